@@ -1,0 +1,141 @@
+#include "platform/paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bw::platform {
+namespace {
+
+std::string EnvOr(const char* var, const std::string& fallback) {
+  const char* v = std::getenv(var);
+  if (v && *v == '/') return v;
+  return fallback;
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  buf[n] = 0;
+  std::string p(buf);
+  auto slash = p.rfind('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+std::string AppDir(const char* var, const char* fallbackBelowHome) {
+  std::string base = EnvOr(var, HomeDir() + "/" + fallbackBelowHome);
+  std::string dir = base + "/brushwerk";
+  MakeDirs(dir);
+  return dir;
+}
+
+}  // namespace
+
+bool MakeDirs(const std::string& path, unsigned mode) {
+  if (path.empty()) return false;
+  if (IsDir(path)) return true;
+  std::string cur;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    size_t next = path.find('/', pos + 1);
+    cur = path.substr(0, next);
+    if (!cur.empty() && !IsDir(cur)) {
+      if (mkdir(cur.c_str(), mode) != 0 && errno != EEXIST) return false;
+    }
+    pos = next;
+  }
+  return IsDir(path);
+}
+
+std::string HomeDir() {
+  const char* h = std::getenv("HOME");
+  if (h && *h) return h;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir;
+  return "/tmp";
+}
+
+std::string UserConfigDir() { return AppDir("XDG_CONFIG_HOME", ".config"); }
+std::string UserDataDir() { return AppDir("XDG_DATA_HOME", ".local/share"); }
+std::string UserCacheDir() { return AppDir("XDG_CACHE_HOME", ".cache"); }
+
+std::string ResourcesDir() {
+  if (const char* r = std::getenv("BRUSHWERK_RESOURCES"); r && *r) return r;
+  std::string exe = ExecutableDir();
+  if (!exe.empty()) {
+    std::string installed = exe + "/../share/brushwerk";
+    if (IsDir(installed)) return installed;
+  }
+#ifdef BW_SOURCE_RESOURCES
+  return BW_SOURCE_RESOURCES;
+#else
+  return exe + "/resources";
+#endif
+}
+
+std::string ScratchDir() {
+  std::string base = EnvOr("TMPDIR", "/var/tmp");
+  if (!IsDir(base)) base = "/var/tmp";
+  std::string dir = base + "/brushwerk-" + std::to_string(getuid());
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st {};
+  // Refuse a folder someone else made for us, or one others may write.
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return dir;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
+                         std::string* error) {
+  auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+  };
+  std::string tmpl = path + ".XXXXXX";
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return fail("cannot create temporary file");
+  const char* p = static_cast<const char*>(data);
+  size_t left = size;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      close(fd);
+      unlink(tmpl.c_str());
+      errno = e;
+      return fail("cannot write temporary file");
+    }
+    p += n;
+    left -= size_t(n);
+  }
+  // Keep the old file's permissions when there was one.
+  struct stat st {};
+  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  if (fsync(fd) != 0 || close(fd) != 0) {
+    int e = errno;
+    unlink(tmpl.c_str());
+    errno = e;
+    return fail("cannot flush temporary file");
+  }
+  if (rename(tmpl.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    unlink(tmpl.c_str());
+    errno = e;
+    return fail("cannot replace file");
+  }
+  return true;
+}
+
+}  // namespace bw::platform

@@ -1,0 +1,35 @@
+// Where things live on disk. The installed layout is bin/brushwerk with the
+// read-only resources under share/brushwerk/ (what the application reads as
+// its bundle's resources); user data goes to the XDG folders.
+#pragma once
+
+#include <string>
+
+namespace bw::platform {
+
+// The read-only resources folder. BRUSHWERK_RESOURCES overrides it; otherwise
+// ../share/brushwerk beside the executable, then the source tree's resources/.
+std::string ResourcesDir();
+
+// XDG user folders, each ending without a slash, with "brushwerk" appended
+// for the per-application ones. They are created on demand with mode 0700.
+std::string HomeDir();
+std::string UserConfigDir();  // $XDG_CONFIG_HOME/brushwerk
+std::string UserDataDir();    // $XDG_DATA_HOME/brushwerk
+std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
+
+// A private folder (mode 0700) for scratch files: $TMPDIR, then /var/tmp,
+// with a per-user "brushwerk-<uid>" folder below.
+std::string ScratchDir();
+
+// Creates every missing folder of `path` with `mode`; true when it exists
+// afterwards as a folder.
+bool MakeDirs(const std::string& path, unsigned mode = 0700);
+
+// Replaces the file at `path` whole: the bytes go to a new temporary file in
+// the same folder which is synced and then renamed over `path`. On failure the
+// old file is untouched and `error` (when given) says why.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
+                         std::string* error = nullptr);
+
+}  // namespace bw::platform

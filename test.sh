@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Set-up, test build (sanitizers, warnings as errors) and the whole suite.
+set -euo pipefail
+cd "$(dirname "$0")"
+./tools/setup.sh
+JOBS=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DBW_SANITIZE=ON -DBW_WERROR=ON -DBW_TESTS=ON \
+  -DBW_UNITY="${BW_UNITY:-OFF}" >/dev/null
+start=$(date +%s)
+cmake --build build/test -j "$JOBS"
+built=$(date +%s)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1
+export OMP_NUM_THREADS=${OMP_NUM_THREADS:-4}
+ctest --test-dir build/test -j "$JOBS" --output-on-failure --no-tests=error "$@"
+echo "build: $((built - start)) s, tests: $(( $(date +%s) - built )) s"

@@ -1,0 +1,89 @@
+#include "platform/clock.h"
+#include "platform/endian.h"
+#include "platform/paths.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace bp = bw::platform;
+
+namespace {
+std::string ReadAll(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+TEST(Clock, TicksAreSixtiethsOfTheMonotonicClock) {
+  double s0 = bp::MonotonicSeconds();
+  uint32_t t = bp::TickCount();
+  double s1 = bp::MonotonicSeconds();
+  auto ticks = [](double s) { return uint32_t(uint64_t(s * 60.0)); };
+  EXPECT_GE(t + 1, ticks(s0));  // allow one tick for rounding of the double
+  EXPECT_LE(t, ticks(s1) + 1);
+  EXPECT_LE(t, bp::TickCount());
+}
+
+TEST(Endian, BigEndianRoundTrips) {
+  uint8_t b[8];
+  bp::StoreBE32(b, 0x11223344);
+  EXPECT_EQ(b[0], 0x11);
+  EXPECT_EQ(b[3], 0x44);
+  EXPECT_EQ(bp::LoadBE32(b), 0x11223344u);
+  bp::StoreBE16(b, 0xABCD);
+  EXPECT_EQ(bp::LoadBE16(b), 0xABCD);
+  bp::StoreBEDouble(b, -2.5);
+  EXPECT_EQ(b[0], 0xC0);
+  EXPECT_EQ(bp::LoadBEDouble(b), -2.5);
+  static_assert(bp::FourCC("QZPC") == 0x515A5043u);
+}
+
+TEST(Paths, XdgFoldersAreCreatedBelowTheEnvironment) {
+  std::string cfg = bp::UserConfigDir();
+  EXPECT_EQ(cfg, std::string(getenv("XDG_CONFIG_HOME")) + "/brushwerk");
+  struct stat st {};
+  ASSERT_EQ(stat(cfg.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(Paths, ScratchDirIsPrivate) {
+  std::string dir = bp::ScratchDir();
+  ASSERT_FALSE(dir.empty());
+  struct stat st {};
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // A folder that others can write is not used.
+  chmod(dir.c_str(), 0777);
+  EXPECT_TRUE(bp::ScratchDir().empty());
+  chmod(dir.c_str(), 0700);
+  EXPECT_EQ(bp::ScratchDir(), dir);
+}
+
+TEST(Paths, AtomicRewriteReplacesWholeOrLeavesOldFile) {
+  auto dir = bwtest::FreshDir("atomic");
+  std::string path = (dir / "prefs.xml").string();
+  ASSERT_TRUE(bp::WriteFileAtomically(path, "first", 5));
+  EXPECT_EQ(ReadAll(path), "first");
+  ASSERT_TRUE(bp::WriteFileAtomically(path, "second!", 7));
+  EXPECT_EQ(ReadAll(path), "second!");
+
+  // In a folder we cannot write, the rewrite fails with a reason and the old
+  // file stays as it was.
+  if (geteuid() != 0) {
+    chmod(dir.c_str(), 0500);
+    std::string why;
+    EXPECT_FALSE(bp::WriteFileAtomically(path, "third", 5, &why));
+    EXPECT_FALSE(why.empty());
+    chmod(dir.c_str(), 0700);
+  }
+  std::string why;
+  EXPECT_FALSE(bp::WriteFileAtomically((dir / "missing/x").string(), "x", 1, &why));
+  EXPECT_NE(why.find("temporary"), std::string::npos);
+  EXPECT_EQ(ReadAll(path), "second!");
+}
