@@ -1,0 +1,137 @@
+#include "platform/finderinfo.h"
+
+#include "platform/endian.h"
+#include "platform/forks.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace bw::platform {
+namespace {
+
+constexpr const char kSidecarPrefix[] = ".finderinfo_";
+constexpr size_t kRecordSize = 32;
+
+bool& XattrUnsupported() {
+  static bool unsupported = false;
+  return unsupported;
+}
+
+std::string Trimmed(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+void Encode(const FinderInfo& info, uint8_t (&bytes)[kRecordSize]) {
+  std::memset(bytes, 0, sizeof bytes);
+  StoreBE32(bytes, info.type);
+  StoreBE32(bytes + 4, info.creator);
+  StoreBE16(bytes + 8, info.flags);
+}
+
+FinderInfo Decode(const uint8_t* bytes, size_t size) {
+  FinderInfo info;
+  if (size >= 10) {
+    info.type = LoadBE32(bytes);
+    info.creator = LoadBE32(bytes + 4);
+    info.flags = LoadBE16(bytes + 8);
+  }
+  return info;
+}
+
+// -1 with errno set, as the system calls do.
+ssize_t GetAttr(const std::string& p, uint8_t* bytes, size_t size) {
+  if (XattrUnsupported()) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return getxattr(p.c_str(), kFinderInfoAttribute, bytes, size);
+}
+
+int SetAttr(const std::string& p, const uint8_t* bytes, size_t size) {
+  if (XattrUnsupported()) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return setxattr(p.c_str(), kFinderInfoAttribute, bytes, size, 0);
+}
+
+int16_t ReadSidecar(const std::string& p, FinderInfo* out) {
+  *out = FinderInfo{};
+  int fd = open(FinderInfoSidecarPath(p).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kNoErr : OSErrFromErrno(errno);
+  uint8_t bytes[kRecordSize] = {};
+  ssize_t n = read(fd, bytes, sizeof bytes);
+  int err = errno;
+  close(fd);
+  if (n < 0) return OSErrFromErrno(err);
+  *out = Decode(bytes, size_t(n));
+  return kNoErr;
+}
+
+int16_t WriteSidecar(const std::string& p, const uint8_t* bytes, size_t size) {
+  int fd = open(FinderInfoSidecarPath(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return OSErrFromErrno(errno);
+  ssize_t n = write(fd, bytes, size);
+  int err = errno;
+  if (close(fd) != 0 && n >= 0) {
+    n = -1;
+    err = errno;
+  }
+  if (n != ssize_t(size)) return OSErrFromErrno(n < 0 ? err : ENOSPC);
+  return kNoErr;
+}
+
+}  // namespace
+
+std::string FinderInfoSidecarPath(const std::string& path) {
+  std::string p = Trimmed(path);
+  auto slash = p.rfind('/');
+  if (slash == std::string::npos) return kSidecarPrefix + p;
+  return p.substr(0, slash + 1) + kSidecarPrefix + p.substr(slash + 1);
+}
+
+bool IsFinderInfoSidecarName(const std::string& name) {
+  return name.rfind(kSidecarPrefix, 0) == 0;
+}
+
+int16_t ReadFinderInfo(const std::string& path, FinderInfo* out) {
+  if (!out) return kParamErr;
+  *out = FinderInfo{};
+  std::string p = Trimmed(path);
+  if (!ItemExists(p)) return kFnfErr;
+  uint8_t bytes[kRecordSize] = {};
+  ssize_t n = GetAttr(p, bytes, sizeof bytes);
+  if (n >= 0) {
+    *out = Decode(bytes, size_t(n));
+    return kNoErr;
+  }
+  if (errno == ENODATA) return kNoErr;
+  if (errno == ERANGE) {  // a longer record written by a later version
+    uint8_t big[256] = {};
+    n = GetAttr(p, big, sizeof big);
+    if (n >= 0) *out = Decode(big, size_t(n));
+    return kNoErr;
+  }
+  if (errno == ENOTSUP) return ReadSidecar(p, out);
+  return OSErrFromErrno(errno);
+}
+
+int16_t WriteFinderInfo(const std::string& path, const FinderInfo& info) {
+  std::string p = Trimmed(path);
+  if (!ItemExists(p)) return kFnfErr;
+  uint8_t bytes[kRecordSize];
+  Encode(info, bytes);
+  if (SetAttr(p, bytes, sizeof bytes) == 0) return kNoErr;
+  if (errno == ENOTSUP) return WriteSidecar(p, bytes, sizeof bytes);
+  return OSErrFromErrno(errno);
+}
+
+void SetXattrUnsupportedForTests(bool unsupported) { XattrUnsupported() = unsupported; }
+
+}  // namespace bw::platform

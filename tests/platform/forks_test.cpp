@@ -1,0 +1,170 @@
+#include "platform/finderinfo.h"
+#include "platform/forks.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace bp = bw::platform;
+
+namespace {
+
+void WriteText(const std::string& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct ForkTest : ::testing::Test {
+  void TearDown() override {
+    bp::ResetForkTable();
+    bp::SetXattrUnsupportedForTests(false);
+  }
+};
+
+}  // namespace
+
+TEST_F(ForkTest, DataForkReadWriteSeekAndGrow) {
+  std::string p = (bwtest::FreshDir("fork-data") / "a.bin").string();
+  ASSERT_EQ(bp::kNoErr, bp::CreateFileItem(p));
+  EXPECT_EQ(bp::kDupFNErr, bp::CreateFileItem(p));
+
+  int16_t ref = 0;
+  ASSERT_EQ(bp::kNoErr, bp::OpenFork(p, bp::ForkKind::Data, 3, &ref));
+  EXPECT_GT(ref, 0);
+  uint32_t n = 0;
+  EXPECT_EQ(bp::kNoErr, bp::WriteFork(ref, "0123456789", 10, &n));
+  EXPECT_EQ(10u, n);
+  EXPECT_EQ(bp::kEofErr, bp::SetForkPosition(ref, bp::ForkOrigin::FromStart, 11));
+  EXPECT_EQ(bp::kPosErr, bp::SetForkPosition(ref, bp::ForkOrigin::FromMark, -11));
+  uint64_t pos = 0;
+  ASSERT_EQ(bp::kNoErr, bp::GetForkPosition(ref, &pos));
+  EXPECT_EQ(10u, pos);  // failed moves leave the mark
+
+  ASSERT_EQ(bp::kNoErr, bp::SetForkPosition(ref, bp::ForkOrigin::FromEnd, -4));
+  char buf[8] = {};
+  EXPECT_EQ(bp::kEofErr, bp::ReadFork(ref, buf, 8, &n));
+  EXPECT_EQ(4u, n);
+  EXPECT_EQ("6789", std::string(buf, 4));
+
+  ASSERT_EQ(bp::kNoErr, bp::SetForkSize(ref, bp::ForkOrigin::FromStart, 100));
+  uint64_t size = 0;
+  ASSERT_EQ(bp::kNoErr, bp::GetForkSize(ref, &size));
+  EXPECT_EQ(100u, size);
+  ASSERT_EQ(bp::kNoErr, bp::SetForkSize(ref, bp::ForkOrigin::FromStart, 3));
+  ASSERT_EQ(bp::kNoErr, bp::GetForkPosition(ref, &pos));
+  EXPECT_EQ(3u, pos);  // the mark follows a shrinking end
+
+  EXPECT_EQ(bp::kNoErr, bp::CloseFork(ref));
+  EXPECT_EQ(bp::kRfNumErr, bp::CloseFork(ref));
+  EXPECT_EQ(bp::kRfNumErr, bp::ReadFork(ref, buf, 1, &n));
+  EXPECT_EQ(0, bp::OpenForkCount());
+}
+
+TEST_F(ForkTest, OpenRefusesMissingItemsAndFolders) {
+  auto dir = bwtest::FreshDir("fork-open");
+  int16_t ref = 7;
+  EXPECT_EQ(bp::kFnfErr, bp::OpenFork((dir / "none").string(), bp::ForkKind::Data, 1, &ref));
+  EXPECT_EQ(0, ref);
+  EXPECT_EQ(bp::kNotAFileErr, bp::OpenFork(dir.string() + "/", bp::ForkKind::Data, 1, &ref));
+}
+
+TEST_F(ForkTest, ResourceForkIsAHiddenSidecar) {
+  auto dir = bwtest::FreshDir("fork-res");
+  std::string p = (dir / "doc").string();
+  WriteText(p, "data");
+  EXPECT_EQ(dir.string() + "/._doc", bp::ResourceForkPath(p));
+  EXPECT_TRUE(bp::IsSidecarName("._doc"));
+  EXPECT_FALSE(bp::IsSidecarName("doc"));
+
+  // Reading a resource fork that was never written: empty, nothing created.
+  int16_t ref = 0;
+  ASSERT_EQ(bp::kNoErr, bp::OpenFork(p, bp::ForkKind::Resource, 1, &ref));
+  uint64_t size = 9;
+  EXPECT_EQ(bp::kNoErr, bp::GetForkSize(ref, &size));
+  EXPECT_EQ(0u, size);
+  char c;
+  uint32_t n = 1;
+  EXPECT_EQ(bp::kEofErr, bp::ReadFork(ref, &c, 1, &n));
+  EXPECT_EQ(0u, n);
+  bp::CloseFork(ref);
+  EXPECT_FALSE(bp::ItemExists(bp::ResourceForkPath(p)));
+
+  ASSERT_EQ(bp::kNoErr, bp::OpenFork(p, bp::ForkKind::Resource, 3, &ref));
+  EXPECT_EQ(bp::kNoErr, bp::WriteFork(ref, "rsrc!", 5, &n));
+  bp::CloseFork(ref);
+  bp::ItemInfo info;
+  ASSERT_EQ(bp::kNoErr, bp::GetItemInfo(p, &info));
+  EXPECT_EQ(4u, info.dataLength);
+  EXPECT_EQ(5u, info.resourceLength);
+
+  // Sidecars follow renames and deletes.
+  ASSERT_EQ(bp::kNoErr, bp::RenameItem(p, "doc2"));
+  EXPECT_TRUE(bp::ItemExists(dir.string() + "/._doc2"));
+  EXPECT_FALSE(bp::ItemExists(dir.string() + "/._doc"));
+  ASSERT_EQ(bp::kNoErr, bp::DeleteItem(dir.string() + "/doc2"));
+  EXPECT_FALSE(bp::ItemExists(dir.string() + "/._doc2"));
+}
+
+TEST_F(ForkTest, RenameNeverReplacesAndDeleteKeepsFullFolders) {
+  auto dir = bwtest::FreshDir("fork-rename");
+  WriteText((dir / "a").string(), "a");
+  WriteText((dir / "b").string(), "b");
+  EXPECT_EQ(bp::kDupFNErr, bp::RenameItem((dir / "a").string(), "b"));
+  EXPECT_EQ(bp::kBdNamErr, bp::RenameItem((dir / "a").string(), "x/y"));
+  EXPECT_EQ(bp::kFnfErr, bp::RenameItem((dir / "zz").string(), "c"));
+  std::ifstream in((dir / "b").string());
+  EXPECT_EQ('b', in.get());
+
+  ASSERT_EQ(bp::kNoErr, bp::CreateFolderItem((dir / "sub/").string()));
+  WriteText((dir / "sub/x").string(), "x");
+  EXPECT_EQ(bp::kFBsyErr, bp::DeleteItem((dir / "sub/").string()));
+  EXPECT_EQ(bp::kFnfErr, bp::DeleteItem((dir / "missing").string()));
+  EXPECT_EQ(bp::kNoErr, bp::FlushVolumeOf((dir / "a").string()));
+}
+
+TEST_F(ForkTest, FinderInfoRoundTripsThroughXattrOrSidecar) {
+  for (bool unsupported : {false, true}) {
+    SCOPED_TRACE(unsupported ? "sidecar" : "xattr");
+    auto dir = bwtest::FreshDir(unsupported ? "finfo-sidecar" : "finfo-xattr");
+    std::string p = (dir / "pic.jpg").string();
+    WriteText(p, "x");
+    bp::SetXattrUnsupportedForTests(unsupported);
+
+    bp::FinderInfo fi;
+    ASSERT_EQ(bp::kNoErr, bp::ReadFinderInfo(p, &fi));
+    EXPECT_EQ(0u, fi.type);  // never set: zeros
+    fi = {0x4A504547, 0x515A5043, bp::kFinderFlagInvisible};
+    int16_t err = bp::WriteFinderInfo(p, fi);
+    if (!unsupported && err == bp::kUnknownErr) GTEST_SKIP() << "no user xattrs here";
+    ASSERT_EQ(bp::kNoErr, err);
+    bp::FinderInfo back;
+    ASSERT_EQ(bp::kNoErr, bp::ReadFinderInfo(p, &back));
+    EXPECT_EQ(0x4A504547u, back.type);
+    EXPECT_EQ(0x515A5043u, back.creator);
+    EXPECT_EQ(bp::kFinderFlagInvisible, back.flags);
+
+    bool sidecar = bp::ItemExists(bp::FinderInfoSidecarPath(p));
+    EXPECT_EQ(unsupported, sidecar);
+    if (!unsupported) {
+      char raw[32];
+      EXPECT_EQ(32, getxattr(p.c_str(), bp::kFinderInfoAttribute, raw, sizeof raw));
+      EXPECT_EQ('J', raw[0]);  // big-endian type first
+    }
+    EXPECT_TRUE(bp::IsSidecarName(".finderinfo_pic.jpg"));
+    // The information follows a rename either way.
+    ASSERT_EQ(bp::kNoErr, bp::RenameItem(p, "pic2.jpg"));
+    ASSERT_EQ(bp::kNoErr, bp::ReadFinderInfo((dir / "pic2.jpg").string(), &back));
+    EXPECT_EQ(0x4A504547u, back.type);
+    EXPECT_EQ(bp::kFnfErr, bp::ReadFinderInfo(p, &back));
+  }
+}
+
+TEST(ForkErrors, ErrnoMapping) {
+  EXPECT_EQ(bp::kFnfErr, bp::OSErrFromErrno(ENOENT));
+  EXPECT_EQ(bp::kPermErr, bp::OSErrFromErrno(EACCES));
+  EXPECT_EQ(bp::kFBsyErr, bp::OSErrFromErrno(ENOTEMPTY));
+  EXPECT_EQ(bp::kDupFNErr, bp::OSErrFromErrno(EEXIST));
+  EXPECT_EQ(bp::kUnknownErr, bp::OSErrFromErrno(EXDEV));
+}
