@@ -1,0 +1,386 @@
+#include "platform/text.h"
+
+#include "platform/locale.h"
+
+#include <iconv.h>
+
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace bw::platform {
+
+namespace {
+
+constexpr const char* kUTF16Host =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+// One iconv descriptor pair for the current system encoding.
+class Encoding {
+ public:
+  ~Encoding() { Close(); }
+
+  bool Open(const char* name) {
+    iconv_t toUni = iconv_open(kUTF16Host, name);
+    if (toUni == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_t fromUni = iconv_open(name, kUTF16Host);
+    if (fromUni == reinterpret_cast<iconv_t>(-1)) {
+      iconv_close(toUni);
+      return false;
+    }
+    std::array<bool, 256> lead{};
+    bool doubleByte = false;
+    if (!Probe(toUni, lead, doubleByte)) {
+      iconv_close(toUni);
+      iconv_close(fromUni);
+      return false;
+    }
+    Close();
+    toUnicode_ = toUni;
+    fromUnicode_ = fromUni;
+    lead_ = lead;
+    doubleByte_ = doubleByte;
+    name_ = name;
+    return true;
+  }
+
+  bool IsOpen() const { return toUnicode_ != nullptr; }
+  const std::string& Name() const { return name_; }
+  bool DoubleByte() const { return doubleByte_; }
+  bool Lead(unsigned char b) const { return lead_[b]; }
+  iconv_t ToUnicode() const { return toUnicode_; }
+  iconv_t FromUnicode() const { return fromUnicode_; }
+
+ private:
+  void Close() {
+    if (toUnicode_) iconv_close(toUnicode_);
+    if (fromUnicode_) iconv_close(fromUnicode_);
+    toUnicode_ = fromUnicode_ = nullptr;
+  }
+
+  // Result of converting `n` bytes: 0 converted, 1 incomplete, 2 invalid.
+  static int Try(iconv_t cd, const unsigned char* in, size_t n) {
+    char out[32];
+    char* ip = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+    char* op = out;
+    size_t il = n, ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    if (r != static_cast<size_t>(-1)) return 0;
+    return errno == EINVAL ? 1 : 2;
+  }
+
+  // A lead byte is one that iconv reads as the start of an incomplete
+  // character. Every lead byte followed by any second byte must give a whole
+  // character or an invalid one; otherwise the encoding has longer
+  // characters and is refused.
+  static bool Probe(iconv_t cd, std::array<bool, 256>& lead, bool& doubleByte) {
+    doubleByte = false;
+    for (int b = 1; b < 256; ++b) {
+      unsigned char one[1] = {static_cast<unsigned char>(b)};
+      lead[b] = Try(cd, one, 1) == 1;
+      if (!lead[b]) continue;
+      doubleByte = true;
+      for (int t = 1; t < 256; ++t) {
+        unsigned char two[2] = {static_cast<unsigned char>(b), static_cast<unsigned char>(t)};
+        if (Try(cd, two, 2) == 1) return false;
+      }
+    }
+    return true;
+  }
+
+  iconv_t toUnicode_ = nullptr;
+  iconv_t fromUnicode_ = nullptr;
+  std::array<bool, 256> lead_{};
+  bool doubleByte_ = false;
+  std::string name_;
+};
+
+Encoding& SystemEncoding() {
+  static Encoding enc;
+  if (!enc.IsOpen()) enc.Open("MACINTOSH");
+  return enc;
+}
+
+// Runs all of `in` through `cd`; false on any invalid or incomplete input or
+// on an irreversible conversion.
+bool Convert(iconv_t cd, const char* in, size_t length, std::vector<char>& out) {
+  out.clear();
+  if (length == 0) return true;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.resize(length * 4 + 16);
+  char* ip = const_cast<char*>(in);
+  size_t il = length;
+  size_t used = 0;
+  for (;;) {
+    char* op = out.data() + used;
+    size_t ol = out.size() - used;
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    used = static_cast<size_t>(op - out.data());
+    if (r != static_cast<size_t>(-1)) {
+      if (r != 0) return false;
+      // Flush any shift state.
+      op = out.data() + used;
+      ol = out.size() - used;
+      if (iconv(cd, nullptr, nullptr, &op, &ol) == static_cast<size_t>(-1)) return false;
+      used = static_cast<size_t>(op - out.data());
+      out.resize(used);
+      return true;
+    }
+    if (errno != E2BIG) return false;
+    out.resize(out.size() * 2);
+  }
+}
+
+const icu::Normalizer2* NFD() {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
+  return U_SUCCESS(status) ? n : nullptr;
+}
+
+icu::UnicodeString Decomposed(const PlatformString& s) {
+  const icu::Normalizer2* n = NFD();
+  if (!n) return s;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString d = n->normalize(s, status);
+  return U_SUCCESS(status) ? d : s;
+}
+
+struct LocaleState {
+  bool overridden = false;
+  icu::Locale override;
+  std::unique_ptr<icu::Locale> user;
+  std::unique_ptr<icu::Collator> collator;
+};
+
+LocaleState& Locales() {
+  static LocaleState state;
+  return state;
+}
+
+icu::Collator* UserCollator() {
+  LocaleState& st = Locales();
+  if (!st.collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    st.collator.reset(icu::Collator::createInstance(UserLocale(), status));
+    if (U_FAILURE(status)) st.collator.reset();
+  }
+  return st.collator.get();
+}
+
+// Maps each character of `text` through `map` where the result has the same
+// byte length in the system encoding.
+template <typename Map>
+void MapSystemText(char* text, size_t length, Map map) {
+  Encoding& enc = SystemEncoding();
+  size_t i = 0;
+  while (i < length) {
+    size_t n = (enc.DoubleByte() && enc.Lead(static_cast<unsigned char>(text[i])) && i + 1 < length) ? 2 : 1;
+    PlatformString ch;
+    if (SystemToUnicode(text + i, n, ch)) {
+      PlatformString mapped(ch);
+      map(mapped);
+      std::string back;
+      if (mapped != ch && UnicodeToSystem(mapped, back) && back.size() == n)
+        std::memcpy(text + i, back.data(), n);
+    }
+    i += n;
+  }
+}
+
+}  // namespace
+
+bool SetSystemEncoding(const char* iconvName) {
+  if (!iconvName) return false;
+  Encoding& enc = SystemEncoding();
+  return enc.Open(iconvName);
+}
+
+const std::string& SystemEncodingName() { return SystemEncoding().Name(); }
+
+bool SystemEncodingIsDoubleByte() { return SystemEncoding().DoubleByte(); }
+
+bool IsLeadByte(unsigned char b) { return SystemEncoding().Lead(b); }
+
+int CharacterByteType(const char* text, size_t offset) {
+  Encoding& enc = SystemEncoding();
+  if (!text) return kSingleByte;
+  if (!enc.DoubleByte()) return kSingleByte;
+  size_t i = 0;
+  while (i <= offset) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b == 0) return kSingleByte;
+    if (enc.Lead(b)) {
+      if (i == offset) return kFirstByte;
+      if (text[i + 1] == 0) return kSingleByte;
+      if (i + 1 == offset) return kLastByte;
+      i += 2;
+    } else {
+      if (i == offset) return kSingleByte;
+      i += 1;
+    }
+  }
+  return kSingleByte;
+}
+
+size_t MaxSystemBytesPerUnit() { return SystemEncoding().DoubleByte() ? 2 : 1; }
+
+bool SystemToUnicode(const char* bytes, size_t length, PlatformString& out) {
+  out.remove();
+  if (length == 0) return true;
+  if (!bytes) return false;
+  std::vector<char> units;
+  if (!Convert(SystemEncoding().ToUnicode(), bytes, length, units)) return false;
+  out.setTo(reinterpret_cast<const char16_t*>(units.data()),
+            static_cast<int32_t>(units.size() / 2));
+  return true;
+}
+
+PlatformString SystemToUnicodeLenient(const char* bytes, size_t length) {
+  PlatformString out;
+  if (SystemToUnicode(bytes, length, out)) return out;
+  out.remove();
+  Encoding& enc = SystemEncoding();
+  size_t i = 0;
+  while (i < length) {
+    size_t n = (enc.DoubleByte() && enc.Lead(static_cast<unsigned char>(bytes[i])) && i + 1 < length) ? 2 : 1;
+    PlatformString ch;
+    if (SystemToUnicode(bytes + i, n, ch))
+      out.append(ch);
+    else
+      out.append(static_cast<UChar32>(0xFFFD));
+    i += n;
+  }
+  return out;
+}
+
+bool UnicodeToSystem(const PlatformString& text, std::string& out) {
+  out.clear();
+  if (text.isBogus()) return false;
+  if (text.isEmpty()) return true;
+  std::vector<char> bytes;
+  if (!Convert(SystemEncoding().FromUnicode(), reinterpret_cast<const char*>(text.getBuffer()),
+               static_cast<size_t>(text.length()) * 2, bytes))
+    return false;
+  out.assign(bytes.data(), bytes.size());
+  return true;
+}
+
+bool UTF8ToUnicode(const char* bytes, size_t length, PlatformString& out) {
+  out.remove();
+  if (length == 0) return true;
+  if (!bytes || length > INT32_MAX) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t needed = 0;
+  u_strFromUTF8(nullptr, 0, &needed, bytes, static_cast<int32_t>(length), &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return false;
+  status = U_ZERO_ERROR;
+  char16_t* buf = out.getBuffer(needed);
+  if (!buf) return false;
+  int32_t written = 0;
+  u_strFromUTF8(buf, needed, &written, bytes, static_cast<int32_t>(length), &status);
+  out.releaseBuffer(U_SUCCESS(status) ? written : 0);
+  if (U_FAILURE(status)) {
+    out.remove();
+    return false;
+  }
+  return true;
+}
+
+bool UnicodeToUTF8(const PlatformString& text, std::string& out) {
+  out.clear();
+  if (text.isBogus()) return false;
+  if (text.isEmpty()) return true;
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t needed = 0;
+  u_strToUTF8(nullptr, 0, &needed, text.getBuffer(), text.length(), &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return false;
+  status = U_ZERO_ERROR;
+  out.resize(static_cast<size_t>(needed));
+  int32_t written = 0;
+  u_strToUTF8(out.data(), needed, &written, text.getBuffer(), text.length(), &status);
+  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
+    out.clear();
+    return false;
+  }
+  out.resize(static_cast<size_t>(written));
+  return true;
+}
+
+bool CanonicallyEqual(const PlatformString& a, const PlatformString& b) {
+  if (a.isBogus() || b.isBogus()) return a.isBogus() && b.isBogus();
+  if (a == b) return true;
+  return Decomposed(a) == Decomposed(b);
+}
+
+bool CanonicallyEqualIgnoringCase(const PlatformString& a, const PlatformString& b) {
+  if (a.isBogus() || b.isBogus()) return a.isBogus() && b.isBogus();
+  icu::UnicodeString da = Decomposed(a), db = Decomposed(b);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t r = u_strCaseCompare(da.getBuffer(), da.length(), db.getBuffer(), db.length(),
+                               U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) return false;
+  if (r == 0) return true;
+  // Folding can compose or reorder marks; compare the decomposed folds too.
+  icu::UnicodeString fa(da), fb(db);
+  fa.foldCase();
+  fb.foldCase();
+  return Decomposed(fa) == Decomposed(fb);
+}
+
+const icu::Locale& UserLocale() {
+  LocaleState& st = Locales();
+  if (st.overridden) return st.override;
+  if (!st.user) {
+    std::string name = UserLocaleName();
+    st.user = std::make_unique<icu::Locale>(name.empty() ? icu::Locale::getRoot()
+                                                         : icu::Locale(name.c_str()));
+  }
+  return *st.user;
+}
+
+void SetUserLocaleForTests(const char* name) {
+  LocaleState& st = Locales();
+  st.collator.reset();
+  st.user.reset();
+  st.overridden = name != nullptr;
+  st.override = name ? icu::Locale(name) : icu::Locale::getRoot();
+}
+
+void ToUpperInPlace(PlatformString& text) {
+  if (!text.isBogus()) text.toUpper(UserLocale());
+}
+
+void ToLowerInPlace(PlatformString& text) {
+  if (!text.isBogus()) text.toLower(UserLocale());
+}
+
+int CollateSystemText(const char* a, size_t aLength, const char* b, size_t bLength) {
+  PlatformString ua = SystemToUnicodeLenient(a, aLength);
+  PlatformString ub = SystemToUnicodeLenient(b, bLength);
+  icu::Collator* coll = UserCollator();
+  if (!coll) return ua.compareCodePointOrder(ub);
+  UErrorCode status = U_ZERO_ERROR;
+  UCollationResult r = coll->compare(ua, ub, status);
+  if (U_FAILURE(status)) return ua.compareCodePointOrder(ub);
+  return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+void UppercaseSystemText(char* text, size_t length) {
+  if (!text) return;
+  MapSystemText(text, length, [](PlatformString& s) { s.toUpper(UserLocale()); });
+}
+
+void LowercaseSystemText(char* text, size_t length) {
+  if (!text) return;
+  MapSystemText(text, length, [](PlatformString& s) { s.toLower(UserLocale()); });
+}
+
+}  // namespace bw::platform

@@ -1,0 +1,130 @@
+#include "platform/locale.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace bw::platform {
+namespace {
+
+PlatformString U(const char16_t* s) { return PlatformString(s); }
+
+// Switches the system encoding for one test and restores Mac Roman after.
+class PlatformTextShiftJIS : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SetSystemEncoding("SHIFT_JIS")); }
+  void TearDown() override { ASSERT_TRUE(SetSystemEncoding("MACINTOSH")); }
+};
+
+TEST(PlatformText, MacRomanIsTheDefaultSystemEncoding) {
+  EXPECT_EQ(SystemEncodingName(), "MACINTOSH");
+  EXPECT_FALSE(SystemEncodingIsDoubleByte());
+  EXPECT_EQ(MaxSystemBytesPerUnit(), 1u);
+  for (int b = 0; b < 256; ++b) EXPECT_FALSE(IsLeadByte(static_cast<unsigned char>(b)));
+  PlatformString s;
+  ASSERT_TRUE(SystemToUnicode("\xE9\x8E", 2, s));
+  EXPECT_EQ(s, U(u"\u00C8\u00E9"));
+  std::string back;
+  ASSERT_TRUE(UnicodeToSystem(s, back));
+  EXPECT_EQ(back, "\xE9\x8E");
+}
+
+TEST(PlatformText, ConversionsAreAllOrNothing) {
+  std::string out = "old";
+  EXPECT_FALSE(UnicodeToSystem(U(u"a\u4E00b"), out));  // not in Mac Roman
+  EXPECT_EQ(out, "");
+  PlatformString u(u"old");
+  EXPECT_FALSE(UTF8ToUnicode("a\xC3", 2, u));  // truncated sequence
+  EXPECT_TRUE(u.isEmpty());
+  EXPECT_FALSE(UTF8ToUnicode("\xED\xA0\x80", 3, u));  // encoded surrogate
+  ASSERT_TRUE(UTF8ToUnicode("\xF0\x9F\x8E\xA8", 4, u));
+  EXPECT_EQ(u.length(), 2);
+  EXPECT_TRUE(UnicodeToUTF8(u, out));
+  EXPECT_EQ(out, "\xF0\x9F\x8E\xA8");
+  PlatformString lone;
+  lone.append(static_cast<char16_t>(0xD800));
+  EXPECT_FALSE(UnicodeToUTF8(lone, out));
+  EXPECT_EQ(out, "");
+}
+
+TEST(PlatformText, UnknownOrWiderEncodingsAreRefused) {
+  EXPECT_FALSE(SetSystemEncoding("NO-SUCH-ENCODING"));
+  EXPECT_FALSE(SetSystemEncoding("UTF-8"));  // characters of three and four bytes
+  EXPECT_EQ(SystemEncodingName(), "MACINTOSH");
+}
+
+TEST_F(PlatformTextShiftJIS, LeadBytesComeFromTheEncoding) {
+  EXPECT_TRUE(SystemEncodingIsDoubleByte());
+  EXPECT_EQ(MaxSystemBytesPerUnit(), 2u);
+  EXPECT_TRUE(IsLeadByte(0x81));
+  EXPECT_TRUE(IsLeadByte(0x9F));
+  EXPECT_TRUE(IsLeadByte(0xE0));
+  EXPECT_FALSE(IsLeadByte('a'));
+  EXPECT_FALSE(IsLeadByte(0xA1));  // half-width katakana: one byte
+
+  const char text[] = "a\x88\x9F" "b";  // a, U+4E9C, b
+  EXPECT_EQ(CharacterByteType(text, 0), kSingleByte);
+  EXPECT_EQ(CharacterByteType(text, 1), kFirstByte);
+  EXPECT_EQ(CharacterByteType(text, 2), kLastByte);
+  EXPECT_EQ(CharacterByteType(text, 3), kSingleByte);
+  // A trail byte that looks like a lead byte is still a trail byte.
+  const char twice[] = "\x88\x88\x88\x88";
+  EXPECT_EQ(CharacterByteType(twice, 1), kLastByte);
+  EXPECT_EQ(CharacterByteType(twice, 2), kFirstByte);
+
+  PlatformString s;
+  ASSERT_TRUE(SystemToUnicode(text, 4, s));
+  EXPECT_EQ(s, U(u"a\u4E9Cb"));
+  EXPECT_FALSE(SystemToUnicode("a\x88", 2, s));  // lone lead byte
+}
+
+TEST(PlatformText, CanonicalEquivalenceAndCase) {
+  EXPECT_TRUE(CanonicallyEqual(U(u"\u00E9"), U(u"e\u0301")));
+  EXPECT_FALSE(CanonicallyEqual(U(u"A"), U(u"a")));
+  EXPECT_FALSE(CanonicallyEqual(U(u"e"), U(u"\u00E9")));
+  EXPECT_TRUE(CanonicallyEqualIgnoringCase(U(u"A"), U(u"a")));
+  EXPECT_TRUE(CanonicallyEqualIgnoringCase(U(u"\u00C9"), U(u"e\u0301")));
+  EXPECT_FALSE(CanonicallyEqualIgnoringCase(U(u"a"), U(u"b")));
+}
+
+TEST(PlatformText, CaseMappingFollowsTheUserLocale) {
+  SetUserLocaleForTests("en");
+  PlatformString s(u"istanbul");
+  ToUpperInPlace(s);
+  EXPECT_EQ(s, U(u"ISTANBUL"));
+  SetUserLocaleForTests("tr");
+  s = u"istanbul";
+  ToUpperInPlace(s);
+  EXPECT_EQ(s, U(u"\u0130STANBUL"));
+  SetUserLocaleForTests(nullptr);
+}
+
+TEST(PlatformText, SystemTextCaseKeepsByteLength) {
+  char text[] = "abc\x8E\xA7z";  // abc, e-acute, sharp s, z
+  UppercaseSystemText(text, 6);
+  EXPECT_STREQ(text, "ABC\x83\xA7Z");  // E-acute; sharp s has no one-byte capital
+  LowercaseSystemText(text, 6);
+  EXPECT_STREQ(text, "abc\x8E\xA7z");
+}
+
+TEST(PlatformText, CollationOrdersByTheLocaleNotTheBytes) {
+  SetUserLocaleForTests("en");
+  EXPECT_LT(CollateSystemText("a", 1, "B", 1), 0);   // bytes would say 'B' < 'a'
+  EXPECT_LT(CollateSystemText("\x8E", 1, "f", 1), 0);  // e-acute before f
+  EXPECT_EQ(CollateSystemText("abc", 3, "abc", 3), 0);
+  EXPECT_GT(CollateSystemText("b", 1, "a", 1), 0);
+  SetUserLocaleForTests(nullptr);
+}
+
+TEST(PlatformLocale, DecimalPoint) {
+  EXPECT_EQ(DecimalPointOfLocale("C"), '.');
+  EXPECT_EQ(DecimalPointOfLocale("xx_NOWHERE"), '.');
+  OverrideUserDecimalPointForTests(',');
+  EXPECT_EQ(UserDecimalPoint(), ',');
+  OverrideUserDecimalPointForTests(0);
+  EXPECT_EQ(UserDecimalPoint(), DecimalPointOfLocale(""));
+}
+
+}  // namespace
+}  // namespace bw::platform
