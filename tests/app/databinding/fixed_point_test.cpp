@@ -1,0 +1,67 @@
+#include "app/databinding/FixedPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(DoubleToFixed, RoundsToNearestEvenAndWraps) {
+  struct Case {
+    double x;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {1.0, 65536},
+      {-1.0, -65536},
+      {0.5, 32768},
+      {1.2345, 80904},
+      {0.5 / 65536, 0},
+      {1.5 / 65536, 2},
+      {2.5 / 65536, 2},
+      {-1.5 / 65536, -2},
+      {32767.99999, 2147483647},
+      {32768.0, INT32_MIN},
+      {-32768.0, INT32_MIN},
+      {40000.0, -1673527296},
+  };
+  for (const Case& c : cases) EXPECT_EQ(double_to_fixed(c.x), c.expected) << c.x;
+}
+
+TEST(DoubleToFixed, NonFiniteGivesZero) {
+  EXPECT_EQ(double_to_fixed(std::numeric_limits<double>::infinity()), 0);
+  EXPECT_EQ(double_to_fixed(-std::numeric_limits<double>::infinity()), 0);
+  EXPECT_EQ(double_to_fixed(std::nan("")), 0);
+  // A NaN with a payload in its low bits must not leak them.
+  EXPECT_EQ(double_to_fixed(std::bit_cast<double>(0x7FF8000012345678ull)), 0);
+}
+
+TEST(PackedPoint, PacksLowHalvesAndUnpacksSignExtended) {
+  EXPECT_EQ(pack_point({-1, 1}), 0xFFFF0001u);
+  EXPECT_EQ(pack_point({70000, 5}) >> 16, 4464u);
+  int32_t out[2];
+  unpack_point(0xFFFF0001u, out);
+  EXPECT_EQ(out[0], -1);
+  EXPECT_EQ(out[1], 1);
+  unpack_point(0x00028000u, out);
+  EXPECT_EQ(out[0], 2);
+  EXPECT_EQ(out[1], -32768);
+  for (int32_t a : {-32768, -7, 0, 12, 32767}) {
+    unpack_point(pack_point({a, -a / 2}), out);
+    EXPECT_EQ(out[0], a);
+    EXPECT_EQ(out[1], -a / 2);
+  }
+}
+
+TEST(PointInXYWHRect, AllEdgesInside) {
+  const XYWHRect empty{10, 20, 0, 0};
+  EXPECT_TRUE(point_in_xywh_rect(empty, 10, 20));
+  EXPECT_FALSE(point_in_xywh_rect(empty, 11, 20));
+  EXPECT_FALSE(point_in_xywh_rect(empty, 10, 21));
+  EXPECT_FALSE(point_in_xywh_rect(empty, 9, 20));
+  const XYWHRect r{0, 0, 5, 3};
+  EXPECT_TRUE(point_in_xywh_rect(r, 5, 3));
+  EXPECT_FALSE(point_in_xywh_rect(r, 6, 3));
+  EXPECT_FALSE(point_in_xywh_rect(r, 5, 4));
+  // A rectangle reaching past INT_MAX does not wrap around.
+  EXPECT_TRUE(point_in_xywh_rect({INT32_MAX - 1, 0, 10, 10}, INT32_MAX, 5));
+}
