@@ -1,0 +1,105 @@
+#include "rip/RandomData.h"
+
+#include <omp.h>
+
+#include <mutex>
+#include <new>
+
+namespace RIP {
+
+namespace {
+// Generator A maps state 0 to 2147483647, which then steps to itself: a draw
+// loop that rejects large values would never end there.
+constexpr int32_t kStuckState = 0x7FFFFFFF;
+}  // namespace
+
+RRandomData::RRandomData() { FillRandomTable(); }
+
+RRandomData::~RRandomData() { ReleaseTable(); }
+
+void RRandomData::ReleaseTable() {
+  delete[] table_;
+  delete[] cursors_;
+  table_ = nullptr;
+  cursors_ = nullptr;
+  thread_count_ = 0;
+}
+
+void RRandomData::FillRandomTable() {
+  const int32_t threads = omp_get_max_threads() > 0 ? omp_get_max_threads() : 1;
+  table_ = new (std::nothrow) int32_t[kTableSize];
+  cursors_ = new (std::nothrow) Cursor[static_cast<size_t>(threads)];
+  if (table_ == nullptr || cursors_ == nullptr) {
+    ReleaseTable();
+    return;
+  }
+  thread_count_ = threads;
+  const int32_t step = kTableSize / threads;  // 0 with more threads than entries
+  for (int32_t t = 0; t < threads; ++t)
+    cursors_[t].index.store(static_cast<uint32_t>(t * step), std::memory_order_relaxed);
+  overflow_cursor_.store(0, std::memory_order_relaxed);
+
+  for (int i = 0; i < kTableSize; ++i) {
+    int32_t r;
+    do {
+      r = random16() & 0x7FFF;
+      if (random_state_a.state == kStuckState) random_state_a.state = kRandomFallbackSeed;
+    } while (r > 21845);
+    table_[i] = r + kMinValue;
+  }
+}
+
+int32_t RRandomData::NextValue() {
+  if (table_ == nullptr) return kFallbackValue;
+  const int t = thread_count_ > 1 ? omp_get_thread_num() : 0;
+  if (t < 0 || t >= thread_count_) {
+    const uint32_t i = overflow_cursor_.fetch_add(1, std::memory_order_relaxed);
+    return table_[i % kTableSize];
+  }
+  std::atomic<uint32_t>& cursor = cursors_[t].index;
+  // Only this thread moves its cursor: a relaxed load and store suffice, and
+  // the index is kept below the table size whatever happens.
+  const uint32_t i = cursor.load(std::memory_order_relaxed) % kTableSize;
+  cursor.store(i + 1 == kTableSize ? 0 : i + 1, std::memory_order_relaxed);
+  return table_[i];
+}
+
+void RRandomData::Reseed(int32_t seed) {
+  random_state_a.state = seed;
+  // Mark the generator seeded: otherwise its first draw would replace the
+  // given seed by the tick count and the table would not follow the seed.
+  random_state_a.seeded = 1;
+  ReleaseTable();
+  FillRandomTable();
+}
+
+int RRandomData::CursorIndex(int thread) const {
+  if (table_ == nullptr || thread < 0 || thread >= thread_count_) return -1;
+  return static_cast<int>(cursors_[thread].index.load(std::memory_order_relaxed) % kTableSize);
+}
+
+}  // namespace RIP
+
+namespace {
+std::atomic<RIP::RRandomData*> g_random_data{nullptr};
+std::mutex g_random_data_mutex;
+}  // namespace
+
+RIP::RRandomData* GetRandomData() {
+  RIP::RRandomData* p = g_random_data.load(std::memory_order_acquire);
+  if (p != nullptr) return p;
+  std::lock_guard<std::mutex> lock(g_random_data_mutex);
+  p = g_random_data.load(std::memory_order_relaxed);
+  if (p == nullptr) {
+    p = new RIP::RRandomData();
+    g_random_data.store(p, std::memory_order_release);
+  }
+  return p;
+}
+
+RIP::RRandomData* GetRandomData(RIPGlobals* /*globals*/) { return GetRandomData(); }
+
+void ReleaseRandomData() {
+  std::lock_guard<std::mutex> lock(g_random_data_mutex);
+  delete g_random_data.exchange(nullptr, std::memory_order_acq_rel);
+}
