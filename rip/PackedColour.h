@@ -1,0 +1,67 @@
+// Colour arithmetic on packed 32-bit pixels (blue bits 0-7, green 8-15, red
+// 16-23, a fourth byte in 24-31): interpolation with 15-bit fractions,
+// extrapolation, the integer HLS model in two precisions, and the white-amount
+// form of a colour. Every routine works on the three colour channels unless it
+// says otherwise.
+#pragma once
+
+#include <cstdint>
+
+// --- Interpolation ---------------------------------------------------------
+// t is a 16-bit fraction (t / 65536); the interpolation uses f = t >> 1 and
+// per channel a + ((b - a) * f + 0x3FFF) >> 15 with an arithmetic shift, so a
+// half rounds down. Bits 24-31 of the result are 0.
+
+uint32_t lerp_rgb(uint32_t a, uint32_t b, uint16_t t);
+// The same operation under the name the compositing kernels use.
+uint32_t blend_rgb(uint32_t a, uint32_t b, uint16_t t);
+// The same formula on all four bytes.
+uint32_t lerp_argb(uint32_t a, uint32_t b, uint16_t t);
+// lerp_rgb with a float fraction x in 0..1; x >= 1 gives b exactly.
+uint32_t lerp_rgb_float(uint32_t a, uint32_t b, float x);
+// Moves a away from b: a - ((b - a) * f >> 15) per channel, clamped to 0..255.
+uint32_t extrapolate_rgb(uint32_t a, uint32_t b, uint16_t t);
+
+// --- HLS -------------------------------------------------------------------
+
+// Packed HLS word: hue bits 24-31 (256 steps from blue: magenta 42, red 85,
+// yellow 128, green 170, cyan 213), saturation 16-23, lightness 8-15, and the
+// source pixel's fourth byte in 0-7.
+uint32_t rgb_to_hls(uint32_t pixel);
+// Back to a pixel; bits 0-7 of the word return to bits 24-31.
+uint32_t hls_to_rgb(uint32_t word);
+
+// The same model on a 0-4095 scale; hue 0 blue, 1365 red, 2731 green.
+struct hls_record {
+  int16_t hue;
+  int16_t saturation;
+  int16_t lightness;
+};
+
+void rgb_to_hls_record(uint32_t pixel, hls_record* record);
+uint32_t hls_record_to_rgb(const hls_record* record);  // bits 24-31 are 0
+
+// --- White amounts ---------------------------------------------------------
+// A white-amount word holds an amount of white w (0-255) in bits 24-31 and a
+// pure colour c in the channels; it shows 255 - (255 - c) * (255 - w) / 255
+// per channel. Unpacked it is w, r, g, b with r, g, b the shown colour.
+
+// The word for a shown colour (r, g, b) with the requested white w; the white
+// is capped at the smallest channel. w = 0 or 255 stores the channels as given.
+uint32_t color_white_amount_word(int32_t w, int32_t r, int32_t g, int32_t b);
+// The same, also stored into *out.
+uint32_t pack_color_white_amount(uint32_t* out, int32_t w, int32_t r, int32_t g, int32_t b);
+
+// Writes w and the shown colour; false when the word's white is 0 (the
+// channels are then copied unchanged), true otherwise.
+bool unpack_color_white_amount(uint32_t word, uint16_t* w, uint16_t* r, uint16_t* g, uint16_t* b);
+
+// Coverage 0-255. False and nothing written for coverage 0; otherwise unpacks
+// and, when the word's white is not 0, replaces w by the white that remains
+// after covering (w * (255 - coverage) / 255 rounded). Returns true.
+bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r,
+                            uint16_t* g, uint16_t* b);
+
+// Paints the plain colour paint (bits 24-31 ignored) onto the white-amount
+// word pixel with a 16-bit coverage, giving a white-amount word.
+uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t coverage);
