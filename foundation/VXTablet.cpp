@@ -1,0 +1,444 @@
+#include "foundation/VXTablet.h"
+
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <new>
+
+namespace bp = bw::platform;
+
+namespace {
+
+constexpr uint16_t kWacomVendorID = 0x056A;
+constexpr uint32_t kRepairProximity = 0x57655078;  // 'WePx'
+constexpr uint32_t kDriverEventClass = 0x5761636D;  // 'Wacm'
+constexpr uint32_t kDriverSendEvent = 0x57536E64;   // 'WSnd'
+constexpr uint32_t kCoreEventClass = 0x636F7265;    // 'core'
+
+// Process-wide tablet state.
+struct TabletState {
+  bp::TabletProximityRecord proximity;
+  bool proximityValid = false;
+  std::deque<bp::TabletProximityRecord> proximityQueue;
+  bool driverPresent = false;
+  bool tabletCreated = false;
+};
+
+TabletState& State() {
+  static TabletState state;
+  return state;
+}
+
+uint32_t SecondsToTicks(double seconds) { return uint32_t(int64_t(seconds * 60.0 + 0.5)); }
+
+uint8_t PointerKind(uint8_t pointerType, uint32_t vendorPointerType) {
+  uint32_t t = vendorPointerType;
+  if (State().driverPresent && t != 0) {
+    switch (t & 0xF06) {
+      case 0x006: return 3;
+      case 0x004: return 4;
+      case 0x902: return pointerType == 1 ? 5 : 6;
+      default: return pointerType == 1 ? 1 : 2;
+    }
+  }
+  switch (pointerType) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 2;
+    default: return 7;
+  }
+}
+
+void PacketToSample(const TVXTabletPacket& p, TVXTabletSample* s) {
+  s->device = (p.flags & kTabletPacketHasTablet) ? kTabletDeviceTablet : kTabletDeviceMouse;
+  s->buttonDown = (p.flags & kTabletPacketButtonDown) != 0;
+  s->eraser = p.pointerType == 3;
+  s->pressureValid = (p.flags & kTabletPacketPressureValid) != 0;
+  s->tangentialValid = (p.flags & kTabletPacketTangentialValid) != 0;
+  s->tiltValid = (p.flags & kTabletPacketTiltValid) != 0;
+  s->heightValid = (p.flags & kTabletPacketHeightValid) != 0;
+  s->rotationValid = (p.flags & kTabletPacketRotationValid) != 0;
+  s->subPixelValid = p.subPixelValid != 0;
+  s->buttons = p.buttons;
+  s->reserved = 0;
+  s->pointerKind = PointerKind(p.pointerType, p.vendorPointerType);
+  s->pointerSerialNumber = p.pointerSerialNumber;
+  s->vendorPointerType = p.vendorPointerType;
+  s->x = p.h;
+  s->y = p.v;
+  s->z = p.z;
+  s->subPixelX = p.x;
+  s->subPixelY = p.y;
+  s->handledTicks = p.handledTicks;
+  s->eventTicks = p.eventTicks;
+  s->pressure = p.pressure;
+  s->tangentialPressure = p.tangentialPressure;
+  s->rotation = p.rotation;
+  s->tiltX = p.tiltX;
+  s->tiltY = p.tiltY;
+}
+
+// Copies the raw part of a sample (everything before the normalised values).
+void CopyRaw(const TVXTabletSample& from, TVXTabletSample* to) {
+  TVXTabletSample keep = *to;
+  *to = from;
+  to->normX = keep.normX;
+  to->normY = keep.normY;
+  to->normZ = keep.normZ;
+  to->normPressure = keep.normPressure;
+  to->normTangential = keep.normTangential;
+  to->tiltMagnitude = keep.tiltMagnitude;
+  to->azimuth = keep.azimuth;
+  to->normRotation = keep.normRotation;
+}
+
+int32_t PointHandler(const bp::PointerEvent& event, void* user) {
+  return static_cast<TLinux_VXTablet*>(user)->HandlePointerEvent(event);
+}
+
+int32_t ActivationHandler(const bp::PointerEvent& event, void*) {
+  if (event.eventClass == bp::PointerEventClass::Application &&
+      event.kind == bp::kApplicationActivated && State().driverPresent)
+    SendTabletDriverCommand(kRepairProximity);
+  return 0;
+}
+
+}  // namespace
+
+// --- Queue ----------------------------------------------------------------
+
+TVXTabletQueue::TVXTabletQueue(uint32_t capacity)
+    : slots_(new TVXTabletPacket[std::max<uint32_t>(capacity, 2)]()),
+      capacity_(std::max<uint32_t>(capacity, 2)) {}
+
+TVXTabletQueue::~TVXTabletQueue() { delete[] slots_; }
+
+void TVXTabletQueue::Push(const TVXTabletPacket& packet) {
+  slots_[write_] = packet;
+  write_ = write_ + 1 == capacity_ ? 0 : write_ + 1;
+  if (write_ == read_) {
+    // Full: drop the oldest unread packet rather than lose them all.
+    read_ = read_ + 1 == capacity_ ? 0 : read_ + 1;
+    ++dropped_;
+  }
+}
+
+bool TVXTabletQueue::Pop(TVXTabletPacket* packet) {
+  if (IsEmpty()) return false;
+  *packet = slots_[read_];
+  read_ = read_ + 1 == capacity_ ? 0 : read_ + 1;
+  return true;
+}
+
+uint32_t TVXTabletQueue::Unread() const {
+  return write_ >= read_ ? write_ - read_ : capacity_ - read_ + write_;
+}
+
+// --- TVXTablet ------------------------------------------------------------
+
+TVXTablet::TVXTablet() {
+  const double kPi = 3.14159265358979323846;
+  const double kTwoPi = 6.28318530717959;
+  for (int i = -15; i <= 15; ++i)
+    for (int j = -15; j <= 15; ++j) {
+      double a = i * kPi / 36.0, b = j * kPi / 36.0;
+      // The small bias keeps exact steps (75 degrees -> 255) from rounding down.
+      double mag = std::floor(std::sqrt(a * a + b * b) * 12.0 * 255.0 / (5.0 * kPi) + 1e-9);
+      int m = int(std::clamp(mag, 0.0, 255.0));
+      double theta = std::atan2(a, b);
+      if (theta < 0) theta += kTwoPi;
+      if (theta >= kTwoPi) theta -= kTwoPi;
+      int az = int(std::clamp(std::floor(theta * 255.0 / kTwoPi), 0.0, 255.0));
+      tiltTable_[(i + 15) * kTiltCells + (j + 15)] = uint16_t(m * 256 + az);
+    }
+  for (int v = -100; v <= 100; ++v) {
+    int r = ((v % 7) + 7) % 7;
+    int c = (v - r) / 7;
+    if (c < -15 || c > 15) {
+      c = std::clamp(c, -15, 15);
+      r = 0;
+    }
+    rowOffset_[v + 100] = uint16_t((c + 15) * kTiltCells);
+    column_[v + 100] = uint16_t(c + 15);
+    fraction_[v + 100] = uint16_t(int64_t(r) * 65536 / 7);
+  }
+}
+
+TVXTablet::~TVXTablet() = default;
+
+void TVXTablet::ComputeTiltAngles(TVXTabletSample* s) {
+  // Tables cover -100 ... 100; a packet's tilt is -64 ... 63.
+  auto index = [](int32_t tilt) { return std::clamp(int(int8_t(uint8_t(tilt))) + 100, 0, 200); };
+  int ix = index(s->tiltX), iy = index(s->tiltY);
+  int32_t fx = fraction_[ix], fy = fraction_[iy];
+  int cell = rowOffset_[iy] + column_[ix];
+
+  struct Value {
+    int64_t m, a;
+  };
+  auto at = [&](int c) {
+    uint16_t e = tiltTable_[c];
+    return Value{int64_t(e >> 8) << 16, int64_t(e & 0xFF) << 16};
+  };
+  auto lerp = [](int64_t v0, int64_t v1, int32_t f) {
+    return v0 + int64_t(double(v1 - v0) * double(f) * (1.0 / 65536.0));
+  };
+  // Along y, an azimuth of 0 below a cell above 128 is 256: no backwards run
+  // across the seam.
+  auto alongY = [&](int c) {
+    Value v0 = at(c), v1 = at(c + kTiltCells);
+    if (v1.a == 0 && v0.a > (int64_t(128) << 16)) v1.a = int64_t(256) << 16;
+    return Value{lerp(v0.m, v1.m, fy), lerp(v0.a, v1.a, fy)};
+  };
+
+  Value r;
+  if (fx == 0 && fy == 0) {
+    r = at(cell);
+  } else if (fx == 0) {
+    r = alongY(cell);
+  } else if (fy == 0) {
+    Value v0 = at(cell), v1 = at(cell + 1);
+    r = {lerp(v0.m, v1.m, fx), lerp(v0.a, v1.a, fx)};
+  } else {
+    Value r0 = alongY(cell), r1 = alongY(cell + 1);
+    r = {lerp(r0.m, r1.m, fx), lerp(r0.a, r1.a, fx)};
+  }
+  const double k = 1.0 / 16777216.0;
+  s->tiltMagnitude = std::clamp(double(r.m) * k, 0.0, 1.0);
+  double az = double(r.a) * k;
+  if (az < 0) az += 1.0;
+  if (az >= 1.0) az -= 1.0;
+  s->azimuth = az;
+}
+
+// --- TLinux_VXTablet ------------------------------------------------------
+
+TLinux_VXTablet::TLinux_VXTablet() {
+  pressureLevels_ = 4096;
+  queue_ = new TVXTabletQueue(kQueueCapacity);
+  State().proximity = {};
+  pointHandlerId_ = bp::InstallPointerEventHandler(PointHandler, this);
+  if (pointHandlerId_ != 0) handlerInstalled_ = 1;
+}
+
+TLinux_VXTablet::~TLinux_VXTablet() {
+  if (pointHandlerId_) bp::RemovePointerEventHandler(pointHandlerId_);
+  delete queue_;
+}
+
+void TLinux_VXTablet::HandleProximity(const bp::PointerEvent& event) {
+  if (!event.hasProximity || event.proximity.pointerID != 0) return;
+  auto& st = State();
+  if (st.proximityValid) {
+    st.proximityQueue.push_back(event.proximity);
+  } else {
+    st.proximity = event.proximity;
+    st.proximityValid = true;
+  }
+  st.driverPresent = event.proximity.vendorID == kWacomVendorID;
+}
+
+int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
+  if (event.eventClass == bp::PointerEventClass::Application) {
+    ActivationHandler(event, nullptr);
+    return 0;
+  }
+  TVXTabletPacket p;
+  if (event.tabletEventType == bp::kTabletProximity ||
+      (event.eventClass == bp::PointerEventClass::Tablet && event.kind == bp::kTabletProximity)) {
+    HandleProximity(event);
+    return 0;
+  }
+  if (!event.hasLocation || event.eventClass != bp::PointerEventClass::Mouse) return 0;
+  switch (event.kind) {
+    case bp::kMouseDown:
+      p.buttonMarker = 1;
+      p.flags = kTabletPacketButtonDown;
+      break;
+    case bp::kMouseDragged:
+      p.flags = kTabletPacketButtonDown;
+      break;
+    case bp::kMouseUp:
+      p.buttonMarker = 2;
+      break;
+    case bp::kMouseMoved:
+      p.flags = kTabletPacketHovering;
+      break;
+    default:
+      return 0;
+  }
+  p.h = event.h;
+  p.v = event.v;
+  p.eventTicks = SecondsToTicks(event.timeSeconds);
+  p.handledTicks = bp::TickCount();
+
+  if (event.tabletEventType != 0) {
+    if (!event.hasPoint) return -9870;  // the event lacks its point record
+    auto& st = State();
+    const auto& pt = event.point;
+    if (pt.deviceID != st.proximity.deviceID) {
+      if (st.driverPresent) SendTabletDriverCommand(kRepairProximity);
+      // Nothing can bring the ids together here: the sample is not ours.
+      if (pt.deviceID != st.proximity.deviceID) return 0;
+    }
+    if (st.proximity.pointerID != 0) return 0;
+
+    p.flags |= kTabletPacketHasTablet;
+    if (event.hasSubPixelLocation) {
+      p.x = event.x;
+      p.y = event.y;
+      p.subPixelValid = 1;
+    }
+    p.z = pt.absZ;
+    p.pressure = uint16_t(pt.pressure >> 4);
+    p.tangentialPressure = int16_t(pt.tangentialPressure >> 3);
+    p.tiltX = int16_t(pt.tiltX >> 9);
+    p.tiltY = int16_t(pt.tiltY >> 9);
+    p.rotation = pt.rotation;
+    p.buttons = pt.buttons;
+    p.pointerType = st.proximity.pointerType;
+    uint32_t caps = st.proximity.capabilityMask;
+    if (caps & 0x400) p.flags |= kTabletPacketPressureValid;
+    if (caps & 0x1000) p.flags |= kTabletPacketTiltValid | kTabletPacketRotationValid;
+    if (caps & 0x800) p.flags |= kTabletPacketTangentialValid;
+    if (caps & 0x200) p.flags |= kTabletPacketHeightValid;
+    p.vendorPointerType = st.proximity.vendorPointerType;
+    p.pointerSerialNumber = st.proximity.pointerSerialNumber;
+  }
+
+  if (p.flags & kTabletPacketHovering)
+    hover_ = p;
+  else
+    queue_->Push(p);
+  return 0;
+}
+
+bool TLinux_VXTablet::SyncToMouseDown(uint32_t eventTicks, int32_t h, int32_t v) {
+  if (!queue_ || queue_->IsEmpty()) return false;
+  for (uint32_t i = 0; i < queue_->Capacity(); ++i) {
+    const TVXTabletPacket& p = queue_->Slot(i);
+    if (p.buttonMarker == 1 && p.eventTicks == eventTicks && p.h == h && p.v == v) {
+      queue_->SetReadPosition(i);
+      bp::SetMouseCoalescingEnabled(false);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TLinux_VXTablet::NextPacket(TVXTabletSample* sample) {
+  if (!queue_) return false;
+  if (auto e = bp::PeekPendingMouseEvent(bp::kMouseDragged, bp::kMouseUp);
+      e && e->kind == bp::kMouseUp)
+    HandlePointerEvent(*e);
+  if (auto e = bp::TakePendingMouseEvent(bp::kMouseDragged)) HandlePointerEvent(*e);
+
+  TVXTabletPacket p;
+  if (queue_->Pop(&p)) {
+    PacketToSample(p, sample);
+    CopyRaw(*sample, &lastSample_);
+  } else {
+    CopyRaw(lastSample_, sample);
+    sample->buttonDown = bp::IsMouseButtonDown();
+  }
+  if (!sample->buttonDown) bp::SetMouseCoalescingEnabled(true);
+  return true;
+}
+
+bool TLinux_VXTablet::HoverPacket(TVXTabletSample* sample) {
+  if (!(hover_.flags & kTabletPacketHovering)) return false;
+  PacketToSample(hover_, sample);
+  return true;
+}
+
+// --- Free functions -------------------------------------------------------
+
+TVXTablet* CreateTablet() {
+  TVXTablet* t = new TLinux_VXTablet();
+  State().tabletCreated = true;
+  return t;
+}
+
+bool GetNextSample(TVXTablet* tablet, TVXTabletSample* sample) {
+  if (!tablet || !sample || !tablet->NextPacket(sample)) return false;
+  NormalizeSample(tablet, sample);
+  return true;
+}
+
+bool GetHoverSample(TVXTablet* tablet, TVXTabletSample* sample) {
+  if (!tablet || !sample || !tablet->HoverPacket(sample)) return false;
+  NormalizeSample(tablet, sample);
+  return true;
+}
+
+void NormalizeSample(TVXTablet* tablet, TVXTabletSample* s) {
+  if (s->device != kTabletDeviceTablet) {
+    s->normX = s->x;
+    s->normY = s->y;
+    s->normPressure = 1.0;
+    s->normZ = s->normTangential = s->tiltMagnitude = s->azimuth = s->normRotation = 0;
+    return;
+  }
+  s->normX = s->subPixelValid ? double(s->subPixelX) : double(s->x);
+  s->normY = s->subPixelValid ? double(s->subPixelY) : double(s->y);
+  s->normZ = s->heightValid ? double(s->z) : 0.0;
+  s->normPressure = s->pressureValid ? std::min(double(s->pressure) / 4095.0, 1.0) : 1.0;
+  // A tool without a wheel reports no wheel pressure.
+  s->normTangential =
+      s->tangentialValid ? std::min(double(s->tangentialPressure) / 4095.0, 1.0) : 0.0;
+  if (s->tiltValid && tablet) {
+    tablet->ComputeTiltAngles(s);
+  } else {
+    s->tiltMagnitude = 0;
+    s->azimuth = 0;
+  }
+  s->normRotation = s->rotationValid ? std::min(double(s->rotation) / 23040.0, 1.0) : 0.0;
+}
+
+bool GetTabletProximity(uint16_t what, uint32_t message, TVXTabletProximity* out) {
+  auto& st = State();
+  if (!st.tabletCreated || !out) return false;
+  *out = TVXTabletProximity{};
+  if (what == 15 && (message >> 24) != 0xFA) return false;
+  if (!st.proximityValid) return false;
+  if (st.proximity.enterProximity) {
+    out->state = 1;
+    out->pointerKind = PointerKind(st.proximity.pointerType, st.proximity.vendorPointerType);
+    if (st.driverPresent) {
+      out->pointerSerialNumber = st.proximity.pointerSerialNumber;
+      out->vendorPointerType = st.proximity.vendorPointerType;
+    }
+  } else {
+    out->state = 2;
+  }
+  if (st.proximityQueue.empty()) {
+    st.proximityValid = false;
+  } else {
+    st.proximity = st.proximityQueue.front();
+    st.proximityQueue.pop_front();
+  }
+  return true;
+}
+
+int16_t SendTabletDriverCommand(uint32_t) {
+  return bp::SendTabletDriverRequest(kDriverEventClass, kDriverSendEvent);
+}
+int16_t CreateTabletContext(int32_t, uint32_t*) {
+  return bp::SendTabletDriverRequest(kCoreEventClass, 0x6372656C);  // 'crel'
+}
+int16_t DeleteTabletContext(uint32_t) {
+  return bp::SendTabletDriverRequest(kCoreEventClass, 0x64656C6F);  // 'delo'
+}
+int16_t SetTabletContextData(const void*, uint32_t, uint32_t, uint32_t, uint32_t) {
+  return bp::SendTabletDriverRequest(kCoreEventClass, 0x73657464);  // 'setd'
+}
+int16_t GetTabletContextData(void*, uint32_t, uint32_t, uint32_t) {
+  return bp::SendTabletDriverRequest(kCoreEventClass, 0x67657464);  // 'getd'
+}
+int16_t CountTablets(int32_t*) {
+  return bp::SendTabletDriverRequest(kCoreEventClass, 0x636E7465);  // 'cnte'
+}
+
+void ResetTabletStateForTesting() { State() = TabletState{}; }

@@ -1,0 +1,115 @@
+#include "platform/tablet.h"
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace bw::platform {
+
+namespace {
+
+struct HandlerEntry {
+  int id;
+  PointerEventHandler handler;
+  void* user;
+};
+
+struct PointerState {
+  std::deque<PointerEvent> pending;
+  std::vector<HandlerEntry> handlers;
+  int nextId = 1;
+  bool coalescing = true;
+  bool buttonDown = false;
+};
+
+PointerState& State() {
+  static PointerState state;
+  return state;
+}
+
+bool IsMouse(const PointerEvent& e, uint32_t kind) {
+  return e.eventClass == PointerEventClass::Mouse && e.kind == kind;
+}
+
+}  // namespace
+
+int InstallPointerEventHandler(PointerEventHandler handler, void* user) {
+  auto& s = State();
+  int id = s.nextId++;
+  s.handlers.push_back({id, handler, user});
+  return id;
+}
+
+void RemovePointerEventHandler(int id) {
+  auto& h = State().handlers;
+  for (auto it = h.begin(); it != h.end(); ++it)
+    if (it->id == id) {
+      h.erase(it);
+      return;
+    }
+}
+
+void PostPointerEvent(const PointerEvent& event) {
+  auto& s = State();
+  if (IsMouse(event, kMouseDown)) s.buttonDown = true;
+  if (IsMouse(event, kMouseUp)) s.buttonDown = false;
+  if (s.coalescing && !s.pending.empty() &&
+      (IsMouse(event, kMouseMoved) || IsMouse(event, kMouseDragged)) &&
+      IsMouse(s.pending.back(), event.kind)) {
+    s.pending.back() = event;
+    return;
+  }
+  s.pending.push_back(event);
+}
+
+void DispatchPointerEvent(const PointerEvent& event) {
+  // A handler may install or remove handlers: walk a copy.
+  std::vector<HandlerEntry> handlers = State().handlers;
+  for (const auto& h : handlers) h.handler(event, h.user);
+}
+
+bool DispatchNextPointerEvent() {
+  auto& s = State();
+  if (s.pending.empty()) return false;
+  PointerEvent e = std::move(s.pending.front());
+  s.pending.pop_front();
+  DispatchPointerEvent(e);
+  return true;
+}
+
+std::optional<PointerEvent> PeekPendingMouseEvent(uint32_t kindA, uint32_t kindB) {
+  for (const auto& e : State().pending)
+    if (IsMouse(e, kindA) || IsMouse(e, kindB)) return e;
+  return std::nullopt;
+}
+
+std::optional<PointerEvent> TakePendingMouseEvent(uint32_t kind) {
+  auto& p = State().pending;
+  for (auto it = p.begin(); it != p.end(); ++it)
+    if (IsMouse(*it, kind)) {
+      PointerEvent e = *it;
+      p.erase(it);
+      return e;
+    }
+  return std::nullopt;
+}
+
+uint32_t PendingPointerEventCount() { return uint32_t(State().pending.size()); }
+
+void SetMouseCoalescingEnabled(bool enabled) { State().coalescing = enabled; }
+bool IsMouseCoalescingEnabled() { return State().coalescing; }
+
+bool IsMouseButtonDown() { return State().buttonDown; }
+void SetMouseButtonDown(bool down) { State().buttonDown = down; }
+
+int16_t SendTabletDriverRequest(uint32_t, uint32_t) { return kTabletDriverUnavailable; }
+
+void ResetPointerEventsForTesting() {
+  auto& s = State();
+  s.pending.clear();
+  s.handlers.clear();
+  s.coalescing = true;
+  s.buttonDown = false;
+}
+
+}  // namespace bw::platform

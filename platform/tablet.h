@@ -1,0 +1,118 @@
+// Pointer and tablet events as the painting core sees them.
+//
+// The window system's event driver turns its mouse and pen input into
+// PointerEvents and posts them here; the event loop dispatches them one at a
+// time to the installed handlers (the tablet object is one). A mouse event may
+// carry the tablet's point or proximity data of the same moment. The stroke
+// loop can also look into and pull events from the pending queue while it
+// paints, so that no drag sample waits for the next turn of the event loop.
+//
+// Coalescing: while on (the default), a moved or dragged event posted right
+// after a pending one of the same kind replaces it. The tablet switches it off
+// for the length of a stroke so that every sample is kept.
+//
+// There is no tablet driver application to talk to on this platform: driver
+// requests answer kTabletDriverUnavailable and change nothing.
+//
+// Main thread only; nothing here is locked.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace bw::platform {
+
+enum class PointerEventClass : uint8_t { Mouse, Tablet, Application };
+
+// Mouse event kinds (class Mouse).
+constexpr uint32_t kMouseDown = 1;
+constexpr uint32_t kMouseUp = 2;
+constexpr uint32_t kMouseMoved = 5;
+constexpr uint32_t kMouseDragged = 6;
+// Tablet event kinds (class Tablet) and the tablet event types a mouse event
+// may carry.
+constexpr uint32_t kTabletPoint = 1;
+constexpr uint32_t kTabletProximity = 2;
+// Application event kinds (class Application).
+constexpr uint32_t kApplicationActivated = 1;
+
+// The tablet's point record of one sample, in the tablet's raw units.
+struct TabletPointRecord {
+  int32_t absX = 0, absY = 0, absZ = 0;
+  uint16_t buttons = 0;
+  uint16_t pressure = 0;            // 0 ... 65535
+  int16_t tiltX = 0, tiltY = 0;     // -32768 ... 32767
+  uint16_t rotation = 0;            // sixty-fourths of a degree, 0 ... 23040
+  int16_t tangentialPressure = 0;   // -32768 ... 32767
+  uint16_t deviceID = 0;
+  int16_t vendor1 = 0, vendor2 = 0, vendor3 = 0;
+};
+
+// The tablet's proximity record: which tool entered or left.
+struct TabletProximityRecord {
+  uint16_t vendorID = 0;
+  uint16_t tabletID = 0;
+  uint16_t pointerID = 0;
+  uint16_t deviceID = 0;
+  uint16_t systemTabletID = 0;
+  uint16_t vendorPointerType = 0;
+  uint32_t pointerSerialNumber = 0;
+  uint64_t uniqueID = 0;
+  uint32_t capabilityMask = 0;
+  uint8_t pointerType = 0;  // 1 pen, 2 cursor, 3 eraser
+  uint8_t enterProximity = 0;
+};
+
+struct PointerEvent {
+  PointerEventClass eventClass = PointerEventClass::Mouse;
+  uint32_t kind = 0;
+  double timeSeconds = 0;
+  bool hasLocation = false;  // whole-pixel global location
+  int32_t h = 0, v = 0;
+  bool hasSubPixelLocation = false;
+  float x = 0, y = 0;
+  uint32_t tabletEventType = 0;  // 0 none, kTabletPoint or kTabletProximity
+  bool hasPoint = false;
+  TabletPointRecord point;
+  bool hasProximity = false;
+  TabletProximityRecord proximity;
+  uint32_t modifiers = 0;
+};
+
+// A handler sees every dispatched event; it never consumes one.
+using PointerEventHandler = int32_t (*)(const PointerEvent& event, void* user);
+
+// Installs a handler; answers its id (never 0).
+int InstallPointerEventHandler(PointerEventHandler handler, void* user);
+void RemovePointerEventHandler(int id);
+
+// From the event driver: appends an event to the pending queue (coalescing as
+// above) and follows the button state of down and up events.
+void PostPointerEvent(const PointerEvent& event);
+// Takes the first pending event and hands it to every handler; false when
+// none is pending.
+bool DispatchNextPointerEvent();
+// Hands an event to every handler without queueing it.
+void DispatchPointerEvent(const PointerEvent& event);
+
+// The first pending mouse event of either kind, left in the queue.
+std::optional<PointerEvent> PeekPendingMouseEvent(uint32_t kindA, uint32_t kindB);
+// The first pending mouse event of `kind`, taken out of the queue.
+std::optional<PointerEvent> TakePendingMouseEvent(uint32_t kind);
+uint32_t PendingPointerEventCount();
+
+void SetMouseCoalescingEnabled(bool enabled);
+bool IsMouseCoalescingEnabled();
+
+// The mouse button as the driver last reported it.
+bool IsMouseButtonDown();
+void SetMouseButtonDown(bool down);
+
+// Requests to a tablet driver application: none exists here.
+constexpr int16_t kTabletDriverUnavailable = -600;  // no such process
+int16_t SendTabletDriverRequest(uint32_t eventClass, uint32_t eventID);
+
+// Empties the queue, removes every handler, coalescing on, button up.
+void ResetPointerEventsForTesting();
+
+}  // namespace bw::platform
