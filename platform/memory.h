@@ -28,6 +28,7 @@ using OSErr = int16_t;
 
 // Result codes of this layer (the classic values).
 constexpr OSErr noErr = 0;
+constexpr OSErr paramErr = -50;
 constexpr OSErr memFullErr = -108;  // not enough memory
 constexpr OSErr nilHandleErr = -109;
 constexpr OSErr memWZErr = -111;    // the handle or pointer is not one of ours
@@ -79,9 +80,11 @@ void PurgeMem(Size needed);  // nothing is purgeable: records noErr
 using GrowZoneUPP = int32_t (*)(Size needed);
 void SetGrowZone(GrowZoneUPP proc);
 GrowZoneUPP GetGrowZone();
-// The handle whose data the current request is moving (never any here) and
-// the handle the grow-zone procedure must not free (its caller's).
+// The handle the grow-zone procedure must not free (its caller's) and the
+// handle whose data the current request is moving: never any here, since
+// nothing moves.
 Handle GZSaveHnd();
+Handle GZMoveHnd();
 
 // Register-world save and restore of the classic runtime: no-ops here.
 int32_t SetCurrentA5();
