@@ -20,9 +20,10 @@
 // another try, anything else refuses it.
 using VXAllocationFilter = uint8_t (*)(void* block, uint32_t requestedSize, uintptr_t userValue);
 
-// Called by the grow-zone procedure with the bytes needed; setting *freed to
-// non-zero reports that the hook made room itself.
-using VXGrowZoneHook = void (*)(int32_t needed, uint32_t* freed);
+// Called first by the grow-zone procedure with the bytes needed. Setting
+// *handled to non-zero ends the procedure at once with the answer 0; leaving
+// it 0 lets the procedure try to make room itself.
+using VXGrowZoneHook = void (*)(int32_t needed, uint32_t* handled);
 
 // Where DumpPoolSummary writes its report: the insertions of a foundation text
 // stream.

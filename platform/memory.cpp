@@ -32,7 +32,9 @@ struct MemoryState {
 };
 
 MemoryState& State() {
-  static MemoryState state;
+  // Never destroyed: blocks may be released by static destructors of other
+  // files, and what the pools hold must stay reachable until the very end.
+  static MemoryState& state = *new MemoryState;
   return state;
 }
 
