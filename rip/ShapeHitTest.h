@@ -1,0 +1,50 @@
+// The point hit test of a vector shape shown in a document view, used by the
+// selection code.
+//
+// The shape records, their outline walker and the views live above the raster
+// library, so the test reaches them through hooks: the vector-shape code
+// installs ShapeHitServices and the document views the inverse-zoom hook,
+// both at start-up. Shapes and views are opaque here.
+#pragma once
+
+#include <cstdint>
+
+#include "rip/GeometryTypes.h"
+
+struct ShapeHitServices {
+  // The flags word of the shape's floater record (0x40 hidden, 0x40000 locked).
+  uint32_t (*shape_flags)(const void* shape);
+  // The shape's outline bounds: four 16.16 values, left, top, right, bottom.
+  IntRect (*shape_bounds)(const void* shape);
+  // True when last_hit_point lies strictly within five screen pixels of a
+  // control point of the shape or of a sub-shape; records the hit shape and
+  // point index for the selection code.
+  bool (*control_point_hit)(void* view, void* shape);
+  // True when the point lies on the shape's outline within the tolerance
+  // (16.16 picture units).
+  bool (*outline_hit)(void* shape, LongPoint point, int32_t tolerance);
+};
+
+// Installed by the vector-shape code; null uninstalls.
+void set_shape_hit_services(const ShapeHitServices* services);
+
+// 1 / zoom of a view's document as 16.16 (1.0 at 100 %, 2.0 at 50 %).
+// Installed by the document views; null uninstalls.
+using EditAreaInverseZoomHook = int32_t (*)(void* view);
+void set_edit_area_inverse_zoom_hook(EditAreaInverseZoomHook hook);
+
+// The picture point of the latest hit test (16.16), read by the control-point
+// test.
+LongPoint get_last_hit_point();
+void set_last_hit_point(LongPoint p);
+
+// Whether a click at the picture point (16.16) hits the shape shown in the
+// view: a control point of the shape always hits; otherwise the point must lie
+// within the shape's bounds widened by 1.0, the shape must be neither hidden
+// nor locked, and the outline test within two screen pixels decides. Without
+// installed services nothing is hit. Every call leaves its point in
+// last_hit_point.
+bool shape_outline_hit_test(LongPoint point, void* shape, void* view);
+
+// Forgets the hooks and the last hit point.
+void reset_shape_hit_test_for_testing();
