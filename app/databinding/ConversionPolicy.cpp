@@ -6,6 +6,8 @@
 #include <locale>
 #include <sstream>
 
+#include "foundation/TextEncoding.h"
+
 namespace QrnPref::Detail {
 
 namespace {
@@ -89,6 +91,18 @@ std::wstring FormatFloating(double value) {
 
 double ParseDouble(const std::wstring& text) { return ParseFloatingAs<double>(text); }
 float ParseFloat(const std::wstring& text) { return ParseFloatingAs<float>(text); }
+
+std::wstring ConversionPolicy<std::string>::Write(const std::string& value) {
+    return SystemStringToWString(value);
+}
+
+std::string ConversionPolicy<std::string>::Read(const std::wstring& text) {
+    return WStringToSystemString(text);
+}
+
+std::wstring StringTextForm<TVXDynamicString>::ToWide(const TVXDynamicString& s) {
+    return TVXStringToWString(s);
+}
 
 bool ConversionPolicy<bool>::Read(const std::wstring& text) {
     if (text == L"1" || text == L"true") return true;

@@ -14,6 +14,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/TVXString.h"
+#include "foundation/TVXStringUTF8.h"
+
 namespace Quarn::Brushwerk::Utility {
 class NativePicture;
 }
@@ -223,6 +226,53 @@ public:
     static std::wstring Write(const std::wstring& value) { return value; }
     static std::wstring Read(const std::wstring& text) { return text; }
 };
+
+// Narrow text in the system encoding.
+template <>
+class ConversionPolicy<std::string> : public ValueConversionPolicy<std::string, ConversionPolicy<std::string>> {
+public:
+    static std::wstring Write(const std::string& value);
+    static std::string Read(const std::wstring& text);
+};
+
+// How a string class becomes a wide text and back.
+template <typename S>
+struct StringTextForm;
+
+template <>
+struct StringTextForm<TVXStringUTF8> {
+    static std::wstring ToWide(const TVXStringUTF8& s) { return s.ToWString(); }
+    static TVXStringUTF8 FromWide(const std::wstring& w) { return TVXStringUTF8(w); }
+};
+
+// Byte strings hold the system encoding.
+template <>
+struct StringTextForm<TVXDynamicString> {
+    static std::wstring ToWide(const TVXDynamicString& s);
+    static TVXDynamicString FromWide(const std::wstring& w) { return TVXDynamicString(w); }
+};
+
+template <typename S>
+class ConversionPolicyString : public IConversionPolicy {
+public:
+    std::wstring ToText(const TypedValueHolder& value) const override {
+        return StringTextForm<S>::ToWide(value.Get<S>());
+    }
+    TypedValueHolder FromText(const std::wstring& text) const override {
+        return TypedValueHolder(StringTextForm<S>::FromWide(text));
+    }
+    std::unique_ptr<IConversionPolicy> Clone() const override;
+};
+
+template <>
+class ConversionPolicy<TVXStringUTF8> : public ConversionPolicyString<TVXStringUTF8> {};
+template <>
+class ConversionPolicy<TVXDynamicString> : public ConversionPolicyString<TVXDynamicString> {};
+
+template <typename S>
+std::unique_ptr<IConversionPolicy> ConversionPolicyString<S>::Clone() const {
+    return std::make_unique<ConversionPolicy<S>>();
+}
 
 template <>
 class ConversionPolicy<Quarn::Brushwerk::Utility::NativePicture*>

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "foundation/TextEncoding.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 
 namespace Qrn {
 
@@ -46,22 +46,9 @@ bool IsUTF8Name(const char* encoding) {
 
 namespace Detail {
 
-std::string ToUTF8(const std::wstring& text) {
-    std::string out;
-    const auto units = bw::platform::PlatformString::fromUTF32(
-        reinterpret_cast<const UChar32*>(text.data()), static_cast<int32_t>(text.size()));
-    if (!bw::platform::UnicodeToUTF8(units, out)) out.clear();
-    return out;
-}
+std::string ToUTF8(const std::wstring& text) { return WStringToUTF8(text); }
 
-std::wstring FromUTF8(const std::string& text) {
-    bw::platform::PlatformString units;
-    if (!bw::platform::UTF8ToUnicode(text.data(), text.size(), units)) return std::wstring();
-    std::wstring out(static_cast<size_t>(units.countChar32()), L'\0');
-    UErrorCode status = U_ZERO_ERROR;
-    units.toUTF32(reinterpret_cast<UChar32*>(out.data()), static_cast<int32_t>(out.size()), status);
-    return U_FAILURE(status) ? std::wstring() : out;
-}
+std::wstring FromUTF8(const std::string& text) { return UTF8ToWString(text); }
 
 void SetAttribute(pugi::xml_node element, const std::wstring& name, const std::wstring& value) {
     const std::string key = ToUTF8(name);

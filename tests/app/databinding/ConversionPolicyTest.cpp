@@ -148,3 +148,24 @@ TEST(ConversionPolicy, UserLocaleDoesNotChangeNumberText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConversionPolicy, StringClasses) {
+    // Narrow and byte strings are in the system encoding (Mac Roman here).
+    EXPECT_EQ(ConvertToText(std::string("caf\x8E")), L"caf\u00e9");
+    EXPECT_EQ(ConvertFromText<std::string>(L"caf\u00e9"), "caf\x8E");
+    EXPECT_EQ(ConvertFromText<std::string>(L"\u4e2d"), "") << "not representable: empty";
+
+    const TVXStringUTF8 u(std::wstring(L"\u4e2d\u00e9"));
+    EXPECT_EQ(ConvertToText(u), L"\u4e2d\u00e9");
+    EXPECT_TRUE(ConvertFromText<TVXStringUTF8>(L"\u4e2d\u00e9") == u);
+
+    TVXDynamicString d("caf\x8E");
+    EXPECT_EQ(ConvertToText(d), L"caf\u00e9");
+    const TVXDynamicString back = ConvertFromText<TVXDynamicString>(L"caf\u00e9");
+    EXPECT_EQ(ConvertToText(back), L"caf\u00e9");
+    EXPECT_NE(ConversionPolicy<TVXStringUTF8>().Clone(), nullptr);
+}
+
+}  // namespace
