@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/memory.h"
 
+#include <cassert>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -11,7 +12,23 @@
 #include <unordered_set>
 #include <vector>
 
+#include <unistd.h>
+
 namespace bp = bw::platform;
+
+// The pools take no lock: debug builds check that they are used from the
+// main thread only (never from a parallel painting region).
+#ifndef NDEBUG
+namespace {
+bool OnMainThread() {
+  thread_local const bool isMain = gettid() == getpid();
+  return isMain;
+}
+}  // namespace
+#define VX_ASSERT_MAIN_THREAD() assert(OnMainThread() && "VXMemMgr is used from the main thread only")
+#else
+#define VX_ASSERT_MAIN_THREAD() ((void)0)
+#endif
 
 namespace {
 
@@ -460,6 +477,7 @@ void DisposePoolBlock(const BlockInfo& info) {
 // ---------------------------------------------------------------------------
 
 void* VXMemMgr::NewPtr(uint32_t size) {
+  VX_ASSERT_MAIN_THREAD();
   if (!EnsureTable()) {
     Record(kVXErrNoMemory);
     return nullptr;
@@ -490,6 +508,7 @@ void* VXMemMgr::NewPtr(uint32_t size) {
 
 void VXMemMgr::DisposePtr(void* block) {
   if (block == nullptr) return;
+  VX_ASSERT_MAIN_THREAD();
   BlockInfo info = Classify(block);
   switch (info.kind) {
     case BlockKind::PoolInUse:

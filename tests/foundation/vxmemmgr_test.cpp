@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -529,3 +530,15 @@ TEST(VXMemMgrFree, CheckFreeMemoryReportsTheShortfall) {
   EXPECT_EQ(small, big);
   EXPECT_LT(big, 0xFFFFFFFFu);
 }
+
+#ifndef NDEBUG
+TEST(VXMemMgrDeathTest, UseOffTheMainThreadIsCaughtInDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        std::thread t([] { VXMemMgr::DisposePtr(VXMemMgr::NewPtr(8)); });
+        t.join();
+      },
+      "main thread only");
+}
+#endif
