@@ -20,12 +20,6 @@ const char kDefaultDelimiters[] = " \n\r\t";
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsTokenEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Strings read through streams keep only their Mac variant ("@M...").
-template <class S>
-void SelectVariant(S& s) {
-  if constexpr (requires { s.SelectMacVariant(); }) s.SelectMacVariant();
-}
-
 }  // namespace
 
 // ===========================================================================
@@ -336,7 +330,7 @@ TVXiostream& TVXiostream::operator>>(TVXString& s) {
   char token[kMaxToken + 1];
   int32_t n = ReadToken(token);
   s.Assign(token, uint32_t(n));
-  SelectVariant(s);
+  s.SelectMacVariant();  // strings read through streams keep their Mac variant
   return *this;
 }
 
@@ -785,7 +779,7 @@ TVXiostream& TVXByteSwapStream::operator>>(TVXString& s) {
     return *this;
   }
   s.Assign(bytes.data(), length);
-  SelectVariant(s);
+  s.SelectMacVariant();  // strings read through streams keep their Mac variant
   return *this;
 }
 

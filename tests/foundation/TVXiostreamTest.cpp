@@ -141,6 +141,11 @@ TEST(StreamText, TokensAndQuoting) {
   out << a;
   EXPECT_EQ(std::string(out.Start(), size_t(out.Tell())), "\"a\\\"b\"");
 
+  TVXstrstream vs("@Wone@Mtwo@Lthree");
+  TVXString255 v;
+  vs >> v;
+  EXPECT_STREQ(v.Buffer(), "two");
+
   // Tokens stop at 256 bytes; the rest stays in the stream.
   std::string longText(300, 'x');
   TVXstrstream ls(longText.c_str());
