@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+class TVXArray;
 class TVXString1023;
 
 class TVXString {
@@ -86,6 +87,30 @@ class TVXString {
   // Only the first 1023 bytes count.
   static bool EqualsIgnoreCase(const TVXString& a, const TVXString& b);
   uint8_t Hash() const;
+
+  // --- Number text, templates and platform variants ---
+  void SetInteger(int32_t v);
+  // A number, or (asCode, or v > 0x21212121) a four-character code.
+  void SetNumberOrCode(uint32_t v, bool asCode);
+  uint32_t ToFourCharCode() const;
+  void SetDouble(double v);
+  double ToDouble() const;
+  float ToFloat() const;
+  // v rounded to `digits` (at most 9) fraction digits.
+  void SetFloat(float v, uint8_t digits);
+  bool IsNumeric() const;
+  // The text without ',' read as a decimal number (atol rules).
+  int32_t ToLong() const;
+  void IncrementNumber();
+  void TrimTrailingZeros();
+  // Replaces every marker "^n" by `text`; "^1" does not match the start of
+  // "^10". A replacement holding the marker is not replaced again.
+  void ReplaceParam(const TVXString& text, int32_t n);
+  void ReplaceParam0(const TVXString& text);
+  // Element i of `texts` (a TVXString*, or null to skip) replaces "^i".
+  void ReplaceParams(const TVXArray& texts);
+  // '@Wone@Mtwo@Lthree' gives 'two'; text not starting with '@' is kept.
+  void SelectMacVariant();
 
  protected:
   TVXString() = default;
