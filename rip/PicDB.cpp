@@ -1,0 +1,134 @@
+// Tiles and tile pictures: records, creation, flags and the uniform test.
+#include "rip/PicDB.h"
+
+#include <cmath>
+#include <new>
+
+#include "rip/TilesInternal.h"
+
+namespace {
+std::atomic<uint64_t> g_use_counter{1};
+}
+
+bool InitTilePicture(TilePicture* p, int16_t width, int16_t height, int32_t fill, int8_t kind,
+                     double range_low, double range_high) {
+  if (!p) return false;
+  p->valid = 0;
+  p->paired = nullptr;
+  p->source = nullptr;
+  p->kind = kind;
+  p->fill_value = uint32_t(fill);
+  p->tiles_across = 0;
+  p->tiles_down = 0;
+  p->slots = nullptr;
+  if (width < 0 || height < 0) return false;
+  int across = (width + kTileSize - 1) / kTileSize;
+  int down = (height + kTileSize - 1) / kTileSize;
+  bool zero_range = std::fabs(range_low) < 1e-32 && std::fabs(range_high) < 1e-32;
+  if (zero_range && kind == kPixelInt32) {
+    range_low = -2147483647.0;
+    range_high = 2147483647.0;
+  } else if (zero_range && kind == kPixelFloat) {
+    range_low = -3.4028234663852886e38;
+    range_high = 3.4028234663852886e38;
+  }
+  p->range_low = range_low;
+  p->range_high = range_high;
+  size_t n = size_t(across) * size_t(down);
+  if (n > 0) {
+    p->slots = new (std::nothrow) TileSlot[n];
+    if (!p->slots) return false;
+    for (size_t i = 0; i < n; ++i) {
+      p->slots[i].flags.store(kSlotConstant, std::memory_order_relaxed);
+      p->slots[i].value.store(uint32_t(fill), std::memory_order_relaxed);
+    }
+  }
+  p->tiles_across = int16_t(across);
+  p->tiles_down = int16_t(down);
+  p->valid = 1;
+  return true;
+}
+
+TilePicture* CreateTilePicture(int16_t width, int16_t height, int32_t fill, int8_t kind,
+                               double range_low, double range_high) {
+  auto* p = new (std::nothrow) TilePicture();
+  if (!p) return nullptr;
+  InitTilePicture(p, width, height, fill, kind, range_low, range_high);
+  return p;
+}
+
+TilePicture* NewTilePicture(int16_t width, int16_t height, const TilePicture* model) {
+  if (!model) return nullptr;
+  return CreateTilePicture(width, height, int32_t(model->fill_value), model->kind,
+                           model->range_low, model->range_high);
+}
+
+int8_t GetPictureKind(const TilePicture* p) { return p->kind; }
+uint32_t GetPictureFillValue(const TilePicture* p) { return p->fill_value; }
+int16_t GetTilesAcross(const TilePicture* p) { return p->tiles_across; }
+int16_t GetTilesDown(const TilePicture* p) { return p->tiles_down; }
+TileSlot* GetTileSlot(TilePicture* p, int32_t n) { return &p->slots[n]; }
+
+bool TileSlotHasFlags(const TileSlot* slot, uint32_t mask) {
+  return (slot->flags.load(std::memory_order_acquire) & mask) != 0;
+}
+
+uint32_t* GetTilePixels(Tile* tile) { return tile ? tile->pixels : nullptr; }
+
+uint32_t GetTileFlags(const Tile* tile) {
+  uint32_t f = tile->flags.load(std::memory_order_acquire);
+  if (tile->pins.load(std::memory_order_acquire) != 0) f |= kTileLocked;
+  return f;
+}
+
+void LockTile(Tile* tile) {
+  if (tile) tile->pins.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void UnlockTile(Tile* tile) {
+  if (tile) tile->pins.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void TouchTile(Tile* tile) {
+  tile->use_stamp.store(g_use_counter.fetch_add(1, std::memory_order_relaxed),
+                        std::memory_order_relaxed);
+}
+
+uint64_t CurrentUseCounter() { return g_use_counter.load(std::memory_order_relaxed); }
+
+void MarkTileModified(TileSlot* slot, Tile* tile) {
+  if (slot) slot->flags.fetch_and(~(kSlotConstant | kSlotPaired), std::memory_order_acq_rel);
+  if (tile) {
+    tile->flags.fetch_and(~kTileConstant, std::memory_order_acq_rel);
+    tile->flags.fetch_or(kTileModified, std::memory_order_acq_rel);
+  }
+}
+
+bool IsTileUniform(const Tile* tile, uint32_t* value) {
+  const uint32_t* px = tile->pixels;
+  uint32_t v = px[0];
+  if (value) *value = v;
+  // Probes first: both ends of the first and last rows and the middle row.
+  if (px[1] != v || px[239] != v || px[28800] != v || px[57360] != v || px[57599] != v)
+    return false;
+  for (int i = 0; i < kTileWords; ++i)
+    if (px[i] != v) return false;
+  return true;
+}
+
+void ResetTile(Tile* tile) {
+  tile->owner_slot.store(nullptr, std::memory_order_release);
+  tile->flags.store(kTileFree, std::memory_order_release);
+  tile->use_stamp.store(0, std::memory_order_relaxed);
+  tile->owner_picture = nullptr;
+  tile->bounds = TileRect{};
+}
+
+uint32_t LostTileMarker(const TilePicture* p) {
+  if (!p) return kLostMarkerARGB;
+  switch (p->kind) {
+    case kPixelARGB: return kLostMarkerARGB;
+    case kPixel10Bit: return kLostMarker10Bit;
+    default: return p->fill_value;
+  }
+}

@@ -1,0 +1,286 @@
+// Tile pictures: every raster plane is a grid of 240 x 240 tiles of 32-bit
+// values. A grid cell (TileSlot) holds one constant value, or a tile in
+// memory, or a position in the scratch file, or a tile and a position. Tiles
+// in memory belong to the tile manager (rip/Tiles.h), which keeps them under a
+// memory budget and recycles the least recently used.
+//
+// Pixels enter and leave a picture only through the row, column, rectangle,
+// value and tile operations below. They may be called from painting threads
+// concurrently (on different rows); everything else here is main-thread only.
+//
+// Pinning. A tile handed to a caller (FetchTile, GetPictureTile,
+// GetWindowTile, the tile manager's get_free_tile and AcquireScratchTile) is
+// already locked for that caller, so that no other thread can take it between
+// the hand-over and the caller's own LockTile; the caller gives it back with
+// one UnlockTile when it no longer uses the tile's memory. LockTile and
+// UnlockTile count, so independent users of one tile do not unlock each
+// other.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// Geometry.
+constexpr int kTileSize = 240;                  // pixels across and down
+constexpr int kTileWords = kTileSize * kTileSize;  // 57,600
+constexpr int32_t kTileBytes = kTileWords * 4;  // 230,400
+constexpr int32_t kTileRecordBytes = 230432;    // what one tile counts in the budget
+constexpr int kTileByteRow = kTileSize * 4;     // 960 samples a row in 8-bit pictures
+
+// Tile flags.
+constexpr uint32_t kTileFree = 0x1;
+constexpr uint32_t kTileLocked = 0x4;  // reported while the tile is pinned
+constexpr uint32_t kTileModified = 0x8;
+constexpr uint32_t kTileHeld = 0x40;
+constexpr uint32_t kTileDiscardable = 0x80;
+constexpr uint32_t kTileConstant = 0x8000;
+constexpr uint32_t kTileLost = 0x80000;
+
+// Slot (cell) flags.
+constexpr uint32_t kSlotConstant = 0x8000;
+constexpr uint32_t kSlotStored = 0x10000;
+constexpr uint32_t kSlotSaved = 0x20000;
+constexpr uint32_t kSlotPaired = 0x40000;
+constexpr uint32_t kSlotLost = 0x80000;
+
+// Pixel kinds and their lost-tile markers.
+constexpr int8_t kPixelARGB = 0;
+constexpr int8_t kPixelInt32 = 2;
+constexpr int8_t kPixelFloat = 3;
+constexpr int8_t kPixel10Bit = 5;
+constexpr uint32_t kLostMarkerARGB = 0x00FF003F;
+constexpr uint32_t kLostMarker10Bit = 0x3FF000FF;
+
+struct TilePicture;
+struct TileSlot;
+
+// A pixel rectangle {top, left, bottom, right}; bottom and right exclusive.
+struct TileRect {
+  int16_t top = 0, left = 0, bottom = 0, right = 0;
+  friend bool operator==(const TileRect&, const TileRect&) = default;
+};
+
+struct Tile {
+  std::atomic<TileSlot*> owner_slot{nullptr};  // the cell served; null while free
+  std::atomic<uint32_t> flags{kTileFree};
+  std::atomic<uint64_t> use_stamp{0};          // eviction key; 0 after a reset
+  TilePicture* owner_picture = nullptr;
+  TileRect bounds;
+  uint32_t constant_value = 0;
+  uint32_t* pixels = nullptr;                  // kTileWords words, never shared
+  // Lock count. Negative while the tile manager is taking the tile away from
+  // its cell (see rip/Tiles.cpp).
+  std::atomic<int32_t> pins{0};
+  // The tile manager's recency list.
+  Tile* prev = nullptr;
+  Tile* next = nullptr;
+};
+
+struct TileSlot {
+  std::atomic<Tile*> tile{nullptr};
+  std::atomic<uint32_t> flags{0};
+  std::atomic<uint32_t> value{0};        // the constant value when constant
+  std::atomic<int64_t> file_offset{0};   // scratch position in bytes; 0 = none
+};
+
+struct TilePicture {
+  uint8_t valid = 0;
+  int8_t kind = 0;
+  int16_t tiles_across = 0;
+  int16_t tiles_down = 0;
+  double range_low = 0;
+  double range_high = 0;
+  uint32_t fill_value = 0;
+  TileSlot* slots = nullptr;             // row-major, tiles_across x tiles_down
+  TilePicture* paired = nullptr;         // live picture: its undo copy holding paired data
+  TilePicture* source = nullptr;         // undo copy: the live picture it was saved from
+};
+
+// ---- Tiles and tile pictures --------------------------------------------
+
+// Sets up `picture` with every cell constant at `fill`. False (valid 0) when
+// the slot array cannot be allocated or a size is negative.
+bool InitTilePicture(TilePicture* picture, int16_t width, int16_t height, int32_t fill,
+                     int8_t kind, double range_low, double range_high);
+// A new record set up with InitTilePicture; returned even when that failed
+// (valid stays 0). Null only when the record itself cannot be allocated.
+TilePicture* CreateTilePicture(int16_t width, int16_t height, int32_t fill, int8_t kind,
+                               double range_low, double range_high);
+// The same with the model's kind, fill value and range.
+TilePicture* NewTilePicture(int16_t width, int16_t height, const TilePicture* model);
+
+int8_t GetPictureKind(const TilePicture* p);
+uint32_t GetPictureFillValue(const TilePicture* p);
+int16_t GetTilesAcross(const TilePicture* p);
+int16_t GetTilesDown(const TilePicture* p);
+TileSlot* GetTileSlot(TilePicture* p, int32_t n);  // no bounds check
+bool TileSlotHasFlags(const TileSlot* slot, uint32_t mask);
+uint32_t* GetTilePixels(Tile* tile);
+// The tile's flags, with kTileLocked while it is pinned.
+uint32_t GetTileFlags(const Tile* tile);
+void LockTile(Tile* tile);    // one more pin
+void UnlockTile(Tile* tile);  // one pin less
+void TouchTile(Tile* tile);   // stamp := global use counter (64-bit), counter + 1
+uint64_t CurrentUseCounter();
+void MarkTileModified(TileSlot* slot, Tile* tile);
+// Whether all kTileWords words are equal; `value` gets the first word.
+bool IsTileUniform(const Tile* tile, uint32_t* value);
+void ResetTile(Tile* tile);
+// The lost-tile marker of a picture's kind (the fill value for kinds 2 and 3).
+uint32_t LostTileMarker(const TilePicture* p);
+
+// ---- Loading tiles ------------------------------------------------------
+
+// The tile of cell (c, r), in memory and pinned for the caller, or null.
+// For writing the cell is materialised (filled with its constant value
+// unless `no_fill`) and marked modified.
+Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_fill);
+Tile* FetchTile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_fill);
+// Under the slot section: false (with the tile in *out) when the cell already
+// has a tile; otherwise gives it one from the tile manager (maybe null).
+bool GetTileOPMSafe(Tile** out, TileSlot* slot, int8_t mode, uint32_t value);
+// Like FetchTile for reading or writing with fill; `lock_tile`, when given,
+// is kept from eviction while loading. The answer is pinned.
+Tile* GetPictureTile(TilePicture* p, int16_t r, int16_t c, bool for_writing, Tile* lock_tile);
+
+// ---- Rows, columns, values ----------------------------------------------
+// Each answers true when every part of the request was served. A part whose
+// tile cannot be had is skipped (read: that part of the buffer is left as it
+// was; write: nothing stored there) and the answer is false. The unclipped
+// operations do nothing and answer false for a request outside the grid.
+
+bool GetPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf);
+bool ReadPictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, uint32_t* buf);
+bool ReadPictureRowClipped(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf);
+bool PutPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf);
+bool WritePictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, const uint32_t* buf);
+bool PutPictureRowTopByte(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                          const uint32_t* buf);
+bool PutPictureRowColor(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                        const uint32_t* buf);
+bool ReadPictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf);
+bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                              uint32_t* buf);
+bool WritePictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                        const uint32_t* buf);
+// 8-bit pictures: x and count in bytes, 960 bytes to a tile row.
+bool GetPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, uint8_t* buf,
+                        bool invert);
+bool PutPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                        const uint8_t* buf);
+bool ReadByteRowIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf,
+                            int lane, bool invert);
+bool WriteByteRowFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                             const uint32_t* buf, int lane, bool invert);
+bool ReadByteColumnIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                               uint32_t* buf, int lane);
+bool WriteByteColumnFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                                const uint32_t* buf, int lane);
+// One word / one byte (in bits 24-31). 0 when the tile cannot be had; `ok`,
+// when given, tells that case apart from a real 0.
+uint32_t GetPicturePixel(TilePicture* p, int16_t y, int16_t x, bool* ok = nullptr);
+uint32_t GetPictureByte(TilePicture* p, int16_t y, int16_t x, bool* ok = nullptr);
+// A rectangle to or from a packed buffer of (right - left) words a row.
+bool ReadPictureRect(TilePicture* p, const TileRect& rect, uint32_t* buf);
+bool WritePictureRect(TilePicture* p, const TileRect& rect, const uint32_t* buf);
+
+// Spans of a row pointing straight into locked tiles (see GetPictureRowSpans).
+class TileLockList {
+ public:
+  TileLockList() = default;
+  ~TileLockList();
+  TileLockList(const TileLockList&) = delete;
+  TileLockList& operator=(const TileLockList&) = delete;
+
+  // Unlocks, then makes room for n spans.
+  bool Reserve(int32_t n);
+  // Unlocks every tile of the list (once) and empties it.
+  void UnlockAll();
+  void Reset() { UnlockAll(); }
+
+  int32_t SpanCount() const { return span_count_; }
+  uint32_t* SpanStart(int32_t i) const { return starts_[i]; }
+  uint32_t* SpanEnd(int32_t i) const { return ends_[i]; }
+  Tile* LockedTile(int32_t i) const { return locked_[i]; }  // null-terminated
+
+  // Stepping: Current() is the word at hand; Advance() moves to the next one,
+  // false at the end of the last span.
+  uint32_t* Current() const { return current_; }
+  bool Advance();
+
+ private:
+  friend bool GetPictureRowSpans(TilePicture*, int16_t, int16_t, int16_t, uint32_t*,
+                                 TileLockList*);
+  void FreeHeap();
+  uint32_t** starts_ = nullptr;
+  uint32_t** ends_ = nullptr;
+  uint32_t* current_end_ = nullptr;
+  int32_t span_count_ = 0;
+  uint32_t* current_ = nullptr;
+  Tile** locked_ = nullptr;
+  alignas(void*) unsigned char inline_[60 * sizeof(void*)] = {};
+  unsigned char* heap_ = nullptr;
+  int32_t current_span_ = 0;
+  uint32_t capacity_ = 0;
+  bool on_heap_ = false;
+};
+
+// Row y from x as spans: parts outside the picture go to `buf` as the fill
+// value, parts inside point into the cells' tiles, which stay locked until
+// the list is reset, reserved again or destroyed. False when a tile could not
+// be had (no further tile spans are made then).
+bool GetPictureRowSpans(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf,
+                        TileLockList* list);
+
+// ---- Tile plane combiners -----------------------------------------------
+
+// Combines up to five tiles covering the same pixels into `out`, taking every
+// `step`-th pixel of `rect` (pixels within the tile).
+using TileCombineProc = void (*)(const Tile* t0, const Tile* t1, const Tile* t2, const Tile* t3,
+                                 const Tile* t4, uint32_t* out, int16_t src_row_step,
+                                 int16_t out_row_step, int16_t step, const TileRect& rect);
+void combine_tiles_2(const Tile*, const Tile*, const Tile*, const Tile*, const Tile*, uint32_t*,
+                     int16_t, int16_t, int16_t, const TileRect&);
+void combine_tiles_3(const Tile*, const Tile*, const Tile*, const Tile*, const Tile*, uint32_t*,
+                     int16_t, int16_t, int16_t, const TileRect&);
+void combine_tiles_4(const Tile*, const Tile*, const Tile*, const Tile*, const Tile*, uint32_t*,
+                     int16_t, int16_t, int16_t, const TileRect&);
+void combine_tiles_5(const Tile*, const Tile*, const Tile*, const Tile*, const Tile*, uint32_t*,
+                     int16_t, int16_t, int16_t, const TileRect&);
+// The combiner for 2..5 planes; null for any other count.
+TileCombineProc GetTileCombineProc(int planes);
+
+// ---- Tile snapshots for undo --------------------------------------------
+
+void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r);
+bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16_t r0,
+                      int16_t c0, int16_t r1, int16_t c1);
+bool SwapTileSlots(TileSlot* live_cell, TileSlot* copy_cell);
+bool UnswapTileSlots(TileSlot* live_cell, TileSlot* copy_cell);
+bool RestorePairedTiles(TilePicture* copy);
+void FlushPictureInFileOrder(TilePicture* p);
+TileRect GetSavedTileBounds(TilePicture* copy);
+bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t x,
+                        int16_t count, uint32_t* buf);
+
+// ---- Whole-picture operations -------------------------------------------
+
+// Releases the picture's tiles and positions and frees the slots and the
+// record (also a record whose set-up failed). An undo copy still paired with
+// its live picture gives the positions back first.
+void FreeTilePicture(TilePicture* p);
+void ReleasePictureTiles(TilePicture* p);
+void DropSlotTile(TileSlot* slot);
+void ClearTilePicture(TilePicture* p);
+bool ResizeTileGrid(TilePicture* p, int16_t top, int16_t left, int16_t bottom, int16_t right);
+void RebindPictureTiles(TilePicture* p);
+// A tile holding the 240 x 240 pixels from `origin_y`, `origin_x`, pinned for
+// the caller (UnlockTile when done); null when none can be had.
+Tile* GetWindowTile(TilePicture* p, int16_t origin_y, int16_t origin_x, bool copy_always);
+bool FindContentTileBounds(TilePicture* p, int16_t* top, int16_t* left, int16_t* bottom,
+                           int16_t* right, uint32_t mask);
+void FillPictureMargin(TilePicture* p, int16_t width, int16_t height, uint32_t value);
+void InvertBytePicture(TilePicture* p, int32_t rows, int32_t bytes);
+std::string DumpTile(const Tile* tile, int width, int height, bool checksum_only);
+std::string DumpPictureTiles(TilePicture* p, int width, int height, bool checksum_only);

@@ -1,0 +1,673 @@
+// Picture rows, columns, values, rectangles and spans, and tile loading.
+#include <omp.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/locks.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+#include "rip/TilesInternal.h"
+
+using bw::platform::SectionLock;
+using bw::platform::TileSection;
+using namespace tiles_detail;
+
+namespace {
+
+// How often a loading thread waits for other threads to unlock a tile
+// before it gives up on a request (each wait yields the processor).
+constexpr int kLockedWaits = 20000;
+
+inline int16_t Narrow(int32_t v) { return int16_t(v); }
+
+}  // namespace
+
+bool GetTileOPMSafe(Tile** out, TileSlot* slot, int8_t mode, uint32_t value) {
+  SectionLock s(TileSection::Slot);
+  if (Tile* t = slot->tile.load(std::memory_order_acquire)) {
+    *out = t;
+    return false;
+  }
+  Tile* t = get_free_tile(GetTileManager(), mode, value);
+  slot->tile.store(t, std::memory_order_release);
+  *out = t;
+  return true;
+}
+
+Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_fill) {
+  TileSlot* slot = Cell(p, c, r);
+  if (!slot) return nullptr;
+  TileManager* m = GetTileManager();
+  SectionLock load(TileSection::Load);
+  int waits = 0;
+  for (;;) {
+    if (slot->tile.load(std::memory_order_acquire)) {
+      Tile* t = PinAttached(slot);
+      if (!t) {
+        // Being taken away by the tile manager on another thread.
+        sched_yield();
+        continue;
+      }
+      SectionLock attach(TileSection::Attach);
+      TouchTile(t);
+      if (for_writing) MarkTileModified(slot, t);
+      return t;
+    }
+    uint32_t sflags = slot->flags.load(std::memory_order_acquire);
+    bool constant = (sflags & kSlotConstant) != 0;
+    uint32_t value = slot->value.load(std::memory_order_acquire);
+    Tile* t = nullptr;
+    bool reused_constant = false;
+    if (constant && !for_writing) {
+      if (!GetTileOPMSafe(&t, slot, 3, value)) {
+        if (t) continue;
+      }
+      reused_constant = t != nullptr;
+    }
+    if (!t) {
+      if (!GetTileOPMSafe(&t, slot, 0, 0)) continue;
+      if (!t) {
+        // Every tile may be locked for a moment by other painting threads.
+        if (LastNoTileReason() == NoTile::kAllLocked && omp_in_parallel() &&
+            ++waits < kLockedWaits) {
+          sched_yield();
+          continue;
+        }
+        return nullptr;
+      }
+    }
+    if (constant && !reused_constant && !no_fill) std::fill(t->pixels, t->pixels + kTileWords, value);
+    SectionLock attach(TileSection::Attach);
+    t->constant_value = value;
+    t->flags.store(constant && !for_writing ? kTileConstant : 0, std::memory_order_release);
+    t->owner_picture = p;
+    t->bounds = TileRect{int16_t(r * kTileSize), int16_t(c * kTileSize),
+                         int16_t(r * kTileSize + kTileSize), int16_t(c * kTileSize + kTileSize)};
+    TouchTile(t);
+    bool ok = true;
+    if (!constant && !no_fill) {
+      if (sflags & kSlotPaired) {
+        TileSlot* ps = Cell(p->paired, c, r);
+        if (!ps) {
+          ok = false;
+        } else if (Tile* pt = PinAttached(ps)) {
+          std::memcpy(t->pixels, pt->pixels, size_t(kTileBytes));
+          UnlockTile(pt);
+        } else {
+          ok = read_tile(m, t, ps->file_offset.load());
+        }
+      } else {
+        ok = read_tile(m, t, slot->file_offset.load());
+      }
+    }
+    if (!ok) {
+      slot->tile.store(nullptr, std::memory_order_release);
+      ResetTile(t);
+      UnlockTile(t);
+      return nullptr;
+    }
+    if (for_writing) MarkTileModified(slot, t);
+    // Published last: readers take the tile only once its pixels are in.
+    t->owner_slot.store(slot, std::memory_order_release);
+    return t;
+  }
+}
+
+Tile* FetchTile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_fill) {
+  return load_tile(p, c, r, for_writing, no_fill);
+}
+
+Tile* GetPictureTile(TilePicture* p, int16_t r, int16_t c, bool for_writing, Tile* lock_tile) {
+  TileSlot* slot = Cell(p, c, r);
+  if (!slot) return nullptr;
+  if (Tile* t = PinAttached(slot)) {
+    TouchTile(t);
+    if (for_writing) MarkTileModified(slot, t);
+    return t;
+  }
+  LockTile(lock_tile);
+  Tile* t = load_tile(p, c, r, for_writing, false);
+  UnlockTile(lock_tile);
+  return t;
+}
+
+namespace {
+
+// The pinned tile of a cell for one part of a request; null when it cannot
+// be had.
+Tile* PartTile(TilePicture* p, TileSlot* slot, int c, int r, bool write) {
+  if (Tile* t = PinAttached(slot)) {
+    TouchTile(t);
+    if (write) MarkTileModified(slot, t);
+    return t;
+  }
+  return load_tile(p, int16_t(c), int16_t(r), write, false);
+}
+
+inline bool NeedsTile(const TileSlot* s) {
+  return !s->tile.load(std::memory_order_relaxed) &&
+         !(s->flags.load(std::memory_order_relaxed) & kSlotConstant);
+}
+
+// Splits row y from x (count units, `unit` units to a tile row) at tile
+// borders. Reading, a constant cell goes to on_const(value, pos, n);
+// otherwise on_tile(tile, s, pos, n) gets the tile, the first unit within
+// the tile row and the place in the caller's buffer.
+template <class ConstFn, class TileFn>
+bool RowParts(TilePicture* p, int y, int x, int count, int unit, bool write, bool reserve,
+              ConstFn on_const, TileFn on_tile) {
+  if (!p || !p->valid || count < 0) return false;
+  if (count == 0) return true;
+  int r = y / kTileSize;
+  if (y < 0 || x < 0 || r >= p->tiles_down) return false;
+  int c0 = x / unit, c1 = (x + count - 1) / unit;
+  if (c1 >= p->tiles_across) return false;
+  if (reserve && c0 < c1) {
+    // Constant cells are read from their value and need no tile.
+    int missing = 0;
+    for (int c = c0; c <= c1; ++c)
+      if (NeedsTile(&p->slots[r * p->tiles_across + c])) ++missing;
+    if (missing) ReserveFreeTiles(GetTileManager(), int16_t(missing));
+  }
+  bool ok = true;
+  int pos = 0;
+  for (int c = c0; c <= c1; ++c) {
+    int s = c == c0 ? x % unit : 0;
+    int e = c == c1 ? (x + count - 1) % unit : unit - 1;
+    int n = e - s + 1;
+    TileSlot* slot = &p->slots[r * p->tiles_across + c];
+    if (!write && (slot->flags.load(std::memory_order_acquire) & kSlotConstant)) {
+      on_const(slot->value.load(std::memory_order_acquire), pos, n);
+    } else if (Tile* t = PartTile(p, slot, c, r, write)) {
+      on_tile(t, s, pos, n);
+      UnlockTile(t);
+    } else {
+      ok = false;
+    }
+    pos += n;
+  }
+  return ok;
+}
+
+// The same down column x from row y; on_tile gets the first row within the
+// tile.
+template <class ConstFn, class TileFn>
+bool ColumnParts(TilePicture* p, int y, int x, int count, int unit, bool write, bool reserve,
+                 ConstFn on_const, TileFn on_tile) {
+  if (!p || !p->valid || count < 0) return false;
+  if (count == 0) return true;
+  int c = x / unit;
+  if (y < 0 || x < 0 || c >= p->tiles_across) return false;
+  int r0 = y / kTileSize, r1 = (y + count - 1) / kTileSize;
+  if (r1 >= p->tiles_down) return false;
+  if (reserve && r0 < r1) {
+    int missing = 0;
+    for (int r = r0; r <= r1; ++r)
+      if (NeedsTile(&p->slots[r * p->tiles_across + c])) ++missing;
+    if (missing) ReserveFreeTiles(GetTileManager(), int16_t(missing));
+  }
+  bool ok = true;
+  int pos = 0;
+  for (int r = r0; r <= r1; ++r) {
+    int s = r == r0 ? y % kTileSize : 0;
+    int e = r == r1 ? (y + count - 1) % kTileSize : kTileSize - 1;
+    int n = e - s + 1;
+    TileSlot* slot = &p->slots[r * p->tiles_across + c];
+    if (!write && (slot->flags.load(std::memory_order_acquire) & kSlotConstant)) {
+      on_const(slot->value.load(std::memory_order_acquire), pos, n);
+    } else if (Tile* t = PartTile(p, slot, c, r, write)) {
+      on_tile(t, s, pos, n);
+      UnlockTile(t);
+    } else {
+      ok = false;
+    }
+    pos += n;
+  }
+  return ok;
+}
+
+inline uint8_t* TileBytes(Tile* t) { return reinterpret_cast<uint8_t*>(t->pixels); }
+inline uint8_t Inv(uint8_t b, bool invert) { return invert ? uint8_t(255 - b) : b; }
+inline void SetLane(uint32_t* w, int lane, uint8_t b) { reinterpret_cast<uint8_t*>(w)[lane] = b; }
+inline uint8_t GetLane(const uint32_t* w, int lane) {
+  return reinterpret_cast<const uint8_t*>(w)[lane];
+}
+
+void FillWords(uint32_t* buf, int n, uint32_t v) { std::fill(buf, buf + n, v); }
+
+}  // namespace
+
+bool GetPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
+  int row = (y % kTileSize) * kTileSize;
+  return RowParts(
+      p, y, x, count, kTileSize, false, true,
+      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
+      [&](Tile* t, int s, int pos, int n) {
+        std::memcpy(buf + pos, t->pixels + row + s, size_t(n) * 4);
+      });
+}
+
+bool ReadPictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, uint32_t* buf) {
+  return GetPictureRow(p, Narrow(y), Narrow(x), Narrow(count), buf);
+}
+
+bool ReadPictureRowClipped(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
+  if (!p || !p->valid || count <= 0) return count == 0;
+  int cnt = count, xx = x;
+  uint32_t fill = p->fill_value;
+  if (xx < 0) {
+    int k = std::min(-xx, cnt);
+    FillWords(buf, k, fill);
+    buf += k;
+    cnt -= k;
+    xx = 0;
+  }
+  if (cnt <= 0) return true;
+  int width = p->tiles_across * kTileSize;
+  if (y < 0 || y >= p->tiles_down * kTileSize || xx >= width) {
+    FillWords(buf, cnt, fill);
+    return true;
+  }
+  int inner = std::min(cnt, width - xx);
+  int row = (y % kTileSize) * kTileSize;
+  bool ok = RowParts(
+      p, y, xx, inner, kTileSize, false, false,
+      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
+      [&](Tile* t, int s, int pos, int n) {
+        std::memcpy(buf + pos, t->pixels + row + s, size_t(n) * 4);
+      });
+  FillWords(buf + inner, cnt - inner, fill);
+  return ok;
+}
+
+bool PutPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf) {
+  if (!p || !buf) return false;
+  if (y < 0 || y >= p->tiles_down * kTileSize || x < 0 || count < 0 ||
+      x + count > p->tiles_across * kTileSize)
+    return false;
+  int row = (y % kTileSize) * kTileSize;
+  return RowParts(
+      p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
+      [&](Tile* t, int s, int pos, int n) {
+        std::memcpy(t->pixels + row + s, buf + pos, size_t(n) * 4);
+      });
+}
+
+bool WritePictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, const uint32_t* buf) {
+  return PutPictureRow(p, Narrow(y), Narrow(x), Narrow(count), buf);
+}
+
+namespace {
+bool PutRowMasked(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf,
+                  uint32_t keep) {
+  int row = (y % kTileSize) * kTileSize;
+  return RowParts(
+      p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
+      [&](Tile* t, int s, int pos, int n) {
+        uint32_t* d = t->pixels + row + s;
+        for (int i = 0; i < n; ++i) d[i] = (d[i] & keep) | (buf[pos + i] & ~keep);
+      });
+}
+}  // namespace
+
+bool PutPictureRowTopByte(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                          const uint32_t* buf) {
+  return PutRowMasked(p, y, x, count, buf, 0x00FFFFFFu);
+}
+
+bool PutPictureRowColor(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                        const uint32_t* buf) {
+  return PutRowMasked(p, y, x, count, buf, 0xFF000000u);
+}
+
+bool ReadPictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
+  int col = x % kTileSize;
+  return ColumnParts(
+      p, y, x, count, kTileSize, false, true,
+      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
+      [&](Tile* t, int s, int pos, int n) {
+        const uint32_t* src = t->pixels + s * kTileSize + col;
+        for (int i = 0; i < n; ++i) buf[pos + i] = src[i * kTileSize];
+      });
+}
+
+bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                              uint32_t* buf) {
+  if (!p || !p->valid || count <= 0) return count == 0;
+  int cnt = count, yy = y;
+  uint32_t fill = p->fill_value;
+  if (x < 0 || x >= p->tiles_across * kTileSize) {
+    FillWords(buf, cnt, fill);
+    return true;
+  }
+  if (yy < 0) {
+    int k = std::min(-yy, cnt);
+    FillWords(buf, k, fill);
+    buf += k;
+    cnt -= k;
+    yy = 0;
+  }
+  if (cnt <= 0) return true;
+  int height = p->tiles_down * kTileSize;
+  if (yy >= height) {
+    FillWords(buf, cnt, fill);
+    return true;
+  }
+  int inner = std::min(cnt, height - yy);
+  int col = x % kTileSize;
+  bool ok = ColumnParts(
+      p, yy, x, inner, kTileSize, false, false,
+      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
+      [&](Tile* t, int s, int pos, int n) {
+        const uint32_t* src = t->pixels + s * kTileSize + col;
+        for (int i = 0; i < n; ++i) buf[pos + i] = src[i * kTileSize];
+      });
+  FillWords(buf + inner, cnt - inner, fill);
+  return ok;
+}
+
+bool WritePictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                        const uint32_t* buf) {
+  if (!buf) return false;
+  int col = x % kTileSize;
+  return ColumnParts(
+      p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
+      [&](Tile* t, int s, int pos, int n) {
+        uint32_t* d = t->pixels + s * kTileSize + col;
+        for (int i = 0; i < n; ++i) d[i * kTileSize] = buf[pos + i];
+      });
+}
+
+bool GetPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, uint8_t* buf,
+                        bool invert) {
+  int row = (y % kTileSize) * kTileByteRow;
+  return RowParts(
+      p, y, x, count, kTileByteRow, false, true,
+      [&](uint32_t v, int pos, int n) { std::memset(buf + pos, Inv(uint8_t(v), invert), size_t(n)); },
+      [&](Tile* t, int s, int pos, int n) {
+        const uint8_t* src = TileBytes(t) + row + s;
+        if (!invert) {
+          std::memcpy(buf + pos, src, size_t(n));
+        } else {
+          for (int i = 0; i < n; ++i) buf[pos + i] = uint8_t(255 - src[i]);
+        }
+      });
+}
+
+bool PutPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                        const uint8_t* buf) {
+  if (!buf) return false;
+  int row = (y % kTileSize) * kTileByteRow;
+  return RowParts(
+      p, y, x, count, kTileByteRow, true, false, [](uint32_t, int, int) {},
+      [&](Tile* t, int s, int pos, int n) {
+        std::memcpy(TileBytes(t) + row + s, buf + pos, size_t(n));
+      });
+}
+
+bool ReadByteRowIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf,
+                            int lane, bool invert) {
+  if (lane < 0 || lane > 3) return false;
+  int row = (y % kTileSize) * kTileByteRow;
+  return RowParts(
+      p, y, x, count, kTileByteRow, false, true,
+      [&](uint32_t v, int pos, int n) {
+        uint8_t b = Inv(uint8_t(v), invert);
+        for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, b);
+      },
+      [&](Tile* t, int s, int pos, int n) {
+        const uint8_t* src = TileBytes(t) + row + s;
+        for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, Inv(src[i], invert));
+      });
+}
+
+bool WriteByteRowFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                             const uint32_t* buf, int lane, bool invert) {
+  if (!buf || lane < 0 || lane > 3) return false;
+  int row = (y % kTileSize) * kTileByteRow;
+  return RowParts(
+      p, y, x, count, kTileByteRow, true, false, [](uint32_t, int, int) {},
+      [&](Tile* t, int s, int pos, int n) {
+        uint8_t* d = TileBytes(t) + row + s;
+        for (int i = 0; i < n; ++i) d[i] = Inv(GetLane(buf + pos + i, lane), invert);
+      });
+}
+
+bool ReadByteColumnIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                               uint32_t* buf, int lane) {
+  if (lane < 0 || lane > 3) return false;
+  int col = x % kTileByteRow;
+  return ColumnParts(
+      p, y, x, count, kTileByteRow, false, true,
+      [&](uint32_t v, int pos, int n) {
+        for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, uint8_t(v));
+      },
+      [&](Tile* t, int s, int pos, int n) {
+        const uint8_t* src = TileBytes(t) + s * kTileByteRow + col;
+        for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, src[i * kTileByteRow]);
+      });
+}
+
+bool WriteByteColumnFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
+                                const uint32_t* buf, int lane) {
+  if (!buf || lane < 0 || lane > 3) return false;
+  int col = x % kTileByteRow;
+  return ColumnParts(
+      p, y, x, count, kTileByteRow, true, false, [](uint32_t, int, int) {},
+      [&](Tile* t, int s, int pos, int n) {
+        uint8_t* d = TileBytes(t) + s * kTileByteRow + col;
+        for (int i = 0; i < n; ++i) d[i * kTileByteRow] = GetLane(buf + pos + i, lane);
+      });
+}
+
+uint32_t GetPicturePixel(TilePicture* p, int16_t y, int16_t x, bool* ok) {
+  uint32_t v = 0;
+  bool served = RowParts(
+      p, y, x, 1, kTileSize, false, false, [&](uint32_t cv, int, int) { v = cv; },
+      [&](Tile* t, int s, int, int) { v = t->pixels[(y % kTileSize) * kTileSize + s]; });
+  if (ok) *ok = served;
+  return served ? v : 0;
+}
+
+uint32_t GetPictureByte(TilePicture* p, int16_t y, int16_t x, bool* ok) {
+  uint32_t v = 0;
+  bool served = RowParts(
+      p, y, x, 1, kTileByteRow, false, false,
+      [&](uint32_t cv, int, int) { v = ((cv >> (8 * (x % 4))) & 0xFF) << 24; },
+      [&](Tile* t, int s, int, int) {
+        v = uint32_t(TileBytes(t)[(y % kTileSize) * kTileByteRow + s]) << 24;
+      });
+  if (ok) *ok = served;
+  return served ? v : 0;
+}
+
+namespace {
+// Visits the tiles under a rectangle; on_part(tile or null with value, tile
+// row range, column range). Stops at the first tile that cannot be had.
+template <class Fn>
+bool RectParts(TilePicture* p, const TileRect& rc, bool write, Fn on_part) {
+  if (!p || !p->valid) return false;
+  int top = rc.top, left = rc.left, bottom = rc.bottom, right = rc.right;
+  if (right <= left || bottom <= top) return true;
+  if (!(left / kTileSize < p->tiles_across && (right - 1) / kTileSize >= 0 &&
+        top / kTileSize < p->tiles_down && (bottom - 1) / kTileSize >= 0))
+    return true;
+  int r0 = std::max(top / kTileSize, 0), r1 = std::min(p->tiles_down - 1, (bottom - 1) / kTileSize);
+  int c0 = std::max(left / kTileSize, 0), c1 = std::min(p->tiles_across - 1, (right - 1) / kTileSize);
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      int y0 = std::max(top, r * kTileSize), y1 = std::min(bottom, r * kTileSize + kTileSize);
+      int x0 = std::max(left, c * kTileSize), x1 = std::min(right, c * kTileSize + kTileSize);
+      if (y0 >= y1 || x0 >= x1) continue;
+      Tile* t = load_tile(p, int16_t(c), int16_t(r), write, false);
+      if (!t) return false;
+      on_part(t, y0, y1, x0, x1);
+      UnlockTile(t);
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool ReadPictureRect(TilePicture* p, const TileRect& rc, uint32_t* buf) {
+  int w = rc.right - rc.left;
+  return RectParts(p, rc, false, [&](Tile* t, int y0, int y1, int x0, int x1) {
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(buf + (y - rc.top) * w + (x0 - rc.left),
+                  t->pixels + (y % kTileSize) * kTileSize + (x0 % kTileSize),
+                  size_t(x1 - x0) * 4);
+  });
+}
+
+bool WritePictureRect(TilePicture* p, const TileRect& rc, const uint32_t* buf) {
+  int w = rc.right - rc.left;
+  return RectParts(p, rc, true, [&](Tile* t, int y0, int y1, int x0, int x1) {
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(t->pixels + (y % kTileSize) * kTileSize + (x0 % kTileSize),
+                  buf + (y - rc.top) * w + (x0 - rc.left), size_t(x1 - x0) * 4);
+  });
+}
+
+// ---- Span lists -----------------------------------------------------------
+
+TileLockList::~TileLockList() {
+  UnlockAll();
+  FreeHeap();
+}
+
+void TileLockList::FreeHeap() {
+  delete[] heap_;
+  heap_ = nullptr;
+  on_heap_ = false;
+  starts_ = ends_ = nullptr;
+  locked_ = nullptr;
+  capacity_ = 0;
+}
+
+bool TileLockList::Reserve(int32_t n) {
+  UnlockAll();
+  if (n < 1) n = 1;
+  if (uint32_t(n) > capacity_) {
+    FreeHeap();
+    unsigned char* store;
+    if (3 * n <= 60) {
+      store = inline_;
+    } else {
+      heap_ = new (std::nothrow) unsigned char[size_t(3) * size_t(n) * sizeof(void*)];
+      if (!heap_) return false;
+      store = heap_;
+      on_heap_ = true;
+    }
+    // Three arrays of n pointers: starts, ends, locked tiles.
+    size_t w = sizeof(void*);
+    starts_ = reinterpret_cast<uint32_t**>(store);
+    ends_ = reinterpret_cast<uint32_t**>(store + size_t(n) * w);
+    locked_ = reinterpret_cast<Tile**>(store + 2 * size_t(n) * w);
+    capacity_ = uint32_t(n);
+  }
+  locked_[0] = nullptr;
+  span_count_ = 0;
+  current_span_ = 0;
+  current_ = current_end_ = nullptr;
+  return true;
+}
+
+void TileLockList::UnlockAll() {
+  if (!locked_) return;
+  for (uint32_t i = 0; i < capacity_ && locked_[i]; ++i) {
+    UnlockTile(locked_[i]);
+    locked_[i] = nullptr;
+  }
+  span_count_ = 0;
+  current_span_ = 0;
+  current_ = current_end_ = nullptr;
+}
+
+bool TileLockList::Advance() {
+  if (!current_) return false;
+  if (++current_ < current_end_) return true;
+  if (current_span_ + 1 < span_count_) {
+    ++current_span_;
+    current_ = starts_[current_span_];
+    current_end_ = ends_[current_span_];
+    return true;
+  }
+  return false;
+}
+
+bool GetPictureRowSpans(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf,
+                        TileLockList* list) {
+  if (!p || !p->valid || !list || count <= 0) return false;
+  // Room for a span per tile column, the parts outside and the end mark.
+  if (!list->Reserve(count / kTileSize + 3)) return false;
+  uint32_t fill = p->fill_value;
+  int cnt = count, xx = x;
+  int32_t spans = 0, locked = 0;
+  uint32_t* outside = buf;  // where the next fill words go
+  bool ok = true;
+  auto add_span = [&](uint32_t* s, uint32_t* e) {
+    list->starts_[spans] = s;
+    list->ends_[spans] = e;
+    ++spans;
+  };
+  uint32_t* left_start = outside;
+  int left = 0;
+  if (xx < 0) {
+    left = std::min(-xx, cnt);
+    FillWords(outside, left, fill);
+    outside += left;
+    cnt -= left;
+    xx = 0;
+  }
+  bool inside = cnt > 0 && y >= 0 && y / kTileSize < p->tiles_down && xx / kTileSize < p->tiles_across;
+  if (!inside) {
+    // Everything (left part and the rest) is fill: one span.
+    FillWords(outside, cnt, fill);
+    outside += cnt;
+    if (outside > left_start) add_span(left_start, outside);
+  } else {
+    if (left) add_span(left_start, left_start + left);
+    int width = p->tiles_across * kTileSize;
+    int last = xx + cnt - 1;
+    uint32_t* right_start = nullptr;
+    int right = 0;
+    if (last >= width) {
+      right = last - width + 1;
+      right_start = outside;
+      FillWords(right_start, right, fill);
+      last = width - 1;
+    }
+    int r = y / kTileSize, row = (y % kTileSize) * kTileSize;
+    int c0 = xx / kTileSize, c1 = last / kTileSize;
+    for (int c = c0; c <= c1; ++c) {
+      int s = c == c0 ? xx % kTileSize : 0;
+      int e = c == c1 ? last % kTileSize : kTileSize - 1;
+      TileSlot* slot = &p->slots[r * p->tiles_across + c];
+      Tile* t = PinAttached(slot);
+      if (t) {
+        TouchTile(t);
+      } else {
+        bool constant = slot->flags.load(std::memory_order_acquire) & kSlotConstant;
+        t = load_tile(p, int16_t(c), int16_t(r), constant, false);
+      }
+      if (!t) {
+        ok = false;
+        break;
+      }
+      list->locked_[locked++] = t;
+      list->locked_[locked] = nullptr;
+      add_span(t->pixels + row + s, t->pixels + row + e + 1);
+    }
+    if (right) add_span(right_start, right_start + right);
+  }
+  list->span_count_ = spans;
+  list->current_span_ = 0;
+  if (spans > 0) {
+    list->current_ = list->starts_[0];
+    list->current_end_ = list->ends_[0];
+  }
+  return ok;
+}

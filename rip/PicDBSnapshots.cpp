@@ -1,0 +1,190 @@
+// Tile snapshots for undo: saving tiles into an undo copy by copying pixels
+// or by exchanging scratch positions, and ending that pairing.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+#include "rip/TilesInternal.h"
+
+using namespace tiles_detail;
+
+void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r) {
+  Tile* lt = FetchTile(live, c, r, true, false);  // the caller is about to change it
+  if (!lt) return;
+  TileSlot* cs = Cell(copy, c, r);
+  if (!cs || (cs->flags.load() & kSlotSaved)) {
+    UnlockTile(lt);
+    return;
+  }
+  Tile* ct = FetchTile(copy, c, r, true, true);  // lt stays locked meanwhile
+  if (ct && !(ct->flags.load() & kTileLost)) {
+    cs->flags.fetch_or(kSlotSaved);
+    std::memcpy(ct->pixels, lt->pixels, size_t(kTileBytes));
+  }
+  UnlockTile(ct);
+  UnlockTile(lt);
+}
+
+bool SwapTileSlots(TileSlot* live, TileSlot* copy) {
+  TileManager* m = GetTileManager();
+  if (!live || !copy || !IsTileFileOpen(m)) return false;
+  if ((live->flags.load() | copy->flags.load()) & kSlotLost) return false;
+  if (Tile* ct = copy->tile.load())
+    if (!FlushTile(m, ct, true)) return false;
+  if (Tile* lt = live->tile.load())
+    if ((lt->flags.load() & kTileModified) && !FlushTile(m, lt, false)) return false;
+  if ((live->flags.load() | copy->flags.load()) & kSlotLost) return false;
+  uint32_t lf = live->flags.load(), cf = copy->flags.load();
+  int64_t lo = live->file_offset.load(), co = copy->file_offset.load();
+  live->file_offset.store(co);
+  copy->file_offset.store(lo);
+  live->flags.store((lf & ~kSlotStored) | (cf & kSlotStored) | kSlotPaired);
+  cf = (cf & ~(kSlotStored | kSlotConstant)) | (lf & (kSlotStored | kSlotConstant));
+  copy->flags.store(cf);
+  copy->value.store(live->value.load());
+  return true;
+}
+
+bool UnswapTileSlots(TileSlot* live, TileSlot* copy) {
+  TileManager* m = GetTileManager();
+  if (!live || !copy || !IsTileFileOpen(m) || !(live->flags.load() & kSlotPaired)) return false;
+  if (Tile* ct = copy->tile.load())
+    if (!FlushTile(m, ct, true)) return false;
+  uint32_t lf = live->flags.load(), cf = copy->flags.load();
+  int64_t lo = live->file_offset.load(), co = copy->file_offset.load();
+  live->file_offset.store(co);
+  copy->file_offset.store(lo);
+  live->flags.store(((lf & ~kSlotStored) | (cf & kSlotStored)) & ~kSlotPaired);
+  copy->flags.store((cf & ~kSlotStored) | (lf & kSlotStored));
+  return true;
+}
+
+void FlushPictureInFileOrder(TilePicture* p) {
+  TileManager* m = GetTileManager();
+  if (!p || !p->valid || !IsTileFileOpen(m)) return;
+  int n = p->tiles_across * p->tiles_down;
+  if (uint32_t(n) < m->tile_count.load()) return;
+  std::vector<TileSlot*> cells;
+  for (int i = 0; i < n; ++i) {
+    TileSlot* s = &p->slots[i];
+    Tile* t = s->tile.load();
+    if (!t || !(t->flags.load() & kTileModified)) continue;
+    if (t->owner_slot.load() != s) return;
+    cells.push_back(s);
+  }
+  std::stable_sort(cells.begin(), cells.end(), [](TileSlot* a, TileSlot* b) {
+    return a->file_offset.load() < b->file_offset.load();
+  });
+  for (TileSlot* s : cells) write_tile(m, s->tile.load(), s);
+}
+
+bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16_t r0,
+                      int16_t c0, int16_t r1, int16_t c1) {
+  if (!live || !copy || !live->valid || !copy->valid) return false;
+  if (r0 > r1 || c0 > c1 || !Cell(live, c0, r0) || !Cell(live, c1, r1) || !Cell(copy, c0, r0) ||
+      !Cell(copy, c1, r1))
+    return false;
+  TileManager* m = GetTileManager();
+  if (exchange) {
+    live->paired = copy;
+    if (3u * uint32_t(r1 - r0 + 1) * uint32_t(c1 - c0 + 1) > m->tile_count.load())
+      FlushPictureInFileOrder(live);
+  }
+  copy->source = live;
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      TileSlot* ls = Cell(live, c, r);
+      TileSlot* cs = Cell(copy, c, r);
+      if (exchange) {
+        if (!SwapTileSlots(ls, cs)) return false;
+      } else {
+        Tile* lt = FetchTile(live, int16_t(c), int16_t(r), false, false);
+        if (!lt) return false;
+        Tile* ct = FetchTile(copy, int16_t(c), int16_t(r), true, true);
+        if (!ct || (ct->flags.load() & kTileLost)) {
+          UnlockTile(ct);
+          UnlockTile(lt);
+          return false;
+        }
+        std::memcpy(ct->pixels, lt->pixels, size_t(kTileBytes));
+        UnlockTile(ct);
+        UnlockTile(lt);
+      }
+      cs->flags.fetch_or(kSlotSaved);
+    }
+  }
+  return true;
+}
+
+bool RestorePairedTiles(TilePicture* copy) {
+  if (!copy || !copy->source || !copy->source->paired) return false;
+  TilePicture* live = copy->source;
+  live->paired = nullptr;
+  int across = std::min(live->tiles_across, copy->tiles_across);
+  int down = std::min(live->tiles_down, copy->tiles_down);
+  uint32_t unpaired = 0;
+  for (int r = 0; r < down; ++r) {
+    for (int c = 0; c < across; ++c) {
+      TileSlot* ls = Cell(live, c, r);
+      TileSlot* cs = Cell(copy, c, r);
+      if (ls->flags.load() & kSlotPaired) {
+        cs->flags.fetch_and(~kSlotSaved);
+        UnswapTileSlots(ls, cs);
+      } else {
+        ++unpaired;
+      }
+    }
+  }
+  if (2 * unpaired > GetTileManager()->tile_count.load()) FlushPictureInFileOrder(live);
+  return true;
+}
+
+TileRect GetSavedTileBounds(TilePicture* copy) {
+  TileRect b{32767, 32767, -32767, -32767};
+  if (!copy || !copy->valid) return b;
+  for (int r = 0; r < copy->tiles_down; ++r) {
+    for (int c = 0; c < copy->tiles_across; ++c) {
+      if (!(Cell(copy, c, r)->flags.load() & kSlotSaved)) continue;
+      Tile* t = FetchTile(copy, int16_t(c), int16_t(r), false, false);
+      if (!t) continue;
+      UnlockTile(t);
+      b.top = std::min<int16_t>(b.top, int16_t(r * kTileSize));
+      b.left = std::min<int16_t>(b.left, int16_t(c * kTileSize));
+      b.bottom = std::max<int16_t>(b.bottom, int16_t(r * kTileSize + kTileSize));
+      b.right = std::max<int16_t>(b.right, int16_t(c * kTileSize + kTileSize));
+    }
+  }
+  return b;
+}
+
+bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t x,
+                        int16_t count, uint32_t* buf) {
+  if (!copy || !live || !copy->valid || !live->valid || count < 0) return false;
+  if (count == 0) return true;
+  int r = y / kTileSize;
+  int c0 = x / kTileSize, c1 = (x + count - 1) / kTileSize;
+  if (y < 0 || x < 0 || !Cell(live, c1, r) || !Cell(copy, c1, r)) return false;
+  int row = (y % kTileSize) * kTileSize;
+  bool ok = true;
+  int pos = 0;
+  for (int c = c0; c <= c1; ++c) {
+    int s = c == c0 ? x % kTileSize : 0;
+    int e = c == c1 ? (x + count - 1) % kTileSize : kTileSize - 1;
+    int n = e - s + 1;
+    TileSlot* cs = Cell(copy, c, r);
+    TilePicture* p = (cs->flags.load() & kSlotSaved) ? copy : live;
+    TileSlot* slot = Cell(p, c, r);
+    if (slot->flags.load() & kSlotConstant) {
+      std::fill(buf + pos, buf + pos + n, slot->value.load());
+    } else if (Tile* t = GetPictureTile(p, int16_t(r), int16_t(c), false, nullptr)) {
+      std::memcpy(buf + pos, t->pixels + row + s, size_t(n) * 4);
+      UnlockTile(t);
+    } else {
+      ok = false;
+    }
+    pos += n;
+  }
+  return ok;
+}

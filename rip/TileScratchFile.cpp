@@ -1,0 +1,264 @@
+// The tile store's scratch file: positions, growth, write-back and reading.
+#include <omp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/locks.h"
+#include "platform/scratch_file.h"
+#include "rip/Tiles.h"
+#include "rip/TilesInternal.h"
+
+using bw::platform::SectionLock;
+using bw::platform::TileSection;
+using namespace tiles_detail;
+
+TileFileErrorHandler CurrentTileFileErrorHandler();
+
+namespace {
+
+std::mutex g_settings_mutex;
+std::string g_scratch_volume;
+
+std::string Utf16ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(s[++i]) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The file's stem: the configured name made safe as one path component.
+std::string FileStem(const std::u16string& name) {
+  std::string s = Utf16ToUtf8(name);
+  for (char& ch : s)
+    if (ch == '/' || ch == '\0') ch = '_';
+  if (s.empty() || s == "." || s == "..") s = "Temp";
+  return s;
+}
+
+// Under the file section.
+bool CreateLocked(TileManager* m) {
+  std::string volume;
+  {
+    std::lock_guard<std::mutex> g(g_settings_mutex);
+    volume = g_scratch_volume;
+  }
+  if (m->file_name.empty()) m->file_name = u"Temp";
+  std::string folder = bw::platform::PrivateScratchFolder(volume);
+  std::unique_ptr<bw::platform::ScratchFile> f;
+  if (!folder.empty()) f = bw::platform::ScratchFile::Create(folder, FileStem(m->file_name));
+  if (!f) {
+    if (TileFileErrorHandler h = CurrentTileFileErrorHandler()) h(603);
+    return false;
+  }
+  static std::once_flag warned;
+  if (bw::platform::IsOnMemoryFileSystem(folder))
+    std::call_once(warned, [&] {
+      std::fprintf(stderr,
+                   "brushwerk: the scratch folder %s is in memory (tmpfs); tiles moved "
+                   "there free no memory\n",
+                   folder.c_str());
+    });
+  m->file = std::move(f);
+  m->bytes_per_slot = kTileBytes;
+  m->file_open.store(1);
+  std::fill(m->slot_map.begin(), m->slot_map.end(), 0);
+  m->slot_count = 1;
+  return true;
+}
+
+// Under the file section.
+bool ExpandLocked(TileManager* m, int64_t wanted) {
+  if (wanted + 1 <= m->slot_count) return true;
+  if (!m->file_open.load() && !CreateLocked(m)) return false;
+  if (wanted + 1 > m->map_capacity) {
+    int64_t cap = std::max(2 * m->map_capacity, (3 * (wanted + 1)) / 2);
+    try {
+      m->slot_map.resize(size_t(cap), 0);  // keeps the entries in use
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    m->map_capacity = cap;
+  }
+  int64_t old = m->slot_count;
+  m->slot_count = wanted + 1;
+  int64_t want = (wanted + 1 - old) * kTileBytes;
+  int64_t got = m->file->Reserve(old * kTileBytes, want);
+  if (got < want) {
+    m->slot_count = old + got / kTileBytes;
+    return false;
+  }
+  return true;
+}
+
+enum class Alloc { kDone, kNoFile, kNoSpace };
+
+// The lowest free position for `slot`, growing the file when none is left.
+// With `may_ask`, the space handler is asked to free something when the
+// file cannot grow (only where that is safe).
+Alloc AllocatePosition(TileManager* m, TileSlot* slot, bool may_ask) {
+  for (;;) {
+    {
+      SectionLock file(TileSection::File);
+      for (int64_t i = 1; i < m->slot_count; ++i) {
+        if (m->slot_map[size_t(i)] == 0) {
+          m->slot_map[size_t(i)] = 1;
+          slot->file_offset.store(i * kTileBytes);
+          slot->flags.fetch_or(kSlotStored);
+          return Alloc::kDone;
+        }
+      }
+      if (ExpandLocked(m, m->slot_count + kScratchGrowth - 1)) continue;
+      // A file that cannot be made is not cured by freeing undo history.
+      if (!m->file_open.load()) return Alloc::kNoFile;
+    }
+    if (!may_ask || !RunSpaceHandler()) return Alloc::kNoSpace;
+  }
+}
+
+}  // namespace
+
+namespace tiles_detail {
+
+WriteBack WriteTileBack(TileManager* m, Tile* tile, TileSlot* slot, bool defer_space) {
+  uint32_t v = 0;
+  if (IsTileUniform(tile, &v)) {
+    slot->value.store(v);
+    slot->flags.fetch_or(kSlotConstant);
+    tile->constant_value = v;
+    tile->flags.fetch_and(~kTileModified);
+    tile->flags.fetch_or(kTileConstant);
+    free_tile_in_temp_file(m, slot);
+    return WriteBack::kDone;
+  }
+  if (!(slot->flags.load() & kSlotStored)) {
+    Alloc a = AllocatePosition(m, slot, !defer_space);
+    if (a == Alloc::kNoSpace && defer_space) return WriteBack::kNeedSpace;
+    if (a != Alloc::kDone) {
+      // Nowhere to keep the pixels: the cell reads as the lost-tile marker
+      // and the tile, now constant, holds that value too.
+      uint32_t marker = LostTileMarker(tile->owner_picture);
+      std::fill(tile->pixels, tile->pixels + kTileWords, marker);
+      slot->value.store(marker);
+      slot->flags.fetch_or(kSlotConstant | kSlotLost);
+      tile->constant_value = marker;
+      tile->flags.fetch_and(~kTileModified);
+      tile->flags.fetch_or(kTileConstant | kTileLost);
+      m->tiles_lost.store(1);
+      return WriteBack::kLost;
+    }
+  }
+  SectionLock file(TileSection::File);
+  slot->flags.fetch_and(~kSlotLost);
+  bool ok = m->file && m->file->WriteAt(tile->pixels, size_t(kTileBytes), slot->file_offset.load());
+  if (!ok) {
+    // The pixels stay in memory, still modified, so nothing is dropped.
+    m->io_error.store(1);
+    return WriteBack::kIOError;
+  }
+  tile->flags.fetch_and(~kTileModified);
+  return WriteBack::kDone;
+}
+
+}  // namespace tiles_detail
+
+void SetScratchVolume(const char* name) {
+  std::lock_guard<std::mutex> g(g_settings_mutex);
+  g_scratch_volume = name ? std::string(name).substr(0, 255) : std::string();
+}
+
+std::string GetScratchVolume() {
+  std::lock_guard<std::mutex> g(g_settings_mutex);
+  return g_scratch_volume;
+}
+
+void SetTileFileName(const std::u16string& name) {
+  TileManager* m = GetTileManager();
+  SectionLock file(TileSection::File);
+  m->file_name = name.substr(0, 255);
+}
+
+bool CreateTileTempFile(TileManager* m) {
+  SectionLock file(TileSection::File);
+  return CreateLocked(m);
+}
+
+bool expand_temp_file(TileManager* m, int64_t highest_wanted) {
+  SectionLock file(TileSection::File);
+  return ExpandLocked(m, highest_wanted);
+}
+
+bool allocate_tile_in_temp_file(TileManager* m, TileSlot* slot) {
+  if (!slot) return false;
+  return AllocatePosition(m, slot, true) == Alloc::kDone;
+}
+
+void free_tile_in_temp_file(TileManager* m, TileSlot* slot) {
+  if (!slot) return;
+  SectionLock file(TileSection::File);
+  slot->flags.fetch_and(~kSlotStored);
+  if (m->bytes_per_slot > 0) {
+    int64_t pos = slot->file_offset.load() / m->bytes_per_slot;
+    if (pos > 0 && pos < m->map_capacity) m->slot_map[size_t(pos)] = 0;
+  }
+  slot->file_offset.store(0);
+}
+
+bool write_tile(TileManager* m, Tile* tile, TileSlot* slot) {
+  return WriteTileBack(m, tile, slot, false) == WriteBack::kDone;
+}
+
+bool read_tile(TileManager* m, Tile* tile, int64_t offset) {
+  if (offset == 0 || !tile) return false;
+  SectionLock file(TileSection::File);
+  if (!m->file || !m->file->ReadAt(tile->pixels, size_t(kTileBytes), offset)) {
+    m->io_error.store(1);
+    return false;
+  }
+  return true;
+}
+
+bool close_temp_file(TileManager* m) {
+  SectionLock file(TileSection::File);
+  if (!m->file_open.load()) return true;
+  bool deleted = m->file && m->file->CloseAndDelete();
+  m->file.reset();
+  m->file_open.store(0);
+  m->slot_count = 0;
+  return deleted;
+}
+
+bool IsTileFileOpen(TileManager* m) { return m->file_open.load() != 0; }
+uint8_t GetTileIOError(TileManager* m) { return m->io_error.load(); }
+void SetTileIOError(TileManager* m, uint8_t error) { m->io_error.store(error); }
+
+std::string GetTileFilePath(TileManager* m) {
+  SectionLock file(TileSection::File);
+  return m->file ? m->file->path() : std::string();
+}

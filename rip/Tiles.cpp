@@ -1,0 +1,415 @@
+// The tile manager: budget, recency list, recycling, counts and start-up.
+#include "rip/Tiles.h"
+
+#include <omp.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <new>
+
+#include "platform/locks.h"
+#include "platform/scratch_file.h"
+#include "platform/sysinfo.h"
+#include "rip/TilesInternal.h"
+
+using bw::platform::SectionLock;
+using bw::platform::TileSection;
+using namespace tiles_detail;
+
+namespace {
+
+std::unique_ptr<TileManager>& ManagerHolder() {
+  static std::unique_ptr<TileManager> m;
+  return m;
+}
+
+std::atomic<TileSpaceHandler> g_space_handler{nullptr};
+std::atomic<TileFileErrorHandler> g_file_error_handler{nullptr};
+thread_local NoTile t_no_tile = NoTile::kNone;
+thread_local bool t_in_space_handler = false;
+
+// List operations; the caller holds the list section.
+void Unlink(TileManager* m, Tile* t) {
+  if (t->prev) t->prev->next = t->next; else if (m->front == t) m->front = t->next;
+  if (t->next) t->next->prev = t->prev; else if (m->back == t) m->back = t->prev;
+  t->prev = t->next = nullptr;
+}
+void PushBack(TileManager* m, Tile* t) {
+  t->next = nullptr;
+  t->prev = m->back;
+  if (m->back) m->back->next = t; else m->front = t;
+  m->back = t;
+}
+void PushFront(TileManager* m, Tile* t) {
+  t->prev = nullptr;
+  t->next = m->front;
+  if (m->front) m->front->prev = t; else m->back = t;
+  m->front = t;
+}
+bool InList(TileManager* m, Tile* t) { return t->prev || t->next || m->front == t; }
+
+bool TryClaim(Tile* t) {
+  int32_t expected = 0;
+  return t->pins.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
+}
+void Unclaim(Tile* t) { t->pins.fetch_sub(kClaimed, std::memory_order_acq_rel); }
+// Turns the claim into one pin for the caller.
+void ClaimToPin(Tile* t) { t->pins.fetch_sub(kClaimed - 1, std::memory_order_acq_rel); }
+
+// Writes a claimed (or otherwise unshared) tile back and, with detach, takes
+// it off its cell.
+WriteBack FlushClaimed(TileManager* m, Tile* t, bool detach, bool defer_space) {
+  TileSlot* slot = t->owner_slot.load(std::memory_order_acquire);
+  if (!slot) return WriteBack::kIOError;
+  WriteBack r = WriteBack::kDone;
+  if (t->flags.load(std::memory_order_acquire) & kTileModified)
+    r = WriteTileBack(m, t, slot, defer_space);
+  if (r != WriteBack::kDone) return r;
+  if (detach) {
+    Tile* expected = t;
+    slot->tile.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    ResetTile(t);
+  }
+  return WriteBack::kDone;
+}
+
+}  // namespace
+
+namespace tiles_detail {
+
+Tile* PinAttached(TileSlot* slot) {
+  Tile* t = slot->tile.load(std::memory_order_acquire);
+  if (!t) return nullptr;
+  if (t->pins.fetch_add(1, std::memory_order_acq_rel) < 0) {
+    t->pins.fetch_sub(1, std::memory_order_acq_rel);
+    return nullptr;
+  }
+  if (t->owner_slot.load(std::memory_order_acquire) == slot &&
+      slot->tile.load(std::memory_order_acquire) == t)
+    return t;
+  t->pins.fetch_sub(1, std::memory_order_acq_rel);
+  return nullptr;
+}
+
+bool SpaceHandlerCouldRun() {
+  uint32_t others = bw::platform::HeldSections() &
+                    ~(1u << int(TileSection::List));
+  return g_space_handler.load() && !t_in_space_handler && !omp_in_parallel() &&
+         !(others & (1u << int(TileSection::File)));
+}
+
+bool RunSpaceHandler() {
+  TileSpaceHandler h = g_space_handler.load();
+  uint32_t held = bw::platform::HeldSections();
+  if (!h || t_in_space_handler || omp_in_parallel() ||
+      (held & ((1u << int(TileSection::List)) | (1u << int(TileSection::File)))))
+    return false;
+  t_in_space_handler = true;
+  bool r = h();
+  t_in_space_handler = false;
+  return r;
+}
+
+NoTile LastNoTileReason() { return t_no_tile; }
+
+}  // namespace tiles_detail
+
+TileManager::TileManager() : slot_map(size_t(kInitialMapCapacity), 0) {}
+
+TileManager::~TileManager() {
+  Tile* t = front;
+  while (t) {
+    Tile* n = t->next;
+    DeleteTile(t);
+    t = n;
+  }
+  front = back = nullptr;
+  if (file) file->CloseAndDelete();
+}
+
+TileManager* GetTileManager() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!ManagerHolder()) ManagerHolder() = std::make_unique<TileManager>();
+  });
+  if (!ManagerHolder()) ManagerHolder() = std::make_unique<TileManager>();  // after a reset
+  return ManagerHolder().get();
+}
+
+void ResetTileStoreForTesting() {
+  ManagerHolder().reset();
+  g_space_handler.store(nullptr);
+  g_file_error_handler.store(nullptr);
+  SetScratchVolume("");
+  SetTileFileName(u"");
+  ManagerHolder() = std::make_unique<TileManager>();
+}
+
+uint32_t ComputeTileBudget(uint64_t physical_bytes, int32_t percent) {
+  // The rule was made for a signed 32-bit memory size: clamp first, so that
+  // large machines get the cap and not the floor.
+  int64_t mem = int64_t(std::min<uint64_t>(physical_bytes, 0x7FFFFFFF));
+  int64_t usable = mem - 201326592;
+  if (usable <= 16777216) usable = 16777216;
+  int64_t tiles = usable / kTileRecordBytes * int64_t(percent) / 100;
+  tiles = std::clamp<int64_t>(tiles, kMinTiles, kMaxTiles);
+  return uint32_t(tiles);
+}
+
+void ComputeTileBudget(TileManager* m) {
+  m->max_tiles = ComputeTileBudget(bw::platform::PhysicalMemoryBytes(), m->percent);
+}
+
+Tile* NewTile() {
+  auto* t = new (std::nothrow) Tile();
+  if (!t) return nullptr;
+  t->pixels = static_cast<uint32_t*>(
+      ::operator new(size_t(kTileBytes), std::align_val_t(64), std::nothrow));
+  if (!t->pixels) {
+    delete t;
+    return nullptr;
+  }
+  ResetTile(t);
+  return t;
+}
+
+void DeleteTile(Tile* tile) {
+  if (!tile) return;
+  ::operator delete(tile->pixels, std::align_val_t(64));
+  delete tile;
+}
+
+Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
+  t_no_tile = NoTile::kNone;
+  bool may_defer = true;  // ask the space handler outside the list section
+  int lost_races = 0;
+  SectionLock list(TileSection::List);
+  for (;;) {
+    Tile* best = nullptr;
+    uint64_t best_stamp = UINT64_MAX;
+    for (Tile* t = m->front; t; t = t->next) {
+      if (t->pins.load(std::memory_order_acquire) != 0) continue;
+      uint32_t f = t->flags.load(std::memory_order_acquire);
+      if (mode == 3 && (!(f & kTileConstant) || t->constant_value != value)) continue;
+      uint64_t s = t->use_stamp.load(std::memory_order_relaxed);
+      if (s < best_stamp) {
+        best = t;
+        best_stamp = s;
+        if (s == 0) break;
+      }
+    }
+    if ((mode == 0 || mode == 2) && (!best || best_stamp != 0) &&
+        m->tile_count.load() < m->max_tiles) {
+      if (Tile* n = NewTile()) {
+        n->pins.store(1, std::memory_order_release);
+        PushBack(m, n);
+        m->tile_count.fetch_add(1);
+        return n;
+      }
+    }
+    if (!best) {
+      t_no_tile = NoTile::kAllLocked;
+      return nullptr;
+    }
+    if (!TryClaim(best)) {
+      // Someone locked it since the walk; look again.
+      if (++lost_races > 64) {
+        t_no_tile = NoTile::kAllLocked;
+        return nullptr;
+      }
+      continue;
+    }
+    uint32_t f = best->flags.load(std::memory_order_acquire);
+    if (!(f & kTileFree)) {
+      if (f & kTileDiscardable) {
+        if (TileSlot* s = best->owner_slot.load()) {
+          Tile* expected = best;
+          s->tile.compare_exchange_strong(expected, nullptr);
+        }
+        ResetTile(best);
+      } else {
+        bool defer = may_defer && SpaceHandlerCouldRun();
+        WriteBack r = FlushClaimed(m, best, true, defer);
+        if (r == WriteBack::kNeedSpace) {
+          // Free undo history without holding the list section, then retry.
+          Unclaim(best);
+          list.Unlock();
+          if (!RunSpaceHandler()) may_defer = false;
+          list.Lock();
+          continue;
+        }
+        if (r != WriteBack::kDone) {
+          Unclaim(best);
+          t_no_tile = NoTile::kWriteBackFailed;
+          return nullptr;
+        }
+      }
+    }
+    Unlink(m, best);
+    PushBack(m, best);
+    ClaimToPin(best);
+    return best;
+  }
+}
+
+bool FlushTile(TileManager* m, Tile* tile, bool detach) {
+  if (!tile || !tile->owner_slot.load()) return false;
+  return FlushClaimed(m, tile, detach, false) == WriteBack::kDone;
+}
+
+void MoveTileToFront(TileManager* m, Tile* tile) {
+  SectionLock list(TileSection::List);
+  if (InList(m, tile)) Unlink(m, tile);
+  PushFront(m, tile);
+}
+
+void MoveTileToBack(TileManager* m, Tile* tile) {
+  SectionLock list(TileSection::List);
+  if (InList(m, tile)) Unlink(m, tile);
+  PushBack(m, tile);
+}
+
+void ReserveFreeTiles(TileManager* m, int16_t n) {
+  uint32_t count = m->tile_count.load();
+  int32_t want = n;
+  if (uint32_t(count - uint32_t(int32_t(n))) < 8) want = int16_t(count - 8);
+  if (want > 136) want = 136;
+  if (want < 2) return;
+  Tile* got[136];
+  int k = 0;
+  for (int i = 0; i < want; ++i)
+    if (Tile* t = get_free_tile(m, 0, 0)) got[k++] = t;  // pinned: not taken twice
+  for (int i = 0; i < k; ++i) UnlockTile(got[i]);
+}
+
+int32_t free_mem(TileManager* m, int32_t bytes) {
+  if (bytes < 0) return bytes;
+  int16_t n = int16_t((int64_t(bytes) + kTileRecordBytes - 1) / kTileRecordBytes);
+  int32_t freed = 0;
+  while (n != 0 && m->tile_count.load() > 1) {
+    Tile* t = get_free_tile(m, 1, 0);
+    if (!t) break;
+    {
+      SectionLock list(TileSection::List);
+      Unlink(m, t);
+      m->tile_count.fetch_sub(1);
+    }
+    DeleteTile(t);
+    freed += kTileRecordBytes;
+    --n;
+  }
+  return freed;
+}
+
+bool EnsureTileMemory(TileManager* m, int64_t bytes) {
+  int64_t count = m->tile_count.load();
+  if (count == 0) return true;
+  int64_t free_budget = (int64_t(m->max_tiles) - count) * kTileRecordBytes;
+  if (free_budget >= bytes) return true;
+  int64_t need = std::min<int64_t>(bytes - free_budget, INT32_MAX);
+  return free_mem(m, int32_t(need)) >= int32_t(need);
+}
+
+void SetTileMemoryPercent(int32_t percent) {
+  TileManager* m = GetTileManager();
+  m->percent = percent;
+  ComputeTileBudget(m);
+  uint32_t count = m->tile_count.load();
+  if (count > m->max_tiles) {
+    int64_t surplus = int64_t(count - m->max_tiles) * kTileRecordBytes;
+    free_mem(m, int32_t(std::min<int64_t>(surplus, INT32_MAX)));
+  }
+}
+
+int64_t GetTileMemoryLimit() { return int64_t(GetTileManager()->max_tiles) * kTileRecordBytes; }
+int32_t GetTileReserve(TileManager* m) { return m->reserve; }
+uint8_t GetTilesLost(TileManager* m) { return m->tiles_lost.load(); }
+void SetTilesLost(TileManager* m, uint8_t lost) { m->tiles_lost.store(lost); }
+
+int32_t memory_free_tiles(TileManager* m) {
+  SectionLock list(TileSection::List);
+  int32_t n = 0;
+  for (Tile* t = m->front; t; t = t->next)
+    if (t->flags.load() & kTileFree) ++n;
+  return n;
+}
+
+int32_t locked_tiles(TileManager* m) {
+  SectionLock list(TileSection::List);
+  int32_t n = 0;
+  for (Tile* t = m->front; t; t = t->next)
+    if (GetTileFlags(t) & (kTileLocked | kTileHeld)) ++n;
+  return n;
+}
+
+int32_t free_tiles(TileManager* m) {
+  SectionLock list(TileSection::List);
+  int32_t n = 0;
+  for (Tile* t = m->front; t; t = t->next) {
+    uint32_t f = GetTileFlags(t);
+    if ((f & kTileFree) && !(f & (kTileLocked | kTileHeld))) ++n;
+  }
+  return n;
+}
+
+void GetTileStats(int32_t out[3]) {
+  TileManager* m = GetTileManager();
+  out[0] = int32_t(m->tile_count.load());
+  out[1] = locked_tiles(m);
+  out[2] = free_tiles(m);
+}
+
+bool write_dirty_buffer(TileManager* m) {
+  if (!m->file_open.load()) return false;
+  SectionLock list(TileSection::List);
+  Tile* best = nullptr;
+  uint64_t best_stamp = UINT64_MAX;
+  for (Tile* t = m->front; t; t = t->next) {
+    if (!(t->flags.load() & kTileModified) || t->pins.load() != 0) continue;
+    uint64_t s = t->use_stamp.load();
+    if (!best || s < best_stamp) {
+      best = t;
+      best_stamp = s;
+    }
+  }
+  if (!best || !TryClaim(best)) return false;
+  WriteBack r = FlushClaimed(m, best, false, false);
+  if (r == WriteBack::kDone) {
+    Unlink(m, best);
+    PushBack(m, best);
+  }
+  Unclaim(best);
+  return true;
+}
+
+Tile* AcquireScratchTile(TileManager* m) {
+  Tile* t = get_free_tile(m, 0, 0);
+  if (t) t->flags.fetch_or(kTileHeld);  // stays pinned until released
+  return t;
+}
+
+void ReleaseScratchTile(TileManager* m, Tile* tile) {
+  if (!tile) return;
+  ResetTile(tile);
+  UnlockTile(tile);
+  MoveTileToFront(m, tile);
+}
+
+void SetTileSpaceHandler(TileSpaceHandler handler) { g_space_handler.store(handler); }
+void SetTileFileErrorHandler(TileFileErrorHandler handler) { g_file_error_handler.store(handler); }
+
+TileFileErrorHandler CurrentTileFileErrorHandler();
+TileFileErrorHandler CurrentTileFileErrorHandler() { return g_file_error_handler.load(); }
+
+bool StartRasterLibrary() {
+  TileManager* m = GetTileManager();
+  ComputeTileBudget(m);
+  SectionLock file(TileSection::File);
+  m->map_capacity = kInitialMapCapacity;
+  try {
+    m->slot_map.assign(size_t(m->map_capacity), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,128 @@
+// The tile manager and the scratch file.
+//
+// The TileManager is the single owner of tile memory: every Tile record is in
+// one recency list (front: first candidates for reuse; back: most recently
+// handed out). New tiles are made while the budget allows, otherwise the
+// least recently used tile that no one has locked is recycled, written to the
+// scratch file first when modified. The budget is a share of physical memory.
+//
+// The scratch file is a flat array of tile-sized positions (position i at
+// byte i x 230,400, position 0 never used), created on the first write-back
+// in a private folder, grown 251 positions at a time, reusing freed positions
+// lowest first, and deleted by close_temp_file at quit. A tile of one value
+// is never written: its cell becomes constant again.
+//
+// Threads: painting threads fault tiles in concurrently; get_free_tile and
+// the counts run under the "list" section, everything touching the file or
+// its position map under the "file" section (platform/locks.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rip/PicDB.h"
+
+namespace bw::platform {
+class ScratchFile;
+}
+
+constexpr uint32_t kMinTiles = 8;
+constexpr uint32_t kMaxTiles = 9319;
+constexpr int64_t kScratchGrowth = 251;     // positions added at a time
+constexpr int64_t kInitialMapCapacity = 2000;
+
+// Called when the scratch file cannot grow; frees something (the oldest undo
+// or redo entry) and answers true, or false when nothing is left to free.
+// It runs only on the main thread, outside parallel regions, while the
+// calling thread holds neither the list nor the file section.
+using TileSpaceHandler = bool (*)();
+// Called with 603 when the scratch file cannot be created.
+using TileFileErrorHandler = void (*)(int16_t error);
+
+struct TileManager {
+  uint32_t max_tiles = kMinTiles;
+  std::atomic<uint32_t> tile_count{0};
+  int32_t percent = 75;
+  std::atomic<uint8_t> file_open{0};
+  std::atomic<uint8_t> tiles_lost{0};
+  int32_t reserve = 5000000;
+  Tile* front = nullptr;  // recency list
+  Tile* back = nullptr;
+
+  // Scratch file.
+  std::unique_ptr<bw::platform::ScratchFile> file;
+  std::u16string file_name;       // stem of the file; "Temp" when empty
+  int64_t map_capacity = kInitialMapCapacity;
+  std::vector<uint8_t> slot_map;  // 1 while a position is in use
+  int64_t slot_count = 0;         // 0 with no file, then 1 + positions added
+  int64_t bytes_per_slot = 0;
+  std::atomic<uint8_t> io_error{0};
+
+  TileManager();
+  ~TileManager();
+};
+
+// The one tile manager, made on first use.
+TileManager* GetTileManager();
+// Deletes the manager with all its tiles and its scratch file, and clears the
+// hooks and settings. Tests only, with no picture left that has tiles.
+void ResetTileStoreForTesting();
+
+// Budget: physical memory clamped to 2^31 - 1 bytes, less 192 MiB (at least
+// 16 MiB), in tiles of 230,432 bytes, times percent / 100, within 8..9,319.
+uint32_t ComputeTileBudget(uint64_t physical_bytes, int32_t percent);
+void ComputeTileBudget(TileManager* m);
+
+// Modes: 0 and 2 any tile, new ones allowed; 1 reuse only; 3 only a constant
+// tile of `value`. The tile is pinned for the caller (UnlockTile when done).
+Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value);
+bool FlushTile(TileManager* m, Tile* tile, bool detach);
+void MoveTileToFront(TileManager* m, Tile* tile);
+void MoveTileToBack(TileManager* m, Tile* tile);
+void ReserveFreeTiles(TileManager* m, int16_t n);
+int32_t free_mem(TileManager* m, int32_t bytes);
+bool EnsureTileMemory(TileManager* m, int64_t bytes);
+void SetTileMemoryPercent(int32_t percent);
+int64_t GetTileMemoryLimit();
+int32_t GetTileReserve(TileManager* m);
+uint8_t GetTilesLost(TileManager* m);
+void SetTilesLost(TileManager* m, uint8_t lost);
+int32_t memory_free_tiles(TileManager* m);
+int32_t locked_tiles(TileManager* m);
+int32_t free_tiles(TileManager* m);
+void GetTileStats(int32_t out[3]);  // {tile count, locked, free}
+bool write_dirty_buffer(TileManager* m);
+Tile* AcquireScratchTile(TileManager* m);
+void ReleaseScratchTile(TileManager* m, Tile* tile);
+Tile* NewTile();
+void DeleteTile(Tile* tile);
+
+void SetTileSpaceHandler(TileSpaceHandler handler);
+void SetTileFileErrorHandler(TileFileErrorHandler handler);
+// Creates the tile manager with its budget and the scratch position map.
+bool StartRasterLibrary();
+
+// ---- Scratch file -------------------------------------------------------
+
+// The folder setting for the scratch file (at most 255 bytes kept). Empty,
+// or not a folder: $TMPDIR, then /var/tmp. A private per-user folder is made
+// inside it.
+void SetScratchVolume(const char* name);
+std::string GetScratchVolume();
+// The stem of the scratch file's name (at most 255 UTF-16 units).
+void SetTileFileName(const std::u16string& name);
+
+bool CreateTileTempFile(TileManager* m);
+bool allocate_tile_in_temp_file(TileManager* m, TileSlot* slot);
+bool expand_temp_file(TileManager* m, int64_t highest_wanted);
+void free_tile_in_temp_file(TileManager* m, TileSlot* slot);
+bool write_tile(TileManager* m, Tile* tile, TileSlot* slot);
+bool read_tile(TileManager* m, Tile* tile, int64_t offset);
+bool close_temp_file(TileManager* m);
+bool IsTileFileOpen(TileManager* m);
+uint8_t GetTileIOError(TileManager* m);
+void SetTileIOError(TileManager* m, uint8_t error);
+// The scratch file's path while it is open (diagnostics and tests).
+std::string GetTileFilePath(TileManager* m);

@@ -1,0 +1,237 @@
+// Picture rows, columns, bytes, values, rectangles and spans.
+#include <omp.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "tile_test_support.h"
+
+using namespace tiletest;
+
+TEST_F(TileStoreTest, RowOfNewPictureIsFillWithoutTiles) {
+  PicturePtr p(CreateTilePicture(720, 240, 0x55, kPixelARGB, 0, 0));
+  std::vector<uint32_t> row(500, 0);
+  EXPECT_TRUE(GetPictureRow(p, 10, 100, 500, row.data()));
+  for (uint32_t v : row) ASSERT_EQ(v, 0x55u);
+  EXPECT_EQ(m_->tile_count.load(), 0u);
+}
+
+TEST_F(TileStoreTest, RowSplitsAtTileBorders) {
+  PicturePtr p(CreateTilePicture(720, 240, 0, kPixelARGB, 0, 0));
+  // Make each cell hold its own column number so the parts show.
+  for (int c = 0; c < 3; ++c) {
+    std::vector<uint32_t> v(240, uint32_t(c + 1));
+    v[0] = 0xFF;  // not uniform
+    ASSERT_TRUE(PutPictureRow(p, 7, int16_t(c * 240), 240, v.data()));
+  }
+  std::vector<uint32_t> row(500, 0);
+  ASSERT_TRUE(GetPictureRow(p, 7, 100, 500, row.data()));
+  int parts[3] = {0, 0, 0};
+  for (int i = 0; i < 500; ++i)
+    if (row[size_t(i)] != 0xFF) ++parts[row[size_t(i)] - 1];
+  EXPECT_EQ(parts[0], 140);
+  EXPECT_EQ(parts[1], 240 - 1);  // one marker word at x = 240
+  EXPECT_EQ(parts[2], 120 - 1);
+}
+
+TEST_F(TileStoreTest, OnePixelWriteMaterialisesOneTile) {
+  PicturePtr p(CreateTilePicture(480, 480, 0x77, kPixelARGB, 0, 0));
+  uint32_t v = 0x01020304;
+  ASSERT_TRUE(PutPictureRow(p, 300, 250, 1, &v));
+  EXPECT_EQ(m_->tile_count.load(), 1u);
+  EXPECT_FALSE(TileSlotHasFlags(&p->slots[3], kSlotConstant));
+  EXPECT_EQ(GetPicturePixel(p, 300, 250), v);
+  EXPECT_EQ(GetPicturePixel(p, 300, 251), 0x77u);
+  EXPECT_TRUE(TileSlotHasFlags(&p->slots[0], kSlotConstant));
+}
+
+TEST_F(TileStoreTest, WritesOutsideTheGridDoNothing) {
+  PicturePtr p(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
+  std::vector<uint32_t> row(481, 1);
+  EXPECT_FALSE(PutPictureRow(p, 0, 0, 481, row.data()));
+  EXPECT_FALSE(PutPictureRow(p, -1, 0, 10, row.data()));
+  EXPECT_FALSE(PutPictureRow(p, 240, 0, 10, row.data()));
+  EXPECT_FALSE(GetPictureRow(p, 0, -3, 10, row.data()));
+  EXPECT_FALSE(WritePictureColumn(p, 200, 5, 41, row.data()));
+  EXPECT_EQ(m_->tile_count.load(), 0u);
+}
+
+TEST_F(TileStoreTest, ClippedReadsFillOutside) {
+  PicturePtr p(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
+  p->slots[0].value.store(7);
+  std::vector<uint32_t> row(10, 99);
+  ASSERT_TRUE(ReadPictureRowClipped(p, 5, -5, 10, row.data()));
+  EXPECT_EQ(row, (std::vector<uint32_t>{0, 0, 0, 0, 0, 7, 7, 7, 7, 7}));
+  std::vector<uint32_t> wide(20, 99);
+  ASSERT_TRUE(ReadPictureRowClipped(p, 5, 470, 20, wide.data()));
+  EXPECT_EQ(wide[9], 0u);   // the second cell's fill value
+  EXPECT_EQ(wide[10], 0u);  // beyond the grid
+  ASSERT_TRUE(ReadPictureRowClipped(p, -1, 0, 20, wide.data()));
+  ASSERT_TRUE(ReadPictureColumnClipped(p, -3, 5, 6, row.data()));
+  EXPECT_EQ(row[2], 0u);
+  EXPECT_EQ(row[3], 7u);
+}
+
+TEST_F(TileStoreTest, ColumnsRoundTripAcrossTileRows) {
+  PicturePtr p(CreateTilePicture(240, 720, 0, kPixelARGB, 0, 0));
+  std::vector<uint32_t> col(600), back(600, 0);
+  for (int i = 0; i < 600; ++i) col[size_t(i)] = Pattern(i, 1);
+  ASSERT_TRUE(WritePictureColumn(p, 50, 17, 600, col.data()));
+  ASSERT_TRUE(ReadPictureColumn(p, 50, 17, 600, back.data()));
+  EXPECT_EQ(back, col);
+  EXPECT_EQ(GetPicturePixel(p, 300, 17), col[250]);
+}
+
+TEST_F(TileStoreTest, MaskedRowWritesKeepTheOtherBits) {
+  PicturePtr p(CreateTilePicture(240, 240, int32_t(0x11223344), kPixelARGB, 0, 0));
+  uint32_t src = 0xAABBCCDD;
+  ASSERT_TRUE(PutPictureRowTopByte(p, 0, 0, 1, &src));
+  EXPECT_EQ(GetPicturePixel(p, 0, 0), 0xAA223344u);
+  ASSERT_TRUE(PutPictureRowColor(p, 0, 1, 1, &src));
+  EXPECT_EQ(GetPicturePixel(p, 0, 1), 0x11BBCCDDu);
+}
+
+TEST_F(TileStoreTest, BytePicturesAndLanes) {
+  // An 8-bit picture of 1000 samples: 250 words across, 960 samples a tile.
+  PicturePtr p(CreateTilePicture(250, 240, int32_t(0x11223344), kPixelARGB, 0, 0));
+  EXPECT_EQ(GetPictureByte(p, 0, 1), 0x33000000u);
+  std::vector<uint8_t> bytes(100);
+  for (int i = 0; i < 100; ++i) bytes[size_t(i)] = uint8_t(i);
+  ASSERT_TRUE(PutPictureRowBytes(p, 3, 900, 100, bytes.data()));  // crosses into tile 1
+  EXPECT_EQ(GetPictureByte(p, 3, 961), uint32_t(61) << 24);
+  std::vector<uint8_t> inv(100);
+  ASSERT_TRUE(GetPictureRowBytes(p, 3, 900, 100, inv.data(), true));
+  EXPECT_EQ(inv[10], 245);
+  std::vector<uint32_t> words(100, 0);
+  ASSERT_TRUE(ReadByteRowIntoChannel(p, 3, 900, 100, words.data(), 3, false));
+  EXPECT_EQ(words[5], uint32_t(5) << 24);
+  ASSERT_TRUE(WriteByteRowFromChannel(p, 4, 0, 100, words.data(), 3, true));
+  EXPECT_EQ(GetPictureByte(p, 4, 5), uint32_t(250) << 24);
+  std::vector<uint32_t> colw(300, 0);
+  for (int i = 0; i < 300; ++i) colw[size_t(i)] = uint32_t(i & 0xFF) << 8;
+  ASSERT_TRUE(WriteByteColumnFromChannel(p, 0, 961, 240, colw.data(), 1));
+  std::vector<uint32_t> colr(240, 0);
+  ASSERT_TRUE(ReadByteColumnIntoChannel(p, 0, 961, 240, colr.data(), 0));
+  EXPECT_EQ(colr[200], 200u);
+  // A constant cell reads its low byte.
+  ASSERT_TRUE(GetPictureRowBytes(p, 0, 0, 4, inv.data(), false));
+  EXPECT_EQ(inv[0], 0x44);
+}
+
+TEST_F(TileStoreTest, RectanglesRoundTripAndClipToTheGrid) {
+  PicturePtr p(CreateTilePicture(480, 480, 0, kPixelARGB, 0, 0));
+  TileRect rc{200, 230, 260, 250};  // four tiles
+  std::vector<uint32_t> buf(60 * 20), back(60 * 20, 0);
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = uint32_t(i + 1);
+  ASSERT_TRUE(WritePictureRect(p, rc, buf.data()));
+  ASSERT_TRUE(ReadPictureRect(p, rc, back.data()));
+  EXPECT_EQ(back, buf);
+  EXPECT_EQ(GetPicturePixel(p, 259, 249), buf.back());
+  TileRect outside{-10, -10, 5, 5};
+  std::vector<uint32_t> o(15 * 15, 0xEE);
+  ASSERT_TRUE(ReadPictureRect(p, outside, o.data()));
+  EXPECT_EQ(o[0], 0xEEu);           // outside the grid: untouched
+  EXPECT_EQ(o[10 * 15 + 10], 0u);   // pixel (0, 0)
+}
+
+TEST_F(TileStoreTest, SpansPointIntoLockedTiles) {
+  PicturePtr p(CreateTilePicture(480, 240, 3, kPixelARGB, 0, 0));
+  std::vector<uint32_t> buf(30, 0);
+  {
+    TileLockList list;
+    ASSERT_TRUE(GetPictureRowSpans(p, 5, -10, 30, buf.data(), &list));
+    ASSERT_EQ(list.SpanCount(), 2);
+    EXPECT_EQ(list.SpanEnd(0) - list.SpanStart(0), 10);
+    EXPECT_EQ(list.SpanStart(0), buf.data());
+    EXPECT_EQ(list.SpanEnd(1) - list.SpanStart(1), 20);
+    Tile* t = p->slots[0].tile.load();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(list.LockedTile(0), t);
+    EXPECT_TRUE(GetTileFlags(t) & kTileLocked);
+    int n = 0;
+    uint32_t sum = 0;
+    do {
+      sum += *list.Current();
+      ++n;
+    } while (list.Advance());
+    EXPECT_EQ(n, 30);
+    EXPECT_EQ(sum, 30u * 3);
+    list.Reset();
+    EXPECT_FALSE(GetTileFlags(t) & kTileLocked);
+  }
+  // Entirely outside: one span of fill words.
+  TileLockList out;
+  ASSERT_TRUE(GetPictureRowSpans(p, 500, 0, 30, buf.data(), &out));
+  EXPECT_EQ(out.SpanCount(), 1);
+  EXPECT_EQ(buf[29], 3u);
+  // Past the right edge: tiles, then the right part.
+  TileLockList right;
+  ASSERT_TRUE(GetPictureRowSpans(p, 5, 470, 30, buf.data(), &right));
+  EXPECT_EQ(right.SpanCount(), 2);
+  EXPECT_EQ(right.SpanEnd(1) - right.SpanStart(1), 20);
+  // Many tiles: the arrays move to the heap.
+  PicturePtr wide(CreateTilePicture(7200, 240, 0, kPixelARGB, 0, 0));
+  SetBudget(64);
+  std::vector<uint32_t> big(7200);
+  TileLockList many;
+  ASSERT_TRUE(GetPictureRowSpans(wide, 0, 0, 7200, big.data(), &many));
+  EXPECT_EQ(many.SpanCount(), 30);
+}
+
+TEST_F(TileStoreTest, LockedTileSurvivesEviction) {
+  SetBudget(2);
+  PicturePtr p(CreateTilePicture(720, 240, 0, kPixelARGB, 0, 0));
+  FillPattern(p, 720, 240);
+  Tile* t = FetchTile(p, 0, 0, false, false);
+  ASSERT_NE(t, nullptr);
+  // The other two cells take turns in the one remaining tile.
+  for (int y = 0; y < 240; y += 60) {
+    ASSERT_TRUE(RowMatches(p, y, 720));
+  }
+  EXPECT_EQ(p->slots[0].tile.load(), t);
+  EXPECT_EQ(t->pixels[0], Pattern(0, 0));
+  UnlockTile(t);
+}
+
+// Eight painting threads read random rows of a 2,400 x 2,400 picture
+// (100 tiles) through an 8-tile budget: every row must be right.
+TEST_F(TileStoreTest, ConcurrentRowReadsUnderATinyBudget) {
+  SetBudget(100);
+  const int size = 2400;
+  PicturePtr p(CreateTilePicture(size, size, 0, kPixelARGB, 0, 0));
+  FillPattern(p, size, size, 3);
+  // Push every tile out to the file, then shrink the budget.
+  for (int i = 0; i < 100; ++i) {
+    Tile* t = p->slots[i].tile.load();
+    if (t) {
+      ASSERT_TRUE(FlushTile(m_, t, true));
+    }
+  }
+  SetBudget(8);
+  free_mem(m_, 92 * kTileRecordBytes);
+  ASSERT_EQ(m_->tile_count.load(), 8u);
+  std::atomic<int> bad{0};
+  const int threads = 8, reads = 10000;
+  auto start = std::chrono::steady_clock::now();
+#pragma omp parallel num_threads(threads)
+  {
+    std::vector<uint32_t> row(size);
+    uint32_t seed = 12345u + uint32_t(omp_get_thread_num()) * 7919u;
+    for (int i = 0; i < reads; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      int y = int(seed >> 8) % size;
+      // Short parts keep the run quick while still crossing tiles.
+      int x = int((seed >> 3) % uint32_t(size - 300));
+      std::fill(row.begin(), row.end(), 0);
+      bool ok = GetPictureRow(p, int16_t(y), int16_t(x), 300, row.data());
+      for (int k = 0; ok && k < 300; ++k)
+        if (row[size_t(k)] != Pattern(x + k, y, 3)) ok = false;
+      if (!ok) bad.fetch_add(1);
+    }
+  }
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(m_->tile_count.load(), 8u);
+  EXPECT_LT(secs, 60.0);
+  RecordProperty("seconds", std::to_string(secs));
+}
