@@ -1,0 +1,481 @@
+#include "rip/CompositeKernels.h"
+
+#include "rip/CompositeHelpers.h"
+#include "rip/PackedColour.h"
+#include "rip/Pigments.h"
+#include "rip/RIPGlobals.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+using V = CompositeVariant;
+using R = CompositeRow;
+
+constexpr uint32_t kTop = 0xFF000000u;
+constexpr uint32_t kColour = 0x00FFFFFFu;
+
+inline int32_t Ch(uint32_t p, int shift) { return static_cast<int32_t>((p >> shift) & 0xFFu); }
+
+inline uint32_t Pack(int32_t r, int32_t g, int32_t b) {
+  return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
+         static_cast<uint32_t>(b);
+}
+
+// Each colour channel of d toward m by the 16-bit weight w, as the packed
+// interpolation does it: d + (((w >> 1) (m - d) + 0x3FFF) >> 15), arithmetic
+// shift, so w = 0xFFFF gives m and w = 0 gives d. d's top byte is kept.
+inline uint32_t Mix(uint32_t d, uint32_t m, uint32_t w) {
+  const int32_t f = static_cast<int32_t>(w >> 1);
+  uint32_t out = d & kTop;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    const int32_t dc = Ch(d, sh);
+    const int32_t v = dc + ((f * (Ch(m, sh) - dc) + 0x3FFF) >> 15);
+    out |= static_cast<uint32_t>(v) << sh;
+  }
+  return out;
+}
+
+template <V v, bool full>
+inline uint32_t Weight(uint32_t o, uint32_t ts, uint32_t md) {
+  if constexpr (!full) {
+    if constexpr (v == V::plain) return o;
+    if constexpr (v == V::masked) return (md * 257u * o) >> 16;
+    if constexpr (v == V::inverse_masked) return ((0xFFFFu - md * 257u) * o) >> 16;
+    if constexpr (v == V::alpha) return ((0xFFFFu - ts * 257u) * o) >> 16;
+    if constexpr (v == V::alpha_masked) return (o * (255u - ts) * md) >> 16;
+    if constexpr (v == V::alpha_inverse_masked) return (o * (255u - ts) * (255u - md)) >> 16;
+    if constexpr (v == V::coverage) return (ts * 257u * o) >> 16;
+    if constexpr (v == V::coverage_masked) return (o * ts * md) >> 16;
+    if constexpr (v == V::coverage_inverse_masked) return (o * ts * (255u - md)) >> 16;
+  } else {
+    (void)o;
+    if constexpr (v == V::plain) return 0xFFFFu;
+    if constexpr (v == V::masked) return md * 257u;
+    if constexpr (v == V::inverse_masked) return 0xFFFFu - md * 257u;
+    if constexpr (v == V::alpha) return 0xFFFFu - ts * 257u;
+    if constexpr (v == V::alpha_masked) return (255u - ts) * md;
+    if constexpr (v == V::alpha_inverse_masked) return (255u - ts) * (255u - md);
+    if constexpr (v == V::coverage) return ts * 257u;
+    if constexpr (v == V::coverage_masked) return ts * md;
+    if constexpr (v == V::coverage_inverse_masked) return ts * (255u - md);
+  }
+  return 0;
+}
+
+inline int32_t Luminance(uint32_t p) { return 30 * Ch(p, 16) + 59 * Ch(p, 8) + 11 * Ch(p, 0); }
+
+template <class F>
+inline uint32_t PerChannel(uint32_t d, uint32_t s, F f) {
+  return Pack(f(Ch(d, 16), Ch(s, 16)), f(Ch(d, 8), Ch(s, 8)), f(Ch(d, 0), Ch(s, 0)));
+}
+
+// The colour m of a method for destination d and source s (the unpremultiplied
+// words), for the methods that mix toward a colour. The HLS and HSV words
+// carry the destination's top byte through the conversion.
+template <R row>
+inline uint32_t MethodColour(uint32_t d, uint32_t s) {
+  if constexpr (row == R::normal || row == R::dissolve || row == R::lighter_luminance) {
+    return s;
+  } else if constexpr (row == R::hls_color) {
+    return hls_to_rgb((rgb_to_hls(s) & 0xFFFF0000u) | (rgb_to_hls(d) & 0x0000FFFFu));
+  } else if constexpr (row == R::lightness_to_hue) {
+    const uint32_t hs = rgb_to_hls(s);
+    return hls_to_rgb((((hs >> 8) & 0xFFu) << 24) | (rgb_to_hls(d) & 0x00FFFFFFu));
+  } else if constexpr (row == R::invert) {
+    return ~d & kColour;
+  } else if constexpr (row == R::multiply) {
+    return PerChannel(d, s, [](int32_t a, int32_t b) { return (a * b) >> 8; });
+  } else if constexpr (row == R::screen) {
+    return PerChannel(d, s, [](int32_t a, int32_t b) { return 255 - ((255 - a) * (255 - b)) / 255; });
+  } else if constexpr (row == R::overlay) {
+    return PerChannel(d, s, [](int32_t a, int32_t b) {
+      return a < 128 ? (2 * a * b) / 255 : 255 - ((255 - b) * (511 - 2 * a)) / 255;
+    });
+  } else if constexpr (row == R::soft_light) {
+    return PerChannel(d, s, [](int32_t a, int32_t b) {
+      return b < 128 ? a - (a * (128 - b)) / 510 : a + ((b - 128) * (255 - a)) / 510;
+    });
+  } else if constexpr (row == R::hard_light) {
+    return PerChannel(d, s, [](int32_t a, int32_t b) {
+      return b < 128 ? (2 * a * b) / 255 : 255 - ((511 - 2 * b) * (255 - a)) / 255;
+    });
+  } else if constexpr (row == R::darken) {
+    return PerChannel(d, s, [](int32_t a, int32_t b) { return a < b ? a : b; });
+  } else if constexpr (row == R::lighten) {
+    return PerChannel(d, s, [](int32_t a, int32_t b) { return a > b ? a : b; });
+  } else if constexpr (row == R::hsv_hue) {
+    return hsv_to_rgb((rgb_to_hsv(s) & 0xFF000000u) | (rgb_to_hsv(d) & 0x00FFFFFFu));
+  } else if constexpr (row == R::hsv_saturation) {
+    return hsv_to_rgb((rgb_to_hsv(d) & 0xFF00FFFFu) | (rgb_to_hsv(s) & 0x00FF0000u));
+  } else if constexpr (row == R::hsv_color) {
+    return hsv_to_rgb((rgb_to_hsv(s) & 0xFFFF0000u) | (rgb_to_hsv(d) & 0x0000FFFFu));
+  } else if constexpr (row == R::hsv_value) {
+    return hsv_to_rgb((rgb_to_hsv(d) & 0xFFFF00FFu) | (rgb_to_hsv(s) & 0x0000FF00u));
+  } else {
+    static_assert(row == R::normal, "no mixing colour for this row");
+    return s;
+  }
+}
+
+// ---- dissolve draws ---------------------------------------------------------
+
+std::atomic<uint32_t> g_dissolve_counter{0};
+std::atomic<int32_t> g_dissolve_seed{0};
+
+inline uint32_t Asr(uint32_t k, int n) { return static_cast<uint32_t>(static_cast<int32_t>(k) >> n); }
+
+inline uint32_t Hash(uint32_t k) {
+  k += ~(k << 15);
+  k ^= Asr(k, 10);
+  k += k << 3;
+  k ^= Asr(k, 6);
+  k += ~(k << 11);
+  k ^= Asr(k, 16);
+  return k;
+}
+
+inline uint32_t DrawAt(uint32_t counter, int32_t seed) {
+  return Hash(((counter & 0xFFFFu) << 16) + static_cast<uint32_t>(seed)) & 0xFFFFu;
+}
+
+// ---- integer kernels --------------------------------------------------------
+
+inline uint16_t Opacity() { return GetRIPGlobals()->opacity; }
+
+template <R row, V v, bool full>
+void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
+  if (count <= 0) return;
+  const uint32_t o = Opacity();
+  const int n = count;
+
+  if constexpr (row == R::dissolve) {
+    uint32_t c = g_dissolve_counter.load(std::memory_order_relaxed);
+    const int32_t seed = g_dissolve_seed.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i) {
+      const uint32_t d = dst[i], s = src[i];
+      const uint32_t w = Weight<v, full>(o, s >> 24, d >> 24);
+      const uint32_t r = DrawAt(c++, seed);  // drawn for every pixel
+      if (r < w) dst[i] = (d & kTop) | (s & kColour);
+    }
+    g_dissolve_counter.store(c, std::memory_order_relaxed);
+  } else if constexpr (row == R::dye_absorption || row == R::dye_blend) {
+    const DyeTables t = GetDyeTables();
+    if (t.absorption == nullptr || t.density == nullptr) return;
+    for (int i = 0; i < n; ++i) {
+      const uint32_t d = dst[i], s = src[i];
+      const uint32_t w = Weight<v, full>(o, s >> 24, d >> 24);
+      if constexpr (row == R::dye_absorption) {
+        if (v == V::alpha && (s >> 24) == 255) continue;
+        dst[i] = (d & kTop) | dye_mix_with_tables(t.absorption, t.density, d, s, w, 16);
+      } else {
+        uint32_t c;
+        if (w == 0)
+          c = d & kColour;
+        else if (w == 0xFFFF)
+          c = s & kColour;
+        else
+          c = dye_blend_with_tables(t.absorption, t.density, d, s, w);
+        dst[i] = (d & kTop) | c;
+      }
+    }
+  } else if constexpr (row == R::difference) {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t d = dst[i], s = src[i];
+      const int32_t w = static_cast<int32_t>(Weight<v, full>(o, s >> 24, d >> 24));
+      auto ch = [w](int32_t a, int32_t b) {
+        const int32_t x = a - ((w * b) >> 16);
+        return x < 0 ? -x : x;
+      };
+      dst[i] = (d & kTop) | Pack(ch(Ch(d, 16), Ch(s, 16)), ch(Ch(d, 8), Ch(s, 8)), ch(Ch(d, 0), Ch(s, 0)));
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const uint32_t d = dst[i], s = src[i];
+      const uint32_t ts = s >> 24;
+      uint32_t w = Weight<v, full>(o, ts, d >> 24);
+      if constexpr (row == R::normal && v == V::alpha && !full) {
+        // An opaque source mixes by exactly the opacity.
+        w = ts == 0 ? o : w;
+      }
+      if constexpr (row == R::lighter_luminance) {
+        if (!(Luminance(d) < Luminance(s))) continue;
+      }
+      if constexpr (row == R::hsv_saturation && v != V::coverage_inverse_masked) {
+        if ((rgb_to_hsv(s) & 0x00FF0000u) == 0) continue;
+      }
+      dst[i] = Mix(d, MethodColour<row>(d, s), w);
+    }
+  }
+}
+
+// ---- onto_transparent kernels -----------------------------------------------
+
+struct Premul {
+  float a, r, g, b;
+};
+
+inline Premul ToPremul(uint32_t p) {
+  Premul x;
+  pixel_to_premultiplied(p, &x.a, &x.r, &x.g, &x.b);
+  return x;
+}
+
+// Rc per channel for the separable methods; B is the blended colour (0..1)
+// for the methods that use one.
+template <R row>
+inline float Composite(float sc, float dc, float sa, float da, float bc) {
+  if constexpr (row == R::normal || row == R::dissolve) {
+    return sc + dc * (1.0f - sa);
+  } else if constexpr (row == R::invert) {
+    return sc * (1.0f - da) + sa * (da - dc) + dc * (1.0f - sa);
+  } else if constexpr (row == R::multiply) {
+    return sc * dc + sc * (1.0f - da) + dc * (1.0f - sa);
+  } else if constexpr (row == R::screen) {
+    return sc + dc - sc * dc;
+  } else if constexpr (row == R::overlay || row == R::hard_light) {
+    const bool low = row == R::overlay ? da > 2.0f * dc : sa > 2.0f * sc;
+    if (low) return 2.0f * sc * dc + sc * (1.0f - da) + dc * (1.0f - sa);
+    return sa * da - 2.0f * (da - dc) * (sa - sc) + sc * (1.0f - da) + dc * (1.0f - sa);
+  } else if constexpr (row == R::soft_light) {
+    const float m = da > 0.0f ? dc / da : 0.0f;
+    const float rest = sc * (1.0f - da) + dc * (1.0f - sa);
+    if (sa > 2.0f * sc) return dc * (sa - (1.0f - m) * (2.0f * sc - sa)) + rest;
+    if (da >= 8.0f * dc) return dc * (sa - (1.0f - m) * (2.0f * sc - sa) * (3.0f - 8.0f * m)) + rest;
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(m)));
+    return dc * sa + (root * da - dc) * (2.0f * sc - sa) + rest;
+  } else if constexpr (row == R::darken) {
+    if (dc * sa > sc * da) return sc + dc * (1.0f - sa);
+    return sc * (1.0f - da) + dc;
+  } else if constexpr (row == R::lighten) {
+    if (sc * da > dc * sa) return sc + dc * (1.0f - sa);
+    return sc * (1.0f - da) + dc;
+  } else if constexpr (row == R::difference) {
+    const float x = sc * da, y = dc * sa;
+    return sc + dc - 2.0f * (x < y ? x : y);
+  } else {
+    // HLS colour, lightness to hue and the HSV methods.
+    return bc * sa * da + sc * (1.0f - da) + dc * (1.0f - sa);
+  }
+}
+
+template <R row>
+constexpr bool UsesBlendColour() {
+  return row == R::hls_color || row == R::lightness_to_hue || row == R::hsv_hue ||
+         row == R::hsv_saturation || row == R::hsv_color || row == R::hsv_value;
+}
+
+inline uint32_t DyeAbsorptionOnto(const DyeTables& t, float k, uint32_t d, uint32_t s) {
+  const float sa = (1.0f - static_cast<float>(s >> 24) * kInv255) * k;
+  const float da = 1.0f - static_cast<float>(d >> 24) * kInv255;
+  const float ra = sa + da - sa * da;
+  if (!(ra > 0.0f)) {
+    const uint32_t c = t.density[0];
+    return kTop | (c << 16) | (c << 8) | c;
+  }
+  uint32_t out = 0;
+  for (int sh = 0; sh <= 16; sh += 8) {
+    // Absorbances in table units: scaled by 1/1024 for the arithmetic and back.
+    const float ad = static_cast<float>(t.absorption[Ch(d, sh)]) / 1024.0f;
+    const float as = static_cast<float>(t.absorption[Ch(s, sh)]) / 1024.0f;
+    const float x =
+        ((ad * da + as * sa) * sa * da + ad * da * (1.0f - sa) + as * sa * (1.0f - da)) / ra;
+    const int32_t index = static_cast<int32_t>(x * 1024.0f);
+    out |= static_cast<uint32_t>(t.density[index < 0 ? 0 : index]) << sh;
+  }
+  const float top = 255.0f - 255.0f * ra;
+  return ((top <= 0.0f ? 0u : static_cast<uint32_t>(top)) << 24) | out;
+}
+
+template <R row>
+void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
+  if (count <= 0) return;
+  const uint16_t o = Opacity();
+  const float k = static_cast<float>(o) / 65536.0f;
+  const int n = count;
+
+  if constexpr (row == R::dye_absorption || row == R::dye_blend) {
+    const DyeTables t = GetDyeTables();
+    if (t.absorption == nullptr || t.density == nullptr) return;
+    for (int i = 0; i < n; ++i) {
+      if constexpr (row == R::dye_absorption)
+        dst[i] = DyeAbsorptionOnto(t, k, dst[i], src[i]);
+      else
+        dst[i] = dye_blend_float_with_tables(t.absorption, t.density, o, dst[i], src[i]);
+    }
+    return;
+  } else {
+    uint32_t c = 0;
+    int32_t seed = 0;
+    if constexpr (row == R::dissolve) {
+      c = g_dissolve_counter.load(std::memory_order_relaxed);
+      seed = g_dissolve_seed.load(std::memory_order_relaxed);
+    }
+    for (int i = 0; i < n; ++i) {
+      const uint32_t d = dst[i], s = src[i];
+      if constexpr (row == R::dissolve) {
+        const uint32_t w = Weight<V::alpha, false>(o, s >> 24, d >> 24);
+        if (!(DrawAt(c++, seed) <= w)) continue;
+      }
+      Premul sp = ToPremul(s);
+      Premul dp = ToPremul(d);
+      if constexpr (row == R::lighter_luminance) {
+        // The brighter pixel goes on top (the destination on a tie), and the
+        // top pixel is the one taken at the opacity.
+        const bool source_on_top = Luminance(s) > Luminance(d);
+        Premul& top = source_on_top ? sp : dp;
+        const Premul& bottom = source_on_top ? dp : sp;
+        scale_premultiplied(k, &top.a, &top.r, &top.g, &top.b);
+        const float ra = top.a + bottom.a - top.a * bottom.a;
+        dst[i] = premultiplied_to_pixel(ra, top.r + bottom.r * (1.0f - top.a),
+                                        top.g + bottom.g * (1.0f - top.a),
+                                        top.b + bottom.b * (1.0f - top.a));
+      } else {
+        scale_premultiplied(k, &sp.a, &sp.r, &sp.g, &sp.b);
+        const float ra = sp.a + dp.a - sp.a * dp.a;
+        float br = 0.0f, bg = 0.0f, bb = 0.0f;
+        if constexpr (UsesBlendColour<row>()) {
+          const uint32_t m = MethodColour<row>(d, s);
+          br = static_cast<float>(Ch(m, 16)) * kInv255;
+          bg = static_cast<float>(Ch(m, 8)) * kInv255;
+          bb = static_cast<float>(Ch(m, 0)) * kInv255;
+        }
+        dst[i] = premultiplied_to_pixel(ra, Composite<row>(sp.r, dp.r, sp.a, dp.a, br),
+                                        Composite<row>(sp.g, dp.g, sp.a, dp.a, bg),
+                                        Composite<row>(sp.b, dp.b, sp.a, dp.a, bb));
+      }
+    }
+    if constexpr (row == R::dissolve) g_dissolve_counter.store(c, std::memory_order_relaxed);
+  }
+}
+
+// ---- the kernel table ---------------------------------------------------------
+
+template <int rowIndex, int variantIndex>
+constexpr CompositeKernel Entry() {
+  constexpr R row = static_cast<R>(rowIndex);
+  constexpr V v = static_cast<V>(variantIndex);
+  constexpr bool full = row == R::normal_full_opacity;
+  constexpr R base = full ? R::normal : row;
+  if constexpr (v == V::onto_transparent) return &OntoTransparentKernel<base>;
+  else return &IntegerKernel<base, v, full>;
+}
+
+template <int rowIndex, int... vs>
+constexpr std::array<CompositeKernel, kCompositeVariantCount> RowOf(std::integer_sequence<int, vs...>) {
+  return {Entry<rowIndex, vs>()...};
+}
+
+template <int... rs>
+constexpr std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount> Table(
+    std::integer_sequence<int, rs...>) {
+  return {RowOf<rs>(std::make_integer_sequence<int, kCompositeVariantCount>())...};
+}
+
+// The named `alpha` kernels stand in the table for their rows.
+struct KernelTable {
+  std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount> k =
+      Table(std::make_integer_sequence<int, kCompositeRowCount>());
+  KernelTable() {
+    const std::pair<R, CompositeKernel> named[] = {
+        {R::normal, composite_normal},
+        {R::dye_absorption, composite_dye_absorption},
+        {R::hls_color, composite_hls_color},
+        {R::invert, composite_invert},
+        {R::multiply, composite_multiply},
+        {R::lighter_luminance, composite_lighter_luminance},
+        {R::lightness_to_hue, composite_lightness_to_hue},
+        {R::dissolve, composite_dissolve},
+        {R::screen, composite_screen},
+        {R::overlay, composite_overlay},
+        {R::soft_light, composite_soft_light},
+        {R::hard_light, composite_hard_light},
+        {R::darken, composite_darken},
+        {R::lighten, composite_lighten},
+        {R::difference, composite_difference},
+        {R::hsv_hue, composite_hsv_hue},
+        {R::hsv_saturation, composite_hsv_saturation},
+        {R::hsv_color, composite_hsv_color},
+        {R::hsv_value, composite_hsv_value},
+        {R::dye_blend, composite_dye_blend},
+        {R::normal_full_opacity, composite_normal_opaque},
+    };
+    for (const auto& [row, kernel] : named)
+      k[static_cast<size_t>(row)][static_cast<size_t>(V::alpha)] = kernel;
+  }
+};
+
+const KernelTable& Kernels() {
+  static const KernelTable table;
+  return table;
+}
+
+}  // namespace
+
+#define BW_NAMED_KERNEL(name, row, full)                                       \
+  void name(uint32_t* destination, const uint32_t* source, int16_t count) {   \
+    IntegerKernel<R::row, V::alpha, full>(destination, source, count);        \
+  }
+
+BW_NAMED_KERNEL(composite_normal, normal, false)
+BW_NAMED_KERNEL(composite_normal_opaque, normal, true)
+BW_NAMED_KERNEL(composite_dye_absorption, dye_absorption, false)
+BW_NAMED_KERNEL(composite_hls_color, hls_color, false)
+BW_NAMED_KERNEL(composite_invert, invert, false)
+BW_NAMED_KERNEL(composite_multiply, multiply, false)
+BW_NAMED_KERNEL(composite_lighter_luminance, lighter_luminance, false)
+BW_NAMED_KERNEL(composite_lightness_to_hue, lightness_to_hue, false)
+BW_NAMED_KERNEL(composite_dissolve, dissolve, false)
+BW_NAMED_KERNEL(composite_screen, screen, false)
+BW_NAMED_KERNEL(composite_overlay, overlay, false)
+BW_NAMED_KERNEL(composite_soft_light, soft_light, false)
+BW_NAMED_KERNEL(composite_hard_light, hard_light, false)
+BW_NAMED_KERNEL(composite_darken, darken, false)
+BW_NAMED_KERNEL(composite_lighten, lighten, false)
+BW_NAMED_KERNEL(composite_difference, difference, false)
+BW_NAMED_KERNEL(composite_hsv_hue, hsv_hue, false)
+BW_NAMED_KERNEL(composite_hsv_saturation, hsv_saturation, false)
+BW_NAMED_KERNEL(composite_hsv_color, hsv_color, false)
+BW_NAMED_KERNEL(composite_hsv_value, hsv_value, false)
+BW_NAMED_KERNEL(composite_dye_blend, dye_blend, false)
+
+#undef BW_NAMED_KERNEL
+
+void composite_none(uint32_t* /*destination*/, const uint32_t* /*source*/, int16_t /*count*/) {}
+
+void composite_mask_grey(uint32_t* dst, const uint32_t* src, int16_t count) {
+  const uint32_t o = Opacity();
+  for (int i = 0; i < count; ++i) dst[i] = Mix(dst[i], (src[i] >> 24) * 0x010101u, o);
+}
+
+void composite_mask_grey_opaque(uint32_t* dst, const uint32_t* src, int16_t count) {
+  for (int i = 0; i < count; ++i) dst[i] = (dst[i] & kTop) | ((src[i] >> 24) * 0x010101u);
+}
+
+CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant) {
+  const auto r = static_cast<size_t>(row);
+  const auto v = static_cast<size_t>(variant);
+  if (r >= static_cast<size_t>(kCompositeRowCount) || v >= static_cast<size_t>(kCompositeVariantCount))
+    return composite_none;
+  return Kernels().k[r][v];
+}
+
+void dissolve_seed(int32_t counter, int32_t seed) {
+  g_dissolve_counter.store(static_cast<uint32_t>(counter), std::memory_order_relaxed);
+  g_dissolve_seed.store(static_cast<int16_t>(seed), std::memory_order_relaxed);
+}
+
+uint32_t dissolve_draw() {
+  const uint32_t c = g_dissolve_counter.load(std::memory_order_relaxed);
+  g_dissolve_counter.store(c + 1, std::memory_order_relaxed);
+  return DrawAt(c, g_dissolve_seed.load(std::memory_order_relaxed));
+}
+
+uint32_t dissolve_hash(uint32_t k) { return Hash(k); }
+
+uint32_t DissolveCounter() { return g_dissolve_counter.load(std::memory_order_relaxed); }
+
+int16_t DissolveSeed() { return static_cast<int16_t>(g_dissolve_seed.load(std::memory_order_relaxed)); }

@@ -1,0 +1,17 @@
+#include "rip/RIPGlobals.h"
+
+#include "rip/CompositeKernels.h"
+
+namespace {
+RIPGlobals g_rip_globals = {composite_none, nullptr, 0};
+DyeTables g_dye_tables = {nullptr, nullptr};
+}  // namespace
+
+RIPGlobals* GetRIPGlobals() { return &g_rip_globals; }
+
+void SetDyeTables(RIPGlobals* /*globals*/, const int16_t* absorption, const uint8_t* density) {
+  g_dye_tables.absorption = absorption;
+  g_dye_tables.density = density;
+}
+
+DyeTables GetDyeTables() { return g_dye_tables; }

@@ -1,0 +1,40 @@
+// The raster globals record and the raster library's dye tables.
+//
+// The record holds the compositing state: the kernel and prologue chosen by
+// the last selection and the opacity every kernel reads on each call (see
+// rip/CompositeMethods.h). It is one record for the whole program, unlocked,
+// written on the main thread only. Raster-library calls take its address as
+// their first argument and ignore it.
+#pragma once
+
+#include <cstdint>
+
+// A row kernel: draws `count` source pixels over the destination row in
+// place. A count of 0 or less does nothing.
+using CompositeKernel = void (*)(uint32_t* destination, const uint32_t* source, int16_t count);
+
+// A prologue run before a kernel on each row: prologue(a, b).
+using CompositePrologue = void (*)(int32_t a, int32_t b);
+
+struct RIPGlobals {
+  CompositeKernel kernel;      // never null: composite_none until a selection
+  CompositePrologue prologue;  // null, or dissolve_seed after a dissolve selection
+  uint16_t opacity;            // 0xFFFF is full
+};
+
+RIPGlobals* GetRIPGlobals();
+
+// The dye tables of the dye-style kernels: 256 signed 16-bit absorbances by
+// channel value, and channel values by a sum of absorbances. Both are owned
+// by the rendering layer and live for the process.
+struct DyeTables {
+  const int16_t* absorption;
+  const uint8_t* density;
+};
+
+// Start-up hook: stores the two tables (absorption first). Until both are
+// set the dye kernels leave their destination unchanged.
+void SetDyeTables(RIPGlobals* globals, const int16_t* absorption, const uint8_t* density);
+
+// The tables stored by SetDyeTables (null before).
+DyeTables GetDyeTables();
