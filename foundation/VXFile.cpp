@@ -280,6 +280,12 @@ VXStatus TVXFile::CopyTo(IVXFile& destination, bool resourceForkAsData) {
       record.dataLength = record.resourceLength;
       record.resourceLength = 0;
     }
+    // The new item is made after the record: a resource-only source gives a
+    // resource-only copy unless its fork is to become the data.
+    if (auto* dest = dynamic_cast<TVXFile*>(&destination)) {
+      dest->info_.dataLength = record.dataLength;
+      dest->info_.resourceLength = record.resourceLength;
+    }
     status = destination.Create();
     if (status != kVXNoErr) return finish();
     destination.SetInfo(record);

@@ -297,6 +297,16 @@ TEST_F(FileTest, ResourceOnlyFilesUseTheResourceFork) {
   EXPECT_EQ("fork", ReadText(dir + "._res"));
   EXPECT_EQ(0u, fs::file_size(dir + "res"));
 
+  // Copies: the fork stays a fork, or becomes the data when asked.
+  auto forkCopy = NewFile(dir + "res-copy");
+  ASSERT_EQ(kVXNoErr, src->CopyTo(*forkCopy, false));
+  EXPECT_EQ("fork", ReadText(dir + "._res-copy"));
+  EXPECT_EQ(0u, fs::file_size(dir + "res-copy"));
+  auto dataCopy = NewFile(dir + "res-data");
+  ASSERT_EQ(kVXNoErr, src->CopyTo(*dataCopy, true));
+  EXPECT_EQ("fork", ReadText(dir + "res-data"));
+  EXPECT_FALSE(fs::exists(dir + "._res-data"));
+
   auto again = NewFile(dir + "res");
   OSType type = 0;
   again->GetFileType(type);
