@@ -1,0 +1,214 @@
+// Tile store speeds: row access on resident tiles against memcpy, constant
+// cells against memset, faulting tiles in from the scratch file (one thread
+// against eight: loads are serialised), eviction with write-back, the
+// candidate walk, the uniform test and the plane combiners.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <omp.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/scratch_file.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int kBig = 8000;  // 34 x 34 tiles, about 266 MB resident
+
+uint32_t Pattern(int x, int y) {
+  uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
+  return h ^ (h >> 15);
+}
+
+void Fill(TilePicture* p, int w, int h) {
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) row[size_t(x)] = Pattern(x, y);
+    PutPictureRow(p, int16_t(y), 0, int16_t(w), row.data());
+  }
+}
+
+// A resident 8,000 x 8,000 picture shared by the row benchmarks.
+TilePicture* Resident() {
+  static TilePicture* p = [] {
+    ResetTileStoreForTesting();
+    GetTileManager()->max_tiles = 2000;
+    TilePicture* pic = CreateTilePicture(kBig, kBig, 0, kPixelARGB, 0, 0);
+    Fill(pic, kBig, kBig);
+    return pic;
+  }();
+  return p;
+}
+
+void BM_MemcpyRow(benchmark::State& st) {
+  int n = int(st.range(0));
+  std::vector<uint32_t> a(size_t(n) * 240), b(size_t(n) * 240);
+  int y = 0;
+  for (auto _ : st) {
+    std::memcpy(b.data() + size_t(y % 240) * size_t(n), a.data() + size_t(y % 240) * size_t(n), size_t(n) * 4);
+    benchmark::ClobberMemory();
+    ++y;
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_MemcpyRow)->Arg(kBig)->Arg(240);
+
+void BM_GetPictureRow(benchmark::State& st) {
+  TilePicture* p = Resident();
+  int n = int(st.range(0));
+  std::vector<uint32_t> row(static_cast<size_t>(n));
+  int y = 0;
+  for (auto _ : st) {
+    GetPictureRow(p, int16_t(y), 0, int16_t(n), row.data());
+    benchmark::DoNotOptimize(row.data());
+    y = (y + 1) % kBig;
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_GetPictureRow)->Arg(kBig)->Arg(240);
+
+void BM_PutPictureRow(benchmark::State& st) {
+  TilePicture* p = Resident();
+  int n = int(st.range(0));
+  std::vector<uint32_t> row(static_cast<size_t>(n), 0x01020304);
+  row[0] = 5;  // never uniform
+  int y = 0;
+  for (auto _ : st) {
+    PutPictureRow(p, int16_t(y), 0, int16_t(n), row.data());
+    y = (y + 1) % kBig;
+  }
+  st.SetItemsProcessed(st.iterations() * n);
+}
+BENCHMARK(BM_PutPictureRow)->Arg(kBig)->Arg(240);
+
+void BM_ConstantCellRead(benchmark::State& st) {
+  TilePicture* p = CreateTilePicture(kBig, kBig, 7, kPixelARGB, 0, 0);
+  std::vector<uint32_t> row(kBig);
+  int y = 0;
+  for (auto _ : st) {
+    GetPictureRow(p, int16_t(y), 0, kBig, row.data());
+    benchmark::DoNotOptimize(row.data());
+    y = (y + 1) % kBig;
+  }
+  st.SetItemsProcessed(st.iterations() * kBig);
+  FreeTilePicture(p);
+}
+BENCHMARK(BM_ConstantCellRead);
+
+// Fault-in: 100 tiles on file, 8 in memory, reads of one tile row part each;
+// range(0) threads, range(1) = 1 drops the page cache first (cold).
+void BM_FaultIn(benchmark::State& st) {
+  int threads = int(st.range(0));
+  bool cold = st.range(1) != 0;
+  ResetTileStoreForTesting();
+  TileManager* m = GetTileManager();
+  m->max_tiles = 100;
+  TilePicture* p = CreateTilePicture(2400, 2400, 0, kPixelARGB, 0, 0);
+  Fill(p, 2400, 2400);
+  for (int i = 0; i < 100; ++i)
+    if (Tile* t = p->slots[i].tile.load()) FlushTile(m, t, true);
+  m->max_tiles = 8;
+  free_mem(m, 92 * kTileRecordBytes);
+  int64_t loads = 0;
+  for (auto _ : st) {
+    if (cold) {
+      st.PauseTiming();
+      int fd = open(GetTileFilePath(m).c_str(), O_RDONLY);
+      if (fd >= 0) {
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        close(fd);
+      }
+      st.ResumeTiming();
+    }
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(+ : loads)
+    for (int i = 0; i < 100; ++i) {
+      // Tile i, one word: every read faults the tile in.
+      int c = i % 10, r = (i * 7) % 10;
+      GetPicturePixel(p, int16_t(r * 240 + 5), int16_t(c * 240 + 5));
+      ++loads;
+    }
+  }
+  st.SetItemsProcessed(loads);
+  st.SetBytesProcessed(loads * kTileBytes);
+  FreeTilePicture(p);
+  ResetTileStoreForTesting();
+}
+BENCHMARK(BM_FaultIn)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->UseRealTime();
+
+// Eviction with write-back: writing whole tiles through an 8-tile budget.
+void BM_EvictWriteBack(benchmark::State& st) {
+  ResetTileStoreForTesting();
+  GetTileManager()->max_tiles = 8;
+  TilePicture* p = CreateTilePicture(2400, 240, 0, kPixelARGB, 0, 0);
+  std::vector<uint32_t> row(240);
+  for (int i = 0; i < 240; ++i) row[size_t(i)] = Pattern(i, 0);
+  int64_t tiles = 0;
+  int c = 0;
+  for (auto _ : st) {
+    for (int y = 0; y < 240; ++y) PutPictureRow(p, int16_t(y), int16_t(c * 240), 240, row.data());
+    c = (c + 1) % 10;
+    ++tiles;
+  }
+  st.SetItemsProcessed(tiles);
+  st.SetBytesProcessed(tiles * kTileBytes);
+  FreeTilePicture(p);
+  ResetTileStoreForTesting();
+}
+BENCHMARK(BM_EvictWriteBack)->UseRealTime();
+
+// One candidate walk over 6,333 tiles (the 75 % budget of a large machine).
+void BM_GetFreeTileWalk(benchmark::State& st) {
+  ResetTileStoreForTesting();
+  TileManager* m = GetTileManager();
+  m->max_tiles = 6333;
+  std::vector<Tile*> all;
+  for (int i = 0; i < 6333; ++i) all.push_back(get_free_tile(m, 0, 0));
+  for (Tile* t : all) {
+    TouchTile(t);
+    t->flags.store(kTileDiscardable);
+    UnlockTile(t);
+  }
+  for (auto _ : st) {
+    Tile* t = get_free_tile(m, 0, 0);
+    TouchTile(t);
+    t->flags.store(kTileDiscardable);
+    UnlockTile(t);
+  }
+  st.SetItemsProcessed(st.iterations() * 6333);
+  ResetTileStoreForTesting();
+}
+BENCHMARK(BM_GetFreeTileWalk);
+
+void BM_IsTileUniform(benchmark::State& st) {
+  Tile* t = NewTile();
+  std::fill(t->pixels, t->pixels + kTileWords, 0x12345678u);
+  uint32_t v;
+  for (auto _ : st) benchmark::DoNotOptimize(IsTileUniform(t, &v));
+  st.SetBytesProcessed(st.iterations() * kTileBytes);
+  DeleteTile(t);
+}
+BENCHMARK(BM_IsTileUniform);
+
+void BM_Combine(benchmark::State& st) {
+  int planes = int(st.range(0));
+  Tile* t[5];
+  for (auto& x : t) {
+    x = NewTile();
+    std::fill(x->pixels, x->pixels + kTileWords, 0x10101010u);
+  }
+  std::vector<uint32_t> out(kTileWords);
+  TileCombineProc proc = GetTileCombineProc(planes);
+  for (auto _ : st) {
+    proc(t[0], t[1], t[2], t[3], t[4], out.data(), 240, 240, 1, TileRect{0, 0, 240, 240});
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.SetItemsProcessed(st.iterations() * kTileWords);
+  for (Tile* x : t) DeleteTile(x);
+}
+BENCHMARK(BM_Combine)->DenseRange(2, 5);
+
+}  // namespace
