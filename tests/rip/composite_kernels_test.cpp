@@ -309,6 +309,23 @@ TEST_F(KernelTest, OntoTransparentAgreesWithIntegerKernelsOnOpaquePixels) {
   }
 }
 
+TEST_F(KernelTest, OntoTransparentSoftLightBranches) {
+  // Opaque pixels at full opacity; values worked out from the premultiplied
+  // soft-light formula, one per branch.
+  struct Case {
+    uint32_t d, s, expected;
+  } cases[] = {
+      {128, 64, 159},  // source below half: darkens
+      {204, 191, 216},  // lighter source over a light destination: square root
+      {26, 191, 0},    // lighter source over a very dark destination (Da >= 8 Dc)
+  };
+  for (const Case& c : cases) {
+    const uint32_t got = RunRow(Row::soft_light, V::onto_transparent, 0xFFFF, Grey(0, c.d), Grey(0, c.s));
+    EXPECT_EQ(got >> 24, 0u);
+    EXPECT_LE(std::abs(int(got & 0xFF) - int(c.expected)), 1) << c.d << " " << c.s;
+  }
+}
+
 TEST_F(KernelTest, OntoTransparentEdges) {
   // A result alpha of 0: fully transparent, colour 0 (separable) or D[0]
   // (dye methods).
