@@ -1,0 +1,427 @@
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXFile.h"
+#include "foundation/VXMemMgr.h"
+#include "platform/endian.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bw::platform::FourCC;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadAll(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string s = ss.str();
+  return Bytes(s.begin(), s.end());
+}
+
+void WriteAll(const std::string& p, const Bytes& b) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+IVXFile* NewFile(const std::string& path) {
+  TVXFileHolder h;
+  CreateVXFile(&h);
+  TVXStringUTF8 p;
+  p.SetUTF8(path.c_str());
+  h->SetPath(p, false);
+  IVXFile* f = h.get();
+  f->AddRef();
+  return f;
+}
+
+std::string MakeEmptyFile(const std::string& name) {
+  std::string path = (bwtest::FreshDir("rsrc") / name).string();
+  IVXFile* f = NewFile(path);
+  EXPECT_EQ(CreateResourceFile(f, FourCC("rsrc"), FourCC("QZPC")), kVXNoErr);
+  f->Release();
+  return path;
+}
+
+TVXResource* NewResource(const void* bytes, uint32_t size, int16_t id, uint32_t type,
+                         const char* name = "") {
+  void* data = size ? VXMemMgr::NewPtr(size) : nullptr;
+  if (size) std::memcpy(data, bytes, size);
+  return new TVXResource(data, size, id, type, TVXString255(name));
+}
+
+class ResourceMapTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    while (TVXResourceMap* m = FirstResourceMap()) delete m;
+    ReleaseResourceRegistry();
+    SetLostResourceHandler(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(ResourceMapTest, EmptyFileLayout) {
+  std::string path = MakeEmptyFile("empty.rsrc");
+  Bytes b = ReadAll(path);
+  ASSERT_EQ(b.size(), 286u);
+  EXPECT_EQ(LoadBE32(&b[0]), 256u);
+  EXPECT_EQ(LoadBE32(&b[12]), 30u);
+  EXPECT_EQ(b[284], 0xFF);
+  EXPECT_EQ(b[285], 0xFF);
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  EXPECT_EQ(map->Status(), kVXNoErr);
+  EXPECT_EQ(map->CountTypes(), 0);
+  EXPECT_EQ(map->MapLength(), 30u);
+  EXPECT_EQ(map->Close(), kVXNoErr);
+  delete map;
+  EXPECT_EQ(ReadAll(path), b);  // nothing changed, nothing written
+}
+
+TEST_F(ResourceMapTest, AddWriteAndReopen) {
+  std::string path = MakeEmptyFile("add.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  const char payload[] = "hello";
+  TVXResource* r = NewResource(payload, 5, 128, FourCC("TEST"), "ab");
+  ASSERT_EQ(map->Add(r), kVXNoErr);
+  EXPECT_EQ(map->MapLength(), 53u);
+  EXPECT_EQ(map->Add(r), kVXErrResAlreadyPresent);
+  r->Release();  // changed: the map keeps it
+  ASSERT_EQ(map->WriteResourceFile(), kVXNoErr);
+  Bytes b = ReadAll(path);
+  EXPECT_EQ(LoadBE32(&b[8]), 9u);    // data length: size + 4
+  EXPECT_EQ(LoadBE32(&b[12]), 53u);  // map length
+  uint32_t mapOffset = LoadBE32(&b[4]);
+  EXPECT_EQ(LoadBE16(&b[mapOffset + 26]), 50u);  // name-list offset
+  EXPECT_EQ(b.size(), 256u + 9u + 53u);
+  delete map;
+
+  auto* again = new TVXResourceMap(NewFile(path), false, false);
+  ASSERT_EQ(again->Status(), kVXNoErr);
+  TVXResource* got = nullptr;
+  ASSERT_EQ(again->GetByName(FourCC("TEST"), TVXString255("ab"), &got), kVXNoErr);
+  EXPECT_EQ(got->Id(), 128);
+  EXPECT_EQ(got->Size(), 5u);
+  EXPECT_EQ(std::memcmp(got->Data(), payload, 5), 0);
+  got->Release();
+  EXPECT_EQ(again->CountOf(FourCC("TEST")), 1);
+  uint32_t type = 0;
+  EXPECT_EQ(again->TypeAt(type, 1), kVXNoErr);
+  EXPECT_EQ(type, FourCC("TEST"));
+  EXPECT_EQ(again->TypeAt(type, 2), kVXErrResNotFound);
+  delete again;
+}
+
+TEST_F(ResourceMapTest, ManyTypesAndResourcesRoundTrip) {
+  std::string path = MakeEmptyFile("many.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  const uint32_t types[] = {FourCC("AAAA"), FourCC("BBBB"), FourCC("CCCC")};
+  for (int i = 0; i < 12; ++i) {
+    std::string body(size_t(i + 1), char('a' + i));
+    std::string name = i % 2 ? "n" + std::to_string(i) : "";
+    TVXResource* r = NewResource(body.data(), uint32_t(body.size()), int16_t(100 + i),
+                                 types[i % 3], name.c_str());
+    ASSERT_EQ(map->Add(r), kVXNoErr);
+    r->Release();
+  }
+  ASSERT_EQ(map->Update(), kVXNoErr);
+  // A second rewrite from the file's own data gives the same bytes.
+  Bytes first = ReadAll(path);
+  ASSERT_EQ(map->WriteResourceFile(), kVXNoErr);
+  EXPECT_EQ(ReadAll(path), first);
+  delete map;
+
+  auto* again = new TVXResourceMap(NewFile(path), false, false);
+  ASSERT_EQ(again->Status(), kVXNoErr);
+  for (int i = 0; i < 12; ++i) {
+    TVXResource* r = nullptr;
+    ASSERT_EQ(again->Get(types[i % 3], int16_t(100 + i), &r), kVXNoErr) << i;
+    EXPECT_EQ(r->Size(), uint32_t(i + 1));
+    EXPECT_EQ(static_cast<char*>(r->Data())[0], char('a' + i));
+    EXPECT_STREQ(r->Name().Buffer(), i % 2 ? ("n" + std::to_string(i)).c_str() : "");
+    r->Release();
+  }
+  delete again;
+}
+
+TEST_F(ResourceMapTest, ReferencesAndChangedResources) {
+  std::string path = MakeEmptyFile("refs.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  TVXResource* r = NewResource("abcd", 4, 1, FourCC("DATA"));
+  map->Add(r);
+  r->Release();
+  ASSERT_EQ(map->Update(), kVXNoErr);
+
+  TVXResource *a = nullptr, *b = nullptr;
+  ASSERT_EQ(map->Get(FourCC("DATA"), 1, &a), kVXNoErr);
+  ASSERT_EQ(map->Get(FourCC("DATA"), 1, &b), kVXNoErr);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a->RefCount(), 2);
+  EXPECT_EQ(a->Release(), 1);
+  EXPECT_EQ(a->Release(), 0);  // deleted; the entry forgets it
+
+  // A changed resource released to zero stays with the map (no dangling entry).
+  ASSERT_EQ(map->Get(FourCC("DATA"), 1, &a), kVXNoErr);
+  std::memcpy(a->Data(), "wxyz", 4);
+  EXPECT_EQ(a->MarkChanged(), kVXNoErr);
+  EXPECT_EQ(map->Detach(a), kVXErrResAttributes);
+  a->Release();
+  ASSERT_EQ(map->Get(FourCC("DATA"), 1, &b), kVXNoErr);
+  EXPECT_EQ(std::memcmp(b->Data(), "wxyz", 4), 0);
+  b->Release();
+  ASSERT_EQ(map->Close(), kVXNoErr);
+  delete map;
+  Bytes file = ReadAll(path);
+  EXPECT_EQ(std::string(file.begin() + 260, file.begin() + 264), "wxyz");
+}
+
+TEST_F(ResourceMapTest, WriteOneResourceInPlaceOrAtTheEnd) {
+  std::string path = MakeEmptyFile("one.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  TVXResource* r = NewResource("abcd", 4, 7, FourCC("DATA"));
+  map->Add(r);
+  EXPECT_EQ(map->WriteResource(r), kVXNoErr);  // no stored data: at the end
+  EXPECT_EQ(map->WriteResource(r), kVXErrResAttributes);  // not changed any more
+  r->Release();
+  ASSERT_EQ(map->Update(), kVXNoErr);  // the map is dirty: rewritten whole
+  delete map;
+  auto* again = new TVXResourceMap(NewFile(path), false, false);
+  TVXResource* got = nullptr;
+  ASSERT_EQ(again->Get(FourCC("DATA"), 7, &got), kVXNoErr);
+  EXPECT_EQ(std::memcmp(got->Data(), "abcd", 4), 0);
+  got->Release();
+  delete again;
+}
+
+TEST_F(ResourceMapTest, RemoveAndAttributes) {
+  std::string path = MakeEmptyFile("remove.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  TVXResource* a = NewResource("a", 1, 1, FourCC("AAAA"));
+  TVXResource* b = NewResource("b", 1, 2, FourCC("AAAA"));
+  TVXResource* c = NewResource("c", 1, 3, FourCC("BBBB"));
+  map->Add(a);
+  map->Add(b);
+  map->Add(c);
+  EXPECT_EQ(map->SetAttributes(a, kResProtected), kVXNoErr);
+  EXPECT_EQ(map->Remove(a), kVXErrResProtected);
+  EXPECT_EQ(map->MarkChanged(a), kVXErrResAttributes);
+  EXPECT_EQ(a->SetInfo(9, nullptr), kVXErrResAttributes);
+  EXPECT_EQ(map->Remove(c), kVXNoErr);
+  EXPECT_EQ(map->CountTypes(), 1);
+  EXPECT_TRUE(c->IsDetached());
+  c->Release();
+  EXPECT_EQ(map->Remove(c == nullptr ? a : b), kVXNoErr);
+  b->Release();
+  EXPECT_EQ(map->CountOf(FourCC("AAAA")), 1);
+  map->SetAttributes(a, kResChanged);
+  a->Release();
+  ASSERT_EQ(map->Update(), kVXNoErr);
+  delete map;
+  auto* again = new TVXResourceMap(NewFile(path), false, false);
+  EXPECT_EQ(again->CountTypes(), 1);
+  EXPECT_EQ(again->CountOf(FourCC("AAAA")), 1);
+  EXPECT_EQ(again->MapLength(), 30u + 8u + 12u);
+  delete again;
+}
+
+TEST_F(ResourceMapTest, RenameKeepsOrGrowsTheName) {
+  std::string path = MakeEmptyFile("rename.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  TVXResource* r = NewResource("x", 1, 5, FourCC("NAME"), "long name");
+  map->Add(r);
+  uint32_t len = map->MapLength();
+  TVXString255 shorter("short");
+  EXPECT_EQ(r->SetInfo(6, &shorter), kVXNoErr);
+  EXPECT_EQ(map->MapLength(), len);  // fits in place
+  TVXString255 longer("a much longer name");
+  EXPECT_EQ(r->SetInfo(6, &longer), kVXNoErr);
+  EXPECT_EQ(map->MapLength(), len + 19);
+  r->Release();
+  ASSERT_EQ(map->Update(), kVXNoErr);
+  delete map;
+  auto* again = new TVXResourceMap(NewFile(path), false, false);
+  TVXResource* got = nullptr;
+  ASSERT_EQ(again->Get(FourCC("NAME"), 6, &got), kVXNoErr);
+  EXPECT_STREQ(got->Name().Buffer(), "a much longer name");
+  got->Release();
+  delete again;
+}
+
+TEST_F(ResourceMapTest, UniqueIdSkipsTakenIds) {
+  std::string path = MakeEmptyFile("unique.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  std::srand(1234);
+  int16_t candidate = int16_t(std::rand() & 0x3FFF);
+  for (int16_t id : {candidate, int16_t(candidate + 1)}) {
+    TVXResource* r = NewResource("x", 1, id, FourCC("UNIQ"));
+    map->Add(r);
+    r->Release();
+  }
+  std::srand(1234);
+  EXPECT_EQ(map->UniqueId(FourCC("UNIQ")), candidate + 2);
+  std::srand(1234);
+  EXPECT_EQ(map->UniqueId(FourCC("NONE")), candidate);
+  delete map;
+}
+
+TEST_F(ResourceMapTest, StringLists) {
+  std::string path = MakeEmptyFile("strings.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  const uint8_t list[] = {0, 2, 1, 'a', 2, 'b', 'c'};
+  TVXResource* r = NewResource(list, sizeof list, 200, FourCC("STR#"));
+  map->Add(r);
+  r->Release();
+  TVXString255 s;
+  EXPECT_EQ(map->GetIndexedString(s, 200, 2, true), kVXNoErr);
+  EXPECT_STREQ(s.Buffer(), "bc");
+  EXPECT_EQ(map->GetIndexedString(s, 200, 3, true), kVXErrResNotFound);
+  EXPECT_EQ(map->GetIndexedString(s, 200, 0, true), kVXErrResNotFound);
+  EXPECT_EQ(GetIndexedStringInChain(s, 200, 1), kVXNoErr);
+  EXPECT_STREQ(s.Buffer(), "a");
+  int32_t n = 0;
+  EXPECT_EQ(CountIndexedStringsInChain(n, 200), kVXNoErr);
+  EXPECT_EQ(n, 2);
+  // A list whose count promises more than its data holds.
+  const uint8_t shortList[] = {0, 3, 1, 'a', 9, 'b'};
+  TVXResource* bad = NewResource(shortList, sizeof shortList, 201, FourCC("STR#"));
+  map->Add(bad);
+  bad->Release();
+  EXPECT_EQ(map->GetIndexedString(s, 201, 2, true), kVXErrResNotFound);
+  delete map;
+}
+
+TEST_F(ResourceMapTest, ChainRegistryAndLostHandler) {
+  std::string p1 = MakeEmptyFile("one.rsrc"), p2 = MakeEmptyFile("two.rsrc");
+  auto* m1 = new TVXResourceMap(NewFile(p1), true, false);
+  TVXResource* r = NewResource("1", 1, 1, FourCC("ONLY"));
+  m1->Add(r);
+  r->Release();
+  auto* m2 = new TVXResourceMap(NewFile(p2), true, false);
+  EXPECT_EQ(FirstResourceMap(), m2);
+  TVXResource* got = nullptr;
+  EXPECT_EQ(GetResourceInChain(FourCC("ONLY"), 1, &got), kVXNoErr);
+  ASSERT_NE(got, nullptr);
+  got->Release();
+  EXPECT_EQ(GetResourceInFirstMap(FourCC("ONLY"), 1, &got), kVXErrResNotFound);
+
+  struct Handler : TVXLostResourceHandler {
+    int asked = 0;
+    VXStatus FindResource(uint32_t, int16_t, TVXResource** out, bool) override {
+      ++asked;
+      *out = nullptr;
+      return kVXErrNotSupported;
+    }
+  } handler;
+  SetLostResourceHandler(&handler);
+  EXPECT_EQ(GetResourceInChain(FourCC("NONE"), 1, &got), kVXErrNotSupported);
+  EXPECT_EQ(handler.asked, 1);
+  SetLostResourceHandler(nullptr);
+
+  int32_t index = m1->RegistryIndex();
+  ASSERT_GE(index, 0);
+  bool open = false;
+  EXPECT_EQ(GetRegisteredMap(index, open), m1);
+  EXPECT_TRUE(open);
+  ASSERT_EQ(m1->Close(), kVXNoErr);
+  delete m1;
+  TVXResourceMap* reopened = GetRegisteredMap(index, open);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(reopened->CountOf(FourCC("ONLY")), 1);
+  EXPECT_EQ(GetRegisteredMap(99, open), nullptr);
+}
+
+TEST_F(ResourceMapTest, PurgeFreesOnlyWhatNobodyHolds) {
+  std::string path = MakeEmptyFile("purge.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  for (int16_t id = 1; id <= 3; ++id) {
+    TVXResource* r = NewResource("abcdefgh", 8, id, FourCC("PURG"));
+    map->Add(r);
+    map->SetAttributes(r, kResPurgeable | kResChanged);
+    r->Release();
+  }
+  ASSERT_EQ(map->Update(), kVXNoErr);
+  TVXResource *held = nullptr, *loose = nullptr;
+  map->Get(FourCC("PURG"), 1, &held);
+  map->Get(FourCC("PURG"), 2, &loose);
+  loose->AddRef();
+  loose->Release();  // still held once
+  uint32_t freed = 0;
+  EXPECT_EQ(map->Purge(1000, freed), kVXNoErr);
+  EXPECT_EQ(freed, 8u + 304u);  // only the third, which nobody holds
+  EXPECT_EQ(static_cast<char*>(held->Data())[0], 'a');
+  held->Release();
+  loose->Release();
+  delete map;
+}
+
+// Damaged files fail to open with a clear status and are left as they were.
+TEST_F(ResourceMapTest, DamagedFilesAreRefused) {
+  std::string good = MakeEmptyFile("good.rsrc");
+  {
+    auto* map = new TVXResourceMap(NewFile(good), true, false);
+    TVXResource* r = NewResource("data", 4, 1, FourCC("DATA"), "nm");
+    map->Add(r);
+    r->Release();
+    ASSERT_EQ(map->Update(), kVXNoErr);
+    delete map;
+  }
+  const Bytes base = ReadAll(good);
+  const uint32_t mapOff = LoadBE32(&base[4]);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+  } cases[] = {
+      {"map length below the header", [](Bytes& b) { bw::platform::StoreBE32(&b[12], 20); }},
+      {"map past the end", [](Bytes& b) { bw::platform::StoreBE32(&b[4], 100000); }},
+      {"type count too large", [&](Bytes& b) { bw::platform::StoreBE16(&b[mapOff + 28], 500); }},
+      {"reference list outside",
+       [&](Bytes& b) { bw::platform::StoreBE16(&b[mapOff + 30 + 6], 0x7000); }},
+      {"name outside", [&](Bytes& b) { bw::platform::StoreBE16(&b[mapOff + 38 + 2], 0x6000); }},
+      {"truncated", [](Bytes& b) { b.resize(10); }},
+  };
+  for (const auto& c : cases) {
+    Bytes b = base;
+    c.damage(b);
+    std::string path = (bwtest::FreshDir("damaged") / "d.rsrc").string();
+    WriteAll(path, b);
+    auto* map = new TVXResourceMap(NewFile(path), true, false);
+    EXPECT_EQ(map->Status(), kVXErrBadPosition) << c.what;
+    EXPECT_FALSE(map->HasMap()) << c.what;
+    delete map;
+    EXPECT_EQ(ReadAll(path), b) << c.what;
+  }
+  // Data whose stored length runs past the file: the map opens, the load fails.
+  Bytes b = base;
+  bw::platform::StoreBE32(&b[256], 5000);
+  std::string path = (bwtest::FreshDir("damaged") / "len.rsrc").string();
+  WriteAll(path, b);
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  ASSERT_EQ(map->Status(), kVXNoErr);
+  TVXResource* r = nullptr;
+  EXPECT_EQ(map->Get(FourCC("DATA"), 1, &r), kVXErrBadPosition);
+  EXPECT_EQ(r, nullptr);
+  delete map;
+  EXPECT_EQ(ReadAll(path), b);
+}
+
+TEST_F(ResourceMapTest, MissingFileGivesNoMap) {
+  std::string path = (bwtest::FreshDir("missing") / "none.rsrc").string();
+  auto* map = new TVXResourceMap(NewFile(path), false, false);
+  EXPECT_NE(map->Status(), kVXNoErr);
+  EXPECT_EQ(FirstResourceMap(), nullptr);
+  TVXResource* r = nullptr;
+  EXPECT_EQ(map->Get(FourCC("DATA"), 1, &r), kVXErrResNotFound);
+  delete map;
+}
