@@ -124,8 +124,8 @@ VXStatus TLinux_VXFile::SetPath(const TVXStringUTF8& path, bool isFolder) {
   if (path.FindChar('/', 0) >= 0) return SetFullPath(path, isFolder);
   TVXStringUTF8 name = path;
   NormalizePathSeparators(name);
+  // On a folder path (ending with "/") the name lands inside the folder.
   TVXStringUTF8 full = path_;
-  if (info_.isFolder && EndsWithSlash(full)) full.Truncate(full.Length() - 1);
   StripLastPathComponent(full);
   full += name;
   return SetFullPath(full, isFolder);

@@ -102,6 +102,9 @@ TEST(FilePaths, SetPathSetExtensionAndSetName) {
   f->SetPath(U("/x/y"), true);
   EXPECT_EQ("/x/y/", PathOf(*f));
   EXPECT_TRUE(f->IsFolder());
+  f->SetPath(U("c:d"), false);  // a bare name; ":" reads as "/"
+  EXPECT_EQ("/x/y/c/d", PathOf(*f));
+  EXPECT_FALSE(f->IsFolder());
 
   struct Case {
     const char* path;
