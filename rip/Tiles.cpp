@@ -10,6 +10,7 @@
 #include "platform/locks.h"
 #include "platform/scratch_file.h"
 #include "platform/sysinfo.h"
+#include "rip/RandomData.h"
 #include "rip/TilesInternal.h"
 
 using bw::platform::SectionLock;
@@ -402,6 +403,7 @@ TileFileErrorHandler CurrentTileFileErrorHandler();
 TileFileErrorHandler CurrentTileFileErrorHandler() { return g_file_error_handler.load(); }
 
 bool StartRasterLibrary() {
+  GetRandomData();
   TileManager* m = GetTileManager();
   ComputeTileBudget(m);
   SectionLock file(TileSection::File);

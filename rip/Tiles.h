@@ -27,6 +27,7 @@
 namespace bw::platform {
 class ScratchFile;
 }
+struct RIPGlobals;
 
 constexpr uint32_t kMinTiles = 8;
 constexpr uint32_t kMaxTiles = 9319;
@@ -101,8 +102,21 @@ void DeleteTile(Tile* tile);
 
 void SetTileSpaceHandler(TileSpaceHandler handler);
 void SetTileFileErrorHandler(TileFileErrorHandler handler);
-// Creates the tile manager with its budget and the scratch position map.
+// Starts the per-thread random data and creates the tile manager with its
+// budget and the scratch position map.
 bool StartRasterLibrary();
+
+// The application's calls pass the raster globals record first (see
+// rip/RIPGlobals.h); these take it and ignore it.
+inline TileManager* GetTileManager(RIPGlobals*) { return GetTileManager(); }
+inline void SetTileMemoryPercent(RIPGlobals*, int32_t percent) { SetTileMemoryPercent(percent); }
+inline int64_t GetTileMemoryLimit(RIPGlobals*) { return GetTileMemoryLimit(); }
+inline void GetTileStats(RIPGlobals*, int32_t out[3]) { GetTileStats(out); }
+inline void SetTileSpaceHandler(RIPGlobals*, TileSpaceHandler h) { SetTileSpaceHandler(h); }
+inline void SetTileFileErrorHandler(RIPGlobals*, TileFileErrorHandler h) {
+  SetTileFileErrorHandler(h);
+}
+inline bool StartRasterLibrary(RIPGlobals*) { return StartRasterLibrary(); }
 
 // ---- Scratch file -------------------------------------------------------
 
@@ -113,6 +127,8 @@ void SetScratchVolume(const char* name);
 std::string GetScratchVolume();
 // The stem of the scratch file's name (at most 255 UTF-16 units).
 void SetTileFileName(const std::u16string& name);
+inline void SetScratchVolume(RIPGlobals*, const char* name) { SetScratchVolume(name); }
+inline void SetTileFileName(RIPGlobals*, const std::u16string& name) { SetTileFileName(name); }
 
 bool CreateTileTempFile(TileManager* m);
 bool allocate_tile_in_temp_file(TileManager* m, TileSlot* slot);

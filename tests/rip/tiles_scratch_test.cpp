@@ -197,3 +197,39 @@ TEST_F(TileStoreTest, SecondFileNeverClobbersAnExistingOne) {
   EXPECT_TRUE(close_temp_file(other.get()));
   EXPECT_TRUE(std::filesystem::exists(first));
 }
+
+namespace {
+TilePicture* g_undo_copy = nullptr;
+void FreeUndoCopy() {
+  FreeTilePicture(g_undo_copy);
+  g_undo_copy = nullptr;
+}
+}  // namespace
+
+// The undo purge runs from an eviction deep inside a load: it frees a picture
+// (tiles and scratch positions) and the write-back then finds room.
+TEST_F(TileStoreTest, SpaceHandlerMayFreePicturesDuringEviction) {
+  SetBudget(1);
+  bw::platform::ScratchFaults f;
+  f.reserve_limit = 250 * int64_t(kTileBytes);  // the first 251 positions only
+  bw::platform::SetScratchFaults(f);
+  g_undo_copy = CreateTilePicture(240, 240, 0, kPixelARGB, 0, 0);
+  FillPattern(g_undo_copy, 240, 240, 9);
+  ASSERT_TRUE(FlushTile(m_, g_undo_copy->slots[0].tile.load(), true));
+  ASSERT_EQ(g_undo_copy->slots[0].file_offset.load(), kTileBytes);
+  std::vector<TileSlot> others(249);
+  for (auto& s : others) ASSERT_TRUE(allocate_tile_in_temp_file(m_, &s));
+  PicturePtr p(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
+  FillPattern(p, 240, 240);
+  PurgesLeft() = 1;
+  PurgeAction() = &FreeUndoCopy;
+  std::vector<uint32_t> row(240, 4);
+  row[1] = 5;
+  EXPECT_TRUE(PutPictureRow(p, 0, 240, 240, row.data()));
+  EXPECT_EQ(PurgeCalls(), 1);
+  EXPECT_EQ(g_undo_copy, nullptr);
+  EXPECT_EQ(GetTilesLost(m_), 0);
+  EXPECT_EQ(p->slots[0].file_offset.load(), kTileBytes);  // the position the purge freed
+  SetBudget(2);  // room to read tile 0 back without another write-back
+  for (int y = 0; y < 240; y += 7) ASSERT_TRUE(RowMatches(p, y, 240)) << y;
+}
