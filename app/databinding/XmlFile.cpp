@@ -76,8 +76,10 @@ XmlFile::XmlFile(const std::wstring& path) {
         return;
     }
     hadByteOrderMark_ = bytes.size() >= 3 && std::memcmp(bytes.data(), kUTF8ByteOrderMark, 3) == 0;
-    const pugi::xml_parse_result result =
-        document_.load_buffer(bytes.data(), bytes.size(), pugi::parse_full, pugi::encoding_auto);
+    // Comments, processing instructions and the doctype are kept so that a
+    // save writes them back; so is an element text made only of spaces.
+    const pugi::xml_parse_result result = document_.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_full | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     // An empty file (or one holding only a declaration) is an empty document.
     if (!result && result.status != pugi::status_no_document_element) {
         loadFailed_ = true;
@@ -129,11 +131,11 @@ bool XmlFile::PathExists(const wchar_t* xpath) {
     return !query.evaluate_node_set(root).empty();
 }
 
-pugi::xml_node XmlFile::RootElement() const { return document_.first_child().type() == pugi::node_element
-                                                         ? document_.first_child()
-                                                         : document_.find_child([](pugi::xml_node n) {
-                                                               return n.type() == pugi::node_element;
-                                                           }); }
+pugi::xml_node XmlFile::RootElement() const {
+    for (pugi::xml_node node : document_.children())
+        if (node.type() == pugi::node_element) return node;
+    return pugi::xml_node();
+}
 
 std::wstring EvaluatePrefXPath(XmlFile& file) {
     const std::wstring& base = file.Base();

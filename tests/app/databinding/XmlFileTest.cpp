@@ -245,6 +245,19 @@ TEST_F(XmlFileTest, EmptyAndBrokenFiles) {
     EXPECT_TRUE(broken.ReadValue<bool>(Qrn::PrefEntryPath(L"a")));
 }
 
+TEST_F(XmlFileTest, TextsSurviveASaveAndReload) {
+    const std::wstring texts[] = {L"   ", L"  a  b ", L"<&>'\"", L"line\nnext", L"\u4e2d\u00e9"};
+    {
+        Qrn::XmlFile x(W(file));
+        for (size_t i = 0; i < std::size(texts); ++i)
+            x.WriteValue(Qrn::PrefEntryPath(L"t" + std::to_wstring(i)).c_str(), texts[i]);
+        ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+    }
+    Qrn::XmlFile x(W(file));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"t" + std::to_wstring(i))), texts[i]) << i;
+}
+
 TEST_F(XmlFileTest, FailedSaveLeavesTheOldFile) {
     Spit(file, "<preferences/>");
     Qrn::XmlFile x(W(file));
