@@ -235,3 +235,29 @@ TEST_F(TileStoreTest, ConcurrentRowReadsUnderATinyBudget) {
   EXPECT_LT(secs, 60.0);
   RecordProperty("seconds", std::to_string(secs));
 }
+
+// Painting threads write their own rows while others read, through a budget
+// far smaller than the picture: evictions write tiles back concurrently, and
+// no write may be lost.
+TEST_F(TileStoreTest, ConcurrentRowWritesSurviveEviction) {
+  SetBudget(8);
+  const int size = 1200;  // 25 tiles
+  PicturePtr p(CreateTilePicture(size, size, 0, kPixelARGB, 0, 0));
+  std::atomic<int> failed{0};
+#pragma omp parallel num_threads(8)
+  {
+    int me = omp_get_thread_num(), n = omp_get_num_threads();
+    std::vector<uint32_t> row(size), back(size);
+    for (int y = me; y < size; y += n) {
+      for (int x = 0; x < size; ++x) row[size_t(x)] = Pattern(x, y, 11);
+      if (!PutPictureRow(p, int16_t(y), 0, int16_t(size), row.data())) failed.fetch_add(1);
+      // Read back a row another thread may be writing: only the call must work.
+      int other = (y * 7 + 3) % size;
+      if (!GetPictureRow(p, int16_t(other), 0, int16_t(size), back.data())) failed.fetch_add(1);
+    }
+  }
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(GetTilesLost(m_), 0);
+  EXPECT_EQ(GetTileIOError(m_), 0);
+  for (int y = 0; y < size; ++y) ASSERT_TRUE(RowMatches(p, y, size, 11)) << "row " << y;
+}
