@@ -90,6 +90,31 @@ TEST(Folders, ParentsAndTheRoot) {
   EXPECT_EQ(parent.path, fs::canonical(dir).parent_path().string());
 }
 
+TEST(Folders, AccessAndVolumeOfAnItem) {
+  const fs::path dir = bwtest::FreshDir("access");
+  Touch(dir / "f");
+  ASSERT_EQ(chmod((dir / "f").c_str(), 0444), 0);
+  FSRef file;
+  ASSERT_EQ(PathToFSRef(U(dir / "f"), &file, nullptr), 0);
+  uint8_t privileges = 0xFF;
+  FSPermissionInfo permissions;
+  ASSERT_EQ(GetAccessInfo(file, &privileges, &permissions), 0);
+  EXPECT_EQ(permissions.userID, geteuid());
+  EXPECT_EQ(permissions.mode & 0777, 0444);
+  EXPECT_EQ(permissions.userAccess & 4, 4);
+  if (geteuid() != 0) {
+    EXPECT_EQ(privileges, kVXNoMakeChangesMask);
+    EXPECT_EQ(permissions.userAccess & 2, 0);
+  }
+
+  int16_t vRefNum = 0;
+  ASSERT_EQ(GetVolumeOfFSRef(file, &vRefNum), 0);
+  auto volume = NewVolume();
+  EXPECT_EQ(FillVolumeInfo(*volume, vRefNum), kVXNoErr);
+  EXPECT_GT(volume->GetTotalBytes(), 0u);
+  EXPECT_EQ(GetVolumeOfFSRef(file, nullptr), -50);
+}
+
 TEST(Folders, ListingIsSortedSkipsSidecarsAndHandlesEmptyFolders) {
   const fs::path dir = bwtest::FreshDir("listing");
   FSRef folder;
@@ -288,6 +313,12 @@ TEST(Folders, TrashKeepsARecordAndFreeNames) {
   EXPECT_EQ(first, "[Trash Info]");
   EXPECT_EQ(path, "Path=" + fs::absolute(dir / "doc.txt").string());
   EXPECT_FALSE(MoveFileToTrash(U(dir / "doc.txt")));
+
+  fs::create_directories(dir / "folder" / "inner");
+  ASSERT_TRUE(MoveFileToTrash(U(dir / "folder/")));
+  EXPECT_TRUE(fs::is_directory(trash / "files" / "folder" / "inner"));
+  EXPECT_FALSE(MoveFileToTrash(U(trash / "files" / "folder")));
+  EXPECT_TRUE(fs::exists(trash / "files" / "folder"));
 }
 
 TEST(Folders, RemoveTreeNeverFollowsLinks) {
