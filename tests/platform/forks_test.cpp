@@ -125,20 +125,20 @@ TEST_F(ForkTest, RenameNeverReplacesAndDeleteKeepsFullFolders) {
 }
 
 TEST_F(ForkTest, FinderInfoRoundTripsThroughXattrOrSidecar) {
-  for (bool unsupported : {false, true}) {
+  for (bool unsupported : {true, false}) {
     SCOPED_TRACE(unsupported ? "sidecar" : "xattr");
     auto dir = bwtest::FreshDir(unsupported ? "finfo-sidecar" : "finfo-xattr");
     std::string p = (dir / "pic.jpg").string();
     WriteText(p, "x");
     bp::SetXattrUnsupportedForTests(unsupported);
+    if (!unsupported && setxattr(p.c_str(), "user.bw-probe", "1", 1, 0) != 0)
+      GTEST_SKIP() << "the test folder's file system has no user xattrs";
 
     bp::FinderInfo fi;
     ASSERT_EQ(bp::kNoErr, bp::ReadFinderInfo(p, &fi));
     EXPECT_EQ(0u, fi.type);  // never set: zeros
     fi = {0x4A504547, 0x515A5043, bp::kFinderFlagInvisible};
-    int16_t err = bp::WriteFinderInfo(p, fi);
-    if (!unsupported && err == bp::kUnknownErr) GTEST_SKIP() << "no user xattrs here";
-    ASSERT_EQ(bp::kNoErr, err);
+    ASSERT_EQ(bp::kNoErr, bp::WriteFinderInfo(p, fi));
     bp::FinderInfo back;
     ASSERT_EQ(bp::kNoErr, bp::ReadFinderInfo(p, &back));
     EXPECT_EQ(0x4A504547u, back.type);
