@@ -201,3 +201,51 @@ TEST_F(TileStoreTest, ScratchTilesAreHeldOutOfReuse) {
   EXPECT_EQ(m_->front, s);
   EXPECT_EQ(free_tiles(m_), 2);
 }
+
+TEST_F(TileStoreTest, PercentChangeShrinksToTheNewBudget) {
+  bw::platform::SetPhysicalMemoryOverride(200ull << 20);  // 72 tiles at 100 %
+  SetTileMemoryPercent(100);
+  EXPECT_EQ(m_->max_tiles, 72u);
+  EXPECT_EQ(GetTileMemoryLimit(), 72 * int64_t(kTileRecordBytes));
+  std::vector<Tile*> made;
+  for (int i = 0; i < 20; ++i) made.push_back(get_free_tile(m_, 0, 0));
+  for (Tile* t : made) UnlockTile(t);
+  SetTileMemoryPercent(15);  // 10 tiles
+  EXPECT_EQ(m_->max_tiles, 10u);
+  EXPECT_EQ(m_->tile_count.load(), 10u);
+  // 10 tiles exist and the budget is 10: making room for 3 deletes 3.
+  EXPECT_TRUE(EnsureTileMemory(m_, 3 * int64_t(kTileRecordBytes)));
+  EXPECT_EQ(m_->tile_count.load(), 7u);
+  EXPECT_TRUE(EnsureTileMemory(m_, 2 * int64_t(kTileRecordBytes)));  // already free
+  EXPECT_EQ(m_->tile_count.load(), 7u);
+  bw::platform::SetPhysicalMemoryOverride(std::nullopt);
+}
+
+TEST_F(TileStoreTest, IdleWriteBackTakesTheOldestModifiedTile) {
+  SetBudget(8);
+  PicturePtr p(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
+  FillPattern(p, 480, 240);
+  EXPECT_FALSE(write_dirty_buffer(m_));  // no file yet
+  TileSlot dummy;
+  ASSERT_TRUE(allocate_tile_in_temp_file(m_, &dummy));
+  Tile* t0 = p->slots[0].tile.load();
+  Tile* t1 = p->slots[1].tile.load();
+  TouchTile(t1);  // t0 is the older one
+  ASSERT_TRUE(write_dirty_buffer(m_));
+  EXPECT_FALSE(GetTileFlags(t0) & kTileModified);
+  EXPECT_TRUE(GetTileFlags(t1) & kTileModified);
+  EXPECT_EQ(m_->back, t0);
+  EXPECT_EQ(p->slots[0].tile.load(), t0);  // written, still attached
+  ASSERT_TRUE(write_dirty_buffer(m_));
+  EXPECT_FALSE(write_dirty_buffer(m_));
+}
+
+TEST_F(TileStoreTest, EmptyScratchSettingUsesTheDefaultFolder) {
+  SetScratchVolume("");
+  TileSlot s;
+  ASSERT_TRUE(allocate_tile_in_temp_file(m_, &s));
+  EXPECT_EQ(GetTileFilePath(m_).rfind(bw::platform::PrivateScratchFolder("") + "/Temp-", 0), 0u);
+  std::string long_name(400, 'v');
+  SetScratchVolume(long_name.c_str());
+  EXPECT_EQ(GetScratchVolume().size(), 255u);
+}
