@@ -22,7 +22,7 @@ constexpr uint32_t kMayFollow[kTileSectionCount] = {
     /* file   */ 0,
 };
 
-[[noreturn]] void OrderViolation(uint32_t held, TileSection next) {
+[[maybe_unused]] [[noreturn]] void OrderViolation(uint32_t held, TileSection next) {
   for (int i = 0; i < kTileSectionCount; ++i) {
     if (!(held & (1u << i))) continue;
     if (!(kMayFollow[i] & Bit(next)))
