@@ -474,6 +474,7 @@ TVXiostream& TVXiostream::operator<<(Manipulator m) { return m ? m(*this) : *thi
 // --- Lines -----------------------------------------------------------------------
 
 int TVXiostream::GetLine(char* buffer, int32_t max, char delimiter) {
+  if (!buffer) max = 0;
   int32_t n = 0;
   int ended = 0;
   bool pair = false;

@@ -412,6 +412,16 @@ TEST_F(ResourceMapTest, DamagedFilesAreRefused) {
   TVXResource* r = nullptr;
   EXPECT_EQ(map->Get(FourCC("DATA"), 1, &r), kVXErrBadPosition);
   EXPECT_EQ(r, nullptr);
+  EXPECT_EQ(ReadAll(path), b);
+
+  // A rewrite that cannot read the damaged data fails, and Close says so: the
+  // map stays open with its changes and the file is left alone.
+  TVXResource* added = NewResource("new", 3, 2, FourCC("DATA"));
+  ASSERT_EQ(map->Add(added), kVXNoErr);
+  added->Release();
+  EXPECT_EQ(map->Close(), kVXErrBadPosition);
+  EXPECT_TRUE(map->HasMap());
+  EXPECT_EQ(map->CountOf(FourCC("DATA")), 2);
   delete map;
   EXPECT_EQ(ReadAll(path), b);
 }
