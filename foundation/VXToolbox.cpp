@@ -1,5 +1,6 @@
 #include "foundation/VXToolbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
 #include "platform/processes.h"
@@ -17,6 +19,29 @@
 namespace {
 
 constexpr uint32_t kTextFlavor = 0x54455854;  // 'TEXT'
+constexpr uint32_t kStringType = 0x53545220;  // 'STR '
+constexpr uint32_t kVersionType = 0x76657273;  // 'vers'
+constexpr int16_t kSystemStringId = -16096;
+
+// A resource handle released when it goes out of scope.
+class ResourceHandle {
+public:
+    explicit ResourceHandle(bw::platform::Handle h) : h_(h) {}
+    ~ResourceHandle() {
+        if (h_ != nullptr) ReleaseResource(h_);
+    }
+    ResourceHandle(const ResourceHandle&) = delete;
+    ResourceHandle& operator=(const ResourceHandle&) = delete;
+    explicit operator bool() const { return h_ != nullptr; }
+    const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(*h_); }
+    uint32_t Size() const {
+        const bw::platform::Size n = bw::platform::GetHandleSize(h_);
+        return n > 0 && *h_ != nullptr ? static_cast<uint32_t>(n) : 0;
+    }
+
+private:
+    bw::platform::Handle h_;
+};
 
 uint32_t& BeepCounter() {
     static uint32_t count = 0;
@@ -66,6 +91,29 @@ void StripAmpersands(TVXString& text) {
     }
 }
 
+VXStatus GetStringResource(int16_t id, TVXString& text) {
+    ResourceHandle resource(GetResource(kStringType, id));
+    if (!resource) return kVXErrResNotFound;
+    const uint32_t size = resource.Size();
+    if (size <= 1)
+        text.Assign(nullptr, 0);
+    else
+        text.Assign(resource.Bytes() + 1, size - 1);
+    return kVXNoErr;
+}
+
+bool GetSystemStringResource(TVXString& text) {
+    text.Assign(nullptr, 0);
+    ResourceHandle resource(GetResource(kStringType, kSystemStringId));
+    if (!resource) return false;
+    const uint32_t size = resource.Size();
+    if (size == 0) return true;
+    // The length byte is trusted only as far as the resource reaches.
+    const uint32_t length = std::min<uint32_t>(resource.Bytes()[0], size - 1);
+    text.Assign(resource.Bytes() + 1, length);
+    return true;
+}
+
 bool PutClipboardText(const TVXString& text) {
     if (!bw::platform::ClearClipboard()) return false;
     return bw::platform::PutClipboardFlavor(kTextFlavor, text.Buffer(), text.ByteLength());
@@ -108,6 +156,14 @@ VXStatus DecodeVersionResource(const uint8_t* bytes, uint32_t size, uint8_t& maj
     }
     build = bytes[3];
     return kVXNoErr;
+}
+
+VXStatus GetVersionResource(uint8_t& major, uint8_t& minor, uint8_t& bugFix, char& stage,
+                            uint8_t& build) {
+    ResourceHandle resource(Get1Resource(kVersionType, 1));
+    if (!resource) return kVXErrResNotFound;
+    return DecodeVersionResource(resource.Bytes(), resource.Size(), major, minor, bugFix, stage,
+                                 build);
 }
 
 void RegisterProcessSignature(uint32_t signature, const char* executableName) {

@@ -33,6 +33,15 @@ VXStatus OpenURL(const TVXStringUTF8& url);
 // dropped, a NUL character ends the text.
 void StripAmpersands(TVXString& text);
 
+// The 'STR ' resource `id` from the open resource files: its bytes after the
+// length byte, as many as the resource holds less one. kVXErrResNotFound
+// when missing.
+VXStatus GetStringResource(int16_t id, TVXString& text);
+
+// The system's string resource ('STR ' -16096), a length-prefixed string.
+// The text is cleared first; false when the resource is missing.
+bool GetSystemStringResource(TVXString& text);
+
 // The clipboard's text (flavour 'TEXT'), through the platform clipboard.
 bool PutClipboardText(const TVXString& text);
 bool ClipboardHasText();
@@ -54,6 +63,12 @@ bool ChooseColor(RGBColor& colour);
 // and the build byte. kVXErrGeneral when fewer than 4 bytes are given.
 VXStatus DecodeVersionResource(const uint8_t* bytes, uint32_t size, uint8_t& major,
                                uint8_t& minor, uint8_t& bugFix, char& stage, uint8_t& build);
+
+// The application's version resource ('vers' 1 of the current resource
+// file), decoded as DecodeVersionResource does. kVXErrResNotFound when the
+// file has none.
+VXStatus GetVersionResource(uint8_t& major, uint8_t& minor, uint8_t& bugFix, char& stage,
+                            uint8_t& build);
 
 // A process serial number; {0, 0} is no process. Here the low word holds the
 // process id.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,13 @@
 #include <thread>
 
 #include "foundation/TVXString.h"
+#include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
+#include "foundation/VXFile.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXMemMgr.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
 #include "platform/processes.h"
@@ -163,6 +170,88 @@ TEST(ToolboxGlue, FindProcessBySignature) {
     EXPECT_EQ(FindProcessBySignature(0x4E4F4E45, psn, nullptr), procNotFound);
     RegisterProcessSignature(0x54455354, "");
     EXPECT_EQ(FindProcessBySignature(0x54455354, psn, nullptr), procNotFound);
+}
+
+// A data-fork resource file holding the given resources.
+struct RawResource {
+    const char* type;
+    int16_t id;
+    std::string bytes;
+};
+
+void MakeResourceFile(const std::string& path, std::initializer_list<RawResource> resources) {
+    TVXFileHolder f;
+    CreateVXFile(&f);
+    TVXStringUTF8 u;
+    u.SetUTF8(path.c_str());
+    f->SetPath(u, false);
+    ASSERT_EQ(CreateResourceFile(f.get(), 0, 0), kVXNoErr);
+    f->AddRef();
+    auto* map = new TVXResourceMap(f.get(), true, false);
+    for (const RawResource& r : resources) {
+        void* data = VXMemMgr::NewPtr(static_cast<uint32_t>(r.bytes.size()));
+        std::memcpy(data, r.bytes.data(), r.bytes.size());
+        auto* res = new TVXResource(data, static_cast<uint32_t>(r.bytes.size()), r.id,
+                                    bw::platform::LoadBE32(r.type), TVXString255(""));
+        map->Add(res);
+        res->Release();
+    }
+    ASSERT_EQ(map->Close(), kVXNoErr);
+    delete map;
+}
+
+class ToolboxResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetResourceFilesForTesting();
+        ResetResourceFlippers();
+        dir_ = bwtest::FreshDir("toolbox-res");
+    }
+    void TearDown() override {
+        ResetResourceFilesForTesting();
+        ReleaseResourceRegistry();
+    }
+    void Open(const std::string& name) {
+        TVXStringUTF8 u;
+        u.SetUTF8((dir_ / name).c_str());
+        ASSERT_GT(OpenResFileAtPath(u, kResPermRead, true), 0);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ToolboxResources, MissingResourcesAreReported) {
+    MakeResourceFile((dir_ / "empty.rsrc").string(), {});
+    Open("empty.rsrc");
+    TVXString255 s("old");
+    EXPECT_EQ(GetStringResource(128, s), kVXErrResNotFound);
+    EXPECT_FALSE(GetSystemStringResource(s));
+    EXPECT_STREQ(s.Buffer(), "");
+    uint8_t major = 9, minor = 9, bug = 9, build = 9;
+    char stage = '?';
+    EXPECT_EQ(GetVersionResource(major, minor, bug, stage, build), kVXErrResNotFound);
+    EXPECT_EQ(major, 9);
+}
+
+TEST_F(ToolboxResources, StringAndVersionResources) {
+    MakeResourceFile((dir_ / "app.rsrc").string(),
+                     {{"STR ", 128, std::string("\x05Hello", 6)},
+                      {"STR ", -16096, std::string("\x7FShort", 6)},  // length byte past the end
+                      {"vers", 1, std::string("\x05\x12\x60\x07\x00\x00", 6)}});
+    Open("app.rsrc");
+    TVXString255 s;
+    ASSERT_EQ(GetStringResource(128, s), kVXNoErr);
+    EXPECT_STREQ(s.Buffer(), "Hello");
+    ASSERT_TRUE(GetSystemStringResource(s));
+    EXPECT_STREQ(s.Buffer(), "Short");
+
+    uint8_t major = 0, minor = 0, bug = 0, build = 0;
+    char stage = 0;
+    ASSERT_EQ(GetVersionResource(major, minor, bug, stage, build), kVXNoErr);
+    EXPECT_EQ(major, 5);
+    EXPECT_EQ(minor, 1);
+    EXPECT_EQ(bug, 2);
+    EXPECT_EQ(stage, 'b');
+    EXPECT_EQ(build, 7);
 }
 
 class OpenURLTest : public ::testing::Test {
