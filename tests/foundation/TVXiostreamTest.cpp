@@ -425,3 +425,25 @@ TEST(FileStream, UnbufferedReadsToTheEnd) {
   EXPECT_TRUE(in.eof());
   EXPECT_STREQ(buf, "hello");
 }
+
+TEST(FileStream, ReadWriteKeepsTheBytesAroundAWrite) {
+  auto dir = bwtest::FreshDir("fstream-rw");
+  std::string path = (dir / "rw.txt").string();
+  std::ofstream(path) << "0123456789";
+  TVXStringUTF8 p;
+  p.SetUTF8(path.c_str());
+  {
+    TVXfstream s(p, TVXiostream::kRead | TVXiostream::kWrite, 4);
+    ASSERT_TRUE(s.good());
+    s.Seek(3, TVXiostream::kFromStart);
+    s.Write("ab", 2);
+    EXPECT_EQ(s.Tell(), 5);
+    char c = 0;
+    s.Get(c);
+    EXPECT_EQ(c, '5');
+    s.Seek(0, TVXiostream::kFromEnd);
+    s.Write("XYZ", 3);
+    EXPECT_EQ(s.GetSize(), 13);
+  }
+  EXPECT_EQ(ReadFile(path), "012ab56789XYZ");
+}
