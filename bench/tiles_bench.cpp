@@ -43,14 +43,17 @@ TilePicture* Resident() {
   return p;
 }
 
+// The baseline: rows of the same size copied out of a plain buffer as big as
+// the picture (so whole-width rows stream from memory as the picture's do).
 void BM_MemcpyRow(benchmark::State& st) {
   int n = int(st.range(0));
-  std::vector<uint32_t> a(size_t(n) * 240), b(size_t(n) * 240);
+  static std::vector<uint32_t> src(size_t(kBig) * kBig, 1);
+  std::vector<uint32_t> row(static_cast<size_t>(n));
   int y = 0;
   for (auto _ : st) {
-    std::memcpy(b.data() + size_t(y % 240) * size_t(n), a.data() + size_t(y % 240) * size_t(n), size_t(n) * 4);
-    benchmark::ClobberMemory();
-    ++y;
+    std::memcpy(row.data(), src.data() + size_t(y) * kBig, size_t(n) * 4);
+    benchmark::DoNotOptimize(row.data());
+    y = (y + 1) % kBig;
   }
   st.SetItemsProcessed(st.iterations() * n);
 }

@@ -97,10 +97,14 @@ void TouchTile(Tile* tile) {
 uint64_t CurrentUseCounter() { return g_use_counter.load(std::memory_order_relaxed); }
 
 void MarkTileModified(TileSlot* slot, Tile* tile) {
-  if (slot) slot->flags.fetch_and(~(kSlotConstant | kSlotPaired), std::memory_order_acq_rel);
+  // Row writes call this for every part: change the shared words only when
+  // they are not already in the modified state.
+  if (slot && (slot->flags.load(std::memory_order_acquire) & (kSlotConstant | kSlotPaired)))
+    slot->flags.fetch_and(~(kSlotConstant | kSlotPaired), std::memory_order_acq_rel);
   if (tile) {
-    tile->flags.fetch_and(~kTileConstant, std::memory_order_acq_rel);
-    tile->flags.fetch_or(kTileModified, std::memory_order_acq_rel);
+    uint32_t f = tile->flags.load(std::memory_order_acquire);
+    if (f & kTileConstant) tile->flags.fetch_and(~kTileConstant, std::memory_order_acq_rel);
+    if (!(f & kTileModified)) tile->flags.fetch_or(kTileModified, std::memory_order_acq_rel);
   }
 }
 
