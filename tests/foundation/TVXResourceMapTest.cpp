@@ -435,3 +435,34 @@ TEST_F(ResourceMapTest, MissingFileGivesNoMap) {
   EXPECT_EQ(map->Get(FourCC("DATA"), 1, &r), kVXErrResNotFound);
   delete map;
 }
+
+TEST_F(ResourceMapTest, PreloadAndChainReset) {
+  std::string path = MakeEmptyFile("preload.rsrc");
+  {
+    auto* map = new TVXResourceMap(NewFile(path), true, false);
+    TVXResource* r = NewResource("pre", 3, 1, FourCC("PREL"));
+    map->Add(r);
+    map->SetAttributes(r, kResPreload | kResChanged);
+    r->Release();
+    ASSERT_EQ(map->Update(), kVXNoErr);
+    delete map;
+  }
+  // Damage the preloaded resource's stored length: a preloading open fails,
+  // a plain one succeeds.
+  Bytes b = ReadAll(path);
+  bw::platform::StoreBE32(&b[256], 999);
+  std::string damaged = (bwtest::FreshDir("preload") / "d.rsrc").string();
+  WriteAll(damaged, b);
+  auto* plain = new TVXResourceMap(NewFile(damaged), false, false);
+  EXPECT_EQ(plain->Status(), kVXNoErr);
+  auto* pre = new TVXResourceMap(NewFile(damaged), false, true);
+  EXPECT_EQ(pre->Status(), kVXErrBadPosition);
+  delete pre;
+  auto* good = new TVXResourceMap(NewFile(path), false, true);
+  ASSERT_EQ(good->Status(), kVXNoErr);
+  EXPECT_EQ(FirstResourceMap(), good);
+  EXPECT_EQ(ResetResourceChain(), kVXNoErr);
+  EXPECT_EQ(FirstResourceMap(), nullptr);
+  delete good;
+  delete plain;
+}
