@@ -1,0 +1,156 @@
+// What the floater tree needs from the subsystems above the document model,
+// and from parts of the document model that sit on top of the tree.
+//
+// The document model is built below selections, shapes, text, tools, menus,
+// views, palettes and the application services, so it reaches them through
+// this table of function pointers. Each owner installs its own members at
+// start-up (for example the selection code fills `selection`); a member left
+// null means that service is not present in this process, and the callers say
+// what they do then (usually: nothing to notify, nothing to redraw).
+//
+// Everything here is main-thread state.
+#pragma once
+
+#include <cstdint>
+
+#include "rip/GeometryTypes.h"
+
+class cruiser;
+class picture;
+class layer;
+class canvas;
+class shape;
+class text_cruiser;
+class base_undo_stack_entry;
+
+// The attributes of a text layer that output classification and the
+// compositing read (owned by the text code).
+struct TextLayerAttributes {
+  float opacity = 1.0f;         // the text set's opacity, 0..1
+  float blur = 0.0f;            // the text set's blur amount
+  uint8_t mode = 0;             // the text set's mode byte
+  int16_t shadow_kind = 0;      // 0: no shadow
+  float shadow_opacity = 1.0f;  // 0..1
+  float shadow_blur = 0.0f;
+  uint8_t shadow_mode = 0;
+  int16_t shadow_setting = 0;
+};
+
+struct DocumentServices {
+  // Application services and the shell: alerts, cursors, numbered data
+  // sources.
+  struct AppServices {
+    void (*show_alert)(int16_t message) = nullptr;
+    // 4 busy, -1 the standard arrow.
+    void (*set_cursor_by_id)(int16_t cursor) = nullptr;
+    void (*notify_data_source)(int32_t id, int32_t value, bool flag) = nullptr;
+    void (*notify_data_source_flag)(int32_t id, bool flag) = nullptr;
+  } app;
+
+  // Selections, masks and friskets.
+  struct Selection {
+    // Invalidates the mask's cached thumbnail, frees the mask and clears the
+    // floater's mask_entry.
+    void (*release_layer_mask)(cruiser* floater) = nullptr;
+    void (*deselect_layer)(canvas* picture, bool report) = nullptr;
+    void (*rebuild_channel_list)() = nullptr;
+    cruiser* (*neighbour_for_removal)(cruiser* floater) = nullptr;
+    // The floater's bounds in the view's window coordinates; false when not
+    // visible.
+    bool (*picture_rect_to_view_bounds)(void* view, cruiser* floater, QDRect* result) = nullptr;
+    bool (*point_in_selection)(canvas* picture, LongPoint point, bool* floating) = nullptr;
+    void (*show_frisket_outlines)(void* view, bool shown) = nullptr;
+    void (*floater_click)(const void* event, bool flag, bool option1, bool option2) = nullptr;
+    void (*invalidate_layer)(canvas* picture, cruiser* floater) = nullptr;
+    // True when the layer's outline frisket list holds a selected frisket
+    // (frisket flag 0x2000) that has control points.
+    bool (*has_selected_frisket_with_points)(picture* layer) = nullptr;
+  } selection;
+
+  // Vector shapes.
+  struct Shapes {
+    void (*compute_shape_bounds)(shape* s) = nullptr;
+    void (*select_all_shape_points)(shape* s) = nullptr;
+    void (*deselect_shape_points)(shape* s) = nullptr;
+    // New fill and stroke rasters (either may be null); false when nothing
+    // was rendered.
+    bool (*render_shape_layer)(shape* s, layer** fill, layer** stroke) = nullptr;
+    // Hit test with the current shape tool's tolerance and fill-hit switch.
+    bool (*shape_hit_test)(shape* s, LongPoint point) = nullptr;
+  } shapes;
+
+  // Text layers.
+  struct Text {
+    bool (*text_layer_is_empty)(text_cruiser* text) = nullptr;
+    TextLayerAttributes (*attributes)(const text_cruiser* text) = nullptr;
+    // Rasterises the text into the destination picture.
+    bool (*render_for_output)(text_cruiser* text, picture* destination) = nullptr;
+  } text;
+
+  // Stroke input and tools. The tool object is opaque here.
+  struct Tools {
+    void* (*current_tool)() = nullptr;
+    int16_t (*tool_id)(void* tool) = nullptr;
+    bool (*concerns_command)(void* tool, int32_t command) = nullptr;
+    bool (*suspend)(void* tool) = nullptr;
+    void (*after_suspend)(void* tool) = nullptr;
+    void (*resume)(void* tool) = nullptr;
+  } tools;
+
+  // Menus.
+  struct Menus {
+    void (*update_menus)() = nullptr;
+  } menus;
+
+  // Document windows and views.
+  struct Views {
+    void* (*current_edit_area)() = nullptr;
+    bool (*tracing_paper_shown)() = nullptr;
+    void (*toggle_tracing_paper)(bool on) = nullptr;
+    // The Clear operation; with delete_floater set it deletes the current
+    // floater.
+    void (*clear_current_selection)(canvas* picture, bool delete_floater, bool flag) = nullptr;
+    // The simplified layer panel: a floater changed; refresh after scrolling.
+    void (*layers_floater_changed)(cruiser* floater) = nullptr;
+    void (*layers_refresh)() = nullptr;
+  } views;
+
+  // Legacy palettes and the layer list.
+  struct Palettes {
+    // Sets or clears the document's changed state and invalidates its cached
+    // thumbnails.
+    void (*mark_document_changed)(canvas* document, bool changed) = nullptr;
+    // The layer list's thumbnail size in pixels (32, 64, 96, else 14).
+    int16_t (*thumbnail_size)() = nullptr;
+    // The layer list's height in pixels.
+    int16_t (*list_height)() = nullptr;
+    // Draws the row of the floater at that walk index, when the list is shown
+    // and not frozen.
+    void (*redraw_layer_row)(cruiser* floater, int16_t index) = nullptr;
+  } palettes;
+
+  // Document-model operations that live above the floater tree: layer
+  // controls, stacking, row compositing, layer planes and undo.
+  struct Model {
+    void (*update_layer_commands)(bool refresh_list) = nullptr;
+    void (*scroll_layer_list_to_current)(canvas* picture) = nullptr;
+    // Composites `count` pixels of row y from column x into out.
+    void (*composite_layer_row)(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
+                                bool skip_vector_layers, bool keep_transparency,
+                                bool opaque_result) = nullptr;
+    // Empties the impasto line cache.
+    void (*reset_composite_cache)() = nullptr;
+    // Brings a moved pixel layer's planes in line with the current picture.
+    void (*refit_layer_after_move)(layer* l) = nullptr;
+    // Pushes an undo entry of kind 30 with the operation for the picture (the
+    // current one when null); null when undo is off or memory is short.
+    base_undo_stack_entry* (*prepare_undo)(int16_t operation, canvas* picture) = nullptr;
+    // Undoes the newest entry of the current picture.
+    void (*undo_command)(bool flag) = nullptr;
+  } model;
+};
+
+// The one table; owners fill their members.
+DocumentServices& document_services();
+// Clears every member (tests).
+void reset_document_services();
