@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <locale>
 #include <cstdint>
 #include <string>
 
@@ -137,14 +137,23 @@ TEST(TypedValueHolder, ConstructsCopiesAndDestroysInPlace) {
     EXPECT_THROW(s2.Get<int32_t>(), BadConversion);
 }
 
-TEST(ConversionPolicy, UserLocaleDoesNotChangeNumberText) {
-    // The C locale is all a test process has; a "," locale may be missing.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale";
-    EXPECT_EQ(ConvertToText(0.5), L"0.5");
-    EXPECT_EQ(ConvertFromText<double>(L"0.5"), 0.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+// A global locale with "," as decimal point and digit grouping must not
+// reach the text forms.
+struct CommaPunctuation : std::numpunct<wchar_t> {
+    wchar_t do_decimal_point() const override { return L','; }
+    wchar_t do_thousands_sep() const override { return L'.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(ConversionPolicy, GlobalLocaleDoesNotChangeNumberText) {
+    const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new CommaPunctuation));
+    const std::wstring half = ConvertToText(0.5);
+    const std::wstring big = ConvertToText(123456.0);
+    const double read = ConvertFromText<double>(L"1234.5");
+    std::locale::global(saved);
+    EXPECT_EQ(half, L"0.5");
+    EXPECT_EQ(big, L"123456");
+    EXPECT_EQ(read, 1234.5);
 }
 
 }  // namespace
