@@ -209,6 +209,9 @@ void FillPictureMargin(TilePicture* p, int16_t width, int16_t height, uint32_t v
   if (!p || !p->valid) return;
   int W = p->tiles_across * kTileSize, H = p->tiles_down * kTileSize;
   if (width == W && height == H) return;
+  // Coordinates are 16-bit: pixels past 32,767 cannot be addressed.
+  W = std::min(W, 0x7FFF);
+  H = std::min(H, 0x7FFF);
   std::vector<uint32_t> buf(size_t(std::max(W, H)), value);
   for (int x = std::max<int>(width, 0); x < W; ++x)
     WritePictureColumn(p, 0, int16_t(x), int16_t(H), buf.data());

@@ -285,6 +285,9 @@ void ReserveFreeTiles(TileManager* m, int16_t n) {
 
 int32_t free_mem(TileManager* m, int32_t bytes) {
   if (bytes < 0) return bytes;
+  // Deleting tiles is safe only while no painting thread may still be
+  // looking at one through a cell it read a moment ago.
+  if (omp_in_parallel()) return 0;
   int16_t n = int16_t((int64_t(bytes) + kTileRecordBytes - 1) / kTileRecordBytes);
   int32_t freed = 0;
   while (n != 0 && m->tile_count.load() > 1) {

@@ -83,6 +83,8 @@ bool FlushTile(TileManager* m, Tile* tile, bool detach);
 void MoveTileToFront(TileManager* m, Tile* tile);
 void MoveTileToBack(TileManager* m, Tile* tile);
 void ReserveFreeTiles(TileManager* m, int16_t n);
+// Deletes tiles to give memory back (never the last one). Main thread,
+// outside parallel regions; inside one it frees nothing.
 int32_t free_mem(TileManager* m, int32_t bytes);
 bool EnsureTileMemory(TileManager* m, int64_t bytes);
 void SetTileMemoryPercent(int32_t percent);
