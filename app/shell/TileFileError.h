@@ -4,7 +4,10 @@
 // (rip/Tiles.h) before StartRasterLibrary; the tile store calls it with 603
 // when it cannot create its scratch file. It shows the alert whose key is
 // TileFileErrorAlertKey(error) through the alert service (ShowAlertByKey).
-// Defined by the shell together with its start-up phases.
+// Defined by the shell together with its start-up phases. The tile store
+// may call it from a painting thread, while it holds its own sections: the
+// shell must hand the alert to the main event loop rather than show it there
+// and then, and must not call back into the tile store.
 #pragma once
 
 #include <cstdint>
