@@ -43,7 +43,6 @@ struct DocumentServices {
     void (*show_alert)(int16_t message) = nullptr;
     // 4 busy, -1 the standard arrow.
     void (*set_cursor_by_id)(int16_t cursor) = nullptr;
-    void (*notify_data_source)(int32_t id, int32_t value, bool flag) = nullptr;
     void (*notify_data_source_flag)(int32_t id, bool flag) = nullptr;
   } app;
 
@@ -127,6 +126,9 @@ struct DocumentServices {
     // Draws the row of the floater at that walk index, when the list is shown
     // and not frozen.
     void (*redraw_layer_row)(cruiser* floater, int16_t index) = nullptr;
+    // Redraws the rows of the layer palette's list when the palette is
+    // shown, neither frozen nor hidden.
+    void (*redraw_layer_list)() = nullptr;
   } palettes;
 
   // Document-model operations that live above the floater tree: layer
