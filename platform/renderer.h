@@ -26,10 +26,13 @@
 // A is strictly decreasing, so those entries never collide; indices beyond
 // every absorbance of a channel give black.
 //
-// Wet paint, depth combination and impasto lighting belong to the same layer
-// and are added with the code that calls them.
+// Wet paint, depth combination and impasto lighting: see the second half of
+// this header. They keep the row formats, argument orders and constants the
+// document's compositing relies on; the mixing, combining and lighting
+// formulas are this layer's own simple, documented choices.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Renderer {
@@ -44,5 +47,126 @@ const int16_t* getAbsorptionTable();
 
 // kDensityTableLength channel values; never null.
 const uint8_t* getDensityTable();
+
+// ---------------------------------------------------------------------------
+// Wet paint.
+//
+// A wet word holds wet paint over one pixel: its colour in bits 0-23 and, in
+// bits 24-31, 255 minus the amount of paint. 0xFFFFFFFF (the wet plane's
+// "nothing wet") and 0 (an untouched wet plane) carry no paint. With
+// amount a = 255 - top byte and fringe f, the mix weight is
+//   t = clamp(round(a x f), 0, 255)
+// and every colour channel becomes p + round((w - p) t / 255).
+//
+// applyWetPaint is the canvas form: the pixel's top byte (the selection mask
+// on a canvas) is kept. applyWetPaintLayer is the layer form: paint also
+// covers, so the pixel's transparency T becomes T - round(T t / 255).
+// Both update `pixels` in place and read `wet`; count <= 0 does nothing.
+
+inline constexpr uint32_t kNoWetPaint = 0xFFFFFFFFu;
+
+void applyWetPaint(uint32_t* pixels, const uint32_t* wet, int32_t count, float fringe);
+void applyWetPaintLayer(uint32_t* pixels, const uint32_t* wet, int32_t count, float fringe);
+
+// ---------------------------------------------------------------------------
+// Depth rows.
+//
+// A depth word holds a height in bits 0-23 (8.16: the neutral height
+// 0x080000 is 8.0) and, in a combined depth row, the shading visibility in
+// bits 24-31 (255 full shading, 0 none). Combined rows start as
+// kNeutralDepth. The procedures below change heights only, never the
+// visibility byte; heights are clamped to 0 .. 0xFFFFFF.
+//
+// A layer's weight at a pixel is its opacity there, a = 255 - the top byte
+// of its colour row (full when no colour row is given). With H the combined
+// and h the layer's height:
+//   method 1, add:     H += round((h - 0x080000) a / 255)
+//   method 2, maximum: when h > H, H += round((h - H) a / 255)
+//   method 3, replace: H += round((h - H) a / 255)
+// Any other method leaves the combined row unchanged. The parameter (the
+// document passes 0x78000 for layers and 0 for a canvas's own depth) is
+// accepted for the interface and not used by these procedures.
+
+inline constexpr uint32_t kNeutralDepth = 0xFF080000u;
+inline constexpr int32_t kNeutralHeight = 0x080000;
+inline constexpr int32_t kDepthCombineParameter = 0x78000;
+
+// Selects the procedure of the next call_depth_combine_proc (main thread).
+void depth_combine_setup(int16_t method);
+// The layer's depth combined into `combined` with the selected procedure.
+void call_depth_combine_proc(uint32_t* combined, const uint32_t* depth, const uint32_t* colour,
+                             int32_t parameter, int count);
+// The depth row added into `combined` (method 1), weighted by `colour`'s
+// opacity when a colour row is given.
+void depth_composite_add(uint32_t* combined, const uint32_t* depth, const uint32_t* colour,
+                         int32_t parameter, int count);
+
+// ---------------------------------------------------------------------------
+// Impasto lighting.
+//
+// Lambert shading of a height field. At a pixel the slopes are the height
+// differences to the pixel on its left (gx) and above it (gy), in pixel
+// units (8.16 heights / 65536) times the map's relief. The surface normal
+// n = (-gx, -gy, 1) / |...| is lit by the unit light direction L, and every
+// colour channel is multiplied by max(0, n.L) / L.z, rounded and clamped to
+// 0..255. A flat surface, so every neutral depth, gives exactly 1: no change.
+//
+// A normal is one 32-bit word: gx in bits 0-15 and gy in 16-31, each a
+// signed height difference in 1/256 pixel (clamped to 16 bits).
+
+class CEmap {
+ public:
+  CEmap();
+  // Light direction (need not be unit length; z must be positive) and relief.
+  void set_light(double x, double y, double z);
+  void set_relief(double relief) { relief_ = relief; }
+
+  // n normals from the current line: pixel k's left neighbour is cur[k - 1],
+  // for k = 0 the element `before`; its upper neighbour's depth is
+  // `previous` (by value, the same for all n).
+  void compute_normals(const uint32_t* cur, const uint32_t* before, uint32_t* normal,
+                       uint32_t previous, int16_t n) const;
+  // n colours shaded by their normals into `out` (which may be `normal`);
+  // the colour's top byte is kept.
+  void render_shaded(const uint32_t* colour, const uint32_t* normal, uint32_t* out,
+                     int16_t n) const;
+
+  // One colour shaded by the slopes of a normal word.
+  uint32_t shade(uint32_t colour, uint32_t normal) const;
+
+ private:
+  double lx_ = 0.0, ly_ = 0.0, lz_ = 1.0;
+  double relief_ = 1.0;
+};
+
+// The normal word of a pixel from its height and its left and upper
+// neighbours' heights (visibility bytes ignored).
+uint32_t impasto_normal(uint32_t depth, uint32_t left, uint32_t up);
+
+// Shades `count` colours by the current and previous combined depth lines.
+// The left neighbour of pixel i is cur[i - 1] for i > 0; pixel 0 has none
+// (the slope across is 0). The visibility byte v of cur[i] weighs the
+// result: v = 0 keeps the colour, 255 takes the shaded colour, otherwise
+// c + round((s - c) v / 255) per channel. The colour's top byte is kept.
+void apply_impasto(CEmap* map, uint32_t* colour, const uint32_t* cur, const uint32_t* prev,
+                   int count);
+// The same, honouring transparency: for a layer row (canvas false) a fully
+// transparent pixel (top byte 255) is left as it is; a canvas row's top byte
+// is its selection mask and every pixel is shaded.
+void apply_impasto_alpha(CEmap* map, uint32_t* colour, const uint32_t* cur, const uint32_t* prev,
+                         int count, bool canvas);
+
+// ---------------------------------------------------------------------------
+// Call counts of the row operations, for diagnostics and tests.
+struct CallCounts {
+  std::atomic<int32_t> wet_paint{0};
+  std::atomic<int32_t> wet_paint_layer{0};
+  std::atomic<int32_t> depth_combine{0};
+  std::atomic<int32_t> depth_add{0};
+  std::atomic<int32_t> impasto{0};
+  std::atomic<int32_t> impasto_alpha{0};
+};
+CallCounts& call_counts();
+void reset_call_counts();
 
 }  // namespace Renderer
