@@ -140,6 +140,18 @@ TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
   classify_vector_floaters(d.doc, false);
   EXPECT_EQ(text->flags & kFloaterAsPixels, 0u);
 
+  // An opaque plain pixel layer clipped by a selected frisket with points is
+  // not itself marked, though it still covers the shape below it.
+  document_services().selection.has_selected_frisket_with_points = [](picture*) { return true; };
+  blurred_over->fill_opacity = 0xFFFF;
+  set_bounds(pixels, 40, 40, 90, 90);
+  EXPECT_EQ(classify_vector_floaters(d.doc, false), 3);
+  EXPECT_EQ(pixels->flags & kFloaterAsPixels, 0u);
+  EXPECT_NE(under->flags & kFloaterAsPixels, 0u);
+  pixels->feather = 0x10000;
+  EXPECT_EQ(classify_vector_floaters(d.doc, false), 2);
+  EXPECT_NE(pixels->flags & kFloaterAsPixels, 0u);
+
   // Dropping rasters releases the shapes' rasters.
   under->fill_raster = new layer();
   EXPECT_GE(discard_shape_rasters(d.doc), 1);
