@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "app/databinding/PaletteObjectProxy.h"
 #include "app/databinding/SharedNames.h"
 
 namespace Quarn::Brushwerk::DataBinding {
@@ -91,7 +92,8 @@ bool AttachResponderByName(EventResponderRegistry*, const std::string& name, IEv
 
 IEventResponder* FindResponderByName(EventResponderRegistry* registry, const std::string& name) {
     if (registry == nullptr) registry = GetEventResponderRegistry();
-    return registry->Find(name);
+    if (IEventResponder* registered = registry->Find(name)) return registered;
+    return CreateProxyEvent(GetEventProxySet(), name);
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

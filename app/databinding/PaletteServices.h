@@ -1,0 +1,91 @@
+// What the data-binding layer needs of the older palette layer and of the
+// subsystems above it that serve palette objects.
+//
+// PaletteValueObject is the value face of an older palette object: the
+// operations through which the older layer reads and publishes a control's
+// value (16.16 fixed, short, bool, length-prefixed string). The older
+// palette object derives from it, and so does the data-binding layer's proxy
+// (PaletteObjectProxy.h), so that the older layer can treat the proxy like
+// any of its controls.
+//
+// The services below belong to subsystems above this layer (menu commands,
+// toolbox double-click actions, the numeric data-source ids of the older
+// layer, the keyboard state). Each installs its hook at start-up; until it
+// does, the call does nothing and reports false (or -1 / no modifiers).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace Quarn::Brushwerk::DataBinding {
+
+class PaletteValueObject {
+public:
+    PaletteValueObject() = default;
+    PaletteValueObject(const PaletteValueObject&) = delete;
+    PaletteValueObject& operator=(const PaletteValueObject&) = delete;
+    virtual ~PaletteValueObject() = default;
+
+    virtual bool HasFixedValue() { return false; }
+    virtual bool HasShortValue() { return false; }
+    virtual bool HasBoolValue() { return false; }
+    virtual bool HasStringValue() { return false; }
+    // -1.0 in 16.16.
+    virtual int32_t GetFixedValue() { return -65536; }
+    virtual int16_t GetShortValue() { return -1; }
+    virtual bool GetBoolValue() { return false; }
+    // `out` is a 256-byte length-prefixed buffer.
+    virtual void GetStringValue(unsigned char* out) {
+        if (out != nullptr) out[0] = 0;
+    }
+    // Each setter takes the value and the extra word the publisher passes.
+    virtual void SetBoolValue(bool, int32_t) {}
+    virtual void SetShortValue(int16_t, int32_t) {}
+    virtual void SetFixedValue(int32_t, int32_t) {}
+    // `text` is a length-prefixed string in the system encoding.
+    virtual void SetStringValue(const unsigned char*, int32_t) {}
+};
+
+// ---- Menu commands (installed by the menus) ----
+
+// Runs the menu command `name` (length-prefixed, at most 255 bytes) for the
+// calling palette object; `menu` holds the menu id in the high half and the
+// item in the low half.
+using ExecuteCommandByNameHook = void (*)(const unsigned char* name, PaletteValueObject* sender, int32_t menu,
+                                          int16_t modifiers);
+void SetExecuteCommandByNameHook(ExecuteCommandByNameHook hook);
+// False when no menu commands are installed or `name` is null.
+bool RunMenuCommandByName(const unsigned char* name, PaletteValueObject* sender, int32_t menu, int16_t modifiers);
+
+// ---- Toolbox double-click actions (installed by the effects) ----
+
+using DoubleClickToolByIdHook = void (*)(int16_t number);
+using DoubleClickToolByNameHook = void (*)(const unsigned char* name);
+void SetDoubleClickToolHooks(DoubleClickToolByIdHook byId, DoubleClickToolByNameHook byName);
+bool RunToolDoubleClickById(int16_t number);
+bool RunToolDoubleClickByName(const unsigned char* name);
+
+// ---- Numeric data-source ids of the older layer (installed by the
+// application services) ----
+
+// The id of an older data-source name; -1 for a name it does not list.
+using DataSourceNameToIdHook = int16_t (*)(const char* name);
+// Adds the object to (or removes it from) the listeners of the id; the id -1
+// is ignored.
+using RegisterDataSourceListenerHook = void (*)(bool add, int16_t id, PaletteValueObject* object);
+void SetLegacyDataSourceIdHooks(DataSourceNameToIdHook nameToId, RegisterDataSourceListenerHook registerListener);
+// -1 when no ids are installed.
+int16_t LegacyDataSourceNameToId(const char* name);
+bool RegisterLegacyDataSourceListener(bool add, int16_t id, PaletteValueObject* object);
+
+// ---- Keyboard state (installed by the event layer) ----
+
+using KeyModifiersHook = int16_t (*)();
+void SetKeyModifiersHook(KeyModifiersHook hook);
+// The keyboard modifiers held now; 0 when nobody tells.
+int16_t CurrentKeyModifiers();
+
+// Tests: remove every hook.
+void ResetPaletteServicesForTests();
+
+}  // namespace Quarn::Brushwerk::DataBinding
