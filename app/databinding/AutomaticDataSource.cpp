@@ -36,6 +36,12 @@ void DestroyMembers(DataSourceSet* set) {
 
 }  // namespace
 
+Detail::WaitingListenersAtRegistration::WaitingListenersAtRegistration(const std::string& name)
+    : waiting(0) {
+    if (DataSourceRegistry* registry = ExistingDataSourceCollection())
+        waiting = static_cast<int32_t>(registry->WaitingCount(name));
+}
+
 DataSourceSet* GetAutomaticDataSourceSet() {
     DeclaredSets& s = Sets();
     if (s.automatic == nullptr) s.automatic = new DataSourceSet;

@@ -38,12 +38,23 @@ DataSourceSet* GetProxyDataSourceSet();
 // sources are left in place.
 void DestroyAutomaticDataSourceSet();
 
+namespace Detail {
+// The number of listeners waiting for a name, taken just before a source of
+// that name registers (and so attaches them).
+struct WaitingListenersAtRegistration {
+    explicit WaitingListenersAtRegistration(const std::string& name);
+    int32_t waiting;
+};
+}  // namespace Detail
+
 template <typename T>
-class AutomaticDataSource : public DataSource<T> {
+class AutomaticDataSource : private Detail::WaitingListenersAtRegistration, public DataSource<T> {
 public:
-    // Registers under `name` (not persistent) and joins `set`.
+    // Registers under `name` (not persistent) and joins `set`. Listeners
+    // that were waiting for the name are attached by the registry and count
+    // like any other.
     AutomaticDataSource(const std::string& name, const T& initial, DataSourceSet* set)
-        : DataSource<T>(name, initial, false), owningSet_(set) {
+        : Detail::WaitingListenersAtRegistration(name), DataSource<T>(name, initial, false), owningSet_(set) {
         if (owningSet_ != nullptr) owningSet_->insert(static_cast<IDataSource*>(this));
     }
 
@@ -58,21 +69,27 @@ public:
     // it is told the value after it has been counted.
     void AddListener(IDataListener* listener, bool notifyNow) override {
         if (listener == nullptr) return;
+        const bool attachedUncounted = this->HasPrimaryListener(listener) && !listeners_.contains(listener);
         DataSource<T>::AddListener(listener, false);
         if (!this->HasPrimaryListener(listener)) return;
+        if (attachedUncounted && waiting > 0) --waiting;  // counted by name from now on
         listeners_.insert(listener);
         // The listener may leave (and so destroy this source) while it is
         // told; nothing of this source is touched afterwards.
         if (notifyNow) listener->OnDataChanged(this);
     }
 
-    // When the last counted listener leaves, the source leaves its set and
-    // destroys itself (not while it is already being destroyed). A listener
-    // that was never added changes nothing.
+    // When the last listener leaves, the source leaves its set and destroys
+    // itself (not while it is already being destroyed). A listener that was
+    // never added changes nothing.
     void RemoveListener(IDataListener* listener) override {
+        const bool wasPrimary = listener != nullptr && this->HasPrimaryListener(listener);
         DataSource<T>::RemoveListener(listener);
-        if (listeners_.erase(listener) == 0) return;
-        if (listeners_.empty() && !destroying_) {
+        if (listeners_.erase(listener) == 0) {
+            if (!wasPrimary || waiting == 0) return;
+            --waiting;  // one of the listeners attached at registration
+        }
+        if (GetListenerCount() == 0 && !destroying_) {
             LeaveSet();
             delete this;
         }
@@ -80,10 +97,11 @@ public:
 
     void DetachAllListeners() override {
         listeners_.clear();
+        waiting = 0;
         DataSource<T>::DetachAllListeners();
     }
 
-    int32_t GetListenerCount() const { return static_cast<int32_t>(listeners_.size()); }
+    int32_t GetListenerCount() const { return static_cast<int32_t>(listeners_.size()) + waiting; }
     bool IsDestroying() const { return destroying_; }
 
 protected:

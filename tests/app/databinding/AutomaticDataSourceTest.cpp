@@ -161,3 +161,18 @@ TEST_F(AutomaticTest, ShutdownDestroysEveryMemberOnceAndDetachesListeners) {
     db::DestroyAutomaticDataSourceSet();  // nothing left to do
     EXPECT_TRUE(db::GetAutomaticDataSourceSet()->empty());
 }
+
+TEST_F(AutomaticTest, ListenersWaitingForTheNameKeepTheSourceAlive) {
+    Recorder waiter, other;
+    db::WaitForDataSource(db::GetDataSourceCollection(), "n", &waiter);
+    db::IDataSource* n = Get("automatic<long>n=5;");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(waiter.GetDataSource(), n);
+    EXPECT_EQ(waiter.calls, 1);
+    n->AddListener(&other, false);
+    n->RemoveListener(&other);
+    ASSERT_EQ(Registered("n"), dynamic_cast<db::INamedDataSource*>(n));  // the waiter still listens
+    n->AddListener(&waiter, false);  // added again by name: still one listener
+    n->RemoveListener(&waiter);
+    EXPECT_EQ(Registered("n"), nullptr);
+}
