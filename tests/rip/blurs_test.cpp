@@ -1,0 +1,203 @@
+// Binomial and directional blurs of pixel views: pass counts and strengths,
+// border constants, the samples of the directional pass, the spread helpers,
+// and directional blurs of views that borrow their memory.
+#include "rip/Blurs.h"
+#include "app/databinding/FixedPoint.h"
+#include "rip/PixelView.h"
+#include "rip/PixelViewOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kOne = 0x10000;
+
+template <class P>
+RasterBitmap Borrow(std::vector<P>& buffer, int32_t width, int32_t height, bool top_down = true,
+                    int32_t row_pixels = 0) {
+  if (row_pixels == 0) row_pixels = width;
+  RasterBitmap v;
+  init_pixmap(&v, buffer.data(), row_pixels * static_cast<int32_t>(sizeof(P)), width, height,
+              static_cast<int32_t>(sizeof(P) * 8), static_cast<int32_t>(sizeof(P)), top_down, 0);
+  return v;
+}
+
+TEST(Blurs, SpreadHelpers) {
+  EXPECT_EQ(blur_margin(0), 0);
+  EXPECT_EQ(blur_margin(2 * kOne), 3);
+  EXPECT_EQ(blur_margin(0x7FFFFFFF), static_cast<int16_t>(((0x7FFFFFFFLL + 0x7FFFFFFFLL / 4) >> 16) + 1));
+  int32_t dx = -1, dy = -1;
+  motion_blur_extent(4 * kOne, 0, &dx, &dy);
+  EXPECT_EQ(dx, 6);
+  EXPECT_EQ(dy, 1);
+  motion_blur_extent(0, 0, &dx, &dy);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 0);
+  motion_blur_extent(4 * kOne, 102944, &dx, &dy);  // pi / 2
+  EXPECT_EQ(dx, 1);
+  EXPECT_EQ(dy, 6);
+}
+
+TEST(Blurs, RadiusOneLeavesALineUnchanged) {
+  std::vector<uint8_t> m(5 * 5, 0);
+  for (int y = 0; y < 5; ++y) m[y * 5 + 2] = 255;
+  const std::vector<uint8_t> before = m;
+  RasterBitmap v = Borrow(m, 5, 5);
+  pixel_view_blur<MaskPixel>(&v, kOne);
+  EXPECT_EQ(m, before);
+  pixel_view_blur<MaskPixel>(&v, kOne / 2);  // below one pixel: spacing 0
+  EXPECT_EQ(m, before);
+}
+
+TEST(Blurs, RadiusTwoIsOneFullPassOfTheBinomialFilter) {
+  std::vector<uint8_t> m(5 * 5, 0);
+  m[12] = 255;
+  RasterBitmap v = Borrow(m, 5, 5, false);  // bottom-up makes no difference
+  pixel_view_blur<MaskPixel>(&v, 2 * kOne);
+  // Vertical then horizontal with truncation: the centre row 0 127 0 gives
+  // 31 63 31; rows beside it 63 give 15 31 15.
+  std::vector<uint8_t> manual(5 * 5, 0);
+  const int centre_row[5] = {0, 31, 63, 31, 0};
+  const int side_row[5] = {0, 15, 31, 15, 0};
+  for (int x = 0; x < 5; ++x) {
+    manual[2 * 5 + x] = static_cast<uint8_t>(centre_row[x]);
+    manual[1 * 5 + x] = manual[3 * 5 + x] = static_cast<uint8_t>(side_row[x]);
+  }
+  EXPECT_EQ(m, manual);
+}
+
+TEST(Blurs, RadiusFourIsTwoPassesAndAFractionalOneBetween) {
+  std::vector<uint32_t> a(9 * 7), b;
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint32_t>(i * 2654435761u) & 0x7FFFFFFFu;
+  b = a;
+  RasterBitmap va = Borrow(a, 9, 7);
+  pixel_view_blur<ArgbPixel>(&va, 4 * kOne);
+
+  RasterBitmap vb = Borrow(b, 9, 7);
+  RasterBitmap scratch;
+  pixel_view_alloc<ArgbPixel>(&scratch, IntRect{0, 0, 9, 7});
+  pixel_view_blur_pass<ArgbPixel>(&vb, &scratch, 1);
+  pixel_view_blur_pass<ArgbPixel>(&vb, &scratch, 2);
+  EXPECT_EQ(a, b);  // the last pass at spacing 4 has strength 0
+
+  // Radius 3: one full pass, then spacing 2 at strength log2(1.5).
+  std::vector<uint32_t> c = b;
+  RasterBitmap vc = Borrow(c, 9, 7);
+  pixel_view_blur<ArgbPixel>(&vc, 3 * kOne);
+  std::vector<uint32_t> d = b;
+  RasterBitmap vd = Borrow(d, 9, 7);
+  pixel_view_blur_pass<ArgbPixel>(&vd, &scratch, 1);
+  pixel_view_blur_last_pass<ArgbPixel>(&vd, &scratch, 2, double_to_fixed(std::log(3.0) / std::log(2.0)) & 0xFFFF);
+  EXPECT_EQ(c, d);
+  pixel_view_free(&scratch);
+}
+
+TEST(Blurs, ArgbBordersFadeToTransparentBlack) {
+  std::vector<uint32_t> px(7 * 7, 0x00FFFFFFu);  // opaque white
+  RasterBitmap v = Borrow(px, 7, 7);
+  pixel_view_blur<ArgbPixel>(&v, 2 * kOne);
+  const uint32_t corner = px[0], edge = px[3], centre = px[3 * 7 + 3];
+  EXPECT_EQ(centre, 0x00FFFFFFu);
+  EXPECT_GT(corner >> 24, edge >> 24);
+  EXPECT_GT(edge >> 24, 0u);
+  EXPECT_LT(corner & 0xFFu, edge & 0xFFu);
+  EXPECT_LT(edge & 0xFFu, 255u);
+}
+
+TEST(Blurs, Rgb555FlagStaysWhereAtLeastHalfCovered) {
+  std::vector<Rgb555Pixel> px(5 * 5, make_rgb555(0, 0, 0, 0));
+  px[12] = make_rgb555(1, 31, 31, 31);
+  RasterBitmap v = Borrow(px, 5, 5);
+  pixel_view_blur<Rgb555Pixel>(&v, 2 * kOne);
+  EXPECT_EQ(rgb555_flag(px[12]), 1u);  // an isolated covered pixel stays covered
+  EXPECT_EQ(rgb555_flag(px[11]), 0u);
+  EXPECT_EQ(rgb555_red(px[12]), (((2 * 31) >> 2) * 2) >> 2);
+}
+
+TEST(Blurs, MotionSamplesAlongTheDirection) {
+  std::vector<uint8_t> m(5 * 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 5; ++x) m[y * 5 + x] = static_cast<uint8_t>(y * 40 + x * 5 + 1);
+  }
+  auto at = [&m](int x, int y) { return static_cast<uint32_t>(m[y * 5 + x]); };
+  const RasterBitmap v = Borrow(m, 5, 5);
+  // Angle 0, step 1: the samples are the row neighbours; in row 0 the
+  // backward sample's base row is -1, so it counts 0.
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 0, kOne, 0), at(3, 0));
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, kOne, 0), at(3, 2) + at(1, 2));
+  // Straight down: the samples come from the pixel's own column.
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, 0, kOne), at(2, 3) + at(2, 1));
+  // Half a step back and forth: with weights of a half the sum pairs the
+  // neighbours crosswise.
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, kOne / 2, 0),
+            (at(2, 2) + at(2, 2) + at(3, 2) + at(1, 2)) / 2);
+
+  std::vector<uint32_t> px(3, 0x00808080u);
+  const RasterBitmap w = Borrow(px, 3, 1);
+  // Reads beyond the view keep the colour but count as transparent: the
+  // backward sample lies outside, so the mean transparency is half.
+  EXPECT_EQ(pixel_view_motion_sample<ArgbPixel>(w, 0, 0, kOne, 0), 0x7F808080u);
+}
+
+TEST(Blurs, MotionPassAtAngleZeroBlursRowsOnly) {
+  std::vector<uint8_t> m(5 * 3, 0);
+  m[5 + 2] = 200;
+  RasterBitmap src = Borrow(m, 5, 3);
+  std::vector<uint8_t> out(5 * 3, 0);
+  RasterBitmap dst = Borrow(out, 5, 3);
+  pixel_view_motion_pass<MaskPixel>(src, &dst, 1, 0);
+  EXPECT_EQ(out[5 + 2], 100);
+  EXPECT_EQ(out[5 + 1], 50);
+  EXPECT_EQ(out[5 + 3], 50);
+  EXPECT_EQ(out[2], 0);
+  EXPECT_EQ(out[10 + 2], 0);
+}
+
+TEST(Blurs, MotionBlurOfBorrowedViewKeepsTheCallersMemory) {
+  // Five pixels: three passes (two full and the last), an odd number, so the
+  // result ends in the scratch buffer.
+  const int w = 6, h = 4;
+  std::vector<uint32_t> content(w * h);
+  for (int i = 0; i < w * h; ++i) content[i] = 0x01000000u * (i * 7 % 256) + i * 0x030507u;
+
+  RasterBitmap owning;
+  pixel_view_alloc<ArgbPixel>(&owning, IntRect{0, 0, w, h});
+  ASSERT_NE(owning.pixels, nullptr);
+  std::memcpy(owning.pixels, content.data(), content.size() * 4);
+  pixel_view_motion_blur<ArgbPixel>(&owning, 5 * kOne, 20000);
+
+  // The same pixels in a caller's bottom-up buffer with padded rows.
+  std::vector<uint32_t> buffer((w + 2) * h, 0xDEADBEEFu);
+  RasterBitmap borrowed = Borrow(buffer, w, h, false, w + 2);
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(pixel_view_row<uint32_t>(borrowed, y), content.data() + y * w, w * 4);
+  }
+  void* const before = borrowed.pixels;
+  pixel_view_motion_blur<ArgbPixel>(&borrowed, 5 * kOne, 20000);
+  EXPECT_EQ(borrowed.pixels, before);
+  bool changed = false;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t got = pixel_view_row<uint32_t>(borrowed, y)[x];
+      EXPECT_EQ(got, pixel_view_row<uint32_t>(owning, y)[x]) << x << "," << y;
+      changed |= got != content[y * w + x];
+    }
+    EXPECT_EQ(buffer[(h - 1 - y) * (w + 2) + w], 0xDEADBEEFu);  // padding untouched
+  }
+  EXPECT_TRUE(changed);
+  pixel_view_free(&owning);
+}
+
+TEST(Blurs, ViewsWithoutMemoryAreLeftAlone) {
+  RasterBitmap none;
+  pixel_view_clear(&none);
+  pixel_view_blur<MaskPixel>(&none, 4 * kOne);
+  pixel_view_motion_blur<MaskPixel>(&none, 4 * kOne, 0);
+  EXPECT_EQ(none.pixels, nullptr);
+}
+
+}  // namespace
