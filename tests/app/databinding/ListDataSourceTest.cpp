@@ -116,6 +116,12 @@ TEST_F(ListTest, MapTextFormPairsItems) {
     EXPECT_EQ(QrnPref::Detail::ConvertFromText<Map>(text), m);
     EXPECT_EQ(QrnPref::Detail::ConvertFromText<Map>(L"<1>k<1>1<1>k<1>2"), (Map{{L"k", L"2"}}));
     EXPECT_THROW(QrnPref::Detail::ConvertFromText<Map>(L"<1>k<1>v<1>z"), BadConversion);
+
+    using UnicodeMap = std::map<TVXStringUTF8, TVXStringUTF8>;
+    const UnicodeMap u{{TVXStringUTF8(std::wstring(L"cl\u00e9")), TVXStringUTF8(std::wstring(L"v"))}};
+    const std::wstring utext = QrnPref::Detail::ConvertToText(u);
+    EXPECT_EQ(utext, L"<3>cl\u00e9<1>v");
+    EXPECT_TRUE(QrnPref::Detail::ConvertFromText<UnicodeMap>(utext) == u);
 }
 
 TEST_F(ListTest, SourceNotifiesOnlyOnChangeAndRejectsBadTextWhole) {
