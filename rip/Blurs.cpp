@@ -110,11 +110,14 @@ void VerticalPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t s) {
 template <class P>
 void HorizontalRow(const P* in, P* out, int32_t w, uint16_t s) {
   constexpr P k = Kind<P>::kOutside;
-  for (int32_t x = 0; x < w; ++x) {
-    const P left = x - s >= 0 ? in[x - s] : k;
-    const P right = x + s < w ? in[x + s] : k;
-    out[x] = Kind<P>::Filter(left, in[x], right);
-  }
+  auto edge = [&](int32_t x) {
+    out[x] = Kind<P>::Filter(x - s >= 0 ? in[x - s] : k, in[x], x + s < w ? in[x + s] : k);
+  };
+  const int32_t lead = std::min<int32_t>(s, w);
+  const int32_t tail = std::max(lead, w - s);
+  for (int32_t x = 0; x < lead; ++x) edge(x);
+  for (int32_t x = lead; x < tail; ++x) out[x] = Kind<P>::Filter(in[x - s], in[x], in[x + s]);
+  for (int32_t x = tail; x < w; ++x) edge(x);
 }
 
 template <class P>
@@ -164,10 +167,24 @@ void MotionSum(const RasterBitmap& v, int32_t x, int32_t y, int32_t dx, int32_t 
   const int64_t wx = dx >= 0 ? fx : 65536 - fx;
   const int64_t wy = dy >= 0 ? fy : 65536 - fy;
   int32_t f[2][2][4], b[2][2][4];  // [column offset][row offset][channel]
-  for (int i = 0; i < 2; ++i) {
+  auto whole = [&v](int32_t bx, int32_t by) {
+    return bx >= 0 && by >= 0 && bx + 1 < v.width && by + 1 < v.height;
+  };
+  if (whole(fwd_x, fwd_y) && whole(bwd_x, bwd_y)) {
     for (int j = 0; j < 2; ++j) {
-      ReadForSample<P>(v, fwd_x, fwd_y, fwd_x + i, fwd_y + j, f[i][j]);
-      ReadForSample<P>(v, bwd_x, bwd_y, bwd_x + i, bwd_y + j, b[i][j]);
+      const P* fr = pixel_view_row<P>(v, fwd_y + j) + fwd_x;
+      const P* br = pixel_view_row<P>(v, bwd_y + j) + bwd_x;
+      for (int i = 0; i < 2; ++i) {
+        Kind<P>::Decode(fr[i], f[i][j]);
+        Kind<P>::Decode(br[i], b[i][j]);
+      }
+    }
+  } else {
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        ReadForSample<P>(v, fwd_x, fwd_y, fwd_x + i, fwd_y + j, f[i][j]);
+        ReadForSample<P>(v, bwd_x, bwd_y, bwd_x + i, bwd_y + j, b[i][j]);
+      }
     }
   }
   for (int k = 0; k < Kind<P>::kChannels; ++k) {
@@ -235,7 +252,8 @@ void pixel_view_blur_pass(RasterBitmap* view, RasterBitmap* scratch, uint16_t sp
 template <class P>
 void pixel_view_blur_last_pass(RasterBitmap* view, RasterBitmap* scratch, uint16_t spacing,
                                int32_t strength) {
-  if (!SameSize<P>(*view, *scratch) || spacing == 0) return;
+  // Spacing 0 is the identity and strength 0 keeps the view as it is.
+  if (!SameSize<P>(*view, *scratch) || spacing == 0 || strength == 0) return;
   VerticalPass<P>(*view, scratch, spacing);
   constexpr P k = Kind<P>::kOutside;
   const int32_t w = view->width;
@@ -287,8 +305,10 @@ void pixel_view_motion_blur(RasterBitmap* view, int32_t length, int32_t angle) {
     pixel_view_motion_pass<P>(*current, other, Spacing(k), angle);
     std::swap(current, other);
   }
-  pixel_view_motion_last_pass<P>(*current, other, Spacing(n >> 16), angle, n & 0xFFFF);
-  std::swap(current, other);
+  if ((n & 0xFFFF) != 0) {  // a last pass of strength 0 would copy the result unchanged
+    pixel_view_motion_last_pass<P>(*current, other, Spacing(n >> 16), angle, n & 0xFFFF);
+    std::swap(current, other);
+  }
   if (current == &scratch) {
     const bool same_layout = view->owns_pixels != 0 && view->valid != 0 && view->top_down != 0 &&
                              view->row_bytes == scratch.row_bytes;
