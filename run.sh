@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF \
-  -DBW_BENCH=ON -DBW_UNITY="${BW_UNITY:-ON}" >/dev/null
+  -DBW_BENCH=ON -DBW_UNITY="${BW_UNITY:-OFF}" >/dev/null
 cmake --build build/release -j "$(nproc)"
 exec ./build/release/brushwerk "$@"
