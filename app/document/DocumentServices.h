@@ -13,9 +13,20 @@
 
 #include <cstdint>
 
+#include "foundation/TVXStringUTF8.h"
 #include "rip/GeometryTypes.h"
 
 class cruiser;
+class cruiser_plugin;
+struct WetPaintRecord;
+struct ImagePyramid;
+struct ThumbnailCache;
+struct FileFormatRecord;
+struct ColourManagement;
+struct AutoPaintObject;
+struct ImpastoMap;
+struct SelectionObject;
+struct GuideSettings;
 class picture;
 class layer;
 class canvas;
@@ -44,6 +55,15 @@ struct DocumentServices {
     // 4 busy, -1 the standard arrow.
     void (*set_cursor_by_id)(int16_t cursor) = nullptr;
     void (*notify_data_source_flag)(int32_t id, bool flag) = nullptr;
+    // Entry `index` of the numbered localised string table; false when the
+    // entry is missing.
+    bool (*localized_string)(int16_t table, int16_t index, TVXStringUTF8* out) = nullptr;
+    // The progress display: update answers true when the user cancelled.
+    void (*begin_progress)(const TVXStringUTF8& text) = nullptr;
+    bool (*update_progress)(float fraction) = nullptr;
+    void (*end_progress)() = nullptr;
+    // The application's unit preference (1 pixels .. 7 percent).
+    int16_t (*unit_preference)() = nullptr;
   } app;
 
   // Selections, masks and friskets.
@@ -64,6 +84,20 @@ struct DocumentServices {
     // True when the layer's outline frisket list holds a selected frisket
     // (frisket flag 0x2000) that has control points.
     bool (*has_selected_frisket_with_points)(picture* layer) = nullptr;
+    // Frees the picture's channel entries / friskets and empties the list.
+    void (*free_channel_list)(picture* p) = nullptr;
+    void (*free_frisket_list)(picture* p) = nullptr;
+    // Moves the picture's selected friskets by a 16.16 offset.
+    void (*translate_selected_friskets)(picture* p, int32_t dh, int32_t dv) = nullptr;
+    // The canvas's marquee lists: set up empty / outline freed.
+    void (*init_marquee_lists)(canvas* c) = nullptr;
+    void (*free_marquee_outline)(canvas* c) = nullptr;
+    void (*deselect_document)(canvas* c) = nullptr;
+    // Makes the canvas's first channel entry with that name and selects it.
+    bool (*new_first_channel)(canvas* c, const TVXStringUTF8& name) = nullptr;
+    void (*delete_selection_object)(SelectionObject* object) = nullptr;
+    // Brings the layer mask of the layer up to date over a canvas rectangle.
+    void (*copy_layer_mask_area)(layer* l, const QDRect& area) = nullptr;
   } selection;
 
   // Vector shapes.
@@ -112,6 +146,17 @@ struct DocumentServices {
     // The simplified layer panel: a floater changed; refresh after scrolling.
     void (*layers_floater_changed)(cruiser* floater) = nullptr;
     void (*layers_refresh)() = nullptr;
+    // Builds the canvas's view transform pair from its view fields.
+    void (*set_view_transform)(canvas* c) = nullptr;
+    // Applies the canvas's view scale to its edit area again.
+    void (*set_view_scale)(canvas* c) = nullptr;
+    // Invalidates a rectangle of canvas pixels in the canvas's views.
+    void (*inval_picture_rect)(canvas* c, const QDRect& rect) = nullptr;
+    // The layer indicators (bounds outlines) are shown.
+    bool (*layer_indicators_shown)() = nullptr;
+    void (*delete_file_format)(FileFormatRecord* record) = nullptr;
+    FileFormatRecord* (*new_file_format)() = nullptr;
+    void (*free_guide_lists)(GuideSettings* guides) = nullptr;
   } views;
 
   // Legacy palettes and the layer list.
@@ -129,7 +174,31 @@ struct DocumentServices {
     // Redraws the rows of the layer palette's list when the palette is
     // shown, neither frozen nor hidden.
     void (*redraw_layer_list)() = nullptr;
+    ThumbnailCache* (*new_thumbnail_cache)(canvas* document) = nullptr;
+    void (*delete_thumbnail_cache)(ThumbnailCache* cache) = nullptr;
   } palettes;
+
+  // The owners of records a picture holds: brush engine, wet media, art
+  // materials, colour, auto-painting, plug-in host and image pyramids.
+  // A record is only ever set by its owner, who installs these first.
+  struct Records {
+    void (*destroy_wet_paint_state)(WetPaintRecord* record) = nullptr;
+    // Makes the picture's depth plane at its size when missing; false on
+    // failure.
+    bool (*ensure_depth_plane)(picture* p) = nullptr;
+    void (*delete_emap)(ImpastoMap* map) = nullptr;
+    // Makes the current pattern picture the clone source, if there is one.
+    void (*use_pattern_as_clone_source)() = nullptr;
+    ColourManagement* (*new_colour_management)(canvas* document) = nullptr;
+    void (*release_colour_management)(ColourManagement* cm) = nullptr;
+    AutoPaintObject* (*new_auto_paint_object)() = nullptr;
+    void (*delete_auto_paint_object)(AutoPaintObject* object) = nullptr;
+    void (*free_mosaic_lists)(canvas* document) = nullptr;
+    void (*release_image_pyramid)(ImagePyramid* pyramid) = nullptr;
+    // A dying plug-in layer: the dynamic-layer count is lowered when the
+    // layer was counted and the plug-in's use count dropped.
+    void (*detach_plugin_layer)(cruiser_plugin* l) = nullptr;
+  } records;
 
   // Document-model operations that live above the floater tree: layer
   // controls, stacking, row compositing, layer planes and undo.

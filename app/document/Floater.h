@@ -109,6 +109,11 @@ class cruiser : public queue {
   // Non-zero forces the full compositing path.
   uint8_t full_composite = 0;
   uint8_t render_cache_stale = 0;
+  // Undo copies a layer's masking options to and from the canvas only while
+  // this is set.
+  uint8_t options_flag = 0;
+  // Cleared when a floater undo entry is pushed.
+  uint8_t saved_flag = 0;
   // Drawn in the floater's place when it is transformed or refers to another
   // picture; not owned here.
   picture* render_cache = nullptr;
