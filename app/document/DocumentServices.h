@@ -219,6 +219,135 @@ struct DocumentServices {
     // Undoes the newest entry of the current picture.
     void (*undo_command)(bool flag) = nullptr;
   } model;
+  // Layer planes and undo records, made by the picture and undo code of
+  // this subsystem, which sits above the layer commands.
+  struct Layers {
+    // A new unlinked plain layer of that plane size holding the fill
+    // value; null when a size is not positive or memory is short.
+    layer* (*new_layer)(int16_t height, int16_t width, int32_t fill) = nullptr;
+    // A new unlinked layer whose planes cover the rectangle and the
+    // document, each grown by 50 pixels, in whole tiles, with the margins
+    // recorded (content_h, content_v); without a document a layer of the
+    // rectangle's size. Null on failure.
+    layer* (*new_layer_for_rect)(canvas* document, const QDRect& rect, int32_t fill) = nullptr;
+    // Builds the planes of a layer object the caller made; null on failure.
+    layer* (*init_layer)(layer* l, int16_t height, int16_t width, int32_t fill) = nullptr;
+    // Recomputes a pixel-kind layer's bounds from its planes' content.
+    void (*update_layer_bounds)(cruiser* floater, bool keep_mask) = nullptr;
+    // Pushes an undo entry of that kind and operation for the picture;
+    // null, creating nothing, when undo is off for the picture.
+    base_undo_stack_entry* (*push_undo_entry)(canvas* document, int16_t kind, int16_t operation,
+                                              uint8_t flag) = nullptr;
+    // Stores in an entry just pushed the floater and its old values (an
+    // opacity, a feather, or the two mask-mode flags).
+    void (*save_floater_values)(base_undo_stack_entry* entry, cruiser* floater, int32_t first,
+                                int32_t second) = nullptr;
+    // Change records of the top undo entry: an address with its old value;
+    // an item with its predecessor, which is then unlinked (an undoable
+    // removal); a shape's attributes. False when there is no entry.
+    bool (*new_undo_change_record)(void* address, int32_t value, canvas* document) = nullptr;
+    bool (*new_undo_queue_record)(cruiser* item, canvas* document) = nullptr;
+    void (*new_undo_shape_record)(shape* s) = nullptr;
+  } layers;
+
+  // Script recording: appends to every script being recorded (nothing when
+  // none is). Kinds: 6 the 8-byte record header, 1 a 16-bit value, 3 a
+  // 32-bit value.
+  struct Scripts {
+    void (*write_script_field)(const void* data, int32_t size, int16_t kind) = nullptr;
+  } scripts;
+
+  // Wet-media layers.
+  struct WetMedia {
+    // New unlinked watercolour / liquid-ink layers for the rectangle (their
+    // own default area when null); null on failure.
+    layer* (*new_watercolor_layer)(canvas* document, const QDRect* rect) = nullptr;
+    layer* (*new_liquid_ink_layer)(canvas* document, const QDRect* rect) = nullptr;
+    // Turn such a layer into a plain pixel layer in its place, adding what
+    // undo needs to the prepared entry; false on failure.
+    bool (*convert_watercolor_layer)(layer* l) = nullptr;
+    bool (*convert_liquid_ink_layer)(layer* l) = nullptr;
+    // Copies the kind's own settings from source to copy.
+    void (*copy_settings)(layer* copy, const layer* source) = nullptr;
+  } wet_media;
+
+  // Classic effects: a layer's annotations.
+  struct Effects {
+    void (*copy_layer_annotations)(picture* copy, const picture* source) = nullptr;
+    void (*offset_layer_annotations)(picture* p, int16_t dh, int16_t dv) = nullptr;
+  } effects;
+
+  // Plug-in hosting.
+  struct Plugins {
+    // A new unlinked copy of a plug-in layer, or null.
+    cruiser* (*copy_plugin_layer)(cruiser* floater) = nullptr;
+    // Turns a plug-in layer into pixels; false on failure.
+    bool (*commit_plugin_layer)(cruiser* floater, int32_t flags) = nullptr;
+  } plugins;
+
+  // What the layer commands (copying, flattening, creating, the layer
+  // controls and the vector-tool cursor) need of the selections, shapes,
+  // text, tools, palettes and application services beyond the groups above.
+  struct LayerCommands {
+    // --- Application services.
+    // Numbered data sources: set a value, announce a value, enable.
+    void (*set_data_source_value)(int32_t id, int32_t value, bool notify) = nullptr;
+    void (*notify_data_source)(int32_t id, int32_t value, int32_t flag) = nullptr;
+    void (*enable_data_source)(bool enabled, int32_t id, bool flag) = nullptr;
+    // The collapse confirmation (dialog 205): true to go on; the dialog
+    // sets *dont_show when its check box is ticked.
+    bool (*confirm_collapse_dialog)(bool* dont_show) = nullptr;
+    // The underpainting panel and the auto-painting behaviour re-check
+    // their availability.
+    void (*refresh_autopaint_availability)() = nullptr;
+    // --- Selections, masks and friskets.
+    // Copies the layer mask of source to copy within the clip rectangle.
+    void (*copy_layer_mask_to)(cruiser* source, cruiser* copy, const QDRect& clip) = nullptr;
+    // Applies the floater's current mask entry into its pixels.
+    void (*apply_layer_mask)(picture* p) = nullptr;
+    bool (*has_active_selection)(canvas* document, bool* floating) = nullptr;
+    bool (*has_current_layer)(canvas* document) = nullptr;
+    // The document's selection bounds (the area of a new layer).
+    QDRect (*selection_bounds)(canvas* document) = nullptr;
+    void (*select_layer)(canvas* document, cruiser* floater, bool flag1, bool flag2,
+                         bool record) = nullptr;
+    void (*update_layer_info)(bool flag) = nullptr;
+    // Deep copy of the source's outline frisket list into the copy's.
+    bool (*copy_frisket_list)(picture* copy, const picture* source) = nullptr;
+    // Feathering: clears the floater's mask over a rectangle, gives every
+    // outline frisket (frisket groups recursed) the feather, and renders
+    // the friskets into the mask again within the rectangle.
+    void (*clear_mask_rect)(cruiser* floater, const QDRect& rect, bool flag) = nullptr;
+    void (*set_frisket_feather)(picture* p, int32_t feather) = nullptr;
+    void (*render_friskets_to_mask)(cruiser* floater, const QDRect& rect) = nullptr;
+    // --- Vector shapes.
+    cruiser* (*copy_shape)(shape* s) = nullptr;
+    bool (*shape_to_pixels)(shape* s) = nullptr;
+    void (*invalidate_shape_layer)(shape* s) = nullptr;
+    // The shape controls update (floater or null).
+    void (*update_shape_controls)(cruiser* floater) = nullptr;
+    // The cursor id of the shape-pen tools for a tool event.
+    int16_t (*shape_pen_cursor)(const void* event) = nullptr;
+    // --- Text layers.
+    cruiser* (*copy_text_layer)(text_cruiser* text) = nullptr;
+    bool (*text_hit_test)(text_cruiser* text, LongPoint point) = nullptr;
+    // Pixel layers for the text and its shadow; `shadow_first` is set when
+    // the shadow goes below the text. False on failure.
+    bool (*rasterize_text_into_layers)(text_cruiser* text, layer** text_layer, layer** shadow,
+                                       bool* shadow_first) = nullptr;
+    bool (*convert_text_layer)(text_cruiser* text) = nullptr;
+    void (*load_text_layer_controls)(text_cruiser* text) = nullptr;
+    // --- Tools.
+    // The 16-bit global the vector-tool cursor reads while the command key
+    // is held.
+    int16_t (*tool_command_state)() = nullptr;
+    void (*update_brush_caution_icon)() = nullptr;
+    bool (*brush_draw_style_flag)() = nullptr;
+    // --- The controls palette (legacy palette 3): its shown pane (-1
+    // without the palette) and showing another pane.
+    int16_t (*controls_palette_pane)() = nullptr;
+    void (*show_controls_palette_pane)(int16_t pane) = nullptr;
+  } layer_commands;
 };
 
 // The one table; owners fill their members.
