@@ -630,7 +630,10 @@ int32_t load_static_bristle_pattern(int16_t app_resource_file) {
   reset_static_bristle_pattern();
   const ResFileRefNum saved = CurResFile();
   UseResFile(app_resource_file);
-  bw::platform::Handle h = Get1Resource(0x50535432 /* 'PST2' */, 1);
+  // A reference that names no open file must not read another file's pattern.
+  bw::platform::Handle h = CurResFile() == app_resource_file && app_resource_file > 0
+                               ? Get1Resource(0x50535432 /* 'PST2' */, 1)
+                               : nullptr;
   UseResFile(saved);
   if (h == nullptr) return 0;
   const size_t size = size_t(bw::platform::GetHandleSize(h));
