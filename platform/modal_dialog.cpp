@@ -1,0 +1,36 @@
+#include "platform/modal_dialog.h"
+
+namespace bw::platform {
+
+namespace {
+
+ModalDialogRunner& Installed() {
+  static ModalDialogRunner runner = nullptr;
+  return runner;
+}
+
+}  // namespace
+
+DialogItem* ModalDialog::Find(int16_t number) {
+  for (DialogItem& item : items) {
+    if (item.number == number) return &item;
+  }
+  return nullptr;
+}
+
+const DialogItem* ModalDialog::Find(int16_t number) const {
+  for (const DialogItem& item : items) {
+    if (item.number == number) return &item;
+  }
+  return nullptr;
+}
+
+void SetModalDialogRunner(ModalDialogRunner runner) { Installed() = runner; }
+
+ModalDialogResult RunModalDialog(ModalDialog& dialog) {
+  ModalDialogRunner runner = Installed();
+  if (runner == nullptr) return ModalDialogResult::kUnavailable;
+  return runner(dialog);
+}
+
+}  // namespace bw::platform
