@@ -136,6 +136,13 @@ palette_record* copy_palette_record(palette_record* destination, const palette_r
 palette_section_record* copy_palette_section_record(palette_section_record* destination,
                                                     const palette_section_record& source);
 
+// Walks the section's objects when a section is given, else the palette's.
+inline void queue_iter_init(QueueIterator* it, palette_record* palette,
+                            palette_section_record* section) {
+  queue_iter_init(it, palette != nullptr ? &palette->objects : nullptr,
+                  section != nullptr ? &section->objects : nullptr);
+}
+
 // Rebuild the embedded object-queue head as an empty head.
 void init_palette_record_queue(palette_record* record);
 void init_palette_section_queue(palette_section_record* section);

@@ -165,7 +165,7 @@ std::array<int16_t, 9> tool_option_codes(int16_t method, int16_t second_method, 
 
 void remove_dynamic_pane_items(palette_record* palette, palette_section_record* pane) {
   QueueIterator it;
-  queue_iter_init(&it, &palette->objects, &pane->objects);
+  queue_iter_init(&it, palette, pane);
   TQueue* node = nullptr;
   while (queue_iter_next(&it, &node) && node != nullptr) {
     auto* item = static_cast<palette_object*>(node);

@@ -124,8 +124,9 @@ TEST(PaletteRecords, CopyKeepsTheDestinationQueueHead) {
   EXPECT_EQ(copy.items.previous, &copy.items);
 
   // An empty source queue never leaves the copy pointing at the source.
+  FakeObject c;
   palette_record empty, other;
-  queue_insert_front(&other.objects, &a);
+  queue_insert_front(&other.objects, &c);
   copy_palette_record(&other, empty);
   EXPECT_EQ(other.objects.next, &other.objects);
   EXPECT_EQ(queue_count(&other.objects), 0);
@@ -144,6 +145,24 @@ TEST(PaletteRecords, CopyKeepsTheDestinationQueueHead) {
 TEST(PaletteRecords, PackedSizeCountsTheCommonPart) {
   EXPECT_EQ(palette_object_packed_size(FakeObject()), 76);
   EXPECT_EQ(palette_object_packed_size(FakeObject(222)), 298);
+}
+
+TEST(PaletteRecords, IteratorWalksTheSectionOrThePalette) {
+  palette_record palette;
+  palette_section_record section;
+  FakeObject in_palette, in_section;
+  queue_insert_front(&palette.objects, &in_palette);
+  queue_insert_front(&section.objects, &in_section);
+  QueueIterator it;
+  TQueue* node = nullptr;
+  queue_iter_init(&it, &palette, &section);
+  ASSERT_TRUE(queue_iter_next(&it, &node));
+  EXPECT_EQ(node, &in_section);
+  EXPECT_FALSE(queue_iter_next(&it, &node));
+  queue_iter_init(&it, &palette, nullptr);
+  ASSERT_TRUE(queue_iter_next(&it, &node));
+  EXPECT_EQ(node, &in_palette);
+  EXPECT_EQ(queue_count(&palette.objects), 1);
 }
 
 }  // namespace
