@@ -1,10 +1,362 @@
 #include "BrushEngine/Source/PaintTargets.h"
 
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/WetPaint.h"
+#include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
 #include "platform/memory.h"
 #include "rip/PackedColour.h"
+#include "rip/PicDB.h"
 
 namespace {
+
 EnginePixel* g_colour_ramp = nullptr;
+paint_target_services g_services;
+
+const brush_variant* Variant() {
+  brush_variant** slot = engine_state().globals.current_variant;
+  return slot ? *slot : nullptr;
+}
+
+int32_t PenType() {
+  const brush_variant* v = Variant();
+  return v ? v->pen_type : 0;
+}
+
+const void* StrokeChannel() {
+  void** slot = engine_state().globals.stroke_channel;
+  return slot ? *slot : nullptr;
+}
+
+int8_t ChannelKind(const void* entry) {
+  if (entry == nullptr || g_services.channel_kind == nullptr) return 0;
+  return g_services.channel_kind(entry);
+}
+
+// A mask or channel is being edited: the stroke's channel entry has a kind
+// other than 0.
+bool EditingChannel() { return ChannelKind(StrokeChannel()) != 0; }
+
+TilePicture* Valid(TilePictureRef& ref) { return ref.IsValid() ? ref.GetPicture() : nullptr; }
+
+// Integer division rounding toward minus infinity, so that a rectangle
+// ending at or left of 0 reaches no tile.
+int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+struct Planes {
+  TilePicture* slot[4] = {};
+  int16_t stride = 0, channel = 0;
+  bool write_stride = false;
+  int16_t tile_width = kTileSize;
+};
+
+bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
+  picture* p = req.target;
+  if (p == nullptr) return false;
+  const int32_t pen_type = PenType();
+  switch (req.kind) {
+    case kTargetLayer: {
+      TilePicture* colour = Valid(p->colour_plane);
+      if (colour == nullptr) return false;
+      const bool wet_method = pen_type >= 35 && pen_type <= 39;
+      if (!wet_method && EditingChannel()) return false;
+      out->slot[0] = colour;
+      if (wet_method && p->wet_paint_state != nullptr) {
+        WetPaintRecord* record = p->wet_paint_state;
+        if (pen_type <= 37) {
+          record->pending = 1;
+          out->slot[3] = p->wet_paint_plane.GetPicture();
+        } else {
+          record->pending = 0;
+          out->slot[3] = p->wet_paint_plane_2.GetPicture();
+        }
+      }
+      out->stride = 4;
+      out->write_stride = true;
+      return true;
+    }
+    case kTargetWetLayer: {
+      if (EditingChannel()) return false;
+      const brush_variant* v = Variant();
+      const bool liquid_ink = v != nullptr && v->dab_type >= 14 && v->dab_type <= 18;
+      TilePicture* colour = Valid(p->colour_plane);
+      TilePicture* second = pen_type == 23 ? Valid(p->depth_plane) : Valid(p->wet_plane);
+      TilePicture* third = liquid_ink ? Valid(p->wet_plane) : Valid(p->wet_paint_plane);
+      if (colour == nullptr || second == nullptr || third == nullptr) return false;
+      out->slot[0] = colour;
+      out->slot[1] = second;
+      out->slot[2] = third;
+      out->stride = 4;
+      out->write_stride = true;
+      return true;
+    }
+    case kTargetChannel: {
+      const void* entry = StrokeChannel();
+      const int8_t kind = ChannelKind(entry);
+      if (kind == 0 || kind == 1) {
+        picture** layer = engine_state().globals.stroke_layer;
+        picture* target = layer && *layer ? *layer : nullptr;
+        TilePicture* colour = target ? Valid(target->colour_plane) : nullptr;
+        if (colour == nullptr) return false;
+        out->slot[0] = colour;
+        out->stride = 4;
+        out->channel = 3;
+      } else if (kind >= 2 && kind <= 4) {
+        TilePicture* plane = g_services.channel_plane ? g_services.channel_plane(entry) : nullptr;
+        if (plane == nullptr || !plane->valid) return false;
+        out->slot[0] = plane;
+        out->stride = 1;
+        out->channel = 0;
+        out->tile_width = kTileByteRow;
+      } else {
+        return false;
+      }
+      out->write_stride = true;
+      return true;
+    }
+    case kTargetWetPaint: {
+      TilePicture* wet = Valid(p->wet_paint_plane);
+      if (!p->colour_plane.IsValid() || wet == nullptr) return false;
+      out->slot[0] = wet;
+      return true;
+    }
+    case kTargetDepth: {
+      if (EditingChannel()) return false;
+      TilePicture* colour = Valid(p->colour_plane);
+      TilePicture* depth = Valid(p->depth_plane);
+      if (colour == nullptr || depth == nullptr) return false;
+      out->slot[0] = colour;
+      out->slot[2] = depth;
+      out->stride = 4;
+      out->write_stride = true;
+      return true;
+    }
+    case kTargetAllPlanes: {
+      TilePicture* colour = Valid(p->colour_plane);
+      if (colour == nullptr) return false;
+      out->slot[0] = colour;
+      out->slot[1] = Valid(p->wet_plane);
+      out->slot[2] = Valid(p->depth_plane);
+      out->slot[3] = Valid(p->wet_paint_plane);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+canvas* StrokeCanvas() {
+  canvas** slot = engine_state().globals.stroke_canvas;
+  return slot ? *slot : nullptr;
+}
+
+bool StrokePlaneFlag() {
+  uint8_t* flag = engine_state().globals.stroke_plane_flag;
+  return flag != nullptr && *flag != 0;
+}
+
+// Saves the tile (column, row) of `plane` for undo before it changes; true
+// when it may be painted.
+bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool depth) {
+  engine_painting_state& e = engine_state();
+  TilePicture* saved = nullptr;
+  if (e.callbacks.top_undo_entry && g_services.undo_saved_plane) {
+    if (undo_stack_entry* entry = e.callbacks.top_undo_entry(StrokeCanvas()))
+      saved = g_services.undo_saved_plane(entry, depth);
+  }
+  if (e.callbacks.save_tile_for_undo)
+    return e.callbacks.save_tile_for_undo(plane, column, row, save, saved) == 0;
+  // No undo service: the tile is only made writable.
+  Tile* t = FetchTile(plane, column, row, true, false);
+  if (t == nullptr) return false;
+  UnlockTile(t);
+  return true;
+}
+
+bool SaveFlag() {
+  canvas* c = StrokeCanvas();
+  return StrokePlaneFlag() && !(c != nullptr && c->undo_disabled != 0);
+}
+
+uint32_t TileOffset(const PlaneRequest& req, const PlaneTileView& view) {
+  const int32_t dh = req.rect->left - view.x_origin;
+  const int32_t dv = req.rect->top - view.y_origin;
+  return (uint32_t(dh) << 16) | (uint32_t(dv) & 0xFFFFu);
+}
+
+bool WhollyOutside(picture* p, const QDRect& r) {
+  int16_t height = p->height, width = p->width;
+  if (auto size = engine_state().callbacks.get_picture_size) {
+    if (size(p, &height, &width) != 0) return true;
+  }
+  return r.top >= height || r.bottom <= 0 || r.left >= width || r.right <= 0;
+}
+
+void BeforeDab(uint32_t position) {
+  if (g_services.update_clone_offset_for_dab) g_services.update_clone_offset_for_dab(position, 0);
+  if (g_services.update_grain_offset_for_dab) g_services.update_grain_offset_for_dab();
+}
+
+void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+                  int16_t kind, plane_tile_proc_t proc) {
+  if (pen == nullptr || target == nullptr) return;
+  PlaneRequest req;
+  InitPlaneRequest(&req);
+  BeforeDab(position);
+  const QDRect rect = dab_rect_at(pen, position);
+  if (WhollyOutside(target, rect)) return;
+  engine_painting_state& e = engine_state();
+  if (state != nullptr && state->clone_sample && e.callbacks.update_clone_source_marker)
+    e.callbacks.update_clone_source_marker(position);
+  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
+  req.target = target;
+  req.kind = kind;
+  req.rect = &rect;
+  req.dab = state;
+  req.dab_source = pen;
+  resolve_paint_target(&req, proc);
+}
+
+}  // namespace
+
+void install_paint_target_services(const paint_target_services& services) {
+  g_services = services;
+}
+
+int16_t InitPlaneRequest(PlaneRequest* request) {
+  *request = PlaneRequest{};
+  return 0;
+}
+
+Tile* get_loaded_tile(TileSlot* slot) {
+  return slot ? slot->tile.load(std::memory_order_acquire) : nullptr;
+}
+
+void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
+  if (request == nullptr || request->rect == nullptr) return;
+  Planes planes;
+  if (!ChoosePlanes(*request, &planes)) return;
+  if (planes.write_stride && request->dab != nullptr) {
+    request->dab->plane_stride = planes.stride;
+    request->dab->plane_channel = planes.channel;
+  }
+  TilePicture* primary = planes.slot[0];
+  const QDRect& r = *request->rect;
+  const int32_t w = planes.tile_width, h = kTileSize;
+  int32_t c0 = FloorDiv(r.left, w), c1 = FloorDiv(r.right - 1, w);
+  int32_t r0 = FloorDiv(r.top, h), r1 = FloorDiv(r.bottom - 1, h);
+  const int32_t across = GetTilesAcross(primary), down = GetTilesDown(primary);
+  if (c0 >= across || c1 < 0 || r0 >= down || r1 < 0) return;
+  c0 = std::max(c0, 0);
+  r0 = std::max(r0, 0);
+  c1 = std::min(c1, across - 1);
+  r1 = std::min(r1, down - 1);
+  for (int32_t row = r0; row <= r1; ++row) {
+    for (int32_t col = c0; col <= c1; ++col) {
+      PlaneTileView view;
+      view.kind = request->kind;
+      view.column = int16_t(col);
+      view.row = int16_t(row);
+      view.x_origin = int16_t(col * w);
+      view.y_origin = int16_t(row * h);
+      view.tile_width = int16_t(w);
+      view.tile_height = int16_t(h);
+      for (int s = 0; s < 4; ++s) {
+        TilePicture* plane = planes.slot[s];
+        view.planes[s] = plane;
+        // load_tile checks the cell against the plane's own grid, so a
+        // smaller extra plane gives a null tile, never a stray cell.
+        view.tiles[s] = plane ? load_tile(plane, int16_t(col), int16_t(row), false, false) : nullptr;
+      }
+      if (proc) proc(request, &view);
+      for (int s = 0; s < 4; ++s)
+        if (view.tiles[s]) UnlockTile(view.tiles[s]);
+    }
+  }
+}
+
+QDRect dab_rect_at(const pen_image* pen, uint32_t position) {
+  const int16_t column = int16_t(position >> 16);
+  const int16_t row = int16_t(position & 0xFFFF);
+  QDRect r;
+  r.top = int16_t(row - pen->origin_row);
+  r.left = int16_t(column - pen->origin_column);
+  r.bottom = int16_t(r.top + pen->rows);
+  r.right = int16_t(r.left + pen->columns);
+  return r;
+}
+
+int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view) {
+  TilePicture* plane = view->planes[0];
+  Tile* tile = FetchTile(plane, view->column, view->row, false, false);
+  if (tile == nullptr) return 0;
+  const bool saved = SaveTile(plane, view->column, view->row, SaveFlag(), false);
+  UnlockTile(tile);
+  if (!saved || view->tiles[0] == nullptr) return 0;
+  if (row_proc_t row = engine_state().row_proc)
+    row(static_cast<const pen_image*>(request->dab_source), TileOffset(*request, *view), view,
+        request->target, request->dab);
+  return 0;
+}
+
+int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
+  TilePicture* depth = request->target->depth_plane.GetPicture();
+  if (depth == nullptr) return 0;
+  Tile* tile = FetchTile(depth, view->column, view->row, false, false);
+  if (tile == nullptr) return 0;
+  const bool saved = SaveTile(depth, view->column, view->row, SaveFlag(), true);
+  UnlockTile(tile);
+  if (!saved || view->tiles[2] == nullptr) return 0;
+  if (row_proc_t row = engine_state().row_proc_2)
+    row(static_cast<const pen_image*>(request->dab_source), TileOffset(*request, *view), view,
+        request->target, request->dab);
+  return 0;
+}
+
+int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view) {
+  const bool saved = SaveTile(view->planes[0], view->column, view->row, StrokePlaneFlag(), false);
+  if (!saved || view->tiles[0] == nullptr) return 0;
+  if (row_proc_t row = engine_state().row_proc)
+    row(static_cast<const pen_image*>(request->dab_source), TileOffset(*request, *view), view,
+        request->target, request->dab);
+  return 0;
+}
+
+void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                        dab_state* state) {
+  StampThrough(pen, position, target, state, kTargetLayer, paint_dab_tile);
+}
+
+void stamp_dab_on_channel(const pen_image* pen, uint32_t position, const QDRect*,
+                          picture* target, dab_state* state) {
+  StampThrough(pen, position, target, state, kTargetChannel, paint_channel_dab_tile);
+}
+
+void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                        dab_state* state) {
+  if (pen == nullptr || target == nullptr) return;
+  BeforeDab(position);
+  const QDRect rect = dab_rect_at(pen, position);
+  if (WhollyOutside(target, rect)) return;
+  engine_painting_state& e = engine_state();
+  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
+  if (e.callbacks.sample_depth_average) {
+    const brush_variant* v = Variant();
+    const int32_t radius =
+        v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
+    e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
+        target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
+  }
+  if (e.merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
+  PlaneRequest req;
+  InitPlaneRequest(&req);
+  req.target = target;
+  req.kind = kTargetDepth;
+  req.rect = &rect;
+  req.dab = state;
+  req.dab_source = pen;
+  resolve_paint_target(&req, paint_depth_dab_tile);
 }
 
 void build_colour_ramp() {
@@ -24,4 +376,5 @@ void build_colour_ramp() {
 void reset_colour_ramp_for_tests() {
   if (g_colour_ramp) bw::platform::DisposePtr(reinterpret_cast<bw::platform::Ptr>(g_colour_ramp));
   g_colour_ramp = nullptr;
+  g_services = paint_target_services{};
 }

@@ -5,6 +5,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "app/document/DocumentServices.h"
 #include "app/document/Picture.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int8_t kWetPixelKind = 2;  // 32-bit integer words
 
-void ClearBounds(wet_paint_record* r) { r->bounds = QDRect{}; }
+void ClearBounds(WetPaintRecord* r) { r->bounds = QDRect{}; }
 
 bool IsMarker(int32_t pen_type) { return pen_type == 38 || pen_type == 39; }
 
@@ -54,7 +55,7 @@ bool current_variant_is_marker() {
   return slot && *slot && IsMarker((*slot)->pen_type);
 }
 
-int16_t compute_wet_area(wet_paint_record* record, picture* p, int16_t tag, bool force_plain) {
+int16_t compute_wet_area(WetPaintRecord* record, picture* p, int16_t tag, bool force_plain) {
   if (record == nullptr || p == nullptr) return 0;
   record->tag = tag;
   const bool marker = current_variant_is_marker() && !force_plain;
@@ -67,7 +68,7 @@ int16_t compute_wet_area(wet_paint_record* record, picture* p, int16_t tag, bool
   return 0;
 }
 
-int16_t create_wet_planes(wet_paint_record* record, picture* p, bool force_plain) {
+int16_t create_wet_planes(WetPaintRecord* record, picture* p, bool force_plain) {
   if (record == nullptr || p == nullptr) return 0;
   const bool marker = current_variant_is_marker();
   if (marker) {
@@ -90,7 +91,7 @@ int16_t create_wet_planes(wet_paint_record* record, picture* p, bool force_plain
   return 0;
 }
 
-void wet_paint_bounds(wet_paint_record* record, picture* p) {
+void wet_paint_bounds(WetPaintRecord* record, picture* p) {
   if (record == nullptr || p == nullptr || !p->wet_paint_plane.IsValid()) return;
   TilePicture* wet = p->wet_paint_plane.GetPicture();
   const int32_t width = int32_t(GetTilesAcross(wet)) * kTileSize;
@@ -119,7 +120,7 @@ void wet_paint_bounds(wet_paint_record* record, picture* p) {
   }
 }
 
-void copy_wet_area(wet_paint_record* destination, const wet_paint_record* source) {
+void copy_wet_area(WetPaintRecord* destination, const WetPaintRecord* source) {
   if (destination == nullptr || source == nullptr) return;
   destination->dry = source->dry;
   destination->tag = source->tag;
@@ -127,11 +128,11 @@ void copy_wet_area(wet_paint_record* destination, const wet_paint_record* source
   destination->bounds = source->bounds;
 }
 
-uint8_t wet_paint_is_dry(const wet_paint_record* record) { return record ? record->dry : 1; }
+uint8_t wet_paint_is_dry(const WetPaintRecord* record) { return record ? record->dry : 1; }
 
-QDRect* wet_paint_rect(wet_paint_record* record) { return record ? &record->bounds : nullptr; }
+QDRect* wet_paint_rect(WetPaintRecord* record) { return record ? &record->bounds : nullptr; }
 
-void offset_wet_area(wet_paint_record* record, int16_t dh, int16_t dv) {
+void offset_wet_area(WetPaintRecord* record, int16_t dh, int16_t dv) {
   if (record == nullptr) return;
   record->bounds.left = int16_t(record->bounds.left + dh);
   record->bounds.right = int16_t(record->bounds.right + dh);
@@ -139,7 +140,7 @@ void offset_wet_area(wet_paint_record* record, int16_t dh, int16_t dv) {
   record->bounds.bottom = int16_t(record->bounds.bottom + dv);
 }
 
-void dry_wet_layer(wet_paint_record* record, picture* p, int32_t wet_fringe) {
+void dry_wet_layer(WetPaintRecord* record, picture* p, int32_t wet_fringe) {
   if (p == nullptr || !p->colour_plane.IsValid() || !p->wet_paint_plane.IsValid()) return;
   DryPass(p, p->wet_paint_plane, wet_fringe);
   if (record) {
@@ -150,7 +151,7 @@ void dry_wet_layer(wet_paint_record* record, picture* p, int32_t wet_fringe) {
   if (auto notify = engine_state().callbacks.script_notification) notify();
 }
 
-void dry_marker_paint(wet_paint_record*, picture* p) {
+void dry_marker_paint(WetPaintRecord*, picture* p) {
   if (p == nullptr || !p->colour_plane.IsValid() || !p->wet_paint_plane_2.IsValid()) return;
   // The fringe is the current variant's, as the display uses it.
   int32_t fringe = 0x10000;
@@ -159,14 +160,18 @@ void dry_marker_paint(wet_paint_record*, picture* p) {
   DryPass(p, p->wet_paint_plane_2, fringe);
 }
 
-void apply_wet_paint_row(wet_paint_record*, uint32_t* pixels, const uint32_t* wet, int32_t count,
+void apply_wet_paint_row(WetPaintRecord*, uint32_t* pixels, const uint32_t* wet, int32_t count,
                          int32_t wet_fringe) {
   Renderer::applyWetPaint(pixels, wet, count, float(wet_fringe / 65536.0));
 }
 
-void apply_wet_paint_layer_row(wet_paint_record*, uint32_t* pixels, const uint32_t* wet,
+void apply_wet_paint_layer_row(WetPaintRecord*, uint32_t* pixels, const uint32_t* wet,
                                int32_t count, int32_t wet_fringe) {
   Renderer::applyWetPaintLayer(pixels, wet, count, float(wet_fringe / 65536.0));
 }
 
-void destroy_wet_paint_record(wet_paint_record* record) { delete record; }
+void destroy_wet_paint_record(WetPaintRecord* record) { delete record; }
+
+void install_wet_paint_services() {
+  document_services().records.destroy_wet_paint_state = destroy_wet_paint_record;
+}

@@ -16,7 +16,7 @@ class picture;
 
 inline constexpr int16_t kWetPaintTag = 153;
 
-struct wet_paint_record {
+struct WetPaintRecord {
   uint8_t pending = 0;  // digital-wet paint laid since the last diffusion
   uint8_t dry = 1;      // the wet plane holds no wet word
   int16_t tag = kWetPaintTag;
@@ -30,31 +30,35 @@ bool current_variant_is_marker();
 // marker variant unless force_plain, else wet_paint_plane): when it is valid
 // computes the bounds of wet_paint_plane (not for a marker variant without
 // force_plain); when it is not, creates the planes. Returns 0.
-int16_t compute_wet_area(wet_paint_record* record, picture* p, int16_t tag, bool force_plain);
+int16_t compute_wet_area(WetPaintRecord* record, picture* p, int16_t tag, bool force_plain);
 // Creates wet_paint_plane_2 (tile-grid sized) for a marker variant, and
 // wet_paint_plane (picture sized, marked dry) otherwise or with force_plain;
 // both filled with 0. The bounds become 0. Returns 0.
-int16_t create_wet_planes(wet_paint_record* record, picture* p, bool force_plain);
+int16_t create_wet_planes(WetPaintRecord* record, picture* p, bool force_plain);
 // Scans wet_paint_plane for non-zero words: bounds and dry from what it
 // finds. Nothing for a null picture or an invalid plane.
-void wet_paint_bounds(wet_paint_record* record, picture* p);
+void wet_paint_bounds(WetPaintRecord* record, picture* p);
 
-void copy_wet_area(wet_paint_record* destination, const wet_paint_record* source);
-uint8_t wet_paint_is_dry(const wet_paint_record* record);
-QDRect* wet_paint_rect(wet_paint_record* record);
-void offset_wet_area(wet_paint_record* record, int16_t dh, int16_t dv);
+void copy_wet_area(WetPaintRecord* destination, const WetPaintRecord* source);
+uint8_t wet_paint_is_dry(const WetPaintRecord* record);
+QDRect* wet_paint_rect(WetPaintRecord* record);
+void offset_wet_area(WetPaintRecord* record, int16_t dh, int16_t dv);
 
 // Dries wet_paint_plane into colour_plane (wet fringe 16.16), then marks the
 // record dry with no bounds and nothing pending and tells the host (callback
 // 43). Nothing for a null picture or an invalid plane.
-void dry_wet_layer(wet_paint_record* record, picture* p, int32_t wet_fringe);
+void dry_wet_layer(WetPaintRecord* record, picture* p, int32_t wet_fringe);
 // The same pass over wet_paint_plane_2; the record is not touched.
-void dry_marker_paint(wet_paint_record* record, picture* p);
+void dry_marker_paint(WetPaintRecord* record, picture* p);
 
 // One row through the rendering layer (canvas form / layer form).
-void apply_wet_paint_row(wet_paint_record* record, uint32_t* pixels, const uint32_t* wet,
+void apply_wet_paint_row(WetPaintRecord* record, uint32_t* pixels, const uint32_t* wet,
                          int32_t count, int32_t wet_fringe);
-void apply_wet_paint_layer_row(wet_paint_record* record, uint32_t* pixels, const uint32_t* wet,
+void apply_wet_paint_layer_row(WetPaintRecord* record, uint32_t* pixels, const uint32_t* wet,
                                int32_t count, int32_t wet_fringe);
 
-void destroy_wet_paint_record(wet_paint_record* record);
+void destroy_wet_paint_record(WetPaintRecord* record);
+
+// Lets the document model destroy a picture's record with the picture.
+// Called by the engine's start-up.
+void install_wet_paint_services();

@@ -50,7 +50,7 @@ class WetPaintTest : public ::testing::Test {
 };
 
 TEST_F(WetPaintTest, FirstStrokeCreatesADryPlane) {
-  wet_paint_record r;
+  WetPaintRecord r;
   r.dry = 0;
   r.bounds = {1, 2, 3, 4};
   EXPECT_EQ(compute_wet_area(&r, layer_, kWetPaintTag, false), 0);
@@ -65,7 +65,7 @@ TEST_F(WetPaintTest, FirstStrokeCreatesADryPlane) {
 }
 
 TEST_F(WetPaintTest, BoundsOfASingleWetWord) {
-  wet_paint_record r;
+  WetPaintRecord r;
   compute_wet_area(&r, layer_, kWetPaintTag, false);
   const uint32_t wet = 0x000000FFu;  // blue, full amount
   ASSERT_TRUE(PutPictureRow(layer_->wet_paint_plane.GetPicture(), 5, 7, 1, &wet));
@@ -78,14 +78,14 @@ TEST_F(WetPaintTest, BoundsOfASingleWetWord) {
   EXPECT_EQ(r.bounds, (QDRect{5, 7, 260, 251}));
   offset_wet_area(&r, 10, -5);
   EXPECT_EQ(*wet_paint_rect(&r), (QDRect{0, 17, 255, 261}));
-  wet_paint_record copy;
+  WetPaintRecord copy;
   copy_wet_area(&copy, &r);
   EXPECT_EQ(copy.bounds, r.bounds);
   EXPECT_EQ(wet_paint_is_dry(&copy), 0);
 }
 
 TEST_F(WetPaintTest, DryingMergesAndClearsThePlane) {
-  wet_paint_record r;
+  WetPaintRecord r;
   compute_wet_area(&r, layer_, kWetPaintTag, false);
   const uint32_t wet = 0x000000FFu;
   ASSERT_TRUE(PutPictureRow(layer_->wet_paint_plane.GetPicture(), 5, 7, 1, &wet));
@@ -108,7 +108,7 @@ TEST_F(WetPaintTest, DryingMergesAndClearsThePlane) {
 }
 
 TEST_F(WetPaintTest, DryingWithoutAWetPlaneChangesNothing) {
-  wet_paint_record r;
+  WetPaintRecord r;
   r.dry = 0;
   r.pending = 1;
   r.bounds = {1, 1, 2, 2};
@@ -121,7 +121,7 @@ TEST_F(WetPaintTest, DryingWithoutAWetPlaneChangesNothing) {
 
 TEST_F(WetPaintTest, MarkerPlaneIsSeparateAndNeverScanned) {
   host_.variant.pen_type = 38;
-  wet_paint_record r;
+  WetPaintRecord r;
   compute_wet_area(&r, layer_, kWetPaintTag, false);
   ASSERT_TRUE(layer_->wet_paint_plane_2.IsValid());
   EXPECT_FALSE(layer_->wet_paint_plane.IsValid());
