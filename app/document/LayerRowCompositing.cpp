@@ -1,0 +1,305 @@
+#include "app/document/LayerRowCompositing.h"
+
+#include <algorithm>
+
+#include "app/document/CompositingServices.h"
+#include "app/document/DocumentServices.h"
+#include "app/document/FloaterGeometry.h"
+#include "app/document/FloaterWalk.h"
+#include "app/document/Picture.h"
+#include "app/document/WetDepthRows.h"
+#include "platform/renderer.h"
+#include "rip/CompositeMethods.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+inline bool Hidden(const cruiser* f) { return (f->flags & kFloaterHidden) != 0; }
+
+}  // namespace
+
+namespace {
+
+// How one walk differs between the variants.
+struct LineOptions {
+  bool column = false;
+  cruiser* stop = nullptr;
+  bool skip_vector = false;
+  bool transparent_destination = false;  // kernel selection flag
+  bool render_caches_and_masks = false;
+  bool layer_frame_prologue = false;  // else the line's canvas start
+  bool text_flag = false;
+};
+
+// Reads a line of a floater's plane (row or column) into buf.
+void ReadColour(picture* p, bool column, int32_t row, int32_t col, int32_t n, uint32_t* buf) {
+  TilePicture* tp = p->colour_plane.GetPicture();
+  auto read = [&] {
+    return column ? ReadPictureColumn(tp, int16_t(row), int16_t(col), int16_t(n), buf)
+                  : GetPictureRow(tp, int16_t(row), int16_t(col), int16_t(n), buf);
+  };
+  if (!tp || !read()) {
+    // A part the tile store cannot supply draws nothing.
+    std::fill(buf, buf + n, 0xFFFFFFFFu);
+    if (tp) read();
+  }
+}
+
+// The wet plane's words along a column.
+void ApplyWetColumn(picture* p, int16_t y, int16_t x, int16_t n, uint32_t* pixels,
+                    bool canvas_form, uint32_t* scratch) {
+  if (!p->wet_paint_state || !p->wet_paint_plane.IsValid()) return;
+  if (!ReadPictureColumn(p->wet_paint_plane.GetPicture(), y, x, n, scratch)) {
+    std::fill(scratch, scratch + n, Renderer::kNoWetPaint);
+    ReadPictureColumn(p->wet_paint_plane.GetPicture(), y, x, n, scratch);
+  }
+  const float fringe = float(wet_fringe_amount()) / 65536.0f;
+  if (canvas_form)
+    Renderer::applyWetPaint(pixels, scratch, n, fringe);
+  else
+    Renderer::applyWetPaintLayer(pixels, scratch, n, fringe);
+}
+
+// Scales each layer pixel's opacity by its mask byte m (0 hides the pixel,
+// 255 keeps it); fully transparent pixels are left as they are.
+void ApplyMaskBytes(uint32_t* row, const uint8_t* mask, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t t = row[i] >> 24;
+    if (t == 255) continue;
+    const uint32_t m = mask[i];
+    const uint32_t nt = 255 - (m * (255 - t) + 127) / 255;
+    row[i] = (row[i] & 0xFFFFFFu) | (nt << 24);
+  }
+}
+
+// Draws a shape's fill or stroke over the line: its raster through its
+// kernel, else the renderer when the shape has that part.
+void DrawShapePart(shape* sh, picture* raster, bool stroke, bool has_part, const LineOptions& o,
+                   int16_t y, int16_t x, int16_t count, const LayerSpan& span, uint32_t* out,
+                   uint32_t* layer_row) {
+  if (raster) {
+    // The raster's own frame: canvas point of the span's first pixel minus
+    // the raster's origin.
+    const int32_t cx = o.column ? x : x + span.start;
+    const int32_t cy = o.column ? y + span.start : y;
+    const int32_t rr = cy - raster->origin_v, rc = cx - raster->origin_h;
+    TilePicture* tp = raster->colour_plane.GetPicture();
+    if (o.column)
+      ReadPictureColumnClipped(tp, int16_t(rr), int16_t(rc), int16_t(span.count), layer_row);
+    else
+      ReadPictureRowClipped(tp, int16_t(rr), int16_t(rc), int16_t(span.count), layer_row);
+    select_layer_composite_kernel(raster, o.transparent_destination);
+    if (o.layer_frame_prologue)
+      CallCompositePrologue(GetRIPGlobals(), rc, rr);
+    else
+      CallCompositePrologue(GetRIPGlobals(), x, y);
+    GetCompositeKernel(GetRIPGlobals())(out + span.start, layer_row, int16_t(span.count));
+    return;
+  }
+  const CompositingServices& s = compositing_services();
+  if (!has_part || !s.render_shape_to_buffer) return;
+  const QDRect line = o.column ? QDRect{y, x, int16_t(y + count), int16_t(x + 1)}
+                               : QDRect{y, x, int16_t(y + 1), int16_t(x + count)};
+  const QDRect src{std::max(line.top, sh->bounds.top), std::max(line.left, sh->bounds.left),
+                   std::min(line.bottom, sh->bounds.bottom),
+                   std::min(line.right, sh->bounds.right)};
+  if (src.bottom <= src.top || src.right <= src.left) return;
+  const QDRect dst{int16_t(src.top - y), int16_t(src.left - x), int16_t(src.bottom - y),
+                   int16_t(src.right - x)};
+  s.render_shape_to_buffer(sh, src, 1, out, o.column ? count : int16_t(1),
+                           o.column ? int16_t(1) : count, dst, stroke, false, false);
+}
+
+void DrawText(text_cruiser* t, const LineOptions& o, int16_t y, int16_t x, int16_t count,
+              uint32_t* out) {
+  const CompositingServices& s = compositing_services();
+  if (!s.render_text_layer) return;
+  const QDRect line = o.column ? QDRect{y, x, int16_t(y + count), int16_t(x + 1)}
+                               : QDRect{y, x, int16_t(y + 1), int16_t(x + count)};
+  const QDRect in{std::max(line.top, t->bounds.top), std::max(line.left, t->bounds.left),
+                  std::min(line.bottom, t->bounds.bottom), std::min(line.right, t->bounds.right)};
+  if (in.bottom <= in.top || in.right <= in.left) return;
+  TextTransform tr;
+  tr.tx = float(-x);
+  tr.ty = float(-y);
+  const QDRect dst{int16_t(in.top - y), int16_t(in.left - x), int16_t(in.bottom - y),
+                   int16_t(in.right - x)};
+  s.render_text_layer(t, tr, out, o.column ? count : int16_t(1), o.column ? int16_t(1) : count,
+                      dst, o.text_flag);
+}
+
+// Draws every visible layer of P (up to `stop`) over the line in `out`.
+// Returns true when a pixel layer was drawn.
+bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t count,
+                uint32_t* out) {
+  bool drew_pixels = false;
+  if (list_is_empty(&p->children)) return false;
+  CompositeBuffers* b = alloc_composite_buffers() ? &composite_buffers() : nullptr;
+  if (!b) return false;
+  const CompositingServices& s = compositing_services();
+  LayerIterator it;
+  layer_iter_init(&it, &p->children, false, true);
+  for (cruiser* l = layer_iter_next(&it); l && l != o.stop; l = layer_iter_next(&it)) {
+    if (Hidden(l)) continue;
+    cruiser* src = l;
+    LayerMaskPlane mask;
+    bool masked = o.render_caches_and_masks && s.layer_mask && s.layer_mask(l, &mask);
+    if (masked && !floater_render_stale(l)) {
+      if (picture* cache = get_layer_render_cache(l)) {
+        src = cache;
+        masked = s.layer_mask(src, &mask);
+      }
+    }
+    LayerSpan span;
+    if (!clip_layer_span(src, y, x, count, o.column, &span)) continue;
+    switch (src->kind) {
+      case kFloaterGroup:
+        break;
+      case kFloaterShape: {
+        if (o.skip_vector && !(src->flags & kFloaterAsPixels)) break;
+        shape* sh = static_cast<shape*>(src);
+        DrawShapePart(sh, sh->fill_raster, false, (src->flags & kFloaterShapeFilled) != 0, o, y,
+                      x, count, span, out, b->layer_row);
+        DrawShapePart(sh, sh->stroke_raster, true, (src->flags & kFloaterShapeStroked) != 0, o,
+                      y, x, count, span, out, b->layer_row);
+        break;
+      }
+      case kFloaterText:
+        if (o.skip_vector && !(src->flags & kFloaterAsPixels)) break;
+        DrawText(static_cast<text_cruiser*>(src), o, y, x, count, out);
+        break;
+      default: {
+        picture* lp = dynamic_cast<picture*>(src);
+        if (!lp) break;
+        uint32_t* row = b->layer_row;
+        if (o.column) {
+          ReadColour(lp, true, span.row, span.column, span.count, row);
+          WetPaintRecord* r = lp->wet_paint_state;
+          if (r && !(s.wet_paint_is_dry && s.wet_paint_is_dry(r)))
+            ApplyWetColumn(lp, int16_t(span.row), int16_t(span.column), int16_t(span.count), row,
+                           false, b->layer_row2);
+        } else {
+          get_layer_row_wet(lp, int16_t(span.row), int16_t(span.column), int16_t(span.count),
+                            row);
+        }
+        if (masked && mask.plane) {
+          uint8_t* m = b->mask_row;
+          std::fill(m, m + span.count, uint8_t(255));
+          const int32_t cy = o.column ? y + span.start : y;
+          const int32_t cx = o.column ? x : x + span.start;
+          if (!o.column)
+            GetPictureRowBytes(mask.plane, int16_t(cy - mask.v), int16_t(cx - mask.h),
+                               int16_t(span.count), m, false);
+          ApplyMaskBytes(row, m, span.count);
+        }
+        select_layer_composite_kernel(lp, o.transparent_destination);
+        if (o.layer_frame_prologue)
+          CallCompositePrologue(GetRIPGlobals(), span.column, span.row);
+        else
+          CallCompositePrologue(GetRIPGlobals(), x, y);
+        GetCompositeKernel(GetRIPGlobals())(out + span.start, row, int16_t(span.count));
+        drew_pixels = true;
+        break;
+      }
+    }
+  }
+  return drew_pixels;
+}
+
+void CompositeOneRow(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
+                  bool skip_vector_layers, bool keep_transparency, bool opaque_result) {
+  if (!p || !out || count <= 0) return;
+  std::fill(out, out + count, 0xFFFFFFFFu);
+  const bool base_hidden = Hidden(p);
+  if (!base_hidden) {
+    get_layer_row_wet_paint(p, y, x, count, out);
+    if (opaque_result) set_row_top_byte(out, 255, count);
+  }
+  // With the base hidden and transparency kept, the row stays fully
+  // transparent and the first pixel layer is drawn onto it like the others.
+  const bool pending_base = !keep_transparency && base_hidden;
+  LineOptions o;
+  o.skip_vector = skip_vector_layers;
+  o.transparent_destination = keep_transparency;
+  o.render_caches_and_masks = true;
+  o.text_flag = !(keep_transparency && base_hidden);
+  const bool drew_pixels = DrawLayers(p, o, y, x, count, out);
+  shade_composited_row(p, nullptr, y, x, count, out, opaque_result);
+  if (pending_base && !drew_pixels) set_row_top_byte(out, 255, count);
+}
+
+// The base of the "below" variants: clipped read, wet paint whenever there
+// is a record and a wet plane.
+void BelowBase(picture* p, bool column, int16_t y, int16_t x, int16_t count, uint32_t* out) {
+  TilePicture* tp = p->colour_plane.GetPicture();
+  const uint32_t fill = tp ? GetPictureFillValue(tp) : 0xFFFFFFFFu;
+  std::fill(out, out + count, fill);
+  if (tp) {
+    if (column)
+      ReadPictureColumnClipped(tp, y, x, count, out);
+    else
+      ReadPictureRowClipped(tp, y, x, count, out);
+  }
+}
+
+}  // namespace
+
+void composite_layer_row(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
+                         bool skip_vector_layers, bool keep_transparency, bool opaque_result) {
+  CompositeOneRow(p, y, x, count, out, skip_vector_layers, keep_transparency, opaque_result);
+}
+
+void set_row_top_byte(uint32_t* row, uint8_t value, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) row[i] = (row[i] & 0xFFFFFFu) | (uint32_t(value) << 24);
+}
+
+void composite_row_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t count,
+                               uint32_t* out) {
+  if (!p || !out || count <= 0) return;
+  BelowBase(p, false, y, x, count, out);
+  apply_wet_paint_span(p, y, x, count, out, true);
+  LineOptions o;
+  o.stop = stop;
+  o.layer_frame_prologue = true;
+  DrawLayers(p, o, y, x, count, out);
+  shade_composited_row(p, stop, y, x, count, out, true);
+}
+
+namespace {
+
+void CompositeColumn(picture* p, cruiser* stop, bool below, int16_t y, int16_t x, int16_t count,
+                     uint32_t* out, bool skip_vector_layers) {
+  if (!p || !out || count <= 0) return;
+  if (!alloc_composite_buffers()) return;
+  if (below) {
+    BelowBase(p, true, y, x, count, out);
+  } else {
+    std::fill(out, out + count, 0xFFFFFFFFu);
+    ReadColour(p, true, y, x, count, out);
+  }
+  ApplyWetColumn(p, y, x, count, out, true, composite_buffers().layer_row2);
+  LineOptions o;
+  o.column = true;
+  o.stop = stop;
+  o.skip_vector = skip_vector_layers;
+  DrawLayers(p, o, y, x, count, out);
+  shade_composited_column(p, stop, y, x, count, out);
+}
+
+}  // namespace
+
+void composite_layer_column(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
+                            bool skip_vector_layers) {
+  CompositeColumn(p, nullptr, false, y, x, count, out, skip_vector_layers);
+}
+
+void composite_column_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x,
+                                  int16_t count, uint32_t* out) {
+  CompositeColumn(p, stop, true, y, x, count, out, false);
+}
+
+void install_row_compositing() {
+  DocumentServices& s = document_services();
+  s.model.composite_layer_row = &composite_layer_row;
+  s.model.reset_composite_cache = [] { reset_impasto_line_cache(); };
+}

@@ -1,0 +1,55 @@
+// Flattening a picture with its layer tree one row (or column) at a time:
+// what the image writers, printing, the clipboard, the effect preview and
+// the plug-in pixel suites read.
+//
+// A row starts from the picture's own pixels with their wet paint (white
+// when its own pixels are hidden); every visible layer is drawn over it in
+// stacking order with the kernel its composite settings select, shapes and
+// text through their renderers, layer masks applied on the fly; finally the
+// row is shaded by the impasto lighting when the picture shows impasto
+// (app/document/WetDepthRows.h).
+//
+// Callers that composite a whole picture call reset_composite_cache first.
+// Uses the compositing scratch rows and the raster globals record: main
+// thread only, no allocation per row.
+#pragma once
+
+#include <cstdint>
+
+class cruiser;
+class picture;
+
+// `count` pixels of row y from column x into `out` (0 <= y < height, the
+// span inside the width).
+//   skip_vector_layers: shapes and text are drawn only when they carry flag
+//     0x100 (composited as pixels).
+//   keep_transparency: kernels are selected for a destination that carries
+//     transparency; with the picture's own pixels hidden the row starts
+//     fully transparent and the layers are drawn onto it.
+//   opaque_result: the picture's own row gets top bytes 255, impasto uses
+//     the opaque lighting, and a hidden base without pixel layers ends with
+//     top bytes 255.
+void composite_layer_row(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
+                         bool skip_vector_layers, bool keep_transparency, bool opaque_result);
+
+// Bits 24-31 of `count` pixels set to `value`, bits 0-23 kept; nothing for
+// a count of 0 or less.
+void set_row_top_byte(uint32_t* row, uint8_t value, int16_t count);
+
+// The picture and the layers below `stop`: the base read clipped (outside:
+// the plane's fill value) with any wet paint, hidden flag ignored; no render
+// caches or masks; vector layers always drawn; opaque impasto with depth
+// built below `stop`.
+void composite_row_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t count,
+                               uint32_t* out);
+
+// Column x from row y down, `count` pixels: as composite_layer_row without
+// render caches and masks, shaded per pixel through the lighting map.
+void composite_layer_column(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
+                            bool skip_vector_layers);
+void composite_column_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x,
+                                  int16_t count, uint32_t* out);
+
+// Installs composite_layer_row and the impasto cache reset into the document
+// services table, for the code below this one (clipped output rows).
+void install_row_compositing();

@@ -1,0 +1,69 @@
+// The colour a document shows at a point, whole and sub-pixel.
+#include "app/document/PointCompositing.h"
+
+#include "compositing_fixture.h"
+
+namespace {
+
+using namespace comptest;
+
+class PointCompositingTest : public RowCompositingTest {
+ protected:
+  layer* first_layer() { return static_cast<layer*>(first_child(doc_ref().doc)); }
+};
+
+TEST_F(PointCompositingTest, CanvasAndVisibleLayers) {
+  Doc(8, 8, 0x80405060);
+  // Without layers: the canvas pixel with its top byte.
+  EXPECT_EQ(get_composite_pixel(doc_ref().doc, 2, 3), 0x80405060u);
+  EXPECT_EQ(get_layers_composite_pixel(doc_ref().doc, 2, 3), 0xFFFFFFFFu);
+  layer* l = Layer(doc_ref().doc, 2, 2, 6, 6, 0x00112233);
+  layer* hidden = Layer(doc_ref().doc, 0, 0, 8, 8, 0x00999999);
+  hidden->flags |= kFloaterHidden;
+  EXPECT_EQ(get_composite_pixel(doc_ref().doc, 3, 3), 0x00112233u);
+  EXPECT_EQ(get_composite_pixel(doc_ref().doc, 0, 0), 0x00405060u);  // top byte cleared
+  // Layers alone: no covering layer reads white with top byte 0.
+  EXPECT_EQ(get_layers_composite_pixel(doc_ref().doc, 0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(get_layers_composite_pixel(doc_ref().doc, 3, 3), 0x00112233u);
+  // Below the layer: the canvas.
+  EXPECT_EQ(get_composite_pixel_below(doc_ref().doc, l, 3, 3), 0x00405060u);
+  // Over paper.
+  Put(l->colour_plane, 0, 0, {0xFF000000});
+  doc_ref().doc->paper_colour = 0x00ABCDEF;
+  EXPECT_EQ(get_layer_pixel_over_paper(doc_ref().doc, l, 0, 0), 0x00ABCDEFu);
+  // Five-point mean over the layer's edge.
+  EXPECT_EQ(get_composite_pixel_avg(doc_ref().doc, 3, 3, 0x17FFF),
+            get_composite_pixel(doc_ref().doc, 3, 3));
+}
+
+TEST_F(PointCompositingTest, SubPixelCompositeBlendsThePairs) {
+  Doc(8, 8, 0x00000000);
+  Layer(doc_ref().doc, 0, 4, 8, 8, 0x00FFFFFF);
+  // On a centre: that pixel. A layer counts once its bounds hold the point;
+  // its own pair is then clamped to its first column.
+  EXPECT_EQ(get_composite_pixel_fixed(doc_ref().doc, 5 * 65536 + 0x8000, 0x38000), 0x00FFFFFFu);
+  EXPECT_EQ(get_composite_pixel_fixed(doc_ref().doc, 3 * 65536 + 0x8000, 0x38000), 0u);
+  EXPECT_EQ(get_composite_pixel_fixed(doc_ref().doc, 4 * 65536 - 1, 0x38000), 0u);
+  EXPECT_EQ(get_composite_pixel_fixed(doc_ref().doc, 4 * 65536, 0x38000), 0x00FFFFFFu);
+  // Inside the layer, between two of its pixels: the mean.
+  Put(first_layer()->colour_plane, 3, 2, {0x00000000});
+  EXPECT_EQ(get_composite_pixel_fixed(doc_ref().doc, 6 * 65536, 0x38000), 0x007F7F7Fu);
+  int32_t rgb[3];
+  get_composite_rgb12_fixed(doc_ref().doc, 5 * 65536 + 0x8000, 0x38000, rgb);
+  EXPECT_EQ(rgb[0], 255 * 16);
+  // Below the layer only the canvas remains.
+  cruiser* l = first_child(doc_ref().doc);
+  EXPECT_EQ(get_composite_below_fixed(doc_ref().doc, l, 5 * 65536 + 0x8000, 0x38000), 0u);
+}
+
+TEST_F(PointCompositingTest, DisplayPixelCarriesWetPaint) {
+  Doc(4, 4, 0x00FFFFFF);
+  Plane(doc_ref().doc->wet_paint_plane, 4, 4, 0);
+  Put(doc_ref().doc->wet_paint_plane, 1, 1, {0x000000FF});
+  EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 1, 1), 0x00FFFFFFu);  // no record
+  doc_ref().doc->wet_paint_state = Record(2);
+  EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 1, 1), 0x000000FFu);
+  EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 0, 0), 0x00FFFFFFu);  // wet word 0
+}
+
+}  // namespace
