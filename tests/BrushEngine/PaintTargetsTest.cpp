@@ -118,7 +118,7 @@ TEST_F(PaintTargetsTest, TilesMeetingTheRectangle) {
       {{230, 230, 250, 250}, 4, 1, 1}, // a corner of four tiles
       {{0, 470, 10, 900}, 2, 2, 0},    // clamped to the grid
       {{0, -20, 10, 0}, 0, 0, 0},      // wholly left of the plane
-      {{300, 0, 320, 10}, 0, 0, 0},    // below the plane
+      {{480, 0, 500, 10}, 0, 0, 0},    // below the tile grid
   };
   for (const Case& c : cases) {
     g_visits.clear();
