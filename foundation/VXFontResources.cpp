@@ -550,8 +550,7 @@ int16_t GetSfntGlyphOutline(const TVXSfntFont& font, bool loaded, int16_t script
         result.contourCount = static_cast<int32_t>(units.ends.size());
         result.pointCount = static_cast<int32_t>(units.x.size());
         result.leftSideBearing = bearing;
-        result.advanceWidth = FixRatio(static_cast<int16_t>(std::min<uint32_t>(advance, 0x7FFF)),
-                                       static_cast<int16_t>(std::min<uint32_t>(unitsPerEm, 0x7FFF)));
+        result.advanceWidth = Saturate(RoundedDivide(int64_t(advance) * 65536, unitsPerEm));
         result.contourEnds = std::move(units.ends);
         result.onCurve = std::move(units.onCurve);
         const int64_t em = unitsPerEm;
