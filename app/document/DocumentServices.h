@@ -219,21 +219,10 @@ struct DocumentServices {
     // Undoes the newest entry of the current picture.
     void (*undo_command)(bool flag) = nullptr;
   } model;
-  // Layer planes and undo records, made by the picture and undo code of
-  // this subsystem, which sits above the layer commands.
+
+  // Undo records, made by the undo code of this subsystem, which sits above
+  // the layer commands.
   struct Layers {
-    // A new unlinked plain layer of that plane size holding the fill
-    // value; null when a size is not positive or memory is short.
-    layer* (*new_layer)(int16_t height, int16_t width, int32_t fill) = nullptr;
-    // A new unlinked layer whose planes cover the rectangle and the
-    // document, each grown by 50 pixels, in whole tiles, with the margins
-    // recorded (content_h, content_v); without a document a layer of the
-    // rectangle's size. Null on failure.
-    layer* (*new_layer_for_rect)(canvas* document, const QDRect& rect, int32_t fill) = nullptr;
-    // Builds the planes of a layer object the caller made; null on failure.
-    layer* (*init_layer)(layer* l, int16_t height, int16_t width, int32_t fill) = nullptr;
-    // Recomputes a pixel-kind layer's bounds from its planes' content.
-    void (*update_layer_bounds)(cruiser* floater, bool keep_mask) = nullptr;
     // Pushes an undo entry of that kind and operation for the picture;
     // null, creating nothing, when undo is off for the picture.
     base_undo_stack_entry* (*push_undo_entry)(canvas* document, int16_t kind, int16_t operation,

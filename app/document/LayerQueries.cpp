@@ -10,6 +10,7 @@
 #include "app/document/LayerControls.h"
 #include "app/document/LayerListRows.h"
 #include "app/document/Picture.h"
+#include "app/document/PictureCreation.h"
 #include "rip/PicDB.h"
 
 // --- Queries ---
@@ -101,7 +102,7 @@ int16_t tiles_for(int32_t pixels) {
 
 bool trim_layer_to_bounds(layer* l) {
   if (l == nullptr || !l->colour_plane.IsValid()) return false;
-  if (auto update = document_services().layers.update_layer_bounds) update(l, false);
+  update_layer_bounds(l, false);
   const int32_t left_margin = l->bounds.left - l->origin_h;
   const int32_t top_margin = l->bounds.top - l->origin_v;
   const int32_t w = l->bounds.right - l->bounds.left;
