@@ -21,12 +21,20 @@ struct OpenFace {
     std::string file;
     int32_t index = 0;
     FT_Face face = nullptr;
+    uint64_t lastUse = 0;
 };
+
+// FreeType faces kept open at once; the least recently used is closed when
+// another must open (it reopens on its next use).
+constexpr size_t kMaxOpenFaces = 32;
+size_t gMaxOpenFaces = kMaxOpenFaces;
 
 struct FontState {
     FT_Library library = nullptr;
     bool libraryFailed = false;
     std::vector<OpenFace> faces;  // by face id
+    size_t openCount = 0;
+    uint64_t useClock = 0;
     std::map<std::pair<std::string, int32_t>, int32_t> idsByFile;
     bool listed = false;
     std::vector<InstalledFontFace> installed;
@@ -73,12 +81,25 @@ FT_Face Face(int32_t faceId) {
     FontState& s = State();
     if (faceId < 0 || static_cast<size_t>(faceId) >= s.faces.size()) return nullptr;
     OpenFace& f = s.faces[static_cast<size_t>(faceId)];
+    f.lastUse = ++s.useClock;
     if (f.face == nullptr) {
         FT_Library lib = Library();
-        if (lib == nullptr || FT_New_Face(lib, f.file.c_str(), f.index, &f.face) != 0) {
+        if (lib == nullptr) return nullptr;
+        if (s.openCount >= gMaxOpenFaces) {
+            OpenFace* oldest = nullptr;
+            for (OpenFace& other : s.faces)
+                if (other.face != nullptr && (oldest == nullptr || other.lastUse < oldest->lastUse)) oldest = &other;
+            if (oldest != nullptr) {
+                FT_Done_Face(oldest->face);
+                oldest->face = nullptr;
+                --s.openCount;
+            }
+        }
+        if (FT_New_Face(lib, f.file.c_str(), f.index, &f.face) != 0) {
             f.face = nullptr;
             return nullptr;
         }
+        ++s.openCount;
     }
     return f.face;
 }
@@ -352,5 +373,7 @@ std::string FontFamilyName(int16_t number) {
 int16_t SystemFontFamily() { return FontFamilyNumber(SystemFamilyName()); }
 
 int16_t ApplicationFontFamily() { return SystemFontFamily(); }
+
+void SetMaxOpenFontFacesForTests(size_t count) { gMaxOpenFaces = count == 0 ? kMaxOpenFaces : count; }
 
 }  // namespace bw::platform

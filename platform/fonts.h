@@ -3,8 +3,8 @@
 // table bytes, metrics, kerning and glyph outlines).
 //
 // Faces are known by a small number (a face id) handed out by this layer and
-// valid for the rest of the run; FreeType faces are opened on first use and
-// kept open.
+// valid for the rest of the run; FreeType faces are opened on use, and only
+// the most recently used few stay open.
 //
 // Font family numbers are this layer's own: each installed family gets a
 // number (from 2 up) the first time it is asked about, stable for the run.
@@ -15,6 +15,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -101,5 +102,8 @@ int16_t FontFamilyNumber(const std::string& family);
 std::string FontFamilyName(int16_t number);
 int16_t SystemFontFamily();
 int16_t ApplicationFontFamily();
+
+// Tests only: how many FreeType faces stay open at once (0 restores 32).
+void SetMaxOpenFontFacesForTests(size_t count);
 
 }  // namespace bw::platform
