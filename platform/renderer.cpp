@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace Renderer {
 
@@ -31,18 +32,26 @@ const PigmentTables& Tables() {
 
 }  // namespace
 
-const int16_t* getAbsorptionTable() { return Tables().absorption.data(); }
+const int16_t* getAbsorptionTable() {
+  return Tables().absorption.data();
+}
 
-const uint8_t* getDensityTable() { return Tables().density.data(); }
+const uint8_t* getDensityTable() {
+  return Tables().density.data();
+}
 
 // --- Wet paint ---------------------------------------------------------------
 
 namespace {
 
-inline int32_t Channel(uint32_t v, int shift) { return int32_t((v >> shift) & 0xFF); }
+inline int32_t Channel(uint32_t v, int shift) {
+  return int32_t((v >> shift) & 0xFF);
+}
 
 // round(n / 255) for n of either sign.
-inline int32_t Div255(int32_t n) { return n >= 0 ? (n + 127) / 255 : -((-n + 127) / 255); }
+inline int32_t Div255(int32_t n) {
+  return n >= 0 ? (n + 127) / 255 : -((-n + 127) / 255);
+}
 
 // The mix weight of a wet word, 0 when it carries no paint.
 inline int32_t WetWeight(uint32_t w, float fringe) {
@@ -89,7 +98,9 @@ namespace {
 
 int16_t g_depth_method = 0;
 
-inline int32_t Height(uint32_t d) { return int32_t(d & 0xFFFFFFu); }
+inline int32_t Height(uint32_t d) {
+  return int32_t(d & 0xFFFFFFu);
+}
 
 inline uint32_t WithHeight(uint32_t d, int64_t h) {
   h = std::clamp<int64_t>(h, 0, 0xFFFFFF);
@@ -127,7 +138,9 @@ void Combine(int16_t method, uint32_t* combined, const uint32_t* depth, const ui
 
 }  // namespace
 
-void depth_combine_setup(int16_t method) { g_depth_method = method; }
+void depth_combine_setup(int16_t method) {
+  g_depth_method = method;
+}
 
 void call_depth_combine_proc(uint32_t* combined, const uint32_t* depth, const uint32_t* colour,
                              int32_t /*parameter*/, int count) {
@@ -150,7 +163,9 @@ inline int32_t Slope16(int32_t a, int32_t b) {
   return std::clamp((a - b) / 256, -32768, 32767);
 }
 
-inline int32_t Signed16(uint32_t v) { return int32_t(int16_t(uint16_t(v & 0xFFFF))); }
+inline int32_t Signed16(uint32_t v) {
+  return int32_t(int16_t(uint16_t(v & 0xFFFF)));
+}
 
 }  // namespace
 
@@ -160,7 +175,9 @@ uint32_t impasto_normal(uint32_t depth, uint32_t left, uint32_t up) {
   return (uint32_t(uint16_t(int16_t(gy))) << 16) | uint32_t(uint16_t(int16_t(gx)));
 }
 
-CEmap::CEmap() { set_light(-1.0, -1.0, 2.0); }
+CEmap::CEmap() {
+  set_light(-1.0, -1.0, 2.0);
+}
 
 void CEmap::set_light(double x, double y, double z) {
   const double len = std::sqrt(x * x + y * y + z * z);
@@ -182,6 +199,88 @@ uint32_t CEmap::shade(uint32_t colour, uint32_t normal) const {
     r |= uint32_t(std::clamp(c, 0.0, 255.0)) << s;
   }
   return r;
+}
+
+namespace {
+
+float LoadLEFloat(const uint8_t* p) {
+  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  float f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+int16_t LoadLE16(const uint8_t* p) {
+  return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+
+void StoreLE16(uint8_t* p, int16_t v) {
+  p[0] = uint8_t(uint16_t(v));
+  p[1] = uint8_t(uint16_t(v) >> 8);
+}
+
+void StoreLEFloat(uint8_t* p, float f) {
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint16_t light[3],
+                              const uint16_t colour[3]) const {
+  const double gx = std::clamp<int>(normal[0], -2047, 2047) / 4096.0;
+  const double gy = std::clamp<int>(normal[1], -2047, 2047) / 4096.0;
+  const double len = std::sqrt(gx * gx + gy * gy + 1.0);
+  const double nx = -gx / len, ny = -gy / len, nz = 1.0 / len;
+  const double lambert = std::max(0.0, nx * lx_ + ny * ly_ + nz * lz_) / lz_;
+  double hx = lx_, hy = ly_, hz = lz_ + 1.0;
+  const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+  hx /= hl;
+  hy /= hl;
+  hz /= hl;
+  const double highlight = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 16.0);
+  const double gain = (light[0] + light[1] * lambert) / 65535.0;
+  const double shine = 255.0 * light[2] / 65535.0 * highlight;
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double c = std::round(std::min<int>(colour[k], 4095) / 16.0 * gain + shine);
+    out |= uint32_t(std::clamp(c, 0.0, 255.0)) << (16 - 8 * k);
+  }
+  return out;
+}
+
+void CEmap::unpack_emap_impasto(const uint8_t* packed) {
+  if (packed == nullptr) return;
+  std::memcpy(packed_.data(), packed, packed_.size());
+  has_packed_ = true;
+  const int count = std::clamp<int>(LoadLE16(packed + 4), 0, 20);
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* l = packed + 6 + 32 * i;
+    if (LoadLE16(l) == 0) continue;
+    set_light(LoadLEFloat(l + 8), LoadLEFloat(l + 12), LoadLEFloat(l + 16));
+    break;
+  }
+  relief_ = LoadLE16(packed + 666) / 100.0;
+}
+
+void CEmap::pack_emap_impasto(uint8_t* packed) const {
+  if (packed == nullptr) return;
+  if (has_packed_) {
+    std::memcpy(packed, packed_.data(), packed_.size());
+    return;
+  }
+  // A map never given settings: one light along its direction, its relief.
+  std::memset(packed, 0, kPackedImpastoBytes);
+  StoreLE16(packed + 4, 1);
+  uint8_t* l = packed + 6;
+  StoreLE16(l, 1);
+  StoreLEFloat(l + 4, 1.0f);
+  StoreLEFloat(l + 8, float(lx_));
+  StoreLEFloat(l + 12, float(ly_));
+  StoreLEFloat(l + 16, float(lz_));
+  for (int k = 0; k < 3; ++k) StoreLEFloat(l + 20 + 4 * k, 1.0f);
+  StoreLE16(packed + 666, int16_t(std::lround(relief_ * 100.0)));
 }
 
 void CEmap::compute_normals(const uint32_t* cur, const uint32_t* before, uint32_t* normal,

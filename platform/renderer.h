@@ -32,6 +32,7 @@
 // formulas are this layer's own simple, documented choices.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -134,10 +135,42 @@ class CEmap {
   // One colour shaded by the slopes of a normal word.
   uint32_t shade(uint32_t colour, uint32_t normal) const;
 
+  // One pixel of the shaded display. `normal` holds the slopes across and
+  // down in 1/4096 (each clamped to -2047..2047); `light` the three light
+  // values ambient A, diffuse D and shine S (0..65535 for 0..1); `colour`
+  // red, green, blue in 12 bits (channel x 16). With n the surface normal
+  // (-gx, -gy, 1) / |...|, s = max(0, n.L) / L.z the map's Lambert factor (1
+  // on a flat surface) and h = max(0, n.H)^16 the highlight along the half
+  // vector H of L and the view (0, 0, 1), each channel is
+  //   round(c / 16 x (A + D s) / 65535 + 255 x S / 65535 x h)
+  // clamped to 0..255; returned as 0x00RRGGBB. A pure function of its inputs
+  // and the map's light, so any thread may call it.
+  uint32_t xrender_shade(const int16_t normal[2], const uint16_t light[3],
+                         const uint16_t colour[3]) const;
+
+  // The lighting settings of a map as the packed record of documents and
+  // copies (kPackedImpastoBytes, little-endian):
+  //   0   4   zero                 4   int16 light count (at most 20)
+  //   6 + 32 i  light i: flag int16, concentration int16, brightness,
+  //             direction x, y, z, red, green, blue (float32)
+  //   646 float32 exposure         650 3 x int32 kept words
+  //   662 int32 kept word          666 int16 amount (relief x 100)
+  //   668 int16 picture            670 int16 shine
+  //   672 4 zero                   676 int16 reflection     678 24 zero
+  // unpack_emap_impasto takes the settings: the first light whose flag is set
+  // gives the light direction (when its z is positive), the amount the
+  // relief; the whole record is kept, so packing again gives it back.
+  void unpack_emap_impasto(const uint8_t* packed);
+  void pack_emap_impasto(uint8_t* packed) const;
+
  private:
   double lx_ = 0.0, ly_ = 0.0, lz_ = 1.0;
   double relief_ = 1.0;
+  std::array<uint8_t, 702> packed_{};
+  bool has_packed_ = false;
 };
+
+inline constexpr int kPackedImpastoBytes = 702;
 
 // The normal word of a pixel from its height and its left and upper
 // neighbours' heights (visibility bytes ignored).
