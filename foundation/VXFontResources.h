@@ -4,7 +4,7 @@
 // The 'sfnt' readers work on the font format's own big-endian layout: a
 // 12-byte header whose 16-bit table count is at offset 4, then 16-byte
 // directory entries {tag, checksum, offset, length}. A font is either loaded
-// (all its bytes in memory) or read piece by piece through a reader; the
+// (all its bytes in memory) or read range by range through a reader; the
 // platform font layer feeds both from font files. Every offset and length
 // taken from font data is checked against the data before it is used: a
 // table that does not lie inside the font is treated as absent, a name or

@@ -83,7 +83,7 @@ TVXSfntFont Loaded(const Blob& b) {
     return f;
 }
 
-// The same bytes read piece by piece, counting the reads.
+// The same bytes read range by range, counting the reads.
 TVXSfntFont Unloaded(const Blob& b, int* reads = nullptr, bool fail = false) {
     TVXSfntFont f;
     f.read = [&b, reads, fail](uint32_t offset, uint32_t length, uint8_t* out) {
