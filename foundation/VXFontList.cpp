@@ -217,13 +217,14 @@ TVXFont* TFontList::At(uint32_t index) const {
     return reinterpret_cast<TVXFont*>(fonts_.Data()[index]);
 }
 
-void TFontList::InsertAt(uint32_t index, TVXFont* font) {
+bool TFontList::InsertAt(uint32_t index, TVXFont* font) {
     const uint32_t size = fonts_.Size();
-    if (!fonts_.SetSize(size + 1)) throw std::bad_alloc();
+    if (!fonts_.SetSize(size + 1)) return false;
     TVXArray::Element* data = fonts_.Data();
     for (uint32_t i = size; i > index; --i) data[i] = data[i - 1];
     font->AddRef();
     data[index] = reinterpret_cast<TVXArray::Element>(font);
+    return true;
 }
 
 void TFontList::CountKind(int8_t kind, int delta) {
@@ -319,7 +320,7 @@ bool TFontList::AddFont(TVXFont* font) {
         }
         return false;
     }
-    InsertAt(position, font);
+    if (!InsertAt(position, font)) return false;
     CountKind(font->GetOutlineKind(), +1);
     ++addedCount_;
     return true;
@@ -496,12 +497,7 @@ void EnumerateFaces(TFontList& list) {
         font->SetSource(kFontSourceEnumerated);
         font->SetOutlineKind(OutlineKindOf(face.format.empty() ? bw::platform::GetFontFormat(face.faceId)
                                                                : face.format));
-        bool inserted = false;
-        try {
-            inserted = list.AddFont(font);
-        } catch (const std::bad_alloc&) {
-            inserted = false;
-        }
+        const bool inserted = list.AddFont(font);
         if (inserted && !list.HasDefaultFont() &&
             (font->GetFamilyID() == systemFamily || font->GetFamilyID() == applicationFamily))
             list.SetDefaultFont(font);

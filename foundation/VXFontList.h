@@ -272,7 +272,8 @@ public:
 
     // Adds a face in family-name order (after equal names); a duplicate
     // (equal family and style name, outline kind 0 or 1) is merged instead.
-    // True when inserted (the list then holds its own reference).
+    // True when inserted (the list then holds its own reference); false also
+    // when the array cannot grow.
     bool AddFont(TVXFont* font);
     void SetDefaultFont(IVXFont* font) { defaultFont_.Set(font); }
     bool HasDefaultFont() const { return static_cast<bool>(defaultFont_); }
@@ -283,7 +284,7 @@ public:
 
 private:
     TVXFont* At(uint32_t index) const;
-    void InsertAt(uint32_t index, TVXFont* font);
+    bool InsertAt(uint32_t index, TVXFont* font);
     void CountKind(int8_t kind, int delta);
 
     int16_t postScriptCount_ = 0;
