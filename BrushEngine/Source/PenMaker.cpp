@@ -316,18 +316,33 @@ void RenderStaticBristlePhase(const BuildContext& ctx, int32_t radius, pen_image
   }
 }
 
-void RecordExtent(PenTable* table, const pen_image* image) {
+// The extents of one pen's phase images, gathered before they are merged
+// into the table's shared extents (three named sections, once per pen).
+struct PenExtent {
+  int16_t height = 0, width = 0;
+  QDRect bounds{};
+  void Add(const pen_image* image) {
+    height = std::max(height, image->rows);
+    width = std::max(width, image->columns);
+    bounds.top = std::min<int16_t>(bounds.top, int16_t(-image->origin_row));
+    bounds.left = std::min<int16_t>(bounds.left, int16_t(-image->origin_column));
+    bounds.bottom = std::max<int16_t>(bounds.bottom, int16_t(image->rows - image->origin_row));
+    bounds.right = std::max<int16_t>(bounds.right, int16_t(image->columns - image->origin_column));
+  }
+};
+
+void RecordExtent(PenTable* table, const PenExtent& e) {
 #pragma omp critical(pen_height_extent)
-  table->pen_height = std::max(table->pen_height, image->rows);
+  table->pen_height = std::max(table->pen_height, e.height);
 #pragma omp critical(pen_width_extent)
-  table->pen_width = std::max(table->pen_width, image->columns);
+  table->pen_width = std::max(table->pen_width, e.width);
 #pragma omp critical(pen_bounds_union)
   {
     QDRect& b = table->bounds;
-    b.top = std::min<int16_t>(b.top, int16_t(-image->origin_row));
-    b.left = std::min<int16_t>(b.left, int16_t(-image->origin_column));
-    b.bottom = std::max<int16_t>(b.bottom, int16_t(image->rows - image->origin_row));
-    b.right = std::max<int16_t>(b.right, int16_t(image->columns - image->origin_column));
+    b.top = std::min(b.top, e.bounds.top);
+    b.left = std::min(b.left, e.bounds.left);
+    b.bottom = std::max(b.bottom, e.bounds.bottom);
+    b.right = std::max(b.right, e.bounds.right);
   }
 }
 
@@ -343,19 +358,22 @@ void DoRadialStep(const BuildContext& ctx, const PairState& pair, int i, int j, 
   pen->profile = static_cast<int16_t>(shape.profile);
   if (steps.angle_count >= 2) std::memcpy(pen->forward, pair.transform.forward, sizeof(pen->forward));
   const int n = pen->phase_count;
+  PenExtent extent;
 
   if (shape.dab_type == kDabSinglePixel) {
     for (int ph = 0; ph < n * n; ++ph) {
       pen->phases[ph]->Coverage()[0] = 255;
-      RecordExtent(table, pen->phases[ph]);
+      extent.Add(pen->phases[ph]);
     }
+    RecordExtent(table, extent);
     return;
   }
   if (shape.dab_type == kDabStaticBristle) {
     for (int ph = 0; ph < n * n; ++ph) {
       RenderStaticBristlePhase(ctx, radius, pen->phases[ph], ph % n, ph / n, n);
-      RecordExtent(table, pen->phases[ph]);
+      extent.Add(pen->phases[ph]);
     }
+    RecordExtent(table, extent);
     return;
   }
 
@@ -388,11 +406,12 @@ void DoRadialStep(const BuildContext& ctx, const PairState& pair, int i, int j, 
     if (std::fabs(half) > 0.00001 && ((half > 0 && sx < mid) || (half < 0 && sx > mid)))
       s.pencil_tip = -0.8 * (sx - max_x) / half;
   }
-  std::vector<int32_t> us, vs;
+  static thread_local std::vector<int32_t> us, vs;  // reused by each thread
   for (int ph = 0; ph < n * n; ++ph) {
     RenderRoundPhase(ctx, s, pen->phases[ph], ph % n, ph / n, n, us, vs);
-    RecordExtent(table, pen->phases[ph]);
+    extent.Add(pen->phases[ph]);
   }
+  RecordExtent(table, extent);
 }
 
 PairState MakePair(const PenSteps& steps, int i, int j) {
