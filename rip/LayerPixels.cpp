@@ -93,7 +93,9 @@ bool set_layer_color_pixel(const SampleLayer* layer, int16_t x, int16_t y, uint3
   return set_layer_pixel(layer, kPlaneColour, x, y, value);
 }
 
-int16_t five_point_step(int32_t radius) { return int16_t((radius / 2 + 0x8000) >> 16); }
+int16_t five_point_step(int32_t radius) {
+  return int16_t((radius / 2 + 0x8000) >> 16);
+}
 
 uint32_t five_point_colour_mean(const uint32_t colours[5]) {
   uint32_t r = 0;
@@ -118,8 +120,7 @@ void FivePoints(int16_t x, int16_t y, int16_t d, int16_t px[5], int16_t py[5]) {
 
 }  // namespace
 
-uint32_t get_layer_color_pixel_avg(const SampleLayer* layer, int16_t x, int16_t y,
-                                   int32_t radius) {
+uint32_t get_layer_color_pixel_avg(const SampleLayer* layer, int16_t x, int16_t y, int32_t radius) {
   if (radius < kFivePointRadius) return get_layer_color_pixel(layer, x, y);
   int16_t px[5], py[5];
   FivePoints(x, y, five_point_step(radius), px, py);

@@ -26,8 +26,7 @@ uint32_t get_layer_pixel(const SampleLayer* layer, int16_t selector, int16_t x, 
 // The same without the wet-plane mapping.
 uint32_t get_layer_plane_pixel(const SampleLayer* layer, int16_t selector, int16_t x, int16_t y,
                                bool* ok = nullptr);
-uint32_t get_layer_color_pixel(const SampleLayer* layer, int16_t x, int16_t y,
-                               bool* ok = nullptr);
+uint32_t get_layer_color_pixel(const SampleLayer* layer, int16_t x, int16_t y, bool* ok = nullptr);
 
 // wrap_layer_point, then stores the word (no undo). False when nothing was
 // stored (null layer, other selector, empty plane, tile not supplied).
@@ -42,8 +41,7 @@ inline constexpr int32_t kFivePointRadius = 0x18000;
 int16_t five_point_step(int32_t radius);
 
 // Colour mean: (sum + 3) / 5 per channel, top byte 0.
-uint32_t get_layer_color_pixel_avg(const SampleLayer* layer, int16_t x, int16_t y,
-                                   int32_t radius);
+uint32_t get_layer_color_pixel_avg(const SampleLayer* layer, int16_t x, int16_t y, int32_t radius);
 // Depth mean: the low 16 bits summed, / 5 truncated. Below the threshold the
 // whole word.
 uint32_t get_layer_depth_avg(const SampleLayer* layer, int16_t x, int16_t y, int32_t radius);

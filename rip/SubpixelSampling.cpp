@@ -14,9 +14,13 @@ std::atomic<const float*> g_cubic_weights{nullptr};
 constexpr int32_t kOne = 0x10000;
 
 // a + floor((b - a) w / 32768), w a 15-bit weight.
-inline int32_t Lerp15(int32_t a, int32_t b, int32_t w) { return a + (((b - a) * w) >> 15); }
+inline int32_t Lerp15(int32_t a, int32_t b, int32_t w) {
+  return a + (((b - a) * w) >> 15);
+}
 
-inline int32_t Byte(uint32_t v, int shift) { return int32_t((v >> shift) & 0xFF); }
+inline int32_t Byte(uint32_t v, int shift) {
+  return int32_t((v >> shift) & 0xFF);
+}
 
 // floor(a / b) for b > 0.
 inline int64_t FloorDiv(int64_t a, int64_t b) {
@@ -101,8 +105,7 @@ bool Fetch2x2Inside(TilePicture* p, int32_t X, int32_t Y, uint32_t top[2], uint3
   top[1] = px[1];
   bool ok = true;
   if (cy == kTileSize - 1) {
-    Tile* below =
-        GetPictureTile(p, int16_t(Y / kTileSize + 1), int16_t(X / kTileSize), false, t);
+    Tile* below = GetPictureTile(p, int16_t(Y / kTileSize + 1), int16_t(X / kTileSize), false, t);
     if (below) {
       const uint32_t* bp = GetTilePixels(below) + cx;
       bottom[0] = bp[0];
@@ -196,8 +199,7 @@ uint32_t LerpBytes(uint32_t a, uint32_t b, uint32_t w) {
   return r;
 }
 
-uint32_t PlainBilinear(const uint32_t top[2], const uint32_t bottom[2], uint32_t wx,
-                       uint32_t wy) {
+uint32_t PlainBilinear(const uint32_t top[2], const uint32_t bottom[2], uint32_t wx, uint32_t wy) {
   const uint32_t c0 = LerpBytes(top[0], bottom[0], wy);
   const uint32_t c1 = LerpBytes(top[1], bottom[1], wy);
   return LerpBytes(c0, c1, wx);
@@ -215,8 +217,9 @@ inline int32_t TransparentValue(const SampleLayer* l) {
 // One column of the transparency-aware step: top byte always interpolated;
 // colour by which ends are transparent. `empty` when both are.
 template <class LerpRGB>
-void TransparentColumn(uint32_t t, uint32_t b, int32_t e, uint32_t w, int32_t lerp_top(int32_t, int32_t, uint32_t),
-                       LerpRGB lerp_rgb, int32_t* top_byte, uint32_t* colour, bool* empty) {
+void TransparentColumn(uint32_t t, uint32_t b, int32_t e, uint32_t w,
+                       int32_t lerp_top(int32_t, int32_t, uint32_t), LerpRGB lerp_rgb,
+                       int32_t* top_byte, uint32_t* colour, bool* empty) {
   *top_byte = lerp_top(Byte(t, 24), Byte(b, 24), w);
   *empty = false;
   if (Byte(t, 24) == e) {
@@ -239,7 +242,9 @@ uint32_t LerpRGB15(uint32_t a, uint32_t b, uint32_t w) {
   return r;
 }
 
-int32_t LerpTop15(int32_t a, int32_t b, uint32_t w) { return Lerp15(a, b, int32_t(w)); }
+int32_t LerpTop15(int32_t a, int32_t b, uint32_t w) {
+  return Lerp15(a, b, int32_t(w));
+}
 
 // --- 8.4 --------------------------------------------------------------------
 
@@ -410,8 +415,8 @@ uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, b
   }
 }
 
-uint32_t sample_plane_clamped_bilinear(TilePicture* plane, int16_t width, int16_t height,
-                                       int32_t x, int32_t y, bool* ok) {
+uint32_t sample_plane_clamped_bilinear(TilePicture* plane, int16_t width, int16_t height, int32_t x,
+                                       int32_t y, bool* ok) {
   SetOk(ok, false);
   if (!plane || width <= 0 || height <= 0) return 0;
   int64_t sx = int64_t(x) - 0x8000, sy = int64_t(y) - 0x8000;
@@ -510,13 +515,12 @@ bool fetch_plane_2x2(const SampleLayer* layer, int16_t selector, int32_t x, int3
   return true;
 }
 
-uint32_t bilinear_2x2(const uint32_t top[2], const uint32_t bottom[2], uint16_t fx,
-                      uint16_t fy) {
+uint32_t bilinear_2x2(const uint32_t top[2], const uint32_t bottom[2], uint16_t fx, uint16_t fy) {
   return PlainBilinear(top, bottom, fx, fy);
 }
 
-void bilinear_2x2_rgb12(const uint32_t top[2], const uint32_t bottom[2], uint16_t fx,
-                        uint16_t fy, int32_t out[3]) {
+void bilinear_2x2_rgb12(const uint32_t top[2], const uint32_t bottom[2], uint16_t fx, uint16_t fy,
+                        int32_t out[3]) {
   for (int k = 0; k < 3; ++k) {
     const int s = 16 - 8 * k;
     auto col = [&](uint32_t t, uint32_t b) {
@@ -587,20 +591,17 @@ uint32_t bicubic_rgb10(const uint32_t taps[4][4], uint16_t fx, uint16_t fy) {
   if (!wx) return 0;
   uint32_t r = 0;
   for (int s = 0; s < 30; s += 10) {
-    const float v =
-        Cubic(wx, wy, [&](int i, int j) { return float((taps[i][j] >> s) & 0x3FF); });
+    const float v = Cubic(wx, wy, [&](int i, int j) { return float((taps[i][j] >> s) & 0x3FF); });
     r |= uint32_t(ClampTrunc(v, 1023)) << s;
   }
   return r;
 }
 
-float bicubic_float(const uint32_t taps[4][4], uint16_t fx, uint16_t fy, double low,
-                    double high) {
+float bicubic_float(const uint32_t taps[4][4], uint16_t fx, uint16_t fy, double low, double high) {
   const float* wx = Weights(fx);
   const float* wy = Weights(fy);
   if (!wx) return 0.0f;
-  const float v =
-      Cubic(wx, wy, [&](int i, int j) { return std::bit_cast<float>(taps[i][j]); });
+  const float v = Cubic(wx, wy, [&](int i, int j) { return std::bit_cast<float>(taps[i][j]); });
   if (std::isnan(v)) return float(low);
   return float(std::clamp(double(v), low, high));
 }
@@ -639,8 +640,8 @@ void wrap_fixed_point_pattern(const SampleLayer* layer, LongPoint* point) {
   point->y = int32_t(y);
 }
 
-void wrap_fixed_point_in_bounds(const SampleLayer* layer, LongPoint* point,
-                                const IntRect* bounds, const int16_t* repeat_offset) {
+void wrap_fixed_point_in_bounds(const SampleLayer* layer, LongPoint* point, const IntRect* bounds,
+                                const int16_t* repeat_offset) {
   if (!layer || !point) return;
   Frame f;
   if (!MakeFrame(layer, bounds, repeat_offset, &f)) return;
@@ -655,7 +656,9 @@ void wrap_fixed_point_in_bounds(const SampleLayer* layer, LongPoint* point,
   }
 }
 
-const float* GetCubicWeightTable() { return g_cubic_weights.load(std::memory_order_acquire); }
+const float* GetCubicWeightTable() {
+  return g_cubic_weights.load(std::memory_order_acquire);
+}
 
 void SetCubicWeightTable(const float* table) {
   g_cubic_weights.store(table, std::memory_order_release);

@@ -80,12 +80,11 @@ uint32_t sample_layer_bilinear_transparent(const SampleLayer* layer, int32_t x, 
                                            bool* ok = nullptr);
 // By value_kind: packed colour with top byte 0, two 16-bit halves, a 32-bit
 // integer (rounded half up, toward zero), float bits, three 10-bit fields.
-uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y,
-                               bool* ok = nullptr);
+uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, bool* ok = nullptr);
 // A plane of `width` x `height` (an undo copy of a colour plane), clamped to
 // that size, never wrapped; every position is read with ReadPictureRow.
-uint32_t sample_plane_clamped_bilinear(TilePicture* plane, int16_t width, int16_t height,
-                                       int32_t x, int32_t y, bool* ok = nullptr);
+uint32_t sample_plane_clamped_bilinear(TilePicture* plane, int16_t width, int16_t height, int32_t x,
+                                       int32_t y, bool* ok = nullptr);
 
 // 8.4 channels (channel value x 16). rgb: red, green, blue, truncating.
 // argb: red, green, blue, transparency, rounding. False (nothing written)
@@ -109,8 +108,8 @@ bool fetch_plane_2x2(const SampleLayer* layer, int16_t selector, int32_t x, int3
 // Bilinear over the pair: all four bytes.
 uint32_t bilinear_2x2(const uint32_t top[2], const uint32_t bottom[2], uint16_t fx, uint16_t fy);
 // Red, green, blue with 7 fraction bits (>> 3 gives 8.4).
-void bilinear_2x2_rgb12(const uint32_t top[2], const uint32_t bottom[2], uint16_t fx,
-                        uint16_t fy, int32_t out[3]);
+void bilinear_2x2_rgb12(const uint32_t top[2], const uint32_t bottom[2], uint16_t fx, uint16_t fy,
+                        int32_t out[3]);
 
 // Four rows of four taps and the 16-bit fractions; the first tap lies 1.5
 // pixels up and left of the position.
@@ -123,21 +122,16 @@ bool fetch_plane_4x4(const SampleLayer* layer, int16_t selector, int32_t x, int3
 // float; uint: the words as unsigned values, + 0.5, clamped, as an integer.
 uint32_t bicubic_argb(const uint32_t taps[4][4], uint16_t fx, uint16_t fy);
 uint32_t bicubic_rgb10(const uint32_t taps[4][4], uint16_t fx, uint16_t fy);
-float bicubic_float(const uint32_t taps[4][4], uint16_t fx, uint16_t fy, double low,
-                    double high);
-uint32_t bicubic_uint(const uint32_t taps[4][4], uint16_t fx, uint16_t fy, double low,
-                      double high);
+float bicubic_float(const uint32_t taps[4][4], uint16_t fx, uint16_t fy, double low, double high);
+uint32_t bicubic_uint(const uint32_t taps[4][4], uint16_t fx, uint16_t fy, double low, double high);
 
 // Colour plane, packed 8-bit pixels.
-uint32_t sample_color_bicubic(const SampleLayer* layer, int32_t x, int32_t y,
-                              bool* ok = nullptr);
+uint32_t sample_color_bicubic(const SampleLayer* layer, int32_t x, int32_t y, bool* ok = nullptr);
 // Depth, wet or second plane by the plane's pixel kind: 0 argb, 2 uint,
 // 3 float (the word holds the float's bits), 5 rgb10; 0 for other kinds.
-uint32_t sample_depth_bicubic(const SampleLayer* layer, int32_t x, int32_t y,
-                              bool* ok = nullptr);
+uint32_t sample_depth_bicubic(const SampleLayer* layer, int32_t x, int32_t y, bool* ok = nullptr);
 uint32_t sample_wet_bicubic(const SampleLayer* layer, int32_t x, int32_t y, bool* ok = nullptr);
-uint32_t sample_plane1_bicubic(const SampleLayer* layer, int32_t x, int32_t y,
-                               bool* ok = nullptr);
+uint32_t sample_plane1_bicubic(const SampleLayer* layer, int32_t x, int32_t y, bool* ok = nullptr);
 
 // --- Wrapping ---------------------------------------------------------------
 
@@ -147,8 +141,8 @@ void wrap_fixed_point_pattern(const SampleLayer* layer, LongPoint* point);
 // Repeat on: the same within `bounds` (16.16; null: the layer) with the
 // given offset (null: the layer's). Repeat off: clamps x to
 // [left, right - 1] and y to [top, bottom - 1].
-void wrap_fixed_point_in_bounds(const SampleLayer* layer, LongPoint* point,
-                                const IntRect* bounds, const int16_t* repeat_offset);
+void wrap_fixed_point_in_bounds(const SampleLayer* layer, LongPoint* point, const IntRect* bounds,
+                                const int16_t* repeat_offset);
 
 // --- Cubic weights ------------------------------------------------------------
 

@@ -8,7 +8,9 @@ CompositingServices& compositing_services() {
   return services;
 }
 
-void reset_compositing_services() { compositing_services() = CompositingServices{}; }
+void reset_compositing_services() {
+  compositing_services() = CompositingServices{};
+}
 
 void select_layer_composite_kernel(const picture* l, bool transparent_destination) {
   const CompositingServices& s = compositing_services();

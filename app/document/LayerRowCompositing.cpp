@@ -1,12 +1,14 @@
 #include "app/document/LayerRowCompositing.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "app/document/CompositingServices.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/Picture.h"
+#include "app/document/PointCompositing.h"
 #include "app/document/WetDepthRows.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
@@ -14,7 +16,9 @@
 
 namespace {
 
-inline bool Hidden(const cruiser* f) { return (f->flags & kFloaterHidden) != 0; }
+inline bool Hidden(const cruiser* f) {
+  return (f->flags & kFloaterHidden) != 0;
+}
 
 }  // namespace
 
@@ -29,7 +33,22 @@ struct LineOptions {
   bool render_caches_and_masks = false;
   bool layer_frame_prologue = false;  // else the line's canvas start
   bool text_flag = false;
+  bool clear_full_composite = false;  // for the kernel selection only
+  bool shapes_by_renderer = false;    // rasters not used
 };
+
+// The layer's kernel, with its full-composite byte cleared for the call when
+// the options say so.
+void SelectKernel(picture* l, const LineOptions& o) {
+  if (!o.clear_full_composite) {
+    select_layer_composite_kernel(l, o.transparent_destination);
+    return;
+  }
+  const uint8_t saved = l->full_composite;
+  l->full_composite = 0;
+  select_layer_composite_kernel(l, o.transparent_destination);
+  l->full_composite = saved;
+}
 
 // Reads a line of a floater's plane (row or column) into buf.
 void ReadColour(picture* p, bool column, int32_t row, int32_t col, int32_t n, uint32_t* buf) {
@@ -46,8 +65,8 @@ void ReadColour(picture* p, bool column, int32_t row, int32_t col, int32_t n, ui
 }
 
 // The wet plane's words along a column.
-void ApplyWetColumn(picture* p, int16_t y, int16_t x, int16_t n, uint32_t* pixels,
-                    bool canvas_form, uint32_t* scratch) {
+void ApplyWetColumn(picture* p, int16_t y, int16_t x, int16_t n, uint32_t* pixels, bool canvas_form,
+                    uint32_t* scratch) {
   if (!p->wet_paint_state || !p->wet_paint_plane.IsValid()) return;
   if (!ReadPictureColumn(p->wet_paint_plane.GetPicture(), y, x, n, scratch)) {
     std::fill(scratch, scratch + n, Renderer::kNoWetPaint);
@@ -88,7 +107,7 @@ void DrawShapePart(shape* sh, picture* raster, bool stroke, bool has_part, const
       ReadPictureColumnClipped(tp, int16_t(rr), int16_t(rc), int16_t(span.count), layer_row);
     else
       ReadPictureRowClipped(tp, int16_t(rr), int16_t(rc), int16_t(span.count), layer_row);
-    select_layer_composite_kernel(raster, o.transparent_destination);
+    SelectKernel(raster, o);
     if (o.layer_frame_prologue)
       CallCompositePrologue(GetRIPGlobals(), rc, rr);
     else
@@ -124,8 +143,8 @@ void DrawText(text_cruiser* t, const LineOptions& o, int16_t y, int16_t x, int16
   tr.ty = float(-y);
   const QDRect dst{int16_t(in.top - y), int16_t(in.left - x), int16_t(in.bottom - y),
                    int16_t(in.right - x)};
-  s.render_text_layer(t, tr, out, o.column ? count : int16_t(1), o.column ? int16_t(1) : count,
-                      dst, o.text_flag);
+  s.render_text_layer(t, tr, out, o.column ? count : int16_t(1), o.column ? int16_t(1) : count, dst,
+                      o.text_flag);
 }
 
 // Draws every visible layer of P (up to `stop`) over the line in `out`.
@@ -158,10 +177,12 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
       case kFloaterShape: {
         if (o.skip_vector && !(src->flags & kFloaterAsPixels)) break;
         shape* sh = static_cast<shape*>(src);
-        DrawShapePart(sh, sh->fill_raster, false, (src->flags & kFloaterShapeFilled) != 0, o, y,
-                      x, count, span, out, b->layer_row);
-        DrawShapePart(sh, sh->stroke_raster, true, (src->flags & kFloaterShapeStroked) != 0, o,
-                      y, x, count, span, out, b->layer_row);
+        DrawShapePart(sh, o.shapes_by_renderer ? nullptr : sh->fill_raster, false,
+                      (src->flags & kFloaterShapeFilled) != 0, o, y, x, count, span, out,
+                      b->layer_row);
+        DrawShapePart(sh, o.shapes_by_renderer ? nullptr : sh->stroke_raster, true,
+                      (src->flags & kFloaterShapeStroked) != 0, o, y, x, count, span, out,
+                      b->layer_row);
         break;
       }
       case kFloaterText:
@@ -179,8 +200,7 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
             ApplyWetColumn(lp, int16_t(span.row), int16_t(span.column), int16_t(span.count), row,
                            false, b->layer_row2);
         } else {
-          get_layer_row_wet(lp, int16_t(span.row), int16_t(span.column), int16_t(span.count),
-                            row);
+          get_layer_row_wet(lp, int16_t(span.row), int16_t(span.column), int16_t(span.count), row);
         }
         if (masked && mask.plane) {
           uint8_t* m = b->mask_row;
@@ -192,7 +212,7 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
                                int16_t(span.count), m, false);
           ApplyMaskBytes(row, m, span.count);
         }
-        select_layer_composite_kernel(lp, o.transparent_destination);
+        SelectKernel(lp, o);
         if (o.layer_frame_prologue)
           CallCompositePrologue(GetRIPGlobals(), span.column, span.row);
         else
@@ -207,7 +227,7 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
 }
 
 void CompositeOneRow(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
-                  bool skip_vector_layers, bool keep_transparency, bool opaque_result) {
+                     bool skip_vector_layers, bool keep_transparency, bool opaque_result) {
   if (!p || !out || count <= 0) return;
   std::fill(out, out + count, 0xFFFFFFFFu);
   const bool base_hidden = Hidden(p);
@@ -293,9 +313,96 @@ void composite_layer_column(picture* p, int16_t y, int16_t x, int16_t count, uin
   CompositeColumn(p, nullptr, false, y, x, count, out, skip_vector_layers);
 }
 
-void composite_column_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x,
-                                  int16_t count, uint32_t* out) {
+void composite_column_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t count,
+                                  uint32_t* out) {
   CompositeColumn(p, stop, true, y, x, count, out, false);
+}
+
+void composite_rect_rows(picture* p, uint32_t* out, int16_t rows, int16_t row_length,
+                         const QDRect& rect) {
+  if (!p || !out || rows <= 0 || row_length <= 0) return;
+  const int16_t width = int16_t(std::min<int32_t>(rect.right - rect.left, row_length));
+  if (width <= 0) return;
+  LineOptions o;
+  o.render_caches_and_masks = true;
+  o.layer_frame_prologue = true;
+  o.clear_full_composite = true;
+  o.shapes_by_renderer = true;
+  for (int32_t y = rect.top, i = 0; y < rect.bottom && i < rows; ++y, ++i) {
+    uint32_t* row = out + int32_t(i) * row_length;
+    std::fill(row, row + width, 0xFFFFFFFFu);
+    get_layer_row_wet_paint(p, int16_t(y), rect.left, width, row);
+    DrawLayers(p, o, int16_t(y), rect.left, width, row);
+    shade_composited_row(p, nullptr, int16_t(y), rect.left, width, row, true);
+  }
+}
+
+namespace {
+
+// The picture's own 2 x 2 sample at a 16.16 point of its frame, with wet
+// paint (or as the grey of its top bytes).
+bool SampleQuad(picture* p, int32_t x, int32_t y, bool base, uint32_t top[2], uint32_t bottom[2],
+                uint16_t* fx, uint16_t* fy) {
+  const SampleLayer v = sample_layer_of(p);
+  if (!fetch_plane_2x2(&v, kPlaneColour, x, y, nullptr, nullptr, top, bottom, fx, fy)) return false;
+  if (base && p->full_composite) {
+    for (uint32_t* px : {&top[0], &top[1], &bottom[0], &bottom[1]}) *px = (*px >> 24) * 0x010101u;
+    return true;
+  }
+  if (p->wet_paint_state && v.wet) {
+    uint32_t wt[2], wb[2];
+    uint16_t wx, wy;
+    if (fetch_plane_2x2(&v, kPlaneWet, x, y, nullptr, nullptr, wt, wb, &wx, &wy)) {
+      const float fringe = float(wet_fringe_amount()) / 65536.0f;
+      if (base) {
+        Renderer::applyWetPaint(top, wt, 2, fringe);
+        Renderer::applyWetPaint(bottom, wb, 2, fringe);
+      } else {
+        Renderer::applyWetPaintLayer(top, wt, 2, fringe);
+        Renderer::applyWetPaintLayer(bottom, wb, 2, fringe);
+      }
+    }
+  }
+  return true;
+}
+
+void QuadOver(picture* l, int32_t x, int32_t y, uint32_t upper[2], uint32_t lower[2]) {
+  const int32_t lx = x - int32_t(l->origin_h) * 65536, ly = y - int32_t(l->origin_v) * 65536;
+  uint32_t t[2], b[2];
+  uint16_t fx, fy;
+  if (!SampleQuad(l, lx, ly, false, t, b, &fx, &fy)) return;
+  select_layer_composite_kernel(l, false);
+  CallCompositePrologue(GetRIPGlobals(), (lx + 0x8000) >> 16, (ly + 0x8000) >> 16);
+  CompositeKernel k = GetCompositeKernel(GetRIPGlobals());
+  k(upper, t, 2);
+  k(lower, b, 2);
+}
+
+}  // namespace
+
+bool composite_sample_quad(picture* p, cruiser* stop, int32_t x, int32_t y, uint32_t upper[2],
+                           uint32_t lower[2], uint16_t* fx, uint16_t* fy) {
+  if (!p || !SampleQuad(p, x, y, true, upper, lower, fx, fy)) return false;
+  if (list_is_empty(&p->children)) return true;
+  LayerIterator it;
+  layer_iter_init(&it, &p->children, false, true);
+  for (cruiser* l = layer_iter_next(&it); l && l != stop; l = layer_iter_next(&it)) {
+    if (Hidden(l) || l->kind == kFloaterGroup || l->kind == kFloaterText) continue;
+    // Only layers whose bounds hold the point: a layer elsewhere would
+    // otherwise be sampled at its clamped edge.
+    if (!(int64_t(l->bounds.left) * 65536 <= x && x < int64_t(l->bounds.right) * 65536 &&
+          int64_t(l->bounds.top) * 65536 <= y && y < int64_t(l->bounds.bottom) * 65536))
+      continue;
+    if (l->kind == kFloaterShape) {
+      // A read never renders: the shape contributes the rasters it has.
+      shape* sh = static_cast<shape*>(l);
+      if (sh->fill_raster) QuadOver(sh->fill_raster, x, y, upper, lower);
+      if (sh->stroke_raster) QuadOver(sh->stroke_raster, x, y, upper, lower);
+      continue;
+    }
+    if (picture* lp = dynamic_cast<picture*>(l)) QuadOver(lp, x, y, upper, lower);
+  }
+  return true;
 }
 
 void install_row_compositing() {

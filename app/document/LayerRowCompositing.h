@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "rip/GeometryTypes.h"
+
 class cruiser;
 class picture;
 
@@ -47,8 +49,26 @@ void composite_row_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x, 
 // render caches and masks, shaded per pixel through the lighting map.
 void composite_layer_column(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
                             bool skip_vector_layers);
-void composite_column_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x,
-                                  int16_t count, uint32_t* out);
+void composite_column_below_layer(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t count,
+                                  uint32_t* out);
+
+// Every row of `rect` (canvas {top, left, bottom, right}) into consecutive
+// rows of `out`, `row_length` pixels apart (at most `rows` rows): base rows
+// with wet paint (hidden flag ignored), every layer over the part it covers
+// with render caches and masks, each layer's kernel selected with its
+// full-composite byte cleared; shapes always through the shape renderer;
+// opaque impasto per row.
+void composite_rect_rows(picture* p, uint32_t* out, int16_t rows, int16_t row_length,
+                         const QDRect& rect);
+
+// The 2 x 2 neighbourhood at 16.16 (x, y) composited through the picture and
+// its layers below `stop`: the upper and lower pairs and the sample's 15-bit
+// fractions. With the picture's full-composite byte set its pixels read as
+// the grey of their top byte, otherwise with wet paint. Groups and text are
+// skipped; shapes contribute the rasters they have. No impasto. False when
+// the picture's neighbourhood cannot be read.
+bool composite_sample_quad(picture* p, cruiser* stop, int32_t x, int32_t y, uint32_t upper[2],
+                           uint32_t lower[2], uint16_t* fx, uint16_t* fy);
 
 // Installs composite_layer_row and the impasto cache reset into the document
 // services table, for the code below this one (clipped output rows).

@@ -12,7 +12,9 @@
 
 namespace {
 
-inline bool Hidden(const cruiser* f) { return (f->flags & kFloaterHidden) != 0; }
+inline bool Hidden(const cruiser* f) {
+  return (f->flags & kFloaterHidden) != 0;
+}
 
 inline bool Contains(const QDRect& r, int32_t x, int32_t y) {
   return r.top <= y && y < r.bottom && r.left <= x && x < r.right;
@@ -36,7 +38,8 @@ void CompositeShapePoint(shape* sh, int32_t x, int32_t y, uint32_t* result) {
   const CompositingServices& s = compositing_services();
   const LongPoint fixed{x * 65536 + 0x8000, y * 65536 + 0x8000};
   if (sh->fill_raster) {
-    composite_pixel_with_layer_kernel(sh->fill_raster, result, PixelAtCanvas(sh->fill_raster, x, y));
+    composite_pixel_with_layer_kernel(sh->fill_raster, result,
+                                      PixelAtCanvas(sh->fill_raster, x, y));
   } else if ((sh->flags & kFloaterShapeFilled) && s.shape_fill_contains_point &&
              s.shape_fill_contains_point(fixed, sh)) {
     composite_pixel_with_shape_kernel(sh, result, sh->fill_colour, false);
@@ -51,8 +54,7 @@ void CompositeShapePoint(shape* sh, int32_t x, int32_t y, uint32_t* result) {
 }
 
 // The canvas and the visible layers up to `stop` at canvas point (x, y).
-uint32_t CompositePoint(canvas* doc, const cruiser* stop, int16_t x, int16_t y,
-                        bool draw_text) {
+uint32_t CompositePoint(canvas* doc, const cruiser* stop, int16_t x, int16_t y, bool draw_text) {
   uint32_t result = get_layer_display_pixel(doc, x, y);
   if (list_is_empty(&doc->children)) return result;
   LayerIterator it;
@@ -106,8 +108,7 @@ void CompositePairs(const picture* p, int32_t x, int32_t y, uint32_t top[2], uin
 bool CompositeQuad(canvas* doc, const cruiser* stop, int32_t x, int32_t y, uint32_t top[2],
                    uint32_t bottom[2], uint16_t* fx, uint16_t* fy) {
   const SampleLayer c = sample_layer_of(doc);
-  if (!fetch_plane_2x2(&c, kPlaneColour, x, y, nullptr, nullptr, top, bottom, fx, fy))
-    return false;
+  if (!fetch_plane_2x2(&c, kPlaneColour, x, y, nullptr, nullptr, top, bottom, fx, fy)) return false;
   if (list_is_empty(&doc->children)) return true;
   LayerIterator it;
   layer_iter_init(&it, &doc->children, false, true);
@@ -164,8 +165,7 @@ uint32_t get_layer_display_pixel(picture* l, int16_t x, int16_t y) {
   return c;
 }
 
-void composite_pixel_with_layer_kernel(const picture* l, uint32_t* destination,
-                                       uint32_t source) {
+void composite_pixel_with_layer_kernel(const picture* l, uint32_t* destination, uint32_t source) {
   if (!l || !destination) return;
   select_layer_composite_kernel(l, false);
   GetCompositeKernel(GetRIPGlobals())(destination, &source, 1);
@@ -185,10 +185,10 @@ uint32_t get_composite_pixel(canvas* doc, int16_t x, int16_t y) {
 uint32_t get_composite_pixel_avg(canvas* doc, int16_t x, int16_t y, int32_t radius) {
   if (radius < kFivePointRadius) return get_composite_pixel(doc, x, y);
   const int16_t d = five_point_step(radius);
-  const uint32_t c[5] = {get_composite_pixel(doc, x, y), get_composite_pixel(doc, int16_t(x - d), y),
-                         get_composite_pixel(doc, int16_t(x + d), y),
-                         get_composite_pixel(doc, x, int16_t(y - d)),
-                         get_composite_pixel(doc, x, int16_t(y + d))};
+  const uint32_t c[5] = {
+      get_composite_pixel(doc, x, y), get_composite_pixel(doc, int16_t(x - d), y),
+      get_composite_pixel(doc, int16_t(x + d), y), get_composite_pixel(doc, x, int16_t(y - d)),
+      get_composite_pixel(doc, x, int16_t(y + d))};
   return five_point_colour_mean(c);
 }
 

@@ -30,18 +30,26 @@ CompositeBuffers* Buffers() {
   return &composite_buffers();
 }
 
-inline bool IsCanvas(const picture* p) { return dynamic_cast<const canvas*>(p) != nullptr; }
+inline bool IsCanvas(const picture* p) {
+  return dynamic_cast<const canvas*>(p) != nullptr;
+}
 
 inline int16_t DepthMethod(const picture* p) {
   const layer* l = dynamic_cast<const layer*>(p);
   return l ? l->depth_method : 0;
 }
 
-inline bool Hidden(const cruiser* f) { return (f->flags & kFloaterHidden) != 0; }
+inline bool Hidden(const cruiser* f) {
+  return (f->flags & kFloaterHidden) != 0;
+}
 
-inline float Fringe() { return float(state().wet_fringe) / 65536.0f; }
+inline float Fringe() {
+  return float(state().wet_fringe) / 65536.0f;
+}
 
-WetPaintRecord* WetRecord(const picture* p) { return p->wet_paint_state; }
+WetPaintRecord* WetRecord(const picture* p) {
+  return p->wet_paint_state;
+}
 
 bool IsDry(const WetPaintRecord* r) {
   const CompositingServices& s = compositing_services();
@@ -77,8 +85,7 @@ Renderer::CEmap* ShadingMap(const picture* p) {
 }
 
 // Shape and text layers drawn into a combined depth line.
-void DrawVectorIntoDepth(cruiser* l, int16_t y, int16_t x, int16_t n, bool column,
-                         uint32_t* out) {
+void DrawVectorIntoDepth(cruiser* l, int16_t y, int16_t x, int16_t n, bool column, uint32_t* out) {
   const CompositingServices& s = compositing_services();
   const QDRect line = column ? QDRect{y, x, int16_t(y + n), int16_t(x + 1)}
                              : QDRect{y, x, int16_t(y + 1), int16_t(x + n)};
@@ -120,8 +127,8 @@ void CompositeDepthLine(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t
   for (cruiser* l = layer_iter_next(&it); l && l != stop; l = layer_iter_next(&it)) {
     if (Hidden(l)) continue;
     picture* lp = dynamic_cast<picture*>(l);
-    const bool combines = lp && (l->kind == kFloaterPixel || l->kind == kFloaterPlugin) &&
-                          lp->depth_plane.IsValid();
+    const bool combines =
+        lp && (l->kind == kFloaterPixel || l->kind == kFloaterPlugin) && lp->depth_plane.IsValid();
     if (combines) {
       ReadLine(lp->depth_plane.GetPicture(), column, y - l->origin_v, x - l->origin_h, n,
                b->layer_row, true, Renderer::kNeutralHeight);
@@ -218,8 +225,12 @@ bool clip_layer_span(const cruiser* l, int16_t y, int16_t x, int16_t count, bool
   return true;
 }
 
-int32_t wet_fringe_amount() { return state().wet_fringe; }
-void set_wet_fringe_amount(int32_t amount) { state().wet_fringe = amount; }
+int32_t wet_fringe_amount() {
+  return state().wet_fringe;
+}
+void set_wet_fringe_amount(int32_t amount) {
+  state().wet_fringe = amount;
+}
 
 void apply_wet_paint_span(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* pixels,
                           bool canvas_form) {
@@ -347,6 +358,10 @@ int32_t reset_impasto_line_cache() {
   return -1;
 }
 
-ImpastoLineCache impasto_line_cache() { return state().cache; }
+ImpastoLineCache impasto_line_cache() {
+  return state().cache;
+}
 
-void reset_wet_depth_state() { state() = WetDepthState{}; }
+void reset_wet_depth_state() {
+  state() = WetDepthState{};
+}

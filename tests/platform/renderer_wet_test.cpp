@@ -3,8 +3,8 @@
 // visibility bytes weigh the shading.
 #include <vector>
 
-#include "platform/renderer.h"
 #include <gtest/gtest.h>
+#include "platform/renderer.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(RendererImpasto, SlopesShadeWeighedByVisibility) {
   for (int k = 0; k < 24; k += 8) {
     const int32_t g = 0x80, f = int32_t((full[1] >> k) & 0xFF), h = int32_t((half[1] >> k) & 0xFF);
     EXPECT_EQ(h, g + (((f - g) * 128) >= 0 ? ((f - g) * 128 + 127) / 255
-                                            : -((-(f - g) * 128 + 127) / 255)));
+                                           : -((-(f - g) * 128 + 127) / 255)));
   }
   // The column path computes the same normal and shade as the row path.
   uint32_t n = 0;

@@ -14,7 +14,9 @@ namespace {
 using tiletest::PicturePtr;
 
 constexpr int32_t kCentre = 0x8000;
-inline int32_t At(int i) { return i * 65536 + kCentre; }
+inline int32_t At(int i) {
+  return i * 65536 + kCentre;
+}
 
 // The cubic weights as the resampling code builds them (the real builder
 // lives above the raster library).
@@ -231,8 +233,7 @@ TEST_F(SamplingTest, TransparencyAwareSampler) {
   inv.inverted_transparency = 1;
   Put(q, 1, 2, 0xFF336699);
   EXPECT_EQ(sample_layer_bilinear_transparent(&inv, At(3), At(0)), 0x00000000u);
-  EXPECT_EQ(sample_layer_bilinear_transparent(&inv, At(1), At(1) + 0x8000) & 0xFFFFFF,
-            0x336699u);
+  EXPECT_EQ(sample_layer_bilinear_transparent(&inv, At(1), At(1) + 0x8000) & 0xFFFFFF, 0x336699u);
 }
 
 TEST_F(SamplingTest, EightFourSamplers) {
@@ -291,8 +292,8 @@ TEST_F(SamplingTest, Bicubic) {
       up[i][j] = 0x00FF00FF;
     }
   }
-  EXPECT_EQ(bicubic_argb(down, 0x8000, 0), 0u);           // undershoot clamped
-  EXPECT_EQ(bicubic_argb(up, 0x8000, 0), 0x00FF00FFu);    // overshoot clamped
+  EXPECT_EQ(bicubic_argb(down, 0x8000, 0), 0u);         // undershoot clamped
+  EXPECT_EQ(bicubic_argb(up, 0x8000, 0), 0x00FF00FFu);  // overshoot clamped
   // Float and unsigned kinds honour the plane's range.
   uint32_t f4[4][4];
   for (auto& row : f4) {
@@ -349,7 +350,8 @@ TEST_F(SamplingTest, SamplesAreTheSameOnAnyThreadCount) {
 #pragma omp parallel for num_threads(threads) schedule(static, 64)
     for (int i = 0; i < kN; ++i) {
       const int32_t x = int32_t((uint32_t(i) * 2654435761u) % uint32_t(kW * 65536));
-      const int32_t y = int32_t((uint32_t(i) * 40503u * 65536u + uint32_t(i)) % uint32_t(kH * 65536));
+      const int32_t y =
+          int32_t((uint32_t(i) * 40503u * 65536u + uint32_t(i)) % uint32_t(kH * 65536));
       out[size_t(i)] = (i & 1) ? sample_tile_store(&l, x, y) : sample_color_bicubic(&l, x, y);
     }
     return out;

@@ -27,4 +27,6 @@ bool build_cubic_weight_table() {
   return true;
 }
 
-const float* cubic_weight_table() { return g_table; }
+const float* cubic_weight_table() {
+  return g_table;
+}

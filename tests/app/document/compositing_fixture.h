@@ -51,7 +51,9 @@ struct Fakes {
   }
 };
 
-inline WetPaintRecord* Record(int n) { return reinterpret_cast<WetPaintRecord*>(uintptr_t(0x1000 + n)); }
+inline WetPaintRecord* Record(int n) {
+  return reinterpret_cast<WetPaintRecord*>(uintptr_t(0x1000 + n));
+}
 
 class RowCompositingTest : public tiletest::TileStoreTest {
  protected:
@@ -81,8 +83,8 @@ class RowCompositingTest : public tiletest::TileStoreTest {
     ASSERT_TRUE(ref.IsValid());
   }
   static void Put(TilePictureRef& ref, int y, int x, const Row& v) {
-    ASSERT_TRUE(PutPictureRow(ref.GetPicture(), int16_t(y), int16_t(x), int16_t(v.size()),
-                              v.data()));
+    ASSERT_TRUE(
+        PutPictureRow(ref.GetPicture(), int16_t(y), int16_t(x), int16_t(v.size()), v.data()));
   }
 
   // A document w x h whose own pixels are `base`.

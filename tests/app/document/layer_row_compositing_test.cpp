@@ -25,8 +25,8 @@ TEST_F(RowCompositingTest, LayersAreClippedToTheirBoundsInStackingOrder) {
   hidden->flags |= kFloaterHidden;
   Layer(doc_ref().doc, 3, 0, 4, 12, 0x00000000);  // bounds miss row 1
   const Row r = Composite(1, 2, 8);
-  const Row expect = {0x00FFFFFF, 0x00FF0000, 0x00FF0000, 0x000000FF, 0x000000FF,
-                      0x000000FF, 0x000000FF, 0x00FFFFFF};
+  const Row expect = {0x00FFFFFF, 0x00FF0000, 0x00FF0000, 0x000000FF,
+                      0x000000FF, 0x000000FF, 0x000000FF, 0x00FFFFFF};
   EXPECT_EQ(r, expect);
   // A span starting inside a layer reads the layer from the right column.
   PutPictureRow(doc_ref().doc->colour_plane.GetPicture(), 1, 0, 1, &expect[0]);
@@ -47,10 +47,10 @@ TEST_F(RowCompositingTest, LayerMaskScalesOpacity) {
   fakes.masks[l] = m;
   floater_render_stale(l);  // no render cache: composited itself
   const Row r = Composite(0, 0, 4);
-  EXPECT_EQ(r[0], 0x00FFFFFFu);  // mask 0 hides the layer pixel
-  EXPECT_EQ(r[1], 0x00000000u);  // mask 255 keeps it opaque
+  EXPECT_EQ(r[0], 0x00FFFFFFu);   // mask 0 hides the layer pixel
+  EXPECT_EQ(r[1], 0x00000000u);   // mask 255 keeps it opaque
   EXPECT_EQ(r[2] & 0xFF, 0x7Fu);  // about half
-  EXPECT_EQ(r[3], 0x00FFFFFFu);  // transparent stays transparent
+  EXPECT_EQ(r[3], 0x00FFFFFFu);   // transparent stays transparent
 }
 
 TEST_F(RowCompositingTest, VectorLayersAndTheSkipFlag) {
@@ -63,10 +63,10 @@ TEST_F(RowCompositingTest, VectorLayersAndTheSkipFlag) {
   doctest::set_bounds(marked, 0, 4, 2, 6);
   marked->flags |= kFloaterShapeFilled | kFloaterAsPixels;
   marked->fill_colour = 0x00222222;
-  EXPECT_EQ(Composite(0, 0, 6), (Row{0x00111111, 0x00111111, 0x00FFFFFF, 0x00FFFFFF,
-                                     0x00222222, 0x00222222}));
-  EXPECT_EQ(Composite(0, 0, 6, true), (Row{0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF,
-                                           0x00222222, 0x00222222}));
+  EXPECT_EQ(Composite(0, 0, 6),
+            (Row{0x00111111, 0x00111111, 0x00FFFFFF, 0x00FFFFFF, 0x00222222, 0x00222222}));
+  EXPECT_EQ(Composite(0, 0, 6, true),
+            (Row{0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, 0x00222222, 0x00222222}));
   // A shape with a rendered fill picture draws that picture instead.
   auto* fill = new layer();
   fill->origin_h = 0;
@@ -119,6 +119,41 @@ TEST_F(RowCompositingTest, WetPaintOnlyWhileWet) {
   EXPECT_EQ(Composite(0, 0, 3), Row(3, 0x00FFFFFF));
 }
 
+TEST_F(RowCompositingTest, RectRowsAndSampleQuads) {
+  Doc(8, 6, 0x00808080);
+  layer* l = Layer(doc_ref().doc, 1, 2, 5, 6, 0x00102030);
+  Put(l->colour_plane, 1, 0, {0x80FF0000});
+  // A rectangle is its rows, one after the other.
+  const QDRect rect{0, 1, 4, 7};
+  Row out(size_t(4 * 8), 0);
+  composite_rect_rows(doc_ref().doc, out.data(), 4, 8, rect);
+  for (int y = 0; y < 4; ++y) {
+    const Row r = Composite(y, 1, 6);
+    EXPECT_TRUE(std::equal(r.begin(), r.end(), out.begin() + y * 8)) << y;
+  }
+  // 2 x 2: on a pixel centre the pairs compose to that pixel; outside the
+  // layer's bounds only the canvas.
+  uint32_t up[2], lo[2];
+  uint16_t fx = 1, fy = 1;
+  ASSERT_TRUE(composite_sample_quad(doc_ref().doc, nullptr, 3 * 65536 + 0x8000, 2 * 65536 + 0x8000,
+                                    up, lo, &fx, &fy));
+  EXPECT_EQ(fx, 0);
+  EXPECT_EQ(fy, 0);
+  EXPECT_EQ(up[0] & 0xFFFFFF, 0x102030u);
+  ASSERT_TRUE(composite_sample_quad(doc_ref().doc, nullptr, 0x8000, 0x8000, up, lo, &fx, &fy));
+  EXPECT_EQ(up[0], 0x00808080u);
+  // Below the layer: the canvas; a full-composite picture reads as grey of
+  // its top bytes.
+  ASSERT_TRUE(composite_sample_quad(doc_ref().doc, l, 3 * 65536 + 0x8000, 2 * 65536 + 0x8000, up,
+                                    lo, &fx, &fy));
+  EXPECT_EQ(up[0], 0x00808080u);
+  doc_ref().doc->full_composite = 1;
+  PutPictureRow(doc_ref().doc->colour_plane.GetPicture(), 0, 0, 1,
+                std::vector<uint32_t>{0x40000000}.data());
+  ASSERT_TRUE(composite_sample_quad(doc_ref().doc, l, 0x8000, 0x8000, up, lo, &fx, &fy));
+  EXPECT_EQ(up[0], 0x00404040u);
+}
+
 // --- Depth rows and impasto --------------------------------------------------
 
 class ImpastoTest : public RowCompositingTest {
@@ -169,8 +204,7 @@ TEST_F(ImpastoTest, VisibilityUnderLayers) {
   d->depth_method = 1;
   Row depth(6);
   composite_depth_row(doc_ref().doc, nullptr, 2, 0, 6, depth.data());
-  EXPECT_EQ(depth, (Row{0xFF080000, 0xFF080000, 0x00080000, 0x00080000, 0xFF080000,
-                        0xFF080000}));
+  EXPECT_EQ(depth, (Row{0xFF080000, 0xFF080000, 0x00080000, 0x00080000, 0xFF080000, 0xFF080000}));
   // Visibility starts low under an opaque layer, then a layer with depth
   // raises it to its own opacity.
   layer* top = Layer(doc_ref().doc, 0, 2, 6, 3, 0x40000000);

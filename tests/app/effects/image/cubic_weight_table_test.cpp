@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "rip/SubpixelSampling.h"
 #include <gtest/gtest.h>
+#include "rip/SubpixelSampling.h"
 
 namespace {
 
