@@ -27,6 +27,7 @@ struct AutoPaintObject;
 struct ImpastoMap;
 struct SelectionObject;
 struct GuideSettings;
+struct TilePicture;
 class picture;
 class layer;
 class canvas;
@@ -216,6 +217,9 @@ struct DocumentServices {
     // Pushes an undo entry of kind 30 with the operation for the picture (the
     // current one when null); null when undo is off or memory is short.
     base_undo_stack_entry* (*prepare_undo)(int16_t operation, canvas* picture) = nullptr;
+    // The saved colour plane of an undo entry (the tiles saved so far), or
+    // null when it has none.
+    TilePicture* (*saved_colour_plane)(base_undo_stack_entry* entry) = nullptr;
     // Undoes the newest entry of the current picture.
     void (*undo_command)(bool flag) = nullptr;
   } model;

@@ -6,7 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "app/document/DocumentServices.h"
 #include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 
@@ -217,4 +219,29 @@ void copy_plane_rect_masked(const QDRect& source, int16_t h, int16_t v, uint32_t
   }
   delete[] s_row;
   delete[] d_row;
+}
+
+void read_row_before_change(canvas* document, int16_t y, int16_t x, int16_t count,
+                            uint32_t* buffer) {
+  if (document == nullptr || buffer == nullptr || count <= 0) return;
+  auto* entry = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
+  picture* target = entry != nullptr ? entry->target : nullptr;
+  if (target == nullptr) {
+    if (TilePicture* live = colour_of(document)) ReadPictureRow(live, y, x, count, buffer);
+    return;
+  }
+  TilePictureRef& plane =
+      target->kind == kFloaterWaterColour ? target->wet_plane : target->colour_plane;
+  if (!plane.IsValid()) return;
+  DocumentServices& s = document_services();
+  TilePicture* saved =
+      s.model.saved_colour_plane != nullptr ? s.model.saved_colour_plane(entry) : nullptr;
+  if (saved != nullptr)
+    ReadRowPreferSaved(saved, plane.GetPicture(), y, x, count, buffer);
+  else
+    ReadPictureRow(plane.GetPicture(), y, x, count, buffer);
+}
+
+void adopt_plane(TilePictureRef& plane) {
+  if (TilePicture* t = plane.GetPicture()) RebindPictureTiles(t);
 }

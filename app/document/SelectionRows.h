@@ -19,6 +19,7 @@
 
 class picture;
 class canvas;
+class TilePictureRef;
 
 // Makes the per-thread buffer table (once, sized by the thread count at that
 // moment); the buffers themselves stay null until ensure_row_buffers.
@@ -61,3 +62,16 @@ bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count,
 // gives the same result as through a separate buffer.
 void copy_plane_rect_masked(const QDRect& source, int16_t h, int16_t v, uint32_t mask,
                             picture* from, picture* to);
+
+// `count` pixels of the document's row y from column x as they were when its
+// current undo entry was prepared: tiles the entry has saved come from its
+// saved colour plane, the others from the live plane of the entry's target
+// (its wet plane for a watercolour layer). Without an entry holding a target
+// the document's own row is read as it is.
+void read_row_before_change(canvas* document, int16_t y, int16_t x, int16_t count,
+                            uint32_t* buffer);
+
+// Makes every loaded tile of the plane's tile picture point back at it. The
+// owner word of a plane handle is given when the plane is created.
+void adopt_plane(TilePictureRef& plane);
+// (reserve_tile_memory is in FloaterGeometry.h.)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picture_fixture.h"
+#include "app/document/UndoEntry.h"
 #include "rip/PackedColour.h"
 
 namespace {
@@ -146,6 +147,41 @@ TEST_F(SelectionRowsTest, MaskedCopyWithinOnePictureMatchesABuffer) {
           << y << "," << x;
   // Clipped at the far edges: columns 37..39 only.
   EXPECT_EQ(Pixel(c->colour_plane, 15, 39), ((15 * 1000u) & 0xFFFF0000u) | ((5 * 1000u + 36) & 0xFFFFu));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionRowsTest, RowBeforeChangePrefersSavedTiles) {
+  canvas* c = Doc(10, 500, 0x01);
+  layer* target = new_layer(10, 500, 0x02);
+  struct entry_t : undo_stack_entry {
+    void undo() override {}
+    void redo() override {}
+    void close() override {}
+    void exchange() override {}
+  };
+  uint32_t row[2];
+  read_row_before_change(c, 0, 239, 2, row);  // no entry: the document as it is
+  EXPECT_EQ(row[0], 0x01u);
+
+  auto* e = new entry_t();
+  e->target = target;
+  list_insert_after(&c->undo_list, &e->link);
+  static TilePictureRef saved;
+  ASSERT_TRUE(saved.Create(nullptr, 500, 10, 0x02, kPixelARGB, 1, 0, 0));
+  CopyPictureTile(target->colour_plane.GetPicture(), saved.GetPicture(), 0, 0);
+  uint32_t changed[2] = {0x77, 0x77};
+  WritePictureRow(target->colour_plane.GetPicture(), 0, 239, 2, changed);
+  document_services().model.saved_colour_plane = [](base_undo_stack_entry*) {
+    return saved.GetPicture();
+  };
+  read_row_before_change(c, 0, 239, 2, row);
+  EXPECT_EQ(row[0], 0x02u);  // tile 0 was saved before the change
+  EXPECT_EQ(row[1], 0x77u);  // tile 1 was not
+  saved.Release();
+  release_picture(target);
 }
 
 }  // namespace
