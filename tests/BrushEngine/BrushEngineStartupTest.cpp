@@ -175,6 +175,23 @@ TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
   EXPECT_EQ(engine_startup_missing(), 7u);  // no rake, dab method or per-thread owners yet
 }
 
+TEST_F(BrushEngineStartupTest, ShippedResourceFileHoldsThePattern) {
+  TVXStringUTF8 p;
+  p.AssignUTF8((std::string(BW_SOURCE_RESOURCES) + "/Brushwerk.rsrc").c_str());
+  const ResFileRefNum shipped = OpenResFileAtPath(p, kResPermRead, true);
+  ASSERT_GT(shipped, 0);
+  ASSERT_EQ(load_static_bristle_pattern(shipped), 1);
+  const BristlePattern& pattern = static_bristle_pattern();
+  EXPECT_EQ(pattern.count, 256);
+  EXPECT_EQ(pattern.count_root, 16.0);
+  EXPECT_GT(pattern.mean_size, 0.03);
+  EXPECT_LT(pattern.mean_size, 0.09);
+  for (int i = 0; i < pattern.count; ++i) {
+    ASSERT_GE(pattern.entries[size_t(i)].x, 0.0);
+    ASSERT_LT(pattern.entries[size_t(i)].x, 1.0);
+  }
+}
+
 TEST_F(BrushEngineStartupTest, StartUpFailsWithoutThePattern) {
   host_.app_file = 0;
   host_.Install();
