@@ -1,0 +1,107 @@
+// Document row compositing: rows a second for a 4,000-pixel row over 1, 4
+// and 16 pixel layers, with and without a layer mask on every layer, with
+// and without impasto shading. The floor is reading 4 bytes a pixel of every
+// covering layer; impasto adds one combined depth row a row (the line cache
+// keeps the previous one).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/document/CompositingServices.h"
+#include "app/document/FloaterGeometry.h"
+#include "app/document/LayerRowCompositing.h"
+#include "app/document/Picture.h"
+#include "app/document/WetDepthRows.h"
+#include "platform/renderer.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 240;
+
+struct Scene {
+  canvas* doc = nullptr;
+  TilePicture* mask = nullptr;
+  Renderer::CEmap map;
+};
+
+Scene* g_scene = nullptr;
+
+bool FakeMask(const cruiser*, LayerMaskPlane* out) {
+  out->plane = g_scene->mask;
+  out->h = 0;
+  out->v = 0;
+  return true;
+}
+
+Renderer::CEmap* Map(const canvas*) {
+  return &g_scene->map;
+}
+
+void Fill(TilePictureRef& ref, uint32_t salt) {
+  std::vector<uint32_t> row(kWidth);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x)
+      row[size_t(x)] = (uint32_t(x * 2654435761u) ^ salt) & 0x7FFFFFFF;
+    PutPictureRow(ref.GetPicture(), int16_t(y), 0, kWidth, row.data());
+  }
+}
+
+Scene* Build(int layers, bool impasto) {
+  ResetTileStoreForTesting();
+  GetTileManager()->max_tiles = 2000;
+  alloc_composite_buffers();
+  auto* s = new Scene;
+  s->doc = new canvas();
+  s->doc->width = kWidth;
+  s->doc->height = kHeight;
+  s->doc->bounds = QDRect{0, 0, kHeight, kWidth};
+  s->doc->colour_plane.Create(nullptr, kWidth, kHeight, 0x00FFFFFF, kPixelARGB, 0, 0, 0);
+  if (impasto) {
+    s->doc->depth_plane.Create(nullptr, kWidth, kHeight, 0x080000, kPixelARGB, 0, 0, 0);
+    Fill(s->doc->depth_plane, 7);
+    s->doc->impasto_shown = 1;
+    s->doc->emap = reinterpret_cast<ImpastoMap*>(&s->map);
+  }
+  for (int i = 0; i < layers; ++i) {
+    auto* l = new layer();
+    l->bounds = QDRect{0, 0, kHeight, kWidth};
+    l->width = kWidth;
+    l->height = kHeight;
+    l->layer_opacity = 0xC000;
+    l->colour_plane.Create(nullptr, kWidth, kHeight, 0, kPixelARGB, 0, 0, 0);
+    Fill(l->colour_plane, uint32_t(i) * 77);
+    append_child(s->doc, l);
+  }
+  s->mask = CreateTilePicture(kWidth / 4, kHeight, 0x80808080, kPixelARGB, 0, 0);
+  return s;
+}
+
+// range(0): layers; range(1): mask; range(2): impasto.
+void BM_CompositeRow(benchmark::State& st) {
+  g_scene = Build(int(st.range(0)), st.range(2) != 0);
+  reset_compositing_services();
+  if (st.range(1)) compositing_services().layer_mask = &FakeMask;
+  compositing_services().lighting_map = &Map;
+  std::vector<uint32_t> out(kWidth);
+  reset_impasto_line_cache();
+  int y = 0;
+  for (auto _ : st) {
+    composite_layer_row(g_scene->doc, int16_t(y), 0, kWidth, out.data(), false, false, false);
+    benchmark::DoNotOptimize(out.data());
+    if (++y == kHeight) y = 0;  // top to bottom, as the exporters go
+  }
+  st.SetItemsProcessed(st.iterations());
+  g_scene->doc->emap = nullptr;
+  release_picture(g_scene->doc);
+  FreeTilePicture(g_scene->mask);
+  delete g_scene;
+  g_scene = nullptr;
+  reset_compositing_services();
+}
+BENCHMARK(BM_CompositeRow)
+    ->ArgsProduct({{1, 4, 16}, {0, 1}, {0, 1}})
+    ->ArgNames({"layers", "mask", "impasto"});
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Sub-pixel samplers: millions of samples a second, bilinear and bicubic, in
+// scanline order (neighbouring positions, tile memory stays in L1) and in
+// random order (a cache and TLB miss per sample), on 1 and 8 threads.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <vector>
+
+#include "app/effects/image/CubicWeightTable.h"
+#include "rip/PicDB.h"
+#include "rip/SubpixelSampling.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int kSize = 2400;  // 10 x 10 tiles, about 23 MB resident
+
+const SampleLayer& Layer() {
+  static SampleLayer l = [] {
+    ResetTileStoreForTesting();
+    GetTileManager()->max_tiles = 400;
+    build_cubic_weight_table();
+    TilePicture* p = CreateTilePicture(kSize, kSize, 0, kPixelARGB, 0, 0);
+    std::vector<uint32_t> row(kSize);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) row[size_t(x)] = uint32_t(x * 0x9E3779B1u ^ y * 0x85EBCA77u);
+      PutPictureRow(p, int16_t(y), 0, kSize, row.data());
+    }
+    SampleLayer s;
+    s.width = kSize;
+    s.height = kSize;
+    s.colour = p;
+    return s;
+  }();
+  return l;
+}
+
+// Positions: scanline steps of 0.37 pixel along rows, or a fixed random set.
+std::vector<LongPoint> Positions(bool random, int n) {
+  std::vector<LongPoint> pts(static_cast<size_t>(n));
+  uint32_t h = 12345;
+  for (int i = 0; i < n; ++i) {
+    if (random) {
+      h = h * 1664525u + 1013904223u;
+      const int32_t x = int32_t(h % uint32_t(kSize * 65536));
+      h = h * 1664525u + 1013904223u;
+      pts[size_t(i)] = {x, int32_t(h % uint32_t(kSize * 65536))};
+    } else {
+      const int64_t s = int64_t(i) * 24248;  // 0.37 px
+      pts[size_t(i)] = {int32_t(s % (int64_t(kSize) * 65536)),
+                        int32_t((s / (int64_t(kSize) * 65536)) * 65536 + 0x4000)};
+    }
+  }
+  return pts;
+}
+
+// range(0): 0 bilinear, 1 bicubic; range(1): 0 scanline, 1 random;
+// range(2): threads.
+void BM_Sample(benchmark::State& st) {
+  const SampleLayer& l = Layer();
+  const bool cubic = st.range(0) != 0;
+  const int threads = int(st.range(2));
+  constexpr int kN = 1 << 18;
+  static const std::vector<LongPoint> scan = Positions(false, kN);
+  static const std::vector<LongPoint> rnd = Positions(true, kN);
+  const std::vector<LongPoint>& pts = st.range(1) ? rnd : scan;
+  uint32_t sink = 0;
+  for (auto _ : st) {
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(^ : sink)
+    for (int i = 0; i < kN; ++i) {
+      const LongPoint p = pts[size_t(i)];
+      sink ^= cubic ? sample_color_bicubic(&l, p.x, p.y) : sample_tile_store(&l, p.x, p.y);
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  st.SetItemsProcessed(st.iterations() * kN);
+}
+BENCHMARK(BM_Sample)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 8}})
+    ->ArgNames({"cubic", "random", "threads"})
+    ->UseRealTime();
+
+}  // namespace
