@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picture_fixture.h"
+#include "app/document/ThreadScratch.h"
 #include "app/document/UndoEntry.h"
 #include "rip/PackedColour.h"
 
@@ -182,6 +183,26 @@ TEST_F(SelectionRowsTest, RowBeforeChangePrefersSavedTiles) {
   EXPECT_EQ(row[1], 0x77u);  // tile 1 was not
   saved.Release();
   release_picture(target);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(SelectionRowsTest, EachThreadHasItsOwnTilePixmap) {
+  ASSERT_TRUE(init_thread_pixmaps());
+  ASSERT_NE(thread_tile_pixmap(), nullptr);
+  EXPECT_EQ(thread_tile_pixmap()->width, 240);
+  EXPECT_EQ(buffer_less_pixmap()->data, nullptr);
+  std::vector<PixmapDescriptor*> seen(size_t(omp_get_max_threads()), nullptr);
+#pragma omp parallel
+  seen[size_t(omp_get_thread_num())] = thread_tile_pixmap();
+  for (size_t i = 0; i < seen.size(); ++i)
+    for (size_t j = i + 1; j < seen.size(); ++j) EXPECT_NE(seen[i], seen[j]);
+  free_thread_scratch();
+  EXPECT_EQ(thread_tile_pixmap(), nullptr);
+  EXPECT_EQ(row_buffer_a(), nullptr);
 }
 
 }  // namespace
