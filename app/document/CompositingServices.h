@@ -56,6 +56,13 @@ struct CompositingServices {
   // set. Null: no layer has a mask.
   bool (*layer_mask)(const cruiser* floater, LayerMaskPlane* out) = nullptr;
 
+  // --- Selections: the current channel entry's kind (0 none; 2 mask
+  // channel, 3 layer transparency, 4 layer mask) and its value at a
+  // layer-local point in bits 24-31, wrapped by the layer's pattern. Null:
+  // no channel entry is current.
+  int16_t (*current_channel_kind)() = nullptr;
+  uint32_t (*channel_value_wrapped)(picture* layer, int16_t x, int16_t y) = nullptr;
+
   // --- Colour: kernel selection into the raster globals record.
   // SelectLayerCompositeKernel(layer, transparent destination): the layer's
   // opacity, full-composite byte, composite method and its four source and

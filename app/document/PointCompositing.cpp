@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "app/document/CompositingServices.h"
+#include "app/document/CurrentFloater.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/Picture.h"
 #include "app/document/WetDepthRows.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/LayerPixels.h"
+#include "rip/PackedColour.h"
+#include "rip/Pigments.h"
 
 namespace {
 
@@ -269,4 +272,102 @@ void get_composite_rgb12_fixed(canvas* doc, int32_t x, int32_t y, int32_t out[3]
   }
   bilinear_2x2_rgb12(top, bottom, fx, fy, out);
   for (int k = 0; k < 3; ++k) out[k] >>= 3;
+}
+
+namespace {
+
+inline bool ChannelIsMask(int16_t kind) {
+  return kind == 2 || kind == 3 || kind == 4;
+}
+
+inline uint32_t Grey(uint32_t v) {
+  return (v & 0xFF000000u) | ((v >> 24) * 0x010101u);
+}
+
+// A pixel in white-amount form repacked as the colour it shows.
+uint32_t WithoutWhite(uint32_t p) {
+  uint16_t w, r, g, b;
+  unpack_color_white_amount(p, &w, &r, &g, &b);
+  return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
+}
+
+struct SourceRules {
+  picture* layer;
+  canvas* doc;
+  bool is_target;
+  bool pick_up;
+  bool white;
+};
+
+// The pick-up rule: a partly transparent pixel over what lies below it.
+uint32_t PickedUp(const SourceRules& r, uint32_t p, int16_t x, int16_t y) {
+  if ((p >> 24) == 0 || !r.doc) return p;
+  uint32_t below = get_composite_pixel_below(r.doc, r.layer, int16_t(x + r.layer->origin_h),
+                                             int16_t(y + r.layer->origin_v));
+  composite_pixel_with_layer_kernel(r.layer, &below, p);
+  return below;
+}
+
+// One point's colour as the five-point mean reads it.
+uint32_t SourcePoint(const SourceRules& r, int16_t selector, int16_t x, int16_t y) {
+  const CompositingServices& s = compositing_services();
+  if (s.current_channel_kind && ChannelIsMask(s.current_channel_kind()) && s.channel_value_wrapped)
+    return Grey(s.channel_value_wrapped(r.layer, x, y));
+  const SampleLayer v = sample_layer_of(r.layer);
+  const uint32_t p = get_layer_pixel(&v, selector, x, y);
+  if (selector == kPlaneColour && r.is_target && r.pick_up) return PickedUp(r, p, x, y);
+  if (r.white) return WithoutWhite(p);
+  return p;
+}
+
+}  // namespace
+
+uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t y,
+                                int32_t radius) {
+  if (!l) return 0;
+  const CompositingServices& s = compositing_services();
+  const PigmentColourSettings* pc = pigment_colour_settings;
+  SourceRules r{l, get_current_picture(), get_paint_target() == l,
+                pc && pc->pick_up_underlying_colour, false};
+  r.white = r.is_target && pc && pc->colour_plus_white_amount;
+  const bool channel =
+      s.current_channel_kind && ChannelIsMask(s.current_channel_kind()) && s.channel_value_wrapped;
+  if (radius < kFivePointRadius) {
+    if (channel) return Grey(s.channel_value_wrapped(l, x, y));
+    const SampleLayer v = sample_layer_of(l);
+    if (selector != kPlaneColour || !r.is_target) return get_layer_pixel(&v, selector, x, y);
+    const uint32_t p = get_layer_color_pixel(&v, x, y);
+    if (r.pick_up) return PickedUp(r, p, x, y);
+    return r.white ? WithoutWhite(p) : p;
+  }
+  const int16_t* absorption = pc ? pc->absorption_table : nullptr;
+  const uint8_t* density = pc ? pc->density_table : nullptr;
+  if (!absorption || !density) return 0;
+  const int16_t d = five_point_step(radius);
+  const int16_t px[5] = {int16_t(x - d), int16_t(x + d), x, x, x};
+  const int16_t py[5] = {y, y, int16_t(y - d), int16_t(y + d), y};
+  // With the layer as target and the document's selection in use, a point
+  // counts only where the selection lets paint through; the centre counts
+  // when nothing else did.
+  const bool masked = r.is_target && r.doc && r.doc->selection_draw_mode != 0;
+  const uint32_t e = (r.doc && r.doc->mask_inverted) ? 255 : 0;
+  const SampleLayer dv = sample_layer_of(r.doc);
+  int32_t sum[3] = {0, 0, 0}, count = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (masked) {
+      const int16_t mx = channel ? px[i] : int16_t(px[i] + l->origin_h);
+      const int16_t my = channel ? py[i] : int16_t(py[i] + l->origin_v);
+      const bool lets_through = (get_layer_color_pixel(&dv, mx, my) >> 24) != e;
+      if (!lets_through && !(i == 4 && count == 0)) continue;
+    }
+    const uint32_t c = SourcePoint(r, selector, px[i], py[i]);
+    for (int k = 0; k < 3; ++k) sum[k] += absorption[(c >> (16 - 8 * k)) & 0xFF];
+    ++count;
+  }
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int32_t m = masked ? (sum[k] + (count + 1) / 2) / count : (sum[k] + 3) / 5;
+    out |= uint32_t(density[m]) << (16 - 8 * k);
+  }
+  return out;
 }

@@ -55,5 +55,12 @@ uint32_t get_layer_pixel_over_paper(canvas* document, picture* layer, int16_t x,
 // Sub-pixel composites at a 16.16 point.
 uint32_t get_composite_pixel_fixed(canvas* document, int32_t x, int32_t y);
 uint32_t get_composite_below_fixed(canvas* document, const cruiser* layer, int32_t x, int32_t y);
+// The colour a brush picks up from the layer at layer-local (x, y) with a
+// 16.16 radius: the current channel's grey, the plane's pixel, the pixel
+// over what lies below (pick-up), or the absorbance mean of five points
+// (masked by the document's selection when the layer is the paint target).
+uint32_t get_brush_source_color(picture* layer, int16_t selector, int16_t x, int16_t y,
+                                int32_t radius);
+
 // Red, green, blue as 8.4 values.
 void get_composite_rgb12_fixed(canvas* document, int32_t x, int32_t y, int32_t out[3]);

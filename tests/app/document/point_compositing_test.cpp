@@ -1,6 +1,9 @@
 // The colour a document shows at a point, whole and sub-pixel.
 #include "app/document/PointCompositing.h"
 
+#include "app/document/CurrentFloater.h"
+#include "rip/Pigments.h"
+
 #include "compositing_fixture.h"
 
 namespace {
@@ -64,6 +67,36 @@ TEST_F(PointCompositingTest, DisplayPixelCarriesWetPaint) {
   doc_ref().doc->wet_paint_state = Record(2);
   EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 1, 1), 0x000000FFu);
   EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 0, 0), 0x00FFFFFFu);  // wet word 0
+}
+
+TEST_F(PointCompositingTest, BrushSourceColour) {
+  ASSERT_TRUE(init_pigment_tables());
+  Doc(10, 10, 0x00FFFFFF);
+  layer* l = Layer(doc_ref().doc, 0, 0, 10, 10, 0x00204060);
+  Put(l->colour_plane, 5, 5, {0x80000000});
+  set_paint_target(doc_ref().doc);  // not the layer
+  // One point: the plane's pixel as stored.
+  EXPECT_EQ(get_brush_source_color(l, kPlaneColour, 5, 5, 0x10000), 0x80000000u);
+  // The layer as target with pick-up: a partly transparent pixel over what
+  // lies below it.
+  set_paint_target(l);
+  pigment_colour_settings->pick_up_underlying_colour = true;
+  const uint32_t picked = get_brush_source_color(l, kPlaneColour, 5, 5, 0x10000);
+  EXPECT_EQ(picked >> 24, 0u);
+  EXPECT_GT(picked & 0xFF, 0x70u);  // half way to the white canvas
+  pigment_colour_settings->pick_up_underlying_colour = false;
+  // Five equal points: the colour itself (absorbances undo exactly).
+  EXPECT_EQ(get_brush_source_color(l, kPlaneColour, 2, 2, 0x30000), 0x00204060u);
+  // Selection in use and every point masked: the centre alone.
+  doc_ref().doc->selection_draw_mode = 1;
+  Put(doc_ref().doc->colour_plane, 2, 2, {0x00FFFFFF});
+  Put(l->colour_plane, 2, 2, {0x00102030});
+  EXPECT_EQ(get_brush_source_color(l, kPlaneColour, 2, 2, 0x30000), 0x00102030u);
+  // The centre and one more point let through: their mean.
+  Put(doc_ref().doc->colour_plane, 2, 0, {0x01FFFFFF});
+  EXPECT_NE(get_brush_source_color(l, kPlaneColour, 2, 2, 0x30000), 0x00102030u);
+  doc_ref().doc->selection_draw_mode = 0;
+  set_paint_target(nullptr);
 }
 
 }  // namespace
