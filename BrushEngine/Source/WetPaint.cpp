@@ -5,6 +5,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "app/document/CompositingServices.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/Picture.h"
 #include "platform/renderer.h"
@@ -174,4 +175,7 @@ void destroy_wet_paint_record(WetPaintRecord* record) { delete record; }
 
 void install_wet_paint_services() {
   document_services().records.destroy_wet_paint_state = destroy_wet_paint_record;
+  compositing_services().wet_paint_is_dry = [](const WetPaintRecord* record) {
+    return wet_paint_is_dry(record) != 0;
+  };
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document/CompositingServices.h"
+#include "app/document/DocumentServices.h"
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
@@ -136,6 +138,18 @@ TEST_F(WetPaintTest, MarkerPlaneIsSeparateAndNeverScanned) {
   dry_marker_paint(&r, layer_);
   EXPECT_EQ(GetPicturePixel(m, 100, 450), 0u);
   EXPECT_EQ(r.bounds, (QDRect{9, 9, 9, 9}));  // the record is not touched
+}
+
+TEST_F(WetPaintTest, DocumentModelDestroysAndQueriesTheRecord) {
+  install_wet_paint_services();
+  auto* record = new WetPaintRecord;
+  record->dry = 0;
+  EXPECT_FALSE(compositing_services().wet_paint_is_dry(record));
+  record->dry = 1;
+  EXPECT_TRUE(compositing_services().wet_paint_is_dry(record));
+  document_services().records.destroy_wet_paint_state(record);  // freed (ASan checks)
+  reset_document_services();
+  reset_compositing_services();
 }
 
 }  // namespace
