@@ -35,6 +35,8 @@ struct LineOptions {
   bool text_flag = false;
   bool clear_full_composite = false;  // for the kernel selection only
   bool shapes_by_renderer = false;    // rasters not used
+  bool no_wet = false;
+  const PreviewPixels* preview = nullptr;  // the effect preview's target pixels
 };
 
 // The layer's kernel, with its full-composite byte cleared for the call when
@@ -147,6 +149,31 @@ void DrawText(text_cruiser* t, const LineOptions& o, int16_t y, int16_t x, int16
                       o.text_flag);
 }
 
+// The effect preview's target layer over a row span: its processed pixels
+// copied as they are (full-composite byte set, or a layer-bound channel
+// current), else given back the layer's stored top bytes and composited.
+// False when nothing was drawn.
+bool DrawPreviewTarget(picture* l, const LineOptions& o, int16_t y, int16_t x,
+                       const LayerSpan& span, uint32_t* out, uint32_t* row) {
+  const PreviewPixels& pv = *o.preview;
+  const int32_t cx0 = x + span.start;
+  const CompositingServices& s = compositing_services();
+  const bool copy =
+      l->full_composite != 0 || (s.current_channel_kind && s.current_channel_kind() == 1);
+  if (copy) {
+    for (int32_t i = 0; i < span.count; ++i)
+      if (pv.holds(cx0 + i, y)) out[span.start + i] = *pv.at(cx0 + i, y);
+    return true;
+  }
+  ReadColour(l, false, span.row, span.column, span.count, row);
+  for (int32_t i = 0; i < span.count; ++i)
+    if (pv.holds(cx0 + i, y)) row[i] = (*pv.at(cx0 + i, y) & 0xFFFFFFu) | (row[i] & 0xFF000000u);
+  SelectKernel(l, o);
+  CallCompositePrologue(GetRIPGlobals(), span.column, span.row);
+  GetCompositeKernel(GetRIPGlobals())(out + span.start, row, int16_t(span.count));
+  return true;
+}
+
 // Draws every visible layer of P (up to `stop`) over the line in `out`.
 // Returns true when a pixel layer was drawn.
 bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t count,
@@ -193,7 +220,13 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
         picture* lp = dynamic_cast<picture*>(src);
         if (!lp) break;
         uint32_t* row = b->layer_row;
-        if (o.column) {
+        if (o.preview && lp == o.preview->target && !o.column) {
+          if (DrawPreviewTarget(lp, o, y, x, span, out, row)) drew_pixels = true;
+          break;
+        }
+        if (o.no_wet) {
+          ReadColour(lp, o.column, span.row, span.column, span.count, row);
+        } else if (o.column) {
           ReadColour(lp, true, span.row, span.column, span.count, row);
           WetPaintRecord* r = lp->wet_paint_state;
           if (r && !(s.wet_paint_is_dry && s.wet_paint_is_dry(r)))
@@ -334,6 +367,52 @@ void composite_rect_rows(picture* p, uint32_t* out, int16_t rows, int16_t row_le
     get_layer_row_wet_paint(p, int16_t(y), rect.left, width, row);
     DrawLayers(p, o, int16_t(y), rect.left, width, row);
     shade_composited_row(p, nullptr, int16_t(y), rect.left, width, row, true);
+  }
+}
+
+void composite_preview_rect(picture* p, uint32_t* out, int16_t rows, int16_t row_length,
+                            const QDRect& rect, const uint32_t* processed, bool whole_layer,
+                            picture* target) {
+  if (!p || !out || rows <= 0 || row_length <= 0) return;
+  const int16_t width = int16_t(std::min<int32_t>(rect.right - rect.left, row_length));
+  if (width <= 0) return;
+  PreviewPixels pv;
+  pv.target = target;
+  pv.pixels = processed;
+  if (whole_layer && target) {
+    pv.left = target->origin_h;
+    pv.top = target->origin_v;
+    pv.width = pv.stride = target->width;
+    pv.height = target->height;
+  } else {
+    pv.left = rect.left;
+    pv.top = rect.top;
+    pv.width = width;
+    pv.height = std::min<int32_t>(rect.bottom - rect.top, rows);
+    pv.stride = row_length;
+  }
+  LineOptions o;
+  o.layer_frame_prologue = true;
+  o.no_wet = true;
+  o.preview = processed ? &pv : nullptr;
+  TilePicture* tp = p->colour_plane.GetPicture();
+  const uint32_t fill = tp ? GetPictureFillValue(tp) : 0xFFFFFFFFu;
+  for (int32_t y = rect.top, i = 0; y < rect.bottom && i < rows; ++y, ++i) {
+    uint32_t* row = out + int32_t(i) * row_length;
+    std::fill(row, row + width, fill);
+    const int32_t x0 = std::max<int32_t>(rect.left, 0);
+    const int32_t x1 = std::min<int32_t>(rect.left + width, p->width);
+    const bool inside = y >= 0 && y < p->height && x1 > x0;
+    if (inside) {
+      uint32_t* part = row + (x0 - rect.left);
+      if (tp) ReadPictureRowClipped(tp, int16_t(y), int16_t(x0), int16_t(x1 - x0), part);
+      if (target == p && processed)
+        for (int32_t cx = x0; cx < x1; ++cx)
+          if (pv.holds(cx, y)) part[cx - x0] = *pv.at(cx, y);
+    }
+    DrawLayers(p, o, int16_t(y), rect.left, width, row);
+    if (inside)
+      shade_preview_row(p, pv, int16_t(y), int16_t(x0), int16_t(x1 - x0), row + (x0 - rect.left));
   }
 }
 

@@ -61,6 +61,19 @@ void composite_column_below_layer(picture* p, cruiser* stop, int16_t y, int16_t 
 void composite_rect_rows(picture* p, uint32_t* out, int16_t rows, int16_t row_length,
                          const QDRect& rect);
 
+// The effect preview of `rect`, rows like composite_rect_rows: parts outside
+// the picture in its fill value; no render caches, masks or wet paint. The
+// preview's `target` (the picture or one of its layers) shows its
+// `processed` pixels instead of its own: laid out like `out` over `rect`,
+// or with `whole_layer` over the target's whole plane (its width a row).
+// A target layer's processed pixels are copied as they are when its
+// full-composite byte is set or a layer-bound channel is current, otherwise
+// composited with the layer's stored top bytes. Opaque impasto per row from
+// the preview's depth rows.
+void composite_preview_rect(picture* p, uint32_t* out, int16_t rows, int16_t row_length,
+                            const QDRect& rect, const uint32_t* processed, bool whole_layer,
+                            picture* target);
+
 // The 2 x 2 neighbourhood at 16.16 (x, y) composited through the picture and
 // its layers below `stop`: the upper and lower pairs and the sample's 15-bit
 // fractions. With the picture's full-composite byte set its pixels read as

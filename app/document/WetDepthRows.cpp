@@ -112,7 +112,8 @@ void DrawVectorIntoDepth(cruiser* l, int16_t y, int16_t x, int16_t n, bool colum
 
 // The combined depth line: a row (y, x .. x+n-1) or a column (x, y ..).
 void CompositeDepthLine(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t n, bool column,
-                        bool own_depth_always, uint32_t* out) {
+                        bool own_depth_always, uint32_t* out,
+                        const PreviewPixels* preview = nullptr) {
   CompositeBuffers* b = Buffers();
   if (!b || n <= 0) return;
   std::fill(out, out + n, Renderer::kNeutralDepth);
@@ -151,6 +152,14 @@ void CompositeDepthLine(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t
     uint32_t* row = b->layer_row;
     ReadLine(lp->colour_plane.GetPicture(), column, span.row, span.column, span.count, row, false,
              0xFFFFFFFFu);
+    if (preview && lp == preview->target && !column) {
+      // The preview's target: top bytes from the processed pixels.
+      for (int32_t i = 0; i < span.count; ++i) {
+        const int32_t cx = x + span.start + i;
+        if (preview->holds(cx, y))
+          row[i] = (row[i] & 0xFFFFFFu) | (*preview->at(cx, y) & 0xFF000000u);
+      }
+    }
     const bool raises = combines && DepthMethod(lp) != 0;
     uint32_t* o = out + span.start;
     for (int32_t i = 0; i < span.count; ++i) {
@@ -272,6 +281,25 @@ void composite_depth_row(picture* p, cruiser* stop, int16_t y, int16_t x, int16_
 void composite_depth_column(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t count,
                             uint32_t* out) {
   if (p) CompositeDepthLine(p, stop, y, x, count, true, true, out);
+}
+
+void composite_depth_row_preview(picture* p, const PreviewPixels& preview, int16_t y, int16_t x,
+                                 int16_t count, uint32_t* out) {
+  if (p) CompositeDepthLine(p, nullptr, y, x, count, false, true, out, &preview);
+}
+
+void shade_preview_row(picture* p, const PreviewPixels& preview, int16_t y, int16_t x,
+                       int16_t count, uint32_t* out) {
+  Renderer::CEmap* map = ShadingMap(p);
+  if (!map || count <= 0) return;
+  uint32_t *cur, *prev;
+  int16_t s;
+  auto build = [&](int16_t line, int16_t first, int16_t m, uint32_t* into) {
+    composite_depth_row_preview(p, preview, line, first, m, into);
+  };
+  if (!PrepareLines(y, x, count, build, &cur, &prev, &s)) return;
+  Renderer::apply_impasto(map, out, cur, prev, count);
+  FinishLine(y, s, count);
 }
 
 void layer_depth_row(picture* l, int16_t y, int16_t x, int16_t count, uint32_t* out) {

@@ -61,6 +61,33 @@ void composite_depth_row(picture* p, cruiser* stop, int16_t y, int16_t x, int16_
 // Down column x from row y; P's own depth is added even when P is hidden.
 void composite_depth_column(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t count,
                             uint32_t* out);
+// The effect preview's processed pixels of its target floater: the pixel at
+// canvas point (x, y) is pixels[(y - top) x stride + (x - left)], for
+// points inside the width x height area from (left, top).
+struct PreviewPixels {
+  picture* target = nullptr;
+  const uint32_t* pixels = nullptr;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t stride = 0;
+  bool holds(int32_t x, int32_t y) const {
+    return pixels && x >= left && x < left + width && y >= top && y < top + height;
+  }
+  const uint32_t* at(int32_t x, int32_t y) const {
+    return pixels + (y - top) * stride + (x - left);
+  }
+};
+// composite_depth_row with P's own depth added even when P is hidden, the
+// preview's target taking the top bytes of its visibility step from the
+// processed pixels.
+void composite_depth_row_preview(picture* p, const PreviewPixels& preview, int16_t y, int16_t x,
+                                 int16_t count, uint32_t* out);
+// shade_composited_row (opaque form) with the preview's depth rows.
+void shade_preview_row(picture* p, const PreviewPixels& preview, int16_t y, int16_t x,
+                       int16_t count, uint32_t* out);
+
 // The depth row of one floater alone.
 void layer_depth_row(picture* layer, int16_t y, int16_t x, int16_t count, uint32_t* out);
 

@@ -154,6 +154,35 @@ TEST_F(RowCompositingTest, RectRowsAndSampleQuads) {
   EXPECT_EQ(up[0], 0x00404040u);
 }
 
+TEST_F(RowCompositingTest, EffectPreviewShowsTheProcessedPixels) {
+  Doc(6, 2, 0x00808080);
+  layer* l = Layer(doc_ref().doc, 0, 1, 2, 4, 0x00000000);
+  Put(l->colour_plane, 0, 2, {0xFF000000});  // canvas column 3 transparent
+  const QDRect rect{0, -1, 1, 5};            // one row, one column left of the picture
+  const Row processed(6, 0x00112233);
+  Row out(6, 0);
+  composite_preview_rect(doc_ref().doc, out.data(), 1, 6, rect, processed.data(), false, l);
+  // Outside: the fill value; over the layer: processed pixels with the
+  // layer's own transparency; elsewhere the canvas.
+  const uint32_t fill = GetPictureFillValue(doc_ref().doc->colour_plane.GetPicture());
+  EXPECT_EQ(out, (Row{fill, 0x00808080, 0x00112233, 0x00112233, 0x00808080, 0x00808080}));
+  // Full-composite target: copied as they are (transparent one included).
+  l->full_composite = 1;
+  composite_preview_rect(doc_ref().doc, out.data(), 1, 6, rect, processed.data(), false, l);
+  EXPECT_EQ(out[4], 0x00112233u);
+  l->full_composite = 0;
+  // The whole-layer layout: the target's plane, its width a row.
+  const Row plane = {0x00000001, 0x00000002, 0x00000003, 0x00000004, 0x00000005, 0x00000006};
+  composite_preview_rect(doc_ref().doc, out.data(), 1, 6, rect, plane.data(), true, l);
+  EXPECT_EQ(out[2], 0x00000001u);
+  EXPECT_EQ(out[3], 0x00000002u);
+  // The picture itself as target: its row from the processed pixels.
+  l->flags |= kFloaterHidden;
+  composite_preview_rect(doc_ref().doc, out.data(), 1, 6, rect, processed.data(), false,
+                         doc_ref().doc);
+  EXPECT_EQ(out, (Row{fill, 0x00112233, 0x00112233, 0x00112233, 0x00112233, 0x00112233}));
+}
+
 // --- Depth rows and impasto --------------------------------------------------
 
 class ImpastoTest : public RowCompositingTest {
@@ -216,6 +245,23 @@ TEST_F(ImpastoTest, VisibilityUnderLayers) {
   // Stopping below the layer leaves it out.
   composite_depth_row(doc_ref().doc, top, 2, 0, 6, depth.data());
   EXPECT_EQ(depth[2] >> 24, 0u);
+}
+
+TEST_F(ImpastoTest, LayerRowsShadeByTheirOwnDepth) {
+  layer* l = Layer(doc_ref().doc, 0, 0, 6, 6, 0x00808080);
+  Plane(l->depth_plane, 6, 6, 0x080000);
+  Put(l->depth_plane, 2, 0, Row(6, 0x0C0000));
+  Row r(6);
+  // Depth method 0: the layer's own row is not shaded.
+  get_layer_row_impasto(doc_ref().doc, l, 3, 0, 6, r.data());
+  EXPECT_EQ(r, Row(6, 0x00808080));
+  l->depth_method = 1;
+  reset_impasto_line_cache();
+  get_layer_row_impasto(doc_ref().doc, l, 3, 0, 6, r.data());
+  EXPECT_NE(r[2] & 0xFFFFFF, 0x808080u);
+  // Column 0 has no left pixel: s = 0 and the span is built as is.
+  EXPECT_EQ(impasto_line_cache().start, 0);
+  EXPECT_EQ(impasto_line_cache().count, 6);
 }
 
 TEST_F(ImpastoTest, ColumnsShadeLikeRows) {
