@@ -951,13 +951,24 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   const PenShape shape = pen_shape_of(variant);
 
   // 1. A captured dab is loaded on demand and used at once.
-  if (shape.dab_type == kDabCaptured && captured == nullptr && !shape_needs_no_pen(shape)) {
+  const bool wants_capture = shape.dab_type == kDabCaptured && !shape_needs_no_pen(shape);
+  if (wants_capture && captured == nullptr) {
     if (e.callbacks.load_captured_dab) e.callbacks.load_captured_dab();
     if (g_services.current_captured_dab) captured = g_services.current_captured_dab();
-    if (captured == nullptr || *captured == nullptr) {
-      ShowAlert(kPenCapturedDabMissing);
-      return kPenCapturedDabMissing;
-    }
+  }
+  CapturedDab dab;
+  if (captured != nullptr && *captured != nullptr) {
+    dab.pixels = reinterpret_cast<const uint8_t*>(*captured);
+    dab.width = e.globals.captured_dab_width ? *e.globals.captured_dab_width : 0;
+    dab.height = e.globals.captured_dab_height ? *e.globals.captured_dab_height : 0;
+    // A handle shorter than the size the globals give is not read past.
+    const int64_t have = bw::platform::GetHandleSize(captured);
+    if (dab.width <= 0 || dab.height <= 0 || int64_t(dab.width) * dab.height > have)
+      dab = CapturedDab{};
+  }
+  if (wants_capture && dab.pixels == nullptr) {
+    ShowAlert(kPenCapturedDabMissing);
+    return kPenCapturedDabMissing;
   }
   if (g_services.notify_brush_changed) g_services.notify_brush_changed();
   if (shape_needs_no_pen(shape)) {
@@ -994,16 +1005,6 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     if (g_services.begin_progress) g_services.begin_progress(text);
   }
 
-  CapturedDab dab;
-  if (captured != nullptr && *captured != nullptr) {
-    dab.pixels = reinterpret_cast<const uint8_t*>(*captured);
-    dab.width = e.globals.captured_dab_width ? *e.globals.captured_dab_width : 0;
-    dab.height = e.globals.captured_dab_height ? *e.globals.captured_dab_height : 0;
-    // A handle shorter than the size the globals give is not read past.
-    const int64_t have = bw::platform::GetHandleSize(captured);
-    if (dab.width <= 0 || dab.height <= 0 || int64_t(dab.width) * dab.height > have)
-      dab = CapturedDab{};
-  }
   ProgressContext progress{e.globals.prefs_resource_file ? *e.globals.prefs_resource_file
                                                           : saved_resource_file,
                            e.callbacks.update_progress};

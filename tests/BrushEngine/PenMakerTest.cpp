@@ -11,6 +11,7 @@
 #include "engine_host_fixture.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/memory.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -326,6 +327,36 @@ TEST_F(PenMakerTest, CapturedDabIsLoadedOnDemand) {
   EXPECT_EQ(At(img, 0, 0), 200);
   EXPECT_EQ(At(img, 0, 6), 0);  // outside the unit square
   bw::platform::DisposeHandle(loaded);
+}
+
+TEST_F(PenMakerTest, CapturedDabOfTheWrongSizeCountsAsMissing) {
+  FakeHost host;
+  host.variant.dab_type = kDabCaptured;
+  host.captured_width = host.captured_height = 8;  // 64 bytes wanted
+  host.Install();
+  bw::platform::Handle small = bw::platform::NewHandle(16);
+  EXPECT_EQ(MakePen(small, nullptr), kPenCapturedDabMissing);
+  EXPECT_EQ(host.alerts, std::vector<int16_t>{292});
+  bw::platform::DisposeHandle(small);
+}
+
+TEST_F(PenMakerTest, TableAboveTheMemoryShareIsRefusedAndTheOldOneKept) {
+  FakeHost host;
+  host.variant.radius = 6.0f;
+  host.Install();
+  ASSERT_EQ(MakePen(nullptr, nullptr), kPenBuilt);
+  const PenTable* old = current_pen_table();
+  ResetTileStoreForTesting();
+  GetTileManager()->max_tiles = 8;  // about 1.8 MB of tiles
+  host.variant.radius = 700.0f;     // one pen of 1,404 x 1,404 bytes is more than 80 %
+  EXPECT_EQ(MakePen(nullptr, nullptr), kPenOutOfMemory);
+  EXPECT_EQ(host.alerts, std::vector<int16_t>{11});
+  EXPECT_EQ(current_pen_table(), old);
+  EXPECT_EQ(host.built.radius, 6.0f);
+  host.variant.radius = 0.0f;  // an empty variant has no pen to make
+  ResetTileStoreForTesting();
+  EXPECT_EQ(MakePen(nullptr, nullptr), kPenOutOfMemory);
+  ResetTileStoreForTesting();
 }
 
 TEST_F(PenMakerTest, ZeroThinnessStillBuilds) {
