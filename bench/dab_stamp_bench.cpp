@@ -1,0 +1,128 @@
+// Classic dab stamping through the paint-target protocol on a 4,000 x 3,000
+// layer: per dab the rectangle, the tile walk (1 to 4 tiles), the first-touch
+// undo copy of each tile and a row procedure that lays the pen's coverage on
+// in one colour. Straight strokes of Circular pens of radius 2, 10, 50 and
+// 200 at a spacing of a quarter of the diameter; the first stroke (copies
+// made) and a repeat over the same tiles (copies already there) are measured
+// apart. Reports dabs/s and covered px/s. Single-threaded by design.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "app/document/Picture.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000;
+
+TilePicture* g_saved = nullptr;
+int64_t g_covered = 0;
+
+int16_t SaveFirstTouch(TilePicture* plane, int16_t c, int16_t r, bool save, TilePicture*) {
+  if (save && g_saved) CopyPictureTile(plane, g_saved, c, r);
+  Tile* t = FetchTile(plane, c, r, true, false);  // marks the tile changed
+  if (!t) return 1;
+  UnlockTile(t);
+  return 0;
+}
+
+// Lays the pen's coverage on in one colour: c + (paint - c) x coverage / 255.
+void PaintRows(const pen_image* pen, uint32_t offset, PlaneTileView* view, picture*, dab_state*) {
+  const int dh = int16_t(offset >> 16), dv = int16_t(offset & 0xFFFF);
+  uint32_t* px = GetTilePixels(view->tiles[0]);
+  const uint8_t* cov = pen->Coverage();
+  for (int y = std::max(0, -dv); y < pen->rows && dv + y < kTileSize; ++y) {
+    uint32_t* row = px + (dv + y) * kTileSize;
+    const uint8_t* c = cov + y * pen->columns;
+    for (int x = std::max(0, -dh); x < pen->columns && dh + x < kTileSize; ++x) {
+      const uint32_t a = c[x];
+      if (a == 0) continue;
+      const uint32_t p = row[dh + x];
+      const uint32_t g = (p >> 8) & 0xFF;
+      row[dh + x] = (p & 0xFFFF00FFu) | (((g * (255 - a) + 40 * a) / 255) << 8);
+      ++g_covered;
+    }
+  }
+}
+
+struct Scene {
+  layer* target = nullptr;
+  std::unique_ptr<PenTable> pens;
+  brush_variant variant;
+  brush_variant* variant_ptr = &variant;
+  dab_state dab{};
+  uint8_t plane_flag = 1;
+  engine_host_globals globals{};
+  engine_host_callbacks callbacks{};
+
+  explicit Scene(float radius) {
+    ResetTileStoreForTesting();
+    GetTileManager()->max_tiles = 2000;
+    target = new layer();
+    target->width = kWidth;
+    target->height = kHeight;
+    target->colour_plane.Create(target, kWidth, kHeight, int32_t(0xFFFFFFFFu), kPixelARGB, 1, 0, 0);
+    PenShape shape;
+    shape.radius = radius;
+    build_pen_table(shape, {}, static_bristle_pattern(), {}, &pens);
+    globals.current_variant = &variant_ptr;
+    globals.stroke_plane_flag = &plane_flag;
+    globals.dab_state_holder = &dab;
+    callbacks.save_tile_for_undo = SaveFirstTouch;
+    install_engine_host_tables(&globals, &callbacks);
+    engine_state().row_proc = PaintRows;
+  }
+  ~Scene() {
+    release_picture(target);
+    engine_state().reset_for_tests();
+  }
+  // One stroke across the middle: returns the number of dabs.
+  int64_t Stroke(float radius) {
+    const pen_image* pen = pens->pens[0]->phases[0];
+    const int step = std::max(1, int(radius / 2));
+    int64_t dabs = 0;
+    for (int x = 100; x < kWidth - 100; x += step, ++dabs)
+      stamp_dab_on_layer(pen, (uint32_t(x) << 16) | 1500u, nullptr, target, &dab);
+    return dabs;
+  }
+};
+
+void Run(benchmark::State& state, bool repeat) {
+  const float radius = float(state.range(0));
+  Scene scene(radius);
+  int64_t dabs = 0;
+  g_covered = 0;
+  if (repeat) scene.Stroke(radius);
+  for (auto _ : state) {
+    state.PauseTiming();
+    g_saved = CreateTilePicture(kWidth, kHeight, 0, kPixelARGB, 0, 0);
+    if (repeat) {  // the copies of this stroke's tiles are already there
+      SavePictureTiles(scene.target->colour_plane.GetPicture(), false, g_saved, 0, 0,
+                       int16_t(kHeight / kTileSize), int16_t(kWidth / kTileSize));
+    }
+    g_covered = 0;
+    state.ResumeTiming();
+    dabs += scene.Stroke(radius);
+    state.PauseTiming();
+    FreeTilePicture(g_saved);
+    g_saved = nullptr;
+    state.ResumeTiming();
+  }
+  state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
+  state.counters["px/s"] =
+      benchmark::Counter(double(g_covered) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_FirstStroke(benchmark::State& state) { Run(state, false); }
+void BM_RepeatStroke(benchmark::State& state) { Run(state, true); }
+BENCHMARK(BM_FirstStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
