@@ -28,6 +28,7 @@ struct ImpastoMap;
 struct SelectionObject;
 struct GuideSettings;
 struct TilePicture;
+struct TextAttributes;
 class picture;
 class layer;
 class canvas;
@@ -119,6 +120,8 @@ struct DocumentServices {
     TextLayerAttributes (*attributes)(const text_cruiser* text) = nullptr;
     // Rasterises the text into the destination picture.
     bool (*render_for_output)(text_cruiser* text, picture* destination) = nullptr;
+    // Destroys and frees a text layer's attributes record.
+    void (*destroy_attributes)(TextAttributes* attributes) = nullptr;
   } text;
 
   // Stroke input and tools. The tool object is opaque here.

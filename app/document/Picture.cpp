@@ -178,7 +178,12 @@ shape::~shape() {
 
 text_cruiser::text_cruiser() { kind = kFloaterText; }
 
-text_cruiser::~text_cruiser() = default;
+text_cruiser::~text_cruiser() {
+  DocumentServices& s = document_services();
+  if (text_attributes != nullptr && s.text.destroy_attributes != nullptr)
+    s.text.destroy_attributes(text_attributes);
+  text_attributes = nullptr;
+}
 
 // --- canvas ---
 
