@@ -205,3 +205,15 @@ inline bool variant_is_empty(const brush_variant& v) { return v.radius == 0.0f; 
 inline void copy_brush_variant(brush_variant* destination, const brush_variant* source) {
   if (destination != nullptr && source != nullptr && destination != source) *destination = *source;
 }
+
+// Dab-type families: "BlendCamelHair", "BlendFlat", "DigitalOilTool"; the flat
+// bristle types; the palette-knife types.
+inline bool is_blend_dab_type(const brush_variant& v) {
+  return v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26;
+}
+inline bool is_flat_dab_type(const brush_variant& v) {
+  return v.dab_type == 6 || v.dab_type == 15 || v.dab_type == 20 || v.dab_type == 25;
+}
+inline bool is_palette_knife_dab_type(const brush_variant& v) {
+  return v.dab_type == 7 || v.dab_type == 16 || v.dab_type == 21;
+}
