@@ -66,10 +66,10 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
         WetPaintRecord* record = p->wet_paint_state;
         if (pen_type <= 37) {
           record->pending = 1;
-          out->slot[3] = p->wet_paint_plane.GetPicture();
+          out->slot[3] = Valid(p->wet_paint_plane);
         } else {
           record->pending = 0;
-          out->slot[3] = p->wet_paint_plane_2.GetPicture();
+          out->slot[3] = Valid(p->wet_paint_plane_2);
         }
       }
       out->stride = 4;
