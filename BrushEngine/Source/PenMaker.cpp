@@ -555,9 +555,11 @@ PenTransform pen_angle_transform(const PenSteps& steps, int32_t theta, int32_t s
     t.inverse[1] = Div16(-s, sx);
     t.inverse[2] = Div16(s, sy);
     t.inverse[3] = Div16(c, sy);
+    // The exact inverse of the inverse, so that shapes placed with the
+    // forward matrix line up with the rendered pen also when sx != sy.
     t.forward[0] = Mul16(c, sx);
-    t.forward[1] = Mul16(s, sx);
-    t.forward[2] = Mul16(-s, sy);
+    t.forward[1] = Mul16(s, sy);
+    t.forward[2] = Mul16(-s, sx);
     t.forward[3] = Mul16(c, sy);
   } else {
     const int32_t th = steps.thinness;

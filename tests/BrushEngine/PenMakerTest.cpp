@@ -140,6 +140,51 @@ TEST_F(PenMakerTest, ThinSqueezesAreRaisedToOnePixel) {
   EXPECT_EQ(sx, 0x10000);  // the table runs from the maximum squeeze
 }
 
+TEST_F(PenMakerTest, AngleTransformsInvertEachOther) {
+  PenShape s = Round(10.0f);
+  s.thinness = 0.5f;
+  PenSteps plain = compute_pen_steps(s);
+  s.min_x_squeeze = 0.4f;
+  PenSteps squeezed = compute_pen_steps(s);
+  for (const PenSteps* st : {&plain, &squeezed}) {
+    for (int32_t theta : {0, 40000, 102944, -150000}) {
+      const PenTransform t = pen_angle_transform(*st, theta, 0x8000, 0xC000);
+      // inverse x forward is the identity.
+      auto m = [&t](int r, int c) {
+        return (double(t.inverse[2 * r]) * t.forward[c] + double(t.inverse[2 * r + 1]) * t.forward[2 + c]) /
+               65536.0 / 65536.0;
+      };
+      const double a = m(0, 0), b = m(0, 1), c = m(1, 0), d = m(1, 1);
+      EXPECT_NEAR(a, 1.0, 1e-3);
+      EXPECT_NEAR(d, 1.0, 1e-3);
+      EXPECT_NEAR(b, 0.0, 1e-3);
+      EXPECT_NEAR(c, 0.0, 1e-3);
+    }
+  }
+}
+
+TEST_F(PenMakerTest, ThinPensAreFlattenedAcrossTheirAngle) {
+  PenShape s = Round(12.0f);
+  s.thinness = 0.5f;
+  s.profile = kProfileLinear;
+  auto flat = Build(s);
+  ASSERT_TRUE(flat);
+  const pen_image* img = flat->pens[0]->phases[0];
+  EXPECT_GT(At(img, 0, 9), 0);   // 9 px along: inside
+  EXPECT_EQ(At(img, 9, 0), 0);   // 9 px across: outside (half height 6)
+  EXPECT_GT(At(img, 4, 0), 0);
+
+  s.delta_angle = float(std::numbers::pi / 2);
+  s.min_angle = float(std::numbers::pi / 2);
+  auto turned = Build(s);
+  ASSERT_TRUE(turned);
+  ASSERT_EQ(turned->angle_count, 2);
+  img = turned->PenAt(0, 1, 0)->phases[0];  // turned a quarter
+  EXPECT_EQ(At(img, 0, 9), 0);
+  EXPECT_GT(At(img, 9, 0), 0);
+  EXPECT_NE(turned->PenAt(0, 1, 0)->forward[1], 0);
+}
+
 TEST_F(PenMakerTest, ProfilesWithoutCoverageGiveEmptyImages) {
   for (int profile = 8; profile <= 13; ++profile) {
     PenShape s = Round(6.0f);
