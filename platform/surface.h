@@ -1,0 +1,55 @@
+// Offscreen window surfaces: the 32-bit framebuffer a document window shows.
+// Drawing code copies finished bands into it (the blit); there is no screen,
+// so flushing does nothing. A surface can be written to a PNG file for a look
+// at what the user would see.
+//
+// Pixels are 32-bit words, blue in bits 0-7, green 8-15, red 16-23; the top
+// byte is not shown. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bw::platform {
+
+class Surface {
+ public:
+  // A surface of the size, cleared to white; sizes below 0 count as 0.
+  Surface(int32_t width, int32_t height);
+
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  int32_t row_bytes() const { return width_ * 4; }
+  uint32_t* pixels() { return pixels_.data(); }
+  const uint32_t* pixels() const { return pixels_.data(); }
+  // The pixel at (x, y); 0 outside the surface.
+  uint32_t pixel(int32_t x, int32_t y) const;
+
+  // Copies a width x height block of source pixels (rows src_row_bytes
+  // apart, from the block's top-left) to the surface at (left, top); the
+  // parts outside the surface and outside the clip, when one is set, are
+  // dropped.
+  void Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top,
+            int32_t width, int32_t height);
+  // Limits blits to {left, top, right, bottom}; ClearClip opens it wide.
+  void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void ClearClip();
+  // Shows what was blitted; offscreen surfaces need nothing.
+  void Flush() {}
+  int32_t blit_count() const { return blits_; }
+
+  // An 8-bit RGB PNG of the surface (stored deflate blocks); false when the
+  // file cannot be written.
+  bool WritePng(const std::string& path) const;
+
+ private:
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t clip_[4] = {0, 0, 0, 0};
+  bool clipped_ = false;
+  int32_t blits_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+}  // namespace bw::platform
