@@ -1,5 +1,6 @@
 #include "rip/BlendModes.h"
 
+#include "rip/ChannelBlend.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/HlsFloat.h"
 #include "rip/Random.h"
@@ -33,14 +34,8 @@ inline int32_t TransparencyWeight(uint32_t t, int32_t o) {
 
 // --- Mode colours ----------------------------------------------------------------
 
-template <class F>
-inline uint32_t PerChannel(uint32_t d, uint32_t s, F f) {
-  return (static_cast<uint32_t>(f(Ch(d, 16), Ch(s, 16))) << 16) |
-         (static_cast<uint32_t>(f(Ch(d, 8), Ch(s, 8))) << 8) |
-         static_cast<uint32_t>(f(Ch(d, 0), Ch(s, 0)));
-}
-
-inline int32_t Luminance(uint32_t p) { return 30 * Ch(p, 16) + 59 * Ch(p, 8) + 11 * Ch(p, 0); }
+using channel_blend::luminance;
+using channel_blend::per_channel;
 
 // The colour m of a mode for destination d and source s; false when the mode
 // leaves this pixel unchanged. The separable formulas are those of the layer
@@ -56,38 +51,25 @@ inline bool ModeColour(uint32_t d, uint32_t s, uint32_t* m) {
   } else if constexpr (mode == 2) {
     *m = ~d;
   } else if constexpr (mode == 3) {
-    if (!(Luminance(d) < Luminance(s))) return false;
+    if (!(luminance(d) < luminance(s))) return false;
     *m = s;
   } else if constexpr (mode == 4) {
     const uint32_t hs = rgb_to_hls_float(s);
     *m = hls_to_rgb_float((((hs >> 8) & 0xFFu) << 24) | (rgb_to_hls_float(d) & 0x00FFFFFFu));
   } else if constexpr (mode == 6) {
-    *m = PerChannel(d, s, [](int32_t a, int32_t b) { return (a * b) >> 8; }) | (s & kTop);
+    *m = per_channel(d, s, channel_blend::multiply) | (s & kTop);
   } else if constexpr (mode == 7) {
-    *m = PerChannel(d, s, [](int32_t a, int32_t b) { return 255 - ((255 - a) * (255 - b)) / 255; }) |
-         (s & kTop);
+    *m = per_channel(d, s, channel_blend::screen) | (s & kTop);
   } else if constexpr (mode == 8) {
-    *m = PerChannel(d, s,
-                    [](int32_t a, int32_t b) {
-                      return a < 128 ? (2 * a * b) / 255 : 255 - ((255 - b) * (511 - 2 * a)) / 255;
-                    }) |
-         (s & kTop);
+    *m = per_channel(d, s, channel_blend::overlay) | (s & kTop);
   } else if constexpr (mode == 9) {
-    *m = PerChannel(d, s,
-                    [](int32_t a, int32_t b) {
-                      return b < 128 ? a - (a * (128 - b)) / 510 : a + ((b - 128) * (255 - a)) / 510;
-                    }) |
-         (s & kTop);
+    *m = per_channel(d, s, channel_blend::soft_light) | (s & kTop);
   } else if constexpr (mode == 10) {
-    *m = PerChannel(d, s,
-                    [](int32_t a, int32_t b) {
-                      return b < 128 ? (2 * a * b) / 255 : 255 - ((511 - 2 * b) * (255 - a)) / 255;
-                    }) |
-         (s & kTop);
+    *m = per_channel(d, s, channel_blend::hard_light) | (s & kTop);
   } else if constexpr (mode == 11) {
-    *m = PerChannel(d, s, [](int32_t a, int32_t b) { return std::min(a, b); }) | (s & kTop);
+    *m = per_channel(d, s, channel_blend::darken) | (s & kTop);
   } else if constexpr (mode == 12) {
-    *m = PerChannel(d, s, [](int32_t a, int32_t b) { return std::max(a, b); }) | (s & kTop);
+    *m = per_channel(d, s, channel_blend::lighten) | (s & kTop);
   } else if constexpr (mode == 14) {
     *m = hsv_to_rgb((rgb_to_hsv(s) & 0xFF000000u) | (rgb_to_hsv(d) & 0x00FFFFFFu));
   } else if constexpr (mode == 15) {

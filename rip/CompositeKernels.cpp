@@ -1,5 +1,6 @@
 #include "rip/CompositeKernels.h"
 
+#include "rip/ChannelBlend.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/PackedColour.h"
 #include "rip/Pigments.h"
@@ -66,12 +67,8 @@ inline uint32_t Weight(uint32_t o, uint32_t ts, uint32_t md) {
   return 0;
 }
 
-inline int32_t Luminance(uint32_t p) { return 30 * Ch(p, 16) + 59 * Ch(p, 8) + 11 * Ch(p, 0); }
-
-template <class F>
-inline uint32_t PerChannel(uint32_t d, uint32_t s, F f) {
-  return Pack(f(Ch(d, 16), Ch(s, 16)), f(Ch(d, 8), Ch(s, 8)), f(Ch(d, 0), Ch(s, 0)));
-}
+using channel_blend::luminance;
+using channel_blend::per_channel;
 
 // The colour m of a method for destination d and source s (the unpremultiplied
 // words), for the methods that mix toward a colour. The HLS and HSV words
@@ -88,25 +85,19 @@ inline uint32_t MethodColour(uint32_t d, uint32_t s) {
   } else if constexpr (row == R::invert) {
     return ~d & kColour;
   } else if constexpr (row == R::multiply) {
-    return PerChannel(d, s, [](int32_t a, int32_t b) { return (a * b) >> 8; });
+    return per_channel(d, s, channel_blend::multiply);
   } else if constexpr (row == R::screen) {
-    return PerChannel(d, s, [](int32_t a, int32_t b) { return 255 - ((255 - a) * (255 - b)) / 255; });
+    return per_channel(d, s, channel_blend::screen);
   } else if constexpr (row == R::overlay) {
-    return PerChannel(d, s, [](int32_t a, int32_t b) {
-      return a < 128 ? (2 * a * b) / 255 : 255 - ((255 - b) * (511 - 2 * a)) / 255;
-    });
+    return per_channel(d, s, channel_blend::overlay);
   } else if constexpr (row == R::soft_light) {
-    return PerChannel(d, s, [](int32_t a, int32_t b) {
-      return b < 128 ? a - (a * (128 - b)) / 510 : a + ((b - 128) * (255 - a)) / 510;
-    });
+    return per_channel(d, s, channel_blend::soft_light);
   } else if constexpr (row == R::hard_light) {
-    return PerChannel(d, s, [](int32_t a, int32_t b) {
-      return b < 128 ? (2 * a * b) / 255 : 255 - ((511 - 2 * b) * (255 - a)) / 255;
-    });
+    return per_channel(d, s, channel_blend::hard_light);
   } else if constexpr (row == R::darken) {
-    return PerChannel(d, s, [](int32_t a, int32_t b) { return a < b ? a : b; });
+    return per_channel(d, s, channel_blend::darken);
   } else if constexpr (row == R::lighten) {
-    return PerChannel(d, s, [](int32_t a, int32_t b) { return a > b ? a : b; });
+    return per_channel(d, s, channel_blend::lighten);
   } else if constexpr (row == R::hsv_hue) {
     return hsv_to_rgb((rgb_to_hsv(s) & 0xFF000000u) | (rgb_to_hsv(d) & 0x00FFFFFFu));
   } else if constexpr (row == R::hsv_saturation) {
@@ -202,7 +193,7 @@ void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
         w = ts == 0 ? o : w;
       }
       if constexpr (row == R::lighter_luminance) {
-        if (!(Luminance(d) < Luminance(s))) continue;
+        if (!(luminance(d) < luminance(s))) continue;
       }
       if constexpr (row == R::hsv_saturation && v != V::coverage_inverse_masked) {
         if ((rgb_to_hsv(s) & 0x00FF0000u) == 0) continue;
@@ -325,7 +316,7 @@ void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
       if constexpr (row == R::lighter_luminance) {
         // The brighter pixel goes on top (the destination on a tie), and the
         // top pixel is the one taken at the opacity.
-        const bool source_on_top = Luminance(s) > Luminance(d);
+        const bool source_on_top = luminance(s) > luminance(d);
         Premul& top = source_on_top ? sp : dp;
         const Premul& bottom = source_on_top ? dp : sp;
         scale_premultiplied(k, &top.a, &top.r, &top.g, &top.b);
