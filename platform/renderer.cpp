@@ -191,12 +191,14 @@ uint32_t CEmap::shade(uint32_t colour, uint32_t normal) const {
   if (normal == 0) return colour;  // flat
   const double gx = Signed16(normal) / 256.0 * relief_;
   const double gy = Signed16(normal >> 16) / 256.0 * relief_;
-  const double len = std::sqrt(gx * gx + gy * gy + 1.0);
-  const double lit = std::max(0.0, (-gx * lx_ - gy * ly_ + lz_) / len) / lz_;
+  const double dot = -gx * lx_ - gy * ly_ + lz_;
+  if (!(dot > 0.0)) return colour & 0xFF000000u;  // facing away: black
+  const double lit = dot / (std::sqrt(gx * gx + gy * gy + 1.0) * lz_);
   uint32_t r = colour & 0xFF000000u;
   for (int s = 0; s < 24; s += 8) {
-    const double c = std::round(Channel(colour, s) * lit);
-    r |= uint32_t(std::clamp(c, 0.0, 255.0)) << s;
+    // lit > 0: rounding half up is adding 0.5 and truncating.
+    const double c = Channel(colour, s) * lit + 0.5;
+    r |= uint32_t(c >= 255.0 ? 255 : int32_t(c)) << s;
   }
   return r;
 }
