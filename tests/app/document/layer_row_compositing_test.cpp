@@ -247,6 +247,21 @@ TEST_F(ImpastoTest, VisibilityUnderLayers) {
   EXPECT_EQ(depth[2] >> 24, 0u);
 }
 
+TEST_F(RowCompositingTest, RowsWiderThanSixteenThousandPixels) {
+  // Rows and combined depth lines of the widest pictures fit the scratch
+  // rows (the sanitizer build catches an overrun).
+  constexpr int kWide = 32000;
+  Doc(kWide, 2, 0x00808080);
+  Plane(doc_ref().doc->depth_plane, kWide, 2, 0x080000);
+  doc_ref().doc->impasto_shown = 1;
+  doc_ref().doc->emap = reinterpret_cast<ImpastoMap*>(&fakes.map);
+  Layer(doc_ref().doc, 0, 0, 2, kWide, 0x00102030);
+  reset_impasto_line_cache();
+  const Row r = Composite(1, 1, kWide - 1);
+  EXPECT_EQ(r.front(), 0x00102030u);
+  EXPECT_EQ(r.back(), 0x00102030u);
+}
+
 TEST_F(ImpastoTest, LayerRowsShadeByTheirOwnDepth) {
   layer* l = Layer(doc_ref().doc, 0, 0, 6, 6, 0x00808080);
   Plane(l->depth_plane, 6, 6, 0x080000);
