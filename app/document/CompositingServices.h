@@ -63,6 +63,12 @@ struct CompositingServices {
   int16_t (*current_channel_kind)() = nullptr;
   uint32_t (*channel_value_wrapped)(picture* layer, int16_t x, int16_t y) = nullptr;
 
+  // --- Undo: the copy of the colour plane saved in the document's top undo
+  // entry, and the size of the picture that entry belongs to. Null or
+  // false: nothing saved.
+  bool (*top_undo_saved_colour)(canvas* document, TilePicture** plane, int16_t* width,
+                                int16_t* height) = nullptr;
+
   // --- Colour: kernel selection into the raster globals record.
   // SelectLayerCompositeKernel(layer, transparent destination): the layer's
   // opacity, full-composite byte, composite method and its four source and

@@ -371,3 +371,24 @@ uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t
   }
   return out;
 }
+
+uint32_t get_saved_pixel(canvas* doc, int16_t x, int16_t y) {
+  const CompositingServices& s = compositing_services();
+  TilePicture* plane = nullptr;
+  int16_t w = 0, h = 0;
+  if (!doc || !s.top_undo_saved_colour || !s.top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
+    return 0;
+  x = int16_t(std::clamp<int32_t>(x, 0, std::max(doc->width - 1, 0)));
+  y = int16_t(std::clamp<int32_t>(y, 0, std::max(doc->height - 1, 0)));
+  return GetPicturePixel(plane, y, x);
+}
+
+uint32_t sample_undo_colour_bilinear(canvas* doc, int32_t x, int32_t y, bool* ok) {
+  if (ok) *ok = false;
+  const CompositingServices& s = compositing_services();
+  TilePicture* plane = nullptr;
+  int16_t w = 0, h = 0;
+  if (!doc || !s.top_undo_saved_colour || !s.top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
+    return 0;
+  return sample_plane_clamped_bilinear(plane, w, h, x, y, ok);
+}

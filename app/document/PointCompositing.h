@@ -62,5 +62,13 @@ uint32_t get_composite_below_fixed(canvas* document, const cruiser* layer, int32
 uint32_t get_brush_source_color(picture* layer, int16_t selector, int16_t x, int16_t y,
                                 int32_t radius);
 
+// The pixel saved in the document's top undo entry at (x, y) clamped to the
+// document; 0 when nothing is saved.
+uint32_t get_saved_pixel(canvas* document, int16_t x, int16_t y);
+// A bilinear sample of that saved plane at a 16.16 point, clamped (never
+// wrapped) to the size of the picture the entry belongs to; 0 when nothing
+// is saved or a tile cannot be read (`ok` false then).
+uint32_t sample_undo_colour_bilinear(canvas* document, int32_t x, int32_t y, bool* ok = nullptr);
+
 // Red, green, blue as 8.4 values.
 void get_composite_rgb12_fixed(canvas* document, int32_t x, int32_t y, int32_t out[3]);
