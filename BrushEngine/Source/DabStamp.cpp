@@ -133,7 +133,13 @@ TilePicture* SavedPlane(int16_t plane) {
 // Saves one tile of `plane` before it changes: 0 when it may be painted.
 int16_t SaveTile(TilePicture* plane, const PlaneTileView& view, bool save, int16_t saved_plane) {
   if (plane == nullptr) return 0;
-  if (E().callbacks.save_tile_for_undo == nullptr) return 0;
+  if (E().callbacks.save_tile_for_undo == nullptr) {
+    // No undo service: the tile is only made writable.
+    Tile* t = FetchTile(plane, view.column, view.row, true, false);
+    if (t == nullptr) return 1;
+    UnlockTile(t);
+    return 0;
+  }
   TilePicture* saved = saved_plane >= 0 ? SavedPlane(saved_plane) : nullptr;
   return E().callbacks.save_tile_for_undo(plane, view.column, view.row, save, saved);
 }
