@@ -11,7 +11,9 @@
 // Everything here is main-thread state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/TVXStringUTF8.h"
 #include "rip/GeometryTypes.h"
@@ -343,6 +345,17 @@ struct DocumentServices {
     // without the palette) and showing another pane.
     int16_t (*controls_palette_pane)() = nullptr;
     void (*show_controls_palette_pane)(int16_t pane) = nullptr;
+    // --- QuickDraw pictures (the image formats' picture code).
+    // Draws the picture, placed with its frame's top-left at (0, 0), into
+    // the band of `rows` rows from `first_row` (4-byte pixels, `row_pixels`
+    // a row, already white); false when the picture cannot be read.
+    bool (*draw_pict)(const uint8_t* data, size_t size, int32_t first_row, int32_t rows,
+                      uint32_t* pixels, int32_t row_pixels) = nullptr;
+    // Encodes height rows of width pixels, given row by row, as a picture
+    // (dither-copy mode); false on failure.
+    bool (*encode_pict)(int32_t height, int32_t width,
+                        bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
+                        std::vector<uint8_t>* out) = nullptr;
   } layer_commands;
 };
 
