@@ -37,8 +37,10 @@ struct ChannelEntryView {
   uint32_t colour = 0;
 };
 
-// A 32-bit offscreen surface the window shows (platform/surface).
-struct ViewSurfaceTarget;
+namespace bw::platform {
+class Surface;
+}
+struct ImpastoShading;
 
 struct ViewServices {
   // --- Selections. Null: no masks or channels are shown.
@@ -93,7 +95,12 @@ struct ViewServices {
   bool (*window_visible_region)(EditArea* area, QDRect* rects, int32_t* count,
                                 int32_t capacity) = nullptr;
   // The window's surface the bands are copied to; null: bands are not shown.
-  ViewSurfaceTarget* (*window_surface)(EditArea* area) = nullptr;
+  bw::platform::Surface* (*window_surface)(EditArea* area) = nullptr;
+  // Whether the application suppresses flushing the window after a draw.
+  bool (*flush_suppressed)() = nullptr;
+  // --- Wet media: the shading of the canvas's impasto map (mode 13 of the
+  // view rows). Null or false: impasto is not shown.
+  bool (*impasto_shading)(const canvas* c, ImpastoShading* out) = nullptr;
   // The display colour transform of the area applied to band pixels in
   // place; null or returning false: no matching.
   bool (*match_display_colours)(EditArea* area, uint32_t* pixels, int32_t count) = nullptr;

@@ -1,0 +1,322 @@
+#include "app/document/ViewDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "app/document/CanvasComposite.h"
+#include "app/document/FloaterWalk.h"
+#include "app/document/ViewOverlays.h"
+#include "app/document/ViewRows.h"
+#include "app/document/ViewServices.h"
+#include "platform/surface.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int16_t kTextToolIds[] = {15, 16, 18, 19};
+
+struct BandBuffer {
+  std::unique_ptr<uint32_t[]> pixels;
+};
+
+BandBuffer& band_buffer() {
+  static BandBuffer b;
+  return b;
+}
+
+uint32_t* ensure_band() {
+  BandBuffer& b = band_buffer();
+  if (!b.pixels) {
+    EnsureTileMemory(GetTileManager(), int64_t(kBandPixels) * 4);
+    b.pixels.reset(new (std::nothrow) uint32_t[size_t(kBandPixels)]);
+  }
+  return b.pixels.get();
+}
+
+bool auto_painting() {
+  auto hook = view_services().auto_painting_active;
+  return hook && hook();
+}
+
+// Mixes the tracing composite into the band: Q x tracing + (1 - Q) x band
+// per byte; at exactly 0.5 the bitwise average.
+void mix_tracing(uint32_t* band, const uint32_t* trace, int64_t n, float q) {
+  if (q == 0.5f) {
+    for (int64_t i = 0; i < n; ++i)
+      band[i] = ((band[i] >> 1) & 0x7F7F7F7Fu) + ((trace[i] >> 1) & 0x7F7F7F7Fu);
+    return;
+  }
+  q = std::clamp(q, 0.0f, 1.0f);
+  for (int64_t i = 0; i < n; ++i) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+      const float t = float((trace[i] >> s) & 0xFF), b = float((band[i] >> s) & 0xFF);
+      out |= uint32_t(q * t + (1.0f - q) * b + 0.5f) << s;
+    }
+    band[i] = out;
+  }
+}
+
+bool tracing_shown(EditArea* area, canvas* d, picture* s) {
+  const ViewServices& vs = view_services();
+  if (!vs.tracing_paper_on || !vs.tracing_paper_on()) return false;
+  if (!s || s == d) return false;
+  const int16_t type = vs.clone_type ? vs.clone_type() : 0;
+  if (!(type == 0 || (type == 1 && vs.clone_points_zero && vs.clone_points_zero()))) return false;
+  const bool any_size = vs.tracing_any_size && vs.tracing_any_size(area);
+  if (!any_size && (s->width != d->width || s->height != d->height)) return false;
+  if (vs.current_pattern && vs.current_pattern() == s) return false;
+  return true;
+}
+
+// Step 10.2: the impasto lighting of one band.
+bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* depth,
+                int64_t depth_capacity, bool failed, const ImpastoShading& shading) {
+  const ViewTransformPair& xf = d->view_transform;
+  QDRect pr = qd_rect_intersect(view_rect_to_picture(xf, band_rect), QDRect{0, 0, d->height, d->width});
+  if (qd_rect_empty(pr)) return failed;
+  pr.top = int16_t(std::max(0, pr.top - 1));
+  pr.left = int16_t(std::max(0, pr.left - 1));
+  const int32_t width = pr.right - pr.left;
+  const int32_t rows = int32_t(std::min<int64_t>(depth_capacity / width, 0x7FFF));
+  if (rows < 2) return failed;
+  ViewTransformPair identity;
+  const int32_t unit[4] = {0x10000, 0, 0, 0x10000};
+  set_view_transform(&identity, LongPoint{0, 0}, LongPoint{0, 0}, 0x10000, unit);
+  for (int32_t y = pr.top; y + 1 < pr.bottom; y += rows - 1) {
+    const QDRect chunk{int16_t(y), pr.left, int16_t(std::min<int32_t>(y + rows, pr.bottom)),
+                       pr.right};
+    if (RenderCanvasDepthUpdate(d, depth, chunk, identity, failed, nullptr, d)) failed = true;
+    const QDRect inner{int16_t(chunk.top + 1), int16_t(chunk.left + 1), chunk.bottom, chunk.right};
+    if (qd_rect_empty(inner)) continue;
+    const QDRect view = qd_rect_intersect(picture_rect_to_view(xf, inner), band_rect);
+    if (qd_rect_empty(view)) continue;
+    ViewRowsCall call;
+    call.mode = kViewImpasto;
+    call.to_picture = xf.to_picture;
+    call.span = view;
+    call.position = view_point_to_picture(xf, QDPoint{view.top, view.left});
+    call.source = depth + width + 1;  // second row, second column
+    call.origin = QDPoint{inner.top, inner.left};
+    call.row_length = width;
+    call.source_rows = inner.bottom - inner.top;
+    call.clip = QDRect{0, 0, int16_t(inner.bottom - inner.top), int16_t(inner.right - inner.left)};
+    call.band = band;
+    call.band_rect = band_rect;
+    call.shading = &shading;
+    call.view_scale = 0x10000;
+    draw_view_rows(call);
+  }
+  return failed;
+}
+
+void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
+  const ViewServices& vs = view_services();
+  if (!vs.draw_live_text || !vs.current_tool_id) return;
+  const int16_t tool = vs.current_tool_id();
+  if (std::find(std::begin(kTextToolIds), std::end(kTextToolIds), tool) == std::end(kTextToolIds)) {
+    return;
+  }
+  const QDRect pr = view_rect_to_picture(d->view_transform, band_rect);
+  const CompositeGlobals& g = composite_globals();
+  LayerIterator it;
+  layer_iter_init(&it, &d->children, true, true);
+  while (cruiser* f = layer_iter_next(&it)) {
+    if ((f->flags & kFloaterHidden) || f->kind != kFloaterText || !f->selected) continue;
+    auto* t = dynamic_cast<text_cruiser*>(f);
+    if (!t || !t->text_attributes) continue;
+    QDRect bounds = f->bounds;
+    bounds = QDRect{int16_t(bounds.top + g.drag_offset_v), int16_t(bounds.left + g.drag_offset_h),
+                    int16_t(bounds.bottom + g.drag_offset_v),
+                    int16_t(bounds.right + g.drag_offset_h)};
+    if (!qd_rects_intersect(bounds, pr)) continue;
+    fixed_xform xf = d->view_transform.to_view;
+    fixed_xform_offset_dest(&xf, LongPoint{-int32_t(band_rect.left) * 0x10000,
+                                           -int32_t(band_rect.top) * 0x10000});
+    fixed_xform_offset_origin(&xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000,
+                                             -int32_t(g.drag_offset_v) * 0x10000});
+    vs.draw_live_text(f, xf, band, int16_t(band_rect.bottom - band_rect.top),
+                      int16_t(band_rect.right - band_rect.left));
+  }
+}
+
+}  // namespace
+
+PendingViewUpdates& pending_view_updates() {
+  static PendingViewUpdates p;
+  return p;
+}
+void reset_pending_view_updates() { pending_view_updates() = PendingViewUpdates(); }
+
+void free_view_band() { band_buffer().pixels.reset(); }
+bool view_band_allocated() { return band_buffer().pixels != nullptr; }
+
+bool merge_view_update_rect(canvas* p, const QDRect* rect, const void* region) {
+  if (!p || !p->edit_area) return false;
+  PendingViewUpdates& list = pending_view_updates();
+  if (kViewSystemVersion >= 0x1060 && rect) {
+    if (int32_t(list.rects.size()) < kPendingRectLimit && list.merges < kPendingMergeLimit &&
+        auto_painting()) {
+      QDRect u = *rect;
+      bool merged = false;
+      for (;;) {
+        auto hit = std::find_if(list.rects.begin(), list.rects.end(),
+                                [&](const QDRect& r) { return qd_rects_intersect(r, u); });
+        if (hit == list.rects.end()) break;
+        u = qd_rect_union(u, *hit);
+        list.rects.erase(hit);
+        ++list.merges;
+        merged = true;
+      }
+      if (!merged || !list.rects.empty()) {
+        list.rects.push_back(u);
+        return false;
+      }
+      list.merges = 0;
+      return draw_picture_view(p->edit_area, &u, region);
+    }
+    QDRect u = *rect;
+    for (const QDRect& r : list.rects) u = qd_rect_union(u, r);
+    list.rects.clear();
+    list.merges = 0;
+    return draw_picture_view(p->edit_area, &u, region);
+  }
+  list.rects.clear();
+  list.merges = 0;
+  return draw_picture_view(p->edit_area, rect, region);
+}
+
+bool flush_pending_view_updates(canvas* p) {
+  PendingViewUpdates& list = pending_view_updates();
+  if (list.rects.empty()) return false;
+  QDRect u = list.rects.front();
+  for (const QDRect& r : list.rects) u = qd_rect_union(u, r);
+  list.rects.clear();
+  list.merges = 0;
+  if (!p || !p->edit_area) return false;
+  return draw_picture_view(p->edit_area, &u, nullptr);
+}
+
+bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
+  const ViewServices& vs = view_services();
+  canvas* d = vs.edit_area_canvas ? vs.edit_area_canvas(area) : nullptr;
+  if (!d) return false;
+  // 1-5. Auto-painting, tracing source, tracing paper and impasto.
+  const bool autopaint = auto_painting();
+  const bool tracing_on = vs.tracing_paper_on && vs.tracing_paper_on();
+  if (tracing_on && d->flattened_copy_dirty && vs.rebuild_flattened_copy) {
+    vs.rebuild_flattened_copy(d);
+  }
+  picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
+  const bool tracing = tracing_shown(area, d, source);
+  ImpastoShading shading;
+  const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
+                       vs.impasto_shading && vs.impasto_shading(d, &shading) && shading.shade;
+  // 6. The picture rectangle; dynamic layers brought up to date.
+  const QDRect whole{0, 0, d->height, d->width};
+  const QDRect pr = rect ? *rect : whole;
+  if (vs.update_dynamic_layers) vs.update_dynamic_layers(d, pr);
+  // 7. The view rectangle.
+  const QDRect visible = vs.edit_area_visible ? vs.edit_area_visible(area) : d->view_bounds;
+  QDRect w;
+  const GridSettings& grid = grid_settings();
+  if (grid.shown && grid.perspective && perspective_grid_settings().horizon_shown) {
+    w = d->view_bounds;
+  } else if (rect) {
+    w = qd_rect_intersect(corners_to_rect(picture_rect_corners_to_view(d->view_transform, pr)),
+                          visible);
+  } else {
+    w = visible;
+  }
+  bw::platform::Surface* surface = vs.window_surface ? vs.window_surface(area) : nullptr;
+  bool failed = false;
+  if (!qd_rect_empty(w)) {
+    // 8. The band buffer and the band height.
+    uint32_t* buffer = ensure_band();
+    if (!buffer) return false;
+    const int32_t width = w.right - w.left;
+    int64_t capacity = kBandPixels;
+    if (impasto || tracing) capacity /= 2;
+    const int32_t band_rows =
+        int32_t(std::max<int64_t>(1, std::min<int64_t>(w.bottom - w.top, capacity / width)));
+    uint32_t* second = buffer + capacity;
+    // 9. The visible region and the clip.
+    VisibleRegion& vr = view_visible_region();
+    if (!autopaint) {
+      vr.everywhere = false;
+      vr.rects.clear();
+      if (vs.window_visible_region) {
+        QDRect rects[64];
+        int32_t count = 0;
+        if (vs.window_visible_region(area, rects, &count, 64)) {
+          vr.rects.assign(rects, rects + std::clamp(count, 0, 64));
+        }
+      } else {
+        vr.everywhere = true;
+      }
+    }
+    const QDRect clip = vs.edit_area_rect ? vs.edit_area_rect(area) : visible;
+    if (surface) surface->SetClip(clip.left, clip.top, clip.right, clip.bottom);
+    // 10. Band by band.
+    for (int32_t top = w.top; top < w.bottom; top += band_rows) {
+      const QDRect band{int16_t(top), w.left, int16_t(std::min<int32_t>(top + band_rows, w.bottom)),
+                        w.right};
+      const int64_t n = int64_t(band.bottom - band.top) * width;
+      if (RenderCanvasUpdate(d, buffer, band, d->view_transform, failed, region, d)) failed = true;
+      if (impasto) failed = shade_band(d, buffer, band, second, capacity, failed, shading);
+      if (tracing) {
+        if (RenderCanvasUpdate(d, second, band, d->view_transform, failed, region, source)) {
+          failed = true;
+        }
+        const float q = vs.tracing_paper_opacity ? vs.tracing_paper_opacity() : 0.5f;
+        mix_tracing(buffer, second, n, q);
+      }
+      if (!autopaint) draw_view_overlays(area, d, buffer, band);
+      draw_live_text(d, buffer, band);
+      if (!failed) {
+        if (d->colour_management && vs.match_display_colours) {
+          vs.match_display_colours(area, buffer, int32_t(n));
+        }
+        if (surface) surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
+      }
+    }
+    // 11. Flush and the tool's overlay.
+    if (!autopaint) {
+      const bool suppressed = vs.flush_suppressed && vs.flush_suppressed();
+      if (surface && !suppressed) surface->Flush();
+      notify_tool_overlay(d);
+    }
+  }
+  // 12. Clip wide open; guides.
+  if (surface) surface->ClearClip();
+  if (!autopaint && d->guides && d->guides->shown && vs.draw_guides) vs.draw_guides(d);
+  return failed;
+}
+
+void inval_picture_rect(canvas* p, const QDRect& rect) {
+  if (!p) return;
+  const ViewServices& vs = view_services();
+  if (vs.update_dynamic_layers) vs.update_dynamic_layers(p, rect);
+  if (vs.invalidate_views) vs.invalidate_views(p, rect);
+}
+
+void notify_tool_overlay(canvas* c) {
+  if (!c || !c->edit_area) return;
+  if (c->tool_overlay_record && c->tool_overlay_record->draw == 0) return;
+  if (auto hook = view_services().draw_tool_overlay) hook(c, c->edit_area);
+}
+
+bool user_interrupt_pending() {
+  const ViewServices& vs = view_services();
+  if (!vs.next_input_event) return false;
+  bool space = false;
+  if (!vs.next_input_event(&space)) return false;
+  if (!space) return true;
+  // A space bar press interrupts only while the text tool edits a text layer.
+  canvas* c = get_current_picture();
+  const bool text_tool = vs.current_tool_id && vs.current_tool_id() == 15;
+  return text_tool && c && c->current_floater && c->current_floater->kind == kFloaterText;
+}
