@@ -12,6 +12,9 @@ using namespace doctest;
 
 namespace {
 
+// The group's bounds from its members (as the compositing keeps them).
+void update_group_bounds_for_test(cruiser* g) { count_composite_steps(g); }
+
 void marking_kernel(uint32_t* d, const uint32_t*, int16_t count) {
   for (int i = 0; i < count; ++i) d[i] = 0x12345678;
 }
@@ -242,6 +245,28 @@ TEST_F(FlattenTest, ConfirmCollapseAsksUntilToldNotTo) {
   EXPECT_FALSE(confirm_collapse(l));
   EXPECT_TRUE(confirm_collapse(l));
   EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlattenTest, RenderCacheOfAGroupAndItsRelease) {
+  cruiser_group* g = add_group(doc_, "g", false);
+  Filled(g, QDRect{0, 0, 10, 10}, 0x00102030, "a");
+  update_group_bounds_for_test(g);
+  picture* cache = rebuild_layer_render_cache(g);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(g->render_cache, cache);
+  EXPECT_EQ(g->render_cache_stale, 0);
+  EXPECT_EQ(At(cache, 5, 5), 0x00102030u);
+  release_layer_render_cache(g);
+  EXPECT_EQ(g->render_cache, nullptr);
+  EXPECT_EQ(g->render_cache_stale, 1);
+  // A pixel layer has no cache: it is drawn itself.
+  layer* l = add_layer(doc_, "l");
+  EXPECT_EQ(rebuild_layer_render_cache(l), l);
+  EXPECT_EQ(l->render_cache, nullptr);
 }
 
 }  // namespace

@@ -248,3 +248,34 @@ TEST_F(LayerCreationTest, PictureDrawnIntoALayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerCreationTest, LayerToPictDrawsOverThePaper) {
+  static std::vector<uint32_t> rows;
+  rows.clear();
+  document_services().layer_commands.encode_pict = [](int32_t height, int32_t width,
+                                                      bool (*row)(void*, int32_t, uint32_t*), void* context,
+                                                      std::vector<uint8_t>* out) {
+    std::vector<uint32_t> line(static_cast<size_t>(width));
+    for (int32_t y = 0; y < height; ++y) {
+      if (!row(context, y, line.data())) return false;
+      rows.insert(rows.end(), line.begin(), line.end());
+    }
+    out->assign(16, 1);
+    return true;
+  };
+  set_current_paper_colour(0x00ABCDEF);
+  layer* l = new_floater_at(doc_, 10, 10, 4, 2, false, false, 0xFF000000, false, false, false);
+  ASSERT_NE(l, nullptr);
+  const uint32_t red = 0x00FF0000;
+  WritePictureRow(l->colour_plane.GetPicture(), 10 - l->origin_v, 11 - l->origin_h, 1, &red);
+  const std::vector<uint8_t> pict = layer_to_pict(l);
+  EXPECT_EQ(pict.size(), 16u);
+  // Bounds shrink to the content: one pixel, drawn over the paper.
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0] & 0x00FFFFFF, 0x00FF0000u);
+  set_current_paper_colour(0x606060);
+}
+
+}  // namespace
