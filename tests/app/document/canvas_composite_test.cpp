@@ -220,6 +220,62 @@ TEST_F(CanvasCompositeTest, TileSeamsAreDrawnOnceAtAnyZoomAndRotation) {
   }
 }
 
+struct OwnerLog {
+  cruiser* owner = nullptr;
+  int changes = 0;
+};
+OwnerLog* g_owner = nullptr;
+
+TEST_F(CanvasCompositeTest, RenderCacheBorrowsTheMaskOnlyWhileDrawn) {
+  doc_ = new_canvas(64, 64, 0x00000000);
+  auto* plugin = new cruiser_plugin();
+  plugin->kind = kFloaterPlugin;
+  plugin->width = plugin->height = 64;
+  plugin->bounds = QDRect{0, 0, 64, 64};
+  append_child(doc_, plugin);
+  layer* cache = new layer();  // the render cache, owned by the test
+  cache->width = cache->height = 64;
+  cache->bounds = QDRect{0, 0, 64, 64};
+  make_plane(cache->colour_plane, 64, 64, 0x0000FF00);
+  plugin->render_cache = cache;
+  plugin->render_cache_stale = 0;
+  FakeMask mask;
+  make_plane(mask.plane, 64, 64, int32_t(0xFFFFFFFF));
+  plugin->mask_entry = reinterpret_cast<LayerMask*>(&mask);
+  OwnerLog log;
+  log.owner = plugin;
+  g_owner = &log;
+  ViewServices& vs = view_services();
+  vs.channel_entry = [](const LayerMask* e, ChannelEntryView* out) {
+    out->plane = reinterpret_cast<const FakeMask*>(e)->plane.GetPicture();
+    out->applies = 1;
+    return true;
+  };
+  vs.set_channel_owner = [](LayerMask*, cruiser* owner) {
+    g_owner->owner = owner;
+    ++g_owner->changes;
+  };
+  std::vector<uint32_t> out = render(QDRect{0, 0, 8, 8});
+  EXPECT_GE((out[0] >> 8) & 0xFF, 0xFEu);  // the cache was drawn through the mask
+  EXPECT_EQ(cache->mask_entry, nullptr);      // and gave the mask back
+  EXPECT_EQ(log.owner, plugin);
+  EXPECT_EQ(log.changes, 2);
+  plugin->mask_entry = nullptr;
+  plugin->render_cache = nullptr;
+  release_picture(cache);
+  g_owner = nullptr;
+}
+
+TEST_F(CanvasCompositeTest, TilesOutsideTheVisibleRegionAreSkipped) {
+  doc_ = new_canvas(480, 64, 0x00112233);
+  VisibleRegion& region = view_visible_region();
+  region.everywhere = false;
+  region.rects = {QDRect{0, 0, 64, 100}};
+  std::vector<uint32_t> out = render(QDRect{0, 0, 4, 480});
+  EXPECT_EQ(out[10], 0x00112233u);
+  EXPECT_EQ(out[400], composite_globals().current_paper_colour);
+}
+
 // Fills a layer's plane with a pattern of its own.
 void pattern(layer* l, uint32_t seed) {
   std::vector<uint32_t> row(size_t(l->width));

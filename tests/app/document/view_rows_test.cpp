@@ -7,6 +7,7 @@
 #include "app/document/DocumentDataSources.h"
 #include "app/document/ViewCoordinates.h"
 #include "app/document/ViewRows.h"
+#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -285,6 +286,58 @@ TEST_F(ViewRowsTest, MaskModes) {
   EXPECT_EQ(band[1], 0u);
   EXPECT_EQ((band[0] >> 16) & 0xFF, 191u);  // weight (191 x 0xFFFF + 0x8000) >> 8 of 65536
   EXPECT_FALSE(draw_mask_rows(MaskRowsCall{}));  // no mask
+}
+
+int g_shades = 0;
+uint32_t count_shade(const void*, int32_t nx, int32_t ny, const uint16_t*, const int32_t c[3]) {
+  ++g_shades;
+  return uint32_t((c[0] >> 4) << 16) | uint32_t(nx & 0xFF) << 8 | uint32_t(ny & 0xFF);
+}
+
+TEST_F(ViewRowsTest, ImpastoShadingReusesRepeatedPixels) {
+  // A flat depth row with one step: the shading runs where the gradient or
+  // the band pixel changes, and reuses the result elsewhere.
+  std::vector<uint32_t> depth(12 * 12, 0x00080000);
+  for (int y = 0; y < 12; ++y) depth[y * 12 + 6] = 0x00090000;
+  ImpastoShading sh;
+  sh.depth_amount = 100;
+  sh.depth_scale = 1.0f / 65536.0f;
+  sh.shade = count_shade;
+  const QDRect br{0, 0, 1, 10};
+  std::vector<uint32_t> band(10, 0x00800000);
+  ViewTransformPair t = pair_at(0x10000);
+  ViewRowsCall c = copy_call(t, band, br, depth.data() + 12 + 1);
+  c.mode = kViewImpasto;
+  c.row_length = 12;
+  c.clip = QDRect{0, 0, 10, 10};
+  c.shading = &sh;
+  g_shades = 0;
+  ASSERT_TRUE(draw_view_rows(c));
+  EXPECT_EQ(g_shades, 4);  // flat, rise at 5, fall at 6, flat again
+  EXPECT_EQ(band[0] >> 16, 0x80u);
+  EXPECT_EQ(band[0], band[3]);
+  EXPECT_NE(band[5], band[0]);
+  c.shading = nullptr;
+  EXPECT_FALSE(draw_view_rows(c));
+}
+
+TEST_F(ViewRowsTest, DepthCombineWithTheColourRow) {
+  std::vector<uint32_t> depth(kTileWords, 0x00090000);
+  std::vector<uint32_t> colour(kTileWords, 0xFF000000);  // fully transparent: no weight
+  colour[0] = 0x00000000;                                 // opaque at (0, 0)
+  const QDRect br{0, 0, 1, 2};
+  std::vector<uint32_t> band(2, Renderer::kNeutralDepth);
+  std::vector<uint32_t> scratch(8);
+  ViewTransformPair t = pair_at(0x10000);
+  ViewRowsCall c = copy_call(t, band, br, depth.data());
+  c.mode = kViewDepthCombine;
+  c.second = colour.data();
+  c.scratch = scratch.data();
+  c.scratch_pixels = 8;
+  Renderer::depth_combine_setup(1);
+  ASSERT_TRUE(draw_view_rows(c));
+  EXPECT_EQ(band[0], 0xFF090000u);
+  EXPECT_EQ(band[1], Renderer::kNeutralDepth);
 }
 
 }  // namespace
