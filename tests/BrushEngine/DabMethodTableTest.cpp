@@ -1,0 +1,150 @@
+#include "BrushEngine/Source/DabMethodTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BrushEngine/Source/CloneSource.h"
+#include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/MergeProcs.h"
+#include "BrushEngine/Source/RowProcs.h"
+#include "app/document/Picture.h"
+#include "engine_host_fixture.h"
+
+namespace {
+
+using enginetest::FakeHost;
+
+int8_t g_kind = 0;
+void SomeMerge(merge_run*, dab_state*) {}
+void SomeRow(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
+
+class DabMethodTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    enginetest::ResetEngine();
+    reset_dab_method_table_for_tests();
+    g_kind = 0;
+    front_ = new canvas();
+    host_.globals.front_canvas = &front_;
+    host_.globals.stroke_layer = &stroke_layer_;
+    host_.globals.stroke_canvas = &front_;
+    host_.Install();
+    install_current_channel_kind([] { return g_kind; });
+  }
+  void TearDown() override {
+    release_picture(front_);
+    reset_dab_method_table_for_tests();
+    enginetest::ResetEngine();
+  }
+  void Select(int16_t code) {
+    host_.variant.pen_type = code;
+    SelectDabMethod();
+  }
+  // Puts recognisable procedures in place to see what a selection keeps.
+  void Seed() {
+    engine_state().row_proc = SomeRow;
+    engine_state().merge_proc = SomeMerge;
+    engine_state().dab_proc_2 = stamp_dab_on_depth;
+    engine_state().row_proc_2 = SomeRow;
+  }
+  FakeHost host_;
+  canvas* front_ = nullptr;
+  picture* stroke_layer_ = nullptr;
+};
+
+TEST_F(DabMethodTableTest, DropCodesInstallOnlyTheDropStamps) {
+  host_.variant.z_drawing_type = 1;
+  for (int16_t code : {17, 25, 26, 27}) {
+    Seed();
+    Select(code);
+    EXPECT_EQ(installed_dab_proc(), stamp_drop_dab) << code;
+    EXPECT_EQ(engine_state().dab_proc_2, stamp_drop_depth_dab);
+    EXPECT_EQ(engine_state().row_proc, SomeRow);
+    EXPECT_EQ(engine_state().merge_proc, SomeMerge);
+    EXPECT_EQ(engine_state().merge_proc_2, merge_depth_add);
+  }
+  Select(18);
+  EXPECT_EQ(installed_dab_proc(), stamp_clone_dab);
+  EXPECT_EQ(engine_state().row_proc, row_proc_none);
+}
+
+TEST_F(DabMethodTableTest, DepthTrioByZDrawingType) {
+  Seed();
+  host_.variant.z_drawing_type = 0;
+  Select(2);
+  EXPECT_EQ(engine_state().merge_proc_2, nullptr);
+  EXPECT_EQ(engine_state().dab_proc_2, stamp_dab_on_depth);  // left as it was
+  EXPECT_EQ(engine_state().row_proc_2, SomeRow);
+  struct Case {
+    uint8_t type;
+    dab_proc_t dab;
+    row_proc_t row;
+    merge_proc_t merge;
+  } cases[] = {
+      {2, stamp_dab_on_depth, row_proc_plain, merge_depth_flatten},
+      {3, stamp_dab_on_depth, row_proc_grain, merge_depth_grain},
+      {4, stamp_clone_depth_dab, row_proc_source_depth, merge_depth_luminance},
+      {5, stamp_clone_depth_dab, row_proc_source_depth, merge_depth_saturation},
+  };
+  for (const Case& c : cases) {
+    host_.variant.z_drawing_type = c.type;
+    Select(2);
+    EXPECT_EQ(engine_state().dab_proc_2, c.dab);
+    EXPECT_EQ(engine_state().row_proc_2, c.row);
+    EXPECT_EQ(engine_state().merge_proc_2, c.merge);
+  }
+}
+
+TEST_F(DabMethodTableTest, EraserOverridesOnLayersNotOnChannels) {
+  host_.variant.dab_type = 4;
+  host_.variant.z_drawing_type = 1;
+  Select(2);
+  EXPECT_EQ(installed_dab_proc(), stamp_eraser_dab);
+  EXPECT_EQ(engine_state().row_proc, row_proc_eraser);
+  EXPECT_EQ(engine_state().merge_proc, merge_none);
+  EXPECT_EQ(engine_state().dab_proc_2, nullptr);
+  EXPECT_EQ(engine_state().merge_proc_2, nullptr);
+  g_kind = 2;
+  Select(2);
+  EXPECT_EQ(installed_dab_proc(), stamp_dab_on_channel);
+  EXPECT_EQ(engine_state().merge_proc, merge_opacity);
+  Select(29);
+  EXPECT_EQ(engine_state().row_proc, row_proc_channel);
+  EXPECT_EQ(engine_state().merge_proc, merge_flat);
+}
+
+TEST_F(DabMethodTableTest, CodesWithoutARowInstallNothingThatPaints) {
+  for (int8_t kind : {int8_t(0), int8_t(3)}) {
+    g_kind = kind;
+    for (int code : {0, 40, 100, kind ? 38 : 0, kind ? 39 : 41}) {
+      Select(2);
+      ASSERT_NE(installed_dab_proc(), nullptr);
+      Select(int16_t(code));
+      EXPECT_EQ(installed_dab_proc(), nullptr) << int(kind) << "/" << code;
+      EXPECT_EQ(engine_state().merge_proc, merge_none);
+    }
+  }
+}
+
+TEST_F(DabMethodTableTest, CloneSamplerWetByteAndNames) {
+  host_.variant.clone_type = kCloneBilinear;
+  Select(11);
+  EXPECT_EQ(engine_state().clone_sample_proc, clone_row_bilinear);
+  host_.variant.clone_type = kCloneRotateScale;
+  Select(14);
+  EXPECT_EQ(engine_state().clone_sample_proc, clone_row_affine);
+  host_.variant.clone_type = kCloneNormal;
+  Select(12);
+  EXPECT_EQ(engine_state().clone_sample_proc, nullptr);
+  Select(23);
+  EXPECT_EQ(host_.variant.wet, 1);
+  Select(35);
+  EXPECT_EQ(host_.variant.wet, 0);
+  EXPECT_STREQ(dab_method_name(29), "FlatFrisket");
+  EXPECT_STREQ(dab_method_name(39), "GrainMarkerOpacity");
+  EXPECT_EQ(dab_method_name(5), nullptr);
+  EXPECT_STREQ(z_drawing_type_name(5), "PenWeaving");
+}
+
+}  // namespace
