@@ -42,20 +42,35 @@ bool axis_range(int64_t p, int64_t s, int64_t lo, int64_t hi, int64_t* a, int64_
 // Source indexing, plain (position >> 16) or through the prefilter's
 // reduction (position x den / num, relative to the reduced block's origin).
 struct Axis {
-  int64_t num16 = 0x10000;  // num << 16
   int32_t den = 1;
+  uint64_t inv = 0;  // ceil(2^32 / num): exact division of values below 2^16
   int32_t x0 = 0;
   int32_t y0 = 0;
 };
 
+Axis reduced_axis(const ViewReduction& r, int32_t x0, int32_t y0) {
+  Axis a;
+  a.den = r.den;
+  a.inv = ((uint64_t(1) << 32) + uint64_t(r.num) - 1) / uint64_t(r.num);
+  a.x0 = x0;
+  a.y0 = y0;
+  return a;
+}
+
+// floor(p x den / (num << 16)) for a position p >= 0 inside a tile.
+inline int32_t reduce(const Axis& a, int32_t p) {
+  const uint64_t v = uint64_t((int64_t(p) * a.den) >> 16);
+  return int32_t((v * a.inv) >> 32);
+}
+
 template <bool R>
 inline int32_t ix(const Axis& a, int32_t p) {
-  if constexpr (R) return static_cast<int32_t>((int64_t(p) * a.den) / a.num16) - a.x0;
+  if constexpr (R) return reduce(a, p) - a.x0;
   return p >> 16;
 }
 template <bool R>
 inline int32_t iy(const Axis& a, int32_t p) {
-  if constexpr (R) return static_cast<int32_t>((int64_t(p) * a.den) / a.num16) - a.y0;
+  if constexpr (R) return reduce(a, p) - a.y0;
   return p >> 16;
 }
 
@@ -247,6 +262,18 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
   }
 }
 
+// n / d truncated, through a reciprocal of d and one correction step
+// (exact for the sums of the prefilter).
+inline uint32_t divide(uint32_t n, uint32_t d, double inverse) {
+  uint32_t q = static_cast<uint32_t>(double(n) * inverse);
+  if (uint64_t(q + 1) * d <= n) {
+    ++q;
+  } else if (uint64_t(q) * d > n) {
+    --q;
+  }
+  return q;
+}
+
 }  // namespace
 
 ViewSpanClip clip_view_span(int32_t start, int32_t end, int32_t x, int32_t y, int32_t dx,
@@ -285,19 +312,23 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
   const int32_t block = r.box() ? r.num : 2;
   const uint32_t cells = uint32_t(block * block);
   const int32_t width = rx1 - rx0;
+  const double cells_inverse = 1.0 / double(cells);
+  uint32_t last_w = 0;
+  double w_inverse = 0.0;
   auto start = [&](int32_t i) { return r.box() ? i * r.num : (i * r.num) / r.den; };
   for (int32_t ry = ry0; ry < ry1; ++ry) {
     const int32_t sy0 = start(ry);
     for (int32_t rx = rx0; rx < rx1; ++rx) {
       const int32_t sx0 = start(rx);
-      uint64_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
+      uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
       uint32_t sum_t = 0, sum_m = 0;
+      const bool inside = sx0 >= 0 && sy0 >= 0 && sx0 + block <= row_length && sy0 + block <= rows;
       for (int32_t j = 0; j < block; ++j) {
-        const int32_t sy = std::clamp(sy0 + j, 0, rows - 1);
+        const int32_t sy = inside ? sy0 + j : std::clamp(sy0 + j, 0, rows - 1);
         const uint32_t* row = source + int64_t(sy) * row_length;
         const uint8_t* mrow = mask ? mask + int64_t(sy) * mask_row_length : nullptr;
         for (int32_t i = 0; i < block; ++i) {
-          const int32_t sx = std::clamp(sx0 + i, 0, row_length - 1);
+          const int32_t sx = inside ? sx0 + i : std::clamp(sx0 + i, 0, row_length - 1);
           const uint32_t p = row[sx];
           const uint32_t t = p >> 24;
           const uint32_t w = ignore_transparency ? 255u : 255u - t;
@@ -311,13 +342,19 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
       }
       uint32_t result = 0xFFFFFFFFu;
       if (sum_w) {
-        const uint64_t h = sum_w / 2;
-        result = (((sum_t + cells / 2) / cells) << 24) | uint32_t(((sum_r + h) / sum_w) << 16) |
-                 uint32_t(((sum_g + h) / sum_w) << 8) | uint32_t((sum_b + h) / sum_w);
+        if (sum_w != last_w) {
+          last_w = sum_w;
+          w_inverse = 1.0 / double(sum_w);
+        }
+        const uint32_t h = sum_w / 2;
+        result = (divide(sum_t + cells / 2, cells, cells_inverse) << 24) |
+                 (divide(sum_r + h, sum_w, w_inverse) << 16) |
+                 (divide(sum_g + h, sum_w, w_inverse) << 8) | divide(sum_b + h, sum_w, w_inverse);
       }
       out[int64_t(ry - ry0) * width + (rx - rx0)] = result;
       if (mask && mask_out) {
-        mask_out[int64_t(ry - ry0) * width + (rx - rx0)] = uint8_t((sum_m + cells / 2) / cells);
+        mask_out[int64_t(ry - ry0) * width + (rx - rx0)] =
+            uint8_t(divide(sum_m + cells / 2, cells, cells_inverse));
       }
     }
   }
@@ -374,7 +411,7 @@ bool draw_view_rows(const ViewRowsCall& c) {
         st.stride = rx1 - rx0;
         st.mask = want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr;
         st.mask_stride = rx1 - rx0;
-        st.axis = Axis{int64_t(red.num) << 16, red.den, rx0, ry0};
+        st.axis = reduced_axis(red, rx0, ry0);
         draw_rows<true>(c, st, span, pos, bounds);
         return true;
       }

@@ -1,0 +1,117 @@
+// Canvas compositing for display: a 1920 x 1080 view of a 4000 x 3000 canvas
+// with three pixel layers, at 100 %, 50 % (prefilter on) and 200 %, by
+// thread count; and the impasto-free depth band. Reports composited view
+// pixels per second over all layer passes (canvas + 3 layers).
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/document/CanvasComposite.h"
+#include "app/document/DocumentDataSources.h"
+#include "app/document/Picture.h"
+#include "app/document/ViewCoordinates.h"
+#include "app/document/ViewRows.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int kW = 4000, kH = 3000;
+const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
+
+struct Scene {
+  canvas* doc = nullptr;
+  Scene() {
+    ResetTileStoreForTesting();
+    GetTileManager()->max_tiles = 2000;
+    init_thread_scratch_tiles(&picture_thread_scratch());
+    alloc_thread_scratch_tiles(&picture_thread_scratch());
+    doc = new canvas();
+    doc->width = kW;
+    doc->height = kH;
+    doc->bounds = QDRect{0, 0, kH, kW};
+    doc->colour_plane.Create(nullptr, kW, kH, 0x00FFFFFF, kPixelARGB, 0, 0.0, 1.0);
+    fill_plane(doc->colour_plane.GetPicture(), kW, kH, 0);
+    for (int i = 0; i < 3; ++i) {
+      auto* l = new layer();
+      l->width = kW;
+      l->height = kH;
+      l->bounds = QDRect{0, 0, kH, kW};
+      l->colour_plane.Create(nullptr, kW, kH, 0, kPixelARGB, 0, 0.0, 1.0);
+      fill_plane(l->colour_plane.GetPicture(), kW, kH, uint32_t(i + 1));
+      append_child(doc, l);
+    }
+    doc->view_origin = LongPoint{960 << 16, 540 << 16};
+    doc->picture_centre = LongPoint{(kW / 2) << 16, (kH / 2) << 16};
+    std::copy(kIdentity, kIdentity + 4, doc->view_matrix);
+  }
+  static void fill_plane(TilePicture* p, int w, int h, uint32_t seed) {
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u) ^ (seed * 977u);
+        row[size_t(x)] = (v & 0x00FFFFFF) | (seed ? ((v >> 3) & 0x7F000000u) : 0u);
+      }
+      PutPictureRow(p, int16_t(y), 0, int16_t(w), row.data());
+    }
+  }
+};
+
+Scene& scene() {
+  static Scene* s = new Scene();
+  return *s;
+}
+
+void BM_ViewRedraw(benchmark::State& state) {
+  Scene& s = scene();
+  const int32_t scale = int32_t(state.range(0));
+  const int threads = int(state.range(1));
+  view_row_settings().high_quality_display = state.range(2) != 0;
+  s.doc->view_scale = scale;
+  set_canvas_view_transform(s.doc);
+  free_view_scratch();
+  omp_set_num_threads(threads);
+  const QDRect view{0, 0, 1080, 1920};
+  // The band of draw_picture_view: 8 MiB of pixels.
+  const int band_rows = std::min(1080, 0x200000 / 1920);
+  std::vector<uint32_t> band(size_t(band_rows) * 1920);
+  for (auto _ : state) {
+    for (int top = 0; top < view.bottom; top += band_rows) {
+      const QDRect b{int16_t(top), 0, int16_t(std::min(top + band_rows, 1080)), 1920};
+      RenderCanvasUpdate(s.doc, band.data(), b, s.doc->view_transform, false, nullptr, nullptr);
+    }
+    benchmark::DoNotOptimize(band.data());
+  }
+  state.counters["px_passes_per_s"] = benchmark::Counter(
+      double(state.iterations()) * 1920.0 * 1080.0 * 4.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ViewRedraw)
+    ->ArgsProduct({{0x10000, 0x8000, 0x20000}, {1, 2, 4}, {1}})
+    ->Args({0x8000, 1, 0})
+    ->Args({0x8000, 4, 0})
+    ->ArgNames({"scale", "threads", "prefilter"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_DepthBand(benchmark::State& state) {
+  Scene& s = scene();
+  s.doc->view_scale = 0x10000;
+  set_canvas_view_transform(s.doc);
+  if (!s.doc->depth_plane.IsValid()) {
+    s.doc->depth_plane.Create(nullptr, kW, kH, 0x00080000, kPixelInt32, 0, 0.0, 1.0);
+  }
+  free_view_scratch();
+  omp_set_num_threads(int(state.range(0)));
+  std::vector<uint32_t> band(size_t(1080) * 1920);
+  for (auto _ : state) {
+    RenderCanvasDepthUpdate(s.doc, band.data(), QDRect{0, 0, 1080, 1920}, s.doc->view_transform,
+                            false, nullptr, nullptr);
+    benchmark::DoNotOptimize(band.data());
+  }
+}
+BENCHMARK(BM_DepthBand)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
