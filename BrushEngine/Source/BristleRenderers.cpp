@@ -101,7 +101,9 @@ void PickupPixel(bristle_paint_context* ctx, EnginePixel value, int32_t weight, 
       e.callbacks.colour_below_layer_at && e.callbacks.composite_pixel_over) {
     EnginePixel below = e.callbacks.colour_below_layer_at(StrokeCanvas(), ctx->target,
                                                           Clamp16(x), Clamp16(y));
+    // The pixel goes over the colour below in place of the latter.
     e.callbacks.composite_pixel_over(ctx->target, &below, &colour);
+    colour = below;
   } else if (d != nullptr && d->write_layer_transparency) {
     uint16_t w, r, g, b;
     unpack_color_white_amount(value, &w, &r, &g, &b);

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "app/document/Picture.h"
@@ -458,6 +460,66 @@ EnginePixel sample_source_uv_level(float fy, float fx, float level) {
   if (g_services.sample_mipmap && g_services.sample_mipmap(p, x, y, ToFixed(level), &out))
     return out;
   return SampleAt(p, x, y);
+}
+
+EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], EnginePixel colour,
+                                  bool clone, bool transform) {
+  engine_painting_state& e = engine_state();
+  if (point == nullptr) return colour;
+  int32_t x = (point[0] + 0x8000) >> 16, y = (point[1] + 0x8000) >> 16;
+  picture* target = brush ? brush->target() : nullptr;
+  if (clone) {
+    picture* source = CloneSource();
+    if (source == nullptr) return colour;
+    if (target != nullptr && brush != nullptr && target != brush->source()) {
+      x += target->origin_h;
+      y += target->origin_v;
+    }
+    if (transform) {
+      const QDPoint in{Clamp16(y), Clamp16(x)};
+      QDPoint out{0, 0};
+      sample_source_pixel(&in, &out);
+      x = out.h;
+      y = out.v;
+    }
+    const bool alt = g_services.uses_alternative_sampling && g_services.uses_alternative_sampling(source);
+    if (alt) {
+      if (canvas* c = dynamic_cast<canvas*>(source); c != nullptr && e.callbacks.get_composite_pixel)
+        return e.callbacks.get_composite_pixel(c, Clamp16(x), Clamp16(y));
+    }
+    return e.callbacks.get_layer_color_pixel
+               ? e.callbacks.get_layer_color_pixel(source, Clamp16(x), Clamp16(y))
+               : colour;
+  }
+  const brush_variant* v = Variant();
+  if (v == nullptr || v->resat == 1.0f || target == nullptr) return colour;
+  EnginePixel d = 0;
+  int16_t channel = 0;
+  int8_t kind = 0;
+  if (brush != nullptr && g_services.settings_channel &&
+      g_services.settings_channel(brush->settings(), &channel, &kind) && kind >= 2 && kind <= 4) {
+    const uint32_t value = e.callbacks.get_channel_value_wrapped
+                               ? e.callbacks.get_channel_value_wrapped(target, channel, Clamp16(x), Clamp16(y))
+                               : 0;
+    d = (value >> 24) * 0x010101u;
+  } else {
+    d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1]) : 0;
+    const dab_state* dab = e.dab;
+    canvas* c = StrokeCanvas();
+    if (dab != nullptr && dab->sample_layers_below && (d >> 24) != 0 && c != nullptr &&
+        e.callbacks.sample_below_layer && e.callbacks.composite_pixel_over) {
+      EnginePixel below = e.callbacks.sample_below_layer(c, target, point[0] + (int32_t(target->origin_h) << 16),
+                                                         point[1] + (int32_t(target->origin_v) << 16));
+      e.callbacks.composite_pixel_over(target, &below, &d);
+      d = below;
+    } else if (dab != nullptr && dab->write_layer_transparency) {
+      uint16_t w, r, g, b;
+      unpack_color_white_amount(d, &w, &r, &g, &b);
+      d = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    }
+  }
+  if (v->resat == 0.0f) return d;
+  return lerp_rgb_float(d, colour, v->resat);
 }
 
 void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {

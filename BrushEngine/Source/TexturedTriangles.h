@@ -94,6 +94,12 @@ EnginePixel gradient_colour_at(float position);
 EnginePixel sample_source_uv(float fy, float fx);
 EnginePixel sample_source_uv_level(float fy, float fx, float level);
 void report_brush_rect(CBrush* brush, const IntRect* rect, bool final_rect);
+// The colour a bristle loads at a point (eight 16.16 values, as for
+// point_to_model_input): with `clone` the clone source's pixel there (mapped
+// through the clone geometry with `transform`); otherwise `colour`
+// resaturated toward the paint under the point by the variant's "resat".
+EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], EnginePixel colour,
+                                  bool clone, bool transform);
 
 // Services of the brush models and the picture code that the helpers call.
 // Each may be null: without the animator the factor is 1.0 (65536); without
@@ -110,6 +116,9 @@ struct per_point_services {
                         EnginePixel* out) = nullptr;
   // The kind byte (0-4) of a channel entry (host slot 61).
   int8_t (*channel_kind)(const void* entry) = nullptr;
+  // The channel a stroke's settings name, with its kind; false for none.
+  bool (*settings_channel)(const stroke_settings* settings, int16_t* channel,
+                           int8_t* kind) = nullptr;
 };
 void install_per_point_services(const per_point_services& services);
 const per_point_services& current_per_point_services();

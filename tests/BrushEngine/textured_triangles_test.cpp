@@ -206,3 +206,32 @@ TEST_F(TexturedTrianglesTest, ReportedRectanglesReachTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+class BristleColourTest : public enginetest::PaintLayerTest {};
+
+TEST_F(BristleColourTest, ResaturationTowardThePaintUnderThePoint) {
+  host_.callbacks.sample_layer_pixel = [](picture*, int32_t, int32_t) -> EnginePixel {
+    return 0x00000000;
+  };
+  host_.Install();
+  const int32_t point[8] = {10 << 16, 10 << 16, 0, 0, 0, 0, 0, 0};
+  host_.variant.resat = 1.0f;
+  EXPECT_EQ(sample_bristle_colour(nullptr, point, 0x00FF0000, false, false), 0x00FF0000u);
+  host_.variant.resat = 0.0f;
+  // Without a brush there is no target to read: the colour stays.
+  EXPECT_EQ(sample_bristle_colour(nullptr, point, 0x00FF0000, false, false), 0x00FF0000u);
+  // The clone path with no clone source keeps the colour too.
+  EXPECT_EQ(sample_bristle_colour(nullptr, point, 0x00123456, true, false), 0x00123456u);
+  static picture* source = nullptr;
+  source = layer_;
+  host_.globals.clone_source = &source;
+  host_.callbacks.get_layer_color_pixel = [](picture*, int16_t x, int16_t y) -> EnginePixel {
+    return EnginePixel(x) << 8 | EnginePixel(y);
+  };
+  host_.Install();
+  EXPECT_EQ(sample_bristle_colour(nullptr, point, 0x00123456, true, false), 0x00000A0Au);
+}
+
+}  // namespace
