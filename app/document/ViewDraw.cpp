@@ -212,6 +212,11 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   }
   picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
   const bool tracing = tracing_shown(area, d, source);
+  // The clone-source marker is taken off while the area is redrawn.
+  const bool marker = source && source == picture_globals().clone_source &&
+                      vs.clone_marker_shown && vs.clone_marker_shown(area) &&
+                      vs.toggle_clone_marker;
+  if (marker) vs.toggle_clone_marker(area);
   ImpastoShading shading;
   const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
                        vs.impasto_shading && vs.impasto_shading(d, &shading) && shading.shade;
@@ -236,7 +241,10 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   if (!qd_rect_empty(w)) {
     // 8. The band buffer and the band height.
     uint32_t* buffer = ensure_band();
-    if (!buffer) return false;
+    if (!buffer) {
+      if (marker) vs.toggle_clone_marker(area);
+      return false;
+    }
     const int32_t width = w.right - w.left;
     int64_t capacity = kBandPixels;
     if (impasto || tracing) capacity /= 2;
@@ -293,7 +301,15 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   // 12. Clip wide open; guides.
   if (surface) surface->ClearClip();
   if (!autopaint && d->guides && d->guides->shown && vs.draw_guides) vs.draw_guides(d);
+  if (marker) vs.toggle_clone_marker(area);
   return failed;
+}
+
+void show_memory_info() {
+  int32_t numbers[4];
+  GetTileStats(numbers);
+  numbers[3] = static_cast<int32_t>(GetTileMemoryLimit() >> 10);
+  if (auto hook = view_services().show_alert_with_numbers) hook(kMemoryInfoAlert, numbers, 4);
 }
 
 void inval_picture_rect(canvas* p, const QDRect& rect) {

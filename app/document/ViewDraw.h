@@ -55,6 +55,11 @@ void notify_tool_overlay(canvas* c);
 // bar press counts only while the text tool is current on a text layer.
 bool user_interrupt_pending();
 
+// Alert 109 with the tile store's three tile counts and its memory limit in
+// kilobytes.
+constexpr int16_t kMemoryInfoAlert = 109;
+void show_memory_info();
+
 // The band buffer, made on first draw (tests and shutdown free it).
 void free_view_band();
 bool view_band_allocated();

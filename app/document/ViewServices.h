@@ -140,6 +140,12 @@ struct ViewServices {
                                int32_t width);
   void (*draw_layout_grid)(canvas* c, void* record, PreciseLine line) = nullptr;
   void (*draw_golden_grid)(canvas* c, void* record, PreciseLine line) = nullptr;
+  // The clone-source marker (a crosshair drawn with exclusive-or): shown in
+  // this area, and drawn (each call toggles it).
+  bool (*clone_marker_shown)(EditArea* area) = nullptr;
+  void (*toggle_clone_marker)(EditArea* area) = nullptr;
+  // A numbered alert with numbers filled into its text.
+  void (*show_alert_with_numbers)(int16_t alert, const int32_t* numbers, int32_t count) = nullptr;
   // A waiting mouse-down or key-down; space bar presses are reported as
   // `space` and consumed by the caller's rules.
   bool (*next_input_event)(bool* space) = nullptr;

@@ -291,7 +291,9 @@ void pattern(layer* l, uint32_t seed) {
 TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
   doc_ = new_canvas(1200, 700, 0x00808080);
   pattern(add_pixel_layer(doc_, -30, 17, 600, 900, 0), 1);
-  pattern(add_pixel_layer(doc_, 100, 300, 500, 800, 0), 2);
+  layer* dissolved = add_pixel_layer(doc_, 100, 300, 500, 800, 0);
+  pattern(dissolved, 2);
+  dissolved->composite_method = 9;  // dissolve: a sequential draw counter
   layer* third = add_pixel_layer(doc_, 5, 5, 690, 1190, 0);
   pattern(third, 3);
   third->layer_opacity = 0x8000;
@@ -302,7 +304,7 @@ TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
     const QDRect band{3, 7, 353, 607};
     std::vector<std::vector<uint32_t>> results;
     std::vector<std::vector<uint32_t>> depths;
-    for (int threads : {1, 4}) {
+    for (int threads : {1, 2, 8}) {
       free_view_scratch();
       omp_set_num_threads(threads);
       results.push_back(render(band));
@@ -310,8 +312,10 @@ TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
       RenderCanvasDepthUpdate(doc_, d.data(), band, doc_->view_transform, false, nullptr, nullptr);
       depths.push_back(d);
     }
-    EXPECT_EQ(results[0], results[1]) << scale;
-    EXPECT_EQ(depths[0], depths[1]) << scale;
+    for (size_t i = 1; i < results.size(); ++i) {
+      EXPECT_EQ(results[0], results[i]) << scale << " run " << i;
+      EXPECT_EQ(depths[0], depths[i]) << scale << " run " << i;
+    }
   }
   omp_set_num_threads(saved);
   free_view_scratch();

@@ -186,4 +186,44 @@ TEST_F(ViewDrawTest, PerspectiveGridDivisionZeroUsesTen) {
   EXPECT_EQ(f_.surface.pixel(5, 16), p.horizon_colour);  // the horizon across the view
 }
 
+int32_t g_alert_numbers[5] = {};
+TEST_F(ViewDrawTest, MemoryInfoFillsTheAlert) {
+  view_services().show_alert_with_numbers = [](int16_t alert, const int32_t* n, int32_t count) {
+    g_alert_numbers[0] = alert;
+    for (int i = 0; i < count && i < 4; ++i) g_alert_numbers[i + 1] = n[i];
+  };
+  show_memory_info();
+  EXPECT_EQ(g_alert_numbers[0], kMemoryInfoAlert);
+  EXPECT_EQ(g_alert_numbers[4], int32_t(GetTileMemoryLimit() >> 10));
+}
+
+TEST_F(ViewDrawTest, NoImpastoWhileTracingPaperIsShown) {
+  static int shades = 0;
+  shades = 0;
+  f_.doc->depth_plane.Create(nullptr, 64, 64, 0x00080000, kPixelInt32, 0, 0.0, 1.0);
+  f_.doc->impasto_shown = 1;
+  f_.doc->emap = reinterpret_cast<ImpastoMap*>(0x10);  // only tested for null
+  view_services().impasto_shading = [](const canvas*, ImpastoShading* out) {
+    out->shade = [](const void*, int32_t, int32_t, const uint16_t*, const int32_t* c) {
+      ++shades;
+      return uint32_t(c[2] >> 4);
+    };
+    return true;
+  };
+  draw_picture_view(kArea, nullptr, nullptr);
+  EXPECT_GT(shades, 0);
+  EXPECT_EQ(f_.surface.pixel(3, 3), 0x60u);  // the shading's colour
+  picture* clone = new picture();
+  clone->width = clone->height = 64;
+  clone->colour_plane.Create(nullptr, 64, 64, 0, kPixelARGB, 0, 0.0, 1.0);
+  picture_globals().clone_source = clone;
+  f_.tracing = true;
+  shades = 0;
+  draw_picture_view(kArea, nullptr, nullptr);
+  EXPECT_EQ(shades, 0);
+  picture_globals().clone_source = nullptr;
+  release_picture(clone);
+  f_.doc->emap = nullptr;
+}
+
 }  // namespace
