@@ -215,3 +215,56 @@ TEST_F(RowProcsTest, StampedSequenceIsIdenticalAtOneAndFourThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TilePicture* g_source_plane = nullptr;
+
+TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
+  // Source pixel (row, col) holds row << 16 | col.
+  layer* src = NewLayer(300, 300, 0);
+  std::vector<uint32_t> row(300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) row[size_t(x)] = uint32_t(y) << 16 | uint32_t(x);
+    WritePictureRow(src->colour_plane.GetPicture(), y, 0, 300, row.data());
+  }
+  g_source_plane = src->colour_plane.GetPicture();
+  layer* target = NewLayer(300, 300, 0xFFFFFFFFu);
+  stroke_layer_ = target;
+  picture* source = src;
+  int16_t off_x = 50, off_y = 20;
+  host_.globals.clone_source = &source;
+  host_.globals.clone_offset_x = &off_x;
+  host_.globals.clone_offset_y = &off_y;
+  host_.pen_width = host_.pen_height = 32;
+  host_.variant.resat = 1.0f;
+  host_.Install();
+  alloc_engine_scratch();
+  dab_path_services services;
+  services.fetch_canvas_source_row = [](int16_t y, int16_t x, int16_t n, EnginePixel* out) {
+    ReadPictureRow(g_source_plane, y, x, n, out);
+  };
+  install_dab_path_services(services);
+  engine_state().row_proc = row_proc_source;
+  engine_state().merge_proc = [](merge_run* run, dab_state*) {
+    auto* d = reinterpret_cast<uint32_t*>(run->destination);
+    for (int i = 0; i < run->count; ++i)
+      if (run->coverage[i]) d[i] = run->source_words[i];
+  };
+  auto bytes = RoundPen(6);
+  // Across the tile boundary at 240 so that two tiles take their part.
+  stamp_clone_dab(Pen(bytes), Pos(238, 100), nullptr, target, &host_.dab);
+  std::vector<uint32_t> got(13);
+  for (int y = 94; y <= 106; ++y) {
+    ReadPictureRow(target->colour_plane.GetPicture(), y, 232, 13, got.data());
+    for (int i = 0; i < 13; ++i) {
+      const int x = 232 + i;
+      const uint8_t c = Pen(bytes)->Coverage()[(y - 94) * 13 + i];
+      const uint32_t want = c ? (uint32_t(y + 20) << 16 | uint32_t(x + 50)) : 0xFFFFFFFFu;
+      ASSERT_EQ(got[size_t(i)], want) << x << "," << y;
+    }
+  }
+  install_dab_path_services({});
+}
+
+}  // namespace
