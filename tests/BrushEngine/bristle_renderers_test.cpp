@@ -109,6 +109,23 @@ TEST_F(BristleRenderersTest, DiggingLowersTheDepthButNeverBelowZero) {
   EXPECT_EQ(blend_bristle_pixel(5, 0x00070000, 0, true), 0x00070000u);
 }
 
+// A tile whose undo save failed is not painted, locked or not.
+TEST_F(BristleRenderersTest, TilesThatCouldNotBeSavedStayUnpainted) {
+  refused.insert({Colour(), 1, 0});
+  const float segs[2][4] = {{230.0f, 20.0f, 230.0f, 40.0f}, {250.0f, 20.0f, 250.0f, 40.0f}};
+  lock_bristle_tiles(&ctx_, segs, 2, sizeof segs[0], false);
+  IntRect dirty = Empty();
+  for (const auto& s : segs)
+    paint_bristle_segment(&ctx_, s[0], s[1], 1.0f, 0, s[2], s[3], 1.0f, 0, &dirty, false, false, true);
+  unlock_bristle_tiles(&ctx_);
+  EXPECT_GT(Darkness(230, 30), 0);
+  EXPECT_EQ(Darkness(250, 30) + Darkness(251, 30), 0);
+  Paint(260.0f, 20.0f, 260.0f, 40.0f);  // the unlocked path
+  EXPECT_EQ(Darkness(260, 30) + Darkness(261, 30), 0);
+  Paint(100.0f, 20.0f, 100.0f, 40.0f);
+  EXPECT_GT(Darkness(100, 30), 0);
+}
+
 TEST(BristlePixelRules, LerpByteAndPixel) {
   EXPECT_EQ(lerp_byte(0, 255, 65535), 0);
   EXPECT_EQ(lerp_byte(0, 255, 0), 255);

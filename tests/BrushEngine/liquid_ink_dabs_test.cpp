@@ -54,6 +54,22 @@ TEST_F(LiquidInkTest, ASoftDabFadesToNothingAtItsOuterRadius) {
   EXPECT_FLOAT_EQ(Ink(110, 100), -0.5f);
 }
 
+TEST_F(LiquidInkTest, SofteningBlursAStepAndColourDepositsInTheWetPlane) {
+  liquid_ink_dab left = Dab(40, 50, 12, 1.0f);
+  left.centre_x = 40;
+  for (float x : {30.0f, 36.0f}) {
+    liquid_ink_dab d = Dab(x, 50, 6, 1.0f);
+    deposit_ink(layer_, &d);
+  }
+  const float inside = Ink(33, 50), edge = Ink(43, 50);
+  soften_ink(layer_, &left, 20.0f);
+  EXPECT_LT(Ink(33, 50), inside + 1e-6f);
+  EXPECT_GT(Ink(43, 50), edge);
+  liquid_ink_dab c = Dab(80, 80, 4, 1.0f);
+  deposit_ink_color(layer_, &c, 0x00FF0000, 1.0f);
+  EXPECT_EQ(GetPicturePixel(layer_->wet_plane.GetPicture(), 80, 80) & 0x00FFFFFFu, 0x00FF0000u);
+}
+
 TEST_F(LiquidInkTest, ADabOutsideTheLayerPaintsNothing) {
   const QDRect r = paint_liquid_ink_dab(layer_, -40.0f, -40.0f, 5.0f, 0, 1.0f);
   EXPECT_EQ(r.top, kEmptyInkRect.top);
