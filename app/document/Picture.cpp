@@ -344,26 +344,3 @@ PictureGlobals& picture_globals() {
 }
 
 void reset_picture_globals() { picture_globals() = PictureGlobals{}; }
-
-// --- Undo entries ---
-
-base_undo_stack_entry::base_undo_stack_entry() = default;
-
-base_undo_stack_entry::~base_undo_stack_entry() = default;
-
-undo_stack_entry::undo_stack_entry() { list_init(&floater_moves); }
-
-undo_stack_entry::~undo_stack_entry() {
-  while (!list_is_empty(&floater_moves)) {
-    ListLinks* l = floater_moves.next;
-    list_remove(l);
-    delete reinterpret_cast<FloaterMoveRecord*>(l);
-  }
-}
-
-base_undo_stack_entry* GetCurrentUndoRecord(canvas* document) {
-  if (document == nullptr || document->undo_head == nullptr ||
-      list_is_empty(document->undo_head))
-    return nullptr;
-  return static_cast<base_undo_stack_entry*>(queue_of(document->undo_head->next));
-}

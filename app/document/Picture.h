@@ -169,6 +169,8 @@ class layer : public picture {
   int16_t reference_built = 0;
   int16_t interpolation = 0;  // 0 nearest, 1 bilinear
   uint8_t retain_mask = 0;
+  // (options_flag and saved_flag, which undo reads and clears, are floater
+  // fields: see cruiser.)
 };
 
 // A dynamic (plug-in) layer, kind 3. The plug-in host sets kind and plug-in.

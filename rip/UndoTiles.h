@@ -1,0 +1,38 @@
+// The tile-store side of undo as the document model uses it: saving the
+// tiles of a range into an undo copy (by copy, or deferred by handing the
+// copy the scratch positions of the live tiles), ending deferred saving, and
+// exchanging every saved tile of a copy with the live tile at its place.
+//
+// Main thread only, while no parallel region uses the two pictures.
+#pragma once
+
+#include <cstdint>
+
+#include "rip/PicDB.h"
+
+// Whether saved planes share tiles with the live planes until the entry is
+// closed: true while the scratch file is open (exchanging positions needs
+// it).
+bool TileStoreDeferredSaving();
+
+// Saves every tile of rows r0..r1, columns c0..c1 not yet in `saved`:
+// deferred, by exchanging scratch positions (a tile whose positions cannot
+// be exchanged is copied instead); otherwise by copying its 230,400 bytes.
+// A tile already saved is left as it is. False when a tile could not be had
+// (the others are still saved).
+bool CopyTilesForUndo(TilePicture* live, bool deferred, TilePicture* saved, int16_t r0,
+                      int16_t c0, int16_t r1, int16_t c1);
+
+// Ends deferred saving for `saved`: positions of live tiles not written
+// since go back to their own cells (the copy needs no tile for them). Returns
+// the number of saved tiles the copy failed to keep (lost tiles).
+int32_t FinishDeferredUndoPicture(TilePicture* saved);
+
+// Swaps every tile present in `saved` with the live tile at the same place
+// (the cells trade their tiles, positions and values; no pixel is copied
+// unless a tile is pinned by someone) and grows `update` by each swapped
+// tile: 240 x 240 pixels, or 240 rows x 960 columns with `quarter_width` (a
+// mask picture storing four mask bytes per word). Start `update` at
+// {32767, 32767, -32767, -32767}. Returns the number of tiles swapped.
+int32_t ExchangeSavedTiles(TilePicture* live, TilePicture* saved, bool quarter_width,
+                           TileRect* update);
