@@ -550,10 +550,16 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
       req.dab = &scratch;
       req.dab_source = &job;
       req.flag = depth ? 1 : 0;
-      if (locked)
+      if (locked) {
         walk_locked_plane_tiles(&req, render_bristle_tile);
-      else
+      } else {
+        // Tiles fetched here are unlocked again before the region ends, so
+        // their writes cannot wait: they are made at once.
+        std::vector<BristleWrite>* deferred = ctx->deferred;
+        ctx->deferred = nullptr;
         resolve_paint_target(&req, render_bristle_tile_unlocked);
+        ctx->deferred = deferred;
+      }
     }
     if (!next_wrap_copy(&counter, &wx, &wy, ctx->canvas)) break;
   }

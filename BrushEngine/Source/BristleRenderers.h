@@ -109,7 +109,9 @@ using bristle_segment_proc_t = void (*)(void* user_data, bristle_paint_context* 
 // Runs proc for segments 0 .. count - 1 in one parallel region, thread i
 // painting through contexts[i] (threads beyond context_count do not run),
 // then applies the recorded writes in segment order and merges the dirty
-// rectangles into `dirty`. Main thread, between lock and unlock.
+// rectangles into `dirty`. Main thread, between lock and unlock. Only
+// segments painted with `locked` are deferred; unlocked painting inside the
+// region writes at once and is not independent of the thread count.
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty);
