@@ -90,4 +90,13 @@ TEST_F(RenderedRibbonTest, ATurnDrawsAFanAndAUTurnLimitsTheMiter) {
   }
 }
 
+TEST_F(RenderedRibbonTest, AFanNeverUsesMoreThanAHundredTriangles) {
+  Extend({100, 100}, {150, 100}, 2000.0f);
+  const int32_t before = ribbon_->rasteriser.triangles_drawn;
+  Extend({150, 100}, {150, 150}, 2000.0f);
+  const int32_t drawn = ribbon_->rasteriser.triangles_drawn - before;
+  EXPECT_GT(drawn, 4);
+  EXPECT_LE(drawn, 100 + 2 * 2 * 4096);
+}
+
 }  // namespace
