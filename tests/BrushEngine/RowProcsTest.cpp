@@ -268,3 +268,87 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int16_t> g_saved_codes;
+int g_rows = 0;
+int16_t g_save_result = 0;
+
+TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
+  water_color_layer* w = new water_color_layer();
+  w->kind = kFloaterWaterColour;
+  w->width = w->height = 300;
+  w->colour_plane.Create(w, 300, 300, 0, kPixelARGB, 1, 0, 0);
+  w->wet_plane.Create(w, 300, 300, 0, kPixelARGB, 1, 0, 0);
+  w->depth_plane.Create(w, 300, 300, 0, kPixelInt32, 1, 0, 0);
+  w->wet_paint_plane.Create(w, 300, 300, 0, kPixelInt32, 1, 0, 0);
+  pictures_.push_back(w);
+  stroke_layer_ = w;
+  static int entry = 0;
+  host_.callbacks.top_undo_entry = [](canvas*) { return reinterpret_cast<undo_stack_entry*>(&entry); };
+  host_.callbacks.save_tile_for_undo = [](TilePicture*, int16_t, int16_t, bool, TilePicture*) {
+    return g_save_result;
+  };
+  host_.Install();
+  dab_path_services services;
+  services.undo_saved_plane = [](undo_stack_entry*, int16_t plane) -> TilePicture* {
+    g_saved_codes.push_back(plane);
+    return nullptr;
+  };
+  install_dab_path_services(services);
+  engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
+    ++g_rows;
+  };
+  auto bytes = RoundPen(3);
+  struct Case {
+    int16_t pen_type, result;
+    std::vector<int16_t> codes;
+    int rows;
+  } cases[] = {
+      {22, 0, {0, 3, 1}, 1},
+      {23, 0, {0, 3, 4}, 1},
+      {22, 1, {0}, 0},  // the colour tile was not saved: nothing painted
+  };
+  for (const Case& c : cases) {
+    g_saved_codes.clear();
+    g_rows = 0;
+    g_save_result = c.result;
+    host_.variant.pen_type = c.pen_type;
+    stamp_wet_dab(Pen(bytes), Pos(50, 50), nullptr, w, &host_.dab);
+    EXPECT_EQ(g_saved_codes, c.codes) << c.pen_type;
+    EXPECT_EQ(g_rows, c.rows);
+  }
+  install_dab_path_services({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RowProcsTest, EmbossedGrainMergesTheWholeDabAndWritesItBack) {
+  layer* l = NewLayer(100, 100, 0xFF000000u);
+  stroke_layer_ = l;
+  host_.pen_width = host_.pen_height = 20;
+  host_.callbacks.get_grain_row = [](int16_t, int16_t, int16_t n, uint8_t* out) {
+    for (int i = 0; i < n; ++i) out[i] = 100;
+  };
+  host_.Install();
+  alloc_engine_scratch();
+  engine_state().emboss_amount = 0;  // the grain + 128
+  engine_state().merge_proc = [](merge_run* run, dab_state*) {
+    EXPECT_EQ(run->mode, 0x8001);
+    auto* d = reinterpret_cast<uint32_t*>(run->destination);
+    for (int i = 0; i < run->count; ++i)
+      if (run->coverage[i]) d[i] = run->grain[i];
+  };
+  auto bytes = RoundPen(4);
+  stamp_embossed_grain_dab(Pen(bytes), Pos(2, 50), nullptr, l, &host_.dab);  // clipped at the left
+  uint32_t px[8];
+  ReadPictureRow(l->colour_plane.GetPicture(), 50, 0, 8, px);
+  EXPECT_EQ(px[0], 228u);
+  EXPECT_EQ(px[6], 228u);
+  EXPECT_EQ(px[7], 0xFF000000u);  // beyond the pen
+}
+
+}  // namespace
