@@ -266,3 +266,21 @@ TEST_F(DabStampTest, ThreadRecordsAreBoundsChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DabStampTest, DropMaskModesWeighByTheCanvasUnderTheLayer) {
+  auto bytes = RoundPen(5);
+  host_.variant.pen_type = 26;
+  host_.dab.uses_mask_buffer = 1;  // the canvas under reads top byte 255 everywhere
+  host_.dab.mask_mode = 3;         // 255 - T = 0: every pixel skipped
+  picture* p = NewPicture(80, 60);
+  const auto before = images_[p].px;
+  stamp_drop_dab(Pen(bytes), Pos(40, 30), nullptr, p, &host_.dab);
+  EXPECT_EQ(images_[p].px, before);
+  host_.dab.mask_mode = 2;  // T = 255: full weight
+  stamp_drop_dab(Pen(bytes), Pos(40, 30), nullptr, p, &host_.dab);
+  EXPECT_NE(images_[p].px, before);
+}
+
+}  // namespace
