@@ -48,24 +48,69 @@ ClipboardBackend& Current() {
     return b != nullptr ? *b : Local();
 }
 
+struct Promise {
+    ClipboardPromise provider;
+    void* context;
+};
+
+std::map<uint32_t, Promise>& Promises() {
+    static std::map<uint32_t, Promise> promises;
+    return promises;
+}
+
+// Keeps a pending promise of the flavour (once; the provider may put other
+// flavours or clear the clipboard while it runs).
+void Resolve(uint32_t flavor) {
+    auto it = Promises().find(flavor);
+    if (it == Promises().end()) return;
+    Promise p = it->second;
+    Promises().erase(it);
+    p.provider(flavor, p.context);
+}
+
+uint32_t& ChangeCount() {
+    static uint32_t count = 0;
+    return count;
+}
+
 }  // namespace
 
 void SetClipboardBackend(ClipboardBackend* backend) { Installed() = backend; }
 
-bool ClearClipboard() { return Current().Clear(); }
+uint32_t ClipboardChangeCount() { return ChangeCount(); }
+
+bool ClearClipboard() {
+    ++ChangeCount();
+    Promises().clear();
+    return Current().Clear();
+}
 
 bool PutClipboardFlavor(uint32_t flavor, const void* data, size_t size) {
+    Promises().erase(flavor);
     return Current().Put(flavor, data, size);
 }
 
-int64_t ClipboardFlavorSize(uint32_t flavor) { return Current().Size(flavor); }
+int64_t ClipboardFlavorSize(uint32_t flavor) {
+    Resolve(flavor);
+    return Current().Size(flavor);
+}
 
 bool GetClipboardFlavor(uint32_t flavor, std::vector<uint8_t>& out) {
+    Resolve(flavor);
     return Current().Get(flavor, out);
 }
 
+bool PromiseClipboardFlavor(uint32_t flavor, ClipboardPromise provider, void* context) {
+    if (provider == nullptr) return false;
+    Promises()[flavor] = Promise{provider, context};
+    return true;
+}
+
+bool ClipboardFlavorPromised(uint32_t flavor) { return Promises().count(flavor) != 0; }
+
 void ResetClipboardForTests() {
     Installed() = nullptr;
+    Promises().clear();
     Local().Clear();
 }
 

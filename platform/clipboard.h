@@ -6,6 +6,11 @@
 // clipboard is private to this process: what is put can be read back by the
 // same run, and nothing reaches other programs.
 //
+// A flavour may also be promised: the provider is called to put it the
+// first time the flavour is read or sized, and the promise is then gone
+// whether it was kept or refused. Clearing or putting the flavour drops the
+// promise unread.
+//
 // Main thread only.
 #pragma once
 
@@ -35,6 +40,29 @@ bool ClearClipboard();
 bool PutClipboardFlavor(uint32_t flavor, const void* data, size_t size);
 int64_t ClipboardFlavorSize(uint32_t flavor);
 bool GetClipboardFlavor(uint32_t flavor, std::vector<uint8_t>& out);
+
+// Type codes of the image and text flavours.
+constexpr uint32_t FlavorCode(char a, char b, char c, char d) {
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
+           (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+}
+constexpr uint32_t kFlavorText = FlavorCode('T', 'E', 'X', 'T');
+constexpr uint32_t kFlavorUTF8Text = FlavorCode('u', 't', 'f', '8');
+constexpr uint32_t kFlavorPDF = FlavorCode('P', 'D', 'F', ' ');
+constexpr uint32_t kFlavorTIFF = FlavorCode('T', 'I', 'F', 'F');
+constexpr uint32_t kFlavorPICT = FlavorCode('P', 'I', 'C', 'T');
+
+// Puts the flavour when called (PutClipboardFlavor); false when it refuses.
+using ClipboardPromise = bool (*)(uint32_t flavor, void* context);
+// Promises the flavour (replacing any earlier promise of it; callers clear
+// the clipboard first); false when the provider is null.
+bool PromiseClipboardFlavor(uint32_t flavor, ClipboardPromise provider, void* context);
+// True while the flavour is promised and not yet resolved.
+bool ClipboardFlavorPromised(uint32_t flavor);
+
+// Counts the times the clipboard was emptied through ClearClipboard, so that
+// a program can tell whether what it put there is still there.
+uint32_t ClipboardChangeCount();
 
 // Tests only: empties the in-process clipboard and uninstalls any backend.
 void ResetClipboardForTests();
