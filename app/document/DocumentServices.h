@@ -357,6 +357,46 @@ struct DocumentServices {
                         bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
                         std::vector<uint8_t>* out) = nullptr;
   } layer_commands;
+
+  // The layer attribute controls and switches: what they need of the
+  // feature switches, the simplified interface, selections, wet media and
+  // the brush models.
+  struct LayerAttributes {
+    // True when the named feature switch is on.
+    bool (*feature_switch_on)(const char* name) = nullptr;
+    // Updates the simplified interface's merge-mode key from a method.
+    void (*method_to_merge_mode)(int16_t method) = nullptr;
+    // The selection's feather becomes `feather` and its friskets are
+    // feathered.
+    void (*feather_selection_friskets)(canvas* document, int32_t feather) = nullptr;
+    // A liquid-ink layer's threshold and amount; false when the floater is
+    // no liquid-ink layer.
+    bool (*set_liquid_ink_options)(cruiser* floater, float threshold, float amount) = nullptr;
+    // Reshades a liquid-ink layer over the rectangle (null: its whole area).
+    void (*shade_liquid_ink_rect)(cruiser* floater, const QDRect* rect) = nullptr;
+    // A command's menu item and controls follow a switch.
+    void (*update_command_controls)(int32_t command, bool on) = nullptr;
+    // The localised text of a key in a section of the string tables; false
+    // when there is none.
+    bool (*lookup_string)(const char* section, const char* key, TVXStringUTF8* out) = nullptr;
+    // The simplified layer panel told a floater's new visibility.
+    void (*panel_visibility_changed)(cruiser* floater, bool visible) = nullptr;
+    // True when a layer list is bound to the "Floater List" source.
+    bool (*layer_list_bound)() = nullptr;
+    // The stroke code recomputes where strokes paint.
+    void (*resolve_stroke_target)() = nullptr;
+    // The brush models reinstall the plotting procedures of the current
+    // variant.
+    void (*select_dab_method)() = nullptr;
+    // Commits a reference (transformed) layer into plain pixels.
+    void (*commit_transform_layer)(layer* l) = nullptr;
+    // Commits every dynamic layer (null: all of the current picture).
+    void (*commit_dynamic_layers)(cruiser* only) = nullptr;
+    // Shrinks the floater (a group: each member) to its painted area.
+    void (*trim_layer)(void* edit_area, cruiser* floater) = nullptr;
+    // Drops every floater of the picture into its canvas.
+    void (*drop_floaters)(canvas* document, bool all) = nullptr;
+  } layer_attributes;
 };
 
 // The one table; owners fill their members.

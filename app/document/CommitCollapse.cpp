@@ -1,0 +1,244 @@
+#include "app/document/CommitCollapse.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/document/CurrentFloater.h"
+#include "app/document/DocumentServices.h"
+#include "app/document/FloaterGeometry.h"
+#include "app/document/GroupQueries.h"
+#include "app/document/LayerControls.h"
+#include "app/document/LayerCreation.h"
+#include "app/document/LayerListRows.h"
+#include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
+#include "platform/endian.h"
+
+namespace {
+
+const DocumentServices& services() { return document_services(); }
+
+void alert(int16_t message) {
+  if (services().app.show_alert) services().app.show_alert(message);
+}
+void mark_changed(canvas* document) {
+  if (services().palettes.mark_document_changed) services().palettes.mark_document_changed(document, true);
+}
+void update_menus() {
+  if (services().menus.update_menus) services().menus.update_menus();
+}
+undo_stack_entry* prepare(int16_t operation, canvas* document) {
+  if (services().model.prepare_undo == nullptr) return nullptr;
+  return dynamic_cast<undo_stack_entry*>(services().model.prepare_undo(operation, document));
+}
+
+// Pushes an entry; false when a document that keeps undo could not make
+// one (alert 249 shown).
+bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_stack_entry** out) {
+  const DocumentServices::Layers& l = services().layers;
+  base_undo_stack_entry* entry =
+      l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
+  *out = entry;
+  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
+  alert(kAlertNoUndo);
+  return false;
+}
+
+void write_native_header(int16_t type, int16_t flags, int32_t length) {
+  auto write = services().scripts.write_script_field;
+  uint8_t header[8];
+  std::memcpy(header, &type, 2);
+  std::memcpy(header + 2, &flags, 2);
+  std::memcpy(header + 4, &length, 4);
+  write(header, 8, 6);
+}
+
+void put16(std::vector<uint8_t>* out, int16_t v) {
+  uint8_t b[2];
+  bw::platform::StoreBE16(b, static_cast<uint16_t>(v));
+  out->insert(out->end(), b, b + 2);
+}
+void put32(std::vector<uint8_t>* out, int32_t v) {
+  uint8_t b[4];
+  bw::platform::StoreBE32(b, static_cast<uint32_t>(v));
+  out->insert(out->end(), b, b + 4);
+}
+
+// The container whose child list holds f (the picture at top level).
+cruiser* holder_of(canvas* document, const cruiser* f) { return find_layer_parent(document, f); }
+
+// True when f lies anywhere inside container's subtree.
+bool lies_inside(canvas* document, const cruiser* container, const cruiser* f) {
+  for (cruiser* up = holder_of(document, f); up != nullptr && up != document; up = holder_of(document, up))
+    if (up == container) return true;
+  return false;
+}
+
+QDRect union_rect(const QDRect& a, const QDRect& b) {
+  if (a.bottom <= a.top || a.right <= a.left) return b;
+  if (b.bottom <= b.top || b.right <= b.left) return a;
+  return QDRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+}  // namespace
+
+void commit_current_layer() {
+  canvas* document = get_current_picture();
+  cruiser* f = document != nullptr ? document->current_floater : nullptr;
+  if (f == nullptr) return;
+  const auto& a = services().layer_attributes;
+  switch (f->kind) {
+    case kFloaterPixel: {
+      auto* l = dynamic_cast<layer*>(f);
+      if (l != nullptr && l->reference != 0 && l->reference_kind > 0 && a.commit_transform_layer)
+        a.commit_transform_layer(l);
+      return;
+    }
+    case kFloaterShape:
+      commit_selected_shapes();
+      return;
+    case kFloaterPlugin:
+      if (a.commit_dynamic_layers) a.commit_dynamic_layers(nullptr);
+      return;
+    case kFloaterWaterColour:
+    case kFloaterLiquidInk: {
+      prepare(284, document);
+      auto* l = dynamic_cast<layer*>(f);
+      const auto& w = services().wet_media;
+      auto convert = f->kind == kFloaterWaterColour ? w.convert_watercolor_layer : w.convert_liquid_ink_layer;
+      if (l == nullptr || convert == nullptr || !convert(l)) alert(kAlertConversionFailed);
+      return;
+    }
+    case kFloaterText:
+      if (services().layer_commands.convert_text_layer)
+        services().layer_commands.convert_text_layer(static_cast<text_cruiser*>(f));
+      return;
+    default:
+      return;
+  }
+}
+
+cruiser* trim_current_layer() {
+  void* area = services().views.current_edit_area ? services().views.current_edit_area() : nullptr;
+  canvas* document = get_current_picture();
+  if (area == nullptr || document == nullptr || document->current_floater == nullptr) return nullptr;
+  cruiser* f = document->current_floater;
+  if (f->kind == kFloaterShape) return f;
+  base_undo_stack_entry* entry = nullptr;
+  if (!push_entry(document, 21, 134, &entry)) return f;
+  if (services().layer_attributes.trim_layer) services().layer_attributes.trim_layer(area, f);
+  if (services().scripts.write_script_field) write_native_header(kRecordTrim, 0, 8);
+  return f;
+}
+
+bool can_drop_all_layers() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  struct Found {
+    bool locked = false;
+  } found;
+  walk_layers_indexed(
+      document,
+      [](cruiser*, cruiser* f, int16_t, int16_t, void* extra) -> int {
+        auto* out = static_cast<Found*>(extra);
+        if ((f->flags & kFloaterLocked) != 0 || (f->kind == kFloaterGroup && group_has_locked_member(f))) {
+          out->locked = true;
+          return 1;
+        }
+        return 0;
+      },
+      0, &found);
+  return !found.locked;
+}
+
+void drop_all_layers() {
+  if (!can_drop_all_layers()) return;
+  canvas* document = get_current_picture();
+  if (services().layer_attributes.drop_floaters) services().layer_attributes.drop_floaters(document, true);
+  if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
+  update_layer_commands(true);
+  update_menus();
+}
+
+bool move_floater_after(cruiser* item, cruiser* destination) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || item == nullptr || destination == nullptr) return false;
+  if (item == document || destination == item) return false;
+  cruiser* old_holder = holder_of(document, item);
+  if (old_holder == nullptr) return false;
+  if (destination != document &&
+      (holder_of(document, destination) == nullptr || lies_inside(document, item, destination)))
+    return false;
+
+  base_undo_stack_entry* base = nullptr;
+  if (!push_entry(document, 5, 150, &base)) return false;
+  if (auto* e = dynamic_cast<undo_stack_entry*>(base)) {
+    e->held_floater = item;
+    e->floater_place = item->link.previous;
+    ListLinks* head = child_list(old_holder);
+    e->floater_link = item->link.previous != head ? floater_of(item->link.previous) : nullptr;
+  }
+
+  unlink_floater(item);
+  ListLinks* place = destination == document ? &document->children : &destination->link;
+  list_insert_after(place, &item->link);
+
+  cruiser* new_holder = holder_of(document, item);
+  if (old_holder->kind == kFloaterGroup) update_group_bounds(old_holder);
+  if (new_holder != old_holder && new_holder != nullptr && new_holder->kind == kFloaterGroup)
+    update_group_bounds(new_holder);
+
+  const QDRect old_area = old_holder != document ? old_holder->bounds : item->bounds;
+  const QDRect new_area = new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
+  if (services().views.inval_picture_rect) services().views.inval_picture_rect(document, union_rect(old_area, new_area));
+  mark_changed(document);
+  update_menus();
+  return true;
+}
+
+void record_floater_move(std::vector<uint8_t>* stream, const std::vector<uint8_t>& item_path,
+                         const std::vector<uint8_t>& destination_path) {
+  const auto item_size = static_cast<int32_t>(item_path.size());
+  const auto to_size = static_cast<int32_t>(destination_path.size());
+  const int32_t length = 16 + item_size + to_size;
+  if (stream != nullptr) {
+    put16(stream, kRecordFloaterMove);
+    put16(stream, 2);
+    put32(stream, length);
+    put32(stream, item_size);
+    put32(stream, to_size);
+    stream->insert(stream->end(), item_path.begin(), item_path.end());
+    stream->insert(stream->end(), destination_path.begin(), destination_path.end());
+    return;
+  }
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  write_native_header(kRecordFloaterMove, 2, length);
+  write(&item_size, 4, 3);
+  write(&to_size, 4, 3);
+  if (item_size > 0) write(item_path.data(), item_size, 0);
+  if (to_size > 0) write(destination_path.data(), to_size, 0);
+}
+
+void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint8_t>& path, bool expanded,
+                            bool visible) {
+  const auto size = static_cast<int32_t>(path.size());
+  const int32_t length = 14 + size;
+  const uint8_t flags[2] = {static_cast<uint8_t>(expanded ? 1 : 0), static_cast<uint8_t>(visible ? 1 : 0)};
+  if (stream != nullptr) {
+    put16(stream, kRecordFloaterListAttributes);
+    put16(stream, 2);
+    put32(stream, length);
+    stream->insert(stream->end(), flags, flags + 2);
+    put32(stream, size);
+    stream->insert(stream->end(), path.begin(), path.end());
+    return;
+  }
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  write_native_header(kRecordFloaterListAttributes, 2, length);
+  write(flags, 2, 0);
+  write(&size, 4, 3);
+  if (size > 0) write(path.data(), size, 0);
+}

@@ -1,0 +1,352 @@
+#include "app/document/LayerAttributes.h"
+
+#include <cstring>
+
+#include "app/document/CurrentFloater.h"
+#include "app/document/DocumentDataSources.h"
+#include "app/document/DocumentServices.h"
+#include "app/document/FloaterWalk.h"
+#include "app/document/GroupQueries.h"
+#include "app/document/LayerControls.h"
+#include "app/document/Picture.h"
+#include "app/document/UndoServices.h"
+
+namespace {
+
+int16_t g_feather_target = 0;
+
+const DocumentServices& services() { return document_services(); }
+
+void set_source(int32_t id, int32_t value) {
+  if (services().layer_commands.set_data_source_value)
+    services().layer_commands.set_data_source_value(id, value, true);
+}
+void notify_source(int32_t id, int32_t value, int32_t flag) {
+  if (services().layer_commands.notify_data_source)
+    services().layer_commands.notify_data_source(id, value, flag);
+}
+void alert(int16_t message) {
+  if (services().app.show_alert) services().app.show_alert(message);
+}
+void invalidate(canvas* document, cruiser* f) {
+  if (services().selection.invalidate_layer) services().selection.invalidate_layer(document, f);
+}
+void mark_changed(canvas* document) {
+  if (services().palettes.mark_document_changed) services().palettes.mark_document_changed(document, true);
+}
+void redraw_row(cruiser* f) {
+  if (services().palettes.redraw_layer_row) services().palettes.redraw_layer_row(f, -1);
+}
+void shape_record(cruiser* f) {
+  if (services().layers.new_undo_shape_record) services().layers.new_undo_shape_record(static_cast<shape*>(f));
+}
+
+// One undo entry for a change. False when a document that keeps undo could
+// not make it: the change must not happen then. A document with undo
+// switched off changes without an entry.
+bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_stack_entry** out = nullptr) {
+  const DocumentServices::Layers& l = services().layers;
+  base_undo_stack_entry* entry =
+      l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
+  if (out != nullptr) *out = entry;
+  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
+  alert(kAlertNoUndo);
+  return false;
+}
+
+// A layer's old composite and depth methods saved in a kind-20 entry.
+bool push_method_entry(canvas* document, layer* l) {
+  base_undo_stack_entry* entry = nullptr;
+  if (!push_entry(document, 20, 2, &entry)) return false;
+  if (entry != nullptr && services().layers.save_floater_values)
+    services().layers.save_floater_values(entry, l, l->composite_method, l->depth_method);
+  return true;
+}
+
+void write_header(int16_t type, int16_t flags, int32_t length) {
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  uint8_t header[8];
+  // The writer takes native fields and stores them in script byte order.
+  std::memcpy(header, &type, 2);
+  std::memcpy(header + 2, &flags, 2);
+  std::memcpy(header + 4, &length, 4);
+  write(header, 8, 6);
+}
+void record_int32_impl(int16_t type, int32_t value) {
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  write_header(type, 0, 12);
+  write(&value, 4, 3);
+}
+void record_int16_impl(int16_t type, int16_t value) {
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  write_header(type, 0, 10);
+  write(&value, 2, 1);
+}
+
+bool is_pixel_kind(const cruiser* f) {
+  return f->kind == kFloaterPixel || f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
+}
+
+}  // namespace
+
+void record_command_int16(int16_t type, int16_t value) { record_int16_impl(type, value); }
+void record_command_int32(int16_t type, int32_t value) { record_int32_impl(type, value); }
+
+// --- Opacity ---
+
+void publish_opacity() { notify_source(kSourceFloaterOpacity, opacity_control(), 1); }
+
+void apply_opacity_to_layer(cruiser* floater) {
+  if (floater == nullptr) return;
+  if (floater->kind == kFloaterGroup) {
+    for_each_leaf_layer(floater, [](cruiser* leaf) {
+      if (leaf->kind != kFloaterGroup) apply_opacity_to_layer(leaf);
+    });
+    return;
+  }
+  if (floater->kind == kFloaterShape) shape_record(floater);
+  set_floater_opacity(floater, opacity_control());
+}
+
+void apply_opacity_to_selected() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  if (!push_entry(document, 32, 212)) return;
+  for_each_selected_layer([](cruiser* f) { apply_opacity_to_layer(f); });
+  record_command_int32(kRecordOpacity, opacity_control());
+}
+
+// --- Composite method ---
+
+bool set_composite_method_value(int16_t method) {
+  if (method < 0 || method > 25) return false;
+  const auto& a = services().layer_attributes;
+  if (a.feature_switch_on != nullptr && a.feature_switch_on("Scriblo-UI") && a.method_to_merge_mode)
+    a.method_to_merge_mode(method);
+  layer_control_values().composite_method = method;
+  return true;
+}
+
+void set_layer_composite_method(int16_t method) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  if (!set_composite_method_value(method)) return;
+  cruiser* f = document->current_floater;
+  if (f != nullptr) {
+    if (f->kind == kFloaterShape)
+      layer_control_values().shape_composite_method = method;
+    else if (is_pixel_kind(f))
+      redraw_row(f);
+  }
+  set_source(kSourceFloaterCompositeMethod, method);
+}
+
+void apply_composite_method() {
+  canvas* document = get_current_picture();
+  cruiser* f = document != nullptr ? document->current_floater : nullptr;
+  if (f == nullptr) return;
+  LayerControlValues& v = layer_control_values();
+  switch (f->kind) {
+    case kFloaterPixel:
+    case kFloaterWaterColour:
+    case kFloaterLiquidInk:
+    case kFloaterPlugin: {
+      auto* l = dynamic_cast<layer*>(f);
+      if (l == nullptr || !push_method_entry(document, l)) return;
+      l->composite_method = v.composite_method;
+      invalidate(document, f);
+      mark_changed(document);
+      record_command_int16(kRecordCompositeMethod, v.composite_method);
+      if (f->kind != kFloaterPlugin) {
+        if (services().layer_commands.update_brush_caution_icon)
+          services().layer_commands.update_brush_caution_icon();
+        redraw_row(f);
+      }
+      return;
+    }
+    case kFloaterShape:
+      v.shape_composite_method = v.composite_method;
+      apply_shape_composite_method();
+      return;
+    case kFloaterGroup:
+      if (group_has_only_shapes(f)) {
+        v.shape_composite_method = v.composite_method;
+        apply_shape_composite_method();
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void apply_shape_composite_method() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  if (!push_entry(document, 32, 211)) return;
+  for_each_selected_layer([](cruiser* f) { apply_composite_to_shape(f); });
+  mark_changed(document);
+  record_command_int16(kRecordCompositeMethod, layer_control_values().shape_composite_method);
+}
+
+void apply_composite_to_shape(cruiser* floater) {
+  if (floater == nullptr) return;
+  if (floater->kind == kFloaterGroup) {
+    for_each_leaf_layer(floater, [](cruiser* leaf) {
+      if (leaf->kind != kFloaterGroup) apply_composite_to_shape(leaf);
+    });
+    return;
+  }
+  if (floater->kind != kFloaterShape) return;
+  shape_record(floater);
+  const uint32_t method = static_cast<uint32_t>(layer_control_values().shape_composite_method);
+  floater->flags = (floater->flags & ~kShapeMethodMask) | ((method << kShapeMethodShift) & kShapeMethodMask);
+  invalidate(get_current_picture(), floater);
+}
+
+int16_t current_composite_method() { return layer_control_values().composite_method; }
+int16_t current_shape_composite_method() { return layer_control_values().shape_composite_method; }
+int16_t current_depth_method() { return layer_control_values().depth_method; }
+void set_shape_composite_method(int16_t method) { layer_control_values().shape_composite_method = method; }
+
+// --- Depth method ---
+
+bool set_depth_method_value(int16_t method) {
+  if (method < 0 || method > 3) return false;
+  layer_control_values().depth_method = method;
+  return true;
+}
+
+void set_layer_depth_composite_method(int16_t method) {
+  if (get_current_picture() == nullptr) return;
+  if (set_depth_method_value(method)) set_source(kSourceFloaterCompositeDepth, layer_control_values().depth_method);
+}
+
+void apply_depth_composite_method() {
+  canvas* document = get_current_picture();
+  cruiser* f = document != nullptr ? document->current_floater : nullptr;
+  if (f == nullptr || (f->kind != kFloaterPixel && f->kind != kFloaterPlugin)) return;
+  auto* l = dynamic_cast<layer*>(f);
+  if (l == nullptr || !push_method_entry(document, l)) return;
+  l->depth_method = layer_control_values().depth_method;
+  invalidate(document, f);
+  mark_changed(document);
+  record_command_int16(kRecordDepthMethod, l->depth_method);
+}
+
+// --- Feather ---
+
+void set_feather_target(int16_t target) { g_feather_target = target; }
+
+void publish_feather() { notify_source(kSourceFloaterFeather, layer_control_values().feather, 1); }
+
+void set_feather_control(int32_t value) {
+  layer_control_values().feather = value;
+  notify_source(kSourceFloaterFeather, value, 1);
+}
+
+void apply_feather() {
+  canvas* document = get_current_picture();
+  const int32_t feather = layer_control_values().feather;
+  if (g_feather_target == 1) {
+    if (document != nullptr && services().layer_attributes.feather_selection_friskets)
+      services().layer_attributes.feather_selection_friskets(document, feather);
+    return;
+  }
+  if (g_feather_target != 0 || document == nullptr) return;
+  cruiser* f = document->current_floater;
+  if (f == nullptr || f->kind != kFloaterPixel) return;
+  // A refused feather (no outline friskets, or no undo entry) is not
+  // recorded: playing it back would do what the user did not see.
+  if (set_floater_feather(f, feather, true)) record_command_int32(kRecordFeather, feather);
+}
+
+// --- Stroke width and fill ---
+
+void publish_stroke_width() { notify_source(kSourceShapeStrokeWidth, layer_control_values().stroke_width, 1); }
+
+void apply_stroke_width_to_shape(cruiser* floater) {
+  if (floater == nullptr || floater->kind != kFloaterShape) return;
+  shape_record(floater);
+  set_shape_stroke_width(floater, layer_control_values().stroke_width);
+}
+
+void apply_stroke_width_to_selected() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  if (!push_entry(document, 32, 213)) return;
+  for_each_selected_layer([](cruiser* f) { apply_stroke_width_to_shape(f); });
+  record_command_int32(kRecordStrokeWidth, layer_control_values().stroke_width);
+}
+
+void set_shape_fill(bool on) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || document->current_floater == nullptr) return;
+  if (!push_entry(document, 32, 210)) return;
+  layer_control_values().shape_fill = on ? 1 : 0;
+  apply_to_selected_layers([](cruiser* f) { set_shape_filled(f); });
+  set_source(kSourceShapeFill, on ? 1 : 0);
+  mark_changed(document);
+  record_command_int16(kRecordShapeFill, on ? 1 : 0);
+  if (services().menus.update_menus) services().menus.update_menus();
+}
+
+// --- Mask view mode ---
+
+bool set_mask_view_mode(cruiser* floater, int16_t value) {
+  if (floater == nullptr || value < 1 || value > 3) return false;
+  if (floater->kind == kFloaterGroup || floater->kind == kFloaterShape || floater->kind == kFloaterText)
+    return false;
+  canvas* document = get_current_picture();
+  // Undoable like the control's own path.
+  base_undo_stack_entry* entry = nullptr;
+  if (!push_entry(document, 17, 99, &entry)) return false;
+  if (entry != nullptr && services().layers.save_floater_values)
+    services().layers.save_floater_values(entry, floater, floater_mask_enabled(floater),
+                                          floater_mask_shown(floater));
+  layer_control_values().mask_view_mode = value;
+  uint8_t a = 0, b = 0;
+  mask_mode_to_flags(static_cast<int16_t>(value - 1), &a, &b);
+  set_floater_mask_flags(floater, a, b);
+  set_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
+  invalidate(document, floater);
+  mark_changed(document);
+  return true;
+}
+
+// --- Name and options ---
+
+void set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
+                                int16_t left, int16_t method) {
+  if (floater == nullptr) return;
+  canvas* document = get_current_picture();
+  floater->name = name;
+  layer* l = is_pixel_kind(floater) ? dynamic_cast<layer*>(floater) : nullptr;
+  const bool method_changed = l != nullptr && method != l->composite_method && method >= 0 && method <= 25;
+  if (top != 0 || left != 0 || method_changed) {
+    invalidate(document, floater);
+    if ((top != 0 || left != 0) && undo_services().selection.offset_layer) undo_services().selection.offset_layer(floater, left, top);
+    invalidate(document, floater);
+    if (method_changed) l->composite_method = method;
+  }
+  if (services().app.notify_data_source_flag) services().app.notify_data_source_flag(kSourceFloaterList, false);
+  mark_changed(document);
+}
+
+// --- Liquid ink ---
+
+bool set_liquid_ink_options(float threshold, float amount) {
+  canvas* document = get_current_picture();
+  cruiser* f = document != nullptr ? document->current_floater : nullptr;
+  if (f == nullptr || f->kind != kFloaterLiquidInk) return false;
+  const auto& a = services().layer_attributes;
+  if (a.set_liquid_ink_options == nullptr || !a.set_liquid_ink_options(f, threshold, amount)) return false;
+  if (a.shade_liquid_ink_rect) a.shade_liquid_ink_rect(f, nullptr);
+  return true;
+}
+
+void install_layer_attributes() { set_apply_opacity_hook(apply_opacity_to_selected); }
+
+void reset_layer_attributes() { g_feather_target = 0; }

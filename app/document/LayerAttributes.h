@@ -1,0 +1,98 @@
+// The apply steps of the layer attribute controls: opacity, composite
+// method and depth method, feather, shape stroke width and fill, mask view
+// mode, the name-and-options setter and the liquid-ink options.
+//
+// Applying a control value to several floaters always goes: one undo entry
+// first, then the per-floater setter over the selected floaters (each saves
+// what it changes into that entry), then the document marked changed, then
+// one script record for the whole change. A group is never changed itself:
+// its leaf layers are. When a document that keeps undo cannot make the
+// entry, alert 249 is shown and nothing changes.
+//
+// The current values live in LayerControls.h (layer_control_values); the
+// opacity is the "layer-opacity" source of the FloaterOpacity listener.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/TVXStringUTF8.h"
+
+class cruiser;
+
+// Record types of the attribute changes.
+constexpr int16_t kRecordCompositeMethod = 74;
+constexpr int16_t kRecordFeather = 97;
+constexpr int16_t kRecordOpacity = 98;
+constexpr int16_t kRecordDepthMethod = 128;
+constexpr int16_t kRecordShapeFill = 210;
+constexpr int16_t kRecordStrokeWidth = 213;
+
+// One script record of a type with a single value (header, then the value):
+// 10 bytes for a 16-bit value, 12 for a 32-bit one. Nothing without a
+// script writer.
+void record_command_int16(int16_t type, int16_t value);
+void record_command_int32(int16_t type, int32_t value);
+
+// --- Opacity ---
+// Data source 195 told (current value, 1).
+void publish_opacity();
+// Pushes one entry (kind 32, operation 212), applies the current opacity to
+// every selected floater and records it (type 98, the 16.16 value).
+void apply_opacity_to_selected();
+// A group passes its leaf layers to itself; a shape gets a shape record
+// first; then set_floater_opacity with the current opacity.
+void apply_opacity_to_layer(cruiser* floater);
+
+// --- Composite method ---
+// False (nothing stored) for a method outside 0..25.
+bool set_composite_method_value(int16_t method);
+void set_layer_composite_method(int16_t method);
+void apply_composite_method();
+void apply_shape_composite_method();
+void apply_composite_to_shape(cruiser* floater);
+int16_t current_composite_method();
+int16_t current_shape_composite_method();
+int16_t current_depth_method();
+void set_shape_composite_method(int16_t method);
+
+// --- Depth method ---
+// False (nothing stored) for a method outside 0..3.
+bool set_depth_method_value(int16_t method);
+void set_layer_depth_composite_method(int16_t method);
+void apply_depth_composite_method();
+
+// --- Feather ---
+// 0: the current pixel layer; 1: the document's selection.
+void set_feather_target(int16_t target);
+void publish_feather();
+void set_feather_control(int32_t value);
+void apply_feather();
+
+// --- Stroke width and fill ---
+void publish_stroke_width();
+void apply_stroke_width_to_selected();
+void apply_stroke_width_to_shape(cruiser* floater);
+void set_shape_fill(bool on);
+
+// --- Mask view mode (the script path): value 1..3 ---
+// False for a value outside 1..3 or a floater without mask modes.
+bool set_mask_view_mode(cruiser* floater, int16_t value);
+
+// Renames the floater; when (top, left) is not (0, 0) or the method differs
+// from a pixel, watercolour or liquid-ink floater's own, the floater is
+// moved down by top and right by left and takes the method. The caller (the
+// Get Info dialog) owns undo for this change.
+void set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
+                                int16_t left, int16_t method);
+
+// The current liquid-ink layer's threshold and amount, then reshaded over
+// its whole area. False when the current floater is no liquid-ink layer.
+bool set_liquid_ink_options(float threshold, float amount);
+
+// Installs apply_opacity_to_selected as the FloaterOpacity listener's
+// action.
+void install_layer_attributes();
+// The feather target back to 0 (tests).
+void reset_layer_attributes();

@@ -1,0 +1,168 @@
+#include "app/document/LayerSwitches.h"
+
+#include "app/document/CurrentFloater.h"
+#include "app/document/DocumentServices.h"
+#include "app/document/FloaterWalk.h"
+#include "app/document/LayerAttributes.h"
+#include "app/document/LayerControls.h"
+#include "app/document/Picture.h"
+
+namespace {
+
+LayerSwitches g_switches;
+
+const DocumentServices& services() { return document_services(); }
+
+void notify_source(int32_t id, int32_t value) {
+  if (services().layer_commands.notify_data_source) services().layer_commands.notify_data_source(id, value, 0);
+}
+void command_controls(int32_t command, bool on) {
+  if (services().layer_attributes.update_command_controls)
+    services().layer_attributes.update_command_controls(command, on);
+}
+void invalidate(cruiser* f) {
+  if (services().selection.invalidate_layer) services().selection.invalidate_layer(get_current_picture(), f);
+}
+void mark_changed() {
+  if (services().palettes.mark_document_changed)
+    services().palettes.mark_document_changed(get_current_picture(), true);
+}
+void rebuild_channels() {
+  if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
+}
+
+// With a pixel layer current, the stroke target and the plotting
+// procedures follow the transparency and pick-up switches.
+void refresh_stroke_procedures() {
+  canvas* document = get_current_picture();
+  cruiser* f = document != nullptr ? document->current_floater : nullptr;
+  if (f == nullptr || f->kind != kFloaterPixel) return;
+  const auto& a = services().layer_attributes;
+  if (a.resolve_stroke_target) a.resolve_stroke_target();
+  if (a.select_dab_method) a.select_dab_method();
+}
+
+void set_hidden(cruiser* f, bool hidden) {
+  if (hidden)
+    f->flags |= kFloaterHidden;
+  else
+    f->flags &= ~kFloaterHidden;
+}
+
+}  // namespace
+
+LayerSwitches& layer_switches() { return g_switches; }
+void reset_layer_switches() { g_switches = LayerSwitches{}; }
+
+void set_drop_with_mask(bool on) {
+  g_switches.drop_with_mask = on ? 1 : 0;
+  record_command_int16(kRecordDropWithMask, on ? 1 : 0);
+  command_controls(kCommandDropWithMask, on);
+}
+
+void set_show_layer_indicators(bool on) {
+  g_switches.show_layer_indicators = on ? 1 : 0;
+  canvas* document = get_current_picture();
+  if (document != nullptr && document->current_floater != nullptr)
+    apply_to_selected_layers([](cruiser* f) { invalidate(f); });
+  record_command_int16(kRecordShowLayerIndicators, on ? 1 : 0);
+  notify_source(kSourceFloaterShowMarquee, on ? 1 : 0);
+  command_controls(kCommandShowLayerIndicators, on);
+}
+
+TVXStringUTF8 layer_indicators_menu_title() {
+  const char* key = g_switches.show_layer_indicators != 0 ? "Hide Layer Indicators" : "Show Layer Indicators";
+  TVXStringUTF8 text;
+  const auto& a = services().layer_attributes;
+  if (a.lookup_string == nullptr || !a.lookup_string("General", key, &text)) text.AssignUTF8(key);
+  return text;
+}
+
+void refresh_layer_list_state() {
+  const auto& a = services().layer_attributes;
+  if (a.layer_list_bound == nullptr || !a.layer_list_bound()) return;
+  notify_layers_changed();
+  rebuild_channels();
+  update_layer_commands(false);
+  notify_source(kSourceFloaterShowMarquee, g_switches.show_layer_indicators);
+}
+
+void set_auto_select_layer(bool on) {
+  g_switches.auto_select_layer = on ? 1 : 0;
+  notify_source(kSourceAutoSelectLayer, on ? 1 : 0);
+  record_command_int16(kRecordAutoSelectLayer, on ? 1 : 0);
+}
+
+void set_preserve_transparency(bool on) {
+  g_switches.preserve_transparency = on ? 1 : 0;
+  refresh_stroke_procedures();
+  notify_source(kSourcePreserveTransparency, on ? 1 : 0);
+  record_command_int16(kRecordPreserveTransparency, on ? 1 : 0);
+  if (g_switches.pick_up_underlying_color != 0)
+    record_command_int16(kRecordPickUpUnderlyingColor, g_switches.pick_up_underlying_color);
+}
+
+void set_pick_up_underlying_color(bool on) {
+  g_switches.pick_up_underlying_color = on ? 1 : 0;
+  refresh_stroke_procedures();
+  notify_source(kSourcePickUpUnderlyingColor, on ? 1 : 0);
+  record_command_int16(kRecordPickUpUnderlyingColor, on ? 1 : 0);
+}
+
+void show_floater(cruiser* floater) {
+  if (floater == nullptr) return;
+  set_hidden(floater, false);
+  if (services().layer_attributes.panel_visibility_changed)
+    services().layer_attributes.panel_visibility_changed(floater, true);
+  if (floater->kind != kFloaterGroup) invalidate(floater);
+}
+
+void hide_floater(cruiser* floater) {
+  if (floater == nullptr) return;
+  set_hidden(floater, true);
+  if (services().layer_attributes.panel_visibility_changed)
+    services().layer_attributes.panel_visibility_changed(floater, false);
+  if (floater->kind != kFloaterGroup) invalidate(floater);
+}
+
+void toggle_floater_visibility(cruiser* floater) {
+  if (floater == nullptr) return;
+  if ((floater->flags & kFloaterHidden) != 0)
+    show_floater(floater);
+  else
+    hide_floater(floater);
+  mark_changed();
+}
+
+void lock_floater(cruiser* floater) {
+  if (floater != nullptr) floater->flags |= kFloaterLocked;
+}
+void unlock_floater(cruiser* floater) {
+  if (floater != nullptr) floater->flags &= ~kFloaterLocked;
+}
+
+void set_list_attributes(cruiser* floater, bool expanded, bool visible) {
+  if (floater == nullptr) return;
+  if (floater->kind == kFloaterGroup && (floater->expanded != 0) != expanded) {
+    floater->expanded = expanded ? 1 : 0;
+    rebuild_channels();
+    update_layer_commands(true);
+  }
+  const bool is_visible = (floater->flags & kFloaterHidden) == 0;
+  if (visible != is_visible) {
+    set_hidden(floater, !visible);
+    if (floater->kind == kFloaterGroup) {
+      for_each_layer_and_group(floater, [visible](cruiser* member) {
+        if (visible)
+          show_floater(member);
+        else
+          hide_floater(member);
+      });
+    }
+    invalidate(floater);
+    if (services().app.notify_data_source_flag) services().app.notify_data_source_flag(kSourceFloaterList, false);
+    if (services().layer_commands.update_layer_info) services().layer_commands.update_layer_info(false);
+  }
+  mark_changed();
+  if (services().menus.update_menus) services().menus.update_menus();
+}

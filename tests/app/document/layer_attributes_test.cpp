@@ -1,0 +1,202 @@
+#include "app/document/LayerAttributes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/document/DocumentDataSources.h"
+#include "app/document/LayerControls.h"
+#include "app/document/UndoEntry.h"
+#include "tree_fixture.h"
+
+using namespace doctest;
+
+namespace {
+
+struct FakeEntry : undo_stack_entry {
+  void undo() override {}
+  void redo() override {}
+  void close() override {}
+  void exchange() override {}
+};
+
+struct Fakes {
+  static inline std::map<int32_t, int32_t> values;
+  static inline bool undo_works = true;
+  static inline std::vector<std::pair<int16_t, int16_t>> pushes;
+  static inline int shape_records = 0;
+  static inline std::vector<int16_t> alerts;
+  static inline std::vector<uint8_t> script;
+
+  static void install() {
+    values.clear();
+    undo_works = true;
+    pushes.clear();
+    shape_records = 0;
+    alerts.clear();
+    script.clear();
+    reset_layer_control_values();
+    reset_layer_attributes();
+    reset_document_data_sources();
+    DocumentServices& s = document_services();
+    s.layer_commands.set_data_source_value = [](int32_t id, int32_t v, bool) { values[id] = v; };
+    s.layer_commands.notify_data_source = [](int32_t id, int32_t v, int32_t) { values[id] = v; };
+    s.app.show_alert = [](int16_t n) { alerts.push_back(n); };
+    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+      pushes.emplace_back(kind, op);
+      static FakeEntry entry;
+      return undo_works ? &entry : nullptr;
+    };
+    s.layers.new_undo_shape_record = [](shape*) { ++shape_records; };
+    s.scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+      const auto* p = static_cast<const uint8_t*>(data);
+      script.insert(script.end(), p, p + size);
+    };
+  }
+  // The record type of the first recorded header (native order).
+  static int16_t record_type() {
+    if (script.size() < 8) return -1;
+    int16_t t;
+    std::memcpy(&t, script.data(), 2);
+    return t;
+  }
+};
+
+TEST(LayerAttributes, CompositeMethodRangeAndRefusalKeepsOldValue) {
+  Document d;
+  Fakes::install();
+  d.doc->current_floater = add_layer(d.doc, "a");
+  set_layer_composite_method(25);
+  EXPECT_EQ(current_composite_method(), 25);
+  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 25);
+  set_layer_composite_method(26);
+  EXPECT_EQ(current_composite_method(), 25);
+  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 25);
+  EXPECT_FALSE(set_composite_method_value(-1));
+  EXPECT_TRUE(set_composite_method_value(7));  // drawn as "none" by the kernels
+
+  EXPECT_TRUE(set_depth_method_value(3));
+  set_layer_depth_composite_method(4);
+  EXPECT_EQ(current_depth_method(), 3);
+  EXPECT_EQ(Fakes::values.count(kSourceFloaterCompositeDepth), 0u);
+}
+
+TEST(LayerAttributes, ApplyCompositeMethodToPixelLayerSavesOldMethodsAndRecords) {
+  Document d;
+  Fakes::install();
+  layer* l = add_layer(d.doc, "a");
+  l->composite_method = 3;
+  d.doc->current_floater = l;
+  ASSERT_TRUE(set_composite_method_value(12));
+  apply_composite_method();
+  EXPECT_EQ(l->composite_method, 12);
+  ASSERT_EQ(Fakes::pushes.size(), 1u);
+  EXPECT_EQ(Fakes::pushes[0], std::make_pair(int16_t{20}, int16_t{2}));
+  EXPECT_EQ(Fakes::record_type(), kRecordCompositeMethod);
+  EXPECT_EQ(Fakes::script.size(), 10u);
+}
+
+TEST(LayerAttributes, TextLayerIsLeftAloneAndNothingRecorded) {
+  Document d;
+  Fakes::install();
+  d.doc->current_floater = add_text(d.doc, "t");
+  ASSERT_TRUE(set_composite_method_value(4));
+  apply_composite_method();
+  EXPECT_TRUE(Fakes::pushes.empty());
+  EXPECT_TRUE(Fakes::script.empty());
+}
+
+TEST(LayerAttributes, FailedUndoEntryChangesNothing) {
+  Document d;
+  Fakes::install();
+  layer* l = add_layer(d.doc, "a");
+  d.doc->current_floater = l;
+  Fakes::undo_works = false;
+  ASSERT_TRUE(set_composite_method_value(12));
+  apply_composite_method();
+  EXPECT_EQ(l->composite_method, 0);
+  EXPECT_TRUE(Fakes::script.empty());
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoUndo});
+
+  // With undo switched off for the document the change goes ahead.
+  d.doc->undo_disabled = 1;
+  apply_composite_method();
+  EXPECT_EQ(l->composite_method, 12);
+}
+
+TEST(LayerAttributes, ShapeMethodReachesShapesInNestedClosedGroups) {
+  Document d;
+  Fakes::install();
+  cruiser_group* outer = add_group(d.doc, "outer", false, true);
+  shape* s1 = add_shape(outer, "s1");
+  cruiser_group* inner = add_group(outer, "inner", false);
+  shape* s2 = add_shape(inner, "s2");
+  s2->flags = 0x1u | (5u << kShapeMethodShift);
+  d.doc->current_floater = outer;
+  ASSERT_TRUE(set_composite_method_value(9));
+  apply_composite_method();
+  EXPECT_EQ((s1->flags & kShapeMethodMask) >> kShapeMethodShift, 9u);
+  EXPECT_EQ((s2->flags & kShapeMethodMask) >> kShapeMethodShift, 9u);
+  EXPECT_EQ(s2->flags & 0x1u, 0x1u);  // other bits kept
+  EXPECT_EQ(Fakes::shape_records, 2);
+  ASSERT_EQ(Fakes::pushes.size(), 1u);
+  EXPECT_EQ(Fakes::pushes[0], std::make_pair(int16_t{32}, int16_t{211}));
+}
+
+TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
+  Document d;
+  Fakes::install();
+  install_layer_attributes();
+  layer* a = add_layer(d.doc, "a", true);
+  shape* s = add_shape(d.doc, "s", true);
+  layer* c = add_layer(d.doc, "c");
+  d.doc->current_floater = a;
+
+  set_opacity_control(30000);  // the program's own set: not applied
+  EXPECT_EQ(a->layer_opacity, 0xFFFF);
+  EXPECT_TRUE(Fakes::script.empty());
+
+  document_data_sources().opacity.source.SetValue(20000);  // a bound control
+  EXPECT_EQ(a->layer_opacity, 20000);
+  EXPECT_EQ(s->fill_opacity, 20000);
+  EXPECT_EQ(c->layer_opacity, 0xFFFF);
+  EXPECT_EQ(Fakes::shape_records, 1);
+  EXPECT_EQ(Fakes::pushes.front(), std::make_pair(int16_t{32}, int16_t{212}));
+  EXPECT_EQ(Fakes::record_type(), kRecordOpacity);
+  set_apply_opacity_hook(nullptr);
+}
+
+TEST(LayerAttributes, MaskViewModeFromScriptIsUndoableAndChecked) {
+  Document d;
+  Fakes::install();
+  layer* l = add_layer(d.doc, "a");
+  d.doc->current_floater = l;
+  EXPECT_FALSE(set_mask_view_mode(l, 4));
+  EXPECT_TRUE(Fakes::pushes.empty());
+  EXPECT_TRUE(set_mask_view_mode(l, 3));
+  EXPECT_EQ(l->mask_enabled, 1);
+  EXPECT_EQ(l->mask_only_view, 0);
+  EXPECT_EQ(Fakes::pushes.size(), 1u);
+}
+
+TEST(LayerAttributes, NameAndOptionsWithoutMoveOrNewMethodOnlyRenames) {
+  Document d;
+  Fakes::install();
+  static int invalidations = 0;
+  invalidations = 0;
+  document_services().selection.invalidate_layer = [](canvas*, cruiser*) { ++invalidations; };
+  layer* l = add_layer(d.doc, "a");
+  l->composite_method = 4;
+  TVXStringUTF8 name;
+  name.AssignUTF8("renamed");
+  set_layer_name_and_options(l, name, 0, 0, 4);
+  EXPECT_EQ(l->name.ToStdString(), "renamed");
+  EXPECT_EQ(invalidations, 0);
+  set_layer_name_and_options(l, name, 0, 0, 6);
+  EXPECT_EQ(l->composite_method, 6);
+  EXPECT_EQ(invalidations, 2);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "app/document/LayerSwitches.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/document/LayerControls.h"
+#include "tree_fixture.h"
+
+using namespace doctest;
+
+namespace {
+
+struct Fakes {
+  static inline std::map<int32_t, int32_t> values;
+  static inline std::vector<int16_t> records;  // record types in order
+  static inline int invalidations = 0;
+  static inline int changed = 0;
+  static inline int dab_methods = 0;
+
+  static void install() {
+    values.clear();
+    records.clear();
+    invalidations = 0;
+    changed = 0;
+    dab_methods = 0;
+    reset_layer_switches();
+    DocumentServices& s = document_services();
+    s.layer_commands.notify_data_source = [](int32_t id, int32_t v, int32_t) { values[id] = v; };
+    s.selection.invalidate_layer = [](canvas*, cruiser*) { ++invalidations; };
+    s.palettes.mark_document_changed = [](canvas*, bool) { ++changed; };
+    s.layer_attributes.select_dab_method = [] { ++dab_methods; };
+    s.scripts.write_script_field = [](const void* data, int32_t, int16_t kind) {
+      if (kind != 6) return;
+      int16_t type;
+      std::memcpy(&type, data, 2);
+      records.push_back(type);
+    };
+  }
+};
+
+TEST(LayerSwitches, IndicatorsWithoutCurrentFloaterStillRecordAndPublish) {
+  Document d;
+  Fakes::install();
+  add_layer(d.doc, "a", true);
+  set_show_layer_indicators(true);
+  EXPECT_EQ(Fakes::invalidations, 0);
+  EXPECT_EQ(Fakes::records, std::vector<int16_t>{kRecordShowLayerIndicators});
+  EXPECT_EQ(Fakes::values[kSourceFloaterShowMarquee], 1);
+  EXPECT_EQ(layer_indicators_menu_title().ToStdString(), "Hide Layer Indicators");
+  set_show_layer_indicators(false);
+  EXPECT_EQ(layer_indicators_menu_title().ToStdString(), "Show Layer Indicators");
+}
+
+TEST(LayerSwitches, PreserveTransparencyWithPickUpRecordsBoth) {
+  Document d;
+  Fakes::install();
+  d.doc->current_floater = add_layer(d.doc, "a");
+  set_pick_up_underlying_color(true);
+  Fakes::records.clear();
+  set_preserve_transparency(true);
+  EXPECT_EQ(Fakes::records, (std::vector<int16_t>{kRecordPreserveTransparency, kRecordPickUpUnderlyingColor}));
+  EXPECT_EQ(Fakes::dab_methods, 2);
+  EXPECT_EQ(layer_switches().preserve_transparency, 1);
+}
+
+TEST(LayerSwitches, HidingAGroupHidesNestedMembersAndShowingShowsThem) {
+  Document d;
+  Fakes::install();
+  cruiser_group* g = add_group(d.doc, "g", true);
+  layer* a = add_layer(g, "a");
+  cruiser_group* inner = add_group(g, "inner", false);
+  layer* b = add_layer(inner, "b");
+  b->flags |= kFloaterHidden;
+  set_list_attributes(g, true, false);
+  for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a), static_cast<cruiser*>(inner),
+                     static_cast<cruiser*>(b)})
+    EXPECT_NE(f->flags & kFloaterHidden, 0u) << f->name.ToStdString();
+  set_list_attributes(g, true, true);
+  for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a), static_cast<cruiser*>(inner),
+                     static_cast<cruiser*>(b)})
+    EXPECT_EQ(f->flags & kFloaterHidden, 0u) << f->name.ToStdString();
+}
+
+TEST(LayerSwitches, UnchangedListAttributesStillMarkChanged) {
+  Document d;
+  Fakes::install();
+  layer* a = add_layer(d.doc, "a");
+  set_list_attributes(a, false, true);
+  EXPECT_EQ(Fakes::invalidations, 0);
+  EXPECT_EQ(Fakes::changed, 1);
+  toggle_floater_visibility(a);
+  EXPECT_NE(a->flags & kFloaterHidden, 0u);
+  EXPECT_EQ(Fakes::invalidations, 1);
+}
+
+}  // namespace
