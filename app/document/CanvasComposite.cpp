@@ -711,9 +711,9 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
 
   // 2. Row buffers as wide as the band (at least the guaranteed length).
   const int32_t band_width = band_rect.right - band_rect.left;
-  const bool tiles = pass.onion || source->wet_paint_state || c->mask_enabled ||
-                     vs.channel_entry != nullptr;
-  if (!ensure_scratch(std::max(kColourRowPixels, band_width), tiles)) return true;
+  // With the tile-sized buffers (onion skin, wet paint, mask blocks) that any
+  // floater of the walk may need.
+  if (!ensure_scratch(std::max(kColourRowPixels, band_width), true)) return true;
 
   const Band b = make_band(c, band_buffer, band_rect, transforms);
   // 3. Paper colour.

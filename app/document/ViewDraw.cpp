@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/document/CanvasComposite.h"
+#include "app/document/DocumentServices.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/ViewOverlays.h"
 #include "app/document/ViewRows.h"
@@ -60,9 +61,14 @@ void mix_tracing(uint32_t* band, const uint32_t* trace, int64_t n, float q) {
   }
 }
 
+bool tracing_paper_shown() {
+  auto hook = document_services().views.tracing_paper_shown;
+  return hook && hook();
+}
+
 bool tracing_shown(EditArea* area, canvas* d, picture* s) {
   const ViewServices& vs = view_services();
-  if (!vs.tracing_paper_on || !vs.tracing_paper_on()) return false;
+  if (!tracing_paper_shown()) return false;
   if (!s || s == d) return false;
   const int16_t type = vs.clone_type ? vs.clone_type() : 0;
   if (!(type == 0 || (type == 1 && vs.clone_points_zero && vs.clone_points_zero()))) return false;
@@ -111,6 +117,28 @@ bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* de
     draw_view_rows(call);
   }
   return failed;
+}
+
+// The current floater's layer mask is the selected channel, visible, and
+// its recorded rectangle differs from the floater's bounds: the whole
+// picture is drawn.
+bool whole_picture_for_mask(canvas* d) {
+  const ViewServices& vs = view_services();
+  cruiser* f = d->current_floater;
+  if (!f || !vs.active_layer_mask || !vs.selected_channel || !vs.channel_entry ||
+      !vs.mask_recorded_rect) {
+    return false;
+  }
+  LayerMask* mask = vs.active_layer_mask(f);
+  ChannelEntryView entry;
+  QDRect recorded;
+  if (!mask || mask != vs.selected_channel(d) || !vs.channel_entry(mask, &entry) ||
+      !entry.visible || !vs.mask_recorded_rect(mask, &recorded)) {
+    return false;
+  }
+  const QDRect& b = f->bounds;
+  return recorded.top != b.top || recorded.left != b.left || recorded.bottom != b.bottom ||
+         recorded.right != b.right;
 }
 
 void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
@@ -206,7 +234,7 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   if (!d) return false;
   // 1-5. Auto-painting, tracing source, tracing paper and impasto.
   const bool autopaint = auto_painting();
-  const bool tracing_on = vs.tracing_paper_on && vs.tracing_paper_on();
+  const bool tracing_on = tracing_paper_shown();
   if (tracing_on && d->flattened_copy_dirty && vs.rebuild_flattened_copy) {
     vs.rebuild_flattened_copy(d);
   }
@@ -222,7 +250,8 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
                        vs.impasto_shading && vs.impasto_shading(d, &shading) && shading.shade;
   // 6. The picture rectangle; dynamic layers brought up to date.
   const QDRect whole{0, 0, d->height, d->width};
-  const QDRect pr = rect ? *rect : whole;
+  QDRect pr = rect ? *rect : whole;
+  if (rect && whole_picture_for_mask(d)) pr = whole;
   if (vs.update_dynamic_layers) vs.update_dynamic_layers(d, pr);
   // 7. The view rectangle.
   const QDRect visible = vs.edit_area_visible ? vs.edit_area_visible(area) : d->view_bounds;

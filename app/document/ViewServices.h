@@ -56,6 +56,8 @@ struct ViewServices {
   // The channels list of a picture in list order: the entry after `after`
   // (null: the first), null at the end.
   LayerMask* (*next_channel)(const picture* p, LayerMask* after) = nullptr;
+  // The rectangle recorded with a layer mask; false when none.
+  bool (*mask_recorded_rect)(const LayerMask* entry, QDRect* out) = nullptr;
   // Brings the floater's mask area up to date over the rectangle.
   void (*copy_layer_mask_area)(cruiser* floater, const QDRect& bounds, bool flag) = nullptr;
 
@@ -110,9 +112,9 @@ struct ViewServices {
   void (*invalidate_views)(canvas* c, const QDRect& rect) = nullptr;
   // The auto-painting state flag.
   bool (*auto_painting_active)() = nullptr;
-  // The tracing paper: on, its opacity (0..1) and the edit area's switch
-  // that allows a clone source of another size.
-  bool (*tracing_paper_on)() = nullptr;
+  // The tracing paper (shown: DocumentServices::views.tracing_paper_shown):
+  // its opacity (0..1) and the edit area's switch that allows a clone
+  // source of another size.
   float (*tracing_paper_opacity)() = nullptr;
   bool (*tracing_any_size)(EditArea* area) = nullptr;
   // The clone source's clone type and the first and third values of its

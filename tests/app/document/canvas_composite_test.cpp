@@ -220,6 +220,19 @@ TEST_F(CanvasCompositeTest, TileSeamsAreDrawnOnceAtAnyZoomAndRotation) {
   }
 }
 
+TEST_F(CanvasCompositeTest, WetPaintOfALayerIsShown) {
+  doc_ = new_canvas(64, 64, 0x00000000);
+  layer* l = add_pixel_layer(doc_, 0, 0, 64, 64, 0xFF000000);  // clear
+  make_plane(l->wet_paint_plane, 64, 64, 0);
+  const uint32_t wet = 0x000000FF;  // blue, full amount
+  PutPictureRow(l->wet_paint_plane.GetPicture(), 2, 3, 1, &wet);
+  l->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x10);  // only tested for null
+  std::vector<uint32_t> out = render(QDRect{0, 0, 8, 8});
+  l->wet_paint_state = nullptr;
+  EXPECT_EQ(out[2 * 8 + 3] & 0xFFFFFF, 0xFFu);
+  EXPECT_EQ(out[2 * 8 + 4] & 0xFFFFFF, 0u);
+}
+
 struct OwnerLog {
   cruiser* owner = nullptr;
   int changes = 0;

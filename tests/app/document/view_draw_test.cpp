@@ -7,6 +7,7 @@
 #include "app/document/CanvasComposite.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/DocumentDataSources.h"
+#include "app/document/DocumentServices.h"
 #include "app/document/Picture.h"
 #include "app/document/ViewDraw.h"
 #include "app/document/ViewOverlays.h"
@@ -37,6 +38,7 @@ class ViewDrawTest : public ::testing::Test {
     ResetTileStoreForTesting();
     GetTileManager()->max_tiles = 200;
     reset_view_services();
+    reset_document_services();
     reset_compositing_services();
     reset_composite_globals();
     reset_view_row_settings();
@@ -62,7 +64,7 @@ class ViewDrawTest : public ::testing::Test {
     vs.edit_area_visible = [](EditArea*) { return QDRect{0, 0, 64, 64}; };
     vs.window_surface = [](EditArea*) { return &g->surface; };
     vs.auto_painting_active = [] { return g->autopaint; };
-    vs.tracing_paper_on = [] { return g->tracing; };
+    document_services().views.tracing_paper_shown = [] { return g->tracing; };
     vs.tracing_paper_opacity = [] { return g->opacity; };
     vs.simplified_interface = [] { return g->simplified; };
     vs.draw_layout_grid = [](canvas*, void*, ViewServices::PreciseLine) { ++g->layout_grids; };
@@ -74,6 +76,7 @@ class ViewDrawTest : public ::testing::Test {
     free_view_scratch();
     free_thread_scratch_tiles(&picture_thread_scratch());
     reset_view_services();
+    reset_document_services();
     reset_grid_settings();
     reset_pending_view_updates();
     ResetTileStoreForTesting();
