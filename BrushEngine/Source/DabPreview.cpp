@@ -1,0 +1,183 @@
+#include "BrushEngine/Source/DabPreview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenMaker.h"
+
+namespace {
+
+struct Outline {
+  outline_map map;
+  double radius = 0.0;
+};
+
+// Where a pixel lies relative to one outline.
+struct Measure {
+  double d = 0.0;  // length after the map
+  double w = 0.0;  // half a pixel after the map
+};
+
+Measure measure(const Outline& o, double dx, double dy, double p) {
+  const double u = o.map.m[0] * dx + o.map.m[1] * dy;
+  const double v = o.map.m[2] * dx + o.map.m[3] * dy;
+  const double d = std::hypot(u, v);
+  return {d, 0.5 * d / p};
+}
+
+uint32_t grey(double value) {
+  const long v = std::clamp(std::lround(value), 0L, 255L);  // half away from zero
+  return static_cast<uint32_t>(v) * 0x010101u;
+}
+
+uint32_t* pixel_at(uint32_t* pixels, int32_t row_bytes, int32_t i, int32_t j) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) +
+                                     static_cast<int64_t>(i) * row_bytes) + j;
+}
+
+enum class Form { single, ring, nested };
+
+// Writes the image: `inner` is used by the ring and nested forms only.
+void draw(uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes, bool exact_halves,
+          Form form, const Outline& outer, const Outline& inner) {
+  if (pixels == nullptr || rows <= 0 || columns <= 0 || row_bytes < columns * 4) return;
+  const double cx = exact_halves ? columns / 2.0 : static_cast<double>(columns / 2);
+  const double cy = exact_halves ? rows / 2.0 : static_cast<double>(rows / 2);
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < columns; ++j) {
+      const double dx = j - cx, dy = i - cy;
+      const double p = std::hypot(dx, dy);
+      uint32_t* out = pixel_at(pixels, row_bytes, i, j);
+      if (p == 0.0) {
+        *out = 0;
+        continue;
+      }
+      const Measure o = measure(outer, dx, dy, p);
+      const double r2 = outer.radius;
+      if (form == Form::single) {
+        if (o.d <= r2 - o.w)
+          *out = 0;
+        else if (o.d < r2 + o.w)
+          *out = grey((o.d - r2 + o.w) * 127.5 / o.w);
+        continue;
+      }
+      const Measure n = measure(inner, dx, dy, p);
+      const double r1 = inner.radius;
+      if (form == Form::ring) {
+        if (o.d >= r2 + o.w) {
+          // Beyond the outer outline: only an inner outline reaching past it.
+          if (n.d <= r1 - n.w)
+            *out = 0;
+          else if (n.d < r1 + n.w)
+            *out = grey((n.d - r1 + n.w) * 127.5 / n.w);
+        } else if (n.d <= r1 - n.w) {
+          *out = 0;
+        } else if (n.d < r1 + n.w) {
+          *out = grey((n.d - r1 + n.w) * 64.0 / n.w);
+        } else if (o.d > r2 - o.w) {
+          *out = grey(128.0 + (o.d - r2 + o.w) * 63.5 / o.w);
+        } else {
+          *out = 0x808080u;
+        }
+        continue;
+      }
+      // Nested.
+      if (o.d >= r2 + o.w) continue;
+      if (n.d <= r1 - n.w)
+        *out = 0x808080u;
+      else if (n.d < r1 + n.w)
+        *out = grey((r1 - n.d + n.w) * 64.0 / n.w);
+      else if (o.d > r2 - o.w)
+        *out = grey((o.d - r2 + o.w) * 127.5 / o.w);
+      else
+        *out = 0;
+    }
+}
+
+bool any_squeeze_below_one(const brush_variant& v) {
+  return v.min_x_squeeze < 1.0f || v.min_y_squeeze < 1.0f || v.max_x_squeeze < 1.0f ||
+         v.max_y_squeeze < 1.0f;
+}
+
+const brush_variant* current_variant() {
+  brush_variant** slot = engine_state().globals.current_variant;
+  return slot != nullptr ? *slot : nullptr;
+}
+
+}  // namespace
+
+outline_map outline_map_for_squeeze(double angle, double x_squeeze, double y_squeeze) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double sx = std::max(x_squeeze, 0.01), sy = std::max(y_squeeze, 0.01);
+  return outline_map{{c / sx, -s / sx, s / sy, c / sy}};
+}
+
+outline_map outline_map_for_thinness(double angle, double thinness) {
+  return outline_map_for_squeeze(angle, 1.0, thinness);
+}
+
+double squeeze_at_one_pixel(double squeeze, double radius) {
+  if (radius > 0.0 && squeeze * radius < 1.0) return 1.0 / radius + 1.0 / 65536.0;
+  return squeeze;
+}
+
+void render_variant_outline(const brush_variant& v, uint32_t* pixels, int32_t rows,
+                            int32_t columns, int32_t row_bytes, int32_t scale) {
+  const double r = static_cast<double>(v.radius) * scale / 65536.0;
+  const double angle = v.base_angle;
+  if (!any_squeeze_below_one(v)) {
+    const Outline one{outline_map_for_thinness(angle, v.thinness), r};
+    draw(pixels, rows, columns, row_bytes, true, Form::single, one, one);
+    return;
+  }
+  const double max_x = squeeze_at_one_pixel(v.max_x_squeeze, r);
+  const double min_x = squeeze_at_one_pixel(v.min_x_squeeze, r);
+  const double max_y = squeeze_at_one_pixel(v.max_y_squeeze, r);
+  const double min_y = squeeze_at_one_pixel(v.min_y_squeeze, r);
+  const Outline at_max{outline_map_for_squeeze(angle, max_x, max_y), r};
+  const Outline at_min{outline_map_for_squeeze(angle, min_x, min_y), r};
+  if (max_x == min_x && max_y == min_y)
+    draw(pixels, rows, columns, row_bytes, true, Form::single, at_min, at_min);
+  else if (max_x < min_x || max_y < min_y)
+    draw(pixels, rows, columns, row_bytes, true, Form::ring, at_min, at_max);
+  else
+    draw(pixels, rows, columns, row_bytes, true, Form::nested, at_max, at_min);
+}
+
+void render_variant_outline_rings(const brush_variant& v, uint32_t* pixels, int32_t rows,
+                                  int32_t columns, int32_t row_bytes, int32_t scale) {
+  const double outer_r = static_cast<double>(v.radius) * scale / 65536.0;
+  const double inner_r =
+      static_cast<double>(v.radius) * static_cast<double>(v.min_radius_fraction) * scale / 65536.0;
+  outline_map map;
+  if (any_squeeze_below_one(v)) {
+    // The tilt-derived squeeze of the single-dab preview, afresh.
+    const auto tilt_map = engine_state().callbacks.map_tilt;
+    const double e = tilt_map != nullptr ? tilt_map(v.mouse_tilt, 0.0) : 0.0;
+    double sx = v.max_x_squeeze + e * (v.min_x_squeeze - v.max_x_squeeze);
+    double sy = v.max_y_squeeze + e * (v.min_y_squeeze - v.max_y_squeeze);
+    sx = std::max(squeeze_at_one_pixel(sx, outer_r), 0.01);
+    sy = std::max(squeeze_at_one_pixel(sy, outer_r), 0.01);
+    map = outline_map_for_squeeze(v.base_angle, sx, sy);
+  } else {
+    const int32_t* g = ghost_inverse_matrix();
+    for (int k = 0; k < 4; ++k) map.m[k] = g != nullptr ? g[k] / 65536.0 : (k == 0 || k == 3);
+  }
+  const Outline outer{map, outer_r}, inner{map, inner_r};
+  draw(pixels, rows, columns, row_bytes, false, outer_r == inner_r ? Form::single : Form::ring,
+       outer, inner);
+}
+
+void render_brush_outline(uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes,
+                          int32_t scale) {
+  if (const brush_variant* v = current_variant())
+    render_variant_outline(*v, pixels, rows, columns, row_bytes, scale);
+}
+
+void render_brush_outline_rings(uint32_t* pixels, int32_t rows, int32_t columns,
+                                int32_t row_bytes, int32_t scale) {
+  if (const brush_variant* v = current_variant())
+    render_variant_outline_rings(*v, pixels, rows, columns, row_bytes, scale);
+}
