@@ -235,8 +235,8 @@ int16_t RenameItem(const std::string& path, const std::string& newName) {
 }
 
 int16_t FlushVolumeOf(const std::string& path) {
-  std::string p = WithoutTrailingSlash(path);
-  if (p.empty()) p = ".";
+  const std::string stripped = WithoutTrailingSlash(path);
+  const std::string p = stripped.empty() ? std::string(".") : stripped;
   int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // A missing item: flush the volume of its folder.
