@@ -396,6 +396,14 @@ struct DocumentServices {
     void (*trim_layer)(void* edit_area, cruiser* floater) = nullptr;
     // Drops every floater of the picture into its canvas.
     void (*drop_floaters)(canvas* document, bool all) = nullptr;
+    // Drops the selected floaters into the canvas; with `select` what they
+    // covered becomes the selection.
+    void (*drop_selected_layers)(canvas* document, bool select) = nullptr;
+    // The current floater's layer mask is the selected channel / deleted.
+    bool (*is_layer_mask_selected)(canvas* document) = nullptr;
+    void (*delete_current_layer_mask)(canvas* document) = nullptr;
+    // Script recording suspended (true) or restored (false).
+    void (*suspend_recording)(bool suspend) = nullptr;
   } layer_attributes;
 };
 

@@ -1,0 +1,339 @@
+#include "app/document/LayerStacking.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "app/document/CommitCollapse.h"
+#include "app/document/CurrentFloater.h"
+#include "app/document/DocumentServices.h"
+#include "app/document/FloaterGeometry.h"
+#include "app/document/FloaterWalk.h"
+#include "app/document/LayerAttributes.h"
+#include "app/document/LayerControls.h"
+#include "app/document/LayerCreation.h"
+#include "app/document/LayerListRows.h"
+#include "app/document/LayerSwitches.h"
+#include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
+
+namespace {
+
+const DocumentServices& services() { return document_services(); }
+
+void alert(int16_t message) {
+  if (services().app.show_alert) services().app.show_alert(message);
+}
+void invalidate(cruiser* f) {
+  if (services().selection.invalidate_layer) services().selection.invalidate_layer(get_current_picture(), f);
+}
+void rebuild_channels() {
+  if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
+}
+void update_menus() {
+  if (services().menus.update_menus) services().menus.update_menus();
+}
+
+void record_header(int16_t type, int16_t flags) {
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  uint8_t header[8];
+  const int32_t length = 8;
+  std::memcpy(header, &type, 2);
+  std::memcpy(header + 2, &flags, 2);
+  std::memcpy(header + 4, &length, 4);
+  write(header, 8, 6);
+}
+
+// Pushes an entry; false when a document that keeps undo could not make
+// one (alert 249 shown).
+bool push_entry(canvas* document, int16_t kind, int16_t operation, undo_stack_entry** out) {
+  const DocumentServices::Layers& l = services().layers;
+  base_undo_stack_entry* entry =
+      l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
+  *out = dynamic_cast<undo_stack_entry*>(entry);
+  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
+  alert(kAlertNoUndo);
+  return false;
+}
+
+// Fills a move entry: the floater and the node before it.
+void fill_move(undo_stack_entry* e, cruiser* f, ListLinks* head, bool up) {
+  if (e == nullptr) return;
+  e->held_floater = f;
+  e->floater_place = f->link.previous;
+  e->floater_link = f->link.previous != head ? floater_of(f->link.previous) : nullptr;
+  e->option_a = up ? 1 : 0;
+  e->option_b = 1;
+}
+
+enum class Move { kTop, kBottom, kUp, kDown };
+
+bool stack_op(cruiser* f, Move how) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || f == nullptr || f == document) return false;
+  cruiser* owner = find_layer_parent(document, f);
+  ListLinks* head = owner != nullptr ? child_list(owner) : nullptr;
+  if (head == nullptr) return false;
+
+  // The node F goes after.
+  ListLinks* place = nullptr;
+  switch (how) {
+    case Move::kTop:
+      place = head->previous;
+      break;
+    case Move::kBottom:
+      place = head;
+      break;
+    case Move::kUp: {
+      place = head->previous;
+      for (ListLinks* l = f->link.next; l != head; l = l->next)
+        if (floaters_overlap(f, floater_of(l))) {
+          place = l;
+          break;
+        }
+      break;
+    }
+    case Move::kDown: {
+      place = head;
+      for (ListLinks* l = f->link.previous; l != head; l = l->previous)
+        if (floaters_overlap(f, floater_of(l))) {
+          place = l->previous;
+          break;
+        }
+      break;
+    }
+  }
+
+  undo_stack_entry* e = nullptr;
+  const bool top_bottom = how == Move::kTop || how == Move::kBottom;
+  if (!push_entry(document, 5, top_bottom ? 94 : 95, &e)) return false;
+  fill_move(e, f, head, how == Move::kTop || how == Move::kUp);
+  if (place != &f->link) {
+    list_remove(&f->link);
+    list_insert_after(place, &f->link);
+  }
+  invalidate(f);
+  notify_layers_changed();
+  return true;
+}
+
+void stack_command(Move how, int16_t record, int16_t flag) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || document->current_floater == nullptr) return;
+  if (stack_op(document->current_floater, how)) record_header(record, flag);
+}
+
+// The group name template as a length-prefixed string.
+std::string group_name_template() {
+  TVXStringUTF8 text;
+  if (services().app.localized_string == nullptr || !services().app.localized_string(248, 1, &text))
+    text.AssignUTF8("Group %d");
+  std::string s = text.ToStdString();
+  if (s.size() > 255) s.resize(255);
+  return std::string(1, static_cast<char>(s.size())) + s;
+}
+
+bool any_floater_selected(cruiser* root) {
+  bool found = false;
+  walk_selected_layers(root, false, [&found](cruiser*) { found = true; });
+  return found;
+}
+
+}  // namespace
+
+bool floaters_overlap(const cruiser* a, const cruiser* b) {
+  const QDRect& f = a->bounds;
+  const QDRect& q = b->bounds;
+  return f.left < q.right && f.top < q.bottom && f.right > q.left && f.bottom > q.top;
+}
+
+bool floater_to_front_op(cruiser* floater) { return stack_op(floater, Move::kTop); }
+bool floater_to_back_op(cruiser* floater) { return stack_op(floater, Move::kBottom); }
+bool floater_forward_op(cruiser* floater) { return stack_op(floater, Move::kUp); }
+bool floater_backward_op(cruiser* floater) { return stack_op(floater, Move::kDown); }
+
+void floater_to_front() { stack_command(Move::kTop, kRecordFloaterTopBottom, 1); }
+void floater_to_back() { stack_command(Move::kBottom, kRecordFloaterTopBottom, 0); }
+void floater_forward() { stack_command(Move::kUp, kRecordFloaterUpDown, 1); }
+void floater_backward() { stack_command(Move::kDown, kRecordFloaterUpDown, 0); }
+
+bool group_selected_floaters(bool undo_open) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || !any_floater_selected(document)) return false;
+  QDRect summary{0, 0, 0, 0};
+  int16_t count = 0;
+  cruiser* first = nullptr;
+  if (!get_selected_floaters_bounds(&summary, &count, &first)) return false;
+
+  cruiser_group* group = new_layer_group();
+  if (group == nullptr) return false;
+  group->selected = 1;
+  group->expanded = 0;
+  const std::string name_template = group_name_template();
+  make_unique_layer_name(document, reinterpret_cast<const unsigned char*>(name_template.data()), group->name);
+
+  undo_stack_entry* e = nullptr;
+  if (!undo_open && !push_entry(document, 13, 93, &e)) {
+    release_cruiser(group);
+    return false;
+  }
+  if (undo_open) e = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
+
+  apply_to_selected_layers([](cruiser* f) { invalidate(f); });
+  QDRect moved_bounds{0, 0, 0, 0};
+  bool moved = false;
+  cruiser* after = move_selected_into_group(group, &moved_bounds, &moved);
+  if (!moved) {
+    release_cruiser(group);
+    return false;
+  }
+  // In the place of the first moved floater: after the floater that
+  // preceded it, or at the bottom of the picture.
+  list_insert_after(after != nullptr ? &after->link : &document->children, &group->link);
+
+  if (e != nullptr) {
+    e->floater_link = group;
+    e->saved_bounds = document->current_floater != nullptr ? document->current_floater->bounds : QDRect{};
+    e->option_a = 1;
+    e->option_b = 1;
+  }
+  update_layer_commands(true);
+  update_group_bounds(group);
+  SetCurrentFloater(document, group);
+  invalidate(group);
+  rebuild_channels();
+  update_layer_commands(false);
+  update_menus();
+  return true;
+}
+
+void ungroup_floater(cruiser* group) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || group == nullptr || group->kind != kFloaterGroup) return;
+  cruiser* owner = find_layer_parent(document, group);
+  if (owner == nullptr) return;
+  invalidate(group);
+  ListLinks* place = group->link.previous;
+  undo_stack_entry* e = nullptr;
+  if (!push_entry(document, 12, 93, &e)) return;
+  if (e != nullptr) {
+    e->held_floater = group;
+    e->floater_place = place;
+    e->floater_link = place != child_list(owner) ? floater_of(place) : nullptr;
+    e->saved_bounds = document->current_floater != nullptr ? document->current_floater->bounds : QDRect{};
+    e->option_a = 0;
+    e->option_b = 1;
+  }
+  list_remove(&group->link);
+  group->link.next = nullptr;
+  group->link.previous = nullptr;
+  ListLinks* head = child_list(group);
+  while (head != nullptr && head->next != head) {
+    cruiser* k = floater_of(head->next);
+    if (e != nullptr) {
+      auto* r = new (std::nothrow) FloaterMoveRecord{};
+      if (r == nullptr) {
+        alert(kAlertOutOfMemory);
+        break;
+      }
+      r->floater = k;
+      r->previous = nullptr;
+      r->parent = group;
+      r->place = head;
+      list_insert_after(e->floater_moves.previous, &r->link);
+    }
+    list_remove(&k->link);
+    list_insert_after(place, &k->link);
+    place = &k->link;
+    if (k->kind == kFloaterGroup) update_group_bounds(k);
+    SetCurrentFloater(document, k);
+    invalidate(k);
+  }
+  if (e == nullptr && (head == nullptr || head->next == head)) {
+    // Undo is off for this document: nothing keeps the emptied group.
+    if (document->current_floater == group) document->current_floater = nullptr;
+    release_cruiser(group);
+  }
+  if (services().palettes.mark_document_changed) services().palettes.mark_document_changed(document, true);
+}
+
+void ungroup_selected_floaters() {
+  canvas* document = get_current_picture();
+  if (document == nullptr || document->current_floater == nullptr) return;
+  const auto& a = services().layer_attributes;
+  if (a.suspend_recording) a.suspend_recording(true);
+  apply_to_selected_layers([](cruiser* f) { ungroup_floater(f); });
+  rebuild_channels();
+  update_layer_commands(true);
+  if (a.suspend_recording) a.suspend_recording(false);
+  update_menus();
+}
+
+void ungroup_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr || document->current_floater == nullptr) return;
+  ungroup_selected_floaters();
+  record_header(kRecordGroupItems, 0);
+}
+
+bool can_group_floaters() {
+  if (get_current_picture() == nullptr) return false;
+  QDRect bounds{0, 0, 0, 0};
+  int16_t count = 0;
+  cruiser* first = nullptr;
+  get_selected_floaters_bounds(&bounds, &count, &first);
+  return count > 1;
+}
+
+bool can_ungroup_floaters() {
+  canvas* document = get_current_picture();
+  if (document == nullptr || !any_floater_selected(document)) return false;
+  ListLinks* head = &document->children;
+  for (ListLinks* l = head->next; l != head; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (f->kind == kFloaterGroup && f->selected != 0) return true;
+  }
+  return false;
+}
+
+void scroll_layer_list_to_current(canvas* document) { scroll_list_to_current(document); }
+
+void drop_and_select_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  const auto& c = services().layer_commands;
+  if (c.has_current_layer == nullptr || !c.has_current_layer(document)) return;
+  set_drop_with_mask(true);
+  if (services().layer_attributes.drop_selected_layers) services().layer_attributes.drop_selected_layers(document, true);
+  record_header(kRecordDropAndSelect, 0);
+  set_drop_with_mask(false);
+}
+
+void drop_all_command() {
+  if (get_current_picture() == nullptr) return;
+  drop_all_layers();
+  record_header(kRecordDropAll, 0);
+}
+
+void delete_layer_command(bool flag) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  const auto& c = services().layer_commands;
+  if (c.has_current_layer == nullptr || !c.has_current_layer(document)) return;
+  cruiser* f = document->current_floater;
+  if (f == nullptr || (f->flags & kFloaterLocked) != 0) return;
+  const auto& a = services().layer_attributes;
+  if (!flag && f->mask_entry != nullptr && a.is_layer_mask_selected && a.is_layer_mask_selected(document)) {
+    if (a.delete_current_layer_mask) a.delete_current_layer_mask(document);
+    return;
+  }
+  if (services().views.clear_current_selection) services().views.clear_current_selection(document, true, false);
+  record_header(kRecordClear, 1);
+}
+
+void toggle_layer_indicators_command() { set_show_layer_indicators(layer_switches().show_layer_indicators == 0); }
+
+void toggle_drop_with_mask_command() { set_drop_with_mask(layer_switches().drop_with_mask == 0); }
+
+void install_layer_stacking() { document_services().model.scroll_layer_list_to_current = scroll_layer_list_to_current; }

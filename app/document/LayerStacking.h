@@ -1,0 +1,71 @@
+// The Layers menu commands that change the stacking order and the
+// grouping, and the small commands on the current or selected floaters:
+// drop and select, drop all, delete layer, the layer indicators and drop
+// with mask toggles.
+//
+// A list's first child is the bottom of the stack. Every command works on
+// the current picture and its current floater and does nothing without
+// them.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class cruiser;
+class canvas;
+
+constexpr int16_t kRecordGroupItems = 93;
+constexpr int16_t kRecordFloaterTopBottom = 94;
+constexpr int16_t kRecordFloaterUpDown = 95;
+constexpr int16_t kRecordDropAndSelect = 89;
+constexpr int16_t kRecordDropAll = 100;
+constexpr int16_t kRecordClear = 49;
+constexpr int16_t kAlertOutOfMemory = 11;
+
+// True when the two bounds overlap (touching edges do not).
+bool floaters_overlap(const cruiser* a, const cruiser* b);
+
+// The stacking operations on one floater (also used by the plug-in suite).
+// Each pushes one undo entry (kind 5), even when the floater is already at
+// the end it moves to. False when the floater is in no list of the current
+// picture or the entry could not be made.
+bool floater_to_front_op(cruiser* floater);
+bool floater_to_back_op(cruiser* floater);
+// Up past the non-overlapping siblings above it to just above the first
+// that overlaps it; to the top when none does.
+bool floater_forward_op(cruiser* floater);
+bool floater_backward_op(cruiser* floater);
+
+// The menu commands: the operation on the current floater, then the record.
+void floater_to_front();
+void floater_to_back();
+void floater_forward();
+void floater_backward();
+
+// Puts the selected floaters into a new group (named from the group name
+// template one above the highest number in use) that becomes current.
+// Pushes its own entry (kind 13) unless `undo_open`.
+bool group_selected_floaters(bool undo_open);
+// Moves a group's children into its place (order kept, the last current)
+// with one undo entry (kind 12) that keeps the group.
+void ungroup_floater(cruiser* group);
+void ungroup_selected_floaters();
+// The Ungroup menu command: ungroups, then writes its record.
+void ungroup_command();
+bool can_group_floaters();
+bool can_ungroup_floaters();
+
+// Scrolls the layer list to the current floater's row.
+void scroll_layer_list_to_current(canvas* document);
+
+void drop_and_select_command();
+void drop_all_command();
+// A locked floater is not deleted. With `flag` clear and the layer mask the
+// selected channel, only the mask is deleted.
+void delete_layer_command(bool flag);
+void toggle_layer_indicators_command();
+void toggle_drop_with_mask_command();
+
+// Installs scroll_layer_list_to_current for the code below this one.
+void install_layer_stacking();
