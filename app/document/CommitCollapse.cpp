@@ -5,11 +5,14 @@
 
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/Flatten.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/GroupQueries.h"
 #include "app/document/LayerControls.h"
 #include "app/document/LayerCreation.h"
 #include "app/document/LayerListRows.h"
+#include "app/document/LayerQueries.h"
+#include "app/document/LayerStacking.h"
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
 #include "platform/endian.h"
@@ -117,6 +120,58 @@ void commit_current_layer() {
     default:
       return;
   }
+}
+
+bool group_and_record(bool undo_open) {
+  const bool grouped = group_selected_floaters(undo_open);
+  if (grouped && !undo_open && services().scripts.write_script_field)
+    write_native_header(kRecordGroupItems, 1, 8);
+  return grouped;
+}
+
+void group_command() { group_and_record(false); }
+
+void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full) {
+  canvas* document = get_current_picture();
+  const auto& c = services().layer_commands;
+  if (document == nullptr || c.has_current_layer == nullptr || !c.has_current_layer(document)) return;
+  cruiser* current = document->current_floater;
+  const int32_t selected = count_selected_floaters(document);
+
+  if (selected == 1 && current != nullptr && current->kind == kFloaterGroup) {
+    if (group_needs_conversion(current) && !confirm_collapse(current)) return;
+    prepare(kRecordCollapse, document);
+    if (collapse_group_to_layer(current, method, depth_method, keep, opacity, full) != nullptr &&
+        services().scripts.write_script_field)
+      write_native_header(kRecordCollapse, 0, 8);
+    return;
+  }
+
+  cruiser* last_selected = nullptr;
+  bool needs_conversion = false;
+  ListLinks* head = &document->children;
+  for (ListLinks* l = head->next; l != head; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (f->selected == 0) continue;
+    last_selected = f;
+    if (group_needs_conversion(f)) needs_conversion = true;
+  }
+  if (needs_conversion && !confirm_collapse(current)) return;
+  TVXStringUTF8 kept_name;
+  const bool keep_name = last_selected != nullptr;
+  if (keep_name) kept_name = last_selected->name;
+
+  base_undo_stack_entry* entry = nullptr;
+  if (!push_entry(document, 13, kRecordCollapse, &entry)) return;
+  if (!group_and_record(true)) return;
+  cruiser* group = document->current_floater;
+  if (group == nullptr || group->kind != kFloaterGroup) return;
+  layer* result = collapse_group_to_layer(group, method, depth_method, keep, opacity, full);
+  if (result == nullptr) return;
+  if (auto* e = dynamic_cast<undo_stack_entry*>(entry)) e->floater_link = document->current_floater;
+  cruiser* now = document->current_floater;
+  if (now != nullptr && now->selected != 0 && keep_name) now->name = kept_name;
+  if (services().scripts.write_script_field) write_native_header(kRecordCollapse, 0, 8);
 }
 
 cruiser* trim_current_layer() {

@@ -22,6 +22,19 @@ constexpr int16_t kAlertNoActiveFrisket = 359;
 // Plain pixel layers and groups: nothing.
 void commit_current_layer();
 
+constexpr int16_t kRecordCollapse = 136;
+
+// Collapses the selection into one pixel layer: one selected group is
+// collapsed in place; several floaters are grouped first, and the result
+// takes the name of the topmost selected top-level floater. Declined in
+// the confirmation: nothing changes and nothing is recorded. The menu and
+// script commands pass (0, 0, true, 0xFFFF, true).
+void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full);
+// Groups the selected floaters; records "floating_group_items" when it did
+// and no undo entry was open.
+bool group_and_record(bool undo_open);
+void group_command();
+
 // Shrinks the current floater to its painted area with one undo entry and
 // a "trim" record. Null without a current edit area and layer; a shape is
 // returned unchanged. Without an undo entry: alert 249, nothing changes.

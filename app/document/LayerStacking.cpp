@@ -7,6 +7,7 @@
 #include "app/document/CommitCollapse.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/Flatten.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/LayerAttributes.h"

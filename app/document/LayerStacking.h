@@ -21,7 +21,6 @@ constexpr int16_t kRecordFloaterUpDown = 95;
 constexpr int16_t kRecordDropAndSelect = 89;
 constexpr int16_t kRecordDropAll = 100;
 constexpr int16_t kRecordClear = 49;
-constexpr int16_t kAlertOutOfMemory = 11;
 
 // True when the two bounds overlap (touching edges do not).
 bool floaters_overlap(const cruiser* a, const cruiser* b);
