@@ -303,3 +303,50 @@ TEST_F(UndoExchangeTest, GroupEntryUndoesItsMembersAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t g_tool_state[2] = {0, 0};
+
+std::vector<int> sides(const QDRect& r) { return {r.top, r.left, r.bottom, r.right}; }
+
+TEST_F(UndoExchangeTest, PixelEntriesTradeToolStateOnlyForTheCanvas) {
+  undo_services().tools.get_tool_state = [](uint32_t out[2]) {
+    out[0] = g_tool_state[0];
+    out[1] = g_tool_state[1];
+  };
+  undo_services().tools.set_tool_state = [](const uint32_t s[2]) {
+    g_tool_state[0] = s[0];
+    g_tool_state[1] = s[1];
+  };
+  static QDRect invalidated{0, 0, 0, 0};
+  undo_services().views.invalidate_canvas_rect = [](canvas*, const QDRect& r) { invalidated = r; };
+
+  g_tool_state[0] = 1;
+  ASSERT_TRUE(save_rect_for_undo(doc_, {0, 250, 10, 260}, 1));
+  g_tool_state[0] = 2;
+  undo_command(false);
+  EXPECT_EQ(g_tool_state[0], 1u);
+  EXPECT_EQ(sides(invalidated), (std::vector<int>{0, 240, 240, 480}));  // the exchanged tile
+  redo_command();
+  EXPECT_EQ(g_tool_state[0], 2u);
+
+  // A layer entry leaves the tools alone; its rectangle is in canvas pixels.
+  auto* l = new layer();
+  append_child(doc_, l);
+  l->height = 100;
+  l->width = 100;
+  l->origin_h = 30;
+  l->origin_v = 40;
+  l->colour_plane.Create(l, 100, 100, 0, kPixelARGB, 0, 0, 0);
+  doc_->current_floater = l;
+  ASSERT_TRUE(save_floater_rect_for_undo(doc_, nullptr, 1));
+  FillRect(l->colour_plane, {0, 0, 100, 100}, 5);
+  g_tool_state[0] = 3;
+  undo_command(false);
+  EXPECT_EQ(g_tool_state[0], 3u);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 50, 50), 0u);
+  EXPECT_EQ(sides(TopRedo()->update_rect), (std::vector<int>{40, 30, 280, 270}));
+}
+
+}  // namespace
