@@ -92,7 +92,13 @@ bool is_pixel_kind(const cruiser* f) {
 
 }  // namespace
 
-void record_command_int16(int16_t type, int16_t value) { record_int16_impl(type, value); }
+void record_command_int16(int16_t index, int16_t value) {
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  write_header(kRecordParameter, index, 10);
+  write(&value, 2, 1);
+}
+void record_plain_int16(int16_t type, int16_t value) { record_int16_impl(type, value); }
 void record_command_int32(int16_t type, int32_t value) { record_int32_impl(type, value); }
 
 // --- Opacity ---
@@ -289,7 +295,7 @@ void set_shape_fill(bool on) {
   apply_to_selected_layers([](cruiser* f) { set_shape_filled(f); });
   set_source(kSourceShapeFill, on ? 1 : 0);
   mark_changed(document);
-  record_command_int16(kRecordShapeFill, on ? 1 : 0);
+  record_plain_int16(kRecordShapeFill, on ? 1 : 0);
   if (services().menus.update_menus) services().menus.update_menus();
 }
 

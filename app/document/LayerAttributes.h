@@ -21,7 +21,8 @@
 
 class cruiser;
 
-// Record types of the attribute changes.
+// Record types (plain) and parameter indices (74, 128) of the attribute
+// changes.
 constexpr int16_t kRecordCompositeMethod = 74;
 constexpr int16_t kRecordFeather = 97;
 constexpr int16_t kRecordOpacity = 98;
@@ -29,10 +30,13 @@ constexpr int16_t kRecordDepthMethod = 128;
 constexpr int16_t kRecordShapeFill = 210;
 constexpr int16_t kRecordStrokeWidth = 213;
 
-// One script record of a type with a single value (header, then the value):
-// 10 bytes for a 16-bit value, 12 for a 32-bit one. Nothing without a
-// script writer.
-void record_command_int16(int16_t type, int16_t value);
+// Script records, nothing without a script writer. A parameter command:
+// header {6, the command's index, 10}, then the 16-bit value.
+constexpr int16_t kRecordParameter = 6;
+void record_command_int16(int16_t index, int16_t value);
+// A plain record of a type with one value: header {type, 0, 10 or 12},
+// then the 16-bit or 32-bit value.
+void record_plain_int16(int16_t type, int16_t value);
 void record_command_int32(int16_t type, int32_t value);
 
 // --- Opacity ---

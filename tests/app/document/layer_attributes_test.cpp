@@ -94,7 +94,11 @@ TEST(LayerAttributes, ApplyCompositeMethodToPixelLayerSavesOldMethodsAndRecords)
   EXPECT_EQ(l->composite_method, 12);
   ASSERT_EQ(Fakes::pushes.size(), 1u);
   EXPECT_EQ(Fakes::pushes[0], std::make_pair(int16_t{20}, int16_t{2}));
-  EXPECT_EQ(Fakes::record_type(), kRecordCompositeMethod);
+  // A parameter record: {6, 74, 10} and the method.
+  EXPECT_EQ(Fakes::record_type(), kRecordParameter);
+  int16_t index;
+  std::memcpy(&index, Fakes::script.data() + 2, 2);
+  EXPECT_EQ(index, kRecordCompositeMethod);
   EXPECT_EQ(Fakes::script.size(), 10u);
 }
 

@@ -34,9 +34,10 @@ struct Fakes {
     s.layer_attributes.select_dab_method = [] { ++dab_methods; };
     s.scripts.write_script_field = [](const void* data, int32_t, int16_t kind) {
       if (kind != 6) return;
-      int16_t type;
-      std::memcpy(&type, data, 2);
-      records.push_back(type);
+      int16_t field[2];
+      std::memcpy(field, data, 4);
+      // Parameter records carry their index in the flags.
+      records.push_back(field[0] == 6 ? field[1] : static_cast<int16_t>(-field[0]));
     };
   }
 };
