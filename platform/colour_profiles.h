@@ -1,0 +1,69 @@
+// Colour profiles and the transforms between them, for converting stored
+// pixels from one colour space to another.
+//
+// Pixels are the application's 32-bit words (blue in bits 0-7, green 8-15,
+// red 16-23); the top byte (transparency or selection mask) is carried
+// through unchanged. Transforms keep no state between calls and may convert
+// several rows at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace bw::platform {
+
+enum class RenderingIntent : int {
+  kPerceptual = 0,
+  kRelativeColorimetric = 1,
+  kSaturation = 2,
+  kAbsoluteColorimetric = 3,
+};
+
+class ColourProfile {
+ public:
+  ~ColourProfile();
+  ColourProfile(const ColourProfile&) = delete;
+  ColourProfile& operator=(const ColourProfile&) = delete;
+
+  // Null when the data or file is not a usable profile.
+  static std::unique_ptr<ColourProfile> FromMemory(const void* data, size_t size);
+  static std::unique_ptr<ColourProfile> FromFile(const std::string& path);
+  // The standard RGB space, built in.
+  static std::unique_ptr<ColourProfile> StandardRGB();
+  // An RGB space of the given gamma with sRGB primaries and white (tests
+  // and simple documents).
+  static std::unique_ptr<ColourProfile> GammaRGB(double gamma);
+
+  // The profile's description text (ASCII); empty when it has none.
+  std::string Description() const;
+  // The profile as bytes, for embedding in a file.
+  bool Save(std::string* out) const;
+  void* handle() const { return handle_; }
+
+ private:
+  explicit ColourProfile(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+class ColourTransform {
+ public:
+  ~ColourTransform();
+  ColourTransform(const ColourTransform&) = delete;
+  ColourTransform& operator=(const ColourTransform&) = delete;
+
+  // Null when the two profiles cannot be joined (not RGB, unsupported).
+  static std::unique_ptr<ColourTransform> Create(const ColourProfile& source,
+                                                 const ColourProfile& target,
+                                                 RenderingIntent intent);
+  // Converts `rows` rows of `row_bytes` bytes (a multiple of 4) in place.
+  void ApplyToPixels(void* pixels, size_t row_bytes, size_t rows) const;
+  uint32_t ApplyToPixel(uint32_t pixel) const;
+
+ private:
+  explicit ColourTransform(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+}  // namespace bw::platform
