@@ -1,0 +1,1096 @@
+#include "app/document/EditCommands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/document/CurrentFloater.h"
+#include "app/document/DocumentDataSources.h"
+#include "app/document/DocumentServices.h"
+#include "app/document/FloaterCopy.h"
+#include "app/document/LayerRowCompositing.h"
+#include "app/document/PictureCreation.h"
+#include "app/document/UndoEntry.h"
+#include "app/document/UndoServices.h"
+#include "app/document/UndoStack.h"
+#include "platform/clipboard.h"
+#include "platform/endian.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+constexpr uint32_t kTransparent = 0xff000000u;
+constexpr int16_t kCursorBusy = 4;
+constexpr int16_t kUndoKindPaste = 3;
+
+DocumentServices& services() { return document_services(); }
+
+void alert(int16_t message) {
+  if (services().app.show_alert != nullptr) services().app.show_alert(message);
+}
+
+void busy_cursor() {
+  if (services().app.set_cursor_by_id != nullptr) services().app.set_cursor_by_id(kCursorBusy);
+}
+
+void update_menus() {
+  if (services().menus.update_menus != nullptr) services().menus.update_menus();
+}
+
+void invalidate(canvas* document, const QDRect& r) {
+  if (services().views.inval_picture_rect != nullptr) services().views.inval_picture_rect(document, r);
+}
+
+void mark_changed(canvas* document) {
+  if (services().palettes.mark_document_changed != nullptr)
+    services().palettes.mark_document_changed(document, true);
+  else
+    document->change_marker.changed = 1;
+}
+
+void deselect_document(canvas* document) {
+  if (services().selection.deselect_document != nullptr) services().selection.deselect_document(document);
+}
+
+void rebuild_layer_commands() {
+  if (services().selection.rebuild_channel_list != nullptr) services().selection.rebuild_channel_list();
+  if (services().model.update_layer_commands != nullptr) services().model.update_layer_commands(true);
+}
+
+bool has_selection(canvas* document) {
+  bool floating = false;
+  auto f = services().layer_commands.has_active_selection;
+  return f != nullptr && f(document, &floating);
+}
+
+bool is_pixel_kind(const cruiser* f) {
+  return f != nullptr && (f->kind == kFloaterPixel || f->kind == kFloaterWaterColour ||
+                          f->kind == kFloaterLiquidInk);
+}
+
+bool text_editing() {
+  auto f = edit_services().text_editing;
+  return f != nullptr && f();
+}
+
+void text_command(int16_t command) {
+  if (edit_services().text_edit_command != nullptr) edit_services().text_edit_command(command);
+  update_menus();
+}
+
+// Script recording is held back while a command runs the operations it is
+// made of, so that only the command's own record is written.
+class RecordingSuspended {
+ public:
+  RecordingSuspended() : saved_(services().scripts.write_script_field) {
+    services().scripts.write_script_field = nullptr;
+  }
+  ~RecordingSuspended() { services().scripts.write_script_field = saved_; }
+  RecordingSuspended(const RecordingSuspended&) = delete;
+  RecordingSuspended& operator=(const RecordingSuspended&) = delete;
+
+ private:
+  decltype(DocumentServices::Scripts::write_script_field) saved_;
+};
+
+void record(const EditRecord& r) {
+  auto write = services().scripts.write_script_field;
+  if (write == nullptr) return;
+  uint8_t header[8];
+  int16_t type = r.type;
+  int16_t option = r.type == kRecordPasteIntoNewPicture ? 1 : 0;
+  int32_t length = r.positioned ? 12 : 8;
+  std::memcpy(header, &type, 2);
+  std::memcpy(header + 2, &option, 2);
+  std::memcpy(header + 4, &length, 4);
+  write(header, 8, 6);
+  if (r.positioned) {
+    write(&r.left, 2, 1);
+    write(&r.top, 2, 1);
+  }
+}
+
+void record_type(int16_t type) {
+  EditRecord r;
+  r.type = type;
+  record(r);
+}
+
+int16_t height_of(const QDRect& r) { return static_cast<int16_t>(r.bottom - r.top); }
+int16_t width_of(const QDRect& r) { return static_cast<int16_t>(r.right - r.left); }
+
+QDRect intersect(const QDRect& a, const QDRect& b) {
+  QDRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+           std::min(a.right, b.right)};
+  if (r.bottom < r.top) r.bottom = r.top;
+  if (r.right < r.left) r.right = r.left;
+  return r;
+}
+
+QDRect canvas_rect(const canvas* document) {
+  return QDRect{0, 0, document->height, document->width};
+}
+
+// A pixel under the selection mask byte m filled: m = 0 takes the fill, 255
+// keeps the old pixel, values between mix the bytes in `bytes` (the others
+// are kept).
+uint32_t fill_through_mask(uint32_t old, uint32_t fill, uint32_t m, uint32_t bytes) {
+  uint32_t out = old & ~bytes;
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((bytes >> shift) & 0xffu) == 0) continue;
+    const uint32_t o = (old >> shift) & 0xffu, f = (fill >> shift) & 0xffu;
+    out |= ((o * m + f * (255u - m) + 127u) / 255u) << shift;
+  }
+  return out;
+}
+
+// A layer pixel cleared under the selection mask byte m: wholly selected
+// pixels become 0xff000000, partly selected ones more transparent.
+uint32_t cut_through_mask(uint32_t old, uint32_t m, uint32_t bytes) {
+  return m == 0 ? kTransparent : fill_through_mask(old, kTransparent, m, bytes);
+}
+
+// Gives the clipboard its new content, replacing the old only now.
+void commit_content(cruiser* content, canvas* document) {
+  EditClipboard& clip = get_clipboard();
+  clear_clipboard(clip);
+  clip.content = content;
+  clip.source_document = document;
+  if (document != nullptr) set_clipboard_profile(clip, document->colour_management);
+  publish_clipboard_promises();
+}
+
+// Copies one of the target's extra planes into the copy over the canvas
+// rectangle R. With a selection (canvas mask row m), values under unselected
+// pixels take the plane's fill value (not in a liquid-ink wet plane); in a
+// depth plane of pixel kind 2 partly selected values blend toward the fill.
+bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, picture* copy,
+                      TilePictureRef& to, const QDRect& r, bool selection, bool keep_values) {
+  if (!from.IsValid()) return true;
+  if (!to.IsValid()) {
+    to.CreateLike(copy, copy->width, copy->height, from);
+    if (!to.IsValid()) return false;
+  }
+  TilePicture* src = from.GetPicture();
+  const uint32_t fill = GetPictureFillValue(src);
+  const bool depth_kind = GetPictureKind(src) == 2;
+  const int16_t w = width_of(r);
+  std::vector<uint32_t> row(static_cast<size_t>(w)), mask(static_cast<size_t>(w));
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ReadPictureRowClipped(src, static_cast<int16_t>(y - target->origin_v),
+                          static_cast<int16_t>(r.left - target->origin_h), w, row.data());
+    if (selection && !keep_values) {
+      ReadPictureRowClipped(document->colour_plane.GetPicture(), y, r.left, w, mask.data());
+      for (int16_t i = 0; i < w; ++i) {
+        const uint32_t m = mask[static_cast<size_t>(i)] >> 24;
+        uint32_t& v = row[static_cast<size_t>(i)];
+        if (m == 255) {
+          v = fill;
+        } else if (m != 0 && depth_kind) {
+          const uint32_t weight = m * 257u;
+          const uint32_t blended =
+              ((fill & 0xffffu) * weight + (65535u - weight) * (v & 0xffffu) + 32768u) >> 16;
+          v = (v & 0xffff0000u) | blended;
+        }
+      }
+    }
+    WritePictureRow(to.GetPicture(), y - copy->origin_v, r.left - copy->origin_h, w, row.data());
+  }
+  return true;
+}
+
+// Step 4-8 of Copy: a new layer of the target's kind over the marquee with
+// the target's pixels seen through the selection.
+layer* copy_selection(canvas* document, picture* target, bool layer_target) {
+  const QDRect r = intersect(document->marquee_rect, canvas_rect(document));
+  const int16_t h = height_of(r), w = width_of(r);
+  if (h <= 0 || w <= 0) return nullptr;
+  std::vector<uint32_t> row, mask;
+  try {
+    row.resize(static_cast<size_t>(w));
+    mask.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  layer* copy = nullptr;
+  if (layer_target && target->kind == kFloaterWaterColour &&
+      services().wet_media.new_watercolor_layer != nullptr) {
+    copy = services().wet_media.new_watercolor_layer(document, &r);
+  } else if (layer_target && target->kind == kFloaterLiquidInk &&
+             services().wet_media.new_liquid_ink_layer != nullptr) {
+    copy = services().wet_media.new_liquid_ink_layer(document, &r);
+  } else {
+    copy = new_layer(h, w, kTransparent);
+    if (copy != nullptr) {
+      copy->origin_h = r.left;
+      copy->origin_v = r.top;
+    }
+  }
+  if (copy == nullptr) {
+    alert(kAlertCopyLayerFailed);
+    return nullptr;
+  }
+  copy->bounds = r;
+  TilePicture* src = target->colour_plane.GetPicture();
+  TilePicture* canvas_plane = document->colour_plane.GetPicture();
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ReadPictureRowClipped(src, static_cast<int16_t>(y - target->origin_v),
+                          static_cast<int16_t>(r.left - target->origin_h), w, row.data());
+    if (layer_target) {
+      // The canvas's top bytes are the selection mask (255 outside): each
+      // pixel keeps the larger of its transparency and the mask.
+      ReadPictureRowClipped(canvas_plane, y, r.left, w, mask.data());
+      for (int16_t i = 0; i < w; ++i) {
+        uint32_t& p = row[static_cast<size_t>(i)];
+        const uint32_t t = std::max(p >> 24, mask[static_cast<size_t>(i)] >> 24);
+        p = (t << 24) | (p & 0x00ffffffu);
+      }
+    }
+    if (!WritePictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v,
+                         r.left - copy->origin_h, w, row.data())) {
+      release_cruiser(copy);
+      alert(kAlertOutOfMemory);
+      return nullptr;
+    }
+  }
+  const bool liquid = layer_target && target->kind == kFloaterLiquidInk;
+  bool ok = copy_extra_plane(document, target, target->depth_plane, copy, copy->depth_plane, r, true,
+                             false) &&
+            copy_extra_plane(document, target, target->wet_plane, copy, copy->wet_plane, r, true,
+                             liquid) &&
+            copy_extra_plane(document, target, target->wet_paint_plane, copy,
+                             copy->wet_paint_plane, r, true, false) &&
+            copy_extra_plane(document, target, target->wet_paint_plane_2, copy,
+                             copy->wet_paint_plane_2, r, true, false);
+  if (!ok) {
+    release_cruiser(copy);
+    alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  copy->feathered = target->feathered;
+  copy->feather = target->feather;
+  copy->resolution = document->resolution;
+  std::copy(std::begin(document->resolution_settings), std::end(document->resolution_settings),
+            copy->resolution_settings);
+  copy->selection_in_pixels = target->selection_in_pixels;
+  if (layer_target) {
+    const auto* tl = static_cast<const layer*>(target);
+    copy->layer_opacity = tl->layer_opacity;
+    copy->depth_method = tl->depth_method;
+  } else {
+    copy->layer_opacity = 0xFFFF;
+    copy->masking_options[0] = 0;
+    copy->masking_options[1] = 1;
+    copy->depth_method = 1;
+  }
+  return copy;
+}
+
+// The rectangle of the composite copy: the marquee clipped to the canvas,
+// the whole canvas without a selection.
+QDRect merged_rect(canvas* document, bool selection) {
+  if (!selection) return canvas_rect(document);
+  return intersect(document->marquee_rect, canvas_rect(document));
+}
+
+uint32_t& published_change_count() {
+  static uint32_t count = 0;
+  return count;
+}
+
+bool provide_promise(uint32_t flavor, void*) {
+  return provide_clipboard_flavor(flavor) == 0;
+}
+
+// The copy of the paste, linked above the current layer (or on top).
+void link_pasted(canvas* document, cruiser* copy) {
+  cruiser* current = document->current_floater;
+  if (current == nullptr) {
+    append_child(document, copy);
+    return;
+  }
+  cruiser* parent = find_layer_parent(document, current);
+  if (parent == nullptr) parent = document;
+  insert_child_after(static_cast<cruiser_group*>(parent), current, copy);
+  current->selected = 0;
+}
+
+}  // namespace
+
+EditServices& edit_services() {
+  static EditServices s;
+  return s;
+}
+
+// --- The clipboard record ---
+
+EditClipboard& get_clipboard() {
+  static EditClipboard clipboard;
+  return clipboard;
+}
+
+void clear_clipboard(EditClipboard& clipboard) {
+  release_cruiser(clipboard.content);
+  clipboard.content = nullptr;
+  clipboard.source_document = nullptr;
+  if (clipboard.colour_profile != nullptr && services().records.release_colour_management != nullptr)
+    services().records.release_colour_management(clipboard.colour_profile);
+  clipboard.colour_profile = nullptr;
+  if (clipboard.impasto_map != nullptr && services().records.delete_emap != nullptr)
+    services().records.delete_emap(clipboard.impasto_map);
+  clipboard.impasto_map = nullptr;
+}
+
+void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm) {
+  if (cm == nullptr || edit_services().copy_colour_management == nullptr) return;
+  ColourManagement* copy = edit_services().copy_colour_management(cm);
+  if (copy == nullptr) return;
+  if (clipboard.colour_profile != nullptr && services().records.release_colour_management != nullptr)
+    services().records.release_colour_management(clipboard.colour_profile);
+  clipboard.colour_profile = copy;
+}
+
+void reset_edit_commands_for_tests() {
+  EditClipboard& clip = get_clipboard();
+  clear_clipboard(clip);
+  clip.own_content_promised = false;
+  clip.paste_in_place = false;
+  edit_services() = EditServices{};
+  bw::platform::ResetClipboardForTests();
+}
+
+// --- Helpers ---
+
+void clip_copy_rects(int16_t* sx, int16_t* sy, int16_t* dx, int16_t* dy, int16_t* width,
+                     int16_t* height, int16_t source_width, int16_t source_height,
+                     int16_t destination_width, int16_t destination_height) {
+  auto clip = [](int16_t* s, int16_t* d, int16_t* size, int16_t s_limit, int16_t d_limit) {
+    int32_t sv = *s, dv = *d, n = *size;
+    const int32_t shift = std::max({0, -sv, -dv});
+    sv += shift;
+    dv += shift;
+    n -= shift;
+    n = std::min({n, s_limit - sv, d_limit - dv});
+    *s = static_cast<int16_t>(sv);
+    *d = static_cast<int16_t>(dv);
+    *size = static_cast<int16_t>(std::max(0, n));
+  };
+  clip(sx, dx, width, source_width, destination_width);
+  clip(sy, dy, height, source_height, destination_height);
+}
+
+bool make_rect_transparent(layer* l, const QDRect& rect) {
+  if (l == nullptr || !l->colour_plane.IsValid()) return false;
+  const QDRect r = intersect(rect, QDRect{0, 0, l->height, l->width});
+  const int16_t w = width_of(r);
+  if (w <= 0 || height_of(r) <= 0) return true;
+  std::vector<uint32_t> row;
+  try {
+    row.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    alert(kAlertOutOfMemory);
+    return false;
+  }
+  TilePicture* plane = l->colour_plane.GetPicture();
+  bool ok = true;
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ok = ReadPictureRow(plane, y, r.left, w, row.data()) && ok;
+    for (uint32_t& p : row) p |= 0xff000000u;
+    ok = WritePictureRow(plane, y, r.left, w, row.data()) && ok;
+  }
+  return ok;
+}
+
+// --- The system clipboard ---
+
+void publish_clipboard_promises() {
+  namespace p = bw::platform;
+  if (!p::ClearClipboard()) alert(kAlertClipboardClearFailed);
+  p::PromiseClipboardFlavor(p::kFlavorPDF, provide_promise, nullptr);
+  const bool alpha = edit_services().alpha_option == nullptr || edit_services().alpha_option();
+  if (alpha) p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
+  p::PromiseClipboardFlavor(p::kFlavorPICT, provide_promise, nullptr);
+  published_change_count() = p::ClipboardChangeCount();
+  get_clipboard().own_content_promised = true;
+  update_clipboard_commands();
+}
+
+bool render_clipboard_layer(layer* l, RgbaImage* out) {
+  if (l == nullptr || !l->colour_plane.IsValid()) return false;
+  const int32_t w = width_of(l->bounds), h = height_of(l->bounds);
+  if (w <= 0 || h <= 0) return false;
+  std::vector<uint32_t> row;
+  try {
+    row.resize(static_cast<size_t>(w));
+    out->rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  out->width = w;
+  out->height = h;
+  TilePicture* plane = l->colour_plane.GetPicture();
+  uint8_t* d = out->rgba.data();
+  for (int32_t y = 0; y < h; ++y) {
+    ReadPictureRowClipped(plane, static_cast<int16_t>(l->bounds.top + y - l->origin_v),
+                          static_cast<int16_t>(l->bounds.left - l->origin_h),
+                          static_cast<int16_t>(w), row.data());
+    for (uint32_t p : row) {
+      // Layer pixels hold transparency (255 - alpha) in their top byte.
+      *d++ = static_cast<uint8_t>(p >> 16);
+      *d++ = static_cast<uint8_t>(p >> 8);
+      *d++ = static_cast<uint8_t>(p);
+      *d++ = static_cast<uint8_t>(255u - (p >> 24));
+    }
+  }
+  return true;
+}
+
+int32_t provide_clipboard_flavor(uint32_t flavor) {
+  namespace p = bw::platform;
+  EditClipboard& clip = get_clipboard();
+  cruiser* c = clip.content;
+  const bool layer_kind = c != nullptr && (c->kind == kFloaterPixel || c->kind == kFloaterPlugin ||
+                                           c->kind == kFloaterWaterColour ||
+                                           c->kind == kFloaterLiquidInk);
+  // The program's own clipboard stays as it is whatever happens here, so a
+  // refused flavour never makes a later import replace it (the promise
+  // flag is dropped only when the system clipboard changes hands).
+  if (!layer_kind) return kBadFlavorStatus;
+  // QuickDraw pictures have no encoder on this system: the flavour is
+  // refused, and the requester takes PDF or TIFF instead.
+  if (flavor == p::kFlavorPICT) return kBadFlavorStatus;
+  const bool alpha = edit_services().alpha_option == nullptr || edit_services().alpha_option();
+  if (flavor != p::kFlavorPDF && !(flavor == p::kFlavorTIFF && alpha)) return kBadFlavorStatus;
+  RgbaImage picture;
+  std::vector<uint8_t> data;
+  if (!render_clipboard_layer(static_cast<layer*>(c), &picture) ||
+      edit_services().encode_native_picture == nullptr ||
+      !edit_services().encode_native_picture(picture, flavor, &data) || data.empty()) {
+    alert(kAlertFlavorFailed);
+    return kBadFlavorStatus;
+  }
+  return p::PutClipboardFlavor(flavor, data.data(), data.size()) ? 0 : kBadFlavorStatus;
+}
+
+bool import_size_acceptable(double width, double height, int32_t* w, int32_t* h) {
+  if (!(width >= 1.0) || !(height >= 1.0)) return false;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  const int32_t wi = static_cast<int32_t>(width), hi = static_cast<int32_t>(height);
+  if (wi < 1 || hi < 1 || int64_t{wi} * hi > kMaxImportPixels) return false;
+  *w = wi;
+  *h = hi;
+  return true;
+}
+
+bool import_pasteboard_image() {
+  namespace p = bw::platform;
+  EditClipboard& clip = get_clipboard();
+  // While the system clipboard still holds what we put there, the
+  // program's own content is the richer one (whatever flavour was served
+  // or refused meanwhile) and stays.
+  if (clip.own_content_promised) {
+    if (p::ClipboardChangeCount() == published_change_count()) return false;
+    clip.own_content_promised = false;
+  }
+  // PICT data is not read on this system: only PDF is taken in.
+  std::vector<uint8_t> data;
+  if (!p::GetClipboardFlavor(p::kFlavorPDF, data) || data.empty()) return false;
+  EditServices& e = edit_services();
+  double pw = 0, ph = 0;
+  int32_t w = 0, h = 0;
+  if (e.pdf_page_size == nullptr || e.draw_pdf_page == nullptr ||
+      !e.pdf_page_size(data.data(), data.size(), &pw, &ph)) {
+    alert(kAlertImportFailed);
+    return false;
+  }
+  if (!import_size_acceptable(pw, ph, &w, &h)) {
+    alert(kAlertImportFailed);
+    return false;
+  }
+  busy_cursor();
+  RgbaImage page;
+  page.width = w;
+  page.height = h;
+  if (!e.draw_pdf_page(data.data(), data.size(), &page) || page.width != w || page.height != h ||
+      page.rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4u) {
+    alert(kAlertImportFailed);
+    return false;
+  }
+  layer* l = new_layer(h, w, kTransparent);
+  if (l == nullptr) {
+    alert(kAlertImportFailed);
+    return false;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  const uint8_t* s = page.rgba.data();
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x, s += 4)
+      row[static_cast<size_t>(x)] = (uint32_t(255u - s[3]) << 24) | (uint32_t(s[0]) << 16) |
+                                    (uint32_t(s[1]) << 8) | s[2];
+    if (!WritePictureRow(l->colour_plane.GetPicture(), y, 0, w, row.data())) {
+      release_cruiser(l);
+      alert(kAlertImportFailed);
+      return false;
+    }
+  }
+  l->masking_options[0] = 0;
+  l->masking_options[1] = 1;
+  l->layer_opacity = 0xFFFF;
+  l->feathered = 0;
+  l->feather = 0;
+  l->composite_method = 0;
+  l->depth_method = 0;
+  l->origin_h = 0;
+  l->origin_v = 0;
+  l->bounds = QDRect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
+  TVXStringUTF8 name;
+  if (services().app.localized_string != nullptr && services().app.localized_string(1, 357, &name))
+    l->name = name;
+  clear_clipboard(clip);
+  clip.content = l;
+  clip.source_document = nullptr;
+  clip.own_content_promised = false;
+  return true;
+}
+
+void import_pasteboard() {
+  import_pasteboard_image();
+  update_clipboard_commands();
+}
+
+int32_t pasteboard_text_length() {
+  if (edit_services().pasteboard_text_length != nullptr) return edit_services().pasteboard_text_length();
+  std::vector<uint8_t> text;
+  if (!bw::platform::GetClipboardFlavor(bw::platform::kFlavorUTF8Text, text)) return 0;
+  const auto end = std::find(text.begin(), text.end(), uint8_t{0});
+  return static_cast<int32_t>(end - text.begin());
+}
+
+bool put_pasteboard_text(const std::string& utf8) {
+  namespace p = bw::platform;
+  if (!p::ClearClipboard()) {
+    alert(kAlertClipboardClearFailed);
+    return false;
+  }
+  get_clipboard().own_content_promised = false;
+  return p::PutClipboardFlavor(p::kFlavorUTF8Text, utf8.c_str(), utf8.size() + 1);
+}
+
+// --- Published states ---
+
+void update_clipboard_commands() {
+  auto a = [](int16_t id) -> int16_t {
+    auto f = edit_services().command_availability;
+    return f != nullptr ? f(id) : 0;
+  };
+  canvas* document = get_current_picture();
+  const bool a2 = document != nullptr;
+  const bool a27 = a2 && (has_selection(document) || document->current_floater != nullptr);
+  const bool a79 = get_clipboard().content != nullptr || pasteboard_text_length() > 0;
+  const bool copy = a27 && a(17) == 0 && a(1) == 0;
+  const int16_t a28 = a(28);
+  const bool cut = copy && (a28 == 0 || a28 == 2);
+  DocumentDataSources& s = document_data_sources();
+  s.enable_copy.SetValue(copy);
+  s.enable_cut.SetValue(cut);
+  s.enable_paste.SetValue(a2 && a79);
+}
+
+// --- Commands ---
+
+bool copy_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  if (text_editing()) {
+    text_command(kEditCopy);
+    return false;
+  }
+  cruiser* current = document->current_floater;
+  const bool selection = has_selection(document);
+  if (!selection && current == nullptr) return false;  // nothing to copy
+  cruiser* content = nullptr;
+  if (!selection || (current != nullptr && !is_pixel_kind(current))) {
+    content = copy_layer(current, nullptr);
+    if (content == nullptr) {
+      alert(kAlertOutOfMemory);
+      return false;
+    }
+  } else {
+    picture* target = current != nullptr ? static_cast<picture*>(current) : document;
+    content = copy_selection(document, target, current != nullptr);
+    if (content == nullptr) return false;
+  }
+  commit_content(content, document);
+  record_type(kRecordCopy);
+  update_clipboard_commands();
+  return true;
+}
+
+bool copy_merged_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  const bool selection = has_selection(document);
+  if (!selection && document->current_floater == nullptr) return false;
+  const QDRect r = merged_rect(document, selection);
+  const int16_t h = height_of(r), w = width_of(r);
+  if (h <= 0 || w <= 0) return false;
+  std::vector<uint32_t> row, mask;
+  try {
+    row.resize(static_cast<size_t>(w));
+    mask.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    alert(kAlertOutOfMemory);
+    return false;
+  }
+  layer* copy = new_layer(h, w, kTransparent);
+  if (copy == nullptr) {
+    alert(kAlertCopyLayerFailed);
+    return false;
+  }
+  copy->origin_h = r.left;
+  copy->origin_v = r.top;
+  copy->bounds = r;
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    composite_layer_row(document, y, r.left, w, row.data(), false, false, false);
+    if (selection) {
+      ReadPictureRowClipped(document->colour_plane.GetPicture(), y, r.left, w, mask.data());
+      for (int16_t i = 0; i < w; ++i)
+        row[size_t(i)] = (mask[size_t(i)] & 0xff000000u) | (row[size_t(i)] & 0x00ffffffu);
+    } else {
+      set_row_top_byte(row.data(), 0, w);
+    }
+    if (!WritePictureRow(copy->colour_plane.GetPicture(), y - r.top, 0, w, row.data())) {
+      release_cruiser(copy);
+      alert(kAlertOutOfMemory);
+      return false;
+    }
+  }
+  copy->resolution = document->resolution;
+  std::copy(std::begin(document->resolution_settings), std::end(document->resolution_settings),
+            copy->resolution_settings);
+  copy->selection_in_pixels = document->selection_in_pixels;
+  copy->feathered = 0;
+  copy->feather = 0;
+  copy->layer_opacity = 0xFFFF;
+  copy->masking_options[0] = 0;
+  copy->masking_options[1] = 1;
+  commit_content(copy, document);
+  record_type(kRecordCopyMerged);
+  update_clipboard_commands();
+  return true;
+}
+
+bool cut_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  if (text_editing()) {
+    text_command(kEditCut);
+    return false;
+  }
+  bool cut = false;
+  {
+    RecordingSuspended hold;
+    cruiser* current = document->current_floater;
+    const bool selection = has_selection(document);
+    const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
+    if (current != nullptr && !is_pixel_kind(current)) {
+      // Groups, shapes, plug-in and text layers leave whole.
+      if (copy_command() && edit_services().delete_floater != nullptr) {
+        if (services().selection.invalidate_layer != nullptr)
+          services().selection.invalidate_layer(document, current);
+        cut = edit_services().delete_floater(document, current);
+        if (cut) {
+          mark_changed(document);
+          rebuild_layer_commands();
+        }
+      }
+    } else if (current != nullptr && (current->kind != kFloaterPixel || selection)) {
+      auto* l = static_cast<layer*>(current);
+      const bool wet = current->kind != kFloaterPixel;
+      if (copy_command()) {
+        // The layer's colour tiles are saved whichever channel is current:
+        // they are what the fill changes.
+        save_layer_rect_for_undo(document, l, nullptr, false, kRecordCut);
+        QDRect plane_rect = marquee;
+        if (wet || !selection) plane_rect = l->bounds;
+        plane_rect.top = static_cast<int16_t>(plane_rect.top - l->origin_v);
+        plane_rect.bottom = static_cast<int16_t>(plane_rect.bottom - l->origin_v);
+        plane_rect.left = static_cast<int16_t>(plane_rect.left - l->origin_h);
+        plane_rect.right = static_cast<int16_t>(plane_rect.right - l->origin_h);
+        if (selection && !wet) {
+          // Only the selected pixels go: through the canvas mask.
+          const int16_t w = width_of(plane_rect);
+          std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
+          for (int16_t y = plane_rect.top; y < plane_rect.bottom && w > 0; ++y) {
+            TilePicture* plane = l->colour_plane.GetPicture();
+            ReadPictureRowClipped(plane, y, plane_rect.left, w, row.data());
+            ReadPictureRowClipped(document->colour_plane.GetPicture(),
+                                  static_cast<int16_t>(y + l->origin_v),
+                                  static_cast<int16_t>(plane_rect.left + l->origin_h), w, mask.data());
+            for (int16_t i = 0; i < w; ++i)
+              row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24,
+                                                 0xff000000u);
+            WritePictureRow(plane, y, plane_rect.left, w, row.data());
+          }
+        } else {
+          fill_layer_rect(l, plane_rect, kTransparent, true, false);
+        }
+        finish_undo_entry();
+        update_layer_bounds(l, false);
+        invalidate(document, marquee);
+        mark_changed(document);
+        if (selection) deselect_document(document);
+        cut = true;
+      }
+    } else if (current == nullptr && selection) {
+      if (copy_command()) {
+        save_rect_for_undo(document, marquee, kRecordCut);
+        const int16_t w = width_of(marquee);
+        std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0)));
+        TilePicture* plane = document->colour_plane.GetPicture();
+        for (int16_t y = marquee.top; y < marquee.bottom && w > 0; ++y) {
+          ReadPictureRowClipped(plane, y, marquee.left, w, row.data());
+          for (uint32_t& p : row)
+            p = fill_through_mask(p, document->paper_colour, p >> 24, 0x00ffffffu);
+          WritePictureRow(plane, y, marquee.left, w, row.data());
+        }
+        finish_undo_entry();
+        mark_changed(document);
+        deselect_document(document);
+        invalidate(document, marquee);
+        cut = true;
+      }
+    }
+  }
+  update_menus();
+  if (cut) record_type(kRecordCut);
+  update_clipboard_commands();
+  return cut;
+}
+
+bool paste_command(bool positioned, int16_t left, int16_t top) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  if (text_editing()) {
+    text_command(kEditPaste);
+    return false;
+  }
+  EditClipboard& clip = get_clipboard();
+  cruiser* content = clip.content;
+  if (content == nullptr) return false;
+  QDRect dest{};
+  {
+    RecordingSuspended hold;
+    busy_cursor();
+    const int16_t h = height_of(content->bounds), w = width_of(content->bounds);
+    if (positioned) {
+      dest = QDRect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)};
+    } else if (clip.paste_in_place && clip.source_document == document) {
+      dest = content->bounds;
+    } else {
+      const int32_t cx = (document->picture_centre.x + 0x8000) >> 16;
+      const int32_t cy = (document->picture_centre.y + 0x8000) >> 16;
+      const auto t = static_cast<int16_t>(cy - h / 2), l = static_cast<int16_t>(cx - w / 2);
+      dest = QDRect{t, l, static_cast<int16_t>(t + h), static_cast<int16_t>(l + w)};
+    }
+    cruiser* copy = copy_layer(content, &dest);
+    if (copy == nullptr) {
+      update_menus();
+      return false;
+    }
+    copy->selected = 1;
+    if (is_pixel_kind(copy)) set_default_layer_name(copy, document);
+    link_pasted(document, copy);
+    SetCurrentFloater(document, copy);
+    const int16_t dh = static_cast<int16_t>(dest.left - copy->bounds.left);
+    const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
+    if ((dh != 0 || dv != 0) && undo_services().selection.offset_layer != nullptr)
+      undo_services().selection.offset_layer(copy, dh, dv);
+    if (push_undo_entry(document, kUndoKindPaste, kRecordPaste, false)) {
+      undo_stack_entry* entry = top_undo_entry(document);
+      if (entry != nullptr) {
+        entry->held_floater = nullptr;
+        entry->floater_link = copy;
+      }
+    }
+    invalidate(document, copy->bounds);
+    deselect_document(document);
+    rebuild_layer_commands();
+  }
+  update_menus();
+  EditRecord r;
+  r.type = kRecordPaste;
+  r.positioned = true;
+  r.left = dest.left;
+  r.top = dest.top;
+  record(r);
+  update_clipboard_commands();
+  return true;
+}
+
+bool paste_in_place_command() {
+  EditClipboard& clip = get_clipboard();
+  clip.paste_in_place = true;
+  const bool ok = paste_command(false, 0, 0);
+  clip.paste_in_place = false;
+  return ok;
+}
+
+bool paste_into_new_picture() {
+  EditClipboard& clip = get_clipboard();
+  cruiser* content = clip.content;
+  if (!is_pixel_kind(content)) return false;
+  auto* l = static_cast<layer*>(content);
+  const int16_t h = height_of(l->bounds), w = width_of(l->bounds);
+  if (h <= 0 || w <= 0) return false;
+  busy_cursor();
+  static int16_t counter = 1;
+  TVXStringUTF8 base;
+  if (services().app.localized_string == nullptr || !services().app.localized_string(1, 6, &base))
+    base = "Untitled";
+  const std::string name = std::string(base.UTF8CString()) + "-" + std::to_string(counter);
+  counter = static_cast<int16_t>(counter + 1);
+  canvas* document = NewPicture(h, w, name.c_str(), current_paper_colour(), false);
+  if (document == nullptr) {
+    alert(kAlertImportFailed);
+    return false;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(w)), out(static_cast<size_t>(w));
+  const uint32_t paper = current_paper_colour() & 0x00ffffffu;
+  for (int16_t y = 0; y < h; ++y) {
+    ReadPictureRowClipped(l->colour_plane.GetPicture(), static_cast<int16_t>(l->bounds.top + y - l->origin_v),
+                          static_cast<int16_t>(l->bounds.left - l->origin_h), w, row.data());
+    for (int16_t x = 0; x < w; ++x) {
+      const uint32_t p = row[size_t(x)];
+      const uint32_t t = p >> 24, a = 255u - t;
+      uint32_t result = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = ((p >> shift) & 0xffu) * a + ((paper >> shift) & 0xffu) * t;
+        result |= ((c + 127u) / 255u) << shift;
+      }
+      // The result keeps the layer pixel's transparency as its mask byte.
+      out[size_t(x)] = (p & 0xff000000u) | result;
+    }
+    if (!WritePictureRow(document->colour_plane.GetPicture(), y, 0, w, out.data())) {
+      release_picture(document);
+      alert(kAlertImportFailed);
+      return false;
+    }
+  }
+  document->resolution = l->resolution;
+  std::copy(std::begin(l->resolution_settings), std::end(l->resolution_settings),
+            document->resolution_settings);
+  document->plane_rect = QDRect{0, 0, h, w};
+  document->paper_colour = current_paper_colour();
+  mark_changed(document);
+  update_menus();
+  record_type(kRecordPasteIntoNewPicture);
+  return true;
+}
+
+bool clear_command(bool interactive) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  if (text_editing()) {
+    text_command(kEditClear);
+    return false;
+  }
+  bool floater_clear = false;
+  {
+    RecordingSuspended hold;
+    cruiser* f = document->current_floater;
+    const bool selection = has_selection(document);
+    const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
+    if (f != nullptr || !selection) {
+      if (!selection || !is_pixel_kind(f)) {
+        if (f != nullptr) {
+          if (services().selection.invalidate_layer != nullptr)
+            services().selection.invalidate_layer(document, f);
+          if (edit_services().clear_floater != nullptr) edit_services().clear_floater(document, f);
+          floater_clear = true;
+        }
+      } else {
+        auto* l = static_cast<layer*>(f);
+        if (interactive) save_layer_rect_for_undo(document, l, nullptr, false, kRecordClear);
+        const int16_t w = width_of(marquee);
+        std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
+        TilePicture* plane = l->colour_plane.GetPicture();
+        for (int16_t y = marquee.top; y < marquee.bottom && w > 0; ++y) {
+          const auto py = static_cast<int16_t>(y - l->origin_v);
+          const auto px = static_cast<int16_t>(marquee.left - l->origin_h);
+          ReadPictureRowClipped(plane, py, px, w, row.data());
+          ReadPictureRowClipped(document->colour_plane.GetPicture(), y, marquee.left, w, mask.data());
+          for (int16_t i = 0; i < w; ++i)
+            row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24,
+                                               0xff000000u);
+          WritePictureRow(plane, py, px, w, row.data());
+        }
+        if (interactive) finish_undo_entry();
+        update_layer_bounds(l, false);
+        invalidate(document, marquee);
+        mark_changed(document);
+        floater_clear = true;
+      }
+    } else {
+      if (interactive) save_rect_for_undo(document, marquee, kRecordClear);
+      const int16_t w = width_of(marquee);
+      std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0)));
+      TilePicture* plane = document->colour_plane.GetPicture();
+      for (int16_t y = marquee.top; y < marquee.bottom && w > 0; ++y) {
+        ReadPictureRowClipped(plane, y, marquee.left, w, row.data());
+        for (uint32_t& p : row)
+          p = fill_through_mask(p, document->paper_colour, p >> 24, 0x00ffffffu);
+        WritePictureRow(plane, y, marquee.left, w, row.data());
+      }
+      if (interactive) finish_undo_entry();
+      invalidate(document, marquee);
+      mark_changed(document);
+    }
+  }
+  update_menus();
+  if (interactive && floater_clear) record_type(kRecordClear);
+  return true;
+}
+
+// --- Script records ---
+
+uint16_t edit_record_requirements(int16_t type) {
+  switch (type) {
+    case kRecordCut:
+    case kRecordCopy:
+    case kRecordCopyMerged:
+    case kRecordClear:
+      return 0x0a;
+    case kRecordPaste:
+      return 0x22;
+    case kRecordPasteIntoNewPicture:
+      return 0x20;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+const char* record_name(int16_t type) {
+  switch (type) {
+    case kRecordCut: return "cut";
+    case kRecordCopy: return "copy";
+    case kRecordCopyMerged: return "copy_merged";
+    case kRecordPaste: return "paste";
+    case kRecordPasteIntoNewPicture: return "paste_into_new_picture";
+    case kRecordClear: return "clear";
+    default: return nullptr;
+  }
+}
+
+struct Words {
+  const std::string& text;
+  size_t pos = 0;
+  void skip() {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  }
+  bool word(std::string* out) {
+    skip();
+    const size_t start = pos;
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    *out = text.substr(start, pos - start);
+    return !out->empty();
+  }
+  bool at_end() {
+    skip();
+    return pos >= text.size();
+  }
+};
+
+ScriptLineError read_value(Words& w, const char* key, int16_t* out) {
+  std::string k, v;
+  if (!w.word(&k)) return ScriptLineError::kLineEndedEarly;
+  if (k != key) return ScriptLineError::kWrongKeyword;
+  if (!w.word(&v)) return ScriptLineError::kLineEndedEarly;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(v.c_str(), &end, 10);
+  if (end == v.c_str() || *end != '\0') return ScriptLineError::kNotANumber;
+  const long clamped = errno == ERANGE ? (n < 0 ? -32000 : 32000) : std::clamp(n, -32000L, 32000L);
+  *out = static_cast<int16_t>(clamped);
+  return ScriptLineError::kNone;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_edit_record(const EditRecord& r) {
+  const bool positioned = r.type == kRecordPaste && r.positioned;
+  std::vector<uint8_t> out(positioned ? 12 : 8);
+  bw::platform::StoreBE16(out.data(), static_cast<uint16_t>(r.type));
+  bw::platform::StoreBE16(out.data() + 2, r.type == kRecordPasteIntoNewPicture ? 1 : 0);
+  bw::platform::StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
+  if (positioned) {
+    bw::platform::StoreBE16(out.data() + 8, static_cast<uint16_t>(r.left));
+    bw::platform::StoreBE16(out.data() + 10, static_cast<uint16_t>(r.top));
+  }
+  return out;
+}
+
+bool decode_edit_record(const uint8_t* bytes, size_t size, EditRecord* out) {
+  if (bytes == nullptr || size < 8) return false;
+  const auto type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+  const uint32_t length = bw::platform::LoadBE32(bytes + 4);
+  if (record_name(type) == nullptr || length != size) return false;
+  EditRecord r;
+  r.type = type;
+  if (length == 12 && type == kRecordPaste) {
+    r.positioned = true;
+    r.left = static_cast<int16_t>(bw::platform::LoadBE16(bytes + 8));
+    r.top = static_cast<int16_t>(bw::platform::LoadBE16(bytes + 10));
+  } else if (length != 8) {
+    return false;
+  }
+  *out = r;
+  return true;
+}
+
+ScriptLineError parse_edit_line(const std::string& line, EditRecord* out) {
+  Words w{line};
+  std::string name;
+  if (!w.word(&name)) return ScriptLineError::kLineEndedEarly;
+  EditRecord r;
+  for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
+                       kRecordPasteIntoNewPicture, kRecordClear})
+    if (name == record_name(type)) r.type = type;
+  if (r.type == 0) return ScriptLineError::kWrongKeyword;
+  if (r.type == kRecordPaste && !w.at_end()) {
+    ScriptLineError e;
+    if ((e = read_value(w, "left", &r.left)) != ScriptLineError::kNone) return e;
+    if ((e = read_value(w, "top", &r.top)) != ScriptLineError::kNone) return e;
+    r.positioned = true;
+  }
+  if (!w.at_end()) return ScriptLineError::kTextLeft;
+  *out = r;
+  return ScriptLineError::kNone;
+}
+
+std::string print_edit_record(const EditRecord& r) {
+  const char* name = record_name(r.type);
+  if (name == nullptr) return std::string();
+  std::string s = name;
+  if (r.type == kRecordPaste && r.positioned)
+    s += " left " + std::to_string(r.left) + " top " + std::to_string(r.top);
+  return s + "\r";
+}
+
+bool play_edit_record(const EditRecord& r) {
+  switch (r.type) {
+    case kRecordCut: return cut_command();
+    case kRecordCopy: return copy_command();
+    case kRecordCopyMerged: return copy_merged_command();
+    case kRecordPaste: return paste_command(r.positioned, r.left, r.top);
+    case kRecordPasteIntoNewPicture: return paste_into_new_picture();
+    case kRecordClear: return clear_command(true);
+    default: return false;
+  }
+}

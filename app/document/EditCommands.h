@@ -1,0 +1,170 @@
+// The program's clipboard and the Edit commands: Cut, Copy, Copy Merged,
+// Paste (positioned, in place, centred), Paste In New Image and Clear, with
+// their script records; the system clipboard served lazily with image
+// flavours rendered on request; foreign images taken back from it into a
+// layer; and the "enable-cut", "enable-copy" and "enable-paste" states.
+//
+// The clipboard holds one floater (usually a layer made from the selection)
+// together with the document it came from and copies of that document's
+// colour-management object and impasto lighting. It is replaced only when a
+// new content is ready: a copy that fails leaves the old content in place.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/LayerCreation.h"
+#include "app/document/Picture.h"
+
+// An owning RGBA picture (straight alpha, 8 bits a component, rows packed
+// top-down), the image handed to the clipboard's encoders.
+struct RgbaImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgba;  // width x height x 4
+};
+
+// --- Services from the subsystems above (installed by their owners) ---
+struct EditServices {
+  // A command's availability: 1 available, 0 not, 2 undecided. Null: 0.
+  // Used for the layer-count commands 1, 17 and 28.
+  int16_t (*command_availability)(int16_t command) = nullptr;
+  // True while a text layer is being edited with the text tool; the text
+  // engine then runs the command on its own selected text.
+  bool (*text_editing)() = nullptr;
+  void (*text_edit_command)(int16_t command) = nullptr;  // kEditCut..kEditClear
+  // The length of the clipboard's text when a text layer would take it.
+  // Null: the UTF-8 text flavour's size.
+  int32_t (*pasteboard_text_length)() = nullptr;
+  // A copy of a colour-management object; null on failure.
+  ColourManagement* (*copy_colour_management)(const ColourManagement* cm) = nullptr;
+  // Removes the floater from its document, undoably; false on failure.
+  bool (*delete_floater)(canvas* document, cruiser* floater) = nullptr;
+  // Clear on a floater that is not a pixel layer with a selection: the
+  // current tool decides (shape points, friskets, or the Delete command).
+  void (*clear_floater)(canvas* document, cruiser* floater) = nullptr;
+  // Encodes the picture in a PDF or TIFF flavour; false when it cannot.
+  bool (*encode_native_picture)(const RgbaImage& picture, uint32_t flavor,
+                                std::vector<uint8_t>* out) = nullptr;
+  // Page 1 of a PDF document: its media box size in pixels; then drawn into
+  // an RGBA picture of that size. False when the data cannot be read.
+  bool (*pdf_page_size)(const uint8_t* data, size_t size, double* width, double* height) = nullptr;
+  bool (*draw_pdf_page)(const uint8_t* data, size_t size, RgbaImage* out) = nullptr;
+  // The interface's "ClipboardWithAlphaTransparency" option. Null: on.
+  bool (*alpha_option)() = nullptr;
+};
+EditServices& edit_services();
+
+// Text commands handed to the text engine.
+constexpr int16_t kEditCut = 0;
+constexpr int16_t kEditCopy = 1;
+constexpr int16_t kEditPaste = 2;
+constexpr int16_t kEditClear = 3;
+
+// Alerts.
+constexpr int16_t kAlertClipboardClearFailed = 18;
+constexpr int16_t kAlertFlavorFailed = 63;
+constexpr int16_t kAlertImportFailed = 64;
+constexpr int16_t kAlertCopyLayerFailed = 249;
+// The answer to a refused promise.
+constexpr int32_t kBadFlavorStatus = -25131;
+
+// The largest foreign image taken in, in pixels.
+constexpr int64_t kMaxImportPixels = 64000000;
+
+// --- The clipboard record ---
+struct EditClipboard {
+  cruiser* content = nullptr;          // owned
+  canvas* source_document = nullptr;   // not owned; null for imported content
+  ColourManagement* colour_profile = nullptr;  // owned
+  ImpastoMap* impasto_map = nullptr;   // owned
+  // Set while flavours this program promised are on the system clipboard.
+  bool own_content_promised = false;
+  // Set only while Paste In Place runs.
+  bool paste_in_place = false;
+};
+EditClipboard& get_clipboard();
+// Releases the content, the colour profile and the impasto map.
+void clear_clipboard(EditClipboard& clipboard);
+// Replaces the colour profile by a copy of `cm` (nothing for null).
+void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm);
+// Empties the clipboard, the system clipboard and the commands' state.
+void reset_edit_commands_for_tests();
+
+// --- Helpers used by layer and fill code ---
+// Clips a copy of *width x *height from (sx, sy) to (dx, dy) so that both
+// ends stay inside [0, limit): negative positions move both sides, sizes
+// never go below 0.
+void clip_copy_rects(int16_t* sx, int16_t* sy, int16_t* dx, int16_t* dy, int16_t* width,
+                     int16_t* height, int16_t source_width, int16_t source_height,
+                     int16_t destination_width, int16_t destination_height);
+// Within the rectangle (layer plane pixels) clipped to the layer, every
+// colour pixel's transparency byte becomes 255. False when a row cannot be
+// had (alert 11).
+bool make_rect_transparent(layer* l, const QDRect& rect);
+
+// --- The system clipboard ---
+// Promises PDF, TIFF (only with the alpha option) and PICT and sets
+// own_content_promised.
+void publish_clipboard_promises();
+// Renders the clipboard layer in the flavour and puts it: 0, or
+// kBadFlavorStatus when refused (PICT always: it has no encoder here).
+int32_t provide_clipboard_flavor(uint32_t flavor);
+// The layer as an RGBA picture with straight alpha; false when the content
+// is not a layer of kind 0, 3, 4 or 5 or memory is short.
+bool render_clipboard_layer(layer* l, RgbaImage* out);
+// Takes a foreign image (PDF) from the system clipboard into a new layer
+// that becomes the clipboard's content. Nothing while our own promises are
+// there. Returns true when a layer was taken in.
+bool import_pasteboard_image();
+// import_pasteboard_image, then update_clipboard_commands.
+void import_pasteboard();
+// A foreign image's size in pixels taken in only when both sides lie in
+// 1..16382 and their product is at most kMaxImportPixels.
+bool import_size_acceptable(double width, double height, int32_t* w, int32_t* h);
+// The UTF-8 text on the system clipboard (without its NUL), and putting text.
+int32_t pasteboard_text_length();
+bool put_pasteboard_text(const std::string& utf8);
+
+// --- The published states ---
+void update_clipboard_commands();
+
+// --- The commands ---
+bool copy_command();
+bool copy_merged_command();
+bool cut_command();
+bool paste_command(bool positioned, int16_t left, int16_t top);
+bool paste_in_place_command();
+bool paste_into_new_picture();
+bool clear_command(bool interactive);
+
+// --- Script records ---
+constexpr int16_t kRecordCut = 37;
+constexpr int16_t kRecordCopy = 38;
+constexpr int16_t kRecordCopyMerged = 343;
+constexpr int16_t kRecordPaste = 39;
+constexpr int16_t kRecordPasteIntoNewPicture = 40;
+constexpr int16_t kRecordClear = 41;
+// Requirement flags of the records' handlers.
+uint16_t edit_record_requirements(int16_t type);
+
+struct EditRecord {
+  int16_t type = 0;
+  bool positioned = false;  // paste: left and top follow the header
+  int16_t left = 0;
+  int16_t top = 0;
+};
+// The stored record: {type, option (1 for paste_into_new_picture), length}
+// big-endian, then for a positioned paste left and top (12 bytes).
+std::vector<uint8_t> encode_edit_record(const EditRecord& r);
+// False for another type, a wrong length, or a size that is not the length.
+bool decode_edit_record(const uint8_t* bytes, size_t size, EditRecord* out);
+// "cut", "copy", "copy_merged", "paste", "paste left %d top %d" (values
+// clamped to -32000..32000), "paste_into_new_picture", "clear".
+ScriptLineError parse_edit_line(const std::string& line, EditRecord* out);
+std::string print_edit_record(const EditRecord& r);
+bool play_edit_record(const EditRecord& r);
