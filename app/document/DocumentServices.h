@@ -404,6 +404,15 @@ struct DocumentServices {
     void (*delete_current_layer_mask)(canvas* document) = nullptr;
     // Script recording suspended (true) or restored (false).
     void (*suspend_recording)(bool suspend) = nullptr;
+    // Script playback: the floater a layer path names (the picture itself
+    // for "^"); null with *alert 551 (unreadable) or 552 (names nothing).
+    // *list_head is set when the path names the picture's children list.
+    cruiser* (*resolve_layer_path)(const uint8_t* path, size_t size, bool* list_head,
+                                   int16_t* alert) = nullptr;
+    // Makes the layer of that name current; false when there is none.
+    bool (*select_layer_by_name)(const TVXStringUTF8& name) = nullptr;
+    // Restores the floater's frisket into the selection.
+    void (*restore_layer_frisket)(cruiser* floater) = nullptr;
   } layer_attributes;
 };
 

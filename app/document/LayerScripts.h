@@ -1,0 +1,67 @@
+// The layer family's script commands: their text lines, their stored
+// records (big-endian, written field by field) and their playback.
+//
+// A stored record is a header {type 16-bit, flags 16-bit, total length
+// 32-bit} and its payload. A paired command (two names, one type) keeps 1
+// in the flags for its first name and 0 for the second; a parameter command
+// is stored as type 6 with its index in the flags and one 16-bit value.
+// The script engine registers each command through
+// register_layer_script_commands and calls parse, print and play.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class LayerScriptError : int16_t {
+  kNone = 0,
+  kLineEndedEarly = 6,
+  kNotANumber = 7,
+  kTextLeft = 12,
+  kOutOfRange = 13,   // a byte block larger than a layer path can be
+  kNotAChoice = 14,   // neither "checked" nor "unchecked"
+  kScriptEnded = 19,  // no continuation line
+  kWrongKeyword = 20,
+  kControlCharacter = 22,
+  kUnknownCommand = 100,
+};
+
+// Layer paths are short texts; a block size above this is refused.
+constexpr int32_t kMaxLayerPathBytes = 4096;
+
+struct LayerScriptCommand {
+  const char* name;
+  const char* second_name;  // null unless paired
+  int16_t type;             // 6 for a parameter command
+  int16_t parameter;        // the parameter index, or 0
+  int16_t requirements;     // 2 document, 6 document and layer, 0x206
+};
+// The 26 commands in registration order.
+const std::vector<LayerScriptCommand>& layer_script_commands();
+
+// What the script engine provides for registration (operation 0).
+using RegisterLayerScriptCommand = void (*)(const LayerScriptCommand& command);
+void register_layer_script_commands(RegisterLayerScriptCommand registrar);
+
+// Gives the next line of the script (continuation lines of byte blocks);
+// false at the end of the script.
+using NextScriptLine = std::function<bool(std::string* line)>;
+
+// Operation 1: a text line (the command name first) to a stored record.
+// On error nothing is written to `record`.
+LayerScriptError parse_layer_script_line(const std::string& line, const NextScriptLine& next,
+                                         std::vector<uint8_t>* record);
+// Operation 2: a stored record to its text lines. False for a malformed
+// record.
+bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines);
+
+struct LayerScriptPlayback {
+  int32_t version = 0;  // the script's version number, 0 without one
+};
+// Operation 3: plays a stored record. False for a malformed record or
+// when the operation was refused (nothing changes then).
+bool play_layer_script_record(const uint8_t* bytes, size_t size, const LayerScriptPlayback& state);

@@ -1,0 +1,189 @@
+#include "app/document/LayerScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/document/LayerAttributes.h"
+#include "app/document/LayerControls.h"
+#include "app/document/UndoEntry.h"
+#include "tree_fixture.h"
+
+using namespace doctest;
+
+namespace {
+
+// Parses lines[0], taking continuation lines from the rest.
+LayerScriptError parse(const std::vector<std::string>& lines, std::vector<uint8_t>* record) {
+  size_t at = 1;
+  return parse_layer_script_line(lines[0], [&](std::string* line) {
+    if (at >= lines.size()) return false;
+    *line = lines[at++];
+    return true;
+  }, record);
+}
+
+std::vector<std::string> print(const std::vector<uint8_t>& record) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(print_layer_script_record(record.data(), record.size(), &lines));
+  return lines;
+}
+
+TEST(LayerScripts, EveryCommandRoundTripsThroughItsText) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"floating_item_masking 2"},
+      {"floating_background_masking 3"},
+      {"floating_group_items"},
+      {"floating_ungroup_items"},
+      {"drop_command"},
+      {"drop_all"},
+      {"floating_bring_to_front"},
+      {"floating_send_to_back"},
+      {"floating_forward_one"},
+      {"floating_backward_one"},
+      {"floating_restore_frisket"},
+      {"trim"},
+      {"collapse"},
+      {"drop_with_mask checked"},
+      {"show_selection_marquee unchecked"},
+      {"shape_fill is_on 1"},
+      {"liquid_ink_options threshold 0.50000 amount 1.25000"},
+      {"floating_opacity 0.25"},
+      {"compositing_method 12"},
+      {"depth_compositing_method 2"},
+      {"floating_feather 3.5"},
+      {"floating_select \"Sky\""},
+      {"floating_name_and_options \"Layer 2\" top -4 left 7 algorithm 3"},
+      {"floating_open_group"},
+      {"floating_close_group"},
+      {"shape_linewidth 12.75"},
+      {"floater_move item_size 4", "  string_data  (0)~", "  floater_move2 to_size 2", "  string_data  @~"},
+      {"floater_list_attributes open 1 visible 0 item_size 2", "  string_data  ^~"},
+      {"auto_select_layer checked"},
+      {"preserve_transparency unchecked"},
+      {"pick_up_underlying_color checked"},
+  };
+  std::set<std::string> names;
+  for (const auto& lines : cases) {
+    SCOPED_TRACE(lines[0]);
+    names.insert(lines[0].substr(0, lines[0].find(' ')));
+    std::vector<uint8_t> record;
+    ASSERT_EQ(parse(lines, &record), LayerScriptError::kNone);
+    const std::vector<std::string> printed = print(record);
+    std::vector<uint8_t> again;
+    ASSERT_EQ(parse(printed, &again), LayerScriptError::kNone);
+    EXPECT_EQ(again, record);
+  }
+  // Every registered name is covered.
+  for (const LayerScriptCommand& c : layer_script_commands()) {
+    EXPECT_TRUE(names.count(c.name)) << c.name;
+    if (c.second_name != nullptr) {
+      EXPECT_TRUE(names.count(c.second_name)) << c.second_name;
+    }
+  }
+  EXPECT_EQ(layer_script_commands().size(), 26u);
+}
+
+TEST(LayerScripts, StoredForms) {
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse({"floating_select \"Tree\""}, &r), LayerScriptError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 90, 0, 0, 0, 0, 0, 14, 4, 'T', 'r', 'e', 'e', 0}));
+  ASSERT_EQ(parse({"floating_opacity 1.5"}, &r), LayerScriptError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 98, 0, 0, 0, 0, 0, 12, 0, 1, 0, 0}));
+  ASSERT_EQ(parse({"floating_feather -3"}, &r), LayerScriptError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 97, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0}));
+  ASSERT_EQ(parse({"drop_with_mask checked"}, &r), LayerScriptError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 6, 0, 66, 0, 0, 0, 10, 0, 1}));
+  ASSERT_EQ(parse({"floating_send_to_back"}, &r), LayerScriptError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 94, 0, 0, 0, 0, 0, 8}));
+}
+
+TEST(LayerScripts, LongPathPrintsInPiecesOf64) {
+  const std::string path(130, '7');
+  std::vector<std::string> lines = {"floater_list_attributes open 0 visible 1 item_size 130",
+                                    "  string_data  " + path.substr(0, 64), "  string_data  " + path.substr(64, 64),
+                                    "  string_data  " + path.substr(128)};
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse(lines, &r), LayerScriptError::kNone);
+  const std::vector<std::string> printed = print(r);
+  ASSERT_EQ(printed.size(), 4u);
+  EXPECT_EQ(printed[1], "  string_data  " + path.substr(0, 64));
+  EXPECT_EQ(printed[3], "  string_data  77");
+}
+
+TEST(LayerScripts, BadLinesFailWithTheirErrorAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> lines;
+    LayerScriptError error;
+  } cases[] = {
+      {{"drop_with_mask maybe"}, LayerScriptError::kNotAChoice},
+      {{"floating_opacity"}, LayerScriptError::kLineEndedEarly},
+      {{"floating_opacity half"}, LayerScriptError::kNotANumber},
+      {{"trim now"}, LayerScriptError::kTextLeft},
+      {{"shape_fill on 1"}, LayerScriptError::kWrongKeyword},
+      {{"floater_list_attributes open 1 visible 1 item_size 4"}, LayerScriptError::kScriptEnded},
+      {{"floater_list_attributes open 1 visible 1 item_size 4", "  other  abcd"}, LayerScriptError::kWrongKeyword},
+      {{"floater_list_attributes open 1 visible 1 item_size 2", "  string_data  a\x01"},
+       LayerScriptError::kControlCharacter},
+      {{"floater_list_attributes open 1 visible 1 item_size 2", "  string_data  abc"}, LayerScriptError::kTextLeft},
+      // A block far larger than any layer path is refused before anything
+      // is reserved for it.
+      {{"floater_move item_size 100000000"}, LayerScriptError::kOutOfRange},
+      {{"floating_frobnicate"}, LayerScriptError::kUnknownCommand},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    std::vector<uint8_t> r = {9};
+    EXPECT_EQ(parse(c.lines, &r), c.error);
+    EXPECT_EQ(r, std::vector<uint8_t>{9});
+  }
+}
+
+struct PlayFakes {
+  static inline std::map<int32_t, int32_t> values;
+  static void install() {
+    values.clear();
+    reset_layer_control_values();
+    DocumentServices& s = document_services();
+    s.layer_commands.set_data_source_value = [](int32_t id, int32_t v, bool) { values[id] = v; };
+    s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
+      static undo_stack_entry entry;
+      return &entry;
+    };
+  }
+};
+
+TEST(LayerScripts, CompositingMethodPlaysByScriptVersion) {
+  Document d;
+  PlayFakes::install();
+  layer* l = add_layer(d.doc, "a");
+  d.doc->current_floater = l;
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse({"compositing_method 26"}, &r), LayerScriptError::kNone);
+  EXPECT_TRUE(play_layer_script_record(r.data(), r.size(), LayerScriptPlayback{0}));
+  EXPECT_EQ(l->composite_method, 25);
+  l->composite_method = 4;
+  EXPECT_FALSE(play_layer_script_record(r.data(), r.size(), LayerScriptPlayback{5}));
+  EXPECT_EQ(l->composite_method, 4);
+
+  // A refused depth method changes nothing.
+  l->depth_method = 1;
+  ASSERT_EQ(parse({"depth_compositing_method 4"}, &r), LayerScriptError::kNone);
+  EXPECT_FALSE(play_layer_script_record(r.data(), r.size(), LayerScriptPlayback{}));
+  EXPECT_EQ(l->depth_method, 1);
+}
+
+TEST(LayerScripts, MalformedRecordsAreRefused) {
+  const std::vector<uint8_t> short_length = {0, 98, 0, 0, 0, 0, 0, 10, 0, 1};
+  const std::vector<uint8_t> huge_block = {0, 1, 0, 2, 0, 0, 0, 16, 1, 1, 0x7F, 0, 0, 0, 0, 0};
+  std::vector<std::string> lines;
+  EXPECT_FALSE(print_layer_script_record(short_length.data(), short_length.size(), &lines));
+  EXPECT_FALSE(print_layer_script_record(huge_block.data(), huge_block.size(), &lines));
+  EXPECT_FALSE(play_layer_script_record(short_length.data(), 4, LayerScriptPlayback{}));
+  EXPECT_TRUE(lines.empty());
+}
+
+}  // namespace
