@@ -1,0 +1,99 @@
+// What ties a canvas to the window and edit area that show it: the window
+// title and refresh, view invalidation, the file name, folder and path, the
+// window's bounds as text, the paper handle, duplication through the native
+// format, an image of the canvas, the list of selected floaters, and the
+// undo groups that make several undo entries one.
+//
+// The window side is reached through CanvasBindingServices; without a
+// window system those members stay null and the operations that need a
+// window or edit area do nothing.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/EditCommands.h"
+#include "app/document/Picture.h"
+
+class base_undo_stack_entry;
+
+struct CanvasBindingServices {
+  // Rebuilds the document window's title (name shortened, zoom or frame).
+  void (*update_window_title)(canvas* document) = nullptr;
+  // The edit area's invalidation: a picture rectangle {left, top, right,
+  // bottom}, or all of it.
+  void (*inval_view_rect)(EditArea* area, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom) = nullptr;
+  void (*inval_view)(EditArea* area) = nullptr;
+  // After a colour-management change: the display transform rebuilt, the
+  // layer thumbnails dropped, the colour-management button updated.
+  void (*refresh_colour_display)(canvas* document) = nullptr;
+  // The window's structure bounds {top, left, bottom, right}; false when
+  // it has none.
+  bool (*get_window_bounds)(DocumentWindow* window, QDRect* out) = nullptr;
+  void (*set_window_bounds)(DocumentWindow* window, const QDRect& bounds) = nullptr;
+  // The rectangle moved onto the desktop.
+  QDRect (*fit_rect_to_desktop)(const QDRect& r) = nullptr;
+  // The height of a document window's top frame.
+  int16_t (*window_top_frame_height)() = nullptr;
+  void (*dispose_handle)(bw::platform::Handle handle) = nullptr;
+  // The native document format: the canvas written into bytes, and a new
+  // canvas read from them (null on failure).
+  bool (*write_native_document)(canvas* document, std::vector<uint8_t>* out) = nullptr;
+  canvas* (*read_native_document)(const std::vector<uint8_t>& bytes) = nullptr;
+};
+CanvasBindingServices& canvas_binding_services();
+
+EditArea* get_picture_edit_area(const canvas* document);
+void update_picture_window_title(canvas* document);
+void refresh_picture_window(canvas* document);
+void inval_view_rect(canvas* document, const QDRect& rect);
+void inval_picture_view(canvas* document);
+
+void set_picture_name(canvas* document, const TVXStringUTF8& name);
+// A length-prefixed name (first byte the length).
+void set_picture_name_pascal(canvas* document, const uint8_t* name);
+TVXStringUTF8 get_picture_folder(const canvas* document);
+TVXStringUTF8 get_picture_full_path(const canvas* document);
+// Stores the folder ending in "/"; a text shorter than 2 characters is
+// stored empty.
+void set_picture_folder(canvas* document, const std::string& folder);
+// A colon-separated folder path, converted to a POSIX one first.
+void set_picture_folder_hfs(canvas* document, const std::string& folder);
+// Folder and file name from a full path; a path without "/" is both.
+void set_picture_path(canvas* document, const std::string& path);
+
+// "left top right bottom" of the window's structure bounds; "0,0,0,0"
+// without a window.
+std::string get_window_bounds_text(const canvas* document);
+// Reads four numbers "%d %d %d %d"; anything else returns {0,0,0,0} and
+// moves nothing.
+QDRect apply_window_bounds_text(canvas* document, const std::string& text);
+void replace_picture_aux_handle(canvas* document, bw::platform::Handle handle);
+
+// A new document with the canvas's content through the native format.
+canvas* duplicate_picture(canvas* document);
+// The composite of the picture, its centre when larger than the limits;
+// false on failure.
+bool picture_to_native_picture(picture* p, int32_t largest_width, int32_t largest_height,
+                               RgbaImage* out);
+
+void collect_selected_floaters(canvas* document);
+
+// Undo groups. Open returns the new depth (0 on failure).
+int16_t open_undo_group(canvas* document, const std::string& section, const std::string& key);
+int16_t open_numbered_undo_group(canvas* document, int16_t number);
+// The outermost close puts the group entry at the front of the undo list
+// (commit), or gives back the group and everything saved in it.
+void close_undo_group(canvas* document, bool commit);
+ListLinks* current_undo_list(canvas* document);
+ListLinks* current_redo_list(canvas* document);
+// The newest undo (redo) entry, a group's newest member in its place; null
+// when the list is empty.
+base_undo_stack_entry* latest_undo_entry(canvas* document);
+base_undo_stack_entry* latest_redo_entry(canvas* document);
+// Installs the undo-group operations into the undo services.
+void install_canvas_binding_services();

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/CanvasBinding.h"
+#include "app/document/UndoEntry.h"
+#include "app/document/UndoServices.h"
+#include "app/document/UndoStack.h"
+#include "picture_fixture.h"
+
+namespace {
+
+class CanvasBindingTest : public doctest::PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    reset_undo_state_for_tests();
+    reset_undo_services();
+    canvas_binding_services() = CanvasBindingServices{};
+    install_undo_document_services();
+    install_canvas_binding_services();
+  }
+  void TearDown() override {
+    canvas_binding_services() = CanvasBindingServices{};
+    reset_undo_services();
+    reset_undo_state_for_tests();
+    PictureTest::TearDown();
+  }
+};
+
+TEST_F(CanvasBindingTest, FolderAndPathRules) {
+  canvas* d = Doc(10, 10, 0);
+  struct Case {
+    const char* in;
+    const char* folder;
+  } cases[] = {{"a", ""}, {"", ""}, {"/docs", "/docs/"}, {"/docs/", "/docs/"}};
+  for (const Case& c : cases) {
+    set_picture_folder(d, c.in);
+    EXPECT_STREQ(get_picture_folder(d).UTF8CString(), c.folder) << c.in;
+  }
+  set_picture_path(d, "/art/work/Sketch.png");
+  EXPECT_STREQ(d->folder.UTF8CString(), "/art/work/");
+  EXPECT_STREQ(d->file_name.UTF8CString(), "Sketch.png");
+  EXPECT_STREQ(get_picture_full_path(d).UTF8CString(), "/art/work/Sketch.png");
+  set_picture_path(d, "plain");
+  EXPECT_STREQ(d->folder.UTF8CString(), "plain/");
+  EXPECT_STREQ(d->file_name.UTF8CString(), "plain");
+  set_picture_folder_hfs(d, "Disk:art:work");
+  EXPECT_STREQ(d->folder.UTF8CString(), "/Disk/art/work/");
+  const uint8_t pascal[] = {3, 'a', 'b', 'c', 'x'};
+  set_picture_name_pascal(d, pascal);
+  EXPECT_STREQ(d->file_name.UTF8CString(), "abc");
+}
+
+QDRect& window_bounds() {
+  static QDRect r{};
+  return r;
+}
+int& moves() {
+  static int n = 0;
+  return n;
+}
+
+TEST_F(CanvasBindingTest, WindowBoundsText) {
+  canvas* d = Doc(10, 10, 0);
+  EXPECT_EQ(get_window_bounds_text(d), "0,0,0,0");
+  CanvasBindingServices& s = canvas_binding_services();
+  s.get_window_bounds = [](DocumentWindow*, QDRect* out) {
+    *out = window_bounds();
+    return true;
+  };
+  s.set_window_bounds = [](DocumentWindow*, const QDRect& r) {
+    window_bounds() = r;
+    ++moves();
+  };
+  moves() = 0;
+  window_bounds() = QDRect{20, 10, 220, 310};
+  d->document_window = reinterpret_cast<DocumentWindow*>(0x10);  // an opaque window reference
+  EXPECT_EQ(get_window_bounds_text(d), "10 20 310 220");
+  for (const char* bad : {"0,0,0,0", "1 2 3", "", "a b c d"}) {
+    QDRect r = apply_window_bounds_text(d, bad);
+    EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{0, 0, 0, 0})) << bad;
+  }
+  EXPECT_EQ(moves(), 0);
+  QDRect r = apply_window_bounds_text(d, "5 6 105 206");
+  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{6, 5, 206, 105}));
+  EXPECT_EQ(moves(), 1);
+  apply_window_bounds_text(d, "50 6 40 206");  // right not past left: not moved
+  EXPECT_EQ(moves(), 1);
+  d->document_window = nullptr;
+}
+
+TEST_F(CanvasBindingTest, NativePictureIsTheCentreCrop) {
+  canvas* d = Doc(200, 300, 0x00000000);
+  Put(d->colour_plane, 50, 100, 0x00a0b0c0);
+  Put(d->colour_plane, 149, 199, 0x00010203);
+  RgbaImage image;
+  ASSERT_TRUE(picture_to_native_picture(d, 100, 100, &image));
+  ASSERT_EQ(image.width, 100);
+  ASSERT_EQ(image.height, 100);
+  EXPECT_EQ((std::vector<int>{image.rgba[0], image.rgba[1], image.rgba[2]}),
+            (std::vector<int>{0xa0, 0xb0, 0xc0}));
+  const size_t last = image.rgba.size() - 4;
+  EXPECT_EQ((std::vector<int>{image.rgba[last], image.rgba[last + 1], image.rgba[last + 2]}),
+            (std::vector<int>{1, 2, 3}));
+  ASSERT_TRUE(picture_to_native_picture(d, 1000, 1000, &image));
+  EXPECT_EQ(image.width, 300);
+  EXPECT_FALSE(picture_to_native_picture(d, 0, 10, &image));
+}
+
+TEST_F(CanvasBindingTest, SelectedFloatersOfNestedGroups) {
+  canvas* d = Doc(10, 10, 0);
+  cruiser_group* outer = new_layer_group();
+  cruiser_group* inner = new_layer_group();
+  layer* a = new_layer(4, 4, 0);
+  layer* b = new_layer(4, 4, 0);
+  layer* c = new_layer(4, 4, 0);
+  append_child(inner, a);
+  append_child(inner, b);
+  append_child(outer, inner);
+  append_child(outer, c);
+  append_child(d, outer);
+  layer* top = new_layer(4, 4, 0);
+  append_child(d, top);
+  outer->selected = 1;
+  collect_selected_floaters(d);
+  EXPECT_EQ(d->selected_floaters, (std::vector<cruiser*>{a, b, inner, c}));
+  outer->selected = 0;
+  c->selected = 1;
+  top->selected = 1;
+  collect_selected_floaters(d);
+  EXPECT_EQ(d->selected_floaters, (std::vector<cruiser*>{c, top}));
+}
+
+TEST_F(CanvasBindingTest, NestedUndoGroupMakesOneEntry) {
+  canvas* d = Doc(40, 40, 0x00ffffff);
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 10, 10}, 1));
+  finish_undo_entry();
+  undo_command(false);
+  ASSERT_EQ(list_count(&d->redo_list), 1);
+  const int32_t before = list_count(&d->undo_list);
+
+  EXPECT_EQ(open_undo_group(d, "Undo", "Fill"), 1);
+  EXPECT_EQ(list_count(&d->redo_list), 0);
+  EXPECT_EQ(open_numbered_undo_group(d, 3), 2);
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 10, 10}, 2));
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{10, 10, 20, 20}, 3));
+  EXPECT_EQ(current_undo_list(d), d->undo_head);
+  close_undo_group(d, true);
+  EXPECT_EQ(list_count(&d->undo_list), before);  // still open
+  close_undo_group(d, true);
+  EXPECT_EQ(list_count(&d->undo_list), before + 1);
+  EXPECT_EQ(d->undo_head, &d->undo_list);
+  EXPECT_EQ(d->undo_group, nullptr);
+  auto* group = dynamic_cast<group_undo_stack_entry*>(queue_of(d->undo_list.next));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(list_count(&group->members), 2);
+  EXPECT_EQ(latest_undo_entry(d), queue_of(group->members.next));
+
+  // Abandoned: nothing reaches the undo list and nothing is left behind.
+  open_undo_group(d, "Undo", "Fill");
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 5, 5}, 4));
+  close_undo_group(d, false);
+  EXPECT_EQ(list_count(&d->undo_list), before + 1);
+  EXPECT_EQ(d->undo_group_depth, 0);
+}
+
+}  // namespace
