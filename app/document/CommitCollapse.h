@@ -40,6 +40,11 @@ void group_command();
 // returned unchanged. Without an undo entry: alert 249, nothing changes.
 cruiser* trim_current_layer();
 
+// Puts the floater's friskets back into the selection, undoably. False
+// with alert 359 when it has no active frisket, or alert 249 when no undo
+// entry could be made; nothing changes then.
+bool restore_layer_frisket(cruiser* floater);
+
 // True when no floater of the current picture is locked, at any level.
 bool can_drop_all_layers();
 void drop_all_layers();

@@ -411,8 +411,13 @@ struct DocumentServices {
                                    int16_t* alert) = nullptr;
     // Makes the layer of that name current; false when there is none.
     bool (*select_layer_by_name)(const TVXStringUTF8& name) = nullptr;
-    // Restores the floater's frisket into the selection.
-    void (*restore_layer_frisket)(cruiser* floater) = nullptr;
+    // Restoring a layer's frisket: whether the floater's frisket list has
+    // an active frisket; the selection state saved into the open undo
+    // entry; the friskets pruned, marked and rendered into the selection
+    // mask over the floater's frisket area.
+    bool (*floater_has_active_frisket)(cruiser* floater) = nullptr;
+    void (*save_selection_state)(canvas* document) = nullptr;
+    void (*restore_friskets_into_selection)(cruiser* floater) = nullptr;
   } layer_attributes;
 };
 

@@ -501,8 +501,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     case 101:
-      if (current() == nullptr) return false;
-      if (a.restore_layer_frisket) a.restore_layer_frisket(current());
+      if (!restore_layer_frisket(current())) return false;
       rerecord(d);
       return true;
     case 134:

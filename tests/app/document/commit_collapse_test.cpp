@@ -154,3 +154,28 @@ TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RestoreLayerFrisket, NeedsAnActiveFrisket) {
+  Document d;
+  Fakes::install();
+  static bool active = false;
+  static int restores = 0;
+  active = false;
+  restores = 0;
+  DocumentServices& s = document_services();
+  s.layer_attributes.floater_has_active_frisket = [](cruiser*) { return active; };
+  s.layer_attributes.restore_friskets_into_selection = [](cruiser*) { ++restores; };
+  layer* l = add_layer(d.doc, "l");
+  d.doc->current_floater = l;
+  d.doc->undo_disabled = 1;
+  EXPECT_FALSE(restore_layer_frisket(l));
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoActiveFrisket});
+  EXPECT_EQ(restores, 0);
+  active = true;
+  EXPECT_TRUE(restore_layer_frisket(l));
+  EXPECT_EQ(restores, 1);
+}
+
+}  // namespace
