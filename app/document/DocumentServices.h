@@ -418,6 +418,17 @@ struct DocumentServices {
     bool (*floater_has_active_frisket)(cruiser* floater) = nullptr;
     void (*save_selection_state)(canvas* document) = nullptr;
     void (*restore_friskets_into_selection)(cruiser* floater) = nullptr;
+    // The image portfolio of the art-material libraries.
+    void* (*get_image_portfolio)() = nullptr;
+    bool (*portfolio_has_name)(void* portfolio, const TVXStringUTF8& name) = nullptr;
+    // Stores the floater (handed over on success) under the name; false
+    // when storing failed (the floater is then still the caller's).
+    bool (*portfolio_add_floater)(void* portfolio, cruiser* floater, const TVXStringUTF8& name) = nullptr;
+    void (*refresh_image_portfolio_list)() = nullptr;
+    // Caution alert with two buttons: the button chosen (1 or 2).
+    int16_t (*caution_alert)(int16_t id) = nullptr;
+    // The menus disabled (false) or enabled again (true) around a dialog.
+    void (*enable_menus)(bool enabled) = nullptr;
   } layer_attributes;
 };
 

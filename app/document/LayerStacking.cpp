@@ -17,6 +17,8 @@
 #include "app/document/LayerSwitches.h"
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/LayerQueries.h"
+#include "platform/modal_dialog.h"
 
 namespace {
 
@@ -336,5 +338,64 @@ void delete_layer_command(bool flag) {
 void toggle_layer_indicators_command() { set_show_layer_indicators(layer_switches().show_layer_indicators == 0); }
 
 void toggle_drop_with_mask_command() { set_drop_with_mask(layer_switches().drop_with_mask == 0); }
+
+int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
+  if (document == nullptr || floater == nullptr) return 0;
+  const auto& a = services().layer_attributes;
+  if (!selected_layers_are_pixel_only(document)) {
+    LayerStatistics stats{};
+    get_layer_statistics(&stats);
+    alert(stats.all_shapes ? 570 : 540);
+    return 0;
+  }
+  if (a.get_image_portfolio == nullptr || a.portfolio_add_floater == nullptr) return 0;
+  using bw::platform::DialogItem;
+  using bw::platform::DialogItemKind;
+  bw::platform::ModalDialog dialog;
+  dialog.resource_id = 126;
+  DialogItem name_item;
+  name_item.number = 3;
+  name_item.kind = DialogItemKind::kEditText;
+  name_item.text = floater->name.ToStdString();
+  name_item.select_text = true;
+  dialog.items.push_back(name_item);
+  if (services().app.set_cursor_by_id) services().app.set_cursor_by_id(-1);
+  if (a.enable_menus) a.enable_menus(false);
+  std::string name;
+  for (;;) {
+    if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) {
+      if (a.enable_menus) a.enable_menus(true);
+      return 0;
+    }
+    name = dialog.Find(3)->text;
+    if (name.empty()) continue;  // OK is not available without a name
+    TVXStringUTF8 typed;
+    typed.AssignUTF8(name.c_str());
+    if (typed.Length() > 31) {
+      alert(335);
+      continue;
+    }
+    break;
+  }
+  if (a.enable_menus) a.enable_menus(true);
+  void* portfolio = a.get_image_portfolio();
+  TVXStringUTF8 text;
+  text.AssignUTF8(name.c_str());
+  if (a.portfolio_has_name && a.portfolio_has_name(portfolio, text) && a.caution_alert &&
+      a.caution_alert(131) == 2)
+    return 0;
+  // Unlinked while it is stored; put back in its place when storing fails,
+  // so the document never loses it.
+  cruiser* owner = find_layer_parent(document, floater);
+  ListLinks* before = floater->link.previous;
+  unlink_floater(floater);
+  if (!a.portfolio_add_floater(portfolio, floater, text)) {
+    if (owner != nullptr && before != nullptr) list_insert_after(before, &floater->link);
+    return 2;
+  }
+  if (document->current_floater == floater) document->current_floater = nullptr;
+  if (a.refresh_image_portfolio_list) a.refresh_image_portfolio_list();
+  return 1;
+}
 
 void install_layer_stacking() { document_services().model.scroll_layer_list_to_current = scroll_layer_list_to_current; }

@@ -66,5 +66,12 @@ void delete_layer_command(bool flag);
 void toggle_layer_indicators_command();
 void toggle_drop_with_mask_command();
 
+// Stores the floater in the image portfolio under a name asked in dialog
+// 126: 0 when cancelled or refused (alert 570 or 540 when the selection
+// holds more than pixel layers), 1 when stored (the floater leaves the
+// document), 2 when storing failed (the floater goes back to its place and
+// nothing is lost).
+int16_t add_floater_to_portfolio(canvas* document, cruiser* floater);
+
 // Installs scroll_layer_list_to_current for the code below this one.
 void install_layer_stacking();

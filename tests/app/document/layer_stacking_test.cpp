@@ -7,6 +7,7 @@
 
 #include "app/document/LayerControls.h"
 #include "app/document/UndoEntry.h"
+#include "platform/modal_dialog.h"
 #include "tree_fixture.h"
 
 using namespace doctest;
@@ -167,6 +168,46 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   delete_layer_command(false);
   EXPECT_EQ(clears, 1);
   EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordClear, int16_t{1}));
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
+  Document d;
+  Fakes::install();
+  static bool store_works = false;
+  static int stored = 0;
+  store_works = false;
+  stored = 0;
+  static int portfolio = 0;
+  DocumentServices& s = document_services();
+  s.layer_attributes.get_image_portfolio = []() -> void* { return &portfolio; };
+  s.layer_attributes.portfolio_add_floater = [](void*, cruiser* f, const TVXStringUTF8& name) {
+    if (!store_works) return false;
+    ++stored;
+    EXPECT_EQ(name.ToStdString(), "Cloud");
+    release_cruiser(f);
+    return true;
+  };
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    dialog.Find(3)->text = "Cloud";
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  add_layer(d.doc, "a");
+  layer* b = add_layer(d.doc, "b", true);
+  add_layer(d.doc, "c");
+  d.doc->current_floater = b;
+  EXPECT_EQ(add_floater_to_portfolio(d.doc, b), 2);
+  EXPECT_EQ(names(children(d.doc)), "a,b,c");
+  store_works = true;
+  EXPECT_EQ(add_floater_to_portfolio(d.doc, b), 1);
+  EXPECT_EQ(names(children(d.doc)), "a,c");
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  EXPECT_EQ(stored, 1);
+  bw::platform::SetModalDialogRunner(nullptr);
 }
 
 }  // namespace
