@@ -1,0 +1,77 @@
+// The eight handles of a reference layer and the drags that scale, rotate
+// and skew it by changing only its transform; the Set Transform dialog as a
+// controller over its values.
+//
+// Handles: 0 bottom-left, 1 left middle, 2 top-left, 3 top middle,
+// 4 top-right, 5 right middle, 6 bottom-right, 7 bottom middle; each hit
+// and drawn as a 7 x 7 view-pixel square around its point.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/document/LayerTransform.h"
+#include "app/document/Picture.h"
+#include "app/document/Rulers.h"
+
+constexpr int16_t kOpScaleDrag = 180;
+constexpr int16_t kOpRotateDrag = 181;
+constexpr int16_t kOpSkewDrag = 182;
+constexpr uint16_t kModifierCommand = 0x100;
+constexpr uint16_t kModifierShift = 0x200;
+
+// The handle points of a reference layer (16.16 canvas); false when the
+// layer shows no handles (not a margin reference layer, hidden or locked).
+bool reference_handle_points(const layer* l, LongPoint out[8]);
+// The 7 x 7 square of a handle at a view point.
+QDRect handle_square(QDPoint at);
+// The handle under the view point (tested 2, 4, 0, 6, 3, 1, 5, 7), or -1.
+int handle_at(const canvas* c, const layer* l, QDPoint view_point);
+
+// What the drags need from the views and tools.
+struct TransformHandleServices {
+  // Draws the current layer's handle squares in XOR (twice erases).
+  void (*xor_handles)(canvas* c, const layer* l) = nullptr;
+  void (*set_cursor)(int16_t cursor) = nullptr;
+  void (*beep)() = nullptr;
+};
+TransformHandleServices& transform_handle_services();
+void reset_transform_handles_for_tests();
+
+// A drag of the current reference layer's handle from a mouse-down at
+// `where` (view pixels), tracked through `drag` until mouse-up. The Command
+// key rotates (corners) or skews (sides); Shift keeps a corner scale
+// proportional. False when nothing was under the mouse.
+bool transform_handle_mouse_down(canvas* c, QDPoint where, uint16_t modifiers,
+                                 MouseEventSource* drag);
+// The drags themselves (the layer is the canvas's current reference layer).
+void drag_scale_handle(canvas* c, layer* l, int handle, QDPoint where, bool proportional,
+                       MouseEventSource* drag);
+void drag_rotate_handle(canvas* c, layer* l, QDPoint where, MouseEventSource* drag);
+void drag_skew_handle(canvas* c, layer* l, int handle, QDPoint where, MouseEventSource* drag);
+
+// The Set Transform dialog's values and its OK.
+class SetTransformDialog {
+ public:
+  // False when the current layer is not a reference layer.
+  bool open(canvas* c);
+  double h_scale_percent = 100, v_scale_percent = 100;
+  double angle_degrees = 0, slant_degrees = 0;
+  bool proportional = true;
+  bool retain_mask = false;
+  bool bilinear = false;
+  // Scales accept 1..1000 %; proportional copies one into the other.
+  bool set_h_scale(double percent);
+  bool set_v_scale(double percent);
+  // A slant within 10 degrees of +-90 (or +-270), ends included, has no
+  // usable matrix.
+  static bool slant_acceptable(double degrees);
+  // Applies the values keeping the source centre in place; false (beep,
+  // the dialog stays open) for a refused slant.
+  bool ok();
+
+ private:
+  canvas* canvas_ = nullptr;
+  layer* layer_ = nullptr;
+};
