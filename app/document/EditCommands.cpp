@@ -1094,3 +1094,22 @@ bool play_edit_record(const EditRecord& r) {
     default: return false;
   }
 }
+
+void register_edit_script_commands(EditScriptRegistrar registrar) {
+  if (registrar == nullptr) return;
+  for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
+                       kRecordPasteIntoNewPicture, kRecordClear})
+    registrar(record_name(type), type, edit_record_requirements(type),
+              type == kRecordPasteIntoNewPicture ? 1 : 0);
+}
+
+bool run_edit_menu_command(const std::string& key) {
+  if (key == "MenuEdit|Cut") return cut_command();
+  if (key == "MenuEdit|Copy") return copy_command();
+  if (key == "MenuEdit|Copy_Merged") return copy_merged_command();
+  if (key == "MenuEdit|Paste") return paste_command(false, 0, 0);
+  if (key == "MenuEdit|Paste_In_Place") return paste_in_place_command();
+  if (key == "MenuEdit|Paste_In_New_Image") return paste_into_new_picture();
+  if (key == "MenuEdit|Clear") return clear_command(true);
+  return false;
+}

@@ -80,6 +80,26 @@ TEST(EditRecords, ParsePrintAndStoredForm) {
   EXPECT_EQ(edit_record_requirements(kRecordCopyMerged), 0x0a);
 }
 
+std::vector<std::string>& registered() {
+  static std::vector<std::string> r;
+  return r;
+}
+
+TEST(EditRecords, RegistrationAndMenuKeys) {
+  registered().clear();
+  register_edit_script_commands([](const char* name, int16_t type, uint16_t flags, uint8_t option) {
+    registered().push_back(std::string(name) + ":" + std::to_string(type) + ":" +
+                           std::to_string(flags) + ":" + std::to_string(option));
+  });
+  EXPECT_EQ(registered(), (std::vector<std::string>{"cut:37:10:0", "copy:38:10:0",
+                                                    "copy_merged:343:10:0", "paste:39:34:0",
+                                                    "paste_into_new_picture:40:32:1",
+                                                    "clear:41:10:0"}));
+  // Without a document every command does nothing.
+  EXPECT_FALSE(run_edit_menu_command("MenuEdit|Copy"));
+  EXPECT_FALSE(run_edit_menu_command("MenuEdit|Undo"));
+}
+
 TEST(EditHelpers, ClipCopyRects) {
   struct Case {
     int16_t sx, sy, dx, dy, w, h;
