@@ -1,5 +1,6 @@
 #include "app/document/TransformHandles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/document/DocumentServices.h"
@@ -375,4 +376,57 @@ bool SetTransformDialog::ok() {
   invalidate(canvas_, layer_->bounds);
   record_set_transform(layer_->transform, retain_mask, layer_->interpolation);
   return true;
+}
+
+// --- Rectangle helpers ---
+
+bool rects_intersect(const QDRect& a, const QDRect& b) {
+  return a.top < b.bottom && a.bottom > b.top && a.left < b.right && a.right > b.left;
+}
+
+void offset_rect_vh(QDRect* r, int16_t dh, int16_t dv) {
+  r->left = int16_t(r->left + dh);
+  r->right = int16_t(r->right + dh);
+  r->top = int16_t(r->top + dv);
+  r->bottom = int16_t(r->bottom + dv);
+}
+
+void inset_rect_hv(QDRect* r, int16_t dh, int16_t dv) {
+  r->left = int16_t(r->left + dh);
+  r->right = int16_t(r->right - dh);
+  r->top = int16_t(r->top + dv);
+  r->bottom = int16_t(r->bottom - dv);
+}
+
+void union_rect_into(const QDRect& a, QDRect* b) {
+  b->top = std::min(a.top, b->top);
+  b->left = std::min(a.left, b->left);
+  b->bottom = std::max(a.bottom, b->bottom);
+  b->right = std::max(a.right, b->right);
+}
+
+void sect_rect_into(const QDRect& a, QDRect* b) {
+  b->top = std::max(a.top, b->top);
+  b->left = std::max(a.left, b->left);
+  b->bottom = std::min(a.bottom, b->bottom);
+  b->right = std::min(a.right, b->right);
+}
+
+void clip_rect_pair(QDRect* r, QDRect* companion, const QDRect& limit) {
+  if (r->top < limit.top) {
+    companion->top = int16_t(companion->top + (limit.top - r->top));
+    r->top = limit.top;
+  }
+  if (r->left < limit.left) {
+    companion->left = int16_t(companion->left + (limit.left - r->left));
+    r->left = limit.left;
+  }
+  if (r->bottom > limit.bottom) {
+    companion->bottom = int16_t(companion->bottom - (r->bottom - limit.bottom));
+    r->bottom = limit.bottom;
+  }
+  if (r->right > limit.right) {
+    companion->right = int16_t(companion->right - (r->right - limit.right));
+    r->right = limit.right;
+  }
 }

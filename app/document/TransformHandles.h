@@ -75,3 +75,16 @@ class SetTransformDialog {
   canvas* canvas_ = nullptr;
   layer* layer_ = nullptr;
 };
+
+// --- Rectangle helpers of the older core ({top, left, bottom, right}) ---
+// True when the rectangles overlap (touching edges do not).
+bool rects_intersect(const QDRect& a, const QDRect& b);
+void offset_rect_vh(QDRect* r, int16_t dh, int16_t dv);
+void inset_rect_hv(QDRect* r, int16_t dh, int16_t dv);
+// b := the union of a and b / the intersection (no emptiness test: disjoint
+// rectangles give an inverted one).
+void union_rect_into(const QDRect& a, QDRect* b);
+void sect_rect_into(const QDRect& a, QDRect* b);
+// Every side of r outside `limit` moves onto limit's side, and the same side
+// of `companion` moves by the same amount.
+void clip_rect_pair(QDRect* r, QDRect* companion, const QDRect& limit);

@@ -170,4 +170,27 @@ TEST_F(TransformHandlesTest, SetTransformDialogRefusesSlantsNearNinetyAndKeepsTh
   EXPECT_EQ(Script::records, 1);
 }
 
+TEST(RectHelpers, IntersectUnionSectionAndClipping) {
+  const QDRect a{0, 0, 10, 10}, touching{10, 0, 20, 10}, far{30, 30, 40, 40};
+  EXPECT_TRUE(rects_intersect(a, QDRect{5, 5, 15, 15}));
+  EXPECT_FALSE(rects_intersect(a, touching));
+  QDRect b = far;
+  sect_rect_into(a, &b);
+  EXPECT_GT(b.top, b.bottom);  // disjoint: inverted
+  b = far;
+  union_rect_into(a, &b);
+  EXPECT_EQ(b.bottom, 40);
+  EXPECT_EQ(b.left, 0);
+  QDRect r{-5, 2, 12, 8}, companion{0, 0, 100, 100};
+  clip_rect_pair(&r, &companion, a);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.bottom, 10);
+  EXPECT_EQ(companion.top, 5);
+  EXPECT_EQ(companion.bottom, 98);
+  offset_rect_vh(&r, 3, -1);
+  inset_rect_hv(&r, 1, 1);
+  EXPECT_EQ(r.left, 6);
+  EXPECT_EQ(r.top, 0);
+}
+
 }  // namespace
