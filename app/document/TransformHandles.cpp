@@ -378,6 +378,56 @@ bool SetTransformDialog::ok() {
   return true;
 }
 
+// --- Place dialog ---
+
+int32_t PlaceDialog::fit_scale(int32_t visible_width, int32_t visible_height,
+                               int32_t picture_width, int32_t picture_height) {
+  if (picture_width <= 0 || picture_height <= 0) return 0x10000;
+  auto ratio = [](int64_t a, int64_t b) { return static_cast<int32_t>((a << 16) / b); };
+  const int32_t sx = ratio(int64_t(visible_width) * 9 / 10, picture_width);
+  const int32_t sy = ratio(int64_t(visible_height) * 9 / 10, picture_height);
+  return std::max(1, std::min({sx, sy, 0x10000}));
+}
+
+QDRect PlaceDialog::frame_for(int32_t width, int32_t height, int32_t sx, int32_t sy,
+                              int32_t zoom) {
+  const int32_t w = int32_t(int64_t(width) * sx / 65536 * zoom / 65536);
+  const int32_t h = int32_t(int64_t(height) * sy / 65536 * zoom / 65536);
+  return QDRect{int16_t(-h / 2), int16_t(-w / 2), int16_t(h - h / 2), int16_t(w - w / 2)};
+}
+
+PlaceDialog::PlaceDialog(int32_t fit) : h_percent(fit * 100.0 / 65536), v_percent(h_percent) {}
+
+bool PlaceDialog::set_h_percent(double percent) {
+  if (!(percent >= 0.1 && percent <= 1000)) return false;
+  h_percent = percent;
+  if (proportional) v_percent = percent;
+  return true;
+}
+
+bool PlaceDialog::set_v_percent(double percent) {
+  if (!(percent >= 0.1 && percent <= 1000)) return false;
+  v_percent = percent;
+  if (proportional) h_percent = percent;
+  return true;
+}
+
+bool PlaceDialog::place(picture* p, void* view, QDPoint centre, const TVXStringUTF8& name) {
+  if (p == nullptr) return false;
+  if (!(h_percent >= 0.1 && h_percent <= 1000 && v_percent >= 0.1 && v_percent <= 1000)) {
+    release_picture(p);
+    return false;
+  }
+  const int32_t sx = static_cast<int32_t>(h_percent * 0.01 * 65536 + 0.5);
+  const int32_t sy = static_cast<int32_t>(v_percent * 0.01 * 65536 + 0.5);
+  const QDRect frame = frame_for(p->width, p->height, sx, sy, 0x10000);
+  // The frame's top-left at the click: the picture's origin lands there.
+  const layer_transform t =
+      placement_transform(view, LongPoint{centre.h, centre.v}, sx, sy, frame);
+  place_reference(p, t, retain_mask, pyramid, name);
+  return true;
+}
+
 // --- Rectangle helpers ---
 
 bool rects_intersect(const QDRect& a, const QDRect& b) {

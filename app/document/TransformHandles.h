@@ -76,6 +76,28 @@ class SetTransformDialog {
   layer* layer_ = nullptr;
 };
 
+// The Place dialog's values: scales in percent (0.1 to 1000, the other
+// following with proportional on), retain-mask and pyramid; place() puts
+// the picture in at the clicked view point (or the view centre).
+class PlaceDialog {
+ public:
+  // The fit scale (16.16, at most 1.0): nine tenths of the visible part.
+  static int32_t fit_scale(int32_t visible_width, int32_t visible_height, int32_t picture_width,
+                           int32_t picture_height);
+  // The placed frame in view pixels, centred on (0, 0).
+  static QDRect frame_for(int32_t width, int32_t height, int32_t sx, int32_t sy, int32_t zoom);
+  PlaceDialog(int32_t fit);
+  double h_percent, v_percent;
+  bool proportional = true;
+  bool retain_mask = false;
+  bool pyramid = false;
+  bool set_h_percent(double percent);
+  bool set_v_percent(double percent);
+  // Places the picture (owned from here on) centred at `centre` (view
+  // pixels) of `view`; false on a bad scale (the picture is released).
+  bool place(picture* p, void* view, QDPoint centre, const TVXStringUTF8& name);
+};
+
 // --- Rectangle helpers of the older core ({top, left, bottom, right}) ---
 // True when the rectangles overlap (touching edges do not).
 bool rects_intersect(const QDRect& a, const QDRect& b);

@@ -170,6 +170,23 @@ TEST_F(TransformHandlesTest, SetTransformDialogRefusesSlantsNearNinetyAndKeepsTh
   EXPECT_EQ(Script::records, 1);
 }
 
+TEST(PlaceDialogValues, FitScaleFrameAndProportionalFields) {
+  EXPECT_EQ(PlaceDialog::fit_scale(1000, 1000, 300, 200), 0x10000);  // fits: 100 %
+  EXPECT_EQ(PlaceDialog::fit_scale(400, 1000, 720, 100), 0x8000);    // 360 of 720
+  const QDRect f = PlaceDialog::frame_for(101, 50, 0x10000, 0x10000, 0x10000);
+  EXPECT_EQ(f.left, -50);
+  EXPECT_EQ(f.right, 51);
+  EXPECT_EQ(f.top, -25);
+  PlaceDialog d(0x8000);
+  EXPECT_DOUBLE_EQ(d.h_percent, 50);
+  EXPECT_TRUE(d.set_v_percent(25));
+  EXPECT_DOUBLE_EQ(d.h_percent, 25);
+  d.proportional = false;
+  EXPECT_TRUE(d.set_h_percent(80));
+  EXPECT_DOUBLE_EQ(d.v_percent, 25);
+  EXPECT_FALSE(d.set_h_percent(0.05));
+}
+
 TEST(RectHelpers, IntersectUnionSectionAndClipping) {
   const QDRect a{0, 0, 10, 10}, touching{10, 0, 20, 10}, far{30, 30, 40, 40};
   EXPECT_TRUE(rects_intersect(a, QDRect{5, 5, 15, 15}));
