@@ -283,6 +283,28 @@ std::vector<RulerTick> tick_subdivisions(int16_t unit, double interval) {
   return out;
 }
 
+std::vector<RulerMajorTick> ruler_major_ticks(const canvas* c, bool horizontal, double first,
+                                              double last) {
+  std::vector<RulerMajorTick> out;
+  if (c == nullptr || c->ruler_settings == nullptr) return out;
+  const RulerSettings& r = *c->ruler_settings;
+  MajorStep step;
+  const int32_t zoom = c->view_scale > 0 ? c->view_scale : 0x10000;
+  if (!major_tick_step(r.unit, document_resolution(c), zoom, &step) || !(step.view_pixels > 0))
+    return out;
+  const LongPoint origin = picture_fixed_to_view(c->view_transform, LongPoint{r.origin_h, r.origin_v});
+  const double o = (horizontal ? origin.x : origin.y) / 65536.0;
+  const double s = step.view_pixels;
+  // Forwards from the origin, then backwards; k counts up both ways.
+  const double start_k = o < first ? std::ceil((first - o) / s) : 0;
+  for (double k = start_k; o + k * s < last && out.size() < 100000; ++k)
+    out.push_back({o + k * s, static_cast<int32_t>(k * step.value)});
+  const double back_k = o > last ? std::ceil((o - last) / s) : 1;
+  for (double k = back_k; o - k * s >= first && out.size() < 200000; ++k)
+    out.push_back({o - k * s, static_cast<int32_t>(k * step.value)});
+  return out;
+}
+
 void snap_to_ruler_ticks(const canvas* c, LongPoint* p) {
   if (c == nullptr || c->ruler_settings == nullptr) return;
   const RulerSettings& r = *c->ruler_settings;

@@ -126,6 +126,15 @@ struct RulerTick {
   int16_t length;
 };
 std::vector<RulerTick> tick_subdivisions(int16_t unit, double interval);
+// The major ticks of one ruler strip for its drawing: view positions along
+// the ruler (from the origin outwards both ways, inside [first, last)) with
+// their labels (distance from the origin in major values, no sign).
+struct RulerMajorTick {
+  double position;
+  int32_t label;
+};
+std::vector<RulerMajorTick> ruler_major_ticks(const canvas* c, bool horizontal, double first,
+                                              double last);
 // Snaps a 16.16 canvas point to the ruler ticks (x) and whole pixels from
 // the origin (y), when the rulers are shown and snap-to-ticks is on.
 void snap_to_ruler_ticks(const canvas* c, LongPoint* p);

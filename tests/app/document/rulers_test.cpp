@@ -152,6 +152,21 @@ TEST_F(RulersTest, SubdivisionsFollowTheUnit) {
   EXPECT_DOUBLE_EQ(subdivision_step(kUnitInches, 72, 0x4000), 18);
 }
 
+TEST_F(RulersTest, MajorTicksRunBothWaysFromTheOrigin) {
+  doc_->ruler_settings->unit = kUnitInches;
+  doc_->ruler_settings->origin_h = 100 << 16;
+  const auto ticks = ruler_major_ticks(doc_, true, 15, 400);
+  ASSERT_EQ(ticks.size(), 6u);  // 100, 172, 244, 316, 388, then 28
+  EXPECT_DOUBLE_EQ(ticks[0].position, 100);
+  EXPECT_EQ(ticks[0].label, 0);
+  EXPECT_EQ(ticks[3].label, 3);
+  EXPECT_DOUBLE_EQ(ticks[5].position, 28);
+  EXPECT_EQ(ticks[5].label, 1);
+  doc_->resolution = 0;  // taken as 72
+  doc_->ruler_settings->unit = 9;  // no length: no ticks
+  EXPECT_TRUE(ruler_major_ticks(doc_, true, 15, 400).empty());
+}
+
 TEST_F(RulersTest, SnappingToTicksAndGuides) {
   doc_->ruler_settings->shown = 1;
   doc_->ruler_settings->flag = 1;
