@@ -20,13 +20,11 @@ namespace {
 enum : uint8_t { kWritePixel, kWriteTopByte, kWriteByte, kWriteWet };
 
 const brush_variant* Variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 canvas* StrokeCanvas() {
-  canvas** slot = engine_state().globals.stroke_canvas;
-  return slot ? *slot : nullptr;
+  return engine_stroke_canvas();
 }
 
 int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }

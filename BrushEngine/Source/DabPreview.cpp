@@ -102,8 +102,7 @@ bool any_squeeze_below_one(const brush_variant& v) {
 }
 
 const brush_variant* current_variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot != nullptr ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 }  // namespace

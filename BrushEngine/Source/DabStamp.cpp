@@ -44,16 +44,14 @@ EmbossCache g_emboss;
 engine_painting_state& E() { return engine_state(); }
 
 const brush_variant* Variant() {
-  brush_variant** slot = E().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 int16_t PenType() {
   const brush_variant* v = Variant();
   return v ? v->pen_type : 0;
 }
 canvas* StrokeCanvas() {
-  canvas** slot = E().globals.stroke_canvas;
-  return slot ? *slot : nullptr;
+  return engine_stroke_canvas();
 }
 canvas* FrontCanvas() {
   canvas** slot = E().globals.front_canvas;

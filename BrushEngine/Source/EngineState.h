@@ -346,6 +346,17 @@ struct engine_painting_state {
 // The one engine state.
 engine_painting_state& engine_state();
 
+// The current brush variant and the canvas of the stroke in progress, read
+// through the host's global slots; null while the host has not set them.
+inline brush_variant* engine_current_variant() {
+  brush_variant** slot = engine_state().globals.current_variant;
+  return slot != nullptr ? *slot : nullptr;
+}
+inline canvas* engine_stroke_canvas() {
+  canvas** slot = engine_state().globals.stroke_canvas;
+  return slot != nullptr ? *slot : nullptr;
+}
+
 // Copies the host's tables (the 69 global addresses and the 84 routines)
 // into the engine and caches the dab state address of slot 63. Called once
 // by start-up before InitBrushEngine. Null tables are refused (false).

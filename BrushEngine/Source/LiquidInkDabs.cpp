@@ -20,13 +20,11 @@
 namespace {
 
 const brush_variant* Variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 canvas* StrokeCanvas() {
-  canvas** slot = engine_state().globals.stroke_canvas;
-  return slot ? *slot : nullptr;
+  return engine_stroke_canvas();
 }
 
 int16_t FloorShort(float v) {

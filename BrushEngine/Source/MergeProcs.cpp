@@ -135,8 +135,7 @@ int64_t DepthScale(const dab_state* s, int mode, int32_t c, int32_t w, int shift
 }
 
 const brush_variant* Variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 }  // namespace

@@ -49,8 +49,7 @@ bool intersect_rects(const QDRect* a, const QDRect* b, QDRect* out) {
 int32_t round_fixed(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16); }
 
 const brush_variant* current_variant() {
-  brush_variant** slot = E().globals.current_variant;
-  return slot != nullptr ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 canvas* front_canvas() {
@@ -59,8 +58,7 @@ canvas* front_canvas() {
 }
 
 canvas* stroke_canvas() {
-  canvas** slot = E().globals.stroke_canvas;
-  return slot != nullptr ? *slot : nullptr;
+  return engine_stroke_canvas();
 }
 
 bool stroke_plane_flag() {

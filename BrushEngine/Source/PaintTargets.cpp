@@ -15,8 +15,7 @@ EnginePixel* g_colour_ramp = nullptr;
 paint_target_services g_services;
 
 const brush_variant* Variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 int32_t PenType() {
@@ -147,8 +146,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
 }
 
 canvas* StrokeCanvas() {
-  canvas** slot = engine_state().globals.stroke_canvas;
-  return slot ? *slot : nullptr;
+  return engine_stroke_canvas();
 }
 
 bool StrokePlaneFlag() {

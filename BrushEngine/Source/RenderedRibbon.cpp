@@ -22,13 +22,11 @@ constexpr int16_t kSourcePatternWithMask = 4;
 constexpr int16_t kSourcePatternOpacity = 5;
 
 const brush_variant* Variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 picture* StrokeCanvasPicture() {
-  canvas** slot = engine_state().globals.stroke_canvas;
-  return slot && *slot ? static_cast<picture*>(*slot) : nullptr;
+  return engine_stroke_canvas();
 }
 
 FloatPoint Add(FloatPoint a, FloatPoint b, float s) { return {a.x + b.x * s, a.y + b.y * s}; }

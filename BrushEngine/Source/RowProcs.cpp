@@ -193,8 +193,7 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
 }
 
 const brush_variant* Variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 colour_merge_procedures g_colour_merges;

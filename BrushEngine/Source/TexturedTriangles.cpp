@@ -21,13 +21,11 @@ namespace {
 per_point_services g_services;
 
 const brush_variant* Variant() {
-  brush_variant** slot = engine_state().globals.current_variant;
-  return slot ? *slot : nullptr;
+  return engine_current_variant();
 }
 
 canvas* StrokeCanvas() {
-  canvas** slot = engine_state().globals.stroke_canvas;
-  return slot ? *slot : nullptr;
+  return engine_stroke_canvas();
 }
 
 int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }

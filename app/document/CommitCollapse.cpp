@@ -48,12 +48,7 @@ bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_sta
 }
 
 void write_native_header(int16_t type, int16_t flags, int32_t length) {
-  auto write = services().scripts.write_script_field;
-  uint8_t header[8];
-  std::memcpy(header, &type, 2);
-  std::memcpy(header + 2, &flags, 2);
-  std::memcpy(header + 4, &length, 4);
-  write(header, 8, 6);
+  write_script_record_header(type, flags, length);
 }
 
 void put16(std::vector<uint8_t>* out, int16_t v) {

@@ -436,3 +436,8 @@ struct DocumentServices {
 DocumentServices& document_services();
 // Clears every member (tests).
 void reset_document_services();
+
+// Writes a script record's 8-byte header {16-bit type, 16-bit flags, 32-bit
+// total length} through the installed script writer, which stores the native
+// fields in script byte order. Does nothing when no writer is installed.
+void write_script_record_header(int16_t type, int16_t flags, int32_t length);

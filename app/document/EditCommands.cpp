@@ -99,14 +99,8 @@ class RecordingSuspended {
 void record(const EditRecord& r) {
   auto write = services().scripts.write_script_field;
   if (write == nullptr) return;
-  uint8_t header[8];
-  int16_t type = r.type;
-  int16_t option = r.type == kRecordPasteIntoNewPicture ? 1 : 0;
-  int32_t length = r.positioned ? 12 : 8;
-  std::memcpy(header, &type, 2);
-  std::memcpy(header + 2, &option, 2);
-  std::memcpy(header + 4, &length, 4);
-  write(header, 8, 6);
+  const int16_t option = r.type == kRecordPasteIntoNewPicture ? 1 : 0;
+  write_script_record_header(r.type, option, r.positioned ? 12 : 8);
   if (r.positioned) {
     write(&r.left, 2, 1);
     write(&r.top, 2, 1);

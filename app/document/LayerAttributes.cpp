@@ -64,14 +64,7 @@ bool push_method_entry(canvas* document, layer* l) {
 }
 
 void write_header(int16_t type, int16_t flags, int32_t length) {
-  auto write = services().scripts.write_script_field;
-  if (write == nullptr) return;
-  uint8_t header[8];
-  // The writer takes native fields and stores them in script byte order.
-  std::memcpy(header, &type, 2);
-  std::memcpy(header + 2, &flags, 2);
-  std::memcpy(header + 4, &length, 4);
-  write(header, 8, 6);
+  write_script_record_header(type, flags, length);
 }
 void record_int32_impl(int16_t type, int32_t value) {
   auto write = services().scripts.write_script_field;

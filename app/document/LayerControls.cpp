@@ -77,13 +77,7 @@ void update_caution_and_shapes(cruiser* floater) {
 }
 
 void write_record_header(int16_t type, int16_t flags, int32_t length) {
-  auto write = document_services().scripts.write_script_field;
-  if (write == nullptr) return;
-  uint8_t header[8];
-  std::memcpy(header, &type, 2);
-  std::memcpy(header + 2, &flags, 2);
-  std::memcpy(header + 4, &length, 4);
-  write(header, 8, 6);
+  write_script_record_header(type, flags, length);
 }
 
 }  // namespace

@@ -446,11 +446,7 @@ void rerecord(const Decoded& d) {
   const std::vector<uint8_t> stored = encode(d);
   int16_t header16[2] = {static_cast<int16_t>(LoadBE16(stored.data())),
                          static_cast<int16_t>(LoadBE16(stored.data() + 2))};
-  int32_t length = static_cast<int32_t>(stored.size());
-  uint8_t header[8];
-  std::memcpy(header, header16, 4);
-  std::memcpy(header + 4, &length, 4);
-  write(header, 8, 6);
+  write_script_record_header(header16[0], header16[1], static_cast<int32_t>(stored.size()));
   // The payload's fields in their native form; strings raw.
   const Shape shape = d.command->shape;
   if (shape == Shape::kValue || shape == Shape::kChoice || shape == Shape::kShapeFill) write(&d.values[0], 2, 1);

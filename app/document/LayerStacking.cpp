@@ -37,16 +37,7 @@ void update_menus() {
   if (services().menus.update_menus) services().menus.update_menus();
 }
 
-void record_header(int16_t type, int16_t flags) {
-  auto write = services().scripts.write_script_field;
-  if (write == nullptr) return;
-  uint8_t header[8];
-  const int32_t length = 8;
-  std::memcpy(header, &type, 2);
-  std::memcpy(header + 2, &flags, 2);
-  std::memcpy(header + 4, &length, 4);
-  write(header, 8, 6);
-}
+void record_header(int16_t type, int16_t flags) { write_script_record_header(type, flags, 8); }
 
 // Pushes an entry; false when a document that keeps undo could not make
 // one (alert 249 shown).
