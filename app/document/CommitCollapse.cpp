@@ -38,13 +38,7 @@ undo_stack_entry* prepare(int16_t operation, canvas* document) {
 // Pushes an entry; false when a document that keeps undo could not make
 // one (alert 249 shown).
 bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_stack_entry** out) {
-  const DocumentServices::Layers& l = services().layers;
-  base_undo_stack_entry* entry =
-      l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
-  *out = entry;
-  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
-  alert(kAlertNoUndo);
-  return false;
+  return push_layer_undo_entry(document, kind, operation, out);
 }
 
 void write_native_header(int16_t type, int16_t flags, int32_t length) {

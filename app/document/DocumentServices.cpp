@@ -1,5 +1,7 @@
 #include "app/document/DocumentServices.h"
 
+#include "app/document/Picture.h"
+
 #include <cstring>
 
 DocumentServices& document_services() {
@@ -17,4 +19,16 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
   std::memcpy(header + 2, &flags, 2);
   std::memcpy(header + 4, &length, 4);
   write(header, 8, 6);
+}
+
+bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
+                           base_undo_stack_entry** out) {
+  const DocumentServices& services = document_services();
+  base_undo_stack_entry* entry = services.layers.push_undo_entry != nullptr
+                                     ? services.layers.push_undo_entry(document, kind, operation, 0)
+                                     : nullptr;
+  if (out != nullptr) *out = entry;
+  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
+  if (services.app.show_alert != nullptr) services.app.show_alert(249);
+  return false;
 }

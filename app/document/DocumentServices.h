@@ -441,3 +441,10 @@ void reset_document_services();
 // total length} through the installed script writer, which stores the native
 // fields in script byte order. Does nothing when no writer is installed.
 void write_script_record_header(int16_t type, int16_t flags, int32_t length);
+
+// One undo entry for a layer change, pushed through the installed undo code.
+// True when an entry was made (stored in `out` when given) or the document
+// keeps no undo; false, with alert 249 shown, when a document that keeps undo
+// could not make one: the change must not happen then.
+bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
+                           base_undo_stack_entry** out = nullptr);

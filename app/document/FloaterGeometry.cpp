@@ -29,17 +29,6 @@ GeometryState& geo() {
   return s;
 }
 
-void union_into(QDRect* into, bool* set, const QDRect& r) {
-  if (!*set) {
-    *into = r;
-    *set = true;
-    return;
-  }
-  into->top = std::min(into->top, r.top);
-  into->left = std::min(into->left, r.left);
-  into->bottom = std::max(into->bottom, r.bottom);
-  into->right = std::max(into->right, r.right);
-}
 
 // Toolbox intersection: empty rectangles meet nothing.
 bool rects_meet(const QDRect& a, const QDRect& b) {
@@ -69,7 +58,7 @@ void update_group_bounds(cruiser* floater) {
   for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
     cruiser* child = floater_of(l);
     if (is_container(child)) update_group_bounds(child);
-    union_into(&u, &any, child->bounds);
+    qd_rect_union_into(&u, &any, child->bounds);
   }
   if (!any) return;
   floater->bounds = u;
@@ -365,4 +354,16 @@ uint8_t shadow_set_mode(const text_cruiser* text) {
 void reset_floater_geometry_state() {
   free_composite_buffers();
   geo().outside_colour = kDefaultOutsideColour;
+}
+
+void qd_rect_union_into(QDRect* into, bool* set, const QDRect& r) {
+  if (!*set) {
+    *into = r;
+    *set = true;
+    return;
+  }
+  into->top = std::min(into->top, r.top);
+  into->left = std::min(into->left, r.left);
+  into->bottom = std::max(into->bottom, r.bottom);
+  into->right = std::max(into->right, r.right);
 }

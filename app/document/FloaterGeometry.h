@@ -95,3 +95,7 @@ uint8_t shadow_set_mode(const text_cruiser* text);
 
 // Restores the outside-canvas colour and frees the scratch rows (tests).
 void reset_floater_geometry_state();
+
+// Grows `into` to hold `r`; the first rectangle (while *set is false) is taken
+// as it is and sets *set.
+void qd_rect_union_into(QDRect* into, bool* set, const QDRect& r);

@@ -25,9 +25,6 @@ void notify_source(int32_t id, int32_t value, int32_t flag) {
   if (services().layer_commands.notify_data_source)
     services().layer_commands.notify_data_source(id, value, flag);
 }
-void alert(int16_t message) {
-  if (services().app.show_alert) services().app.show_alert(message);
-}
 void invalidate(canvas* document, cruiser* f) {
   if (services().selection.invalidate_layer) services().selection.invalidate_layer(document, f);
 }
@@ -45,13 +42,7 @@ void shape_record(cruiser* f) {
 // not make it: the change must not happen then. A document with undo
 // switched off changes without an entry.
 bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_stack_entry** out = nullptr) {
-  const DocumentServices::Layers& l = services().layers;
-  base_undo_stack_entry* entry =
-      l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
-  if (out != nullptr) *out = entry;
-  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
-  alert(kAlertNoUndo);
-  return false;
+  return push_layer_undo_entry(document, kind, operation, out);
 }
 
 // A layer's old composite and depth methods saved in a kind-20 entry.

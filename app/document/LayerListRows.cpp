@@ -4,6 +4,7 @@
 #include <new>
 
 #include "app/document/DocumentServices.h"
+#include "app/document/FloaterGeometry.h"
 #include "app/document/GroupQueries.h"
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
@@ -23,17 +24,6 @@ bool is_excluded_layer(const cruiser* f) {
   return l != nullptr && l->list_excluded != 0;
 }
 
-void union_rect(QDRect* into, bool* set, const QDRect& r) {
-  if (!*set) {
-    *into = r;
-    *set = true;
-    return;
-  }
-  into->top = std::min(into->top, r.top);
-  into->left = std::min(into->left, r.left);
-  into->bottom = std::max(into->bottom, r.bottom);
-  into->right = std::max(into->right, r.right);
-}
 
 // The floater's bounds in the current view, when the views can say.
 bool view_bounds(void* view, cruiser* f, QDRect* out) {
@@ -274,7 +264,7 @@ int statistics_step(cruiser*, cruiser* f, int16_t, int16_t, void* extra) {
       break;
   }
   QDRect vb;
-  if (view_bounds(walk->view, f, &vb)) union_rect(&r.bounds, &r.bounds_set, vb);
+  if (view_bounds(walk->view, f, &vb)) qd_rect_union_into(&r.bounds, &r.bounds_set, vb);
   if ((f->flags & kFloaterLocked) != 0) r.none_locked = false;
   return 1;
 }
@@ -365,7 +355,7 @@ bool get_selected_floaters_bounds(QDRect* bounds, int16_t* count, cruiser** firs
         ++ctx->count;
         if (ctx->first == nullptr) ctx->first = f;
         QDRect vb;
-        if (view_bounds(ctx->view, f, &vb)) union_rect(&ctx->bounds, &ctx->set, vb);
+        if (view_bounds(ctx->view, f, &vb)) qd_rect_union_into(&ctx->bounds, &ctx->set, vb);
         return 1;
       },
       1, &c);
@@ -443,7 +433,7 @@ int move_step(cruiser* root, cruiser* f, int16_t, int16_t, void* extra) {
   auto* m = static_cast<GroupMove*>(extra);
   cruiser* previous = previous_floater(f, child_list(root));
   QDRect vb;
-  if (view_bounds(m->view, f, &vb)) union_rect(&m->bounds, &m->bounds_set, vb);
+  if (view_bounds(m->view, f, &vb)) qd_rect_union_into(&m->bounds, &m->bounds_set, vb);
   if (!m->moved) m->place = previous;
   if (m->entry != nullptr) {
     auto* record = new (std::nothrow) FloaterMoveRecord{{nullptr, nullptr}, f, previous};

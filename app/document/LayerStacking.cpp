@@ -42,13 +42,10 @@ void record_header(int16_t type, int16_t flags) { write_script_record_header(typ
 // Pushes an entry; false when a document that keeps undo could not make
 // one (alert 249 shown).
 bool push_entry(canvas* document, int16_t kind, int16_t operation, undo_stack_entry** out) {
-  const DocumentServices::Layers& l = services().layers;
-  base_undo_stack_entry* entry =
-      l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
+  base_undo_stack_entry* entry = nullptr;
+  const bool ok = push_layer_undo_entry(document, kind, operation, &entry);
   *out = dynamic_cast<undo_stack_entry*>(entry);
-  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
-  alert(kAlertNoUndo);
-  return false;
+  return ok;
 }
 
 // Fills a move entry: the floater and the node before it.
