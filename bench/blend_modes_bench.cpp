@@ -98,6 +98,8 @@ void AllModes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BlendMasked)->Apply(AllModes);
 BENCHMARK(PaintCoverage)->DenseRange(0, kBlendModeCount - 1);
-BENCHMARK(Rgb555BlendMasked)->Args({kRgb555Normal, 0x10000})->Args({kRgb555Normal, 0x8000})
+BENCHMARK(Rgb555BlendMasked)
+    ->Args({kRgb555Normal, 0x10000})
+    ->Args({kRgb555Normal, 0x8000})
     ->Args({kRgb555Multiply, 0x10000});
 BENCHMARK(BehindMasked);

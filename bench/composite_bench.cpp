@@ -23,16 +23,24 @@ namespace {
 constexpr int kRow = 4096;
 
 const char* const kRowNames[kCompositeRowCount] = {
-    "normal",     "dye_absorption", "hls_color",  "invert",     "multiply",
-    "lighter_luminance", "lightness_to_hue", "dissolve", "screen", "overlay",
-    "soft_light", "hard_light",     "darken",     "lighten",    "difference",
-    "hsv_hue",    "hsv_saturation", "hsv_color",  "hsv_value",  "dye_blend",
-    "normal_full_opacity"};
+    "normal",           "dye_absorption", "hls_color",
+    "invert",           "multiply",       "lighter_luminance",
+    "lightness_to_hue", "dissolve",       "screen",
+    "overlay",          "soft_light",     "hard_light",
+    "darken",           "lighten",        "difference",
+    "hsv_hue",          "hsv_saturation", "hsv_color",
+    "hsv_value",        "dye_blend",      "normal_full_opacity"};
 
-const char* const kVariantNames[kCompositeVariantCount] = {
-    "plain", "masked", "inverse_masked", "onto_transparent", "alpha",
-    "alpha_masked", "alpha_inverse_masked", "coverage", "coverage_masked",
-    "coverage_inverse_masked"};
+const char* const kVariantNames[kCompositeVariantCount] = {"plain",
+                                                           "masked",
+                                                           "inverse_masked",
+                                                           "onto_transparent",
+                                                           "alpha",
+                                                           "alpha_masked",
+                                                           "alpha_inverse_masked",
+                                                           "coverage",
+                                                           "coverage_masked",
+                                                           "coverage_inverse_masked"};
 
 std::vector<uint32_t> Pixels(uint32_t seed) {
   std::mt19937 gen(seed);

@@ -114,8 +114,12 @@ void Run(benchmark::State& state, bool repeat) {
   state.counters["px/s"] = benchmark::Counter(double(merged), benchmark::Counter::kIsRate);
 }
 
-void BM_PathFirstStroke(benchmark::State& state) { Run(state, false); }
-void BM_PathRepeatStroke(benchmark::State& state) { Run(state, true); }
+void BM_PathFirstStroke(benchmark::State& state) {
+  Run(state, false);
+}
+void BM_PathRepeatStroke(benchmark::State& state) {
+  Run(state, true);
+}
 BENCHMARK(BM_PathFirstStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathRepeatStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 

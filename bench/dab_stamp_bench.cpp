@@ -116,12 +116,16 @@ void Run(benchmark::State& state, bool repeat) {
     state.ResumeTiming();
   }
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
-  state.counters["px/s"] =
-      benchmark::Counter(double(g_covered) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["px/s"] = benchmark::Counter(double(g_covered) * double(state.iterations()),
+                                              benchmark::Counter::kIsRate);
 }
 
-void BM_FirstStroke(benchmark::State& state) { Run(state, false); }
-void BM_RepeatStroke(benchmark::State& state) { Run(state, true); }
+void BM_FirstStroke(benchmark::State& state) {
+  Run(state, false);
+}
+void BM_RepeatStroke(benchmark::State& state) {
+  Run(state, true);
+}
 BENCHMARK(BM_FirstStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepeatStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 

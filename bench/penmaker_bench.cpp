@@ -53,7 +53,9 @@ void Build(benchmark::State& state, const PenShape& shape) {
       benchmark::Counter(double(pixels) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_ReferenceTable(benchmark::State& state) { Build(state, Reference()); }
+void BM_ReferenceTable(benchmark::State& state) {
+  Build(state, Reference());
+}
 BENCHMARK(BM_ReferenceTable)
     ->Arg(1)
     ->Arg(2)

@@ -15,18 +15,24 @@ namespace {
 
 char g_decimalPoint = 0;  // 0 until first asked
 
-bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint16_t c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
-char GetSystemDecimalPoint() { return bw::platform::UserDecimalPoint(); }
+char GetSystemDecimalPoint() {
+  return bw::platform::UserDecimalPoint();
+}
 
 char GetDecimalPoint() {
   if (g_decimalPoint == 0) g_decimalPoint = GetSystemDecimalPoint();
   return g_decimalPoint;
 }
 
-void ResetNumberTextStateForTests() { g_decimalPoint = 0; }
+void ResetNumberTextStateForTests() {
+  g_decimalPoint = 0;
+}
 
 // --- Numbers as text ---------------------------------------------------------------
 
@@ -41,8 +47,8 @@ void TVXString::SetNumberOrCode(uint32_t v, bool asCode) {
     SetInteger(static_cast<int32_t>(v));
     return;
   }
-  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                         static_cast<char>(v)};
+  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                         static_cast<char>(v >> 8), static_cast<char>(v)};
   uint32_t n = 4;
   if (!asCode)
     for (n = 0; n < 4 && bytes[n] != 0;) ++n;
@@ -170,7 +176,8 @@ void TVXString::TrimTrailingZeros() {
   for (int32_t i = static_cast<int32_t>(charCount_) - 1; i >= 0; --i) {
     uint16_t c = CharAt(i);
     if (c == '.' || c == ',') {
-      Truncate(lastNonZero >= 0 ? static_cast<uint32_t>(lastNonZero) + 1 : static_cast<uint32_t>(i));
+      Truncate(lastNonZero >= 0 ? static_cast<uint32_t>(lastNonZero) + 1
+                                : static_cast<uint32_t>(i));
       return;
     }
     if (c != '0' && lastNonZero < 0) lastNonZero = i;
@@ -199,7 +206,9 @@ void TVXString::ReplaceParam(const TVXString& text, int32_t n) {
   }
 }
 
-void TVXString::ReplaceParam0(const TVXString& text) { ReplaceParam(text, 0); }
+void TVXString::ReplaceParam0(const TVXString& text) {
+  ReplaceParam(text, 0);
+}
 
 void TVXString::ReplaceParams(const TVXArray& texts) {
   for (uint32_t i = 0; i < texts.Size(); ++i) {

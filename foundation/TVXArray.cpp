@@ -72,7 +72,9 @@ bool TVXArray::SetSize(uint32_t n) {
   return true;
 }
 
-void TVXArray::SetAt(uint32_t index, Element value) { data_[index] = value; }
+void TVXArray::SetAt(uint32_t index, Element value) {
+  data_[index] = value;
+}
 
 bool TVXArray::Append(Element value) {
   if (size_ == capacity_ && !SetCapacity(capacity_ + GrowthAmount())) return false;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class TVXArray {
-public:
+ public:
   using Element = uintptr_t;
 
   static constexpr uint32_t kGrowthMask = 0x07FFFFFF;  // bits 0-26
@@ -46,7 +46,7 @@ public:
   uint32_t GrowthAmount() const;
   void Clear();
 
-private:
+ private:
   uint32_t size_ = 0;
   uint32_t capacity_ = 0;
   uint32_t flags_ = 0;
@@ -54,7 +54,7 @@ private:
 };
 
 class TVXArrayIterator {
-public:
+ public:
   explicit TVXArrayIterator(const TVXArray& array) : array_(array) {}
 
   TVXArray::Element First();
@@ -62,7 +62,7 @@ public:
   bool HasMore() const { return index_ < array_.Size(); }
   uint32_t Index() const { return index_; }
 
-private:
+ private:
   const TVXArray& array_;
   const TVXArray::Element* current_ = nullptr;
   uint32_t index_ = 0;

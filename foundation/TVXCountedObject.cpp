@@ -26,7 +26,9 @@ VXStatus TVXCountedObject::QueryInterface(uint32_t /*interfaceID*/, void** objec
   return NoInterface(object);
 }
 
-int32_t TVXCountedObject::AddRef() { return ++refCount_; }
+int32_t TVXCountedObject::AddRef() {
+  return ++refCount_;
+}
 
 int32_t TVXCountedObject::Release() {
   int32_t count = --refCount_;
@@ -38,7 +40,9 @@ VXStatus TVXSMPCountedObject::QueryInterface(uint32_t /*interfaceID*/, void** ob
   return NoInterface(object);
 }
 
-int32_t TVXSMPCountedObject::AddRef() { return ++refCount_; }
+int32_t TVXSMPCountedObject::AddRef() {
+  return ++refCount_;
+}
 
 int32_t TVXSMPCountedObject::Release() {
   int32_t count = --refCount_;
@@ -46,5 +50,9 @@ int32_t TVXSMPCountedObject::Release() {
   return count;
 }
 
-void CreateCountedObject(IVXUnknown** slot) { CreateInSlot<TVXCountedObject>(slot); }
-void CreateSMPCountedObject(IVXUnknown** slot) { CreateInSlot<TVXSMPCountedObject>(slot); }
+void CreateCountedObject(IVXUnknown** slot) {
+  CreateInSlot<TVXCountedObject>(slot);
+}
+void CreateSMPCountedObject(IVXUnknown** slot) {
+  CreateInSlot<TVXSMPCountedObject>(slot);
+}

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 class IVXUnknown {
-public:
+ public:
   virtual ~IVXUnknown() = default;
   // Asks for another interface of the object. No foundation object answers
   // one: the result is kVXErrNoInterface and *object (when given) is null.
@@ -27,7 +27,7 @@ public:
 };
 
 class TVXCountedObject : public virtual IVXUnknown {
-public:
+ public:
   TVXCountedObject() = default;
   TVXCountedObject(const TVXCountedObject&) = delete;
   TVXCountedObject& operator=(const TVXCountedObject&) = delete;
@@ -37,13 +37,13 @@ public:
   int32_t AddRef() override;
   int32_t Release() override;
 
-private:
+ private:
   int32_t refCount_ = 1;
 };
 
 // The second counting base; the same behaviour (and not synchronised either).
 class TVXSMPCountedObject : public virtual IVXUnknown {
-public:
+ public:
   TVXSMPCountedObject() = default;
   TVXSMPCountedObject(const TVXSMPCountedObject&) = delete;
   TVXSMPCountedObject& operator=(const TVXSMPCountedObject&) = delete;
@@ -53,7 +53,7 @@ public:
   int32_t AddRef() override;
   int32_t Release() override;
 
-private:
+ private:
   int32_t refCount_ = 1;
 };
 

@@ -6,8 +6,12 @@
 namespace {
 
 // Coordinate arithmetic wraps modulo 2^32.
-int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+int32_t Add32(int32_t a, int32_t b) {
+  return int32_t(uint32_t(a) + uint32_t(b));
+}
+int32_t Sub32(int32_t a, int32_t b) {
+  return int32_t(uint32_t(a) - uint32_t(b));
+}
 
 // A real coordinate back to 32 bits, truncated toward zero. A value that does
 // not fit (or NaN) gives the smallest 32-bit value, as the processor's own
@@ -26,23 +30,33 @@ void TVXRect::SetFromPoints(const TVXPoint& p, const TVXPoint& q) {
   bottom = std::max(p.y, q.y);
 }
 
-void TVXRect::Clear() { *this = TVXRect(); }
+void TVXRect::Clear() {
+  *this = TVXRect();
+}
 
 void TVXRect::ResetBounds() {
   left = top = kBoundsSeedLow;
   right = bottom = kBoundsSeedHigh;
 }
 
-int32_t TVXRect::Width() const { return Sub32(right, left); }
-int32_t TVXRect::Height() const { return Sub32(bottom, top); }
+int32_t TVXRect::Width() const {
+  return Sub32(right, left);
+}
+int32_t TVXRect::Height() const {
+  return Sub32(bottom, top);
+}
 
-bool TVXRect::IsEmpty() const { return !(top < bottom && left < right); }
+bool TVXRect::IsEmpty() const {
+  return !(top < bottom && left < right);
+}
 
 bool TVXRect::operator==(const TVXRect& o) const {
   return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
 }
 
-bool TVXRect::SameSize(const TVXRect& o) const { return Width() == o.Width() && Height() == o.Height(); }
+bool TVXRect::SameSize(const TVXRect& o) const {
+  return Width() == o.Width() && Height() == o.Height();
+}
 
 int64_t TVXRect::Area() const {
   return (int64_t(bottom) - int64_t(top)) * (int64_t(right) - int64_t(left));
@@ -131,11 +145,21 @@ void TVXRect::Include(const TVXPoint& p) {
   right = std::max(right, p.x);
 }
 
-TVXPoint TVXRect::Center() const { return TVXPoint(Add32(left, right) >> 1, Add32(top, bottom) >> 1); }
-TVXPoint TVXRect::TopCenter() const { return TVXPoint(Add32(left, right) / 2, top); }
-TVXPoint TVXRect::LeftCenter() const { return TVXPoint(left, Add32(top, bottom) / 2); }
-TVXPoint TVXRect::RightCenter() const { return TVXPoint(right, Add32(top, bottom) / 2); }
-TVXPoint TVXRect::BottomCenter() const { return TVXPoint(Add32(left, right) / 2, bottom); }
+TVXPoint TVXRect::Center() const {
+  return TVXPoint(Add32(left, right) >> 1, Add32(top, bottom) >> 1);
+}
+TVXPoint TVXRect::TopCenter() const {
+  return TVXPoint(Add32(left, right) / 2, top);
+}
+TVXPoint TVXRect::LeftCenter() const {
+  return TVXPoint(left, Add32(top, bottom) / 2);
+}
+TVXPoint TVXRect::RightCenter() const {
+  return TVXPoint(right, Add32(top, bottom) / 2);
+}
+TVXPoint TVXRect::BottomCenter() const {
+  return TVXPoint(Add32(left, right) / 2, bottom);
+}
 
 void TVXRect::CenterOn(const TVXRect& o) {
   int32_t w = Width();

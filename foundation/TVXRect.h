@@ -28,9 +28,11 @@ struct TVXRect {
   static constexpr int32_t kBoundsSeedHigh = -2147483647;
 
   constexpr TVXRect() = default;
-  constexpr TVXRect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
+  constexpr TVXRect(int32_t l, int32_t t, int32_t r, int32_t b)
+      : left(l), top(t), right(r), bottom(b) {}
   // From corners as given (not reordered).
-  constexpr TVXRect(const TVXPoint& p, const TVXPoint& q) : left(p.x), top(p.y), right(q.x), bottom(q.y) {}
+  constexpr TVXRect(const TVXPoint& p, const TVXPoint& q)
+      : left(p.x), top(p.y), right(q.x), bottom(q.y) {}
 
   void SetFromPoints(const TVXPoint& p, const TVXPoint& q);
   void Clear();
@@ -63,7 +65,7 @@ struct TVXRect {
   void Union(const TVXRect& o);
   void Include(const TVXPoint& p);
 
-  TVXPoint Center() const;  // rounds toward minus infinity
+  TVXPoint Center() const;     // rounds toward minus infinity
   TVXPoint TopCenter() const;  // the edge midpoints round toward zero
   TVXPoint LeftCenter() const;
   TVXPoint RightCenter() const;

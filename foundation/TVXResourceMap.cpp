@@ -22,8 +22,8 @@ namespace {
 
 constexpr uint32_t kHeaderSize = 256;
 constexpr uint32_t kMapHeaderSize = 28;
-constexpr uint32_t kTypeList = 28;        // the type list's offset in the map
-constexpr uint32_t kNoData = 0xFFFFFF;    // an entry whose data was never written
+constexpr uint32_t kTypeList = 28;      // the type list's offset in the map
+constexpr uint32_t kNoData = 0xFFFFFF;  // an entry whose data was never written
 constexpr uint16_t kNoName = 0xFFFF;
 // The format's 16-bit offsets bound the map; a resource's data must be
 // addressable with 24 bits.
@@ -116,7 +116,9 @@ void TVXResource::SetData(void* data, uint32_t size) {
   hasData_ = true;
 }
 
-int32_t TVXResource::AddRef() { return ++refCount_; }
+int32_t TVXResource::AddRef() {
+  return ++refCount_;
+}
 
 int32_t TVXResource::Release() {
   if (refCount_ > 0 && --refCount_ > 0) return refCount_;
@@ -130,10 +132,18 @@ int32_t TVXResource::Release() {
   return 0;
 }
 
-VXStatus TVXResource::MarkChanged() { return map_ ? map_->MarkChanged(this) : kVXNoErr; }
-VXStatus TVXResource::Detach() { return map_ ? map_->Detach(this) : kVXNoErr; }
-VXStatus TVXResource::Remove() { return map_ ? map_->Remove(this) : kVXNoErr; }
-VXStatus TVXResource::Write() { return map_ ? map_->WriteResource(this) : kVXErrResNotFound; }
+VXStatus TVXResource::MarkChanged() {
+  return map_ ? map_->MarkChanged(this) : kVXNoErr;
+}
+VXStatus TVXResource::Detach() {
+  return map_ ? map_->Detach(this) : kVXNoErr;
+}
+VXStatus TVXResource::Remove() {
+  return map_ ? map_->Remove(this) : kVXNoErr;
+}
+VXStatus TVXResource::Write() {
+  return map_ ? map_->WriteResource(this) : kVXErrResNotFound;
+}
 
 VXStatus TVXResource::GetAttributes(uint8_t& attributes) {
   if (!map_) return kVXNoErr;
@@ -190,10 +200,16 @@ uint32_t TVXResourceMap::Get32(uint32_t at) const {
   std::memcpy(&v, block_ + at, 4);
   return v;
 }
-void TVXResourceMap::Put16(uint32_t at, uint16_t v) { std::memcpy(block_ + at, &v, 2); }
-void TVXResourceMap::Put32(uint32_t at, uint32_t v) { std::memcpy(block_ + at, &v, 4); }
+void TVXResourceMap::Put16(uint32_t at, uint16_t v) {
+  std::memcpy(block_ + at, &v, 2);
+}
+void TVXResourceMap::Put32(uint32_t at, uint32_t v) {
+  std::memcpy(block_ + at, &v, 4);
+}
 
-uint32_t TVXResourceMap::MapLength() const { return block_ ? Get32(12) : 0; }
+uint32_t TVXResourceMap::MapLength() const {
+  return block_ ? Get32(12) : 0;
+}
 
 int32_t TVXResourceMap::CountTypes() const {
   return block_ ? int32_t(int16_t(Get16(kTypeList))) + 1 : 0;
@@ -568,7 +584,8 @@ VXStatus TVXResourceMap::Add(TVXResource* res) {
   uint32_t used = oldLen;  // bytes of the block in use
   int32_t types = CountTypes();
   if (newType) {
-    for (int32_t i = 0; i < types; ++i) Put16(TypeEntry(i) + 6, uint16_t(Get16(TypeEntry(i) + 6) + 8));
+    for (int32_t i = 0; i < types; ++i)
+      Put16(TypeEntry(i) + 6, uint16_t(Get16(TypeEntry(i) + 6) + 8));
     uint32_t at = TypeEntry(types);
     std::memmove(block_ + at + 8, block_ + at, used - at);
     used += 8;
@@ -752,8 +769,7 @@ VXStatus TVXResourceMap::WriteResource(TVXResource* res) {
   uint8_t len[4];
   StoreBE32(len, res->size_);
   VXStatus st = WriteAt(file_, position, len, 4);
-  if (st == kVXNoErr && res->size_ > 0)
-    st = WriteAt(file_, position + 4, res->data_, res->size_);
+  if (st == kVXNoErr && res->size_ > 0) st = WriteAt(file_, position + 4, res->data_, res->size_);
   if (st != kVXNoErr) return st;
   Put32(e + 4, (uint32_t(attrs & ~kResChanged) << 24) | off);
   res->attributes_ = attrs & ~kResChanged;
@@ -931,7 +947,8 @@ void TVXResourceMap::Unlink() {
   next_ = nullptr;
   linked_ = false;
   if (registryIndex_ >= 0)
-    if (RegistryEntry* e = RegistryAt(uint32_t(registryIndex_)); e && e->map == this) e->map = nullptr;
+    if (RegistryEntry* e = RegistryAt(uint32_t(registryIndex_)); e && e->map == this)
+      e->map = nullptr;
 }
 
 VXStatus TVXResourceMap::Close() {
@@ -1039,14 +1056,17 @@ VXStatus TVXResourceMap::CountIndexedStrings(int32_t& count, int16_t listId, boo
 // Globals
 // ===========================================================================
 
-TVXResourceMap* FirstResourceMap() { return Globals().head; }
+TVXResourceMap* FirstResourceMap() {
+  return Globals().head;
+}
 
 VXStatus GetResourceInChain(uint32_t type, int16_t id, TVXResource** out, bool load) {
   if (!out) return kVXErrGeneral;
   *out = nullptr;
   for (TVXResourceMap* m = Globals().head; m; m = m->Next())
     if (m->Get(type, id, out, load) == kVXNoErr) return kVXNoErr;
-  if (TVXLostResourceHandler* h = Globals().lostHandler) return h->FindResource(type, id, out, load);
+  if (TVXLostResourceHandler* h = Globals().lostHandler)
+    return h->FindResource(type, id, out, load);
   return kVXErrResNotFound;
 }
 
@@ -1132,7 +1152,9 @@ TVXResourceMap* GetRegisteredMap(int32_t index, bool& alreadyOpen) {
   return map;
 }
 
-int32_t RegisteredMapCount() { return int32_t(Globals().registry.Size()); }
+int32_t RegisteredMapCount() {
+  return int32_t(Globals().registry.Size());
+}
 
 VXStatus ReleaseResourceRegistry() {
   auto& g = Globals();
@@ -1154,5 +1176,9 @@ VXStatus ResetResourceChain() {
   return kVXNoErr;
 }
 
-void SetLostResourceHandler(TVXLostResourceHandler* handler) { Globals().lostHandler = handler; }
-TVXLostResourceHandler* GetLostResourceHandler() { return Globals().lostHandler; }
+void SetLostResourceHandler(TVXLostResourceHandler* handler) {
+  Globals().lostHandler = handler;
+}
+TVXLostResourceHandler* GetLostResourceHandler() {
+  return Globals().lostHandler;
+}

@@ -44,14 +44,14 @@ enum : uint8_t {
 
 // What the writers report progress to.
 class IVXProgress {
-public:
+ public:
   virtual ~IVXProgress() = default;
   virtual void Begin(const char* text, int32_t steps) = 0;
   virtual void Update(int32_t value) = 0;
 };
 
 class TVXResource {
-public:
+ public:
   // A free-standing resource: count 1, detached, owning its data. `data` must
   // be a VXMemMgr block (the resource takes it); null with a size above 0
   // allocates a block of that size.
@@ -90,7 +90,7 @@ public:
   // Replaces the data (a VXMemMgr block the resource takes) and the size.
   void SetData(void* data, uint32_t size);
 
-private:
+ private:
   friend class TVXResourceMap;
 
   TVXResourceMap* map_ = nullptr;
@@ -106,14 +106,14 @@ private:
 };
 
 class TVXLostResourceHandler {
-public:
+ public:
   TVXLostResourceHandler() = default;
   virtual ~TVXLostResourceHandler() = default;
   virtual VXStatus FindResource(uint32_t type, int16_t id, TVXResource** out, bool load);
 };
 
 class TVXResourceMap {
-public:
+ public:
   // Takes the caller's reference to `file`, opens it (read and write when
   // `writable`) and reads its map. Status() tells how that went; a map that
   // failed has no block and is not in the chain.
@@ -165,7 +165,7 @@ public:
   // The size of the map block (the map length).
   uint32_t MapLength() const;
 
-private:
+ private:
   friend class TVXResource;
   friend VXStatus ResetResourceChain();
   friend VXStatus ReleaseResourceRegistry();

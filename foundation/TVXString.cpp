@@ -46,7 +46,8 @@ uint32_t TVXString::ByteOffsetOf(uint32_t index) const {
   if (!IsDoubleByteScript()) return std::min(index, byteLength_);
   const char* b = Text();
   uint32_t off = 0;
-  for (uint32_t i = 0; i < index && off < byteLength_ && b[off] != 0; ++i) off += CharBytesAt(b, off, byteLength_);
+  for (uint32_t i = 0; i < index && off < byteLength_ && b[off] != 0; ++i)
+    off += CharBytesAt(b, off, byteLength_);
   return off;
 }
 
@@ -61,9 +62,13 @@ void TVXString::InitStorage(uint32_t capacity, const void* bytes, uint32_t lengt
   Finish();
 }
 
-void TVXString::SetByteLength(uint32_t n) { byteLength_ = std::min(n, capacity_); }
+void TVXString::SetByteLength(uint32_t n) {
+  byteLength_ = std::min(n, capacity_);
+}
 
-bool TVXString::IsGrowable() const { return false; }
+bool TVXString::IsGrowable() const {
+  return false;
+}
 
 // --- Assignment and conversion --------------------------------------------------
 
@@ -84,7 +89,8 @@ void TVXString::Assign(const void* bytes, uint32_t length) {
 }
 
 TVXString& TVXString::operator=(const TVXString& other) {
-  if (this != &other) Assign(other.Buffer() ? other.Buffer() : "", other.Buffer() ? other.ByteLength() : 0);
+  if (this != &other)
+    Assign(other.Buffer() ? other.Buffer() : "", other.Buffer() ? other.ByteLength() : 0);
   return *this;
 }
 
@@ -361,12 +367,24 @@ int Collate(const TVXString& a, const TVXString& b) {
 }
 }  // namespace
 
-bool TVXString::operator<(const TVXString& other) const { return Collate(*this, other) < 0; }
-bool TVXString::operator>(const TVXString& other) const { return Collate(*this, other) > 0; }
-bool TVXString::operator<=(const TVXString& other) const { return Collate(*this, other) <= 0; }
-bool TVXString::operator>=(const TVXString& other) const { return Collate(*this, other) >= 0; }
-bool TVXString::operator==(const TVXString& other) const { return std::strcmp(Text(), other.Text()) == 0; }
-bool TVXString::operator!=(const TVXString& other) const { return !(*this == other); }
+bool TVXString::operator<(const TVXString& other) const {
+  return Collate(*this, other) < 0;
+}
+bool TVXString::operator>(const TVXString& other) const {
+  return Collate(*this, other) > 0;
+}
+bool TVXString::operator<=(const TVXString& other) const {
+  return Collate(*this, other) <= 0;
+}
+bool TVXString::operator>=(const TVXString& other) const {
+  return Collate(*this, other) >= 0;
+}
+bool TVXString::operator==(const TVXString& other) const {
+  return std::strcmp(Text(), other.Text()) == 0;
+}
+bool TVXString::operator!=(const TVXString& other) const {
+  return !(*this == other);
+}
 
 int TVXString::Compare(const TVXString& other) const {
   int r = std::strcmp(Text(), other.Text());
@@ -439,10 +457,14 @@ void TVXDynamicString::Allocate(const void* bytes, uint32_t length) {
   Finish();
 }
 
-TVXDynamicString::TVXDynamicString() { Allocate(nullptr, 0); }
+TVXDynamicString::TVXDynamicString() {
+  Allocate(nullptr, 0);
+}
 TVXDynamicString::TVXDynamicString(const char* text)
     : TVXDynamicString(text, text ? static_cast<uint32_t>(std::strlen(text)) : 0) {}
-TVXDynamicString::TVXDynamicString(const char* text, uint32_t length) { Allocate(text, length); }
+TVXDynamicString::TVXDynamicString(const char* text, uint32_t length) {
+  Allocate(text, length);
+}
 TVXDynamicString::TVXDynamicString(const std::string& text) {
   Allocate(text.data(), static_cast<uint32_t>(text.size()));
 }
@@ -464,7 +486,8 @@ TVXDynamicString::TVXDynamicString(TVXDynamicString&& other) noexcept : TVXStrin
   other.data_ = nullptr;
   other.capacity_ = other.byteLength_ = other.charCount_ = 0;
 }
-TVXDynamicString::TVXDynamicString(const TVXString& source, uint32_t start, uint32_t count) : TVXString() {
+TVXDynamicString::TVXDynamicString(const TVXString& source, uint32_t start, uint32_t count)
+    : TVXString() {
   if (start >= source.CharCount()) {
     Allocate(nullptr, 0);
     return;
@@ -511,9 +534,13 @@ TVXDynamicString& TVXDynamicString::operator=(const std::wstring& text) {
   return *this;
 }
 
-bool TVXDynamicString::IsGrowable() const { return true; }
+bool TVXDynamicString::IsGrowable() const {
+  return true;
+}
 
-char* TVXDynamicString::Buffer() const { return data_; }
+char* TVXDynamicString::Buffer() const {
+  return data_;
+}
 
 void TVXDynamicString::Reserve(uint32_t n) {
   void* grown = VXMemMgr::ResizePtr(data_, n + 1);
@@ -537,7 +564,8 @@ void TVXDynamicString::SetByteLength(uint32_t n) {
 
 void TVXDynamicString::Insert(const TVXString& text, int32_t index) {
   uint32_t tl = text.Buffer() ? text.ByteLength() : 0;
-  if (index < 0 || static_cast<uint32_t>(index) > charCount_ || text.CharCount() == 0 || tl == 0) return;
+  if (index < 0 || static_cast<uint32_t>(index) > charCount_ || text.CharCount() == 0 || tl == 0)
+    return;
   uint32_t offset = RangeByteLength(0, static_cast<uint32_t>(index));
   uint32_t total = byteLength_ + tl;
   auto* temp = static_cast<char*>(VXMemMgr::NewPtr(total + 1));

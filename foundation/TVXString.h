@@ -55,7 +55,7 @@ class TVXString {
 
   // --- Assignment and conversion ---
   void Assign(const void* bytes, uint32_t length);
-  void SetCString(const char* text);               // null changes nothing
+  void SetCString(const char* text);                // null changes nothing
   void SetPascalString(const unsigned char* text);  // null changes nothing
   // `destination` must hold ByteLength() + 1 bytes.
   void CopyToCString(char* destination) const;
@@ -136,11 +136,17 @@ template <uint32_t K>
 class TVXFixedString : public TVXString {
  public:
   TVXFixedString() { InitStorage(K, nullptr, 0); }
-  TVXFixedString(const char* text) { InitStorage(K, text, text ? static_cast<uint32_t>(std::strlen(text)) : 0); }
+  TVXFixedString(const char* text) {
+    InitStorage(K, text, text ? static_cast<uint32_t>(std::strlen(text)) : 0);
+  }
   TVXFixedString(const char* text, uint32_t length) { InitStorage(K, text, length); }
-  TVXFixedString(const std::string& text) { InitStorage(K, text.data(), static_cast<uint32_t>(text.size())); }
+  TVXFixedString(const std::string& text) {
+    InitStorage(K, text.data(), static_cast<uint32_t>(text.size()));
+  }
   TVXFixedString(const TVXString& other) { InitStorage(K, other.Buffer(), other.ByteLength()); }
-  TVXFixedString(const TVXFixedString& other) : TVXString() { InitStorage(K, other.Buffer(), other.ByteLength()); }
+  TVXFixedString(const TVXFixedString& other) : TVXString() {
+    InitStorage(K, other.Buffer(), other.ByteLength());
+  }
   // Characters [start, start + count) of source; a count of 0 or one running
   // past the end means up to the end.
   TVXFixedString(const TVXString& source, uint32_t start, uint32_t count) {
@@ -159,7 +165,10 @@ class TVXFixedString : public TVXString {
     return *this;
   }
   TVXFixedString& operator=(const char* text) {
-    if (text) SetCString(text); else Assign(nullptr, 0);
+    if (text)
+      SetCString(text);
+    else
+      Assign(nullptr, 0);
     return *this;
   }
   TVXFixedString& operator=(const std::string& text) {
@@ -173,17 +182,17 @@ class TVXFixedString : public TVXString {
   char storage_[K + 1];
 };
 
-#define BW_FIXED_STRING_CLASS(Name, K)                        \
-  class Name final : public TVXFixedString<K> {               \
-   public:                                                    \
-    using TVXFixedString<K>::TVXFixedString;                  \
-    using TVXFixedString<K>::operator=;                       \
-    Name() = default;                                         \
-    Name(const Name& other) = default;                        \
-    Name& operator=(const Name& other) {                      \
-      TVXString::operator=(other);                            \
-      return *this;                                           \
-    }                                                         \
+#define BW_FIXED_STRING_CLASS(Name, K)          \
+  class Name final : public TVXFixedString<K> { \
+   public:                                      \
+    using TVXFixedString<K>::TVXFixedString;    \
+    using TVXFixedString<K>::operator=;         \
+    Name() = default;                           \
+    Name(const Name& other) = default;          \
+    Name& operator=(const Name& other) {        \
+      TVXString::operator=(other);              \
+      return *this;                             \
+    }                                           \
   };
 
 BW_FIXED_STRING_CLASS(TVXString15, 15)

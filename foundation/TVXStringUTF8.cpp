@@ -40,7 +40,9 @@ PlatformString CodeText(uint16_t code) {
 
 TVXStringUTF8::TVXStringUTF8() = default;
 
-TVXStringUTF8::TVXStringUTF8(const char* text) { AssignCString(text, false); }
+TVXStringUTF8::TVXStringUTF8(const char* text) {
+  AssignCString(text, false);
+}
 
 TVXStringUTF8::TVXStringUTF8(char c) {
   char text[2] = {c, 0};
@@ -57,15 +59,25 @@ TVXStringUTF8::TVXStringUTF8(TVXStringUTF8&& other) noexcept
   other.text_.remove();
 }
 
-TVXStringUTF8::TVXStringUTF8(const std::wstring& text) { *this = text; }
+TVXStringUTF8::TVXStringUTF8(const std::wstring& text) {
+  *this = text;
+}
 
-TVXStringUTF8::TVXStringUTF8(const unsigned char* pascalText) { AssignPascalString(pascalText); }
+TVXStringUTF8::TVXStringUTF8(const unsigned char* pascalText) {
+  AssignPascalString(pascalText);
+}
 
-TVXStringUTF8::TVXStringUTF8(const std::string& text) { AssignCString(text.c_str(), false); }
+TVXStringUTF8::TVXStringUTF8(const std::string& text) {
+  AssignCString(text.c_str(), false);
+}
 
-TVXStringUTF8::TVXStringUTF8(const TVXString& text) { AssignVXString(text); }
+TVXStringUTF8::TVXStringUTF8(const TVXString& text) {
+  AssignVXString(text);
+}
 
-TVXStringUTF8::~TVXStringUTF8() { FreeStorage(); }
+TVXStringUTF8::~TVXStringUTF8() {
+  FreeStorage();
+}
 
 void TVXStringUTF8::FreeStorage() {
   text_.setToBogus();
@@ -119,12 +131,17 @@ void TVXStringUTF8::AssignCString(const char* text, bool isUTF8) {
   text_.remove();
   if (!text) return;
   size_t n = std::strlen(text);
-  bool ok = isUTF8 ? bw::platform::UTF8ToUnicode(text, n, text_) : bw::platform::SystemToUnicode(text, n, text_);
+  bool ok = isUTF8 ? bw::platform::UTF8ToUnicode(text, n, text_)
+                   : bw::platform::SystemToUnicode(text, n, text_);
   if (!ok) text_.remove();
 }
 
-void TVXStringUTF8::AssignUTF8(const char* text) { AssignCString(text, true); }
-void TVXStringUTF8::SetUTF8(const char* text) { AssignCString(text, true); }
+void TVXStringUTF8::AssignUTF8(const char* text) {
+  AssignCString(text, true);
+}
+void TVXStringUTF8::SetUTF8(const char* text) {
+  AssignCString(text, true);
+}
 
 void TVXStringUTF8::AssignVXString(const TVXString& text) {
   const char* bytes = text.Buffer();
@@ -137,7 +154,9 @@ void TVXStringUTF8::AssignPascalString(const unsigned char* pascalText) {
   AssignVXString(bytes);
 }
 
-void TVXStringUTF8::SetPascalString(const unsigned char* pascalText) { AssignPascalString(pascalText); }
+void TVXStringUTF8::SetPascalString(const unsigned char* pascalText) {
+  AssignPascalString(pascalText);
+}
 
 void TVXStringUTF8::AssignCFString(const PlatformString& text) {
   if (&text == &text_) return;
@@ -197,12 +216,15 @@ bool TVXStringUTF8::operator==(const TVXStringUTF8& other) const {
   return bw::platform::CanonicallyEqual(text_, other.text_);
 }
 
-bool TVXStringUTF8::operator!=(const TVXStringUTF8& other) const { return !(*this == other); }
+bool TVXStringUTF8::operator!=(const TVXStringUTF8& other) const {
+  return !(*this == other);
+}
 
 void TVXStringUTF8::Insert(const TVXStringUTF8& text, uint32_t index) {
   if (text_.isBogus()) return;
   uint32_t at = index > Length() ? Length() : index;
-  text_.insert(static_cast<int32_t>(at), PlatformString(text.text_.isBogus() ? PlatformString() : text.text_));
+  text_.insert(static_cast<int32_t>(at),
+               PlatformString(text.text_.isBogus() ? PlatformString() : text.text_));
 }
 
 bool TVXStringUTF8::EqualsIgnoreCase(const TVXStringUTF8& other) const {
@@ -223,9 +245,13 @@ TVXStringUTF8 operator+(const TVXStringUTF8& a, const TVXStringUTF8& b) {
   return r;
 }
 
-TVXStringUTF8 GetPathSeparator() { return TVXStringUTF8('/'); }
+TVXStringUTF8 GetPathSeparator() {
+  return TVXStringUTF8('/');
+}
 
-const PlatformString& GetCFString(const TVXStringUTF8& s) { return s.text_; }
+const PlatformString& GetCFString(const TVXStringUTF8& s) {
+  return s.text_;
+}
 
 // --- Converting out --------------------------------------------------------------------
 
@@ -240,7 +266,9 @@ const char* TVXStringUTF8::UTF8CString() const {
   return utf8_;
 }
 
-const char* TVXStringUTF8::CString() const { return UTF8CString(); }
+const char* TVXStringUTF8::CString() const {
+  return UTF8CString();
+}
 
 std::string TVXStringUTF8::ToStdString() const {
   std::string out;
@@ -257,7 +285,9 @@ bool TVXStringUTF8::ToPascalString(unsigned char destination[256]) const {
   return true;
 }
 
-bool TVXStringUTF8::PascalString(unsigned char destination[256]) const { return ToPascalString(destination); }
+bool TVXStringUTF8::PascalString(unsigned char destination[256]) const {
+  return ToPascalString(destination);
+}
 
 void TVXStringUTF8::ToVXString(TVXString& destination) const {
   uint64_t largest = static_cast<uint64_t>(Length()) * bw::platform::MaxSystemBytesPerUnit();
@@ -267,7 +297,9 @@ void TVXStringUTF8::ToVXString(TVXString& destination) const {
   destination.SetCString(bytes.c_str());
 }
 
-std::wstring TVXStringUTF8::ToWString() const { return CFStringToWString(text_); }
+std::wstring TVXStringUTF8::ToWString() const {
+  return CFStringToWString(text_);
+}
 
 const wchar_t* TVXStringUTF8::WideCString() const {
   wide_ = CFStringToWString(text_);
@@ -307,7 +339,8 @@ int32_t TVXStringUTF8::ToInteger() const {
   int32_t i = 0;
   while (i < n && u_isWhitespace(text_.charAt(i))) ++i;
   bool negative = false;
-  if (i < n && (text_.charAt(i) == u'-' || text_.charAt(i) == u'+')) negative = text_.charAt(i++) == u'-';
+  if (i < n && (text_.charAt(i) == u'-' || text_.charAt(i) == u'+'))
+    negative = text_.charAt(i++) == u'-';
   int64_t value = 0;
   bool any = false;
   while (i < n && text_.charAt(i) >= u'0' && text_.charAt(i) <= u'9') {
@@ -324,7 +357,9 @@ int32_t TVXStringUTF8::ToInteger() const {
 
 // --- Measuring and reading --------------------------------------------------------------
 
-uint32_t TVXStringUTF8::Length() const { return text_.isBogus() ? 0 : static_cast<uint32_t>(text_.length()); }
+uint32_t TVXStringUTF8::Length() const {
+  return text_.isBogus() ? 0 : static_cast<uint32_t>(text_.length());
+}
 
 char16_t TVXStringUTF8::CharAt(uint32_t index) const {
   return index < Length() ? text_.charAt(static_cast<int32_t>(index)) : char16_t(0);
@@ -348,9 +383,13 @@ int32_t TVXStringUTF8::Find(const TVXStringUTF8& pattern, uint32_t start) const 
   return text_.indexOf(pattern.text_, static_cast<int32_t>(start));
 }
 
-int32_t TVXStringUTF8::FindString(const TVXStringUTF8& pattern, uint32_t start) const { return Find(pattern, start); }
+int32_t TVXStringUTF8::FindString(const TVXStringUTF8& pattern, uint32_t start) const {
+  return Find(pattern, start);
+}
 
-int32_t TVXStringUTF8::FindChar(char c, uint32_t start) const { return FindString(TVXStringUTF8(c), start); }
+int32_t TVXStringUTF8::FindChar(char c, uint32_t start) const {
+  return FindString(TVXStringUTF8(c), start);
+}
 
 int32_t TVXStringUTF8::FindLastFrom(const TVXStringUTF8& pattern, int32_t last) const {
   int32_t n = static_cast<int32_t>(Length());
@@ -363,7 +402,9 @@ int32_t TVXStringUTF8::FindLast(const TVXStringUTF8& pattern) const {
   return FindLastFrom(pattern, static_cast<int32_t>(Length()) - 1);
 }
 
-int32_t TVXStringUTF8::FindLastChar(char c) const { return FindLast(TVXStringUTF8(c)); }
+int32_t TVXStringUTF8::FindLastChar(char c) const {
+  return FindLast(TVXStringUTF8(c));
+}
 
 int32_t TVXStringUTF8::FindFirstOf(const char* set) const {
   if (!set) return -1;
@@ -409,7 +450,8 @@ TVXStringUTF8 TVXStringUTF8::Substring(uint32_t start, uint32_t length) const {
   return r;
 }
 
-void TVXStringUTF8::ReplaceAll(const TVXStringUTF8& pattern, const TVXStringUTF8& replacement, uint32_t start) {
+void TVXStringUTF8::ReplaceAll(const TVXStringUTF8& pattern, const TVXStringUTF8& replacement,
+                               uint32_t start) {
   TVXStringUTF8 with(replacement);  // either may be this string
   TVXStringUTF8 what(pattern);
   int32_t p = Find(what, start);
@@ -425,12 +467,16 @@ void TVXStringUTF8::ReplaceChar(uint16_t from, uint16_t to, uint32_t start) {
   PlatformString with = CodeText(to);
   uint32_t n = Length();
   if (what.isEmpty() || start >= n) return;
-  text_.findAndReplace(static_cast<int32_t>(start), static_cast<int32_t>(n - start), what, 0, what.length(), with,
-                       0, with.length());
+  text_.findAndReplace(static_cast<int32_t>(start), static_cast<int32_t>(n - start), what, 0,
+                       what.length(), with, 0, with.length());
 }
 
-void TVXStringUTF8::ToUpper() { bw::platform::ToUpperInPlace(text_); }
-void TVXStringUTF8::ToLower() { bw::platform::ToLowerInPlace(text_); }
+void TVXStringUTF8::ToUpper() {
+  bw::platform::ToUpperInPlace(text_);
+}
+void TVXStringUTF8::ToLower() {
+  bw::platform::ToLowerInPlace(text_);
+}
 
 void TVXStringUTF8::RemoveExtension() {
   int32_t dot = FindLastChar('.');

@@ -31,18 +31,18 @@ class TVXStringUTF8 {
   TVXStringUTF8(char c);            // one character, system encoding
   TVXStringUTF8(const TVXStringUTF8& other);
   TVXStringUTF8(TVXStringUTF8&& other) noexcept;
-  TVXStringUTF8(const std::wstring& text);        // UTF-32; invalid gives empty
+  TVXStringUTF8(const std::wstring& text);         // UTF-32; invalid gives empty
   TVXStringUTF8(const unsigned char* pascalText);  // length-prefixed, system encoding
-  TVXStringUTF8(const std::string& text);         // system encoding
-  TVXStringUTF8(const TVXString& text);           // system encoding
+  TVXStringUTF8(const std::string& text);          // system encoding
+  TVXStringUTF8(const TVXString& text);            // system encoding
 
   virtual ~TVXStringUTF8();
 
   virtual TVXStringUTF8& operator=(const TVXStringUTF8& other);
-  virtual TVXStringUTF8& operator=(const TVXString& text);    // system encoding
-  virtual TVXStringUTF8& operator=(const std::string& text);  // system encoding
+  virtual TVXStringUTF8& operator=(const TVXString& text);     // system encoding
+  virtual TVXStringUTF8& operator=(const std::string& text);   // system encoding
   virtual TVXStringUTF8& operator=(const std::wstring& text);  // UTF-32
-  TVXStringUTF8& operator=(const char* text);                 // system encoding
+  TVXStringUTF8& operator=(const char* text);                  // system encoding
   TVXStringUTF8& operator=(TVXStringUTF8&& other) noexcept;
 
   // Appends the one-character text `c` (system encoding); 0 appends nothing.

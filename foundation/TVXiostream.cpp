@@ -17,8 +17,12 @@ namespace {
 
 const char kDefaultDelimiters[] = " \n\r\t";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsTokenEnd(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsTokenEnd(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -37,9 +41,13 @@ TVXiostream::~TVXiostream() {
   VXMemMgr::DisposePtr(attached_);
 }
 
-void TVXiostream::Get(char& c) { Read(&c, 1); }
+void TVXiostream::Get(char& c) {
+  Read(&c, 1);
+}
 
-void TVXiostream::Fail(VXStatus) { state_ |= kFail; }
+void TVXiostream::Fail(VXStatus) {
+  state_ |= kFail;
+}
 
 int32_t TVXiostream::precision(int32_t n) {
   int32_t old = precision_;
@@ -57,7 +65,9 @@ bool TVXiostream::IsDelimiter(char c) const {
   return c != 0 && delimiters_ && std::strchr(delimiters_, c) != nullptr;
 }
 
-TVXiostreamContext* TVXiostream::CreateContext() { return nullptr; }
+TVXiostreamContext* TVXiostream::CreateContext() {
+  return nullptr;
+}
 
 bool TVXiostream::Next(char& c) {
   Get(c);
@@ -282,7 +292,8 @@ TVXiostream& TVXiostream::operator>>(double& v) {
   if (more && !IsDelimiter(c)) Putback(c);
 
   double value = sign * (integer + fraction);
-  static const double kSmallPowers[] = {1e-5, 1e-4, 0.001, 0.01, 0.1, 1.0, 10.0, 100.0, 1000.0, 10000.0};
+  static const double kSmallPowers[] = {1e-5, 1e-4, 0.001, 0.01,   0.1,
+                                        1.0,  10.0, 100.0, 1000.0, 10000.0};
   if (exponent >= -5 && exponent <= 4) {
     if (exponent != 0) value *= kSmallPowers[exponent + 5];
   } else {
@@ -341,7 +352,9 @@ TVXiostream& TVXiostream::operator>>(TVXStringUTF8& s) {
   return *this;
 }
 
-TVXiostream& TVXiostream::operator>>(Manipulator m) { return m ? m(*this) : *this; }
+TVXiostream& TVXiostream::operator>>(Manipulator m) {
+  return m ? m(*this) : *this;
+}
 
 // --- Output ----------------------------------------------------------------------
 
@@ -469,7 +482,9 @@ TVXiostream& TVXiostream::operator<<(const TVXStringUTF8& s) {
   return *this;
 }
 
-TVXiostream& TVXiostream::operator<<(Manipulator m) { return m ? m(*this) : *this; }
+TVXiostream& TVXiostream::operator<<(Manipulator m) {
+  return m ? m(*this) : *this;
+}
 
 // --- Lines -----------------------------------------------------------------------
 
@@ -553,16 +568,24 @@ TVXstrstream::TVXstrstream(char* buffer, int32_t size, uint8_t accessMode) {
   size_ = size;
 }
 
-TVXstrstream::~TVXstrstream() { VXMemMgr::DisposePtr(owned_); }
+TVXstrstream::~TVXstrstream() {
+  VXMemMgr::DisposePtr(owned_);
+}
 
-int32_t TVXstrstream::Tell() { return int32_t(position_ - start_); }
+int32_t TVXstrstream::Tell() {
+  return int32_t(position_ - start_);
+}
 
 void TVXstrstream::Seek(int64_t offset, int origin) {
   state_ = 0;
   int64_t here = position_ - start_, target;
   switch (origin) {
-    case kFromStart: target = offset; break;
-    case kFromCurrent: target = here + offset; break;
+    case kFromStart:
+      target = offset;
+      break;
+    case kFromCurrent:
+      target = here + offset;
+      break;
     case kFromEnd:
       if (offset < 0 || offset > size_) {
         Fail();
@@ -570,7 +593,8 @@ void TVXstrstream::Seek(int64_t offset, int origin) {
       }
       target = size_ - offset;
       break;
-    default: return;
+    default:
+      return;
   }
   if (target < 0 || target > size_) {
     Fail();
@@ -751,7 +775,9 @@ TVXiostream& TVXByteSwapStream::operator>>(double& v) {
 namespace {
 // The prefix width depends on the kind of string only, never on what it holds
 // now, so a string reads back into a fresh string of its kind.
-bool WideLengthPrefix(const TVXString& s) { return s.IsGrowable() || s.Capacity() > 255; }
+bool WideLengthPrefix(const TVXString& s) {
+  return s.IsGrowable() || s.Capacity() > 255;
+}
 }  // namespace
 
 TVXiostream& TVXByteSwapStream::operator>>(TVXString& s) {
@@ -858,16 +884,25 @@ TVXResourceStream::~TVXResourceStream() = default;
 
 countstream::~countstream() = default;
 
-int32_t countstream::Tell() { return int32_t(position_); }
+int32_t countstream::Tell() {
+  return int32_t(position_);
+}
 
 void countstream::Seek(int64_t offset, int origin) {
   state_ = 0;
   int64_t target;
   switch (origin) {
-    case kFromStart: target = offset; break;
-    case kFromCurrent: target = int64_t(position_) + offset; break;
-    case kFromEnd: target = int64_t(size_) - offset; break;
-    default: return;
+    case kFromStart:
+      target = offset;
+      break;
+    case kFromCurrent:
+      target = int64_t(position_) + offset;
+      break;
+    case kFromEnd:
+      target = int64_t(size_) - offset;
+      break;
+    default:
+      return;
   }
   if (target < 0 || target > UINT32_MAX) {
     Fail();
@@ -880,8 +915,12 @@ void countstream::Seek(int64_t offset, int origin) {
   }
 }
 
-void countstream::Read(void*, int32_t) { Fail(); }
-void countstream::Putback(char) { Fail(); }
+void countstream::Read(void*, int32_t) {
+  Fail();
+}
+void countstream::Putback(char) {
+  Fail();
+}
 
 void countstream::Write(const void*, int32_t count) {
   if (count <= 0) return;
@@ -902,9 +941,13 @@ TVXfstreamContext::TVXfstreamContext(const TVXStringUTF8& path, uint8_t accessMo
       bufferSize_(bufferSize),
       position_(position) {}
 
-TVXfstreamContext::~TVXfstreamContext() { delete path_; }
+TVXfstreamContext::~TVXfstreamContext() {
+  delete path_;
+}
 
-const TVXStringUTF8& TVXfstreamContext::Path() const { return *path_; }
+const TVXStringUTF8& TVXfstreamContext::Path() const {
+  return *path_;
+}
 
 TVXiostream* TVXfstreamContext::CreateStream() {
   auto* s = new TVXfstream();
@@ -933,7 +976,9 @@ TVXfstream::TVXfstream(IVXFile* file, uint8_t accessMode, int32_t bufferSize, bo
   Open(file, bufferSize, created);
 }
 
-TVXfstream::~TVXfstream() { CloseFile(); }
+TVXfstream::~TVXfstream() {
+  CloseFile();
+}
 
 void TVXfstream::CloseFile() {
   if (file_) {
@@ -1013,8 +1058,7 @@ VXStatus TVXfstream::Open(IVXFile* file, int32_t bufferSize, bool* created) {
   capacity_ = 0;
   if (bufferSize > 0) {
     int32_t want = bufferSize;
-    while (want > 0 && !(buffer_ = static_cast<char*>(VXMemMgr::NewPtr(uint32_t(want)))))
-      want /= 2;
+    while (want > 0 && !(buffer_ = static_cast<char*>(VXMemMgr::NewPtr(uint32_t(want))))) want /= 2;
     if (!buffer_) return failWith(kVXErrNoMemory);
     capacity_ = want;
   }
@@ -1149,7 +1193,7 @@ void TVXfstream::Seek(int64_t offset, int origin) {
     return;
   }
   if (!buffer_) {
-    uint8_t o = origin == kFromStart ? kVXSeekFromStart
+    uint8_t o = origin == kFromStart     ? kVXSeekFromStart
                 : origin == kFromCurrent ? kVXSeekFromMark
                 : origin == kFromEnd     ? kVXSeekFromEnd
                                          : 0xFF;
@@ -1165,10 +1209,17 @@ void TVXfstream::Seek(int64_t offset, int origin) {
   }
   int64_t target;
   switch (origin) {
-    case kFromStart: target = offset - bufferOffset_; break;
-    case kFromCurrent: target = index_ + offset; break;
-    case kFromEnd: target = length_ - offset - bufferOffset_; break;
-    default: return;
+    case kFromStart:
+      target = offset - bufferOffset_;
+      break;
+    case kFromCurrent:
+      target = index_ + offset;
+      break;
+    case kFromEnd:
+      target = length_ - offset - bufferOffset_;
+      break;
+    default:
+      return;
   }
   if (bufferOffset_ + target > length_) state_ |= kEnd;
   if (loaded_ && target > 0 && target <= valid_) {
@@ -1304,8 +1355,12 @@ TVXiostreamContext* TVXfstream::CreateContext() {
 // --- Paths relative to the stream's file -------------------------------------------
 
 namespace {
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-bool IsSep(char c) { return c == '/' || c == '\\' || c == ':'; }
+char Fold(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+bool IsSep(char c) {
+  return c == '/' || c == '\\' || c == ':';
+}
 }  // namespace
 
 void TVXfstream::MakeRelativePath(const TVXStringUTF8& path, const TVXStringUTF8& base,

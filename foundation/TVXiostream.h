@@ -34,7 +34,7 @@ class TVXResource;
 class TVXiostreamContext;
 
 class TVXiostream {
-public:
+ public:
   using Manipulator = TVXiostream& (*)(TVXiostream&);
 
   // State bits.
@@ -156,7 +156,7 @@ public:
   // As GetLine, but the delimiter stays in the stream.
   int GetUntil(char* buffer, int32_t max, char delimiter = '\n');
 
-protected:
+ protected:
   // Skips delimiters; false at the end (nothing left to work on).
   bool SkipDelimiters(char& c);
   // Get that answers false at the end.
@@ -188,7 +188,7 @@ protected:
 
 // Memory stream.
 class TVXstrstream : public TVXiostream {
-public:
+ public:
   // Growable: a 4096-byte buffer of its own; nothing to read yet (end).
   TVXstrstream();
   // Reads a NUL-terminated text in place. The text is never written:
@@ -217,7 +217,7 @@ public:
   int32_t Size();
   const char* Start() const { return start_; }
 
-protected:
+ protected:
   char* start_ = nullptr;
   int32_t size_ = 0;
   char* position_ = nullptr;
@@ -232,7 +232,7 @@ protected:
 // of string on both sides. Floats and doubles are written and read
 // big-endian.
 class TVXByteSwapStream : public TVXstrstream {
-public:
+ public:
   TVXByteSwapStream();
   TVXByteSwapStream(const void* buffer, int32_t size);
   ~TVXByteSwapStream() override;
@@ -261,13 +261,13 @@ public:
   // Longest string a read accepts; a longer stored length fails the stream.
   static constexpr uint32_t kMaxStringLength = 1u << 24;
 
-private:
+ private:
   bool ReadExact(void* destination, int32_t count);
 };
 
 // A byte-swapping stream over one resource's data.
 class TVXResourceStream : public TVXByteSwapStream {
-public:
+ public:
   explicit TVXResourceStream(TVXResource* entry);
   TVXResourceStream(const void* buffer, int32_t size);
   TVXResourceStream();
@@ -275,13 +275,13 @@ public:
 
   TVXResource* Entry() const { return entry_; }
 
-private:
+ private:
   TVXResource* entry_ = nullptr;
 };
 
 // Buffered file stream.
 class TVXfstream : public TVXiostream {
-public:
+ public:
   TVXfstream();
   TVXfstream(const TVXStringUTF8& path, uint8_t accessMode, int32_t bufferSize,
              bool* created = nullptr);
@@ -315,10 +315,9 @@ public:
   // relative to the file path `base`, and back.
   static void MakeRelativePath(const TVXStringUTF8& path, const TVXStringUTF8& base,
                                TVXStringUTF8& out);
-  static void ResolveRelativePath(const char* text, const TVXStringUTF8& base,
-                                  TVXStringUTF8& out);
+  static void ResolveRelativePath(const char* text, const TVXStringUTF8& base, TVXStringUTF8& out);
 
-private:
+ private:
   bool Fill(int64_t at);
   bool FlushBuffer();
   bool NextWindow();
@@ -338,7 +337,7 @@ private:
 
 // Counts the bytes a sequence of writes produces.
 class countstream : public TVXiostream {
-public:
+ public:
   countstream() = default;
   ~countstream() override;
   int32_t Tell() override;
@@ -350,13 +349,13 @@ public:
   using TVXiostream::operator<<;
   uint32_t Size() const { return size_; }
 
-private:
+ private:
   uint32_t size_ = 0;
   uint32_t position_ = 0;
 };
 
 class TVXiostreamContext {
-public:
+ public:
   virtual ~TVXiostreamContext();
   // A new open stream at the remembered place; null when it cannot be made.
   virtual TVXiostream* CreateStream() = 0;
@@ -365,7 +364,7 @@ public:
 };
 
 class TVXfstreamContext : public TVXiostreamContext {
-public:
+ public:
   TVXfstreamContext(const TVXStringUTF8& path, uint8_t accessMode, int32_t bufferSize,
                     int32_t position);
   ~TVXfstreamContext() override;
@@ -374,7 +373,7 @@ public:
 
   const TVXStringUTF8& Path() const;
 
-private:
+ private:
   TVXStringUTF8* path_;
   uint8_t accessMode_;
   int32_t bufferSize_;

@@ -24,7 +24,8 @@ bool IsValidScalar(wchar_t w) {
 }
 
 // Decodes bytes in `encoding` into a platform string; false when refused.
-bool Decode(const char* bytes, size_t length, uint32_t encoding, bw::platform::PlatformString& out) {
+bool Decode(const char* bytes, size_t length, uint32_t encoding,
+            bw::platform::PlatformString& out) {
   switch (encoding) {
     case kTextEncodingSystem:
       return bw::platform::SystemToUnicode(bytes, length, out);
@@ -50,7 +51,8 @@ bool Encode(const bw::platform::PlatformString& s, uint32_t encoding, std::strin
 
 // Copies a replacement list (length byte and its bytes) out of the resource,
 // cut at the end of the data. Null when the list is empty.
-unsigned char* CopyList(const unsigned char* data, uint32_t size, uint32_t offset, uint32_t* listBytes) {
+unsigned char* CopyList(const unsigned char* data, uint32_t size, uint32_t offset,
+                        uint32_t* listBytes) {
   *listBytes = 0;
   if (offset >= size) return nullptr;
   uint32_t length = data[offset];
@@ -104,7 +106,8 @@ int32_t CountScriptCharacters(const char* text) {
 
 uint16_t GetCharCode(const char* p) {
   if (IsDoubleByteScript() && CharacterByteLength(p) == 2 && p[1] != 0)
-    return static_cast<uint16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
+    return static_cast<uint16_t>((static_cast<unsigned char>(p[0]) << 8) |
+                                 static_cast<unsigned char>(p[1]));
   return static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(p[0])));
 }
 
@@ -116,7 +119,8 @@ const char* CharPtrAt(const char* text, int16_t index) {
 }
 
 const char* PrevCharPtr(const char* start, const char* p, int16_t count) {
-  if (!IsDoubleByteScript() || !start || p < start || p > start + std::strlen(start)) return p - count;
+  if (!IsDoubleByteScript() || !start || p < start || p > start + std::strlen(start))
+    return p - count;
   for (int16_t i = 0; i < count && p > start; ++i) {
     int kind = bw::platform::CharacterByteType(start, static_cast<size_t>(p - 1 - start));
     p -= (kind == bw::platform::kLastByte && p - 2 >= start) ? 2 : 1;
@@ -124,7 +128,9 @@ const char* PrevCharPtr(const char* start, const char* p, int16_t count) {
   return p;
 }
 
-uint32_t SystemTextEncoding() { return kTextEncodingSystem; }
+uint32_t SystemTextEncoding() {
+  return kTextEncodingSystem;
+}
 
 std::wstring CFStringToWString(const bw::platform::PlatformString& s) {
   std::wstring out;
@@ -167,10 +173,18 @@ std::string WStringToCString(const std::wstring& w, uint32_t encoding) {
   return out;
 }
 
-std::string WStringToUTF8(const std::wstring& w) { return WStringToCString(w, kTextEncodingUTF8); }
-std::wstring UTF8ToWString(const std::string& s) { return CStringToWString(s, kTextEncodingUTF8); }
-std::string WStringToSystemString(const std::wstring& w) { return WStringToCString(w, SystemTextEncoding()); }
-std::wstring SystemStringToWString(const std::string& s) { return CStringToWString(s, SystemTextEncoding()); }
+std::string WStringToUTF8(const std::wstring& w) {
+  return WStringToCString(w, kTextEncodingUTF8);
+}
+std::wstring UTF8ToWString(const std::string& s) {
+  return CStringToWString(s, kTextEncodingUTF8);
+}
+std::string WStringToSystemString(const std::wstring& w) {
+  return WStringToCString(w, SystemTextEncoding());
+}
+std::wstring SystemStringToWString(const std::string& s) {
+  return CStringToWString(s, SystemTextEncoding());
+}
 
 std::wstring TVXStringToWString(const TVXString& s) {
   const char* text = s.Buffer();
@@ -202,7 +216,9 @@ void DisposeCharTranslationTable() {
   st.table = nullptr;
 }
 
-TVXCharTranslationTable* GetCharTranslationTable() { return State().table; }
+TVXCharTranslationTable* GetCharTranslationTable() {
+  return State().table;
+}
 
 uint8_t TranslateChar(uint8_t c, bool useB) {
   const TVXCharTranslationTable* t = State().table;

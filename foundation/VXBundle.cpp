@@ -4,8 +4,8 @@
 #include "platform/bundle.h"
 #include "platform/paths.h"
 
-#include <string>
 #include <sys/stat.h>
+#include <string>
 
 namespace {
 
@@ -31,8 +31,12 @@ bool FileObjectExists(const std::string& path) {
 
 }  // namespace
 
-void SetPreferredBundleLocalizationHook(PreferredBundleLocalizationProc proc) { Hook() = proc; }
-PreferredBundleLocalizationProc GetPreferredBundleLocalizationHook() { return Hook(); }
+void SetPreferredBundleLocalizationHook(PreferredBundleLocalizationProc proc) {
+  Hook() = proc;
+}
+PreferredBundleLocalizationProc GetPreferredBundleLocalizationHook() {
+  return Hook();
+}
 
 bool FindBundleResourcePath(const TVXStringUTF8& name, TVXStringUTF8& out) {
   std::string n = name.UTF8CString();

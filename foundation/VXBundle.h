@@ -41,13 +41,13 @@ OSErr CreateResourceFileInFolder(FSRef folder, const TVXStringUTF8& name, OSType
 // Makes a resource file current for the scope's lifetime; with `forceLoad`,
 // resource loading is on for the lifetime too. Both are restored at the end.
 class ResFileScope {
-public:
+ public:
   ResFileScope(ResFileRefNum refNum, bool forceLoad);
   ~ResFileScope();
   ResFileScope(const ResFileScope&) = delete;
   ResFileScope& operator=(const ResFileScope&) = delete;
 
-private:
+ private:
   uint8_t wasLoading_;
   uint8_t forceLoad_;
   ResFileRefNum saved_;

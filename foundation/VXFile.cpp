@@ -11,7 +11,9 @@ namespace {
 
 constexpr int64_t kUnixEpochSince1904 = 2082844800;
 
-TVXStringUTF8 Slash() { return TVXStringUTF8('/'); }
+TVXStringUTF8 Slash() {
+  return TVXStringUTF8('/');
+}
 
 // The position just after the last "/" of the text, 0 when there is none.
 uint32_t AfterLastSlash(const TVXStringUTF8& path) {
@@ -48,9 +50,13 @@ TVXFileDate TVXFileDate::FromUnixSeconds(int64_t unixSeconds) {
   return FromSecondsSince1904(unixSeconds + kUnixEpochSince1904);
 }
 
-int64_t TVXFileDate::ToUnixSeconds() const { return SecondsSince1904() - kUnixEpochSince1904; }
+int64_t TVXFileDate::ToUnixSeconds() const {
+  return SecondsSince1904() - kUnixEpochSince1904;
+}
 
-void ClearFileLocation(TVXFileInfo& info) { info = TVXFileInfo{}; }
+void ClearFileLocation(TVXFileInfo& info) {
+  info = TVXFileInfo{};
+}
 
 // ---- Folder services --------------------------------------------------------
 
@@ -61,8 +67,12 @@ TVXFolderServices& FolderServices() {
 }
 }  // namespace
 
-void SetFolderServices(const TVXFolderServices& services) { FolderServices() = services; }
-const TVXFolderServices& GetFolderServices() { return FolderServices(); }
+void SetFolderServices(const TVXFolderServices& services) {
+  FolderServices() = services;
+}
+const TVXFolderServices& GetFolderServices() {
+  return FolderServices();
+}
 
 // ---- Path helpers -----------------------------------------------------------
 
@@ -71,7 +81,9 @@ void NormalizePathSeparators(TVXStringUTF8& path) {
   path.ReplaceAll(TVXStringUTF8(':'), Slash(), 0);
 }
 
-void StripLastPathComponent(TVXStringUTF8& path) { path.Truncate(AfterLastSlash(path)); }
+void StripLastPathComponent(TVXStringUTF8& path) {
+  path.Truncate(AfterLastSlash(path));
+}
 
 uint32_t FileExtensionCode(const TVXStringUTF8& path) {
   int32_t d = path.FindLastChar('.');
@@ -127,7 +139,9 @@ VXStatus TVXFile::SetKind(uint32_t kind) {
 
 // The length of the open fork, with GetSize's status (a failure is reported,
 // not turned into success).
-VXStatus TVXFile::GetLength(uint32_t& length) { return GetSize(length); }
+VXStatus TVXFile::GetLength(uint32_t& length) {
+  return GetSize(length);
+}
 
 VXStatus TVXFile::GetVolumeFreeSpace(uint64_t& freeBytes) {
   std::unique_ptr<TVXVolume> volume = NewVolume();
@@ -353,8 +367,7 @@ VXStatus TVXFile::CopyTree(IVXFile& destination) {
   TVXStringUTF8 source, target;
   GetPath(source);
   destination.GetPath(target);
-  if (target.Length() >= source.Length() &&
-      target.Substring(0, source.Length()) == source)
+  if (target.Length() >= source.Length() && target.Substring(0, source.Length()) == source)
     return kVXErrGeneral;
 
   if (!destination.Exists()) destination.Create();

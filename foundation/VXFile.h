@@ -77,7 +77,7 @@ inline constexpr uint8_t kVXSeekFromMark = 1;
 inline constexpr uint8_t kVXSeekFromEnd = 2;
 
 class IVXFile : public virtual IVXUnknown {
-public:
+ public:
   // Stores the path as given ("\" and ":" read as "/"), appends "/" to a
   // folder path that lacks it, and refreshes type, creator and lengths from
   // the disk when the item exists. 0.
@@ -139,14 +139,14 @@ public:
   virtual VXStatus CopyTo(IVXFile& destination, bool resourceForkAsData) = 0;
   virtual VXStatus CopyTree(IVXFile& destination) = 0;
 
-protected:
+ protected:
   ~IVXFile() override = default;
 };
 
 // The caller's owning handle to a file object: releases it when reset or
 // destroyed.
 class TVXFileHolder {
-public:
+ public:
   TVXFileHolder() = default;
   explicit TVXFileHolder(IVXFile* adopted) : file_(adopted) {}
   TVXFileHolder(const TVXFileHolder&) = delete;
@@ -171,7 +171,7 @@ public:
   IVXFile& operator*() const { return *file_; }
   explicit operator bool() const { return file_ != nullptr; }
 
-private:
+ private:
   IVXFile* file_ = nullptr;
 };
 
@@ -183,7 +183,7 @@ void CreateVXFile(TVXFileHolder* holder, OSType creator = 0, OSType type = 0);
 // The portable part of the file objects: path arithmetic, copying and the
 // reference count. The platform class does the disk work.
 class TVXFile : public IVXFile, public TVXCountedObject {
-public:
+ public:
   TVXFile(const TVXFile&) = delete;
   TVXFile& operator=(const TVXFile&) = delete;
 
@@ -221,7 +221,7 @@ public:
   // record are taken as they are, with no disk access.
   void TakeListedItem(const TVXStringUTF8& path, const TVXFileInfo& info);
 
-protected:
+ protected:
   TVXFile();
   ~TVXFile() override;
 
@@ -269,7 +269,7 @@ const TVXFolderServices& GetFolderServices();
 //
 //   it->First(f); while (it->HasCurrent()) { ...; it->Next(f); }
 class TVXFileIterator {
-public:
+ public:
   TVXFileIterator(const TVXFileIterator&) = delete;
   TVXFileIterator& operator=(const TVXFileIterator&) = delete;
   virtual ~TVXFileIterator();
@@ -280,7 +280,7 @@ public:
 
   const TVXStringUTF8& FolderPath() const { return folderPath_; }
 
-protected:
+ protected:
   TVXFileIterator(const TVXStringUTF8& folderPath, const TVXFileKind* typeFilter,
                   bool resolveAliases);
 
@@ -289,7 +289,7 @@ protected:
   bool hasCurrent_ = false;
   bool resolveAliases_;
 
-private:
+ private:
   friend int LiveFileIteratorCount();
   TVXFileIterator* nextLive_ = nullptr;
 };

@@ -82,7 +82,9 @@ bool AllFileKindsShareAttribute(const TVXFileKindList& list) {
   return true;
 }
 
-TVXFileKindList* GetFileKindRegistry() { return State().registry; }
+TVXFileKindList* GetFileKindRegistry() {
+  return State().registry;
+}
 
 void InstallFileKindRegistry(TVXFileKindList* registry) {
   TVXFileKindList* old = State().registry;
@@ -111,7 +113,9 @@ bool IsCodeRegistered(uint32_t code) {
   return false;
 }
 
-const TVXNamedCodeList* GetNamedCodeTable() { return State().namedCodes; }
+const TVXNamedCodeList* GetNamedCodeTable() {
+  return State().namedCodes;
+}
 
 void ReleaseFileKindRegistry() {
   KindState& s = State();

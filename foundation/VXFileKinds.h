@@ -20,7 +20,7 @@ using OSType = uint32_t;
 class IVXFile;
 
 class TVXFileKind {
-public:
+ public:
   TVXFileKind() = default;
   TVXFileKind(const TVXFileKind& other);
   TVXFileKind& operator=(const TVXFileKind& other);
@@ -40,7 +40,7 @@ public:
   OSType TypeAt(uint16_t index) const;
   uint32_t TypeCount() const { return types_.Size(); }
 
-private:
+ private:
   TVXArray types_;  // insertion order, no duplicates through AddType
   uint32_t id_ = 0;
   TVXString31 name_;
@@ -57,11 +57,14 @@ struct TVXNamedCode {
 // storage per step). Records are moved into a new block when it grows.
 template <typename Record>
 class TVXRecordArray {
-public:
+ public:
   static constexpr uint32_t kProportionalGrowthCap =
       131072 / sizeof(Record) ? 131072 / sizeof(Record) : 1;
 
-  TVXRecordArray() { Init(0, 0, 1); SetProportionalGrowth(); }
+  TVXRecordArray() {
+    Init(0, 0, 1);
+    SetProportionalGrowth();
+  }
   TVXRecordArray(const TVXRecordArray&) = delete;
   TVXRecordArray& operator=(const TVXRecordArray&) = delete;
   ~TVXRecordArray() {
@@ -153,7 +156,7 @@ public:
     if (!IsFixed()) SetCapacity(0);
   }
 
-private:
+ private:
   void DestroyFrom(uint32_t n) {
     for (uint32_t i = n; i < size_; ++i) data_[i].~Record();
     size_ = n;

@@ -4,19 +4,21 @@
 #include "platform/finderinfo.h"
 #include "platform/forks.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <dirent.h>
-#include <new>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace bp = bw::platform;
 
 namespace {
 
-VXStatus Mapped(int16_t err) { return StatusFromOSErr(err); }
+VXStatus Mapped(int16_t err) {
+  return StatusFromOSErr(err);
+}
 
 std::string Utf8(const TVXStringUTF8& s) {
   const char* c = s.CString();
@@ -52,7 +54,7 @@ TVXFileInfo RecordFrom(const bp::ItemInfo& item, const bp::FinderInfo& finder) {
 }
 
 bp::ForkOrigin OriginOf(uint8_t origin) {
-  return origin == kVXSeekFromMark ? bp::ForkOrigin::FromMark
+  return origin == kVXSeekFromMark  ? bp::ForkOrigin::FromMark
          : origin == kVXSeekFromEnd ? bp::ForkOrigin::FromEnd
                                     : bp::ForkOrigin::FromStart;
 }
@@ -246,9 +248,8 @@ VXStatus TLinux_VXFile::Open() {
   if (forkRef_ != 0) return kVXNoErr;
   int permission = accessMode_ == kVXAccessWrite ? 2 : accessMode_ == kVXAccessReadWrite ? 3 : 1;
   int16_t ref = 0;
-  int16_t err = bp::OpenFork(DiskPath(), useResourceFork_ ? bp::ForkKind::Resource
-                                                          : bp::ForkKind::Data,
-                             permission, &ref);
+  int16_t err = bp::OpenFork(
+      DiskPath(), useResourceFork_ ? bp::ForkKind::Resource : bp::ForkKind::Data, permission, &ref);
   if (err == bp::kNoErr) forkRef_ = ref;
   return Mapped(err);
 }
@@ -260,7 +261,9 @@ VXStatus TLinux_VXFile::Close() {
   return Mapped(err);
 }
 
-VXStatus TLinux_VXFile::Flush() { return Mapped(bp::FlushVolumeOf(DiskPath())); }
+VXStatus TLinux_VXFile::Flush() {
+  return Mapped(bp::FlushVolumeOf(DiskPath()));
+}
 
 VXStatus TLinux_VXFile::Rename(const TVXStringUTF8& newName) {
   std::string p = DiskPath();
@@ -310,7 +313,9 @@ VXStatus TLinux_VXFile::Seek(int64_t offset, uint8_t origin) {
   return Mapped(err);
 }
 
-VXStatus TLinux_VXFile::SetSize(uint32_t length) { return SetSize64(length); }
+VXStatus TLinux_VXFile::SetSize(uint32_t length) {
+  return SetSize64(length);
+}
 
 VXStatus TLinux_VXFile::SetSize64(uint64_t size) {
   if (size > uint64_t(INT64_MAX)) return kVXErrParameter;
@@ -423,9 +428,9 @@ void TLinux_VXFileIterator::Step(IVXFile& out) {
     if (lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       std::string target = RealPath(full);
       if (target.empty()) continue;
-      bool enclosing = item.isFolder && !folderReal_.empty() &&
-                       (folderReal_ == target || folderReal_.rfind(target + "/", 0) == 0 ||
-                        target == "/");
+      bool enclosing =
+          item.isFolder && !folderReal_.empty() &&
+          (folderReal_ == target || folderReal_.rfind(target + "/", 0) == 0 || target == "/");
       if (enclosing) {
         // A link to an enclosing folder: never followed.
         if (!resolveAliases_) continue;
@@ -438,8 +443,8 @@ void TLinux_VXFileIterator::Step(IVXFile& out) {
     TVXStringUTF8 upath = FromUtf8(path);
     if (!path.empty() && item.isFolder && path.back() != '/') upath.AppendChar('/');
     TVXFileInfo info = RecordFrom(item, finder);
-    if (!item.isFolder && typeFilter_ &&
-        !typeFilter_->HasType(FileExtensionCode(upath)) && !typeFilter_->HasType(info.fileType))
+    if (!item.isFolder && typeFilter_ && !typeFilter_->HasType(FileExtensionCode(upath)) &&
+        !typeFilter_->HasType(info.fileType))
       continue;
 
     currentIsFolder_ = item.isFolder;

@@ -8,7 +8,7 @@
 #include <vector>
 
 class TLinux_VXFile final : public TVXFile {
-public:
+ public:
   // A zero creator becomes 'VXRE', a zero type 'TEXT'.
   TLinux_VXFile(OSType creator, OSType type);
   ~TLinux_VXFile() override;
@@ -41,11 +41,11 @@ public:
   // Whether Open takes the resource fork (set for resource-only files).
   bool UsesResourceFork() const { return useResourceFork_; }
 
-protected:
+ protected:
   VXStatus GetSize64(uint64_t& size) override;
   VXStatus SetSize64(uint64_t size) override;
 
-private:
+ private:
   std::string DiskPath() const;
   void Refresh();
 
@@ -57,7 +57,7 @@ private:
 using TMAC_VXFile = TLinux_VXFile;
 
 class TLinux_VXFileIterator final : public TVXFileIterator {
-public:
+ public:
   TLinux_VXFileIterator(const TVXStringUTF8& folderPath, const TVXFileKind* typeFilter,
                         bool resolveAliases);
 
@@ -65,7 +65,7 @@ public:
   void Next(IVXFile& out) override;
   bool CurrentIsFolder() const { return currentIsFolder_; }
 
-private:
+ private:
   void Step(IVXFile& out);
 
   std::string folder_;              // UTF-8, ending with "/"

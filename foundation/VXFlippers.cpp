@@ -12,9 +12,13 @@ constexpr uint32_t Code(const char (&s)[5]) {
          (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
 
-inline void Reverse(uint8_t* p, size_t n) { std::reverse(p, p + n); }
+inline void Reverse(uint8_t* p, size_t n) {
+  std::reverse(p, p + n);
+}
 
-uint16_t Swap16(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
+uint16_t Swap16(uint16_t v) {
+  return uint16_t((v >> 8) | (v << 8));
+}
 
 uint16_t LoadNative16(const uint8_t* p) {
   uint16_t v;
@@ -235,8 +239,12 @@ void FlipSTRK(Flip& f) {
 
 // --- Swap primitives ------------------------------------------------------
 
-void swap_short(void* p) { Reverse(static_cast<uint8_t*>(p), 2); }
-void swap_long(void* p) { Reverse(static_cast<uint8_t*>(p), 4); }
+void swap_short(void* p) {
+  Reverse(static_cast<uint8_t*>(p), 2);
+}
+void swap_long(void* p) {
+  Reverse(static_cast<uint8_t*>(p), 4);
+}
 void swap_rect(void* p) {
   auto* b = static_cast<uint8_t*>(p);
   for (int i = 0; i < 4; ++i) Reverse(b + 2 * i, 2);
@@ -255,8 +263,12 @@ void swap_longs(void* data, int32_t lengthBytes) {
   auto* b = static_cast<uint8_t*>(data);
   for (int32_t i = 0; i + 4 <= lengthBytes; i += 4) Reverse(b + i, 4);
 }
-void swap_double(void* p) { Reverse(static_cast<uint8_t*>(p), 8); }
-void swap_extended(void* p) { Reverse(static_cast<uint8_t*>(p), 12); }
+void swap_double(void* p) {
+  Reverse(static_cast<uint8_t*>(p), 8);
+}
+void swap_extended(void* p) {
+  Reverse(static_cast<uint8_t*>(p), 12);
+}
 
 int32_t swap_short_in_place(void* p) {
   swap_short(p);
@@ -297,26 +309,115 @@ double swap_double_in_place(void* p) {
 
 // --- Registration table ---------------------------------------------------
 
-const uint32_t kResourceFlipperTypes[kFlipperTypeCount + 1] = {
-    Code("nrct"), Code("SLDS"), Code("QZKT"), Code("QZVG"), Code("QZPG"), Code("PLOC"),
-    Code("PTRP"), Code("NEWP"), Code("PGIN"), Code("ARPL"), Code("PBDF"), Code("RECS"),
-    Code("RECC"), Code("ENCV"), Code("SCRE"), Code("FHUF"), Code("FENC"), Code("PST2"),
-    Code("LITP"), Code("LITE"), Code("BLKS"), Code("BLKC"), Code("BIWP"), Code("QZEP"),
-    Code("QZMX"), Code("SVSF"), Code("ANNO"), Code("FLOT"), Code("FLO2"), Code("IPAR"),
-    Code("ITEM"), Code("PCOL"), Code("EMAP"), Code("PPIC"), Code("Z7BS"), Code("Z7BB"),
-    Code("Z7PC"), Code("P3P8"), Code("Z3OV"), Code("QZBI"), Code("QZPI"), Code("QZRI"),
-    Code("SESP"), Code("QZRA"), Code("P3BP"), Code("NOTE"), Code("Z7PA"), Code("SCDA"),
-    Code("WEAV"), Code("QZWI"), Code("SESP"), Code("QZCM"), Code("P3IN"), Code("UNPR"),
-    Code("RULR"), Code("GUID"), Code("SHPF"), Code("P5RE"), Code("PGFL"), Code("P5LB"),
-    Code("PFKY"), Code("MASK"), Code("INET"), Code("PICH"), Code("PLYT"), Code("PGDF"),
-    Code("P6RD"), Code("STRK"), Code("BCVG"), Code("TRSL"), Code("BTST"), Code("WCPS"),
-    Code("PGPS"), Code("QZVE"), Code("SKPS"), Code("PSTS"), Code("PRTS"), Code("BLSE"),
-    Code("DDSS"), Code("ThSz"), Code("MRUB"), Code("SCKD"), Code("SCKT"), Code("SCKS"),
-    Code("CBID"), Code("ABOU"), Code("SPLA"), Code("WELC"), Code("PDTA"), Code("ENVM"),
-    Code("PICT"), Code("SBBD"), Code("SBBC"), Code("LONG"), Code("PNGf"), Code("BMP "),
-    Code("SIZE"), Code("RETP"), Code("LIPR"), Code("GRST"), Code("GGPS"), Code("LGPS"),
-    Code("UPPS"), Code("PLIB"), Code("SAPS"), Code("TJPG"), Code("NTEU"), Code("ANOU"),
-    0};
+const uint32_t kResourceFlipperTypes[kFlipperTypeCount + 1] = {Code("nrct"),
+                                                               Code("SLDS"),
+                                                               Code("QZKT"),
+                                                               Code("QZVG"),
+                                                               Code("QZPG"),
+                                                               Code("PLOC"),
+                                                               Code("PTRP"),
+                                                               Code("NEWP"),
+                                                               Code("PGIN"),
+                                                               Code("ARPL"),
+                                                               Code("PBDF"),
+                                                               Code("RECS"),
+                                                               Code("RECC"),
+                                                               Code("ENCV"),
+                                                               Code("SCRE"),
+                                                               Code("FHUF"),
+                                                               Code("FENC"),
+                                                               Code("PST2"),
+                                                               Code("LITP"),
+                                                               Code("LITE"),
+                                                               Code("BLKS"),
+                                                               Code("BLKC"),
+                                                               Code("BIWP"),
+                                                               Code("QZEP"),
+                                                               Code("QZMX"),
+                                                               Code("SVSF"),
+                                                               Code("ANNO"),
+                                                               Code("FLOT"),
+                                                               Code("FLO2"),
+                                                               Code("IPAR"),
+                                                               Code("ITEM"),
+                                                               Code("PCOL"),
+                                                               Code("EMAP"),
+                                                               Code("PPIC"),
+                                                               Code("Z7BS"),
+                                                               Code("Z7BB"),
+                                                               Code("Z7PC"),
+                                                               Code("P3P8"),
+                                                               Code("Z3OV"),
+                                                               Code("QZBI"),
+                                                               Code("QZPI"),
+                                                               Code("QZRI"),
+                                                               Code("SESP"),
+                                                               Code("QZRA"),
+                                                               Code("P3BP"),
+                                                               Code("NOTE"),
+                                                               Code("Z7PA"),
+                                                               Code("SCDA"),
+                                                               Code("WEAV"),
+                                                               Code("QZWI"),
+                                                               Code("SESP"),
+                                                               Code("QZCM"),
+                                                               Code("P3IN"),
+                                                               Code("UNPR"),
+                                                               Code("RULR"),
+                                                               Code("GUID"),
+                                                               Code("SHPF"),
+                                                               Code("P5RE"),
+                                                               Code("PGFL"),
+                                                               Code("P5LB"),
+                                                               Code("PFKY"),
+                                                               Code("MASK"),
+                                                               Code("INET"),
+                                                               Code("PICH"),
+                                                               Code("PLYT"),
+                                                               Code("PGDF"),
+                                                               Code("P6RD"),
+                                                               Code("STRK"),
+                                                               Code("BCVG"),
+                                                               Code("TRSL"),
+                                                               Code("BTST"),
+                                                               Code("WCPS"),
+                                                               Code("PGPS"),
+                                                               Code("QZVE"),
+                                                               Code("SKPS"),
+                                                               Code("PSTS"),
+                                                               Code("PRTS"),
+                                                               Code("BLSE"),
+                                                               Code("DDSS"),
+                                                               Code("ThSz"),
+                                                               Code("MRUB"),
+                                                               Code("SCKD"),
+                                                               Code("SCKT"),
+                                                               Code("SCKS"),
+                                                               Code("CBID"),
+                                                               Code("ABOU"),
+                                                               Code("SPLA"),
+                                                               Code("WELC"),
+                                                               Code("PDTA"),
+                                                               Code("ENVM"),
+                                                               Code("PICT"),
+                                                               Code("SBBD"),
+                                                               Code("SBBC"),
+                                                               Code("LONG"),
+                                                               Code("PNGf"),
+                                                               Code("BMP "),
+                                                               Code("SIZE"),
+                                                               Code("RETP"),
+                                                               Code("LIPR"),
+                                                               Code("GRST"),
+                                                               Code("GGPS"),
+                                                               Code("LGPS"),
+                                                               Code("UPPS"),
+                                                               Code("PLIB"),
+                                                               Code("SAPS"),
+                                                               Code("TJPG"),
+                                                               Code("NTEU"),
+                                                               Code("ANOU"),
+                                                               0};
 
 // --- The flipper ----------------------------------------------------------
 
@@ -325,40 +426,61 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
   Flip f(direction, static_cast<uint8_t*>(data), length);
 
   switch (type) {
-    case Code("nrct"): case Code("FHUF"): case Code("WRAP"): case Code("PLYT"):
+    case Code("nrct"):
+    case Code("FHUF"):
+    case Code("WRAP"):
+    case Code("PLYT"):
       f.Run16(0);
       break;
     case Code("PPIC"):
       f.S16(0, 10);
       break;
-    case Code("QZKT"): case Code("ITEM"): case Code("BTST"): case Code("ThSz"):
-    case Code("PDTA"): case Code("SIZE"): case Code("BMP "):
+    case Code("QZKT"):
+    case Code("ITEM"):
+    case Code("BTST"):
+    case Code("ThSz"):
+    case Code("PDTA"):
+    case Code("SIZE"):
+    case Code("BMP "):
       f.Run32(0);
       break;
-    case Code("PCOL"): case Code("LONG"):
+    case Code("PCOL"):
+    case Code("LONG"):
       f.S32(0);
       break;
-    case Code("SCKS"): case Code("PRTS"):
+    case Code("SCKS"):
+    case Code("PRTS"):
       f.S16(0);
       break;
     case Code("SLDS"):
       f.S16(0, 2);
       break;
-    case Code("PICT"): case Code("LITP"): case Code("BIWP"):
+    case Code("PICT"):
+    case Code("LITP"):
+    case Code("BIWP"):
       f.S16(0, 5);
       break;
-    case Code("Z7BS"): case Code("P3P8"):
+    case Code("Z7BS"):
+    case Code("P3P8"):
       f.Rect(0);
       break;
-    case Code("Z7PC"): case Code("Z7BB"): case Code("Z3OV"): case Code("QZBI"):
-    case Code("QZPI"): case Code("QZRI"): case Code("QZWI"): case Code("SESP"):
-    case Code("PICH"): case Code("RETP"):
+    case Code("Z7PC"):
+    case Code("Z7BB"):
+    case Code("Z3OV"):
+    case Code("QZBI"):
+    case Code("QZPI"):
+    case Code("QZRI"):
+    case Code("QZWI"):
+    case Code("SESP"):
+    case Code("PICH"):
+    case Code("RETP"):
       FlipPixelMap(f);
       break;
     case Code("ENVM"):
       FlipEnvMap(f);
       break;
-    case Code("QZVG"): case Code("BCVG"):
+    case Code("QZVG"):
+    case Code("BCVG"):
       FlipQZVG(f);
       break;
     case Code("QZPG"):
@@ -534,7 +656,8 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
     case Code("ANNO"):
       for (int64_t r = 0; r < f.len() / 40; ++r) f.S16(r * 40, 4);
       break;
-    case Code("FLOT"): case Code("FLO2"):
+    case Code("FLOT"):
+    case Code("FLO2"):
       f.S16(0, 2);
       f.S16(6);
       f.S32(8);
@@ -587,8 +710,7 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
   return 1;
 }
 
-int32_t flip_resource_by_type_index(int direction, int16_t typeIndex, int32_t length,
-                                    void* data) {
+int32_t flip_resource_by_type_index(int direction, int16_t typeIndex, int32_t length, void* data) {
   if (typeIndex < 0 || typeIndex >= kFlipperTypeCount) return 1;
   return FlipProgramResource(direction, kResourceFlipperTypes[typeIndex], length, data);
 }
@@ -628,8 +750,7 @@ bool RunResourceFlipper(uint32_t type, int16_t id, void* data, uint32_t size,
   auto& all = Flippers();
   auto it = all.find({kResourceFlipperDomain, type});
   if (it == all.end()) return false;
-  it->second.proc(kResourceFlipperDomain, type, id, data, size, currentlyNative,
-                  it->second.refcon);
+  it->second.proc(kResourceFlipperDomain, type, id, data, size, currentlyNative, it->second.refcon);
   return true;
 }
 
@@ -638,4 +759,6 @@ void InstallResourceFlippers() {
     InstallResourceFlipper(kResourceFlipperDomain, *t, ProgramFlipper, nullptr);
 }
 
-void ResetResourceFlippers() { Flippers().clear(); }
+void ResetResourceFlippers() {
+  Flippers().clear();
+}

@@ -16,14 +16,14 @@
 
 // --- Swap primitives (in place) -------------------------------------------
 
-void swap_short(void* p);                          // 2 bytes reversed
-void swap_long(void* p);                           // 4 bytes reversed
-void swap_rect(void* p);                           // four 16-bit values
-void swap_rect_to(const void* src, void* dst);     // four 16-bit values, src -> dst
-void swap_shorts(void* data, int32_t lengthBytes); // every whole 16-bit word
-void swap_longs(void* data, int32_t lengthBytes);  // every whole 32-bit word
-void swap_double(void* p);                         // 8 bytes reversed
-void swap_extended(void* p);                       // 12 bytes reversed
+void swap_short(void* p);                           // 2 bytes reversed
+void swap_long(void* p);                            // 4 bytes reversed
+void swap_rect(void* p);                            // four 16-bit values
+void swap_rect_to(const void* src, void* dst);      // four 16-bit values, src -> dst
+void swap_shorts(void* data, int32_t lengthBytes);  // every whole 16-bit word
+void swap_longs(void* data, int32_t lengthBytes);   // every whole 32-bit word
+void swap_double(void* p);                          // 8 bytes reversed
+void swap_extended(void* p);                        // 12 bytes reversed
 
 // Swaps that also return the swapped (now host-order) value.
 int32_t swap_short_in_place(void* p);    // sign-extended
@@ -53,8 +53,7 @@ int32_t FlipProgramResource(int direction, uint32_t type, int32_t length, void* 
 
 // FlipProgramResource with the type at `typeIndex` of the registration table.
 // An index outside the table changes nothing. Returns 1.
-int32_t flip_resource_by_type_index(int direction, int16_t typeIndex, int32_t length,
-                                    void* data);
+int32_t flip_resource_by_type_index(int direction, int16_t typeIndex, int32_t length, void* data);
 
 // --- Flipper registry -----------------------------------------------------
 // The resource reader runs the flipper registered for a type on every
@@ -63,9 +62,8 @@ int32_t flip_resource_by_type_index(int direction, int16_t typeIndex, int32_t le
 
 constexpr uint32_t kResourceFlipperDomain = 0x72737263;  // 'rsrc'
 
-using ResourceFlipperProc = int32_t (*)(uint32_t domain, uint32_t type, int16_t id,
-                                        void* data, uint32_t size, bool currentlyNative,
-                                        void* refcon);
+using ResourceFlipperProc = int32_t (*)(uint32_t domain, uint32_t type, int16_t id, void* data,
+                                        uint32_t size, bool currentlyNative, void* refcon);
 
 // Registers (or replaces) the flipper of `type` in `domain`. Returns 0, or
 // 0x80010001 for a null routine.
@@ -74,8 +72,7 @@ int32_t InstallResourceFlipper(uint32_t domain, uint32_t type, ResourceFlipperPr
 
 // Runs the flipper registered for `type` in the 'rsrc' domain; true when one
 // ran. Data of a type without a flipper is left as it is.
-bool RunResourceFlipper(uint32_t type, int16_t id, void* data, uint32_t size,
-                        bool currentlyNative);
+bool RunResourceFlipper(uint32_t type, int16_t id, void* data, uint32_t size, bool currentlyNative);
 
 // Registers the application's flipper for every type of the registration
 // table. Called once at start-up.

@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/normalizer2.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,8 +29,8 @@ using bw::platform::kParamErr;
 
 namespace {
 
-constexpr OSErr kBadNameErr = -37;         // bdNamErr
-constexpr OSErr kNotAFolderErr = -1407;    // the item is not a folder
+constexpr OSErr kBadNameErr = -37;       // bdNamErr
+constexpr OSErr kNotAFolderErr = -1407;  // the item is not a folder
 constexpr uint32_t kRootFolderID = 2;
 constexpr uint32_t kRootParentID = 1;
 constexpr size_t kListingBatch = 10;
@@ -303,7 +303,8 @@ OSErr GetAccessInfo(const FSRef& ref, uint8_t* userPrivileges, FSPermissionInfo*
   if (userPrivileges != nullptr) {
     uint8_t p = 0;
     const bool folder = S_ISDIR(st.st_mode);
-    if (access(ref.path.c_str(), R_OK) != 0) p |= folder ? (kVXNoSeeFolderMask | kVXNoSeeFilesMask) : kVXNoSeeFilesMask;
+    if (access(ref.path.c_str(), R_OK) != 0)
+      p |= folder ? (kVXNoSeeFolderMask | kVXNoSeeFilesMask) : kVXNoSeeFilesMask;
     if (access(ref.path.c_str(), W_OK) != 0) p |= kVXNoMakeChangesMask;
     if (st.st_uid != geteuid()) p |= kVXNotOwnerMask;
     *userPrivileges = p;
@@ -355,7 +356,8 @@ OSErr BumpContentModDate(const FSRef& ref) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(seconds1904 - kVXSecondsFrom1904To1970);
   times[1].tv_nsec = static_cast<long>((int64_t(now.fraction) * 1000000000) / 65536);
-  if (utimensat(AT_FDCWD, ref.path.c_str(), times, 0) != 0) return bw::platform::OSErrFromErrno(errno);
+  if (utimensat(AT_FDCWD, ref.path.c_str(), times, 0) != 0)
+    return bw::platform::OSErrFromErrno(errno);
   // Nobody on this system listens for folder-changed notes.
   return kNoErr;
 }
@@ -381,8 +383,8 @@ OSErr MakeFSRef(int16_t vRefNum, int32_t dirID, const unsigned char* name, FSRef
   return MakeRef(path, out, nullptr);
 }
 
-OSErr GetPOSIXPathOfLocation(int16_t vRefNum, int32_t dirID, const unsigned char* name, char* buffer,
-                             uint32_t bufferSize) {
+OSErr GetPOSIXPathOfLocation(int16_t vRefNum, int32_t dirID, const unsigned char* name,
+                             char* buffer, uint32_t bufferSize) {
   if (buffer == nullptr) return kParamErr;
   FSRef ref;
   OSErr err = MakeFSRef(vRefNum, dirID, name, &ref);
@@ -476,8 +478,8 @@ OSErr GetFolderContents(const FSRef& folder, std::vector<FSRef>* out, uint32_t* 
     }
   }
   struct stat after {};
-  if (stat(folder.path.c_str(), &after) == 0 &&
-      (after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+  if (stat(folder.path.c_str(), &after) == 0 && (after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+                                                 after.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
     *containerChanged = true;
   return kNoErr;
 }
@@ -500,8 +502,10 @@ VXStatus GetApplicationPath(TVXStringUTF8& out, bool executable) {
 }
 
 VXStatus GetPreferencesFolderPath(TVXStringUTF8& out, bool allUsers) {
-  const std::string folder = allUsers ? std::string("/etc/xdg/brushwerk") : bw::platform::UserConfigDir();
-  if (folder.empty() || !bw::platform::MakeDirs(folder, allUsers ? 0755 : 0700)) return kVXErrGeneral;
+  const std::string folder =
+      allUsers ? std::string("/etc/xdg/brushwerk") : bw::platform::UserConfigDir();
+  if (folder.empty() || !bw::platform::MakeDirs(folder, allUsers ? 0755 : 0700))
+    return kVXErrGeneral;
   out.SetUTF8((folder + "/").c_str());
   return kVXNoErr;
 }
@@ -606,12 +610,12 @@ VXStatus MakeFSSpecFromPath(const TVXStringUTF8& posix, FSSpec& out) {
   OSErr err = MakeRef(path, &ref, nullptr);
   if (err == kNoErr) return StatusFromOSErr(FillSpec(ref, &out));
   if (err != kFnfErr) return StatusFromOSErr(err);
-  // A missing item: its folder must exist; the specification names the item
-  // in it.
+  // A missing item: its folder must exist; the FSSpec names the item in it.
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   const size_t slash = trimmed.rfind('/');
-  const std::string parentPath = slash == std::string::npos ? "." : (slash == 0 ? "/" : trimmed.substr(0, slash));
+  const std::string parentPath =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : trimmed.substr(0, slash));
   FSRef parent;
   bool parentIsFolder = false;
   if (MakeRef(parentPath, &parent, &parentIsFolder) != kNoErr || !parentIsFolder)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -20,60 +20,61 @@ constexpr uint32_t kHeadTag = 0x68656164;  // 'head'
 constexpr int16_t kDefaultFontList = 12001;
 
 struct FontGlobals {
-    TFontList* list = nullptr;
-    bool systemNameKnown = false;
-    TVXStringUTF8 systemName;
-    GlyphOutlineExtractor extractor = nullptr;
+  TFontList* list = nullptr;
+  bool systemNameKnown = false;
+  TVXStringUTF8 systemName;
+  GlyphOutlineExtractor extractor = nullptr;
 };
 
 FontGlobals& Globals() {
-    static FontGlobals globals;
-    return globals;
+  static FontGlobals globals;
+  return globals;
 }
 
 // The face a family number and style resolve to.
 int32_t FaceForFamily(int16_t family, uint32_t styleFlags) {
-    const std::string name = bw::platform::FontFamilyName(family);
-    if (name.empty()) return -1;
-    return bw::platform::MatchFontFace(name, (styleFlags & kFontBold) != 0, (styleFlags & kFontItalic) != 0);
+  const std::string name = bw::platform::FontFamilyName(family);
+  if (name.empty()) return -1;
+  return bw::platform::MatchFontFace(name, (styleFlags & kFontBold) != 0,
+                                     (styleFlags & kFontItalic) != 0);
 }
 
 // Unicode of a character of the system encoding (its low byte, or a
 // double-byte code as lead and trail byte).
 uint32_t SystemCharToUnicode(int16_t c) {
-    const uint16_t code = static_cast<uint16_t>(c);
-    std::string bytes;
-    if (code > 0xFF) bytes.push_back(static_cast<char>(code >> 8));
-    bytes.push_back(static_cast<char>(code & 0xFF));
-    const std::wstring wide = SystemStringToWString(bytes);
-    return wide.size() == 1 ? static_cast<uint32_t>(wide[0]) : 0;
+  const uint16_t code = static_cast<uint16_t>(c);
+  std::string bytes;
+  if (code > 0xFF) bytes.push_back(static_cast<char>(code >> 8));
+  bytes.push_back(static_cast<char>(code & 0xFF));
+  const std::wstring wide = SystemStringToWString(bytes);
+  return wide.size() == 1 ? static_cast<uint32_t>(wide[0]) : 0;
 }
 
 // Kerning from the face's own kerning data.
 class LinuxKerning final : public TVXKerning {
-public:
-    explicit LinuxKerning(TVXFont& font) : font_(font), tracking_(font.GetTracking()) {}
+ public:
+  explicit LinuxKerning(TVXFont& font) : font_(font), tracking_(font.GetTracking()) {}
 
-    float GetKernValue(int16_t first, int16_t second) override {
-        if (first == 0 && second == 0) return tracking_;
-        if (!loaded_) {
-            face_ = font_.ResolvePlatformFace();
-            loaded_ = true;
-        }
-        if (face_ < 0) return tracking_;
-        const uint32_t a = SystemCharToUnicode(first);
-        const uint32_t b = SystemCharToUnicode(second);
-        int32_t units = 0, em = 0;
-        if (a == 0 || b == 0 || !bw::platform::GetFontKerning(face_, a, b, units, em) || em <= 0)
-            return tracking_;
-        return static_cast<float>(units) / static_cast<float>(em) + tracking_;
+  float GetKernValue(int16_t first, int16_t second) override {
+    if (first == 0 && second == 0) return tracking_;
+    if (!loaded_) {
+      face_ = font_.ResolvePlatformFace();
+      loaded_ = true;
     }
+    if (face_ < 0) return tracking_;
+    const uint32_t a = SystemCharToUnicode(first);
+    const uint32_t b = SystemCharToUnicode(second);
+    int32_t units = 0, em = 0;
+    if (a == 0 || b == 0 || !bw::platform::GetFontKerning(face_, a, b, units, em) || em <= 0)
+      return tracking_;
+    return static_cast<float>(units) / static_cast<float>(em) + tracking_;
+  }
 
-private:
-    bool loaded_ = false;
-    TVXFont& font_;
-    float tracking_;
-    int32_t face_ = -1;
+ private:
+  bool loaded_ = false;
+  TVXFont& font_;
+  float tracking_;
+  int32_t face_ = -1;
 };
 
 }  // namespace
@@ -81,16 +82,16 @@ private:
 // --- TVXFontHolder -------------------------------------------------------------------
 
 void TVXFontHolder::Set(IVXFont* font) {
-    if (font != nullptr) font->AddRef();
-    IVXFont* old = font_;
-    font_ = font;
-    if (old != nullptr) old->Release();
+  if (font != nullptr) font->AddRef();
+  IVXFont* old = font_;
+  font_ = font;
+  if (old != nullptr) old->Release();
 }
 
 void TVXFontHolder::Adopt(IVXFont* font) {
-    IVXFont* old = font_;
-    font_ = font;
-    if (old != nullptr) old->Release();
+  IVXFont* old = font_;
+  font_ = font;
+  if (old != nullptr) old->Release();
 }
 
 // --- TVXFont -------------------------------------------------------------------------
@@ -111,245 +112,265 @@ TVXFont::TVXFont(const TVXFont& other)
       useIntegerMetrics_(other.useIntegerMetrics_),
       platformFace_(other.platformFace_) {}
 
-TVXFont::~TVXFont() { DropKerning(); }
+TVXFont::~TVXFont() {
+  DropKerning();
+}
 
 void TVXFont::DropKerning() {
-    delete kerning_;
-    kerning_ = nullptr;
+  delete kerning_;
+  kerning_ = nullptr;
 }
 
 TVXKerning* TVXFont::Kerning() {
-    if (kerning_ == nullptr) kerning_ = new (std::nothrow) LinuxKerning(*this);
-    return kerning_;
+  if (kerning_ == nullptr) kerning_ = new (std::nothrow) LinuxKerning(*this);
+  return kerning_;
 }
 
 void TVXFont::Clone(TVXFontHolder& out) {
-    TVXFont* copy = new (std::nothrow) TVXFont(*this);
-    out.Adopt(copy);
+  TVXFont* copy = new (std::nothrow) TVXFont(*this);
+  out.Adopt(copy);
 }
 
 void TVXFont::CopyAttributesTo(IVXFont* destination) {
-    if (destination == nullptr || destination == this) return;
-    destination->SetFamilyID(familyID_);
-    destination->SetSource(source_);
-    destination->SetOutlineKind(outlineKind_);
-    destination->SetSize(size_);
-    destination->SetStyleFlags(styleFlags_);
-    destination->SetWeight(weight_);
-    destination->SetFullName(fullName_);
-    destination->SetFamilyName(familyName_);
-    if (auto* font = dynamic_cast<TVXFont*>(destination)) {
-        font->matchKey_ = matchKey_;
-        font->useIntegerMetrics_ = useIntegerMetrics_;
-        font->platformFace_ = platformFace_;
-        font->DropKerning();
-    }
+  if (destination == nullptr || destination == this) return;
+  destination->SetFamilyID(familyID_);
+  destination->SetSource(source_);
+  destination->SetOutlineKind(outlineKind_);
+  destination->SetSize(size_);
+  destination->SetStyleFlags(styleFlags_);
+  destination->SetWeight(weight_);
+  destination->SetFullName(fullName_);
+  destination->SetFamilyName(familyName_);
+  if (auto* font = dynamic_cast<TVXFont*>(destination)) {
+    font->matchKey_ = matchKey_;
+    font->useIntegerMetrics_ = useIntegerMetrics_;
+    font->platformFace_ = platformFace_;
+    font->DropKerning();
+  }
 }
 
 void TVXFont::ReplaceWith(const TVXFont& other) {
-    fullName_ = other.fullName_;
-    postScriptName_ = other.postScriptName_;
-    familyID_ = other.familyID_;
-    outlineKind_ = other.outlineKind_;
-    source_ = other.source_;
-    styleFlags_ = other.styleFlags_;
-    size_ = other.size_;
-    weight_ = other.weight_;
-    matchKey_ = other.matchKey_;
-    tracking_ = other.tracking_;
-    spareFlag_ = other.spareFlag_;
-    useIntegerMetrics_ = other.useIntegerMetrics_;
-    platformFace_ = other.platformFace_;
-    DropKerning();
+  fullName_ = other.fullName_;
+  postScriptName_ = other.postScriptName_;
+  familyID_ = other.familyID_;
+  outlineKind_ = other.outlineKind_;
+  source_ = other.source_;
+  styleFlags_ = other.styleFlags_;
+  size_ = other.size_;
+  weight_ = other.weight_;
+  matchKey_ = other.matchKey_;
+  tracking_ = other.tracking_;
+  spareFlag_ = other.spareFlag_;
+  useIntegerMetrics_ = other.useIntegerMetrics_;
+  platformFace_ = other.platformFace_;
+  DropKerning();
 }
 
 int32_t TVXFont::ResolvePlatformFace() {
-    if (platformFace_ >= 0) return platformFace_;
-    int16_t family = familyID_;
-    if (family < 1) family = bw::platform::FontFamilyNumber(familyName_.UTF8CString());
-    return FaceForFamily(family, styleFlags_ == kFontFlagsUnset ? 0 : styleFlags_ & 0xFF);
+  if (platformFace_ >= 0) return platformFace_;
+  int16_t family = familyID_;
+  if (family < 1) family = bw::platform::FontFamilyNumber(familyName_.UTF8CString());
+  return FaceForFamily(family, styleFlags_ == kFontFlagsUnset ? 0 : styleFlags_ & 0xFF);
 }
 
-VXStatus TVXFont::GetFontInfo(int32_t& ascent, int32_t& descent, int32_t& widMax, int32_t& leading) {
-    ascent = descent = widMax = leading = 0;
-    int16_t family = familyID_;
-    if (fullName_.Length() == 0) {
-        family = 0;
-    } else if (fullName_.Length() == 1 && fullName_.CharAt(0) == u'A') {
-        family = 1;
-    } else if (family < 1) {
-        family = bw::platform::FontFamilyNumber(fullName_.UTF8CString());
-    }
-    const int32_t face = FaceForFamily(family, styleFlags_ == kFontFlagsUnset ? 0 : styleFlags_ & 0xFF);
-    bw::platform::FontSizeMetrics m;
-    const float whole = std::trunc(size_);
-    const int32_t size = whole >= 1.0f && whole <= 32767.0f ? static_cast<int32_t>(whole) : 0;
-    if (face >= 0 && size > 0 && bw::platform::GetFontSizeMetrics(face, size, m)) {
-        ascent = m.ascent;
-        descent = m.descent;
-        widMax = m.widMax;
-        leading = m.leading;
-    }
-    return kVXNoErr;
+VXStatus TVXFont::GetFontInfo(int32_t& ascent, int32_t& descent, int32_t& widMax,
+                              int32_t& leading) {
+  ascent = descent = widMax = leading = 0;
+  int16_t family = familyID_;
+  if (fullName_.Length() == 0) {
+    family = 0;
+  } else if (fullName_.Length() == 1 && fullName_.CharAt(0) == u'A') {
+    family = 1;
+  } else if (family < 1) {
+    family = bw::platform::FontFamilyNumber(fullName_.UTF8CString());
+  }
+  const int32_t face =
+      FaceForFamily(family, styleFlags_ == kFontFlagsUnset ? 0 : styleFlags_ & 0xFF);
+  bw::platform::FontSizeMetrics m;
+  const float whole = std::trunc(size_);
+  const int32_t size = whole >= 1.0f && whole <= 32767.0f ? static_cast<int32_t>(whole) : 0;
+  if (face >= 0 && size > 0 && bw::platform::GetFontSizeMetrics(face, size, m)) {
+    ascent = m.ascent;
+    descent = m.descent;
+    widMax = m.widMax;
+    leading = m.leading;
+  }
+  return kVXNoErr;
 }
 
 VXStatus TVXFont::GetGlyphOutline(const TVXGlyphCallbacks& callbacks, uint16_t code, float* metrics,
                                   void* context) {
-    GlyphOutlineExtractor extractor = Globals().extractor;
-    if (extractor == nullptr) return kVXErrNoGlyphOutline;
-    outlineCallbacks_ = &callbacks;
-    const VXStatus status = extractor(code, this, callbacks, metrics, context);
-    outlineCallbacks_ = nullptr;
-    return status;
+  GlyphOutlineExtractor extractor = Globals().extractor;
+  if (extractor == nullptr) return kVXErrNoGlyphOutline;
+  outlineCallbacks_ = &callbacks;
+  const VXStatus status = extractor(code, this, callbacks, metrics, context);
+  outlineCallbacks_ = nullptr;
+  return status;
 }
 
 // --- TFontList ------------------------------------------------------------------------
 
-TFontList::TFontList() { fonts_.SetProportionalGrowth(); }
+TFontList::TFontList() {
+  fonts_.SetProportionalGrowth();
+}
 
 TFontList::~TFontList() {
-    for (uint32_t i = 0; i < fonts_.Size(); ++i)
-        if (TVXFont* f = At(i)) f->Release();
-    fonts_.Clear();
+  for (uint32_t i = 0; i < fonts_.Size(); ++i)
+    if (TVXFont* f = At(i)) f->Release();
+  fonts_.Clear();
 }
 
 TVXFont* TFontList::At(uint32_t index) const {
-    return reinterpret_cast<TVXFont*>(fonts_.Data()[index]);
+  return reinterpret_cast<TVXFont*>(fonts_.Data()[index]);
 }
 
 bool TFontList::InsertAt(uint32_t index, TVXFont* font) {
-    const uint32_t size = fonts_.Size();
-    if (!fonts_.SetSize(size + 1)) return false;
-    TVXArray::Element* data = fonts_.Data();
-    for (uint32_t i = size; i > index; --i) data[i] = data[i - 1];
-    font->AddRef();
-    data[index] = reinterpret_cast<TVXArray::Element>(font);
-    return true;
+  const uint32_t size = fonts_.Size();
+  if (!fonts_.SetSize(size + 1)) return false;
+  TVXArray::Element* data = fonts_.Data();
+  for (uint32_t i = size; i > index; --i) data[i] = data[i - 1];
+  font->AddRef();
+  data[index] = reinterpret_cast<TVXArray::Element>(font);
+  return true;
 }
 
 void TFontList::CountKind(int8_t kind, int delta) {
-    if (kind == 1) postScriptCount_ = static_cast<int16_t>(postScriptCount_ + delta);
-    if (kind == 0) trueTypeCount_ = static_cast<int16_t>(trueTypeCount_ + delta);
+  if (kind == 1) postScriptCount_ = static_cast<int16_t>(postScriptCount_ + delta);
+  if (kind == 0) trueTypeCount_ = static_cast<int16_t>(trueTypeCount_ + delta);
 }
 
-int32_t TFontList::GetCount() { return static_cast<int32_t>(fonts_.Size()); }
+int32_t TFontList::GetCount() {
+  return static_cast<int32_t>(fonts_.Size());
+}
 
 void TFontList::GetFontAt(int32_t index, TVXFontHolder& out) {
-    if (index < 0 || static_cast<uint32_t>(index) >= fonts_.Size()) return;
-    out.Set(At(static_cast<uint32_t>(index)));
+  if (index < 0 || static_cast<uint32_t>(index) >= fonts_.Size()) return;
+  out.Set(At(static_cast<uint32_t>(index)));
 }
 
-void TFontList::GetDefaultFont(TVXFontHolder& out) { out.Set(defaultFont_.get()); }
+void TFontList::GetDefaultFont(TVXFontHolder& out) {
+  out.Set(defaultFont_.get());
+}
 
-void TFontList::GetSystemFont(TVXFontHolder& out) { FindFontByName(GetSystemFontName(), out); }
+void TFontList::GetSystemFont(TVXFontHolder& out) {
+  FindFontByName(GetSystemFontName(), out);
+}
 
 int32_t TFontList::FindFontByName(const TVXStringUTF8& name, TVXFontHolder& out) {
-    return FindFont(name, -1, 0, 0, out, 0);
+  return FindFont(name, -1, 0, 0, out, 0);
 }
 
 int32_t TFontList::FindFont(const TVXStringUTF8& name, int8_t kind, uint32_t flags, uint32_t key,
                             TVXFontHolder& out, int32_t start) {
-    TVXStringUTF8 wanted = name;
-    if (wanted.Length() > 0 && wanted.CharAt(0) == u'_') wanted.Delete(0, 1);
-    const uint32_t first = start < 0 ? 0 : static_cast<uint32_t>(start);
-    TVXArrayIterator it(fonts_);
-    uint32_t index = 0;
-    for (TVXArray::Element e = it.First(); index < fonts_.Size(); e = it.Next(), ++index) {
-        if (index < first) continue;
-        auto* font = reinterpret_cast<TVXFont*>(e);
-        if (font == nullptr || !font->FullName().EqualsIgnoreCase(wanted)) continue;
-        if (kind != -1 && kind != font->GetOutlineKind()) continue;
-        const uint32_t style = font->GetStyleFlags() & ~(kFontStyleNameBuilt | kFontNamedFace);
-        if (flags != kFontFlagsUnset && (flags & 0xFF03) != style) continue;
-        if (key != 0 && key != font->GetMatchKey()) continue;
-        out.Set(font);
-        return static_cast<int32_t>(index) + 1;
-    }
-    out.Set(defaultFont_.get());
-    return -1;
+  TVXStringUTF8 wanted = name;
+  if (wanted.Length() > 0 && wanted.CharAt(0) == u'_') wanted.Delete(0, 1);
+  const uint32_t first = start < 0 ? 0 : static_cast<uint32_t>(start);
+  TVXArrayIterator it(fonts_);
+  uint32_t index = 0;
+  for (TVXArray::Element e = it.First(); index < fonts_.Size(); e = it.Next(), ++index) {
+    if (index < first) continue;
+    auto* font = reinterpret_cast<TVXFont*>(e);
+    if (font == nullptr || !font->FullName().EqualsIgnoreCase(wanted)) continue;
+    if (kind != -1 && kind != font->GetOutlineKind()) continue;
+    const uint32_t style = font->GetStyleFlags() & ~(kFontStyleNameBuilt | kFontNamedFace);
+    if (flags != kFontFlagsUnset && (flags & 0xFF03) != style) continue;
+    if (key != 0 && key != font->GetMatchKey()) continue;
+    out.Set(font);
+    return static_cast<int32_t>(index) + 1;
+  }
+  out.Set(defaultFont_.get());
+  return -1;
 }
 
 int32_t TFontList::FindFontByFamilyID(int16_t familyID, TVXFontHolder& out) {
-    if (findingByFamily_) return 0;
-    findingByFamily_ = true;
-    TVXArrayIterator it(fonts_);
-    uint32_t index = 0;
-    int32_t result = -1;
-    for (TVXArray::Element e = it.First(); index < fonts_.Size(); e = it.Next(), ++index) {
-        auto* font = reinterpret_cast<TVXFont*>(e);
-        if (font != nullptr && font->GetFamilyID() == familyID) {
-            out.Set(font);
-            result = static_cast<int32_t>(index);
-            break;
-        }
+  if (findingByFamily_) return 0;
+  findingByFamily_ = true;
+  TVXArrayIterator it(fonts_);
+  uint32_t index = 0;
+  int32_t result = -1;
+  for (TVXArray::Element e = it.First(); index < fonts_.Size(); e = it.Next(), ++index) {
+    auto* font = reinterpret_cast<TVXFont*>(e);
+    if (font != nullptr && font->GetFamilyID() == familyID) {
+      out.Set(font);
+      result = static_cast<int32_t>(index);
+      break;
     }
-    if (result < 0) {
-        out.Set(defaultFont_.get());
-        result = 0;
-    }
-    findingByFamily_ = false;
-    return result;
+  }
+  if (result < 0) {
+    out.Set(defaultFont_.get());
+    result = 0;
+  }
+  findingByFamily_ = false;
+  return result;
 }
 
 bool TFontList::AddFont(TVXFont* font) {
-    if (font == nullptr) return false;
-    uint32_t position = fonts_.Size();
-    for (uint32_t i = 0; i < fonts_.Size(); ++i) {
-        TVXFont* entry = At(i);
-        if (font->FamilyName() < entry->FamilyName()) {
-            position = i;
-            break;
-        }
-        const bool sameFace = !(entry->FamilyName() < font->FamilyName()) &&
-                              entry->FamilyName() == font->FamilyName() &&
-                              entry->StyleName() == font->StyleName();
-        const int8_t kind = font->GetOutlineKind();
-        if (!sameFace || (kind != 0 && kind != 1)) continue;
-
-        const bool entryBuilt = (entry->GetStyleFlags() & kFontStyleNameBuilt) != 0;
-        const bool newBuilt = (font->GetStyleFlags() & kFontStyleNameBuilt) != 0;
-        bool replace;
-        if (entryBuilt != newBuilt)
-            replace = entryBuilt;  // the face whose style name came from the font stays
-        else
-            replace = kind == 1 && entry->GetOutlineKind() != 1;
-        if (replace) {
-            CountKind(entry->GetOutlineKind(), -1);
-            CountKind(kind, +1);
-            entry->ReplaceWith(*font);
-        }
-        return false;
+  if (font == nullptr) return false;
+  uint32_t position = fonts_.Size();
+  for (uint32_t i = 0; i < fonts_.Size(); ++i) {
+    TVXFont* entry = At(i);
+    if (font->FamilyName() < entry->FamilyName()) {
+      position = i;
+      break;
     }
-    if (!InsertAt(position, font)) return false;
-    CountKind(font->GetOutlineKind(), +1);
-    ++addedCount_;
-    return true;
+    const bool sameFace = !(entry->FamilyName() < font->FamilyName()) &&
+                          entry->FamilyName() == font->FamilyName() &&
+                          entry->StyleName() == font->StyleName();
+    const int8_t kind = font->GetOutlineKind();
+    if (!sameFace || (kind != 0 && kind != 1)) continue;
+
+    const bool entryBuilt = (entry->GetStyleFlags() & kFontStyleNameBuilt) != 0;
+    const bool newBuilt = (font->GetStyleFlags() & kFontStyleNameBuilt) != 0;
+    bool replace;
+    if (entryBuilt != newBuilt)
+      replace = entryBuilt;  // the face whose style name came from the font stays
+    else
+      replace = kind == 1 && entry->GetOutlineKind() != 1;
+    if (replace) {
+      CountKind(entry->GetOutlineKind(), -1);
+      CountKind(kind, +1);
+      entry->ReplaceWith(*font);
+    }
+    return false;
+  }
+  if (!InsertAt(position, font)) return false;
+  CountKind(font->GetOutlineKind(), +1);
+  ++addedCount_;
+  return true;
 }
 
 // --- Style names -----------------------------------------------------------------------
 
 void BuildStyleName(TVXFont& font) {
-    if (font.StyleName().Length() != 0) return;
-    static const struct {
-        uint32_t flag;
-        const char* word;
-    } kWords[] = {
-        {kFontExtraLight, "Extra Light"}, {kFontLight, "Light"},         {kFontThin, "Thin"},
-        {kFontMedium, "Medium"},          {kFontHeavy, "Heavy"},         {kFontSemiBold, "SemiBold"},
-        {kFontBold, "Bold"},              {kFontExtraBold, "Extra Bold"}, {kFontCondensed, "Condensed"},
-        {kFontExtended, "Extended"},      {kFontOutline, "Outline"},     {kFontShadow, "Shadow"},
-        {kFontItalic, "Italic"},
-    };
-    const uint32_t flags = font.GetStyleFlags() == kFontFlagsUnset ? 0 : font.GetStyleFlags();
-    std::string name;
-    for (const auto& w : kWords) {
-        if ((flags & w.flag) == 0) continue;
-        if (!name.empty()) name += ' ';
-        name += w.word;
-    }
-    if (name.empty()) name = "Regular";
-    font.SetStyleName(TVXStringUTF8(name));
-    font.SetStyleFlags(flags | kFontStyleNameBuilt);
+  if (font.StyleName().Length() != 0) return;
+  static const struct {
+    uint32_t flag;
+    const char* word;
+  } kWords[] = {
+      {kFontExtraLight, "Extra Light"},
+      {kFontLight, "Light"},
+      {kFontThin, "Thin"},
+      {kFontMedium, "Medium"},
+      {kFontHeavy, "Heavy"},
+      {kFontSemiBold, "SemiBold"},
+      {kFontBold, "Bold"},
+      {kFontExtraBold, "Extra Bold"},
+      {kFontCondensed, "Condensed"},
+      {kFontExtended, "Extended"},
+      {kFontOutline, "Outline"},
+      {kFontShadow, "Shadow"},
+      {kFontItalic, "Italic"},
+  };
+  const uint32_t flags = font.GetStyleFlags() == kFontFlagsUnset ? 0 : font.GetStyleFlags();
+  std::string name;
+  for (const auto& w : kWords) {
+    if ((flags & w.flag) == 0) continue;
+    if (!name.empty()) name += ' ';
+    name += w.word;
+  }
+  if (name.empty()) name = "Regular";
+  font.SetStyleName(TVXStringUTF8(name));
+  font.SetStyleFlags(flags | kFontStyleNameBuilt);
 }
 
 // --- Building the list ------------------------------------------------------------------
@@ -357,384 +378,392 @@ void BuildStyleName(TVXFont& font) {
 namespace {
 
 uint32_t Load32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 // Sets the directory base of a face inside a font collection.
 bool LocateFaceDirectory(TVXSfntFont& font, int32_t index) {
-    uint8_t header[12];
-    if (!font.read(0, 12, header)) return false;
-    if (Load32(header) != 0x74746366) return true;  // 'ttcf': else a plain font
-    const uint32_t count = Load32(header + 8);
-    if (index < 0 || static_cast<uint32_t>(index) >= count) return false;
-    uint8_t offset[4];
-    if (!font.read(12 + 4 * static_cast<uint32_t>(index), 4, offset)) return false;
-    font.base = Load32(offset);
-    return true;
+  uint8_t header[12];
+  if (!font.read(0, 12, header)) return false;
+  if (Load32(header) != 0x74746366) return true;  // 'ttcf': else a plain font
+  const uint32_t count = Load32(header + 8);
+  if (index < 0 || static_cast<uint32_t>(index) >= count) return false;
+  uint8_t offset[4];
+  if (!font.read(12 + 4 * static_cast<uint32_t>(index), 4, offset)) return false;
+  font.base = Load32(offset);
+  return true;
 }
 
 // Name `id` of the face: the Macintosh record in the system script first,
 // then a Unicode record of the Windows platform.
 bool ReadName(const TVXSfntFont& font, uint16_t id, TVXStringUTF8& out) {
-    uint8_t buffer[256];
-    uint16_t length = 0;
-    if (GetSfntName(font, false, id, 1, 0, -1, 255, buffer, length) == 0) {
-        const std::string bytes(reinterpret_cast<const char*>(buffer), std::min<uint16_t>(length, 255));
-        TVXStringUTF8 text(bytes);
-        if (text.Length() != 0) {
-            out = text;
-            return true;
-        }
+  uint8_t buffer[256];
+  uint16_t length = 0;
+  if (GetSfntName(font, false, id, 1, 0, -1, 255, buffer, length) == 0) {
+    const std::string bytes(reinterpret_cast<const char*>(buffer), std::min<uint16_t>(length, 255));
+    TVXStringUTF8 text(bytes);
+    if (text.Length() != 0) {
+      out = text;
+      return true;
     }
-    std::vector<uint8_t> wide(1024);
-    if (GetSfntName(font, false, id, 3, -1, -1, static_cast<uint16_t>(wide.size()), wide.data(), length) == 0) {
-        const uint16_t used = std::min<uint16_t>(length, static_cast<uint16_t>(wide.size())) & ~1u;
-        std::wstring text;
-        for (uint16_t i = 0; i < used; i += 2) {
-            const uint32_t unit = uint32_t(wide[i]) << 8 | wide[i + 1];
-            if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < used) {
-                const uint32_t low = uint32_t(wide[i + 2]) << 8 | wide[i + 3];
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-                    i += 2;
-                    continue;
-                }
-            }
-            if (unit >= 0xD800 && unit <= 0xDFFF) continue;  // a lone surrogate is dropped
-            text.push_back(static_cast<wchar_t>(unit));
+  }
+  std::vector<uint8_t> wide(1024);
+  if (GetSfntName(font, false, id, 3, -1, -1, static_cast<uint16_t>(wide.size()), wide.data(),
+                  length) == 0) {
+    const uint16_t used = std::min<uint16_t>(length, static_cast<uint16_t>(wide.size())) & ~1u;
+    std::wstring text;
+    for (uint16_t i = 0; i < used; i += 2) {
+      const uint32_t unit = uint32_t(wide[i]) << 8 | wide[i + 1];
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < used) {
+        const uint32_t low = uint32_t(wide[i + 2]) << 8 | wide[i + 3];
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+          i += 2;
+          continue;
         }
-        TVXStringUTF8 u(text);
-        if (u.Length() != 0) {
-            out = u;
-            return true;
-        }
+      }
+      if (unit >= 0xD800 && unit <= 0xDFFF) continue;  // a lone surrogate is dropped
+      text.push_back(static_cast<wchar_t>(unit));
     }
-    return false;
+    TVXStringUTF8 u(text);
+    if (u.Length() != 0) {
+      out = u;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The QuickDraw style of the face: the font header's style bits, else the
 // platform's bold and italic flags.
 uint8_t QuickDrawStyle(const TVXSfntFont* font, int32_t face) {
-    uint8_t header[12];
-    if (font != nullptr && font->read && font->read(font->base, 12, header)) {
-        const uint16_t count = static_cast<uint16_t>(header[4] << 8 | header[5]);
-        std::vector<uint8_t> directory(uint32_t(count) * 16);
-        std::vector<uint8_t> head;
-        if (count != 0 && font->read(font->base + 12, uint32_t(count) * 16, directory.data()) &&
-            ReadSfntTable(*font, count, directory.data(), static_cast<uint32_t>(directory.size()), kHeadTag,
-                          head) &&
-            head.size() >= 46)
-            return static_cast<uint8_t>(head[45] & 0x7F);  // the low byte of macStyle
-    }
-    bool bold = false, italic = false;
-    bw::platform::GetFontStyleFlags(face, bold, italic);
-    return static_cast<uint8_t>((bold ? 1 : 0) | (italic ? 2 : 0));
+  uint8_t header[12];
+  if (font != nullptr && font->read && font->read(font->base, 12, header)) {
+    const uint16_t count = static_cast<uint16_t>(header[4] << 8 | header[5]);
+    std::vector<uint8_t> directory(uint32_t(count) * 16);
+    std::vector<uint8_t> head;
+    if (count != 0 && font->read(font->base + 12, uint32_t(count) * 16, directory.data()) &&
+        ReadSfntTable(*font, count, directory.data(), static_cast<uint32_t>(directory.size()),
+                      kHeadTag, head) &&
+        head.size() >= 46)
+      return static_cast<uint8_t>(head[45] & 0x7F);  // the low byte of macStyle
+  }
+  bool bold = false, italic = false;
+  bw::platform::GetFontStyleFlags(face, bold, italic);
+  return static_cast<uint8_t>((bold ? 1 : 0) | (italic ? 2 : 0));
 }
 
 int8_t OutlineKindOf(const std::string& format) {
-    if (format == "CFF") return 1;
-    if (format == "TrueType") return 0;
-    return -1;
+  if (format == "CFF") return 1;
+  if (format == "TrueType") return 0;
+  return -1;
 }
 
 bool HasUsableFamilyName(const TVXStringUTF8& family) {
-    if (family.Length() == 0) return false;
-    const char16_t first = family.CharAt(0);
-    return first != u'.' && first != u'%';
+  if (family.Length() == 0) return false;
+  const char16_t first = family.CharAt(0);
+  return first != u'.' && first != u'%';
 }
 
 void EnumerateFaces(TFontList& list) {
-    const int16_t systemFamily = bw::platform::SystemFontFamily();
-    const int16_t applicationFamily = bw::platform::ApplicationFontFamily();
-    for (const bw::platform::InstalledFontFace& face : bw::platform::ListInstalledFontFaces()) {
-        TVXFont* font = new (std::nothrow) TVXFont;
-        if (font == nullptr) continue;
-        TVXStringUTF8 family;
-        family.SetUTF8(face.family.c_str());
-        font->SetFullName(family);
-        font->SetFamilyName(family);
+  const int16_t systemFamily = bw::platform::SystemFontFamily();
+  const int16_t applicationFamily = bw::platform::ApplicationFontFamily();
+  for (const bw::platform::InstalledFontFace& face : bw::platform::ListInstalledFontFaces()) {
+    TVXFont* font = new (std::nothrow) TVXFont;
+    if (font == nullptr) continue;
+    TVXStringUTF8 family;
+    family.SetUTF8(face.family.c_str());
+    font->SetFullName(family);
+    font->SetFamilyName(family);
 
-        TVXSfntFont sfnt;
-        sfnt.read = [id = face.faceId](uint32_t offset, uint32_t length, uint8_t* out) {
-            return bw::platform::ReadFontFileBytes(id, offset, length, out);
-        };
-        const bool isSfnt = LocateFaceDirectory(sfnt, face.index);
-        TVXStringUTF8 text;
-        bool named = false;
-        if (isSfnt) {
-            if (ReadName(sfnt, 4, text)) {
-                font->SetFullName(text);
-                named = true;
-            }
-            if (ReadName(sfnt, 1, text)) {
-                font->SetFamilyName(text);
-                named = true;
-            }
-            if (ReadName(sfnt, 2, text)) font->SetStyleName(text);
-            if (ReadName(sfnt, 6, text)) font->SetPostScriptName(text);
-        }
-        if (!named) {
-            std::string ftFamily, ftStyle;
-            if (bw::platform::GetFontFaceNames(face.faceId, ftFamily, ftStyle) && !ftStyle.empty()) {
-                TVXStringUTF8 style;
-                style.SetUTF8(ftStyle.c_str());
-                font->SetStyleName(style);
-            }
-        }
-
-        font->SetFamilyID(bw::platform::FontFamilyNumber(face.family));
-        font->SetStyleFlags(MapStyleBits(QuickDrawStyle(isSfnt ? &sfnt : nullptr, face.faceId)));
-        font->SetPlatformFace(face.faceId);
-        BuildStyleName(*font);
-        if (font->GetStyleFlags() == 0 && !(font->FullName() == font->FamilyName()) &&
-            !(font->StyleName() == TVXStringUTF8("Regular")))
-            font->SetStyleFlags(kFontNamedFace);
-
-        if (!HasUsableFamilyName(font->FamilyName())) {
-            font->Release();
-            continue;
-        }
-        font->SetSource(kFontSourceEnumerated);
-        font->SetOutlineKind(OutlineKindOf(face.format.empty() ? bw::platform::GetFontFormat(face.faceId)
-                                                               : face.format));
-        const bool inserted = list.AddFont(font);
-        if (inserted && !list.HasDefaultFont() &&
-            (font->GetFamilyID() == systemFamily || font->GetFamilyID() == applicationFamily))
-            list.SetDefaultFont(font);
-        font->Release();
+    TVXSfntFont sfnt;
+    sfnt.read = [id = face.faceId](uint32_t offset, uint32_t length, uint8_t* out) {
+      return bw::platform::ReadFontFileBytes(id, offset, length, out);
+    };
+    const bool isSfnt = LocateFaceDirectory(sfnt, face.index);
+    TVXStringUTF8 text;
+    bool named = false;
+    if (isSfnt) {
+      if (ReadName(sfnt, 4, text)) {
+        font->SetFullName(text);
+        named = true;
+      }
+      if (ReadName(sfnt, 1, text)) {
+        font->SetFamilyName(text);
+        named = true;
+      }
+      if (ReadName(sfnt, 2, text)) font->SetStyleName(text);
+      if (ReadName(sfnt, 6, text)) font->SetPostScriptName(text);
     }
+    if (!named) {
+      std::string ftFamily, ftStyle;
+      if (bw::platform::GetFontFaceNames(face.faceId, ftFamily, ftStyle) && !ftStyle.empty()) {
+        TVXStringUTF8 style;
+        style.SetUTF8(ftStyle.c_str());
+        font->SetStyleName(style);
+      }
+    }
+
+    font->SetFamilyID(bw::platform::FontFamilyNumber(face.family));
+    font->SetStyleFlags(MapStyleBits(QuickDrawStyle(isSfnt ? &sfnt : nullptr, face.faceId)));
+    font->SetPlatformFace(face.faceId);
+    BuildStyleName(*font);
+    if (font->GetStyleFlags() == 0 && !(font->FullName() == font->FamilyName()) &&
+        !(font->StyleName() == TVXStringUTF8("Regular")))
+      font->SetStyleFlags(kFontNamedFace);
+
+    if (!HasUsableFamilyName(font->FamilyName())) {
+      font->Release();
+      continue;
+    }
+    font->SetSource(kFontSourceEnumerated);
+    font->SetOutlineKind(OutlineKindOf(
+        face.format.empty() ? bw::platform::GetFontFormat(face.faceId) : face.format));
+    const bool inserted = list.AddFont(font);
+    if (inserted && !list.HasDefaultFont() &&
+        (font->GetFamilyID() == systemFamily || font->GetFamilyID() == applicationFamily))
+      list.SetDefaultFont(font);
+    font->Release();
+  }
 }
 
 void ChooseDefaultFont(TFontList& list) {
-    if (list.HasDefaultFont()) return;
-    TVXFontHolder found;
-    for (int32_t i = 1;; ++i) {
-        TVXString255 name;
-        if (GetIndexedStringInChain(name, kDefaultFontList, i) != kVXNoErr || name.ByteLength() == 0) break;
-        if (list.FindFontByName(TVXStringUTF8(name), found) > 0) {
-            list.SetDefaultFont(found.get());
-            return;
-        }
+  if (list.HasDefaultFont()) return;
+  TVXFontHolder found;
+  for (int32_t i = 1;; ++i) {
+    TVXString255 name;
+    if (GetIndexedStringInChain(name, kDefaultFontList, i) != kVXNoErr || name.ByteLength() == 0)
+      break;
+    if (list.FindFontByName(TVXStringUTF8(name), found) > 0) {
+      list.SetDefaultFont(found.get());
+      return;
     }
-    if (list.FindFontByName(GetSystemFontName(), found) > 0) {
-        list.SetDefaultFont(found.get());
-        return;
-    }
-    list.GetFontAt(0, found);
-    if (found) list.SetDefaultFont(found.get());
+  }
+  if (list.FindFontByName(GetSystemFontName(), found) > 0) {
+    list.SetDefaultFont(found.get());
+    return;
+  }
+  list.GetFontAt(0, found);
+  if (found) list.SetDefaultFont(found.get());
 }
 
 }  // namespace
 
 IVXFontList* GetFontList() {
-    FontGlobals& g = Globals();
-    if (g.list != nullptr) return g.list;
-    TFontList* list = new (std::nothrow) TFontList;
-    if (list == nullptr) return nullptr;
-    g.list = list;  // stored first: building asks the list for the system font
-    EnumerateFaces(*list);
-    ChooseDefaultFont(*list);
-    return list;
+  FontGlobals& g = Globals();
+  if (g.list != nullptr) return g.list;
+  TFontList* list = new (std::nothrow) TFontList;
+  if (list == nullptr) return nullptr;
+  g.list = list;  // stored first: building asks the list for the system font
+  EnumerateFaces(*list);
+  ChooseDefaultFont(*list);
+  return list;
 }
 
 void DisposeFontList() {
-    FontGlobals& g = Globals();
-    TFontList* list = g.list;
-    g.list = nullptr;
-    if (list != nullptr) list->Release();
+  FontGlobals& g = Globals();
+  TFontList* list = g.list;
+  g.list = nullptr;
+  if (list != nullptr) list->Release();
 }
 
 const TVXStringUTF8& GetSystemFontName() {
-    FontGlobals& g = Globals();
-    if (g.systemNameKnown) return g.systemName;
-    g.systemNameKnown = true;
-    const int16_t family = bw::platform::SystemFontFamily();
-    bool found = false;
-    if (IVXFontList* list = GetFontList()) {
-        TVXFontHolder font;
-        list->FindFontByFamilyID(family, font);
-        TVXFont* entry = dynamic_cast<TVXFont*>(font.get());
-        if (entry != nullptr && entry->GetFamilyID() == family && family != 0) {
-            g.systemName = entry->FullName();
-            found = true;
-        }
+  FontGlobals& g = Globals();
+  if (g.systemNameKnown) return g.systemName;
+  g.systemNameKnown = true;
+  const int16_t family = bw::platform::SystemFontFamily();
+  bool found = false;
+  if (IVXFontList* list = GetFontList()) {
+    TVXFontHolder font;
+    list->FindFontByFamilyID(family, font);
+    TVXFont* entry = dynamic_cast<TVXFont*>(font.get());
+    if (entry != nullptr && entry->GetFamilyID() == family && family != 0) {
+      g.systemName = entry->FullName();
+      found = true;
     }
-    if (!found) g.systemName.SetUTF8(bw::platform::FontFamilyName(0).c_str());
-    return g.systemName;
+  }
+  if (!found) g.systemName.SetUTF8(bw::platform::FontFamilyName(0).c_str());
+  return g.systemName;
 }
 
 float GetKern(TVXFont& font, int16_t first, int16_t second) {
-    TVXKerning* kerning = font.Kerning();
-    if (kerning == nullptr) return 0.0f;
-    return font.GetSize() * kerning->GetKernValue(first, second);
+  TVXKerning* kerning = font.Kerning();
+  if (kerning == nullptr) return 0.0f;
+  return font.GetSize() * kerning->GetKernValue(first, second);
 }
 
 VXStatus GetScaledFontInfo(TVXFont& font, int32_t& ascent, int32_t& descent, int32_t& leading) {
-    int32_t widMax = 0;
-    if (font.GetUseIntegerMetrics() != 0) return font.GetFontInfo(ascent, descent, widMax, leading);
-    const float size = font.GetSize();
-    font.SetSize(1000.0f);
-    int32_t a = 0, d = 0, l = 0;
-    const VXStatus status = font.GetFontInfo(a, d, widMax, l);
-    font.SetSize(size);
-    const float scale = size / 1000.0f;
-    ascent = static_cast<int32_t>(static_cast<float>(a) * scale + 0.5f);
-    descent = static_cast<int32_t>(static_cast<float>(d) * scale + 0.5f);
-    leading = static_cast<int32_t>(static_cast<float>(l) * scale + 0.5f);
-    return status;
+  int32_t widMax = 0;
+  if (font.GetUseIntegerMetrics() != 0) return font.GetFontInfo(ascent, descent, widMax, leading);
+  const float size = font.GetSize();
+  font.SetSize(1000.0f);
+  int32_t a = 0, d = 0, l = 0;
+  const VXStatus status = font.GetFontInfo(a, d, widMax, l);
+  font.SetSize(size);
+  const float scale = size / 1000.0f;
+  ascent = static_cast<int32_t>(static_cast<float>(a) * scale + 0.5f);
+  descent = static_cast<int32_t>(static_cast<float>(d) * scale + 0.5f);
+  leading = static_cast<int32_t>(static_cast<float>(l) * scale + 0.5f);
+  return status;
 }
 
 bool OpenTypeManagerOutlines() {
-    for (int16_t version = 10; version >= 5; --version)
-        if (InitTypeManagerOutlines(version)) return true;
-    return false;
+  for (int16_t version = 10; version >= 5; --version)
+    if (InitTypeManagerOutlines(version)) return true;
+  return false;
 }
 
 bool GetStyleMappedName(const uint8_t* list, uint32_t size, int16_t styleIndex, TVXString& out) {
-    if (list == nullptr || size < 2 || styleIndex < 1) return false;
-    const uint16_t count = static_cast<uint16_t>(list[0] << 8 | list[1]);
-    // Offsets of the strings 1 ... count.
-    std::vector<uint32_t> offsets;
-    uint32_t at = 2;
-    for (uint16_t i = 0; i < count; ++i) {
-        if (at >= size || list[at] > size - at - 1) return false;
-        offsets.push_back(at);
-        at += 1u + list[at];
-    }
-    auto stringAt = [&](uint32_t index, const uint8_t*& text, uint8_t& length) {
-        if (index < 1 || index > offsets.size()) return false;
-        length = list[offsets[index - 1]];
-        text = list + offsets[index - 1] + 1;
-        return true;
-    };
-    const uint8_t* base = nullptr;
-    uint8_t baseLength = 0;
-    if (!stringAt(1, base, baseLength)) return false;
-    std::string name(reinterpret_cast<const char*>(base), baseLength);
-    if (styleIndex > 1) {
-        const uint8_t* suffixes = nullptr;
-        uint8_t suffixCount = 0;
-        if (!stringAt(static_cast<uint32_t>(styleIndex), suffixes, suffixCount)) return false;
-        for (uint8_t i = 0; i < suffixCount; ++i) {
-            const uint8_t* suffix = nullptr;
-            uint8_t suffixLength = 0;
-            if (!stringAt(suffixes[i], suffix, suffixLength)) return false;
-            name.append(reinterpret_cast<const char*>(suffix), suffixLength);
-        }
-    }
-    out.Assign(name.data(), static_cast<uint32_t>(name.size()));
+  if (list == nullptr || size < 2 || styleIndex < 1) return false;
+  const uint16_t count = static_cast<uint16_t>(list[0] << 8 | list[1]);
+  // Offsets of the strings 1 ... count.
+  std::vector<uint32_t> offsets;
+  uint32_t at = 2;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (at >= size || list[at] > size - at - 1) return false;
+    offsets.push_back(at);
+    at += 1u + list[at];
+  }
+  auto stringAt = [&](uint32_t index, const uint8_t*& text, uint8_t& length) {
+    if (index < 1 || index > offsets.size()) return false;
+    length = list[offsets[index - 1]];
+    text = list + offsets[index - 1] + 1;
     return true;
+  };
+  const uint8_t* base = nullptr;
+  uint8_t baseLength = 0;
+  if (!stringAt(1, base, baseLength)) return false;
+  std::string name(reinterpret_cast<const char*>(base), baseLength);
+  if (styleIndex > 1) {
+    const uint8_t* suffixes = nullptr;
+    uint8_t suffixCount = 0;
+    if (!stringAt(static_cast<uint32_t>(styleIndex), suffixes, suffixCount)) return false;
+    for (uint8_t i = 0; i < suffixCount; ++i) {
+      const uint8_t* suffix = nullptr;
+      uint8_t suffixLength = 0;
+      if (!stringAt(suffixes[i], suffix, suffixLength)) return false;
+      name.append(reinterpret_cast<const char*>(suffix), suffixLength);
+    }
+  }
+  out.Assign(name.data(), static_cast<uint32_t>(name.size()));
+  return true;
 }
 
 // --- Glyph outlines and the path-event forwarders --------------------------------------
 
-void SetGlyphOutlineExtractor(GlyphOutlineExtractor extractor) { Globals().extractor = extractor; }
+void SetGlyphOutlineExtractor(GlyphOutlineExtractor extractor) {
+  Globals().extractor = extractor;
+}
 
 namespace {
 
 struct ForwarderState {
-    const TVXGlyphCallbacks* targets = nullptr;
-    bool movePending = false;
-    TVXFloatPoint current{0, 0};
-    TVXFloatPoint start{0, 0};
+  const TVXGlyphCallbacks* targets = nullptr;
+  bool movePending = false;
+  TVXFloatPoint current{0, 0};
+  TVXFloatPoint start{0, 0};
 };
 
 ForwarderState& Forwarders() {
-    static ForwarderState state;
-    return state;
+  static ForwarderState state;
+  return state;
 }
 
-TVXFloatPoint Flip(const TVXFloatPoint& p) { return TVXFloatPoint{p.x, -p.y}; }
+TVXFloatPoint Flip(const TVXFloatPoint& p) {
+  return TVXFloatPoint{p.x, -p.y};
+}
 
 void EmitMove(const TVXFloatPoint& p, int32_t flag, void* context) {
-    const TVXGlyphCallbacks* t = Forwarders().targets;
-    if (t != nullptr && t->moveTo != nullptr) t->moveTo(Flip(p), flag, context);
+  const TVXGlyphCallbacks* t = Forwarders().targets;
+  if (t != nullptr && t->moveTo != nullptr) t->moveTo(Flip(p), flag, context);
 }
 
 void EmitLine(const TVXFloatPoint& p, void* context) {
-    const TVXGlyphCallbacks* t = Forwarders().targets;
-    if (t != nullptr && t->lineTo != nullptr) t->lineTo(Flip(p), context);
+  const TVXGlyphCallbacks* t = Forwarders().targets;
+  if (t != nullptr && t->lineTo != nullptr) t->lineTo(Flip(p), context);
 }
 
 void EmitClose(void* context) {
-    const TVXGlyphCallbacks* t = Forwarders().targets;
-    if (t != nullptr && t->close != nullptr) t->close(context);
+  const TVXGlyphCallbacks* t = Forwarders().targets;
+  if (t != nullptr && t->close != nullptr) t->close(context);
 }
 
 void IssuePendingMove(const TVXFloatPoint& start, void* context) {
-    ForwarderState& s = Forwarders();
-    if (!s.movePending) return;
-    s.movePending = false;
-    EmitMove(start, 0, context);
+  ForwarderState& s = Forwarders();
+  if (!s.movePending) return;
+  s.movePending = false;
+  EmitMove(start, 0, context);
 }
 
 }  // namespace
 
-void SetGlyphPathTargets(const TVXGlyphCallbacks* callbacks) { Forwarders() = ForwarderState{callbacks}; }
+void SetGlyphPathTargets(const TVXGlyphCallbacks* callbacks) {
+  Forwarders() = ForwarderState{callbacks};
+}
 
 int32_t QuadraticPathNewPath(void*) {
-    Forwarders().movePending = true;
-    return 0;
+  Forwarders().movePending = true;
+  return 0;
 }
 
 int32_t QuadraticPathLine(const TVXFloatPoint& start, const TVXFloatPoint& end, void* context) {
-    IssuePendingMove(start, context);
-    EmitLine(end, context);
-    return 0;
+  IssuePendingMove(start, context);
+  EmitLine(end, context);
+  return 0;
 }
 
-int32_t QuadraticPathCurve(const TVXFloatPoint& start, const TVXFloatPoint& control, const TVXFloatPoint& end,
-                           void* context) {
-    IssuePendingMove(start, context);
-    const TVXGlyphCallbacks* t = Forwarders().targets;
-    if (t != nullptr && t->quadTo != nullptr) t->quadTo(Flip(control), Flip(end), context);
-    return 0;
+int32_t QuadraticPathCurve(const TVXFloatPoint& start, const TVXFloatPoint& control,
+                           const TVXFloatPoint& end, void* context) {
+  IssuePendingMove(start, context);
+  const TVXGlyphCallbacks* t = Forwarders().targets;
+  if (t != nullptr && t->quadTo != nullptr) t->quadTo(Flip(control), Flip(end), context);
+  return 0;
 }
 
 int32_t QuadraticPathClose(void* context) {
-    EmitClose(context);
-    return 0;
+  EmitClose(context);
+  return 0;
 }
 
 int32_t CubicPathMoveTo(const TVXFloatPoint& point, void* context) {
-    ForwarderState& s = Forwarders();
-    s.start = point;
-    s.current = point;
-    EmitMove(point, 1, context);
-    return 0;
+  ForwarderState& s = Forwarders();
+  s.start = point;
+  s.current = point;
+  EmitMove(point, 1, context);
+  return 0;
 }
 
 int32_t CubicPathLineTo(const TVXFloatPoint& point, void* context) {
-    Forwarders().current = point;
-    EmitLine(point, context);
-    return 0;
+  Forwarders().current = point;
+  EmitLine(point, context);
+  return 0;
 }
 
 int32_t CubicPathCurveTo(const TVXFloatPoint& c1, const TVXFloatPoint& c2, const TVXFloatPoint& end,
                          void* context) {
-    ForwarderState& s = Forwarders();
-    const TVXGlyphCallbacks* t = s.targets;
-    if (t != nullptr && t->cubicTo != nullptr) t->cubicTo(Flip(c1), Flip(c2), Flip(end), context);
-    s.current = end;
-    return 0;
+  ForwarderState& s = Forwarders();
+  const TVXGlyphCallbacks* t = s.targets;
+  if (t != nullptr && t->cubicTo != nullptr) t->cubicTo(Flip(c1), Flip(c2), Flip(end), context);
+  s.current = end;
+  return 0;
 }
 
 int32_t CubicPathClose(void* context) {
-    ForwarderState& s = Forwarders();
-    const bool unknown = std::isnan(s.current.x) || std::isnan(s.current.y) || std::isnan(s.start.x) ||
-                         std::isnan(s.start.y);
-    if (unknown || s.current.x != s.start.x || s.current.y != s.start.y) {
-        EmitLine(s.start, context);
-        s.current = s.start;
-    }
-    EmitClose(context);
-    return 0;
+  ForwarderState& s = Forwarders();
+  const bool unknown = std::isnan(s.current.x) || std::isnan(s.current.y) ||
+                       std::isnan(s.start.x) || std::isnan(s.start.y);
+  if (unknown || s.current.x != s.start.x || s.current.y != s.start.y) {
+    EmitLine(s.start, context);
+    s.current = s.start;
+  }
+  EmitClose(context);
+  return 0;
 }
 
 void ResetFontListForTests() {
-    DisposeFontList();
-    FontGlobals& g = Globals();
-    g.systemNameKnown = false;
-    g.systemName.Clear();
-    SetGlyphPathTargets(nullptr);
+  DisposeFontList();
+  FontGlobals& g = Globals();
+  g.systemNameKnown = false;
+  g.systemName.Clear();
+  SetGlyphPathTargets(nullptr);
 }

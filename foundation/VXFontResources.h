@@ -30,17 +30,17 @@
 // the face's offset table inside a font collection); table offsets count from
 // the start of the data.
 struct TVXSfntFont {
-    const uint8_t* data = nullptr;
-    uint32_t size = 0;
-    std::function<bool(uint32_t offset, uint32_t length, uint8_t* out)> read;
-    uint32_t base = 0;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  std::function<bool(uint32_t offset, uint32_t length, uint8_t* out)> read;
+  uint32_t base = 0;
 };
 
 // One directory entry.
 struct TVXSfntTableEntry {
-    int32_t offset = -1;
-    int32_t length = -1;
-    int32_t checksum = -1;
+  int32_t offset = -1;
+  int32_t length = -1;
+  int32_t checksum = -1;
 };
 
 // The first directory entry with `tag` of a loaded font; offset, length and
@@ -57,9 +57,9 @@ bool ReadSfntTable(const TVXSfntFont& font, uint16_t tableCount, const uint8_t* 
 
 // Results of the 'sfnt' readers.
 enum : int16_t {
-    kSfntNoNameTable = -1,
-    kSfntNoMatchingName = -2,
-    kSfntReadFailed = -3,
+  kSfntNoNameTable = -1,
+  kSfntNoMatchingName = -2,
+  kSfntReadFailed = -3,
 };
 
 // The first name record with `nameID` whose platform, encoding and language
@@ -79,25 +79,25 @@ bool HasSfntCmap(const TVXSfntFont& font, bool loaded, int32_t platformID, int32
 // A glyph outline: coordinates are 16.16 fractions of the em, y growing
 // downwards.
 struct TVXGlyphOutline {
-    int32_t contourCount = 0;
-    int32_t pointCount = 0;
-    int32_t leftSideBearing = 0;  // font units
-    int32_t reserved[3] = {0, 0, 0};
-    int32_t advanceWidth = 0;     // 16.16 fraction of the em
-    int32_t zero = 0;
-    std::vector<uint16_t> contourEnds;  // index of each contour's last point
-    std::vector<uint8_t> onCurve;       // 1 on the curve
-    std::vector<int32_t> x;
-    std::vector<int32_t> y;
+  int32_t contourCount = 0;
+  int32_t pointCount = 0;
+  int32_t leftSideBearing = 0;  // font units
+  int32_t reserved[3] = {0, 0, 0};
+  int32_t advanceWidth = 0;  // 16.16 fraction of the em
+  int32_t zero = 0;
+  std::vector<uint16_t> contourEnds;  // index of each contour's last point
+  std::vector<uint8_t> onCurve;       // 1 on the curve
+  std::vector<int32_t> x;
+  std::vector<int32_t> y;
 };
 
 // Results of GetSfntGlyphOutline besides 0.
 enum : int16_t {
-    kGlyphMissingTable = -1,    // 'head', 'hhea', 'hmtx', 'loca' or 'glyf' missing
-    kGlyphNoMemory = -3,
-    kGlyphUnsupportedCmap = -4, // a 'cmap' subtable format other than 0, 2 and 6
-    kGlyphNoCmap = -5,          // no 'cmap' subtable for platform 1 and the script
-    kGlyphBadData = -6,         // a lead byte alone, a missing component, data outside its table
+  kGlyphMissingTable = -1,  // 'head', 'hhea', 'hmtx', 'loca' or 'glyf' missing
+  kGlyphNoMemory = -3,
+  kGlyphUnsupportedCmap = -4,  // a 'cmap' subtable format other than 0, 2 and 6
+  kGlyphNoCmap = -5,           // no 'cmap' subtable for platform 1 and the script
+  kGlyphBadData = -6,          // a lead byte alone, a missing component, data outside its table
 };
 
 // The outline of `charCode` mapped through the Macintosh 'cmap' subtable of
@@ -126,8 +126,8 @@ int32_t FixRatio(int16_t numerator, int16_t denominator);
 
 // Driver results when it is not open.
 enum : int16_t {
-    kTypeManagerVersionTooOld = -5,
-    kTypeManagerNotOpen = -6,
+  kTypeManagerVersionTooOld = -5,
+  kTypeManagerNotOpen = -6,
 };
 
 // Never opens here: false, and `error` (when given) receives -1 (no such
@@ -145,11 +145,11 @@ int16_t CallTypeManager(int32_t slot, int32_t secondArgument = 0, int16_t* outAr
 // Path elements written by the driver's outline callbacks into a handle, in
 // memory order: a 16-bit opcode, 2 unset bytes, then 16.16 coordinates.
 enum : uint16_t {
-    kPathMoveTo = 0x6D74,   // x, y: 12 bytes
-    kPathLineTo = 0x6C74,   // x, y: 12 bytes
-    kPathCurveTo = 0x6374,  // three points: 28 bytes
-    kPathClose = 0x6370,    // 2 bytes
-    kPathEnd = 0x6570,      // 2 bytes, once after the whole outline
+  kPathMoveTo = 0x6D74,   // x, y: 12 bytes
+  kPathLineTo = 0x6C74,   // x, y: 12 bytes
+  kPathCurveTo = 0x6374,  // three points: 28 bytes
+  kPathClose = 0x6370,    // 2 bytes
+  kPathEnd = 0x6570,      // 2 bytes, once after the whole outline
 };
 bool AppendPathMoveTo(bw::platform::Handle path, int32_t x, int32_t y);
 bool AppendPathLineTo(bw::platform::Handle path, int32_t x, int32_t y);

@@ -25,7 +25,8 @@ bool OnMainThread() {
   return isMain;
 }
 }  // namespace
-#define VX_ASSERT_MAIN_THREAD() assert(OnMainThread() && "VXMemMgr is used from the main thread only")
+#define VX_ASSERT_MAIN_THREAD() \
+  assert(OnMainThread() && "VXMemMgr is used from the main thread only")
 #else
 #define VX_ASSERT_MAIN_THREAD() ((void)0)
 #endif
@@ -60,8 +61,16 @@ constexpr uint32_t kChunkSize = VXMemMgr::kChunkSize;
 constexpr int kClassCount = VXMemMgr::kClassCount;
 
 enum ChunkField : uint32_t {
-  kNext = 0, kPrev = 4, kFirstFree = 8, kZero = 10, kSize = 12, kInUse = 16,
-  kClass = 20, kDataSize = 22, kFirstSub = 24, kLimit = 28,
+  kNext = 0,
+  kPrev = 4,
+  kFirstFree = 8,
+  kZero = 10,
+  kSize = 12,
+  kInUse = 16,
+  kClass = 20,
+  kDataSize = 22,
+  kFirstSub = 24,
+  kLimit = 28,
 };
 
 template <class T>
@@ -75,8 +84,12 @@ void Store(uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-uint8_t Tag(const uint8_t* header) { return header[0]; }
-int16_t Link(const uint8_t* header) { return Load<int16_t>(header + 2); }
+uint8_t Tag(const uint8_t* header) {
+  return header[0];
+}
+int16_t Link(const uint8_t* header) {
+  return Load<int16_t>(header + 2);
+}
 void SetHeader(uint8_t* header, uint8_t tag, uint8_t cls, int16_t link) {
   header[0] = tag;
   header[1] = cls;
@@ -92,10 +105,10 @@ struct PoolTable {
   int16_t nextClass;              // next index AddSizeClass hands out
 };
 
-constexpr int16_t kBuiltInSizes[40] = {
-    0,    4,    8,    12,   16,   20,   24,   28,   32,   0,    0,    0,    40,   48,
-    56,   64,   80,   96,   112,  128,  160,  192,  224,  256,  320,  384,  448,  512,
-    640,  768,  896,  1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096};
+constexpr int16_t kBuiltInSizes[40] = {0,   4,    8,    12,   16,   20,   24,   28,   32,   0,
+                                       0,   0,    40,   48,   56,   64,   80,   96,   112,  128,
+                                       160, 192,  224,  256,  320,  384,  448,  512,  640,  768,
+                                       896, 1024, 1280, 1536, 1792, 2048, 2560, 3072, 3584, 4096};
 
 // Addresses of system allocations that were given back, so that a second
 // release of one is told apart from a foreign address without reading it.
@@ -145,7 +158,9 @@ ManagerState& M() {
   return state;
 }
 
-void Record(VXStatus status) { M().lastError = status; }
+void Record(VXStatus status) {
+  M().lastError = status;
+}
 
 // ----- Released-memory log --------------------------------------------------
 
@@ -270,14 +285,30 @@ bool EnsureTable() {
   return true;
 }
 
-uint8_t* Chunk(uint32_t index) { return M().chunks[index]; }
-uint32_t Next(uint8_t* c) { return Load<uint32_t>(c + kNext); }
-uint32_t Prev(uint8_t* c) { return Load<uint32_t>(c + kPrev); }
-uint16_t FirstFree(uint8_t* c) { return Load<uint16_t>(c + kFirstFree); }
-uint32_t InUse(uint8_t* c) { return Load<uint32_t>(c + kInUse); }
-int16_t ClassOf(uint8_t* c) { return Load<int16_t>(c + kClass); }
-uint32_t DataSize(uint8_t* c) { return Load<uint16_t>(c + kDataSize); }
-uint32_t LimitOf(uint8_t* c) { return Load<uint32_t>(c + kLimit); }
+uint8_t* Chunk(uint32_t index) {
+  return M().chunks[index];
+}
+uint32_t Next(uint8_t* c) {
+  return Load<uint32_t>(c + kNext);
+}
+uint32_t Prev(uint8_t* c) {
+  return Load<uint32_t>(c + kPrev);
+}
+uint16_t FirstFree(uint8_t* c) {
+  return Load<uint16_t>(c + kFirstFree);
+}
+uint32_t InUse(uint8_t* c) {
+  return Load<uint32_t>(c + kInUse);
+}
+int16_t ClassOf(uint8_t* c) {
+  return Load<int16_t>(c + kClass);
+}
+uint32_t DataSize(uint8_t* c) {
+  return Load<uint16_t>(c + kDataSize);
+}
+uint32_t LimitOf(uint8_t* c) {
+  return Load<uint32_t>(c + kLimit);
+}
 
 // Whether `offset` from the chunk start is where a sub-block header lies.
 bool IsSubBlockOffset(uint8_t* c, uint32_t offset) {
@@ -395,8 +426,8 @@ enum class BlockKind { PoolInUse, SystemInUse, Released, Foreign };
 struct BlockInfo {
   BlockKind kind = BlockKind::Foreign;
   uint8_t* header = nullptr;
-  uint32_t chunkIndex = 0;     // pool blocks
-  uint32_t systemBytes = 0;    // system blocks: allocation size, header included
+  uint32_t chunkIndex = 0;   // pool blocks
+  uint32_t systemBytes = 0;  // system blocks: allocation size, header included
 };
 
 uint32_t ChunkContaining(uintptr_t address) {
@@ -488,8 +519,9 @@ void* VXMemMgr::NewPtr(uint32_t size) {
   }
   if (size == 0) return nullptr;
   if (size > kLargestPoolBlock) {
-    uint8_t* p = size <= uint32_t(INT32_MAX) - kBlockHeaderSize ? SystemAllocate(size + kBlockHeaderSize)
-                                                                : nullptr;
+    uint8_t* p = size <= uint32_t(INT32_MAX) - kBlockHeaderSize
+                     ? SystemAllocate(size + kBlockHeaderSize)
+                     : nullptr;
     if (p == nullptr) {
       Record(kVXErrNoMemory);
       return nullptr;
@@ -571,7 +603,9 @@ uint32_t VXMemMgr::GetBlockSize(const void* block) {
   return 0;
 }
 
-VXStatus VXMemMgr::GetLastError() { return M().lastError; }
+VXStatus VXMemMgr::GetLastError() {
+  return M().lastError;
+}
 
 void* VXMemMgr::NewZeroedPtr(uint32_t count, uint32_t elementSize) {
   uint64_t total = uint64_t(count) * elementSize;
@@ -719,9 +753,13 @@ void VXMemMgr::SuspendAllocationFilter(uint32_t* savedOut) {
   M().filterSuspension = 1;
 }
 
-void VXMemMgr::RestoreAllocationFilter(uint32_t saved) { M().filterSuspension = saved; }
+void VXMemMgr::RestoreAllocationFilter(uint32_t saved) {
+  M().filterSuspension = saved;
+}
 
-void VXMemMgr::SetTemporaryMemoryFallback(bool on) { M().temporaryFallback = on; }
+void VXMemMgr::SetTemporaryMemoryFallback(bool on) {
+  M().temporaryFallback = on;
+}
 
 uint32_t VXMemMgr::ChunkCount(int16_t classIndex) {
   PoolTable* t = M().table;
@@ -792,7 +830,8 @@ int32_t GrowZoneProc(int32_t needed) {
     bp::Size grow = 0;
     if (bp::MaxMem(&grow) >= needed) {
       result = 1;
-    } else if (m.reserve != nullptr && *m.reserve != nullptr && m.reserve != root && m.reserve != moving) {
+    } else if (m.reserve != nullptr && *m.reserve != nullptr && m.reserve != root &&
+               m.reserve != moving) {
       bp::EmptyHandle(m.reserve);
       result = 1;
     }
@@ -958,4 +997,6 @@ void FillByteValue(uint8_t value, void* destination, uint32_t byteCount) {
   if (byteCount != 0) std::memset(destination, value, byteCount);
 }
 
-uint32_t CurrentTickCount() { return bw::platform::TickCount(); }
+uint32_t CurrentTickCount() {
+  return bw::platform::TickCount();
+}

@@ -28,7 +28,7 @@ using VXGrowZoneHook = void (*)(int32_t needed, uint32_t* handled);
 // Where DumpPoolSummary writes its report: the insertions of a foundation text
 // stream.
 class IVXPoolSummaryOut {
-public:
+ public:
   virtual ~IVXPoolSummaryOut() = default;
   virtual void Put(const char* text) = 0;
   virtual void Put(int16_t value) = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class VXMemMgr {
-public:
+ public:
   static constexpr uint32_t kLargestPoolBlock = 4096;
   static constexpr uint32_t kChunkSize = 16384;
   static constexpr int16_t kClassCount = 100;
@@ -116,8 +116,7 @@ void DumpPoolSummary(IVXPoolSummaryOut& out);
 // The same into any stream with insertions of const char*, int16_t, int32_t
 // and float (a foundation text stream, a std::ostream in tests).
 template <class Stream>
-  requires(!std::derived_from<Stream, IVXPoolSummaryOut>)
-void DumpPoolSummary(Stream& stream) {
+requires(!std::derived_from<Stream, IVXPoolSummaryOut>) void DumpPoolSummary(Stream& stream) {
   struct Adapter final : IVXPoolSummaryOut {
     explicit Adapter(Stream& s) : s_(s) {}
     void Put(const char* text) override { s_ << text; }
@@ -131,7 +130,7 @@ void DumpPoolSummary(Stream& stream) {
 
 // Block fill and copy (counts in units named by each routine).
 void FillBytes(uint32_t value, void* destination, uint32_t byteCount);
-void CopyBytes(void* destination, const void* source, uint32_t byteCount);  // no overlap
+void CopyBytes(void* destination, const void* source, uint32_t byteCount);   // no overlap
 void block_move(void* destination, const void* source, uint32_t byteCount);  // may overlap
 void FillLongs(uint32_t value, void* destination, uint32_t longCount);
 void FillPattern(uint32_t pattern, void* destination, uint32_t longCount);

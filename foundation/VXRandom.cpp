@@ -9,4 +9,6 @@ uint32_t VXRandom() {
   return gRandomState;
 }
 
-void VXSetRandomSeed(uint32_t seed) { gRandomState = seed; }
+void VXSetRandomSeed(uint32_t seed) {
+  gRandomState = seed;
+}

@@ -32,7 +32,9 @@ ResourceFileState& State() {
   return state;
 }
 
-OSErr SetError(OSErr e) { return State().lastError = e; }
+OSErr SetError(OSErr e) {
+  return State().lastError = e;
+}
 
 std::string ForkPath(const TVXStringUTF8& path, bool dataFork) {
   std::string p = path.UTF8CString();
@@ -41,14 +43,20 @@ std::string ForkPath(const TVXStringUTF8& path, bool dataFork) {
 
 OSErr ErrFromStatus(VXStatus st) {
   switch (st) {
-    case kVXNoErr: return 0;
-    case kVXErrNotFound: return -43;
-    case kVXErrBadPosition: return kMapReadErr;
+    case kVXNoErr:
+      return 0;
+    case kVXErrNotFound:
+      return -43;
+    case kVXErrBadPosition:
+      return kMapReadErr;
     case kVXErrNoMemory:
-    case kVXErrMemoryFull: return -108;
+    case kVXErrMemoryFull:
+      return -108;
     case kVXErrPermission:
-    case kVXErrFileLocked: return -54;
-    default: return -36;
+    case kVXErrFileLocked:
+      return -54;
+    default:
+      return -36;
   }
 }
 
@@ -71,9 +79,13 @@ bp::Handle LoadInto(TVXResourceMap* map, uint32_t type, int16_t id, bool* found)
 
 }  // namespace
 
-OSErr ResError() { return State().lastError; }
+OSErr ResError() {
+  return State().lastError;
+}
 
-ResFileRefNum CurResFile() { return State().current; }
+ResFileRefNum CurResFile() {
+  return State().current;
+}
 
 void UseResFile(ResFileRefNum refNum) {
   auto& s = State();
@@ -86,8 +98,12 @@ void UseResFile(ResFileRefNum refNum) {
   SetError(kResFNotFound);
 }
 
-void SetResLoad(bool load) { State().load = load; }
-bool GetResLoad() { return State().load; }
+void SetResLoad(bool load) {
+  State().load = load;
+}
+bool GetResLoad() {
+  return State().load;
+}
 
 ResFileRefNum FindOpenResFile(const TVXStringUTF8& path, bool dataFork) {
   std::string fork = ForkPath(path, dataFork);

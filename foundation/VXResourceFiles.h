@@ -24,10 +24,10 @@
 using ResFileRefNum = int16_t;
 
 // Result codes of this layer.
-inline constexpr OSErr kResNotFound = -192;     // no such resource
-inline constexpr OSErr kResFNotFound = -193;    // no such open resource file
-inline constexpr OSErr kMapReadErr = -199;      // the file's map is damaged
-inline constexpr OSErr kDupFNErr = -48;         // the file exists already
+inline constexpr OSErr kResNotFound = -192;   // no such resource
+inline constexpr OSErr kResFNotFound = -193;  // no such open resource file
+inline constexpr OSErr kMapReadErr = -199;    // the file's map is damaged
+inline constexpr OSErr kDupFNErr = -48;       // the file exists already
 
 // Permissions.
 inline constexpr int8_t kResPermRead = 1;
@@ -52,8 +52,7 @@ ResFileRefNum FindOpenResFile(const TVXStringUTF8& path, bool dataFork);
 // The resource fork of the item `ref` names.
 ResFileRefNum HOpenResFile(const FSRef& ref, int8_t permission);
 // The data fork (`dataFork`) or resource fork of `ref` as a resource file.
-OSErr FSOpenResourceFile(const FSRef& ref, bool dataFork, int8_t permission,
-                         ResFileRefNum* refNum);
+OSErr FSOpenResourceFile(const FSRef& ref, bool dataFork, int8_t permission, ResFileRefNum* refNum);
 // Creates a new file `name` in `folder` holding an empty resource map in the
 // chosen fork. kDupFNErr when the file exists.
 OSErr FSCreateResourceFile(const FSRef& folder, const bw::platform::HFSUniStr255& name,

@@ -12,7 +12,7 @@ namespace bp = bw::platform;
 namespace {
 
 constexpr uint16_t kWacomVendorID = 0x056A;
-constexpr uint32_t kRepairProximity = 0x57655078;  // 'WePx'
+constexpr uint32_t kRepairProximity = 0x57655078;   // 'WePx'
 constexpr uint32_t kDriverEventClass = 0x5761636D;  // 'Wacm'
 constexpr uint32_t kDriverSendEvent = 0x57536E64;   // 'WSnd'
 constexpr uint32_t kCoreEventClass = 0x636F7265;    // 'core'
@@ -31,23 +31,33 @@ TabletState& State() {
   return state;
 }
 
-uint32_t SecondsToTicks(double seconds) { return uint32_t(int64_t(seconds * 60.0 + 0.5)); }
+uint32_t SecondsToTicks(double seconds) {
+  return uint32_t(int64_t(seconds * 60.0 + 0.5));
+}
 
 uint8_t PointerKind(uint8_t pointerType, uint32_t vendorPointerType) {
   uint32_t t = vendorPointerType;
   if (State().driverPresent && t != 0) {
     switch (t & 0xF06) {
-      case 0x006: return 3;
-      case 0x004: return 4;
-      case 0x902: return pointerType == 1 ? 5 : 6;
-      default: return pointerType == 1 ? 1 : 2;
+      case 0x006:
+        return 3;
+      case 0x004:
+        return 4;
+      case 0x902:
+        return pointerType == 1 ? 5 : 6;
+      default:
+        return pointerType == 1 ? 1 : 2;
     }
   }
   switch (pointerType) {
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 2;
-    default: return 7;
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 3:
+      return 2;
+    default:
+      return 7;
   }
 }
 
@@ -113,7 +123,9 @@ TVXTabletQueue::TVXTabletQueue(uint32_t capacity)
     : slots_(new TVXTabletPacket[std::max<uint32_t>(capacity, 2)]()),
       capacity_(std::max<uint32_t>(capacity, 2)) {}
 
-TVXTabletQueue::~TVXTabletQueue() { delete[] slots_; }
+TVXTabletQueue::~TVXTabletQueue() {
+  delete[] slots_;
+}
 
 void TVXTabletQueue::Push(const TVXTabletPacket& packet) {
   slots_[write_] = packet;
@@ -441,4 +453,6 @@ int16_t CountTablets(int32_t*) {
   return bp::SendTabletDriverRequest(kCoreEventClass, 0x636E7465);  // 'cnte'
 }
 
-void ResetTabletStateForTesting() { State() = TabletState{}; }
+void ResetTabletStateForTesting() {
+  State() = TabletState{};
+}

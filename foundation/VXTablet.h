@@ -33,26 +33,26 @@ struct TVXTabletPacket {
   uint16_t flags = 0;
   uint8_t pointerType = 0;  // 1 pen, 2 cursor, 3 eraser
   uint16_t buttons = 0;
-  uint16_t pressure = 0;            // 0 ... 4095
-  int16_t tangentialPressure = 0;   // -4096 ... 4095
-  int16_t tiltX = 0, tiltY = 0;     // -64 ... 63
-  uint16_t rotation = 0;            // 0 ... 23040
-  int32_t h = 0, v = 0;             // whole pixels, global
+  uint16_t pressure = 0;           // 0 ... 4095
+  int16_t tangentialPressure = 0;  // -4096 ... 4095
+  int16_t tiltX = 0, tiltY = 0;    // -64 ... 63
+  uint16_t rotation = 0;           // 0 ... 23040
+  int32_t h = 0, v = 0;            // whole pixels, global
   int32_t z = 0;
-  float x = 0, y = 0;               // sub-pixel position
+  float x = 0, y = 0;  // sub-pixel position
   uint16_t vendorPointerType = 0;
   uint32_t pointerSerialNumber = 0;
-  uint32_t eventTicks = 0;          // event time in ticks
-  uint32_t handledTicks = 0;        // tick count when handled
+  uint32_t eventTicks = 0;    // event time in ticks
+  uint32_t handledTicks = 0;  // tick count when handled
   uint8_t subPixelValid = 0;
-  uint8_t buttonMarker = 0;         // 1 mouse down, 2 mouse up, 0 otherwise
+  uint8_t buttonMarker = 0;  // 1 mouse down, 2 mouse up, 0 otherwise
 };
 
 // A fixed ring of packets. It holds at most capacity - 1 unread packets;
 // pushing onto a full ring drops the oldest unread packet (counted in
 // Dropped()) so the newest input, the button release above all, is kept.
 class TVXTabletQueue {
-public:
+ public:
   explicit TVXTabletQueue(uint32_t capacity);
   TVXTabletQueue(const TVXTabletQueue&) = delete;
   TVXTabletQueue& operator=(const TVXTabletQueue&) = delete;
@@ -68,7 +68,7 @@ public:
   // Makes slot `index` the read position.
   void SetReadPosition(uint32_t index) { read_ = index; }
 
-private:
+ private:
   TVXTabletPacket* slots_;
   uint32_t capacity_;
   uint32_t write_ = 0;
@@ -104,11 +104,11 @@ struct TVXTabletSample {
   int32_t tiltX = 0, tiltY = 0;
   // Normalised values.
   double normX = 0, normY = 0, normZ = 0;
-  double normPressure = 0;      // 0 ... 1
-  double normTangential = 0;    // about -1 ... 1
-  double tiltMagnitude = 0;     // 0 ... 1
-  double azimuth = 0;           // fraction of a turn, 0 <= a < 1
-  double normRotation = 0;      // fraction of a turn, 0 ... 1
+  double normPressure = 0;    // 0 ... 1
+  double normTangential = 0;  // about -1 ... 1
+  double tiltMagnitude = 0;   // 0 ... 1
+  double azimuth = 0;         // fraction of a turn, 0 <= a < 1
+  double normRotation = 0;    // fraction of a turn, 0 ... 1
 };
 
 struct TVXTabletProximity {
@@ -120,7 +120,7 @@ struct TVXTabletProximity {
 };
 
 class TVXTablet {
-public:
+ public:
   static constexpr int kTiltCells = 31;
   static constexpr int kTiltValues = 201;  // tilt -100 ... 100
 
@@ -142,11 +142,11 @@ public:
   uint16_t TiltColumn(int tilt) const { return column_[tilt + 100]; }
   uint16_t TiltFraction(int tilt) const { return fraction_[tilt + 100]; }
 
-protected:
+ protected:
   uint8_t handlerInstalled_ = 0;
   uint16_t pressureLevels_ = 0;
 
-private:
+ private:
   uint16_t tiltTable_[kTiltCells * kTiltCells];
   uint16_t rowOffset_[kTiltValues];
   uint16_t column_[kTiltValues];
@@ -155,7 +155,7 @@ private:
 
 // The tablet over this platform's pointer events.
 class TLinux_VXTablet : public TVXTablet {
-public:
+ public:
   static constexpr uint32_t kQueueCapacity = 10000;
 
   TLinux_VXTablet();
@@ -169,7 +169,7 @@ public:
   int32_t HandlePointerEvent(const bw::platform::PointerEvent& event);
   const TVXTabletQueue* Queue() const { return queue_; }
 
-private:
+ private:
   void HandleProximity(const bw::platform::PointerEvent& event);
 
   TVXTabletQueue* queue_ = nullptr;
@@ -196,8 +196,8 @@ bool GetTabletProximity(uint16_t what, uint32_t message, TVXTabletProximity* out
 int16_t SendTabletDriverCommand(uint32_t code);
 int16_t CreateTabletContext(int32_t tabletIndex, uint32_t* contextId);
 int16_t DeleteTabletContext(uint32_t contextId);
-int16_t SetTabletContextData(const void* data, uint32_t size, uint32_t dataType,
-                             uint32_t contextId, uint32_t property);
+int16_t SetTabletContextData(const void* data, uint32_t size, uint32_t dataType, uint32_t contextId,
+                             uint32_t property);
 int16_t GetTabletContextData(void* buffer, uint32_t size, uint32_t contextId, uint32_t property);
 int16_t CountTablets(int32_t* count);
 

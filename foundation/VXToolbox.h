@@ -61,8 +61,8 @@ bool ChooseColor(RGBColor& colour);
 // byte, as stored), minor and bug-fix nibbles, the stage letter ('d', 'a',
 // 'b', or 0 for a final release; another stage byte leaves `stage` as it was)
 // and the build byte. kVXErrGeneral when fewer than 4 bytes are given.
-VXStatus DecodeVersionResource(const uint8_t* bytes, uint32_t size, uint8_t& major,
-                               uint8_t& minor, uint8_t& bugFix, char& stage, uint8_t& build);
+VXStatus DecodeVersionResource(const uint8_t* bytes, uint32_t size, uint8_t& major, uint8_t& minor,
+                               uint8_t& bugFix, char& stage, uint8_t& build);
 
 // The application's version resource ('vers' 1 of the current resource
 // file), decoded as DecodeVersionResource does. kVXErrResNotFound when the
@@ -73,8 +73,8 @@ VXStatus GetVersionResource(uint8_t& major, uint8_t& minor, uint8_t& bugFix, cha
 // A process serial number; {0, 0} is no process. Here the low word holds the
 // process id.
 struct ProcessSerialNumber {
-    uint32_t highLongOfPSN = 0;
-    uint32_t lowLongOfPSN = 0;
+  uint32_t highLongOfPSN = 0;
+  uint32_t lowLongOfPSN = 0;
 };
 
 constexpr int16_t procNotFound = -600;
@@ -99,8 +99,8 @@ void* MakePowerPCGlue(uint32_t address);
 
 // The plug-in host's routine record: the routine's address and a 32-bit 0.
 struct RoutineRecord {
-    void* routine;
-    uint32_t zero;
+  void* routine;
+  uint32_t zero;
 };
 
 // A record from the system's NewPtr holding {routine, 0}; release it with
@@ -115,4 +115,6 @@ float FixedToFloat(int32_t value);
 uint8_t MapStyleBits(uint8_t style);
 
 // The smaller of two 32-bit values.
-inline int32_t MinLong(int32_t a, int32_t b) { return a < b ? a : b; }
+inline int32_t MinLong(int32_t a, int32_t b) {
+  return a < b ? a : b;
+}

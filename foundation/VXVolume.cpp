@@ -6,7 +6,7 @@
 namespace {
 
 class TLinux_VXVolume final : public TVXVolume {
-public:
+ public:
   VXStatus InitFromFile(IVXFile& file) override {
     TVXStringUTF8 folder;
     file.GetFolderPath(folder);
@@ -27,7 +27,7 @@ public:
 };
 
 class TLinux_VXVolumeIterator final : public TVXVolumeIterator {
-public:
+ public:
   VXStatus Next(TVXVolume& out) override {
     hasCurrent_ = false;
     if (atStart_) {
@@ -52,7 +52,7 @@ std::string VolumeNameOf(const bw::platform::MountedVolume& v) {
 
 // The mount table, read afresh for every question (volumes come and go).
 class TLinux_VXVolumeTable final : public IVXVolumeTable {
-public:
+ public:
   int16_t RefNumOfIndex(int16_t index, int16_t* vRefNum) override {
     const auto volumes = bw::platform::ListMountedVolumes();
     if (index < 1 || size_t(index) > volumes.size()) return kVXNoSuchVolumeErr;
@@ -122,9 +122,13 @@ IVXVolumeTable& GetVolumeTable() {
   return o != nullptr ? *o : mountTable;
 }
 
-void SetVolumeTableForTests(IVXVolumeTable* table) { TableOverride() = table; }
+void SetVolumeTableForTests(IVXVolumeTable* table) {
+  TableOverride() = table;
+}
 
-std::unique_ptr<TVXVolume> NewVolume() { return std::make_unique<TLinux_VXVolume>(); }
+std::unique_ptr<TVXVolume> NewVolume() {
+  return std::make_unique<TLinux_VXVolume>();
+}
 
 std::unique_ptr<TVXVolumeIterator> NewVolumeIterator() {
   return std::make_unique<TLinux_VXVolumeIterator>();
@@ -152,7 +156,8 @@ VXStatus FillVolumeInfo(TVXVolume& volume, int16_t vRefNum) {
   volume.locked_ = (p.attributes & (kVXVolumeHardwareLockBit | kVXVolumeSoftwareLockBit)) != 0;
   volume.name_.SetUTF8(p.name.c_str());
   // A volume reporting more free than total space has none in use.
-  volume.usedBytes_ = volume.totalBytes_ >= volume.freeBytes_ ? volume.totalBytes_ - volume.freeBytes_ : 0;
+  volume.usedBytes_ =
+      volume.totalBytes_ >= volume.freeBytes_ ? volume.totalBytes_ - volume.freeBytes_ : 0;
   return kVXNoErr;
 }
 

@@ -22,7 +22,7 @@ inline constexpr const char kVXRootVolumeName[] = "Root";
 inline constexpr int16_t kVXNoSuchVolumeErr = -35;  // nsvErr
 
 class TVXVolume {
-public:
+ public:
   TVXVolume() = default;
   virtual ~TVXVolume() = default;
 
@@ -40,7 +40,7 @@ public:
   uint64_t GetTotalBytes() const { return totalBytes_; }
   const TVXStringUTF8& GetName() const { return name_; }
 
-protected:
+ protected:
   friend VXStatus FillVolumeInfo(TVXVolume& volume, int16_t vRefNum);
 
   bool locked_ = false;
@@ -54,7 +54,7 @@ protected:
 };
 
 class TVXVolumeIterator {
-public:
+ public:
   virtual ~TVXVolumeIterator() = default;
   // Starts over at the first volume.
   virtual VXStatus First(TVXVolume& out) {
@@ -66,7 +66,7 @@ public:
   virtual VXStatus Next(TVXVolume& out) = 0;
   virtual bool HasCurrent() const { return hasCurrent_; }
 
-protected:
+ protected:
   bool atStart_ = true;
   bool hasCurrent_ = true;
   int16_t index_ = 0;
@@ -104,7 +104,7 @@ inline constexpr uint32_t kVXVolumeSoftwareLockBit = 1u << 15;
 // Where the volume calls get their answers: the mount table, or a fake in
 // tests. Results are system result codes (0, kVXNoSuchVolumeErr ...).
 class IVXVolumeTable {
-public:
+ public:
   virtual ~IVXVolumeTable() = default;
   virtual int16_t RefNumOfIndex(int16_t index, int16_t* vRefNum) = 0;
   // `name` ends with ":"; compared without regard to case.

@@ -2,10 +2,10 @@
 
 #include "platform/paths.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cstdlib>
 
 namespace bw::platform {
 
@@ -60,7 +60,8 @@ std::vector<std::string> PreferredLocalizations(const std::vector<std::string>& 
     size_t start = 0;
     while (start <= all.size()) {
       size_t colon = all.find(':', start);
-      std::string one = all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+      std::string one =
+          all.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
       if (!one.empty()) wanted.push_back(one);
       if (colon == std::string::npos) break;
       start = colon + 1;

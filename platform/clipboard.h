@@ -21,16 +21,16 @@
 namespace bw::platform {
 
 class ClipboardBackend {
-public:
-    virtual ~ClipboardBackend() = default;
-    // Empties the clipboard; false when the system refused.
-    virtual bool Clear() = 0;
-    // Adds (or replaces) one flavour; false when the system refused.
-    virtual bool Put(uint32_t flavor, const void* data, size_t size) = 0;
-    // The byte size of the flavour, or -1 when the clipboard lacks it.
-    virtual int64_t Size(uint32_t flavor) = 0;
-    // The flavour's bytes; false when the clipboard lacks it.
-    virtual bool Get(uint32_t flavor, std::vector<uint8_t>& out) = 0;
+ public:
+  virtual ~ClipboardBackend() = default;
+  // Empties the clipboard; false when the system refused.
+  virtual bool Clear() = 0;
+  // Adds (or replaces) one flavour; false when the system refused.
+  virtual bool Put(uint32_t flavor, const void* data, size_t size) = 0;
+  // The byte size of the flavour, or -1 when the clipboard lacks it.
+  virtual int64_t Size(uint32_t flavor) = 0;
+  // The flavour's bytes; false when the clipboard lacks it.
+  virtual bool Get(uint32_t flavor, std::vector<uint8_t>& out) = 0;
 };
 
 // Installs a backend (not owned); null returns to the in-process clipboard.
@@ -43,8 +43,8 @@ bool GetClipboardFlavor(uint32_t flavor, std::vector<uint8_t>& out);
 
 // Type codes of the image and text flavours.
 constexpr uint32_t FlavorCode(char a, char b, char c, char d) {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
-           (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+  return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+         uint32_t(uint8_t(d));
 }
 constexpr uint32_t kFlavorText = FlavorCode('T', 'E', 'X', 'T');
 constexpr uint32_t kFlavorUTF8Text = FlavorCode('u', 't', 'f', '8');

@@ -14,4 +14,6 @@ double MonotonicSeconds();
 }  // namespace bw::platform
 
 // The classic name the older core calls.
-inline uint32_t TickCount() { return bw::platform::TickCount(); }
+inline uint32_t TickCount() {
+  return bw::platform::TickCount();
+}

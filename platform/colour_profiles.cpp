@@ -72,9 +72,9 @@ std::unique_ptr<ColourTransform> ColourTransform::Create(const ColourProfile& so
   auto t = static_cast<cmsHPROFILE>(target.handle());
   if (cmsGetColorSpace(s) != cmsSigRgbData || cmsGetColorSpace(t) != cmsSigRgbData) return nullptr;
   // Memory order B, G, R, then the top byte, carried through as is.
-  cmsHTRANSFORM h = cmsCreateTransform(s, TYPE_BGRA_8, t, TYPE_BGRA_8,
-                                       static_cast<cmsUInt32Number>(intent),
-                                       cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
+  cmsHTRANSFORM h =
+      cmsCreateTransform(s, TYPE_BGRA_8, t, TYPE_BGRA_8, static_cast<cmsUInt32Number>(intent),
+                         cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
   if (h == nullptr) return nullptr;
   return std::unique_ptr<ColourTransform>(new ColourTransform(h));
 }

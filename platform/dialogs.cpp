@@ -7,38 +7,44 @@ namespace bw::platform {
 namespace {
 
 struct DialogState {
-    ColorPickerFunction picker = nullptr;
-    std::deque<std::optional<RGBColor16>> colorAnswers;
-    std::string lastColorPrompt;
+  ColorPickerFunction picker = nullptr;
+  std::deque<std::optional<RGBColor16>> colorAnswers;
+  std::string lastColorPrompt;
 };
 
 DialogState& State() {
-    static DialogState state;
-    return state;
+  static DialogState state;
+  return state;
 }
 
 }  // namespace
 
-void SetColorPicker(ColorPickerFunction picker) { State().picker = picker; }
+void SetColorPicker(ColorPickerFunction picker) {
+  State().picker = picker;
+}
 
 PickerOutcome PickColor(const std::string& prompt, RGBColor16& colour) {
-    DialogState& s = State();
-    if (s.picker != nullptr) return s.picker(prompt, colour);
-    if (s.colorAnswers.empty()) return PickerOutcome::kUnavailable;
-    const std::optional<RGBColor16> answer = s.colorAnswers.front();
-    s.colorAnswers.pop_front();
-    s.lastColorPrompt = prompt;
-    if (!answer) return PickerOutcome::kCancelled;
-    colour = *answer;
-    return PickerOutcome::kChosen;
+  DialogState& s = State();
+  if (s.picker != nullptr) return s.picker(prompt, colour);
+  if (s.colorAnswers.empty()) return PickerOutcome::kUnavailable;
+  const std::optional<RGBColor16> answer = s.colorAnswers.front();
+  s.colorAnswers.pop_front();
+  s.lastColorPrompt = prompt;
+  if (!answer) return PickerOutcome::kCancelled;
+  colour = *answer;
+  return PickerOutcome::kChosen;
 }
 
 void ScriptColorPickerAnswer(std::optional<RGBColor16> answer) {
-    State().colorAnswers.push_back(answer);
+  State().colorAnswers.push_back(answer);
 }
 
-const std::string& LastScriptedColorPrompt() { return State().lastColorPrompt; }
+const std::string& LastScriptedColorPrompt() {
+  return State().lastColorPrompt;
+}
 
-void ResetDialogsForTests() { State() = DialogState{}; }
+void ResetDialogsForTests() {
+  State() = DialogState{};
+}
 
 }  // namespace bw::platform

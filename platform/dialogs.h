@@ -15,16 +15,16 @@ namespace bw::platform {
 
 // The system's RGB colour record: 16 bits per component.
 struct RGBColor16 {
-    uint16_t red = 0;
-    uint16_t green = 0;
-    uint16_t blue = 0;
-    bool operator==(const RGBColor16&) const = default;
+  uint16_t red = 0;
+  uint16_t green = 0;
+  uint16_t blue = 0;
+  bool operator==(const RGBColor16&) const = default;
 };
 
 enum class PickerOutcome {
-    kChosen,       // the user chose a colour (written to the in-out colour)
-    kCancelled,    // the user dismissed the picker; the colour is unchanged
-    kUnavailable,  // no picker exists; the colour is unchanged
+  kChosen,       // the user chose a colour (written to the in-out colour)
+  kCancelled,    // the user dismissed the picker; the colour is unchanged
+  kUnavailable,  // no picker exists; the colour is unchanged
 };
 
 // An installed picker: shows `prompt` with `colour` selected; on kChosen it

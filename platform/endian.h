@@ -38,10 +38,18 @@ inline void StoreBE64(void* p, uint64_t v) {
   StoreBE32(b + 4, uint32_t(v));
 }
 
-inline float LoadBEFloat(const void* p) { return std::bit_cast<float>(LoadBE32(p)); }
-inline double LoadBEDouble(const void* p) { return std::bit_cast<double>(LoadBE64(p)); }
-inline void StoreBEFloat(void* p, float v) { StoreBE32(p, std::bit_cast<uint32_t>(v)); }
-inline void StoreBEDouble(void* p, double v) { StoreBE64(p, std::bit_cast<uint64_t>(v)); }
+inline float LoadBEFloat(const void* p) {
+  return std::bit_cast<float>(LoadBE32(p));
+}
+inline double LoadBEDouble(const void* p) {
+  return std::bit_cast<double>(LoadBE64(p));
+}
+inline void StoreBEFloat(void* p, float v) {
+  StoreBE32(p, std::bit_cast<uint32_t>(v));
+}
+inline void StoreBEDouble(void* p, double v) {
+  StoreBE64(p, std::bit_cast<uint64_t>(v));
+}
 
 // Four-character codes as the 32-bit big-endian value of their bytes.
 constexpr uint32_t FourCC(const char (&s)[5]) {

@@ -63,7 +63,8 @@ std::string EncodeUriPath(const std::string& path) {
 
 bool RemoveTree(const std::string& path, std::string* error) {
   struct stat st {};
-  if (path.empty() || lstat(path.c_str(), &st) != 0) return Fail(error, "cannot find " + path, errno ? errno : ENOENT);
+  if (path.empty() || lstat(path.c_str(), &st) != 0)
+    return Fail(error, "cannot find " + path, errno ? errno : ENOENT);
   g_removeFailures = 0;
   g_firstRemoveErrno = 0;
   if (nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS) != 0)
@@ -74,7 +75,8 @@ bool RemoveTree(const std::string& path, std::string* error) {
 
 std::string HomeTrashDir() {
   const char* env = std::getenv("XDG_DATA_HOME");
-  const std::string base = (env != nullptr && env[0] == '/') ? std::string(env) : HomeDir() + "/.local/share";
+  const std::string base =
+      (env != nullptr && env[0] == '/') ? std::string(env) : HomeDir() + "/.local/share";
   return base + "/Trash";
 }
 

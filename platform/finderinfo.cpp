@@ -3,12 +3,12 @@
 #include "platform/endian.h"
 #include "platform/forks.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace bw::platform {
 namespace {
@@ -132,6 +132,8 @@ int16_t WriteFinderInfo(const std::string& path, const FinderInfo& info) {
   return OSErrFromErrno(errno);
 }
 
-void SetXattrUnsupportedForTests(bool unsupported) { XattrUnsupported() = unsupported; }
+void SetXattrUnsupportedForTests(bool unsupported) {
+  XattrUnsupported() = unsupported;
+}
 
 }  // namespace bw::platform

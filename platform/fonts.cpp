@@ -18,10 +18,10 @@ namespace bw::platform {
 namespace {
 
 struct OpenFace {
-    std::string file;
-    int32_t index = 0;
-    FT_Face face = nullptr;
-    uint64_t lastUse = 0;
+  std::string file;
+  int32_t index = 0;
+  FT_Face face = nullptr;
+  uint64_t lastUse = 0;
 };
 
 // FreeType faces kept open at once; the least recently used is closed when
@@ -30,350 +30,363 @@ constexpr size_t kMaxOpenFaces = 32;
 size_t gMaxOpenFaces = kMaxOpenFaces;
 
 struct FontState {
-    FT_Library library = nullptr;
-    bool libraryFailed = false;
-    std::vector<OpenFace> faces;  // by face id
-    size_t openCount = 0;
-    uint64_t useClock = 0;
-    std::map<std::pair<std::string, int32_t>, int32_t> idsByFile;
-    bool listed = false;
-    std::vector<InstalledFontFace> installed;
-    std::set<std::string> families;
-    std::map<std::string, int16_t> numbers;
-    std::map<int16_t, std::string> names;
-    int16_t nextNumber = 2;
-    bool systemResolved = false;
-    std::string systemFamily;
-    bool fontconfigStarted = false;
+  FT_Library library = nullptr;
+  bool libraryFailed = false;
+  std::vector<OpenFace> faces;  // by face id
+  size_t openCount = 0;
+  uint64_t useClock = 0;
+  std::map<std::pair<std::string, int32_t>, int32_t> idsByFile;
+  bool listed = false;
+  std::vector<InstalledFontFace> installed;
+  std::set<std::string> families;
+  std::map<std::string, int16_t> numbers;
+  std::map<int16_t, std::string> names;
+  int16_t nextNumber = 2;
+  bool systemResolved = false;
+  std::string systemFamily;
+  bool fontconfigStarted = false;
 
-    ~FontState() {
-        for (OpenFace& f : faces)
-            if (f.face != nullptr) FT_Done_Face(f.face);
-        if (library != nullptr) FT_Done_FreeType(library);
-        if (fontconfigStarted) FcFini();
-    }
+  ~FontState() {
+    for (OpenFace& f : faces)
+      if (f.face != nullptr) FT_Done_Face(f.face);
+    if (library != nullptr) FT_Done_FreeType(library);
+    if (fontconfigStarted) FcFini();
+  }
 };
 
 FontState& State() {
-    static FontState state;
-    return state;
+  static FontState state;
+  return state;
 }
 
 // Starts Fontconfig once; its configuration is released at exit.
 bool StartFontconfig() {
-    FontState& s = State();
-    if (!s.fontconfigStarted) s.fontconfigStarted = FcInit() == FcTrue;
-    return s.fontconfigStarted;
+  FontState& s = State();
+  if (!s.fontconfigStarted) s.fontconfigStarted = FcInit() == FcTrue;
+  return s.fontconfigStarted;
 }
 
 FT_Library Library() {
-    FontState& s = State();
-    if (s.library == nullptr && !s.libraryFailed) {
-        if (FT_Init_FreeType(&s.library) != 0) {
-            s.library = nullptr;
-            s.libraryFailed = true;
-        }
+  FontState& s = State();
+  if (s.library == nullptr && !s.libraryFailed) {
+    if (FT_Init_FreeType(&s.library) != 0) {
+      s.library = nullptr;
+      s.libraryFailed = true;
     }
-    return s.library;
+  }
+  return s.library;
 }
 
 FT_Face Face(int32_t faceId) {
-    FontState& s = State();
-    if (faceId < 0 || static_cast<size_t>(faceId) >= s.faces.size()) return nullptr;
-    OpenFace& f = s.faces[static_cast<size_t>(faceId)];
-    f.lastUse = ++s.useClock;
-    if (f.face == nullptr) {
-        FT_Library lib = Library();
-        if (lib == nullptr) return nullptr;
-        if (s.openCount >= gMaxOpenFaces) {
-            OpenFace* oldest = nullptr;
-            for (OpenFace& other : s.faces)
-                if (other.face != nullptr && (oldest == nullptr || other.lastUse < oldest->lastUse)) oldest = &other;
-            if (oldest != nullptr) {
-                FT_Done_Face(oldest->face);
-                oldest->face = nullptr;
-                --s.openCount;
-            }
-        }
-        if (FT_New_Face(lib, f.file.c_str(), f.index, &f.face) != 0) {
-            f.face = nullptr;
-            return nullptr;
-        }
-        ++s.openCount;
+  FontState& s = State();
+  if (faceId < 0 || static_cast<size_t>(faceId) >= s.faces.size()) return nullptr;
+  OpenFace& f = s.faces[static_cast<size_t>(faceId)];
+  f.lastUse = ++s.useClock;
+  if (f.face == nullptr) {
+    FT_Library lib = Library();
+    if (lib == nullptr) return nullptr;
+    if (s.openCount >= gMaxOpenFaces) {
+      OpenFace* oldest = nullptr;
+      for (OpenFace& other : s.faces)
+        if (other.face != nullptr && (oldest == nullptr || other.lastUse < oldest->lastUse))
+          oldest = &other;
+      if (oldest != nullptr) {
+        FT_Done_Face(oldest->face);
+        oldest->face = nullptr;
+        --s.openCount;
+      }
     }
-    return f.face;
+    if (FT_New_Face(lib, f.file.c_str(), f.index, &f.face) != 0) {
+      f.face = nullptr;
+      return nullptr;
+    }
+    ++s.openCount;
+  }
+  return f.face;
 }
 
 // A face id for (file, index) without opening it.
 int32_t FaceIdFor(const std::string& file, int32_t index) {
-    FontState& s = State();
-    auto key = std::make_pair(file, index);
-    auto it = s.idsByFile.find(key);
-    if (it != s.idsByFile.end()) return it->second;
-    const int32_t id = static_cast<int32_t>(s.faces.size());
-    s.faces.push_back(OpenFace{file, index, nullptr});
-    s.idsByFile.emplace(std::move(key), id);
-    return id;
+  FontState& s = State();
+  auto key = std::make_pair(file, index);
+  auto it = s.idsByFile.find(key);
+  if (it != s.idsByFile.end()) return it->second;
+  const int32_t id = static_cast<int32_t>(s.faces.size());
+  s.faces.push_back(OpenFace{file, index, nullptr});
+  s.idsByFile.emplace(std::move(key), id);
+  return id;
 }
 
 std::string PatternString(FcPattern* p, const char* object) {
-    FcChar8* value = nullptr;
-    if (FcPatternGetString(p, object, 0, &value) != FcResultMatch || value == nullptr) return {};
-    return reinterpret_cast<const char*>(value);
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(p, object, 0, &value) != FcResultMatch || value == nullptr) return {};
+  return reinterpret_cast<const char*>(value);
 }
 
 int32_t PatternInt(FcPattern* p, const char* object, int32_t fallback) {
-    int value = 0;
-    return FcPatternGetInteger(p, object, 0, &value) == FcResultMatch ? value : fallback;
+  int value = 0;
+  return FcPatternGetInteger(p, object, 0, &value) == FcResultMatch ? value : fallback;
 }
 
 struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 void ListFaces() {
-    FontState& s = State();
-    if (s.listed) return;
-    s.listed = true;
-    if (!StartFontconfig()) return;
-    PatternPtr pattern(FcPatternCreate());
-    if (!pattern) return;
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, FC_FONTFORMAT,
-                                            FC_WEIGHT, FC_SLANT, nullptr);
-    if (objects == nullptr) return;
-    FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
-    FcObjectSetDestroy(objects);
-    if (set == nullptr) return;
-    std::vector<InstalledFontFace> faces;
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern* p = set->fonts[i];
-        InstalledFontFace face;
-        face.file = PatternString(p, FC_FILE);
-        if (face.file.empty()) continue;
-        face.index = PatternInt(p, FC_INDEX, 0);
-        face.family = PatternString(p, FC_FAMILY);
-        face.style = PatternString(p, FC_STYLE);
-        face.format = PatternString(p, FC_FONTFORMAT);
-        face.weight = PatternInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
-        face.slant = PatternInt(p, FC_SLANT, FC_SLANT_ROMAN);
-        faces.push_back(std::move(face));
-    }
-    FcFontSetDestroy(set);
-    // Variable fonts list named instances with index bits above 16: keep the
-    // default instance only.
-    faces.erase(std::remove_if(faces.begin(), faces.end(),
-                               [](const InstalledFontFace& f) { return (f.index >> 16) != 0; }),
-                faces.end());
-    std::sort(faces.begin(), faces.end(), [](const InstalledFontFace& a, const InstalledFontFace& b) {
-        return std::tie(a.family, a.weight, a.slant, a.file, a.index) <
-               std::tie(b.family, b.weight, b.slant, b.file, b.index);
-    });
-    faces.erase(std::unique(faces.begin(), faces.end(),
-                            [](const InstalledFontFace& a, const InstalledFontFace& b) {
-                                return a.file == b.file && a.index == b.index;
-                            }),
-                faces.end());
-    for (InstalledFontFace& f : faces) {
-        f.faceId = FaceIdFor(f.file, f.index);
-        s.families.insert(f.family);
-    }
-    s.installed = std::move(faces);
+  FontState& s = State();
+  if (s.listed) return;
+  s.listed = true;
+  if (!StartFontconfig()) return;
+  PatternPtr pattern(FcPatternCreate());
+  if (!pattern) return;
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, FC_FONTFORMAT,
+                                          FC_WEIGHT, FC_SLANT, nullptr);
+  if (objects == nullptr) return;
+  FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
+  FcObjectSetDestroy(objects);
+  if (set == nullptr) return;
+  std::vector<InstalledFontFace> faces;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    InstalledFontFace face;
+    face.file = PatternString(p, FC_FILE);
+    if (face.file.empty()) continue;
+    face.index = PatternInt(p, FC_INDEX, 0);
+    face.family = PatternString(p, FC_FAMILY);
+    face.style = PatternString(p, FC_STYLE);
+    face.format = PatternString(p, FC_FONTFORMAT);
+    face.weight = PatternInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    face.slant = PatternInt(p, FC_SLANT, FC_SLANT_ROMAN);
+    faces.push_back(std::move(face));
+  }
+  FcFontSetDestroy(set);
+  // Variable fonts list named instances with index bits above 16: keep the
+  // default instance only.
+  faces.erase(std::remove_if(faces.begin(), faces.end(),
+                             [](const InstalledFontFace& f) { return (f.index >> 16) != 0; }),
+              faces.end());
+  std::sort(faces.begin(), faces.end(), [](const InstalledFontFace& a, const InstalledFontFace& b) {
+    return std::tie(a.family, a.weight, a.slant, a.file, a.index) <
+           std::tie(b.family, b.weight, b.slant, b.file, b.index);
+  });
+  faces.erase(std::unique(faces.begin(), faces.end(),
+                          [](const InstalledFontFace& a, const InstalledFontFace& b) {
+                            return a.file == b.file && a.index == b.index;
+                          }),
+              faces.end());
+  for (InstalledFontFace& f : faces) {
+    f.faceId = FaceIdFor(f.file, f.index);
+    s.families.insert(f.family);
+  }
+  s.installed = std::move(faces);
 }
 
 const std::string& SystemFamilyName() {
-    FontState& s = State();
-    if (s.systemResolved) return s.systemFamily;
-    s.systemResolved = true;
-    if (!StartFontconfig()) return s.systemFamily;
-    PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
-    if (!pattern) return s.systemFamily;
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (match) s.systemFamily = PatternString(match.get(), FC_FAMILY);
-    return s.systemFamily;
+  FontState& s = State();
+  if (s.systemResolved) return s.systemFamily;
+  s.systemResolved = true;
+  if (!StartFontconfig()) return s.systemFamily;
+  PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
+  if (!pattern) return s.systemFamily;
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (match) s.systemFamily = PatternString(match.get(), FC_FAMILY);
+  return s.systemFamily;
 }
 
 }  // namespace
 
 std::vector<InstalledFontFace> ListInstalledFontFaces() {
-    ListFaces();
-    return State().installed;
+  ListFaces();
+  return State().installed;
 }
 
 int32_t OpenFontFace(const std::string& file, int32_t index) {
-    const int32_t id = FaceIdFor(file, index);
-    return Face(id) != nullptr ? id : -1;
+  const int32_t id = FaceIdFor(file, index);
+  return Face(id) != nullptr ? id : -1;
 }
 
 int32_t MatchFontFace(const std::string& family, bool bold, bool italic) {
-    if (family.empty() || !StartFontconfig()) return -1;
-    PatternPtr pattern(FcPatternCreate());
-    if (!pattern) return -1;
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match) return -1;
-    const std::string file = PatternString(match.get(), FC_FILE);
-    if (file.empty()) return -1;
-    return OpenFontFace(file, PatternInt(match.get(), FC_INDEX, 0) & 0xFFFF);
+  if (family.empty() || !StartFontconfig()) return -1;
+  PatternPtr pattern(FcPatternCreate());
+  if (!pattern) return -1;
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return -1;
+  const std::string file = PatternString(match.get(), FC_FILE);
+  if (file.empty()) return -1;
+  return OpenFontFace(file, PatternInt(match.get(), FC_INDEX, 0) & 0xFFFF);
 }
 
 bool ReadFontFileBytes(int32_t faceId, uint32_t offset, uint32_t length, uint8_t* out) {
-    FT_Face face = Face(faceId);
-    if (face == nullptr || !FT_IS_SFNT(face)) return false;
-    FT_ULong size = 0;
-    if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &size) != 0) return false;
-    if (offset > size || length > size - offset) return false;
-    if (length == 0) return true;
-    FT_ULong wanted = length;
-    return FT_Load_Sfnt_Table(face, 0, static_cast<FT_Long>(offset), out, &wanted) == 0 && wanted == length;
+  FT_Face face = Face(faceId);
+  if (face == nullptr || !FT_IS_SFNT(face)) return false;
+  FT_ULong size = 0;
+  if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &size) != 0) return false;
+  if (offset > size || length > size - offset) return false;
+  if (length == 0) return true;
+  FT_ULong wanted = length;
+  return FT_Load_Sfnt_Table(face, 0, static_cast<FT_Long>(offset), out, &wanted) == 0 &&
+         wanted == length;
 }
 
 bool GetFontFaceNames(int32_t faceId, std::string& family, std::string& style) {
-    FT_Face face = Face(faceId);
-    if (face == nullptr) return false;
-    family = face->family_name != nullptr ? face->family_name : "";
-    style = face->style_name != nullptr ? face->style_name : "";
-    return true;
+  FT_Face face = Face(faceId);
+  if (face == nullptr) return false;
+  family = face->family_name != nullptr ? face->family_name : "";
+  style = face->style_name != nullptr ? face->style_name : "";
+  return true;
 }
 
 std::string GetFontFormat(int32_t faceId) {
-    FT_Face face = Face(faceId);
-    if (face == nullptr) return {};
-    const char* format = FT_Get_Font_Format(face);
-    return format != nullptr ? format : "";
+  FT_Face face = Face(faceId);
+  if (face == nullptr) return {};
+  const char* format = FT_Get_Font_Format(face);
+  return format != nullptr ? format : "";
 }
 
 bool GetFontStyleFlags(int32_t faceId, bool& bold, bool& italic) {
-    FT_Face face = Face(faceId);
-    if (face == nullptr) return false;
-    bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
-    italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-    return true;
+  FT_Face face = Face(faceId);
+  if (face == nullptr) return false;
+  bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  return true;
 }
 
 bool GetFontSizeMetrics(int32_t faceId, int32_t size, FontSizeMetrics& metrics) {
-    FT_Face face = Face(faceId);
-    if (face == nullptr || size <= 0 || size > 0x7FFF) return false;
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0) return false;
-    const FT_Size_Metrics& m = face->size->metrics;
-    metrics.ascent = static_cast<int32_t>((m.ascender + 63) >> 6);
-    metrics.descent = static_cast<int32_t>((-m.descender + 63) >> 6);
-    metrics.widMax = static_cast<int32_t>((m.max_advance + 63) >> 6);
-    const FT_Pos gap = m.height - (m.ascender - m.descender);
-    metrics.leading = gap > 0 ? static_cast<int32_t>((gap + 32) >> 6) : 0;
-    return true;
+  FT_Face face = Face(faceId);
+  if (face == nullptr || size <= 0 || size > 0x7FFF) return false;
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size) * 64, 72, 72) != 0) return false;
+  const FT_Size_Metrics& m = face->size->metrics;
+  metrics.ascent = static_cast<int32_t>((m.ascender + 63) >> 6);
+  metrics.descent = static_cast<int32_t>((-m.descender + 63) >> 6);
+  metrics.widMax = static_cast<int32_t>((m.max_advance + 63) >> 6);
+  const FT_Pos gap = m.height - (m.ascender - m.descender);
+  metrics.leading = gap > 0 ? static_cast<int32_t>((gap + 32) >> 6) : 0;
+  return true;
 }
 
-bool GetFontKerning(int32_t faceId, uint32_t left, uint32_t right, int32_t& units, int32_t& unitsPerEm) {
-    FT_Face face = Face(faceId);
-    if (face == nullptr || !FT_HAS_KERNING(face) || face->units_per_EM == 0) return false;
-    const FT_UInt a = FT_Get_Char_Index(face, left);
-    const FT_UInt b = FT_Get_Char_Index(face, right);
-    if (a == 0 || b == 0) return false;
-    FT_Vector kern{0, 0};
-    if (FT_Get_Kerning(face, a, b, FT_KERNING_UNSCALED, &kern) != 0) return false;
-    units = static_cast<int32_t>(kern.x);
-    unitsPerEm = face->units_per_EM;
-    return true;
+bool GetFontKerning(int32_t faceId, uint32_t left, uint32_t right, int32_t& units,
+                    int32_t& unitsPerEm) {
+  FT_Face face = Face(faceId);
+  if (face == nullptr || !FT_HAS_KERNING(face) || face->units_per_EM == 0) return false;
+  const FT_UInt a = FT_Get_Char_Index(face, left);
+  const FT_UInt b = FT_Get_Char_Index(face, right);
+  if (a == 0 || b == 0) return false;
+  FT_Vector kern{0, 0};
+  if (FT_Get_Kerning(face, a, b, FT_KERNING_UNSCALED, &kern) != 0) return false;
+  units = static_cast<int32_t>(kern.x);
+  unitsPerEm = face->units_per_EM;
+  return true;
 }
 
 namespace {
 
 struct DecomposeContext {
-    GlyphPathSink* sink;
-    float scale;
-    bool open;
+  GlyphPathSink* sink;
+  float scale;
+  bool open;
 };
 
-float X(const FT_Vector* v, const DecomposeContext* c) { return static_cast<float>(v->x) * c->scale; }
-float Y(const FT_Vector* v, const DecomposeContext* c) { return static_cast<float>(v->y) * c->scale; }
+float X(const FT_Vector* v, const DecomposeContext* c) {
+  return static_cast<float>(v->x) * c->scale;
+}
+float Y(const FT_Vector* v, const DecomposeContext* c) {
+  return static_cast<float>(v->y) * c->scale;
+}
 
 int OnMove(const FT_Vector* to, void* user) {
-    auto* c = static_cast<DecomposeContext*>(user);
-    if (c->open) c->sink->Close();
-    c->sink->MoveTo(X(to, c), Y(to, c));
-    c->open = true;
-    return 0;
+  auto* c = static_cast<DecomposeContext*>(user);
+  if (c->open) c->sink->Close();
+  c->sink->MoveTo(X(to, c), Y(to, c));
+  c->open = true;
+  return 0;
 }
 
 int OnLine(const FT_Vector* to, void* user) {
-    auto* c = static_cast<DecomposeContext*>(user);
-    c->sink->LineTo(X(to, c), Y(to, c));
-    return 0;
+  auto* c = static_cast<DecomposeContext*>(user);
+  c->sink->LineTo(X(to, c), Y(to, c));
+  return 0;
 }
 
 int OnConic(const FT_Vector* control, const FT_Vector* to, void* user) {
-    auto* c = static_cast<DecomposeContext*>(user);
-    c->sink->QuadTo(X(control, c), Y(control, c), X(to, c), Y(to, c));
-    return 0;
+  auto* c = static_cast<DecomposeContext*>(user);
+  c->sink->QuadTo(X(control, c), Y(control, c), X(to, c), Y(to, c));
+  return 0;
 }
 
 int OnCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    auto* c = static_cast<DecomposeContext*>(user);
-    c->sink->CubicTo(X(c1, c), Y(c1, c), X(c2, c), Y(c2, c), X(to, c), Y(to, c));
-    return 0;
+  auto* c = static_cast<DecomposeContext*>(user);
+  c->sink->CubicTo(X(c1, c), Y(c1, c), X(c2, c), Y(c2, c), X(to, c), Y(to, c));
+  return 0;
 }
 
 }  // namespace
 
 bool DecomposeFontGlyph(int32_t faceId, uint32_t code, float size, GlyphPathSink& sink,
                         GlyphMetrics& metrics) {
-    FT_Face face = Face(faceId);
-    if (face == nullptr || face->units_per_EM == 0) return false;
-    const FT_UInt glyph = FT_Get_Char_Index(face, code);
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-        return false;
-    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-    const float scale = size / static_cast<float>(face->units_per_EM);
-    metrics.sideBearingX = static_cast<float>(face->glyph->metrics.horiBearingX) * scale;
-    metrics.advanceX = static_cast<float>(face->glyph->metrics.horiAdvance) * scale;
-    metrics.advanceY = 0.0f;
+  FT_Face face = Face(faceId);
+  if (face == nullptr || face->units_per_EM == 0) return false;
+  const FT_UInt glyph = FT_Get_Char_Index(face, code);
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    return false;
+  if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  const float scale = size / static_cast<float>(face->units_per_EM);
+  metrics.sideBearingX = static_cast<float>(face->glyph->metrics.horiBearingX) * scale;
+  metrics.advanceX = static_cast<float>(face->glyph->metrics.horiAdvance) * scale;
+  metrics.advanceY = 0.0f;
 
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = OnMove;
-    funcs.line_to = OnLine;
-    funcs.conic_to = OnConic;
-    funcs.cubic_to = OnCubic;
-    DecomposeContext context{&sink, scale, false};
-    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &context) != 0) return false;
-    if (context.open) sink.Close();
-    return true;
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = OnMove;
+  funcs.line_to = OnLine;
+  funcs.conic_to = OnConic;
+  funcs.cubic_to = OnCubic;
+  DecomposeContext context{&sink, scale, false};
+  if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &context) != 0) return false;
+  if (context.open) sink.Close();
+  return true;
 }
 
 int16_t FontFamilyNumber(const std::string& family) {
-    ListFaces();
-    FontState& s = State();
-    if (family.empty() || !s.families.contains(family)) return 0;
-    auto it = s.numbers.find(family);
-    if (it != s.numbers.end()) return it->second;
-    if (s.nextNumber == INT16_MAX) return 0;
-    const int16_t number = s.nextNumber++;
-    s.numbers.emplace(family, number);
-    s.names.emplace(number, family);
-    return number;
+  ListFaces();
+  FontState& s = State();
+  if (family.empty() || !s.families.contains(family)) return 0;
+  auto it = s.numbers.find(family);
+  if (it != s.numbers.end()) return it->second;
+  if (s.nextNumber == INT16_MAX) return 0;
+  const int16_t number = s.nextNumber++;
+  s.numbers.emplace(family, number);
+  s.names.emplace(number, family);
+  return number;
 }
 
 std::string FontFamilyName(int16_t number) {
-    if (number == 0 || number == 1) return SystemFamilyName();
-    FontState& s = State();
-    auto it = s.names.find(number);
-    return it != s.names.end() ? it->second : std::string();
+  if (number == 0 || number == 1) return SystemFamilyName();
+  FontState& s = State();
+  auto it = s.names.find(number);
+  return it != s.names.end() ? it->second : std::string();
 }
 
-int16_t SystemFontFamily() { return FontFamilyNumber(SystemFamilyName()); }
+int16_t SystemFontFamily() {
+  return FontFamilyNumber(SystemFamilyName());
+}
 
-int16_t ApplicationFontFamily() { return SystemFontFamily(); }
+int16_t ApplicationFontFamily() {
+  return SystemFontFamily();
+}
 
-void SetMaxOpenFontFacesForTests(size_t count) { gMaxOpenFaces = count == 0 ? kMaxOpenFaces : count; }
+void SetMaxOpenFontFacesForTests(size_t count) {
+  gMaxOpenFaces = count == 0 ? kMaxOpenFaces : count;
+}
 
 }  // namespace bw::platform

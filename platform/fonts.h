@@ -23,14 +23,14 @@
 namespace bw::platform {
 
 struct InstalledFontFace {
-    int32_t faceId = -1;
-    std::string file;
-    int32_t index = 0;    // face index inside the file
-    std::string family;   // Fontconfig's first family name (UTF-8)
-    std::string style;    // Fontconfig's first style name (UTF-8)
-    std::string format;   // "TrueType", "CFF", "Type 1", ...
-    int32_t weight = 0;   // Fontconfig weight (80 regular, 200 bold)
-    int32_t slant = 0;    // Fontconfig slant (0 roman)
+  int32_t faceId = -1;
+  std::string file;
+  int32_t index = 0;   // face index inside the file
+  std::string family;  // Fontconfig's first family name (UTF-8)
+  std::string style;   // Fontconfig's first style name (UTF-8)
+  std::string format;  // "TrueType", "CFF", "Type 1", ...
+  int32_t weight = 0;  // Fontconfig weight (80 regular, 200 bold)
+  int32_t slant = 0;   // Fontconfig slant (0 roman)
 };
 
 // Every scalable font face installed, ordered by family, then weight, slant,
@@ -59,10 +59,10 @@ bool GetFontStyleFlags(int32_t faceId, bool& bold, bool& italic);
 // Integer metrics at `size` points (72 dots per inch): ascent and descent
 // (both positive), widest advance and leading (line gap).
 struct FontSizeMetrics {
-    int32_t ascent = 0;
-    int32_t descent = 0;
-    int32_t widMax = 0;
-    int32_t leading = 0;
+  int32_t ascent = 0;
+  int32_t descent = 0;
+  int32_t widMax = 0;
+  int32_t leading = 0;
 };
 bool GetFontSizeMetrics(int32_t faceId, int32_t size, FontSizeMetrics& metrics);
 
@@ -75,19 +75,19 @@ bool GetFontKerning(int32_t faceId, uint32_t left, uint32_t right, int32_t& unit
 // Receives a glyph's outline: points in points at the requested size, y
 // growing upwards. Each contour starts with MoveTo and ends with Close.
 class GlyphPathSink {
-public:
-    virtual ~GlyphPathSink() = default;
-    virtual void MoveTo(float x, float y) = 0;
-    virtual void LineTo(float x, float y) = 0;
-    virtual void QuadTo(float cx, float cy, float x, float y) = 0;
-    virtual void CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y) = 0;
-    virtual void Close() = 0;
+ public:
+  virtual ~GlyphPathSink() = default;
+  virtual void MoveTo(float x, float y) = 0;
+  virtual void LineTo(float x, float y) = 0;
+  virtual void QuadTo(float cx, float cy, float x, float y) = 0;
+  virtual void CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y) = 0;
+  virtual void Close() = 0;
 };
 
 struct GlyphMetrics {
-    float sideBearingX = 0;
-    float advanceX = 0;
-    float advanceY = 0;
+  float sideBearingX = 0;
+  float advanceX = 0;
+  float advanceY = 0;
 };
 
 // Walks the outline of the glyph of Unicode character `code` (the face's

@@ -2,12 +2,12 @@
 
 #include "platform/finderinfo.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace bw::platform {
@@ -37,7 +37,7 @@ std::string WithoutTrailingSlash(const std::string& path) {
 }
 
 struct OpenForkEntry {
-  int fd = -1;          // -1 with `inUse`: an empty resource fork opened to read
+  int fd = -1;  // -1 with `inUse`: an empty resource fork opened to read
   bool inUse = false;
   bool readable = false;
   bool writable = false;
@@ -87,27 +87,43 @@ int16_t Resolve(const OpenForkEntry& e, ForkOrigin origin, int64_t offset, uint6
 
 int16_t OSErrFromErrno(int err) {
   switch (err) {
-    case 0: return kNoErr;
-    case ENOENT: return kFnfErr;
-    case ENOTDIR: return kDirNFErr;
+    case 0:
+      return kNoErr;
+    case ENOENT:
+      return kFnfErr;
+    case ENOTDIR:
+      return kDirNFErr;
     case EACCES:
-    case EPERM: return kPermErr;
-    case EEXIST: return kDupFNErr;
+    case EPERM:
+      return kPermErr;
+    case EEXIST:
+      return kDupFNErr;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDskFulErr;
-    case EROFS: return kWPrErr;
+    case EFBIG:
+      return kDskFulErr;
+    case EROFS:
+      return kWPrErr;
     case EMFILE:
-    case ENFILE: return kTmfoErr;
+    case ENFILE:
+      return kTmfoErr;
     case EBUSY:
-    case ENOTEMPTY: return kFBsyErr;
-    case EIO: return kIOErr;
-    case ENAMETOOLONG: return kBdNamErr;
-    case EISDIR: return kNotAFileErr;
-    case ENOMEM: return kMemFullErr;
-    case EBADF: return kRfNumErr;
-    case EINVAL: return kParamErr;
-    default: return kUnknownErr;
+    case ENOTEMPTY:
+      return kFBsyErr;
+    case EIO:
+      return kIOErr;
+    case ENAMETOOLONG:
+      return kBdNamErr;
+    case EISDIR:
+      return kNotAFileErr;
+    case ENOMEM:
+      return kMemFullErr;
+    case EBADF:
+      return kRfNumErr;
+    case EINVAL:
+      return kParamErr;
+    default:
+      return kUnknownErr;
   }
 }
 
@@ -307,8 +323,8 @@ int16_t ReadFork(int16_t refNum, void* buffer, uint32_t count, uint32_t* actual)
   if (count && !buffer) return kParamErr;
   uint32_t done = 0;
   while (done < count && e->fd >= 0) {
-    ssize_t n = pread(e->fd, static_cast<char*>(buffer) + done, count - done,
-                      off_t(e->mark + done));
+    ssize_t n =
+        pread(e->fd, static_cast<char*>(buffer) + done, count - done, off_t(e->mark + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       e->mark += done;
@@ -331,8 +347,8 @@ int16_t WriteFork(int16_t refNum, const void* buffer, uint32_t count, uint32_t* 
   if (count && !buffer) return kParamErr;
   uint32_t done = 0;
   while (done < count) {
-    ssize_t n = pwrite(e->fd, static_cast<const char*>(buffer) + done, count - done,
-                       off_t(e->mark + done));
+    ssize_t n =
+        pwrite(e->fd, static_cast<const char*>(buffer) + done, count - done, off_t(e->mark + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       e->mark += done;

@@ -19,23 +19,23 @@ namespace bw::platform {
 
 // The result codes the file layer produces.
 inline constexpr int16_t kNoErr = 0;
-inline constexpr int16_t kDskFulErr = -34;       // no space left on the device
-inline constexpr int16_t kIOErr = -36;           // input/output error
-inline constexpr int16_t kBdNamErr = -37;        // bad or too long name
-inline constexpr int16_t kEofErr = -39;          // end of file
-inline constexpr int16_t kPosErr = -40;          // position before the start of the fork
-inline constexpr int16_t kTmfoErr = -42;         // too many open files
-inline constexpr int16_t kFnfErr = -43;          // item not found
-inline constexpr int16_t kWPrErr = -44;          // volume is read-only
-inline constexpr int16_t kFBsyErr = -47;         // item busy or folder not empty
-inline constexpr int16_t kDupFNErr = -48;        // an item of that name exists
-inline constexpr int16_t kParamErr = -50;        // bad argument
-inline constexpr int16_t kRfNumErr = -51;        // bad fork reference number
-inline constexpr int16_t kPermErr = -54;         // permission denied
-inline constexpr int16_t kMemFullErr = -108;     // out of memory
-inline constexpr int16_t kDirNFErr = -120;       // folder not found
-inline constexpr int16_t kNotAFileErr = -1302;   // a folder where a file was expected
-inline constexpr int16_t kUnknownErr = -1;       // anything else
+inline constexpr int16_t kDskFulErr = -34;      // no space left on the device
+inline constexpr int16_t kIOErr = -36;          // input/output error
+inline constexpr int16_t kBdNamErr = -37;       // bad or too long name
+inline constexpr int16_t kEofErr = -39;         // end of file
+inline constexpr int16_t kPosErr = -40;         // position before the start of the fork
+inline constexpr int16_t kTmfoErr = -42;        // too many open files
+inline constexpr int16_t kFnfErr = -43;         // item not found
+inline constexpr int16_t kWPrErr = -44;         // volume is read-only
+inline constexpr int16_t kFBsyErr = -47;        // item busy or folder not empty
+inline constexpr int16_t kDupFNErr = -48;       // an item of that name exists
+inline constexpr int16_t kParamErr = -50;       // bad argument
+inline constexpr int16_t kRfNumErr = -51;       // bad fork reference number
+inline constexpr int16_t kPermErr = -54;        // permission denied
+inline constexpr int16_t kMemFullErr = -108;    // out of memory
+inline constexpr int16_t kDirNFErr = -120;      // folder not found
+inline constexpr int16_t kNotAFileErr = -1302;  // a folder where a file was expected
+inline constexpr int16_t kUnknownErr = -1;      // anything else
 
 int16_t OSErrFromErrno(int err);
 
@@ -55,9 +55,9 @@ struct ItemInfo {
   bool isFolder = false;
   uint64_t dataLength = 0;
   uint64_t resourceLength = 0;
-  int64_t createdUnix = 0;    // seconds since 1970; birth time where the file
-                              // system records it, else the modification time
-  int64_t modifiedUnix = 0;   // content modification, seconds since 1970
+  int64_t createdUnix = 0;   // seconds since 1970; birth time where the file
+                             // system records it, else the modification time
+  int64_t modifiedUnix = 0;  // content modification, seconds since 1970
 };
 
 // Reads the information of the item at `path` (symbolic links followed).

@@ -28,7 +28,9 @@ char UserDecimalPoint() {
   return DecimalPointOfLocale("");
 }
 
-void OverrideUserDecimalPointForTests(char c) { g_decimalOverride = c; }
+void OverrideUserDecimalPointForTests(char c) {
+  g_decimalOverride = c;
+}
 
 std::string UserLocaleName() {
   const char* vars[] = {"LC_ALL", "LC_CTYPE", "LANG"};

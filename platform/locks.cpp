@@ -9,7 +9,9 @@ namespace {
 std::mutex g_sections[kTileSectionCount];
 thread_local uint32_t t_held = 0;
 
-constexpr uint32_t Bit(TileSection s) { return 1u << int(s); }
+constexpr uint32_t Bit(TileSection s) {
+  return 1u << int(s);
+}
 
 // For each section, the sections that may be taken while it is held
 // (the order's transitive closure).
@@ -58,6 +60,8 @@ void LeaveSection(TileSection s) {
   g_sections[int(s)].unlock();
 }
 
-uint32_t HeldSections() { return t_held; }
+uint32_t HeldSections() {
+  return t_held;
+}
 
 }  // namespace bw::platform

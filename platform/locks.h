@@ -31,7 +31,9 @@ void LeaveSection(TileSection s);
 
 // Bit (1 << section) for every section the calling thread holds.
 uint32_t HeldSections();
-inline bool HoldsSection(TileSection s) { return (HeldSections() >> int(s)) & 1u; }
+inline bool HoldsSection(TileSection s) {
+  return (HeldSections() >> int(s)) & 1u;
+}
 
 // True when taking `next` while holding the sections in `held` keeps the order.
 bool SectionOrderAllows(uint32_t held, TileSection next);

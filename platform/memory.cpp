@@ -26,9 +26,9 @@ struct MemoryState {
   GrowZoneUPP growZone = nullptr;
   bool inGrowZone = false;
   RawAllocator raw = nullptr;
-  std::unordered_map<Ptr, Size> pointers;       // live NewPtr blocks and their sizes
+  std::unordered_map<Ptr, Size> pointers;  // live NewPtr blocks and their sizes
   std::unordered_map<Handle, HandleInfo> handles;
-  std::unordered_map<Ptr, Handle> handleData;   // data address -> its handle
+  std::unordered_map<Ptr, Handle> handleData;  // data address -> its handle
 };
 
 MemoryState& State() {
@@ -112,10 +112,16 @@ Size ClampToSize(unsigned long long bytes) {
 
 }  // namespace
 
-OSErr MemError() { return State().lastError; }
+OSErr MemError() {
+  return State().lastError;
+}
 
-Ptr NewPtr(Size byteCount) { return NewPtrCommon(byteCount, false); }
-Ptr NewPtrClear(Size byteCount) { return NewPtrCommon(byteCount, true); }
+Ptr NewPtr(Size byteCount) {
+  return NewPtrCommon(byteCount, false);
+}
+Ptr NewPtrClear(Size byteCount) {
+  return NewPtrCommon(byteCount, true);
+}
 
 void DisposePtr(Ptr p) {
   MemoryState& s = State();
@@ -144,8 +150,12 @@ Size GetPtrSize(Ptr p) {
   return it->second;
 }
 
-Handle NewHandle(Size byteCount) { return NewHandleCommon(byteCount, false); }
-Handle NewHandleClear(Size byteCount) { return NewHandleCommon(byteCount, true); }
+Handle NewHandle(Size byteCount) {
+  return NewHandleCommon(byteCount, false);
+}
+Handle NewHandleClear(Size byteCount) {
+  return NewHandleCommon(byteCount, true);
+}
 
 void DisposeHandle(Handle h) {
   MemoryState& s = State();
@@ -214,10 +224,18 @@ void SetStateBits(Handle h, int8_t bits, bool on) {
 }
 }  // namespace
 
-void HLock(Handle h) { SetStateBits(h, kHandleLockedBit, true); }
-void HUnlock(Handle h) { SetStateBits(h, kHandleLockedBit, false); }
-void HPurge(Handle h) { SetStateBits(h, kHandlePurgeableBit, true); }
-void HNoPurge(Handle h) { SetStateBits(h, kHandlePurgeableBit, false); }
+void HLock(Handle h) {
+  SetStateBits(h, kHandleLockedBit, true);
+}
+void HUnlock(Handle h) {
+  SetStateBits(h, kHandleLockedBit, false);
+}
+void HPurge(Handle h) {
+  SetStateBits(h, kHandlePurgeableBit, true);
+}
+void HNoPurge(Handle h) {
+  SetStateBits(h, kHandlePurgeableBit, false);
+}
 
 void EmptyHandle(Handle h) {
   MemoryState& s = State();
@@ -256,7 +274,9 @@ Handle TempNewHandle(Size byteCount, OSErr* resultCode) {
   return h;
 }
 
-Size TempFreeMem() { return FreeMem(); }
+Size TempFreeMem() {
+  return FreeMem();
+}
 
 Size FreeMem() {
   // MemAvailable estimates what can be allocated without swapping.
@@ -285,17 +305,33 @@ Size MaxMem(Size* grow) {
   return FreeMem();
 }
 
-void PurgeMem(Size /*needed*/) { State().lastError = noErr; }
+void PurgeMem(Size /*needed*/) {
+  State().lastError = noErr;
+}
 
-void SetGrowZone(GrowZoneUPP proc) { State().growZone = proc; }
-GrowZoneUPP GetGrowZone() { return State().growZone; }
-Handle GZSaveHnd() { return nullptr; }
-Handle GZMoveHnd() { return nullptr; }
+void SetGrowZone(GrowZoneUPP proc) {
+  State().growZone = proc;
+}
+GrowZoneUPP GetGrowZone() {
+  return State().growZone;
+}
+Handle GZSaveHnd() {
+  return nullptr;
+}
+Handle GZMoveHnd() {
+  return nullptr;
+}
 
-int32_t SetCurrentA5() { return 0; }
-int32_t SetA5(int32_t /*newA5*/) { return 0; }
+int32_t SetCurrentA5() {
+  return 0;
+}
+int32_t SetA5(int32_t /*newA5*/) {
+  return 0;
+}
 
-void SetRawAllocator(RawAllocator allocator) { State().raw = allocator; }
+void SetRawAllocator(RawAllocator allocator) {
+  State().raw = allocator;
+}
 
 void ResetMemoryForTesting() {
   MemoryState& s = State();

@@ -31,8 +31,8 @@ constexpr OSErr noErr = 0;
 constexpr OSErr paramErr = -50;
 constexpr OSErr memFullErr = -108;  // not enough memory
 constexpr OSErr nilHandleErr = -109;
-constexpr OSErr memWZErr = -111;    // the handle or pointer is not one of ours
-constexpr OSErr memPurErr = -112;   // the handle is locked
+constexpr OSErr memWZErr = -111;   // the handle or pointer is not one of ours
+constexpr OSErr memPurErr = -112;  // the handle is locked
 
 // Handle state bits of HGetState/HSetState.
 constexpr int8_t kHandleLockedBit = int8_t(0x80);
@@ -72,7 +72,7 @@ Size TempFreeMem();
 
 // Free memory as the system reports it, clamped to the 32-bit range.
 Size FreeMem();
-Size MaxMem(Size* grow);  // `grow` (may be null) receives 0
+Size MaxMem(Size* grow);     // `grow` (may be null) receives 0
 void PurgeMem(Size needed);  // nothing is purgeable: records noErr
 
 // The grow-zone procedure: given the bytes needed, answers non-zero when it

@@ -25,7 +25,9 @@ const DialogItem* ModalDialog::Find(int16_t number) const {
   return nullptr;
 }
 
-void SetModalDialogRunner(ModalDialogRunner runner) { Installed() = runner; }
+void SetModalDialogRunner(ModalDialogRunner runner) {
+  Installed() = runner;
+}
 
 ModalDialogResult RunModalDialog(ModalDialog& dialog) {
   ModalDialogRunner runner = Installed();

@@ -13,8 +13,12 @@ OutlineOverlay*& Installed() {
 
 OutlineOverlay::~OutlineOverlay() = default;
 
-void SetOutlineOverlay(OutlineOverlay* overlay) { Installed() = overlay; }
+void SetOutlineOverlay(OutlineOverlay* overlay) {
+  Installed() = overlay;
+}
 
-OutlineOverlay* GetOutlineOverlay() { return Installed(); }
+OutlineOverlay* GetOutlineOverlay() {
+  return Installed();
+}
 
 }  // namespace bw::platform

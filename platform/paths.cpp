@@ -1,13 +1,13 @@
 #include "platform/paths.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace bw::platform {
 namespace {
@@ -65,9 +65,15 @@ std::string HomeDir() {
   return "/tmp";
 }
 
-std::string UserConfigDir() { return AppDir("XDG_CONFIG_HOME", ".config"); }
-std::string UserDataDir() { return AppDir("XDG_DATA_HOME", ".local/share"); }
-std::string UserCacheDir() { return AppDir("XDG_CACHE_HOME", ".cache"); }
+std::string UserConfigDir() {
+  return AppDir("XDG_CONFIG_HOME", ".config");
+}
+std::string UserDataDir() {
+  return AppDir("XDG_DATA_HOME", ".local/share");
+}
+std::string UserCacheDir() {
+  return AppDir("XDG_CACHE_HOME", ".cache");
+}
 
 std::string ResourcesDir() {
   if (const char* r = std::getenv("BRUSHWERK_RESOURCES"); r && *r) return r;

@@ -8,9 +8,9 @@
 namespace bw::platform {
 
 struct RunningProcess {
-    int32_t pid = 0;
-    std::string name;        // the kernel's command name (/proc/<pid>/comm)
-    std::string executable;  // path of the program file; empty when not readable
+  int32_t pid = 0;
+  std::string name;        // the kernel's command name (/proc/<pid>/comm)
+  std::string executable;  // path of the program file; empty when not readable
 };
 
 // Every live process /proc shows, in ascending process-id order. Processes

@@ -64,7 +64,9 @@ bool IsOnMemoryFileSystem(const std::string& folder) {
   return fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC;
 }
 
-ScratchFile::~ScratchFile() { CloseAndDelete(); }
+ScratchFile::~ScratchFile() {
+  CloseAndDelete();
+}
 
 std::unique_ptr<ScratchFile> ScratchFile::Create(const std::string& folder,
                                                  const std::string& stem) {
@@ -173,7 +175,9 @@ bool ScratchFile::WriteAt(const void* data, size_t size, int64_t offset) {
   return true;
 }
 
-bool ScratchFile::Sync() { return fd_ >= 0 && fsync(fd_) == 0; }
+bool ScratchFile::Sync() {
+  return fd_ >= 0 && fsync(fd_) == 0;
+}
 
 bool ScratchFile::CloseAndDelete() {
   if (fd_ < 0) return false;

@@ -62,11 +62,11 @@ class ScratchFile {
 
 // Failures to inject; 0 / -1 means none. Test use only.
 struct ScratchFaults {
-  int create_errno = 0;            // Create fails with this errno
-  int write_errno = 0;             // every WriteAt fails with this errno
-  int read_errno = 0;              // every ReadAt fails with this errno
-  bool short_read = false;         // every ReadAt returns half the bytes
-  int64_t reserve_limit = -1;      // total bytes Reserve may grant (ENOSPC beyond)
+  int create_errno = 0;        // Create fails with this errno
+  int write_errno = 0;         // every WriteAt fails with this errno
+  int read_errno = 0;          // every ReadAt fails with this errno
+  bool short_read = false;     // every ReadAt returns half the bytes
+  int64_t reserve_limit = -1;  // total bytes Reserve may grant (ENOSPC beyond)
 };
 void SetScratchFaults(const ScratchFaults& faults);
 void ClearScratchFaults();

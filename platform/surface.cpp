@@ -41,7 +41,8 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height)
-    : width_(std::max(0, width)), height_(std::max(0, height)),
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
       pixels_(size_t(width_) * size_t(height_), 0x00FFFFFFu) {}
 
 uint32_t Surface::pixel(int32_t x, int32_t y) const {
@@ -57,7 +58,9 @@ void Surface::SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom) 
   clipped_ = true;
 }
 
-void Surface::ClearClip() { clipped_ = false; }
+void Surface::ClearClip() {
+  clipped_ = false;
+}
 
 void Surface::Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top,
                    int32_t width, int32_t height) {

@@ -30,8 +30,8 @@ class Surface {
   // apart, from the block's top-left) to the surface at (left, top); the
   // parts outside the surface and outside the clip, when one is set, are
   // dropped.
-  void Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top,
-            int32_t width, int32_t height);
+  void Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top, int32_t width,
+            int32_t height);
   // Limits blits to {left, top, right, bottom}; ClearClip opens it wide.
   void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void ClearClip();

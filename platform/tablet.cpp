@@ -94,15 +94,27 @@ std::optional<PointerEvent> TakePendingMouseEvent(uint32_t kind) {
   return std::nullopt;
 }
 
-uint32_t PendingPointerEventCount() { return uint32_t(State().pending.size()); }
+uint32_t PendingPointerEventCount() {
+  return uint32_t(State().pending.size());
+}
 
-void SetMouseCoalescingEnabled(bool enabled) { State().coalescing = enabled; }
-bool IsMouseCoalescingEnabled() { return State().coalescing; }
+void SetMouseCoalescingEnabled(bool enabled) {
+  State().coalescing = enabled;
+}
+bool IsMouseCoalescingEnabled() {
+  return State().coalescing;
+}
 
-bool IsMouseButtonDown() { return State().buttonDown; }
-void SetMouseButtonDown(bool down) { State().buttonDown = down; }
+bool IsMouseButtonDown() {
+  return State().buttonDown;
+}
+void SetMouseButtonDown(bool down) {
+  State().buttonDown = down;
+}
 
-int16_t SendTabletDriverRequest(uint32_t, uint32_t) { return kTabletDriverUnavailable; }
+int16_t SendTabletDriverRequest(uint32_t, uint32_t) {
+  return kTabletDriverUnavailable;
+}
 
 void ResetPointerEventsForTesting() {
   auto& s = State();

@@ -40,10 +40,10 @@ constexpr uint32_t kApplicationActivated = 1;
 struct TabletPointRecord {
   int32_t absX = 0, absY = 0, absZ = 0;
   uint16_t buttons = 0;
-  uint16_t pressure = 0;            // 0 ... 65535
-  int16_t tiltX = 0, tiltY = 0;     // -32768 ... 32767
-  uint16_t rotation = 0;            // sixty-fourths of a degree, 0 ... 23040
-  int16_t tangentialPressure = 0;   // -32768 ... 32767
+  uint16_t pressure = 0;           // 0 ... 65535
+  int16_t tiltX = 0, tiltY = 0;    // -32768 ... 32767
+  uint16_t rotation = 0;           // sixty-fourths of a degree, 0 ... 23040
+  int16_t tangentialPressure = 0;  // -32768 ... 32767
   uint16_t deviceID = 0;
   int16_t vendor1 = 0, vendor2 = 0, vendor3 = 0;
 };

@@ -182,7 +182,9 @@ void MapSystemText(char* text, size_t length, Map map) {
   Encoding& enc = SystemEncoding();
   size_t i = 0;
   while (i < length) {
-    size_t n = (enc.DoubleByte() && enc.Lead(static_cast<unsigned char>(text[i])) && i + 1 < length) ? 2 : 1;
+    size_t n = (enc.DoubleByte() && enc.Lead(static_cast<unsigned char>(text[i])) && i + 1 < length)
+                   ? 2
+                   : 1;
     PlatformString ch;
     if (SystemToUnicode(text + i, n, ch)) {
       PlatformString mapped(ch);
@@ -203,11 +205,17 @@ bool SetSystemEncoding(const char* iconvName) {
   return enc.Open(iconvName);
 }
 
-const std::string& SystemEncodingName() { return SystemEncoding().Name(); }
+const std::string& SystemEncodingName() {
+  return SystemEncoding().Name();
+}
 
-bool SystemEncodingIsDoubleByte() { return SystemEncoding().DoubleByte(); }
+bool SystemEncodingIsDoubleByte() {
+  return SystemEncoding().DoubleByte();
+}
 
-bool IsLeadByte(unsigned char b) { return SystemEncoding().Lead(b); }
+bool IsLeadByte(unsigned char b) {
+  return SystemEncoding().Lead(b);
+}
 
 int CharacterByteType(const char* text, size_t offset) {
   Encoding& enc = SystemEncoding();
@@ -230,7 +238,9 @@ int CharacterByteType(const char* text, size_t offset) {
   return kSingleByte;
 }
 
-size_t MaxSystemBytesPerUnit() { return SystemEncoding().DoubleByte() ? 2 : 1; }
+size_t MaxSystemBytesPerUnit() {
+  return SystemEncoding().DoubleByte() ? 2 : 1;
+}
 
 bool SystemToUnicode(const char* bytes, size_t length, PlatformString& out) {
   out.remove();
@@ -250,7 +260,9 @@ PlatformString SystemToUnicodeLenient(const char* bytes, size_t length) {
   Encoding& enc = SystemEncoding();
   size_t i = 0;
   while (i < length) {
-    size_t n = (enc.DoubleByte() && enc.Lead(static_cast<unsigned char>(bytes[i])) && i + 1 < length) ? 2 : 1;
+    size_t n =
+        (enc.DoubleByte() && enc.Lead(static_cast<unsigned char>(bytes[i])) && i + 1 < length) ? 2
+                                                                                               : 1;
     PlatformString ch;
     if (SystemToUnicode(bytes + i, n, ch))
       out.append(ch);

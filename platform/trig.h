@@ -20,6 +20,12 @@ int32_t FracSin(int32_t angle);
 }  // namespace bw::platform
 
 // The classic names the older core calls.
-inline int32_t FixATan2(int32_t x, int32_t y) { return bw::platform::FixATan2(x, y); }
-inline int32_t FracCos(int32_t angle) { return bw::platform::FracCos(angle); }
-inline int32_t FracSin(int32_t angle) { return bw::platform::FracSin(angle); }
+inline int32_t FixATan2(int32_t x, int32_t y) {
+  return bw::platform::FixATan2(x, y);
+}
+inline int32_t FracCos(int32_t angle) {
+  return bw::platform::FracCos(angle);
+}
+inline int32_t FracSin(int32_t angle) {
+  return bw::platform::FracSin(angle);
+}

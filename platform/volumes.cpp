@@ -60,7 +60,8 @@ std::vector<MountedVolume> ListMountedVolumes() {
     MountedVolume v;
     if (!(fields >> v.fsType >> v.source)) continue;
     unsigned major = 0, minor = 0;
-    if (std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) == 2) v.device = makedev(major, minor);
+    if (std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) == 2)
+      v.device = makedev(major, minor);
     v.mountPoint = Unescape(mountPoint);
     v.source = Unescape(v.source);
     v.readOnlyMount = HasOption(options, "ro");

@@ -18,7 +18,9 @@ int32_t wrap_sub(int32_t x, int32_t y) {
   return static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
 }
 
-bool is_diagonal(const fixed_xform& xf) { return xf.b == 0 && xf.c == 0; }
+bool is_diagonal(const fixed_xform& xf) {
+  return xf.b == 0 && xf.c == 0;
+}
 bool is_translation(const fixed_xform& xf) {
   return is_diagonal(xf) && xf.a == kFixedOne && xf.d == kFixedOne;
 }
@@ -35,8 +37,8 @@ double inverse_determinant(const fixed_xform& xf) {
 
 }  // namespace
 
-void fixed_xform_init(fixed_xform* xf, int32_t a, int32_t b, int32_t c, int32_t d,
-                      int32_t offset_x, int32_t offset_y, int32_t origin_x, int32_t origin_y) {
+void fixed_xform_init(fixed_xform* xf, int32_t a, int32_t b, int32_t c, int32_t d, int32_t offset_x,
+                      int32_t offset_y, int32_t origin_x, int32_t origin_y) {
   xf->a = a;
   xf->b = b;
   xf->c = c;
@@ -52,8 +54,7 @@ void fixed_xform_identity(fixed_xform* xf) {
 }
 
 void fixed_xform_get(const fixed_xform& xf, int32_t* a, int32_t* b, int32_t* c, int32_t* d,
-                     int32_t* offset_x, int32_t* offset_y, int32_t* origin_x,
-                     int32_t* origin_y) {
+                     int32_t* offset_x, int32_t* offset_y, int32_t* origin_x, int32_t* origin_y) {
   if (a) *a = xf.a;
   if (b) *b = xf.b;
   if (c) *c = xf.c;
@@ -91,7 +92,9 @@ void fixed_xform_point_to(const fixed_xform& xf, LongPoint in, LongPoint* out) {
           wrap_add(truncate_to_int32(sy / kOne), xf.offset_y)};
 }
 
-void fixed_xform_point(const fixed_xform& xf, LongPoint* p) { fixed_xform_point_to(xf, *p, p); }
+void fixed_xform_point(const fixed_xform& xf, LongPoint* p) {
+  fixed_xform_point_to(xf, *p, p);
+}
 
 void fixed_xform_point_double(const fixed_xform& xf, DoublePoint* p) {
   const double dx = p->x - xf.origin_x;

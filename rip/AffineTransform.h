@@ -26,14 +26,13 @@ struct fixed_xform {
   int32_t origin_y;
 };
 
-void fixed_xform_init(fixed_xform* xf, int32_t a, int32_t b, int32_t c, int32_t d,
-                      int32_t offset_x, int32_t offset_y, int32_t origin_x, int32_t origin_y);
+void fixed_xform_init(fixed_xform* xf, int32_t a, int32_t b, int32_t c, int32_t d, int32_t offset_x,
+                      int32_t offset_y, int32_t origin_x, int32_t origin_y);
 // a = d = 65536, every other field 0.
 void fixed_xform_identity(fixed_xform* xf);
 // Copies each field to its pointer; null pointers are skipped.
 void fixed_xform_get(const fixed_xform& xf, int32_t* a, int32_t* b, int32_t* c, int32_t* d,
-                     int32_t* offset_x, int32_t* offset_y, int32_t* origin_x,
-                     int32_t* origin_y);
+                     int32_t* offset_x, int32_t* offset_y, int32_t* origin_x, int32_t* origin_y);
 // offset += delta.
 void fixed_xform_offset_dest(fixed_xform* xf, LongPoint delta);
 // origin += delta.

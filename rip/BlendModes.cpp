@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -14,7 +15,9 @@ constexpr int32_t kFull = 0x10000;
 constexpr uint32_t kTop = 0xFF000000u;
 constexpr uint32_t kColour = 0x00FFFFFFu;
 
-inline int32_t Ch(uint32_t p, int shift) { return static_cast<int32_t>((p >> shift) & 0xFFu); }
+inline int32_t Ch(uint32_t p, int shift) {
+  return static_cast<int32_t>((p >> shift) & 0xFFu);
+}
 
 inline int32_t Saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -46,8 +49,8 @@ inline bool ModeColour(uint32_t d, uint32_t s, uint32_t* m) {
   if constexpr (mode == 0) {
     *m = s;
   } else if constexpr (mode == 1) {
-    *m = hls_to_rgb_float((rgb_to_hls_float(s) & 0xFFFF0000u) |
-                          (rgb_to_hls_float(d) & 0x0000FFFFu));
+    *m =
+        hls_to_rgb_float((rgb_to_hls_float(s) & 0xFFFF0000u) | (rgb_to_hls_float(d) & 0x0000FFFFu));
   } else if constexpr (mode == 2) {
     *m = ~d;
   } else if constexpr (mode == 3) {
@@ -118,20 +121,16 @@ void Run(uint32_t* dest, int16_t count, Source source, Weight weight) {
   }
 }
 
+template <class Source, class Weight, int... modes>
+void DispatchOver(int16_t mode, uint32_t* dest, int16_t count, Source source, Weight weight,
+                  std::integer_sequence<int, modes...>) {
+  // Runs the row in the one mode equal to `mode`; other numbers do nothing.
+  (void)((mode == modes ? (Run<modes>(dest, count, source, weight), true) : false) || ...);
+}
+
 template <class Source, class Weight>
 void Dispatch(int16_t mode, uint32_t* dest, int16_t count, Source source, Weight weight) {
-  switch (mode) {
-#define BW_MODE(k)                           \
-  case k:                                    \
-    Run<k>(dest, count, source, weight);     \
-    break;
-    BW_MODE(0) BW_MODE(1) BW_MODE(2) BW_MODE(3) BW_MODE(4) BW_MODE(5)
-    BW_MODE(6) BW_MODE(7) BW_MODE(8) BW_MODE(9) BW_MODE(10) BW_MODE(11)
-    BW_MODE(12) BW_MODE(13) BW_MODE(14) BW_MODE(15) BW_MODE(16) BW_MODE(17)
-#undef BW_MODE
-    default:
-      break;
-  }
+  DispatchOver(mode, dest, count, source, weight, std::make_integer_sequence<int, 18>{});
 }
 
 inline bool Runs(int16_t mode, int32_t opacity, int16_t count) {
@@ -267,7 +266,8 @@ void argb_row_paint_coverage(int16_t mode, int32_t o, uint32_t* dest, uint32_t c
                              const int32_t* coverage, int16_t count) {
   if (!Runs(mode, o, count)) return;
   if (mode == 0) {
-    for (int32_t i = 0; i < count; ++i) dest[i] = PaintCoverageNormal(dest[i], colour, coverage[i], o);
+    for (int32_t i = 0; i < count; ++i)
+      dest[i] = PaintCoverageNormal(dest[i], colour, coverage[i], o);
     return;
   }
   Dispatch(
@@ -336,7 +336,8 @@ void argb_row_paint_coverage_stippled(int32_t o, uint32_t* dest, uint32_t colour
 void argb_row_behind_masked(int32_t o, uint32_t* dest, const uint32_t* source,
                             const uint8_t* coverage, int16_t count) {
   if (o <= 0) return;
-  for (int32_t i = 0; i < count; ++i) dest[i] = Behind(dest[i], source[i], SourceAlpha(coverage[i], o));
+  for (int32_t i = 0; i < count; ++i)
+    dest[i] = Behind(dest[i], source[i], SourceAlpha(coverage[i], o));
 }
 
 void argb_row_behind(int32_t o, uint32_t* dest, const uint32_t* source, int16_t count) {
@@ -349,7 +350,8 @@ void argb_row_behind(int32_t o, uint32_t* dest, const uint32_t* source, int16_t 
 void argb_row_paint_behind_masked(int32_t o, uint32_t* dest, uint32_t colour,
                                   const uint8_t* coverage, int16_t count) {
   if (o <= 0) return;
-  for (int32_t i = 0; i < count; ++i) dest[i] = Behind(dest[i], colour, SourceAlpha(coverage[i], o));
+  for (int32_t i = 0; i < count; ++i)
+    dest[i] = Behind(dest[i], colour, SourceAlpha(coverage[i], o));
 }
 
 void argb_row_fill_behind(int32_t o, uint32_t* dest, uint32_t colour, int16_t count) {

@@ -47,8 +47,8 @@ uint32_t mix_pixel_weighted(uint32_t d, uint32_t c, int32_t w);
 
 // Source pixels through 16.16 coverage values. Normal mode at full opacity:
 // v >= 0x10000 copies the source pixel, 0 < v < 0x10000 mixes by v.
-void argb_row_blend_coverage(int16_t mode, int32_t opacity, uint32_t* dest,
-                             const uint32_t* source, const int32_t* coverage, int16_t count);
+void argb_row_blend_coverage(int16_t mode, int32_t opacity, uint32_t* dest, const uint32_t* source,
+                             const int32_t* coverage, int16_t count);
 // Source pixels through coverage bytes. Normal mode at full opacity: 255
 // copies the source pixel, others mix by b * 257.
 void argb_row_blend_masked(int16_t mode, int32_t opacity, uint32_t* dest, const uint32_t* source,
@@ -58,8 +58,8 @@ void argb_row_blend_masked(int16_t mode, int32_t opacity, uint32_t* dest, const 
 void argb_row_blend(int16_t mode, int32_t opacity, uint32_t* dest, const uint32_t* source,
                     int16_t count);
 // One colour through the transparency bytes of a row of pixels.
-void argb_row_paint_by_alpha(int16_t mode, int32_t opacity, uint32_t* dest,
-                             const uint32_t* pixels, int16_t count, uint32_t colour);
+void argb_row_paint_by_alpha(int16_t mode, int32_t opacity, uint32_t* dest, const uint32_t* pixels,
+                             int16_t count, uint32_t colour);
 // One colour through 16.16 coverage values. Normal mode at full opacity moves
 // each channel c toward the colour's k by ((k - c)(v >> 1)) >> 15 without a
 // rounding term (c - ((c (v >> 1)) >> 15) for the colour 0), keeping the top
@@ -71,8 +71,8 @@ void argb_row_paint_coverage(int16_t mode, int32_t opacity, uint32_t* dest, uint
 void argb_row_paint_masked(int16_t mode, int32_t opacity, uint32_t* dest, uint32_t colour,
                            const uint8_t* coverage, int16_t count);
 // One colour through transparency bytes (0 full, 255 none).
-void argb_row_paint_inverse_masked(int16_t mode, int32_t opacity, uint32_t* dest,
-                                   uint32_t colour, const uint8_t* transparency, int16_t count);
+void argb_row_paint_inverse_masked(int16_t mode, int32_t opacity, uint32_t* dest, uint32_t colour,
+                                   const uint8_t* transparency, int16_t count);
 // One colour at weight o over every pixel; normal mode at full opacity stores
 // the colour whole.
 void argb_row_fill(int16_t mode, int32_t opacity, uint32_t* dest, uint32_t colour, int16_t count);

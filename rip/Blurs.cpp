@@ -235,7 +235,9 @@ int32_t PassCount(int32_t radius) {
   return double_to_fixed(std::log(static_cast<double>(radius) / 65536.0) / std::log(2.0));
 }
 
-inline uint16_t Spacing(int32_t k) { return static_cast<uint16_t>(1u << (k & 31)); }
+inline uint16_t Spacing(int32_t k) {
+  return static_cast<uint16_t>(1u << (k & 31));
+}
 
 }  // namespace
 
@@ -348,8 +350,8 @@ void motion_blur_extent(int32_t length, int32_t angle, int32_t* dx, int32_t* dy)
     *dy = 0;
     return;
   }
-  const auto l = static_cast<int32_t>(
-      static_cast<uint32_t>(length) + static_cast<uint32_t>(length >> 2));
+  const auto l =
+      static_cast<int32_t>(static_cast<uint32_t>(length) + static_cast<uint32_t>(length >> 2));
   const double theta = static_cast<double>(angle) / 65536.0;
   const int64_t cx = fixed_mul(l, double_to_fixed(std::cos(theta)));
   const int64_t cy = fixed_mul(l, double_to_fixed(std::sin(theta)));
@@ -357,15 +359,15 @@ void motion_blur_extent(int32_t length, int32_t angle, int32_t* dx, int32_t* dy)
   *dy = static_cast<int32_t>(std::llabs(cy) / 65536 + 1);
 }
 
-#define BW_BLURS(P)                                                                              \
-  template void pixel_view_blur<P>(RasterBitmap*, int32_t);                                     \
-  template void pixel_view_blur_pass<P>(RasterBitmap*, RasterBitmap*, uint16_t);                \
-  template void pixel_view_blur_last_pass<P>(RasterBitmap*, RasterBitmap*, uint16_t, int32_t);  \
-  template void pixel_view_motion_blur<P>(RasterBitmap*, int32_t, int32_t);                     \
+#define BW_BLURS(P)                                                                               \
+  template void pixel_view_blur<P>(RasterBitmap*, int32_t);                                       \
+  template void pixel_view_blur_pass<P>(RasterBitmap*, RasterBitmap*, uint16_t);                  \
+  template void pixel_view_blur_last_pass<P>(RasterBitmap*, RasterBitmap*, uint16_t, int32_t);    \
+  template void pixel_view_motion_blur<P>(RasterBitmap*, int32_t, int32_t);                       \
   template void pixel_view_motion_pass<P>(const RasterBitmap&, RasterBitmap*, uint16_t, int32_t); \
-  template void pixel_view_motion_last_pass<P>(const RasterBitmap&, RasterBitmap*, uint16_t,    \
-                                               int32_t, int32_t);                               \
-  template uint32_t pixel_view_motion_sample<P>(const RasterBitmap&, int32_t, int32_t, int32_t, \
+  template void pixel_view_motion_last_pass<P>(const RasterBitmap&, RasterBitmap*, uint16_t,      \
+                                               int32_t, int32_t);                                 \
+  template uint32_t pixel_view_motion_sample<P>(const RasterBitmap&, int32_t, int32_t, int32_t,   \
                                                 int32_t);
 
 BW_BLURS(MaskPixel)

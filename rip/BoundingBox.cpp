@@ -17,9 +17,13 @@ void bbox_add_point(IntRect* box, LongPoint p) {
   box->bottom = std::max(box->bottom, p.y);
 }
 
-bool bbox_is_empty(const IntRect& box) { return box.right < box.left || box.bottom < box.top; }
+bool bbox_is_empty(const IntRect& box) {
+  return box.right < box.left || box.bottom < box.top;
+}
 
-bool bbox_is_empty_2(const IntRect& box) { return bbox_is_empty(box); }
+bool bbox_is_empty_2(const IntRect& box) {
+  return bbox_is_empty(box);
+}
 
 int32_t bbox_width(const IntRect& box) {
   if (bbox_is_empty(box)) return 0;

@@ -13,7 +13,8 @@ int16_t parse_short(const char* text) {
   if (negative) ++text;
   uint16_t value = 0;
   for (; *text != 0; ++text) {
-    if (*text >= '0' && *text <= '9') value = static_cast<uint16_t>(value * 10u + uint16_t(*text - '0'));
+    if (*text >= '0' && *text <= '9')
+      value = static_cast<uint16_t>(value * 10u + uint16_t(*text - '0'));
   }
   if (negative) value = static_cast<uint16_t>(0u - value);
   return static_cast<int16_t>(value);
@@ -65,4 +66,6 @@ int32_t rotate16_left(uint16_t v, int32_t n) {
   return static_cast<int16_t>(r);
 }
 
-int32_t refresh_interval_ticks() { return 32; }
+int32_t refresh_interval_ticks() {
+  return 32;
+}

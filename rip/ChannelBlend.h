@@ -7,7 +7,9 @@
 
 namespace channel_blend {
 
-inline int32_t channel(uint32_t p, int shift) { return static_cast<int32_t>((p >> shift) & 0xFFu); }
+inline int32_t channel(uint32_t p, int shift) {
+  return static_cast<int32_t>((p >> shift) & 0xFFu);
+}
 
 // Weighted luminance 30/59/11 of a packed pixel's colour bytes.
 inline int32_t luminance(uint32_t p) {
@@ -23,8 +25,12 @@ inline uint32_t per_channel(uint32_t d, uint32_t s, F f) {
 }
 
 // a is the destination channel, b the source channel.
-inline int32_t multiply(int32_t a, int32_t b) { return (a * b) >> 8; }
-inline int32_t screen(int32_t a, int32_t b) { return 255 - ((255 - a) * (255 - b)) / 255; }
+inline int32_t multiply(int32_t a, int32_t b) {
+  return (a * b) >> 8;
+}
+inline int32_t screen(int32_t a, int32_t b) {
+  return 255 - ((255 - a) * (255 - b)) / 255;
+}
 inline int32_t overlay(int32_t a, int32_t b) {
   return a < 128 ? (2 * a * b) / 255 : 255 - ((255 - b) * (511 - 2 * a)) / 255;
 }
@@ -34,7 +40,11 @@ inline int32_t soft_light(int32_t a, int32_t b) {
 inline int32_t hard_light(int32_t a, int32_t b) {
   return b < 128 ? (2 * a * b) / 255 : 255 - ((511 - 2 * b) * (255 - a)) / 255;
 }
-inline int32_t darken(int32_t a, int32_t b) { return a < b ? a : b; }
-inline int32_t lighten(int32_t a, int32_t b) { return a > b ? a : b; }
+inline int32_t darken(int32_t a, int32_t b) {
+  return a < b ? a : b;
+}
+inline int32_t lighten(int32_t a, int32_t b) {
+  return a > b ? a : b;
+}
 
 }  // namespace channel_blend

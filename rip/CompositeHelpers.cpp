@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr uint32_t Ch(uint32_t p, int shift) { return (p >> shift) & 0xFFu; }
+constexpr uint32_t Ch(uint32_t p, int shift) {
+  return (p >> shift) & 0xFFu;
+}
 
 }  // namespace
 
@@ -76,8 +78,8 @@ uint32_t dye_blend_float(uint32_t d, uint32_t s) {
 
 uint32_t dye_blend_float_with_tables(const int16_t* a, const uint8_t* dn, uint16_t opacity,
                                      uint32_t d, uint32_t s) {
-  const float as = (1.0f - static_cast<float>(s >> 24) * kInv255) *
-                   (static_cast<float>(opacity) / 65536.0f);
+  const float as =
+      (1.0f - static_cast<float>(s >> 24) * kInv255) * (static_cast<float>(opacity) / 65536.0f);
   const float ad = 1.0f - static_cast<float>(d >> 24) * kInv255;
   const float as2 = as * as;
   const float t = ad + as2 - as2 * ad;
@@ -96,8 +98,7 @@ uint32_t dye_blend_float_with_tables(const int16_t* a, const uint8_t* dn, uint16
     // Absorbances in table units: scaled by 1/1024 for the arithmetic and back.
     const float a1 = static_cast<float>(a[u]) / 1024.0f;
     const float a2 = static_cast<float>(a[Ch(s, sh)]) / 1024.0f;
-    const float x =
-        ((a1 * t + a2 * m) * t * m + a1 * t * (1.0f - m) + a2 * m * (1.0f - t)) / alpha;
+    const float x = ((a1 * t + a2 * m) * t * m + a1 * t * (1.0f - m) + a2 * m * (1.0f - t)) / alpha;
     const int32_t index = std::max(0, static_cast<int32_t>(x * 1024.0f));
     out |= static_cast<uint32_t>(dn[index]) << sh;
   }
@@ -117,8 +118,8 @@ uint32_t lerp_rgb_float_clamped(uint32_t a, uint32_t b, float x) {
   if (!(x > 0.0f)) return a;
   // Just below 1 the rounded fraction reaches 32768, which as a signed 16-bit
   // number would turn the mix around; keep it at the largest fraction.
-  const int32_t f = std::min<int32_t>(static_cast<int32_t>(static_cast<double>(x) * 65536.0 + 0.5) >> 1,
-                                      0x7FFF);
+  const int32_t f =
+      std::min<int32_t>(static_cast<int32_t>(static_cast<double>(x) * 65536.0 + 0.5) >> 1, 0x7FFF);
   uint32_t out = a & 0xFF000000u;
   for (int sh = 0; sh <= 16; sh += 8) {
     const int32_t ac = static_cast<int32_t>(Ch(a, sh));

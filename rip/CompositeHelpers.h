@@ -53,7 +53,9 @@ uint32_t dye_blend_float_with_tables(const int16_t* a, const uint8_t* dn, uint16
 // transparency. Without dye tables the destination comes back unchanged.
 uint32_t dye_blend_float(uint32_t d, uint32_t s);
 
-inline float clamp_unit(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+inline float clamp_unit(float x) {
+  return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+}
 
 // alpha = 1 - T/255, channel = byte/255 x alpha.
 inline void pixel_to_premultiplied(uint32_t p, float* a, float* r, float* g, float* b) {

@@ -19,7 +19,9 @@ using R = CompositeRow;
 constexpr uint32_t kTop = 0xFF000000u;
 constexpr uint32_t kColour = 0x00FFFFFFu;
 
-inline int32_t Ch(uint32_t p, int shift) { return static_cast<int32_t>((p >> shift) & 0xFFu); }
+inline int32_t Ch(uint32_t p, int shift) {
+  return static_cast<int32_t>((p >> shift) & 0xFFu);
+}
 
 inline uint32_t Pack(int32_t r, int32_t g, int32_t b) {
   return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
@@ -117,7 +119,9 @@ inline uint32_t MethodColour(uint32_t d, uint32_t s) {
 std::atomic<uint32_t> g_dissolve_counter{0};
 std::atomic<int32_t> g_dissolve_seed{0};
 
-inline uint32_t Asr(uint32_t k, int n) { return static_cast<uint32_t>(static_cast<int32_t>(k) >> n); }
+inline uint32_t Asr(uint32_t k, int n) {
+  return static_cast<uint32_t>(static_cast<int32_t>(k) >> n);
+}
 
 inline uint32_t Hash(uint32_t k) {
   k += ~(k << 15);
@@ -135,7 +139,9 @@ inline uint32_t DrawAt(uint32_t counter, int32_t seed) {
 
 // ---- integer kernels --------------------------------------------------------
 
-inline uint16_t Opacity() { return GetRIPGlobals()->opacity; }
+inline uint16_t Opacity() {
+  return GetRIPGlobals()->opacity;
+}
 
 template <R row, V v, bool full>
 void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
@@ -181,7 +187,8 @@ void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
         const int32_t x = a - ((w * b) >> 16);
         return x < 0 ? -x : x;
       };
-      dst[i] = (d & kTop) | Pack(ch(Ch(d, 16), Ch(s, 16)), ch(Ch(d, 8), Ch(s, 8)), ch(Ch(d, 0), Ch(s, 0)));
+      dst[i] = (d & kTop) |
+               Pack(ch(Ch(d, 16), Ch(s, 16)), ch(Ch(d, 8), Ch(s, 8)), ch(Ch(d, 0), Ch(s, 0)));
     }
   } else {
     for (int i = 0; i < n; ++i) {
@@ -235,7 +242,8 @@ inline float Composite(float sc, float dc, float sa, float da, float bc) {
     const float m = da > 0.0f ? dc / da : 0.0f;
     const float rest = sc * (1.0f - da) + dc * (1.0f - sa);
     if (sa > 2.0f * sc) return dc * (sa - (1.0f - m) * (2.0f * sc - sa)) + rest;
-    if (da >= 8.0f * dc) return dc * (sa - (1.0f - m) * (2.0f * sc - sa) * (3.0f - 8.0f * m)) + rest;
+    if (da >= 8.0f * dc)
+      return dc * (sa - (1.0f - m) * (2.0f * sc - sa) * (3.0f - 8.0f * m)) + rest;
     const float root = static_cast<float>(std::sqrt(static_cast<double>(m)));
     return dc * sa + (root * da - dc) * (2.0f * sc - sa) + rest;
   } else if constexpr (row == R::darken) {
@@ -351,12 +359,15 @@ constexpr CompositeKernel Entry() {
   constexpr V v = static_cast<V>(variantIndex);
   constexpr bool full = row == R::normal_full_opacity;
   constexpr R base = full ? R::normal : row;
-  if constexpr (v == V::onto_transparent) return &OntoTransparentKernel<base>;
-  else return &IntegerKernel<base, v, full>;
+  if constexpr (v == V::onto_transparent)
+    return &OntoTransparentKernel<base>;
+  else
+    return &IntegerKernel<base, v, full>;
 }
 
 template <int rowIndex, int... vs>
-constexpr std::array<CompositeKernel, kCompositeVariantCount> RowOf(std::integer_sequence<int, vs...>) {
+constexpr std::array<CompositeKernel, kCompositeVariantCount> RowOf(
+    std::integer_sequence<int, vs...>) {
   return {Entry<rowIndex, vs>()...};
 }
 
@@ -406,9 +417,9 @@ const KernelTable& Kernels() {
 
 }  // namespace
 
-#define BW_NAMED_KERNEL(name, row, full)                                       \
-  void name(uint32_t* destination, const uint32_t* source, int16_t count) {   \
-    IntegerKernel<R::row, V::alpha, full>(destination, source, count);        \
+#define BW_NAMED_KERNEL(name, row, full)                                    \
+  void name(uint32_t* destination, const uint32_t* source, int16_t count) { \
+    IntegerKernel<R::row, V::alpha, full>(destination, source, count);      \
   }
 
 BW_NAMED_KERNEL(composite_normal, normal, false)
@@ -449,7 +460,8 @@ void composite_mask_grey_opaque(uint32_t* dst, const uint32_t* src, int16_t coun
 CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant) {
   const auto r = static_cast<size_t>(row);
   const auto v = static_cast<size_t>(variant);
-  if (r >= static_cast<size_t>(kCompositeRowCount) || v >= static_cast<size_t>(kCompositeVariantCount))
+  if (r >= static_cast<size_t>(kCompositeRowCount) ||
+      v >= static_cast<size_t>(kCompositeVariantCount))
     return composite_none;
   return Kernels().k[r][v];
 }
@@ -465,8 +477,14 @@ uint32_t dissolve_draw() {
   return DrawAt(c, g_dissolve_seed.load(std::memory_order_relaxed));
 }
 
-uint32_t dissolve_hash(uint32_t k) { return Hash(k); }
+uint32_t dissolve_hash(uint32_t k) {
+  return Hash(k);
+}
 
-uint32_t DissolveCounter() { return g_dissolve_counter.load(std::memory_order_relaxed); }
+uint32_t DissolveCounter() {
+  return g_dissolve_counter.load(std::memory_order_relaxed);
+}
 
-int16_t DissolveSeed() { return static_cast<int16_t>(g_dissolve_seed.load(std::memory_order_relaxed)); }
+int16_t DissolveSeed() {
+  return static_cast<int16_t>(g_dissolve_seed.load(std::memory_order_relaxed));
+}

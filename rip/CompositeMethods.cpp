@@ -15,32 +15,32 @@ struct MethodEntry {
 
 // Indexed by method number. Methods 7, 10, 16 and 20 have no row.
 constexpr MethodEntry kMethods[26] = {
-    {true, R::normal, "alg_opacity"},            // 0
+    {true, R::normal, "alg_opacity"},  // 0
     {true, R::dye_absorption, "alg_dye_absorption"},
     {true, R::hls_color, nullptr},
     {true, R::invert, nullptr},
-    {true, R::multiply, nullptr},                // 4, as 11
+    {true, R::multiply, nullptr},  // 4, as 11
     {true, R::lighter_luminance, nullptr},
     {true, R::lightness_to_hue, nullptr},
-    {false, R::normal, nullptr},                 // 7
-    {true, R::normal, nullptr},                  // 8, as 0
+    {false, R::normal, nullptr},  // 7
+    {true, R::normal, nullptr},   // 8, as 0
     {true, R::dissolve, "alg_dissolve"},
-    {false, R::normal, nullptr},                 // 10
+    {false, R::normal, nullptr},  // 10
     {true, R::multiply, "alg_multiply"},
     {true, R::screen, "alg_screen"},
     {true, R::overlay, "alg_overlay"},
     {true, R::soft_light, "alg_soft_light"},
     {true, R::hard_light, "alg_hard_light"},
-    {false, R::normal, nullptr},                 // 16
+    {false, R::normal, nullptr},  // 16
     {true, R::darken, "alg_darken"},
     {true, R::lighten, "alg_lighten"},
     {true, R::difference, "alg_difference"},
-    {false, R::normal, nullptr},                 // 20
+    {false, R::normal, nullptr},  // 20
     {true, R::hsv_hue, nullptr},
     {true, R::hsv_saturation, nullptr},
     {true, R::hsv_color, nullptr},
     {true, R::hsv_value, nullptr},
-    {true, R::dye_blend, nullptr},               // 25, extended selection only
+    {true, R::dye_blend, nullptr},  // 25, extended selection only
 };
 
 // An undefined method installs composite_none: the layer draws nothing
@@ -100,8 +100,7 @@ CompositeSelection ChooseCompositeKernel(uint16_t opacity, int16_t method) {
 
 CompositeSelection ChooseCompositeKernelEx(uint16_t opacity, bool mask_view, int16_t method,
                                            bool use_source_alpha, bool source_alpha_is_coverage,
-                                           bool use_destination_mask,
-                                           bool invert_destination_mask,
+                                           bool use_destination_mask, bool invert_destination_mask,
                                            bool transparent_destination) {
   if (opacity == 0) return {composite_none, nullptr, opacity, true};
   if (mask_view && !transparent_destination) {
@@ -111,9 +110,9 @@ CompositeSelection ChooseCompositeKernelEx(uint16_t opacity, bool mask_view, int
   R row;
   if (!CompositeMethodRow(method, true, &row)) return Undefined(opacity);
   const CompositePrologue prologue = row == R::dissolve ? dissolve_seed : nullptr;
-  const V variant = ChooseCompositeVariant(use_source_alpha, source_alpha_is_coverage,
-                                           use_destination_mask, invert_destination_mask,
-                                           transparent_destination);
+  const V variant =
+      ChooseCompositeVariant(use_source_alpha, source_alpha_is_coverage, use_destination_mask,
+                             invert_destination_mask, transparent_destination);
   // The full-opacity normal row has no onto_transparent kernel of its own;
   // its entry is the normal row's.
   if (row == R::normal && opacity == kFullOpacity) row = R::normal_full_opacity;
@@ -133,7 +132,9 @@ void SelectCompositeKernelEx(RIPGlobals* globals, uint16_t opacity, bool mask_vi
                                            invert_destination_mask, transparent_destination));
 }
 
-CompositeKernel GetCompositeKernel(RIPGlobals* /*globals*/) { return GetRIPGlobals()->kernel; }
+CompositeKernel GetCompositeKernel(RIPGlobals* /*globals*/) {
+  return GetRIPGlobals()->kernel;
+}
 
 void CallCompositePrologue(RIPGlobals* /*globals*/, int32_t a, int32_t b) {
   const CompositePrologue p = GetRIPGlobals()->prologue;
@@ -144,7 +145,9 @@ void SetCompositeOpacity(RIPGlobals* /*globals*/, uint16_t opacity) {
   GetRIPGlobals()->opacity = opacity;
 }
 
-uint16_t GetCompositeOpacity(RIPGlobals* /*globals*/) { return GetRIPGlobals()->opacity; }
+uint16_t GetCompositeOpacity(RIPGlobals* /*globals*/) {
+  return GetRIPGlobals()->opacity;
+}
 
 void SetCompositeKernel(RIPGlobals* /*globals*/, CompositeKernel kernel) {
   GetRIPGlobals()->kernel = kernel != nullptr ? kernel : composite_none;

@@ -39,14 +39,14 @@
 // How the per-pixel weight is made from the opacity, the source's top byte and
 // the destination's top byte.
 enum class CompositeVariant : uint8_t {
-  plain,                   // opacity only
-  masked,                  // destination top byte is a mask
-  inverse_masked,          // ... an inverted mask
-  onto_transparent,        // both top bytes are transparency; result's is written
-  alpha,                   // source top byte is transparency
+  plain,             // opacity only
+  masked,            // destination top byte is a mask
+  inverse_masked,    // ... an inverted mask
+  onto_transparent,  // both top bytes are transparency; result's is written
+  alpha,             // source top byte is transparency
   alpha_masked,
   alpha_inverse_masked,
-  coverage,                // source top byte is coverage
+  coverage,  // source top byte is coverage
   coverage_masked,
   coverage_inverse_masked,
 };
@@ -98,14 +98,13 @@ struct CompositeSelection {
   CompositeKernel kernel;      // never null
   CompositePrologue prologue;  // null or dissolve_seed
   uint16_t opacity;
-  bool method_defined;         // false when the method has no kernel row
+  bool method_defined;  // false when the method has no kernel row
 };
 
 CompositeSelection ChooseCompositeKernel(uint16_t opacity, int16_t method);
 CompositeSelection ChooseCompositeKernelEx(uint16_t opacity, bool mask_view, int16_t method,
                                            bool use_source_alpha, bool source_alpha_is_coverage,
-                                           bool use_destination_mask,
-                                           bool invert_destination_mask,
+                                           bool use_destination_mask, bool invert_destination_mask,
                                            bool transparent_destination);
 
 // The `alpha` kernel of the method's row (composite_normal_opaque for the

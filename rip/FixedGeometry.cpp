@@ -14,9 +14,15 @@ namespace {
 constexpr double kFixedOne = 65536.0;
 
 // 32-bit wrap-around arithmetic without signed overflow.
-int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) + uint32_t(b)); }
-int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(uint32_t(a) - uint32_t(b)); }
-int32_t WrapShl16(int32_t a) { return static_cast<int32_t>(uint32_t(a) << 16); }
+int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(uint32_t(a) + uint32_t(b));
+}
+int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(uint32_t(a) - uint32_t(b));
+}
+int32_t WrapShl16(int32_t a) {
+  return static_cast<int32_t>(uint32_t(a) << 16);
+}
 
 // fixed_mul(a, d) - fixed_mul(b, c), kept in 64 bits.
 int64_t Determinant(const FixedMatrix& m) {
@@ -31,8 +37,8 @@ struct RealLinear {
 RealLinear PartsLinear(const TransformParts& t) {
   const double s = std::sin(t.angle);
   const double k = std::cos(t.angle);
-  return {t.x_scale * t.scale * k, -t.x_scale * t.scale * s, t.y_scale * t.scale * (t.shear * k + s),
-          t.y_scale * t.scale * (k - t.shear * s)};
+  return {t.x_scale * t.scale * k, -t.x_scale * t.scale * s,
+          t.y_scale * t.scale * (t.shear * k + s), t.y_scale * t.scale * (k - t.shear * s)};
 }
 
 // Inverse linear part applied to (x, y) given as reals; false when the
@@ -51,7 +57,9 @@ bool UnapplyReal(const FixedMatrix& m, double x, double y, double* ox, double* o
 
 // --- Matrices --------------------------------------------------------------
 
-void fixed_matrix_identity(FixedMatrix* m) { *m = {0x10000, 0, 0, 0x10000, 0, 0}; }
+void fixed_matrix_identity(FixedMatrix* m) {
+  *m = {0x10000, 0, 0, 0x10000, 0, 0};
+}
 
 void fixed_matrix_set(FixedMatrix* m, int32_t a, int32_t b, int32_t c, int32_t d, int32_t tx,
                       int32_t ty) {
@@ -104,13 +112,14 @@ void fixed_matrix_invert(FixedMatrix* m) {
   const double i = det == 0.0 ? 0.0 : 1.0 / det;
   const double a2 = d * i, b2 = -b * i, c2 = -c * i, d2 = a * i;
   const double tx2 = -(a2 * tx + c2 * ty), ty2 = -(b2 * tx + d2 * ty);
-  *m = {double_to_fixed(a2),  double_to_fixed(b2),  double_to_fixed(c2),
-        double_to_fixed(d2),  double_to_fixed(tx2), double_to_fixed(ty2)};
+  *m = {double_to_fixed(a2), double_to_fixed(b2),  double_to_fixed(c2),
+        double_to_fixed(d2), double_to_fixed(tx2), double_to_fixed(ty2)};
 }
 
 void fixed_matrix_unapply_point(const FixedMatrix& m, LongPoint* p) {
   double x, y;
-  if (!UnapplyReal(m, (double(p->x) - m.tx) / kFixedOne, (double(p->y) - m.ty) / kFixedOne, &x, &y)) {
+  if (!UnapplyReal(m, (double(p->x) - m.tx) / kFixedOne, (double(p->y) - m.ty) / kFixedOne, &x,
+                   &y)) {
     *p = {0, 0};
     return;
   }
@@ -181,13 +190,22 @@ float fixed_matrix_area_factor(const FixedMatrix& m) {
 
 // --- Transform parts -------------------------------------------------------
 
-void transform_parts_init(TransformParts* t) { *t = {0, 0, 1.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0}; }
+void transform_parts_init(TransformParts* t) {
+  *t = {0, 0, 1.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0};
+}
 
 void transform_parts_set(TransformParts* t, bool flip_x, bool flip_y, double x_scale,
                          double y_scale, double shear, double scale, double angle,
                          DoublePoint translation) {
-  *t = {uint8_t(flip_x ? 1 : 0), uint8_t(flip_y ? 1 : 0), x_scale, y_scale, shear, scale, angle,
-        translation.x, translation.y};
+  *t = {uint8_t(flip_x ? 1 : 0),
+        uint8_t(flip_y ? 1 : 0),
+        x_scale,
+        y_scale,
+        shear,
+        scale,
+        angle,
+        translation.x,
+        translation.y};
 }
 
 bool transform_parts_is_plain(const TransformParts& t) {
@@ -294,7 +312,9 @@ void int_rect_scale_about_centre(IntRect* r, int32_t factor) {
   if (bbox_is_empty(*r)) return;
   const int32_t cx = static_cast<int32_t>((int64_t(r->left) + r->right) >> 1);
   const int32_t cy = static_cast<int32_t>((int64_t(r->top) + r->bottom) >> 1);
-  auto about = [factor](int32_t v, int32_t c) { return WrapAdd(c, fixed_mul(WrapSub(v, c), factor)); };
+  auto about = [factor](int32_t v, int32_t c) {
+    return WrapAdd(c, fixed_mul(WrapSub(v, c), factor));
+  };
   *r = {about(r->left, cx), about(r->top, cy), about(r->right, cx), about(r->bottom, cy)};
 }
 
@@ -306,19 +326,39 @@ void int_rect_inset(IntRect* r, int32_t dx, int32_t dy) {
   r->bottom = WrapSub(r->bottom, dy);
 }
 
-int32_t int_rect_width(const IntRect& r) { return bbox_is_empty(r) ? 0 : WrapSub(r.right, r.left); }
+int32_t int_rect_width(const IntRect& r) {
+  return bbox_is_empty(r) ? 0 : WrapSub(r.right, r.left);
+}
 
-int32_t int_rect_height(const IntRect& r) { return bbox_is_empty(r) ? 0 : WrapSub(r.bottom, r.top); }
+int32_t int_rect_height(const IntRect& r) {
+  return bbox_is_empty(r) ? 0 : WrapSub(r.bottom, r.top);
+}
 
-LongPoint int_rect_top_left(const IntRect& r) { return {r.left, r.top}; }
-LongPoint int_rect_top_right(const IntRect& r) { return {r.right, r.top}; }
-LongPoint int_rect_bottom_right(const IntRect& r) { return {r.right, r.bottom}; }
-LongPoint int_rect_bottom_left(const IntRect& r) { return {r.left, r.bottom}; }
+LongPoint int_rect_top_left(const IntRect& r) {
+  return {r.left, r.top};
+}
+LongPoint int_rect_top_right(const IntRect& r) {
+  return {r.right, r.top};
+}
+LongPoint int_rect_bottom_right(const IntRect& r) {
+  return {r.right, r.bottom};
+}
+LongPoint int_rect_bottom_left(const IntRect& r) {
+  return {r.left, r.bottom};
+}
 
-void int_rect_set_top_left(IntRect* r, LongPoint p) { r->left = p.x, r->top = p.y; }
-void int_rect_set_top_right(IntRect* r, LongPoint p) { r->right = p.x, r->top = p.y; }
-void int_rect_set_bottom_right(IntRect* r, LongPoint p) { r->right = p.x, r->bottom = p.y; }
-void int_rect_set_bottom_left(IntRect* r, LongPoint p) { r->left = p.x, r->bottom = p.y; }
+void int_rect_set_top_left(IntRect* r, LongPoint p) {
+  r->left = p.x, r->top = p.y;
+}
+void int_rect_set_top_right(IntRect* r, LongPoint p) {
+  r->right = p.x, r->top = p.y;
+}
+void int_rect_set_bottom_right(IntRect* r, LongPoint p) {
+  r->right = p.x, r->bottom = p.y;
+}
+void int_rect_set_bottom_left(IntRect* r, LongPoint p) {
+  r->left = p.x, r->bottom = p.y;
+}
 
 LongPoint int_rect_centre(const IntRect& r) {
   return {static_cast<int32_t>((int64_t(r.left) + r.right) / 2),
@@ -327,7 +367,9 @@ LongPoint int_rect_centre(const IntRect& r) {
 
 // --- Float rectangles -------------------------------------------------------
 
-void float_rect_set_empty(FloatRect* r) { *r = {1e37f, 1e37f, -1e37f, -1e37f}; }
+void float_rect_set_empty(FloatRect* r) {
+  *r = {1e37f, 1e37f, -1e37f, -1e37f};
+}
 
 void float_rect_union(FloatRect* r, const FloatRect& o) {
   r->left = std::min(r->left, o.left);
@@ -356,7 +398,9 @@ void int_rect_to_float_rect(FloatRect* out, const IntRect& r) {
   *out = {float(r.left), float(r.top), float(r.right), float(r.bottom)};
 }
 
-bool float_rect_is_empty(const FloatRect& r) { return r.left > r.right || r.top > r.bottom; }
+bool float_rect_is_empty(const FloatRect& r) {
+  return r.left > r.right || r.top > r.bottom;
+}
 
 void float_rect_offset(FloatRect* r, float dx, float dy) {
   if (float_rect_is_empty(*r)) return;
@@ -374,9 +418,13 @@ void float_rect_inset(FloatRect* r, float dx, float dy) {
   r->bottom -= dy;
 }
 
-float float_rect_width(const FloatRect& r) { return float_rect_is_empty(r) ? 0.0f : r.right - r.left; }
+float float_rect_width(const FloatRect& r) {
+  return float_rect_is_empty(r) ? 0.0f : r.right - r.left;
+}
 
-float float_rect_height(const FloatRect& r) { return float_rect_is_empty(r) ? 0.0f : r.bottom - r.top; }
+float float_rect_height(const FloatRect& r) {
+  return float_rect_is_empty(r) ? 0.0f : r.bottom - r.top;
+}
 
 void float_rect_scale(FloatRect* r, float factor) {
   if (float_rect_is_empty(*r)) return;
@@ -404,30 +452,54 @@ void float_rect_centre(const FloatRect& r, float out[2]) {
 
 // --- Points and vectors -----------------------------------------------------
 
-void set_long_point(LongPoint* p, int32_t x, int32_t y) { *p = {x, y}; }
-void set_point(LongPoint* p, int32_t x, int32_t y) { *p = {x, y}; }
-LongPoint add_long_point(LongPoint a, LongPoint b) { return {WrapAdd(a.x, b.x), WrapAdd(a.y, b.y)}; }
-LongPoint sub_long_point(LongPoint a, LongPoint b) { return {WrapSub(a.x, b.x), WrapSub(a.y, b.y)}; }
-LongPoint negate_long_point(LongPoint a) { return {WrapSub(0, a.x), WrapSub(0, a.y)}; }
-void long_point_add_to(LongPoint* a, LongPoint b) { *a = add_long_point(*a, b); }
-void long_point_sub_from(LongPoint* a, LongPoint b) { *a = sub_long_point(*a, b); }
-void long_point_to_fixed(LongPoint* dst, LongPoint src) { *dst = {WrapShl16(src.x), WrapShl16(src.y)}; }
+void set_long_point(LongPoint* p, int32_t x, int32_t y) {
+  *p = {x, y};
+}
+void set_point(LongPoint* p, int32_t x, int32_t y) {
+  *p = {x, y};
+}
+LongPoint add_long_point(LongPoint a, LongPoint b) {
+  return {WrapAdd(a.x, b.x), WrapAdd(a.y, b.y)};
+}
+LongPoint sub_long_point(LongPoint a, LongPoint b) {
+  return {WrapSub(a.x, b.x), WrapSub(a.y, b.y)};
+}
+LongPoint negate_long_point(LongPoint a) {
+  return {WrapSub(0, a.x), WrapSub(0, a.y)};
+}
+void long_point_add_to(LongPoint* a, LongPoint b) {
+  *a = add_long_point(*a, b);
+}
+void long_point_sub_from(LongPoint* a, LongPoint b) {
+  *a = sub_long_point(*a, b);
+}
+void long_point_to_fixed(LongPoint* dst, LongPoint src) {
+  *dst = {WrapShl16(src.x), WrapShl16(src.y)};
+}
 
 LongPoint long_point_scaled(LongPoint p, int32_t factor) {
   return {fixed_mul(p.x, factor), fixed_mul(p.y, factor)};
 }
 
-void long_point_scale(LongPoint* p, int32_t factor) { *p = long_point_scaled(*p, factor); }
+void long_point_scale(LongPoint* p, int32_t factor) {
+  *p = long_point_scaled(*p, factor);
+}
 
 LongPoint long_point_divided(LongPoint p, int32_t factor) {
   if (factor == 0) return p;
   return long_point_scaled(p, fix_div(0x10000, factor));
 }
 
-void long_point_divide(LongPoint* p, int32_t factor) { *p = long_point_divided(*p, factor); }
+void long_point_divide(LongPoint* p, int32_t factor) {
+  *p = long_point_divided(*p, factor);
+}
 
-bool long_points_equal(LongPoint a, LongPoint b) { return a.x == b.x && a.y == b.y; }
-bool long_points_differ(LongPoint a, LongPoint b) { return !long_points_equal(a, b); }
+bool long_points_equal(LongPoint a, LongPoint b) {
+  return a.x == b.x && a.y == b.y;
+}
+bool long_points_differ(LongPoint a, LongPoint b) {
+  return !long_points_equal(a, b);
+}
 
 int32_t fixed_vector_dot(LongPoint a, LongPoint b) {
   return WrapAdd(fixed_mul(a.x, b.x), fixed_mul(a.y, b.y));

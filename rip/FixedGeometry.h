@@ -59,8 +59,8 @@ void int_rect_sect(IntRect* r, const IntRect& other);   // not normalised
 void fixed_rect_to_pixel_rect(const IntRect& fixed, IntRect* out);
 // Whole pixels to 16.16; an empty rectangle gives the empty accumulator.
 void pixel_rect_to_fixed_rect(IntRect* out, const IntRect& r);
-void int_rect_offset(IntRect* r, LongPoint p);           // empty: unchanged
-void int_rect_scale(IntRect* r, int32_t factor);         // empty: unchanged; 12.0 exactly x12
+void int_rect_offset(IntRect* r, LongPoint p);    // empty: unchanged
+void int_rect_scale(IntRect* r, int32_t factor);  // empty: unchanged; 12.0 exactly x12
 void int_rect_scale_about_centre(IntRect* r, int32_t factor);
 void int_rect_inset(IntRect* r, int32_t dx, int32_t dy);  // empty: unchanged
 int32_t int_rect_width(const IntRect& r);                 // 0 when empty

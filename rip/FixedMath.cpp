@@ -21,7 +21,9 @@ int32_t SaturateToFixed(double r) {
   return truncate_to_int32(r * kFixedOne + 0.5);
 }
 
-int16_t LowShort(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+int16_t LowShort(int32_t v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 }  // namespace
 
@@ -38,17 +40,25 @@ int32_t double_to_int_rounded(double x) {
   return static_cast<int32_t>(static_cast<uint32_t>(std::bit_cast<uint64_t>(sum)));
 }
 
-int32_t fixed_mul(int32_t a, int32_t b) { return truncate_to_int32(double(a) * double(b) / kFixedOne); }
+int32_t fixed_mul(int32_t a, int32_t b) {
+  return truncate_to_int32(double(a) * double(b) / kFixedOne);
+}
 
 int32_t fix_ratio(int16_t numerator, int16_t denominator) {
   return double_to_fixed(double(numerator) / double(denominator));
 }
 
-int32_t fix_div(int32_t a, int32_t b) { return double_to_fixed(double(a) / double(b)); }
+int32_t fix_div(int32_t a, int32_t b) {
+  return double_to_fixed(double(a) / double(b));
+}
 
-int32_t frac_mul(int32_t a, int32_t b) { return truncate_to_int32(double(a) * double(b) / kFractOne); }
+int32_t frac_mul(int32_t a, int32_t b) {
+  return truncate_to_int32(double(a) * double(b) / kFractOne);
+}
 
-int32_t frac_div(int32_t a, int32_t b) { return truncate_to_int32(double(a) / double(b) * kFractOne); }
+int32_t frac_div(int32_t a, int32_t b) {
+  return truncate_to_int32(double(a) / double(b) * kFractOne);
+}
 
 int32_t frac_sqrt(uint32_t x) {
   const float xf = static_cast<float>(x);
@@ -60,7 +70,9 @@ int32_t fixed_pow(int32_t x, int32_t y) {
   return SaturateToFixed(std::pow(double(x) / kFixedOne, double(y) / kFixedOne));
 }
 
-int32_t fixed_exp(int32_t x) { return SaturateToFixed(std::exp(double(x) / kFixedOne)); }
+int32_t fixed_exp(int32_t x) {
+  return SaturateToFixed(std::exp(double(x) / kFixedOne));
+}
 
 int32_t fixed_log(int32_t x) {
   if (x <= 0) return kMinInt32;
@@ -96,7 +108,9 @@ void BuildDistanceTables() {
 
 }  // namespace
 
-void fixed_distance_init_tables() { std::call_once(g_distance_tables_once, BuildDistanceTables); }
+void fixed_distance_init_tables() {
+  std::call_once(g_distance_tables_once, BuildDistanceTables);
+}
 
 int32_t fixed_distance(int16_t dx, int16_t dy) {
   const int32_t a = std::abs(int32_t(dx));
@@ -128,7 +142,8 @@ int32_t int_distance(int32_t dx, int32_t dy) {
 float fast_rsqrt(double a, float b, float c) {
   const uint64_t bits = std::bit_cast<uint64_t>(a);
   const uint32_t hi = (static_cast<uint32_t>(bits >> 32) >> 1) + 0x1FF80000u;
-  const float d = static_cast<float>(std::bit_cast<double>((uint64_t(hi) << 32) | (bits & 0xFFFFFFFFu)));
+  const float d =
+      static_cast<float>(std::bit_cast<double>((uint64_t(hi) << 32) | (bits & 0xFFFFFFFFu)));
   const float af = static_cast<float>(a);
   const float d2 = d * d;
   const float e = (c * d2 + af) / (d * (af * c + d2));
@@ -177,7 +192,9 @@ int16_t round_double_to_short(double v) {
   return LowShort(truncate_to_int32(r));
 }
 
-int32_t round_float_nearest(float v) { return double_to_int_rounded(double(v)); }
+int32_t round_float_nearest(float v) {
+  return double_to_int_rounded(double(v));
+}
 
 int32_t floor_float_to_int(float v) {
   const int32_t n = round_float_nearest(v);

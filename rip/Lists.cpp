@@ -27,7 +27,9 @@ ListLinks* list_remove(ListLinks* node) {
   return node->previous;
 }
 
-bool list_is_empty(const ListLinks* head) { return head == nullptr || head->next == head; }
+bool list_is_empty(const ListLinks* head) {
+  return head == nullptr || head->next == head;
+}
 
 int32_t list_count(const ListLinks* head) {
   int32_t n = 0;
@@ -56,7 +58,9 @@ HandleListLinks Links(Handle h) {
   return l;
 }
 
-void SetNext(Handle h, Handle next) { std::memcpy(*h + offsetof(HandleListLinks, next), &next, sizeof next); }
+void SetNext(Handle h, Handle next) {
+  std::memcpy(*h + offsetof(HandleListLinks, next), &next, sizeof next);
+}
 
 void SetPrevious(Handle h, Handle previous) {
   std::memcpy(*h + offsetof(HandleListLinks, previous), &previous, sizeof previous);
@@ -88,7 +92,9 @@ Handle handle_list_remove(Handle node) {
   return l.previous;
 }
 
-bool handle_list_is_empty(Handle head) { return head == nullptr || Links(head).next == head; }
+bool handle_list_is_empty(Handle head) {
+  return head == nullptr || Links(head).next == head;
+}
 
 int32_t handle_list_count(Handle head) {
   int32_t n = 0;

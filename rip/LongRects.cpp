@@ -9,7 +9,9 @@ void set_long_rect(IntRect* r, int32_t top, int32_t left, int32_t bottom, int32_
   *r = {left, top, right, bottom};
 }
 
-void qd_rect_to_long_rect(IntRect* r, const QDRect& qd) { *r = {qd.left, qd.top, qd.right, qd.bottom}; }
+void qd_rect_to_long_rect(IntRect* r, const QDRect& qd) {
+  *r = {qd.left, qd.top, qd.right, qd.bottom};
+}
 
 void long_rect_to_qd_rect(const IntRect& r, QDRect* qd) {
   auto low = [](int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); };
@@ -32,11 +34,17 @@ bool point_in_long_rect(const IntRect& r, LongPoint p) {
   return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
 
-void empty_long_rect(IntRect* r) { bbox_init_empty(r); }
+void empty_long_rect(IntRect* r) {
+  bbox_init_empty(r);
+}
 
-void union_long_rect(IntRect* r, const IntRect& other) { int_rect_union(r, other); }
+void union_long_rect(IntRect* r, const IntRect& other) {
+  int_rect_union(r, other);
+}
 
-void sect_long_rect(IntRect* r, const IntRect& other) { int_rect_sect(r, other); }
+void sect_long_rect(IntRect* r, const IntRect& other) {
+  int_rect_sect(r, other);
+}
 
 void long_rect_add_point(IntRect* r, LongPoint p) {
   r->left = std::min(r->left, p.x);
@@ -55,9 +63,13 @@ IntRect* offset_long_rect_back(IntRect* r, LongPoint p) {
   return r;
 }
 
-void inset_long_rect(IntRect* r, int32_t dx, int32_t dy) { int_rect_inset(r, dx, dy); }
+void inset_long_rect(IntRect* r, int32_t dx, int32_t dy) {
+  int_rect_inset(r, dx, dy);
+}
 
-LongPoint long_rect_center(const IntRect& r) { return int_rect_centre(r); }
+LongPoint long_rect_center(const IntRect& r) {
+  return int_rect_centre(r);
+}
 
 void long_rect_corners(const IntRect& r, LongPoint* top_left, LongPoint* top_right,
                        LongPoint* bottom_right, LongPoint* bottom_left) {
@@ -67,13 +79,29 @@ void long_rect_corners(const IntRect& r, LongPoint* top_left, LongPoint* top_rig
   *bottom_left = int_rect_bottom_left(r);
 }
 
-void long_rect_top_left(const IntRect& r, LongPoint* out) { *out = int_rect_top_left(r); }
-void long_rect_top_right(const IntRect& r, LongPoint* out) { *out = int_rect_top_right(r); }
-void long_rect_bottom_right(const IntRect& r, LongPoint* out) { *out = int_rect_bottom_right(r); }
-void long_rect_bottom_left(const IntRect& r, LongPoint* out) { *out = int_rect_bottom_left(r); }
+void long_rect_top_left(const IntRect& r, LongPoint* out) {
+  *out = int_rect_top_left(r);
+}
+void long_rect_top_right(const IntRect& r, LongPoint* out) {
+  *out = int_rect_top_right(r);
+}
+void long_rect_bottom_right(const IntRect& r, LongPoint* out) {
+  *out = int_rect_bottom_right(r);
+}
+void long_rect_bottom_left(const IntRect& r, LongPoint* out) {
+  *out = int_rect_bottom_left(r);
+}
 
-void copy_long_point(LongPoint* dst, LongPoint src) { *dst = src; }
+void copy_long_point(LongPoint* dst, LongPoint src) {
+  *dst = src;
+}
 
-void set_long_rect_top_right(IntRect* r, LongPoint p) { int_rect_set_top_right(r, p); }
-void set_long_rect_bottom_right(IntRect* r, LongPoint p) { int_rect_set_bottom_right(r, p); }
-void set_long_rect_bottom_left(IntRect* r, LongPoint p) { int_rect_set_bottom_left(r, p); }
+void set_long_rect_top_right(IntRect* r, LongPoint p) {
+  int_rect_set_top_right(r, p);
+}
+void set_long_rect_bottom_right(IntRect* r, LongPoint p) {
+  int_rect_set_bottom_right(r, p);
+}
+void set_long_rect_bottom_left(IntRect* r, LongPoint p) {
+  int_rect_set_bottom_left(r, p);
+}

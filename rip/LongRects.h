@@ -23,15 +23,15 @@ bool rects_disjoint(const QDRect& a, const QDRect& b);
 // left <= x < right and top <= y < bottom.
 bool point_in_long_rect(const IntRect& r, LongPoint p);
 
-void empty_long_rect(IntRect* r);                         // the empty accumulator
-void union_long_rect(IntRect* r, const IntRect& other);   // no emptiness test
-void sect_long_rect(IntRect* r, const IntRect& other);    // may be empty, not normalised
+void empty_long_rect(IntRect* r);                        // the empty accumulator
+void union_long_rect(IntRect* r, const IntRect& other);  // no emptiness test
+void sect_long_rect(IntRect* r, const IntRect& other);   // may be empty, not normalised
 // Grows the half-open rectangle to cover p.
 void long_rect_add_point(IntRect* r, LongPoint p);
-IntRect* offset_long_rect(IntRect* r, LongPoint p);       // empty: unchanged; returns r
-IntRect* offset_long_rect_back(IntRect* r, LongPoint p);  // by -p
-void inset_long_rect(IntRect* r, int32_t dx, int32_t dy); // empty: unchanged
-LongPoint long_rect_center(const IntRect& r);             // halves truncated toward zero
+IntRect* offset_long_rect(IntRect* r, LongPoint p);        // empty: unchanged; returns r
+IntRect* offset_long_rect_back(IntRect* r, LongPoint p);   // by -p
+void inset_long_rect(IntRect* r, int32_t dx, int32_t dy);  // empty: unchanged
+LongPoint long_rect_center(const IntRect& r);              // halves truncated toward zero
 
 void long_rect_corners(const IntRect& r, LongPoint* top_left, LongPoint* top_right,
                        LongPoint* bottom_right, LongPoint* bottom_left);

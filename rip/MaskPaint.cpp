@@ -52,7 +52,9 @@ inline bool Known(int16_t mode, int16_t count) {
   return (mode == kRgb555Normal || mode == kRgb555Multiply) && count > 0;
 }
 
-inline bool FullNormal(int16_t mode, int32_t o) { return mode == kRgb555Normal && o == kFull; }
+inline bool FullNormal(int16_t mode, int32_t o) {
+  return mode == kRgb555Normal && o == kFull;
+}
 
 // --- The over rule ----------------------------------------------------------------------
 
@@ -186,9 +188,8 @@ void rgb555_view_blend_masked(const RasterBitmap& source, const RasterBitmap& ma
   int32_t rows, cols;
   if (!CommonSize({&source, &mask, dest}, &rows, &cols)) return;
   for (int32_t y = 0; y < rows; ++y) {
-    rgb555_row_blend_masked(mode, opacity, Row<Rgb555Pixel>(*dest, y),
-                            Row<Rgb555Pixel>(source, y), Row<uint8_t>(mask, y),
-                            static_cast<int16_t>(cols));
+    rgb555_row_blend_masked(mode, opacity, Row<Rgb555Pixel>(*dest, y), Row<Rgb555Pixel>(source, y),
+                            Row<uint8_t>(mask, y), static_cast<int16_t>(cols));
   }
 }
 
@@ -197,8 +198,8 @@ void rgb555_view_blend(const RasterBitmap& source, RasterBitmap* dest, int16_t m
   int32_t rows, cols;
   if (!CommonSize({&source, dest}, &rows, &cols)) return;
   for (int32_t y = 0; y < rows; ++y) {
-    rgb555_row_blend_flagged(mode, opacity, Row<Rgb555Pixel>(*dest, y),
-                             Row<Rgb555Pixel>(source, y), static_cast<int16_t>(cols));
+    rgb555_row_blend_flagged(mode, opacity, Row<Rgb555Pixel>(*dest, y), Row<Rgb555Pixel>(source, y),
+                             static_cast<int16_t>(cols));
   }
 }
 
@@ -249,8 +250,8 @@ void rgb555_view_paint_masked(RasterBitmap* dest, const RasterBitmap& source,
   }
 }
 
-void rgb555_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mask,
-                                     int32_t opacity, Rgb555Pixel colour) {
+void rgb555_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mask, int32_t opacity,
+                                     Rgb555Pixel colour) {
   int32_t rows, cols;
   if (!CommonSize({&mask, dest}, &rows, &cols)) return;
   for (int32_t y = 0; y < rows; ++y) {
@@ -294,15 +295,16 @@ void rgb555_row_blend_masked(int16_t mode, int32_t o, Rgb555Pixel* dest, const R
     const uint32_t m = mask[i];
     if (m == 0) continue;
     if (full) {
-      dest[i] = m == 255 ? source[i] : rgb555_blend(dest[i], source[i], static_cast<int32_t>(m * 257u));
+      dest[i] =
+          m == 255 ? source[i] : rgb555_blend(dest[i], source[i], static_cast<int32_t>(m * 257u));
     } else {
       dest[i] = Mix(mode, dest[i], source[i], ByteWeight(m, o));
     }
   }
 }
 
-void rgb555_row_blend_flagged(int16_t mode, int32_t o, Rgb555Pixel* dest,
-                              const Rgb555Pixel* source, int16_t count) {
+void rgb555_row_blend_flagged(int16_t mode, int32_t o, Rgb555Pixel* dest, const Rgb555Pixel* source,
+                              int16_t count) {
   if (!Known(mode, count)) return;
   const bool full = FullNormal(mode, o);
   for (int32_t i = 0; i < count; ++i) {
@@ -338,8 +340,9 @@ void rgb555_row_paint_coverage(int16_t mode, int32_t o, Rgb555Pixel* dest, Rgb55
       const Rgb555Pixel d = dest[i];
       auto move = [f, colour](uint32_t c, uint32_t k) {
         const auto ci = static_cast<int32_t>(c);
-        return static_cast<uint32_t>(colour == 0 ? ci - ((ci * f) >> 15)
-                                                 : ci + (((static_cast<int32_t>(k) - ci) * f) >> 15));
+        return static_cast<uint32_t>(colour == 0
+                                         ? ci - ((ci * f) >> 15)
+                                         : ci + (((static_cast<int32_t>(k) - ci) * f) >> 15));
       };
       dest[i] = make_rgb555(rgb555_flag(d), move(rgb555_red(d), rgb555_red(colour)),
                             move(rgb555_green(d), rgb555_green(colour)),
@@ -365,8 +368,8 @@ void rgb555_row_paint_masked(int16_t mode, int32_t o, Rgb555Pixel* dest, Rgb555P
   }
 }
 
-void rgb555_row_paint_inverse_masked(int16_t mode, int32_t o, Rgb555Pixel* dest,
-                                     Rgb555Pixel colour, const uint8_t* mask, int16_t count) {
+void rgb555_row_paint_inverse_masked(int16_t mode, int32_t o, Rgb555Pixel* dest, Rgb555Pixel colour,
+                                     const uint8_t* mask, int16_t count) {
   if (!Known(mode, count)) return;
   const bool full = FullNormal(mode, o);
   for (int32_t i = 0; i < count; ++i) {

@@ -27,8 +27,7 @@ void mask_view_paint_behind(const RasterBitmap& mask, RasterBitmap* dest, uint32
 void argb_view_blend_masked(const RasterBitmap& source, const RasterBitmap& mask,
                             RasterBitmap* dest, int16_t mode, int32_t opacity);
 // argb_row_blend: the source's own transparency is the coverage.
-void argb_view_blend(const RasterBitmap& source, RasterBitmap* dest, int16_t mode,
-                     int32_t opacity);
+void argb_view_blend(const RasterBitmap& source, RasterBitmap* dest, int16_t mode, int32_t opacity);
 // argb_row_paint_by_alpha: the colour through the transparency byte of the
 // coverage view's pixels.
 void argb_view_paint_by_alpha(const RasterBitmap& coverage, RasterBitmap* dest, int16_t mode,
@@ -67,8 +66,8 @@ void argb_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mask,
                                    uint32_t colour);
 void rgb555_view_paint_masked(RasterBitmap* dest, const RasterBitmap& source,
                               const RasterBitmap& mask, int32_t opacity);
-void rgb555_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mask,
-                                     int32_t opacity, Rgb555Pixel colour);
+void rgb555_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mask, int32_t opacity,
+                                     Rgb555Pixel colour);
 
 // --- 16-bit row blenders ----------------------------------------------------------------
 
@@ -97,8 +96,8 @@ void rgb555_row_paint_flagged(int16_t mode, int32_t opacity, Rgb555Pixel* dest,
 // Normal mode at full opacity moves each channel toward the colour by
 // ((k - c)(v >> 1)) >> 15 without rounding (c - ((c (v >> 1)) >> 15) for the
 // colour 0), keeping the flag.
-void rgb555_row_paint_coverage(int16_t mode, int32_t opacity, Rgb555Pixel* dest,
-                               Rgb555Pixel colour, const int32_t* coverage, int16_t count);
+void rgb555_row_paint_coverage(int16_t mode, int32_t opacity, Rgb555Pixel* dest, Rgb555Pixel colour,
+                               const int32_t* coverage, int16_t count);
 // Normal mode at full opacity: 255 stores the colour's channels and keeps the
 // destination's flag.
 void rgb555_row_paint_masked(int16_t mode, int32_t opacity, Rgb555Pixel* dest, Rgb555Pixel colour,

@@ -12,13 +12,15 @@ namespace {
 constexpr int32_t kHeaderBytes = 16;
 constexpr int32_t kCountOffset = kHeaderBytes - 4;
 
-void AskTileStore(int64_t bytes) { EnsureTileMemory(GetTileManager(), bytes); }
+void AskTileStore(int64_t bytes) {
+  EnsureTileMemory(GetTileManager(), bytes);
+}
 
 void* NewCounted(int32_t n, bool clear) {
   if (n < 0 || n > INT32_MAX - kHeaderBytes) return nullptr;
   AskTileStore(int64_t(n) + 4);
-  bw::platform::Ptr block = clear ? bw::platform::NewPtrClear(n + kHeaderBytes)
-                                  : bw::platform::NewPtr(n + kHeaderBytes);
+  bw::platform::Ptr block =
+      clear ? bw::platform::NewPtrClear(n + kHeaderBytes) : bw::platform::NewPtr(n + kHeaderBytes);
   if (block == nullptr) return nullptr;
   std::memcpy(block + kCountOffset, &n, sizeof n);
   return block + kHeaderBytes;
@@ -26,9 +28,13 @@ void* NewCounted(int32_t n, bool clear) {
 
 }  // namespace
 
-void* new_counted_ptr(int32_t n) { return NewCounted(n, false); }
+void* new_counted_ptr(int32_t n) {
+  return NewCounted(n, false);
+}
 
-void* new_counted_ptr_clear(int32_t n) { return NewCounted(n, true); }
+void* new_counted_ptr_clear(int32_t n) {
+  return NewCounted(n, true);
+}
 
 int32_t counted_ptr_size(const void* p) {
   int32_t n;
@@ -45,7 +51,9 @@ void* resize_counted_ptr(void* p, int32_t n) {
   return fresh;
 }
 
-void dispose_offset_ptr(void* p) { bw::platform::DisposePtr(static_cast<char*>(p) - kHeaderBytes); }
+void dispose_offset_ptr(void* p) {
+  bw::platform::DisposePtr(static_cast<char*>(p) - kHeaderBytes);
+}
 
 bw::platform::Ptr new_ptr_with_reserve(int32_t n) {
   AskTileStore(n);

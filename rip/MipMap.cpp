@@ -11,7 +11,9 @@ constexpr int32_t kOne = 0x10000;
 constexpr int32_t kHalf = 0x8000;
 constexpr int32_t kMaxPictureSide = INT16_MAX;
 
-uint32_t byte_of(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+uint32_t byte_of(uint32_t p, int shift) {
+  return (p >> shift) & 0xFF;
+}
 
 // A pixel index as a 16.16 pixel centre; indices past the largest picture
 // are held at its last pixel (the bounds clamp them anyway).
@@ -20,7 +22,9 @@ int32_t centre(int64_t index) {
   return int32_t(index) * kOne + kHalf;
 }
 
-bool has_atlas(const Mip& m) { return m.atlas_picture != nullptr && m.atlas.colour != nullptr; }
+bool has_atlas(const Mip& m) {
+  return m.atlas_picture != nullptr && m.atlas.colour != nullptr;
+}
 
 // Cell k's origin at level c: in the source for c = 0, in the atlas above.
 LongPoint level_origin(const Mip& m, int32_t k, int c) {
@@ -33,8 +37,7 @@ bool reduce_level(Mip& m, int32_t k, int i) {
   const int c = i - 1;
   const SampleLayer* from = c == 0 ? m.source : &m.atlas;
   const LongPoint origin = level_origin(m, k, c);
-  const IntRect bounds{origin.x * kOne, origin.y * kOne,
-                       origin.x * kOne + m.level_size[c].width,
+  const IntRect bounds{origin.x * kOne, origin.y * kOne, origin.x * kOne + m.level_size[c].width,
                        origin.y * kOne + m.level_size[c].height};
   const int16_t repeat_offset = int16_t(m.source->repeat_offset >> c);
   const int32_t width = m.level_width[i];
@@ -66,7 +69,9 @@ IMip::~IMip() = default;
 
 Mip::Mip() = default;
 
-Mip::~Mip() { mip_clear(this); }
+Mip::~Mip() {
+  mip_clear(this);
+}
 
 uint32_t Mip::sample(int32_t x, int32_t y, int32_t level, int32_t cell) {
   return mip_sample(this, x, y, level, cell);
@@ -164,8 +169,8 @@ bool mip_build(Mip* mip, const SampleLayer* source, bool weighted, int32_t cols,
     m.level_count = 1;
     return false;
   }
-  TilePicture* picture = CreateTilePicture(int16_t(atlas_width), int16_t(atlas_height), -1,
-                                           kPixelARGB, 0.0, 0.0);
+  TilePicture* picture =
+      CreateTilePicture(int16_t(atlas_width), int16_t(atlas_height), -1, kPixelARGB, 0.0, 0.0);
   if (picture == nullptr || picture->valid == 0) {
     if (picture != nullptr) FreeTilePicture(picture);
     m.level_count = 1;

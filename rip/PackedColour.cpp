@@ -4,9 +4,15 @@
 
 namespace {
 
-int32_t Red(uint32_t p) { return int32_t((p >> 16) & 0xFF); }
-int32_t Green(uint32_t p) { return int32_t((p >> 8) & 0xFF); }
-int32_t Blue(uint32_t p) { return int32_t(p & 0xFF); }
+int32_t Red(uint32_t p) {
+  return int32_t((p >> 16) & 0xFF);
+}
+int32_t Green(uint32_t p) {
+  return int32_t((p >> 8) & 0xFF);
+}
+int32_t Blue(uint32_t p) {
+  return int32_t(p & 0xFF);
+}
 
 uint32_t Pack(int32_t r, int32_t g, int32_t b) {
   return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
@@ -14,7 +20,9 @@ uint32_t Pack(int32_t r, int32_t g, int32_t b) {
 
 // One channel of the interpolation with a 15-bit fraction; >> on a negative
 // value is an arithmetic shift (rounding toward minus infinity).
-int32_t LerpChannel(int32_t a, int32_t b, int32_t f) { return a + (((b - a) * f + 0x3FFF) >> 15); }
+int32_t LerpChannel(int32_t a, int32_t b, int32_t f) {
+  return a + (((b - a) * f + 0x3FFF) >> 15);
+}
 
 uint32_t LerpRgbFraction(uint32_t a, uint32_t b, int32_t f) {
   return Pack(LerpChannel(Red(a), Red(b), f), LerpChannel(Green(a), Green(b), f),
@@ -47,9 +55,13 @@ int32_t RemainingWhite(int32_t w, int32_t k) {
 
 // --- Interpolation ---------------------------------------------------------
 
-uint32_t lerp_rgb(uint32_t a, uint32_t b, uint16_t t) { return LerpRgbFraction(a, b, t >> 1); }
+uint32_t lerp_rgb(uint32_t a, uint32_t b, uint16_t t) {
+  return LerpRgbFraction(a, b, t >> 1);
+}
 
-uint32_t blend_rgb(uint32_t a, uint32_t b, uint16_t t) { return lerp_rgb(a, b, t); }
+uint32_t blend_rgb(uint32_t a, uint32_t b, uint16_t t) {
+  return lerp_rgb(a, b, t);
+}
 
 uint32_t lerp_argb(uint32_t a, uint32_t b, uint16_t t) {
   const int32_t f = t >> 1;
@@ -209,8 +221,8 @@ bool unpack_color_white_amount(uint32_t word, uint16_t* w, uint16_t* r, uint16_t
   return true;
 }
 
-bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r,
-                            uint16_t* g, uint16_t* b) {
+bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r, uint16_t* g,
+                            uint16_t* b) {
   if (coverage == 0) return false;
   if (unpack_color_white_amount(word, w, r, g, b)) *w = uint16_t(RemainingWhite(*w, coverage));
   return true;
@@ -228,8 +240,7 @@ uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t cove
     vg = ShownChannel(vg, w);
     vb = ShownChannel(vb, w);
   }
-  const int32_t w2 =
-      w == 0 ? 0 : 255 - k - (((255 - k) * (255 - w) * 257 + 0x8000) >> 16);
+  const int32_t w2 = w == 0 ? 0 : 255 - k - (((255 - k) * (255 - w) * 257 + 0x8000) >> 16);
   // Products reach 255 * 65535 and are floored by an arithmetic shift.
   auto mix = [c](int32_t v, int32_t p) { return v + (((p - v) * c + 0x8000) >> 16); };
   const int32_t nr = mix(vr, Red(paint));

@@ -59,8 +59,8 @@ bool unpack_color_white_amount(uint32_t word, uint16_t* w, uint16_t* r, uint16_t
 // Coverage 0-255. False and nothing written for coverage 0; otherwise unpacks
 // and, when the word's white is not 0, replaces w by the white that remains
 // after covering (w * (255 - coverage) / 255 rounded). Returns true.
-bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r,
-                            uint16_t* g, uint16_t* b);
+bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r, uint16_t* g,
+                            uint16_t* b);
 
 // Paints the plain colour paint (bits 24-31 ignored) onto the white-amount
 // word pixel with a 16-bit coverage, giving a white-amount word.

@@ -59,21 +59,33 @@ TilePicture* CreateTilePicture(int16_t width, int16_t height, int32_t fill, int8
 
 TilePicture* NewTilePicture(int16_t width, int16_t height, const TilePicture* model) {
   if (!model) return nullptr;
-  return CreateTilePicture(width, height, int32_t(model->fill_value), model->kind,
-                           model->range_low, model->range_high);
+  return CreateTilePicture(width, height, int32_t(model->fill_value), model->kind, model->range_low,
+                           model->range_high);
 }
 
-int8_t GetPictureKind(const TilePicture* p) { return p->kind; }
-uint32_t GetPictureFillValue(const TilePicture* p) { return p->fill_value; }
-int16_t GetTilesAcross(const TilePicture* p) { return p->tiles_across; }
-int16_t GetTilesDown(const TilePicture* p) { return p->tiles_down; }
-TileSlot* GetTileSlot(TilePicture* p, int32_t n) { return &p->slots[n]; }
+int8_t GetPictureKind(const TilePicture* p) {
+  return p->kind;
+}
+uint32_t GetPictureFillValue(const TilePicture* p) {
+  return p->fill_value;
+}
+int16_t GetTilesAcross(const TilePicture* p) {
+  return p->tiles_across;
+}
+int16_t GetTilesDown(const TilePicture* p) {
+  return p->tiles_down;
+}
+TileSlot* GetTileSlot(TilePicture* p, int32_t n) {
+  return &p->slots[n];
+}
 
 bool TileSlotHasFlags(const TileSlot* slot, uint32_t mask) {
   return (slot->flags.load(std::memory_order_acquire) & mask) != 0;
 }
 
-uint32_t* GetTilePixels(Tile* tile) { return tile ? tile->pixels : nullptr; }
+uint32_t* GetTilePixels(Tile* tile) {
+  return tile ? tile->pixels : nullptr;
+}
 
 uint32_t GetTileFlags(const Tile* tile) {
   uint32_t f = tile->flags.load(std::memory_order_acquire);
@@ -94,7 +106,9 @@ void TouchTile(Tile* tile) {
                         std::memory_order_relaxed);
 }
 
-uint64_t CurrentUseCounter() { return g_use_counter.load(std::memory_order_relaxed); }
+uint64_t CurrentUseCounter() {
+  return g_use_counter.load(std::memory_order_relaxed);
+}
 
 void MarkTileModified(TileSlot* slot, Tile* tile) {
   // Row writes call this for every part: change the shared words only when
@@ -131,8 +145,11 @@ void ResetTile(Tile* tile) {
 uint32_t LostTileMarker(const TilePicture* p) {
   if (!p) return kLostMarkerARGB;
   switch (p->kind) {
-    case kPixelARGB: return kLostMarkerARGB;
-    case kPixel10Bit: return kLostMarker10Bit;
-    default: return p->fill_value;
+    case kPixelARGB:
+      return kLostMarkerARGB;
+    case kPixel10Bit:
+      return kLostMarker10Bit;
+    default:
+      return p->fill_value;
   }
 }

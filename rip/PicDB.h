@@ -22,11 +22,11 @@
 #include <string>
 
 // Geometry.
-constexpr int kTileSize = 240;                  // pixels across and down
+constexpr int kTileSize = 240;                     // pixels across and down
 constexpr int kTileWords = kTileSize * kTileSize;  // 57,600
-constexpr int32_t kTileBytes = kTileWords * 4;  // 230,400
-constexpr int32_t kTileRecordBytes = 230432;    // what one tile counts in the budget
-constexpr int kTileByteRow = kTileSize * 4;     // 960 samples a row in 8-bit pictures
+constexpr int32_t kTileBytes = kTileWords * 4;     // 230,400
+constexpr int32_t kTileRecordBytes = 230432;       // what one tile counts in the budget
+constexpr int kTileByteRow = kTileSize * 4;        // 960 samples a row in 8-bit pictures
 
 // Tile flags.
 constexpr uint32_t kTileFree = 0x1;
@@ -64,11 +64,11 @@ struct TileRect {
 struct Tile {
   std::atomic<TileSlot*> owner_slot{nullptr};  // the cell served; null while free
   std::atomic<uint32_t> flags{kTileFree};
-  std::atomic<uint64_t> use_stamp{0};          // eviction key; 0 after a reset
+  std::atomic<uint64_t> use_stamp{0};  // eviction key; 0 after a reset
   TilePicture* owner_picture = nullptr;
   TileRect bounds;
   uint32_t constant_value = 0;
-  uint32_t* pixels = nullptr;                  // kTileWords words, never shared
+  uint32_t* pixels = nullptr;  // kTileWords words, never shared
   // Lock count. Negative while the tile manager is taking the tile away from
   // its cell (see rip/Tiles.cpp).
   std::atomic<int32_t> pins{0};
@@ -80,8 +80,8 @@ struct Tile {
 struct TileSlot {
   std::atomic<Tile*> tile{nullptr};
   std::atomic<uint32_t> flags{0};
-  std::atomic<uint32_t> value{0};        // the constant value when constant
-  std::atomic<int64_t> file_offset{0};   // scratch position in bytes; 0 = none
+  std::atomic<uint32_t> value{0};       // the constant value when constant
+  std::atomic<int64_t> file_offset{0};  // scratch position in bytes; 0 = none
 };
 
 struct TilePicture {
@@ -92,17 +92,17 @@ struct TilePicture {
   double range_low = 0;
   double range_high = 0;
   uint32_t fill_value = 0;
-  TileSlot* slots = nullptr;             // row-major, tiles_across x tiles_down
-  TilePicture* paired = nullptr;         // live picture: its undo copy holding paired data
-  TilePicture* source = nullptr;         // undo copy: the live picture it was saved from
+  TileSlot* slots = nullptr;      // row-major, tiles_across x tiles_down
+  TilePicture* paired = nullptr;  // live picture: its undo copy holding paired data
+  TilePicture* source = nullptr;  // undo copy: the live picture it was saved from
 };
 
 // ---- Tiles and tile pictures --------------------------------------------
 
 // Sets up `picture` with every cell constant at `fill`. False (valid 0) when
 // the slot array cannot be allocated or a size is negative.
-bool InitTilePicture(TilePicture* picture, int16_t width, int16_t height, int32_t fill,
-                     int8_t kind, double range_low, double range_high);
+bool InitTilePicture(TilePicture* picture, int16_t width, int16_t height, int32_t fill, int8_t kind,
+                     double range_low, double range_high);
 // A new record set up with InitTilePicture; returned even when that failed
 // (valid stays 0). Null only when the record itself cannot be allocated.
 TilePicture* CreateTilePicture(int16_t width, int16_t height, int32_t fill, int8_t kind,
@@ -155,26 +155,21 @@ bool ReadPictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, uint32_
 bool ReadPictureRowClipped(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf);
 bool PutPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf);
 bool WritePictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, const uint32_t* buf);
-bool PutPictureRowTopByte(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                          const uint32_t* buf);
-bool PutPictureRowColor(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                        const uint32_t* buf);
+bool PutPictureRowTopByte(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf);
+bool PutPictureRowColor(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf);
 bool ReadPictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf);
-bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                              uint32_t* buf);
-bool WritePictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                        const uint32_t* buf);
+bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf);
+bool WritePictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf);
 // 8-bit pictures: x and count in bytes, 960 bytes to a tile row.
 bool GetPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, uint8_t* buf,
                         bool invert);
-bool PutPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                        const uint8_t* buf);
+bool PutPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint8_t* buf);
 bool ReadByteRowIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf,
                             int lane, bool invert);
 bool WriteByteRowFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
                              const uint32_t* buf, int lane, bool invert);
-bool ReadByteColumnIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                               uint32_t* buf, int lane);
+bool ReadByteColumnIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf,
+                               int lane);
 bool WriteByteColumnFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
                                 const uint32_t* buf, int lane);
 // One word / one byte (in bits 24-31). 0 when the tile cannot be had; `ok`,
@@ -210,8 +205,7 @@ class TileLockList {
   bool Advance();
 
  private:
-  friend bool GetPictureRowSpans(TilePicture*, int16_t, int16_t, int16_t, uint32_t*,
-                                 TileLockList*);
+  friend bool GetPictureRowSpans(TilePicture*, int16_t, int16_t, int16_t, uint32_t*, TileLockList*);
   void FreeHeap();
   uint32_t** starts_ = nullptr;
   uint32_t** ends_ = nullptr;
@@ -254,15 +248,15 @@ TileCombineProc GetTileCombineProc(int planes);
 // ---- Tile snapshots for undo --------------------------------------------
 
 void CopyPictureTile(TilePicture* live, TilePicture* copy, int16_t c, int16_t r);
-bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16_t r0,
-                      int16_t c0, int16_t r1, int16_t c1);
+bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16_t r0, int16_t c0,
+                      int16_t r1, int16_t c1);
 bool SwapTileSlots(TileSlot* live_cell, TileSlot* copy_cell);
 bool UnswapTileSlots(TileSlot* live_cell, TileSlot* copy_cell);
 bool RestorePairedTiles(TilePicture* copy);
 void FlushPictureInFileOrder(TilePicture* p);
 TileRect GetSavedTileBounds(TilePicture* copy);
-bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t x,
-                        int16_t count, uint32_t* buf);
+bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t x, int16_t count,
+                        uint32_t* buf);
 
 // ---- Whole-picture operations -------------------------------------------
 

@@ -54,10 +54,15 @@ void combine_tiles_5(const Tile* a, const Tile* b, const Tile* c, const Tile* d,
 
 TileCombineProc GetTileCombineProc(int planes) {
   switch (planes) {
-    case 2: return &combine_tiles_2;
-    case 3: return &combine_tiles_3;
-    case 4: return &combine_tiles_4;
-    case 5: return &combine_tiles_5;
-    default: return nullptr;
+    case 2:
+      return &combine_tiles_2;
+    case 3:
+      return &combine_tiles_3;
+    case 4:
+      return &combine_tiles_4;
+    case 5:
+      return &combine_tiles_5;
+    default:
+      return nullptr;
   }
 }

@@ -88,8 +88,9 @@ bool ResizeTileGrid(TilePicture* p, int16_t top, int16_t left, int16_t bottom, i
       to->tile.store(t);
       if (t) {
         t->owner_slot.store(to);
-        t->bounds = TileRect{int16_t(nr * kTileSize), int16_t(nc * kTileSize),
-                             int16_t(nr * kTileSize + kTileSize), int16_t(nc * kTileSize + kTileSize)};
+        t->bounds =
+            TileRect{int16_t(nr * kTileSize), int16_t(nc * kTileSize),
+                     int16_t(nr * kTileSize + kTileSize), int16_t(nc * kTileSize + kTileSize)};
       }
       from->tile.store(nullptr);
       from->flags.store(0);
@@ -111,14 +112,17 @@ void RebindPictureTiles(TilePicture* p) {
 }
 
 namespace {
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 }  // namespace
 
 Tile* GetWindowTile(TilePicture* p, int16_t origin_y, int16_t origin_x, bool copy_always) {
   if (!p || !p->valid) return nullptr;
   int tr = FloorDiv(origin_y, kTileSize), tc = FloorDiv(origin_x, kTileSize);
   int dy = origin_y - kTileSize * tr, dx = origin_x - kTileSize * tc;
-  if (dy == 0 && dx == 0 && !copy_always) return FetchTile(p, int16_t(tc), int16_t(tr), false, false);
+  if (dy == 0 && dx == 0 && !copy_always)
+    return FetchTile(p, int16_t(tc), int16_t(tr), false, false);
   TileManager* m = GetTileManager();
   Tile* w = get_free_tile(m, 0, 0);  // pinned for us and, after, for the caller
   if (!w) return nullptr;
@@ -175,8 +179,7 @@ bool FindContentTileBounds(TilePicture* p, int16_t* top, int16_t* left, int16_t*
   if (!p || !p->valid) return false;
   auto empty = [&](int c, int r) {
     TileSlot* s = &p->slots[r * p->tiles_across + c];
-    return (s->flags.load() & kSlotConstant) &&
-           (s->value.load() & mask) == (p->fill_value & mask);
+    return (s->flags.load() & kSlotConstant) && (s->value.load() & mask) == (p->fill_value & mask);
   };
   auto row_has = [&](int r, int c0, int c1) {
     for (int c = c0; c <= c1; ++c)

@@ -21,7 +21,9 @@ namespace {
 // before it gives up on a request (each wait yields the processor).
 constexpr int kLockedWaits = 20000;
 
-inline int16_t Narrow(int32_t v) { return int16_t(v); }
+inline int16_t Narrow(int32_t v) {
+  return int16_t(v);
+}
 
 }  // namespace
 
@@ -79,7 +81,8 @@ Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_
         return nullptr;
       }
     }
-    if (constant && !reused_constant && !no_fill) std::fill(t->pixels, t->pixels + kTileWords, value);
+    if (constant && !reused_constant && !no_fill)
+      std::fill(t->pixels, t->pixels + kTileWords, value);
     SectionLock attach(TileSection::Attach);
     t->constant_value = value;
     t->flags.store(constant && !for_writing ? kTileConstant : 0, std::memory_order_release);
@@ -229,14 +232,22 @@ bool ColumnParts(TilePicture* p, int y, int x, int count, int unit, bool write, 
   return ok;
 }
 
-inline uint8_t* TileBytes(Tile* t) { return reinterpret_cast<uint8_t*>(t->pixels); }
-inline uint8_t Inv(uint8_t b, bool invert) { return invert ? uint8_t(255 - b) : b; }
-inline void SetLane(uint32_t* w, int lane, uint8_t b) { reinterpret_cast<uint8_t*>(w)[lane] = b; }
+inline uint8_t* TileBytes(Tile* t) {
+  return reinterpret_cast<uint8_t*>(t->pixels);
+}
+inline uint8_t Inv(uint8_t b, bool invert) {
+  return invert ? uint8_t(255 - b) : b;
+}
+inline void SetLane(uint32_t* w, int lane, uint8_t b) {
+  reinterpret_cast<uint8_t*>(w)[lane] = b;
+}
 inline uint8_t GetLane(const uint32_t* w, int lane) {
   return reinterpret_cast<const uint8_t*>(w)[lane];
 }
 
-void FillWords(uint32_t* buf, int n, uint32_t v) { std::fill(buf, buf + n, v); }
+void FillWords(uint32_t* buf, int n, uint32_t v) {
+  std::fill(buf, buf + n, v);
+}
 
 }  // namespace
 
@@ -318,8 +329,7 @@ bool PutPictureRowTopByte(TilePicture* p, int16_t y, int16_t x, int16_t count,
   return PutRowMasked(p, y, x, count, buf, 0x00FFFFFFu);
 }
 
-bool PutPictureRowColor(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                        const uint32_t* buf) {
+bool PutPictureRowColor(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf) {
   return PutRowMasked(p, y, x, count, buf, 0xFF000000u);
 }
 
@@ -334,8 +344,7 @@ bool ReadPictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, uint
       });
 }
 
-bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                              uint32_t* buf) {
+bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
   if (!p || !p->valid || count <= 0) return count == 0;
   int cnt = count, yy = y;
   uint32_t fill = p->fill_value;
@@ -369,8 +378,7 @@ bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t coun
   return ok;
 }
 
-bool WritePictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                        const uint32_t* buf) {
+bool WritePictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf) {
   if (!buf) return false;
   int col = x % kTileSize;
   return ColumnParts(
@@ -386,7 +394,9 @@ bool GetPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, uin
   int row = (y % kTileSize) * kTileByteRow;
   return RowParts(
       p, y, x, count, kTileByteRow, false, true,
-      [&](uint32_t v, int pos, int n) { std::memset(buf + pos, Inv(uint8_t(v), invert), size_t(n)); },
+      [&](uint32_t v, int pos, int n) {
+        std::memset(buf + pos, Inv(uint8_t(v), invert), size_t(n));
+      },
       [&](Tile* t, int s, int pos, int n) {
         const uint8_t* src = TileBytes(t) + row + s;
         if (!invert) {
@@ -397,8 +407,7 @@ bool GetPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, uin
       });
 }
 
-bool PutPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                        const uint8_t* buf) {
+bool PutPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint8_t* buf) {
   if (!buf) return false;
   int row = (y % kTileSize) * kTileByteRow;
   return RowParts(
@@ -436,8 +445,8 @@ bool WriteByteRowFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count
       });
 }
 
-bool ReadByteColumnIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
-                               uint32_t* buf, int lane) {
+bool ReadByteColumnIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf,
+                               int lane) {
   if (lane < 0 || lane > 3) return false;
   int col = x % kTileByteRow;
   return ColumnParts(
@@ -496,7 +505,8 @@ bool RectParts(TilePicture* p, const TileRect& rc, bool write, Fn on_part) {
         top / kTileSize < p->tiles_down && (bottom - 1) / kTileSize >= 0))
     return true;
   int r0 = std::max(top / kTileSize, 0), r1 = std::min(p->tiles_down - 1, (bottom - 1) / kTileSize);
-  int c0 = std::max(left / kTileSize, 0), c1 = std::min(p->tiles_across - 1, (right - 1) / kTileSize);
+  int c0 = std::max(left / kTileSize, 0),
+      c1 = std::min(p->tiles_across - 1, (right - 1) / kTileSize);
   for (int r = r0; r <= r1; ++r) {
     for (int c = c0; c <= c1; ++c) {
       int y0 = std::max(top, r * kTileSize), y1 = std::min(bottom, r * kTileSize + kTileSize);
@@ -517,8 +527,7 @@ bool ReadPictureRect(TilePicture* p, const TileRect& rc, uint32_t* buf) {
   return RectParts(p, rc, false, [&](Tile* t, int y0, int y1, int x0, int x1) {
     for (int y = y0; y < y1; ++y)
       std::memcpy(buf + (y - rc.top) * w + (x0 - rc.left),
-                  t->pixels + (y % kTileSize) * kTileSize + (x0 % kTileSize),
-                  size_t(x1 - x0) * 4);
+                  t->pixels + (y % kTileSize) * kTileSize + (x0 % kTileSize), size_t(x1 - x0) * 4);
   });
 }
 
@@ -622,7 +631,8 @@ bool GetPictureRowSpans(TilePicture* p, int16_t y, int16_t x, int16_t count, uin
     cnt -= left;
     xx = 0;
   }
-  bool inside = cnt > 0 && y >= 0 && y / kTileSize < p->tiles_down && xx / kTileSize < p->tiles_across;
+  bool inside =
+      cnt > 0 && y >= 0 && y / kTileSize < p->tiles_down && xx / kTileSize < p->tiles_across;
   if (!inside) {
     // Everything (left part and the rest) is fill: one span.
     FillWords(outside, cnt, fill);

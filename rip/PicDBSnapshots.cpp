@@ -80,8 +80,8 @@ void FlushPictureInFileOrder(TilePicture* p) {
   for (TileSlot* s : cells) write_tile(m, s->tile.load(), s);
 }
 
-bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16_t r0,
-                      int16_t c0, int16_t r1, int16_t c1) {
+bool SavePictureTiles(TilePicture* live, bool exchange, TilePicture* copy, int16_t r0, int16_t c0,
+                      int16_t r1, int16_t c1) {
   if (!live || !copy || !live->valid || !copy->valid) return false;
   if (r0 > r1 || c0 > c1 || !Cell(live, c0, r0) || !Cell(live, c1, r1) || !Cell(copy, c0, r0) ||
       !Cell(copy, c1, r1))
@@ -159,8 +159,8 @@ TileRect GetSavedTileBounds(TilePicture* copy) {
   return b;
 }
 
-bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t x,
-                        int16_t count, uint32_t* buf) {
+bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t x, int16_t count,
+                        uint32_t* buf) {
   if (!copy || !live || !copy->valid || !live->valid || count < 0) return false;
   if (count == 0) return true;
   int r = y / kTileSize;

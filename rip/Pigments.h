@@ -14,8 +14,8 @@
 struct PigmentColourSettings {
   const int16_t* absorption_table = nullptr;
   const uint8_t* density_table = nullptr;
-  bool pick_up_underlying_colour = false;   // stroke flag
-  bool colour_plus_white_amount = false;    // stroke pixels carry a white amount
+  bool pick_up_underlying_colour = false;  // stroke flag
+  bool colour_plus_white_amount = false;   // stroke pixels carry a white amount
 };
 
 // The one settings record, reached through this global pointer.

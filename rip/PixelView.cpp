@@ -14,8 +14,8 @@ int32_t AbsWrap(int32_t v) {
 }  // namespace
 
 void init_pixmap_fields(RasterBitmap* b, void* pixels, int32_t row_bytes, int32_t width,
-                        int32_t height, int32_t depth, int32_t pixel_size,
-                        int32_t bytes_per_pixel, bool top_down, int32_t user_value) {
+                        int32_t height, int32_t depth, int32_t pixel_size, int32_t bytes_per_pixel,
+                        bool top_down, int32_t user_value) {
   b->pixels = pixels;
   b->valid = 1;
   b->row_bytes = row_bytes;
@@ -26,8 +26,8 @@ void init_pixmap_fields(RasterBitmap* b, void* pixels, int32_t row_bytes, int32_
   b->bytes_per_pixel = bytes_per_pixel;
   b->top_down = top_down ? 1 : 0;
   b->user_value = user_value;
-  b->row_data_bytes = static_cast<int32_t>(static_cast<uint32_t>(bytes_per_pixel) *
-                                           static_cast<uint32_t>(width));
+  b->row_data_bytes =
+      static_cast<int32_t>(static_cast<uint32_t>(bytes_per_pixel) * static_cast<uint32_t>(width));
   b->row_padding = static_cast<int32_t>(static_cast<uint32_t>(row_bytes) -
                                         static_cast<uint32_t>(b->row_data_bytes));
   if (pixel_size != 0) {
@@ -46,7 +46,9 @@ void init_pixmap(RasterBitmap* b, void* pixels, int32_t row_bytes, int32_t width
                      user_value);
 }
 
-uint8_t pixmap_flag(const RasterBitmap& b) { return b.valid; }
+uint8_t pixmap_flag(const RasterBitmap& b) {
+  return b.valid;
+}
 
 void pixel_view_clear(RasterBitmap* view) {
   view->valid = 0;
@@ -58,10 +60,10 @@ void pixel_view_clear(RasterBitmap* view) {
 template <class P>
 void pixel_view_alloc(RasterBitmap* view, const IntRect& rect) {
   pixel_view_clear(view);
-  const auto width = static_cast<int16_t>(static_cast<uint32_t>(rect.right) -
-                                          static_cast<uint32_t>(rect.left));
-  const auto height = static_cast<int16_t>(static_cast<uint32_t>(rect.bottom) -
-                                           static_cast<uint32_t>(rect.top));
+  const auto width =
+      static_cast<int16_t>(static_cast<uint32_t>(rect.right) - static_cast<uint32_t>(rect.left));
+  const auto height =
+      static_cast<int16_t>(static_cast<uint32_t>(rect.bottom) - static_cast<uint32_t>(rect.top));
   constexpr int32_t bpp = static_cast<int32_t>(sizeof(P));
   void* memory = nullptr;
   // A negative size (an inverted rectangle or one wider than 32767) is an
@@ -114,7 +116,9 @@ void pixel_view_free(RasterBitmap* view) {
   }
 }
 
-int32_t rgb555_row_stride(const RasterBitmap& view) { return view.stride >> 1; }
+int32_t rgb555_row_stride(const RasterBitmap& view) {
+  return view.stride >> 1;
+}
 
 uint32_t* pixel_buffer_row(const RasterBitmap& buffer, int16_t y) {
   const int64_t r = buffer.top_down ? int64_t{y} : int64_t{y} + 1 - buffer.height;
@@ -122,7 +126,15 @@ uint32_t* pixel_buffer_row(const RasterBitmap& buffer, int16_t y) {
          static_cast<std::ptrdiff_t>(r * (buffer.stride >> 2));
 }
 
-int32_t pixel_buffer_stride_words(const RasterBitmap& buffer) { return buffer.stride >> 2; }
-void* pixel_buffer_pixels(const RasterBitmap& buffer) { return buffer.pixels; }
-int32_t pixel_buffer_width(const RasterBitmap& buffer) { return buffer.width; }
-int32_t pixel_buffer_height(const RasterBitmap& buffer) { return buffer.height; }
+int32_t pixel_buffer_stride_words(const RasterBitmap& buffer) {
+  return buffer.stride >> 2;
+}
+void* pixel_buffer_pixels(const RasterBitmap& buffer) {
+  return buffer.pixels;
+}
+int32_t pixel_buffer_width(const RasterBitmap& buffer) {
+  return buffer.width;
+}
+int32_t pixel_buffer_height(const RasterBitmap& buffer) {
+  return buffer.height;
+}

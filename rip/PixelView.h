@@ -39,22 +39,22 @@ using Rgb555Pixel = uint16_t;
 using ArgbPixel = uint32_t;
 
 struct RasterBitmap {
-  void* pixels = nullptr;      // first row in memory; null: no memory
-  int32_t row_bytes = 0;       // bytes from one row to the next, positive
-  int32_t width = 0;           // pixels per row
-  int32_t height = 0;          // rows
-  int32_t depth = 0;           // bits per pixel: 8, 16 or 32
-  int32_t pixel_size = 0;      // bits per pixel again; 0 makes stride and row_skip 0
-  int32_t bytes_per_pixel = 0; // 1, 2 or 4
-  int32_t top_down = 0;        // 1: row 0 first in memory; 0: bottom-up
-  int32_t row_padding = 0;     // row_bytes - row_data_bytes
-  int32_t row_data_bytes = 0;  // bytes_per_pixel * width
-  int32_t stride = 0;          // signed step from row y to row y + 1
-  int32_t row_skip = 0;        // stride - row_data_bytes
-  int32_t user_value = 0;      // the caller's word
-  uint8_t valid = 0;           // 1 once initialised
-  int32_t aux_word = 0;        // carried by aliases, not read here
-  uint8_t owns_pixels = 0;     // 1 when pixel_view_free must release `pixels`
+  void* pixels = nullptr;       // first row in memory; null: no memory
+  int32_t row_bytes = 0;        // bytes from one row to the next, positive
+  int32_t width = 0;            // pixels per row
+  int32_t height = 0;           // rows
+  int32_t depth = 0;            // bits per pixel: 8, 16 or 32
+  int32_t pixel_size = 0;       // bits per pixel again; 0 makes stride and row_skip 0
+  int32_t bytes_per_pixel = 0;  // 1, 2 or 4
+  int32_t top_down = 0;         // 1: row 0 first in memory; 0: bottom-up
+  int32_t row_padding = 0;      // row_bytes - row_data_bytes
+  int32_t row_data_bytes = 0;   // bytes_per_pixel * width
+  int32_t stride = 0;           // signed step from row y to row y + 1
+  int32_t row_skip = 0;         // stride - row_data_bytes
+  int32_t user_value = 0;       // the caller's word
+  uint8_t valid = 0;            // 1 once initialised
+  int32_t aux_word = 0;         // carried by aliases, not read here
+  uint8_t owns_pixels = 0;      // 1 when pixel_view_free must release `pixels`
 };
 
 // --- Initialisers ------------------------------------------------------------
@@ -67,8 +67,8 @@ void init_pixmap(RasterBitmap* bitmap, void* pixels, int32_t row_bytes, int32_t 
                  int32_t user_value);
 // The same with pixel_size given separately.
 void init_pixmap_fields(RasterBitmap* bitmap, void* pixels, int32_t row_bytes, int32_t width,
-                        int32_t height, int32_t depth, int32_t pixel_size,
-                        int32_t bytes_per_pixel, bool top_down, int32_t user_value);
+                        int32_t height, int32_t depth, int32_t pixel_size, int32_t bytes_per_pixel,
+                        bool top_down, int32_t user_value);
 // The valid byte.
 uint8_t pixmap_flag(const RasterBitmap& bitmap);
 
@@ -124,10 +124,18 @@ int32_t pixel_buffer_height(const RasterBitmap& buffer);
 
 // --- 16-bit pixels ------------------------------------------------------------------
 
-inline constexpr uint32_t rgb555_flag(Rgb555Pixel p) { return (p >> 15) & 1u; }
-inline constexpr uint32_t rgb555_red(Rgb555Pixel p) { return (p >> 10) & 31u; }
-inline constexpr uint32_t rgb555_green(Rgb555Pixel p) { return (p >> 5) & 31u; }
-inline constexpr uint32_t rgb555_blue(Rgb555Pixel p) { return p & 31u; }
+inline constexpr uint32_t rgb555_flag(Rgb555Pixel p) {
+  return (p >> 15) & 1u;
+}
+inline constexpr uint32_t rgb555_red(Rgb555Pixel p) {
+  return (p >> 10) & 31u;
+}
+inline constexpr uint32_t rgb555_green(Rgb555Pixel p) {
+  return (p >> 5) & 31u;
+}
+inline constexpr uint32_t rgb555_blue(Rgb555Pixel p) {
+  return p & 31u;
+}
 // Stores bit 0 of value into bit 15.
 inline void rgb555_set_flag(Rgb555Pixel* p, uint32_t value) {
   *p = static_cast<Rgb555Pixel>((*p & 0x7FFFu) | ((value & 1u) << 15));

@@ -26,9 +26,13 @@ inline int32_t Mod(int32_t a, int32_t n) {
 }
 
 // Floor division.
-inline int32_t FloorDiv(int32_t a, int32_t n) { return (a - Mod(a, n)) / n; }
+inline int32_t FloorDiv(int32_t a, int32_t n) {
+  return (a - Mod(a, n)) / n;
+}
 
-inline int32_t Byte(uint32_t p, int shift) { return static_cast<int32_t>((p >> shift) & 0xFFu); }
+inline int32_t Byte(uint32_t p, int shift) {
+  return static_cast<int32_t>((p >> shift) & 0xFFu);
+}
 
 // Memory range [first, last) of the pixels a view's rows occupy.
 template <class P>
@@ -67,7 +71,9 @@ inline Rgb555Pixel Join555(const Rgb555Parts& s) {
 }
 
 // p + ((q - p) f + 0x4000) >> 15.
-inline int32_t Lerp15(int32_t p, int32_t q, int32_t f) { return p + (((q - p) * f + 0x4000) >> 15); }
+inline int32_t Lerp15(int32_t p, int32_t q, int32_t f) {
+  return p + (((q - p) * f + 0x4000) >> 15);
+}
 
 }  // namespace
 
@@ -129,8 +135,8 @@ void pixel_view_copy(const RasterBitmap& source, RasterBitmap* dest) {
   // Same layout: when the destination lies above the source in memory, copy
   // the rows highest in memory first, otherwise lowest first; each row with
   // an overlap-safe move.
-  const bool dest_higher = std::less<const void*>()(pixel_view_row<P>(source, 0),
-                                                    pixel_view_row<P>(*dest, 0));
+  const bool dest_higher =
+      std::less<const void*>()(pixel_view_row<P>(source, 0), pixel_view_row<P>(*dest, 0));
   const bool rows_ascend_in_memory = source.stride >= 0;
   const bool last_row_first = dest_higher == rows_ascend_in_memory;
   for (int32_t i = 0; i < rows; ++i) {
@@ -163,8 +169,8 @@ void pixel_view_read_tiled(const RasterBitmap& view, int16_t row, int16_t column
 }
 
 template <class P>
-void pixel_view_read_mirrored(const RasterBitmap& view, int16_t row, int16_t column,
-                              int16_t count, P* out) {
+void pixel_view_read_mirrored(const RasterBitmap& view, int16_t row, int16_t column, int16_t count,
+                              P* out) {
   CheckKind<P>(view);
   if (count <= 0) return;
   if (!pixel_view_has_pixels(view)) {
@@ -236,8 +242,7 @@ uint8_t SampleMask(const RasterBitmap& view, float x, float y) {
 // The four wrap-around neighbours of (x, y) and the 15-bit fractions, for the
 // 16- and 32-bit samples; false outside the view.
 template <class P>
-bool WrapNeighbours(const RasterBitmap& view, float x, float y, P q[4], int32_t* fx,
-                    int32_t* fy) {
+bool WrapNeighbours(const RasterBitmap& view, float x, float y, P q[4], int32_t* fx, int32_t* fy) {
   if (!(x >= 0.0f) || !(y >= 0.0f) || x >= static_cast<float>(view.width) ||
       y >= static_cast<float>(view.height)) {
     return false;
@@ -414,9 +419,8 @@ void argb_view_to_mask(const RasterBitmap& source, RasterBitmap* mask) {
 }
 
 void rgb555_view_to_mask(const RasterBitmap& source, RasterBitmap* mask) {
-  ForEachPair<Rgb555Pixel, MaskPixel>(source, *mask, [](Rgb555Pixel& s, MaskPixel& m) {
-    m = rgb555_flag(s) != 0 ? 255 : 0;
-  });
+  ForEachPair<Rgb555Pixel, MaskPixel>(
+      source, *mask, [](Rgb555Pixel& s, MaskPixel& m) { m = rgb555_flag(s) != 0 ? 255 : 0; });
 }
 
 // --- Colour adjustments ----------------------------------------------------------------
@@ -457,8 +461,7 @@ void argb_view_tint(RasterBitmap* view, uint32_t colour, int32_t weight) {
 
 void rgb555_view_tint(RasterBitmap* view, Rgb555Pixel colour, int32_t weight) {
   const auto w = static_cast<uint32_t>(std::clamp<int32_t>(weight, 0, 0xFFFF));
-  ForEachPixel<Rgb555Pixel>(view,
-                            [w, colour](Rgb555Pixel p) { return tint_rgb555(p, colour, w); });
+  ForEachPixel<Rgb555Pixel>(view, [w, colour](Rgb555Pixel p) { return tint_rgb555(p, colour, w); });
 }
 
 void rgb555_view_set_flag(RasterBitmap* view, uint32_t f) {
@@ -471,12 +474,12 @@ void rgb555_view_set_flag(RasterBitmap* view, uint32_t f) {
 // --- Instantiations -----------------------------------------------------------------------
 
 #define BW_PIXEL_VIEW_OPS(P)                                                                  \
-  template void pixel_view_fill<P>(RasterBitmap*, P);                                        \
-  template void pixel_view_copy<P>(const RasterBitmap&, RasterBitmap*);                      \
-  template bool pixel_view_overlaps<P>(const RasterBitmap&, const RasterBitmap&);            \
+  template void pixel_view_fill<P>(RasterBitmap*, P);                                         \
+  template void pixel_view_copy<P>(const RasterBitmap&, RasterBitmap*);                       \
+  template bool pixel_view_overlaps<P>(const RasterBitmap&, const RasterBitmap&);             \
   template void pixel_view_read_tiled<P>(const RasterBitmap&, int16_t, int16_t, int16_t, P*); \
-  template P pixel_view_pixel_at<P>(const RasterBitmap&, float, float);                      \
-  template P pixel_view_pixel<P>(const RasterBitmap&, int16_t, int16_t);                     \
+  template P pixel_view_pixel_at<P>(const RasterBitmap&, float, float);                       \
+  template P pixel_view_pixel<P>(const RasterBitmap&, int16_t, int16_t);                      \
   template P pixel_view_sample<P>(const RasterBitmap&, float, float);
 
 BW_PIXEL_VIEW_OPS(MaskPixel)
@@ -484,7 +487,7 @@ BW_PIXEL_VIEW_OPS(Rgb555Pixel)
 BW_PIXEL_VIEW_OPS(ArgbPixel)
 #undef BW_PIXEL_VIEW_OPS
 
-template void pixel_view_read_mirrored<Rgb555Pixel>(const RasterBitmap&, int16_t, int16_t,
-                                                    int16_t, Rgb555Pixel*);
+template void pixel_view_read_mirrored<Rgb555Pixel>(const RasterBitmap&, int16_t, int16_t, int16_t,
+                                                    Rgb555Pixel*);
 template void pixel_view_read_mirrored<ArgbPixel>(const RasterBitmap&, int16_t, int16_t, int16_t,
                                                   ArgbPixel*);

@@ -42,8 +42,8 @@ void pixel_view_read_tiled(const RasterBitmap& view, int16_t row, int16_t column
 // tile holding row 0 and column 0) run backwards, so row -1 reads row 0 and
 // column -1 reads column 0. P is Rgb555Pixel or ArgbPixel.
 template <class P>
-void pixel_view_read_mirrored(const RasterBitmap& view, int16_t row, int16_t column,
-                              int16_t count, P* out);
+void pixel_view_read_mirrored(const RasterBitmap& view, int16_t row, int16_t column, int16_t count,
+                              P* out);
 
 // The pixel at (floor x, floor y); 0 outside the view.
 template <class P>

@@ -7,11 +7,15 @@ RIPGlobals g_rip_globals = {composite_none, nullptr, 0};
 DyeTables g_dye_tables = {nullptr, nullptr};
 }  // namespace
 
-RIPGlobals* GetRIPGlobals() { return &g_rip_globals; }
+RIPGlobals* GetRIPGlobals() {
+  return &g_rip_globals;
+}
 
 void SetDyeTables(RIPGlobals* /*globals*/, const int16_t* absorption, const uint8_t* density) {
   g_dye_tables.absorption = absorption;
   g_dye_tables.density = density;
 }
 
-DyeTables GetDyeTables() { return g_dye_tables; }
+DyeTables GetDyeTables() {
+  return g_dye_tables;
+}

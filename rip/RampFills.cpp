@@ -25,7 +25,8 @@ inline ArgbPixel Tint(ArgbPixel p, ArgbPixel colour, int32_t w) {
 inline Rgb555Pixel Tint(Rgb555Pixel p, Rgb555Pixel colour, int32_t w) {
   auto t = [w](uint32_t c, uint32_t k) { return static_cast<uint32_t>(TintChannel(c, k, w, 31)); };
   return make_rgb555(rgb555_flag(p), t(rgb555_red(p), rgb555_red(colour)),
-                     t(rgb555_green(p), rgb555_green(colour)), t(rgb555_blue(p), rgb555_blue(colour)));
+                     t(rgb555_green(p), rgb555_green(colour)),
+                     t(rgb555_blue(p), rgb555_blue(colour)));
 }
 
 inline int32_t Weight(double linear, double u, int16_t curve) {
@@ -137,6 +138,5 @@ void argb_view_ramp_window(RasterBitmap* view, uint32_t colour, int16_t directio
 void rgb555_view_ramp_window(RasterBitmap* view, Rgb555Pixel colour, int16_t direction,
                              double opacity_start, double opacity_end, int16_t curve,
                              const IntRect& area, const IntRect& extent) {
-  WindowRamp<Rgb555Pixel>(view, colour, direction, opacity_start, opacity_end, curve, area,
-                          extent);
+  WindowRamp<Rgb555Pixel>(view, colour, direction, opacity_start, opacity_end, curve, area, extent);
 }

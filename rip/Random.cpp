@@ -10,7 +10,9 @@ namespace {
 constexpr float kScale = std::bit_cast<float>(uint32_t{0x30000000});
 static_assert(kScale == 1.0f / 2147483648.0f);
 
-int32_t CurrentTicksSigned() { return static_cast<int32_t>(TickCount()); }
+int32_t CurrentTicksSigned() {
+  return static_cast<int32_t>(TickCount());
+}
 
 }  // namespace
 
@@ -26,7 +28,9 @@ CRandom::CRandom() {
 
 CRandom::~CRandom() = default;
 
-void CRandom::SetSeed(int32_t seed) { seed_ = seed > 0 ? seed : kRandomFallbackSeed; }
+void CRandom::SetSeed(int32_t seed) {
+  seed_ = seed > 0 ? seed : kRandomFallbackSeed;
+}
 
 void CRandom::Reseed(int32_t seed) {
   seed_ = seed;
@@ -38,7 +42,9 @@ int32_t CRandom::NextInt() {
   return seed_;
 }
 
-float CRandom::NextFloat() { return static_cast<float>(NextInt()) * scale_; }
+float CRandom::NextFloat() {
+  return static_cast<float>(NextInt()) * scale_;
+}
 
 void CRandom::FillTable() {
   // The decimal constants are the ones the sequence was defined with, not

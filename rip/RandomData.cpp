@@ -13,9 +13,13 @@ namespace {
 constexpr int32_t kStuckState = 0x7FFFFFFF;
 }  // namespace
 
-RRandomData::RRandomData() { FillRandomTable(); }
+RRandomData::RRandomData() {
+  FillRandomTable();
+}
 
-RRandomData::~RRandomData() { ReleaseTable(); }
+RRandomData::~RRandomData() {
+  ReleaseTable();
+}
 
 void RRandomData::ReleaseTable() {
   delete[] table_;
@@ -97,7 +101,9 @@ RIP::RRandomData* GetRandomData() {
   return p;
 }
 
-RIP::RRandomData* GetRandomData(RIPGlobals* /*globals*/) { return GetRandomData(); }
+RIP::RRandomData* GetRandomData(RIPGlobals* /*globals*/) {
+  return GetRandomData();
+}
 
 void ReleaseRandomData() {
   std::lock_guard<std::mutex> lock(g_random_data_mutex);

@@ -19,13 +19,21 @@ constexpr int64_t kOne = 0x10000;
 
 }  // namespace
 
-void set_shape_hit_services(const ShapeHitServices* services) { State().services = services; }
+void set_shape_hit_services(const ShapeHitServices* services) {
+  State().services = services;
+}
 
-void set_edit_area_inverse_zoom_hook(EditAreaInverseZoomHook hook) { State().inverse_zoom = hook; }
+void set_edit_area_inverse_zoom_hook(EditAreaInverseZoomHook hook) {
+  State().inverse_zoom = hook;
+}
 
-LongPoint get_last_hit_point() { return State().last_hit_point; }
+LongPoint get_last_hit_point() {
+  return State().last_hit_point;
+}
 
-void set_last_hit_point(LongPoint p) { State().last_hit_point = p; }
+void set_last_hit_point(LongPoint p) {
+  State().last_hit_point = p;
+}
 
 bool shape_outline_hit_test(LongPoint point, void* shape, void* view) {
   ShapeHitState& state = State();
@@ -49,4 +57,6 @@ bool shape_outline_hit_test(LongPoint point, void* shape, void* view) {
   return s->outline_hit(shape, point, tolerance);
 }
 
-void reset_shape_hit_test_for_testing() { State() = ShapeHitState{}; }
+void reset_shape_hit_test_for_testing() {
+  State() = ShapeHitState{};
+}

@@ -11,7 +11,9 @@ bool shape_scratch_buffer_init() {
   return g_shape_scratch != nullptr;
 }
 
-uint8_t* shape_scratch_buffer() { return reinterpret_cast<uint8_t*>(g_shape_scratch); }
+uint8_t* shape_scratch_buffer() {
+  return reinterpret_cast<uint8_t*>(g_shape_scratch);
+}
 
 void reset_shape_scratch_buffer_for_testing() {
   bw::platform::DisposePtr(g_shape_scratch);

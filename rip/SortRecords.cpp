@@ -62,8 +62,8 @@ class RecordSorter {
         Swap(i, j);
       }
       Swap(pivot, j);
-      const int64_t left_count = j - lo;      // [lo, j - 1]
-      const int64_t right_count = hi - i + 1; // [i, hi]
+      const int64_t left_count = j - lo;       // [lo, j - 1]
+      const int64_t right_count = hi - i + 1;  // [i, hi]
       const bool left_big = left_count > kSmallPart;
       const bool right_big = right_count > kSmallPart;
       if (left_big && right_big) {

@@ -11,7 +11,9 @@ const std::thread::id& HandleThread() {
   return id;
 }
 #endif
-inline void AssertHandleThread() { assert(std::this_thread::get_id() == HandleThread()); }
+inline void AssertHandleThread() {
+  assert(std::this_thread::get_id() == HandleThread());
+}
 }  // namespace
 
 TilePictureRef::TilePictureRef(const TilePictureRef& other)
@@ -20,8 +22,8 @@ TilePictureRef::TilePictureRef(const TilePictureRef& other)
   if (cell_) ++cell_->count;
 }
 
-bool TilePictureRef::Create(void* owner, int16_t width, int16_t height, int32_t fill,
-                            int8_t kind, uint8_t flag, double range_low, double range_high) {
+bool TilePictureRef::Create(void* owner, int16_t width, int16_t height, int32_t fill, int8_t kind,
+                            uint8_t flag, double range_low, double range_high) {
   AssertHandleThread();
   Release();
   TilePicture* p = CreateTilePicture(width, height, fill, kind, range_low, range_high);
@@ -78,6 +80,10 @@ bool TilePictureRef::IsValid() const {
   return cell_ && cell_->picture && cell_->picture->valid;
 }
 
-TilePicture* TilePictureRef::GetPicture() const { return cell_ ? cell_->picture : nullptr; }
+TilePicture* TilePictureRef::GetPicture() const {
+  return cell_ ? cell_->picture : nullptr;
+}
 
-int32_t TilePictureRef::ShareCount() const { return cell_ ? cell_->count : 0; }
+int32_t TilePictureRef::ShareCount() const {
+  return cell_ ? cell_->count : 0;
+}

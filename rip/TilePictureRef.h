@@ -21,8 +21,8 @@ class TilePictureRef {
 
   // A new picture in a new cell (count 1). True even when the picture could
   // not be set up; IsValid tells.
-  bool Create(void* owner, int16_t width, int16_t height, int32_t fill, int8_t kind,
-              uint8_t flag, double range_low, double range_high);
+  bool Create(void* owner, int16_t width, int16_t height, int32_t fill, int8_t kind, uint8_t flag,
+              double range_low, double range_high);
   // The same with the model's kind, fill value, range and flag.
   bool CreateLike(void* owner, int16_t width, int16_t height, const TilePictureRef& model);
   TilePictureRef& Assign(const TilePictureRef& other);

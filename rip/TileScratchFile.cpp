@@ -254,9 +254,15 @@ bool close_temp_file(TileManager* m) {
   return deleted;
 }
 
-bool IsTileFileOpen(TileManager* m) { return m->file_open.load() != 0; }
-uint8_t GetTileIOError(TileManager* m) { return m->io_error.load(); }
-void SetTileIOError(TileManager* m, uint8_t error) { m->io_error.store(error); }
+bool IsTileFileOpen(TileManager* m) {
+  return m->file_open.load() != 0;
+}
+uint8_t GetTileIOError(TileManager* m) {
+  return m->io_error.load();
+}
+void SetTileIOError(TileManager* m, uint8_t error) {
+  m->io_error.store(error);
+}
 
 std::string GetTileFilePath(TileManager* m) {
   SectionLock file(TileSection::File);

@@ -31,31 +31,49 @@ thread_local bool t_in_space_handler = false;
 
 // List operations; the caller holds the list section.
 void Unlink(TileManager* m, Tile* t) {
-  if (t->prev) t->prev->next = t->next; else if (m->front == t) m->front = t->next;
-  if (t->next) t->next->prev = t->prev; else if (m->back == t) m->back = t->prev;
+  if (t->prev)
+    t->prev->next = t->next;
+  else if (m->front == t)
+    m->front = t->next;
+  if (t->next)
+    t->next->prev = t->prev;
+  else if (m->back == t)
+    m->back = t->prev;
   t->prev = t->next = nullptr;
 }
 void PushBack(TileManager* m, Tile* t) {
   t->next = nullptr;
   t->prev = m->back;
-  if (m->back) m->back->next = t; else m->front = t;
+  if (m->back)
+    m->back->next = t;
+  else
+    m->front = t;
   m->back = t;
 }
 void PushFront(TileManager* m, Tile* t) {
   t->prev = nullptr;
   t->next = m->front;
-  if (m->front) m->front->prev = t; else m->back = t;
+  if (m->front)
+    m->front->prev = t;
+  else
+    m->back = t;
   m->front = t;
 }
-bool InList(TileManager* m, Tile* t) { return t->prev || t->next || m->front == t; }
+bool InList(TileManager* m, Tile* t) {
+  return t->prev || t->next || m->front == t;
+}
 
 bool TryClaim(Tile* t) {
   int32_t expected = 0;
   return t->pins.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
 }
-void Unclaim(Tile* t) { t->pins.fetch_sub(kClaimed, std::memory_order_acq_rel); }
+void Unclaim(Tile* t) {
+  t->pins.fetch_sub(kClaimed, std::memory_order_acq_rel);
+}
 // Turns the claim into one pin for the caller.
-void ClaimToPin(Tile* t) { t->pins.fetch_sub(kClaimed - 1, std::memory_order_acq_rel); }
+void ClaimToPin(Tile* t) {
+  t->pins.fetch_sub(kClaimed - 1, std::memory_order_acq_rel);
+}
 
 // Writes a claimed (or otherwise unshared) tile back and, with detach, takes
 // it off its cell.
@@ -93,8 +111,7 @@ Tile* PinAttached(TileSlot* slot) {
 }
 
 bool SpaceHandlerCouldRun() {
-  uint32_t others = bw::platform::HeldSections() &
-                    ~(1u << int(TileSection::List));
+  uint32_t others = bw::platform::HeldSections() & ~(1u << int(TileSection::List));
   return g_space_handler.load() && !t_in_space_handler && !omp_in_parallel() &&
          !(others & (1u << int(TileSection::File)));
 }
@@ -111,7 +128,9 @@ bool RunSpaceHandler() {
   return r;
 }
 
-NoTile LastNoTileReason() { return t_no_tile; }
+NoTile LastNoTileReason() {
+  return t_no_tile;
+}
 
 }  // namespace tiles_detail
 
@@ -325,10 +344,18 @@ void SetTileMemoryPercent(int32_t percent) {
   }
 }
 
-int64_t GetTileMemoryLimit() { return int64_t(GetTileManager()->max_tiles) * kTileRecordBytes; }
-int32_t GetTileReserve(TileManager* m) { return m->reserve; }
-uint8_t GetTilesLost(TileManager* m) { return m->tiles_lost.load(); }
-void SetTilesLost(TileManager* m, uint8_t lost) { m->tiles_lost.store(lost); }
+int64_t GetTileMemoryLimit() {
+  return int64_t(GetTileManager()->max_tiles) * kTileRecordBytes;
+}
+int32_t GetTileReserve(TileManager* m) {
+  return m->reserve;
+}
+uint8_t GetTilesLost(TileManager* m) {
+  return m->tiles_lost.load();
+}
+void SetTilesLost(TileManager* m, uint8_t lost) {
+  m->tiles_lost.store(lost);
+}
 
 int32_t memory_free_tiles(TileManager* m) {
   SectionLock list(TileSection::List);
@@ -399,11 +426,17 @@ void ReleaseScratchTile(TileManager* m, Tile* tile) {
   MoveTileToFront(m, tile);
 }
 
-void SetTileSpaceHandler(TileSpaceHandler handler) { g_space_handler.store(handler); }
-void SetTileFileErrorHandler(TileFileErrorHandler handler) { g_file_error_handler.store(handler); }
+void SetTileSpaceHandler(TileSpaceHandler handler) {
+  g_space_handler.store(handler);
+}
+void SetTileFileErrorHandler(TileFileErrorHandler handler) {
+  g_file_error_handler.store(handler);
+}
 
 TileFileErrorHandler CurrentTileFileErrorHandler();
-TileFileErrorHandler CurrentTileFileErrorHandler() { return g_file_error_handler.load(); }
+TileFileErrorHandler CurrentTileFileErrorHandler() {
+  return g_file_error_handler.load();
+}
 
 bool StartRasterLibrary() {
   GetRandomData();

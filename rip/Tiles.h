@@ -31,7 +31,7 @@ struct RIPGlobals;
 
 constexpr uint32_t kMinTiles = 8;
 constexpr uint32_t kMaxTiles = 9319;
-constexpr int64_t kScratchGrowth = 251;     // positions added at a time
+constexpr int64_t kScratchGrowth = 251;  // positions added at a time
 constexpr int64_t kInitialMapCapacity = 2000;
 
 // Called when the scratch file cannot grow; frees something (the oldest undo
@@ -54,7 +54,7 @@ struct TileManager {
 
   // Scratch file.
   std::unique_ptr<bw::platform::ScratchFile> file;
-  std::u16string file_name;       // stem of the file; "Temp" when empty
+  std::u16string file_name;  // stem of the file; "Temp" when empty
   int64_t map_capacity = kInitialMapCapacity;
   std::vector<uint8_t> slot_map;  // 1 while a position is in use
   int64_t slot_count = 0;         // 0 with no file, then 1 + positions added
@@ -110,15 +110,27 @@ bool StartRasterLibrary();
 
 // The application's calls pass the raster globals record first (see
 // rip/RIPGlobals.h); these take it and ignore it.
-inline TileManager* GetTileManager(RIPGlobals*) { return GetTileManager(); }
-inline void SetTileMemoryPercent(RIPGlobals*, int32_t percent) { SetTileMemoryPercent(percent); }
-inline int64_t GetTileMemoryLimit(RIPGlobals*) { return GetTileMemoryLimit(); }
-inline void GetTileStats(RIPGlobals*, int32_t out[3]) { GetTileStats(out); }
-inline void SetTileSpaceHandler(RIPGlobals*, TileSpaceHandler h) { SetTileSpaceHandler(h); }
+inline TileManager* GetTileManager(RIPGlobals*) {
+  return GetTileManager();
+}
+inline void SetTileMemoryPercent(RIPGlobals*, int32_t percent) {
+  SetTileMemoryPercent(percent);
+}
+inline int64_t GetTileMemoryLimit(RIPGlobals*) {
+  return GetTileMemoryLimit();
+}
+inline void GetTileStats(RIPGlobals*, int32_t out[3]) {
+  GetTileStats(out);
+}
+inline void SetTileSpaceHandler(RIPGlobals*, TileSpaceHandler h) {
+  SetTileSpaceHandler(h);
+}
 inline void SetTileFileErrorHandler(RIPGlobals*, TileFileErrorHandler h) {
   SetTileFileErrorHandler(h);
 }
-inline bool StartRasterLibrary(RIPGlobals*) { return StartRasterLibrary(); }
+inline bool StartRasterLibrary(RIPGlobals*) {
+  return StartRasterLibrary();
+}
 
 // ---- Scratch file -------------------------------------------------------
 
@@ -129,8 +141,12 @@ void SetScratchVolume(const char* name);
 std::string GetScratchVolume();
 // The stem of the scratch file's name (at most 255 UTF-16 units).
 void SetTileFileName(const std::u16string& name);
-inline void SetScratchVolume(RIPGlobals*, const char* name) { SetScratchVolume(name); }
-inline void SetTileFileName(RIPGlobals*, const std::u16string& name) { SetTileFileName(name); }
+inline void SetScratchVolume(RIPGlobals*, const char* name) {
+  SetScratchVolume(name);
+}
+inline void SetTileFileName(RIPGlobals*, const std::u16string& name) {
+  SetTileFileName(name);
+}
 
 bool CreateTileTempFile(TileManager* m);
 bool allocate_tile_in_temp_file(TileManager* m, TileSlot* slot);

@@ -12,10 +12,12 @@ using bw::platform::TileSection;
 
 using namespace tiles_detail;
 
-bool TileStoreDeferredSaving() { return IsTileFileOpen(GetTileManager()); }
+bool TileStoreDeferredSaving() {
+  return IsTileFileOpen(GetTileManager());
+}
 
-bool CopyTilesForUndo(TilePicture* live, bool deferred, TilePicture* saved, int16_t r0,
-                      int16_t c0, int16_t r1, int16_t c1) {
+bool CopyTilesForUndo(TilePicture* live, bool deferred, TilePicture* saved, int16_t r0, int16_t c0,
+                      int16_t r1, int16_t c1) {
   if (!live || !saved || !live->valid || !saved->valid) return false;
   bool ok = true;
   for (int r = r0; r <= r1; ++r) {
@@ -54,7 +56,9 @@ int32_t FinishDeferredUndoPicture(TilePicture* saved) {
 
 namespace {
 
-bool Unpinned(Tile* t) { return t == nullptr || t->pins.load() == 0; }
+bool Unpinned(Tile* t) {
+  return t == nullptr || t->pins.load() == 0;
+}
 
 // Swaps the contents of two cells at the same grid place: tile, value,
 // scratch position and stored/constant/lost flags. The copy keeps its saved

@@ -20,8 +20,8 @@ bool TileStoreDeferredSaving();
 // be exchanged is copied instead); otherwise by copying its 230,400 bytes.
 // A tile already saved is left as it is. False when a tile could not be had
 // (the others are still saved).
-bool CopyTilesForUndo(TilePicture* live, bool deferred, TilePicture* saved, int16_t r0,
-                      int16_t c0, int16_t r1, int16_t c1);
+bool CopyTilesForUndo(TilePicture* live, bool deferred, TilePicture* saved, int16_t r0, int16_t c0,
+                      int16_t r1, int16_t c1);
 
 // Ends deferred saving for `saved`: positions of live tiles not written
 // since go back to their own cells (the copy needs no tile for them). Returns

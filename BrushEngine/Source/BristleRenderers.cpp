@@ -27,7 +27,9 @@ canvas* StrokeCanvas() {
   return engine_stroke_canvas();
 }
 
-int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+int16_t Clamp16(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
 
 int32_t ToFixedClamped(double v) {
   const double s = v * 65536.0;
@@ -37,7 +39,9 @@ int32_t ToFixedClamped(double v) {
   return int32_t(s);
 }
 
-int32_t FloorFixed(int32_t v) { return v >> 16; }
+int32_t FloorFixed(int32_t v) {
+  return v >> 16;
+}
 
 struct SegmentJob {
   bristle_paint_context* ctx;
@@ -77,7 +81,8 @@ void ApplyWrite(const BristleWrite& w) {
 
 void Write(bristle_paint_context* ctx, uint8_t kind, void* destination, float* wet, int32_t weight,
            EnginePixel colour, bool depth) {
-  const BristleWrite w{ctx->sequence, kind, uint8_t(depth ? 1 : 0), weight, colour, destination, wet};
+  const BristleWrite w{ctx->sequence, kind, uint8_t(depth ? 1 : 0), weight, colour,
+                       destination,   wet};
   if (ctx->deferred != nullptr)
     ctx->deferred->push_back(w);
   else
@@ -97,8 +102,8 @@ void PickupPixel(bristle_paint_context* ctx, EnginePixel value, int32_t weight, 
   EnginePixel colour = value;
   if (d != nullptr && d->sample_layers_below && (value >> 24) != 0 &&
       e.callbacks.colour_below_layer_at && e.callbacks.composite_pixel_over) {
-    EnginePixel below = e.callbacks.colour_below_layer_at(StrokeCanvas(), ctx->target,
-                                                          Clamp16(x), Clamp16(y));
+    EnginePixel below =
+        e.callbacks.colour_below_layer_at(StrokeCanvas(), ctx->target, Clamp16(x), Clamp16(y));
     // The pixel goes over the colour below in place of the latter.
     e.callbacks.composite_pixel_over(ctx->target, &below, &colour);
     colour = below;
@@ -126,8 +131,8 @@ struct RenderArgs {
 };
 
 struct EndPoint {
-  float m, n;     // major and minor coordinate
-  int32_t a;      // opacity 16.16
+  float m, n;  // major and minor coordinate
+  int32_t a;   // opacity 16.16
   EnginePixel c;
   float t;
 };
@@ -215,9 +220,10 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
       int32_t weight = cov[i] * 257;
       if (args.mask != nullptr && (mask_mode == 2 || mask_mode == 3) &&
           e.callbacks.get_layer_color_pixel) {
-        int32_t sel = int32_t(e.callbacks.get_layer_color_pixel(
-                                  args.mask, Clamp16(x + args.offset_x), Clamp16(y + args.offset_y)) >>
-                              24);
+        int32_t sel =
+            int32_t(e.callbacks.get_layer_color_pixel(args.mask, Clamp16(x + args.offset_x),
+                                                      Clamp16(y + args.offset_y)) >>
+                    24);
         if (mask_mode == 3) sel = 255 - sel;
         weight = (weight * sel + ((weight * sel) >> 8)) >> 8;
       }
@@ -230,9 +236,8 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
           const EnginePixel v = ctx->pixels[y * kTileSize + x];
           if (ctx->mask_in_top_byte || ctx->wet_view != nullptr) {
             const float fw = float(weight) / 65536.0f;
-            ctx->sum_mask += (ctx->wet_view != nullptr ? ctx->wet_view[y * kTileSize + x]
-                                                      : float(v >> 24)) *
-                             fw;
+            ctx->sum_mask +=
+                (ctx->wet_view != nullptr ? ctx->wet_view[y * kTileSize + x] : float(v >> 24)) * fw;
             ctx->sum_weight += fw;
           } else {
             PickupPixel(ctx, v, weight, args.depth, x + args.offset_x, y + args.offset_y);
@@ -241,7 +246,8 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
         continue;
       }
       if (ctx->mask_view != nullptr) {
-        Write(ctx, kWriteByte, ctx->mask_view + y * kTileByteRow + x, nullptr, weight, colour, false);
+        Write(ctx, kWriteByte, ctx->mask_view + y * kTileByteRow + x, nullptr, weight, colour,
+              false);
       } else if (ctx->pixels == nullptr) {
         continue;
       } else if (ctx->mask_in_top_byte) {
@@ -364,9 +370,12 @@ bool SaveWrittenTiles(picture* target, PlaneTileView* view, int16_t kind) {
                                     view->row);
   };
   switch (kind) {
-    case kTargetDepth: return save(2);
-    case kTargetWetLayer: return save(1) && save(2);
-    default: return save(0);
+    case kTargetDepth:
+      return save(2);
+    case kTargetWetLayer:
+      return save(1) && save(2);
+    default:
+      return save(0);
   }
 }
 
@@ -483,7 +492,8 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
     context->lock_rect = {0, 0, 0, 0};
     return;
   }
-  context->lock_rect = {Clamp16(all.top), Clamp16(all.left), Clamp16(all.bottom), Clamp16(all.right)};
+  context->lock_rect = {Clamp16(all.top), Clamp16(all.left), Clamp16(all.bottom),
+                        Clamp16(all.right)};
   context->lock_request.target = context->target;
   context->lock_request.kind = bristle_target_kind(context, depth);
   context->lock_request.rect = &context->lock_rect;
@@ -518,7 +528,8 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
         x0 += dx / dy;
         y0 += 1.0f;
       } else if (!prev_x && now_x && dx != 0.0f &&
-                 ((pdx < 0 && pdy > 0 && dx < 0 && dy > 0) || (pdx > 0 && pdy < 0 && dx > 0 && dy < 0))) {
+                 ((pdx < 0 && pdy > 0 && dx < 0 && dy > 0) ||
+                  (pdx > 0 && pdy < 0 && dx > 0 && dy < 0))) {
         y0 += dy / dx;
         x0 += 1.0f;
       }
@@ -538,7 +549,8 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
     const IntRect box = segment_box(ctx, job.x0, job.y0, job.x1, job.y1);
     if (box.right > box.left) {
       if (dirty != nullptr && !pickup) union_int_rect(dirty, box);
-      const QDRect rect{Clamp16(box.top), Clamp16(box.left), Clamp16(box.bottom), Clamp16(box.right)};
+      const QDRect rect{Clamp16(box.top), Clamp16(box.left), Clamp16(box.bottom),
+                        Clamp16(box.right)};
       dab_state scratch{};
       PlaneRequest req;
       InitPlaneRequest(&req);
@@ -575,7 +587,8 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
       const int32_t r = int16_t(int32_t(v < 0 ? v - 0.5f : v + 0.5f));
       return uint32_t(std::clamp<int32_t>(r, 0, 255));
     };
-    *ctx->result = (channel(ctx->sum_red) << 16) | (channel(ctx->sum_green) << 8) | channel(ctx->sum_blue);
+    *ctx->result =
+        (channel(ctx->sum_red) << 16) | (channel(ctx->sum_green) << 8) | channel(ctx->sum_blue);
   }
   return true;
 }
@@ -618,8 +631,9 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   std::vector<BristleWrite> all;
   all.reserve(total);
   for (const auto& w : writes) all.insert(all.end(), w.begin(), w.end());
-  std::stable_sort(all.begin(), all.end(),
-                   [](const BristleWrite& a, const BristleWrite& b) { return a.sequence < b.sequence; });
+  std::stable_sort(all.begin(), all.end(), [](const BristleWrite& a, const BristleWrite& b) {
+    return a.sequence < b.sequence;
+  });
   for (const BristleWrite& w : all) ApplyWrite(w);
   if (dirty != nullptr) union_int_rect(dirty, merged);
 }
@@ -659,7 +673,8 @@ uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight) {
   return out;
 }
 
-EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int32_t w, bool depth) {
+EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int32_t w,
+                                bool depth) {
   const dab_state* dab = engine_state().dab;
   if (depth) {
     if (w == 0 || dab == nullptr) return destination;

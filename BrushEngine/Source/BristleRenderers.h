@@ -45,7 +45,7 @@ struct BristleWrite {
   uint32_t sequence;  // segment number within the point
   uint8_t kind;       // see BristleRenderers.cpp
   uint8_t depth;
-  int32_t weight;     // 0 .. 65535
+  int32_t weight;  // 0 .. 65535
   EnginePixel colour;
   void* destination;
   float* wet;

@@ -32,13 +32,13 @@ StartupState& S() {
 }
 
 constexpr BrushModelClass kClassOfCode[kBrushTypeCount] = {
-    BrushModelClass::Bristle,      BrushModelClass::Bristle,      BrushModelClass::Spatter,
-    BrushModelClass::Spatter,      BrushModelClass::PureAirbrush, BrushModelClass::Rendered,
-    BrushModelClass::Knife,        BrushModelClass::Spray,        BrushModelClass::Spatter,
-    BrushModelClass::Bristle,      BrushModelClass::Bristle,      BrushModelClass::Knife,
-    BrushModelClass::Spray,        BrushModelClass::Spatter,      BrushModelClass::Bristle,
-    BrushModelClass::Bristle,      BrushModelClass::Knife,        BrushModelClass::Spray,
-    BrushModelClass::Spatter,      BrushModelClass::BristleBlend, BrushModelClass::BristleBlend,
+    BrushModelClass::Bristle,    BrushModelClass::Bristle,      BrushModelClass::Spatter,
+    BrushModelClass::Spatter,    BrushModelClass::PureAirbrush, BrushModelClass::Rendered,
+    BrushModelClass::Knife,      BrushModelClass::Spray,        BrushModelClass::Spatter,
+    BrushModelClass::Bristle,    BrushModelClass::Bristle,      BrushModelClass::Knife,
+    BrushModelClass::Spray,      BrushModelClass::Spatter,      BrushModelClass::Bristle,
+    BrushModelClass::Bristle,    BrushModelClass::Knife,        BrushModelClass::Spray,
+    BrushModelClass::Spatter,    BrushModelClass::BristleBlend, BrushModelClass::BristleBlend,
     BrushModelClass::DigitalOil,
 };
 
@@ -135,9 +135,13 @@ void install_engine_startup_services(const engine_startup_services& services) {
   S().services = services;
 }
 
-uint32_t engine_startup_missing() { return S().missing; }
+uint32_t engine_startup_missing() {
+  return S().missing;
+}
 
-RIPGlobals* engine_raster_globals() { return S().raster_globals; }
+RIPGlobals* engine_raster_globals() {
+  return S().raster_globals;
+}
 
 void init_engine_context(engine_context* context) {
   context->in_use = 1;
@@ -170,8 +174,12 @@ void BuildBrushTable() {
   }
 }
 
-engine_context* current_engine_context() { return S().context; }
-brush_table* current_brush_table() { return S().table; }
+engine_context* current_engine_context() {
+  return S().context;
+}
+brush_table* current_brush_table() {
+  return S().table;
+}
 
 bool InitBrushEngine(RIPGlobals* raster_globals) {
   StartupState& s = S();
@@ -217,16 +225,26 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
 
 int brush_table_index_for_dab_type(int32_t dab_type) {
   switch (dab_type) {
-    case 5: return 0;
-    case 6: return 1;
-    case 7: return 6;
-    case 8: return 7;
-    case 9: return 2;
-    case 10: return 3;
-    case 11: return 8;
-    case 12: return 4;
-    case 13: return 5;
-    default: break;
+    case 5:
+      return 0;
+    case 6:
+      return 1;
+    case 7:
+      return 6;
+    case 8:
+      return 7;
+    case 9:
+      return 2;
+    case 10:
+      return 3;
+    case 11:
+      return 8;
+    case 12:
+      return 4;
+    case 13:
+      return 5;
+    default:
+      break;
   }
   if (dab_type >= 14 && dab_type <= 26) return dab_type - 5;
   return -1;
@@ -279,7 +297,9 @@ void alloc_engine_scratch() {
   sc.complete = complete;
 }
 
-const engine_scratch& current_engine_scratch() { return S().scratch; }
+const engine_scratch& current_engine_scratch() {
+  return S().scratch;
+}
 
 engine_thread_buffers get_thread_scratch(int32_t thread) {
   const engine_scratch& sc = S().scratch;
@@ -295,8 +315,8 @@ bool needs_thread_pen_buffers() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
   const engine_startup_services& s = S().services;
-  return p != nullptr &&
-         (p == s.stamp_embossed_grain_dab || p == s.stamp_clone_dab || p == s.stamp_clone_depth_dab);
+  return p != nullptr && (p == s.stamp_embossed_grain_dab || p == s.stamp_clone_dab ||
+                          p == s.stamp_clone_depth_dab);
 }
 
 bool needs_shared_pen_buffer() {

@@ -19,8 +19,8 @@ struct RIPGlobals;
 // The context all brush objects share (host slot 53).
 struct engine_context {
   uint8_t in_use = 0;
-  EnginePixel colour = 0;       // the current paint colour as last copied from the host
-  CRandom* random = nullptr;    // owned
+  EnginePixel colour = 0;     // the current paint colour as last copied from the host
+  CRandom* random = nullptr;  // owned
   CBrush* current_brush = nullptr;
 };
 
@@ -54,8 +54,8 @@ void install_brush_factory(BrushModelClass model, brush_factory_t factory);
 // check call; each owner installs its entry. A missing entry skips its step
 // (an owner not present yet) and is reported by engine_startup_missing().
 struct engine_startup_services {
-  bool (*alloc_rake_table)() = nullptr;       // the rake strokes' bristle table
-  void (*select_dab_method)() = nullptr;      // installs the plotting procedures
+  bool (*alloc_rake_table)() = nullptr;        // the rake strokes' bristle table
+  void (*select_dab_method)() = nullptr;       // installs the plotting procedures
   bool (*alloc_dab_thread_state)() = nullptr;  // per-thread records of the dab stamps
   void (*free_dab_thread_state)() = nullptr;
   // The three dab-stamp procedures that work through the pen buffers.
@@ -98,8 +98,8 @@ struct engine_thread_buffers {
 struct engine_scratch {
   int16_t pen_width = 0, pen_height = 0;
   QDRect pen_bounds{};
-  uint8_t* pen_pixels = nullptr;   // W x H x 4
-  uint8_t* rect_a = nullptr;       // bounds area x 4 each
+  uint8_t* pen_pixels = nullptr;  // W x H x 4
+  uint8_t* rect_a = nullptr;      // bounds area x 4 each
   uint8_t* rect_b = nullptr;
   uint8_t* rect_c = nullptr;
   uint8_t* rect_d = nullptr;

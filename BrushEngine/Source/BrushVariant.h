@@ -199,7 +199,9 @@ struct brush_variant {
 };
 
 // Whether the record is empty (its radius exactly 0).
-inline bool variant_is_empty(const brush_variant& v) { return v.radius == 0.0f; }
+inline bool variant_is_empty(const brush_variant& v) {
+  return v.radius == 0.0f;
+}
 
 // Copies a whole variant; nothing happens when both are the same record.
 inline void copy_brush_variant(brush_variant* destination, const brush_variant* source) {

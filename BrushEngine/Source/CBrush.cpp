@@ -17,7 +17,9 @@ void CBrush::StoreAttachment(picture* target, picture* source, stroke_settings* 
   settings_ = settings;
 }
 
-IntRect empty_brush_rect() { return IntRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
+IntRect empty_brush_rect() {
+  return IntRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+}
 
 void CBrush::PaintSegmentInOrder(const stroke_point* from, const stroke_point* to, uint8_t first,
                                  uint8_t next_flag, uint8_t begin_flag, bool media_on,

@@ -12,7 +12,9 @@ namespace {
 clone_transform_state g_transform;
 clone_quad_services g_quad;
 
-int16_t Global(int16_t* slot) { return slot ? *slot : 0; }
+int16_t Global(int16_t* slot) {
+  return slot ? *slot : 0;
+}
 void SetGlobal(int16_t* slot, int32_t value) {
   if (slot) *slot = int16_t(value);
 }
@@ -57,7 +59,9 @@ bool MapQuad(double x, double y, double* sx, double* sy) {
   return g_quad.map(type, Tiled(), g_transform.quad_selector, x, y, sx, sy);
 }
 
-int32_t ToFixed(double v) { return int32_t(v * 65536.0 + 0.5); }
+int32_t ToFixed(double v) {
+  return int32_t(v * 65536.0 + 0.5);
+}
 
 struct SourceInfo {
   picture* p = nullptr;
@@ -81,8 +85,7 @@ bool Source(SourceInfo* info) {
 // Samples the source at a 16.16 position into *out; outside a non-wrapping
 // source the pixel keeps its colour and becomes transparent.
 void SampleInto(const SourceInfo& s, int32_t sx, int32_t sy, EnginePixel* out) {
-  if (!s.wraps &&
-      (sx < 0 || sy < 0 || (sx >> 16) >= s.width || (sy >> 16) >= s.height)) {
+  if (!s.wraps && (sx < 0 || sy < 0 || (sx >> 16) >= s.width || (sy >> 16) >= s.height)) {
     *out |= 0xFF000000u;
     return;
   }
@@ -113,9 +116,13 @@ void CloneRow(clone_row_request* r, void (*fetch)(int16_t, int16_t, int16_t, Eng
 
 }  // namespace
 
-const clone_transform_state& clone_transform() { return g_transform; }
+const clone_transform_state& clone_transform() {
+  return g_transform;
+}
 
-void install_clone_quad_services(const clone_quad_services& services) { g_quad = services; }
+void install_clone_quad_services(const clone_quad_services& services) {
+  g_quad = services;
+}
 
 bool affine_from_point_pairs(const double d[3][2], const double s[3][2], double m[6]) {
   const double m_identity[6] = {1, 0, 0, 1, 0, 0};
@@ -335,9 +342,15 @@ void fetch_clone_row_bilinear(int16_t x, int16_t y, int16_t count, EnginePixel* 
   FetchQuadRow(x, y, count, out);
 }
 
-void clone_row_affine(clone_row_request* r) { CloneRow(r, fetch_clone_row_affine); }
-void clone_row_perspective(clone_row_request* r) { CloneRow(r, fetch_clone_row_perspective); }
-void clone_row_bilinear(clone_row_request* r) { CloneRow(r, fetch_clone_row_bilinear); }
+void clone_row_affine(clone_row_request* r) {
+  CloneRow(r, fetch_clone_row_affine);
+}
+void clone_row_perspective(clone_row_request* r) {
+  CloneRow(r, fetch_clone_row_perspective);
+}
+void clone_row_bilinear(clone_row_request* r) {
+  CloneRow(r, fetch_clone_row_bilinear);
+}
 
 void reset_clone_source_for_tests() {
   g_transform = clone_transform_state{};

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool empty(const QDRect& r) { return r.bottom <= r.top || r.right <= r.left; }
+bool empty(const QDRect& r) {
+  return r.bottom <= r.top || r.right <= r.left;
+}
 
 QDRect intersect(const QDRect& a, const QDRect& b) {
   return QDRect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
@@ -49,7 +51,8 @@ bool extend_colour_well(const pen_image* pen, EnginePixel* well, const QDRect& p
   }
   // Rows above and below it, from copies of its first and last rows.
   const int32_t from = std::min(p.left, v.left), to = std::max(p.right, v.right);
-  const int32_t c0 = std::max<int32_t>(from, pen_bounds.left), c1 = std::min<int32_t>(to, pen_bounds.right);
+  const int32_t c0 = std::max<int32_t>(from, pen_bounds.left),
+                c1 = std::min<int32_t>(to, pen_bounds.right);
   for (int32_t r = p.top; r < std::min(p.bottom, v.top); ++r) {
     for (int32_t c = c0; c < c1; ++c) at(r, c) = at(v.top, c);
     filled = true;

@@ -59,8 +59,8 @@ const char* const kMethodNames[40] = {
     "GrainMarkerOpacity",
 };
 
-const char* const kZNames[6] = {"Default",        "Pen",        "PenLimit",
-                                "PenGrain",       "PenOriginalLum", "PenWeaving"};
+const char* const kZNames[6] = {"Default",        "Pen",       "PenLimit", "PenGrain",
+                                "PenOriginalLum", "PenWeaving"};
 
 struct Trio {
   dab_proc_t dab;
@@ -78,26 +78,44 @@ void Install(const Trio& t) {
 bool ChannelRow(int32_t code, Trio* t) {
   const dab_proc_t ch = stamp_dab_on_channel;
   switch (code) {
-    case 1: case 13: case 29:
+    case 1:
+    case 13:
+    case 29:
       *t = {ch, row_proc_channel, merge_flat};
       return true;
-    case 2: case 11: case 16: case 17: case 18: case 19: case 20:
-    case 25: case 26: case 27: case 28: case 34:
+    case 2:
+    case 11:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 34:
       *t = {ch, row_proc_channel, merge_opacity};
       return true;
     case 3:
       *t = {ch, row_proc_channel, merge_subtractive};
       return true;
-    case 4: case 5: case 32:
+    case 4:
+    case 5:
+    case 32:
       *t = {ch, row_proc_channel_grain, merge_grain_opacity};
       return true;
     case 6:
       *t = {ch, row_proc_channel_grain, merge_grain_pen_subtractive};
       return true;
-    case 7: case 31:
+    case 7:
+    case 31:
       *t = {ch, row_proc_channel_grain, merge_threshold_overwrite};
       return true;
-    case 8: case 12: case 14: case 30:
+    case 8:
+    case 12:
+    case 14:
+    case 30:
       *t = {ch, row_proc_channel_grain, merge_grain_bandpass_opacity};
       return true;
     case 9:
@@ -112,13 +130,17 @@ bool ChannelRow(int32_t code, Trio* t) {
     case 21:
       *t = {ch, row_proc_channel_grain, merge_grain_threshold_subtractive};
       return true;
-    case 22: case 23: case 24:
+    case 22:
+    case 23:
+    case 24:
       *t = {stamp_wet_dab, row_proc_wet, merge_none};
       return true;
     case 33:
       *t = {ch, row_proc_channel, merge_linoleum};
       return true;
-    case 35: case 36: case 37:
+    case 35:
+    case 36:
+    case 37:
       *t = {stamp_dab_on_layer, row_proc_grain, merge_none};
       return true;
     default:
@@ -208,7 +230,10 @@ bool MainRow(int32_t code, const brush_variant& v, Trio* t) {
     case 16:
       *t = {layer, row_proc_plain, m.paint_mask_colorize};
       return true;
-    case 17: case 25: case 26: case 27:
+    case 17:
+    case 25:
+    case 26:
+    case 27:
       *t = {stamp_drop_dab, e.row_proc, e.merge_proc};
       e.dab_proc_2 = stamp_drop_depth_dab;
       return true;
@@ -254,7 +279,8 @@ bool MainRow(int32_t code, const brush_variant& v, Trio* t) {
     case 34:
       *t = {grain_stamp, row_proc_grain, m.paint_grain_colorize};
       return true;
-    case 35: case 38:
+    case 35:
+    case 38:
       *t = {stamp_digital_wet_dab, row_proc_digital_wet, m.paint_grain_digital_wet_subtractive};
       return true;
     case 36:
@@ -282,7 +308,8 @@ void DepthTrio(int32_t type) {
     case 2:
       e.dab_proc_2 = stamp_dab_on_depth;
       e.row_proc_2 = depth ? row_proc_source_depth : row_proc_plain;
-      e.merge_proc_2 = depth ? merge_depth_blend : (type == 1 ? merge_depth_add : merge_depth_flatten);
+      e.merge_proc_2 =
+          depth ? merge_depth_blend : (type == 1 ? merge_depth_add : merge_depth_flatten);
       break;
     case 3:
       e.dab_proc_2 = stamp_dab_on_depth;
@@ -302,7 +329,9 @@ void DepthTrio(int32_t type) {
 
 // A code without a row in the table in force: nothing is installed that
 // could paint the stroke with the previous variant's method.
-void InstallNothing() { Install({nullptr, row_proc_none, merge_none}); }
+void InstallNothing() {
+  Install({nullptr, row_proc_none, merge_none});
+}
 
 }  // namespace
 
@@ -314,7 +343,9 @@ const char* z_drawing_type_name(int32_t type) {
   return (type >= 0 && type < 6) ? kZNames[type] : nullptr;
 }
 
-void install_current_channel_kind(int8_t (*kind)()) { g_channel_kind = kind; }
+void install_current_channel_kind(int8_t (*kind)()) {
+  g_channel_kind = kind;
+}
 
 void SelectDabMethod() {
   engine_painting_state& e = engine_state();
@@ -330,8 +361,10 @@ void SelectDabMethod() {
   const int8_t kind = (front != nullptr && g_channel_kind != nullptr) ? g_channel_kind() : 0;
   if (kind >= 1 && kind <= 4) {
     Trio t;
-    if (code >= 1 && code <= 37 && ChannelRow(code, &t)) Install(t);
-    else InstallNothing();
+    if (code >= 1 && code <= 37 && ChannelRow(code, &t))
+      Install(t);
+    else
+      InstallNothing();
     return;
   }
   DepthTrio(v->z_drawing_type);
@@ -359,4 +392,6 @@ void fill_dab_path_startup_services(engine_startup_services* s) {
   s->stamp_clone_depth_dab = stamp_clone_depth_dab;
 }
 
-void reset_dab_method_table_for_tests() { g_channel_kind = nullptr; }
+void reset_dab_method_table_for_tests() {
+  g_channel_kind = nullptr;
+}

@@ -34,7 +34,8 @@ uint32_t grey(double value) {
 
 uint32_t* pixel_at(uint32_t* pixels, int32_t row_bytes, int32_t i, int32_t j) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) +
-                                     static_cast<int64_t>(i) * row_bytes) + j;
+                                     static_cast<int64_t>(i) * row_bytes) +
+         j;
 }
 
 enum class Form { single, ring, nested };
@@ -122,8 +123,8 @@ double squeeze_at_one_pixel(double squeeze, double radius) {
   return squeeze;
 }
 
-void render_variant_outline(const brush_variant& v, uint32_t* pixels, int32_t rows,
-                            int32_t columns, int32_t row_bytes, int32_t scale) {
+void render_variant_outline(const brush_variant& v, uint32_t* pixels, int32_t rows, int32_t columns,
+                            int32_t row_bytes, int32_t scale) {
   const double r = static_cast<double>(v.radius) * scale / 65536.0;
   const double angle = v.base_angle;
   if (!any_squeeze_below_one(v)) {
@@ -175,8 +176,8 @@ void render_brush_outline(uint32_t* pixels, int32_t rows, int32_t columns, int32
     render_variant_outline(*v, pixels, rows, columns, row_bytes, scale);
 }
 
-void render_brush_outline_rings(uint32_t* pixels, int32_t rows, int32_t columns,
-                                int32_t row_bytes, int32_t scale) {
+void render_brush_outline_rings(uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes,
+                                int32_t scale) {
   if (const brush_variant* v = current_variant())
     render_variant_outline_rings(*v, pixels, rows, columns, row_bytes, scale);
 }

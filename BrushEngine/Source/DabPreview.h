@@ -35,11 +35,11 @@ double squeeze_at_one_pixel(double squeeze, double radius);
 void render_brush_outline(uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes,
                           int32_t scale);
 // The minimum-radius and radius outlines of the current variant.
-void render_brush_outline_rings(uint32_t* pixels, int32_t rows, int32_t columns,
-                                int32_t row_bytes, int32_t scale);
+void render_brush_outline_rings(uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes,
+                                int32_t scale);
 
 // The same on a given variant (the two above use the host's current one).
-void render_variant_outline(const brush_variant& v, uint32_t* pixels, int32_t rows,
-                            int32_t columns, int32_t row_bytes, int32_t scale);
+void render_variant_outline(const brush_variant& v, uint32_t* pixels, int32_t rows, int32_t columns,
+                            int32_t row_bytes, int32_t scale);
 void render_variant_outline_rings(const brush_variant& v, uint32_t* pixels, int32_t rows,
                                   int32_t columns, int32_t row_bytes, int32_t scale);

@@ -8,8 +8,12 @@ namespace {
 dab_path_services g_services;
 }
 
-void install_dab_path_services(const dab_path_services& services) { g_services = services; }
-const dab_path_services& dab_services() { return g_services; }
+void install_dab_path_services(const dab_path_services& services) {
+  g_services = services;
+}
+const dab_path_services& dab_services() {
+  return g_services;
+}
 
 void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
                    dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,

@@ -41,7 +41,9 @@ struct EmbossCache {
 };
 EmbossCache g_emboss;
 
-engine_painting_state& E() { return engine_state(); }
+engine_painting_state& E() {
+  return engine_state();
+}
 
 const brush_variant* Variant() {
   return engine_current_variant();
@@ -111,7 +113,9 @@ uint8_t DiffuseMode() {
   return (v != nullptr && v->post_diffuse < 1) ? 2 : 0;
 }
 
-bool IsWaterColour(const picture* p) { return p->kind == kFloaterWaterColour; }
+bool IsWaterColour(const picture* p) {
+  return p->kind == kFloaterWaterColour;
+}
 
 // --- Undo saving of the tile procedures ---------------------------------------
 
@@ -172,8 +176,12 @@ void CallRow(PlaneRequest* req, PlaneTileView* view) {
 
 // --- Drops --------------------------------------------------------------------
 
-bool IsGrainDrop(int16_t pen_type) { return pen_type == 25 || pen_type == 27; }
-bool IsSoftDrop(int16_t pen_type) { return pen_type == 17 || pen_type == 25; }
+bool IsGrainDrop(int16_t pen_type) {
+  return pen_type == 25 || pen_type == 27;
+}
+bool IsSoftDrop(int16_t pen_type) {
+  return pen_type == 17 || pen_type == 25;
+}
 
 void* drop_thread_record(void* records) {
   const int32_t i = dab_thread_index();
@@ -265,7 +273,8 @@ void Displace(const uint8_t* coverage, int16_t count, int16_t first_column, drop
     const int32_t y = r->row_fixed - int32_t(double(r->displace_y) / 65536.0 * w);
     EnginePixel sample = r->output[i];
     if (soft) {
-      if (e.callbacks.sample_plane_pixel) e.callbacks.sample_plane_pixel(r->target, plane, &sample, x, y);
+      if (e.callbacks.sample_plane_pixel)
+        e.callbacks.sample_plane_pixel(r->target, plane, &sample, x, y);
     } else if (e.callbacks.get_plane_pixel) {
       e.callbacks.get_plane_pixel(r->target, plane, &sample, int16_t((x + 0x8000) >> 16),
                                   int16_t((y + 0x8000) >> 16));
@@ -278,9 +287,9 @@ void Displace(const uint8_t* coverage, int16_t count, int16_t first_column, drop
     if (grain ? s->opacity_x258 != 0 : s->opacity_x257 != 0) {
       const uint32_t f = grain ? (uint32_t(w) * uint32_t(int32_t(s->opacity_x258))) >> 8
                                : uint32_t(c) * uint32_t(int32_t(s->opacity_x257));
-      result = (lerp_rgb(sample, s->dab_colour, uint16_t(std::min<uint32_t>(f, 0xFFFF))) &
-                0x00FFFFFFu) |
-               (sample & 0xFF000000u);
+      result =
+          (lerp_rgb(sample, s->dab_colour, uint16_t(std::min<uint32_t>(f, 0xFFFF))) & 0x00FFFFFFu) |
+          (sample & 0xFF000000u);
     }
     r->output[i] = (r->output[i] & ~r->write_mask) | (r->write_mask & result);
   }
@@ -290,8 +299,8 @@ void drop_displace_row(const uint8_t* coverage, int16_t count, int16_t first_col
                        void* record) {
   Displace(coverage, count, first_column, static_cast<drop_record*>(record), false);
 }
-void drop_displace_depth_row(const uint8_t* coverage, int16_t count, int16_t first_column,
-                             int16_t, void* record) {
+void drop_displace_depth_row(const uint8_t* coverage, int16_t count, int16_t first_column, int16_t,
+                             void* record) {
   Displace(coverage, count, first_column, static_cast<drop_record*>(record), true);
 }
 
@@ -336,8 +345,8 @@ void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_sta
   const double radius = e.globals.dab_radius ? *e.globals.dab_radius : 0;
   const double cosv = FracCos(angle) >> 14, sinv = FracSin(angle) >> 14;
   const bool masked = state->mask_mode != 1;
-  const double divisor = IsGrainDrop(r.pen_type) ? (masked ? 64770.0 : 65025.0)
-                                                 : (masked ? 65025.0 : 65280.0);
+  const double divisor =
+      IsGrainDrop(r.pen_type) ? (masked ? 64770.0 : 65025.0) : (masked ? 65025.0 : 65280.0);
   const double t1 = std::trunc(state->grain / 65536.0 * radius);
   r.displace_x = int32_t(std::trunc(std::trunc(t1 / 65536.0 * cosv) / divisor * 65536.0));
   r.displace_y = int32_t(std::trunc(std::trunc(t1 / 65536.0 * sinv) / divisor * 65536.0));
@@ -414,7 +423,8 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
     r->left = int16_t(r->left + dh), r->right = int16_t(r->right + dh);
     r->top = int16_t(r->top + dv), r->bottom = int16_t(r->bottom + dv);
   };
-  if (target != static_cast<picture*>(StrokeCanvas())) move(&src, target->origin_h, target->origin_v);
+  if (target != static_cast<picture*>(StrokeCanvas()))
+    move(&src, target->origin_h, target->origin_v);
   if (!sampler) {
     const int16_t ox = e.globals.clone_offset_x ? *e.globals.clone_offset_x : 0;
     const int16_t oy = e.globals.clone_offset_y ? *e.globals.clone_offset_y : 0;
@@ -447,8 +457,8 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
       EnginePixel* row = buffer + (y - src.top) * stride;
       const bool in_rows = y >= 0 && y < sh;
       if (!source_is_canvas && (!in_rows || src.left < 0 || src.right > sw))
-        read_clipped_picture_row(target, int16_t(rect.top + (y - src.top)), rect.left,
-                                 int16_t(rw), row);
+        read_clipped_picture_row(target, int16_t(rect.top + (y - src.top)), rect.left, int16_t(rw),
+                                 row);
       if (in_rows && fetch) fetch(int16_t(y), src.left, int16_t(rw), row);
     }
   }
@@ -511,7 +521,9 @@ EnginePixel* dab_scratch_row() {
   return i < 0 ? nullptr : g_threads.scratch.data() + size_t(i) * kScratchRowWords;
 }
 
-const dab_source_rows& published_source_rows() { return g_published; }
+const dab_source_rows& published_source_rows() {
+  return g_published;
+}
 
 // --- Wet, digital-wet and eraser --------------------------------------------------
 
@@ -526,8 +538,8 @@ void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, pictu
   Resolve(pen, rect, target, state, kTargetWetLayer, wet_dab_tile);
 }
 
-void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect*,
-                           picture* target, dab_state* state) {
+void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                           dab_state* state) {
   if (state != nullptr) state->wet_diffuse_mode = DiffuseMode();
   QDRect rect;
   if (!Opening(pen, position, target, state, 0, &rect)) return;
@@ -550,8 +562,10 @@ void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect*, pi
 int32_t wet_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   bool fetched = true;
   // Slot 0 colour, slot 2 wet paint, slot 1 depth (WetRemoveDensity) or wet.
-  const struct { int slot; int16_t saved; } order[3] = {
-      {0, 0}, {2, 3}, {1, int16_t(PenType() == 23 ? 4 : 1)}};
+  const struct {
+    int slot;
+    int16_t saved;
+  } order[3] = {{0, 0}, {2, 3}, {1, int16_t(PenType() == 23 ? 4 : 1)}};
   for (const auto& o : order) {
     if (!FetchAndSave(*view, o.slot, o.saved, &fetched)) return 0;
   }
@@ -601,8 +615,8 @@ void stamp_drop_dab(const pen_image* pen, uint32_t position, const QDRect*, pict
   StampDrop(pen, position, target, state, false);
 }
 
-void stamp_drop_depth_dab(const pen_image* pen, uint32_t position, const QDRect*,
-                          picture* target, dab_state* state) {
+void stamp_drop_depth_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                          dab_state* state) {
   StampDrop(pen, position, target, state, true);
 }
 
@@ -654,7 +668,8 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
   if (w > scratch.pen_width || h > scratch.pen_height) return;
   if (state->clone_sample) Marker(position);
   Notify();
-  if (e.callbacks.prepare_plane_rect_for_undo) e.callbacks.prepare_plane_rect_for_undo(&clipped, target, 0);
+  if (e.callbacks.prepare_plane_rect_for_undo)
+    e.callbacks.prepare_plane_rect_for_undo(&clipped, target, 0);
   // Grain rows one pixel around the rectangle.
   const brush_variant* v = Variant();
   const bool random_lookup = v != nullptr && (v->behavior_flags & kRandomGrainLookup) != 0;
@@ -680,7 +695,8 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
   if (state->uses_mask_buffer && front != nullptr) {
     g_emboss.under.assign(size_t(w) * size_t(h), 0);
     QDRect moved{int16_t(clipped.top + target->origin_v), int16_t(clipped.left + target->origin_h),
-                 int16_t(clipped.bottom + target->origin_v), int16_t(clipped.right + target->origin_h)};
+                 int16_t(clipped.bottom + target->origin_v),
+                 int16_t(clipped.right + target->origin_h)};
     if (read_picture_rect(front, moved, g_emboss.under.data())) under = g_emboss.under.data();
   }
   if (merge_proc_t merge = e.merge_proc) {
@@ -708,8 +724,8 @@ void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect*, pic
   StampClone(pen, position, target, state, false);
 }
 
-void stamp_clone_depth_dab(const pen_image* pen, uint32_t position, const QDRect*,
-                           picture* target, dab_state* state) {
+void stamp_clone_depth_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                           dab_state* state) {
   StampClone(pen, position, target, state, true);
 }
 

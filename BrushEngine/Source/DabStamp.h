@@ -100,16 +100,16 @@ void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect* clip, 
                    dab_state* state);
 void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
                            picture* target, dab_state* state);
-void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
-                      picture* target, dab_state* state);
+void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                      dab_state* state);
 void stamp_drop_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
                     dab_state* state);
 void stamp_drop_depth_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
                           picture* target, dab_state* state);
 void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
                               picture* target, dab_state* state);
-void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
-                     picture* target, dab_state* state);
+void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                     dab_state* state);
 void stamp_clone_depth_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
                            picture* target, dab_state* state);
 

@@ -12,7 +12,9 @@ int16_t scaled16(int32_t value, int32_t k) {
 
 }  // namespace
 
-int16_t dab_scaled_form(int32_t value, int32_t k) { return scaled16(value, k); }
+int16_t dab_scaled_form(int32_t value, int32_t k) {
+  return scaled16(value, k);
+}
 
 DabScaledForms dab_scaled_forms(int32_t value) {
   DabScaledForms f;
@@ -46,7 +48,9 @@ void store_dab_grain(dab_state* state, int32_t grain) {
   state->grain = grain;
 }
 
-void set_dab_opacity(int32_t opacity) { store_dab_opacity(engine_state().dab, opacity); }
+void set_dab_opacity(int32_t opacity) {
+  store_dab_opacity(engine_state().dab, opacity);
+}
 
 int32_t set_dab_opacity_fraction(int32_t fraction, float min_grain, float max_grain) {
   double m = min_grain, big_m = max_grain;
@@ -64,7 +68,9 @@ void set_dab_second_color(EnginePixel colour) {
   if (dab_state* d = engine_state().dab) d->dab_second_colour = colour;
 }
 
-void engine_painting_state::reset_for_tests() { *this = engine_painting_state{}; }
+void engine_painting_state::reset_for_tests() {
+  *this = engine_painting_state{};
+}
 
 engine_painting_state& engine_state() {
   static engine_painting_state state;

@@ -14,12 +14,17 @@ constexpr EnginePixel kTransparent = 0xFF000000u;
 
 // trunc(p x q / 65536), the product in double precision.
 int32_t mul16(int32_t p, int32_t q) {
-  return static_cast<int32_t>(std::trunc(static_cast<double>(p) * static_cast<double>(q) / 65536.0));
+  return static_cast<int32_t>(
+      std::trunc(static_cast<double>(p) * static_cast<double>(q) / 65536.0));
 }
 
-int32_t round16(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16); }
+int32_t round16(int32_t v) {
+  return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16);
+}
 
-int32_t fixed_of(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
+int32_t fixed_of(int32_t whole) {
+  return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16);
+}
 
 // Slope in 16.16 per row between two corners; 0 when their rows are equal.
 int32_t edge_slope(const LongPoint& from, int32_t from_row, const LongPoint& to, int32_t to_row) {
@@ -96,8 +101,10 @@ QDRect place_transformed_image(image_placement* p, const QDRect& element, int32_
     const LongPoint& c = box[(first + i) % 4];
     const double dx = (c.x - static_cast<double>(pos_x)) / 65536.0;
     const double dy = (c.y - static_cast<double>(pos_y)) / 65536.0;
-    p->corners[i].x = static_cast<int32_t>(std::trunc((px + dy * sine + dx * cosine) * 65536.0 + 0.5));
-    p->corners[i].y = static_cast<int32_t>(std::trunc((py - dx * sine + dy * cosine) * 65536.0 + 0.5));
+    p->corners[i].x =
+        static_cast<int32_t>(std::trunc((px + dy * sine + dx * cosine) * 65536.0 + 0.5));
+    p->corners[i].y =
+        static_cast<int32_t>(std::trunc((py - dx * sine + dy * cosine) * 65536.0 + 0.5));
   }
 
   QDRect covered;
@@ -113,11 +120,10 @@ int32_t mip_level_for_scale(int32_t scale) {
   return static_cast<int32_t>(std::trunc(std::log2(65536.0 / s) * 65536.0 + 0.5));
 }
 
-bool render_transformed_image(const image_placement* p, picture* target,
-                              const element_image& image, QDRect* element, int32_t scale,
-                              int32_t element_index, uint8_t channel, uint8_t tint,
-                              uint8_t opacity, const nozzle_element_grid& grid,
-                              placement_row_sink_t sink) {
+bool render_transformed_image(const image_placement* p, picture* target, const element_image& image,
+                              QDRect* element, int32_t scale, int32_t element_index,
+                              uint8_t channel, uint8_t tint, uint8_t opacity,
+                              const nozzle_element_grid& grid, placement_row_sink_t sink) {
   if (p == nullptr || element == nullptr) return false;
   if (sink == nullptr) sink = put_nozzle_row;
 
@@ -164,7 +170,8 @@ bool render_transformed_image(const image_placement* p, picture* target,
 
   int32_t slope_left = edge_slope(c[0], y0, c[3], y3);
   int32_t slope_right = edge_slope(c[0], y0, c[1], y1);
-  const int32_t centre = static_cast<int32_t>((static_cast<uint32_t>(c[0].y) & 0xFFFF0000u) | 0x8000u);
+  const int32_t centre =
+      static_cast<int32_t>((static_cast<uint32_t>(c[0].y) & 0xFFFF0000u) | 0x8000u);
   const int64_t lead = static_cast<int64_t>(centre) - c[0].y;
   int64_t left_x = c[0].x + ((slope_left * lead) >> 16);
   int64_t right_x = c[0].x + ((slope_right * lead) >> 16);

@@ -24,12 +24,12 @@ struct affine_2x3 {
 };
 
 struct image_placement {
-  int32_t hot_x = 0, hot_y = 0;      // image coordinates of the point placed
-  int32_t pos_x = 0, pos_y = 0;      // where it lands in the picture
+  int32_t hot_x = 0, hot_y = 0;                  // image coordinates of the point placed
+  int32_t pos_x = 0, pos_y = 0;                  // where it lands in the picture
   int32_t scale_x = 0x10000, scale_y = 0x10000;  // at least 256 (1/256)
-  int32_t angle = 0;                 // 0x10000 = a full turn
-  affine_2x3 to_image;               // picture -> image
-  affine_2x3 to_picture;             // image -> picture
+  int32_t angle = 0;                             // 0x10000 = a full turn
+  affine_2x3 to_image;                           // picture -> image
+  affine_2x3 to_picture;                         // image -> picture
   // Top-most, right-most, bottom-most, left-most.
   LongPoint corners[4]{};
 };
@@ -53,8 +53,8 @@ struct element_image {
 
 // The row consumer: (target, row of element pixels, x, y, count, channel
 // flag, tint flag, opacity flag).
-using placement_row_sink_t = void (*)(picture* target, const EnginePixel* row, int16_t x,
-                                      int16_t y, int16_t count, uint8_t channel, uint8_t tint,
+using placement_row_sink_t = void (*)(picture* target, const EnginePixel* row, int16_t x, int16_t y,
+                                      int16_t count, uint8_t channel, uint8_t tint,
                                       uint8_t opacity);
 
 // out = map(in); each product in double precision, truncated toward zero on
@@ -76,9 +76,8 @@ QDRect place_transformed_image(image_placement* placement, const QDRect& element
 // (put_nozzle_row when null). False when the row buffer cannot be had.
 bool render_transformed_image(const image_placement* placement, picture* target,
                               const element_image& image, QDRect* element, int32_t scale,
-                              int32_t element_index, uint8_t channel, uint8_t tint,
-                              uint8_t opacity, const nozzle_element_grid& grid,
-                              placement_row_sink_t sink = nullptr);
+                              int32_t element_index, uint8_t channel, uint8_t tint, uint8_t opacity,
+                              const nozzle_element_grid& grid, placement_row_sink_t sink = nullptr);
 
 // The mip level for a scale: trunc(log2(65536 / scale) x 65536 + 0.5).
 int32_t mip_level_for_scale(int32_t scale);

@@ -97,7 +97,8 @@ void PaintRows(picture* layer, const liquid_ink_dab& d, Rule rule, EnginePixel c
   QDRect r;
   if (!Clipped(d, &r)) return;
   const bool colour_rule = rule == Rule::Colour || rule == Rule::SoftenColour;
-  TilePicture* plane = colour_rule ? layer->wet_plane.GetPicture() : layer->depth_plane.GetPicture();
+  TilePicture* plane =
+      colour_rule ? layer->wet_plane.GetPicture() : layer->depth_plane.GetPicture();
   if (plane == nullptr || !plane->valid) return;
   const int16_t width = int16_t(r.right - r.left);
   thread_local std::vector<uint32_t> row;
@@ -219,20 +220,40 @@ void BlurPasses(blur_image* image, float level, Mix mix, Frac frac) {
 void RunType(picture* layer, liquid_ink_dab* d, int16_t type, EnginePixel colour, float opacity,
              float soften_ink_level, float soften_colour_level) {
   switch (type) {
-    case 1: deposit_ink(layer, d); deposit_ink_color(layer, d, colour, opacity); break;
-    case 2: deposit_ink(layer, d); break;
-    case 3: deposit_ink_color(layer, d, colour, opacity); break;
-    case 4: soften_ink(layer, d, soften_ink_level); soften_ink_color(layer, d, soften_colour_level, opacity); break;
-    case 5: soften_ink(layer, d, soften_ink_level); break;
-    case 6: soften_ink_color(layer, d, soften_colour_level, opacity); break;
-    case 7: d->resist = 1; deposit_ink(layer, d); break;
-    case 8: erase_ink(layer, d); break;
+    case 1:
+      deposit_ink(layer, d);
+      deposit_ink_color(layer, d, colour, opacity);
+      break;
+    case 2:
+      deposit_ink(layer, d);
+      break;
+    case 3:
+      deposit_ink_color(layer, d, colour, opacity);
+      break;
+    case 4:
+      soften_ink(layer, d, soften_ink_level);
+      soften_ink_color(layer, d, soften_colour_level, opacity);
+      break;
+    case 5:
+      soften_ink(layer, d, soften_ink_level);
+      break;
+    case 6:
+      soften_ink_color(layer, d, soften_colour_level, opacity);
+      break;
+    case 7:
+      d->resist = 1;
+      deposit_ink(layer, d);
+      break;
+    case 8:
+      erase_ink(layer, d);
+      break;
     case 9:
       soften_ink(layer, d, soften_colour_level);
       deposit_ink(layer, d);
       deposit_ink_color(layer, d, colour, opacity);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -304,7 +325,8 @@ void setup_liquid_ink_dab(liquid_ink_dab* d, const picture* layer) {
   d->right = d->centre_x + d->outer_radius;
   d->top = d->centre_y - d->outer_radius;
   d->bottom = d->centre_y + d->outer_radius;
-  d->pixel_rect = {FloorShort(d->top), FloorShort(d->left), CeilShort(d->bottom), CeilShort(d->right)};
+  d->pixel_rect = {FloorShort(d->top), FloorShort(d->left), CeilShort(d->bottom),
+                   CeilShort(d->right)};
   d->clip_rect = {0, 0, layer ? layer->height : int16_t(0), layer ? layer->width : int16_t(0)};
 }
 
@@ -345,7 +367,8 @@ void erase_ink(picture* layer, const liquid_ink_dab* dab) {
 void soften_ink(picture* layer, const liquid_ink_dab* dab, float level) {
   if (layer && dab) Soften(layer, dab, level, 0, false);
 }
-void deposit_ink_color(picture* layer, const liquid_ink_dab* dab, EnginePixel colour, float opacity) {
+void deposit_ink_color(picture* layer, const liquid_ink_dab* dab, EnginePixel colour,
+                       float opacity) {
   if (layer == nullptr || dab == nullptr) return;
   liquid_ink_dab d = *dab;
   d.radius += 0.5f;
@@ -421,7 +444,8 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
         }
         LongPoint m;
         map_clone_point(&p, &m);
-        const bool alt = services.uses_alternative_sampling && services.uses_alternative_sampling(clone);
+        const bool alt =
+            services.uses_alternative_sampling && services.uses_alternative_sampling(clone);
         if (alt && e.callbacks.sample_picture_alt)
           c = e.callbacks.sample_picture_alt(clone, m.x, m.y);
         else if (e.callbacks.sample_layer_bilinear)
@@ -436,7 +460,8 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       dabrec.strength = bristle->amount * s * (1.0f - q + q * NextUnit(&st->random_state));
       dabrec.softness = v->smoothness;
       dabrec.resist = v->liquid_ink_type == 7 ? 1 : 0;
-      const float ink_level = (v->liquid_ink_type == 4 || v->liquid_ink_type == 5) ? 10.0f * f : 10.0f * nf;
+      const float ink_level =
+          (v->liquid_ink_type == 4 || v->liquid_ink_type == 5) ? 10.0f * f : 10.0f * nf;
       UnionInto(&painted, PaintWithCopies(layer, dabrec, v->liquid_ink_type, c, dab_opacity,
                                           ink_level, 10.0f * nf));
     }

@@ -40,7 +40,9 @@ LockedTileState& State() {
 
 constexpr int16_t kNoStride = INT16_MIN;
 
-int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int32_t FloorDiv(int32_t a, int32_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 bool SameRect(const QDRect& a, const QDRect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
@@ -70,9 +72,9 @@ bool SaveLockedTile(TilePicture* plane, SavedPlaneName name, Tile* tile, int16_t
   engine_painting_state& e = engine_state();
   bool ok = true;
   if (e.callbacks.save_tile_for_undo) {
-    TilePicture* saved =
-        (s.undo_entry != nullptr && s.saved_plane != nullptr) ? s.saved_plane(s.undo_entry, name)
-                                                              : nullptr;
+    TilePicture* saved = (s.undo_entry != nullptr && s.saved_plane != nullptr)
+                             ? s.saved_plane(s.undo_entry, name)
+                             : nullptr;
     ok = e.callbacks.save_tile_for_undo(plane, column, row, SaveFlag(), saved) == 0;
   }
   // The tile is going to be written: it must reach the scratch file when it
@@ -90,8 +92,9 @@ int32_t LockTileProc(PlaneRequest* request, PlaneTileView* view) {
     Tile* tile = view->tiles[slot];
     if (tile == nullptr) continue;
     LockTile(tile);  // our own pin, kept until unlock_plane_tiles
-    const bool paintable = SaveLockedTile(view->planes[slot], NameOf(request->target, view->planes[slot]),
-                                          tile, view->column, view->row);
+    const bool paintable =
+        SaveLockedTile(view->planes[slot], NameOf(request->target, view->planes[slot]), tile,
+                       view->column, view->row);
     set->tiles.push_back({int8_t(slot), view->column, view->row, tile, paintable});
   }
   set->tile_width = view->tile_width;
@@ -114,7 +117,8 @@ Tile* FindLockedTile(const PlaneRequest& request, int slot, int16_t column, int1
   for (const LockSet& set : State().sets) {
     if (set.target != request.target || set.kind != request.kind) continue;
     for (const LockedTile& t : set.tiles)
-      if (t.slot == slot && t.column == column && t.row == row) return t.paintable ? t.tile : nullptr;
+      if (t.slot == slot && t.column == column && t.row == row)
+        return t.paintable ? t.tile : nullptr;
   }
   return nullptr;
 }
@@ -227,7 +231,9 @@ void unlock_plane_tiles(PlaneRequest* request) {
   sets.erase(sets.begin() + (set - sets.data()));
 }
 
-int32_t locked_plane_sets() { return int32_t(State().sets.size()); }
+int32_t locked_plane_sets() {
+  return int32_t(State().sets.size());
+}
 
 void reset_locked_tiles_for_tests() {
   LockedTileState& s = State();

@@ -22,14 +22,18 @@ int Mode(const merge_run* run, const dab_state* s) {
   return mode;
 }
 
-int32_t Top(const merge_run* run, int32_t i) { return int32_t(run->mask_pixels[i] >> 24); }
+int32_t Top(const merge_run* run, int32_t i) {
+  return int32_t(run->mask_pixels[i] >> 24);
+}
 // T in mode 2, 255 - T in mode 3.
 int32_t MaskWeight(const merge_run* run, int mode, int32_t i) {
   const int32_t t = Top(run, i);
   return mode == 2 ? t : 255 - t;
 }
 
-int32_t Stride(const dab_state* s) { return s->plane_stride > 0 ? s->plane_stride : 1; }
+int32_t Stride(const dab_state* s) {
+  return s->plane_stride > 0 ? s->plane_stride : 1;
+}
 
 uint8_t Blend(uint8_t d, int32_t w, int32_t p) {
   return uint8_t(int32_t(d) + ((w * (p - int32_t(d)) + 16384) >> 15));
@@ -148,9 +152,12 @@ void merge_flat(merge_run* run, dab_state* s) {
   const int32_t p = s->dab_colour & 0xFF, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t, uint8_t* d) {
     int32_t w;
-    if (mode == 1) w = int32_t(s->opacity_16) >> 1;
-    else if (mode == 2) w = (o257 * Top(run, i)) >> 1;
-    else w = (o257 * 255 - o257 * Top(run, i)) >> 1;
+    if (mode == 1)
+      w = int32_t(s->opacity_16) >> 1;
+    else if (mode == 2)
+      w = (o257 * Top(run, i)) >> 1;
+    else
+      w = (o257 * 255 - o257 * Top(run, i)) >> 1;
     *d = Blend(*d, int16_t(w), p);
   });
 }
@@ -180,8 +187,10 @@ void merge_grain_opacity(merge_run* run, dab_state* s) {
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int64_t gf = GrainFactor(s, run->grain[i]);
     int64_t w;
-    if (mode == 1) w = (o516 * c * gf + 512) >> 10;
-    else w = (o257 * c * MaskWeight(run, mode, i) * gf) >> 17;
+    if (mode == 1)
+      w = (o516 * c * gf + 512) >> 10;
+    else
+      w = (o257 * c * MaskWeight(run, mode, i) * gf) >> 17;
     *d = Blend(*d, int16_t(w), p);
   });
 }
@@ -204,8 +213,10 @@ void merge_subtractive(merge_run* run, dab_state* s) {
   const uint64_t o16 = s->opacity_16, o258 = uint32_t(int32_t(s->opacity_x258));
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     uint32_t a;
-    if (mode == 1) a = uint32_t((uint64_t(c) * o16 * 257) >> 16);
-    else a = uint32_t((uint64_t(MaskWeight(run, mode, i)) * o258 * uint64_t(c)) >> 8) & 0xFFFF;
+    if (mode == 1)
+      a = uint32_t((uint64_t(c) * o16 * 257) >> 16);
+    else
+      a = uint32_t((uint64_t(MaskWeight(run, mode, i)) * o258 * uint64_t(c)) >> 8) & 0xFFFF;
     *d = RampStep(s, *d, Step(s, a));
   });
 }
@@ -217,8 +228,10 @@ void merge_grain_pen_subtractive(merge_run* run, dab_state* s) {
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int64_t gf = GrainFactor(s, run->grain[i]);
     uint32_t a;
-    if (mode == 1) a = uint32_t((o258 * c * gf) >> 8) & 0xFFFF;
-    else a = uint32_t((o257 * gf * c * MaskWeight(run, mode, i)) >> 16);
+    if (mode == 1)
+      a = uint32_t((o258 * c * gf) >> 8) & 0xFFFF;
+    else
+      a = uint32_t((o257 * gf * c * MaskWeight(run, mode, i)) >> 16);
     *d = RampStep(s, *d, Step(s, a));
   });
 }
@@ -241,8 +254,10 @@ void merge_bandpass_subtractive(merge_run* run, dab_state* s) {
   const uint32_t o257 = uint32_t(int32_t(s->opacity_x257));
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     int32_t h;
-    if (mode == 1) h = int32_t((uint32_t(s->grain_16) * uint32_t(c)) >> 16);
-    else h = (int32_t(s->grain_x257) * MaskWeight(run, mode, i) * c) >> 16;
+    if (mode == 1)
+      h = int32_t((uint32_t(s->grain_16) * uint32_t(c)) >> 16);
+    else
+      h = (int32_t(s->grain_x257) * MaskWeight(run, mode, i) * c) >> 16;
     if (h <= 0) return;
     *d = RampStep(s, *d, Step(s, o257 * uint32_t(std::min(8 * h, 255))));
   });
@@ -286,9 +301,12 @@ void merge_linoleum(merge_run* run, dab_state* s) {
   const int64_t o = s->opacity, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     int64_t a;
-    if (mode == 1) a = o * c;
-    else if (mode == 2) a = o257 * Top(run, i) * c;
-    else a = c * (o257 * 255 - o257 * Top(run, i));
+    if (mode == 1)
+      a = o * c;
+    else if (mode == 2)
+      a = o257 * Top(run, i) * c;
+    else
+      a = c * (o257 * 255 - o257 * Top(run, i));
     if (int64_t(*d) < (a >> 16)) *d = uint8_t(a >> 16);
   });
 }
@@ -311,9 +329,8 @@ void merge_depth_blend(merge_run* run, dab_state* s) {
 }
 
 void merge_depth_add(merge_run* run, dab_state* s) {
-  DepthAdd(run, s, [&](int mode, int32_t, int32_t c, int32_t w) {
-    return DepthScale(s, mode, c, w, 15);
-  });
+  DepthAdd(run, s,
+           [&](int mode, int32_t, int32_t c, int32_t w) { return DepthScale(s, mode, c, w, 15); });
 }
 
 void merge_depth_flatten(merge_run* run, dab_state* s) {
@@ -326,8 +343,8 @@ void merge_depth_flatten(merge_run* run, dab_state* s) {
     uint32_t& word = run->destination_words[i];
     const int64_t d = std::clamp(Smooth(s, int32_t(word & 0xFFFF), w), 0, 65535);
     const int64_t a = std::max<int64_t>(DepthScale(s, mode, c, w, 15), 0);
-    word = WithDepth(word, d <= 32768 ? std::min<int64_t>(d + a, 32768)
-                                      : std::max<int64_t>(d - a, 32768));
+    word = WithDepth(
+        word, d <= 32768 ? std::min<int64_t>(d + a, 32768) : std::max<int64_t>(d - a, 32768));
   }
 }
 
@@ -374,8 +391,10 @@ void raise_depth_row(uint32_t* words, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t d = int32_t(words[i] & 0xFFFF);
     int32_t out;
-    if (limit) out = d <= 32768 ? std::min(d + r, 32768) : std::max(d - r, 32768);
-    else out = std::clamp(r + d, 0, 65535);
+    if (limit)
+      out = d <= 32768 ? std::min(d + r, 32768) : std::max(d - r, 32768);
+    else
+      out = std::clamp(r + d, 0, 65535);
     words[i] = uint32_t(out);
   }
 }
@@ -399,11 +418,15 @@ void smear_depth_block(uint32_t* block, int32_t stride, int32_t rows, int32_t co
       for (int32_t k = 0; k < n; ++k) {
         const int32_t cx = std::clamp(x, 0, columns - 1), cy = std::clamp(y, 0, rows - 1);
         sum += block[cy * stride + cx] & 0xFFFF;
-        if (x_major) x += sx;
-        else y += sy;
+        if (x_major)
+          x += sx;
+        else
+          y += sy;
         if (err > 0) {
-          if (x_major) y += sy;
-          else x += sx;
+          if (x_major)
+            y += sy;
+          else
+            x += sx;
           err -= major;
         }
         err += minor;

@@ -19,14 +19,14 @@ struct merge_run {
   // rows, 0x4000 a source row, 0x8000 a grain row.
   uint16_t mode = 0;
   int16_t count = 0;
-  uint8_t* destination = nullptr;           // channel byte of the first pixel
-  const uint8_t* coverage = nullptr;        // one byte per pixel, 0 = untouched
-  const uint8_t* grain = nullptr;           // one byte per pixel
-  const uint32_t* source_words = nullptr;   // one word per pixel
-  uint32_t* destination_words = nullptr;    // depth in the low 16 bits
+  uint8_t* destination = nullptr;          // channel byte of the first pixel
+  const uint8_t* coverage = nullptr;       // one byte per pixel, 0 = untouched
+  const uint8_t* grain = nullptr;          // one byte per pixel
+  const uint32_t* source_words = nullptr;  // one word per pixel
+  uint32_t* destination_words = nullptr;   // depth in the low 16 bits
   uint32_t* second_row = nullptr;
   const EnginePixel* mask_pixels = nullptr;  // top byte read in modes 2 and 3
-  int16_t column = 0, row = 0;              // picture position of the first pixel
+  int16_t column = 0, row = 0;               // picture position of the first pixel
 };
 
 inline constexpr uint16_t kRunWet = 0x2000;

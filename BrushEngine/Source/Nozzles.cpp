@@ -36,7 +36,9 @@ NozzleState& S() {
   return state;
 }
 
-engine_painting_state& E() { return engine_state(); }
+engine_painting_state& E() {
+  return engine_state();
+}
 
 bool intersect_rects(const QDRect* a, const QDRect* b, QDRect* out) {
   out->top = std::max(a->top, b->top);
@@ -46,7 +48,9 @@ bool intersect_rects(const QDRect* a, const QDRect* b, QDRect* out) {
   return out->top < out->bottom && out->left < out->right;
 }
 
-int32_t round_fixed(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16); }
+int32_t round_fixed(int32_t v) {
+  return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16);
+}
 
 const brush_variant* current_variant() {
   return engine_current_variant();
@@ -129,7 +133,9 @@ void channel_rule(EnginePixel* lane, const EnginePixel* element, int16_t count, 
   }
 }
 
-int32_t move_channel(int32_t c, int32_t e, int32_t w) { return c + (((e - c) * w) >> 15); }
+int32_t move_channel(int32_t c, int32_t e, int32_t w) {
+  return c + (((e - c) * w) >> 15);
+}
 
 // The row rule shared by the stamp and put_nozzle_row; `mask` holds the
 // saved target pixels whose top bytes are m.
@@ -196,9 +202,13 @@ int32_t nozzle_luminance(EnginePixel pixel) {
   return (r * 30 + g * 59 + b * 11 + 50) / 100;
 }
 
-void install_nozzle_services(const nozzle_services& services) { S().services = services; }
+void install_nozzle_services(const nozzle_services& services) {
+  S().services = services;
+}
 
-void reset_nozzles_for_tests() { S() = NozzleState{}; }
+void reset_nozzles_for_tests() {
+  S() = NozzleState{};
+}
 
 int32_t nozzle_element_index(nozzle_record* nozzle, int32_t rank1, int32_t rank2, int32_t rank3,
                              bool advance) {
@@ -408,7 +418,8 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     else
       save_rect_tiles_for_undo(target->colour_plane.GetPicture(), clipped, undo_disabled, false);
     QDRect cell = element;
-    const nozzle_element_grid grid{nozzle->columns, static_cast<int16_t>(w), static_cast<int16_t>(h)};
+    const nozzle_element_grid grid{nozzle->columns, static_cast<int16_t>(w),
+                                   static_cast<int16_t>(h)};
     const element_image image{sheet, nozzle->mip, nozzle->mip_enabled != 0};
     if (!render_transformed_image(&s.placement, target, image, &cell, scale, e, channel ? 1 : 0,
                                   tint ? 1 : 0, opacity ? 1 : 0, grid)) {

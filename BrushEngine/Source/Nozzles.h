@@ -29,11 +29,11 @@ inline constexpr int16_t kAlertNozzleElementOutsideSheet = 388;
 
 // The nozzle record the nozzle library builds.
 struct nozzle_record {
-  int16_t columns = 0;          // elements per row of the sheet
+  int16_t columns = 0;  // elements per row of the sheet
   int16_t element_width = 0;
   int16_t element_height = 0;
   int16_t rank_counts[3] = {0, 0, 0};
-  int16_t rank_count = 1;       // ranks in use, 1 to 3
+  int16_t rank_count = 1;  // ranks in use, 1 to 3
   uint8_t grid_align = 0;
   // Capacity (pixels) of the three row buffers: nozzle row, target row, copy
   // of the target row. They only grow.

@@ -35,13 +35,19 @@ int8_t ChannelKind(const void* entry) {
 
 // A mask or channel is being edited: the stroke's channel entry has a kind
 // other than 0.
-bool EditingChannel() { return ChannelKind(StrokeChannel()) != 0; }
+bool EditingChannel() {
+  return ChannelKind(StrokeChannel()) != 0;
+}
 
-TilePicture* Valid(TilePictureRef& ref) { return ref.IsValid() ? ref.GetPicture() : nullptr; }
+TilePicture* Valid(TilePictureRef& ref) {
+  return ref.IsValid() ? ref.GetPicture() : nullptr;
+}
 
 // Integer division rounding toward minus infinity, so that a rectangle
 // ending at or left of 0 reaches no tile.
-int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int32_t FloorDiv(int32_t a, int32_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 struct Planes {
   TilePicture* slot[4] = {};
@@ -265,7 +271,8 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
         view.planes[s] = plane;
         // load_tile checks the cell against the plane's own grid, so a
         // smaller extra plane gives a null tile, never a stray cell.
-        view.tiles[s] = plane ? load_tile(plane, int16_t(col), int16_t(row), false, false) : nullptr;
+        view.tiles[s] =
+            plane ? load_tile(plane, int16_t(col), int16_t(row), false, false) : nullptr;
       }
       if (proc) proc(request, &view);
       for (int s = 0; s < 4; ++s)
@@ -326,8 +333,8 @@ void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, 
   StampThrough(pen, position, target, state, kTargetLayer, paint_dab_tile);
 }
 
-void stamp_dab_on_channel(const pen_image* pen, uint32_t position, const QDRect*,
-                          picture* target, dab_state* state) {
+void stamp_dab_on_channel(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                          dab_state* state) {
   StampThrough(pen, position, target, state, kTargetChannel, paint_channel_dab_tile);
 }
 
@@ -341,8 +348,7 @@ void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect*, 
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
   if (e.callbacks.sample_depth_average) {
     const brush_variant* v = Variant();
-    const int32_t radius =
-        v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
+    const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
     e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
         target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
   }

@@ -52,7 +52,7 @@ struct PlaneTileView {
   TilePicture* planes[4] = {};
   Tile* tiles[4] = {};  // null where the plane is absent or its tile cannot be had
   int16_t kind = 0;
-  int16_t x_origin = 0, y_origin = 0;  // plane coordinates of the tile's first column, row
+  int16_t x_origin = 0, y_origin = 0;       // plane coordinates of the tile's first column, row
   int16_t tile_width = 0, tile_height = 0;  // 240 x 240; 960 x 240 for byte planes
   int16_t column = 0, row = 0;
 };

@@ -25,13 +25,15 @@
 namespace {
 
 constexpr int32_t kOne = 0x10000;
-constexpr int32_t kMinAngleStep = 2288;      // 2 degrees in 16.16 radians
+constexpr int32_t kMinAngleStep = 2288;       // 2 degrees in 16.16 radians
 constexpr int32_t kPrivateRimBelow = 334233;  // 5.1 pixels
 constexpr double kBuildRimParameter = 6.0;
 constexpr int32_t kRandomSeedPerPhase = 0x1234567;
 
 // value x 65536 + 0.5, truncated.
-int32_t To16(double x) { return truncate_to_int32(x * 65536.0 + 0.5); }
+int32_t To16(double x) {
+  return truncate_to_int32(x * 65536.0 + 0.5);
+}
 
 // The quotient a / b in 16.16, rounded to a whole number (+0x8000, fraction cut).
 int32_t RoundQuotient(int32_t a, int32_t b) {
@@ -40,7 +42,9 @@ int32_t RoundQuotient(int32_t a, int32_t b) {
   return static_cast<int32_t>((q + 0x8000) >> 16);
 }
 
-int32_t Mul16(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t(a) * b) >> 16); }
+int32_t Mul16(int32_t a, int32_t b) {
+  return static_cast<int32_t>((int64_t(a) * b) >> 16);
+}
 
 int32_t Div16(int32_t a, int32_t b) {
   if (b == 0) return 0;
@@ -64,11 +68,20 @@ std::once_flag g_tables_once;
 uint8_t CurveEntry(int profile, double a) {
   double v = 0;
   switch (profile) {
-    case kProfileCusp: v = (1 - a) * (1 - a); break;
-    case kProfileCubic: v = 1 - 3 * a * a + 2 * a * a * a; break;
-    case kProfileLinear: v = 1 - a; break;
-    case kProfileRounded: v = 1 - a * a; break;
-    default: break;
+    case kProfileCusp:
+      v = (1 - a) * (1 - a);
+      break;
+    case kProfileCubic:
+      v = 1 - 3 * a * a + 2 * a * a * a;
+      break;
+    case kProfileLinear:
+      v = 1 - a;
+      break;
+    case kProfileRounded:
+      v = 1 - a * a;
+      break;
+    default:
+      break;
   }
   const double scaled = 255.0 * v;
   const double r = scaled >= 0 ? std::floor(scaled + 0.5) : std::ceil(scaled - 0.5);
@@ -142,10 +155,9 @@ size_t ImageBytes(const PhaseSize& s) {
 // The largest pen the 16-bit header words can describe.
 bool PhaseSizeFits(const PenShape& shape, const PenSteps& steps, int32_t radius, int32_t sx,
                    int32_t sy) {
-  const int64_t extent = shape.dab_type == kDabSinglePixel ? 0
-                         : shape.dab_type == kDabStaticBristle
-                             ? radius
-                             : RoundExtent(steps, radius, sx, sy);
+  const int64_t extent = shape.dab_type == kDabSinglePixel     ? 0
+                         : shape.dab_type == kDabStaticBristle ? radius
+                                                               : RoundExtent(steps, radius, sx, sy);
   return extent >= 0 && (extent >> 16) < 16000;
 }
 
@@ -170,7 +182,7 @@ struct BuildContext {
 struct RoundPenSetup {
   int32_t radius;  // 16.16 pixels
   int32_t profile;
-  int mapping;     // 0 none, 1 matrix, 2 vertical / thinness
+  int mapping;  // 0 none, 1 matrix, 2 vertical / thinness
   int32_t m[4];
   int32_t thinness;
   const uint8_t* rim;
@@ -231,10 +243,11 @@ void RenderRoundPhase(const BuildContext& ctx, const RoundPenSetup& s, pen_image
   us.resize(size_t(cols));
   vs.resize(size_t(rows));
   for (int x = 0; x < cols; ++x)
-    us[size_t(x)] = ClampToInt32(
-        ((int64_t(x - image->origin_column) * 65536 - ox) * 65536) / s.radius);
+    us[size_t(x)] =
+        ClampToInt32(((int64_t(x - image->origin_column) * 65536 - ox) * 65536) / s.radius);
   for (int y = 0; y < rows; ++y)
-    vs[size_t(y)] = ClampToInt32(((int64_t(y - image->origin_row) * 65536 - oy) * 65536) / s.radius);
+    vs[size_t(y)] =
+        ClampToInt32(((int64_t(y - image->origin_row) * 65536 - oy) * 65536) / s.radius);
   uint8_t* out = image->Coverage();
   for (int y = 0; y < rows; ++y) {
     const int32_t v = vs[size_t(y)];
@@ -261,8 +274,8 @@ void RenderStaticBristlePhase(const BuildContext& ctx, int32_t radius, pen_image
   std::memset(pixels, 0, size_t(rows) * size_t(cols));
   const double r = radius / 65536.0;
   const double relative = shape.radius > 0 ? r / double(shape.radius) : 0.0;
-  const double scale =
-      double(shape.speckle_scale) * pattern.count_root * std::pow(relative, double(shape.scale_size));
+  const double scale = double(shape.speckle_scale) * pattern.count_root *
+                       std::pow(relative, double(shape.scale_size));
   if (pattern.count > 0 && scale > 0 && std::isfinite(scale) && r > 0) {
     const double ox = double(p) / n, oy = double(q) / n;
     const double dab = r / scale;  // dab radius in pattern units
@@ -356,7 +369,8 @@ void DoRadialStep(const BuildContext& ctx, const PairState& pair, int i, int j, 
   const int32_t smaller = std::min(pair.sx, pair.sy);
   pen->radius = smaller == kOne ? radius : Mul16(radius, smaller);
   pen->profile = static_cast<int16_t>(shape.profile);
-  if (steps.angle_count >= 2) std::memcpy(pen->forward, pair.transform.forward, sizeof(pen->forward));
+  if (steps.angle_count >= 2)
+    std::memcpy(pen->forward, pair.transform.forward, sizeof(pen->forward));
   const int n = pen->phase_count;
   PenExtent extent;
 
@@ -437,15 +451,21 @@ PenTable::~PenTable() = default;
 
 // ---- Small queries -----------------------------------------------------------
 
-bool is_wet_or_marker_pen_type(int32_t pen_type) { return pen_type >= 35 && pen_type <= 39; }
+bool is_wet_or_marker_pen_type(int32_t pen_type) {
+  return pen_type >= 35 && pen_type <= 39;
+}
 
 bool shape_needs_no_pen(const PenShape& shape) {
   return shape.dab_type > kDabEraser || shape.stroke_type == kStrokeImageHose;
 }
 
-const int32_t* ghost_inverse_matrix() { return g_ghost_inverse; }
+const int32_t* ghost_inverse_matrix() {
+  return g_ghost_inverse;
+}
 
-bool pen_build_in_progress() { return g_build_running.load(); }
+bool pen_build_in_progress() {
+  return g_build_running.load();
+}
 
 // ---- Steps -------------------------------------------------------------------
 
@@ -510,7 +530,8 @@ PenSteps compute_pen_steps(const PenShape& shape) {
     st.squeeze_flag = st.max_x < kOne || st.max_y < kOne;
   } else {
     st.squeeze_flag = true;
-    const bool use_x = std::abs(int64_t(st.max_x) - st.min_x) >= std::abs(int64_t(st.max_y) - st.min_y);
+    const bool use_x =
+        std::abs(int64_t(st.max_x) - st.min_x) >= std::abs(int64_t(st.max_y) - st.min_y);
     const float p = use_x ? shape.max_x_squeeze : shape.max_y_squeeze;
     const float q = use_x ? shape.min_x_squeeze : shape.min_y_squeeze;
     const double hi = std::max(double(std::max(p, q)), 1.0 / 65536.0);
@@ -531,8 +552,8 @@ PenSteps compute_pen_steps(const PenShape& shape) {
   return st;
 }
 
-int16_t pen_phase_count(const PenShape& shape, const PenSteps& steps, int32_t radius,
-                        int32_t sx, int32_t sy) {
+int16_t pen_phase_count(const PenShape& shape, const PenSteps& steps, int32_t radius, int32_t sx,
+                        int32_t sy) {
   if (shape.dab_type == kDabStaticBristle) return 4;
   if (steps.squeeze_flag) {
     const int32_t e = Mul16(radius, std::max(sx, sy));
@@ -621,9 +642,13 @@ void fill_watercolour_rim_table(uint8_t table[512], double p) {
 
 // ---- Static bristle pattern -------------------------------------------------
 
-const BristlePattern& static_bristle_pattern() { return g_pattern; }
+const BristlePattern& static_bristle_pattern() {
+  return g_pattern;
+}
 
-void reset_static_bristle_pattern() { g_pattern = BristlePattern{}; }
+void reset_static_bristle_pattern() {
+  g_pattern = BristlePattern{};
+}
 
 bool parse_static_bristle_pattern(const uint8_t* data, size_t size, BristlePattern* out) {
   *out = BristlePattern{};
@@ -631,7 +656,8 @@ bool parse_static_bristle_pattern(const uint8_t* data, size_t size, BristlePatte
   int16_t count;
   std::memcpy(&count, data, 2);
   if (count <= 0 || size < 2 + size_t(count) * 12) return false;
-  auto entries = std::unique_ptr<BristlePatternEntry[]>(new (std::nothrow) BristlePatternEntry[size_t(count)]);
+  auto entries =
+      std::unique_ptr<BristlePatternEntry[]>(new (std::nothrow) BristlePatternEntry[size_t(count)]);
   if (!entries) return false;
   double sum = 0;
   for (int i = 0; i < count; ++i) {
@@ -658,7 +684,8 @@ int32_t load_static_bristle_pattern(int16_t app_resource_file) {
   UseResFile(saved);
   if (h == nullptr) return 0;
   const size_t size = size_t(bw::platform::GetHandleSize(h));
-  const bool ok = parse_static_bristle_pattern(reinterpret_cast<const uint8_t*>(*h), size, &g_pattern);
+  const bool ok =
+      parse_static_bristle_pattern(reinterpret_cast<const uint8_t*>(*h), size, &g_pattern);
   ReleaseResource(h);
   return ok ? 1 : 0;
 }
@@ -695,7 +722,8 @@ int64_t estimate_pen_table_bytes(const PenShape& shape, const PenSteps& steps,
         if (!PhaseSizeFits(shape, steps, radius, pair.sx, pair.sy)) return INT64_MAX;
         const int n = pen_phase_count(shape, steps, radius, pair.sx, pair.sy);
         for (int ph = 0; ph < n * n; ++ph) {
-          const PhaseSize s = PhaseLayout(shape, steps, radius, pair.sx, pair.sy, ph % n, ph / n, n);
+          const PhaseSize s =
+              PhaseLayout(shape, steps, radius, pair.sx, pair.sy, ph % n, ph / n, n);
           bytes += int64_t(s.rows) * s.columns + 8;
         }
       }
@@ -740,12 +768,14 @@ int16_t build_pen_table(const PenShape& shape, const CapturedDab& captured,
       for (int k = 0; k < steps.size_count; ++k) {
         const int32_t radius = steps.SizeRadius(k);
         if (!PhaseSizeFits(shape, steps, radius, pair.sx, pair.sy)) return kPenOutOfMemory;
-        pen_record* pen = &storage->pen_records[size_t(k + steps.size_count * (j + steps.angle_count * i))];
+        pen_record* pen =
+            &storage->pen_records[size_t(k + steps.size_count * (j + steps.angle_count * i))];
         table->pens[k + steps.size_count * (j + steps.angle_count * i)] = pen;
         const int n = pen_phase_count(shape, steps, radius, pair.sx, pair.sy);
         pen->phase_count = int16_t(n);
         for (int ph = 0; ph < n * n; ++ph) {
-          const PhaseSize s = PhaseLayout(shape, steps, radius, pair.sx, pair.sy, ph % n, ph / n, n);
+          const PhaseSize s =
+              PhaseLayout(shape, steps, radius, pair.sx, pair.sy, ph % n, ph / n, n);
           layout.push_back(s);
           total += ImageBytes(s);
         }
@@ -927,7 +957,9 @@ PenShape pen_shape_of(const brush_variant& v) {
   return s;
 }
 
-const PenTable* current_pen_table() { return g_pen_table.get(); }
+const PenTable* current_pen_table() {
+  return g_pen_table.get();
+}
 
 void free_pen_table() {
   g_pen_table.reset();
@@ -1007,9 +1039,9 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     if (g_services.begin_progress) g_services.begin_progress(text);
   }
 
-  ProgressContext progress{e.globals.prefs_resource_file ? *e.globals.prefs_resource_file
-                                                          : saved_resource_file,
-                           e.callbacks.update_progress};
+  ProgressContext progress{
+      e.globals.prefs_resource_file ? *e.globals.prefs_resource_file : saved_resource_file,
+      e.callbacks.update_progress};
   PenBuildOptions options;
   if (with_progress) {
     options.progress = ReportProgress;

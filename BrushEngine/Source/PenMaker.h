@@ -40,10 +40,10 @@ inline constexpr int32_t kMaxPenCount = 32767;
 
 // One pen: a size, angle and squeeze of the variant's dab.
 struct pen_record {
-  int32_t radius = 0;         // 16.16 pixels times the smaller squeeze
-  int32_t forward[4] = {};    // 16.16 rows of the 2 x 2 shape matrix (angle count >= 2)
+  int32_t radius = 0;       // 16.16 pixels times the smaller squeeze
+  int32_t forward[4] = {};  // 16.16 rows of the 2 x 2 shape matrix (angle count >= 2)
   int16_t profile = 0;
-  int16_t phase_count = 0;    // phases per axis: 1, 2, 4 or 8
+  int16_t phase_count = 0;                                // phases per axis: 1, 2, 4 or 8
   pen_image* phases[kMaxPenPhases * kMaxPenPhases] = {};  // row-major, phase_count^2 used
 };
 
@@ -160,8 +160,8 @@ struct PenSteps {
 PenSteps compute_pen_steps(const PenShape& shape);
 
 // Phases per axis of a pen of radius `radius` (16.16) with squeezes sx, sy.
-int16_t pen_phase_count(const PenShape& shape, const PenSteps& steps, int32_t radius,
-                        int32_t sx, int32_t sy);
+int16_t pen_phase_count(const PenShape& shape, const PenSteps& steps, int32_t radius, int32_t sx,
+                        int32_t sy);
 
 // The angle transform of angle `theta` (16.16 radians): the inverse maps an
 // image offset into the unit dab, the forward matrix the unit dab onto the pen.
@@ -261,7 +261,7 @@ bool pen_build_in_progress();
 // Services of the layers above the engine that the pen builder calls; each
 // may be null (then that step is skipped). The application installs them.
 struct pen_maker_host_services {
-  void (*notify_brush_changed)() = nullptr;                       // brush-design views
+  void (*notify_brush_changed)() = nullptr;                        // brush-design views
   void (*begin_progress)(const unsigned char* message) = nullptr;  // length-prefixed text
   void (*end_progress)() = nullptr;
   void (*restore_arrow_cursor)() = nullptr;

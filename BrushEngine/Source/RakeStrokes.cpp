@@ -25,7 +25,9 @@ int32_t wrap_pi(int64_t d) {
   return static_cast<int32_t>(d);
 }
 
-int32_t fixed(float v) { return static_cast<int32_t>(std::trunc(static_cast<double>(v) * 65536.0 + 0.5)); }
+int32_t fixed(float v) {
+  return static_cast<int32_t>(std::trunc(static_cast<double>(v) * 65536.0 + 0.5));
+}
 
 }  // namespace
 
@@ -35,8 +37,12 @@ bool alloc_rake_table() {
   return s.table != nullptr;
 }
 
-rake_bristle* get_rake_bristles() { return R().table.get(); }
-int32_t get_rake_turn() { return R().turn; }
+rake_bristle* get_rake_bristles() {
+  return R().table.get();
+}
+int32_t get_rake_turn() {
+  return R().turn;
+}
 
 bool place_rake_bristles(int32_t n) {
   rake_bristle* t = get_rake_bristles();
@@ -62,11 +68,14 @@ void rake_turn_step(int32_t a, float turn) {
   if (turn == 0.0f) return;
   RakeState& s = R();
   int64_t unwrapped = a;
-  if (unwrapped < static_cast<int64_t>(s.previous_direction) - kRakePi) unwrapped += kRakeTwoPi;
-  else if (unwrapped > static_cast<int64_t>(s.previous_direction) + kRakePi) unwrapped -= kRakeTwoPi;
+  if (unwrapped < static_cast<int64_t>(s.previous_direction) - kRakePi)
+    unwrapped += kRakeTwoPi;
+  else if (unwrapped > static_cast<int64_t>(s.previous_direction) + kRakePi)
+    unwrapped -= kRakeTwoPi;
   const double t = static_cast<int32_t>(std::trunc(turn * 65536.0 + 0.5)) / 65536.0;
-  s.turn = wrap_pi(static_cast<int64_t>(s.turn) +
-                   static_cast<int64_t>(std::trunc(t * static_cast<double>(unwrapped - s.previous_direction))));
+  s.turn = wrap_pi(
+      static_cast<int64_t>(s.turn) +
+      static_cast<int64_t>(std::trunc(t * static_cast<double>(unwrapped - s.previous_direction))));
   s.previous_direction = a;
 }
 
@@ -108,4 +117,6 @@ rake_contact rake_bristle_contact(const rake_bristle& b, const rake_settings& s,
   return out;
 }
 
-void reset_rake_for_tests() { R() = RakeState{}; }
+void reset_rake_for_tests() {
+  R() = RakeState{};
+}

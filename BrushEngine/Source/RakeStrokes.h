@@ -19,23 +19,23 @@ inline constexpr int32_t kRakeTwoPi = 411776;
 
 // One bristle's painting state at a point.
 struct rake_bristle_state {
-  int32_t x = 0, y = 0;             // 16.16
-  int32_t point_values[6] = {};     // pressure and the other tablet values
+  int32_t x = 0, y = 0;          // 16.16
+  int32_t point_values[6] = {};  // pressure and the other tablet values
   uint8_t in_contact = 0;
-  void* pen = nullptr;              // the pen's first word, kept by the dab plot
-  int32_t grain = 0;                // 16.16
-  int32_t opacity = 0;              // 16.16
+  void* pen = nullptr;  // the pen's first word, kept by the dab plot
+  int32_t grain = 0;    // 16.16
+  int32_t opacity = 0;  // 16.16
   int32_t spacing = 0;
   EnginePixel colour = 0;
 };
 
 struct rake_bristle {
-  rake_bristle* next = nullptr;     // ring of one stroke's bristles
+  rake_bristle* next = nullptr;  // ring of one stroke's bristles
   rake_bristle* previous = nullptr;
   uint8_t started = 0;
   uint8_t carry_valid = 0;
-  float angle = 0.0f;               // place on the circle, 0 .. 2 pi x 65536
-  float carry = 0.0f;               // pixels x 65536 to the next dab
+  float angle = 0.0f;  // place on the circle, 0 .. 2 pi x 65536
+  float carry = 0.0f;  // pixels x 65536 to the next dab
   rake_bristle_state current;
   rake_bristle_state previous_state;
   EnginePixel base_colour = 0;
@@ -64,7 +64,7 @@ struct rake_settings {
   float radius = 1.0f;
   float contact_angle = 1.5707964f;
   uint8_t pressure_radius = 0;
-  uint8_t soft_edges = 0;          // bit 0x20 of behavior-flags
+  uint8_t soft_edges = 0;  // bit 0x20 of behavior-flags
   float grain = 1.0f;
   float opacity = 1.0f;
 };
@@ -79,8 +79,8 @@ struct rake_contact {
 };
 // No bristle touches when the contact width is 0 (zero pressure or a contact
 // angle of 0).
-rake_contact rake_bristle_contact(const rake_bristle& bristle, const rake_settings& s,
-                                  int32_t x, int32_t y, int32_t a, int32_t pressure);
+rake_contact rake_bristle_contact(const rake_bristle& bristle, const rake_settings& s, int32_t x,
+                                  int32_t y, int32_t a, int32_t pressure);
 
 // Frees the table and clears the statics (tests).
 void reset_rake_for_tests();

@@ -29,9 +29,15 @@ picture* StrokeCanvasPicture() {
   return engine_stroke_canvas();
 }
 
-FloatPoint Add(FloatPoint a, FloatPoint b, float s) { return {a.x + b.x * s, a.y + b.y * s}; }
-FloatPoint LeftNormal(FloatPoint d) { return {-d.y, d.x}; }
-float Length(FloatPoint d) { return std::hypot(d.x, d.y); }
+FloatPoint Add(FloatPoint a, FloatPoint b, float s) {
+  return {a.x + b.x * s, a.y + b.y * s};
+}
+FloatPoint LeftNormal(FloatPoint d) {
+  return {-d.y, d.x};
+}
+float Length(FloatPoint d) {
+  return std::hypot(d.x, d.y);
+}
 
 float DetailLevel(float screen, float texture, float n) {
   if (screen < 0.00001f) return 0.0f;
@@ -63,9 +69,12 @@ void DrawPiece(rendered_ribbon* r, FloatPoint z, FloatPoint end_left, FloatPoint
   const float width_n = r->source ? float(r->source->width) : 1.0f;
   const float height_n = r->source ? float(r->source->height) : 1.0f;
   const float along_t = std::fabs(r->piece_v[1] - r->piece_v[0]);
-  s.detail_levels[0] = DetailLevel(Length({end_left.x - s.kept_left.x, end_left.y - s.kept_left.y}), along_t, width_n);
-  s.detail_levels[1] = DetailLevel(Length({end_right.x - s.kept_right.x, end_right.y - s.kept_right.y}), along_t, width_n);
-  s.detail_levels[2] = DetailLevel(Length({s.kept_left.x - s.kept_centre.x, s.kept_left.y - s.kept_centre.y}), 0.5f, height_n);
+  s.detail_levels[0] = DetailLevel(Length({end_left.x - s.kept_left.x, end_left.y - s.kept_left.y}),
+                                   along_t, width_n);
+  s.detail_levels[1] = DetailLevel(
+      Length({end_right.x - s.kept_right.x, end_right.y - s.kept_right.y}), along_t, width_n);
+  s.detail_levels[2] = DetailLevel(
+      Length({s.kept_left.x - s.kept_centre.x, s.kept_left.y - s.kept_centre.y}), 0.5f, height_n);
   s.detail_levels[3] = DetailLevel(Length({end_left.x - z.x, end_left.y - z.y}), 0.5f, height_n);
   // The level at a = 0 is the across edge at the piece's first point.
   r->piece_level[0] = s.use_detail_levels ? s.detail_levels[2] : 0.0f;
@@ -94,7 +103,8 @@ void DrawFan(rendered_ribbon* r, FloatPoint z, FloatPoint p, FloatPoint q, float
   const float c = std::cos(step), s = std::sin(step);
   FloatPoint rim = a;
   for (int i = 0; i < steps; ++i) {
-    const FloatPoint next = i + 1 == steps ? b : FloatPoint{rim.x * c - rim.y * s, rim.x * s + rim.y * c};
+    const FloatPoint next =
+        i + 1 == steps ? b : FloatPoint{rim.x * c - rim.y * s, rim.x * s + rim.y * c};
     const FloatPoint tri[3] = {z, {z.x + rim.x, z.y + rim.y}, {z.x + next.x, z.y + next.y}};
     const FloatPoint uv[3] = {{0.5f, 1}, {edge_u, 1}, {edge_u, 1}};
     draw_textured_triangle(&r->rasteriser, tri, uv, out, r->depth_pass);
@@ -119,7 +129,9 @@ rendered_ribbon* create_rendered_ribbon(picture* target, picture* source, stroke
   return r;
 }
 
-void destroy_rendered_ribbon(rendered_ribbon* ribbon) { delete ribbon; }
+void destroy_rendered_ribbon(rendered_ribbon* ribbon) {
+  delete ribbon;
+}
 
 void save_ribbon_state(const rendered_ribbon* ribbon, rendered_ribbon_state* snapshot) {
   if (ribbon && snapshot) *snapshot = ribbon->state;
@@ -241,22 +253,28 @@ void finish_rendered_ribbon(rendered_ribbon* r, IntRect* out, bool depth_pass) {
 
 float ribbon_profile(int32_t profile, float q, float k) {
   switch (profile) {
-    case 1: return q * q;
-    case 2: return 3.0f * q * q - 2.0f * q * q * q;
-    case 4: return 1.0f - (1.0f - q) * (1.0f - q);
-    case 5: return (k > 0.0f && q < 1.0f / k) ? q * k : (1.0f - q) * (1.0f - q);
-    case 6: return (k > 0.0f && q < 1.0f / k) ? q * k : 1.0f;
-    default: return q;
+    case 1:
+      return q * q;
+    case 2:
+      return 3.0f * q * q - 2.0f * q * q * q;
+    case 4:
+      return 1.0f - (1.0f - q) * (1.0f - q);
+    case 5:
+      return (k > 0.0f && q < 1.0f / k) ? q * k : (1.0f - q) * (1.0f - q);
+    case 6:
+      return (k > 0.0f && q < 1.0f / k) ? q * k : 1.0f;
+    default:
+      return q;
   }
 }
 
 namespace {
 
 struct ShadeResult {
-  bool write = false;       // sources 0-4: blend with the colour and coverage
+  bool write = false;  // sources 0-4: blend with the colour and coverage
   EnginePixel colour = 0;
-  int32_t coverage = 0;     // 16.16
-  bool merge = false;       // pattern opacity: a one-pixel merge run
+  int32_t coverage = 0;  // 16.16
+  bool merge = false;    // pattern opacity: a one-pixel merge run
   uint8_t merge_coverage = 0;
   EnginePixel sample = 0;
 };
@@ -294,9 +312,15 @@ ShadeResult Shade(rendered_ribbon* r, float u, float a, int32_t x, int32_t y) {
   };
   EnginePixel colour = mixed;
   switch (source) {
-    case kSourceGradient: colour = gradient_colour_at(t); break;
-    case kSourceGradientRepeat: colour = gradient_colour_at(tex_v - float(floor_float_to_short(tex_v))); break;
-    case kSourcePattern: colour = pattern(); break;
+    case kSourceGradient:
+      colour = gradient_colour_at(t);
+      break;
+    case kSourceGradientRepeat:
+      colour = gradient_colour_at(tex_v - float(floor_float_to_short(tex_v)));
+      break;
+    case kSourcePattern:
+      colour = pattern();
+      break;
     case kSourcePatternWithMask: {
       colour = sample_source_uv(t, tex_v);
       e = (e * int32_t(255 - (colour >> 24))) / 256;
@@ -310,7 +334,8 @@ ShadeResult Shade(rendered_ribbon* r, float u, float a, int32_t x, int32_t y) {
       res.colour = mixed;
       return res;
     }
-    default: break;
+    default:
+      break;
   }
   const dab_state* dab = engine_state().dab;
   const int mode = dab ? dab->mask_mode : 1;

@@ -57,9 +57,8 @@ rendered_ribbon* create_rendered_ribbon(picture* target, picture* source, stroke
 void destroy_rendered_ribbon(rendered_ribbon* ribbon);
 void extend_rendered_ribbon(rendered_ribbon* ribbon, FloatPoint previous, FloatPoint next,
                             float previous_half_width, float next_half_width,
-                            float previous_opacity, float next_opacity,
-                            EnginePixel previous_colour, EnginePixel next_colour, IntRect* out,
-                            bool depth_pass);
+                            float previous_opacity, float next_opacity, EnginePixel previous_colour,
+                            EnginePixel next_colour, IntRect* out, bool depth_pass);
 void finish_rendered_ribbon(rendered_ribbon* ribbon, IntRect* out, bool depth_pass);
 
 // Snapshots so that one segment can be drawn in two passes.

@@ -27,16 +27,22 @@ enum Member : int {
   kDigitalWet,
 };
 
-constexpr DabRecordFamily kFamily[] = {kRecordPlain,  kRecordChannel,     kRecordGrain,
-                                       kRecordChannelGrain, kRecordSource, kRecordSourceGrain,
-                                       kRecordSourceDepth,  kRecordWet,    kRecordWet};
+constexpr DabRecordFamily kFamily[] = {kRecordPlain,        kRecordChannel, kRecordGrain,
+                                       kRecordChannelGrain, kRecordSource,  kRecordSourceGrain,
+                                       kRecordSourceDepth,  kRecordWet,     kRecordWet};
 
-constexpr bool IsChannel(int m) { return m == kChannel || m == kChannelGrain; }
-constexpr bool IsWet(int m) { return m == kWet || m == kDigitalWet; }
+constexpr bool IsChannel(int m) {
+  return m == kChannel || m == kChannelGrain;
+}
+constexpr bool IsWet(int m) {
+  return m == kWet || m == kDigitalWet;
+}
 constexpr bool HasGrain(int m) {
   return m == kGrain || m == kChannelGrain || m == kSourceGrain || IsWet(m);
 }
-constexpr bool HasSource(int m) { return m == kSource || m == kSourceGrain || m == kSourceDepth; }
+constexpr bool HasSource(int m) {
+  return m == kSource || m == kSourceGrain || m == kSourceDepth;
+}
 
 constexpr uint16_t Flags(int m) {
   if (IsWet(m)) return 0xA000;
@@ -44,8 +50,12 @@ constexpr uint16_t Flags(int m) {
 }
 
 // Slots of the first and second plane rows.
-constexpr int FirstSlot(int m) { return m == kWet ? 1 : 0; }
-constexpr int SecondSlot(int m) { return m == kWet ? 2 : (m == kDigitalWet ? 3 : 2); }
+constexpr int FirstSlot(int m) {
+  return m == kWet ? 1 : 0;
+}
+constexpr int SecondSlot(int m) {
+  return m == kWet ? 2 : (m == kDigitalWet ? 3 : 2);
+}
 
 uint8_t* TileRow(Tile* tile, int32_t row) {
   if (tile == nullptr || row < 0 || row >= kTileSize) return nullptr;
@@ -109,8 +119,8 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
   auto pixel = [&](uint8_t* row) { return row ? row + 4 * tile_col : nullptr; };
   merge_proc_t merge = e.merge_proc;
   if (IsChannel(M)) {
-    run.destination = r->first_row + tile_col * std::max<int32_t>(s->plane_stride, 1) +
-                      s->plane_channel;
+    run.destination =
+        r->first_row + tile_col * std::max<int32_t>(s->plane_stride, 1) + s->plane_channel;
   } else if (IsWet(M)) {
     if (r->second_row == nullptr) return;
     run.destination = pixel(r->second_row);
@@ -203,13 +213,14 @@ colour_merge_procedures g_colour_merges;
 void install_colour_merge_procedures(const colour_merge_procedures& procs) {
   g_colour_merges = procs;
 }
-const colour_merge_procedures& colour_merges() { return g_colour_merges; }
+const colour_merge_procedures& colour_merges() {
+  return g_colour_merges;
+}
 
 void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kPlain>(p, o, v, t, s);
 }
-void row_proc_channel(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t,
-                      dab_state* s) {
+void row_proc_channel(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kChannel>(p, o, v, t, s);
 }
 void row_proc_grain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {

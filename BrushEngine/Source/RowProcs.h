@@ -13,12 +13,12 @@
 
 #include "BrushEngine/Source/EngineState.h"
 
-void row_proc_plain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                    picture* target, dab_state* state);
+void row_proc_plain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                    dab_state* state);
 void row_proc_channel(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
                       picture* target, dab_state* state);
-void row_proc_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                    picture* target, dab_state* state);
+void row_proc_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                    dab_state* state);
 void row_proc_channel_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
                             picture* target, dab_state* state);
 void row_proc_source(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
@@ -27,14 +27,14 @@ void row_proc_source_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileV
                            picture* target, dab_state* state);
 void row_proc_source_depth(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
                            picture* target, dab_state* state);
-void row_proc_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                  picture* target, dab_state* state);
+void row_proc_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                  dab_state* state);
 void row_proc_digital_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
                           picture* target, dab_state* state);
 void row_proc_eraser(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
                      picture* target, dab_state* state);
-void row_proc_none(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                   picture* target, dab_state* state);
+void row_proc_none(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                   dab_state* state);
 
 // True when the classic path must prepare source rows: the host's brush
 // mode code is 5 or the variant's behavior-flags has "TwoDimensionalWell",

@@ -22,7 +22,9 @@ constexpr uint32_t kDeformableBrush = 0x400000;
 plow_state g_plow;
 composite_under_layer_row_t g_composite = nullptr;
 
-engine_painting_state& E() { return engine_state(); }
+engine_painting_state& E() {
+  return engine_state();
+}
 const brush_variant* Variant() {
   brush_variant** slot = E().globals.current_variant;
   return slot ? *slot : nullptr;
@@ -32,8 +34,12 @@ picture* StrokeLayer() {
   return slot ? *slot : nullptr;
 }
 
-int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int32_t Mod(int32_t a, int32_t b) { return a - FloorDiv(a, b) * b; }
+int32_t FloorDiv(int32_t a, int32_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int32_t Mod(int32_t a, int32_t b) {
+  return a - FloorDiv(a, b) * b;
+}
 
 QDRect Offset(const QDRect& r, uint32_t position) {
   const int16_t h = int16_t(position >> 16), v = int16_t(position & 0xFFFF);
@@ -45,7 +51,9 @@ QDRect PenRect(const pen_image* pen) {
           int16_t(pen->rows - pen->origin_row), int16_t(pen->columns - pen->origin_column)};
 }
 
-int32_t Width(const QDRect& r) { return r.right - r.left; }
+int32_t Width(const QDRect& r) {
+  return r.right - r.left;
+}
 
 // Reads plane rows over `rect` (picture coordinates) into `out` (rows of
 // `stride` words, `rect` placed at (dst_row, dst_col)); rows outside the
@@ -91,8 +99,10 @@ void ReadWrapped(TilePicture* plane, int32_t row, int32_t col, int32_t w, int32_
     pos += w;
   }
   if (pos < count) {
-    if (whole) std::memcpy(out + pos, whole, size_t(count - pos) * sizeof(EnginePixel));
-    else ReadPictureRow(plane, row, 0, count - pos, out + pos);
+    if (whole)
+      std::memcpy(out + pos, whole, size_t(count - pos) * sizeof(EnginePixel));
+    else
+      ReadPictureRow(plane, row, 0, count - pos, out + pos);
   }
 }
 
@@ -173,9 +183,13 @@ under_dab_buffers current_under_dab_buffers() {
   return b;
 }
 
-const plow_state& current_plow_state() { return g_plow; }
+const plow_state& current_plow_state() {
+  return g_plow;
+}
 
-QDRect* get_pen_bounds() { return E().globals.pen_bounds; }
+QDRect* get_pen_bounds() {
+  return E().globals.pen_bounds;
+}
 
 bool stroke_uses_depth() {
   picture* l = StrokeLayer();
@@ -255,8 +269,8 @@ void blend_plowed_depth(uint32_t, const pen_image* pen) {
   const int32_t n = Width(b.bounds) * (b.bounds.bottom - b.bounds.top);
   for (int32_t i = 0; i < n; ++i) {
     const int64_t c = b.carried_depth[i] & 0xFFFF, f = b.fresh_depth[i] & 0xFFFF;
-    b.carried_depth[i] =
-        (b.carried_depth[i] & 0xFFFF0000u) | uint32_t(((c * (0xFFFF - p) + f * p + 0x8000) >> 16) & 0xFFFF);
+    b.carried_depth[i] = (b.carried_depth[i] & 0xFFFF0000u) |
+                         uint32_t(((c * (0xFFFF - p) + f * p + 0x8000) >> 16) & 0xFFFF);
   }
 }
 
@@ -269,7 +283,8 @@ void set_saved_dab_position(uint32_t position) {
 bool uses_saved_dab_position() {
   const brush_variant* v = Variant();
   const auto mode = E().callbacks.current_brush_mode_code;
-  return (mode != nullptr && mode() == 5) || (v != nullptr && (v->behavior_flags & kMultiColorBrush));
+  return (mode != nullptr && mode() == 5) ||
+         (v != nullptr && (v->behavior_flags & kMultiColorBrush));
 }
 
 bool uses_deformable_model() {
@@ -317,7 +332,9 @@ void read_pixels_under_dab(uint32_t position) {
   }
 }
 
-void install_composite_under_layer_row(composite_under_layer_row_t proc) { g_composite = proc; }
+void install_composite_under_layer_row(composite_under_layer_row_t proc) {
+  g_composite = proc;
+}
 
 void reset_texture_fetch_for_tests() {
   g_plow = plow_state{};

@@ -54,8 +54,8 @@ const plow_state& current_plow_state();
 // The composite of everything visible under a layer row with the layer's own
 // row composited over it (the document model's compositing, installed by it):
 // (canvas, layer, row, first column, count, out composite, out layer row).
-using composite_under_layer_row_t = void (*)(canvas* c, picture* layer, int16_t row,
-                                             int16_t column, int16_t count, EnginePixel* composite,
+using composite_under_layer_row_t = void (*)(canvas* c, picture* layer, int16_t row, int16_t column,
+                                             int16_t count, EnginePixel* composite,
                                              EnginePixel* layer_row);
 void install_composite_under_layer_row(composite_under_layer_row_t proc);
 

@@ -28,7 +28,9 @@ canvas* StrokeCanvas() {
   return engine_stroke_canvas();
 }
 
-int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
+int16_t Clamp16(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
 
 // ---- Bilinear patches ------------------------------------------------------
 
@@ -78,8 +80,7 @@ void LeafTriangles(triangle_rasteriser* r, const Patch& pp, const Patch& tp, Int
   draw_textured_triangle(r, b, tb, out, depth);
 }
 
-void Subdivide(triangle_rasteriser* r, const Patch& pp, const Patch& tp, IntRect* out,
-               bool depth) {
+void Subdivide(triangle_rasteriser* r, const Patch& pp, const Patch& tp, IntRect* out, bool depth) {
   ++r->depth;
   if (r->depth <= 6 && (pp.wlen >= r->flatness || tp.wlen >= r->flatness)) {
     static constexpr float kCorner[4][2] = {{0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}};
@@ -103,13 +104,15 @@ struct TriangleJob {
 void ShadeAt(triangle_rasteriser* r, int32_t x, int32_t y, float u, float v, bool depth) {
   const int32_t px = x + r->shade_offset_x, py = y + r->shade_offset_y;
   if (r->bytes != nullptr) {
-    if (r->shade_byte) r->shade_byte(r->shader_user_data, r->bytes + y * kTileByteRow + x, u, v, px, py, depth);
+    if (r->shade_byte)
+      r->shade_byte(r->shader_user_data, r->bytes + y * kTileByteRow + x, u, v, px, py, depth);
     return;
   }
   EnginePixel* pixel = r->pixels + y * kTileSize + x;
   if (r->top_byte_only) {
     if (r->shade_byte)
-      r->shade_byte(r->shader_user_data, reinterpret_cast<uint8_t*>(pixel) + 3, u, v, px, py, depth);
+      r->shade_byte(r->shader_user_data, reinterpret_cast<uint8_t*>(pixel) + 3, u, v, px, py,
+                    depth);
   } else if (r->shade_pixel) {
     r->shade_pixel(r->shader_user_data, pixel, u, v, px, py, depth);
   }
@@ -155,7 +158,8 @@ void ScanTriangle(triangle_rasteriser* r, const FloatPoint p_in[3], const FloatP
   for (int32_t y = y0; y < y1; ++y) {
     const float fy = float(y);
     EdgeValue a = OnEdge(p[0], t[0], p[2], t[2], fy);
-    EdgeValue b = y < y_mid ? OnEdge(p[0], t[0], p[1], t[1], fy) : OnEdge(p[1], t[1], p[2], t[2], fy);
+    EdgeValue b =
+        y < y_mid ? OnEdge(p[0], t[0], p[1], t[1], fy) : OnEdge(p[1], t[1], p[2], t[2], fy);
     if (b.x < a.x) std::swap(a, b);
     FillSpan(r, y, a.x, a.u, a.v, b.x, b.u, b.v, depth);
   }
@@ -293,8 +297,8 @@ void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const
   float x = p[0].x, y = p[0].y;
   while (next_wrap_copy(&counter, &x, &y, r->wrap_picture)) {
     const float dx = x - p[0].x, dy = y - p[0].y;
-    const FloatPoint q[3] = {{p[0].x + dx, p[0].y + dy}, {p[1].x + dx, p[1].y + dy},
-                             {p[2].x + dx, p[2].y + dy}};
+    const FloatPoint q[3] = {
+        {p[0].x + dx, p[0].y + dy}, {p[1].x + dx, p[1].y + dy}, {p[2].x + dx, p[2].y + dy}};
     DrawOneTriangle(r, q, t, out, depth);
   }
 }
@@ -312,27 +316,69 @@ bool next_wrap_copy(int16_t* counter, float* x, float* y, const picture* p) {
   };
   if (mode == 3) {
     switch (k) {
-      case 0: case 6: case 7: move(0, H); break;
-      case 1: move(W, S); break;
-      case 2: case 3: move(0, -H); break;
-      case 4: case 5: move(-W, -S); break;
-      default: move(-W, -H - S); return false;
+      case 0:
+      case 6:
+      case 7:
+        move(0, H);
+        break;
+      case 1:
+        move(W, S);
+        break;
+      case 2:
+      case 3:
+        move(0, -H);
+        break;
+      case 4:
+      case 5:
+        move(-W, -S);
+        break;
+      default:
+        move(-W, -H - S);
+        return false;
     }
   } else if (mode == 2) {
     switch (k) {
-      case 0: case 6: case 7: move(W, 0); break;
-      case 1: move(S, H); break;
-      case 2: case 3: move(-W, 0); break;
-      case 4: case 5: move(-S, -H); break;
-      default: move(-W - S, -H); return false;
+      case 0:
+      case 6:
+      case 7:
+        move(W, 0);
+        break;
+      case 1:
+        move(S, H);
+        break;
+      case 2:
+      case 3:
+        move(-W, 0);
+        break;
+      case 4:
+      case 5:
+        move(-S, -H);
+        break;
+      default:
+        move(-W - S, -H);
+        return false;
     }
   } else {
     switch (k) {
-      case 0: case 6: case 7: move(W, 0); break;
-      case 1: move(0, H); break;
-      case 2: case 3: move(-W, 0); break;
-      case 4: case 5: move(0, -H); break;
-      default: move(-W, -H); return false;
+      case 0:
+      case 6:
+      case 7:
+        move(W, 0);
+        break;
+      case 1:
+        move(0, H);
+        break;
+      case 2:
+      case 3:
+        move(-W, 0);
+        break;
+      case 4:
+      case 5:
+        move(0, -H);
+        break;
+      default:
+        move(-W, -H);
+        return false;
     }
   }
   *counter = int16_t(k + 1);
@@ -391,8 +437,8 @@ EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
   if (amount == 1.0f) return a;
   const brush_variant* v = Variant();
   if (v == nullptr) return a;
-  float f = AnimatorFactor(v->resat_animator, v->behavior_flags & 0x1000u, v->direction_resaturation,
-                           point, 11) *
+  float f = AnimatorFactor(v->resat_animator, v->behavior_flags & 0x1000u,
+                           v->direction_resaturation, point, 11) *
             amount;
   f = std::clamp(f, 0.0f, 1.0f);
   return lerp_rgb_float(a, b, f);
@@ -434,7 +480,9 @@ picture* CloneSource() {
   return slot ? *slot : nullptr;
 }
 
-int32_t ToFixed(double v) { return truncate_to_int32(v * 65536.0 + 0.5); }
+int32_t ToFixed(double v) {
+  return truncate_to_int32(v * 65536.0 + 0.5);
+}
 
 EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
   engine_painting_state& e = engine_state();
@@ -480,9 +528,11 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
       x = out.h;
       y = out.v;
     }
-    const bool alt = g_services.uses_alternative_sampling && g_services.uses_alternative_sampling(source);
+    const bool alt =
+        g_services.uses_alternative_sampling && g_services.uses_alternative_sampling(source);
     if (alt) {
-      if (canvas* c = dynamic_cast<canvas*>(source); c != nullptr && e.callbacks.get_composite_pixel)
+      if (canvas* c = dynamic_cast<canvas*>(source);
+          c != nullptr && e.callbacks.get_composite_pixel)
         return e.callbacks.get_composite_pixel(c, Clamp16(x), Clamp16(y));
     }
     return e.callbacks.get_layer_color_pixel
@@ -496,18 +546,21 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   int8_t kind = 0;
   if (brush != nullptr && g_services.settings_channel &&
       g_services.settings_channel(brush->settings(), &channel, &kind) && kind >= 2 && kind <= 4) {
-    const uint32_t value = e.callbacks.get_channel_value_wrapped
-                               ? e.callbacks.get_channel_value_wrapped(target, channel, Clamp16(x), Clamp16(y))
-                               : 0;
+    const uint32_t value =
+        e.callbacks.get_channel_value_wrapped
+            ? e.callbacks.get_channel_value_wrapped(target, channel, Clamp16(x), Clamp16(y))
+            : 0;
     d = (value >> 24) * 0x010101u;
   } else {
-    d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1]) : 0;
+    d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1])
+                                       : 0;
     const dab_state* dab = e.dab;
     canvas* c = StrokeCanvas();
     if (dab != nullptr && dab->sample_layers_below && (d >> 24) != 0 && c != nullptr &&
         e.callbacks.sample_below_layer && e.callbacks.composite_pixel_over) {
-      EnginePixel below = e.callbacks.sample_below_layer(c, target, point[0] + (int32_t(target->origin_h) << 16),
-                                                         point[1] + (int32_t(target->origin_v) << 16));
+      EnginePixel below =
+          e.callbacks.sample_below_layer(c, target, point[0] + (int32_t(target->origin_h) << 16),
+                                         point[1] + (int32_t(target->origin_v) << 16));
       e.callbacks.composite_pixel_over(target, &below, &d);
       d = below;
     } else if (dab != nullptr && dab->write_layer_transparency) {
@@ -529,6 +582,12 @@ void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
 }
 
-void install_per_point_services(const per_point_services& services) { g_services = services; }
-const per_point_services& current_per_point_services() { return g_services; }
-void reset_per_point_services_for_tests() { g_services = per_point_services{}; }
+void install_per_point_services(const per_point_services& services) {
+  g_services = services;
+}
+const per_point_services& current_per_point_services() {
+  return g_services;
+}
+void reset_per_point_services_for_tests() {
+  g_services = per_point_services{};
+}

@@ -43,7 +43,7 @@ struct triangle_rasteriser {
   stroke_settings* settings = nullptr;
   EnginePixel* pixels = nullptr;  // rows of kTileSize words
   uint8_t top_byte_only = 0;
-  uint8_t* bytes = nullptr;       // rows of kTileByteRow bytes
+  uint8_t* bytes = nullptr;  // rows of kTileByteRow bytes
   int32_t shade_offset_x = 0, shade_offset_y = 0;
   IntRect clip{0, 0, 0, 0};
   float flatness = 0.1f;

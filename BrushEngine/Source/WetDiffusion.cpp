@@ -20,7 +20,9 @@ const brush_variant* Variant() {
   return slot ? *slot : nullptr;
 }
 
-int32_t Channel(uint32_t w, int i) { return int32_t((w >> (16 - 8 * i)) & 0xFF); }
+int32_t Channel(uint32_t w, int i) {
+  return int32_t((w >> (16 - 8 * i)) & 0xFF);
+}
 
 // The paper grain: one byte a pixel, wrapping at its width and height.
 struct Grain {
@@ -120,7 +122,8 @@ void diffuse_wet_paint(WetPaintRecord* record, picture* layer, canvas* c, QDRect
   const int16_t tag = record ? record->tag : kWetPaintTag;
   if (!rect_given) {
     if (layer != static_cast<picture*>(c)) {
-      if (e.callbacks.save_floater_rect_for_undo) e.callbacks.save_floater_rect_for_undo(layer, &reach, tag);
+      if (e.callbacks.save_floater_rect_for_undo)
+        e.callbacks.save_floater_rect_for_undo(layer, &reach, tag);
     } else if (e.callbacks.save_rect_for_undo) {
       e.callbacks.save_rect_for_undo(layer, &reach, tag);
     }
@@ -144,12 +147,15 @@ void diffuse_wet_paint(WetPaintRecord* record, picture* layer, canvas* c, QDRect
   const Grain grain = CurrentGrain();
   const int32_t plane_h = layer->height, plane_w = layer->width;
   const int32_t x0 = area.left - 2;  // window column 0
-  auto slot = [&](int32_t y) { return size_t(((y - (area.top - 2)) % 5 + 5) % 5) * size_t(win.stride); };
+  auto slot = [&](int32_t y) {
+    return size_t(((y - (area.top - 2)) % 5 + 5) % 5) * size_t(win.stride);
+  };
   auto load = [&](int32_t y) {
     const int32_t src = std::clamp(y, 0, plane_h - 1);
     uint32_t* out = win.output.data() + slot(y);
     const int32_t first = std::max(x0, 0), end = std::min(x0 + win.stride, plane_w);
-    ReadPictureRowClipped(plane, int16_t(src), int16_t(first), int16_t(end - first), out + (first - x0));
+    ReadPictureRowClipped(plane, int16_t(src), int16_t(first), int16_t(end - first),
+                          out + (first - x0));
     for (int32_t i = 0; i < first - x0; ++i) out[i] = out[first - x0];
     for (int32_t i = end - x0; i < win.stride; ++i) out[i] = out[end - x0 - 1];
     uint32_t* work = win.working.data() + slot(y);

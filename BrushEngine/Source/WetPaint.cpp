@@ -15,16 +15,19 @@ namespace {
 
 constexpr int8_t kWetPixelKind = 2;  // 32-bit integer words
 
-void ClearBounds(WetPaintRecord* r) { r->bounds = QDRect{}; }
+void ClearBounds(WetPaintRecord* r) {
+  r->bounds = QDRect{};
+}
 
-bool IsMarker(int32_t pen_type) { return pen_type == 38 || pen_type == 39; }
+bool IsMarker(int32_t pen_type) {
+  return pen_type == 38 || pen_type == 39;
+}
 
 // Merges a wet plane into the colour plane row by row and clears it.
 void DryPass(picture* p, TilePictureRef& wet_plane, int32_t wet_fringe) {
   TilePicture* colour = p->colour_plane.GetPicture();
   TilePicture* wet = wet_plane.GetPicture();
-  const int32_t width =
-      std::min<int32_t>(GetTilesAcross(colour), GetTilesAcross(wet)) * kTileSize;
+  const int32_t width = std::min<int32_t>(GetTilesAcross(colour), GetTilesAcross(wet)) * kTileSize;
   const int32_t height = std::min<int32_t>(GetTilesDown(colour), GetTilesDown(wet)) * kTileSize;
   if (width <= 0 || height <= 0 || width > INT16_MAX || height > INT16_MAX) return;
   std::vector<uint32_t> pixels(static_cast<size_t>(width));
@@ -129,9 +132,13 @@ void copy_wet_area(WetPaintRecord* destination, const WetPaintRecord* source) {
   destination->bounds = source->bounds;
 }
 
-uint8_t wet_paint_is_dry(const WetPaintRecord* record) { return record ? record->dry : 1; }
+uint8_t wet_paint_is_dry(const WetPaintRecord* record) {
+  return record ? record->dry : 1;
+}
 
-QDRect* wet_paint_rect(WetPaintRecord* record) { return record ? &record->bounds : nullptr; }
+QDRect* wet_paint_rect(WetPaintRecord* record) {
+  return record ? &record->bounds : nullptr;
+}
 
 void offset_wet_area(WetPaintRecord* record, int16_t dh, int16_t dv) {
   if (record == nullptr) return;
@@ -171,7 +178,9 @@ void apply_wet_paint_layer_row(WetPaintRecord*, uint32_t* pixels, const uint32_t
   Renderer::applyWetPaintLayer(pixels, wet, count, float(wet_fringe / 65536.0));
 }
 
-void destroy_wet_paint_record(WetPaintRecord* record) { delete record; }
+void destroy_wet_paint_record(WetPaintRecord* record) {
+  delete record;
+}
 
 void install_wet_paint_services() {
   document_services().records.destroy_wet_paint_state = destroy_wet_paint_record;

@@ -20,7 +20,7 @@ struct WetPaintRecord {
   uint8_t pending = 0;  // digital-wet paint laid since the last diffusion
   uint8_t dry = 1;      // the wet plane holds no wet word
   int16_t tag = kWetPaintTag;
-  QDRect bounds{};      // first and last wet row and column, inclusive; 0 when dry
+  QDRect bounds{};  // first and last wet row and column, inclusive; 0 when dry
 };
 
 // True when the current variant (host slot 64) is a marker method.

@@ -8,51 +8,51 @@ namespace Quarn::Brushwerk::DataBinding {
 namespace {
 
 SchemaNodeOperations& InstalledOperations() {
-    static SchemaNodeOperations operations;
-    return operations;
+  static SchemaNodeOperations operations;
+  return operations;
 }
 
 bool OperationsComplete(const SchemaNodeOperations& ops) {
-    return ops.create != nullptr && ops.setAttribute != nullptr && ops.addChild != nullptr;
+  return ops.create != nullptr && ops.setAttribute != nullptr && ops.addChild != nullptr;
 }
 
 }  // namespace
 
 void SetSchemaNodeOperations(const SchemaNodeOperations* operations) {
-    InstalledOperations() = operations != nullptr ? *operations : SchemaNodeOperations{};
+  InstalledOperations() = operations != nullptr ? *operations : SchemaNodeOperations{};
 }
 
 void Attributable::AddAttribute(const std::string& name, IAttribute* attribute) {
-    attributes_[name] = attribute;
+  attributes_[name] = attribute;
 }
 
 void Attributable::ReadAttributes(std::map<std::string, std::string>& texts) {
-    for (auto& [name, attribute] : attributes_) {
-        const std::string& text = texts[name];
-        if (text.empty() || attribute == nullptr) continue;
-        attribute->SetFromText(SystemStringToWString(text));
-    }
+  for (auto& [name, attribute] : attributes_) {
+    const std::string& text = texts[name];
+    if (text.empty() || attribute == nullptr) continue;
+    attribute->SetFromText(SystemStringToWString(text));
+  }
 }
 
 int32_t Attributable::WriteSchema(XmlNode* parent, std::map<std::string, XmlNode*>* types) {
-    if (attributes_.empty()) return 0;
-    const SchemaNodeOperations& ops = InstalledOperations();
-    if (!OperationsComplete(ops) || parent == nullptr) return static_cast<int32_t>(kVXErrGeneral);
+  if (attributes_.empty()) return 0;
+  const SchemaNodeOperations& ops = InstalledOperations();
+  if (!OperationsComplete(ops) || parent == nullptr) return static_cast<int32_t>(kVXErrGeneral);
 
-    for (const auto& [name, attribute] : attributes_) {
-        if (attribute == nullptr) continue;
-        const IAttributeType& type = attribute->GetType();
-        const std::string typeName = type.GetTypeName();
+  for (const auto& [name, attribute] : attributes_) {
+    if (attribute == nullptr) continue;
+    const IAttributeType& type = attribute->GetType();
+    const std::string typeName = type.GetTypeName();
 
-        XmlNode* node = ops.create("xs:attribute");
-        if (node == nullptr) continue;
-        ops.setAttribute(node, "name", name);
-        ops.setAttribute(node, "type", typeName);
-        if (types != nullptr && !type.IsStandardType() && !types->contains(typeName))
-            (*types)[typeName] = type.CreateSchemaNode();
-        ops.addChild(parent, node);
-    }
-    return 0;
+    XmlNode* node = ops.create("xs:attribute");
+    if (node == nullptr) continue;
+    ops.setAttribute(node, "name", name);
+    ops.setAttribute(node, "type", typeName);
+    if (types != nullptr && !type.IsStandardType() && !types->contains(typeName))
+      (*types)[typeName] = type.CreateSchemaNode();
+    ops.addChild(parent, node);
+  }
+  return 0;
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -42,91 +42,94 @@ namespace Detail {
 // The number of listeners waiting for a name, taken just before a source of
 // that name registers (and so attaches them).
 struct WaitingListenersAtRegistration {
-    explicit WaitingListenersAtRegistration(const std::string& name);
-    int32_t waiting;
+  explicit WaitingListenersAtRegistration(const std::string& name);
+  int32_t waiting;
 };
 }  // namespace Detail
 
 template <typename T>
 class AutomaticDataSource : private Detail::WaitingListenersAtRegistration, public DataSource<T> {
-public:
-    // Registers under `name` (not persistent) and joins `set`. Listeners
-    // that were waiting for the name are attached by the registry and count
-    // like any other.
-    AutomaticDataSource(const std::string& name, const T& initial, DataSourceSet* set)
-        : Detail::WaitingListenersAtRegistration(name), DataSource<T>(name, initial, false), owningSet_(set) {
-        if (owningSet_ != nullptr) owningSet_->insert(static_cast<IDataSource*>(this));
+ public:
+  // Registers under `name` (not persistent) and joins `set`. Listeners
+  // that were waiting for the name are attached by the registry and count
+  // like any other.
+  AutomaticDataSource(const std::string& name, const T& initial, DataSourceSet* set)
+      : Detail::WaitingListenersAtRegistration(name),
+        DataSource<T>(name, initial, false),
+        owningSet_(set) {
+    if (owningSet_ != nullptr) owningSet_->insert(static_cast<IDataSource*>(this));
+  }
+
+  // Leaves its set; then the named source shuts down (leaves the registry,
+  // detaches every listener).
+  ~AutomaticDataSource() override {
+    destroying_ = true;
+    LeaveSet();
+  }
+
+  // A listener is counted once however often it is added; with `notifyNow`
+  // it is told the value after it has been counted.
+  void AddListener(IDataListener* listener, bool notifyNow) override {
+    if (listener == nullptr) return;
+    const bool attachedUncounted =
+        this->HasPrimaryListener(listener) && !listeners_.contains(listener);
+    DataSource<T>::AddListener(listener, false);
+    if (!this->HasPrimaryListener(listener)) return;
+    if (attachedUncounted && waiting > 0) --waiting;  // counted by name from now on
+    listeners_.insert(listener);
+    // The listener may leave (and so destroy this source) while it is
+    // told; nothing of this source is touched afterwards.
+    if (notifyNow) listener->OnDataChanged(this);
+  }
+
+  // When the last listener leaves, the source leaves its set and destroys
+  // itself (not while it is already being destroyed). A listener that was
+  // never added changes nothing.
+  void RemoveListener(IDataListener* listener) override {
+    const bool wasPrimary = listener != nullptr && this->HasPrimaryListener(listener);
+    DataSource<T>::RemoveListener(listener);
+    if (listeners_.erase(listener) == 0) {
+      if (!wasPrimary || waiting == 0) return;
+      --waiting;  // one of the listeners attached at registration
     }
-
-    // Leaves its set; then the named source shuts down (leaves the registry,
-    // detaches every listener).
-    ~AutomaticDataSource() override {
-        destroying_ = true;
-        LeaveSet();
+    if (GetListenerCount() == 0 && !destroying_) {
+      LeaveSet();
+      delete this;
     }
+  }
 
-    // A listener is counted once however often it is added; with `notifyNow`
-    // it is told the value after it has been counted.
-    void AddListener(IDataListener* listener, bool notifyNow) override {
-        if (listener == nullptr) return;
-        const bool attachedUncounted = this->HasPrimaryListener(listener) && !listeners_.contains(listener);
-        DataSource<T>::AddListener(listener, false);
-        if (!this->HasPrimaryListener(listener)) return;
-        if (attachedUncounted && waiting > 0) --waiting;  // counted by name from now on
-        listeners_.insert(listener);
-        // The listener may leave (and so destroy this source) while it is
-        // told; nothing of this source is touched afterwards.
-        if (notifyNow) listener->OnDataChanged(this);
-    }
+  void DetachAllListeners() override {
+    listeners_.clear();
+    waiting = 0;
+    DataSource<T>::DetachAllListeners();
+  }
 
-    // When the last listener leaves, the source leaves its set and destroys
-    // itself (not while it is already being destroyed). A listener that was
-    // never added changes nothing.
-    void RemoveListener(IDataListener* listener) override {
-        const bool wasPrimary = listener != nullptr && this->HasPrimaryListener(listener);
-        DataSource<T>::RemoveListener(listener);
-        if (listeners_.erase(listener) == 0) {
-            if (!wasPrimary || waiting == 0) return;
-            --waiting;  // one of the listeners attached at registration
-        }
-        if (GetListenerCount() == 0 && !destroying_) {
-            LeaveSet();
-            delete this;
-        }
-    }
+  int32_t GetListenerCount() const { return static_cast<int32_t>(listeners_.size()) + waiting; }
+  bool IsDestroying() const { return destroying_; }
 
-    void DetachAllListeners() override {
-        listeners_.clear();
-        waiting = 0;
-        DataSource<T>::DetachAllListeners();
-    }
+ protected:
+  // Derived destructors call this first, so that listeners leaving while
+  // they run do not destroy the source a second time.
+  void BeginDestruction() { destroying_ = true; }
 
-    int32_t GetListenerCount() const { return static_cast<int32_t>(listeners_.size()) + waiting; }
-    bool IsDestroying() const { return destroying_; }
+ private:
+  void LeaveSet() {
+    if (owningSet_ != nullptr) owningSet_->erase(static_cast<IDataSource*>(this));
+    owningSet_ = nullptr;
+  }
 
-protected:
-    // Derived destructors call this first, so that listeners leaving while
-    // they run do not destroy the source a second time.
-    void BeginDestruction() { destroying_ = true; }
-
-private:
-    void LeaveSet() {
-        if (owningSet_ != nullptr) owningSet_->erase(static_cast<IDataSource*>(this));
-        owningSet_ = nullptr;
-    }
-
-    std::set<IDataListener*> listeners_;
-    DataSourceSet* owningSet_;
-    bool destroying_ = false;
+  std::set<IDataListener*> listeners_;
+  DataSourceSet* owningSet_;
+  bool destroying_ = false;
 };
 
 // The interface by which a proxy source hands out its bridging object.
 class IProxyDataSource {
-public:
-    virtual ~IProxyDataSource() = default;
-    virtual _PaletteObjectProxy* GetProxiedObject() = 0;
-    // The source owns the object from now on.
-    virtual void SetProxiedObject(_PaletteObjectProxy* object) = 0;
+ public:
+  virtual ~IProxyDataSource() = default;
+  virtual _PaletteObjectProxy* GetProxiedObject() = 0;
+  // The source owns the object from now on.
+  virtual void SetProxiedObject(_PaletteObjectProxy* object) = 0;
 };
 
 // Deletes a proxy object through its virtual destructor (PaletteObjectProxy.cpp).
@@ -134,23 +137,23 @@ void DeletePaletteObjectProxy(_PaletteObjectProxy* object);
 
 template <typename T>
 class ProxyDataSource : public IProxyDataSource, public AutomaticDataSource<T> {
-public:
-    ProxyDataSource(const std::string& name, const T& initial, DataSourceSet* set)
-        : AutomaticDataSource<T>(name, initial, set) {}
+ public:
+  ProxyDataSource(const std::string& name, const T& initial, DataSourceSet* set)
+      : AutomaticDataSource<T>(name, initial, set) {}
 
-    // The proxy object goes first; it detaches itself from this source.
-    ~ProxyDataSource() override {
-        this->BeginDestruction();
-        _PaletteObjectProxy* object = proxied_;
-        proxied_ = nullptr;
-        DeletePaletteObjectProxy(object);
-    }
+  // The proxy object goes first; it detaches itself from this source.
+  ~ProxyDataSource() override {
+    this->BeginDestruction();
+    _PaletteObjectProxy* object = proxied_;
+    proxied_ = nullptr;
+    DeletePaletteObjectProxy(object);
+  }
 
-    _PaletteObjectProxy* GetProxiedObject() override { return proxied_; }
-    void SetProxiedObject(_PaletteObjectProxy* object) override { proxied_ = object; }
+  _PaletteObjectProxy* GetProxiedObject() override { return proxied_; }
+  void SetProxiedObject(_PaletteObjectProxy* object) override { proxied_ = object; }
 
-private:
-    _PaletteObjectProxy* proxied_ = nullptr;
+ private:
+  _PaletteObjectProxy* proxied_ = nullptr;
 };
 
 // The 16.16 value of a declared "Fixed" default: the float text widened to

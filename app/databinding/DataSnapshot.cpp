@@ -9,147 +9,155 @@ using DataBinding::IDataSourceSerializable;
 namespace {
 
 struct FrameworkHooks {
-    FrameworkTreeOperations tree;
-    PresetsSerializerProvider presets = nullptr;
+  FrameworkTreeOperations tree;
+  PresetsSerializerProvider presets = nullptr;
 };
 
 FrameworkHooks& Hooks() {
-    static FrameworkHooks hooks;
-    return hooks;
+  static FrameworkHooks hooks;
+  return hooks;
 }
 
 }  // namespace
 
-void SetFrameworkTreeOperations(const FrameworkTreeOperations& operations) { Hooks().tree = operations; }
+void SetFrameworkTreeOperations(const FrameworkTreeOperations& operations) {
+  Hooks().tree = operations;
+}
 
 bool HasFrameworkTreeOperations() {
-    const FrameworkTreeOperations& t = Hooks().tree;
-    return t.getChildren != nullptr && t.asDataListener != nullptr;
+  const FrameworkTreeOperations& t = Hooks().tree;
+  return t.getChildren != nullptr && t.asDataListener != nullptr;
 }
 
-void SetPresetsSerializerProvider(PresetsSerializerProvider provider) { Hooks().presets = provider; }
+void SetPresetsSerializerProvider(PresetsSerializerProvider provider) {
+  Hooks().presets = provider;
+}
 
 IPresetsSerializer* GetPresetsSerializer(const std::string& name) {
-    PresetsSerializerProvider provider = Hooks().presets;
-    return provider != nullptr ? provider(name) : nullptr;
+  PresetsSerializerProvider provider = Hooks().presets;
+  return provider != nullptr ? provider(name) : nullptr;
 }
 
-void ResetFrameworkHooksForTests() { Hooks() = FrameworkHooks{}; }
+void ResetFrameworkHooksForTests() {
+  Hooks() = FrameworkHooks{};
+}
 
 // ---- DataSourceCollection ----------------------------------------------------------
 
 void DataSourceCollection::AddDataSource(IDataSource* source) {
-    if (source == nullptr || action_ == nullptr) return;
-    auto* serializable = dynamic_cast<IDataSourceSerializable*>(source);
-    if (serializable == nullptr) return;
-    (this->*action_)(serializable);
+  if (source == nullptr || action_ == nullptr) return;
+  auto* serializable = dynamic_cast<IDataSourceSerializable*>(source);
+  if (serializable == nullptr) return;
+  (this->*action_)(serializable);
 }
 
 void DataSourceCollection::CaptureSource(IDataSourceSerializable* source) {
-    std::wstring text;
-    source->ToText(text);
-    texts_[source] = std::move(text);
+  std::wstring text;
+  source->ToText(text);
+  texts_[source] = std::move(text);
 }
 
 void DataSourceCollection::RestoreSource(IDataSourceSerializable* source) {
-    auto it = texts_.find(source);
-    if (it == texts_.end()) return;
-    const std::wstring text = it->second;  // FromText may reach back into the collection
-    source->FromText(text);
+  auto it = texts_.find(source);
+  if (it == texts_.end()) return;
+  const std::wstring text = it->second;  // FromText may reach back into the collection
+  source->FromText(text);
 }
 
 const std::wstring* DataSourceCollection::TextOf(IDataSourceSerializable* source) const {
-    auto it = texts_.find(source);
-    return it == texts_.end() ? nullptr : &it->second;
+  auto it = texts_.find(source);
+  return it == texts_.end() ? nullptr : &it->second;
 }
 
 void WalkDataSources(DataSourceCollection* collection, IFrameworkObject* object) {
-    if (collection == nullptr || object == nullptr || !HasFrameworkTreeOperations()) return;
-    const FrameworkTreeOperations& ops = Hooks().tree;
-    const std::vector<IFrameworkObject*> children = ops.getChildren(object);
-    for (IFrameworkObject* child : children) WalkDataSources(collection, child);
-    if (IDataListener* listener = ops.asDataListener(object)) listener->CollectDataSource(collection);
+  if (collection == nullptr || object == nullptr || !HasFrameworkTreeOperations()) return;
+  const FrameworkTreeOperations& ops = Hooks().tree;
+  const std::vector<IFrameworkObject*> children = ops.getChildren(object);
+  for (IFrameworkObject* child : children) WalkDataSources(collection, child);
+  if (IDataListener* listener = ops.asDataListener(object)) listener->CollectDataSource(collection);
 }
 
 // ---- ValueSnapshot -------------------------------------------------------------------
 
 bool ValueSnapshot::Capture() {
-    collection_ = std::make_unique<DataSourceCollection>();
-    collection_->SetAction(&DataSourceCollection::CaptureSource);
-    if (!HasFrameworkTreeOperations()) return false;
-    WalkDataSources(collection_.get(), root_);
-    return true;
+  collection_ = std::make_unique<DataSourceCollection>();
+  collection_->SetAction(&DataSourceCollection::CaptureSource);
+  if (!HasFrameworkTreeOperations()) return false;
+  WalkDataSources(collection_.get(), root_);
+  return true;
 }
 
 void ValueSnapshot::Restore() {
-    if (!collection_) return;
-    collection_->SetAction(&DataSourceCollection::RestoreSource);
-    WalkDataSources(collection_.get(), root_);
+  if (!collection_) return;
+  collection_->SetAction(&DataSourceCollection::RestoreSource);
+  WalkDataSources(collection_.get(), root_);
 }
 
-void ValueSnapshot::Discard() { collection_.reset(); }
+void ValueSnapshot::Discard() {
+  collection_.reset();
+}
 
 // ---- DataSet --------------------------------------------------------------------------
 
 DataSet::~DataSet() {
-    content_.reset();
-    selected_.reset();
+  content_.reset();
+  selected_.reset();
 }
 
 void DataSet::Init(const std::string& name, const std::wstring& defaultSelection) {
-    if (content_ || selected_) return;
-    name_ = name;
-    contentName_ = name + "-Content";
-    content_ = std::make_unique<ContentSource>(contentName_, std::vector<std::wstring>(), false);
+  if (content_ || selected_) return;
+  name_ = name;
+  contentName_ = name + "-Content";
+  content_ = std::make_unique<ContentSource>(contentName_, std::vector<std::wstring>(), false);
 
-    std::wstring initial = defaultSelection;
-    if (initial.empty()) {
-        if (presetNames_.empty()) ReloadPresetNames();
-        if (!presetNames_.empty()) initial = presetNames_.front();
-    }
-    selectedName_ = name + "-Selected";
-    selected_ = std::make_unique<SelectedSource>(selectedName_, initial, true);
+  std::wstring initial = defaultSelection;
+  if (initial.empty()) {
+    if (presetNames_.empty()) ReloadPresetNames();
+    if (!presetNames_.empty()) initial = presetNames_.front();
+  }
+  selectedName_ = name + "-Selected";
+  selected_ = std::make_unique<SelectedSource>(selectedName_, initial, true);
 }
 
 bool DataSet::ReloadPresetNames() {
-    IPresetsSerializer* presets = GetPresetsSerializer(name_);
-    if (presets == nullptr) return false;
-    presets->ListPresetNames(presetNames_);
-    return true;
+  IPresetsSerializer* presets = GetPresetsSerializer(name_);
+  if (presets == nullptr) return false;
+  presets->ListPresetNames(presetNames_);
+  return true;
 }
 
 void DataSet::PublishPresetNames() {
-    if (content_) content_->SetValue(presetNames_);
+  if (content_) content_->SetValue(presetNames_);
 }
 
 void DataSet::OnSelectedChanged(IDataSource* source) {
-    auto* selected = dynamic_cast<SelectedSource*>(source);
-    if (selected == nullptr) return;
-    if (presetNames_.empty()) ReloadPresetNames();
-    PublishPresetNames();
-    const std::wstring presetName = selected->GetValue();
-    ApplyPreset(presetName);
+  auto* selected = dynamic_cast<SelectedSource*>(source);
+  if (selected == nullptr) return;
+  if (presetNames_.empty()) ReloadPresetNames();
+  PublishPresetNames();
+  const std::wstring presetName = selected->GetValue();
+  ApplyPreset(presetName);
 }
 
 bool DataSet::ApplyPreset(const std::wstring& presetName) {
-    IPresetsSerializer* presets = GetPresetsSerializer(name_);
-    if (presets == nullptr) return false;
-    presets->ApplyPreset(presetName);
-    return true;
+  IPresetsSerializer* presets = GetPresetsSerializer(name_);
+  if (presets == nullptr) return false;
+  presets->ApplyPreset(presetName);
+  return true;
 }
 
 bool DataSet::SavePreset(const std::wstring& presetName) {
-    IPresetsSerializer* presets = GetPresetsSerializer(name_);
-    if (presets == nullptr) return false;
-    presets->SavePreset(presetName);
-    return true;
+  IPresetsSerializer* presets = GetPresetsSerializer(name_);
+  if (presets == nullptr) return false;
+  presets->SavePreset(presetName);
+  return true;
 }
 
 bool DataSet::DeletePreset(const std::wstring& presetName) {
-    IPresetsSerializer* presets = GetPresetsSerializer(name_);
-    if (presets == nullptr) return false;
-    presets->DeletePreset(presetName);
-    return true;
+  IPresetsSerializer* presets = GetPresetsSerializer(name_);
+  if (presets == nullptr) return false;
+  presets->DeletePreset(presetName);
+  return true;
 }
 
 }  // namespace Quarn::Brushwerk::Framework

@@ -35,10 +35,10 @@ class IFrameworkObject;
 
 // What the snapshot walk needs of the framework's objects.
 struct FrameworkTreeOperations {
-    // The object's children, in layout order.
-    std::vector<IFrameworkObject*> (*getChildren)(IFrameworkObject* object) = nullptr;
-    // The object as a data listener (a run-time type test); null when it is none.
-    DataBinding::IDataListener* (*asDataListener)(IFrameworkObject* object) = nullptr;
+  // The object's children, in layout order.
+  std::vector<IFrameworkObject*> (*getChildren)(IFrameworkObject* object) = nullptr;
+  // The object as a data listener (a run-time type test); null when it is none.
+  DataBinding::IDataListener* (*asDataListener)(IFrameworkObject* object) = nullptr;
 };
 
 // Installed by the framework; an empty record removes them.
@@ -47,16 +47,16 @@ bool HasFrameworkTreeOperations();
 
 // The presets file of one data set (the framework's presets serializer).
 class IPresetsSerializer {
-public:
-    virtual ~IPresetsSerializer() = default;
-    // `out` becomes the names of the file's presets, in document order.
-    virtual void ListPresetNames(std::vector<std::wstring>& out) = 0;
-    // Gives the values stored under the preset to the bound sources.
-    virtual void ApplyPreset(const std::wstring& presetName) = 0;
-    // Stores the current values of the bound sources under the preset; saves.
-    virtual void SavePreset(const std::wstring& presetName) = 0;
-    // Removes the preset; saves.
-    virtual void DeletePreset(const std::wstring& presetName) = 0;
+ public:
+  virtual ~IPresetsSerializer() = default;
+  // `out` becomes the names of the file's presets, in document order.
+  virtual void ListPresetNames(std::vector<std::wstring>& out) = 0;
+  // Gives the values stored under the preset to the bound sources.
+  virtual void ApplyPreset(const std::wstring& presetName) = 0;
+  // Stores the current values of the bound sources under the preset; saves.
+  virtual void SavePreset(const std::wstring& presetName) = 0;
+  // Removes the preset; saves.
+  virtual void DeletePreset(const std::wstring& presetName) = 0;
 };
 
 // The presets serializer of the file named `name` (plus ".xml"), kept by the
@@ -68,31 +68,31 @@ IPresetsSerializer* GetPresetsSerializer(const std::string& name);
 
 // Captures or restores the text forms of the sources handed to it.
 class DataSourceCollection : public DataBinding::IDataSourceCollection {
-public:
-    using Action = void (DataSourceCollection::*)(DataBinding::IDataSourceSerializable* source);
+ public:
+  using Action = void (DataSourceCollection::*)(DataBinding::IDataSourceSerializable* source);
 
-    DataSourceCollection() = default;
-    DataSourceCollection(const DataSourceCollection&) = delete;
-    DataSourceCollection& operator=(const DataSourceCollection&) = delete;
+  DataSourceCollection() = default;
+  DataSourceCollection(const DataSourceCollection&) = delete;
+  DataSourceCollection& operator=(const DataSourceCollection&) = delete;
 
-    // Applies the action to a serialisable source; a null source, one
-    // without a text form, or no action: nothing.
-    void AddDataSource(DataBinding::IDataSource* source) override;
+  // Applies the action to a serialisable source; a null source, one
+  // without a text form, or no action: nothing.
+  void AddDataSource(DataBinding::IDataSource* source) override;
 
-    void SetAction(Action action) { action_ = action; }
-    // texts[source] = the source's text form (a second capture replaces it).
-    void CaptureSource(DataBinding::IDataSourceSerializable* source);
-    // The captured text given back to the source (FromText: stores and
-    // notifies only when it differs); nothing for a source never captured.
-    void RestoreSource(DataBinding::IDataSourceSerializable* source);
+  void SetAction(Action action) { action_ = action; }
+  // texts[source] = the source's text form (a second capture replaces it).
+  void CaptureSource(DataBinding::IDataSourceSerializable* source);
+  // The captured text given back to the source (FromText: stores and
+  // notifies only when it differs); nothing for a source never captured.
+  void RestoreSource(DataBinding::IDataSourceSerializable* source);
 
-    size_t Count() const { return texts_.size(); }
-    // The captured text of the source, or null.
-    const std::wstring* TextOf(DataBinding::IDataSourceSerializable* source) const;
+  size_t Count() const { return texts_.size(); }
+  // The captured text of the source, or null.
+  const std::wstring* TextOf(DataBinding::IDataSourceSerializable* source) const;
 
-private:
-    Action action_ = nullptr;
-    std::map<DataBinding::IDataSourceSerializable*, std::wstring> texts_;
+ private:
+  Action action_ = nullptr;
+  std::map<DataBinding::IDataSourceSerializable*, std::wstring> texts_;
 };
 
 // Hands the bound source of every object of the tree to the collection,
@@ -101,77 +101,77 @@ void WalkDataSources(DataSourceCollection* collection, IFrameworkObject* object)
 
 // The holder a modal dialog keeps while it runs.
 class ValueSnapshot {
-public:
-    ValueSnapshot() = default;
-    ~ValueSnapshot() { Discard(); }
-    ValueSnapshot(const ValueSnapshot&) = delete;
-    ValueSnapshot& operator=(const ValueSnapshot&) = delete;
+ public:
+  ValueSnapshot() = default;
+  ~ValueSnapshot() { Discard(); }
+  ValueSnapshot(const ValueSnapshot&) = delete;
+  ValueSnapshot& operator=(const ValueSnapshot&) = delete;
 
-    // The tree to snapshot (not owned); drops nothing.
-    void Init(IFrameworkObject* root) { root_ = root; }
-    // Replaces any capture by a new one of the tree. False when the
-    // framework's tree operations are not installed (nothing was captured).
-    bool Capture();
-    // Gives every captured text back to its source (may be repeated). A text
-    // that no longer parses throws BadConversion; the rest is not restored.
-    void Restore();
-    // Drops the capture.
-    void Discard();
+  // The tree to snapshot (not owned); drops nothing.
+  void Init(IFrameworkObject* root) { root_ = root; }
+  // Replaces any capture by a new one of the tree. False when the
+  // framework's tree operations are not installed (nothing was captured).
+  bool Capture();
+  // Gives every captured text back to its source (may be repeated). A text
+  // that no longer parses throws BadConversion; the rest is not restored.
+  void Restore();
+  // Drops the capture.
+  void Discard();
 
-    bool HasCapture() const { return collection_ != nullptr; }
-    const DataSourceCollection* Collection() const { return collection_.get(); }
+  bool HasCapture() const { return collection_ != nullptr; }
+  const DataSourceCollection* Collection() const { return collection_.get(); }
 
-private:
-    std::unique_ptr<DataSourceCollection> collection_;
-    IFrameworkObject* root_ = nullptr;
+ private:
+  std::unique_ptr<DataSourceCollection> collection_;
+  IFrameworkObject* root_ = nullptr;
 };
 
 // A named group of presets with its content and selection sources.
 class DataSet {
-public:
-    using ContentSource = DataBinding::DataSource<std::vector<std::wstring>>;
-    using SelectedSource = DataBinding::DataSource<std::wstring>;
+ public:
+  using ContentSource = DataBinding::DataSource<std::vector<std::wstring>>;
+  using SelectedSource = DataBinding::DataSource<std::wstring>;
 
-    DataSet() = default;
-    // Deletes both sources: the selection is written to the preferences and
-    // both names leave the registry.
-    virtual ~DataSet();
-    DataSet(const DataSet&) = delete;
-    DataSet& operator=(const DataSet&) = delete;
+  DataSet() = default;
+  // Deletes both sources: the selection is written to the preferences and
+  // both names leave the registry.
+  virtual ~DataSet();
+  DataSet(const DataSet&) = delete;
+  DataSet& operator=(const DataSet&) = delete;
 
-    // Creates the two sources (once; a second call does nothing). With an
-    // empty default the selection starts at the first preset of the file.
-    void Init(const std::string& name, const std::wstring& defaultSelection);
+  // Creates the two sources (once; a second call does nothing). With an
+  // empty default the selection starts at the first preset of the file.
+  void Init(const std::string& name, const std::wstring& defaultSelection);
 
-    // The preset names become those of the presets file; false (list
-    // unchanged) when there is no presets file to ask.
-    bool ReloadPresetNames();
-    // The content source takes the preset names (notifies only on change).
-    void PublishPresetNames();
-    // Called by the control bound to the selection when it changes: a
-    // DataSource<std::wstring> publishes the names and applies the preset
-    // its value names; any other source is ignored.
-    void OnSelectedChanged(DataBinding::IDataSource* source);
+  // The preset names become those of the presets file; false (list
+  // unchanged) when there is no presets file to ask.
+  bool ReloadPresetNames();
+  // The content source takes the preset names (notifies only on change).
+  void PublishPresetNames();
+  // Called by the control bound to the selection when it changes: a
+  // DataSource<std::wstring> publishes the names and applies the preset
+  // its value names; any other source is ignored.
+  void OnSelectedChanged(DataBinding::IDataSource* source);
 
-    // The presets file's operations; false when there is no presets file.
-    bool ApplyPreset(const std::wstring& presetName);
-    bool SavePreset(const std::wstring& presetName);
-    bool DeletePreset(const std::wstring& presetName);
+  // The presets file's operations; false when there is no presets file.
+  bool ApplyPreset(const std::wstring& presetName);
+  bool SavePreset(const std::wstring& presetName);
+  bool DeletePreset(const std::wstring& presetName);
 
-    const std::string& GetName() const { return name_; }
-    const std::string& GetContentName() const { return contentName_; }
-    const std::string& GetSelectedName() const { return selectedName_; }
-    const std::vector<std::wstring>& GetPresetNames() const { return presetNames_; }
-    ContentSource* GetContentSource() const { return content_.get(); }
-    SelectedSource* GetSelectedSource() const { return selected_.get(); }
+  const std::string& GetName() const { return name_; }
+  const std::string& GetContentName() const { return contentName_; }
+  const std::string& GetSelectedName() const { return selectedName_; }
+  const std::vector<std::wstring>& GetPresetNames() const { return presetNames_; }
+  ContentSource* GetContentSource() const { return content_.get(); }
+  SelectedSource* GetSelectedSource() const { return selected_.get(); }
 
-private:
-    std::string name_;
-    std::string contentName_;
-    std::string selectedName_;
-    std::vector<std::wstring> presetNames_;
-    std::unique_ptr<ContentSource> content_;
-    std::unique_ptr<SelectedSource> selected_;
+ private:
+  std::string name_;
+  std::string contentName_;
+  std::string selectedName_;
+  std::vector<std::wstring> presetNames_;
+  std::unique_ptr<ContentSource> content_;
+  std::unique_ptr<SelectedSource> selected_;
 };
 
 // Tests: forget the installed tree operations and presets provider.

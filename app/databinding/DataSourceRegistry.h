@@ -25,40 +25,40 @@ namespace Quarn::Brushwerk::DataBinding {
 class INamedDataSource;
 
 class DataSourceRegistry {
-public:
-    DataSourceRegistry() = default;
-    DataSourceRegistry(const DataSourceRegistry&) = delete;
-    DataSourceRegistry& operator=(const DataSourceRegistry&) = delete;
+ public:
+  DataSourceRegistry() = default;
+  DataSourceRegistry(const DataSourceRegistry&) = delete;
+  DataSourceRegistry& operator=(const DataSourceRegistry&) = delete;
 
-    // Registers the source under its name (an empty name is ignored). A source
-    // registered earlier under the same name is no longer found by name but is
-    // still shut down by DestroyDataSourceCollection. Listeners waiting for
-    // the name are attached and told the value at once; once the registry is
-    // loaded the source loads its preference.
-    void Add(INamedDataSource* source);
-    // Removes the source: its name's entry when the entry holds this very
-    // source (a shadowed duplicate never unregisters the live one).
-    void Remove(INamedDataSource* source);
+  // Registers the source under its name (an empty name is ignored). A source
+  // registered earlier under the same name is no longer found by name but is
+  // still shut down by DestroyDataSourceCollection. Listeners waiting for
+  // the name are attached and told the value at once; once the registry is
+  // loaded the source loads its preference.
+  void Add(INamedDataSource* source);
+  // Removes the source: its name's entry when the entry holds this very
+  // source (a shadowed duplicate never unregisters the live one).
+  void Remove(INamedDataSource* source);
 
-    // The source registered under the name, or null. Never creates.
-    INamedDataSource* Find(const std::string& name) const;
-    bool IsLoaded() const { return loaded_; }
-    size_t Count() const { return sources_.size(); }
-    // Number of listeners waiting for the name.
-    size_t WaitingCount(const std::string& name) const;
+  // The source registered under the name, or null. Never creates.
+  INamedDataSource* Find(const std::string& name) const;
+  bool IsLoaded() const { return loaded_; }
+  size_t Count() const { return sources_.size(); }
+  // Number of listeners waiting for the name.
+  size_t WaitingCount(const std::string& name) const;
 
-private:
-    friend void WaitForDataSource(DataSourceRegistry*, const std::string&, IDataListener*);
-    friend void StopWaitingForDataSource(DataSourceRegistry*, IDataListener*);
-    friend void LoadAllDataSources(DataSourceRegistry*);
-    friend void DestroyDataSourceCollection(DataSourceRegistry*);
+ private:
+  friend void WaitForDataSource(DataSourceRegistry*, const std::string&, IDataListener*);
+  friend void StopWaitingForDataSource(DataSourceRegistry*, IDataListener*);
+  friend void LoadAllDataSources(DataSourceRegistry*);
+  friend void DestroyDataSourceCollection(DataSourceRegistry*);
 
-    std::map<std::string, INamedDataSource*> sources_;
-    // Registered under a name that a later source took over, still alive.
-    std::set<INamedDataSource*> shadowed_;
-    // Listeners waiting for a name, in the order they asked.
-    std::map<std::string, std::vector<IDataListener*>> waiting_;
-    bool loaded_ = false;
+  std::map<std::string, INamedDataSource*> sources_;
+  // Registered under a name that a later source took over, still alive.
+  std::set<INamedDataSource*> shadowed_;
+  // Listeners waiting for a name, in the order they asked.
+  std::map<std::string, std::vector<IDataListener*>> waiting_;
+  bool loaded_ = false;
 };
 
 // The registry, created on first use (normally by the first named source,

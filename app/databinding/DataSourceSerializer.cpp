@@ -20,110 +20,116 @@ using Registry = std::map<std::wstring, std::unique_ptr<DataSourceSerializer>>;
 // Never destroyed: serializers are saved by DeleteAllPreferenceFiles during
 // shutdown, not by static destruction.
 Registry& Serializers() {
-    static Registry* registry = new Registry;
-    return *registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 bool& PreferencesSwitch() {
-    static bool on = false;
-    return on;
+  static bool on = false;
+  return on;
 }
 
 }  // namespace
 
 DataSourceSerializer::DataSourceSerializer(const std::wstring& path) : path_(path) {
-    ResolvePreferencesFilePath(path_);
-    file_.reset(new (std::nothrow) Qrn::XmlFile(path_));
+  ResolvePreferencesFilePath(path_);
+  file_.reset(new (std::nothrow) Qrn::XmlFile(path_));
 }
 
-DataSourceSerializer::~DataSourceSerializer() { Save(); }
+DataSourceSerializer::~DataSourceSerializer() {
+  Save();
+}
 
 bool DataSourceSerializer::KeepDamagedOriginal() {
-    const std::string path = WStringToUTF8(path_);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
-    for (int n = 0; n < 1000; ++n) {
-        const std::string kept = path + ".damaged" + (n == 0 ? std::string() : "-" + std::to_string(n));
-        if (link(path.c_str(), kept.c_str()) == 0) {
-            std::fprintf(stderr, "Preferences: %s could not be read (%s); it was kept as %s\n",
-                         path.c_str(), file_->LoadError().c_str(), kept.c_str());
-            return true;
-        }
-        if (errno != EEXIST) break;
+  const std::string path = WStringToUTF8(path_);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
+  for (int n = 0; n < 1000; ++n) {
+    const std::string kept = path + ".damaged" + (n == 0 ? std::string() : "-" + std::to_string(n));
+    if (link(path.c_str(), kept.c_str()) == 0) {
+      std::fprintf(stderr, "Preferences: %s could not be read (%s); it was kept as %s\n",
+                   path.c_str(), file_->LoadError().c_str(), kept.c_str());
+      return true;
     }
-    std::fprintf(stderr, "Preferences: %s could not be read (%s) and cannot be kept aside; it is left as it is\n",
-                 path.c_str(), file_->LoadError().c_str());
-    return false;
+    if (errno != EEXIST) break;
+  }
+  std::fprintf(
+      stderr,
+      "Preferences: %s could not be read (%s) and cannot be kept aside; it is left as it is\n",
+      path.c_str(), file_->LoadError().c_str());
+  return false;
 }
 
 bool DataSourceSerializer::Save() {
-    if (!file_) return false;
-    if (file_->LoadFailed() && !originalKept_) {
-        if (!KeepDamagedOriginal()) return false;
-        originalKept_ = true;
-    }
-    return file_->SaveAs(path_.c_str());
+  if (!file_) return false;
+  if (file_->LoadFailed() && !originalKept_) {
+    if (!KeepDamagedOriginal()) return false;
+    originalKept_ = true;
+  }
+  return file_->SaveAs(path_.c_str());
 }
 
 DataSourceSerializer& GetDataSourceSerializer(std::wstring& name) {
-    ResolvePreferencesFilePath(name);
-    Registry& registry = Serializers();
-    auto it = registry.find(name);
-    if (it == registry.end()) it = registry.emplace(name, std::make_unique<DataSourceSerializer>(name)).first;
-    return *it->second;
+  ResolvePreferencesFilePath(name);
+  Registry& registry = Serializers();
+  auto it = registry.find(name);
+  if (it == registry.end())
+    it = registry.emplace(name, std::make_unique<DataSourceSerializer>(name)).first;
+  return *it->second;
 }
 
 void ResolvePreferencesFilePath(std::wstring& path) {
-    if (!path.empty()) return;
-    IPreferencesContents& contents = GetPreferencesContents();
-    const TVXStringUTF8 name = contents.GetPreferencesFileName();
-    TVXStringUTF8 resolved;
-    FSRef ref;
-    if (contents.OpenPreferencesFile(name) == 0 && contents.MakePreferencesFileRef(name, ref) == 0 &&
-        FSRefToFolderPath(resolved, ref)) {
-        path = resolved.ToWString();
-        return;
-    }
-    // Not there yet: it will be made in the contents folder.
-    resolved = contents.GetContentsFolderPath();
-    if (resolved.Length() == 0) resolved = DefaultPreferencesFolderPath();
-    if (resolved.Length() > 0 && resolved.CharAt(resolved.Length() - 1) != u'/') resolved.AppendUniChar(u'/');
-    resolved += name;
+  if (!path.empty()) return;
+  IPreferencesContents& contents = GetPreferencesContents();
+  const TVXStringUTF8 name = contents.GetPreferencesFileName();
+  TVXStringUTF8 resolved;
+  FSRef ref;
+  if (contents.OpenPreferencesFile(name) == 0 && contents.MakePreferencesFileRef(name, ref) == 0 &&
+      FSRefToFolderPath(resolved, ref)) {
     path = resolved.ToWString();
+    return;
+  }
+  // Not there yet: it will be made in the contents folder.
+  resolved = contents.GetContentsFolderPath();
+  if (resolved.Length() == 0) resolved = DefaultPreferencesFolderPath();
+  if (resolved.Length() > 0 && resolved.CharAt(resolved.Length() - 1) != u'/')
+    resolved.AppendUniChar(u'/');
+  resolved += name;
+  path = resolved.ToWString();
 }
 
 bool PreferencesFileAvailable() {
-    bool& on = PreferencesSwitch();
-    if (!on) on = GetPreferencesContents().IsPreferencesItemUsable();
-    return on;
+  bool& on = PreferencesSwitch();
+  if (!on) on = GetPreferencesContents().IsPreferencesItemUsable();
+  return on;
 }
 
 void DeleteAllPreferenceFiles() {
-    Registry& registry = Serializers();
-    for (auto& [path, serializer] : registry) serializer.reset();
-    registry.clear();
+  Registry& registry = Serializers();
+  for (auto& [path, serializer] : registry) serializer.reset();
+  registry.clear();
 }
 
 void SaveAllPreferenceFiles() {
-    for (auto& [path, serializer] : Serializers())
-        if (serializer) serializer->Save();
+  for (auto& [path, serializer] : Serializers())
+    if (serializer) serializer->Save();
 }
 
 void ResetPreferenceStoreForTests() {
-    Registry& registry = Serializers();
-    for (auto& entry : registry)
-        if (entry.second) entry.second->file_.reset();  // dropped without saving
-    registry.clear();
-    PreferencesSwitch() = false;
+  Registry& registry = Serializers();
+  for (auto& entry : registry)
+    if (entry.second) entry.second->file_.reset();  // dropped without saving
+  registry.clear();
+  PreferencesSwitch() = false;
 }
 
 std::vector<GeneralInitializer*>& GetGeneralInitializers() {
-    static std::vector<GeneralInitializer*> initializers;
-    return initializers;
+  static std::vector<GeneralInitializer*> initializers;
+  return initializers;
 }
 
 void RunGeneralInitializers() {
-    for (GeneralInitializer* i : GetGeneralInitializers()) i->run();
+  for (GeneralInitializer* i : GetGeneralInitializers()) i->run();
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

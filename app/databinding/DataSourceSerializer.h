@@ -17,28 +17,28 @@
 namespace Quarn::Brushwerk::DataBinding {
 
 class DataSourceSerializer {
-public:
-    // Resolves the path ("" is the default preferences file) and loads it.
-    explicit DataSourceSerializer(const std::wstring& path);
-    // Saves, then frees the document.
-    virtual ~DataSourceSerializer();
-    DataSourceSerializer(const DataSourceSerializer&) = delete;
-    DataSourceSerializer& operator=(const DataSourceSerializer&) = delete;
+ public:
+  // Resolves the path ("" is the default preferences file) and loads it.
+  explicit DataSourceSerializer(const std::wstring& path);
+  // Saves, then frees the document.
+  virtual ~DataSourceSerializer();
+  DataSourceSerializer(const DataSourceSerializer&) = delete;
+  DataSourceSerializer& operator=(const DataSourceSerializer&) = delete;
 
-    // Writes the whole document to the path; false when there is no
-    // document or the file could not be written.
-    bool Save();
+  // Writes the whole document to the path; false when there is no
+  // document or the file could not be written.
+  bool Save();
 
-    Qrn::XmlFile* GetFile() { return file_.get(); }
-    const std::wstring& GetPath() const { return path_; }
+  Qrn::XmlFile* GetFile() { return file_.get(); }
+  const std::wstring& GetPath() const { return path_; }
 
-private:
-    friend void ResetPreferenceStoreForTests();
-    bool KeepDamagedOriginal();
+ private:
+  friend void ResetPreferenceStoreForTests();
+  bool KeepDamagedOriginal();
 
-    std::unique_ptr<Qrn::XmlFile> file_;
-    std::wstring path_;
-    bool originalKept_ = false;
+  std::unique_ptr<Qrn::XmlFile> file_;
+  std::wstring path_;
+  bool originalKept_ = false;
 };
 
 // The serializer of a file, created on first use. `name` is resolved in
@@ -66,34 +66,34 @@ void ResetPreferenceStoreForTests();
 // `out`) when it is missing or does not convert.
 template <typename T>
 bool ReadPrefDataSource(DataSourceSerializer& serializer, const wchar_t* name, T& out) {
-    out = T{};
-    Qrn::XmlFile* file = serializer.GetFile();
-    const std::wstring path = Qrn::PrefEntryPath(name != nullptr ? name : L"");
-    if (file == nullptr || path.empty()) return false;
-    bool found = false;
-    if constexpr (std::is_same_v<T, std::wstring>)
-        out = file->ReadString(path, &found);
-    else
-        out = file->template ReadValue<T>(path, &found);
-    return found;
+  out = T{};
+  Qrn::XmlFile* file = serializer.GetFile();
+  const std::wstring path = Qrn::PrefEntryPath(name != nullptr ? name : L"");
+  if (file == nullptr || path.empty()) return false;
+  bool found = false;
+  if constexpr (std::is_same_v<T, std::wstring>)
+    out = file->ReadString(path, &found);
+  else
+    out = file->template ReadValue<T>(path, &found);
+  return found;
 }
 
 // Writes the entry of the data source `name` (in memory; the file changes
 // when the serializer saves).
 template <typename T>
 void WritePrefDataSource(DataSourceSerializer& serializer, const wchar_t* name, const T& value) {
-    Qrn::XmlFile* file = serializer.GetFile();
-    const std::wstring path = Qrn::PrefEntryPath(name != nullptr ? name : L"");
-    if (file == nullptr || path.empty()) return;
-    file->WriteValue<T>(path.c_str(), value);
+  Qrn::XmlFile* file = serializer.GetFile();
+  const std::wstring path = Qrn::PrefEntryPath(name != nullptr ? name : L"");
+  if (file == nullptr || path.empty()) return;
+  file->WriteValue<T>(path.c_str(), value);
 }
 
 // ---- Start-up initialisers --------------------------------------------------------
 
 class GeneralInitializer {
-public:
-    virtual ~GeneralInitializer() = default;
-    virtual void run() = 0;
+ public:
+  virtual ~GeneralInitializer() = default;
+  virtual void run() = 0;
 };
 
 // The list of registered initialisers (not owned), in registration order.
@@ -104,9 +104,9 @@ void RunGeneralInitializers();
 // T and destroys it at once.
 template <typename T>
 class FireUpOnes : public GeneralInitializer {
-public:
-    FireUpOnes() { GetGeneralInitializers().push_back(this); }
-    void run() override { T once; }
+ public:
+  FireUpOnes() { GetGeneralInitializers().push_back(this); }
+  void run() override { T once; }
 };
 
 }  // namespace Quarn::Brushwerk::DataBinding

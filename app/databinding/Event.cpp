@@ -14,8 +14,8 @@ namespace {
 // leave them. Never destroyed: static responders and events die at exit in
 // any order.
 std::map<IEventResponder*, std::set<Event*>>& Holders() {
-    static auto* holders = new std::map<IEventResponder*, std::set<Event*>>;
-    return *holders;
+  static auto* holders = new std::map<IEventResponder*, std::set<Event*>>;
+  return *holders;
 }
 
 }  // namespace
@@ -23,77 +23,80 @@ std::map<IEventResponder*, std::set<Event*>>& Holders() {
 // One running firing; the event's destructor marks every running pass so
 // that none of them touches the event again.
 struct Event::Pass {
-    explicit Pass(Event& e) : event(e), outer(e.activePass_) { e.activePass_ = this; }
-    ~Pass() {
-        if (!destroyed) event.activePass_ = outer;
-    }
-    Pass(const Pass&) = delete;
-    Pass& operator=(const Pass&) = delete;
-    Event& event;
-    Pass* outer;
-    bool destroyed = false;
+  explicit Pass(Event& e) : event(e), outer(e.activePass_) { e.activePass_ = this; }
+  ~Pass() {
+    if (!destroyed) event.activePass_ = outer;
+  }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+  Event& event;
+  Pass* outer;
+  bool destroyed = false;
 };
 
 IEventResponder::~IEventResponder() {
-    auto& holders = Holders();
-    auto it = holders.find(this);
-    if (it == holders.end()) return;
-    for (Event* event : it->second) event->responders_.erase(this);
-    holders.erase(it);
+  auto& holders = Holders();
+  auto it = holders.find(this);
+  if (it == holders.end()) return;
+  for (Event* event : it->second) event->responders_.erase(this);
+  holders.erase(it);
 }
 
 Event::~Event() {
-    for (Pass* p = activePass_; p != nullptr; p = p->outer) p->destroyed = true;
-    auto& holders = Holders();
-    for (IEventResponder* responder : responders_) {
-        auto it = holders.find(responder);
-        if (it == holders.end()) continue;
-        it->second.erase(this);
-        if (it->second.empty()) holders.erase(it);
-    }
+  for (Pass* p = activePass_; p != nullptr; p = p->outer) p->destroyed = true;
+  auto& holders = Holders();
+  for (IEventResponder* responder : responders_) {
+    auto it = holders.find(responder);
+    if (it == holders.end()) continue;
+    it->second.erase(this);
+    if (it->second.empty()) holders.erase(it);
+  }
 }
 
-void Event::Fire(IEventSender* sender) { Fire(sender, nullptr); }
+void Event::Fire(IEventSender* sender) {
+  Fire(sender, nullptr);
+}
 
 void Event::Fire(IEventSender* sender, IEventArguments* arguments) {
-    if (responders_.empty()) return;
-    Pass pass(*this);
-    const std::vector<IEventResponder*> snapshot(responders_.begin(), responders_.end());
-    for (IEventResponder* responder : snapshot) {
-        if (pass.destroyed) return;
-        if (!responders_.contains(responder)) continue;  // removed during this firing
-        responder->HandleEvent(this, sender, arguments);
-    }
+  if (responders_.empty()) return;
+  Pass pass(*this);
+  const std::vector<IEventResponder*> snapshot(responders_.begin(), responders_.end());
+  for (IEventResponder* responder : snapshot) {
+    if (pass.destroyed) return;
+    if (!responders_.contains(responder)) continue;  // removed during this firing
+    responder->HandleEvent(this, sender, arguments);
+  }
 }
 
 void Event::AddResponder(IEventResponder* responder) {
-    if (responder == nullptr) return;
-    responders_.insert(responder);
-    Holders()[responder].insert(this);
+  if (responder == nullptr) return;
+  responders_.insert(responder);
+  Holders()[responder].insert(this);
 }
 
 void Event::RemoveResponder(IEventResponder* responder) {
-    if (responders_.erase(responder) == 0) return;
-    auto& holders = Holders();
-    auto it = holders.find(responder);
-    if (it == holders.end()) return;
-    it->second.erase(this);
-    if (it->second.empty()) holders.erase(it);
+  if (responders_.erase(responder) == 0) return;
+  auto& holders = Holders();
+  auto it = holders.find(responder);
+  if (it == holders.end()) return;
+  it->second.erase(this);
+  if (it->second.empty()) holders.erase(it);
 }
 
 bool AttachResponderByName(EventResponderRegistry*, const std::string& name, IEvent* event) {
-    std::string bare = name;
-    if (bare.find(kEventResponderPrefix) != std::string::npos) bare.erase(0, kEventResponderPrefix.size());
-    IEventResponder* responder = FindResponderByName(GetEventResponderRegistry(), bare);
-    if (responder == nullptr || event == nullptr) return false;
-    event->AddResponder(responder);
-    return true;
+  std::string bare = name;
+  if (bare.find(kEventResponderPrefix) != std::string::npos)
+    bare.erase(0, kEventResponderPrefix.size());
+  IEventResponder* responder = FindResponderByName(GetEventResponderRegistry(), bare);
+  if (responder == nullptr || event == nullptr) return false;
+  event->AddResponder(responder);
+  return true;
 }
 
 IEventResponder* FindResponderByName(EventResponderRegistry* registry, const std::string& name) {
-    if (registry == nullptr) registry = GetEventResponderRegistry();
-    if (IEventResponder* registered = registry->Find(name)) return registered;
-    return CreateProxyEvent(GetEventProxySet(), name);
+  if (registry == nullptr) registry = GetEventResponderRegistry();
+  if (IEventResponder* registered = registry->Find(name)) return registered;
+  return CreateProxyEvent(GetEventProxySet(), name);
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -20,39 +20,39 @@
 namespace Quarn::Brushwerk::DataBinding {
 
 class IEvent {
-public:
-    virtual ~IEvent() = default;
-    virtual void Fire(IEventSender* sender) = 0;
-    virtual void Fire(IEventSender* sender, IEventArguments* arguments) = 0;
-    virtual void AddResponder(IEventResponder* responder) = 0;
-    virtual void RemoveResponder(IEventResponder* responder) = 0;
+ public:
+  virtual ~IEvent() = default;
+  virtual void Fire(IEventSender* sender) = 0;
+  virtual void Fire(IEventSender* sender, IEventArguments* arguments) = 0;
+  virtual void AddResponder(IEventResponder* responder) = 0;
+  virtual void RemoveResponder(IEventResponder* responder) = 0;
 };
 
 class Event : public IEvent {
-public:
-    Event() = default;
-    Event(const Event&) = delete;
-    Event& operator=(const Event&) = delete;
-    // Forgets its responders without telling them.
-    ~Event() override;
+ public:
+  Event() = default;
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  // Forgets its responders without telling them.
+  ~Event() override;
 
-    // The same as Fire(sender, null).
-    void Fire(IEventSender* sender) override;
-    void Fire(IEventSender* sender, IEventArguments* arguments) override;
-    // Adding a responder already held changes nothing; so does removing one
-    // that is not held. A null responder is ignored.
-    void AddResponder(IEventResponder* responder) override;
-    void RemoveResponder(IEventResponder* responder) override;
+  // The same as Fire(sender, null).
+  void Fire(IEventSender* sender) override;
+  void Fire(IEventSender* sender, IEventArguments* arguments) override;
+  // Adding a responder already held changes nothing; so does removing one
+  // that is not held. A null responder is ignored.
+  void AddResponder(IEventResponder* responder) override;
+  void RemoveResponder(IEventResponder* responder) override;
 
-    bool HasResponder(IEventResponder* responder) const { return responders_.contains(responder); }
-    size_t ResponderCount() const { return responders_.size(); }
+  bool HasResponder(IEventResponder* responder) const { return responders_.contains(responder); }
+  size_t ResponderCount() const { return responders_.size(); }
 
-private:
-    friend class IEventResponder;
-    struct Pass;
+ private:
+  friend class IEventResponder;
+  struct Pass;
 
-    std::set<IEventResponder*> responders_;
-    Pass* activePass_ = nullptr;
+  std::set<IEventResponder*> responders_;
+  Pass* activePass_ = nullptr;
 };
 
 // The kinds a responder tells apart.
@@ -66,7 +66,8 @@ class EventRightClick : public Event {};
 // "event-responder:" is cut off) and adds it to the event. False, with the
 // event unchanged, when there is none. The responder registry is always the
 // application's; the first argument is not used.
-bool AttachResponderByName(EventResponderRegistry* registry, const std::string& name, IEvent* event);
+bool AttachResponderByName(EventResponderRegistry* registry, const std::string& name,
+                           IEvent* event);
 
 // The responder registered under `name` in `registry` (the application's
 // when null), else the event proxy a proxy declaration in `name` makes;

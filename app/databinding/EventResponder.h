@@ -31,22 +31,22 @@ using Framework::IEventSender;
 class IEvent;
 
 class IEventResponder {
-public:
-    IEventResponder() = default;
-    IEventResponder(const IEventResponder&) = delete;
-    IEventResponder& operator=(const IEventResponder&) = delete;
-    // Leaves every event that still holds this responder.
-    virtual ~IEventResponder();
+ public:
+  IEventResponder() = default;
+  IEventResponder(const IEventResponder&) = delete;
+  IEventResponder& operator=(const IEventResponder&) = delete;
+  // Leaves every event that still holds this responder.
+  virtual ~IEventResponder();
 
-    // The responder's name (empty for an anonymous responder).
-    virtual const std::string& GetName() const = 0;
-    // One firing of `event` by `sender`; `arguments` may be null.
-    virtual void HandleEvent(IEvent* event, IEventSender* sender, IEventArguments* arguments) = 0;
-    virtual void OnClick(IEventSender*, IEventArguments*) {}
-    virtual void OnDoubleClick(IEventSender*, IEventArguments*) {}
-    virtual void OnClickAndHold(IEventSender*, IEventArguments*) {}
-    virtual void OnDrag(IEventSender*, IEventArguments*) {}
-    virtual void OnRightClick(IEventSender*, IEventArguments*) {}
+  // The responder's name (empty for an anonymous responder).
+  virtual const std::string& GetName() const = 0;
+  // One firing of `event` by `sender`; `arguments` may be null.
+  virtual void HandleEvent(IEvent* event, IEventSender* sender, IEventArguments* arguments) = 0;
+  virtual void OnClick(IEventSender*, IEventArguments*) {}
+  virtual void OnDoubleClick(IEventSender*, IEventArguments*) {}
+  virtual void OnClickAndHold(IEventSender*, IEventArguments*) {}
+  virtual void OnDrag(IEventSender*, IEventArguments*) {}
+  virtual void OnRightClick(IEventSender*, IEventArguments*) {}
 };
 
 // A responder with a name that dispatches each event to the handler of its
@@ -54,39 +54,39 @@ public:
 // EventClickAndHold to OnClickAndHold, EventDrag to OnDrag, EventRightClick
 // to OnRightClick. A null event or one of another kind reaches no handler.
 class EventResponder : public IEventResponder {
-public:
-    // A non-empty name registers the responder under it.
-    explicit EventResponder(const std::string& name);
-    ~EventResponder() override;
+ public:
+  // A non-empty name registers the responder under it.
+  explicit EventResponder(const std::string& name);
+  ~EventResponder() override;
 
-    const std::string& GetName() const override { return name_; }
-    void HandleEvent(IEvent* event, IEventSender* sender, IEventArguments* arguments) override;
+  const std::string& GetName() const override { return name_; }
+  void HandleEvent(IEvent* event, IEventSender* sender, IEventArguments* arguments) override;
 
-private:
-    std::string name_;
+ private:
+  std::string name_;
 };
 
 // Named responders, one per name; owns nothing.
 class EventResponderRegistry {
-public:
-    EventResponderRegistry() = default;
-    EventResponderRegistry(const EventResponderRegistry&) = delete;
-    EventResponderRegistry& operator=(const EventResponderRegistry&) = delete;
+ public:
+  EventResponderRegistry() = default;
+  EventResponderRegistry(const EventResponderRegistry&) = delete;
+  EventResponderRegistry& operator=(const EventResponderRegistry&) = delete;
 
-    // Enters the responder under its name (an empty name is ignored); a later
-    // registration of the same name takes the name over.
-    void Register(IEventResponder* responder);
-    // Removes the responder's name when the entry holds this very responder:
-    // a responder whose name was taken over leaves the newer one registered.
-    void Unregister(IEventResponder* responder);
+  // Enters the responder under its name (an empty name is ignored); a later
+  // registration of the same name takes the name over.
+  void Register(IEventResponder* responder);
+  // Removes the responder's name when the entry holds this very responder:
+  // a responder whose name was taken over leaves the newer one registered.
+  void Unregister(IEventResponder* responder);
 
-    // The responder registered under the name (exact), or null.
-    IEventResponder* Find(const std::string& name) const;
-    size_t Count() const { return responders_.size(); }
+  // The responder registered under the name (exact), or null.
+  IEventResponder* Find(const std::string& name) const;
+  size_t Count() const { return responders_.size(); }
 
-private:
-    friend void ResetEventResponderRegistryForTests();
-    std::map<std::string, IEventResponder*> responders_;
+ private:
+  friend void ResetEventResponderRegistryForTests();
+  std::map<std::string, IEventResponder*> responders_;
 };
 
 // The registry, created on first use and kept until the process ends.

@@ -21,137 +21,142 @@ namespace {
 constexpr float kFixedUnit = 0.0000152587890625f;  // 2^-16
 
 FormatterServices& Services() {
-    static FormatterServices services;
-    return services;
+  static FormatterServices services;
+  return services;
 }
 
 std::wstring LookupString(const std::wstring& section, const std::wstring& key) {
-    if (Services().lookupString != nullptr) return Services().lookupString(section, key);
-    return L"~" + key + L"~";
+  if (Services().lookupString != nullptr) return Services().lookupString(section, key);
+  return L"~" + key + L"~";
 }
 
 std::wstring MakeDisplayPath(const std::wstring& path) {
-    if (Services().makeDisplayPath != nullptr) return Services().makeDisplayPath(path);
-    return path;
+  if (Services().makeDisplayPath != nullptr) return Services().makeDisplayPath(path);
+  return path;
 }
 
 bool IsFeatureEnabled(const char* name) {
-    return Services().isFeatureEnabled != nullptr && Services().isFeatureEnabled(name);
+  return Services().isFeatureEnabled != nullptr && Services().isFeatureEnabled(name);
 }
 
 DataSource<int32_t>* FixedSource(IDataSource* source) {
-    return dynamic_cast<DataSource<int32_t>*>(source);
+  return dynamic_cast<DataSource<int32_t>*>(source);
 }
 
-DataSource<float>* FloatSource(IDataSource* source) { return dynamic_cast<DataSource<float>*>(source); }
+DataSource<float>* FloatSource(IDataSource* source) {
+  return dynamic_cast<DataSource<float>*>(source);
+}
 
 // The current number: a 16.16 source's integer in single precision x 2^-16;
 // with `floats`, a float source's value; otherwise 0.
 float CurrentNumber(IDataSource* source, bool floats) {
-    if (auto* fixed = FixedSource(source)) return static_cast<float>(fixed->GetValue()) * kFixedUnit;
-    if (floats) {
-        if (auto* f = FloatSource(source)) return f->GetValue();
-    }
-    return 0.0f;
+  if (auto* fixed = FixedSource(source)) return static_cast<float>(fixed->GetValue()) * kFixedUnit;
+  if (floats) {
+    if (auto* f = FloatSource(source)) return f->GetValue();
+  }
+  return 0.0f;
 }
 
 // The integer part of x * 65536 + 0.5, saturated; an undefined x gives 0.
 int32_t ToFixed(double x) {
-    const double v = std::trunc(x * 65536.0 + 0.5);
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
+  const double v = std::trunc(x * 65536.0 + 0.5);
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
 }
 
 int32_t Saturate(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
 }
 
 // Stores x into a 16.16 source, or (with `floats`) into a float source.
 void StoreNumber(IDataSource* source, double x, bool floats) {
-    if (auto* fixed = FixedSource(source)) {
-        fixed->SetValue(ToFixed(x));
-    } else if (floats) {
-        if (auto* f = FloatSource(source)) f->SetValue(static_cast<float>(x));
-    }
+  if (auto* fixed = FixedSource(source)) {
+    fixed->SetValue(ToFixed(x));
+  } else if (floats) {
+    if (auto* f = FloatSource(source)) f->SetValue(static_cast<float>(x));
+  }
 }
 
-std::locale WithPunctuation(std::numpunct<wchar_t>* facet) { return std::locale(std::locale(), facet); }
+std::locale WithPunctuation(std::numpunct<wchar_t>* facet) {
+  return std::locale(std::locale(), facet);
+}
 
 std::locale UserDecimalLocale() {
-    const wchar_t point = static_cast<wchar_t>(static_cast<unsigned char>(bw::platform::UserDecimalPoint()));
-    return WithPunctuation(new LocalePunctuation<wchar_t>(point));
+  const wchar_t point =
+      static_cast<wchar_t>(static_cast<unsigned char>(bw::platform::UserDecimalPoint()));
+  return WithPunctuation(new LocalePunctuation<wchar_t>(point));
 }
 
 // Fixed notation with `precision` digits.
 template <typename Number>
 std::wstring NumberText(Number value, int16_t precision, const std::locale* locale) {
-    std::wostringstream out;
-    if (locale != nullptr) out.imbue(*locale);
-    out << std::fixed << std::setprecision(std::max<int16_t>(precision, 0)) << value;
-    return out.str();
+  std::wostringstream out;
+  if (locale != nullptr) out.imbue(*locale);
+  out << std::fixed << std::setprecision(std::max<int16_t>(precision, 0)) << value;
+  return out.str();
 }
 
 // One float read from the text; 0 when none can be read.
 float ReadNumber(const std::wstring& text, const std::locale* locale) {
-    std::wistringstream in(text);
-    if (locale != nullptr) in.imbue(*locale);
-    float value = 0.0f;
-    if (!(in >> value)) return 0.0f;
-    return value;
+  std::wistringstream in(text);
+  if (locale != nullptr) in.imbue(*locale);
+  float value = 0.0f;
+  if (!(in >> value)) return 0.0f;
+  return value;
 }
 
 float DegreesToRadians(float degrees) {
-    return static_cast<float>(static_cast<double>(degrees) * std::numbers::pi / 180.0);
+  return static_cast<float>(static_cast<double>(degrees) * std::numbers::pi / 180.0);
 }
 
 float RadiansToDegrees(float radians) {
-    return static_cast<float>(static_cast<double>(radians) * 180.0 / std::numbers::pi);
+  return static_cast<float>(static_cast<double>(radians) * 180.0 / std::numbers::pi);
 }
 
 bool IsOneOf(wchar_t c, const wchar_t* set) {
-    for (const wchar_t* p = set; *p != 0; ++p)
-        if (*p == c) return true;
-    return false;
+  for (const wchar_t* p = set; *p != 0; ++p)
+    if (*p == c) return true;
+  return false;
 }
 
 // The text of a wide or Unicode string source; empty for any other.
 std::wstring StringValue(IDataSource* source) {
-    if (auto* w = dynamic_cast<DataSource<std::wstring>*>(source)) return w->GetValue();
-    if (auto* u = dynamic_cast<DataSource<TVXStringUTF8>*>(source)) return u->GetValue().ToWString();
-    return {};
+  if (auto* w = dynamic_cast<DataSource<std::wstring>*>(source)) return w->GetValue();
+  if (auto* u = dynamic_cast<DataSource<TVXStringUTF8>*>(source)) return u->GetValue().ToWString();
+  return {};
 }
 
 void StoreString(IDataSource* source, const std::wstring& text) {
-    if (auto* w = dynamic_cast<DataSource<std::wstring>*>(source)) {
-        w->SetValue(text);
-    } else if (auto* u = dynamic_cast<DataSource<TVXStringUTF8>*>(source)) {
-        u->SetValue(TVXStringUTF8(text));
-    }
+  if (auto* w = dynamic_cast<DataSource<std::wstring>*>(source)) {
+    w->SetValue(text);
+  } else if (auto* u = dynamic_cast<DataSource<TVXStringUTF8>*>(source)) {
+    u->SetValue(TVXStringUTF8(text));
+  }
 }
 
 // Decimal point for the exponential formatter's two readings.
 template <typename CharT>
 class ForcedDecimalPointPunctuation : public std::numpunct<CharT> {
-public:
-    explicit ForcedDecimalPointPunctuation(CharT point) : point_(point) {}
+ public:
+  explicit ForcedDecimalPointPunctuation(CharT point) : point_(point) {}
 
-protected:
-    CharT do_decimal_point() const override { return point_; }
+ protected:
+  CharT do_decimal_point() const override { return point_; }
 
-private:
-    CharT point_;
+ private:
+  CharT point_;
 };
 
 float ReadWithDecimalPoint(std::wstring text, wchar_t point, wchar_t dropped) {
-    if (text.find(point) != std::wstring::npos)
-        text.erase(std::remove(text.begin(), text.end(), dropped), text.end());
-    const std::locale locale = WithPunctuation(new ForcedDecimalPointPunctuation<wchar_t>(point));
-    return ReadNumber(text, &locale);
+  if (text.find(point) != std::wstring::npos)
+    text.erase(std::remove(text.begin(), text.end(), dropped), text.end());
+  const std::locale locale = WithPunctuation(new ForcedDecimalPointPunctuation<wchar_t>(point));
+  return ReadNumber(text, &locale);
 }
 
 }  // namespace
@@ -159,71 +164,79 @@ float ReadWithDecimalPoint(std::wstring text, wchar_t point, wchar_t dropped) {
 // --- MaskedEditDataFormatter ------------------------------------------------------
 
 void MaskedEditDataFormatter::SetMaximum(float maximum) {
-    maximum_ = maximum;
-    maximumSet_ = true;
+  maximum_ = maximum;
+  maximumSet_ = true;
 }
 
 void MaskedEditDataFormatter::SetMinimum(float minimum) {
-    minimum_ = minimum;
-    minimumSet_ = true;
+  minimum_ = minimum;
+  minimumSet_ = true;
 }
 
-void MaskedEditDataFormatter::SetStep(float step) { step_ = step; }
+void MaskedEditDataFormatter::SetStep(float step) {
+  step_ = step;
+}
 
 void MaskedEditDataFormatter::SetPrecision(int16_t precision) {
-    precision_ = std::max<int16_t>(precision, 0);
+  precision_ = std::max<int16_t>(precision, 0);
 }
 
 float MaskedEditDataFormatter::Clamp(float x) const {
-    float r = x;
-    if (maximumSet_) r = std::min(maximum_, r);
-    if (minimumSet_) r = std::max(minimum_, r);
-    return r;
+  float r = x;
+  if (maximumSet_) r = std::min(maximum_, r);
+  if (minimumSet_) r = std::max(minimum_, r);
+  return r;
 }
 
 double MaskedEditDataFormatter::ClampAbove(double x) const {
-    return maximumSet_ ? std::min(static_cast<double>(maximum_), x) : x;
+  return maximumSet_ ? std::min(static_cast<double>(maximum_), x) : x;
 }
 
 double MaskedEditDataFormatter::ClampBelow(double x) const {
-    return minimumSet_ ? std::max(static_cast<double>(minimum_), x) : x;
+  return minimumSet_ ? std::max(static_cast<double>(minimum_), x) : x;
 }
 
 void MaskedEditDataFormatter::Increment(IDataSource* source) {
-    auto* fixed = FixedSource(source);
-    if (fixed == nullptr) return;
-    const double n = static_cast<double>(static_cast<float>(fixed->GetValue())) * kFixedUnit;
-    fixed->SetValue(ToFixed(ClampAbove(n + step_)));
+  auto* fixed = FixedSource(source);
+  if (fixed == nullptr) return;
+  const double n = static_cast<double>(static_cast<float>(fixed->GetValue())) * kFixedUnit;
+  fixed->SetValue(ToFixed(ClampAbove(n + step_)));
 }
 
 void MaskedEditDataFormatter::Decrement(IDataSource* source) {
-    auto* fixed = FixedSource(source);
-    if (fixed == nullptr) return;
-    const double n = static_cast<double>(static_cast<float>(fixed->GetValue())) * kFixedUnit;
-    fixed->SetValue(ToFixed(ClampBelow(n - step_)));
+  auto* fixed = FixedSource(source);
+  if (fixed == nullptr) return;
+  const double n = static_cast<double>(static_cast<float>(fixed->GetValue())) * kFixedUnit;
+  fixed->SetValue(ToFixed(ClampBelow(n - step_)));
 }
 
 // --- FloatDataFormatter and its kinds ---------------------------------------------
 
-bool FloatDataFormatter::AcceptsCharacter(wchar_t c) { return IsOneOf(c, L"-1234567890.,"); }
-
-std::locale FloatDataFormatter::MakeLocale() {
-    return WithPunctuation(new ForcedNoThousandsPunctuation<wchar_t>);
+bool FloatDataFormatter::AcceptsCharacter(wchar_t c) {
+  return IsOneOf(c, L"-1234567890.,");
 }
 
-void FloatDataFormatter::SetScale(float scale) { scale_ = scale; }
+std::locale FloatDataFormatter::MakeLocale() {
+  return WithPunctuation(new ForcedNoThousandsPunctuation<wchar_t>);
+}
 
-float FloatDataFormatter::GetScale() const { return scale_; }
+void FloatDataFormatter::SetScale(float scale) {
+  scale_ = scale;
+}
+
+float FloatDataFormatter::GetScale() const {
+  return scale_;
+}
 
 std::wstring FloatDataFormatter::Format(IDataSource* source, IFormatHost*) {
-    const std::locale locale = MakeLocale();
-    return NumberText(CurrentNumber(source, true) / scale_, precision_, &locale);
+  const std::locale locale = MakeLocale();
+  return NumberText(CurrentNumber(source, true) / scale_, precision_, &locale);
 }
 
 void FloatDataFormatter::Parse(const std::wstring& text, IDataSource* source) {
-    const std::locale locale = MakeLocale();
-    const float number = Clamp(ReadNumber(text, &locale));
-    StoreNumber(source, number * scale_, true);
+  const std::locale locale = MakeLocale();
+  const float number = Clamp(ReadNumber(text, &locale));
+  StoreNumber(source, number * scale_, true);
 }
 
 namespace {
@@ -232,163 +245,185 @@ namespace {
 // back through the scale in single precision.
 template <typename Limit>
 void StepScaled(IDataSource* source, float scale, double delta, Limit limit) {
-    auto* fixed = FixedSource(source);
-    if (fixed == nullptr) return;
-    const double d = static_cast<double>(static_cast<float>(fixed->GetValue())) * kFixedUnit / scale;
-    const double moved = limit(d + delta);
-    const double k = std::trunc(moved * 65536.0 + 0.5);
-    fixed->SetValue(Saturate(std::trunc(static_cast<float>(scale * k))));
+  auto* fixed = FixedSource(source);
+  if (fixed == nullptr) return;
+  const double d = static_cast<double>(static_cast<float>(fixed->GetValue())) * kFixedUnit / scale;
+  const double moved = limit(d + delta);
+  const double k = std::trunc(moved * 65536.0 + 0.5);
+  fixed->SetValue(Saturate(std::trunc(static_cast<float>(scale * k))));
 }
 
 }  // namespace
 
 void FloatDataFormatter::Increment(IDataSource* source) {
-    StepScaled(source, scale_, step_, [this](double x) { return ClampAbove(x); });
+  StepScaled(source, scale_, step_, [this](double x) { return ClampAbove(x); });
 }
 
 void FloatDataFormatter::Decrement(IDataSource* source) {
-    StepScaled(source, scale_, -static_cast<double>(step_), [this](double x) { return ClampBelow(x); });
+  StepScaled(source, scale_, -static_cast<double>(step_),
+             [this](double x) { return ClampBelow(x); });
 }
 
-bool UnsignedIntegerDataFormatter::AcceptsCharacter(wchar_t c) { return IsOneOf(c, L"1234567890"); }
+bool UnsignedIntegerDataFormatter::AcceptsCharacter(wchar_t c) {
+  return IsOneOf(c, L"1234567890");
+}
 
 namespace {
 
 std::wstring UnitNumber(IDataSource* source, float scale, int16_t precision, const wchar_t* unit) {
-    float number = 0.0f;
-    if (auto* fixed = FixedSource(source)) number = static_cast<float>(fixed->GetValue()) / 65536.0f / scale;
-    const std::locale locale = UserDecimalLocale();
-    return NumberText(number, precision, &locale) + L" " + LookupString(L"General", unit);
+  float number = 0.0f;
+  if (auto* fixed = FixedSource(source))
+    number = static_cast<float>(fixed->GetValue()) / 65536.0f / scale;
+  const std::locale locale = UserDecimalLocale();
+  return NumberText(number, precision, &locale) + L" " + LookupString(L"General", unit);
 }
 
 }  // namespace
 
 std::wstring PixelDataFormatter::Format(IDataSource* source, IFormatHost*) {
-    return UnitNumber(source, scale_, precision_, L"Pixels");
+  return UnitNumber(source, scale_, precision_, L"Pixels");
 }
 
 std::wstring DPIDataFormatter::Format(IDataSource* source, IFormatHost*) {
-    return UnitNumber(source, scale_, precision_, L"DPI");
+  return UnitNumber(source, scale_, precision_, L"DPI");
 }
 
 // --- Exponential, percent and degree formatters --------------------------------------
 
-bool ExpDataFormatter::AcceptsCharacter(wchar_t c) { return IsOneOf(c, L"-1234567890.,"); }
+bool ExpDataFormatter::AcceptsCharacter(wchar_t c) {
+  return IsOneOf(c, L"-1234567890.,");
+}
 
 std::wstring ExpDataFormatter::Format(IDataSource* source, IFormatHost*) {
-    const double shown = std::exp(static_cast<double>(CurrentNumber(source, false)));
-    const std::locale locale = UserDecimalLocale();
-    return NumberText(shown, precision_, &locale);
+  const double shown = std::exp(static_cast<double>(CurrentNumber(source, false)));
+  const std::locale locale = UserDecimalLocale();
+  return NumberText(shown, precision_, &locale);
 }
 
 void ExpDataFormatter::Parse(const std::wstring& text, IDataSource* source) {
-    const float withPoint = ReadWithDecimalPoint(text, L'.', L',');
-    const float withComma = ReadWithDecimalPoint(text, L',', L'.');
-    const float reading = std::fabs(withComma) > std::fabs(withPoint) ? withComma : withPoint;
-    // The logarithm of 0 or of a negative number does not exist; such a
-    // reading stands for the smallest value the field can show.
-    const float logarithm = reading > 0.0f ? std::log(reading) : -std::numeric_limits<float>::infinity();
-    float number = Clamp(logarithm);
-    if (std::isinf(number)) number = minimumSet_ ? minimum_ : 0.0f;
-    StoreNumber(source, number, false);
+  const float withPoint = ReadWithDecimalPoint(text, L'.', L',');
+  const float withComma = ReadWithDecimalPoint(text, L',', L'.');
+  const float reading = std::fabs(withComma) > std::fabs(withPoint) ? withComma : withPoint;
+  // The logarithm of 0 or of a negative number does not exist; such a
+  // reading stands for the smallest value the field can show.
+  const float logarithm =
+      reading > 0.0f ? std::log(reading) : -std::numeric_limits<float>::infinity();
+  float number = Clamp(logarithm);
+  if (std::isinf(number)) number = minimumSet_ ? minimum_ : 0.0f;
+  StoreNumber(source, number, false);
 }
 
-bool PercentDataFormatter::AcceptsCharacter(wchar_t c) { return IsOneOf(c, L"-1234567890%"); }
+bool PercentDataFormatter::AcceptsCharacter(wchar_t c) {
+  return IsOneOf(c, L"-1234567890%");
+}
 
 std::wstring PercentDataFormatter::Format(IDataSource* source, IFormatHost*) {
-    const float hundredths = CurrentNumber(source, false) * 100.0f;
-    const float rounded = std::trunc(hundredths + std::copysign(0.5f, hundredths));
-    std::wostringstream out;
-    out << Saturate(rounded);
-    return out.str() + LookupString(L"NTS_General", L"Percent");
+  const float hundredths = CurrentNumber(source, false) * 100.0f;
+  const float rounded = std::trunc(hundredths + std::copysign(0.5f, hundredths));
+  std::wostringstream out;
+  out << Saturate(rounded);
+  return out.str() + LookupString(L"NTS_General", L"Percent");
 }
 
 void PercentDataFormatter::Parse(const std::wstring& text, IDataSource* source) {
-    const float number = ReadNumber(text, nullptr);
-    StoreNumber(source, Clamp(number / 100.0f), false);
+  const float number = ReadNumber(text, nullptr);
+  StoreNumber(source, Clamp(number / 100.0f), false);
 }
 
-bool DegreeDataFormatter::AcceptsCharacter(wchar_t c) { return IsOneOf(c, L"1234567890"); }
+bool DegreeDataFormatter::AcceptsCharacter(wchar_t c) {
+  return IsOneOf(c, L"1234567890");
+}
 
 std::wstring DegreeDataFormatter::Format(IDataSource* source, IFormatHost*) {
-    const float degrees = RadiansToDegrees(CurrentNumber(source, false));
-    return NumberText(degrees, 0, nullptr) + LookupString(L"General", L"Degrees");
+  const float degrees = RadiansToDegrees(CurrentNumber(source, false));
+  return NumberText(degrees, 0, nullptr) + LookupString(L"General", L"Degrees");
 }
 
 void DegreeDataFormatter::Parse(const std::wstring& text, IDataSource* source) {
-    const float radians = DegreesToRadians(ReadNumber(text, nullptr));
-    StoreNumber(source, Clamp(radians), false);
+  const float radians = DegreesToRadians(ReadNumber(text, nullptr));
+  StoreNumber(source, Clamp(radians), false);
 }
 
 // --- Text formatters -----------------------------------------------------------------
 
-std::wstring StringDataFormatter::Format(IDataSource* source, IFormatHost*) { return StringValue(source); }
+std::wstring StringDataFormatter::Format(IDataSource* source, IFormatHost*) {
+  return StringValue(source);
+}
 
-void StringDataFormatter::Parse(const std::wstring& text, IDataSource* source) { StoreString(source, text); }
+void StringDataFormatter::Parse(const std::wstring& text, IDataSource* source) {
+  StoreString(source, text);
+}
 
-bool PresetDataFormatter::AcceptsCharacter(wchar_t c) { return !IsOneOf(c, L"'\"\\/*?<>|()&"); }
+bool PresetDataFormatter::AcceptsCharacter(wchar_t c) {
+  return !IsOneOf(c, L"'\"\\/*?<>|()&");
+}
 
 bool PathDataFormatter::AcceptsCharacter(wchar_t c) {
-    if (IsOneOf(c, L"'\"\\/*?<>|")) return false;
-    if (IsFeatureEnabled("Chromeless-Mode") && path_.size() > 150) return false;
-    return true;
+  if (IsOneOf(c, L"'\"\\/*?<>|")) return false;
+  if (IsFeatureEnabled("Chromeless-Mode") && path_.size() > 150) return false;
+  return true;
 }
 
 std::wstring PathDataFormatter::Format(IDataSource* source, IFormatHost* host) {
-    if (auto* w = dynamic_cast<DataSource<std::wstring>*>(source)) {
-        path_ = w->GetValue();
-    } else if (auto* u = dynamic_cast<DataSource<TVXStringUTF8>*>(source)) {
-        path_ = u->GetValue().ToWString();
-    }
-    std::wstring text = MakeDisplayPath(path_);
+  if (auto* w = dynamic_cast<DataSource<std::wstring>*>(source)) {
+    path_ = w->GetValue();
+  } else if (auto* u = dynamic_cast<DataSource<TVXStringUTF8>*>(source)) {
+    path_ = u->GetValue().ToWString();
+  }
+  std::wstring text = MakeDisplayPath(path_);
 
-    auto* pathHost = dynamic_cast<IPathDataFormatterHost*>(host);
-    if (pathHost == nullptr || !pathHost->Shortens() || pathHost->Fits(text)) return text;
-    // Keep the end of the path: drop characters from the front until the rest
-    // fits (the empty text ends the walk even if the host never says so).
-    while (!text.empty()) {
-        text.erase(0, 1);
-        if (pathHost->Fits(text)) break;
-    }
-    if (text.size() >= 4) text.replace(0, 3, L"...");
-    return text;
+  auto* pathHost = dynamic_cast<IPathDataFormatterHost*>(host);
+  if (pathHost == nullptr || !pathHost->Shortens() || pathHost->Fits(text)) return text;
+  // Keep the end of the path: drop characters from the front until the rest
+  // fits (the empty text ends the walk even if the host never says so).
+  while (!text.empty()) {
+    text.erase(0, 1);
+    if (pathHost->Fits(text)) break;
+  }
+  if (text.size() >= 4) text.replace(0, 3, L"...");
+  return text;
 }
 
-void PathDataFormatter::Parse(const std::wstring&, IDataSource* source) { StoreString(source, path_); }
+void PathDataFormatter::Parse(const std::wstring&, IDataSource* source) {
+  StoreString(source, path_);
+}
 
 // --- Services and shared instances ---------------------------------------------------
 
 void SetFormatterServices(const FormatterServices* services) {
-    Services() = services != nullptr ? *services : FormatterServices{};
+  Services() = services != nullptr ? *services : FormatterServices{};
 }
 
 namespace {
 
 struct DefaultFormatters {
-    FloatDataFormatter floatFormatter;
-    PathDataFormatter pathFormatter;
-    StringDataFormatter stringFormatter;
-    ExpDataFormatter expFormatter;
-    PercentDataFormatter percentFormatter;
-    DegreeDataFormatter degreeFormatter;
-    PresetDataFormatter presetFormatter;
+  FloatDataFormatter floatFormatter;
+  PathDataFormatter pathFormatter;
+  StringDataFormatter stringFormatter;
+  ExpDataFormatter expFormatter;
+  PercentDataFormatter percentFormatter;
+  DegreeDataFormatter degreeFormatter;
+  PresetDataFormatter presetFormatter;
 
-    DataSource<IDataFormatter*> floatSource{DataBinding::kDefaultFloatFormatterSource, &floatFormatter, false};
-    DataSource<IDataFormatter*> pathSource{DataBinding::kDefaultPathFormatterSource, &pathFormatter, false};
-    DataSource<IDataFormatter*> stringSource{DataBinding::kDefaultStringFormatterSource, &stringFormatter,
-                                             false};
-    DataSource<IDataFormatter*> expSource{DataBinding::kDefaultExpFormatterSource, &expFormatter, false};
-    DataSource<IDataFormatter*> percentSource{DataBinding::kDefaultPercentFormatterSource, &percentFormatter,
-                                              false};
-    DataSource<IDataFormatter*> degreeSource{DataBinding::kDefaultDegreeFormatterSource, &degreeFormatter,
-                                             false};
-    DataSource<IDataFormatter*> presetSource{DataBinding::kDefaultPresetFormatterSource, &presetFormatter,
-                                             false};
+  DataSource<IDataFormatter*> floatSource{DataBinding::kDefaultFloatFormatterSource,
+                                          &floatFormatter, false};
+  DataSource<IDataFormatter*> pathSource{DataBinding::kDefaultPathFormatterSource, &pathFormatter,
+                                         false};
+  DataSource<IDataFormatter*> stringSource{DataBinding::kDefaultStringFormatterSource,
+                                           &stringFormatter, false};
+  DataSource<IDataFormatter*> expSource{DataBinding::kDefaultExpFormatterSource, &expFormatter,
+                                        false};
+  DataSource<IDataFormatter*> percentSource{DataBinding::kDefaultPercentFormatterSource,
+                                            &percentFormatter, false};
+  DataSource<IDataFormatter*> degreeSource{DataBinding::kDefaultDegreeFormatterSource,
+                                           &degreeFormatter, false};
+  DataSource<IDataFormatter*> presetSource{DataBinding::kDefaultPresetFormatterSource,
+                                           &presetFormatter, false};
 };
 
 DefaultFormatters& Defaults() {
-    static DefaultFormatters defaults;
-    return defaults;
+  static DefaultFormatters defaults;
+  return defaults;
 }
 
 // The shared sources register themselves before main runs.
@@ -397,12 +432,13 @@ DefaultFormatters& Defaults() {
 }  // namespace
 
 void RegisterDefaultFormatterSources() {
-    DefaultFormatters& d = Defaults();
-    DataBinding::DataSourceRegistry* registry = DataBinding::GetDataSourceCollection();
-    for (DataSource<IDataFormatter*>* s : {&d.floatSource, &d.pathSource, &d.stringSource, &d.expSource,
-                                           &d.percentSource, &d.degreeSource, &d.presetSource}) {
-        if (registry->Find(s->GetName()) != s) registry->Add(s);
-    }
+  DefaultFormatters& d = Defaults();
+  DataBinding::DataSourceRegistry* registry = DataBinding::GetDataSourceCollection();
+  for (DataSource<IDataFormatter*>* s :
+       {&d.floatSource, &d.pathSource, &d.stringSource, &d.expSource, &d.percentSource,
+        &d.degreeSource, &d.presetSource}) {
+    if (registry->Find(s->GetName()) != s) registry->Add(s);
+  }
 }
 
 }  // namespace Quarn::Brushwerk::Framework

@@ -42,177 +42,177 @@ using DataBinding::IDataSource;
 
 // The widget a formatter formats for.
 class IFormatHost {
-public:
-    virtual ~IFormatHost() = default;
+ public:
+  virtual ~IFormatHost() = default;
 };
 
 // A widget that shows a path and can say whether a text fits it.
 class IPathDataFormatterHost : public IFormatHost {
-public:
-    // True when `text` can be shown whole (the empty text always fits).
-    virtual bool Fits(const std::wstring& text) = 0;
-    // The widget's flag that paths are to be shortened to fit.
-    virtual bool Shortens() = 0;
+ public:
+  // True when `text` can be shown whole (the empty text always fits).
+  virtual bool Fits(const std::wstring& text) = 0;
+  // The widget's flag that paths are to be shortened to fit.
+  virtual bool Shortens() = 0;
 };
 
 class IDataFormatter {
-public:
-    virtual ~IDataFormatter() = default;
-    // The text for the source's current value; `source` and `host` may be null.
-    virtual std::wstring Format(IDataSource* source, IFormatHost* host) = 0;
-    // Converts `text` and stores the result into `source`.
-    virtual void Parse(const std::wstring& text, IDataSource* source) = 0;
+ public:
+  virtual ~IDataFormatter() = default;
+  // The text for the source's current value; `source` and `host` may be null.
+  virtual std::wstring Format(IDataSource* source, IFormatHost* host) = 0;
+  // Converts `text` and stores the result into `source`.
+  virtual void Parse(const std::wstring& text, IDataSource* source) = 0;
 };
 
 class IMaskedEditDataFilter {
-public:
-    virtual ~IMaskedEditDataFilter() = default;
-    // Whether a masked edit may insert `c`.
-    virtual bool AcceptsCharacter(wchar_t c) = 0;
+ public:
+  virtual ~IMaskedEditDataFilter() = default;
+  // Whether a masked edit may insert `c`.
+  virtual bool AcceptsCharacter(wchar_t c) = 0;
 };
 
 class INumericalMaskDataFormatter : public IMaskedEditDataFilter, public IDataFormatter {
-public:
-    virtual void SetMaximum(float maximum) = 0;
-    virtual void SetMinimum(float minimum) = 0;
-    virtual void SetStep(float step) = 0;
-    virtual void SetPrecision(int16_t precision) = 0;
-    virtual void Increment(IDataSource* source) = 0;
-    virtual void Decrement(IDataSource* source) = 0;
+ public:
+  virtual void SetMaximum(float maximum) = 0;
+  virtual void SetMinimum(float minimum) = 0;
+  virtual void SetStep(float step) = 0;
+  virtual void SetPrecision(int16_t precision) = 0;
+  virtual void Increment(IDataSource* source) = 0;
+  virtual void Decrement(IDataSource* source) = 0;
 };
 
 class MaskedEditDataFormatter : public INumericalMaskDataFormatter {
-public:
-    void SetMaximum(float maximum) override;
-    void SetMinimum(float minimum) override;
-    void SetStep(float step) override;
-    // Digits after the decimal point; a negative count is taken as 0.
-    void SetPrecision(int16_t precision) override;
-    // One step up (at most the maximum) / down (at least the minimum); only a
-    // 16.16 source changes.
-    void Increment(IDataSource* source) override;
-    void Decrement(IDataSource* source) override;
+ public:
+  void SetMaximum(float maximum) override;
+  void SetMinimum(float minimum) override;
+  void SetStep(float step) override;
+  // Digits after the decimal point; a negative count is taken as 0.
+  void SetPrecision(int16_t precision) override;
+  // One step up (at most the maximum) / down (at least the minimum); only a
+  // 16.16 source changes.
+  void Increment(IDataSource* source) override;
+  void Decrement(IDataSource* source) override;
 
-    float GetMaximum() const { return maximum_; }
-    float GetMinimum() const { return minimum_; }
-    float GetStep() const { return step_; }
-    int16_t GetPrecision() const { return precision_; }
+  float GetMaximum() const { return maximum_; }
+  float GetMinimum() const { return minimum_; }
+  float GetStep() const { return step_; }
+  int16_t GetPrecision() const { return precision_; }
 
-protected:
-    // The smaller of the maximum and x, then the larger of the minimum and
-    // that; a bound that was never set is left out.
-    float Clamp(float x) const;
-    double ClampAbove(double x) const;
-    double ClampBelow(double x) const;
+ protected:
+  // The smaller of the maximum and x, then the larger of the minimum and
+  // that; a bound that was never set is left out.
+  float Clamp(float x) const;
+  double ClampAbove(double x) const;
+  double ClampBelow(double x) const;
 
-    float maximum_ = 0.0f;
-    float minimum_ = 0.0f;
-    float step_ = 1.0f;
-    int16_t precision_ = 1;
-    bool maximumSet_ = false;
-    bool minimumSet_ = false;
+  float maximum_ = 0.0f;
+  float minimum_ = 0.0f;
+  float step_ = 1.0f;
+  int16_t precision_ = 1;
+  bool maximumSet_ = false;
+  bool minimumSet_ = false;
 };
 
 // Numbers shown divided by a scale.
 class FloatDataFormatter : public MaskedEditDataFormatter {
-public:
-    bool AcceptsCharacter(wchar_t c) override;  // "-1234567890.,"
-    void Increment(IDataSource* source) override;
-    void Decrement(IDataSource* source) override;
-    // The locale numbers are read and written with: decimal point ".", no
-    // digit grouping.
-    virtual std::locale MakeLocale();
-    virtual void SetScale(float scale);
-    virtual float GetScale() const;
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
-    void Parse(const std::wstring& text, IDataSource* source) override;
+ public:
+  bool AcceptsCharacter(wchar_t c) override;  // "-1234567890.,"
+  void Increment(IDataSource* source) override;
+  void Decrement(IDataSource* source) override;
+  // The locale numbers are read and written with: decimal point ".", no
+  // digit grouping.
+  virtual std::locale MakeLocale();
+  virtual void SetScale(float scale);
+  virtual float GetScale() const;
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
+  void Parse(const std::wstring& text, IDataSource* source) override;
 
-protected:
-    float scale_ = 1.0f;
+ protected:
+  float scale_ = 1.0f;
 };
 
 class UnsignedIntegerDataFormatter : public FloatDataFormatter {
-public:
-    UnsignedIntegerDataFormatter() { precision_ = 0; }
-    bool AcceptsCharacter(wchar_t c) override;  // digits only
+ public:
+  UnsignedIntegerDataFormatter() { precision_ = 0; }
+  bool AcceptsCharacter(wchar_t c) override;  // digits only
 };
 
 // Pixels: the number with the user's decimal point, a space and the unit text.
 class PixelDataFormatter : public UnsignedIntegerDataFormatter {
-public:
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
+ public:
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
 };
 
 // Resolutions, as pixels with the unit text "DPI".
 class DPIDataFormatter : public UnsignedIntegerDataFormatter {
-public:
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
+ public:
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
 };
 
 // Shows e raised to the stored number; reads the logarithm back.
 class ExpDataFormatter : public MaskedEditDataFormatter {
-public:
-    bool AcceptsCharacter(wchar_t c) override;  // "-1234567890.,"
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
-    // Reads the text with "." and with "," as the decimal point and takes the
-    // reading of larger magnitude. A reading of 0 or less has no logarithm:
-    // it stores the minimum (the smallest value the field shows).
-    void Parse(const std::wstring& text, IDataSource* source) override;
+ public:
+  bool AcceptsCharacter(wchar_t c) override;  // "-1234567890.,"
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
+  // Reads the text with "." and with "," as the decimal point and takes the
+  // reading of larger magnitude. A reading of 0 or less has no logarithm:
+  // it stores the minimum (the smallest value the field shows).
+  void Parse(const std::wstring& text, IDataSource* source) override;
 };
 
 // Fractions shown as whole percents, rounded half away from zero.
 class PercentDataFormatter : public MaskedEditDataFormatter {
-public:
-    bool AcceptsCharacter(wchar_t c) override;  // "-1234567890%"
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
-    void Parse(const std::wstring& text, IDataSource* source) override;
+ public:
+  bool AcceptsCharacter(wchar_t c) override;  // "-1234567890%"
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
+  void Parse(const std::wstring& text, IDataSource* source) override;
 };
 
 // Radians shown as whole degrees.
 class DegreeDataFormatter : public MaskedEditDataFormatter {
-public:
-    bool AcceptsCharacter(wchar_t c) override;  // digits only
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
-    void Parse(const std::wstring& text, IDataSource* source) override;
+ public:
+  bool AcceptsCharacter(wchar_t c) override;  // digits only
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
+  void Parse(const std::wstring& text, IDataSource* source) override;
 };
 
 class StringDataFormatter : public IDataFormatter {
-public:
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
-    void Parse(const std::wstring& text, IDataSource* source) override;
+ public:
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
+  void Parse(const std::wstring& text, IDataSource* source) override;
 };
 
 // Preset names: no quotes, slashes, wildcards, angle brackets, bars,
 // parentheses or ampersands.
 class PresetDataFormatter : public StringDataFormatter, public IMaskedEditDataFilter {
-public:
-    bool AcceptsCharacter(wchar_t c) override;
+ public:
+  bool AcceptsCharacter(wchar_t c) override;
 };
 
 // Paths: shows the display form of the path, shortened from the front when
 // the host asks for it; Parse stores the full path it last showed.
 class PathDataFormatter : public IMaskedEditDataFilter, public IDataFormatter {
-public:
-    bool AcceptsCharacter(wchar_t c) override;
-    std::wstring Format(IDataSource* source, IFormatHost* host) override;
-    void Parse(const std::wstring& text, IDataSource* source) override;
-    const std::wstring& KeptPath() const { return path_; }
+ public:
+  bool AcceptsCharacter(wchar_t c) override;
+  std::wstring Format(IDataSource* source, IFormatHost* host) override;
+  void Parse(const std::wstring& text, IDataSource* source) override;
+  const std::wstring& KeptPath() const { return path_; }
 
-private:
-    std::wstring path_;
+ private:
+  std::wstring path_;
 };
 
 // The numeric punctuation of the user's decimal point, no digit grouping.
 template <typename CharT>
 class LocalePunctuation : public std::numpunct<CharT> {
-public:
-    explicit LocalePunctuation(CharT decimalPoint) : decimalPoint_(decimalPoint) {}
+ public:
+  explicit LocalePunctuation(CharT decimalPoint) : decimalPoint_(decimalPoint) {}
 
-protected:
-    CharT do_decimal_point() const override { return decimalPoint_; }
+ protected:
+  CharT do_decimal_point() const override { return decimalPoint_; }
 
-private:
-    CharT decimalPoint_;
+ private:
+  CharT decimalPoint_;
 };
 
 // Decimal point ".", no digit grouping.
@@ -222,13 +222,13 @@ class ForcedNoThousandsPunctuation : public std::numpunct<CharT> {};
 // --- Services of the application ----------------------------------------------------
 
 struct FormatterServices {
-    // The text of the string tables under section and key; null: the tables'
-    // answer for a missing entry, "~" key "~".
-    std::wstring (*lookupString)(const std::wstring& section, const std::wstring& key) = nullptr;
-    // The display form of a POSIX path; null: the path unchanged.
-    std::wstring (*makeDisplayPath)(const std::wstring& path) = nullptr;
-    // Whether a feature switch is on; null: every switch off.
-    bool (*isFeatureEnabled)(const char* name) = nullptr;
+  // The text of the string tables under section and key; null: the tables'
+  // answer for a missing entry, "~" key "~".
+  std::wstring (*lookupString)(const std::wstring& section, const std::wstring& key) = nullptr;
+  // The display form of a POSIX path; null: the path unchanged.
+  std::wstring (*makeDisplayPath)(const std::wstring& path) = nullptr;
+  // Whether a feature switch is on; null: every switch off.
+  bool (*isFeatureEnabled)(const char* name) = nullptr;
 };
 
 // Installs the services (copied); null restores the defaults.

@@ -8,10 +8,10 @@ namespace Quarn::Brushwerk::DataBinding {
 class IDataSource;
 
 class IDataSourceCollection {
-public:
-    // Called with each collected source; a null source is to be ignored.
-    virtual void AddDataSource(IDataSource* source) = 0;
-    virtual ~IDataSourceCollection() = default;
+ public:
+  // Called with each collected source; a null source is to be ignored.
+  virtual void AddDataSource(IDataSource* source) = 0;
+  virtual ~IDataSourceCollection() = default;
 };
 
 }  // namespace Quarn::Brushwerk::DataBinding

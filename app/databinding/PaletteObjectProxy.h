@@ -34,56 +34,56 @@
 namespace Quarn::Brushwerk::DataBinding {
 
 class _PaletteObjectProxy : public PaletteValueObject, public IDataListener, public EventResponder {
-public:
-    // `boundSource` is not owned (null for an event proxy); a non-empty
-    // `responderName` registers the proxy as a responder.
-    _PaletteObjectProxy(IDataSource* boundSource, const std::string& responderName);
-    // Leaves the older layer's id (when it joined one), the responder
-    // registry and the source it listens to.
-    ~_PaletteObjectProxy() override;
+ public:
+  // `boundSource` is not owned (null for an event proxy); a non-empty
+  // `responderName` registers the proxy as a responder.
+  _PaletteObjectProxy(IDataSource* boundSource, const std::string& responderName);
+  // Leaves the older layer's id (when it joined one), the responder
+  // registry and the source it listens to.
+  ~_PaletteObjectProxy() override;
 
-    // The value interface: each works when the bound source is a
-    // DataSource of its type (long for Fixed, short, bool, TVXStringUTF8);
-    // otherwise Has* is false, Get* gives 0 (false), GetStringValue leaves
-    // the buffer alone and the setters do nothing. The setters store and
-    // notify only on change; the extra word is ignored.
-    bool HasFixedValue() override;
-    bool HasShortValue() override;
-    bool HasBoolValue() override;
-    bool HasStringValue() override;
-    int32_t GetFixedValue() override;
-    int16_t GetShortValue() override;
-    bool GetBoolValue() override;
-    void GetStringValue(unsigned char* out) override;
-    void SetBoolValue(bool value, int32_t extra) override;
-    void SetShortValue(int16_t value, int32_t extra) override;
-    void SetFixedValue(int32_t value, int32_t extra) override;
-    void SetStringValue(const unsigned char* text, int32_t extra) override;
+  // The value interface: each works when the bound source is a
+  // DataSource of its type (long for Fixed, short, bool, TVXStringUTF8);
+  // otherwise Has* is false, Get* gives 0 (false), GetStringValue leaves
+  // the buffer alone and the setters do nothing. The setters store and
+  // notify only on change; the extra word is ignored.
+  bool HasFixedValue() override;
+  bool HasShortValue() override;
+  bool HasBoolValue() override;
+  bool HasStringValue() override;
+  int32_t GetFixedValue() override;
+  int16_t GetShortValue() override;
+  bool GetBoolValue() override;
+  void GetStringValue(unsigned char* out) override;
+  void SetBoolValue(bool value, int32_t extra) override;
+  void SetShortValue(int16_t value, int32_t extra) override;
+  void SetFixedValue(int32_t value, int32_t extra) override;
+  void SetStringValue(const unsigned char* text, int32_t extra) override;
 
-    // The bound source.
-    IDataSource* GetDataSource() override { return boundSource_; }
-    // Stores the id and joins the older layer's listeners of it.
-    virtual void SetUpdateCategory(int16_t id);
-    // Runs the menu command.
-    void OnDataChanged(IDataSource* source) override;
-    // Runs the menu command.
-    void OnClick(IEventSender* sender, IEventArguments* arguments) override;
-    // The toolbox item's double-click action: by number for a short source,
-    // by name for a string source; nothing otherwise.
-    void OnDoubleClick(IEventSender* sender, IEventArguments* arguments) override;
+  // The bound source.
+  IDataSource* GetDataSource() override { return boundSource_; }
+  // Stores the id and joins the older layer's listeners of it.
+  virtual void SetUpdateCategory(int16_t id);
+  // Runs the menu command.
+  void OnDataChanged(IDataSource* source) override;
+  // Runs the menu command.
+  void OnClick(IEventSender* sender, IEventArguments* arguments) override;
+  // The toolbox item's double-click action: by number for a short source,
+  // by name for a string source; nothing otherwise.
+  void OnDoubleClick(IEventSender* sender, IEventArguments* arguments) override;
 
-    // The menu command's name, cut to its first 255 bytes.
-    void SetFunctionName(const std::string& name);
-    // Length-prefixed.
-    const unsigned char* GetFunctionName() const { return functionName_; }
-    int16_t GetUpdateCategory() const { return updateCategory_; }
+  // The menu command's name, cut to its first 255 bytes.
+  void SetFunctionName(const std::string& name);
+  // Length-prefixed.
+  const unsigned char* GetFunctionName() const { return functionName_; }
+  int16_t GetUpdateCategory() const { return updateCategory_; }
 
-private:
-    void RunFunction();
+ private:
+  void RunFunction();
 
-    IDataSource* boundSource_;
-    unsigned char functionName_[256] = {0};
-    int16_t updateCategory_ = -1;
+  IDataSource* boundSource_;
+  unsigned char functionName_[256] = {0};
+  int16_t updateCategory_ = -1;
 };
 
 // The source of a proxy declaration (see above): the source already
@@ -97,7 +97,8 @@ IDataSource* CreateProxyDataSource(DataSourceSet* set, const std::string& declar
 // or "pascal_string" (TVXStringUTF8) owning a new proxy bound to it; null
 // for any other type name.
 IDataSource* CreateTypedProxyDataSource(DataSourceSet* set, const std::string& name,
-                                        const std::wstring& typeName, const std::wstring& defaultText);
+                                        const std::wstring& typeName,
+                                        const std::wstring& defaultText);
 
 // The registry's factory of proxy declarations (CreateProxyDataSource on the
 // proxy-source set).

@@ -20,30 +20,30 @@
 namespace Quarn::Brushwerk::DataBinding {
 
 class PaletteValueObject {
-public:
-    PaletteValueObject() = default;
-    PaletteValueObject(const PaletteValueObject&) = delete;
-    PaletteValueObject& operator=(const PaletteValueObject&) = delete;
-    virtual ~PaletteValueObject() = default;
+ public:
+  PaletteValueObject() = default;
+  PaletteValueObject(const PaletteValueObject&) = delete;
+  PaletteValueObject& operator=(const PaletteValueObject&) = delete;
+  virtual ~PaletteValueObject() = default;
 
-    virtual bool HasFixedValue() { return false; }
-    virtual bool HasShortValue() { return false; }
-    virtual bool HasBoolValue() { return false; }
-    virtual bool HasStringValue() { return false; }
-    // -1.0 in 16.16.
-    virtual int32_t GetFixedValue() { return -65536; }
-    virtual int16_t GetShortValue() { return -1; }
-    virtual bool GetBoolValue() { return false; }
-    // `out` is a 256-byte length-prefixed buffer.
-    virtual void GetStringValue(unsigned char* out) {
-        if (out != nullptr) out[0] = 0;
-    }
-    // Each setter takes the value and the extra word the publisher passes.
-    virtual void SetBoolValue(bool, int32_t) {}
-    virtual void SetShortValue(int16_t, int32_t) {}
-    virtual void SetFixedValue(int32_t, int32_t) {}
-    // `text` is a length-prefixed string in the system encoding.
-    virtual void SetStringValue(const unsigned char*, int32_t) {}
+  virtual bool HasFixedValue() { return false; }
+  virtual bool HasShortValue() { return false; }
+  virtual bool HasBoolValue() { return false; }
+  virtual bool HasStringValue() { return false; }
+  // -1.0 in 16.16.
+  virtual int32_t GetFixedValue() { return -65536; }
+  virtual int16_t GetShortValue() { return -1; }
+  virtual bool GetBoolValue() { return false; }
+  // `out` is a 256-byte length-prefixed buffer.
+  virtual void GetStringValue(unsigned char* out) {
+    if (out != nullptr) out[0] = 0;
+  }
+  // Each setter takes the value and the extra word the publisher passes.
+  virtual void SetBoolValue(bool, int32_t) {}
+  virtual void SetShortValue(int16_t, int32_t) {}
+  virtual void SetFixedValue(int32_t, int32_t) {}
+  // `text` is a length-prefixed string in the system encoding.
+  virtual void SetStringValue(const unsigned char*, int32_t) {}
 };
 
 // ---- Menu commands (installed by the menus) ----
@@ -51,11 +51,12 @@ public:
 // Runs the menu command `name` (length-prefixed, at most 255 bytes) for the
 // calling palette object; `menu` holds the menu id in the high half and the
 // item in the low half.
-using ExecuteCommandByNameHook = void (*)(const unsigned char* name, PaletteValueObject* sender, int32_t menu,
-                                          int16_t modifiers);
+using ExecuteCommandByNameHook = void (*)(const unsigned char* name, PaletteValueObject* sender,
+                                          int32_t menu, int16_t modifiers);
 void SetExecuteCommandByNameHook(ExecuteCommandByNameHook hook);
 // False when no menu commands are installed or `name` is null.
-bool RunMenuCommandByName(const unsigned char* name, PaletteValueObject* sender, int32_t menu, int16_t modifiers);
+bool RunMenuCommandByName(const unsigned char* name, PaletteValueObject* sender, int32_t menu,
+                          int16_t modifiers);
 
 // ---- Toolbox double-click actions (installed by the effects) ----
 
@@ -73,7 +74,8 @@ using DataSourceNameToIdHook = int16_t (*)(const char* name);
 // Adds the object to (or removes it from) the listeners of the id; the id -1
 // is ignored.
 using RegisterDataSourceListenerHook = void (*)(bool add, int16_t id, PaletteValueObject* object);
-void SetLegacyDataSourceIdHooks(DataSourceNameToIdHook nameToId, RegisterDataSourceListenerHook registerListener);
+void SetLegacyDataSourceIdHooks(DataSourceNameToIdHook nameToId,
+                                RegisterDataSourceListenerHook registerListener);
 // -1 when no ids are installed.
 int16_t LegacyDataSourceNameToId(const char* name);
 bool RegisterLegacyDataSourceListener(bool add, int16_t id, PaletteValueObject* object);

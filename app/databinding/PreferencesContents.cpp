@@ -10,47 +10,49 @@ namespace {
 
 // The user's configuration folder holds the file.
 class ConfigFolderContents final : public IPreferencesContents {
-public:
-    TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
+ public:
+  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
 
-    int16_t OpenPreferencesFile(const TVXStringUTF8& name) override {
-        FSRef ref;
-        return MakePreferencesFileRef(name, ref);
-    }
+  int16_t OpenPreferencesFile(const TVXStringUTF8& name) override {
+    FSRef ref;
+    return MakePreferencesFileRef(name, ref);
+  }
 
-    int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
-        TVXStringUTF8 path = GetContentsFolderPath();
-        path += name;
-        return PathToFSRef(path, &out, nullptr);
-    }
+  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
+    TVXStringUTF8 path = GetContentsFolderPath();
+    path += name;
+    return PathToFSRef(path, &out, nullptr);
+  }
 
-    TVXStringUTF8 GetContentsFolderPath() override { return DefaultPreferencesFolderPath(); }
+  TVXStringUTF8 GetContentsFolderPath() override { return DefaultPreferencesFolderPath(); }
 
-    bool IsPreferencesItemUsable() override {
-        const std::string folder = bw::platform::UserConfigDir();
-        return bw::platform::MakeDirs(folder) && access(folder.c_str(), W_OK) == 0;
-    }
+  bool IsPreferencesItemUsable() override {
+    const std::string folder = bw::platform::UserConfigDir();
+    return bw::platform::MakeDirs(folder) && access(folder.c_str(), W_OK) == 0;
+  }
 };
 
 IPreferencesContents*& Installed() {
-    static IPreferencesContents* contents = nullptr;
-    return contents;
+  static IPreferencesContents* contents = nullptr;
+  return contents;
 }
 
 }  // namespace
 
 TVXStringUTF8 DefaultPreferencesFolderPath() {
-    TVXStringUTF8 path;
-    path.SetUTF8((bw::platform::UserConfigDir() + "/").c_str());
-    return path;
+  TVXStringUTF8 path;
+  path.SetUTF8((bw::platform::UserConfigDir() + "/").c_str());
+  return path;
 }
 
-void SetPreferencesContents(IPreferencesContents* contents) { Installed() = contents; }
+void SetPreferencesContents(IPreferencesContents* contents) {
+  Installed() = contents;
+}
 
 IPreferencesContents& GetPreferencesContents() {
-    static ConfigFolderContents fallback;
-    IPreferencesContents* c = Installed();
-    return c != nullptr ? *c : fallback;
+  static ConfigFolderContents fallback;
+  IPreferencesContents* c = Installed();
+  return c != nullptr ? *c : fallback;
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -16,20 +16,20 @@
 namespace Quarn::Brushwerk::DataBinding {
 
 class IPreferencesContents {
-public:
-    virtual ~IPreferencesContents() = default;
-    // The file name of the default preferences file ("UserPrefs.xml").
-    virtual TVXStringUTF8 GetPreferencesFileName() = 0;
-    // Asks the preferences item to provide `name` (which may copy a default
-    // into the user's folder); 0 when it then holds the file.
-    virtual int16_t OpenPreferencesFile(const TVXStringUTF8& name) = 0;
-    // The reference of `name` inside the preferences item's folder.
-    virtual int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) = 0;
-    // The folder in which a preferences file that does not exist yet is made.
-    virtual TVXStringUTF8 GetContentsFolderPath() = 0;
-    // Whether the preferences item can be written (both of its folders are
-    // valid).
-    virtual bool IsPreferencesItemUsable() = 0;
+ public:
+  virtual ~IPreferencesContents() = default;
+  // The file name of the default preferences file ("UserPrefs.xml").
+  virtual TVXStringUTF8 GetPreferencesFileName() = 0;
+  // Asks the preferences item to provide `name` (which may copy a default
+  // into the user's folder); 0 when it then holds the file.
+  virtual int16_t OpenPreferencesFile(const TVXStringUTF8& name) = 0;
+  // The reference of `name` inside the preferences item's folder.
+  virtual int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) = 0;
+  // The folder in which a preferences file that does not exist yet is made.
+  virtual TVXStringUTF8 GetContentsFolderPath() = 0;
+  // Whether the preferences item can be written (both of its folders are
+  // valid).
+  virtual bool IsPreferencesItemUsable() = 0;
 };
 
 // The installed contents (not owned); null restores the default answers.

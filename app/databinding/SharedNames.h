@@ -15,10 +15,10 @@ namespace Quarn::Brushwerk::DataBinding {
 
 // Unit colours: red, green, blue, each from 0 to 1.
 struct Color3f {
-    constexpr Color3f(float r, float g, float b) : red(r), green(g), blue(b) {}
-    float red;
-    float green;
-    float blue;
+  constexpr Color3f(float r, float g, float b) : red(r), green(g), blue(b) {}
+  float red;
+  float green;
+  float blue;
 };
 
 inline constexpr Color3f ColorWhite(1.0f, 1.0f, 1.0f);
@@ -108,7 +108,8 @@ inline const std::string kSourceDockedPalettesWidth = "docked-palettes-width";
 inline const std::string kSourceDockedPalettesHeight = "docked-palettes-height";
 inline const std::string kSourceBackgroundWindowSource = "background-window-source";
 inline const std::string kSourceDrawerOpenCloseButtonTooltip = "drawer-open-close-button-tooltip";
-inline const std::string kSourcePalettesOpenCloseButtonTooltip = "palettes-open-close-button-tooltip";
+inline const std::string kSourcePalettesOpenCloseButtonTooltip =
+    "palettes-open-close-button-tooltip";
 inline const std::string kSourceEnableUndo = "enable-undo";
 inline const std::string kSourceEnableRedo = "enable-redo";
 inline const std::string kSourceDrawerOpenButtonVisible = "drawer-open-button-visible";
@@ -125,7 +126,8 @@ inline const std::string kSourceJPEGFileTypeSelected = "JPEG-file-type-selected"
 inline const std::string kSourceEnableCut = "enable-cut";
 inline const std::string kSourceEnableCopy = "enable-copy";
 inline const std::string kSourceEnablePaste = "enable-paste";
-inline const std::string kSourceSketchbookThumbnailsImageSource = "sketchbook-thumbnails-image-source";
+inline const std::string kSourceSketchbookThumbnailsImageSource =
+    "sketchbook-thumbnails-image-source";
 inline const std::string kSourceCurrentSketchbookPage = "current-sketchbook-page";
 inline const std::string kSourceMoreThanOneSketchbookPage = "more-than-one-sketchbook-page";
 inline const std::string kSourceLayersThumbnailSource = "layers-thumbnail-source";
@@ -154,110 +156,101 @@ inline const std::string kDefaultDegreeFormatterSource = "Default Degree Formatt
 inline const std::string kDefaultPresetFormatterSource = "Default Preset Formatter Source";
 
 // Every name above, in header order, for checks and tools.
-inline const std::string* const kAllResponderNames[] = {
-    &kResponderCurrentColorClick,
-    &kResponderCurrentPaperColorClick,
-    &kResponderChangePaperColorClick,
-    &kResponderPaperTextureClick,
-    &kResponderFillColorClick,
-    &kResponderFillGradientClick,
-    &kResponderBrushNozzleClick,
-    &kResponderBrushPatternClick,
-    &kResponderBrushSelectorClick,
-    &kResponderBrushSizeSelectorClick,
-    &kResponderBrushOpacitySelectorClick,
-    &kResponderMediaSettingsClick,
-    &kResponderVisibilityBadgeClick,
-    &kResponderOnSketchbookSaveLocation,
-    &kResponderOnSketchbookNavigatePage,
-    &kResponderOnSelectLayer,
-    &kResponderAutopaintingPresetClick};
+inline const std::string* const kAllResponderNames[] = {&kResponderCurrentColorClick,
+                                                        &kResponderCurrentPaperColorClick,
+                                                        &kResponderChangePaperColorClick,
+                                                        &kResponderPaperTextureClick,
+                                                        &kResponderFillColorClick,
+                                                        &kResponderFillGradientClick,
+                                                        &kResponderBrushNozzleClick,
+                                                        &kResponderBrushPatternClick,
+                                                        &kResponderBrushSelectorClick,
+                                                        &kResponderBrushSizeSelectorClick,
+                                                        &kResponderBrushOpacitySelectorClick,
+                                                        &kResponderMediaSettingsClick,
+                                                        &kResponderVisibilityBadgeClick,
+                                                        &kResponderOnSketchbookSaveLocation,
+                                                        &kResponderOnSketchbookNavigatePage,
+                                                        &kResponderOnSelectLayer,
+                                                        &kResponderAutopaintingPresetClick};
 inline const std::string* const kAllEventNames[] = {
-    &kEventApplicationLoaded,
-    &kEventMainFrameMove,
-    &kEventMainFrameResize,
-    &kEventMainFrameResizeComplete,
-    &kEventGroupLoaded,
-    &kEventDrawerResize,
-    &kEventDrawerToggle,
-    &kEventDrawerDrag,
-    &kEventShowModal,
-    &kEventCloseModal,
-    &kEventShowHideScrollbars,
-    &kEventPointInside,
-    &kEventApplicationRefresh,
-    &kEventPaletteVisibilityChange};
-inline const std::string* const kAllDataSourceNames[] = {
-    &kSourceBrushTrackerSource,
-    &kSourceBrushFavoritesSource,
-    &kSourceTextFontSource,
-    &kSourceTabModeSource,
-    &kSourcePaletteModeVisible,
-    &kSourceEraserModeSource,
-    &kSourceRubberStampModeSource,
-    &kSourceBrushSubstitutionRadius,
-    &kSourceBrushSubstitutionOpacity,
-    &kSourceCurrentVariantPicture,
-    &kSourceCurrentVariantName,
-    &kSourcePaperTexturePicture,
-    &kSourceCurrentTexturePreview,
-    &kSourceCurrentBrushPreview,
-    &kSourceCurrentBrushSizePreview,
-    &kSourceCurrentBrushOpacityPreview,
-    &kSourceTextureImageSource,
-    &kSourceBrushImageSource,
-    &kSourceBrushSizeImageSource,
-    &kSourceBrushOpacityImageSource,
-    &kSourceBrushOpacityEnabled,
-    &kSourceCurrentColorPicture,
-    &kSourceCurrentGrainBrush,
-    &kSourceCurrentNozzleBrush,
-    &kSourceCurrentPatternBrush,
-    &kSourceCurrentBrush,
-    &kSourceCurrentFillColor,
-    &kSourceCurrentFillGradient,
-    &kSourceCurrentFillColorPicture,
-    &kSourceCurrentFillGradientPicture,
-    &kSourceCurrentBrushNozzlePicture,
-    &kSourceCurrentBrushPatternPicture,
-    &kSourceDockedPalettesWidth,
-    &kSourceDockedPalettesHeight,
-    &kSourceBackgroundWindowSource,
-    &kSourceDrawerOpenCloseButtonTooltip,
-    &kSourcePalettesOpenCloseButtonTooltip,
-    &kSourceEnableUndo,
-    &kSourceEnableRedo,
-    &kSourceDrawerOpenButtonVisible,
-    &kSourceDrawerCloseButtonVisible,
-    &kSourceDrawerActiveButtonVisible,
-    &kSourceCurrentColor,
-    &kSourceCurrentColorRgb,
-    &kSourceCurrentPaperColor,
-    &kSourceAnyBrushToolActive,
-    &kSourceAnyBrushToolUsingGrainActive,
-    &kSourceDropperToolActive,
-    &kSourceClonerToolActive,
-    &kSourceJPEGFileTypeSelected,
-    &kSourceEnableCut,
-    &kSourceEnableCopy,
-    &kSourceEnablePaste,
-    &kSourceSketchbookThumbnailsImageSource,
-    &kSourceCurrentSketchbookPage,
-    &kSourceMoreThanOneSketchbookPage,
-    &kSourceLayersThumbnailSource,
-    &kSourceCurrentLayer,
-    &kSourceAutopaintingPresetImageSource,
-    &kSourceCurrentAutopaintingPreset,
-    &kSourceCurrentAutopaintingStyle,
-    &kSourceAutopaintingEnabled,
-    &kSourceAutopaintingPlaying,
-    &kSourceAutopaintingDone,
-    &kSourceMixerNeedsUpdate,
-    &kSourceCurrentMixerTool,
-    &kSourcePaintingFocusCount,
-    &kSourceShowHidePanels,
-    &kSourceShowHidePanelsToggle,
-    &kSourceShowHidePanelsText,
-    &kSourceShowHidePanelsTooltip};
+    &kEventApplicationLoaded,  &kEventMainFrameMove,
+    &kEventMainFrameResize,    &kEventMainFrameResizeComplete,
+    &kEventGroupLoaded,        &kEventDrawerResize,
+    &kEventDrawerToggle,       &kEventDrawerDrag,
+    &kEventShowModal,          &kEventCloseModal,
+    &kEventShowHideScrollbars, &kEventPointInside,
+    &kEventApplicationRefresh, &kEventPaletteVisibilityChange};
+inline const std::string* const kAllDataSourceNames[] = {&kSourceBrushTrackerSource,
+                                                         &kSourceBrushFavoritesSource,
+                                                         &kSourceTextFontSource,
+                                                         &kSourceTabModeSource,
+                                                         &kSourcePaletteModeVisible,
+                                                         &kSourceEraserModeSource,
+                                                         &kSourceRubberStampModeSource,
+                                                         &kSourceBrushSubstitutionRadius,
+                                                         &kSourceBrushSubstitutionOpacity,
+                                                         &kSourceCurrentVariantPicture,
+                                                         &kSourceCurrentVariantName,
+                                                         &kSourcePaperTexturePicture,
+                                                         &kSourceCurrentTexturePreview,
+                                                         &kSourceCurrentBrushPreview,
+                                                         &kSourceCurrentBrushSizePreview,
+                                                         &kSourceCurrentBrushOpacityPreview,
+                                                         &kSourceTextureImageSource,
+                                                         &kSourceBrushImageSource,
+                                                         &kSourceBrushSizeImageSource,
+                                                         &kSourceBrushOpacityImageSource,
+                                                         &kSourceBrushOpacityEnabled,
+                                                         &kSourceCurrentColorPicture,
+                                                         &kSourceCurrentGrainBrush,
+                                                         &kSourceCurrentNozzleBrush,
+                                                         &kSourceCurrentPatternBrush,
+                                                         &kSourceCurrentBrush,
+                                                         &kSourceCurrentFillColor,
+                                                         &kSourceCurrentFillGradient,
+                                                         &kSourceCurrentFillColorPicture,
+                                                         &kSourceCurrentFillGradientPicture,
+                                                         &kSourceCurrentBrushNozzlePicture,
+                                                         &kSourceCurrentBrushPatternPicture,
+                                                         &kSourceDockedPalettesWidth,
+                                                         &kSourceDockedPalettesHeight,
+                                                         &kSourceBackgroundWindowSource,
+                                                         &kSourceDrawerOpenCloseButtonTooltip,
+                                                         &kSourcePalettesOpenCloseButtonTooltip,
+                                                         &kSourceEnableUndo,
+                                                         &kSourceEnableRedo,
+                                                         &kSourceDrawerOpenButtonVisible,
+                                                         &kSourceDrawerCloseButtonVisible,
+                                                         &kSourceDrawerActiveButtonVisible,
+                                                         &kSourceCurrentColor,
+                                                         &kSourceCurrentColorRgb,
+                                                         &kSourceCurrentPaperColor,
+                                                         &kSourceAnyBrushToolActive,
+                                                         &kSourceAnyBrushToolUsingGrainActive,
+                                                         &kSourceDropperToolActive,
+                                                         &kSourceClonerToolActive,
+                                                         &kSourceJPEGFileTypeSelected,
+                                                         &kSourceEnableCut,
+                                                         &kSourceEnableCopy,
+                                                         &kSourceEnablePaste,
+                                                         &kSourceSketchbookThumbnailsImageSource,
+                                                         &kSourceCurrentSketchbookPage,
+                                                         &kSourceMoreThanOneSketchbookPage,
+                                                         &kSourceLayersThumbnailSource,
+                                                         &kSourceCurrentLayer,
+                                                         &kSourceAutopaintingPresetImageSource,
+                                                         &kSourceCurrentAutopaintingPreset,
+                                                         &kSourceCurrentAutopaintingStyle,
+                                                         &kSourceAutopaintingEnabled,
+                                                         &kSourceAutopaintingPlaying,
+                                                         &kSourceAutopaintingDone,
+                                                         &kSourceMixerNeedsUpdate,
+                                                         &kSourceCurrentMixerTool,
+                                                         &kSourcePaintingFocusCount,
+                                                         &kSourceShowHidePanels,
+                                                         &kSourceShowHidePanelsToggle,
+                                                         &kSourceShowHidePanelsText,
+                                                         &kSourceShowHidePanelsTooltip};
 
 }  // namespace Quarn::Brushwerk::DataBinding

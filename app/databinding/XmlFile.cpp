@@ -17,243 +17,249 @@ using QrnPref::Detail::BadConversion;
 constexpr unsigned char kUTF8ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 struct StringWriter : pugi::xml_writer {
-    std::string bytes;
-    void write(const void* data, size_t size) override {
-        bytes.append(static_cast<const char*>(data), size);
-    }
+  std::string bytes;
+  void write(const void* data, size_t size) override {
+    bytes.append(static_cast<const char*>(data), size);
+  }
 };
 
 bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        error = errno;
-        return false;
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    const bool ok = std::ferror(f) == 0;
-    error = ok ? 0 : EIO;
-    std::fclose(f);
-    return ok;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = errno;
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  const bool ok = std::ferror(f) == 0;
+  error = ok ? 0 : EIO;
+  std::fclose(f);
+  return ok;
 }
 
 bool IsUTF8Name(const char* encoding) {
-    return strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
+  return strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
 }
 
 }  // namespace
 
 namespace Detail {
 
-std::string ToUTF8(const std::wstring& text) { return WStringToUTF8(text); }
+std::string ToUTF8(const std::wstring& text) {
+  return WStringToUTF8(text);
+}
 
-std::wstring FromUTF8(const std::string& text) { return UTF8ToWString(text); }
+std::wstring FromUTF8(const std::string& text) {
+  return UTF8ToWString(text);
+}
 
 void SetAttribute(pugi::xml_node element, const std::wstring& name, const std::wstring& value) {
-    const std::string key = ToUTF8(name);
-    if (key.empty()) return;
-    pugi::xml_attribute attribute = element.attribute(key.c_str());
-    if (!attribute) attribute = element.append_attribute(key.c_str());
-    attribute.set_value(ToUTF8(value).c_str());
+  const std::string key = ToUTF8(name);
+  if (key.empty()) return;
+  pugi::xml_attribute attribute = element.attribute(key.c_str());
+  if (!attribute) attribute = element.append_attribute(key.c_str());
+  attribute.set_value(ToUTF8(value).c_str());
 }
 
 }  // namespace Detail
 
 XmlFile::XmlFile(const std::wstring& path) {
-    std::string bytes;
-    int error = 0;
-    if (!ReadWholeFile(Detail::ToUTF8(path), bytes, error)) {
-        // A file that exists but cannot be read must not be replaced blindly
-        // by the next save.
-        if (error != ENOENT && error != ENOTDIR) {
-            loadFailed_ = true;
-            loadError_ = std::strerror(error);
-        }
-        pugi::xml_node declaration = document_.append_child(pugi::node_declaration);
-        declaration.append_attribute("version") = "1.0";
-        declaration.append_attribute("encoding") = "UTF-8";
-        return;
+  std::string bytes;
+  int error = 0;
+  if (!ReadWholeFile(Detail::ToUTF8(path), bytes, error)) {
+    // A file that exists but cannot be read must not be replaced blindly
+    // by the next save.
+    if (error != ENOENT && error != ENOTDIR) {
+      loadFailed_ = true;
+      loadError_ = std::strerror(error);
     }
-    hadByteOrderMark_ = bytes.size() >= 3 && std::memcmp(bytes.data(), kUTF8ByteOrderMark, 3) == 0;
-    // Comments, processing instructions and the doctype are kept so that a
-    // save writes them back; so is an element text made only of spaces.
-    const pugi::xml_parse_result result = document_.load_buffer(
-        bytes.data(), bytes.size(), pugi::parse_full | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
-    // An empty file (or one holding only a declaration) is an empty document.
-    if (!result && result.status != pugi::status_no_document_element) {
-        loadFailed_ = true;
-        loadError_ = std::string(result.description()) + " at byte " + std::to_string(result.offset);
-    }
+    pugi::xml_node declaration = document_.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    return;
+  }
+  hadByteOrderMark_ = bytes.size() >= 3 && std::memcmp(bytes.data(), kUTF8ByteOrderMark, 3) == 0;
+  // Comments, processing instructions and the doctype are kept so that a
+  // save writes them back; so is an element text made only of spaces.
+  const pugi::xml_parse_result result =
+      document_.load_buffer(bytes.data(), bytes.size(),
+                            pugi::parse_full | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+  // An empty file (or one holding only a declaration) is an empty document.
+  if (!result && result.status != pugi::status_no_document_element) {
+    loadFailed_ = true;
+    loadError_ = std::string(result.description()) + " at byte " + std::to_string(result.offset);
+  }
 }
 
 XmlFile::~XmlFile() = default;
 
 bool XmlFile::SaveAs(const wchar_t* path) {
-    if (path == nullptr) return false;
-    // The document is always written as UTF-8; a declaration that names
-    // another encoding would make the next load misread it.
-    for (pugi::xml_node node : document_.children()) {
-        if (node.type() != pugi::node_declaration) continue;
-        pugi::xml_attribute encoding = node.attribute("encoding");
-        if (encoding && !IsUTF8Name(encoding.value())) encoding.set_value("UTF-8");
-    }
-    StringWriter writer;
-    unsigned flags = pugi::format_indent | pugi::format_no_declaration;
-    if (hadByteOrderMark_) flags |= pugi::format_write_bom;
-    document_.save(writer, "    ", flags, pugi::encoding_utf8);
-    const std::string target = Detail::ToUTF8(path);
-    if (target.empty()) return false;
-    return bw::platform::WriteFileAtomically(target, writer.bytes.data(), writer.bytes.size());
+  if (path == nullptr) return false;
+  // The document is always written as UTF-8; a declaration that names
+  // another encoding would make the next load misread it.
+  for (pugi::xml_node node : document_.children()) {
+    if (node.type() != pugi::node_declaration) continue;
+    pugi::xml_attribute encoding = node.attribute("encoding");
+    if (encoding && !IsUTF8Name(encoding.value())) encoding.set_value("UTF-8");
+  }
+  StringWriter writer;
+  unsigned flags = pugi::format_indent | pugi::format_no_declaration;
+  if (hadByteOrderMark_) flags |= pugi::format_write_bom;
+  document_.save(writer, "    ", flags, pugi::encoding_utf8);
+  const std::string target = Detail::ToUTF8(path);
+  if (target.empty()) return false;
+  return bw::platform::WriteFileAtomically(target, writer.bytes.data(), writer.bytes.size());
 }
 
 std::wstring XmlFile::ReadString(const std::wstring& relativePath, bool* found) {
-    const std::wstring kept = base_;
-    try {
-        base_ = JoinPath(base_, relativePath);
-        std::wstring text = EvaluatePrefXPath(*this);
-        base_ = kept;
-        if (found != nullptr) *found = true;
-        return text;
-    } catch (...) {
-        base_ = kept;
-        if (found == nullptr) throw;
-        *found = false;
-        return std::wstring();
-    }
+  const std::wstring kept = base_;
+  try {
+    base_ = JoinPath(base_, relativePath);
+    std::wstring text = EvaluatePrefXPath(*this);
+    base_ = kept;
+    if (found != nullptr) *found = true;
+    return text;
+  } catch (...) {
+    base_ = kept;
+    if (found == nullptr) throw;
+    *found = false;
+    return std::wstring();
+  }
 }
 
 bool XmlFile::PathExists(const wchar_t* xpath) {
-    const pugi::xml_node root = RootElement();
-    if (!root) throw BadConversion();
-    const pugi::xpath_query query(Detail::ToUTF8(xpath != nullptr ? xpath : L"").c_str());
-    if (query.return_type() != pugi::xpath_type_node_set) return false;
-    return !query.evaluate_node_set(root).empty();
+  const pugi::xml_node root = RootElement();
+  if (!root) throw BadConversion();
+  const pugi::xpath_query query(Detail::ToUTF8(xpath != nullptr ? xpath : L"").c_str());
+  if (query.return_type() != pugi::xpath_type_node_set) return false;
+  return !query.evaluate_node_set(root).empty();
 }
 
 pugi::xml_node XmlFile::RootElement() const {
-    for (pugi::xml_node node : document_.children())
-        if (node.type() == pugi::node_element) return node;
-    return pugi::xml_node();
+  for (pugi::xml_node node : document_.children())
+    if (node.type() == pugi::node_element) return node;
+  return pugi::xml_node();
 }
 
 std::wstring EvaluatePrefXPath(XmlFile& file) {
-    const std::wstring& base = file.Base();
-    if (!file.PathExists(base.c_str())) throw BadConversion();
-    const std::wstring expression = IsAttributeXPath(base) ? base : JoinPath(base, L"text()");
-    const pugi::xpath_query query(Detail::ToUTF8(expression).c_str());
-    return Detail::FromUTF8(query.evaluate_string(file.RootElement()));
+  const std::wstring& base = file.Base();
+  if (!file.PathExists(base.c_str())) throw BadConversion();
+  const std::wstring expression = IsAttributeXPath(base) ? base : JoinPath(base, L"text()");
+  const pugi::xpath_query query(Detail::ToUTF8(expression).c_str());
+  return Detail::FromUTF8(query.evaluate_string(file.RootElement()));
 }
 
 std::wstring JoinPath(const std::wstring& a, const std::wstring& b) {
-    const size_t p = a.find_last_not_of(L'/');
-    if (p == std::wstring::npos) return b;  // empty, or only separators
-    const size_t q = b.find_first_not_of(L'/');
-    if (q == std::wstring::npos) return a;
-    return a.substr(0, p + 1) + L"/" + b.substr(q);
+  const size_t p = a.find_last_not_of(L'/');
+  if (p == std::wstring::npos) return b;  // empty, or only separators
+  const size_t q = b.find_first_not_of(L'/');
+  if (q == std::wstring::npos) return a;
+  return a.substr(0, p + 1) + L"/" + b.substr(q);
 }
 
 bool IsAttributeXPath(const std::wstring& path) {
-    const size_t slash = path.rfind(L'/');
-    if (slash == std::wstring::npos || slash + 1 == path.size() || path.size() < 2) return false;
-    return path[slash + 1] == L'@' && path.back() != L']';
+  const size_t slash = path.rfind(L'/');
+  if (slash == std::wstring::npos || slash + 1 == path.size() || path.size() < 2) return false;
+  return path[slash + 1] == L'@' && path.back() != L']';
 }
 
 std::vector<std::wstring> SplitUnquoted(const std::wstring& text, const std::wstring& separators) {
-    std::vector<std::wstring> pieces;
-    wchar_t quote = 0;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c == L'\'' || c == L'"') {
-            if (quote == 0)
-                quote = c;
-            else if (quote == c)
-                quote = 0;
-            continue;
-        }
-        if (quote == 0 && separators.find(c) != std::wstring::npos) {
-            if (i > start) pieces.push_back(text.substr(start, i - start));
-            start = i + 1;
-            continue;
-        }
-        if (i + 1 == text.size() && quote == 0) pieces.push_back(text.substr(start));
+  std::vector<std::wstring> pieces;
+  wchar_t quote = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c == L'\'' || c == L'"') {
+      if (quote == 0)
+        quote = c;
+      else if (quote == c)
+        quote = 0;
+      continue;
     }
-    return pieces;
+    if (quote == 0 && separators.find(c) != std::wstring::npos) {
+      if (i > start) pieces.push_back(text.substr(start, i - start));
+      start = i + 1;
+      continue;
+    }
+    if (i + 1 == text.size() && quote == 0) pieces.push_back(text.substr(start));
+  }
+  return pieces;
 }
 
 pugi::xml_node GetOrCreateElementByPath(XmlFile& file, const wchar_t* path) {
-    if (path == nullptr) return pugi::xml_node();
-    const std::wstring p(path);
-    if (p.size() < 2 || p.front() != L'/' || p.back() == L'/') return pugi::xml_node();
-    pugi::xml_node node = file.Document();
-    for (const std::wstring& step : SplitUnquoted(p, L"/")) {
-        node = GetOrCreateChildElement(file, node, step);
-        if (!node) return pugi::xml_node();
-    }
-    return node.type() == pugi::node_element ? node : pugi::xml_node();
+  if (path == nullptr) return pugi::xml_node();
+  const std::wstring p(path);
+  if (p.size() < 2 || p.front() != L'/' || p.back() == L'/') return pugi::xml_node();
+  pugi::xml_node node = file.Document();
+  for (const std::wstring& step : SplitUnquoted(p, L"/")) {
+    node = GetOrCreateChildElement(file, node, step);
+    if (!node) return pugi::xml_node();
+  }
+  return node.type() == pugi::node_element ? node : pugi::xml_node();
 }
 
-pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent, const std::wstring& step) {
-    const std::string name = Detail::ToUTF8(step.substr(0, step.find(L'[')));
-    if (name.empty() || !parent) return pugi::xml_node();
+pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
+                                       const std::wstring& step) {
+  const std::string name = Detail::ToUTF8(step.substr(0, step.find(L'[')));
+  if (name.empty() || !parent) return pugi::xml_node();
 
-    std::map<std::string, std::string> conditions;
-    static const std::string kPresent = "<>";
-    std::vector<std::wstring> pieces = SplitUnquoted(step, L"[]");
-    for (size_t i = 1; i < pieces.size(); ++i) {
-        const std::wstring& piece = pieces[i];
-        const size_t from = (!piece.empty() && piece[0] == L'@') ? 1 : 0;
-        const size_t eq = piece.find(L'=');
-        if (eq == std::wstring::npos) {
-            conditions[Detail::ToUTF8(piece.substr(from))] = kPresent;
-            continue;
-        }
-        const std::wstring key = piece.substr(from, eq > from ? eq - from : 0);
-        std::wstring value;
-        if (eq + 2 < piece.size()) value = piece.substr(eq + 2, piece.size() - 1 - (eq + 2));
-        conditions[Detail::ToUTF8(key)] = Detail::ToUTF8(value);
+  std::map<std::string, std::string> conditions;
+  static const std::string kPresent = "<>";
+  std::vector<std::wstring> pieces = SplitUnquoted(step, L"[]");
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    const std::wstring& piece = pieces[i];
+    const size_t from = (!piece.empty() && piece[0] == L'@') ? 1 : 0;
+    const size_t eq = piece.find(L'=');
+    if (eq == std::wstring::npos) {
+      conditions[Detail::ToUTF8(piece.substr(from))] = kPresent;
+      continue;
     }
+    const std::wstring key = piece.substr(from, eq > from ? eq - from : 0);
+    std::wstring value;
+    if (eq + 2 < piece.size()) value = piece.substr(eq + 2, piece.size() - 1 - (eq + 2));
+    conditions[Detail::ToUTF8(key)] = Detail::ToUTF8(value);
+  }
 
-    for (pugi::xml_node child : parent.children(name.c_str())) {
-        if (child.type() != pugi::node_element) continue;
-        bool matches = true;
-        for (const auto& [key, value] : conditions) {
-            const pugi::xml_attribute a = child.attribute(key.c_str());
-            if (!a || (value != kPresent && value != a.value())) {
-                matches = false;
-                break;
-            }
-        }
-        if (matches) return child;
-    }
-
-    // A document has one root element: never add a second one.
-    if (parent == file.Document() && file.RootElement()) return pugi::xml_node();
-    pugi::xml_node created = parent.append_child(name.c_str());
+  for (pugi::xml_node child : parent.children(name.c_str())) {
+    if (child.type() != pugi::node_element) continue;
+    bool matches = true;
     for (const auto& [key, value] : conditions) {
-        if (key.empty()) continue;
-        created.append_attribute(key.c_str()) = (value == kPresent ? "" : value.c_str());
+      const pugi::xml_attribute a = child.attribute(key.c_str());
+      if (!a || (value != kPresent && value != a.value())) {
+        matches = false;
+        break;
+      }
     }
-    return created;
+    if (matches) return child;
+  }
+
+  // A document has one root element: never add a second one.
+  if (parent == file.Document() && file.RootElement()) return pugi::xml_node();
+  pugi::xml_node created = parent.append_child(name.c_str());
+  for (const auto& [key, value] : conditions) {
+    if (key.empty()) continue;
+    created.append_attribute(key.c_str()) = (value == kPresent ? "" : value.c_str());
+  }
+  return created;
 }
 
 void SetXmlElementText(XmlFile&, pugi::xml_node element, const std::wstring& text) {
-    if (!element) return;
-    const std::string bytes = Detail::ToUTF8(text);
-    pugi::xml_node first = element.first_child();
-    if (first && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-        first.set_value(bytes.c_str());
-    else
-        element.append_child(pugi::node_pcdata).set_value(bytes.c_str());
+  if (!element) return;
+  const std::string bytes = Detail::ToUTF8(text);
+  pugi::xml_node first = element.first_child();
+  if (first && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+    first.set_value(bytes.c_str());
+  else
+    element.append_child(pugi::node_pcdata).set_value(bytes.c_str());
 }
 
 std::wstring PrefEntryPath(const std::wstring& name) {
-    const bool apostrophe = name.find(L'\'') != std::wstring::npos;
-    const bool doubleQuote = name.find(L'"') != std::wstring::npos;
-    if (apostrophe && doubleQuote) return std::wstring();
-    const wchar_t* q = apostrophe ? L"\"" : L"'";
-    return L"/preferences/datasource[@name=" + std::wstring(q) + name + q + L"]";
+  const bool apostrophe = name.find(L'\'') != std::wstring::npos;
+  const bool doubleQuote = name.find(L'"') != std::wstring::npos;
+  if (apostrophe && doubleQuote) return std::wstring();
+  const wchar_t* q = apostrophe ? L"\"" : L"'";
+  return L"/preferences/datasource[@name=" + std::wstring(q) + name + q + L"]";
 }
 
 }  // namespace Qrn

@@ -16,61 +16,61 @@
 namespace Qrn {
 
 class XmlFile {
-public:
-    // Loads the file at `path` (POSIX), or starts a new document holding only
-    // the declaration (version "1.0", encoding "UTF-8") when it cannot be
-    // opened. A file that does not parse keeps what the parser accepted and
-    // is flagged (LoadFailed) so that its owner can keep the original.
-    explicit XmlFile(const std::wstring& path);
-    virtual ~XmlFile();
-    XmlFile(const XmlFile&) = delete;
-    XmlFile& operator=(const XmlFile&) = delete;
+ public:
+  // Loads the file at `path` (POSIX), or starts a new document holding only
+  // the declaration (version "1.0", encoding "UTF-8") when it cannot be
+  // opened. A file that does not parse keeps what the parser accepted and
+  // is flagged (LoadFailed) so that its owner can keep the original.
+  explicit XmlFile(const std::wstring& path);
+  virtual ~XmlFile();
+  XmlFile(const XmlFile&) = delete;
+  XmlFile& operator=(const XmlFile&) = delete;
 
-    // Writes the whole document to `path` through a temporary file in the
-    // same folder that then replaces it, so a failed save leaves the old file
-    // as it was. Starts with a UTF-8 byte-order mark only when the loaded
-    // file had one. False (the document stays in memory) when it fails.
-    bool SaveAs(const wchar_t* path);
+  // Writes the whole document to `path` through a temporary file in the
+  // same folder that then replaces it, so a failed save leaves the old file
+  // as it was. Starts with a UTF-8 byte-order mark only when the loaded
+  // file had one. False (the document stays in memory) when it fails.
+  bool SaveAs(const wchar_t* path);
 
-    // The text at the base joined with `relativePath`. With `found` given, a
-    // path that selects nothing gives the empty text and *found false;
-    // without it the BadConversion (or XPath error) reaches the caller. The
-    // base is the same afterwards in every case.
-    std::wstring ReadString(const std::wstring& relativePath, bool* found = nullptr);
+  // The text at the base joined with `relativePath`. With `found` given, a
+  // path that selects nothing gives the empty text and *found false;
+  // without it the BadConversion (or XPath error) reaches the caller. The
+  // base is the same afterwards in every case.
+  std::wstring ReadString(const std::wstring& relativePath, bool* found = nullptr);
 
-    // As ReadString, then converted by T's conversion policy; a text that is
-    // not a T counts as not found (zero-initialised value).
-    template <typename T>
-    T ReadValue(const std::wstring& relativePath, bool* found = nullptr);
+  // As ReadString, then converted by T's conversion policy; a text that is
+  // not a T counts as not found (zero-initialised value).
+  template <typename T>
+  T ReadValue(const std::wstring& relativePath, bool* found = nullptr);
 
-    // Writes the text form of `value` at the absolute `path`: the text of the
-    // element, or an attribute for a path ending in "/@name". Elements are
-    // created along the path as needed; an invalid path writes nothing.
-    template <typename T>
-    void WriteValue(const wchar_t* path, const T& value);
+  // Writes the text form of `value` at the absolute `path`: the text of the
+  // element, or an attribute for a path ending in "/@name". Elements are
+  // created along the path as needed; an invalid path writes nothing.
+  template <typename T>
+  void WriteValue(const wchar_t* path, const T& value);
 
-    // True when the XPath selects at least one node. Throws BadConversion
-    // when the document has no element; an invalid expression throws the
-    // evaluator's error.
-    bool PathExists(const wchar_t* xpath);
+  // True when the XPath selects at least one node. Throws BadConversion
+  // when the document has no element; an invalid expression throws the
+  // evaluator's error.
+  bool PathExists(const wchar_t* xpath);
 
-    // The first child element of the document (null node when none).
-    pugi::xml_node RootElement() const;
+  // The first child element of the document (null node when none).
+  pugi::xml_node RootElement() const;
 
-    pugi::xml_document& Document() { return document_; }
-    const std::wstring& Base() const { return base_; }
-    void SetBase(const std::wstring& base) { base_ = base; }
+  pugi::xml_document& Document() { return document_; }
+  const std::wstring& Base() const { return base_; }
+  void SetBase(const std::wstring& base) { base_ = base; }
 
-    // The loaded file did not parse; LoadError says why.
-    bool LoadFailed() const { return loadFailed_; }
-    const std::string& LoadError() const { return loadError_; }
+  // The loaded file did not parse; LoadError says why.
+  bool LoadFailed() const { return loadFailed_; }
+  const std::string& LoadError() const { return loadError_; }
 
-private:
-    pugi::xml_document document_;
-    std::wstring base_;
-    bool hadByteOrderMark_ = false;
-    bool loadFailed_ = false;
-    std::string loadError_;
+ private:
+  pugi::xml_document document_;
+  std::wstring base_;
+  bool hadByteOrderMark_ = false;
+  bool loadFailed_ = false;
+  std::string loadError_;
 };
 
 // The string value at the file's base: the attribute for an attribute path,
@@ -94,7 +94,8 @@ pugi::xml_node GetOrCreateElementByPath(XmlFile& file, const wchar_t* path);
 
 // The first child of `parent` matching one step (name[@k='v'][@k2]...),
 // appended when none matches.
-pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent, const std::wstring& step);
+pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
+                                       const std::wstring& step);
 
 // Replaces the element's first text child, or appends one.
 void SetXmlElementText(XmlFile& file, pugi::xml_node element, const std::wstring& text);
@@ -112,40 +113,40 @@ void SetAttribute(pugi::xml_node element, const std::wstring& name, const std::w
 
 template <typename T>
 T XmlFile::ReadValue(const std::wstring& relativePath, bool* found) {
-    const std::wstring kept = base_;
-    try {
-        base_ = JoinPath(base_, relativePath);
-        T value = QrnPref::Detail::ConvertFromText<T>(EvaluatePrefXPath(*this));
-        base_ = kept;
-        if (found != nullptr) *found = true;
-        return value;
-    } catch (...) {
-        base_ = kept;
-        if (found == nullptr) throw;
-        *found = false;
-        return T{};
-    }
+  const std::wstring kept = base_;
+  try {
+    base_ = JoinPath(base_, relativePath);
+    T value = QrnPref::Detail::ConvertFromText<T>(EvaluatePrefXPath(*this));
+    base_ = kept;
+    if (found != nullptr) *found = true;
+    return value;
+  } catch (...) {
+    base_ = kept;
+    if (found == nullptr) throw;
+    *found = false;
+    return T{};
+  }
 }
 
 template <typename T>
 void XmlFile::WriteValue(const wchar_t* path, const T& value) {
-    if (path == nullptr) return;
-    const std::wstring full(path);
-    std::wstring elementPath = full;
-    std::wstring attribute;
-    const bool isAttribute = IsAttributeXPath(full);
-    if (isAttribute) {
-        const size_t at = full.rfind(L'@');
-        attribute = full.substr(at + 1);
-        elementPath = full.substr(0, full.rfind(L'/', at));
-    }
-    pugi::xml_node element = GetOrCreateElementByPath(*this, elementPath.c_str());
-    if (!element) return;
-    const std::wstring text = QrnPref::Detail::ConvertToText<T>(value);
-    if (isAttribute)
-        Detail::SetAttribute(element, attribute, text);
-    else
-        SetXmlElementText(*this, element, text);
+  if (path == nullptr) return;
+  const std::wstring full(path);
+  std::wstring elementPath = full;
+  std::wstring attribute;
+  const bool isAttribute = IsAttributeXPath(full);
+  if (isAttribute) {
+    const size_t at = full.rfind(L'@');
+    attribute = full.substr(at + 1);
+    elementPath = full.substr(0, full.rfind(L'/', at));
+  }
+  pugi::xml_node element = GetOrCreateElementByPath(*this, elementPath.c_str());
+  if (!element) return;
+  const std::wstring text = QrnPref::Detail::ConvertToText<T>(value);
+  if (isAttribute)
+    Detail::SetAttribute(element, attribute, text);
+  else
+    SetXmlElementText(*this, element, text);
 }
 
 }  // namespace Qrn

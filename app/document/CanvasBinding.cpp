@@ -20,7 +20,9 @@ struct UndoGroupRecord {
   int16_t number = 0;
 };
 
-base_undo_stack_entry* entry_of(ListLinks* l) { return static_cast<base_undo_stack_entry*>(queue_of(l)); }
+base_undo_stack_entry* entry_of(ListLinks* l) {
+  return static_cast<base_undo_stack_entry*>(queue_of(l));
+}
 
 void delete_list_entry(ListLinks* l) {
   list_remove(l);
@@ -59,7 +61,8 @@ void search(canvas* document, cruiser* container) {
   }
 }
 
-int16_t open_group(canvas* document, const std::string& section, const std::string& key, int16_t number) {
+int16_t open_group(canvas* document, const std::string& section, const std::string& key,
+                   int16_t number) {
   if (document == nullptr) return 0;
   if (document->undo_group_depth == 0) {
     auto* record = new (std::nothrow) UndoGroupRecord;
@@ -145,7 +148,8 @@ TVXStringUTF8 get_picture_folder(const canvas* document) {
 TVXStringUTF8 get_picture_full_path(const canvas* document) {
   if (document == nullptr) return TVXStringUTF8();
   TVXStringUTF8 s;
-  s.AssignUTF8((std::string(document->folder.UTF8CString()) + document->file_name.UTF8CString()).c_str());
+  s.AssignUTF8(
+      (std::string(document->folder.UTF8CString()) + document->file_name.UTF8CString()).c_str());
   return s;
 }
 
@@ -200,7 +204,8 @@ std::string get_window_bounds_text(const canvas* document) {
 
 QDRect apply_window_bounds_text(canvas* document, const std::string& text) {
   int left = 0, top = 0, right = 0, bottom = 0;
-  if (std::sscanf(text.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) != 4) return QDRect{0, 0, 0, 0};
+  if (std::sscanf(text.c_str(), "%d %d %d %d", &left, &top, &right, &bottom) != 4)
+    return QDRect{0, 0, 0, 0};
   auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
   QDRect r{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
   CanvasBindingServices& s = canvas_binding_services();
@@ -224,15 +229,18 @@ void replace_picture_aux_handle(canvas* document, bw::platform::Handle handle) {
 
 canvas* duplicate_picture(canvas* document) {
   CanvasBindingServices& s = canvas_binding_services();
-  if (document == nullptr || s.write_native_document == nullptr || s.read_native_document == nullptr)
+  if (document == nullptr || s.write_native_document == nullptr ||
+      s.read_native_document == nullptr)
     return nullptr;
   std::vector<uint8_t> bytes;
   if (!s.write_native_document(document, &bytes)) return nullptr;
   return s.read_native_document(bytes);
 }
 
-bool picture_to_native_picture(picture* p, int32_t largest_width, int32_t largest_height, RgbaImage* out) {
-  if (p == nullptr || out == nullptr || !p->colour_plane.IsValid() || largest_width < 1 || largest_height < 1)
+bool picture_to_native_picture(picture* p, int32_t largest_width, int32_t largest_height,
+                               RgbaImage* out) {
+  if (p == nullptr || out == nullptr || !p->colour_plane.IsValid() || largest_width < 1 ||
+      largest_height < 1)
     return false;
   const int32_t rows = std::min<int32_t>(p->height, largest_height);
   const int32_t columns = std::min<int32_t>(p->width, largest_width);
@@ -322,7 +330,8 @@ namespace {
 base_undo_stack_entry* latest_of(ListLinks* head) {
   if (list_is_empty(head)) return nullptr;
   base_undo_stack_entry* e = entry_of(head->next);
-  if (auto* g = dynamic_cast<group_undo_stack_entry*>(e); g != nullptr && !list_is_empty(&g->members))
+  if (auto* g = dynamic_cast<group_undo_stack_entry*>(e);
+      g != nullptr && !list_is_empty(&g->members))
     return entry_of(g->members.next);
   return e;
 }

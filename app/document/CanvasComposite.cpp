@@ -22,9 +22,9 @@ namespace {
 
 struct ThreadScratch {
   std::vector<uint32_t> row;
-  std::vector<uint32_t> onion;        // 240 x 240
-  std::vector<uint32_t> wet[2];       // 240 x 240 each
-  std::vector<uint8_t> mask_block;    // 240 x 240 bytes
+  std::vector<uint32_t> onion;      // 240 x 240
+  std::vector<uint32_t> wet[2];     // 240 x 240 each
+  std::vector<uint8_t> mask_block;  // 240 x 240 bytes
 };
 
 struct ScratchSet {
@@ -108,10 +108,10 @@ QDRect offset_rect(const QDRect& r, int32_t dh, int32_t dv) {
 }
 
 struct TileJob {
-  QDRect in_tile{0, 0, 0, 0};   // tile relative
-  QDRect covered{0, 0, 0, 0};   // band pixels, view coordinates
-  LongPoint position{0, 0};     // plane position of covered's top-left
-  QDPoint origin{0, 0};         // tile origin in plane pixels
+  QDRect in_tile{0, 0, 0, 0};  // tile relative
+  QDRect covered{0, 0, 0, 0};  // band pixels, view coordinates
+  LongPoint position{0, 0};    // plane position of covered's top-left
+  QDPoint origin{0, 0};        // tile origin in plane pixels
 };
 
 // The per-tile preparation shared by the loops. `update` is in plane
@@ -211,7 +211,9 @@ Tile* fetch_mask_tile(TilePicture* plane, int32_t r, int32_t c, const uint8_t** 
   return t;
 }
 
-TilePicture* plane_of(const TilePictureRef& ref) { return ref.IsValid() ? ref.GetPicture() : nullptr; }
+TilePicture* plane_of(const TilePictureRef& ref) {
+  return ref.IsValid() ? ref.GetPicture() : nullptr;
+}
 
 // The part of a tile the row routines may read for an in-tile rectangle:
 // its top and left reach 2 pixels further where they are at least 3.
@@ -327,9 +329,9 @@ void iterate_over_tiles(const Band& b, const CanvasPass& pass, const TileRange& 
         const uint8_t* bytes = nullptr;
         Tile* t = fetch_mask_tile(pass.layer_mask_plane, r, c, &bytes);
         if (!t) continue;
-        MaskRowsCall m = mask_call(b, job, pass.preview && pass.no_current ? kMaskPreviewGrey
-                                                                           : kMaskGrey,
-                                   bytes, kTileByteRow, nullptr);
+        MaskRowsCall m =
+            mask_call(b, job, pass.preview && pass.no_current ? kMaskPreviewGrey : kMaskGrey, bytes,
+                      kTileByteRow, nullptr);
         m.colour = 0xFF0000;
         m.opacity = 0x8000;
         draw_mask_rows(m);
@@ -339,7 +341,8 @@ void iterate_over_tiles(const Band& b, const CanvasPass& pass, const TileRange& 
       if (!colour) continue;
       Tile* tile = FetchTile(colour, int16_t(c), int16_t(r), false, false);
       if (!tile) continue;
-      const uint32_t* pixels = with_wet_paint(src, tile->pixels, r, c, job.in_tile, false, scale, ts);
+      const uint32_t* pixels =
+          with_wet_paint(src, tile->pixels, r, c, job.in_tile, false, scale, ts);
       Tile* locked[4] = {nullptr, nullptr, nullptr, nullptr};
       bool skip = false;
       if (pass.onion && ts && !ts->onion.empty()) {
@@ -363,9 +366,8 @@ void iterate_over_tiles(const Band& b, const CanvasPass& pass, const TileRange& 
         }
       }
       if (!skip) {
-        ViewRowsCall call = rows_call(b, job, pass.preview && pass.no_current ? kViewPreview
-                                                                              : kViewCopy,
-                                      pixels, nullptr);
+        ViewRowsCall call = rows_call(
+            b, job, pass.preview && pass.no_current ? kViewPreview : kViewCopy, pixels, nullptr);
         call.view_scale = scale;
         draw_view_rows(call);
       }
@@ -379,11 +381,11 @@ void iterate_over_tiles(const Band& b, const CanvasPass& pass, const TileRange& 
 struct LayerPass {
   picture* floater = nullptr;
   int16_t oh = 0, ov = 0;
-  bool preview_mode = false;     // draw through the preview tables
-  bool mask_view = false;        // the mask is selected: draw the mask itself
-  bool mask_is_own = false;      // ... and it is the floater's own entry
-  TilePicture* mask_plane = nullptr;   // the layer mask shown (mask_view)
-  TilePicture* applied_mask = nullptr; // the mask applied to the pixels
+  bool preview_mode = false;            // draw through the preview tables
+  bool mask_view = false;               // the mask is selected: draw the mask itself
+  bool mask_is_own = false;             // ... and it is the floater's own entry
+  TilePicture* mask_plane = nullptr;    // the layer mask shown (mask_view)
+  TilePicture* applied_mask = nullptr;  // the mask applied to the pixels
   bool preview_mask = false;
   bool serial = false;
 };
@@ -433,9 +435,9 @@ void iterate_over_layer_tiles(const Band& b, const LayerPass& pass, const TileRa
           t = fetch_mask_tile(pass.mask_plane, r, c, &bytes);
         }
         if (bytes) {
-          MaskRowsCall m = mask_call(b, job, pass.preview_mask ? kMaskPreviewOverLayer
-                                                               : kMaskOverLayer,
-                                     bytes, row_length, ts);
+          MaskRowsCall m =
+              mask_call(b, job, pass.preview_mask ? kMaskPreviewOverLayer : kMaskOverLayer, bytes,
+                        row_length, ts);
           m.colour = 0xFF0000;
           m.opacity = 0x8000;
           draw_mask_rows(m);
@@ -447,9 +449,8 @@ void iterate_over_layer_tiles(const Band& b, const LayerPass& pass, const TileRa
       Tile* tile = FetchTile(colour, int16_t(c), int16_t(r), false, false);
       if (!tile) continue;
       const uint32_t* pixels = with_wet_paint(f, tile->pixels, r, c, job.in_tile, true, scale, ts);
-      ViewRowsCall call = rows_call(b, job, pass.preview_mode ? kViewPreviewComposite
-                                                              : kViewComposite,
-                                    pixels, ts);
+      ViewRowsCall call =
+          rows_call(b, job, pass.preview_mode ? kViewPreviewComposite : kViewComposite, pixels, ts);
       if (pass.applied_mask) {
         call.mask = layer_mask_block(pass.applied_mask, canvas_v, canvas_h, job.in_tile, ts);
         call.mask_row_length = kTileSize;
@@ -561,12 +562,12 @@ QDRect with_drag(const QDRect& r, bool drag) {
 
 fixed_xform band_view_transform(const Band& b, bool drag) {
   fixed_xform xf = b.xf->to_view;
-  fixed_xform_offset_dest(&xf, LongPoint{-int32_t(b.rect.left) * 0x10000,
-                                         -int32_t(b.rect.top) * 0x10000});
+  fixed_xform_offset_dest(
+      &xf, LongPoint{-int32_t(b.rect.left) * 0x10000, -int32_t(b.rect.top) * 0x10000});
   if (drag) {
     const CompositeGlobals& g = composite_globals();
-    fixed_xform_offset_origin(&xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000,
-                                             -int32_t(g.drag_offset_v) * 0x10000});
+    fixed_xform_offset_origin(
+        &xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000, -int32_t(g.drag_offset_v) * 0x10000});
   }
   return xf;
 }
@@ -632,7 +633,9 @@ CompositeGlobals& composite_globals() {
   static CompositeGlobals g;
   return g;
 }
-void reset_composite_globals() { composite_globals() = CompositeGlobals(); }
+void reset_composite_globals() {
+  composite_globals() = CompositeGlobals();
+}
 
 bool VisibleRegion::meets(const QDRect& r) const {
   if (everywhere) return true;
@@ -660,15 +663,21 @@ TileRange tile_range_of(const QDRect& r) {
   return t;
 }
 
-int32_t view_scratch_threads() { return scratch_set().threads; }
-int32_t view_scratch_row_pixels() { return scratch_set().row_pixels; }
+int32_t view_scratch_threads() {
+  return scratch_set().threads;
+}
+int32_t view_scratch_row_pixels() {
+  return scratch_set().row_pixels;
+}
 void free_view_scratch() {
   ScratchSet& s = scratch_set();
   const int32_t limit = s.limit;
   s = ScratchSet();
   s.limit = limit;
 }
-void set_view_scratch_limit_for_tests(int32_t pixels) { scratch_set().limit = pixels; }
+void set_view_scratch_limit_for_tests(int32_t pixels) {
+  scratch_set().limit = pixels;
+}
 
 bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rect,
                         const ViewTransformPair& transforms, bool failed, const void* /*clip*/,
@@ -753,10 +762,9 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     const auto* as_picture = dynamic_cast<const picture*>(f);
     ChannelEntryView own_mask;
     const bool has_applied_mask = entry_view(f->mask_entry, &own_mask) && own_mask.applies;
-    const bool cached_kind =
-        (kind != kFloaterPixel && kind != kFloaterWaterColour) ||
-        (kind == kFloaterPixel && as_picture && as_picture->margin_layer && as_layer &&
-         as_layer->reference_kind > 0);
+    const bool cached_kind = (kind != kFloaterPixel && kind != kFloaterWaterColour) ||
+                             (kind == kFloaterPixel && as_picture && as_picture->margin_layer &&
+                              as_layer && as_layer->reference_kind > 0);
     if (cached_kind && has_applied_mask) {
       if (floater_render_stale(f) && vs.rebuild_layer_render_cache) {
         vs.rebuild_layer_render_cache(f);
@@ -781,7 +789,8 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     } else if (kind == kFloaterPixel && as_picture && as_picture->wet_paint_state &&
                vs.wet_paint_rect) {
       QDRect wet;
-      if (vs.wet_paint_rect(as_picture->wet_paint_state, &wet)) covered = qd_rect_union(covered, wet);
+      if (vs.wet_paint_rect(as_picture->wet_paint_state, &wet))
+        covered = qd_rect_union(covered, wet);
     }
     covered = qd_rect_intersect(with_drag(covered, drag), update);
 
@@ -818,8 +827,8 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     const uint8_t kept_enabled = pf->mask_enabled;
     LayerMask* selected = vs.selected_channel ? vs.selected_channel(c) : nullptr;
     ChannelEntryView entry;
-    const bool mask_is_selected = entry_view(pf->mask_entry, &entry) && entry.visible &&
-                                  pf->mask_entry == selected;
+    const bool mask_is_selected =
+        entry_view(pf->mask_entry, &entry) && entry.visible && pf->mask_entry == selected;
     pf->mask_enabled = (mask_is_selected && f == c->current_floater) ? 1 : 0;
     if (!mask_area_synced(pf)) copy_mask_area(pf, c);
     select_layer_composite_kernel(pf, false);
@@ -861,8 +870,8 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
 }
 
 bool RenderCanvasDepthUpdate(canvas* c, uint32_t* depth_buffer, const QDRect& band_rect,
-                             const ViewTransformPair& transforms, bool failed,
-                             const void* /*clip*/, picture* source) {
+                             const ViewTransformPair& transforms, bool failed, const void* /*clip*/,
+                             picture* source) {
   if (!c || !depth_buffer || qd_rect_empty(band_rect)) return failed;
   if (!source) source = c;
   const int32_t band_width = band_rect.right - band_rect.left;

@@ -19,13 +19,16 @@
 
 namespace {
 
-const DocumentServices& services() { return document_services(); }
+const DocumentServices& services() {
+  return document_services();
+}
 
 void alert(int16_t message) {
   if (services().app.show_alert) services().app.show_alert(message);
 }
 void mark_changed(canvas* document) {
-  if (services().palettes.mark_document_changed) services().palettes.mark_document_changed(document, true);
+  if (services().palettes.mark_document_changed)
+    services().palettes.mark_document_changed(document, true);
 }
 void update_menus() {
   if (services().menus.update_menus) services().menus.update_menus();
@@ -57,11 +60,14 @@ void put32(std::vector<uint8_t>* out, int32_t v) {
 }
 
 // The container whose child list holds f (the picture at top level).
-cruiser* holder_of(canvas* document, const cruiser* f) { return find_layer_parent(document, f); }
+cruiser* holder_of(canvas* document, const cruiser* f) {
+  return find_layer_parent(document, f);
+}
 
 // True when f lies anywhere inside container's subtree.
 bool lies_inside(canvas* document, const cruiser* container, const cruiser* f) {
-  for (cruiser* up = holder_of(document, f); up != nullptr && up != document; up = holder_of(document, up))
+  for (cruiser* up = holder_of(document, f); up != nullptr && up != document;
+       up = holder_of(document, up))
     if (up == container) return true;
   return false;
 }
@@ -98,7 +104,8 @@ void commit_current_layer() {
       prepare(284, document);
       auto* l = dynamic_cast<layer*>(f);
       const auto& w = services().wet_media;
-      auto convert = f->kind == kFloaterWaterColour ? w.convert_watercolor_layer : w.convert_liquid_ink_layer;
+      auto convert =
+          f->kind == kFloaterWaterColour ? w.convert_watercolor_layer : w.convert_liquid_ink_layer;
       if (l == nullptr || convert == nullptr || !convert(l)) alert(kAlertConversionFailed);
       return;
     }
@@ -118,12 +125,15 @@ bool group_and_record(bool undo_open) {
   return grouped;
 }
 
-void group_command() { group_and_record(false); }
+void group_command() {
+  group_and_record(false);
+}
 
 void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full) {
   canvas* document = get_current_picture();
   const auto& c = services().layer_commands;
-  if (document == nullptr || c.has_current_layer == nullptr || !c.has_current_layer(document)) return;
+  if (document == nullptr || c.has_current_layer == nullptr || !c.has_current_layer(document))
+    return;
   cruiser* current = document->current_floater;
   const int32_t selected = count_selected_floaters(document);
 
@@ -166,7 +176,8 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
 cruiser* trim_current_layer() {
   void* area = services().views.current_edit_area ? services().views.current_edit_area() : nullptr;
   canvas* document = get_current_picture();
-  if (area == nullptr || document == nullptr || document->current_floater == nullptr) return nullptr;
+  if (area == nullptr || document == nullptr || document->current_floater == nullptr)
+    return nullptr;
   cruiser* f = document->current_floater;
   if (f->kind == kFloaterShape) return f;
   base_undo_stack_entry* entry = nullptr;
@@ -186,7 +197,8 @@ bool can_drop_all_layers() {
       document,
       [](cruiser*, cruiser* f, int16_t, int16_t, void* extra) -> int {
         auto* out = static_cast<Found*>(extra);
-        if ((f->flags & kFloaterLocked) != 0 || (f->kind == kFloaterGroup && group_has_locked_member(f))) {
+        if ((f->flags & kFloaterLocked) != 0 ||
+            (f->kind == kFloaterGroup && group_has_locked_member(f))) {
           out->locked = true;
           return 1;
         }
@@ -199,7 +211,8 @@ bool can_drop_all_layers() {
 void drop_all_layers() {
   if (!can_drop_all_layers()) return;
   canvas* document = get_current_picture();
-  if (services().layer_attributes.drop_floaters) services().layer_attributes.drop_floaters(document, true);
+  if (services().layer_attributes.drop_floaters)
+    services().layer_attributes.drop_floaters(document, true);
   if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
   update_layer_commands(true);
   update_menus();
@@ -234,8 +247,10 @@ bool move_floater_after(cruiser* item, cruiser* destination) {
     update_group_bounds(new_holder);
 
   const QDRect old_area = old_holder != document ? old_holder->bounds : item->bounds;
-  const QDRect new_area = new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
-  if (services().views.inval_picture_rect) services().views.inval_picture_rect(document, union_rect(old_area, new_area));
+  const QDRect new_area =
+      new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
+  if (services().views.inval_picture_rect)
+    services().views.inval_picture_rect(document, union_rect(old_area, new_area));
   mark_changed(document);
   update_menus();
   return true;
@@ -265,11 +280,12 @@ void record_floater_move(std::vector<uint8_t>* stream, const std::vector<uint8_t
   if (to_size > 0) write(destination_path.data(), to_size, 0);
 }
 
-void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint8_t>& path, bool expanded,
-                            bool visible) {
+void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint8_t>& path,
+                            bool expanded, bool visible) {
   const auto size = static_cast<int32_t>(path.size());
   const int32_t length = 14 + size;
-  const uint8_t flags[2] = {static_cast<uint8_t>(expanded ? 1 : 0), static_cast<uint8_t>(visible ? 1 : 0)};
+  const uint8_t flags[2] = {static_cast<uint8_t>(expanded ? 1 : 0),
+                            static_cast<uint8_t>(visible ? 1 : 0)};
   if (stream != nullptr) {
     put16(stream, kRecordFloaterListAttributes);
     put16(stream, 2);

@@ -22,7 +22,9 @@ void refresh_layout() {
 }
 
 // Old sides from the new ones and the amounts added (16-bit arithmetic).
-int16_t old_side(int16_t side, int16_t a, int16_t b) { return static_cast<int16_t>(side - a - b); }
+int16_t old_side(int16_t side, int16_t a, int16_t b) {
+  return static_cast<int16_t>(side - a - b);
+}
 
 double resized_centre(double centre, int16_t added_before, int16_t old_side, int16_t side) {
   if (side == 0) return centre;
@@ -86,8 +88,12 @@ T get(const uint8_t* rec, size_t at) {
 
 }  // namespace
 
-LayoutGrid& layout_grid(const canvas* c) { return grids()[c]; }
-void forget_layout_grid(const canvas* c) { grids().erase(c); }
+LayoutGrid& layout_grid(const canvas* c) {
+  return grids()[c];
+}
+void forget_layout_grid(const canvas* c) {
+  grids().erase(c);
+}
 
 CompositionGridServices& composition_grid_services() {
   static CompositionGridServices s;

@@ -33,7 +33,9 @@ void update_layer_commands(bool refresh_list) {
 
 }  // namespace
 
-void reset_current_floater_state() { state() = CurrentState{}; }
+void reset_current_floater_state() {
+  state() = CurrentState{};
+}
 
 // --- Guards ---
 
@@ -73,7 +75,9 @@ void end_tool_suspend(ToolSuspendGuard* guard) {
   if (tool != nullptr && s.tools.resume != nullptr) s.tools.resume(tool);
 }
 
-int32_t tool_suspend_depth() { return state().suspend_depth; }
+int32_t tool_suspend_depth() {
+  return state().suspend_depth;
+}
 
 int16_t get_current_tool_id() {
   DocumentServices& s = document_services();
@@ -116,8 +120,7 @@ void SetCurrentFloater(canvas* document, cruiser* floater) {
 void set_paint_target(cruiser* object) {
   state().paint_target = object;
   canvas* document = get_current_picture();
-  if (document != nullptr)
-    document->current_floater = object == document ? nullptr : object;
+  if (document != nullptr) document->current_floater = object == document ? nullptr : object;
 }
 
 void update_paint_target() {
@@ -127,7 +130,9 @@ void update_paint_target() {
       document->current_floater != nullptr ? document->current_floater : document;
 }
 
-cruiser* get_paint_target() { return state().paint_target; }
+cruiser* get_paint_target() {
+  return state().paint_target;
+}
 
 // --- Selection helpers ---
 

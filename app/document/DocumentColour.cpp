@@ -10,7 +10,9 @@ DocumentColourServices& document_colour_services() {
   static DocumentColourServices s;
   return s;
 }
-void reset_document_colour_services() { document_colour_services() = DocumentColourServices(); }
+void reset_document_colour_services() {
+  document_colour_services() = DocumentColourServices();
+}
 
 bool convert_plane_colours(TilePicture* plane, const ColourTransform& t) {
   if (plane == nullptr || plane->valid == 0) return false;

@@ -13,13 +13,17 @@ namespace {
 ApplyOpacityHook g_apply_opacity = nullptr;
 }  // namespace
 
-void set_apply_opacity_hook(ApplyOpacityHook hook) { g_apply_opacity = hook; }
+void set_apply_opacity_hook(ApplyOpacityHook hook) {
+  g_apply_opacity = hook;
+}
 
 FloaterOpacity::FloaterOpacity() : source(kSourceLayerOpacity, 65535, false) {
   source.AddListener(this, true);
 }
 
-FloaterOpacity::~FloaterOpacity() { source.RemoveListener(this); }
+FloaterOpacity::~FloaterOpacity() {
+  source.RemoveListener(this);
+}
 
 void FloaterOpacity::OnDataChanged(DB::IDataSource*) {
   if (suspended) return;
@@ -49,8 +53,8 @@ void init_document_data_sources() {
 
 void reset_document_data_sources() {
   DocumentDataSources& s = document_data_sources();
-  for (DB::DataSource<bool>* b : {&s.layer_selected, &s.enable_cut, &s.enable_copy,
-                                  &s.enable_paste, &s.enable_undo, &s.enable_redo})
+  for (DB::DataSource<bool>* b : {&s.layer_selected, &s.enable_cut, &s.enable_copy, &s.enable_paste,
+                                  &s.enable_undo, &s.enable_redo})
     b->SetValue(false);
   s.opacity.suspended = 1;
   s.opacity.source.SetValue(65535);

@@ -9,7 +9,9 @@ DocumentServices& document_services() {
   return services;
 }
 
-void reset_document_services() { document_services() = DocumentServices{}; }
+void reset_document_services() {
+  document_services() = DocumentServices{};
+}
 
 void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
   auto write = document_services().scripts.write_script_field;

@@ -423,7 +423,8 @@ struct DocumentServices {
     bool (*portfolio_has_name)(void* portfolio, const TVXStringUTF8& name) = nullptr;
     // Stores the floater (handed over on success) under the name; false
     // when storing failed (the floater is then still the caller's).
-    bool (*portfolio_add_floater)(void* portfolio, cruiser* floater, const TVXStringUTF8& name) = nullptr;
+    bool (*portfolio_add_floater)(void* portfolio, cruiser* floater,
+                                  const TVXStringUTF8& name) = nullptr;
     void (*refresh_image_portfolio_list)() = nullptr;
     // Caution alert with two buttons: the button chosen (1 or 2).
     int16_t (*caution_alert)(int16_t id) = nullptr;

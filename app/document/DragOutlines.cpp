@@ -14,7 +14,9 @@ DragOutlineState& state() {
   return s;
 }
 
-OverlayRect to_overlay(const QDRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+OverlayRect to_overlay(const QDRect& r) {
+  return {r.left, r.top, r.right, r.bottom};
+}
 
 void show(const OutlinePort& port, const OverlayOutline& outline) {
   bw::platform::OutlineOverlay* overlay = bw::platform::GetOutlineOverlay();
@@ -33,9 +35,13 @@ bool view_hooks_present() {
          g.inverse_zoom != nullptr;
 }
 
-int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+int32_t wrap_add(int32_t a, int32_t b) {
+  return int32_t(uint32_t(a) + uint32_t(b));
+}
 
-constexpr int32_t fx(int16_t v) { return int32_t(v) * 65536; }
+constexpr int32_t fx(int16_t v) {
+  return int32_t(v) * 65536;
+}
 
 constexpr int32_t kOvalStep = 8235;
 constexpr int32_t kOvalEnd = 411776;
@@ -47,7 +53,9 @@ EditAreaGeometry& edit_area_geometry() {
   return geometry;
 }
 
-const DragOutlineState& drag_outline_state() { return state(); }
+const DragOutlineState& drag_outline_state() {
+  return state();
+}
 
 void reset_drag_outlines() {
   state() = DragOutlineState{};
@@ -83,10 +91,10 @@ void draw_outline_view_rect(const OutlinePort& port, void* view, const QDRect& r
 void drag_oval_points(const QDRect& rect, int32_t inverse_zoom, LongPoint (&points)[51]) {
   // Radii one screen pixel short of the rectangle; wrapping arithmetic as in
   // 32-bit integers.
-  const int32_t rx = int32_t(uint32_t(fx(rect.right)) - uint32_t(inverse_zoom) -
-                             uint32_t(fx(rect.left))) >> 1;
-  const int32_t ry = int32_t(uint32_t(fx(rect.bottom)) - uint32_t(inverse_zoom) -
-                             uint32_t(fx(rect.top))) >> 1;
+  const int32_t rx =
+      int32_t(uint32_t(fx(rect.right)) - uint32_t(inverse_zoom) - uint32_t(fx(rect.left))) >> 1;
+  const int32_t ry =
+      int32_t(uint32_t(fx(rect.bottom)) - uint32_t(inverse_zoom) - uint32_t(fx(rect.top))) >> 1;
   const int32_t cx = wrap_add(fx(rect.left), rx);
   const int32_t cy = wrap_add(fx(rect.top), ry);
   int i = 0;

@@ -26,7 +26,9 @@ constexpr uint32_t kTransparent = 0xff000000u;
 constexpr int16_t kCursorBusy = 4;
 constexpr int16_t kUndoKindPaste = 3;
 
-DocumentServices& services() { return document_services(); }
+DocumentServices& services() {
+  return document_services();
+}
 
 void alert(int16_t message) {
   if (services().app.show_alert != nullptr) services().app.show_alert(message);
@@ -41,7 +43,8 @@ void update_menus() {
 }
 
 void invalidate(canvas* document, const QDRect& r) {
-  if (services().views.inval_picture_rect != nullptr) services().views.inval_picture_rect(document, r);
+  if (services().views.inval_picture_rect != nullptr)
+    services().views.inval_picture_rect(document, r);
 }
 
 void mark_changed(canvas* document) {
@@ -52,12 +55,15 @@ void mark_changed(canvas* document) {
 }
 
 void deselect_document(canvas* document) {
-  if (services().selection.deselect_document != nullptr) services().selection.deselect_document(document);
+  if (services().selection.deselect_document != nullptr)
+    services().selection.deselect_document(document);
 }
 
 void rebuild_layer_commands() {
-  if (services().selection.rebuild_channel_list != nullptr) services().selection.rebuild_channel_list();
-  if (services().model.update_layer_commands != nullptr) services().model.update_layer_commands(true);
+  if (services().selection.rebuild_channel_list != nullptr)
+    services().selection.rebuild_channel_list();
+  if (services().model.update_layer_commands != nullptr)
+    services().model.update_layer_commands(true);
 }
 
 bool has_selection(canvas* document) {
@@ -113,8 +119,12 @@ void record_type(int16_t type) {
   record(r);
 }
 
-int16_t height_of(const QDRect& r) { return static_cast<int16_t>(r.bottom - r.top); }
-int16_t width_of(const QDRect& r) { return static_cast<int16_t>(r.right - r.left); }
+int16_t height_of(const QDRect& r) {
+  return static_cast<int16_t>(r.bottom - r.top);
+}
+int16_t width_of(const QDRect& r) {
+  return static_cast<int16_t>(r.right - r.left);
+}
 
 QDRect intersect(const QDRect& a, const QDRect& b) {
   QDRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
@@ -252,12 +262,12 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target) {
     }
   }
   const bool liquid = layer_target && target->kind == kFloaterLiquidInk;
-  bool ok = copy_extra_plane(document, target, target->depth_plane, copy, copy->depth_plane, r, true,
-                             false) &&
+  bool ok = copy_extra_plane(document, target, target->depth_plane, copy, copy->depth_plane, r,
+                             true, false) &&
             copy_extra_plane(document, target, target->wet_plane, copy, copy->wet_plane, r, true,
                              liquid) &&
-            copy_extra_plane(document, target, target->wet_paint_plane, copy,
-                             copy->wet_paint_plane, r, true, false) &&
+            copy_extra_plane(document, target, target->wet_paint_plane, copy, copy->wet_paint_plane,
+                             r, true, false) &&
             copy_extra_plane(document, target, target->wet_paint_plane_2, copy,
                              copy->wet_paint_plane_2, r, true, false);
   if (!ok) {
@@ -331,7 +341,8 @@ void clear_clipboard(EditClipboard& clipboard) {
   release_cruiser(clipboard.content);
   clipboard.content = nullptr;
   clipboard.source_document = nullptr;
-  if (clipboard.colour_profile != nullptr && services().records.release_colour_management != nullptr)
+  if (clipboard.colour_profile != nullptr &&
+      services().records.release_colour_management != nullptr)
     services().records.release_colour_management(clipboard.colour_profile);
   clipboard.colour_profile = nullptr;
   if (clipboard.impasto_map != nullptr && services().records.delete_emap != nullptr)
@@ -343,7 +354,8 @@ void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm)
   if (cm == nullptr || edit_services().copy_colour_management == nullptr) return;
   ColourManagement* copy = edit_services().copy_colour_management(cm);
   if (copy == nullptr) return;
-  if (clipboard.colour_profile != nullptr && services().records.release_colour_management != nullptr)
+  if (clipboard.colour_profile != nullptr &&
+      services().records.release_colour_management != nullptr)
     services().records.release_colour_management(clipboard.colour_profile);
   clipboard.colour_profile = copy;
 }
@@ -447,9 +459,9 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   namespace p = bw::platform;
   EditClipboard& clip = get_clipboard();
   cruiser* c = clip.content;
-  const bool layer_kind = c != nullptr && (c->kind == kFloaterPixel || c->kind == kFloaterPlugin ||
-                                           c->kind == kFloaterWaterColour ||
-                                           c->kind == kFloaterLiquidInk);
+  const bool layer_kind =
+      c != nullptr && (c->kind == kFloaterPixel || c->kind == kFloaterPlugin ||
+                       c->kind == kFloaterWaterColour || c->kind == kFloaterLiquidInk);
   // The program's own clipboard stays as it is whatever happens here, so a
   // refused flavour never makes a later import replace it (the promise
   // flag is dropped only when the system clipboard changes hands).
@@ -523,8 +535,8 @@ bool import_pasteboard_image() {
   const uint8_t* s = page.rgba.data();
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x, s += 4)
-      row[static_cast<size_t>(x)] = (uint32_t(255u - s[3]) << 24) | (uint32_t(s[0]) << 16) |
-                                    (uint32_t(s[1]) << 8) | s[2];
+      row[static_cast<size_t>(x)] =
+          (uint32_t(255u - s[3]) << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
     if (!WritePictureRow(l->colour_plane.GetPicture(), y, 0, w, row.data())) {
       release_cruiser(l);
       alert(kAlertImportFailed);
@@ -557,7 +569,8 @@ void import_pasteboard() {
 }
 
 int32_t pasteboard_text_length() {
-  if (edit_services().pasteboard_text_length != nullptr) return edit_services().pasteboard_text_length();
+  if (edit_services().pasteboard_text_length != nullptr)
+    return edit_services().pasteboard_text_length();
   std::vector<uint8_t> text;
   if (!bw::platform::GetClipboardFlavor(bw::platform::kFlavorUTF8Text, text)) return 0;
   const auto end = std::find(text.begin(), text.end(), uint8_t{0});
@@ -722,12 +735,11 @@ bool cut_command() {
           for (int16_t y = plane_rect.top; y < plane_rect.bottom && w > 0; ++y) {
             TilePicture* plane = l->colour_plane.GetPicture();
             ReadPictureRowClipped(plane, y, plane_rect.left, w, row.data());
-            ReadPictureRowClipped(document->colour_plane.GetPicture(),
-                                  static_cast<int16_t>(y + l->origin_v),
-                                  static_cast<int16_t>(plane_rect.left + l->origin_h), w, mask.data());
+            ReadPictureRowClipped(
+                document->colour_plane.GetPicture(), static_cast<int16_t>(y + l->origin_v),
+                static_cast<int16_t>(plane_rect.left + l->origin_h), w, mask.data());
             for (int16_t i = 0; i < w; ++i)
-              row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24,
-                                                 0xff000000u);
+              row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24, 0xff000000u);
             WritePictureRow(plane, y, plane_rect.left, w, row.data());
           }
         } else {
@@ -856,7 +868,8 @@ bool paste_into_new_picture() {
   std::vector<uint32_t> row(static_cast<size_t>(w)), out(static_cast<size_t>(w));
   const uint32_t paper = current_paper_colour() & 0x00ffffffu;
   for (int16_t y = 0; y < h; ++y) {
-    ReadPictureRowClipped(l->colour_plane.GetPicture(), static_cast<int16_t>(l->bounds.top + y - l->origin_v),
+    ReadPictureRowClipped(l->colour_plane.GetPicture(),
+                          static_cast<int16_t>(l->bounds.top + y - l->origin_v),
                           static_cast<int16_t>(l->bounds.left - l->origin_h), w, row.data());
     for (int16_t x = 0; x < w; ++x) {
       const uint32_t p = row[size_t(x)];
@@ -917,10 +930,10 @@ bool clear_command(bool interactive) {
           const auto py = static_cast<int16_t>(y - l->origin_v);
           const auto px = static_cast<int16_t>(marquee.left - l->origin_h);
           ReadPictureRowClipped(plane, py, px, w, row.data());
-          ReadPictureRowClipped(document->colour_plane.GetPicture(), y, marquee.left, w, mask.data());
+          ReadPictureRowClipped(document->colour_plane.GetPicture(), y, marquee.left, w,
+                                mask.data());
           for (int16_t i = 0; i < w; ++i)
-            row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24,
-                                               0xff000000u);
+            row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24, 0xff000000u);
           WritePictureRow(plane, py, px, w, row.data());
         }
         if (interactive) finish_undo_entry();
@@ -972,13 +985,20 @@ namespace {
 
 const char* record_name(int16_t type) {
   switch (type) {
-    case kRecordCut: return "cut";
-    case kRecordCopy: return "copy";
-    case kRecordCopyMerged: return "copy_merged";
-    case kRecordPaste: return "paste";
-    case kRecordPasteIntoNewPicture: return "paste_into_new_picture";
-    case kRecordClear: return "clear";
-    default: return nullptr;
+    case kRecordCut:
+      return "cut";
+    case kRecordCopy:
+      return "copy";
+    case kRecordCopyMerged:
+      return "copy_merged";
+    case kRecordPaste:
+      return "paste";
+    case kRecordPasteIntoNewPicture:
+      return "paste_into_new_picture";
+    case kRecordClear:
+      return "clear";
+    default:
+      return nullptr;
   }
 }
 
@@ -1079,13 +1099,20 @@ std::string print_edit_record(const EditRecord& r) {
 
 bool play_edit_record(const EditRecord& r) {
   switch (r.type) {
-    case kRecordCut: return cut_command();
-    case kRecordCopy: return copy_command();
-    case kRecordCopyMerged: return copy_merged_command();
-    case kRecordPaste: return paste_command(r.positioned, r.left, r.top);
-    case kRecordPasteIntoNewPicture: return paste_into_new_picture();
-    case kRecordClear: return clear_command(true);
-    default: return false;
+    case kRecordCut:
+      return cut_command();
+    case kRecordCopy:
+      return copy_command();
+    case kRecordCopyMerged:
+      return copy_merged_command();
+    case kRecordPaste:
+      return paste_command(r.positioned, r.left, r.top);
+    case kRecordPasteIntoNewPicture:
+      return paste_into_new_picture();
+    case kRecordClear:
+      return clear_command(true);
+    default:
+      return false;
   }
 }
 

@@ -78,10 +78,10 @@ constexpr int64_t kMaxImportPixels = 64000000;
 
 // --- The clipboard record ---
 struct EditClipboard {
-  cruiser* content = nullptr;          // owned
-  canvas* source_document = nullptr;   // not owned; null for imported content
+  cruiser* content = nullptr;                  // owned
+  canvas* source_document = nullptr;           // not owned; null for imported content
   ColourManagement* colour_profile = nullptr;  // owned
-  ImpastoMap* impasto_map = nullptr;   // owned
+  ImpastoMap* impasto_map = nullptr;           // owned
   // Set while flavours this program promised are on the system clipboard.
   bool own_content_promised = false;
   // Set only while Paste In Place runs.

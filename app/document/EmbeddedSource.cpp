@@ -36,7 +36,8 @@ void use_pattern() {
 
 void make_clone_source(picture* p) {
   picture_globals().clone_source = p;
-  if (embedded_source_services().reset_clone_points != nullptr) embedded_source_services().reset_clone_points();
+  if (embedded_source_services().reset_clone_points != nullptr)
+    embedded_source_services().reset_clone_points();
 }
 
 }  // namespace
@@ -51,7 +52,8 @@ cruiser* find_source_image_layer(canvas* document) {
 }
 
 bool place_source_image_layer(canvas* document, picture* source) {
-  if (document == nullptr || source == nullptr || source->width < 1 || source->height < 1) return false;
+  if (document == nullptr || source == nullptr || source->width < 1 || source->height < 1)
+    return false;
   EmbeddedSourceServices& s = embedded_source_services();
   open_undo_group(document, "Canvas", "Source Image");
   if (cruiser* old = find_source_image_layer(document); old != nullptr && s.remove_layer != nullptr)
@@ -64,7 +66,8 @@ bool place_source_image_layer(canvas* document, picture* source) {
     composite_layer_row(source, y, 0, w, row, false, false, false);
     set_row_top_byte(row, 0, w);
   }
-  layer* l = new_floater_at(document, 0, 0, w, h, false, false, document->paper_colour, false, true, true);
+  layer* l =
+      new_floater_at(document, 0, 0, w, h, false, false, document->paper_colour, false, true, true);
   if (l == nullptr) {
     close_undo_group(document, true);
     return false;
@@ -78,7 +81,8 @@ bool place_source_image_layer(canvas* document, picture* source) {
     WritePictureRow(l->colour_plane.GetPicture(), y + l->content_v, l->content_h, w,
                     pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
   // Fit and centre: scaled down only.
-  const float scale = std::min({1.0f, float(document->width) / float(w), float(document->height) / float(h)});
+  const float scale =
+      std::min({1.0f, float(document->width) / float(w), float(document->height) / float(h)});
   const auto dx = static_cast<int16_t>((float(document->width) / scale - float(w)) * 0.5f);
   const auto dy = static_cast<int16_t>((float(document->height) / scale - float(h)) * 0.5f);
   l->origin_h = static_cast<int16_t>(l->origin_h + dx);
@@ -142,7 +146,8 @@ void rebuild_flattened_copy(canvas* document) {
                     int32_t* layer_start) {
     *copy_start = origin > 0 ? origin : 0;
     *layer_start = origin > 0 ? 0 : -origin;
-    return std::max(0, std::min({layer_size - *layer_start, canvas_size, canvas_size - *copy_start}));
+    return std::max(0,
+                    std::min({layer_size - *layer_start, canvas_size, canvas_size - *copy_start}));
   };
   int32_t cx = 0, lx = 0, cy = 0, ly = 0;
   const int32_t columns = overlap(l->origin_h, l->width, document->width, &cx, &lx);
@@ -155,7 +160,8 @@ void rebuild_flattened_copy(canvas* document) {
   const bool made = copy == nullptr;
   if (made) {
     std::string name = "Clone";
-    canvas* c = NewPicture(document->height, document->width, name.c_str(), document->paper_colour, true);
+    canvas* c =
+        NewPicture(document->height, document->width, name.c_str(), document->paper_colour, true);
     if (c == nullptr) return;
     c->flags |= kFloaterCloneSource;
     c->paper_colour = document->paper_colour;
@@ -178,8 +184,8 @@ void rebuild_flattened_copy(canvas* document) {
   for (int32_t i = 0; i < rows; ++i) {
     row = paper;
     uint32_t* band = row.data() + cx;
-    GetPictureRow(l->colour_plane.GetPicture(), static_cast<int16_t>(ly + i), static_cast<int16_t>(lx),
-                  static_cast<int16_t>(columns), band);
+    GetPictureRow(l->colour_plane.GetPicture(), static_cast<int16_t>(ly + i),
+                  static_cast<int16_t>(lx), static_cast<int16_t>(columns), band);
     for (int32_t x = 0; x < columns; ++x) {
       uint32_t& p = band[x];
       if (p == 0xff000000u) p = document->paper_colour;
@@ -188,7 +194,8 @@ void rebuild_flattened_copy(canvas* document) {
     WritePictureRow(to, cy + i, 0, width, row.data());
   }
   make_clone_source(copy);
-  if (embedded_source_services().source_changed != nullptr) embedded_source_services().source_changed();
+  if (embedded_source_services().source_changed != nullptr)
+    embedded_source_services().source_changed();
   notify_source(false);
 }
 
@@ -196,12 +203,14 @@ void use_embedded_clone_source(canvas* document, bool on) {
   if (document == nullptr) return;
   notify_source(false);
   if (on) {
-    if (document->flattened_copy == nullptr || document->flattened_copy_dirty) rebuild_flattened_copy(document);
+    if (document->flattened_copy == nullptr || document->flattened_copy_dirty)
+      rebuild_flattened_copy(document);
     if (document->flattened_copy != nullptr)
       make_clone_source(document->flattened_copy);
     else if (picture_globals().clone_source == nullptr)
       use_pattern();
-  } else if (document->flattened_copy != nullptr && picture_globals().clone_source == document->flattened_copy) {
+  } else if (document->flattened_copy != nullptr &&
+             picture_globals().clone_source == document->flattened_copy) {
     picture_globals().clone_source = nullptr;
     use_pattern();
   }

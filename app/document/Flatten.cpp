@@ -36,10 +36,16 @@ void count_step(bool report) {
                                             static_cast<float>(g_progress.total));
 }
 
-bool uses_source_alpha(const layer* l) { return l->masking_options[1] != 0; }
-bool source_alpha_is_coverage(const layer* l) { return l->masking_options[0] != 0; }
+bool uses_source_alpha(const layer* l) {
+  return l->masking_options[1] != 0;
+}
+bool source_alpha_is_coverage(const layer* l) {
+  return l->masking_options[0] != 0;
+}
 
-bool has_enabled_mask(const cruiser* f) { return f->mask_entry != nullptr && f->mask_enabled != 0; }
+bool has_enabled_mask(const cruiser* f) {
+  return f->mask_entry != nullptr && f->mask_enabled != 0;
+}
 
 // Applies F's layer mask into `p`'s pixels, lending F's mask entry for the
 // call.
@@ -91,20 +97,22 @@ void merge_picture_into(picture* from, picture* target) {
   }
   for (int32_t y = b.top; y < b.bottom; ++y) {
     int32_t first = 0, n = 0, tfirst = 0, tn = 0;
-    if (!plane_span(from, y, b.left, w, &first, &n) || !plane_span(target, y, b.left, w, &tfirst, &tn))
+    if (!plane_span(from, y, b.left, w, &first, &n) ||
+        !plane_span(target, y, b.left, w, &tfirst, &tn))
       continue;
     const int32_t s0 = std::max(first, tfirst);
     const int32_t s1 = std::min(first + n, tfirst + tn);
     if (s1 <= s0) continue;
     const int32_t x = b.left + s0;
-    ReadPictureRow(from->colour_plane.GetPicture(), y - from->origin_v, x - from->origin_h, s1 - s0, src.data());
-    ReadPictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h, s1 - s0,
-                   dst.data());
+    ReadPictureRow(from->colour_plane.GetPicture(), y - from->origin_v, x - from->origin_h, s1 - s0,
+                   src.data());
+    ReadPictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h,
+                   s1 - s0, dst.data());
     CallCompositePrologue(GetRIPGlobals(), x, y);
-    merge_row_over(src.data(), dst.data(), s1 - s0, uses_source_alpha(l), source_alpha_is_coverage(l),
-                   l->layer_opacity, false, true);
-    WritePictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h, s1 - s0,
-                    dst.data());
+    merge_row_over(src.data(), dst.data(), s1 - s0, uses_source_alpha(l),
+                   source_alpha_is_coverage(l), l->layer_opacity, false, true);
+    WritePictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h,
+                    s1 - s0, dst.data());
   }
 }
 
@@ -117,7 +125,8 @@ void composite_shape(shape* s, picture* target, bool apply_masks) {
   if (ds.selection.invalidate_layer) ds.selection.invalidate_layer(get_current_picture(), s);
   layer* fill = nullptr;
   layer* stroke = nullptr;
-  if (ds.shapes.render_shape_layer == nullptr || !ds.shapes.render_shape_layer(s, &fill, &stroke)) return;
+  if (ds.shapes.render_shape_layer == nullptr || !ds.shapes.render_shape_layer(s, &fill, &stroke))
+    return;
   for (layer* p : {fill, stroke}) {
     if (p == nullptr) continue;
     if (apply_masks && has_enabled_mask(s)) apply_mask_into(s, p);
@@ -184,7 +193,8 @@ void composite_pixels(layer* f, picture* target, bool apply_masks, bool report) 
   for (int32_t i = 0; i < h; ++i) {
     const int32_t y = b.top + i;
     int32_t sfirst = 0, sn = 0, tfirst = 0, tn = 0;
-    if (!plane_span(source, y, b.left, w, &sfirst, &sn) || !plane_span(target, y, b.left, w, &tfirst, &tn))
+    if (!plane_span(source, y, b.left, w, &sfirst, &sn) ||
+        !plane_span(target, y, b.left, w, &tfirst, &tn))
       continue;
     const int32_t s0 = std::max(sfirst, tfirst);
     const int32_t n = std::min(sfirst + sn, tfirst + tn) - s0;
@@ -192,16 +202,21 @@ void composite_pixels(layer* f, picture* target, bool apply_masks, bool report) 
     const int32_t x = b.left + s0;
     get_layer_row_wet(source, static_cast<int16_t>(y - source->origin_v),
                       static_cast<int16_t>(x - source->origin_h), static_cast<int16_t>(n), src);
-    ReadPictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h, n, tgt);
+    ReadPictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h, n,
+                   tgt);
     CallCompositePrologue(GetRIPGlobals(), x - target->origin_h, y - target->origin_v);
-    merge_row_over(src, tgt, n, uses_source_alpha(f), source_alpha_is_coverage(f), f->layer_opacity, true,
-                   skip);
-    WritePictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h, n, tgt);
+    merge_row_over(src, tgt, n, uses_source_alpha(f), source_alpha_is_coverage(f), f->layer_opacity,
+                   true, skip);
+    WritePictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h,
+                    n, tgt);
     if (with_depth) {
-      ReadPictureRow(source->depth_plane.GetPicture(), y - source->origin_v, x - source->origin_h, n, tgt);
-      ReadPictureRow(target->depth_plane.GetPicture(), y - target->origin_v, x - target->origin_h, n, depth);
+      ReadPictureRow(source->depth_plane.GetPicture(), y - source->origin_v, x - source->origin_h,
+                     n, tgt);
+      ReadPictureRow(target->depth_plane.GetPicture(), y - target->origin_v, x - target->origin_h,
+                     n, depth);
       Renderer::depth_composite_add(depth, tgt, src, kDepthAddParameter, n);
-      WritePictureRow(target->depth_plane.GetPicture(), y - target->origin_v, x - target->origin_h, n, depth);
+      WritePictureRow(target->depth_plane.GetPicture(), y - target->origin_v, x - target->origin_h,
+                      n, depth);
     }
   }
   delete[] rows;
@@ -241,8 +256,12 @@ layer* flatten_into_new_layer(cruiser* g, bool apply_masks, bool report) {
 
 }  // namespace
 
-CompositeProgress& composite_progress() { return g_progress; }
-bool collapse_in_progress() { return g_collapsing; }
+CompositeProgress& composite_progress() {
+  return g_progress;
+}
+bool collapse_in_progress() {
+  return g_collapsing;
+}
 
 void reset_flatten_state() {
   g_progress = CompositeProgress{};
@@ -300,12 +319,14 @@ void prepare_target_layer(layer* target, const cruiser* source) {
   target->bounds = source->bounds;
   target->masking_options[1] = 1;
   canvas* document = get_current_picture();
-  if (document != nullptr && document->depth_plane.IsValid() && document_services().records.ensure_depth_plane &&
+  if (document != nullptr && document->depth_plane.IsValid() &&
+      document_services().records.ensure_depth_plane &&
       document_services().records.ensure_depth_plane(target))
     target->depth_method = 1;
 }
 
-void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks, bool report_progress) {
+void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
+                          bool report_progress) {
   if (floater == nullptr || target == nullptr) return;
   switch (floater->kind) {
     case kFloaterGroup: {
@@ -326,7 +347,8 @@ void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks, b
       composite_text(static_cast<text_cruiser*>(floater), target, apply_masks);
       break;
     default:
-      if (auto* l = dynamic_cast<layer*>(floater)) composite_pixels(l, target, apply_masks, report_progress);
+      if (auto* l = dynamic_cast<layer*>(floater))
+        composite_pixels(l, target, apply_masks, report_progress);
       break;
   }
 }
@@ -369,13 +391,15 @@ bool can_collapse_group(cruiser* group) {
   if (group == nullptr) group = document->current_floater;
   if (group == nullptr || group->kind != kFloaterGroup) return false;
   bool watercolour = false;
-  for_members(group, [&](cruiser* f) { watercolour = watercolour || f->kind == kFloaterWaterColour; });
+  for_members(group,
+              [&](cruiser* f) { watercolour = watercolour || f->kind == kFloaterWaterColour; });
   return !watercolour;
 }
 
 layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_method, bool keep,
                                uint16_t opacity, bool full) {
-  if (group == nullptr || group->kind != kFloaterGroup || !can_collapse_group(group)) return nullptr;
+  if (group == nullptr || group->kind != kFloaterGroup || !can_collapse_group(group))
+    return nullptr;
   canvas* document = get_current_picture();
   const DocumentServices& ds = document_services();
   const int16_t total = count_composite_steps(group);
@@ -399,8 +423,8 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   // The layer takes the group's place; undo can put the group back.
   ListLinks* before = group->link.previous;
   if (ds.layers.new_undo_change_record) ds.layers.new_undo_change_record(l, 0, document);
-  const bool removed_for_undo =
-      ds.layers.new_undo_queue_record != nullptr && ds.layers.new_undo_queue_record(group, document);
+  const bool removed_for_undo = ds.layers.new_undo_queue_record != nullptr &&
+                                ds.layers.new_undo_queue_record(group, document);
   if (!removed_for_undo) unlink_floater(group);
   if (before != nullptr) list_insert_after(before, &l->link);
 
@@ -449,7 +473,8 @@ picture* rebuild_layer_render_cache(cruiser* floater) {
   layer* l = flatten_into_new_layer(floater, false, false);
   floater->full_composite = full;
   if (l == nullptr) return nullptr;
-  if (floater->kind == kFloaterShape) l->composite_method = static_cast<int16_t>(floater->flags >> 26);
+  if (floater->kind == kFloaterShape)
+    l->composite_method = static_cast<int16_t>(floater->flags >> 26);
   take_attributes(l, floater, 0xFFFF);
   l->note.Clear();
   set_layer_needs_render(floater, false);
@@ -493,17 +518,21 @@ layer* merge_layers_copy(const std::vector<layer*>& layers) {
     if (rows == nullptr) continue;
     for (int32_t y = b.top; y < b.bottom; ++y) {
       int32_t mfirst = 0, mn = 0, cfirst = 0, cn = 0;
-      if (!plane_span(m, y, b.left, w, &mfirst, &mn) || !plane_span(copy, y, b.left, w, &cfirst, &cn)) continue;
+      if (!plane_span(m, y, b.left, w, &mfirst, &mn) ||
+          !plane_span(copy, y, b.left, w, &cfirst, &cn))
+        continue;
       const int32_t s0 = std::max(mfirst, cfirst);
       const int32_t n = std::min(mfirst + mn, cfirst + cn) - s0;
       if (n <= 0) continue;
       const int32_t x = b.left + s0;
-      get_layer_row_wet(m, static_cast<int16_t>(y - m->origin_v), static_cast<int16_t>(x - m->origin_h),
-                        static_cast<int16_t>(n), rows);
-      ReadPictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v, x - copy->origin_h, n, rows + w);
-      merge_row_over(rows, rows + w, n, uses_source_alpha(m), source_alpha_is_coverage(m), m->layer_opacity,
-                     false, true);
-      WritePictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v, x - copy->origin_h, n, rows + w);
+      get_layer_row_wet(m, static_cast<int16_t>(y - m->origin_v),
+                        static_cast<int16_t>(x - m->origin_h), static_cast<int16_t>(n), rows);
+      ReadPictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v, x - copy->origin_h, n,
+                     rows + w);
+      merge_row_over(rows, rows + w, n, uses_source_alpha(m), source_alpha_is_coverage(m),
+                     m->layer_opacity, false, true);
+      WritePictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v, x - copy->origin_h, n,
+                      rows + w);
     }
     delete[] rows;
   }

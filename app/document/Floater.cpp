@@ -12,9 +12,13 @@ queue::queue() {
 
 queue::~queue() = default;
 
-void queue::release() { delete this; }
+void queue::release() {
+  delete this;
+}
 
-cruiser::cruiser() { id_text.SetInteger64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(this))); }
+cruiser::cruiser() {
+  id_text.SetInteger64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(this)));
+}
 
 cruiser::~cruiser() {
   DocumentServices& s = document_services();
@@ -25,7 +29,9 @@ cruiser::~cruiser() {
   // The strings go afterwards as members, note first, name last.
 }
 
-cruiser_group::cruiser_group() { list_init(&children); }
+cruiser_group::cruiser_group() {
+  list_init(&children);
+}
 
 cruiser_group::~cruiser_group() {
   while (!list_is_empty(&children)) {
@@ -115,11 +121,15 @@ void set_layer_needs_render(cruiser* floater, bool stale) {
   if (s.views.layers_floater_changed != nullptr) s.views.layers_floater_changed(floater);
 }
 
-void set_floater_note(cruiser* floater, const TVXStringUTF8& note) { floater->note = note; }
+void set_floater_note(cruiser* floater, const TVXStringUTF8& note) {
+  floater->note = note;
+}
 
 // --- TQueue ---
 
-TQueue::TQueue() { init_queue_head(this); }
+TQueue::TQueue() {
+  init_queue_head(this);
+}
 
 TQueue::~TQueue() = default;
 
@@ -136,7 +146,9 @@ void queue_insert_after(TQueue* /*list*/, TQueue* node, TQueue* item) {
   old_next->previous = item;
 }
 
-void queue_insert_front(TQueue* head, TQueue* item) { queue_insert_after(head, head, item); }
+void queue_insert_front(TQueue* head, TQueue* item) {
+  queue_insert_after(head, head, item);
+}
 
 void queue_unlink(TQueue* item) {
   item->previous->next = item->next;

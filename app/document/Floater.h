@@ -48,7 +48,9 @@ class queue {
 };
 
 // The object whose link `l` is; `l` must not be a list head.
-inline queue* queue_of(ListLinks* l) { return static_cast<QueueLink*>(l)->object; }
+inline queue* queue_of(ListLinks* l) {
+  return static_cast<QueueLink*>(l)->object;
+}
 
 // Floater kinds.
 enum : int16_t {
@@ -65,10 +67,10 @@ enum : int16_t {
 constexpr uint32_t kFloaterShapeFilled = 0x2;
 constexpr uint32_t kFloaterShapeStroked = 0x4;
 constexpr uint32_t kFloaterHidden = 0x40;
-constexpr uint32_t kFloaterAsPixels = 0x100;       // composite as pixels / raster current
-constexpr uint32_t kFloaterCloneSource = 0x4000;   // clone-source image
+constexpr uint32_t kFloaterAsPixels = 0x100;      // composite as pixels / raster current
+constexpr uint32_t kFloaterCloneSource = 0x4000;  // clone-source image
 constexpr uint32_t kFloaterLocked = 0x40000;
-constexpr int kShapeMethodShift = 20;              // shape composite method, bits 20-25
+constexpr int kShapeMethodShift = 20;  // shape composite method, bits 20-25
 constexpr uint32_t kShapeMethodMask = 0x3Fu << kShapeMethodShift;
 
 // Data source told when a clone-source floater goes away.
@@ -129,7 +131,9 @@ class cruiser_group : public cruiser {
 };
 
 // --- Floater lists ---
-inline cruiser* floater_of(ListLinks* l) { return static_cast<cruiser*>(queue_of(l)); }
+inline cruiser* floater_of(ListLinks* l) {
+  return static_cast<cruiser*>(queue_of(l));
+}
 // The group's children list, or null for a floater that cannot hold any.
 ListLinks* child_list(cruiser* f);
 cruiser* first_child(const cruiser* f);
@@ -183,11 +187,21 @@ void queue_insert_after(TQueue* list, TQueue* node, TQueue* item);
 // previous->next = next, next->previous = previous.
 void queue_unlink(TQueue* item);
 int32_t queue_count(const TQueue* head);
-inline TQueue* queue_first(TQueue* head) { return head->next; }
-inline TQueue* queue_last(TQueue* head) { return head->previous; }
-inline TQueue* queue_next_node(TQueue* node) { return node->next; }
-inline TQueue* queue_forward_end(TQueue* head) { return head; }
-inline TQueue* queue_backward_end(TQueue* head) { return head; }
+inline TQueue* queue_first(TQueue* head) {
+  return head->next;
+}
+inline TQueue* queue_last(TQueue* head) {
+  return head->previous;
+}
+inline TQueue* queue_next_node(TQueue* node) {
+  return node->next;
+}
+inline TQueue* queue_forward_end(TQueue* head) {
+  return head;
+}
+inline TQueue* queue_backward_end(TQueue* head) {
+  return head;
+}
 
 // Iterator over the item list of a palette record (owner), of one of its
 // sections (second) or of a score-card object (third, backward only).

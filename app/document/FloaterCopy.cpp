@@ -76,7 +76,8 @@ class PlaneCopier {
       TilePictureRef* from = optional_plane(source_, i);
       if (!from->IsValid()) continue;
       TilePictureRef* to = optional_plane(copy_, i);
-      if (!to->IsValid() && (!to->CreateLike(copy_, copy_->width, copy_->height, *from) || !to->IsValid())) {
+      if (!to->IsValid() &&
+          (!to->CreateLike(copy_, copy_->width, copy_->height, *from) || !to->IsValid())) {
         ok = false;
         break;
       }
@@ -91,7 +92,8 @@ class PlaneCopier {
                   std::vector<uint32_t>& row) {
     const DocumentServices::AppServices& app = document_services().app;
     for (int32_t i = 0; i < height; ++i) {
-      ReadPictureRow(from.GetPicture(), source_->content_v + i, source_->content_h, width, row.data());
+      ReadPictureRow(from.GetPicture(), source_->content_v + i, source_->content_h, width,
+                     row.data());
       WritePictureRow(to.GetPicture(), copy_->content_v + i, copy_->content_h, width, row.data());
       ++done_;
       if (app.update_progress &&
@@ -145,15 +147,18 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
 
   // Where the copy goes: the source's place, or the rectangle's top-left.
   QDRect place = source->bounds;
-  if (rect != nullptr) place = moved(source->bounds, rect->left - source->bounds.left, rect->top - source->bounds.top);
+  if (rect != nullptr)
+    place = moved(source->bounds, rect->left - source->bounds.left, rect->top - source->bounds.top);
 
   layer* copy = nullptr;
   if (how == Build::kToCurrent) {
     copy = new_layer_for_rect(document, source->bounds, fill);
   } else if (source->kind == kFloaterLiquidInk) {
-    if (s.wet_media.new_liquid_ink_layer) copy = s.wet_media.new_liquid_ink_layer(document, rect != nullptr ? &place : &source->bounds);
+    if (s.wet_media.new_liquid_ink_layer)
+      copy = s.wet_media.new_liquid_ink_layer(document, rect != nullptr ? &place : &source->bounds);
   } else if (source->kind == kFloaterWaterColour && how == Build::kNew) {
-    if (s.wet_media.new_watercolor_layer) copy = s.wet_media.new_watercolor_layer(document, rect != nullptr ? &place : &source->bounds);
+    if (s.wet_media.new_watercolor_layer)
+      copy = s.wet_media.new_watercolor_layer(document, rect != nullptr ? &place : &source->bounds);
   } else if (how == Build::kInto) {
     copy = init_layer(into, height, width, fill);
   } else if (rect != nullptr) {
@@ -195,7 +200,8 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
   }
   copy_friskets_and_annotations(copy, source, dh, dv);
 
-  if (how != Build::kToCurrent && source->reference_kind == 1 && source->reference_picture != nullptr) {
+  if (how != Build::kToCurrent && source->reference_kind == 1 &&
+      source->reference_picture != nullptr) {
     copy->reference = source->reference;
     copy->reference_kind = 1;
     copy->transform = source->transform;
@@ -255,7 +261,8 @@ cruiser* copy_layer(cruiser* floater, const QDRect* rect) {
       break;
     }
     case kFloaterShape:
-      if (s.layer_commands.copy_shape) copy = s.layer_commands.copy_shape(static_cast<shape*>(floater));
+      if (s.layer_commands.copy_shape)
+        copy = s.layer_commands.copy_shape(static_cast<shape*>(floater));
       break;
     case kFloaterText:
       if (s.layer_commands.copy_text_layer)

@@ -29,7 +29,6 @@ GeometryState& geo() {
   return s;
 }
 
-
 // Toolbox intersection: empty rectangles meet nothing.
 bool rects_meet(const QDRect& a, const QDRect& b) {
   return std::max(a.top, b.top) < std::min(a.bottom, b.bottom) &&
@@ -113,14 +112,15 @@ bool floater_needs_full_composite(const cruiser* floater) {
              (method != 0 && method != 8);
     }
     case kFloaterText: {
-      const TextLayerAttributes a = text_layer_attributes(static_cast<const text_cruiser*>(floater));
+      const TextLayerAttributes a =
+          text_layer_attributes(static_cast<const text_cruiser*>(floater));
       return a.opacity < 1.0f || (a.shadow_kind != 0 && a.shadow_opacity < 1.0f);
     }
     default: {
       if (floater->mask_enabled != 0 || floater->full_composite != 0) return true;
       auto* l = dynamic_cast<const layer*>(floater);
-      return l != nullptr && (l->masking_options[0] != 0 || l->layer_opacity != 0xFFFF ||
-                              l->composite_method != 0);
+      return l != nullptr &&
+             (l->masking_options[0] != 0 || l->layer_opacity != 0xFFFF || l->composite_method != 0);
     }
   }
 }
@@ -147,8 +147,8 @@ int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only) {
     if (sh->render_excluded == 1) continue;
     layer* fill = nullptr;
     layer* stroke = nullptr;
-    const bool ok = s.shapes.render_shape_layer != nullptr &&
-                    s.shapes.render_shape_layer(sh, &fill, &stroke);
+    const bool ok =
+        s.shapes.render_shape_layer != nullptr && s.shapes.render_shape_layer(sh, &fill, &stroke);
     // The shape keeps whatever the renderer returned, in place of the old.
     if (sh->fill_raster != fill) release_cruiser(std::exchange(sh->fill_raster, fill));
     if (sh->stroke_raster != stroke) release_cruiser(std::exchange(sh->stroke_raster, stroke));
@@ -175,7 +175,9 @@ int32_t rasterize_shapes(cruiser* root, bool include_hidden) {
   return rasterize_walk(root, include_hidden, false);
 }
 
-int32_t rasterize_marked_shapes(cruiser* root) { return rasterize_walk(root, false, true); }
+int32_t rasterize_marked_shapes(cruiser* root) {
+  return rasterize_walk(root, false, true);
+}
 
 int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
   ListLinks* head = root != nullptr ? child_list(root) : nullptr;
@@ -195,10 +197,10 @@ int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
     switch (f->kind) {
       case kFloaterPixel: {
         auto* l = dynamic_cast<layer*>(f);
-        const bool clipped_plain =
-            l != nullptr && l->layer_opacity == 0xFFFF && l->composite_method == 0 &&
-            l->feather == 0 && s.selection.has_selected_frisket_with_points != nullptr &&
-            s.selection.has_selected_frisket_with_points(l);
+        const bool clipped_plain = l != nullptr && l->layer_opacity == 0xFFFF &&
+                                   l->composite_method == 0 && l->feather == 0 &&
+                                   s.selection.has_selected_frisket_with_points != nullptr &&
+                                   s.selection.has_selected_frisket_with_points(l);
         needs = !clipped_plain;
         break;
       }
@@ -235,12 +237,15 @@ int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
   return vectors;
 }
 
-int32_t discard_shape_rasters(cruiser* root) { return classify_vector_floaters(root, true); }
+int32_t discard_shape_rasters(cruiser* root) {
+  return classify_vector_floaters(root, true);
+}
 
 bool render_text_for_output(text_cruiser* text, picture* destination) {
   DocumentServices& s = document_services();
-  base_undo_stack_entry* entry =
-      s.model.prepare_undo != nullptr ? s.model.prepare_undo(kOperationTextOutput, nullptr) : nullptr;
+  base_undo_stack_entry* entry = s.model.prepare_undo != nullptr
+                                     ? s.model.prepare_undo(kOperationTextOutput, nullptr)
+                                     : nullptr;
   const bool ok =
       s.text.render_for_output != nullptr && s.text.render_for_output(text, destination);
   // Only the entry made here is taken back; without one no other entry is
@@ -254,9 +259,13 @@ bool render_text_for_output(text_cruiser* text, picture* destination) {
 
 // --- Rows ---
 
-uint32_t outside_canvas_colour() { return geo().outside_colour; }
+uint32_t outside_canvas_colour() {
+  return geo().outside_colour;
+}
 
-void set_outside_canvas_colour(uint32_t colour) { geo().outside_colour = colour; }
+void set_outside_canvas_colour(uint32_t colour) {
+  geo().outside_colour = colour;
+}
 
 void composite_layer_row_clipped(picture* p, int16_t y, int16_t x, int16_t count,
                                  uint32_t* buffer) {
@@ -275,8 +284,8 @@ void composite_layer_row_clipped(picture* p, int16_t y, int16_t x, int16_t count
   const int32_t inside = count - left - right;
   DocumentServices& s = document_services();
   if (inside > 0 && s.model.composite_layer_row != nullptr)
-    s.model.composite_layer_row(p, y, static_cast<int16_t>(x0 + left),
-                                static_cast<int16_t>(inside), buffer + left, false, false, false);
+    s.model.composite_layer_row(p, y, static_cast<int16_t>(x0 + left), static_cast<int16_t>(inside),
+                                buffer + left, false, false, false);
 }
 
 void reset_composite_cache() {
@@ -284,7 +293,9 @@ void reset_composite_cache() {
   if (s.model.reset_composite_cache != nullptr) s.model.reset_composite_cache();
 }
 
-CompositeBuffers& composite_buffers() { return geo().buffers; }
+CompositeBuffers& composite_buffers() {
+  return geo().buffers;
+}
 
 int32_t alloc_composite_buffers() {
   GeometryState& g = geo();
@@ -320,17 +331,20 @@ bool floater_render_stale(cruiser* floater) {
   return true;
 }
 
-picture* get_layer_render_cache(const cruiser* floater) { return floater->render_cache; }
+picture* get_layer_render_cache(const cruiser* floater) {
+  return floater->render_cache;
+}
 
-int32_t get_tile_reserve() { return GetTileReserve(GetTileManager()); }
+int32_t get_tile_reserve() {
+  return GetTileReserve(GetTileManager());
+}
 
 void reserve_tile_memory() {
   TileManager* m = GetTileManager();
   EnsureTileMemory(m, GetTileReserve(m));
 }
 
-bool resize_tile_grid_by(TilePicture* p, int32_t top, int32_t left, int32_t bottom,
-                         int32_t right) {
+bool resize_tile_grid_by(TilePicture* p, int32_t top, int32_t left, int32_t bottom, int32_t right) {
   return ResizeTileGrid(p, static_cast<int16_t>(top), static_cast<int16_t>(left),
                         static_cast<int16_t>(bottom), static_cast<int16_t>(right));
 }
@@ -340,13 +354,21 @@ TextLayerAttributes text_layer_attributes(const text_cruiser* text) {
   return s.text.attributes != nullptr ? s.text.attributes(text) : TextLayerAttributes{};
 }
 
-float text_set_opacity(const text_cruiser* text) { return text_layer_attributes(text).opacity; }
-float text_set_blur(const text_cruiser* text) { return text_layer_attributes(text).blur; }
-uint8_t text_set_mode(const text_cruiser* text) { return text_layer_attributes(text).mode; }
+float text_set_opacity(const text_cruiser* text) {
+  return text_layer_attributes(text).opacity;
+}
+float text_set_blur(const text_cruiser* text) {
+  return text_layer_attributes(text).blur;
+}
+uint8_t text_set_mode(const text_cruiser* text) {
+  return text_layer_attributes(text).mode;
+}
 float shadow_set_opacity(const text_cruiser* text) {
   return text_layer_attributes(text).shadow_opacity;
 }
-float shadow_set_blur(const text_cruiser* text) { return text_layer_attributes(text).shadow_blur; }
+float shadow_set_blur(const text_cruiser* text) {
+  return text_layer_attributes(text).shadow_blur;
+}
 uint8_t shadow_set_mode(const text_cruiser* text) {
   return text_layer_attributes(text).shadow_mode;
 }

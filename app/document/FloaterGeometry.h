@@ -48,8 +48,7 @@ uint32_t outside_canvas_colour();
 void set_outside_canvas_colour(uint32_t colour);
 // `count` pixels of row y from column x: parts outside the picture in the
 // outside-canvas colour, the rest composited without options.
-void composite_layer_row_clipped(picture* p, int16_t y, int16_t x, int16_t count,
-                                 uint32_t* buffer);
+void composite_layer_row_clipped(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* buffer);
 // Empties the impasto line cache; every exporter calls it before its rows.
 void reset_composite_cache();
 
@@ -80,8 +79,12 @@ picture* get_layer_render_cache(const cruiser* floater);
 // The tile manager's reserve of free tile memory, and asking it to keep it.
 int32_t get_tile_reserve();
 void reserve_tile_memory();
-inline int16_t rect_height(const QDRect& r) { return static_cast<int16_t>(r.bottom - r.top); }
-inline int16_t rect_width(const QDRect& r) { return static_cast<int16_t>(r.right - r.left); }
+inline int16_t rect_height(const QDRect& r) {
+  return static_cast<int16_t>(r.bottom - r.top);
+}
+inline int16_t rect_width(const QDRect& r) {
+  return static_cast<int16_t>(r.right - r.left);
+}
 // ResizeTileGrid with each amount narrowed to 16 bits.
 bool resize_tile_grid_by(TilePicture* p, int32_t top, int32_t left, int32_t bottom, int32_t right);
 // The text layer's attributes (defaults without the text code).

@@ -71,11 +71,20 @@ cruiser* find_layer_of_kind(cruiser* p, int16_t kind, const LongPoint* point) {
   reset_floater_walk();
   IndexedWalkCallback callback = nullptr;
   switch (kind) {
-    case kFloaterWaterColour: callback = is_watercolour_floater; break;
-    case kFloaterLiquidInk: callback = is_liquid_ink_floater; break;
-    case kFloaterShape: callback = point != nullptr ? shape_hit_callback : is_shape_floater; break;
-    case kFloaterPixel: callback = is_pixel_floater; break;
-    default: return nullptr;
+    case kFloaterWaterColour:
+      callback = is_watercolour_floater;
+      break;
+    case kFloaterLiquidInk:
+      callback = is_liquid_ink_floater;
+      break;
+    case kFloaterShape:
+      callback = point != nullptr ? shape_hit_callback : is_shape_floater;
+      break;
+    case kFloaterPixel:
+      callback = is_pixel_floater;
+      break;
+    default:
+      return nullptr;
   }
   walk_floater_tree(p, callback, 1, const_cast<LongPoint*>(point));
   return floater_walk_state().found_floater;

@@ -121,9 +121,13 @@ cruiser* iter_step(LayerIterator* it, bool forward) {
 
 }  // namespace
 
-cruiser* layer_iter_next(LayerIterator* it) { return iter_step(it, true); }
+cruiser* layer_iter_next(LayerIterator* it) {
+  return iter_step(it, true);
+}
 
-cruiser* layer_iter_next_backward(LayerIterator* it) { return iter_step(it, false); }
+cruiser* layer_iter_next_backward(LayerIterator* it) {
+  return iter_step(it, false);
+}
 
 cruiser* next_pixel_layer_backward(LayerIterator* it) {
   for (;;) {

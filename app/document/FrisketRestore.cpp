@@ -9,7 +9,9 @@
 
 namespace {
 
-const DocumentServices& services() { return document_services(); }
+const DocumentServices& services() {
+  return document_services();
+}
 
 void alert(int16_t message) {
   if (services().app.show_alert) services().app.show_alert(message);
@@ -29,7 +31,8 @@ bool restore_layer_frisket(cruiser* floater) {
     return false;
   }
   const QDRect bounds = floater->bounds;
-  if (!save_floater_rect_for_undo_ex(document, &bounds, true, 101) && document->undo_disabled == 0) {
+  if (!save_floater_rect_for_undo_ex(document, &bounds, true, 101) &&
+      document->undo_disabled == 0) {
     alert(kAlertNoUndo);
     return false;
   }
@@ -37,8 +40,8 @@ bool restore_layer_frisket(cruiser* floater) {
   if (a.restore_friskets_into_selection) a.restore_friskets_into_selection(floater);
   update_menus();
   if (services().app.set_cursor_by_id) services().app.set_cursor_by_id(-1);
-  if (services().selection.invalidate_layer) services().selection.invalidate_layer(document, floater);
+  if (services().selection.invalidate_layer)
+    services().selection.invalidate_layer(document, floater);
   finish_undo_entry();
   return true;
 }
-

@@ -22,7 +22,9 @@ GetInfoHooks& get_info_hooks() {
   return hooks;
 }
 
-void reset_get_info_hooks() { get_info_hooks() = GetInfoHooks{}; }
+void reset_get_info_hooks() {
+  get_info_hooks() = GetInfoHooks{};
+}
 
 void get_info_dialog() {
   canvas* document = get_current_picture();

@@ -12,9 +12,9 @@ class canvas;
 
 // The dialog resource and its items.
 constexpr int16_t kGetInfoDialogId = 1002;
-constexpr int16_t kGetInfoNoteItem = 3;      // editable text
-constexpr int16_t kGetInfoNameItem = 4;      // static text: the document name
-constexpr int16_t kGetInfoOptionItem = 5;    // check box
+constexpr int16_t kGetInfoNoteItem = 3;    // editable text
+constexpr int16_t kGetInfoNameItem = 4;    // static text: the document name
+constexpr int16_t kGetInfoOptionItem = 5;  // check box
 constexpr uint32_t kPictureGetInfoOption = 0x800;
 
 // What the command needs from above the document model; members left null

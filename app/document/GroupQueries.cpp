@@ -2,7 +2,9 @@
 
 namespace {
 
-bool is_group(const cruiser* f) { return f != nullptr && f->kind == kFloaterGroup; }
+bool is_group(const cruiser* f) {
+  return f != nullptr && f->kind == kFloaterGroup;
+}
 
 template <typename Test>
 bool all_members(const cruiser* group, int16_t kind, Test self) {

@@ -15,5 +15,9 @@ bool group_has_plugin_layer(const cruiser* group);
 // Some member is locked (flag 0x40000).
 bool group_has_flagged_layer(const cruiser* group);
 
-inline bool group_has_plug_in(const cruiser* group) { return group_has_plugin_layer(group); }
-inline bool group_has_locked_member(const cruiser* group) { return group_has_flagged_layer(group); }
+inline bool group_has_plug_in(const cruiser* group) {
+  return group_has_plugin_layer(group);
+}
+inline bool group_has_locked_member(const cruiser* group) {
+  return group_has_flagged_layer(group);
+}

@@ -75,7 +75,8 @@ layer* halve_level(picture* from, Progress* progress, double base, double share)
     row1[static_cast<size_t>(w)] = row1[static_cast<size_t>(w - 1)];
     for (int32_t c = 0; c < nw; ++c) {
       const size_t i = static_cast<size_t>(2 * c);
-      half[static_cast<size_t>(c)] = average_four_pixels(row0[i], row0[i + 1], row1[i], row1[i + 1]);
+      half[static_cast<size_t>(c)] =
+          average_four_pixels(row0[i], row0[i + 1], row1[i], row1[i + 1]);
     }
     if (!WritePictureRow(dst, r / 2, 0, nw, half.data())) {
       release_layer(out);
@@ -94,8 +95,8 @@ layer* composite_level0(picture* doc) {
   if (l == nullptr) return nullptr;
   std::vector<uint32_t> row(static_cast<size_t>(doc->width));
   for (int32_t y = 0; y < doc->height; ++y) {
-    model.composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width, row.data(), false,
-                              false, true);
+    model.composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width, row.data(), false, false,
+                              true);
     if (!WritePictureRow(colour_of(l), y, 0, doc->width, row.data())) {
       release_layer(l);
       return nullptr;
@@ -240,8 +241,7 @@ uint32_t sample_pyramid(ImagePyramid* pyramid, int32_t x, int32_t y, int32_t lev
 
 canvas* resample_pyramid_to_resolution(ImagePyramid* pyramid, int32_t resolution, int16_t units,
                                        int32_t level_bias) {
-  if (pyramid == nullptr || resolution <= 0 || pyramid->resolution <= 0 ||
-      pyramid->level_count < 1)
+  if (pyramid == nullptr || resolution <= 0 || pyramid->resolution <= 0 || pyramid->level_count < 1)
     return nullptr;
   const double from = pyramid->resolution / 65536.0 * (pyramid->units == 1 ? 1.0 : 2.54);
   const double to = resolution / 65536.0 * (units == 1 ? 1.0 : 2.54);
@@ -251,7 +251,7 @@ canvas* resample_pyramid_to_resolution(ImagePyramid* pyramid, int32_t resolution
   const int32_t w = static_cast<int32_t>(std::lround(pyramid->level_info[0].width * scale));
   if (h < 1 || w < 1 || h > kMaxPictureSide || w > kMaxPictureSide) return nullptr;
   const std::string name = pyramid->source_file.Length() == 0 ? std::string("Untitled")
-                                                        : pyramid->source_file.ToStdString();
+                                                              : pyramid->source_file.ToStdString();
   canvas* doc = NewPicture(h, w, name.c_str(), 0xFFFFFFFF, false);
   if (doc == nullptr) return nullptr;
   doc->resolution = static_cast<float>(resolution / 65536.0);

@@ -15,7 +15,9 @@ namespace {
 
 int16_t g_feather_target = 0;
 
-const DocumentServices& services() { return document_services(); }
+const DocumentServices& services() {
+  return document_services();
+}
 
 void set_source(int32_t id, int32_t value) {
   if (services().layer_commands.set_data_source_value)
@@ -29,19 +31,22 @@ void invalidate(canvas* document, cruiser* f) {
   if (services().selection.invalidate_layer) services().selection.invalidate_layer(document, f);
 }
 void mark_changed(canvas* document) {
-  if (services().palettes.mark_document_changed) services().palettes.mark_document_changed(document, true);
+  if (services().palettes.mark_document_changed)
+    services().palettes.mark_document_changed(document, true);
 }
 void redraw_row(cruiser* f) {
   if (services().palettes.redraw_layer_row) services().palettes.redraw_layer_row(f, -1);
 }
 void shape_record(cruiser* f) {
-  if (services().layers.new_undo_shape_record) services().layers.new_undo_shape_record(static_cast<shape*>(f));
+  if (services().layers.new_undo_shape_record)
+    services().layers.new_undo_shape_record(static_cast<shape*>(f));
 }
 
 // One undo entry for a change. False when a document that keeps undo could
 // not make it: the change must not happen then. A document with undo
 // switched off changes without an entry.
-bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_stack_entry** out = nullptr) {
+bool push_entry(canvas* document, int16_t kind, int16_t operation,
+                base_undo_stack_entry** out = nullptr) {
   return push_layer_undo_entry(document, kind, operation, out);
 }
 
@@ -82,12 +87,18 @@ void record_command_int16(int16_t index, int16_t value) {
   write_header(kRecordParameter, index, 10);
   write(&value, 2, 1);
 }
-void record_plain_int16(int16_t type, int16_t value) { record_int16_impl(type, value); }
-void record_command_int32(int16_t type, int32_t value) { record_int32_impl(type, value); }
+void record_plain_int16(int16_t type, int16_t value) {
+  record_int16_impl(type, value);
+}
+void record_command_int32(int16_t type, int32_t value) {
+  record_int32_impl(type, value);
+}
 
 // --- Opacity ---
 
-void publish_opacity() { notify_source(kSourceFloaterOpacity, opacity_control(), 1); }
+void publish_opacity() {
+  notify_source(kSourceFloaterOpacity, opacity_control(), 1);
+}
 
 void apply_opacity_to_layer(cruiser* floater) {
   if (floater == nullptr) return;
@@ -192,14 +203,23 @@ void apply_composite_to_shape(cruiser* floater) {
   if (floater->kind != kFloaterShape) return;
   shape_record(floater);
   const uint32_t method = static_cast<uint32_t>(layer_control_values().shape_composite_method);
-  floater->flags = (floater->flags & ~kShapeMethodMask) | ((method << kShapeMethodShift) & kShapeMethodMask);
+  floater->flags =
+      (floater->flags & ~kShapeMethodMask) | ((method << kShapeMethodShift) & kShapeMethodMask);
   invalidate(get_current_picture(), floater);
 }
 
-int16_t current_composite_method() { return layer_control_values().composite_method; }
-int16_t current_shape_composite_method() { return layer_control_values().shape_composite_method; }
-int16_t current_depth_method() { return layer_control_values().depth_method; }
-void set_shape_composite_method(int16_t method) { layer_control_values().shape_composite_method = method; }
+int16_t current_composite_method() {
+  return layer_control_values().composite_method;
+}
+int16_t current_shape_composite_method() {
+  return layer_control_values().shape_composite_method;
+}
+int16_t current_depth_method() {
+  return layer_control_values().depth_method;
+}
+void set_shape_composite_method(int16_t method) {
+  layer_control_values().shape_composite_method = method;
+}
 
 // --- Depth method ---
 
@@ -211,7 +231,8 @@ bool set_depth_method_value(int16_t method) {
 
 void set_layer_depth_composite_method(int16_t method) {
   if (get_current_picture() == nullptr) return;
-  if (set_depth_method_value(method)) set_source(kSourceFloaterCompositeDepth, layer_control_values().depth_method);
+  if (set_depth_method_value(method))
+    set_source(kSourceFloaterCompositeDepth, layer_control_values().depth_method);
 }
 
 void apply_depth_composite_method() {
@@ -228,9 +249,13 @@ void apply_depth_composite_method() {
 
 // --- Feather ---
 
-void set_feather_target(int16_t target) { g_feather_target = target; }
+void set_feather_target(int16_t target) {
+  g_feather_target = target;
+}
 
-void publish_feather() { notify_source(kSourceFloaterFeather, layer_control_values().feather, 1); }
+void publish_feather() {
+  notify_source(kSourceFloaterFeather, layer_control_values().feather, 1);
+}
 
 void set_feather_control(int32_t value) {
   layer_control_values().feather = value;
@@ -255,7 +280,9 @@ void apply_feather() {
 
 // --- Stroke width and fill ---
 
-void publish_stroke_width() { notify_source(kSourceShapeStrokeWidth, layer_control_values().stroke_width, 1); }
+void publish_stroke_width() {
+  notify_source(kSourceShapeStrokeWidth, layer_control_values().stroke_width, 1);
+}
 
 void apply_stroke_width_to_shape(cruiser* floater) {
   if (floater == nullptr || floater->kind != kFloaterShape) return;
@@ -287,7 +314,8 @@ void set_shape_fill(bool on) {
 
 bool set_mask_view_mode(cruiser* floater, int16_t value) {
   if (floater == nullptr || value < 1 || value > 3) return false;
-  if (floater->kind == kFloaterGroup || floater->kind == kFloaterShape || floater->kind == kFloaterText)
+  if (floater->kind == kFloaterGroup || floater->kind == kFloaterShape ||
+      floater->kind == kFloaterText)
     return false;
   canvas* document = get_current_picture();
   // Undoable like the control's own path.
@@ -314,14 +342,17 @@ void set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
   canvas* document = get_current_picture();
   floater->name = name;
   layer* l = is_pixel_kind(floater) ? dynamic_cast<layer*>(floater) : nullptr;
-  const bool method_changed = l != nullptr && method != l->composite_method && method >= 0 && method <= 25;
+  const bool method_changed =
+      l != nullptr && method != l->composite_method && method >= 0 && method <= 25;
   if (top != 0 || left != 0 || method_changed) {
     invalidate(document, floater);
-    if ((top != 0 || left != 0) && undo_services().selection.offset_layer) undo_services().selection.offset_layer(floater, left, top);
+    if ((top != 0 || left != 0) && undo_services().selection.offset_layer)
+      undo_services().selection.offset_layer(floater, left, top);
     invalidate(document, floater);
     if (method_changed) l->composite_method = method;
   }
-  if (services().app.notify_data_source_flag) services().app.notify_data_source_flag(kSourceFloaterList, false);
+  if (services().app.notify_data_source_flag)
+    services().app.notify_data_source_flag(kSourceFloaterList, false);
   mark_changed(document);
 }
 
@@ -332,11 +363,16 @@ bool set_liquid_ink_options(float threshold, float amount) {
   cruiser* f = document != nullptr ? document->current_floater : nullptr;
   if (f == nullptr || f->kind != kFloaterLiquidInk) return false;
   const auto& a = services().layer_attributes;
-  if (a.set_liquid_ink_options == nullptr || !a.set_liquid_ink_options(f, threshold, amount)) return false;
+  if (a.set_liquid_ink_options == nullptr || !a.set_liquid_ink_options(f, threshold, amount))
+    return false;
   if (a.shade_liquid_ink_rect) a.shade_liquid_ink_rect(f, nullptr);
   return true;
 }
 
-void install_layer_attributes() { set_apply_opacity_hook(apply_opacity_to_selected); }
+void install_layer_attributes() {
+  set_apply_opacity_hook(apply_opacity_to_selected);
+}
 
-void reset_layer_attributes() { g_feather_target = 0; }
+void reset_layer_attributes() {
+  g_feather_target = 0;
+}

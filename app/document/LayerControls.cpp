@@ -14,7 +14,9 @@ namespace {
 
 LayerControlValues g_controls;
 
-const DocumentServices::LayerCommands& commands() { return document_services().layer_commands; }
+const DocumentServices::LayerCommands& commands() {
+  return document_services().layer_commands;
+}
 
 void set_source(int32_t id, int32_t value) {
   if (commands().set_data_source_value) commands().set_data_source_value(id, value, true);
@@ -29,7 +31,8 @@ void alert(int16_t message) {
   if (document_services().app.show_alert) document_services().app.show_alert(message);
 }
 void invalidate(canvas* document, cruiser* f) {
-  if (document_services().selection.invalidate_layer) document_services().selection.invalidate_layer(document, f);
+  if (document_services().selection.invalidate_layer)
+    document_services().selection.invalidate_layer(document, f);
 }
 void mark_changed(canvas* document) {
   if (document_services().palettes.mark_document_changed)
@@ -40,8 +43,8 @@ void mark_changed(canvas* document) {
 // entry could be made for a document that keeps undo: the change must not
 // happen then, or it could not be undone. A document with undo switched
 // off changes without an entry.
-bool push_floater_undo(canvas* document, int16_t kind, int16_t operation, cruiser* f,
-                       int32_t first, int32_t second) {
+bool push_floater_undo(canvas* document, int16_t kind, int16_t operation, cruiser* f, int32_t first,
+                       int32_t second) {
   const DocumentServices::Layers& l = document_services().layers;
   base_undo_stack_entry* entry =
       l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
@@ -82,10 +85,16 @@ void write_record_header(int16_t type, int16_t flags, int32_t length) {
 
 }  // namespace
 
-LayerControlValues& layer_control_values() { return g_controls; }
-void reset_layer_control_values() { g_controls = LayerControlValues{}; }
+LayerControlValues& layer_control_values() {
+  return g_controls;
+}
+void reset_layer_control_values() {
+  g_controls = LayerControlValues{};
+}
 
-int16_t tri_state(bool a, bool b) { return !a ? 0 : (b ? 1 : 2); }
+int16_t tri_state(bool a, bool b) {
+  return !a ? 0 : (b ? 1 : 2);
+}
 
 bool mask_mode_to_flags(int16_t choice, uint8_t* a, uint8_t* b) {
   switch (choice) {
@@ -103,8 +112,12 @@ bool mask_mode_to_flags(int16_t choice, uint8_t* a, uint8_t* b) {
   }
 }
 
-uint8_t floater_mask_enabled(const cruiser* f) { return f->mask_enabled; }
-uint8_t floater_mask_shown(const cruiser* f) { return f->mask_only_view; }
+uint8_t floater_mask_enabled(const cruiser* f) {
+  return f->mask_enabled;
+}
+uint8_t floater_mask_shown(const cruiser* f) {
+  return f->mask_only_view;
+}
 void set_floater_mask_flags(cruiser* f, uint8_t a, uint8_t b) {
   f->mask_enabled = a;
   f->mask_only_view = b;
@@ -119,7 +132,9 @@ void set_opacity_control(int32_t value) {
   notify_source(kSourceFloaterOpacity, value, 0);
 }
 
-int32_t opacity_control() { return document_data_sources().opacity.source.GetValue(); }
+int32_t opacity_control() {
+  return document_data_sources().opacity.source.GetValue();
+}
 
 void set_stroke_width_control(int32_t width) {
   g_controls.stroke_width = width;
@@ -135,9 +150,9 @@ void update_layer_commands(bool refresh_list) {
   cruiser* f = document != nullptr ? document->current_floater : nullptr;
   const bool enabled =
       f != nullptr && f->kind != kFloaterText && get_current_tool_id() != kToolTransform;
-  for (int32_t id : {kSourcePreserveTransparency, kSourcePickUpUnderlyingColor,
-                     kSourceFloaterCompositeDepth, kSourceFloaterCompositeMethod,
-                     kSourceFloaterOpacity})
+  for (int32_t id :
+       {kSourcePreserveTransparency, kSourcePickUpUnderlyingColor, kSourceFloaterCompositeDepth,
+        kSourceFloaterCompositeMethod, kSourceFloaterOpacity})
     enable_source(enabled, id);
   document_data_sources().layer_selected.SetValue(f != nullptr);
 
@@ -172,7 +187,8 @@ void update_layer_commands(bool refresh_list) {
       break;
     case kFloaterShape: {
       auto* s = static_cast<shape*>(f);
-      const int16_t method = static_cast<int16_t>((f->flags & kShapeMethodMask) >> kShapeMethodShift);
+      const int16_t method =
+          static_cast<int16_t>((f->flags & kShapeMethodMask) >> kShapeMethodShift);
       g_controls.composite_method = method;
       g_controls.shape_composite_method = method;
       set_source(kSourceFloaterCompositeMethod, method);
@@ -207,8 +223,8 @@ void update_layer_commands(bool refresh_list) {
       if (is_pixel_kind(f)) {
         g_controls.mask_available = 1;
         g_controls.mask_shown = floater_mask_shown(f);
-        g_controls.mask_view_mode =
-            static_cast<int16_t>(tri_state(floater_mask_enabled(f) != 0, floater_mask_shown(f) != 0) + 1);
+        g_controls.mask_view_mode = static_cast<int16_t>(
+            tri_state(floater_mask_enabled(f) != 0, floater_mask_shown(f) != 0) + 1);
         if (f->kind != kFloaterPixel) enable_source(false, kSourcePreserveTransparency);
       }
       break;
@@ -225,7 +241,9 @@ void update_layer_commands(bool refresh_list) {
   if (commands().update_brush_caution_icon) commands().update_brush_caution_icon();
 }
 
-void install_layer_controls() { document_services().model.update_layer_commands = update_layer_commands; }
+void install_layer_controls() {
+  document_services().model.update_layer_commands = update_layer_commands;
+}
 
 void notify_layers_changed() {
   clamp_list_scroll();
@@ -248,7 +266,8 @@ void set_floater_opacity(cruiser* floater, int32_t value) {
   if (value != opacity_control()) set_opacity_control(value);
   if (floater->kind == kFloaterGroup || floater->kind == kFloaterText) return;
   const int32_t control = opacity_control();
-  const uint16_t stored = static_cast<uint16_t>(control >= 65536 ? 65535 : (control < 0 ? 0 : control));
+  const uint16_t stored =
+      static_cast<uint16_t>(control >= 65536 ? 65535 : (control < 0 ? 0 : control));
   canvas* document = get_current_picture();
   if (floater->kind == kFloaterShape) {
     static_cast<shape*>(floater)->fill_opacity = stored;
@@ -307,7 +326,8 @@ void set_shape_stroke_width(cruiser* floater, int32_t width) {
       s->flags |= kFloaterShapeStroked;
     else
       s->flags &= ~kFloaterShapeStroked;
-    if (document_services().shapes.compute_shape_bounds) document_services().shapes.compute_shape_bounds(s);
+    if (document_services().shapes.compute_shape_bounds)
+      document_services().shapes.compute_shape_bounds(s);
   }
   invalidate(document, floater);
   mark_changed(document);
@@ -317,7 +337,8 @@ void set_shape_filled(cruiser* floater) {
   if (floater == nullptr || floater->kind != kFloaterShape) return;
   auto* s = static_cast<shape*>(floater);
   if (commands().invalidate_shape_layer) commands().invalidate_shape_layer(s);
-  if (document_services().layers.new_undo_shape_record) document_services().layers.new_undo_shape_record(s);
+  if (document_services().layers.new_undo_shape_record)
+    document_services().layers.new_undo_shape_record(s);
   if (g_controls.shape_fill != 0)
     s->flags |= kFloaterShapeFilled;
   else

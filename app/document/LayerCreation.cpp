@@ -40,7 +40,8 @@ void write_header(int16_t type, int16_t flags, int32_t length) {
 void record_create_floater(const CreateFloaterRecord& r) {
   auto write = document_services().scripts.write_script_field;
   if (write == nullptr) return;
-  write_header(kRecordCreateFloater, r.watercolour ? 1 : 0, static_cast<int32_t>(kCreateFloaterRecordBytes));
+  write_header(kRecordCreateFloater, r.watercolour ? 1 : 0,
+               static_cast<int32_t>(kCreateFloaterRecordBytes));
   for (int16_t v : {r.x, r.y, r.width, r.height}) write(&v, 2, 1);
 }
 
@@ -86,7 +87,9 @@ struct Cursor {
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     if (at >= text.size() || text[at] == '\r' || text[at] == '\n') return false;
     const size_t start = at;
-    while (at < text.size() && text[at] != ' ' && text[at] != '\t' && text[at] != '\r' && text[at] != '\n') ++at;
+    while (at < text.size() && text[at] != ' ' && text[at] != '\t' && text[at] != '\r' &&
+           text[at] != '\n')
+      ++at;
     *out = text.substr(start, at - start);
     return true;
   }
@@ -96,7 +99,8 @@ struct Cursor {
   }
 };
 
-ScriptLineError read_pair(Cursor& c, const char* keyword, int32_t minimum, int32_t maximum, int16_t* out) {
+ScriptLineError read_pair(Cursor& c, const char* keyword, int32_t minimum, int32_t maximum,
+                          int16_t* out) {
   std::string word;
   if (!c.word(&word)) return ScriptLineError::kLineEndedEarly;
   if (word != keyword) return ScriptLineError::kWrongKeyword;
@@ -112,8 +116,12 @@ ScriptLineError read_pair(Cursor& c, const char* keyword, int32_t minimum, int32
 
 }  // namespace
 
-bool conversion_undo_prepared() { return g_undo_prepared; }
-void reset_layer_creation_state() { g_undo_prepared = false; }
+bool conversion_undo_prepared() {
+  return g_undo_prepared;
+}
+void reset_layer_creation_state() {
+  g_undo_prepared = false;
+}
 
 void set_default_layer_name(cruiser* floater, cruiser* document) {
   if (floater == nullptr) return;
@@ -197,7 +205,8 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     record_create_floater(CreateFloaterRecord{watercolour, x, y, width, height});
   }
   if (select) {
-    if (s.layer_commands.select_layer) s.layer_commands.select_layer(document, l, true, false, record);
+    if (s.layer_commands.select_layer)
+      s.layer_commands.select_layer(document, l, true, false, record);
     if (s.selection.invalidate_layer) s.selection.invalidate_layer(document, l);
     if (s.menus.update_menus) s.menus.update_menus();
   }
@@ -214,8 +223,8 @@ layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill) 
   QDRect r{0, 0, document->height, document->width};
   if ((floating || current) && c.selection_bounds) r = c.selection_bounds(document);
   layer* l = new_floater_at(document, r.left, r.top, static_cast<int16_t>(r.right - r.left),
-                            static_cast<int16_t>(r.bottom - r.top), watercolour, above_current, fill, true,
-                            true, true);
+                            static_cast<int16_t>(r.bottom - r.top), watercolour, above_current,
+                            fill, true, true, true);
   if (l == nullptr) alert(kAlertNewLayerFailed);
   return l;
 }
@@ -313,7 +322,8 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
     for (int32_t r = 0; ok && r < rows; ++r) {
       WritePictureRow(l->colour_plane.GetPicture(), l->content_v + first + r, l->content_h, width,
                       band + size_t(r) * size_t(width));
-      if (app.update_progress) app.update_progress(static_cast<float>(first + r + 1) / static_cast<float>(height));
+      if (app.update_progress)
+        app.update_progress(static_cast<float>(first + r + 1) / static_cast<float>(height));
     }
   }
   if (app.end_progress) app.end_progress();
@@ -386,7 +396,8 @@ bool decode_create_floater(const uint8_t* bytes, size_t size, CreateFloaterRecor
   using bw::platform::LoadBE16;
   using bw::platform::LoadBE32;
   if (bytes == nullptr || size != kCreateFloaterRecordBytes) return false;
-  if (LoadBE16(bytes) != kRecordCreateFloater || LoadBE32(bytes + 4) != kCreateFloaterRecordBytes) return false;
+  if (LoadBE16(bytes) != kRecordCreateFloater || LoadBE32(bytes + 4) != kCreateFloaterRecordBytes)
+    return false;
   out->watercolour = (LoadBE16(bytes + 2) & 1) != 0;
   out->x = static_cast<int16_t>(LoadBE16(bytes + 8));
   out->y = static_cast<int16_t>(LoadBE16(bytes + 10));
@@ -415,16 +426,16 @@ ScriptLineError parse_create_floater_line(const std::string& line, CreateFloater
 }
 
 std::string print_create_floater(const CreateFloaterRecord& r) {
-  return std::string(r.watercolour ? "create_water_color" : "create_floater") + " x " + std::to_string(r.x) +
-         " y " + std::to_string(r.y) + " width " + std::to_string(r.width) + " height " +
-         std::to_string(r.height) + "\n";
+  return std::string(r.watercolour ? "create_water_color" : "create_floater") + " x " +
+         std::to_string(r.x) + " y " + std::to_string(r.y) + " width " + std::to_string(r.width) +
+         " height " + std::to_string(r.height) + "\n";
 }
 
 bool play_create_floater(const CreateFloaterRecord& r) {
   canvas* document = get_current_picture();
   if (document == nullptr || r.width < 1 || r.height < 1) return false;
-  return new_floater_at(document, r.x, r.y, r.width, r.height, r.watercolour, false, kTransparentFill, true,
-                        true, true) != nullptr;
+  return new_floater_at(document, r.x, r.y, r.width, r.height, r.watercolour, false,
+                        kTransparentFill, true, true, true) != nullptr;
 }
 
 ScriptLineError parse_convert_to_floater_line(const std::string& line) {
@@ -435,7 +446,9 @@ ScriptLineError parse_convert_to_floater_line(const std::string& line) {
   return c.at_end() ? ScriptLineError::kNone : ScriptLineError::kTextLeft;
 }
 
-std::string print_convert_to_floater() { return "convert_to_floater\n"; }
+std::string print_convert_to_floater() {
+  return "convert_to_floater\n";
+}
 
 bool play_convert_to_floater() {
   canvas* document = get_current_picture();

@@ -30,8 +30,8 @@ layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill);
 // Creates and links a layer for the rectangle (x, y, width, height); null
 // when it cannot be made (nothing linked, no undo prepared).
 layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int16_t height,
-                      bool watercolour, bool above_current, uint32_t fill, bool select,
-                      bool record, bool name);
+                      bool watercolour, bool above_current, uint32_t fill, bool select, bool record,
+                      bool name);
 // The container that directly holds the floater (a group, a pixel layer
 // with children, or the picture itself); null when it is not in the picture.
 cruiser* find_layer_parent(cruiser* document, const cruiser* floater);

@@ -24,7 +24,6 @@ bool is_excluded_layer(const cruiser* f) {
   return l != nullptr && l->list_excluded != 0;
 }
 
-
 // The floater's bounds in the current view, when the views can say.
 bool view_bounds(void* view, cruiser* f, QDRect* out) {
   DocumentServices& s = document_services();
@@ -46,10 +45,11 @@ FloaterWalkState& floater_walk_state() {
   return state;
 }
 
-void reset_floater_walk() { floater_walk_state() = FloaterWalkState{}; }
+void reset_floater_walk() {
+  floater_walk_state() = FloaterWalkState{};
+}
 
-void walk_layers_indexed(cruiser* root, IndexedWalkCallback callback, int16_t level,
-                         void* extra) {
+void walk_layers_indexed(cruiser* root, IndexedWalkCallback callback, int16_t level, void* extra) {
   ListLinks* head = root != nullptr ? child_list(root) : nullptr;
   if (head == nullptr) return;
   FloaterWalkState& w = floater_walk_state();
@@ -73,7 +73,9 @@ void walk_layers_indexed(cruiser* root, IndexedWalkCallback callback, int16_t le
   }
 }
 
-int16_t walk_result() { return floater_walk_state().counter; }
+int16_t walk_result() {
+  return floater_walk_state().counter;
+}
 
 int stop_at_floater(cruiser*, cruiser* f, int16_t, int16_t, void* extra) {
   return f != static_cast<cruiser*>(extra) ? 1 : 0;
@@ -186,12 +188,23 @@ bool track_list_scroll(LayerListScrollBar* bar, LongPoint where) {
   const int32_t v = layer_list_visible_rows();
   const int32_t page = std::max<int32_t>(2, std::min<int32_t>(v - 1, bar->maximum() / 2));
   switch (part) {
-    case kListScrollUpArrow: step = -1; break;
-    case kListScrollDownArrow: step = 1; break;
-    case kListScrollPageUp: step = -page; break;
-    case kListScrollPageDown: step = page; break;
-    case kListScrollThumb: step = 0; break;
-    default: return false;
+    case kListScrollUpArrow:
+      step = -1;
+      break;
+    case kListScrollDownArrow:
+      step = 1;
+      break;
+    case kListScrollPageUp:
+      step = -page;
+      break;
+    case kListScrollPageDown:
+      step = page;
+      break;
+    case kListScrollThumb:
+      step = 0;
+      break;
+    default:
+      return false;
   }
   int32_t last = bar->value();
   bar->track(where, [&](int16_t now) {
@@ -457,8 +470,9 @@ cruiser* move_selected_into_group(cruiser_group* group, QDRect* bounds, bool* mo
   void* view = current_edit_area();
   canvas* document = get_current_picture();
   if (view == nullptr || document == nullptr || group == nullptr) return nullptr;
-  GroupMove m{group, view, dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document)),
-              {0, 0, 0, 0}, false, false, nullptr};
+  GroupMove m{group,        view,  dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document)),
+              {0, 0, 0, 0}, false, false,
+              nullptr};
   reset_floater_walk();
   walk_layers_indexed(document, move_step, 1, &m);
   if (moved != nullptr) *moved = m.moved;

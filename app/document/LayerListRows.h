@@ -17,8 +17,8 @@ class canvas;
 
 // --- The indexed walk ---
 struct FloaterWalkState {
-  int16_t counter = 0;      // floaters visited so far
-  uint8_t found = 0;        // a callback stopped the walk
+  int16_t counter = 0;                 // floaters visited so far
+  uint8_t found = 0;                   // a callback stopped the walk
   cruiser* found_holder = nullptr;     // the picture or group holding that floater
   cruiser* found_top_level = nullptr;  // its top-level floater (stop below level 1)
   cruiser* found_floater = nullptr;    // what a find callback stored
@@ -29,13 +29,12 @@ FloaterWalkState& floater_walk_state();
 void reset_floater_walk();
 
 // Returns 0 to stop the walk at `floater`.
-using IndexedWalkCallback = int (*)(cruiser* root, cruiser* floater, int16_t counter,
-                                    int16_t level, void* extra);
+using IndexedWalkCallback = int (*)(cruiser* root, cruiser* floater, int16_t counter, int16_t level,
+                                    void* extra);
 
 // Every child of root in list order, then its children when it is a
 // container; writes each floater's nesting_depth. Null callback: count only.
-void walk_layers_indexed(cruiser* root, IndexedWalkCallback callback, int16_t level,
-                         void* extra);
+void walk_layers_indexed(cruiser* root, IndexedWalkCallback callback, int16_t level, void* extra);
 int16_t walk_result();
 
 // The floater's 0-based position in walk order in the current picture (the

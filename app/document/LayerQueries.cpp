@@ -153,7 +153,8 @@ bool trim_layer_to_bounds(layer* l) {
   const int16_t remove_bottom = static_cast<int16_t>(GetTilesDown(colour) - tiles_for(h));
   if (remove_right > 0 || remove_bottom > 0) {
     for (TilePictureRef* r : planes)
-      ResizeTileGrid(r->GetPicture(), 0, 0, static_cast<int16_t>(-std::max<int16_t>(remove_bottom, 0)),
+      ResizeTileGrid(r->GetPicture(), 0, 0,
+                     static_cast<int16_t>(-std::max<int16_t>(remove_bottom, 0)),
                      static_cast<int16_t>(-std::max<int16_t>(remove_right, 0)));
   }
   delete[] buffer;
@@ -176,8 +177,12 @@ constexpr int16_t kPaneNothingSelected = 14;
 constexpr int16_t kCursorCommand = 144;
 }  // namespace
 
-VectorCursorState& vector_cursor_state() { return g_cursor; }
-void reset_vector_cursor_state() { g_cursor = VectorCursorState{}; }
+VectorCursorState& vector_cursor_state() {
+  return g_cursor;
+}
+void reset_vector_cursor_state() {
+  g_cursor = VectorCursorState{};
+}
 
 int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
   const DocumentServices& s = document_services();
@@ -226,7 +231,8 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
     g_cursor.saved_pane = -1;
     return;
   }
-  const int16_t state = s.layer_commands.tool_command_state ? s.layer_commands.tool_command_state() : 0;
+  const int16_t state =
+      s.layer_commands.tool_command_state ? s.layer_commands.tool_command_state() : 0;
   const int16_t command_cursor = state == 0 ? kCursorCommand : kCursorNoChange;
   set_cursor(command_cursor);
   const int16_t pane =
@@ -239,14 +245,15 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
     const bool any = get_selected_floaters_bounds(&bounds, &count, &first);
     const int16_t wanted = any ? kPaneLayer : kPaneNothingSelected;
     if (wanted != pane) {
-      if (s.layer_commands.show_controls_palette_pane) s.layer_commands.show_controls_palette_pane(wanted);
+      if (s.layer_commands.show_controls_palette_pane)
+        s.layer_commands.show_controls_palette_pane(wanted);
       if (any && first != nullptr && first->kind == kFloaterShape) {
         auto* sh = static_cast<shape*>(first);
         set_stroke_width_control(sh->stroke_width);
         set_opacity_control(sh->fill_opacity);
         if (s.layer_commands.set_data_source_value)
-          s.layer_commands.set_data_source_value(kSourceShapeFill,
-                                                 (sh->flags & kFloaterShapeFilled) != 0 ? 1 : 0, true);
+          s.layer_commands.set_data_source_value(
+              kSourceShapeFill, (sh->flags & kFloaterShapeFilled) != 0 ? 1 : 0, true);
       }
     }
   }

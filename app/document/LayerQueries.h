@@ -43,8 +43,8 @@ constexpr int16_t kCursorNoChange = -1;
 constexpr int16_t kCommandKeyModifier = 0x100;
 
 struct VectorToolEvent {
-  int16_t modifiers = 0;        // 0x100: the command key is held
-  LongPoint where{0, 0};        // canvas pixels
+  int16_t modifiers = 0;         // 0x100: the command key is held
+  LongPoint where{0, 0};         // canvas pixels
   const void* native = nullptr;  // handed to the shape-pen tools' cursor
 };
 

@@ -211,7 +211,8 @@ bool decode(const uint8_t* p, size_t size, Decoded* d) {
       const auto a = static_cast<int32_t>(LoadBE32(p + at));
       const auto b = static_cast<int32_t>(LoadBE32(p + at + 4));
       at += 8;
-      if (a < 0 || b < 0 || a > kMaxLayerPathBytes || b > kMaxLayerPathBytes || !need(size_t(a) + size_t(b)))
+      if (a < 0 || b < 0 || a > kMaxLayerPathBytes || b > kMaxLayerPathBytes ||
+          !need(size_t(a) + size_t(b)))
         return false;
       d->blocks[0].assign(p + at, p + at + a);
       d->blocks[1].assign(p + at + a, p + at + a + b);
@@ -262,7 +263,8 @@ class Cursor {
     const char* first = w.data();
     if (!w.empty() && w[0] == '+') ++first;
     auto [end, ec] = std::from_chars(first, w.data() + w.size(), v);
-    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v)) return LayerScriptError::kNotANumber;
+    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v))
+      return LayerScriptError::kNotANumber;
     *out = std::clamp(v, low, high);
     return LayerScriptError::kNone;
   }
@@ -295,10 +297,10 @@ class Cursor {
   size_t i_ = 0;
 };
 
-#define TRY(expr)                                          \
-  do {                                                     \
-    const LayerScriptError e_ = (expr);                    \
-    if (e_ != LayerScriptError::kNone) return e_;          \
+#define TRY(expr)                                 \
+  do {                                            \
+    const LayerScriptError e_ = (expr);           \
+    if (e_ != LayerScriptError::kNone) return e_; \
   } while (0)
 
 LayerScriptError read_block(const NextScriptLine& next, int32_t size, std::vector<uint8_t>* out) {
@@ -328,7 +330,9 @@ LayerScriptError read_block_size(Cursor* c, const char* keyword, int32_t* size) 
   return LayerScriptError::kNone;
 }
 
-int32_t to_fixed(double v) { return static_cast<int32_t>(std::lround(v * 65536.0)); }
+int32_t to_fixed(double v) {
+  return static_cast<int32_t>(std::lround(v * 65536.0));
+}
 
 LayerScriptError parse_payload(Cursor* c, const NextScriptLine& next, Decoded* d) {
   const Command& cmd = *d->command;
@@ -433,7 +437,8 @@ std::string format(const char* f, double v) {
 void print_block(const std::vector<uint8_t>& block, std::vector<std::string>* lines) {
   for (size_t i = 0; i < block.size(); i += 64) {
     const size_t n = std::min<size_t>(64, block.size() - i);
-    lines->push_back("  string_data  " + std::string(reinterpret_cast<const char*>(block.data() + i), n));
+    lines->push_back("  string_data  " +
+                     std::string(reinterpret_cast<const char*>(block.data() + i), n));
   }
 }
 
@@ -449,7 +454,8 @@ void rerecord(const Decoded& d) {
   write_script_record_header(header16[0], header16[1], static_cast<int32_t>(stored.size()));
   // The payload's fields in their native form; strings raw.
   const Shape shape = d.command->shape;
-  if (shape == Shape::kValue || shape == Shape::kChoice || shape == Shape::kShapeFill) write(&d.values[0], 2, 1);
+  if (shape == Shape::kValue || shape == Shape::kChoice || shape == Shape::kShapeFill)
+    write(&d.values[0], 2, 1);
   if (shape == Shape::kFixed) write(&d.fixed, 4, 3);
   if (shape == Shape::kNameOptions)
     for (const int16_t& v : d.values) write(&v, 2, 1);
@@ -460,8 +466,12 @@ void rerecord(const Decoded& d) {
   }
 }
 
-canvas* document() { return get_current_picture(); }
-cruiser* current() { return document() != nullptr ? document()->current_floater : nullptr; }
+canvas* document() {
+  return get_current_picture();
+}
+cruiser* current() {
+  return document() != nullptr ? document()->current_floater : nullptr;
+}
 
 bool play(const Decoded& d, const LayerScriptPlayback& state) {
   const auto& a = document_services().layer_attributes;
@@ -489,11 +499,13 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     case 94:
-      if (!(d.flags != 0 ? floater_to_front_op(current()) : floater_to_back_op(current()))) return false;
+      if (!(d.flags != 0 ? floater_to_front_op(current()) : floater_to_back_op(current())))
+        return false;
       rerecord(d);
       return true;
     case 95:
-      if (!(d.flags != 0 ? floater_forward_op(current()) : floater_backward_op(current()))) return false;
+      if (!(d.flags != 0 ? floater_forward_op(current()) : floater_backward_op(current())))
+        return false;
       rerecord(d);
       return true;
     case 101:
@@ -508,7 +520,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
     case 66:
       set_drop_with_mask(value != 0);
       if (document_services().layer_commands.set_data_source_value)
-        document_services().layer_commands.set_data_source_value(kSourceFloaterDropWithMask, value, true);
+        document_services().layer_commands.set_data_source_value(kSourceFloaterDropWithMask, value,
+                                                                 true);
       return true;
     case 65:
       set_show_layer_indicators(value != 0);
@@ -561,7 +574,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
         current()->expanded = d.flags != 0 ? 1 : 0;
         rerecord(d);
       }
-      if (document_services().selection.rebuild_channel_list) document_services().selection.rebuild_channel_list();
+      if (document_services().selection.rebuild_channel_list)
+        document_services().selection.rebuild_channel_list();
       update_layer_commands(true);
       return true;
     case 213:
@@ -572,8 +586,10 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       if (a.resolve_layer_path == nullptr || document() == nullptr) return false;
       bool head[2] = {false, false};
       int16_t alert[2] = {0, 0};
-      cruiser* item = a.resolve_layer_path(d.blocks[0].data(), d.blocks[0].size(), &head[0], &alert[0]);
-      cruiser* to = a.resolve_layer_path(d.blocks[1].data(), d.blocks[1].size(), &head[1], &alert[1]);
+      cruiser* item =
+          a.resolve_layer_path(d.blocks[0].data(), d.blocks[0].size(), &head[0], &alert[0]);
+      cruiser* to =
+          a.resolve_layer_path(d.blocks[1].data(), d.blocks[1].size(), &head[1], &alert[1]);
       for (int16_t n : alert)
         if (n != 0 && document_services().app.show_alert) document_services().app.show_alert(n);
       if (item == nullptr || to == nullptr || head[0]) return false;
@@ -586,7 +602,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       bool head = false;
       int16_t alert = 0;
       cruiser* f = a.resolve_layer_path(d.blocks[0].data(), d.blocks[0].size(), &head, &alert);
-      if (alert != 0 && document_services().app.show_alert) document_services().app.show_alert(alert);
+      if (alert != 0 && document_services().app.show_alert)
+        document_services().app.show_alert(alert);
       if (f == nullptr || head) return false;
       set_list_attributes(f, d.values[0] != 0, d.values[1] != 0);
       record_list_attributes(nullptr, d.blocks[0], d.values[0] != 0, d.values[1] != 0);
@@ -647,7 +664,8 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
   Decoded d;
   if (!decode(bytes, size, &d)) return false;
   const LayerScriptCommand& info = d.command->info;
-  const std::string name = info.second_name != nullptr && d.flags == 0 ? info.second_name : info.name;
+  const std::string name =
+      info.second_name != nullptr && d.flags == 0 ? info.second_name : info.name;
   char b[512];
   switch (d.command->shape) {
     case Shape::kNone:
@@ -663,8 +681,8 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
       lines->push_back("shape_fill is_on " + std::to_string(d.values[0]));
       break;
     case Shape::kLiquidInk:
-      std::snprintf(b, sizeof b, "liquid_ink_options threshold %2.5f amount %2.5f", double(d.floats[0]),
-                    double(d.floats[1]));
+      std::snprintf(b, sizeof b, "liquid_ink_options threshold %2.5f amount %2.5f",
+                    double(d.floats[0]), double(d.floats[1]));
       lines->push_back(b);
       break;
     case Shape::kFixed:
@@ -674,8 +692,8 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
       lines->push_back("floating_select \"" + d.name + "\"");
       break;
     case Shape::kNameOptions:
-      std::snprintf(b, sizeof b, "floating_name_and_options \"%s\" top %d left %d algorithm %d", d.name.c_str(),
-                    d.values[0], d.values[1], d.values[2]);
+      std::snprintf(b, sizeof b, "floating_name_and_options \"%s\" top %d left %d algorithm %d",
+                    d.name.c_str(), d.values[0], d.values[1], d.values[2]);
       lines->push_back(b);
       break;
     case Shape::kMove:
@@ -685,8 +703,8 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
       print_block(d.blocks[1], lines);
       break;
     case Shape::kListAttributes:
-      std::snprintf(b, sizeof b, "floater_list_attributes open %d visible %d item_size %zu", d.values[0],
-                    d.values[1], d.blocks[0].size());
+      std::snprintf(b, sizeof b, "floater_list_attributes open %d visible %d item_size %zu",
+                    d.values[0], d.values[1], d.blocks[0].size());
       lines->push_back(b);
       print_block(d.blocks[0], lines);
       break;

@@ -14,21 +14,24 @@
 #include "app/document/LayerControls.h"
 #include "app/document/LayerCreation.h"
 #include "app/document/LayerListRows.h"
+#include "app/document/LayerQueries.h"
 #include "app/document/LayerSwitches.h"
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
-#include "app/document/LayerQueries.h"
 #include "platform/modal_dialog.h"
 
 namespace {
 
-const DocumentServices& services() { return document_services(); }
+const DocumentServices& services() {
+  return document_services();
+}
 
 void alert(int16_t message) {
   if (services().app.show_alert) services().app.show_alert(message);
 }
 void invalidate(cruiser* f) {
-  if (services().selection.invalidate_layer) services().selection.invalidate_layer(get_current_picture(), f);
+  if (services().selection.invalidate_layer)
+    services().selection.invalidate_layer(get_current_picture(), f);
 }
 void rebuild_channels() {
   if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
@@ -37,7 +40,9 @@ void update_menus() {
   if (services().menus.update_menus) services().menus.update_menus();
 }
 
-void record_header(int16_t type, int16_t flags) { write_script_record_header(type, flags, 8); }
+void record_header(int16_t type, int16_t flags) {
+  write_script_record_header(type, flags, 8);
+}
 
 // Pushes an entry; false when a document that keeps undo could not make
 // one (alert 249 shown).
@@ -139,15 +144,31 @@ bool floaters_overlap(const cruiser* a, const cruiser* b) {
   return f.left < q.right && f.top < q.bottom && f.right > q.left && f.bottom > q.top;
 }
 
-bool floater_to_front_op(cruiser* floater) { return stack_op(floater, Move::kTop); }
-bool floater_to_back_op(cruiser* floater) { return stack_op(floater, Move::kBottom); }
-bool floater_forward_op(cruiser* floater) { return stack_op(floater, Move::kUp); }
-bool floater_backward_op(cruiser* floater) { return stack_op(floater, Move::kDown); }
+bool floater_to_front_op(cruiser* floater) {
+  return stack_op(floater, Move::kTop);
+}
+bool floater_to_back_op(cruiser* floater) {
+  return stack_op(floater, Move::kBottom);
+}
+bool floater_forward_op(cruiser* floater) {
+  return stack_op(floater, Move::kUp);
+}
+bool floater_backward_op(cruiser* floater) {
+  return stack_op(floater, Move::kDown);
+}
 
-void floater_to_front() { stack_command(Move::kTop, kRecordFloaterTopBottom, 1); }
-void floater_to_back() { stack_command(Move::kBottom, kRecordFloaterTopBottom, 0); }
-void floater_forward() { stack_command(Move::kUp, kRecordFloaterUpDown, 1); }
-void floater_backward() { stack_command(Move::kDown, kRecordFloaterUpDown, 0); }
+void floater_to_front() {
+  stack_command(Move::kTop, kRecordFloaterTopBottom, 1);
+}
+void floater_to_back() {
+  stack_command(Move::kBottom, kRecordFloaterTopBottom, 0);
+}
+void floater_forward() {
+  stack_command(Move::kUp, kRecordFloaterUpDown, 1);
+}
+void floater_backward() {
+  stack_command(Move::kDown, kRecordFloaterUpDown, 0);
+}
 
 bool group_selected_floaters(bool undo_open) {
   canvas* document = get_current_picture();
@@ -162,7 +183,8 @@ bool group_selected_floaters(bool undo_open) {
   group->selected = 1;
   group->expanded = 0;
   const std::string name_template = group_name_template();
-  make_unique_layer_name(document, reinterpret_cast<const unsigned char*>(name_template.data()), group->name);
+  make_unique_layer_name(document, reinterpret_cast<const unsigned char*>(name_template.data()),
+                         group->name);
 
   undo_stack_entry* e = nullptr;
   if (!undo_open && !push_entry(document, 13, 93, &e)) {
@@ -185,7 +207,8 @@ bool group_selected_floaters(bool undo_open) {
 
   if (e != nullptr) {
     e->floater_link = group;
-    e->saved_bounds = document->current_floater != nullptr ? document->current_floater->bounds : QDRect{};
+    e->saved_bounds =
+        document->current_floater != nullptr ? document->current_floater->bounds : QDRect{};
     e->option_a = 1;
     e->option_b = 1;
   }
@@ -212,7 +235,8 @@ void ungroup_floater(cruiser* group) {
     e->held_floater = group;
     e->floater_place = place;
     e->floater_link = place != child_list(owner) ? floater_of(place) : nullptr;
-    e->saved_bounds = document->current_floater != nullptr ? document->current_floater->bounds : QDRect{};
+    e->saved_bounds =
+        document->current_floater != nullptr ? document->current_floater->bounds : QDRect{};
     e->option_a = 0;
     e->option_b = 1;
   }
@@ -246,7 +270,8 @@ void ungroup_floater(cruiser* group) {
     if (document->current_floater == group) document->current_floater = nullptr;
     release_cruiser(group);
   }
-  if (services().palettes.mark_document_changed) services().palettes.mark_document_changed(document, true);
+  if (services().palettes.mark_document_changed)
+    services().palettes.mark_document_changed(document, true);
 }
 
 void ungroup_selected_floaters() {
@@ -288,7 +313,9 @@ bool can_ungroup_floaters() {
   return false;
 }
 
-void scroll_layer_list_to_current(canvas* document) { scroll_list_to_current(document); }
+void scroll_layer_list_to_current(canvas* document) {
+  scroll_list_to_current(document);
+}
 
 void drop_and_select_command() {
   canvas* document = get_current_picture();
@@ -296,7 +323,8 @@ void drop_and_select_command() {
   const auto& c = services().layer_commands;
   if (c.has_current_layer == nullptr || !c.has_current_layer(document)) return;
   set_drop_with_mask(true);
-  if (services().layer_attributes.drop_selected_layers) services().layer_attributes.drop_selected_layers(document, true);
+  if (services().layer_attributes.drop_selected_layers)
+    services().layer_attributes.drop_selected_layers(document, true);
   record_header(kRecordDropAndSelect, 0);
   set_drop_with_mask(false);
 }
@@ -315,17 +343,23 @@ void delete_layer_command(bool flag) {
   cruiser* f = document->current_floater;
   if (f == nullptr || (f->flags & kFloaterLocked) != 0) return;
   const auto& a = services().layer_attributes;
-  if (!flag && f->mask_entry != nullptr && a.is_layer_mask_selected && a.is_layer_mask_selected(document)) {
+  if (!flag && f->mask_entry != nullptr && a.is_layer_mask_selected &&
+      a.is_layer_mask_selected(document)) {
     if (a.delete_current_layer_mask) a.delete_current_layer_mask(document);
     return;
   }
-  if (services().views.clear_current_selection) services().views.clear_current_selection(document, true, false);
+  if (services().views.clear_current_selection)
+    services().views.clear_current_selection(document, true, false);
   record_header(kRecordClear, 1);
 }
 
-void toggle_layer_indicators_command() { set_show_layer_indicators(layer_switches().show_layer_indicators == 0); }
+void toggle_layer_indicators_command() {
+  set_show_layer_indicators(layer_switches().show_layer_indicators == 0);
+}
 
-void toggle_drop_with_mask_command() { set_drop_with_mask(layer_switches().drop_with_mask == 0); }
+void toggle_drop_with_mask_command() {
+  set_drop_with_mask(layer_switches().drop_with_mask == 0);
+}
 
 int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   if (document == nullptr || floater == nullptr) return 0;
@@ -386,4 +420,6 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   return 1;
 }
 
-void install_layer_stacking() { document_services().model.scroll_layer_list_to_current = scroll_layer_list_to_current; }
+void install_layer_stacking() {
+  document_services().model.scroll_layer_list_to_current = scroll_layer_list_to_current;
+}

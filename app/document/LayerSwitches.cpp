@@ -11,17 +11,21 @@ namespace {
 
 LayerSwitches g_switches;
 
-const DocumentServices& services() { return document_services(); }
+const DocumentServices& services() {
+  return document_services();
+}
 
 void notify_source(int32_t id, int32_t value) {
-  if (services().layer_commands.notify_data_source) services().layer_commands.notify_data_source(id, value, 0);
+  if (services().layer_commands.notify_data_source)
+    services().layer_commands.notify_data_source(id, value, 0);
 }
 void command_controls(int32_t command, bool on) {
   if (services().layer_attributes.update_command_controls)
     services().layer_attributes.update_command_controls(command, on);
 }
 void invalidate(cruiser* f) {
-  if (services().selection.invalidate_layer) services().selection.invalidate_layer(get_current_picture(), f);
+  if (services().selection.invalidate_layer)
+    services().selection.invalidate_layer(get_current_picture(), f);
 }
 void mark_changed() {
   if (services().palettes.mark_document_changed)
@@ -51,8 +55,12 @@ void set_hidden(cruiser* f, bool hidden) {
 
 }  // namespace
 
-LayerSwitches& layer_switches() { return g_switches; }
-void reset_layer_switches() { g_switches = LayerSwitches{}; }
+LayerSwitches& layer_switches() {
+  return g_switches;
+}
+void reset_layer_switches() {
+  g_switches = LayerSwitches{};
+}
 
 void set_drop_with_mask(bool on) {
   g_switches.drop_with_mask = on ? 1 : 0;
@@ -71,7 +79,8 @@ void set_show_layer_indicators(bool on) {
 }
 
 TVXStringUTF8 layer_indicators_menu_title() {
-  const char* key = g_switches.show_layer_indicators != 0 ? "Hide Layer Indicators" : "Show Layer Indicators";
+  const char* key =
+      g_switches.show_layer_indicators != 0 ? "Hide Layer Indicators" : "Show Layer Indicators";
   TVXStringUTF8 text;
   const auto& a = services().layer_attributes;
   if (a.lookup_string == nullptr || !a.lookup_string("General", key, &text)) text.AssignUTF8(key);
@@ -160,8 +169,10 @@ void set_list_attributes(cruiser* floater, bool expanded, bool visible) {
       });
     }
     invalidate(floater);
-    if (services().app.notify_data_source_flag) services().app.notify_data_source_flag(kSourceFloaterList, false);
-    if (services().layer_commands.update_layer_info) services().layer_commands.update_layer_info(false);
+    if (services().app.notify_data_source_flag)
+      services().app.notify_data_source_flag(kSourceFloaterList, false);
+    if (services().layer_commands.update_layer_info)
+      services().layer_commands.update_layer_info(false);
   }
   mark_changed();
   if (services().menus.update_menus) services().menus.update_menus();

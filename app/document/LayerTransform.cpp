@@ -7,8 +7,8 @@
 #include "rip/FixedMath.h"
 
 const char* const kLayerTransformWordNames[12] = {
-    "source_x",     "source_y",     "forwards_xx", "forwards_xy", "forwards_yx", "forwards_yy",
-    "backwards_xx", "backwards_xy", "backwards_yx", "backwards_yy", "dest_x",     "dest_y"};
+    "source_x",     "source_y",     "forwards_xx",  "forwards_xy",  "forwards_yx", "forwards_yy",
+    "backwards_xx", "backwards_xy", "backwards_yx", "backwards_yy", "dest_x",      "dest_y"};
 
 namespace {
 
@@ -64,10 +64,10 @@ void transform_point(const layer_transform& t, LongPoint* p) {
   const int32_t* w = t.words;
   const int64_t dx = static_cast<int64_t>(p->x) - w[kSourceX];
   const int64_t dy = static_cast<int64_t>(p->y) - w[kSourceY];
-  const int32_t x = wrap_add(wrap_add(mul_fixed(w[kForwardsXX], dx), mul_fixed(w[kForwardsXY], dy)),
-                             w[kDestX]);
-  const int32_t y = wrap_add(wrap_add(mul_fixed(w[kForwardsYX], dx), mul_fixed(w[kForwardsYY], dy)),
-                             w[kDestY]);
+  const int32_t x =
+      wrap_add(wrap_add(mul_fixed(w[kForwardsXX], dx), mul_fixed(w[kForwardsXY], dy)), w[kDestX]);
+  const int32_t y =
+      wrap_add(wrap_add(mul_fixed(w[kForwardsYX], dx), mul_fixed(w[kForwardsYY], dy)), w[kDestY]);
   p->x = x;
   p->y = y;
 }

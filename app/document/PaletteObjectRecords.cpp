@@ -19,7 +19,7 @@ struct FieldSpan {
 // The converted fields of the stored records, in offset order; the queue
 // heads (palette 22, section 20) are converted separately, links only.
 constexpr FieldSpan kPaletteConverted[] = {
-    {0, 4},  {4, 4},  {8, 2},  {16, 2}, {18, 4}, {34, 2}, {36, 4},  {40, 4},  {44, 2},  {46, 4},
+    {0, 4},  {4, 4},  {8, 2},  {16, 2}, {18, 4}, {34, 2},  {36, 4},  {40, 4},  {44, 2},  {46, 4},
     {50, 4}, {54, 2}, {56, 2}, {58, 4}, {62, 4}, {132, 2}, {134, 2}, {136, 2}, {144, 2},
 };
 constexpr size_t kPaletteQueueHead = 22;
@@ -152,7 +152,9 @@ palette_section_record* copy_palette_section_record(palette_section_record* dest
   return destination;
 }
 
-void init_palette_record_queue(palette_record* record) { init_queue_head(&record->objects); }
+void init_palette_record_queue(palette_record* record) {
+  init_queue_head(&record->objects);
+}
 
 void init_palette_section_queue(palette_section_record* section) {
   init_queue_head(&section->objects);

@@ -70,28 +70,28 @@ struct palette_record {
   int16_t id = 0;             // 8: palette id, also the resource id
   // 10: six single bytes; the palette reader clears the first after reading.
   uint8_t bytes_10[6] = {};
-  int16_t field_16 = 0;        // 16
-  void* pointer_18 = nullptr;  // 18: cleared after reading
-  TQueue objects;              // 22: the palette's objects
-  int16_t object_count = 0;    // 34
-  ListLinks sections;          // 36: palette_section_record list
-  int16_t section_count = 0;   // 44
-  ListLinks items;             // 46: item record list
-  int16_t item_count = 0;      // 54
-  int16_t current_section_id = 0;                   // 56
+  int16_t field_16 = 0;                               // 16
+  void* pointer_18 = nullptr;                         // 18: cleared after reading
+  TQueue objects;                                     // 22: the palette's objects
+  int16_t object_count = 0;                           // 34
+  ListLinks sections;                                 // 36: palette_section_record list
+  int16_t section_count = 0;                          // 44
+  ListLinks items;                                    // 46: item record list
+  int16_t item_count = 0;                             // 54
+  int16_t current_section_id = 0;                     // 56
   palette_section_record* current_section = nullptr;  // 58
-  void* pointer_62 = nullptr;                       // 62
-  uint8_t name[56] = {};       // 66: counted string, also the resource name
-  uint8_t kept_122[4] = {};    // 122
-  uint8_t kept_126[2] = {};    // 126
-  uint8_t kept_128[2] = {};    // 128
-  uint8_t kept_130[2] = {};    // 130
-  int16_t width = 0;           // 132: added to the palette's left edge
-  int16_t field_134 = 0;       // 134
-  int16_t height = 0;          // 136: added to the palette's top edge
-  uint8_t kept_138[4] = {};    // 138
-  uint8_t kept_142[2] = {};    // 142
-  int16_t field_144 = 0;       // 144: stored as -1
+  void* pointer_62 = nullptr;                         // 62
+  uint8_t name[56] = {};                              // 66: counted string, also the resource name
+  uint8_t kept_122[4] = {};                           // 122
+  uint8_t kept_126[2] = {};                           // 126
+  uint8_t kept_128[2] = {};                           // 128
+  uint8_t kept_130[2] = {};                           // 130
+  int16_t width = 0;                                  // 132: added to the palette's left edge
+  int16_t field_134 = 0;                              // 134
+  int16_t height = 0;                                 // 136: added to the palette's top edge
+  uint8_t kept_138[4] = {};                           // 138
+  uint8_t kept_142[2] = {};                           // 142
+  int16_t field_144 = 0;                              // 144: stored as -1
 };
 
 // A section (a pane) of a palette, linked into the palette's section list
@@ -154,8 +154,8 @@ void init_palette_section_queue(palette_section_record* section);
 void swap_queue_links(uint8_t* head);
 // Convert a stored record in place between big-endian and little-endian
 // order: the queue head's links, then every converted field. Its own inverse.
-void swap_palette_record(uint8_t* record);            // kPaletteRecordSize bytes
-void swap_palette_section_record(uint8_t* section);   // kPaletteSectionRecordSize bytes
+void swap_palette_record(uint8_t* record);           // kPaletteRecordSize bytes
+void swap_palette_section_record(uint8_t* section);  // kPaletteSectionRecordSize bytes
 
 // Read a big-endian stored record into the record's fields. Pointers, the
 // object queue and the list heads of the record are left as they are (the

@@ -140,7 +140,9 @@ void set_plane_valid(TilePictureRef& plane, bool valid) {
 }
 }  // namespace
 
-water_color_layer::water_color_layer() { kind = kFloaterWaterColour; }
+water_color_layer::water_color_layer() {
+  kind = kFloaterWaterColour;
+}
 
 water_color_layer::~water_color_layer() = default;
 
@@ -151,7 +153,9 @@ void water_color_layer::set_plain(bool plain) {
   set_plane_valid(wet_paint_plane, !plain);
 }
 
-liquid_ink_layer::liquid_ink_layer() { kind = kFloaterLiquidInk; }
+liquid_ink_layer::liquid_ink_layer() {
+  kind = kFloaterLiquidInk;
+}
 
 liquid_ink_layer::~liquid_ink_layer() = default;
 
@@ -176,7 +180,9 @@ shape::~shape() {
   delete_entries(&attached_objects);
 }
 
-text_cruiser::text_cruiser() { kind = kFloaterText; }
+text_cruiser::text_cruiser() {
+  kind = kFloaterText;
+}
 
 text_cruiser::~text_cruiser() {
   DocumentServices& s = document_services();
@@ -334,13 +340,19 @@ void dispose_tool_overlay_record(canvas* c) {
 
 // --- application-wide references ---
 
-canvas* get_current_picture() { return current_picture_slot(); }
+canvas* get_current_picture() {
+  return current_picture_slot();
+}
 
-void set_current_picture(canvas* document) { current_picture_slot() = document; }
+void set_current_picture(canvas* document) {
+  current_picture_slot() = document;
+}
 
 PictureGlobals& picture_globals() {
   static PictureGlobals globals;
   return globals;
 }
 
-void reset_picture_globals() { picture_globals() = PictureGlobals{}; }
+void reset_picture_globals() {
+  picture_globals() = PictureGlobals{};
+}

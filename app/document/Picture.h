@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "app/document/Floater.h"
-#include "rip/AffineTransform.h"
 #include "platform/memory.h"
+#include "rip/AffineTransform.h"
 #include "rip/TilePictureRef.h"
 
 // Records owned by other parts of the application (opaque here).
@@ -131,7 +131,9 @@ class picture : public cruiser_group {
 void retain_picture(picture* p);
 // release_picture / release_layer: drop one reference; null is ignored.
 void release_picture(picture* p);
-inline void release_layer(picture* p) { release_picture(p); }
+inline void release_layer(picture* p) {
+  release_picture(p);
+}
 
 // The twelve 16.16 words of a reference layer's affine transform.
 struct layer_transform {
@@ -179,10 +181,10 @@ class cruiser_plugin : public layer {
   cruiser_plugin();
   ~cruiser_plugin() override;
 
-  void* plugin = nullptr;               // the plug-in record (plug-in host)
-  picture* source_picture = nullptr;    // one reference held
+  void* plugin = nullptr;             // the plug-in record (plug-in host)
+  picture* source_picture = nullptr;  // one reference held
   bw::platform::Handle handles[2] = {nullptr, nullptr};
-  uint8_t counted = 0;                  // counted among the dynamic layers
+  uint8_t counted = 0;  // counted among the dynamic layers
 };
 
 // Wet-media layers: set_plain(true) makes them draw and paint as pixel
@@ -253,8 +255,8 @@ struct GoldenGridChunk {
   int32_t orientation = 0;
   double size = 0;
   double angle = 0;
-  int32_t byte_settings[3] = {0, 0, 0};   // stored at 24, 32, 40
-  int32_t long_settings[3] = {0, 0, 0};   // stored at 28, 36, 44
+  int32_t byte_settings[3] = {0, 0, 0};  // stored at 24, 32, 40
+  int32_t long_settings[3] = {0, 0, 0};  // stored at 28, 36, 44
   double centre_h = 0;
   double centre_v = 0;
   int16_t words[2] = {0, 0};
@@ -330,8 +332,8 @@ class canvas : public picture {
   int32_t view_height = 0;
   int32_t view_width = 0;
   QDRect view_bounds{0, 0, 0, 0};
-  LongPoint view_origin{0, 0};     // 16.16, x = h
-  LongPoint picture_centre{0, 0};  // 16.16
+  LongPoint view_origin{0, 0};            // 16.16, x = h
+  LongPoint picture_centre{0, 0};         // 16.16
   int32_t view_matrix[4] = {0, 0, 0, 0};  // 16.16 2x2 rotation
   ViewTransformPair view_transform;
   // Radians x 65536; non-zero while the canvas is shown rotated.

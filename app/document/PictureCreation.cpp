@@ -34,7 +34,9 @@ void set_cursor(int16_t id) {
 constexpr int16_t kBusyCursor = 4;
 constexpr int16_t kArrowCursor = -1;
 
-bool side_ok(int32_t side) { return side >= 1 && side <= kMaxPictureSide; }
+bool side_ok(int32_t side) {
+  return side >= 1 && side <= kMaxPictureSide;
+}
 
 // Localised text of a numbered string table, or the fallback.
 TVXStringUTF8 localized(int16_t table, int16_t index, const char* fallback) {
@@ -98,15 +100,21 @@ canvas* fail_creation(canvas* c, PictureError why) {
 
 }  // namespace
 
-PictureError last_picture_error() { return error_slot(); }
+PictureError last_picture_error() {
+  return error_slot();
+}
 
-uint32_t current_paper_colour() { return paper_slot(); }
-void set_current_paper_colour(uint32_t colour) { paper_slot() = colour; }
+uint32_t current_paper_colour() {
+  return paper_slot();
+}
+void set_current_paper_colour(uint32_t colour) {
+  paper_slot() = colour;
+}
 
 // --- Canvases ---
 
-canvas* CreatePicture(int32_t height, int32_t width, const char* path,
-                      const TilePictureRef* source, uint32_t fill, bool busy_cursor) {
+canvas* CreatePicture(int32_t height, int32_t width, const char* path, const TilePictureRef* source,
+                      uint32_t fill, bool busy_cursor) {
   error_slot() = PictureError::kNone;
   if (!side_ok(height) || !side_ok(width)) {
     error_slot() = PictureError::kBadSize;
@@ -130,8 +138,8 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path,
   c->is_document = 1;
   c->view_bounds = QDRect{100, 100, 300, 300};
   c->view_origin = LongPoint{200 << 16, 200 << 16};
-  c->picture_centre = LongPoint{static_cast<int32_t>(width) << 15,
-                                static_cast<int32_t>(height) << 15};
+  c->picture_centre =
+      LongPoint{static_cast<int32_t>(width) << 15, static_cast<int32_t>(height) << 15};
   c->view_scale = 0x10000;
   c->view_matrix[0] = 0x10000;
   c->view_matrix[1] = 0;
@@ -317,8 +325,8 @@ layer* new_layer_for_rect(canvas* c, const QDRect& r, uint32_t fill) {
 bool layer_content_tiles(picture* p, TileExtent* out) {
   auto extent = [](TilePictureRef& plane, uint32_t mask, TileExtent* e) {
     if (!plane.IsValid()) return false;
-    return FindContentTileBounds(plane.GetPicture(), &e->first_row, &e->first_column,
-                                 &e->last_row, &e->last_column, mask);
+    return FindContentTileBounds(plane.GetPicture(), &e->first_row, &e->first_column, &e->last_row,
+                                 &e->last_column, mask);
   };
   if (p == nullptr) return false;
   TileExtent colour;
@@ -379,8 +387,8 @@ void fit_margin_layer_to(layer* l, int32_t canvas_height, int32_t canvas_width) 
   if (!ResizeTileGrid(colour, static_cast<int16_t>(top), static_cast<int16_t>(left),
                       static_cast<int16_t>(bottom), static_cast<int16_t>(right)))
     return;
-  for (TilePictureRef* plane : {&l->wet_plane, &l->wet_paint_plane, &l->wet_paint_plane_2,
-                                &l->depth_plane}) {
+  for (TilePictureRef* plane :
+       {&l->wet_plane, &l->wet_paint_plane, &l->wet_paint_plane_2, &l->depth_plane}) {
     if (plane->IsValid())
       ResizeTileGrid(plane->GetPicture(), static_cast<int16_t>(top), static_cast<int16_t>(left),
                      static_cast<int16_t>(bottom), static_cast<int16_t>(right));
@@ -477,10 +485,11 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
   bool found = false;
   TileExtent e;
   if (layer_content_tiles(l, &e)) {
-    const QDRect tiles{static_cast<int16_t>(e.first_row * kTileSize),
-                       static_cast<int16_t>(e.first_column * kTileSize),
-                       static_cast<int16_t>(std::min<int32_t>((e.last_row + 1) * kTileSize, l->height)),
-                       static_cast<int16_t>(std::min<int32_t>((e.last_column + 1) * kTileSize, l->width))};
+    const QDRect tiles{
+        static_cast<int16_t>(e.first_row * kTileSize),
+        static_cast<int16_t>(e.first_column * kTileSize),
+        static_cast<int16_t>(std::min<int32_t>((e.last_row + 1) * kTileSize, l->height)),
+        static_cast<int16_t>(std::min<int32_t>((e.last_column + 1) * kTileSize, l->width))};
     rect = tiles;
     if (shrink_to_content(l->colour_plane, &rect, 0xFF000000u)) {
       found = true;
@@ -506,10 +515,11 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
     }
   }
   if (!found) {
-    rect = QDRect{static_cast<int16_t>(std::max<int32_t>(canvas_bounds.top - l->origin_v, 0)),
-                  static_cast<int16_t>(std::max<int32_t>(canvas_bounds.left - l->origin_h, 0)),
-                  static_cast<int16_t>(std::min<int32_t>(canvas_bounds.bottom - l->origin_v, l->height)),
-                  static_cast<int16_t>(std::min<int32_t>(canvas_bounds.right - l->origin_h, l->width))};
+    rect = QDRect{
+        static_cast<int16_t>(std::max<int32_t>(canvas_bounds.top - l->origin_v, 0)),
+        static_cast<int16_t>(std::max<int32_t>(canvas_bounds.left - l->origin_h, 0)),
+        static_cast<int16_t>(std::min<int32_t>(canvas_bounds.bottom - l->origin_v, l->height)),
+        static_cast<int16_t>(std::min<int32_t>(canvas_bounds.right - l->origin_h, l->width))};
   }
   const QDRect old = l->bounds;
   l->bounds = QDRect{static_cast<int16_t>(rect.top + l->origin_v),
@@ -521,11 +531,12 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
                        old.right != now.right;
   if (changed && c != nullptr && s.views.layer_indicators_shown != nullptr &&
       s.views.layer_indicators_shown() && s.views.inval_picture_rect != nullptr) {
-    s.views.inval_picture_rect(c, QDRect{std::min(old.top, now.top), std::min(old.left, now.left),
-                                         std::max(old.bottom, now.bottom),
-                                         std::max(old.right, now.right)});
+    s.views.inval_picture_rect(
+        c, QDRect{std::min(old.top, now.top), std::min(old.left, now.left),
+                  std::max(old.bottom, now.bottom), std::max(old.right, now.right)});
   }
-  if (s.selection.copy_layer_mask_area != nullptr) s.selection.copy_layer_mask_area(l, canvas_bounds);
+  if (s.selection.copy_layer_mask_area != nullptr)
+    s.selection.copy_layer_mask_area(l, canvas_bounds);
   l->mask_area_synced = 0;
 }
 

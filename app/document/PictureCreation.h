@@ -30,8 +30,8 @@ PictureError last_picture_error();
 // shared as the colour plane, else a new one is filled with `fill`. With
 // `busy_cursor` the busy cursor is shown and left for the caller to restore
 // on success.
-canvas* CreatePicture(int32_t height, int32_t width, const char* path,
-                      const TilePictureRef* source, uint32_t fill, bool busy_cursor);
+canvas* CreatePicture(int32_t height, int32_t width, const char* path, const TilePictureRef* source,
+                      uint32_t fill, bool busy_cursor);
 // CreatePicture that always makes a new colour plane.
 canvas* NewPicture(int32_t height, int32_t width, const char* path, uint32_t fill,
                    bool busy_cursor);

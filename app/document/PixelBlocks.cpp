@@ -13,12 +13,16 @@ QDRect read_header(const uint8_t* p) {
   return QDRect{v[0], v[1], v[2], v[3]};
 }
 
-int32_t width_of(const QDRect& r) { return int32_t(r.right) - r.left; }
-int32_t height_of(const QDRect& r) { return int32_t(r.bottom) - r.top; }
+int32_t width_of(const QDRect& r) {
+  return int32_t(r.right) - r.left;
+}
+int32_t height_of(const QDRect& r) {
+  return int32_t(r.bottom) - r.top;
+}
 
 bool inside(const PixelBlockRef& b, const QDRect& r) {
-  return b.data != nullptr && r.top >= 0 && r.left >= 0 && r.bottom >= r.top &&
-         r.right >= r.left && r.bottom <= height_of(b.bounds) && r.right <= width_of(b.bounds);
+  return b.data != nullptr && r.top >= 0 && r.left >= 0 && r.bottom >= r.top && r.right >= r.left &&
+         r.bottom <= height_of(b.bounds) && r.right <= width_of(b.bounds);
 }
 
 bool check(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, const QDRect& dr) {
@@ -33,8 +37,7 @@ T* at(const PixelBlockRef& b, int32_t row, int32_t col) {
 
 // Calls f(source pixel, destination pixel) over the rectangles.
 template <typename S, typename F>
-void each(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, const QDRect& dr,
-          F f) {
+void each(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, const QDRect& dr, F f) {
   if (!check(s, sr, d, dr)) return;
   const int32_t w = width_of(sr), h = height_of(sr);
   for (int32_t y = 0; y < h; ++y) {
@@ -45,8 +48,7 @@ void each(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, cons
 }
 
 template <typename T>
-void copy_rect(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d,
-               const QDRect& dr) {
+void copy_rect(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, const QDRect& dr) {
   if (!check(s, sr, d, dr)) return;
   const int32_t w = width_of(sr), h = height_of(sr);
   for (int32_t y = 0; y < h; ++y)
@@ -54,7 +56,9 @@ void copy_rect(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d,
                  size_t(w) * sizeof(T));
 }
 
-inline uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+inline uint32_t channel(uint32_t p, int shift) {
+  return (p >> shift) & 0xFF;
+}
 
 // Each colour channel of d toward s by the 15-bit weight u.
 inline uint32_t toward(uint32_t s, uint32_t d, int32_t u) {
@@ -128,8 +132,8 @@ void composite_pixel_rect(const PixelBlockRef& s, const QDRect& sr, const PixelB
   });
 }
 
-void composite_pixel_rect_opacity(const PixelBlockRef& s, const QDRect& sr,
-                                  const PixelBlockRef& d, const QDRect& dr, uint16_t opacity) {
+void composite_pixel_rect_opacity(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d,
+                                  const QDRect& dr, uint16_t opacity) {
   each<uint32_t>(s, sr, d, dr, [&](uint32_t sp, uint32_t& dp) {
     const uint32_t t = sp >> 24;
     if (t == 255) return;
@@ -142,8 +146,7 @@ void shade_pixel_rect(const PixelBlockRef& mask, const QDRect& sr, const PixelBl
                       const QDRect& dr, uint16_t strength) {
   each<uint8_t>(mask, sr, d, dr, [&](uint8_t m, uint32_t& dp) {
     if (m == 255) return;
-    const int32_t f =
-        0x7FFF - int32_t((int64_t(strength) * (0x7FFF - int32_t(m * 257) / 2)) >> 16);
+    const int32_t f = 0x7FFF - int32_t((int64_t(strength) * (0x7FFF - int32_t(m * 257) / 2)) >> 16);
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8)
       out |= uint32_t(((int32_t(channel(dp, shift)) * f + 0x4000) >> 15) & 0xFF) << shift;
@@ -159,8 +162,8 @@ void fill_pixel_rect(const PixelBlockRef& d, const QDRect& dr, uint32_t value) {
   }
 }
 
-void init_pixmap(PixmapDescriptor* d, void* data, int32_t row_bytes, int32_t width,
-                 int32_t height, int16_t bits_per_pixel, bool top_down) {
+void init_pixmap(PixmapDescriptor* d, void* data, int32_t row_bytes, int32_t width, int32_t height,
+                 int16_t bits_per_pixel, bool top_down) {
   if (d == nullptr) return;
   d->data = data;
   d->valid = 1;

@@ -72,18 +72,20 @@ struct PixmapDescriptor {
   int16_t bits_per_pixel_2 = 0;
   int16_t bytes_per_pixel = 0;
   uint8_t top_down = 0;
-  int32_t row_length = 0;  // bytes per pixel x width
-  int32_t row_slack = 0;   // row bytes - row length
-  int32_t row_step = 0;    // to the next row
-  int32_t end_to_next = 0; // from a row's end to the next row's start
+  int32_t row_length = 0;   // bytes per pixel x width
+  int32_t row_slack = 0;    // row bytes - row length
+  int32_t row_step = 0;     // to the next row
+  int32_t end_to_next = 0;  // from a row's end to the next row's start
   int32_t extra = 0;
   uint8_t trailing_flag = 0;
 };
 
 // Describes `data`: the height's absolute value is used; rows step forward
 // when top-down, else backward.
-void init_pixmap(PixmapDescriptor* d, void* data, int32_t row_bytes, int32_t width,
-                 int32_t height, int16_t bits_per_pixel, bool top_down);
+void init_pixmap(PixmapDescriptor* d, void* data, int32_t row_bytes, int32_t width, int32_t height,
+                 int16_t bits_per_pixel, bool top_down);
 // A caller's buffer of 32-bit pixels, rows of width x 4 bytes, top-down.
 void init_pixmap32(PixmapDescriptor* d, int32_t height, int32_t width, void* buffer);
-inline uint8_t pixmap_flag(const PixmapDescriptor* d) { return d->valid; }
+inline uint8_t pixmap_flag(const PixmapDescriptor* d) {
+  return d->valid;
+}

@@ -18,7 +18,9 @@ ReferenceLayerServices& reference_layer_services() {
   static ReferenceLayerServices s;
   return s;
 }
-void reset_reference_layer_services() { reference_layer_services() = ReferenceLayerServices(); }
+void reset_reference_layer_services() {
+  reference_layer_services() = ReferenceLayerServices();
+}
 
 namespace {
 
@@ -55,7 +57,8 @@ cruiser_group* parent_of(cruiser_group* group, const cruiser* f) {
 
 // Gives back what a layer refers to and makes it an ordinary layer.
 void drop_reference(layer* l) {
-  if (l->reference_kind == 1 && l->reference_picture != nullptr) release_picture(l->reference_picture);
+  if (l->reference_kind == 1 && l->reference_picture != nullptr)
+    release_picture(l->reference_picture);
   if (l->reference_kind == 2 && l->pyramid != nullptr) release_image_pyramid(l->pyramid);
   l->reference_picture = nullptr;
   l->pyramid = nullptr;
@@ -136,8 +139,10 @@ bool render_reference_layer(layer* l) {
   picture* level0 = reference_source(l);
   LongPoint start{int32_t(l->bounds.left) * 65536, int32_t(l->bounds.top) * 65536};
   untransform_point(l->transform, &start);
-  int64_t x0 = static_cast<int64_t>(start.x) - int64_t(level0 != nullptr ? level0->origin_h : 0) * 65536;
-  int64_t y0 = static_cast<int64_t>(start.y) - int64_t(level0 != nullptr ? level0->origin_v : 0) * 65536;
+  int64_t x0 =
+      static_cast<int64_t>(start.x) - int64_t(level0 != nullptr ? level0->origin_h : 0) * 65536;
+  int64_t y0 =
+      static_cast<int64_t>(start.y) - int64_t(level0 != nullptr ? level0->origin_v : 0) * 65536;
   x0 >>= level;
   y0 >>= level;
   const bool bilinear = l->interpolation != 0;
@@ -206,9 +211,8 @@ layer* build_reference_layer(layer* source, ImagePyramid* pyramid, const layer_t
   if (source == nullptr && (pyramid == nullptr || pyramid->levels[0] == nullptr)) return nullptr;
   if (make_pyramid && source == nullptr) return nullptr;
   const QDRect src_rect =
-      source != nullptr
-          ? source->bounds
-          : QDRect{0, 0, pyramid->level_info[0].height, pyramid->level_info[0].width};
+      source != nullptr ? source->bounds
+                        : QDRect{0, 0, pyramid->level_info[0].height, pyramid->level_info[0].width};
   const QDRect r = transformed_pixel_rect(src_rect, t);
   layer* l = new_layer_for_rect(get_current_picture(), r, kTransparent);
   if (l == nullptr) return nullptr;
@@ -301,8 +305,9 @@ void rebuild_reference_outline(layer* l) {
   }
   if (rs.add_outline_frisket == nullptr) return;
   picture* src = reference_source(l);
-  const int32_t w = l->reference_kind == 2 && l->pyramid != nullptr ? l->pyramid->level_info[0].width
-                                                                    : src->width;
+  const int32_t w = l->reference_kind == 2 && l->pyramid != nullptr
+                        ? l->pyramid->level_info[0].width
+                        : src->width;
   const int32_t h = l->reference_kind == 2 && l->pyramid != nullptr
                         ? l->pyramid->level_info[0].height
                         : src->height;
@@ -426,8 +431,8 @@ void commit_transform_layer(layer* l) {
   refresh_after_change();
 }
 
-void place_reference(picture* placed, const layer_transform& t, bool retain_mask,
-                     bool make_pyramid, const TVXStringUTF8& file_name) {
+void place_reference(picture* placed, const layer_transform& t, bool retain_mask, bool make_pyramid,
+                     const TVXStringUTF8& file_name) {
   canvas* doc = get_current_picture();
   const ReferenceLayerServices& rs = reference_layer_services();
   auto alert = [] {
@@ -453,13 +458,11 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
       release_picture(placed);
       return;
     }
-    const bool flatten =
-        !list_is_empty(&placed->children) || placed->depth_plane.IsValid();
+    const bool flatten = !list_is_empty(&placed->children) || placed->depth_plane.IsValid();
     auto composite = document_services().model.composite_layer_row;
     TilePicture* plane = placed->colour_plane.GetPicture();
-    TilePicture* mask_plane = retain_mask && rs.mask_channel_plane != nullptr
-                                  ? rs.mask_channel_plane(placed)
-                                  : nullptr;
+    TilePicture* mask_plane =
+        retain_mask && rs.mask_channel_plane != nullptr ? rs.mask_channel_plane(placed) : nullptr;
     for (int32_t y = 0; y < placed->height; ++y) {
       if (flatten && composite != nullptr)
         composite(placed, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
@@ -484,7 +487,8 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   if (placed->colour_plane.IsValid()) placed->colour_plane.GetPicture()->fill_value = kTransparent;
   placed->is_document = 1;
   auto& sel = document_services().selection;
-  if (doc->current_floater != nullptr && sel.deselect_layer != nullptr) sel.deselect_layer(doc, false);
+  if (doc->current_floater != nullptr && sel.deselect_layer != nullptr)
+    sel.deselect_layer(doc, false);
   layer* source = rs.layer_from_picture(placed);
   if (source == nullptr) {
     alert();
@@ -532,7 +536,8 @@ layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, in
   layer_transform t;
   LongPoint p{centre.x + frame.left, centre.y + frame.top};
   auto to_picture = reference_layer_services().view_to_picture_fx;
-  LongPoint dest = to_picture != nullptr ? to_picture(view, p) : LongPoint{p.x * 65536, p.y * 65536};
+  LongPoint dest =
+      to_picture != nullptr ? to_picture(view, p) : LongPoint{p.x * 65536, p.y * 65536};
   t.words[kDestX] = dest.x;
   t.words[kDestY] = dest.y;
   t.words[kForwardsXX] = sx;

@@ -69,8 +69,8 @@ void rebuild_reference_outline(layer* l);
 void create_reference_layer();
 void apply_layer_transform(const layer_transform& t, bool retain_mask, int16_t interpolation);
 void commit_transform_layer(layer* l);
-void place_reference(picture* placed, const layer_transform& t, bool retain_mask,
-                     bool make_pyramid, const TVXStringUTF8& file_name);
+void place_reference(picture* placed, const layer_transform& t, bool retain_mask, bool make_pyramid,
+                     const TVXStringUTF8& file_name);
 layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, int32_t sy,
                                     const QDRect& frame);
 

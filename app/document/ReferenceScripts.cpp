@@ -33,7 +33,9 @@ void put_double(std::vector<uint8_t>& v, double d) {
   std::memcpy(&u, &d, 8);
   for (int s = 56; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(u >> s));
 }
-int16_t get16(const uint8_t* p) { return static_cast<int16_t>((p[0] << 8) | p[1]); }
+int16_t get16(const uint8_t* p) {
+  return static_cast<int16_t>((p[0] << 8) | p[1]);
+}
 int32_t get32(const uint8_t* p) {
   return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
                               (uint32_t(p[2]) << 8) | p[3]);
@@ -212,7 +214,9 @@ int32_t degrees_to_fixed_radians(double deg) {
 
 }  // namespace
 
-std::vector<uint8_t> encode_simple_reference_record(int16_t type) { return header(type, 8); }
+std::vector<uint8_t> encode_simple_reference_record(int16_t type) {
+  return header(type, 8);
+}
 
 std::vector<uint8_t> encode_set_transform(const SetTransformRecord& r) {
   std::vector<uint8_t> v = header(kRecordSetTransform, int32_t(kSetTransformRecordBytes));
@@ -359,9 +363,9 @@ ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* 
 
 std::string print_set_duplicate_transform(const DuplicateTransformRecord& r) {
   return "set_duplicate_transform h_offset " + fmt("%4.2f", r.h_offset) + " v_offset " +
-         fmt("%4.2f", r.v_offset) + " h_scale " + fmt("%8.3f", r.h_scale / 65536.0) +
-         " v_scale " + fmt("%8.3f", r.v_scale / 65536.0) + " slant " + fmt("%4.2f", r.slant) +
-         " angle " + fmt("%4.2f", r.angle) + "\n";
+         fmt("%4.2f", r.v_offset) + " h_scale " + fmt("%8.3f", r.h_scale / 65536.0) + " v_scale " +
+         fmt("%8.3f", r.v_scale / 65536.0) + " slant " + fmt("%4.2f", r.slant) + " angle " +
+         fmt("%4.2f", r.angle) + "\n";
 }
 
 ScriptLineError parse_set_duplicate_transform(const std::string& line,
@@ -387,7 +391,9 @@ ScriptLineError parse_simple_reference_line(const std::string& line, const char*
   return rd.error;
 }
 
-void record_free_transform() { write_record(encode_simple_reference_record(kRecordFreeTransform)); }
+void record_free_transform() {
+  write_record(encode_simple_reference_record(kRecordFreeTransform));
+}
 void record_commit_transform() {
   write_record(encode_simple_reference_record(kRecordCommitTransform));
 }
@@ -400,7 +406,9 @@ void record_set_transform(const layer_transform& t, bool retain_mask, int16_t in
   r.interpolation = interpolation;
   write_record(encode_set_transform(r));
 }
-void record_place(const PlaceRecord& r) { write_record(encode_place(r)); }
+void record_place(const PlaceRecord& r) {
+  write_record(encode_place(r));
+}
 void record_set_duplicate_transform(const DuplicateTransformRecord& r) {
   write_record(encode_set_duplicate_transform(r));
 }
@@ -457,8 +465,12 @@ bool play_set_duplicate_transform(const DuplicateTransformRecord& r) {
   return true;
 }
 
-void set_placed_file_opener(PlacedFileOpener opener) { g_opener = opener; }
-layer_transform& duplicate_transform() { return duplicate_storage(); }
+void set_placed_file_opener(PlacedFileOpener opener) {
+  g_opener = opener;
+}
+layer_transform& duplicate_transform() {
+  return duplicate_storage();
+}
 void reset_reference_script_state() {
   g_opener = nullptr;
   duplicate_storage() = identity_transform(0, 0);

@@ -65,8 +65,7 @@ bool decode_set_duplicate_transform(const uint8_t* bytes, size_t size,
 // --- Text forms ---
 std::string print_set_transform(const SetTransformRecord& r);
 // `lines` holds the three lines (without newlines).
-ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
-                                    SetTransformRecord* out);
+ScriptLineError parse_set_transform(const std::vector<std::string>& lines, SetTransformRecord* out);
 std::string print_place(const PlaceRecord& r);
 ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* out);
 std::string print_set_duplicate_transform(const DuplicateTransformRecord& r);

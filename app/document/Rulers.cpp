@@ -55,7 +55,9 @@ void cursor(int16_t id) {
   if (f != nullptr) f(id);
 }
 
-double document_resolution(const canvas* c) { return c->resolution > 0 ? c->resolution : 72.0; }
+double document_resolution(const canvas* c) {
+  return c->resolution > 0 ? c->resolution : 72.0;
+}
 
 }  // namespace
 
@@ -69,7 +71,9 @@ void reset_rulers_for_tests() {
   state() = RulerState();
 }
 
-void install_ruler_services() { document_services().views.free_guide_lists = &free_guide_lists; }
+void install_ruler_services() {
+  document_services().views.free_guide_lists = &free_guide_lists;
+}
 
 // --- Guides ---
 
@@ -207,12 +211,24 @@ bool major_tick_step(int16_t unit, double resolution, int32_t zoom, MajorStep* o
   if (to_pixels == nullptr || zoom <= 0) return false;
   double value;
   switch (unit) {
-    case kUnitPixels: value = 50; break;
-    case kUnitInches: value = 1; break;
-    case kUnitCentimetres: value = 2; break;
-    case kUnitPoints: value = 36; break;
-    case kUnitPicas: value = 6; break;
-    default: value = 1; break;
+    case kUnitPixels:
+      value = 50;
+      break;
+    case kUnitInches:
+      value = 1;
+      break;
+    case kUnitCentimetres:
+      value = 2;
+      break;
+    case kUnitPoints:
+      value = 36;
+      break;
+    case kUnitPicas:
+      value = 6;
+      break;
+    default:
+      value = 1;
+      break;
   }
   const double z = zoom / 65536.0;
   // A step that does not grow (no length for the unit) would loop forever.
@@ -233,12 +249,17 @@ double subdivision_step(int16_t unit, double major, int32_t zoom) {
   const double z = zoom / 65536.0;
   auto fits = [&](double divisor) { return major / divisor * z >= 3; };
   switch (unit) {
-    case kUnitPixels: return major / 10;
-    case kUnitInches: return fits(16) ? major / 16 : (fits(8) ? major / 8 : major / 4);
-    case kUnitCentimetres: return fits(10) ? major / 10 : major / 5;
+    case kUnitPixels:
+      return major / 10;
+    case kUnitInches:
+      return fits(16) ? major / 16 : (fits(8) ? major / 8 : major / 4);
+    case kUnitCentimetres:
+      return fits(10) ? major / 10 : major / 5;
     case kUnitPoints:
-    case kUnitPicas: return fits(12) ? major / 12 : (fits(6) ? major / 6 : major / 3);
-    default: return 0.1;
+    case kUnitPicas:
+      return fits(12) ? major / 12 : (fits(6) ? major / 6 : major / 3);
+    default:
+      return 0.1;
   }
 }
 
@@ -278,7 +299,8 @@ std::vector<RulerTick> tick_subdivisions(int16_t unit, double interval) {
       for (int i = 1; i < d; ++i) out.push_back({L * i / d, int16_t(i % 3 == 0 ? 6 : 4)});
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return out;
 }
@@ -292,7 +314,8 @@ std::vector<RulerMajorTick> ruler_major_ticks(const canvas* c, bool horizontal, 
   const int32_t zoom = c->view_scale > 0 ? c->view_scale : 0x10000;
   if (!major_tick_step(r.unit, document_resolution(c), zoom, &step) || !(step.view_pixels > 0))
     return out;
-  const LongPoint origin = picture_fixed_to_view(c->view_transform, LongPoint{r.origin_h, r.origin_v});
+  const LongPoint origin =
+      picture_fixed_to_view(c->view_transform, LongPoint{r.origin_h, r.origin_v});
   const double o = (horizontal ? origin.x : origin.y) / 65536.0;
   const double s = step.view_pixels;
   // Forwards from the origin, then backwards; k counts up both ways.
@@ -317,7 +340,8 @@ void snap_to_ruler_ticks(const canvas* c, LongPoint* p) {
     const double M = step.canvas_pixels;
     const double base = std::trunc(d / M) * M;
     const double m = subdivision_step(r.unit, M, zoom);
-    if (m > 0) p->x = static_cast<int32_t>((o + base + std::trunc((d - base) / m) * m) * 65536 + 0.5);
+    if (m > 0)
+      p->x = static_cast<int32_t>((o + base + std::trunc((d - base) / m) * m) * 65536 + 0.5);
   }
   const double d = (p->y - static_cast<double>(r.origin_v)) / 65536.0;
   double k = std::trunc(d);
@@ -413,7 +437,6 @@ bool finish_guide_drag(canvas* c, Guide* guide, bool vertical) {
   return false;
 }
 
-
 namespace {
 
 // The guide's position from a view coordinate across the ruler.
@@ -489,8 +512,8 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
   // Guides crossing this ruler: vertical guides in the top ruler.
   const bool vertical = in_top;
   ListLinks* head = guide_list(c->guides, vertical);
-  const int16_t inner = vertical ? int16_t(view.top + kRulerThickness)
-                                 : int16_t(view.left + kRulerThickness);
+  const int16_t inner =
+      vertical ? int16_t(view.top + kRulerThickness) : int16_t(view.left + kRulerThickness);
   const int16_t across = vertical ? where.v : where.h;
   for (ListLinks* l = head->next; l != head; l = l->next) {
     Guide* g = guide_of(l);
@@ -568,7 +591,7 @@ const char* rulers_menu_label(const canvas* c) {
 
 const char* guides_menu_label(const canvas* c) {
   return c != nullptr && c->guides != nullptr && c->guides->shown != 0 ? "Hide Guides"
-                                                                      : "Show Guides";
+                                                                       : "Show Guides";
 }
 
 // --- Dialogs ---
@@ -605,7 +628,8 @@ GuideDialog::GuideDialog(canvas* c, Guide* guide, bool vertical)
       locked_(guide->locked != 0),
       apply_all_(state().apply_colour_to_all) {
   auto to_units = ruler_services().pixels_to_units;
-  const int16_t unit = c->ruler_settings != nullptr ? c->ruler_settings->unit : int16_t(kUnitPixels);
+  const int16_t unit =
+      c->ruler_settings != nullptr ? c->ruler_settings->unit : int16_t(kUnitPixels);
   const double px = guide->position / 65536.0;
   position_units_ = to_units != nullptr ? to_units(px, unit, document_resolution(c)) : px;
 }

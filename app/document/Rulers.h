@@ -47,12 +47,14 @@ constexpr int32_t kStateSnapToGuides = 91;
 constexpr int32_t kStateGuidesShown = 92;
 
 struct Guide {
-  ListLinks link;          // first: the list links name the guide
-  int32_t position = 0;    // 16.16 canvas pixels (x vertical, y horizontal)
-  uint32_t colour = 0;     // 0x00RRGGBB
+  ListLinks link;        // first: the list links name the guide
+  int32_t position = 0;  // 16.16 canvas pixels (x vertical, y horizontal)
+  uint32_t colour = 0;   // 0x00RRGGBB
   uint8_t locked = 0;
 };
-inline Guide* guide_of(ListLinks* l) { return reinterpret_cast<Guide*>(l); }
+inline Guide* guide_of(ListLinks* l) {
+  return reinterpret_cast<Guide*>(l);
+}
 
 // What the rulers need from the subsystems above the document model.
 struct RulerServices {

@@ -53,7 +53,9 @@ uint32_t* buffer(int k) {
 
 constexpr uint32_t kTop = 0xFF000000u;
 
-inline uint16_t weight(uint32_t m) { return static_cast<uint16_t>((m >> 24) * 257u); }
+inline uint16_t weight(uint32_t m) {
+  return static_cast<uint16_t>((m >> 24) * 257u);
+}
 
 // new := colour of lerp(new, old, weight of the mask byte) with old's top byte.
 inline uint32_t blend_keep_top(uint32_t n, uint32_t o, uint32_t mask_pixel) {
@@ -89,10 +91,18 @@ bool ensure_row_buffers(int32_t n) {
   return true;
 }
 
-uint32_t* row_buffer_a() { return buffer(0); }
-uint32_t* row_buffer_b() { return buffer(1); }
-uint32_t* row_buffer_c() { return buffer(2); }
-uint32_t* row_buffer_d() { return buffer(3); }
+uint32_t* row_buffer_a() {
+  return buffer(0);
+}
+uint32_t* row_buffer_b() {
+  return buffer(1);
+}
+uint32_t* row_buffer_c() {
+  return buffer(2);
+}
+uint32_t* row_buffer_d() {
+  return buffer(3);
+}
 
 int32_t row_buffer_capacity() {
   RowBlock* b = own_block();
@@ -167,8 +177,8 @@ bool put_layer_column_in_selection(picture* p, int16_t y, int16_t x, int16_t cou
   return put_in_selection(p, y, x, count, new_pixels, old_pixels, true);
 }
 
-bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count,
-                            uint32_t* n, const uint32_t* o, bool whole_pixels) {
+bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* n,
+                            const uint32_t* o, bool whole_pixels) {
   if (p == nullptr || count <= 0) return true;
   canvas* c = get_current_picture();
   TilePicture* canvas_plane = colour_of(c);
@@ -193,12 +203,24 @@ void copy_plane_rect_masked(const QDRect& source, int16_t h, int16_t v, uint32_t
   // Clip in 32 bits: the source to its picture, then the destination to its.
   int32_t left = source.left, top = source.top, right = source.right, bottom = source.bottom;
   int32_t dh = h, dv = v;
-  if (left < 0) { dh -= left; left = 0; }
-  if (top < 0) { dv -= top; top = 0; }
+  if (left < 0) {
+    dh -= left;
+    left = 0;
+  }
+  if (top < 0) {
+    dv -= top;
+    top = 0;
+  }
   right = std::min<int32_t>(right, from->width);
   bottom = std::min<int32_t>(bottom, from->height);
-  if (dh < 0) { left -= dh; dh = 0; }
-  if (dv < 0) { top -= dv; dv = 0; }
+  if (dh < 0) {
+    left -= dh;
+    dh = 0;
+  }
+  if (dv < 0) {
+    top -= dv;
+    dv = 0;
+  }
   right = std::min<int32_t>(right, left + (to->width - dh));
   bottom = std::min<int32_t>(bottom, top + (to->height - dv));
   const int32_t w = right - left, rows = bottom - top;

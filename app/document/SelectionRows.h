@@ -53,8 +53,8 @@ bool put_layer_column_in_selection(picture* p, int16_t y, int16_t x, int16_t cou
 // painting by its selection; otherwise by the canvas mask under the layer,
 // all four bytes with `whole_pixels`, else the colour bytes keeping the old
 // top byte.
-bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count,
-                            uint32_t* new_pixels, const uint32_t* old_pixels, bool whole_pixels);
+bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* new_pixels,
+                            const uint32_t* old_pixels, bool whole_pixels);
 
 // Copies the source rectangle of Ps's colour plane to (h, v) in Pd's, taking
 // the bits of `mask` from the source and the rest from the destination. Both

@@ -61,7 +61,9 @@ PixmapDescriptor* thread_tile_pixmap() {
   return &s.per_thread[i].pixmap;
 }
 
-PixmapDescriptor* buffer_less_pixmap() { return pixmaps().buffer_less.get(); }
+PixmapDescriptor* buffer_less_pixmap() {
+  return pixmaps().buffer_less.get();
+}
 
 void free_thread_scratch() {
   PixmapSet& s = pixmaps();

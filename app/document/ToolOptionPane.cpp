@@ -15,7 +15,7 @@ constexpr PaneOfTool kPanes[] = {
 
 // Control code n (1..23) creates resource kControlResources[n].
 constexpr int16_t kControlResources[24] = {
-    0,  79, 14, 152, 49, 49, 75, 75, 80, 47, 48, 85,
+    0,  79, 14,  152, 49, 49, 75, 75, 80, 47, 48, 85,
     83, 89, 344, 345, 66, 67, 68, 69, 70, 71, 72, 74,
 };
 
@@ -96,7 +96,9 @@ void reset_tool_option_pane() {
   g_slider_flag = false;
 }
 
-bool tool_option_slider_flag() { return g_slider_flag; }
+bool tool_option_slider_flag() {
+  return g_slider_flag;
+}
 
 int16_t tool_option_pane_id(int16_t tool_id) {
   for (const PaneOfTool& p : kPanes) {
@@ -241,9 +243,8 @@ void build_tool_option_pane() {
   palette_object* previous = static_cast<palette_object*>(last_node);
   int32_t x = previous->bounds().right + kPaneGap;
 
-  const std::array<int16_t, 9> codes =
-      tool_option_codes(ask(s.brush_method, 0), ask(s.brush_second_method, 0),
-                        ask(s.brush_mode_code, 0));
+  const std::array<int16_t, 9> codes = tool_option_codes(
+      ask(s.brush_method, 0), ask(s.brush_second_method, 0), ask(s.brush_mode_code, 0));
   const bool optional_controls =
       s.variant_has_optional_controls == nullptr || s.variant_has_optional_controls();
 

@@ -15,7 +15,9 @@ TransformHandleServices& transform_handle_services() {
   static TransformHandleServices s;
   return s;
 }
-void reset_transform_handles_for_tests() { transform_handle_services() = TransformHandleServices(); }
+void reset_transform_handles_for_tests() {
+  transform_handle_services() = TransformHandleServices();
+}
 
 namespace {
 
@@ -99,7 +101,7 @@ bool reference_handle_points(const layer* l, LongPoint out[8]) {
   const int32_t left = int32_t(r.left) * 65536, top = int32_t(r.top) * 65536;
   const int32_t right = (int32_t(r.right) - 1) * 65536, bottom = (int32_t(r.bottom) - 1) * 65536;
   const int32_t mid_x = left + (right - left) / 2, mid_y = top + (bottom - top) / 2;
-  const LongPoint src[8] = {{left, bottom}, {left, mid_y},  {left, top},    {mid_x, top},
+  const LongPoint src[8] = {{left, bottom}, {left, mid_y},  {left, top},     {mid_x, top},
                             {right, top},   {right, mid_y}, {right, bottom}, {mid_x, bottom}};
   for (int i = 0; i < 8; ++i) {
     out[i] = src[i];
@@ -151,10 +153,10 @@ void drag_scale_handle(canvas* c, layer* l, int handle, QDPoint where, bool prop
     int16_t cursor;
   };
   const Row rows[8] = {
-      {{R, T}, true, true, 120},          {{R, T + (B - T) / 2}, true, false, 118},
-      {{R, B}, true, true, 117},          {{L + (R - L) / 2, B}, false, true, 119},
-      {{L, B}, true, true, 116},          {{L, T + (B - T) / 2}, true, false, 118},
-      {{L, T}, true, true, 121},          {{L + (R - L) / 2, T}, false, true, 119},
+      {{R, T}, true, true, 120}, {{R, T + (B - T) / 2}, true, false, 118},
+      {{R, B}, true, true, 117}, {{L + (R - L) / 2, B}, false, true, 119},
+      {{L, B}, true, true, 116}, {{L, T + (B - T) / 2}, true, false, 118},
+      {{L, T}, true, true, 121}, {{L + (R - L) / 2, T}, false, true, 119},
   };
   const Row& row = rows[handle];
   const layer_transform t0 = l->transform;
@@ -188,10 +190,12 @@ void drag_scale_handle(canvas* c, layer* l, int handle, QDPoint where, bool prop
           LongPoint origin{t0.words[kSourceX], t0.words[kSourceY]};
           if (row.x)
             origin.x = static_cast<int32_t>(
-                row.anchor.x + std::trunc(sx * (double(t0.words[kSourceX]) - row.anchor.x) / 65536.0));
+                row.anchor.x +
+                std::trunc(sx * (double(t0.words[kSourceX]) - row.anchor.x) / 65536.0));
           if (row.y)
             origin.y = static_cast<int32_t>(
-                row.anchor.y + std::trunc(sy * (double(t0.words[kSourceY]) - row.anchor.y) / 65536.0));
+                row.anchor.y +
+                std::trunc(sy * (double(t0.words[kSourceY]) - row.anchor.y) / 65536.0));
           transform_point(t0, &origin);
           t.words[kDestX] = origin.x;
           t.words[kDestY] = origin.y;
@@ -380,8 +384,8 @@ bool SetTransformDialog::ok() {
 
 // --- Place dialog ---
 
-int32_t PlaceDialog::fit_scale(int32_t visible_width, int32_t visible_height,
-                               int32_t picture_width, int32_t picture_height) {
+int32_t PlaceDialog::fit_scale(int32_t visible_width, int32_t visible_height, int32_t picture_width,
+                               int32_t picture_height) {
   if (picture_width <= 0 || picture_height <= 0) return 0x10000;
   auto ratio = [](int64_t a, int64_t b) { return static_cast<int32_t>((a << 16) / b); };
   const int32_t sx = ratio(int64_t(visible_width) * 9 / 10, picture_width);
@@ -389,8 +393,7 @@ int32_t PlaceDialog::fit_scale(int32_t visible_width, int32_t visible_height,
   return std::max(1, std::min({sx, sy, 0x10000}));
 }
 
-QDRect PlaceDialog::frame_for(int32_t width, int32_t height, int32_t sx, int32_t sy,
-                              int32_t zoom) {
+QDRect PlaceDialog::frame_for(int32_t width, int32_t height, int32_t sx, int32_t sy, int32_t zoom) {
   const int32_t w = int32_t(int64_t(width) * sx / 65536 * zoom / 65536);
   const int32_t h = int32_t(int64_t(height) * sy / 65536 * zoom / 65536);
   return QDRect{int16_t(-h / 2), int16_t(-w / 2), int16_t(h - h / 2), int16_t(w - w / 2)};
@@ -422,8 +425,7 @@ bool PlaceDialog::place(picture* p, void* view, QDPoint centre, const TVXStringU
   const int32_t sy = static_cast<int32_t>(v_percent * 0.01 * 65536 + 0.5);
   const QDRect frame = frame_for(p->width, p->height, sx, sy, 0x10000);
   // The frame's top-left at the click: the picture's origin lands there.
-  const layer_transform t =
-      placement_transform(view, LongPoint{centre.h, centre.v}, sx, sy, frame);
+  const layer_transform t = placement_transform(view, LongPoint{centre.h, centre.v}, sx, sy, frame);
   place_reference(p, t, retain_mask, pyramid, name);
   return true;
 }

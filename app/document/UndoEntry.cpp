@@ -166,7 +166,9 @@ void base_undo_stack_entry::redo(ListLinks* list) {
 
 // --- undo_stack_entry ---
 
-UndoSnapshotItem::UndoSnapshotItem() { list_init(&friskets); }
+UndoSnapshotItem::UndoSnapshotItem() {
+  list_init(&friskets);
+}
 
 undo_stack_entry::undo_stack_entry() {
   list_init(&friskets);
@@ -190,8 +192,7 @@ undo_stack_entry::~undo_stack_entry() {
     release_item(held_floater);
     held_floater = nullptr;
   }
-  if (kind == kUndoChannelRemoved && held_channel != nullptr &&
-      u.selection.free_channel != nullptr)
+  if (kind == kUndoChannelRemoved && held_channel != nullptr && u.selection.free_channel != nullptr)
     u.selection.free_channel(held_channel);
   held_channel = nullptr;
 
@@ -228,7 +229,8 @@ undo_stack_entry::~undo_stack_entry() {
     ListLinks* l = shape_outlines.next;
     list_remove(l);
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
-    if (item->data != nullptr && u.shapes.free_outline != nullptr) u.shapes.free_outline(item->data);
+    if (item->data != nullptr && u.shapes.free_outline != nullptr)
+      u.shapes.free_outline(item->data);
     delete item;
   }
   while (!list_is_empty(&shape_attributes)) {
@@ -244,7 +246,8 @@ undo_stack_entry::~undo_stack_entry() {
   // A layer mask the entry holds (not one attached to a floater).
   if (layer_mask != nullptr) {
     bool attached = held_floater != nullptr && held_floater->mask_entry == layer_mask;
-    if (!attached && u.selection.free_layer_mask != nullptr) u.selection.free_layer_mask(layer_mask);
+    if (!attached && u.selection.free_layer_mask != nullptr)
+      u.selection.free_layer_mask(layer_mask);
     layer_mask = nullptr;
   }
   // Saved planes, the layer copy and the strings go with the members.
@@ -304,7 +307,8 @@ void refresh_after_exchange(undo_stack_entry* e) {
   QDRect r = e->update_rect;
   if (cruiser* dyn = dynamic_layer_for(e)) {
     offset_rect(&r, static_cast<int16_t>(-dyn->origin_h), static_cast<int16_t>(-dyn->origin_v));
-    if (u.plugins.rerender_dynamic_layer_rect != nullptr) u.plugins.rerender_dynamic_layer_rect(dyn, r);
+    if (u.plugins.rerender_dynamic_layer_rect != nullptr)
+      u.plugins.rerender_dynamic_layer_rect(dyn, r);
   } else if (e->target == e->document || e->target == nullptr) {
     if (u.views.invalidate_canvas_rect != nullptr && e->document != nullptr)
       u.views.invalidate_canvas_rect(e->document, r);
@@ -374,7 +378,9 @@ void undo_stack_entry::redo(ListLinks* list) {
 
 // --- group_undo_stack_entry ---
 
-group_undo_stack_entry::group_undo_stack_entry() { list_init(&members); }
+group_undo_stack_entry::group_undo_stack_entry() {
+  list_init(&members);
+}
 
 group_undo_stack_entry::~group_undo_stack_entry() {
   while (!list_is_empty(&members)) {
@@ -511,8 +517,8 @@ void new_undo_move_record(cruiser* object, int32_t a, int32_t b) {
 }
 
 void new_undo_transform_record(layer* reference_layer) {
-  auto* r = append_record<UndoTransformRecord>(top_entry_of_current(), kRecordTransform,
-                                               reference_layer);
+  auto* r =
+      append_record<UndoTransformRecord>(top_entry_of_current(), kRecordTransform, reference_layer);
   UndoServices& u = undo_services();
   if (r != nullptr && u.reference.save_transform != nullptr)
     u.reference.save_transform(reference_layer, r);
@@ -562,8 +568,8 @@ int new_undo_planes_record(const UndoPlanesParams& params) {
 }
 
 void new_undo_plugin_record(const UndoPluginParams& params) {
-  auto* r = append_record<UndoPluginRecord>(top_entry_of_current(), kRecordPlugin,
-                                            params.plugin_layer);
+  auto* r =
+      append_record<UndoPluginRecord>(top_entry_of_current(), kRecordPlugin, params.plugin_layer);
   if (r == nullptr) return;
   r->handle_1 = params.handle_1;
   r->handle_2 = params.handle_2;
@@ -699,8 +705,7 @@ bool snapshot_picture(undo_stack_entry* e, picture* p) {
 
 void snapshot_canvas(canvas* document) {
   undo_stack_entry* e = top_entry_of_current();
-  if (e == nullptr || document == nullptr || document->height <= 0 || document->width <= 0)
-    return;
+  if (e == nullptr || document == nullptr || document->height <= 0 || document->width <= 0) return;
   if (!snapshot_picture(e, document)) {
     show_out_of_memory();
     return;

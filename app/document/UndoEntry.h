@@ -154,7 +154,9 @@ struct UndoChangeRecord {
   queue* object;  // the item, floater, layer or text layer concerned
 };
 
-inline UndoChangeRecord* record_of(ListLinks* l) { return static_cast<RecordLink*>(l)->record; }
+inline UndoChangeRecord* record_of(ListLinks* l) {
+  return static_cast<RecordLink*>(l)->record;
+}
 
 // Kinds 0, 1 and 2: an item inserted, removed or moved in a list. The
 // predecessor is the link before the item (the list head for the first
@@ -267,24 +269,24 @@ class undo_stack_entry : public base_undo_stack_entry {
   // their flags).
   bool saved_plane_in_use(int i) const;
 
-  uint32_t time_stamp = 0;      // ticks at the push
-  uint8_t layer_entry = 0;      // the target is a layer
-  uint8_t force_tiles = 0;      // exchange tiles even for a layer entry
-  uint8_t option_a = 0;         // the canvas's current_layer_options at the push
+  uint32_t time_stamp = 0;  // ticks at the push
+  uint8_t layer_entry = 0;  // the target is a layer
+  uint8_t force_tiles = 0;  // exchange tiles even for a layer entry
+  uint8_t option_a = 0;     // the canvas's current_layer_options at the push
   uint8_t option_b = 0;
-  uint8_t mask_mode = 0;        // the entry covers the selection
+  uint8_t mask_mode = 0;            // the entry covers the selection
   uint8_t label_flags[2] = {0, 0};  // read by the Edit-menu labeller
   uint8_t creating_planes = 0;
   uint8_t has_wet = 0;
   uint8_t has_depth = 0;
   uint8_t has_wet_paint = 0;
   uint8_t has_wet_paint_2 = 0;
-  uint8_t deferred = 0;         // tiles shared with the live planes until closed
-  int16_t kind = 0;             // operation kind, 1 to 42
-  int16_t command_id = 0;       // the operation's script record type
+  uint8_t deferred = 0;             // tiles shared with the live planes until closed
+  int16_t kind = 0;                 // operation kind, 1 to 42
+  int16_t command_id = 0;           // the operation's script record type
   std::u16string* label = nullptr;  // owned; used before command_id
-  canvas* document = nullptr;   // the document
-  picture* target = nullptr;    // the canvas or the layer whose planes were saved
+  canvas* document = nullptr;       // the document
+  picture* target = nullptr;        // the canvas or the layer whose planes were saved
   int16_t saved_height = 0;
   int16_t saved_width = 0;
   int16_t saved_content_h = 0;
@@ -295,34 +297,34 @@ class undo_stack_entry : public base_undo_stack_entry {
   // The plane saved instead of the colour plane (a mask channel's picture);
   // shares the channel's picture.
   TilePictureRef mask_picture;
-  void* channel_place = nullptr;   // kinds 33/34: the channel or its predecessor
-  void* held_channel = nullptr;    // kind 34: owned
+  void* channel_place = nullptr;  // kinds 33/34: the channel or its predecessor
+  void* held_channel = nullptr;   // kind 34: owned
   uint32_t tool_state[2] = {0, 0};
-  ListLinks friskets;              // saved frisket list (owned)
-  cruiser* held_floater = nullptr; // owned while out of the document
+  ListLinks friskets;               // saved frisket list (owned)
+  cruiser* held_floater = nullptr;  // owned while out of the document
   cruiser* floater_link = nullptr;
   QDRect saved_bounds{0, 0, 0, 0};
   QDRect saved_marquee{0, 0, 0, 0};
   QDRect saved_plane_rect{0, 0, 0, 0};
-  ListLinks held_floaters;         // owned floaters (cruiser links)
-  ListLinks floater_moves;         // FloaterMoveRecord, oldest first
-  ListLinks snapshots;             // UndoSnapshotItem
-  ListLinks change_records;        // UndoChangeRecord, oldest first
-  ListLinks shape_outlines;        // UndoShapeItem
-  ListLinks shape_attributes;      // UndoShapeItem
+  ListLinks held_floaters;     // owned floaters (cruiser links)
+  ListLinks floater_moves;     // FloaterMoveRecord, oldest first
+  ListLinks snapshots;         // UndoSnapshotItem
+  ListLinks change_records;    // UndoChangeRecord, oldest first
+  ListLinks shape_outlines;    // UndoShapeItem
+  ListLinks shape_attributes;  // UndoShapeItem
   TVXStringUTF8 saved_name;
   TVXStringUTF8 saved_second_name;
   int16_t saved_value_1 = 0;
-  int16_t saved_value_2 = 0;       // pixel/selection kinds: marquee_shown
-  int16_t saved_value_3 = 0;       // pixel/selection kinds: selection_draw_mode
+  int16_t saved_value_2 = 0;  // pixel/selection kinds: marquee_shown
+  int16_t saved_value_3 = 0;  // pixel/selection kinds: selection_draw_mode
   int32_t saved_word = 0;
   float saved_resolution = 0;
-  ListLinks mosaic_records;        // the mosaic code's records
+  ListLinks mosaic_records;  // the mosaic code's records
   ListLinks mosaic_changes;
   UndoChannelAttributes saved_channel_attributes;
   uint8_t saved_channel_flag = 0;
-  LayerMask* layer_mask = nullptr; // owned while held
-  void* attribute_owner = nullptr; // kind 35: the mask channel
+  LayerMask* layer_mask = nullptr;  // owned while held
+  void* attribute_owner = nullptr;  // kind 35: the mask channel
   TilePictureRef saved_layer_pixels;
   std::u16string label_text;
 

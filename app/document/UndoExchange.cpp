@@ -29,8 +29,12 @@ constexpr int16_t kCommandFlipHorizontal = 46;
 constexpr int16_t kCommandCanvasRotate = 339;
 constexpr int16_t kCursorBusy = 4;
 
-UndoServices& us() { return undo_services(); }
-DocumentServices& ds() { return document_services(); }
+UndoServices& us() {
+  return undo_services();
+}
+DocumentServices& ds() {
+  return document_services();
+}
 
 void grow(QDRect* r, const QDRect& by) {
   if (rect_is_empty(by)) return;
@@ -44,7 +48,9 @@ void grow(QDRect* r, const QDRect& by) {
   r->right = std::max(r->right, by.right);
 }
 
-QDRect to_qd(const TileRect& t) { return QDRect{t.top, t.left, t.bottom, t.right}; }
+QDRect to_qd(const TileRect& t) {
+  return QDRect{t.top, t.left, t.bottom, t.right};
+}
 
 void rebuild_channel_list() {
   if (ds().selection.rebuild_channel_list != nullptr) ds().selection.rebuild_channel_list();
@@ -249,7 +255,8 @@ void pixel_exchange(undo_stack_entry* e) {
       doc->marquee_shown = static_cast<uint8_t>(e->saved_value_2);
       e->saved_value_2 = shown;
     }
-    if (e->target != doc && !rect_is_empty(r)) offset_rect(&r, e->target->origin_h, e->target->origin_v);
+    if (e->target != doc && !rect_is_empty(r))
+      offset_rect(&r, e->target->origin_h, e->target->origin_v);
     e->update_rect = r;
     return;
   }
@@ -358,7 +365,9 @@ void apply_options_of(canvas* doc, cruiser* f) {
   doc->current_layer_options[1] = l->masking_options[1];
 }
 
-FloaterMoveRecord* move_of(ListLinks* l) { return reinterpret_cast<FloaterMoveRecord*>(l); }
+FloaterMoveRecord* move_of(ListLinks* l) {
+  return reinterpret_cast<FloaterMoveRecord*>(l);
+}
 
 void drop_exchange(undo_stack_entry* e) {  // kinds 9 and 10 after the pixels
   canvas* doc = e->document;
@@ -431,8 +440,8 @@ void group_exchange(undo_stack_entry* e) {  // kinds 12 and 13
       m->floater->selected = 0;
     }
     if (group != nullptr) {
-      put_after(place_for(doc, e->floater_place, e->floater_link != group ? e->floater_link : nullptr,
-                          nullptr),
+      put_after(place_for(doc, e->floater_place,
+                          e->floater_link != group ? e->floater_link : nullptr, nullptr),
                 group);
       e->floater_place = nullptr;
       e->held_floater = nullptr;
@@ -467,7 +476,8 @@ void group_membership_exchange(undo_stack_entry* e) {  // kinds 14 and 15
     FloaterMoveRecord* m = move_of(l);
     cruiser* a = m->floater;
     cruiser* b = m->previous;
-    if (a == nullptr || b == nullptr || a->link.next == nullptr || b->link.next == nullptr) continue;
+    if (a == nullptr || b == nullptr || a->link.next == nullptr || b->link.next == nullptr)
+      continue;
     ListLinks* pa = take_out(a);
     ListLinks* pb = take_out(b);
     list_insert_after(pa, &b->link);
@@ -564,8 +574,9 @@ void composite_method(undo_stack_entry* e) {  // kind 20
 void swap_snapshot_item(UndoSnapshotItem* item) {
   UndoServices& u = us();
   if (item->channel != nullptr) {
-    TilePictureRef* pic =
-        u.selection.channel_picture != nullptr ? u.selection.channel_picture(item->channel) : nullptr;
+    TilePictureRef* pic = u.selection.channel_picture != nullptr
+                              ? u.selection.channel_picture(item->channel)
+                              : nullptr;
     if (pic != nullptr) std::swap(*pic, item->planes[kSavedColour]);
     return;
   }
@@ -899,7 +910,8 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     case kRecordTextDeleted: {
       auto* r = static_cast<UndoTextRecord*>(rec);
       auto* t = dynamic_cast<text_cruiser*>(r->object);
-      if (t != nullptr && u.text.insert_text != nullptr) u.text.insert_text(t, r->position, r->text);
+      if (t != nullptr && u.text.insert_text != nullptr)
+        u.text.insert_text(t, r->position, r->text);
       r->end = -1;
       r->record_kind = kRecordTextInserted;
       break;
@@ -956,7 +968,8 @@ void swap_shape_outlines(undo_stack_entry* e) {
   if (u.shapes.swap_outline == nullptr) return;
   for (ListLinks* l = e->shape_outlines.next; l != &e->shape_outlines; l = l->next) {
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
-    if (item->target != nullptr && item->data != nullptr) u.shapes.swap_outline(item->target, item->data);
+    if (item->target != nullptr && item->data != nullptr)
+      u.shapes.swap_outline(item->target, item->data);
   }
 }
 

@@ -5,4 +5,6 @@ UndoServices& undo_services() {
   return services;
 }
 
-void reset_undo_services() { undo_services() = UndoServices{}; }
+void reset_undo_services() {
+  undo_services() = UndoServices{};
+}

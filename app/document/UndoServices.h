@@ -112,9 +112,11 @@ struct UndoServices {
                                     int32_t* value_2, void* name, uint8_t* flag) = nullptr;
     // Mask rendering and the marquee.
     void (*clear_mask_rect)(picture* target, const QDRect& rect) = nullptr;
-    void (*render_friskets_to_mask)(canvas* document, picture* target, const QDRect& rect) = nullptr;
+    void (*render_friskets_to_mask)(canvas* document, picture* target,
+                                    const QDRect& rect) = nullptr;
     void (*clear_marquee_outline)(canvas* document) = nullptr;
-    void (*build_marquee_from_mask)(canvas* document, picture* target, const QDRect& rect) = nullptr;
+    void (*build_marquee_from_mask)(canvas* document, picture* target,
+                                    const QDRect& rect) = nullptr;
     void (*update_marquee_bounds)(canvas* document, const QDRect& rect) = nullptr;
     void (*reset_draw_mode_if_no_selection)(canvas* document) = nullptr;
     void (*apply_frisket_draw_mode)(canvas* document, int16_t mode, bool record) = nullptr;

@@ -61,8 +61,8 @@ undo_stack_entry* push_common(canvas* doc, picture* target, int16_t kind, int16_
   if (doc == nullptr || doc->undo_disabled != 0) return nullptr;
   if (!group_open(doc)) {
     delete_all(&doc->redo_list);
-    if (list_count(&doc->undo_list) >= state().levels) trim_oldest(&doc->undo_list,
-                                                                   list_count(&doc->undo_list) - 1);
+    if (list_count(&doc->undo_list) >= state().levels)
+      trim_oldest(&doc->undo_list, list_count(&doc->undo_list) - 1);
   }
   auto* e = new (std::nothrow) undo_stack_entry;
   if (e == nullptr) return nullptr;
@@ -123,7 +123,8 @@ void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* 
       make_plane_like(e, kSavedColour, *pic, static_cast<int16_t>((width + 3) / 4), height);
     }
   }
-  if (!e->mask_picture.IsValid()) make_plane_like(e, kSavedColour, target->colour_plane, width, height);
+  if (!e->mask_picture.IsValid())
+    make_plane_like(e, kSavedColour, target->colour_plane, width, height);
   if (!mask) {
     if (make_plane_like(e, kSavedWet, target->wet_plane, width, height)) e->has_wet = 1;
     if (make_plane_like(e, kSavedDepth, target->depth_plane, width, height)) e->has_depth = 1;
@@ -136,7 +137,9 @@ void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* 
   e->creating_planes = 0;
 }
 
-void count_failure() { state().failures.fetch_add(1); }
+void count_failure() {
+  state().failures.fetch_add(1);
+}
 
 bool user_cancelled() {
   UndoServices& u = undo_services();
@@ -149,7 +152,9 @@ void keep_selection_flags(undo_stack_entry* e, canvas* doc) {
   e->saved_value_2 = doc->marquee_shown;
 }
 
-int16_t tile_row(int v) { return static_cast<int16_t>(v / kTileSize); }
+int16_t tile_row(int v) {
+  return static_cast<int16_t>(v / kTileSize);
+}
 
 }  // namespace
 
@@ -256,11 +261,12 @@ void save_tiles_for_undo(canvas* document, picture* target, const QDRect& rect, 
                                               &target->wet_paint_plane_2};
     for (int i = 0; i < kSavedPlaneCount; ++i) {
       bool wanted = i == kSavedColour || (i == kSavedWet && e->has_wet) ||
-                    (i == kSavedDepth && e->has_depth) || (i == kSavedWetPaint && e->has_wet_paint) ||
+                    (i == kSavedDepth && e->has_depth) ||
+                    (i == kSavedWetPaint && e->has_wet_paint) ||
                     (i == kSavedWetPaint2 && e->has_wet_paint_2);
       if (!wanted || !live[i]->IsValid() || !e->saved_planes[i].IsValid()) continue;
-      CopyTilesForUndo(live[i]->GetPicture(), deferred, e->saved_planes[i].GetPicture(), r0, c0,
-                       r1, c1);
+      CopyTilesForUndo(live[i]->GetPicture(), deferred, e->saved_planes[i].GetPicture(), r0, c0, r1,
+                       c1);
     }
     return;
   }
@@ -275,8 +281,9 @@ void save_tiles_for_undo(canvas* document, picture* target, const QDRect& rect, 
     right -= o.x;
   }
   if (bottom <= top || right <= left || !e->saved_planes[kSavedColour].IsValid()) return;
-  CopyTilesForUndo(e->mask_picture.GetPicture(), deferred, e->saved_planes[kSavedColour].GetPicture(),
-                   tile_row(top), static_cast<int16_t>(left / kTileByteRow), tile_row(bottom - 1),
+  CopyTilesForUndo(e->mask_picture.GetPicture(), deferred,
+                   e->saved_planes[kSavedColour].GetPicture(), tile_row(top),
+                   static_cast<int16_t>(left / kTileByteRow), tile_row(bottom - 1),
                    static_cast<int16_t>((right - 1) / kTileByteRow));
 }
 
@@ -389,7 +396,8 @@ bool save_selection_for_undo(canvas* document, int16_t command_id) {
     if (!push_undo_entry(document, kUndoSelection, command_id, false)) return false;
     save_selection_state(document);
     if (document->marquee_shown != 0)
-      if (undo_stack_entry* e = current_undo_entry(document)) e->saved_marquee = document->marquee_rect;
+      if (undo_stack_entry* e = current_undo_entry(document))
+        e->saved_marquee = document->marquee_rect;
     return true;
   }
   QDRect whole{0, 0, document->height, document->width};
@@ -522,7 +530,8 @@ bool revert_to_undo_mark(void* mark) {
   } else {
     bool found = false;
     for (ListLinks* l = doc->undo_list.next; l != &doc->undo_list; l = l->next)
-      if (static_cast<void*>(static_cast<base_undo_stack_entry*>(queue_of(l))) == mark) found = true;
+      if (static_cast<void*>(static_cast<base_undo_stack_entry*>(queue_of(l))) == mark)
+        found = true;
     if (!found) return false;
     auto top = [&]() {
       return static_cast<void*>(static_cast<base_undo_stack_entry*>(queue_of(doc->undo_list.next)));
@@ -552,7 +561,9 @@ void delete_undo_entry(base_undo_stack_entry* entry) {
 
 // --- Settings and counts ---
 
-int16_t undo_levels() { return state().levels; }
+int16_t undo_levels() {
+  return state().levels;
+}
 
 void set_undo_levels(int16_t levels) {
   state().levels = levels < 0 ? int16_t{0} : levels;
@@ -566,14 +577,20 @@ void set_undo_levels(int16_t levels) {
   publish_undo_state();
 }
 
-int32_t undo_failure_count() { return state().failures.load(); }
+int32_t undo_failure_count() {
+  return state().failures.load();
+}
 
 void add_undo_failures(int32_t n) {
   if (n != 0) state().failures.fetch_add(n);
 }
 
-bool undo_enabled_state() { return enable_undo_source().GetValue(); }
-bool redo_enabled_state() { return enable_redo_source().GetValue(); }
+bool undo_enabled_state() {
+  return enable_undo_source().GetValue();
+}
+bool redo_enabled_state() {
+  return enable_redo_source().GetValue();
+}
 
 void reset_undo_state_for_tests() {
   state().levels = kDefaultUndoLevels;
@@ -582,7 +599,9 @@ void reset_undo_state_for_tests() {
   enable_redo_source().SetValue(false);
 }
 
-undo_stack_entry* top_undo_entry(canvas* document) { return current_undo_entry(document); }
+undo_stack_entry* top_undo_entry(canvas* document) {
+  return current_undo_entry(document);
+}
 
 // --- The document-model services ---
 
@@ -645,7 +664,7 @@ bool PurgeOldestUndoEntry() {
   if (doc == nullptr) return false;
   // The newest undo entry may be open and receiving tiles right now (the
   // tile store asks for space while saving them): it is never purged.
-  ListLinks* list = list_count(&doc->undo_list) > 1 ? &doc->undo_list
+  ListLinks* list = list_count(&doc->undo_list) > 1   ? &doc->undo_list
                     : !list_is_empty(&doc->redo_list) ? &doc->redo_list
                                                       : nullptr;
   if (list == nullptr) return false;

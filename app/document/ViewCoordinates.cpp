@@ -29,16 +29,19 @@ LongPoint map(const fixed_xform& xf, LongPoint p) {
   return p;
 }
 
-LongPoint fixed_of(QDPoint p) { return LongPoint{int32_t(p.h) * kOne, int32_t(p.v) * kOne}; }
-
-RectCorners corners_through(const fixed_xform& xf, const QDRect& r) {
-  return RectCorners{map(xf, fixed_of(QDPoint{r.top, r.left})),
-                     map(xf, fixed_of(QDPoint{r.top, r.right})),
-                     map(xf, fixed_of(QDPoint{r.bottom, r.left})),
-                     map(xf, fixed_of(QDPoint{r.bottom, r.right}))};
+LongPoint fixed_of(QDPoint p) {
+  return LongPoint{int32_t(p.h) * kOne, int32_t(p.v) * kOne};
 }
 
-QDRect whole_picture(const canvas* c) { return QDRect{0, 0, c->height, c->width}; }
+RectCorners corners_through(const fixed_xform& xf, const QDRect& r) {
+  return RectCorners{
+      map(xf, fixed_of(QDPoint{r.top, r.left})), map(xf, fixed_of(QDPoint{r.top, r.right})),
+      map(xf, fixed_of(QDPoint{r.bottom, r.left})), map(xf, fixed_of(QDPoint{r.bottom, r.right}))};
+}
+
+QDRect whole_picture(const canvas* c) {
+  return QDRect{0, 0, c->height, c->width};
+}
 
 }  // namespace
 
@@ -48,8 +51,8 @@ void set_view_transform(ViewTransformPair* pair, LongPoint picture_centre, LongP
   double m[4];
   for (int i = 0; i < 4; ++i) m[i] = matrix[i] / 65536.0;
   fixed_xform_init(&pair->to_picture, coefficient(m[0] / s), coefficient(m[1] / s),
-                   coefficient(m[2] / s), coefficient(m[3] / s), picture_centre.x,
-                   picture_centre.y, view_origin.x, view_origin.y);
+                   coefficient(m[2] / s), coefficient(m[3] / s), picture_centre.x, picture_centre.y,
+                   view_origin.x, view_origin.y);
   fixed_xform_init(&pair->to_view, coefficient(m[0] * s), coefficient(m[2] * s),
                    coefficient(m[1] * s), coefficient(m[3] * s), view_origin.x, view_origin.y,
                    picture_centre.x, picture_centre.y);
@@ -61,7 +64,9 @@ void set_canvas_view_transform(canvas* c) {
                      c->view_matrix);
 }
 
-QDPoint fixed_point_to_int(LongPoint p) { return QDPoint{to_int(p.y), to_int(p.x)}; }
+QDPoint fixed_point_to_int(LongPoint p) {
+  return QDPoint{to_int(p.y), to_int(p.x)};
+}
 
 QDRect corners_to_rect(const RectCorners& k) {
   const int32_t xs[4] = {k.top_left.x, k.top_right.x, k.bottom_left.x, k.bottom_right.x};
@@ -113,7 +118,9 @@ QDRect picture_rect_to_view(const ViewTransformPair& t, const QDRect& r) {
   return corners_to_rect(corners_through(t.to_view, r));
 }
 
-bool qd_rect_empty(const QDRect& r) { return r.bottom <= r.top || r.right <= r.left; }
+bool qd_rect_empty(const QDRect& r) {
+  return r.bottom <= r.top || r.right <= r.left;
+}
 
 QDRect qd_rect_intersect(const QDRect& a, const QDRect& b) {
   QDRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
@@ -214,11 +221,10 @@ QDPoint canvas_centred_picture_to_view(const canvas* c, LongPoint p) {
 
 QDRect canvas_picture_rect_to_centred_view(const canvas* c, const QDRect* picture_rect) {
   const QDRect r = picture_rect ? *picture_rect : whole_picture(c);
-  const QDPoint k[4] = {
-      canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.top, r.left})),
-      canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.top, r.right})),
-      canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.bottom, r.left})),
-      canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.bottom, r.right}))};
+  const QDPoint k[4] = {canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.top, r.left})),
+                        canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.top, r.right})),
+                        canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.bottom, r.left})),
+                        canvas_centred_picture_to_view(c, fixed_of(QDPoint{r.bottom, r.right}))};
   QDRect out{k[0].v, k[0].h, k[0].v, k[0].h};
   for (const QDPoint& q : k) {
     out.top = std::min(out.top, q.v);
@@ -229,4 +235,6 @@ QDRect canvas_picture_rect_to_centred_view(const canvas* c, const QDRect* pictur
   return out;
 }
 
-void set_snap_point_hook(SnapPointHook hook) { snap_hook() = hook; }
+void set_snap_point_hook(SnapPointHook hook) {
+  snap_hook() = hook;
+}

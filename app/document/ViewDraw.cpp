@@ -82,7 +82,8 @@ bool tracing_shown(EditArea* area, canvas* d, picture* s) {
 bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* depth,
                 int64_t depth_capacity, bool failed, const ImpastoShading& shading) {
   const ViewTransformPair& xf = d->view_transform;
-  QDRect pr = qd_rect_intersect(view_rect_to_picture(xf, band_rect), QDRect{0, 0, d->height, d->width});
+  QDRect pr =
+      qd_rect_intersect(view_rect_to_picture(xf, band_rect), QDRect{0, 0, d->height, d->width});
   if (qd_rect_empty(pr)) return failed;
   pr.top = int16_t(std::max(0, pr.top - 1));
   pr.left = int16_t(std::max(0, pr.left - 1));
@@ -157,15 +158,15 @@ void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
     auto* t = dynamic_cast<text_cruiser*>(f);
     if (!t || !t->text_attributes) continue;
     QDRect bounds = f->bounds;
-    bounds = QDRect{int16_t(bounds.top + g.drag_offset_v), int16_t(bounds.left + g.drag_offset_h),
-                    int16_t(bounds.bottom + g.drag_offset_v),
-                    int16_t(bounds.right + g.drag_offset_h)};
+    bounds =
+        QDRect{int16_t(bounds.top + g.drag_offset_v), int16_t(bounds.left + g.drag_offset_h),
+               int16_t(bounds.bottom + g.drag_offset_v), int16_t(bounds.right + g.drag_offset_h)};
     if (!qd_rects_intersect(bounds, pr)) continue;
     fixed_xform xf = d->view_transform.to_view;
-    fixed_xform_offset_dest(&xf, LongPoint{-int32_t(band_rect.left) * 0x10000,
-                                           -int32_t(band_rect.top) * 0x10000});
-    fixed_xform_offset_origin(&xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000,
-                                             -int32_t(g.drag_offset_v) * 0x10000});
+    fixed_xform_offset_dest(
+        &xf, LongPoint{-int32_t(band_rect.left) * 0x10000, -int32_t(band_rect.top) * 0x10000});
+    fixed_xform_offset_origin(
+        &xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000, -int32_t(g.drag_offset_v) * 0x10000});
     vs.draw_live_text(f, xf, band, int16_t(band_rect.bottom - band_rect.top),
                       int16_t(band_rect.right - band_rect.left));
   }
@@ -177,10 +178,16 @@ PendingViewUpdates& pending_view_updates() {
   static PendingViewUpdates p;
   return p;
 }
-void reset_pending_view_updates() { pending_view_updates() = PendingViewUpdates(); }
+void reset_pending_view_updates() {
+  pending_view_updates() = PendingViewUpdates();
+}
 
-void free_view_band() { band_buffer().pixels.reset(); }
-bool view_band_allocated() { return band_buffer().pixels != nullptr; }
+void free_view_band() {
+  band_buffer().pixels.reset();
+}
+bool view_band_allocated() {
+  return band_buffer().pixels != nullptr;
+}
 
 bool merge_view_update_rect(canvas* p, const QDRect* rect, const void* region) {
   if (!p || !p->edit_area) return false;
@@ -241,9 +248,8 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
   const bool tracing = tracing_shown(area, d, source);
   // The clone-source marker is taken off while the area is redrawn.
-  const bool marker = source && source == picture_globals().clone_source &&
-                      vs.clone_marker_shown && vs.clone_marker_shown(area) &&
-                      vs.toggle_clone_marker;
+  const bool marker = source && source == picture_globals().clone_source && vs.clone_marker_shown &&
+                      vs.clone_marker_shown(area) && vs.toggle_clone_marker;
   if (marker) vs.toggle_clone_marker(area);
   ImpastoShading shading;
   const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
@@ -317,7 +323,8 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
         if (d->colour_management && vs.match_display_colours) {
           vs.match_display_colours(area, buffer, int32_t(n));
         }
-        if (surface) surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
+        if (surface)
+          surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
       }
     }
     // 11. Flush and the tool's overlay.

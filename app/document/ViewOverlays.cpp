@@ -7,8 +7,12 @@
 
 namespace {
 
-int32_t to_fixed(double v) { return static_cast<int32_t>(v * 65536.0 + 0.5); }
-LongPoint fixed_point(double x, double y) { return LongPoint{to_fixed(x), to_fixed(y)}; }
+int32_t to_fixed(double v) {
+  return static_cast<int32_t>(v * 65536.0 + 0.5);
+}
+LongPoint fixed_point(double x, double y) {
+  return LongPoint{to_fixed(x), to_fixed(y)};
+}
 
 }  // namespace
 
@@ -59,9 +63,8 @@ void draw_view_line(OverlayRecord* r, LongPoint a, LongPoint b, uint32_t colour,
   q.y -= oy;
   if (p.x == q.x && p.y == q.y) q.x += width;
   draw_band_line(r->band, r->band_rect.right - r->band_rect.left,
-                 r->band_rect.bottom - r->band_rect.top, float(p.x / 65536.0),
-                 float(p.y / 65536.0), float(q.x / 65536.0), float(q.y / 65536.0),
-                 float(width / 65536.0), colour);
+                 r->band_rect.bottom - r->band_rect.top, float(p.x / 65536.0), float(p.y / 65536.0),
+                 float(q.x / 65536.0), float(q.y / 65536.0), float(width / 65536.0), colour);
 }
 
 void draw_view_line_precise(void* record, DoublePoint a, DoublePoint b, uint32_t colour,
@@ -75,9 +78,8 @@ void draw_view_line_precise(void* record, DoublePoint a, DoublePoint b, uint32_t
   q = DoublePoint{q.x - ox, q.y - oy};
   if (p.x == q.x && p.y == q.y) q.x += width;
   draw_band_line(r->band, r->band_rect.right - r->band_rect.left,
-                 r->band_rect.bottom - r->band_rect.top, float(p.x / 65536.0),
-                 float(p.y / 65536.0), float(q.x / 65536.0), float(q.y / 65536.0),
-                 float(width / 65536.0), colour);
+                 r->band_rect.bottom - r->band_rect.top, float(p.x / 65536.0), float(p.y / 65536.0),
+                 float(q.x / 65536.0), float(q.y / 65536.0), float(width / 65536.0), colour);
 }
 
 void draw_perspective_grid(OverlayRecord* r, OverlayLine line) {

@@ -33,11 +33,11 @@ struct GridSettings {
 
 struct PerspectiveGridSettings {
   uint8_t reset = 1;
-  int16_t horizon = 0;          // yh
-  int16_t vanishing_h = 0;      // xv
-  int16_t ground = 0;           // yg
-  int16_t wall_h = 0;           // xw
-  int16_t division = 0;         // 0 stands for 10
+  int16_t horizon = 0;      // yh
+  int16_t vanishing_h = 0;  // xv
+  int16_t ground = 0;       // yg
+  int16_t wall_h = 0;       // xw
+  int16_t division = 0;     // 0 stands for 10
   uint8_t floor_grid = 1;
   uint8_t wall_grid = 0;
   uint8_t horizon_shown = 1;

@@ -18,7 +18,9 @@ constexpr int64_t kBig = std::numeric_limits<int64_t>::max() / 4;
 int64_t floor_div(int64_t a, int64_t b) {  // b > 0
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
+int64_t ceil_div(int64_t a, int64_t b) {
+  return -floor_div(-a, b);
+}
 
 // The steps i for which lo <= p + i s < hi, as [a, b); false when none.
 bool axis_range(int64_t p, int64_t s, int64_t lo, int64_t hi, int64_t* a, int64_t* b) {
@@ -94,13 +96,17 @@ inline uint32_t preview(const ViewRowSettings& s, uint32_t p) {
          (uint32_t(s.preview_green[(p >> 8) & 0xFF]) << 8) | s.preview_blue[p & 0xFF];
 }
 
-inline uint32_t grey(uint32_t m) { return (m << 16) | (m << 8) | m; }
+inline uint32_t grey(uint32_t m) {
+  return (m << 16) | (m << 8) | m;
+}
 
 inline uint32_t checker(int32_t h, int32_t v) {
   return (((h >> 3) + (v >> 3)) & 1) ? kCheckerDark : kCheckerLight;
 }
 
-inline uint32_t clamp_normal(int32_t v) { return uint32_t(std::clamp(v, -2047, 2047)); }
+inline uint32_t clamp_normal(int32_t v) {
+  return uint32_t(std::clamp(v, -2047, 2047));
+}
 
 // The per-call state shared by the row loop and the modes.
 struct RowState {
@@ -225,10 +231,12 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
         float r = 1.0f / std::sqrt(v);
         r = 0.5f * r * (3.0f - v * r * r);  // one Newton step
         r *= 127.0f;
-        const int32_t nxi = int32_t(clamp_normal(int32_t(std::clamp(nx * r, -1.0e6f, 1.0e6f)) * 16));
-        const int32_t nyi = int32_t(clamp_normal(int32_t(std::clamp(ny * r, -1.0e6f, 1.0e6f)) * 16));
-        const int32_t colour12[3] = {int32_t((in >> 16) & 0xFF) * 16, int32_t((in >> 8) & 0xFF) * 16,
-                                     int32_t(in & 0xFF) * 16};
+        const int32_t nxi =
+            int32_t(clamp_normal(int32_t(std::clamp(nx * r, -1.0e6f, 1.0e6f)) * 16));
+        const int32_t nyi =
+            int32_t(clamp_normal(int32_t(std::clamp(ny * r, -1.0e6f, 1.0e6f)) * 16));
+        const int32_t colour12[3] = {int32_t((in >> 16) & 0xFF) * 16,
+                                     int32_t((in >> 8) & 0xFF) * 16, int32_t(in & 0xFF) * 16};
         const uint32_t out = sh.shade(sh.map, nxi, nyi, sh.light, colour12);
         dst[i] = out;
         have_previous = true;
@@ -257,7 +265,8 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
     const int64_t skip = k.first - span.left;
     const int32_t sx = static_cast<int32_t>(x + skip * xf.a);
     const int32_t sy = static_cast<int32_t>(y + skip * xf.b);
-    uint32_t* dst = c.band + int64_t(v - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
+    uint32_t* dst =
+        c.band + int64_t(v - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
     draw_run<R>(c, st, settings, k.kase, sx, sy, k.count, dst, k.first, v);
   }
 }
@@ -406,7 +415,8 @@ bool draw_view_rows(const ViewRowsCall& c) {
       if (rx1 > rx0 && ry1 > ry0 && int64_t(rx1 - rx0) * (ry1 - ry0) <= kTileWords) {
         prefilter_source(c.source, c.row_length, c.source_rows, red, rx0, ry0, rx1, ry1,
                          mode == kViewCopy || mode == kViewPreview, e->pixels_a, st.mask,
-                         st.mask_stride, want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr);
+                         st.mask_stride,
+                         want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr);
         st.px = e->pixels_a;
         st.stride = rx1 - rx0;
         st.mask = want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr;
@@ -449,7 +459,8 @@ bool draw_mask_rows(const MaskRowsCall& c) {
     const int64_t skip = k.first - span.left;
     const int32_t sx = static_cast<int32_t>(x + skip * dx);
     const int32_t sy = static_cast<int32_t>(y + skip * dy);
-    uint32_t* dst = c.band + int64_t(v - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
+    uint32_t* dst =
+        c.band + int64_t(v - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
     auto m_at = [&](int32_t col, int32_t row) { return uint32_t(mask[row * stride + col]); };
     switch (c.mode) {
       case kMaskGrey:
@@ -457,15 +468,17 @@ bool draw_mask_rows(const MaskRowsCall& c) {
                     [&](int32_t i, int32_t col, int32_t row) { dst[i] = grey(m_at(col, row)); });
         break;
       case kMaskPreviewGrey:
-        walk<false>(k.kase, sx, sy, dx, dy, k.count, axis, [&](int32_t i, int32_t col, int32_t row) {
-          dst[i] = grey(settings.preview_grey[m_at(col, row)]);
-        });
+        walk<false>(k.kase, sx, sy, dx, dy, k.count, axis,
+                    [&](int32_t i, int32_t col, int32_t row) {
+                      dst[i] = grey(settings.preview_grey[m_at(col, row)]);
+                    });
         break;
       case kMaskOverLayer:
       case kMaskPreviewOverLayer: {
         const bool pv = c.mode == kMaskPreviewOverLayer;
         for (int32_t done = 0; done < k.count;) {
-          const int32_t n = std::min(k.count - done, std::min(c.scratch_pixels, int32_t(INT16_MAX)));
+          const int32_t n =
+              std::min(k.count - done, std::min(c.scratch_pixels, int32_t(INT16_MAX)));
           const int32_t cx = static_cast<int32_t>(sx + int64_t(done) * dx);
           const int32_t cy = static_cast<int32_t>(sy + int64_t(done) * dy);
           walk<false>(k.kase, cx, cy, dx, dy, n, axis, [&](int32_t i, int32_t col, int32_t row) {
@@ -481,14 +494,16 @@ bool draw_mask_rows(const MaskRowsCall& c) {
       case kMaskTint:
       case kMaskTintInverse: {
         const bool inverse = c.mode == kMaskTintInverse;
-        walk<false>(k.kase, sx, sy, dx, dy, k.count, axis, [&](int32_t i, int32_t col, int32_t row) {
-          const uint32_t m = m_at(col, row);
-          if (inverse ? m == 0 : m == 255) return;
-          const uint32_t amount = inverse ? m : 255 - m;
-          const uint32_t w = (amount * op + 0x8000) >> 8;  // 16-bit fraction
-          const uint32_t b = dst[i];
-          dst[i] = (b & 0xFF000000u) | lerp_rgb(b, colour, static_cast<uint16_t>(std::min<uint32_t>(w, 0xFFFF)));
-        });
+        walk<false>(
+            k.kase, sx, sy, dx, dy, k.count, axis, [&](int32_t i, int32_t col, int32_t row) {
+              const uint32_t m = m_at(col, row);
+              if (inverse ? m == 0 : m == 255) return;
+              const uint32_t amount = inverse ? m : 255 - m;
+              const uint32_t w = (amount * op + 0x8000) >> 8;  // 16-bit fraction
+              const uint32_t b = dst[i];
+              dst[i] = (b & 0xFF000000u) |
+                       lerp_rgb(b, colour, static_cast<uint16_t>(std::min<uint32_t>(w, 0xFFFF)));
+            });
         break;
       }
       default:
@@ -509,4 +524,6 @@ ViewRowSettings& view_row_settings() {
   return settings;
 }
 
-void reset_view_row_settings() { view_row_settings() = ViewRowSettings(); }
+void reset_view_row_settings() {
+  view_row_settings() = ViewRowSettings();
+}

@@ -60,15 +60,15 @@ struct ImpastoShading {
 // One call of draw_view_rows.
 struct ViewRowsCall {
   int16_t mode = kViewCopy;
-  fixed_xform to_picture{};     // the view's view-to-picture transform
-  QDRect span{0, 0, 0, 0};      // band pixels to fill, view coordinates
-  LongPoint position{0, 0};     // 16.16 picture position of the span's top-left
+  fixed_xform to_picture{};  // the view's view-to-picture transform
+  QDRect span{0, 0, 0, 0};   // band pixels to fill, view coordinates
+  LongPoint position{0, 0};  // 16.16 picture position of the span's top-left
   const uint32_t* source = nullptr;
-  QDPoint origin{0, 0};         // the source tile's origin in picture pixels
+  QDPoint origin{0, 0};              // the source tile's origin in picture pixels
   const uint32_t* second = nullptr;  // mode 12: the colour source, or null
-  int32_t row_length = 240;     // source row length in pixels
-  int32_t source_rows = 240;    // source rows (the prefilter reads no further)
-  QDRect clip{0, 0, 0, 0};      // source clip, tile relative
+  int32_t row_length = 240;          // source row length in pixels
+  int32_t source_rows = 240;         // source rows (the prefilter reads no further)
+  QDRect clip{0, 0, 0, 0};           // source clip, tile relative
   uint32_t* band = nullptr;
   QDRect band_rect{0, 0, 0, 0};
   uint32_t* scratch = nullptr;  // modes 3, 4, 11, 12

@@ -5,4 +5,6 @@ ViewServices& view_services() {
   return services;
 }
 
-void reset_view_services() { view_services() = ViewServices(); }
+void reset_view_services() {
+  view_services() = ViewServices();
+}

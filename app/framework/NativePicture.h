@@ -6,8 +6,8 @@
 namespace Quarn::Brushwerk::Utility {
 
 class NativePicture {
-public:
-    virtual ~NativePicture() = default;
+ public:
+  virtual ~NativePicture() = default;
 };
 
 }  // namespace Quarn::Brushwerk::Utility

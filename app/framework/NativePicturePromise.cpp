@@ -3,65 +3,69 @@
 namespace Quarn::Brushwerk::Utility {
 
 NativePicture* NativePicturePromiseKeeper::Acquire(const std::wstring& key) {
-    Entry& e = cache_[key];
-    if (e.picture == nullptr) e.picture = CreatePicture(key);
-    if (e.picture != nullptr) ++e.uses;
-    return e.picture;
+  Entry& e = cache_[key];
+  if (e.picture == nullptr) e.picture = CreatePicture(key);
+  if (e.picture != nullptr) ++e.uses;
+  return e.picture;
 }
 
 void NativePicturePromiseKeeper::Release(const std::wstring& key, NativePicture* picture) {
-    if (picture == nullptr) return;
-    auto it = cache_.find(key);
-    if (it == cache_.end() || it->second.picture != picture) return;
-    if (it->second.uses > 0) --it->second.uses;
-    if (it->second.uses == 0) {
-        delete it->second.picture;
-        cache_.erase(it);
-    }
+  if (picture == nullptr) return;
+  auto it = cache_.find(key);
+  if (it == cache_.end() || it->second.picture != picture) return;
+  if (it->second.uses > 0) --it->second.uses;
+  if (it->second.uses == 0) {
+    delete it->second.picture;
+    cache_.erase(it);
+  }
 }
 
-NativePicturePromiseKeeper::~NativePicturePromiseKeeper() { ReleaseAll(); }
+NativePicturePromiseKeeper::~NativePicturePromiseKeeper() {
+  ReleaseAll();
+}
 
 void NativePicturePromiseKeeper::ReleaseAll() {
-    for (auto& [key, entry] : cache_) delete entry.picture;
-    cache_.clear();
+  for (auto& [key, entry] : cache_) delete entry.picture;
+  cache_.clear();
 }
 
 int32_t NativePicturePromiseKeeper::UseCount(const std::wstring& key) const {
-    auto it = cache_.find(key);
-    return it == cache_.end() ? 0 : it->second.uses;
+  auto it = cache_.find(key);
+  return it == cache_.end() ? 0 : it->second.uses;
 }
 
 EmptyNativePicturePromiseKeeper& GetEmptyNativePicturePromiseKeeper() {
-    // Never destroyed: promises with static storage may outlive any order of
-    // static destruction.
-    static EmptyNativePicturePromiseKeeper* keeper = new EmptyNativePicturePromiseKeeper;
-    return *keeper;
+  // Never destroyed: promises with static storage may outlive any order of
+  // static destruction.
+  static EmptyNativePicturePromiseKeeper* keeper = new EmptyNativePicturePromiseKeeper;
+  return *keeper;
 }
 
-NativePicturePromise::NativePicturePromise() : key_(L"N/A"), keeper_(&GetEmptyNativePicturePromiseKeeper()) {}
+NativePicturePromise::NativePicturePromise()
+    : key_(L"N/A"), keeper_(&GetEmptyNativePicturePromiseKeeper()) {}
 
-NativePicturePromise::NativePicturePromise(const std::wstring& key, NativePicturePromiseKeeper* keeper)
+NativePicturePromise::NativePicturePromise(const std::wstring& key,
+                                           NativePicturePromiseKeeper* keeper)
     : key_(key), keeper_(keeper) {}
 
 NativePicturePromise::NativePicturePromise(const NativePicturePromise& other)
     : key_(other.key_), keeper_(other.keeper_) {}
 
 NativePicturePromise& NativePicturePromise::operator=(const NativePicturePromise& other) {
-    if (keeper_ != nullptr && picture_ != nullptr) keeper_->Release(key_, picture_);
-    picture_ = nullptr;
-    key_ = other.key_;
-    keeper_ = other.keeper_;
-    return *this;
+  if (keeper_ != nullptr && picture_ != nullptr) keeper_->Release(key_, picture_);
+  picture_ = nullptr;
+  key_ = other.key_;
+  keeper_ = other.keeper_;
+  return *this;
 }
 
 NativePicturePromise::~NativePicturePromise() {
-    if (keeper_ != nullptr) keeper_->Release(key_, picture_);
+  if (keeper_ != nullptr) keeper_->Release(key_, picture_);
 }
 
 NativePicture* NativePicturePromise::Get() {
-    if (picture_ == nullptr && keeper_ != nullptr) picture_ = keeper_->Acquire(key_);
-    return picture_;
+  if (picture_ == nullptr && keeper_ != nullptr) picture_ = keeper_->Acquire(key_);
+  return picture_;
 }
 
 }  // namespace Quarn::Brushwerk::Utility

@@ -13,80 +13,80 @@
 namespace Quarn::Brushwerk::Utility {
 
 class NativePicturePromiseKeeper {
-public:
-    NativePicturePromiseKeeper() = default;
-    NativePicturePromiseKeeper(const NativePicturePromiseKeeper&) = delete;
-    NativePicturePromiseKeeper& operator=(const NativePicturePromiseKeeper&) = delete;
+ public:
+  NativePicturePromiseKeeper() = default;
+  NativePicturePromiseKeeper(const NativePicturePromiseKeeper&) = delete;
+  NativePicturePromiseKeeper& operator=(const NativePicturePromiseKeeper&) = delete;
 
-    // The picture of `key`, made when the keeper has none; one more use of
-    // it when there is one. May be null.
-    virtual NativePicture* Acquire(const std::wstring& key);
-    // Gives back one use of `picture` (ignored unless it is the cached
-    // picture of `key`); the last use deletes it.
-    virtual void Release(const std::wstring& key, NativePicture* picture);
-    // The display name of an entry.
-    virtual std::wstring GetName(const std::wstring& key) = 0;
-    virtual ~NativePicturePromiseKeeper();
+  // The picture of `key`, made when the keeper has none; one more use of
+  // it when there is one. May be null.
+  virtual NativePicture* Acquire(const std::wstring& key);
+  // Gives back one use of `picture` (ignored unless it is the cached
+  // picture of `key`); the last use deletes it.
+  virtual void Release(const std::wstring& key, NativePicture* picture);
+  // The display name of an entry.
+  virtual std::wstring GetName(const std::wstring& key) = 0;
+  virtual ~NativePicturePromiseKeeper();
 
-    // Deletes every cached picture, whatever its uses.
-    void ReleaseAll();
+  // Deletes every cached picture, whatever its uses.
+  void ReleaseAll();
 
-    // Tests and keepers: the use count of a key (0 without an entry) and
-    // whether it has an entry.
-    int32_t UseCount(const std::wstring& key) const;
-    bool HasEntry(const std::wstring& key) const { return cache_.count(key) != 0; }
+  // Tests and keepers: the use count of a key (0 without an entry) and
+  // whether it has an entry.
+  int32_t UseCount(const std::wstring& key) const;
+  bool HasEntry(const std::wstring& key) const { return cache_.count(key) != 0; }
 
-protected:
-    // A new picture for `key`, or null.
-    virtual NativePicture* CreatePicture(const std::wstring& key) = 0;
+ protected:
+  // A new picture for `key`, or null.
+  virtual NativePicture* CreatePicture(const std::wstring& key) = 0;
 
-private:
-    struct Entry {
-        NativePicture* picture = nullptr;
-        int32_t uses = 0;
-    };
-    std::map<std::wstring, Entry> cache_;
+ private:
+  struct Entry {
+    NativePicture* picture = nullptr;
+    int32_t uses = 0;
+  };
+  std::map<std::wstring, Entry> cache_;
 };
 
 // The keeper of promises that have nothing to show.
 class EmptyNativePicturePromiseKeeper final : public NativePicturePromiseKeeper {
-public:
-    std::wstring GetName(const std::wstring&) override { return std::wstring(); }
-    virtual void Nothing() {}
+ public:
+  std::wstring GetName(const std::wstring&) override { return std::wstring(); }
+  virtual void Nothing() {}
 
-protected:
-    NativePicture* CreatePicture(const std::wstring&) override { return nullptr; }
+ protected:
+  NativePicture* CreatePicture(const std::wstring&) override { return nullptr; }
 };
 
 // The one empty keeper.
 EmptyNativePicturePromiseKeeper& GetEmptyNativePicturePromiseKeeper();
 
 class NativePicturePromise {
-public:
-    // The empty promise: key "N/A" at the empty keeper.
-    NativePicturePromise();
-    NativePicturePromise(const std::wstring& key, NativePicturePromiseKeeper* keeper);
-    // A copy starts without a picture and obtains its own use when asked.
-    NativePicturePromise(const NativePicturePromise& other);
-    NativePicturePromise& operator=(const NativePicturePromise& other);
-    virtual ~NativePicturePromise();
+ public:
+  // The empty promise: key "N/A" at the empty keeper.
+  NativePicturePromise();
+  NativePicturePromise(const std::wstring& key, NativePicturePromiseKeeper* keeper);
+  // A copy starts without a picture and obtains its own use when asked.
+  NativePicturePromise(const NativePicturePromise& other);
+  NativePicturePromise& operator=(const NativePicturePromise& other);
+  virtual ~NativePicturePromise();
 
-    // The picture, asked of the keeper the first time.
-    NativePicture* Get();
+  // The picture, asked of the keeper the first time.
+  NativePicture* Get();
 
-    const std::wstring& GetKey() const { return key_; }
-    NativePicturePromiseKeeper* GetKeeper() const { return keeper_; }
+  const std::wstring& GetKey() const { return key_; }
+  NativePicturePromiseKeeper* GetKeeper() const { return keeper_; }
 
-    // Same keeper and same key; the picture takes no part.
-    bool operator==(const NativePicturePromise& other) const {
-        return keeper_ == other.keeper_ && key_ == other.key_;
-    }
-    bool operator!=(const NativePicturePromise& other) const { return !(*this == other); }
+  // Same keeper and same key; the picture takes no part.
+  bool operator==(const NativePicturePromise& other) const {
+    return keeper_ == other.keeper_ && key_ == other.key_;
+  }
+  bool operator!=(const NativePicturePromise& other) const { return !(*this == other); }
 
-private:
-    NativePicture* picture_ = nullptr;
-    std::wstring key_;
-    NativePicturePromiseKeeper* keeper_ = nullptr;
+ private:
+  NativePicture* picture_ = nullptr;
+  std::wstring key_;
+  NativePicturePromiseKeeper* keeper_ = nullptr;
 };
 
 }  // namespace Quarn::Brushwerk::Utility

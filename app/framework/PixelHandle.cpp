@@ -17,6 +17,10 @@ Handle new_block(int16_t height, int16_t width, int bytes_per_pixel) {
 }
 }  // namespace
 
-Handle new_pixel_handle(int16_t height, int16_t width) { return new_block(height, width, 4); }
+Handle new_pixel_handle(int16_t height, int16_t width) {
+  return new_block(height, width, 4);
+}
 
-Handle new_byte_handle(int16_t height, int16_t width) { return new_block(height, width, 1); }
+Handle new_byte_handle(int16_t height, int16_t width) {
+  return new_block(height, width, 1);
+}

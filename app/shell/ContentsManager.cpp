@@ -11,72 +11,79 @@ namespace db = Quarn::Brushwerk::DataBinding;
 
 // The preference store's view of the contents manager.
 class ManagerPreferences final : public db::IPreferencesContents {
-public:
-    TVXStringUTF8 GetPreferencesFileName() override {
-        return GetContentsManager().GetContentPath(kContentUserPreferences, 0);
+ public:
+  TVXStringUTF8 GetPreferencesFileName() override {
+    return GetContentsManager().GetContentPath(kContentUserPreferences, 0);
+  }
+  int16_t OpenPreferencesFile(const TVXStringUTF8& name) override {
+    try {
+      return GetContentsManager().GetPreferencesDataFile().Open(name, kContentsOpenUserCopy, 0,
+                                                                false);
+    } catch (const char*) {
+      return -43;  // the item was never set up
     }
-    int16_t OpenPreferencesFile(const TVXStringUTF8& name) override {
-        try {
-            return GetContentsManager().GetPreferencesDataFile().Open(name, kContentsOpenUserCopy, 0, false);
-        } catch (const char*) {
-            return -43;  // the item was never set up
-        }
-    }
-    int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
-        return GetContentsManager().GetPreferencesDataFile().MakeFileRef(name, out);
-    }
-    TVXStringUTF8 GetContentsFolderPath() override {
-        TVXStringUTF8 path;
-        if (IVXFile* f = GetContentsManager().GetFileObject()) f->GetPath(path);
-        return path;
-    }
-    bool IsPreferencesItemUsable() override { return GetContentsManager().GetPreferencesDataFile().IsUsable(); }
+  }
+  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
+    return GetContentsManager().GetPreferencesDataFile().MakeFileRef(name, out);
+  }
+  TVXStringUTF8 GetContentsFolderPath() override {
+    TVXStringUTF8 path;
+    if (IVXFile* f = GetContentsManager().GetFileObject()) f->GetPath(path);
+    return path;
+  }
+  bool IsPreferencesItemUsable() override {
+    return GetContentsManager().GetPreferencesDataFile().IsUsable();
+  }
 };
 
 ManagerPreferences& PreferencesView() {
-    static ManagerPreferences view;
-    return view;
+  static ManagerPreferences view;
+  return view;
 }
 
 std::unique_ptr<ContentsManager>& Instance() {
-    static std::unique_ptr<ContentsManager> manager;
-    return manager;
+  static std::unique_ptr<ContentsManager> manager;
+  return manager;
 }
 
 }  // namespace
 
-ContentsManager::ContentsManager() { CreateVXFile(&fileObject_); }
-
-ContentsManager::~ContentsManager() {
-    if (initialised_) db::SetPreferencesContents(nullptr);
+ContentsManager::ContentsManager() {
+  CreateVXFile(&fileObject_);
 }
 
-VXStatus ContentsManager::SetUpFolders(const TVXStringUTF8& applicationContent, const TVXStringUTF8& userContent) {
-    FSRef application;
-    bool isFolder = false;
-    if (PathToFSRef(applicationContent, &application, &isFolder) != 0 || !isFolder) return kVXErrNotFound;
-    if (!bw::platform::MakeDirs(userContent.UTF8CString())) return kVXErrNotFound;
-    if (!fileObject_) return kVXErrNoMemory;
-    fileObject_->SetFullPath(userContent, true);
-    preferences_.Init(application, -1, fileObject_.get());
-    initialised_ = true;
-    db::SetPreferencesContents(&PreferencesView());
-    return kVXNoErr;
+ContentsManager::~ContentsManager() {
+  if (initialised_) db::SetPreferencesContents(nullptr);
+}
+
+VXStatus ContentsManager::SetUpFolders(const TVXStringUTF8& applicationContent,
+                                       const TVXStringUTF8& userContent) {
+  FSRef application;
+  bool isFolder = false;
+  if (PathToFSRef(applicationContent, &application, &isFolder) != 0 || !isFolder)
+    return kVXErrNotFound;
+  if (!bw::platform::MakeDirs(userContent.UTF8CString())) return kVXErrNotFound;
+  if (!fileObject_) return kVXErrNoMemory;
+  fileObject_->SetFullPath(userContent, true);
+  preferences_.Init(application, -1, fileObject_.get());
+  initialised_ = true;
+  db::SetPreferencesContents(&PreferencesView());
+  return kVXNoErr;
 }
 
 TVXStringUTF8 ContentsManager::GetContentPath(int kind, int variant) const {
-    if (variant == 0 && kind == kContentUserPreferences) return TVXStringUTF8("UserPrefs.xml");
-    if (variant == 0 && kind == kContentWorkspaceFile) return TVXStringUTF8("Workspace.xml");
-    return TVXStringUTF8();
+  if (variant == 0 && kind == kContentUserPreferences) return TVXStringUTF8("UserPrefs.xml");
+  if (variant == 0 && kind == kContentWorkspaceFile) return TVXStringUTF8("Workspace.xml");
+  return TVXStringUTF8();
 }
 
 ContentsManager& GetContentsManager() {
-    auto& m = Instance();
-    if (!m) m = std::make_unique<ContentsManager>();
-    return *m;
+  auto& m = Instance();
+  if (!m) m = std::make_unique<ContentsManager>();
+  return *m;
 }
 
 void ResetContentsManagerForTests() {
-    Instance().reset();
-    db::SetPreferencesContents(nullptr);
+  Instance().reset();
+  db::SetPreferencesContents(nullptr);
 }

@@ -18,35 +18,35 @@ inline constexpr int kContentWorkspaceFile = 22;
 inline constexpr int kContentUserPreferences = 23;
 
 class ContentsManager {
-public:
-    ContentsManager();
-    ~ContentsManager();
-    ContentsManager(const ContentsManager&) = delete;
-    ContentsManager& operator=(const ContentsManager&) = delete;
+ public:
+  ContentsManager();
+  ~ContentsManager();
+  ContentsManager(const ContentsManager&) = delete;
+  ContentsManager& operator=(const ContentsManager&) = delete;
 
-    // Points the manager at the application's content folder (the bundle
-    // resources) and the user's content folder (the current workspace's,
-    // created when missing), sets the content items up and makes the manager
-    // the preference store's contents. kVXErrNotFound when a folder cannot
-    // be found or made.
-    VXStatus SetUpFolders(const TVXStringUTF8& applicationContent, const TVXStringUTF8& userContent);
-    bool IsInitialised() const { return initialised_; }
+  // Points the manager at the application's content folder (the bundle
+  // resources) and the user's content folder (the current workspace's,
+  // created when missing), sets the content items up and makes the manager
+  // the preference store's contents. kVXErrNotFound when a folder cannot
+  // be found or made.
+  VXStatus SetUpFolders(const TVXStringUTF8& applicationContent, const TVXStringUTF8& userContent);
+  bool IsInitialised() const { return initialised_; }
 
-    // The file name of a content item; the empty text for a kind (or
-    // variant) without a known name.
-    TVXStringUTF8 GetContentPath(int kind, int variant) const;
+  // The file name of a content item; the empty text for a kind (or
+  // variant) without a known name.
+  TVXStringUTF8 GetContentPath(int kind, int variant) const;
 
-    // The item of the preferences file.
-    DataFile& GetPreferencesDataFile() { return preferences_; }
+  // The item of the preferences file.
+  DataFile& GetPreferencesDataFile() { return preferences_; }
 
-    // The working file object; after set-up it names the user's content
-    // folder.
-    IVXFile* GetFileObject() { return fileObject_.get(); }
+  // The working file object; after set-up it names the user's content
+  // folder.
+  IVXFile* GetFileObject() { return fileObject_.get(); }
 
-private:
-    bool initialised_ = false;
-    TVXFileHolder fileObject_;
-    DataFile preferences_;
+ private:
+  bool initialised_ = false;
+  TVXFileHolder fileObject_;
+  DataFile preferences_;
 };
 
 // The manager, created on first use.

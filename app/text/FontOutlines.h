@@ -12,8 +12,8 @@
 // floats, may be null) receives side bearing, advance x and advance y.
 // kVXErrNoGlyphOutline when the font has no face here or the glyph has no
 // outline; 0 otherwise.
-VXStatus ExtractGlyphOutline(uint16_t code, IVXFont* font, const TVXGlyphCallbacks& callbacks, float* metrics,
-                             void* context);
+VXStatus ExtractGlyphOutline(uint16_t code, IVXFont* font, const TVXGlyphCallbacks& callbacks,
+                             float* metrics, void* context);
 
 // FindFont of the list with outline kind -1, flags 0, match key 0, from 0.
 int32_t FindFontByNameInList(IVXFontList* list, const TVXStringUTF8& name, TVXFontHolder& out);

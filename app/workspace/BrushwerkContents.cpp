@@ -11,108 +11,111 @@ constexpr int kAccessRead = 1;
 constexpr int kAccessShared = 4;
 
 bool Exists(const TVXStringUTF8& path, bool* isFolder = nullptr) {
-    return bw::platform::ItemExists(path.UTF8CString(), isFolder);
+  return bw::platform::ItemExists(path.UTF8CString(), isFolder);
 }
 
 }  // namespace
 
-void BrushwerkContents::Init(const FSRef& homeFolder, int16_t homeResourceFile, IVXFile* userFolder) {
-    home_ = homeFolder;
-    homeResourceFile_ = homeResourceFile;
-    userFolder_ = userFolder;
-    isFolder_ = false;
+void BrushwerkContents::Init(const FSRef& homeFolder, int16_t homeResourceFile,
+                             IVXFile* userFolder) {
+  home_ = homeFolder;
+  homeResourceFile_ = homeResourceFile;
+  userFolder_ = userFolder;
+  isFolder_ = false;
 }
 
 TVXStringUTF8 BrushwerkContents::UserFolderPath() const {
-    TVXStringUTF8 path;
-    if (userFolder_ != nullptr) userFolder_->GetPath(path);
-    if (path.Length() > 0 && path.CharAt(path.Length() - 1) != u'/') path.AppendUniChar(u'/');
-    return path;
+  TVXStringUTF8 path;
+  if (userFolder_ != nullptr) userFolder_->GetPath(path);
+  if (path.Length() > 0 && path.CharAt(path.Length() - 1) != u'/') path.AppendUniChar(u'/');
+  return path;
 }
 
 int16_t BrushwerkContents::Open(const TVXStringUTF8& name, int16_t mode, OSType, bool isFolder) {
-    if (!FSRefExists(home_)) throw "Uninitialized BrushwerkContents";
-    isFolder_ = isFolder;
-    int16_t status = kFileNotFound;
-    int access = kAccessShared;
-    if (mode == kContentsOpenInHome) {
-        location_ = home_;
-        access = kAccessRead;
-        status = 0;
-    } else if (mode == kContentsOpenUserCopy) {
-        status = ResolveLocation(name, location_);
-    }
-    // Creating a missing item of a given type belongs to the library items
-    // that ask for it; a data file or folder stays missing.
-    if (status != 0) return status;
-    return OpenAt(name, location_, access);
+  if (!FSRefExists(home_)) throw "Uninitialized BrushwerkContents";
+  isFolder_ = isFolder;
+  int16_t status = kFileNotFound;
+  int access = kAccessShared;
+  if (mode == kContentsOpenInHome) {
+    location_ = home_;
+    access = kAccessRead;
+    status = 0;
+  } else if (mode == kContentsOpenUserCopy) {
+    status = ResolveLocation(name, location_);
+  }
+  // Creating a missing item of a given type belongs to the library items
+  // that ask for it; a data file or folder stays missing.
+  if (status != 0) return status;
+  return OpenAt(name, location_, access);
 }
 
 int16_t BrushwerkContents::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {
-    const TVXStringUTF8 folder = UserFolderPath();
-    TVXStringUTF8 userPath = folder;
-    userPath += name;
-    if (isFolder_) userPath.AppendUniChar(u'/');
+  const TVXStringUTF8 folder = UserFolderPath();
+  TVXStringUTF8 userPath = folder;
+  userPath += name;
+  if (isFolder_) userPath.AppendUniChar(u'/');
 
-    if (folder.Length() > 0 && !Exists(userPath)) {
-        TVXStringUTF8 defaultPath;
-        if (FSRefToFolderPath(defaultPath, home_)) {
-            defaultPath += name;
-            bool defaultIsFolder = false;
-            if (Exists(defaultPath, &defaultIsFolder)) {
-                if (isFolder_) {
-                    bw::platform::MakeDirs(userPath.UTF8CString());
-                } else if (!defaultIsFolder) {
-                    TVXFileHolder source, copy;
-                    CreateVXFile(&source);
-                    CreateVXFile(&copy);
-                    if (source && copy && source->SetFullPath(defaultPath, false) == kVXNoErr &&
-                        copy->SetFullPath(userPath, false) == kVXNoErr)
-                        source->CopyTo(*copy, false);
-                }
-            }
+  if (folder.Length() > 0 && !Exists(userPath)) {
+    TVXStringUTF8 defaultPath;
+    if (FSRefToFolderPath(defaultPath, home_)) {
+      defaultPath += name;
+      bool defaultIsFolder = false;
+      if (Exists(defaultPath, &defaultIsFolder)) {
+        if (isFolder_) {
+          bw::platform::MakeDirs(userPath.UTF8CString());
+        } else if (!defaultIsFolder) {
+          TVXFileHolder source, copy;
+          CreateVXFile(&source);
+          CreateVXFile(&copy);
+          if (source && copy && source->SetFullPath(defaultPath, false) == kVXNoErr &&
+              copy->SetFullPath(userPath, false) == kVXNoErr)
+            source->CopyTo(*copy, false);
         }
+      }
     }
+  }
 
-    FSRef folderRef;
-    if (folder.Length() == 0 || PathToFSRef(folder, &folderRef, nullptr) != 0) return kFolderNotFound;
-    location = folderRef;
-    FSRef item;
-    return PathToFSRef(userPath, &item, nullptr);
+  FSRef folderRef;
+  if (folder.Length() == 0 || PathToFSRef(folder, &folderRef, nullptr) != 0) return kFolderNotFound;
+  location = folderRef;
+  FSRef item;
+  return PathToFSRef(userPath, &item, nullptr);
 }
 
-bool BrushwerkContents::IsValid() const { return FSRefExists(home_) && FSRefExists(location_); }
+bool BrushwerkContents::IsValid() const {
+  return FSRefExists(home_) && FSRefExists(location_);
+}
 
 int16_t BrushwerkContents::MakeFileRef(const TVXStringUTF8& name, FSRef& out) const {
-    return MakeFSRefInFolder(location_, name, &out);
+  return MakeFSRefInFolder(location_, name, &out);
 }
 
 int16_t DataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
-    TVXStringUTF8 path;
-    if (!FSRefToFolderPath(path, folder)) return kFileNotFound;
-    path += name;
-    return Exists(path) ? 0 : kFileNotFound;
+  TVXStringUTF8 path;
+  if (!FSRefToFolderPath(path, folder)) return kFileNotFound;
+  path += name;
+  return Exists(path) ? 0 : kFileNotFound;
 }
 
 int16_t ContentsFolder::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {
-    TVXStringUTF8 path = UserFolderPath();
-    if (path.Length() == 0) return kFolderNotFound;
-    path += name;
-    path.AppendUniChar(u'/');
-    if (!Exists(path)) bw::platform::MakeDirs(path.UTF8CString());
-    FSRef item;
-    const int16_t status = PathToFSRef(path, &item, nullptr);
-    if (status != 0) return status;
-    FSRef folderRef;
-    if (PathToFSRef(UserFolderPath(), &folderRef, nullptr) != 0) return kFolderNotFound;
-    location = folderRef;
-    return 0;
+  TVXStringUTF8 path = UserFolderPath();
+  if (path.Length() == 0) return kFolderNotFound;
+  path += name;
+  path.AppendUniChar(u'/');
+  if (!Exists(path)) bw::platform::MakeDirs(path.UTF8CString());
+  FSRef item;
+  const int16_t status = PathToFSRef(path, &item, nullptr);
+  if (status != 0) return status;
+  FSRef folderRef;
+  if (PathToFSRef(UserFolderPath(), &folderRef, nullptr) != 0) return kFolderNotFound;
+  location = folderRef;
+  return 0;
 }
 
 int16_t ContentsFolder::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
-    TVXStringUTF8 path;
-    if (!FSRefToFolderPath(path, folder)) return kFileNotFound;
-    path += name;
-    bool isFolder = false;
-    return Exists(path, &isFolder) && isFolder ? 0 : kFileNotFound;
+  TVXStringUTF8 path;
+  if (!FSRefToFolderPath(path, folder)) return kFileNotFound;
+  path += name;
+  bool isFolder = false;
+  return Exists(path, &isFolder) && isFolder ? 0 : kFileNotFound;
 }

@@ -18,61 +18,62 @@ inline constexpr int16_t kContentsOpenInHome = 0;
 inline constexpr int16_t kContentsOpenUserCopy = 3;
 
 class BrushwerkContents {
-public:
-    BrushwerkContents() = default;
-    BrushwerkContents(const BrushwerkContents&) = delete;
-    BrushwerkContents& operator=(const BrushwerkContents&) = delete;
-    virtual ~BrushwerkContents() = default;
+ public:
+  BrushwerkContents() = default;
+  BrushwerkContents(const BrushwerkContents&) = delete;
+  BrushwerkContents& operator=(const BrushwerkContents&) = delete;
+  virtual ~BrushwerkContents() = default;
 
-    // Sets the item up: its home folder, the application's resource file and
-    // the user's content folder (a file object naming a folder, shared by the
-    // items, not owned).
-    void Init(const FSRef& homeFolder, int16_t homeResourceFile, IVXFile* userFolder);
+  // Sets the item up: its home folder, the application's resource file and
+  // the user's content folder (a file object naming a folder, shared by the
+  // items, not owned).
+  void Init(const FSRef& homeFolder, int16_t homeResourceFile, IVXFile* userFolder);
 
-    // Opens the named item (a name, possibly with sub-folders): mode 0 in the
-    // home folder, mode 3 in the user's folder (provided from the home
-    // folder's default first when missing). 0 when the item then holds it,
-    // -43 when it is missing, -120 when the user's folder cannot be
-    // referenced. Before Init it throws the text "Uninitialized
-    // BrushwerkContents".
-    int16_t Open(const TVXStringUTF8& name, int16_t mode, OSType createType = 0, bool isFolder = false);
+  // Opens the named item (a name, possibly with sub-folders): mode 0 in the
+  // home folder, mode 3 in the user's folder (provided from the home
+  // folder's default first when missing). 0 when the item then holds it,
+  // -43 when it is missing, -120 when the user's folder cannot be
+  // referenced. Before Init it throws the text "Uninitialized
+  // BrushwerkContents".
+  int16_t Open(const TVXStringUTF8& name, int16_t mode, OSType createType = 0,
+               bool isFolder = false);
 
-    // The reference of `name` inside the location folder.
-    int16_t MakeFileRef(const TVXStringUTF8& name, FSRef& out) const;
+  // The reference of `name` inside the location folder.
+  int16_t MakeFileRef(const TVXStringUTF8& name, FSRef& out) const;
 
-    // The home folder and the location folder both resolve.
-    bool IsValid() const;
-    bool IsUsable() const { return IsValid(); }
+  // The home folder and the location folder both resolve.
+  bool IsValid() const;
+  bool IsUsable() const { return IsValid(); }
 
-    // The location and home folder paths, each ending with "/"; false when
-    // the folder does not resolve.
-    bool GetUserFolderPath(TVXStringUTF8& out) const { return FSRefToFolderPath(out, location_); }
-    bool GetAppFolderPath(TVXStringUTF8& out) const { return FSRefToFolderPath(out, home_); }
+  // The location and home folder paths, each ending with "/"; false when
+  // the folder does not resolve.
+  bool GetUserFolderPath(TVXStringUTF8& out) const { return FSRefToFolderPath(out, location_); }
+  bool GetAppFolderPath(TVXStringUTF8& out) const { return FSRefToFolderPath(out, home_); }
 
-protected:
-    // Prepares the user's copy of `name` and sets `location`.
-    virtual int16_t ResolveLocation(const TVXStringUTF8& name, FSRef& location);
-    // Opens `name` inside `folder`.
-    virtual int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) = 0;
+ protected:
+  // Prepares the user's copy of `name` and sets `location`.
+  virtual int16_t ResolveLocation(const TVXStringUTF8& name, FSRef& location);
+  // Opens `name` inside `folder`.
+  virtual int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) = 0;
 
-    TVXStringUTF8 UserFolderPath() const;
+  TVXStringUTF8 UserFolderPath() const;
 
-    FSRef home_;
-    FSRef location_;
-    int16_t homeResourceFile_ = -1;
-    bool isFolder_ = false;
-    IVXFile* userFolder_ = nullptr;
+  FSRef home_;
+  FSRef location_;
+  int16_t homeResourceFile_ = -1;
+  bool isFolder_ = false;
+  IVXFile* userFolder_ = nullptr;
 };
 
 // A data file of a content folder: holding it means it exists.
 class DataFile : public BrushwerkContents {
-protected:
-    int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
+ protected:
+  int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
 };
 
 // A folder of the user's content, made when missing.
 class ContentsFolder : public BrushwerkContents {
-protected:
-    int16_t ResolveLocation(const TVXStringUTF8& name, FSRef& location) override;
-    int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
+ protected:
+  int16_t ResolveLocation(const TVXStringUTF8& name, FSRef& location) override;
+  int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
 };

@@ -11,7 +11,9 @@ struct RotationRecord {
   double centre_y = 0.0;
 };
 
-inline void rotation_init(RotationRecord* r) { *r = RotationRecord(); }
+inline void rotation_init(RotationRecord* r) {
+  *r = RotationRecord();
+}
 
 // The angle in radians.
 inline void rotation_set_angle(RotationRecord* r, double angle) {

@@ -43,11 +43,11 @@ std::vector<uint8_t> ResourceFile(uint32_t type, int16_t id, const std::vector<u
   Put16(f, m + 26, map_length);  // name list offset (no names)
   Put16(f, m + 28, 0);           // types - 1
   Put32(f, m + 30, type);
-  Put16(f, m + 34, 0);           // resources - 1
-  Put16(f, m + 36, 10);          // reference list, from the type list
+  Put16(f, m + 34, 0);   // resources - 1
+  Put16(f, m + 36, 10);  // reference list, from the type list
   Put16(f, m + 38, uint32_t(uint16_t(id)));
-  Put16(f, m + 40, 0xFFFF);      // no name
-  Put32(f, m + 42, 0);           // attributes and data offset 0
+  Put16(f, m + 40, 0xFFFF);  // no name
+  Put32(f, m + 42, 0);       // attributes and data offset 0
   return f;
 }
 
@@ -85,7 +85,9 @@ class RecordingBrush : public CBrush {
   void EndStroke(IntRect* r) override { *r = empty_brush_rect(); }
   EnginePixel GetPaintColor() override { return context()->colour; }
   void ReloadColor() override {}
-  void BeginSegment(const stroke_point*, const stroke_point*, uint8_t) override { ++g_calls.begins; }
+  void BeginSegment(const stroke_point*, const stroke_point*, uint8_t) override {
+    ++g_calls.begins;
+  }
   void PaintFirstPoint(const stroke_point*, const stroke_point*) override { ++g_calls.firsts; }
   void PaintNextPoint(const stroke_point*, const stroke_point*, uint8_t, IntRect*) override {
     ++g_calls.nexts;
@@ -121,8 +123,8 @@ class BrushEngineStartupTest : public ::testing::Test {
     const auto dir = bwtest::FreshDir("engine_resources");
     path_ = (dir / "App.rsrc").string();
     const auto bytes = ResourceFile(0x50535432, 1, BristlePatternData());
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 std::streamsize(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     TVXStringUTF8 p;
     p.AssignUTF8(path_.c_str());
     host_.app_file = OpenResFileAtPath(p, kResPermRead, true);

@@ -127,9 +127,9 @@ TEST_F(CloneSourceTest, AffineRowSamplesInsideAndMarksOutside) {
   src->height = 20;
   source_ = src;
   SampleLog::calls = 0;
-  host_.callbacks.fetch_sample_quad = [](picture*, int32_t, int32_t x, int32_t y,
-                                         EnginePixel* top, EnginePixel* bottom, uint16_t* fx,
-                                         uint16_t* fy, int32_t, int32_t) {
+  host_.callbacks.fetch_sample_quad = [](picture*, int32_t, int32_t x, int32_t y, EnginePixel* top,
+                                         EnginePixel* bottom, uint16_t* fx, uint16_t* fy, int32_t,
+                                         int32_t) {
     ++SampleLog::calls;
     top[0] = top[1] = bottom[0] = bottom[1] = uint32_t((x >> 16) << 8 | (y >> 16));
     *fx = *fy = 0;

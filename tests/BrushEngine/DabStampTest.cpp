@@ -70,7 +70,9 @@ std::vector<uint8_t> RoundPen(int r) {
 const pen_image* Pen(const std::vector<uint8_t>& b) {
   return reinterpret_cast<const pen_image*>(b.data());
 }
-uint32_t Pos(int x, int y) { return (uint32_t(x) << 16) | uint32_t(y & 0xFFFF); }
+uint32_t Pos(int x, int y) {
+  return (uint32_t(x) << 16) | uint32_t(y & 0xFFFF);
+}
 
 class DabStampTest : public ::testing::Test {
  protected:
@@ -109,11 +111,14 @@ class DabStampTest : public ::testing::Test {
     im.w = w, im.h = h;
     im.px.resize(size_t(w * h));
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) im.px[size_t(y * w + x)] = uint32_t(((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF));
+      for (int x = 0; x < w; ++x)
+        im.px[size_t(y * w + x)] =
+            uint32_t(((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF));
     return l;
   }
   void StrokeOfDrops(picture* p, const pen_image* pen) {
-    for (int i = 0; i < 12; ++i) stamp_drop_dab(pen, Pos(10 + i * 3, 20 + i), nullptr, p, &host_.dab);
+    for (int i = 0; i < 12; ++i)
+      stamp_drop_dab(pen, Pos(10 + i * 3, 20 + i), nullptr, p, &host_.dab);
   }
   FakeHost host_;
   int32_t angle_ = 0, radius_ = 8 * 65536;
@@ -135,19 +140,20 @@ TEST_F(DabStampTest, WalkVisitsTheClippedRows) {
     int16_t first_row, count, first_col;
   } cases[] = {
       {10, 10, {0, 0, 100, 100}, 7, 0, 7, 0},
-      {1, 1, {0, 0, 100, 100}, 5, 2, 5, 2},    // top-left corner clipped
-      {10, 10, {12, 0, 100, 12}, 2, 5, 5, 0},  // clip's bottom rows and left part
-      {-10, 10, {0, 0, 100, 100}, 0, 0, 0, 0}, // wholly outside: set-up only
+      {1, 1, {0, 0, 100, 100}, 5, 2, 5, 2},     // top-left corner clipped
+      {10, 10, {12, 0, 100, 12}, 2, 5, 5, 0},   // clip's bottom rows and left part
+      {-10, 10, {0, 0, 100, 100}, 0, 0, 0, 0},  // wholly outside: set-up only
   };
   for (const Case& c : cases) {
     rows.clear();
     setups = 0;
-    walk_dab_rows(Pen(bytes), Pos(c.x, c.y), &c.clip, nullptr,
-                  [](const QDRect*, int16_t, int16_t, void*) { ++setups; }, nullptr,
-                  [](const uint8_t*, int16_t n, int16_t first, int16_t r, void*) {
-                    rows.push_back({r, n, first});
-                  },
-                  nullptr);
+    walk_dab_rows(
+        Pen(bytes), Pos(c.x, c.y), &c.clip, nullptr,
+        [](const QDRect*, int16_t, int16_t, void*) { ++setups; }, nullptr,
+        [](const uint8_t*, int16_t n, int16_t first, int16_t r, void*) {
+          rows.push_back({r, n, first});
+        },
+        nullptr);
     EXPECT_EQ(setups, 1);
     ASSERT_EQ(rows.size(), c.rows) << c.x << "," << c.y;
     if (c.rows) {

@@ -113,12 +113,12 @@ TEST_F(PaintTargetsTest, TilesMeetingTheRectangle) {
     size_t visits;
     int16_t last_column, last_row;
   } cases[] = {
-      {{0, 0, 10, 240}, 1, 0, 0},      // right edge exactly 240: column 0 only
-      {{0, -30, 10, 5}, 1, 0, 0},      // negative left still reaches column 0
-      {{230, 230, 250, 250}, 4, 1, 1}, // a corner of four tiles
-      {{0, 470, 10, 900}, 2, 2, 0},    // clamped to the grid
-      {{0, -20, 10, 0}, 0, 0, 0},      // wholly left of the plane
-      {{480, 0, 500, 10}, 0, 0, 0},    // below the tile grid
+      {{0, 0, 10, 240}, 1, 0, 0},       // right edge exactly 240: column 0 only
+      {{0, -30, 10, 5}, 1, 0, 0},       // negative left still reaches column 0
+      {{230, 230, 250, 250}, 4, 1, 1},  // a corner of four tiles
+      {{0, 470, 10, 900}, 2, 2, 0},     // clamped to the grid
+      {{0, -20, 10, 0}, 0, 0, 0},       // wholly left of the plane
+      {{480, 0, 500, 10}, 0, 0, 0},     // below the tile grid
   };
   for (const Case& c : cases) {
     g_visits.clear();
@@ -256,7 +256,7 @@ TEST_F(PaintTargetsTest, DepthDabNeedsADepthMerge) {
   engine_state().row_proc_2 = RecordRow;
   stamp_dab_on_depth(&pen, (uint32_t(50) << 16) | 50, nullptr, layer_, &host_.dab);
   EXPECT_EQ(engine_state().dab_centre_depth, 1234);
-  EXPECT_EQ(sampled, 6);  // 0.66 x the radius
+  EXPECT_EQ(sampled, 6);        // 0.66 x the radius
   EXPECT_TRUE(g_rows.empty());  // no depth merge installed
   engine_state().merge_proc_2 = [](merge_run*, dab_state*) {};
   stamp_dab_on_depth(&pen, (uint32_t(50) << 16) | 50, nullptr, layer_, &host_.dab);

@@ -102,7 +102,7 @@ TEST_F(PenMakerTest, AngleStepsNeverFinerThanTwoDegrees) {
   EXPECT_EQ(st.angle_count, 91);
   EXPECT_EQ(st.Angle(0), 0);
   EXPECT_NEAR(st.Angle(90), 205887, 90);  // runs to base + delta
-  s.min_angle = 0.2f;  // 205887 / 13107 = 15.7 -> 16 steps
+  s.min_angle = 0.2f;                     // 205887 / 13107 = 15.7 -> 16 steps
   EXPECT_EQ(compute_pen_steps(s).angle_count, 17);
 }
 
@@ -151,7 +151,8 @@ TEST_F(PenMakerTest, AngleTransformsInvertEachOther) {
       const PenTransform t = pen_angle_transform(*st, theta, 0x8000, 0xC000);
       // inverse x forward is the identity.
       auto m = [&t](int r, int c) {
-        return (double(t.inverse[2 * r]) * t.forward[c] + double(t.inverse[2 * r + 1]) * t.forward[2 + c]) /
+        return (double(t.inverse[2 * r]) * t.forward[c] +
+                double(t.inverse[2 * r + 1]) * t.forward[2 + c]) /
                65536.0 / 65536.0;
       };
       const double a = m(0, 0), b = m(0, 1), c = m(1, 0), d = m(1, 1);
@@ -170,8 +171,8 @@ TEST_F(PenMakerTest, ThinPensAreFlattenedAcrossTheirAngle) {
   auto flat = Build(s);
   ASSERT_TRUE(flat);
   const pen_image* img = flat->pens[0]->phases[0];
-  EXPECT_GT(At(img, 0, 9), 0);   // 9 px along: inside
-  EXPECT_EQ(At(img, 9, 0), 0);   // 9 px across: outside (half height 6)
+  EXPECT_GT(At(img, 0, 9), 0);  // 9 px along: inside
+  EXPECT_EQ(At(img, 9, 0), 0);  // 9 px across: outside (half height 6)
   EXPECT_GT(At(img, 4, 0), 0);
 
   s.delta_angle = float(std::numbers::pi / 2);

@@ -35,15 +35,17 @@ std::vector<uint8_t> RoundPen(int r) {
 const pen_image* Pen(const std::vector<uint8_t>& b) {
   return reinterpret_cast<const pen_image*>(b.data());
 }
-uint32_t Pos(int x, int y) { return (uint32_t(x) << 16) | uint32_t(y & 0xFFFF); }
+uint32_t Pos(int x, int y) {
+  return (uint32_t(x) << 16) | uint32_t(y & 0xFFFF);
+}
 
 int8_t g_kind = 0;
 TilePicture* g_plane = nullptr;
 
 uint8_t ByteAt(TilePicture* p, int x, int y) {
   Tile* t = FetchTile(p, int16_t(x / kTileByteRow), int16_t(y / kTileSize), false, false);
-  const uint8_t v =
-      reinterpret_cast<uint8_t*>(GetTilePixels(t))[(y % kTileSize) * kTileByteRow + x % kTileByteRow];
+  const uint8_t v = reinterpret_cast<uint8_t*>(
+      GetTilePixels(t))[(y % kTileSize) * kTileByteRow + x % kTileByteRow];
   UnlockTile(t);
   return v;
 }
@@ -286,7 +288,9 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   pictures_.push_back(w);
   stroke_layer_ = w;
   static int entry = 0;
-  host_.callbacks.top_undo_entry = [](canvas*) { return reinterpret_cast<undo_stack_entry*>(&entry); };
+  host_.callbacks.top_undo_entry = [](canvas*) {
+    return reinterpret_cast<undo_stack_entry*>(&entry);
+  };
   host_.callbacks.save_tile_for_undo = [](TilePicture*, int16_t, int16_t, bool, TilePicture*) {
     return g_save_result;
   };

@@ -14,7 +14,9 @@ namespace {
 
 using enginetest::FakeHost;
 
-uint32_t Code(int row, int col) { return uint32_t(row) << 16 | uint32_t(col); }
+uint32_t Code(int row, int col) {
+  return uint32_t(row) << 16 | uint32_t(col);
+}
 
 class TextureFetchTest : public ::testing::Test {
  protected:

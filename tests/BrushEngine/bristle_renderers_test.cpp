@@ -116,7 +116,8 @@ TEST_F(BristleRenderersTest, TilesThatCouldNotBeSavedStayUnpainted) {
   lock_bristle_tiles(&ctx_, segs, 2, sizeof segs[0], false);
   IntRect dirty = Empty();
   for (const auto& s : segs)
-    paint_bristle_segment(&ctx_, s[0], s[1], 1.0f, 0, s[2], s[3], 1.0f, 0, &dirty, false, false, true);
+    paint_bristle_segment(&ctx_, s[0], s[1], 1.0f, 0, s[2], s[3], 1.0f, 0, &dirty, false, false,
+                          true);
   unlock_bristle_tiles(&ctx_);
   EXPECT_GT(Darkness(230, 30), 0);
   EXPECT_EQ(Darkness(250, 30) + Darkness(251, 30), 0);

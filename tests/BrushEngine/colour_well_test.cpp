@@ -30,10 +30,10 @@ TEST(ColourWell, LargerPenTakesItsBorderFromTheOldWellEdges) {
     for (int c = -1; c <= 1; ++c) at(r, c) = EnginePixel(0x10 * (r + 2) + (c + 2));
   const auto pen = Pen(7);
   ASSERT_TRUE(extend_colour_well(P(pen), well.data(), bounds, QDRect{-1, -1, 2, 2}));
-  EXPECT_EQ(at(0, -3), at(0, -1));   // left of the row: its first valid pixel
-  EXPECT_EQ(at(0, 3), at(0, 1));     // right: its last
-  EXPECT_EQ(at(-3, 0), at(-1, 0));   // above: the first row
-  EXPECT_EQ(at(3, 3), at(1, 1));     // below-right corner: the last row's extended end
+  EXPECT_EQ(at(0, -3), at(0, -1));  // left of the row: its first valid pixel
+  EXPECT_EQ(at(0, 3), at(0, 1));    // right: its last
+  EXPECT_EQ(at(-3, 0), at(-1, 0));  // above: the first row
+  EXPECT_EQ(at(3, 3), at(1, 1));    // below-right corner: the last row's extended end
   EXPECT_EQ(at(-3, -3), at(-1, -1));
   for (EnginePixel p : well) EXPECT_NE(p, 0xABCDEFu);  // nothing from elsewhere
 

@@ -20,7 +20,9 @@ namespace {
 // colour 0x101010 x (k + 1) with a fully transparent border column on the
 // right of elements 2 and 3.
 constexpr int16_t kW = 7, kH = 5;
-EnginePixel ElementColour(int k) { return 0x101010u * static_cast<uint32_t>(k + 1); }
+EnginePixel ElementColour(int k) {
+  return 0x101010u * static_cast<uint32_t>(k + 1);
+}
 
 TilePicture* g_channel = nullptr;
 
@@ -38,8 +40,8 @@ class NozzleTest : public PaintLayerTest {
         for (int x = 0; x < kW; ++x) {
           EnginePixel p = ElementColour(k);
           if (k >= 2 && x == kW - 1) p = 0xFF000000u;
-          WritePictureRow(sheet_->colour_plane.GetPicture(), (k / 2) * kH + y,
-                          (k % 2) * kW + x, 1, &p);
+          WritePictureRow(sheet_->colour_plane.GetPicture(), (k / 2) * kH + y, (k % 2) * kW + x, 1,
+                          &p);
         }
     nozzle_.columns = 2;
     nozzle_.element_width = kW;
@@ -158,11 +160,11 @@ TEST_F(NozzleTest, OutsideTheTargetPaintsNothing) {
 
 TEST_F(NozzleTest, TintAndOpacityMixTowardTheSecondColour) {
   host_.dab.dab_second_colour = 0x000000;
-  host_.dab.grain_16 = 0x8000;  // half tint
+  host_.dab.grain_16 = 0x8000;          // half tint
   ASSERT_EQ(Stamp(20, 20, 0xC000), 1);  // element 3: 0x404040
   EXPECT_EQ(Pixel(20, 20), 0x00202020u);
   host_.dab.grain_16 = 0xFFFF;
-  host_.dab.opacity_16 = 0x8000;  // half opacity over white
+  host_.dab.opacity_16 = 0x8000;   // half opacity over white
   ASSERT_EQ(Stamp(60, 20, 0), 1);  // element 0: 0x101010
   const uint32_t p = Pixel(60, 20) & 0xFF;
   EXPECT_NEAR(int(p), (0x10 + 0xFF) / 2, 1);
@@ -190,7 +192,7 @@ TEST_F(NozzleTest, ChannelTargetTakesTheLuminanceOnly) {
   ASSERT_TRUE(GetPictureRowBytes(g_channel, 30, 27, 10, bytes.data(), false));
   EXPECT_EQ(bytes[0], 0x40);
   EXPECT_EQ(bytes[5], 0x40);
-  EXPECT_EQ(bytes[6], 0);  // transparent column leaves the byte
+  EXPECT_EQ(bytes[6], 0);                 // transparent column leaves the byte
   EXPECT_EQ(Pixel(30, 30), 0x00FFFFFFu);  // the layer is not touched
 
   // Rotated: still only the channel changes.
@@ -220,8 +222,8 @@ TEST_F(NozzleTest, RotatedElementIsPlacedAboutItsHotSpot) {
 TEST(ImagePlacement, AngleZeroCoversTheElementRectangle) {
   image_placement p;
   const QDRect element{0, 0, 5, 7};
-  const QDRect box = place_transformed_image(&p, element, 10 << 16, 20 << 16, 3 << 16, 2 << 16,
-                                             0x10000, 0);
+  const QDRect box =
+      place_transformed_image(&p, element, 10 << 16, 20 << 16, 3 << 16, 2 << 16, 0x10000, 0);
   EXPECT_EQ(box.left, 7);
   EXPECT_EQ(box.top, 18);
   EXPECT_EQ(box.right, 14);
@@ -237,8 +239,8 @@ TEST(ImagePlacement, AngleZeroCoversTheElementRectangle) {
 
 TEST(ImagePlacement, QuarterTurnStartsWithTheTopRightCorner) {
   image_placement p;
-  const QDRect box =
-      place_transformed_image(&p, {0, 0, 4, 8}, 50 << 16, 50 << 16, 4 << 16, 2 << 16, 0x10000, 0x4000);
+  const QDRect box = place_transformed_image(&p, {0, 0, 4, 8}, 50 << 16, 50 << 16, 4 << 16, 2 << 16,
+                                             0x10000, 0x4000);
   // The top-right corner (offset +4, -2) goes to the box's top-left.
   EXPECT_EQ(p.corners[0].x, 48 << 16);
   EXPECT_EQ(p.corners[0].y, 46 << 16);
@@ -262,8 +264,8 @@ struct RowLog {
   std::map<int, int> row_counts;  // every row handed on, with its count
 };
 RowLog* g_log = nullptr;
-void LogRow(picture*, const EnginePixel* row, int16_t x, int16_t y, int16_t count, uint8_t,
-            uint8_t, uint8_t) {
+void LogRow(picture*, const EnginePixel* row, int16_t x, int16_t y, int16_t count, uint8_t, uint8_t,
+            uint8_t) {
   g_log->row_counts[y] = count;
   for (int i = 0; i < count; ++i)
     if ((row[i] >> 24) != 0xFF) g_log->pixels[{x + i, y}] = row[i];
@@ -286,8 +288,8 @@ TEST(ImagePlacement, RenderCoversTheRotatedElementAndItsTip) {
   image_placement p;
   QDRect element{0, 0, 9, 9};
   // 45 degrees: a diamond whose top tip is a single-pixel row.
-  place_transformed_image(&p, element, 50 << 16, 50 << 16, (4 << 16) + 0x8000,
-                          (4 << 16) + 0x8000, 0x10000, 0x2000);
+  place_transformed_image(&p, element, 50 << 16, 50 << 16, (4 << 16) + 0x8000, (4 << 16) + 0x8000,
+                          0x10000, 0x2000);
   ASSERT_TRUE(render_transformed_image(&p, nullptr, element_image{nullptr, &mip, true}, &element,
                                        0x8000, 3, 0, 0, 0, nozzle_element_grid{2, 9, 9}, LogRow));
   EXPECT_EQ(mip.last_level, 0x10000);

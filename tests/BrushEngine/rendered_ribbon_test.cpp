@@ -48,8 +48,8 @@ TEST_F(RenderedRibbonTest, AStraightStrokeIsFullOnTheCentreLineAndEmptyAtTheEdge
   EXPECT_EQ(ribbon_->rasteriser.triangles_drawn, 8);
   EXPECT_GE(Darkness(50, 50), 240);  // centre line
   EXPECT_GE(Darkness(90, 50), 240);
-  EXPECT_LE(Darkness(50, 47), 70);   // near the edge
-  EXPECT_EQ(Darkness(50, 55), 0);    // beyond it
+  EXPECT_LE(Darkness(50, 47), 70);  // near the edge
+  EXPECT_EQ(Darkness(50, 55), 0);   // beyond it
   EXPECT_LE(out_.left, 20);
   EXPECT_GE(out_.right, 100);
   // A second finish draws nothing more.

@@ -115,8 +115,12 @@ TEST_F(TexturedTrianglesTest, WrapCopiesVisitTheEightNeighbours) {
     std::set<std::pair<float, float>> expected;
   } cases[] = {
       {1, 0, {{W, 0}, {W, H}, {0, H}, {-W, H}, {-W, 0}, {-W, -H}, {0, -H}, {W, -H}}},
-      {2, 7, {{W, 0}, {W + 7, H}, {7, H}, {-W + 7, H}, {-W, 0}, {-W - 7, -H}, {-7, -H}, {W - 7, -H}}},
-      {3, 7, {{0, H}, {W, H + 7}, {W, 7}, {W, -H + 7}, {0, -H}, {-W, -H - 7}, {-W, -7}, {-W, H - 7}}},
+      {2,
+       7,
+       {{W, 0}, {W + 7, H}, {7, H}, {-W + 7, H}, {-W, 0}, {-W - 7, -H}, {-7, -H}, {W - 7, -H}}},
+      {3,
+       7,
+       {{0, H}, {W, H + 7}, {W, 7}, {W, -H + 7}, {0, -H}, {-W, -H - 7}, {-W, -7}, {-W, H - 7}}},
   };
   for (const auto& c : cases) {
     layer_->wrap_mode = c.mode;

@@ -91,7 +91,7 @@ TEST_F(WetDiffusionTest, MixesIntoTheLastRowsOfTheAreaAreKept) {
   EXPECT_EQ(r.bottom, 203);
   const uint32_t below = WetAt(200, 202);  // the area's last row
   EXPECT_EQ(below >> 24, 0x41u);
-  EXPECT_LT(below & 0xFF, 0xFFu);  // some pigment arrived
+  EXPECT_LT(below & 0xFF, 0xFFu);            // some pigment arrived
   EXPECT_GT(WetAt(200, 200) & 0xFF, 0x20u);  // and left the centre
   // The tiles the grown area reaches were saved for the stroke's undo.
   ASSERT_FALSE(saves.empty());

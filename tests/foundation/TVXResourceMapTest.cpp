@@ -130,8 +130,8 @@ TEST_F(ResourceMapTest, ManyTypesAndResourcesRoundTrip) {
   for (int i = 0; i < 12; ++i) {
     std::string body(size_t(i + 1), char('a' + i));
     std::string name = i % 2 ? "n" + std::to_string(i) : "";
-    TVXResource* r = NewResource(body.data(), uint32_t(body.size()), int16_t(100 + i),
-                                 types[i % 3], name.c_str());
+    TVXResource* r = NewResource(body.data(), uint32_t(body.size()), int16_t(100 + i), types[i % 3],
+                                 name.c_str());
     ASSERT_EQ(map->Add(r), kVXNoErr);
     r->Release();
   }
@@ -191,7 +191,7 @@ TEST_F(ResourceMapTest, WriteOneResourceInPlaceOrAtTheEnd) {
   auto* map = new TVXResourceMap(NewFile(path), true, false);
   TVXResource* r = NewResource("abcd", 4, 7, FourCC("DATA"));
   map->Add(r);
-  EXPECT_EQ(map->WriteResource(r), kVXNoErr);  // no stored data: at the end
+  EXPECT_EQ(map->WriteResource(r), kVXNoErr);             // no stored data: at the end
   EXPECT_EQ(map->WriteResource(r), kVXErrResAttributes);  // not changed any more
   r->Release();
   ASSERT_EQ(map->Update(), kVXNoErr);  // the map is dirty: rewritten whole

@@ -1,6 +1,6 @@
-#include "foundation/TVXiostream.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
+#include "foundation/TVXiostream.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
 #include "support/test_env.h"
@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string Utf8(const TVXStringUTF8& s) { return s.UTF8CString(); }
+std::string Utf8(const TVXStringUTF8& s) {
+  return s.UTF8CString();
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -40,8 +42,8 @@ TEST(StreamText, RealsRead) {
     bool ok;
     double want;
   } cases[] = {
-      {"12.5e2", true, 1250.0}, {"-.25", true, -0.25},  {"3:", true, 3.0},
-      {"3/", true, 3.0},        {"+7", true, 7.0},      {"1e5", true, 100000.0},
+      {"12.5e2", true, 1250.0}, {"-.25", true, -0.25},     {"3:", true, 3.0},
+      {"3/", true, 3.0},        {"+7", true, 7.0},         {"1e5", true, 100000.0},
       {"2.5E-7", true, 2.5e-7}, {"5000000000", true, 5e9}, {"abc", false, 99.0},
       {"1e", false, 99.0},      {"-x", false, 99.0},
   };
@@ -70,8 +72,13 @@ TEST(StreamText, RealsWritten) {
     int32_t precision;
     const char* want;
   } cases[] = {
-      {0.1, 8, "0.1"},   {-2.5, 8, "-2.5"}, {3.0, 8, "3"},           {0.0, 8, "0"},
-      {1.23456, 3, "1.234"}, {5e9, 8, "5000000000"}, {-5e9, 8, "-5000000000"},
+      {0.1, 8, "0.1"},
+      {-2.5, 8, "-2.5"},
+      {3.0, 8, "3"},
+      {0.0, 8, "0"},
+      {1.23456, 3, "1.234"},
+      {5e9, 8, "5000000000"},
+      {-5e9, 8, "-5000000000"},
   };
   for (const auto& c : cases) {
     TVXstrstream s;

@@ -28,7 +28,8 @@ TVXStringUTF8 U(const std::string& s) {
 }
 
 // A data-fork resource file holding the given 4-byte 'LONG' resources.
-void MakeResourceFile(const std::string& path, std::initializer_list<std::pair<int16_t, uint32_t>> longs) {
+void MakeResourceFile(const std::string& path,
+                      std::initializer_list<std::pair<int16_t, uint32_t>> longs) {
   TVXFileHolder f;
   CreateVXFile(&f);
   f->SetPath(U(path), false);
@@ -71,7 +72,10 @@ class BundleResources : public ::testing::Test {
     setenv("LANG", "C", 1);
   }
   void TearDown() override {
-    if (saved_) setenv("BRUSHWERK_RESOURCES", saved_->c_str(), 1); else unsetenv("BRUSHWERK_RESOURCES");
+    if (saved_)
+      setenv("BRUSHWERK_RESOURCES", saved_->c_str(), 1);
+    else
+      unsetenv("BRUSHWERK_RESOURCES");
     SetPreferredBundleLocalizationHook(nullptr);
   }
   void Touch(const std::string& rel) {
@@ -201,7 +205,8 @@ TEST_F(ResourceFiles, ResourcesArriveInHostOrder) {
 TEST_F(ResourceFiles, CreateInFolder) {
   FSRef folder;
   ASSERT_EQ(PathToFSRef(U(dir_.string()), &folder), 0);
-  ASSERT_EQ(CreateResourceFileInFolder(folder, U("data.rsrc"), FourCC("rsrc"), FourCC("QZPC"), true), 0);
+  ASSERT_EQ(
+      CreateResourceFileInFolder(folder, U("data.rsrc"), FourCC("rsrc"), FourCC("QZPC"), true), 0);
   EXPECT_EQ(fs::file_size(dir_ / "data.rsrc"), 286u);
   TVXFileHolder f;
   CreateVXFile(&f);

@@ -20,7 +20,9 @@ TVXStringUTF8 U(const std::string& s) {
   t.SetUTF8(s.c_str());
   return t;
 }
-std::string S(const TVXStringUTF8& t) { return t.CString(); }
+std::string S(const TVXStringUTF8& t) {
+  return t.CString();
+}
 
 TVXFileHolder NewFile(const std::string& path = "", bool folder = false) {
   TVXFileHolder f;
@@ -45,7 +47,9 @@ std::string ReadText(const fs::path& p) {
   return ss.str();
 }
 
-std::string Dir(const char* name) { return bwtest::FreshDir(name).string() + "/"; }
+std::string Dir(const char* name) {
+  return bwtest::FreshDir(name).string() + "/";
+}
 
 constexpr OSType kJPEG = 0x4A504547;
 
@@ -416,7 +420,7 @@ TEST_F(FileTest, DeleteRenameAndServices) {
   EXPECT_EQ(dir + "g.txt", PathOf(*f));
   EXPECT_TRUE(fs::exists(dir + "g.txt"));
   EXPECT_EQ(kVXErrGeneral, f->Rename(U("a:b")));  // would not be addressable
-  ASSERT_EQ(kVXNoErr, f->Delete(false));  // closes first
+  ASSERT_EQ(kVXNoErr, f->Delete(false));          // closes first
   EXPECT_FALSE(f->IsOpen());
   EXPECT_FALSE(fs::exists(dir + "g.txt"));
   EXPECT_EQ(kVXErrNotFound, f->Delete(false));
@@ -466,9 +470,9 @@ TEST_F(FileTest, IteratorListsOnceHidesSidecarsAndFilters) {
   auto it = NewFileIterator(U(dir));
   auto item = NewFile();
   for (it->First(*item); it->HasCurrent(); it->Next(*item)) seen.push_back(PathOf(*item));
-  EXPECT_EQ((std::vector<std::string>{dir + "a.txt", dir + "b.jpg", dir + "C.dat",
-                                      dir + "Folder/"}),
-            seen);
+  EXPECT_EQ(
+      (std::vector<std::string>{dir + "a.txt", dir + "b.jpg", dir + "C.dat", dir + "Folder/"}),
+      seen);
   it->First(*item);
   TVXFileInfo info;
   item->GetInfo(info);

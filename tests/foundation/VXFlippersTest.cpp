@@ -144,10 +144,10 @@ TEST(FlipProgramResource, PixelMapWordSizeFollowsTheRemainingBytes) {
     EXPECT_EQ(Host16(&d[4]), 2);
     EXPECT_EQ(Host16(&d[6]), 4);
     for (size_t o = 8; o < d.size(); o += 4) {
-      uint32_t want = c.wordBytes == 4   ? LoadBE32(&orig[o])
-                      : c.wordBytes == 2 ? (uint32_t(LoadBE16(&orig[o + 2])) << 16) |
-                                               LoadBE16(&orig[o])
-                                         : Host32(&orig[o]);
+      uint32_t want = c.wordBytes == 4 ? LoadBE32(&orig[o])
+                      : c.wordBytes == 2
+                          ? (uint32_t(LoadBE16(&orig[o + 2])) << 16) | LoadBE16(&orig[o])
+                          : Host32(&orig[o]);
       EXPECT_EQ(Host32(&d[o]), want) << c.after << " @" << o;
     }
   }
@@ -199,14 +199,12 @@ TEST(FlipProgramResource, ToHostThenBackRestoresEveryType) {
 }
 
 TEST(FlipProgramResource, FixedLayoutsAreTheirOwnInverse) {
-  for (const char* t : {"QZVG", "PTRP", "NEWP", "QZEP", "IPAR", "WEAV", "SHPF", "PGFL",
-                        "BLSE", "LIPR", "GGPS", "LGPS", "UPPS", "GRST", "P5LB", "PPIC"}) {
+  for (const char* t : {"QZVG", "PTRP", "NEWP", "QZEP", "IPAR", "WEAV", "SHPF", "PGFL", "BLSE",
+                        "LIPR", "GGPS", "LGPS", "UPPS", "GRST", "P5LB", "PPIC"}) {
     Bytes d = Random(6420, Code(t)), orig = d;
-    FlipProgramResource(kFlipToHost, Code(t), 6420,
-                        d.data());
+    FlipProgramResource(kFlipToHost, Code(t), 6420, d.data());
     EXPECT_NE(d, orig) << t;
-    FlipProgramResource(kFlipToHost, Code(t), 6420,
-                        d.data());
+    FlipProgramResource(kFlipToHost, Code(t), 6420, d.data());
     EXPECT_EQ(d, orig) << t;
   }
 }

@@ -28,7 +28,9 @@ TVXStringUTF8 U(const fs::path& p) {
   return s;
 }
 
-void Touch(const fs::path& p, const std::string& text = "x") { std::ofstream(p) << text; }
+void Touch(const fs::path& p, const std::string& text = "x") {
+  std::ofstream(p) << text;
+}
 
 constexpr OSType kType = 0x41424344;     // 'ABCD'
 constexpr OSType kCreator = 0x51505A43;  // 'QZPC'
@@ -245,7 +247,9 @@ TEST(Folders, SpecificationsAndLocations) {
 TEST(Folders, NameConversions) {
   const std::u16string decomposed = u"cafe\u0301";
   unsigned char hfs[256];
-  ASSERT_EQ(UnicodeNameToHFSName(uint32_t(decomposed.size()), decomposed.data(), kVXTextEncodingUnknown, hfs), 0);
+  ASSERT_EQ(UnicodeNameToHFSName(uint32_t(decomposed.size()), decomposed.data(),
+                                 kVXTextEncodingUnknown, hfs),
+            0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(hfs + 1), hfs[0]), "caf\x8E");
   HFSUniStr255 uni;
   ASSERT_EQ(HFSNameToUnicodeName(hfs, kVXTextEncodingMacRoman, &uni), 0);

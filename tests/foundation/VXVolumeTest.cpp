@@ -15,7 +15,7 @@ namespace {
 // Two volumes: "Work" (modern, 64-bit counts) and "Floppy" (classic
 // allocation-block information only).
 class FakeVolumeTable : public IVXVolumeTable {
-public:
+ public:
   std::map<int16_t, TVXVolumeParameters> volumes;
   std::map<int16_t, std::string> mounts;
 
@@ -68,7 +68,7 @@ public:
 };
 
 class FakeVolumes : public ::testing::Test {
-protected:
+ protected:
   FakeVolumeTable table;
   void SetUp() override { SetVolumeTableForTests(&table); }
   void TearDown() override { SetVolumeTableForTests(nullptr); }

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string Str(const TVXString& s) { return std::string(s.Buffer(), s.ByteLength()); }
+std::string Str(const TVXString& s) {
+  return std::string(s.Buffer(), s.ByteLength());
+}
 
 // Runs a test with the given user decimal point.
 class DecimalPoint {
@@ -46,8 +48,8 @@ TEST(NumberText, IntegersAndCodes) {
   struct Case {
     const char* text;
     int32_t value;
-  } longs[] = {{"1,234,567", 1234567}, {"  -42x", -42}, {"+7", 7}, {"abc", 0}, {"99999999999", INT32_MAX},
-               {"007", 7}};
+  } longs[] = {{"1,234,567", 1234567},     {"  -42x", -42}, {"+7", 7}, {"abc", 0},
+               {"99999999999", INT32_MAX}, {"007", 7}};
   for (const Case& c : longs) EXPECT_EQ(TVXString31(c.text).ToLong(), c.value) << c.text;
 }
 
@@ -57,9 +59,10 @@ TEST(NumberText, SetFloatRoundsAndDropsTheSignOfZero) {
     float v;
     uint8_t digits;
     const char* text;
-  } cases[] = {{1.29f, 2, "1.29"}, {-0.004f, 2, "0.00"}, {-2.5f, 0, "-3"}, {-0.3f, 0, "0"},
-               {0.05f, 1, "0.1"},  {12.0f, 3, "12.000"}, {-1.5f, 1, "-1.5"}, {3.14159f, 4, "3.1416"},
-               {0.001f, 2, "0.00"}, {2.999f, 2, "3.00"}};
+  } cases[] = {{1.29f, 2, "1.29"}, {-0.004f, 2, "0.00"},    {-2.5f, 0, "-3"},
+               {-0.3f, 0, "0"},    {0.05f, 1, "0.1"},       {12.0f, 3, "12.000"},
+               {-1.5f, 1, "-1.5"}, {3.14159f, 4, "3.1416"}, {0.001f, 2, "0.00"},
+               {2.999f, 2, "3.00"}};
   for (const Case& c : cases) {
     TVXString31 s;
     s.SetFloat(c.v, c.digits);
@@ -101,7 +104,8 @@ TEST(NumberText, NumericIncrementAndTrim) {
   struct Case {
     const char* in;
     const char* out;
-  } increments[] = {{"199", "200"}, {"999", "1000"}, {"a9", "1a0"}, {"doc 007", "doc 008"}, {"abc", "1abc"}};
+  } increments[] = {
+      {"199", "200"}, {"999", "1000"}, {"a9", "1a0"}, {"doc 007", "doc 008"}, {"abc", "1abc"}};
   for (const Case& c : increments) {
     TVXString31 s(c.in);
     s.IncrementNumber();
@@ -111,7 +115,8 @@ TEST(NumberText, NumericIncrementAndTrim) {
   full.IncrementNumber();
   EXPECT_EQ(Str(full), "100000000000000");  // cut at the capacity
 
-  Case trims[] = {{"1.500", "1.5"}, {"2.000", "2"}, {"100", "100"}, {"3,10", "3,1"}, {"0.0", "0"}, {"1.05", "1.05"}};
+  Case trims[] = {{"1.500", "1.5"}, {"2.000", "2"}, {"100", "100"},
+                  {"3,10", "3,1"},  {"0.0", "0"},   {"1.05", "1.05"}};
   for (const Case& c : trims) {
     TVXString31 s(c.in);
     s.TrimTrailingZeros();
@@ -158,7 +163,8 @@ TEST(NumberText, TemplateMarkers) {
     values.push_back(v);
   }
   for (int i = 0; i <= 11; ++i)
-    ASSERT_TRUE(texts.Append(i == 5 ? 0 : reinterpret_cast<TVXArray::Element>(&values[static_cast<size_t>(i)])));
+    ASSERT_TRUE(texts.Append(
+        i == 5 ? 0 : reinterpret_cast<TVXArray::Element>(&values[static_cast<size_t>(i)])));
   many.ReplaceParams(texts);
   EXPECT_EQ(Str(many), "v0 v1 v2 v3 v4 ^5 v6 v7 v8 v9 v10 v11 ");
 }
@@ -167,8 +173,13 @@ TEST(NumberText, SelectMacVariant) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"@Wone@Mtwo@Lthree", "two"}, {"@Mtwo", "two"}, {"@Wonly", ""}, {"plain", "plain"},
-               {"a@b", "a@b"},                {"", ""},        {"@M", ""}};
+  } cases[] = {{"@Wone@Mtwo@Lthree", "two"},
+               {"@Mtwo", "two"},
+               {"@Wonly", ""},
+               {"plain", "plain"},
+               {"a@b", "a@b"},
+               {"", ""},
+               {"@M", ""}};
   for (const Case& c : cases) {
     TVXDynamicString s(c.in);
     s.SelectMacVariant();

@@ -91,8 +91,12 @@ std::vector<unsigned char> SampleTable() {
     d[static_cast<size_t>(at)] = static_cast<unsigned char>(c);
     d[static_cast<size_t>(256 + at)] = static_cast<unsigned char>(c);
   }
-  auto setA = [&](int c, int v) { d[static_cast<size_t>((c % 16) * 16 + c / 16)] = static_cast<unsigned char>(v); };
-  auto setB = [&](int c, int v) { d[static_cast<size_t>(256 + (c % 16) * 16 + c / 16)] = static_cast<unsigned char>(v); };
+  auto setA = [&](int c, int v) {
+    d[static_cast<size_t>((c % 16) * 16 + c / 16)] = static_cast<unsigned char>(v);
+  };
+  auto setB = [&](int c, int v) {
+    d[static_cast<size_t>(256 + (c % 16) * 16 + c / 16)] = static_cast<unsigned char>(v);
+  };
   setA('x', 0);
   setA('y', 0x1B);
   setA('z', 0x1B);  // no entry in list A: dropped

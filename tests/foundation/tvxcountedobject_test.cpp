@@ -9,7 +9,7 @@ namespace {
 // A foundation interface and a concrete class combining it with a counting
 // base, the way the file and font classes are built.
 class IVXProbe : public virtual IVXUnknown {
-public:
+ public:
   virtual int Value() const = 0;
 };
 
@@ -17,7 +17,7 @@ int gDestroyed = 0;
 
 template <class Base>
 class Probe final : public IVXProbe, public Base {
-public:
+ public:
   ~Probe() override { ++gDestroyed; }
   int Value() const override { return 7; }
 };

@@ -107,7 +107,7 @@ TEST(TVXRect, PinMovesAndCentres) {
   EXPECT_EQ(r, TVXRect(0, 0, 6, 4));
 
   TVXRect odd(-3, -3, 0, 0);
-  EXPECT_EQ(odd.Center(), TVXPoint(-2, -2));  // toward minus infinity
+  EXPECT_EQ(odd.Center(), TVXPoint(-2, -2));     // toward minus infinity
   EXPECT_EQ(odd.TopCenter(), TVXPoint(-1, -3));  // toward zero
   EXPECT_EQ(odd.LeftCenter(), TVXPoint(-3, -1));
   EXPECT_EQ(odd.RightCenter(), TVXPoint(0, -1));

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string Str(const TVXString& s) { return std::string(s.Buffer(), s.ByteLength()); }
+std::string Str(const TVXString& s) {
+  return std::string(s.Buffer(), s.ByteLength());
+}
 
 TEST(TVXString, FixedCapacityCutsSilentlyByteByByte) {
   TVXString15 s("abcdefghijklmnopqrst");
@@ -165,7 +167,7 @@ TEST(TVXString, Searching) {
   EXPECT_EQ(s.FindCharBackward('a', 2), 0);
   EXPECT_EQ(s.CharAt(-4), 'a');
   EXPECT_EQ(s.CharAt(3), 0);
-  EXPECT_EQ(TVXString15("\xE9").CharAt(0), 0xE9);  // plain byte in a single-byte script
+  EXPECT_EQ(TVXString15("\xE9").CharAt(0), 0xE9);          // plain byte in a single-byte script
   EXPECT_EQ(TVXString15("x\xE9").FindChar(0xFFE9, 0), 1);  // sign-extended code
 }
 
@@ -178,10 +180,10 @@ TEST(TVXString, InsertingIntoFixedAndDynamicStrings) {
   } cases[] = {
       {"abcdef", "XY", 2, "abXYcdef"},
       {"abcdef", "XY", 6, "abcdefXY"},
-      {"abcdef", "XY", 7, "abcdef"},    // beyond the end
+      {"abcdef", "XY", 7, "abcdef"},  // beyond the end
       {"abcdef", "XY", -1, "abcdef"},
       {"abcdef", "", 1, "abcdef"},
-      {"abcdefghijklm", "XYZ", 2, "abXYZcdefghijkl"},    // the tail is cut
+      {"abcdefghijklm", "XYZ", 2, "abXYZcdefghijkl"},          // the tail is cut
       {"abcdefghijklm", "0123456789", 10, "abcdefghij01234"},  // the text is cut
   };
   for (const Case& c : cases) {
@@ -229,7 +231,8 @@ TEST(TVXString, ComparisonAndCase) {
   EXPECT_TRUE(TVXString31("apple") < TVXString31("Banana"));  // collation, not bytes
   EXPECT_TRUE(TVXString31("b") > TVXString31("a"));
   EXPECT_TRUE(TVXString31("a") <= TVXString31("a"));
-  EXPECT_TRUE(TVXString31("\x8E" "t\x8E") < TVXString31("f"));  // e-acute sorts with e
+  EXPECT_TRUE(TVXString31("\x8E"
+                          "t\x8E") < TVXString31("f"));  // e-acute sorts with e
   EXPECT_FALSE(TVXString31("abc") == TVXString31("ABC"));
   EXPECT_TRUE(TVXString31("abc") == TVXDynamicString("abc"));
   EXPECT_TRUE(TVXString31("abc") != TVXString31("abd"));
@@ -240,9 +243,13 @@ TEST(TVXString, ComparisonAndCase) {
   TVXString31 c("hELLO wORLD");
   c.Capitalize();
   EXPECT_EQ(Str(c), "Hello world");
-  TVXString31 u("stra\xA7" "e \x8E");  // sharp s keeps its one byte
+  TVXString31 u(
+      "stra\xA7"
+      "e \x8E");  // sharp s keeps its one byte
   u.ToUpper();
-  EXPECT_EQ(Str(u), "STRA\xA7" "E \x83");
+  EXPECT_EQ(Str(u),
+            "STRA\xA7"
+            "E \x83");
   bw::platform::SetUserLocaleForTests(nullptr);
 }
 
@@ -250,7 +257,9 @@ TEST(TVXString, AssignmentFormsAndLengthPrefixedStrings) {
   TVXString31 s("keep");
   s.SetCString(nullptr);
   EXPECT_EQ(Str(s), "keep");
-  s.SetPascalString(reinterpret_cast<const unsigned char*>("\x03" "abcdef"));
+  s.SetPascalString(
+      reinterpret_cast<const unsigned char*>("\x03"
+                                             "abcdef"));
   EXPECT_EQ(Str(s), "abc");
   char out[8];
   s.CopyToCString(out);
@@ -272,7 +281,9 @@ TEST(TVXString, AssignmentFormsAndLengthPrefixedStrings) {
   EXPECT_EQ(p[0], 0);
   copy_pascal_string(p, reinterpret_cast<const unsigned char*>("\x02xy"));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 3), "\x02xy");
-  EXPECT_EQ(PascalToStdString(reinterpret_cast<const unsigned char*>("\x05" "ab\0cd")), "ab");
+  EXPECT_EQ(PascalToStdString(reinterpret_cast<const unsigned char*>("\x05"
+                                                                     "ab\0cd")),
+            "ab");
   EXPECT_EQ(PascalToStdString(nullptr), "");
 }
 
@@ -280,7 +291,9 @@ TEST(TVXString, AssignmentFormsAndLengthPrefixedStrings) {
 
 namespace {
 
-uint8_t RefuseEverything(void*, uint32_t, uintptr_t) { return 2; }
+uint8_t RefuseEverything(void*, uint32_t, uintptr_t) {
+  return 2;
+}
 
 TEST(TVXString, DynamicStringWithoutMemoryActsEmptyAndRecovers) {
   VXMemMgr::SetTemporaryMemoryFallback(false);

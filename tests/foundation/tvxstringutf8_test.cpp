@@ -1,5 +1,5 @@
-#include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
+#include "foundation/TVXString.h"
 
 #include "encoding_scope.h"
 #include "support/test_env.h"
@@ -19,7 +19,9 @@ TVXStringUTF8 U8(const char* utf8) {
   return s;
 }
 
-std::string Utf8Of(const TVXStringUTF8& s) { return s.CString(); }
+std::string Utf8Of(const TVXStringUTF8& s) {
+  return s.CString();
+}
 
 TEST(TVXStringUTF8, NarrowTextIsTheSystemEncodingNotUTF8) {
   TVXStringUTF8 fromByte("\xE9");
@@ -29,7 +31,9 @@ TEST(TVXStringUTF8, NarrowTextIsTheSystemEncodingNotUTF8) {
   EXPECT_EQ(Utf8Of(TVXStringUTF8(std::string("caf\x8E"))), "caf\xC3\xA9");
   EXPECT_EQ(Utf8Of(TVXStringUTF8(TVXString31("\x8E"))), "\xC3\xA9");
   EXPECT_EQ(Utf8Of(TVXStringUTF8('\x8E')), "\xC3\xA9");
-  EXPECT_EQ(Utf8Of(TVXStringUTF8(reinterpret_cast<const unsigned char*>("\x05" "ab\0cd"))), "ab");
+  EXPECT_EQ(Utf8Of(TVXStringUTF8(reinterpret_cast<const unsigned char*>("\x05"
+                                                                        "ab\0cd"))),
+            "ab");
   EXPECT_EQ(TVXStringUTF8(static_cast<const char*>(nullptr)).Length(), 0u);
   EXPECT_EQ(U8("a\xC3").Length(), 0u);  // not valid UTF-8: empty
   EXPECT_EQ(TVXStringUTF8(std::wstring(1, static_cast<wchar_t>(0xD800))).Length(), 0u);
@@ -49,7 +53,9 @@ TEST(TVXStringUTF8, NarrowTextIsTheSystemEncodingNotUTF8) {
 }
 
 TEST(TVXStringUTF8, PositionsAreUTF16Units) {
-  TVXStringUTF8 s = U8("a\xF0\x9F\x8E\xA8" "b");
+  TVXStringUTF8 s =
+      U8("a\xF0\x9F\x8E\xA8"
+         "b");
   EXPECT_EQ(s.Length(), 4u);
   EXPECT_EQ(s.CharAt(0), u'a');
   EXPECT_EQ(s.CharAt(1), 0xD83C);
@@ -90,7 +96,9 @@ TEST(TVXStringUTF8, ConversionsOut) {
   EXPECT_FALSE(cjk.ToPascalString(pascal));
   EXPECT_EQ(pascal[0], 0);
   EXPECT_TRUE(U8("caf\xC3\xA9").PascalString(pascal));
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(pascal), 5), "\x04" "caf\x8E");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(pascal), 5),
+            "\x04"
+            "caf\x8E");
   EXPECT_FALSE(TVXStringUTF8(std::string(256, 'x')).ToPascalString(pascal));
   EXPECT_TRUE(TVXStringUTF8(std::string(255, 'x')).ToPascalString(pascal));
   EXPECT_EQ(pascal[0], 255);
@@ -130,7 +138,8 @@ TEST(TVXStringUTF8, NumberText) {
   struct Case {
     const char* text;
     int32_t value;
-  } cases[] = {{"42", 42}, {"  -17px", -17}, {"+8", 8}, {"abc", 0}, {"", 0}, {"99999999999", INT32_MAX}};
+  } cases[] = {{"42", 42}, {"  -17px", -17}, {"+8", 8},
+               {"abc", 0}, {"", 0},          {"99999999999", INT32_MAX}};
   for (const Case& c : cases) EXPECT_EQ(TVXStringUTF8(c.text).ToInteger(), c.value) << c.text;
 
   TVXStringUTF8 s;
@@ -228,7 +237,9 @@ TEST(TVXStringUTF8, CaseMappingUsesTheUserLocale) {
   s.ToUpper();
   EXPECT_EQ(Utf8Of(s), "\xC4\xB0STANBUL");
   bw::platform::SetUserLocaleForTests("en");
-  TVXStringUTF8 t("Stra\xA7" "e");  // sharp s
+  TVXStringUTF8 t(
+      "Stra\xA7"
+      "e");  // sharp s
   t.ToUpper();
   EXPECT_EQ(Utf8Of(t), "STRASSE");
   t.ToLower();
@@ -260,11 +271,13 @@ TEST(TVXStringUTF8, PathsAndFileNames) {
   struct Name {
     const char* text;
     bool valid;
-  } names[] = {{"photo.png", true}, {"a:b", false},  {"   ", false},  {"..", false},   {" a", false},
-               {"a.", false},       {".a", true},    {"", false},     {"a/b", false},  {"a\\b", false},
-               {"a*", false},       {"q?", false},   {"\"q\"", false}, {"<a>", false},  {"a|b", false},
-               {"a\rb", false},     {"a\nb", false}, {"a ", false},   {"a b.txt", true}};
-  for (const Name& n : names) EXPECT_EQ(TVXStringUTF8(n.text).IsValidFileName(), n.valid) << '[' << n.text << ']';
+  } names[] = {{"photo.png", true}, {"a:b", false},  {"   ", false},   {"..", false},
+               {" a", false},       {"a.", false},   {".a", true},     {"", false},
+               {"a/b", false},      {"a\\b", false}, {"a*", false},    {"q?", false},
+               {"\"q\"", false},    {"<a>", false},  {"a|b", false},   {"a\rb", false},
+               {"a\nb", false},     {"a ", false},   {"a b.txt", true}};
+  for (const Name& n : names)
+    EXPECT_EQ(TVXStringUTF8(n.text).IsValidFileName(), n.valid) << '[' << n.text << ']';
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 class VXMemMgrTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     VXMemMgr::ResetForTesting();
     bw::platform::ResetMemoryForTesting();
@@ -25,7 +25,9 @@ protected:
   }
 };
 
-uint8_t HeaderByte(const void* block, int i) { return static_cast<const uint8_t*>(block)[i - 4]; }
+uint8_t HeaderByte(const void* block, int i) {
+  return static_cast<const uint8_t*>(block)[i - 4];
+}
 
 uint32_t TotalChunks() {
   uint32_t n = 0;
@@ -46,13 +48,34 @@ TEST(VXStatus, OSErrMapping) {
     int16_t err;
     VXStatus status;
   } cases[] = {
-      {0, kVXNoErr},           {-43, 0x8001002b},       {-1, 0x80010001},  {-17, 0x80010022},
-      {-24, 0x80010022},       {-50, 0x80010022},       {-128, 0x80010022}, {-36, 0x80010026},
-      {-39, 0x80010027},       {-51, 0x80010024},       {-108, 0x8001006c}, {-151, 0x8001006c},
-      {-121, 0x8001002a},      {-124, 0x8001002b},      {-44, 0x8001002e},  {-45, 0x8001002d},
-      {-47, 0x8001002f},       {-49, 0x80010031},       {-53, 0x80010035},  {-61, 0x80010036},
-      {-65, 0x80010041},       {-99, 0x80010002},       {-109, 0x80010002}, {-117, 0x80010002},
-      {-118, 0x80010001},      {-102, 0x80010066},      {-192, 0x800100c0}, {-25, 0x80010001},
+      {0, kVXNoErr},
+      {-43, 0x8001002b},
+      {-1, 0x80010001},
+      {-17, 0x80010022},
+      {-24, 0x80010022},
+      {-50, 0x80010022},
+      {-128, 0x80010022},
+      {-36, 0x80010026},
+      {-39, 0x80010027},
+      {-51, 0x80010024},
+      {-108, 0x8001006c},
+      {-151, 0x8001006c},
+      {-121, 0x8001002a},
+      {-124, 0x8001002b},
+      {-44, 0x8001002e},
+      {-45, 0x8001002d},
+      {-47, 0x8001002f},
+      {-49, 0x80010031},
+      {-53, 0x80010035},
+      {-61, 0x80010036},
+      {-65, 0x80010041},
+      {-99, 0x80010002},
+      {-109, 0x80010002},
+      {-117, 0x80010002},
+      {-118, 0x80010001},
+      {-102, 0x80010066},
+      {-192, 0x800100c0},
+      {-25, 0x80010001},
       {1, 0x80010001},
       // A refused move is an input/output error in the status form, never the
       // bare system code.
@@ -66,9 +89,10 @@ TEST_F(VXMemMgrTest, RequestsLandInTheSmallestClassThatHoldsThem) {
     uint32_t size;
     uint8_t cls;
     uint32_t usable;
-  } cases[] = {{1, 1, 4},      {4, 1, 4},       {5, 2, 8},       {32, 8, 32},      {33, 12, 40},
-               {41, 13, 48},   {64, 15, 64},    {65, 16, 80},    {100, 18, 112},   {129, 20, 160},
-               {1000, 31, 1024}, {2049, 36, 2560}, {4095, 39, 4096}, {4096, 39, 4096}};
+  } cases[] = {{1, 1, 4},        {4, 1, 4},       {5, 2, 8},        {32, 8, 32},
+               {33, 12, 40},     {41, 13, 48},    {64, 15, 64},     {65, 16, 80},
+               {100, 18, 112},   {129, 20, 160},  {1000, 31, 1024}, {2049, 36, 2560},
+               {4095, 39, 4096}, {4096, 39, 4096}};
   for (const Case& c : cases) {
     void* p = VXMemMgr::NewPtr(c.size);
     ASSERT_NE(p, nullptr);
@@ -416,7 +440,9 @@ void RecordingHook(int32_t needed, uint32_t* handled) {
   EXPECT_EQ(GrowZoneProc(needed), 0);
   *handled = gHookAnswer;
 }
-void* NoMemory(size_t) { return nullptr; }
+void* NoMemory(size_t) {
+  return nullptr;
+}
 }  // namespace
 
 TEST_F(VXMemMgrTest, GrowZoneProcedureRunsOnceWhenTheHeapRefuses) {
@@ -467,7 +493,8 @@ TEST_F(VXMemMgrTest, PoolSummary) {
   // A class whose only chunk has nothing in use.
   VXMemMgr::DisposePtr(VXMemMgr::NewPtr(3000));  // class 37
   s = Summary();
-  EXPECT_NE(s.find("Pool: 37\nSummary for pool: 37\nUNUSED BLOCKS in pool:1\n\n"), std::string::npos)
+  EXPECT_NE(s.find("Pool: 37\nSummary for pool: 37\nUNUSED BLOCKS in pool:1\n\n"),
+            std::string::npos)
       << s;
 }
 

@@ -1,12 +1,12 @@
-#include "platform/finderinfo.h"
 #include "platform/forks.h"
+#include "platform/finderinfo.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <fstream>
 
 namespace bp = bw::platform;
 

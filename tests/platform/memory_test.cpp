@@ -9,7 +9,7 @@ namespace bp = bw::platform;
 namespace {
 
 class PlatformMemory : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { bp::ResetMemoryForTesting(); }
   void TearDown() override { bp::ResetMemoryForTesting(); }
 };

@@ -42,13 +42,13 @@ TEST(RendererShade, SlopesAwayFromTheLightAreDarkerAndShineBrightens) {
 
 TEST(RendererShade, PackedLightingRoundTrips) {
   std::vector<uint8_t> rec(Renderer::kPackedImpastoBytes, 0);
-  rec[4] = 3;                    // three lights
+  rec[4] = 3;  // three lights
   uint8_t* second = &rec[6 + 32];
-  second[0] = 1;                 // the first light with its flag set
+  second[0] = 1;  // the first light with its flag set
   PutFloat(second + 8, 1.0f);
   PutFloat(second + 12, 0.0f);
   PutFloat(second + 16, 1.0f);
-  rec[666] = 50;                 // relief 0.5
+  rec[666] = 50;  // relief 0.5
   rec[700] = 0;
   CEmap a;
   a.unpack_emap_impasto(rec.data());
@@ -67,7 +67,8 @@ TEST(RendererShade, PackedLightingRoundTrips) {
   CEmap fresh, copy;
   fresh.pack_emap_impasto(back.data());
   copy.unpack_emap_impasto(back.data());
-  EXPECT_EQ(copy.xrender_shade(up_right, diffuse, grey), fresh.xrender_shade(up_right, diffuse, grey));
+  EXPECT_EQ(copy.xrender_shade(up_right, diffuse, grey),
+            fresh.xrender_shade(up_right, diffuse, grey));
 }
 
 }  // namespace

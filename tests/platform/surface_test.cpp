@@ -13,7 +13,7 @@ TEST(Surface, BlitsAreClippedToTheSurfaceAndTheClip) {
   bw::platform::Surface s(4, 3);
   EXPECT_EQ(s.pixel(0, 0), 0x00FFFFFFu);
   std::vector<uint32_t> block = {1, 2, 3, 4, 5, 6};  // 3 x 2
-  s.Blit(block.data(), 12, 2, 2, 3, 2);  // only (2..3, 2) lands
+  s.Blit(block.data(), 12, 2, 2, 3, 2);              // only (2..3, 2) lands
   EXPECT_EQ(s.pixel(2, 2), 1u);
   EXPECT_EQ(s.pixel(3, 2), 2u);
   EXPECT_EQ(s.pixel(1, 2), 0x00FFFFFFu);

@@ -1,5 +1,5 @@
-#include "platform/locale.h"
 #include "platform/text.h"
+#include "platform/locale.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 namespace bw::platform {
 namespace {
 
-PlatformString U(const char16_t* s) { return PlatformString(s); }
+PlatformString U(const char16_t* s) {
+  return PlatformString(s);
+}
 
 // Switches the system encoding for one test and restores Mac Roman after.
 class PlatformTextShiftJIS : public ::testing::Test {
@@ -63,7 +65,9 @@ TEST_F(PlatformTextShiftJIS, LeadBytesComeFromTheEncoding) {
   EXPECT_FALSE(IsLeadByte('a'));
   EXPECT_FALSE(IsLeadByte(0xA1));  // half-width katakana: one byte
 
-  const char text[] = "a\x88\x9F" "b";  // a, U+4E9C, b
+  const char text[] =
+      "a\x88\x9F"
+      "b";  // a, U+4E9C, b
   EXPECT_EQ(CharacterByteType(text, 0), kSingleByte);
   EXPECT_EQ(CharacterByteType(text, 1), kFirstByte);
   EXPECT_EQ(CharacterByteType(text, 2), kLastByte);
@@ -110,7 +114,7 @@ TEST(PlatformText, SystemTextCaseKeepsByteLength) {
 
 TEST(PlatformText, CollationOrdersByTheLocaleNotTheBytes) {
   SetUserLocaleForTests("en");
-  EXPECT_LT(CollateSystemText("a", 1, "B", 1), 0);   // bytes would say 'B' < 'a'
+  EXPECT_LT(CollateSystemText("a", 1, "B", 1), 0);     // bytes would say 'B' < 'a'
   EXPECT_LT(CollateSystemText("\x8E", 1, "f", 1), 0);  // e-acute before f
   EXPECT_EQ(CollateSystemText("abc", 3, "abc", 3), 0);
   EXPECT_GT(CollateSystemText("b", 1, "a", 1), 0);

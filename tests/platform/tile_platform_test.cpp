@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "platform/locks.h"
 #include "platform/scratch_file.h"
 #include "platform/sysinfo.h"
 #include "support/test_env.h"
-#include <gtest/gtest.h>
 
 using namespace bw::platform;
 

@@ -4,15 +4,15 @@
 #include "rip/BlendModes.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/CompositeKernels.h"
-#include "rip/RIPGlobals.h"
 #include "rip/HlsFloat.h"
+#include "rip/RIPGlobals.h"
 #include "rip/Random.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -21,11 +21,11 @@ namespace {
 
 TEST(HlsFloat, KnownColours) {
   EXPECT_EQ(rgb_to_hls_float(0x00FF0000u), (85u << 24) | (255u << 16) | (128u << 8));
-  EXPECT_EQ(rgb_to_hls_float(0x000000FFu) >> 24, 0u);                    // blue: hue 0
-  EXPECT_EQ(rgb_to_hls_float(0x00808080u) & 0xFFFF0000u, 0u);            // grey
-  EXPECT_EQ(rgb_to_hls_float(0x00FFFF00u) >> 24, 128u);                  // yellow: 1/2
-  EXPECT_EQ(rgb_to_hls_float(0x00FF00FFu) >> 24, 43u);                   // magenta: 1/6
-  EXPECT_EQ(rgb_to_hls_float(0x0000FFFFu) >> 24, 213u);                  // cyan: 5/6
+  EXPECT_EQ(rgb_to_hls_float(0x000000FFu) >> 24, 0u);          // blue: hue 0
+  EXPECT_EQ(rgb_to_hls_float(0x00808080u) & 0xFFFF0000u, 0u);  // grey
+  EXPECT_EQ(rgb_to_hls_float(0x00FFFF00u) >> 24, 128u);        // yellow: 1/2
+  EXPECT_EQ(rgb_to_hls_float(0x00FF00FFu) >> 24, 43u);         // magenta: 1/6
+  EXPECT_EQ(rgb_to_hls_float(0x0000FFFFu) >> 24, 213u);        // cyan: 5/6
   EXPECT_EQ(rgb_to_hls_float(0x00FF00FEu) >> 24, 43u);
   // Red with a touch of blue: the hue is just below 1/3 in the red branch.
   EXPECT_EQ(rgb_to_hls_float(0x00FF0001u) >> 24, 85u);
@@ -36,8 +36,8 @@ TEST(HlsFloat, KnownColours) {
 }
 
 TEST(HlsFloat, RoundTripsKeepTheCarriedByte) {
-  const uint32_t pixels[] = {0x7F102030u, 0x00FF0000u, 0xFF00FF00u, 0x010000FFu, 0x33C08040u,
-                             0x00FFFFFFu, 0x00000000u};
+  const uint32_t pixels[] = {0x7F102030u, 0x00FF0000u, 0xFF00FF00u, 0x010000FFu,
+                             0x33C08040u, 0x00FFFFFFu, 0x00000000u};
   for (uint32_t p : pixels) {
     const uint32_t back = hls_to_rgb_float(rgb_to_hls_float(p));
     EXPECT_EQ(back >> 24, p >> 24) << std::hex << p;
@@ -123,8 +123,9 @@ TEST(BlendModes, ModeColoursAtFullWeight) {
       {12, 0x11204060u, 0x22402020u, 0x22404060u},  // lighten
       {3, 0x11000000u, 0x22010101u, 0x22010101u},   // lighter: source is lighter
       {3, 0x11FFFFFFu, 0x22010101u, 0x11FFFFFFu},   // ... or not: unchanged
-      {1, 0x33808080u, 0x00FF0000u, hls_to_rgb_float((rgb_to_hls_float(0x00FF0000u) & 0xFFFF0000u) |
-                                                     (rgb_to_hls_float(0x33808080u) & 0xFFFFu))},
+      {1, 0x33808080u, 0x00FF0000u,
+       hls_to_rgb_float((rgb_to_hls_float(0x00FF0000u) & 0xFFFF0000u) |
+                        (rgb_to_hls_float(0x33808080u) & 0xFFFFu))},
       {14, 0x33FF0000u, 0x000000FFu,
        hsv_to_rgb((rgb_to_hsv(0x000000FFu) & 0xFF000000u) | (rgb_to_hsv(0x33FF0000u) & 0xFFFFFFu))},
       {15, 0x33FF8000u, 0x00808080u, 0x33FF8000u},  // grey source: saturation mode skips
@@ -145,10 +146,12 @@ TEST(BlendModes, SeparableAndHsvModesAgreeWithTheLayerMethods) {
   // kernel at opacity 0xFFFF in its plain variant), so their colour bytes
   // must agree for every pair.
   const std::pair<int16_t, CompositeRow> modes[] = {
-      {6, CompositeRow::multiply}, {7, CompositeRow::screen},     {8, CompositeRow::overlay},
-      {9, CompositeRow::soft_light}, {10, CompositeRow::hard_light}, {11, CompositeRow::darken},
-      {12, CompositeRow::lighten},   {14, CompositeRow::hsv_hue},    {15, CompositeRow::hsv_saturation},
-      {16, CompositeRow::hsv_color}, {17, CompositeRow::hsv_value}};
+      {6, CompositeRow::multiply},        {7, CompositeRow::screen},
+      {8, CompositeRow::overlay},         {9, CompositeRow::soft_light},
+      {10, CompositeRow::hard_light},     {11, CompositeRow::darken},
+      {12, CompositeRow::lighten},        {14, CompositeRow::hsv_hue},
+      {15, CompositeRow::hsv_saturation}, {16, CompositeRow::hsv_color},
+      {17, CompositeRow::hsv_value}};
   std::mt19937 gen(7);
   const uint16_t saved = GetRIPGlobals()->opacity;
   GetRIPGlobals()->opacity = 0xFFFF;
@@ -200,8 +203,8 @@ TEST(BlendModes, PaintCoverageShortcuts) {
   uint32_t d[] = {0x55FF0101u, 0x55FF0101u, 0x55FF0101u, 0x55FF0101u};
   const int32_t v[] = {0x10000, 0, 0x8000, 0x8000};
   argb_row_paint_coverage(0, 0x10000, d, 0x00000000u, v, 3);
-  EXPECT_EQ(d[0], 0u);            // full: the colour whole
-  EXPECT_EQ(d[1], 0x55FF0101u);   // none
+  EXPECT_EQ(d[0], 0u);           // full: the colour whole
+  EXPECT_EQ(d[1], 0x55FF0101u);  // none
   // Colour 0: c - ((c * 0x4000) >> 15): 255 -> 128, 1 -> 1.
   EXPECT_EQ(d[2], 0x55800101u);
   argb_row_paint_coverage(0, 0x10000, d + 3, 0x00000002u, v + 3, 1);
@@ -225,11 +228,11 @@ TEST(BlendModes, BehindKernels) {
   uint32_t d[] = {0x00123456u, 0xFF000000u, 0x80000000u, 0x80000000u};
   const uint8_t b[] = {255, 100, 255, 0};
   argb_row_paint_behind_masked(0x10000, d, 0x00FFFFFFu, b, 4);
-  EXPECT_EQ(d[0], 0x00123456u);                      // opaque destination
-  EXPECT_EQ(d[1], (155u << 24) | 0x00FFFFFFu);       // empty: colour, 255 - as
+  EXPECT_EQ(d[0], 0x00123456u);                 // opaque destination
+  EXPECT_EQ(d[1], (155u << 24) | 0x00FFFFFFu);  // empty: colour, 255 - as
   // Half transparent under full paint: opaque, colour weight 128 * 257.
   EXPECT_EQ(d[2], mix_pixel_weighted(0x80000000u, 0x00FFFFFFu, 128 * 257) & 0x00FFFFFFu);
-  EXPECT_EQ(d[3], 0x80000000u);                      // no coverage
+  EXPECT_EQ(d[3], 0x80000000u);  // no coverage
 
   uint32_t e[] = {0xFF000000u};
   const uint32_t s[] = {0x40ABCDEFu};

@@ -29,7 +29,8 @@ RasterBitmap Borrow(std::vector<P>& buffer, int32_t width, int32_t height, bool 
 TEST(Blurs, SpreadHelpers) {
   EXPECT_EQ(blur_margin(0), 0);
   EXPECT_EQ(blur_margin(2 * kOne), 3);
-  EXPECT_EQ(blur_margin(0x7FFFFFFF), static_cast<int16_t>(((0x7FFFFFFFLL + 0x7FFFFFFFLL / 4) >> 16) + 1));
+  EXPECT_EQ(blur_margin(0x7FFFFFFF),
+            static_cast<int16_t>(((0x7FFFFFFFLL + 0x7FFFFFFFLL / 4) >> 16) + 1));
   int32_t dx = -1, dy = -1;
   motion_blur_extent(4 * kOne, 0, &dx, &dy);
   EXPECT_EQ(dx, 6);
@@ -91,7 +92,8 @@ TEST(Blurs, RadiusFourIsTwoPassesAndAFractionalOneBetween) {
   std::vector<uint32_t> d = b;
   RasterBitmap vd = Borrow(d, 9, 7);
   pixel_view_blur_pass<ArgbPixel>(&vd, &scratch, 1);
-  pixel_view_blur_last_pass<ArgbPixel>(&vd, &scratch, 2, double_to_fixed(std::log(3.0) / std::log(2.0)) & 0xFFFF);
+  pixel_view_blur_last_pass<ArgbPixel>(&vd, &scratch, 2,
+                                       double_to_fixed(std::log(3.0) / std::log(2.0)) & 0xFFFF);
   EXPECT_EQ(c, d);
   pixel_view_free(&scratch);
 }

@@ -19,7 +19,9 @@ namespace {
 using V = CompositeVariant;
 using Row = CompositeRow;
 
-constexpr uint32_t Grey(uint32_t top, uint32_t v) { return (top << 24) | (v * 0x010101u); }
+constexpr uint32_t Grey(uint32_t top, uint32_t v) {
+  return (top << 24) | (v * 0x010101u);
+}
 
 class KernelTest : public ::testing::Test {
  protected:
@@ -92,7 +94,8 @@ TEST_F(KernelTest, CountsOfZeroOrLessDoNothing) {
 TEST_F(KernelTest, NormalMatchesThePackedInterpolation) {
   const std::vector<uint32_t> d = RandomPixels(500, 3);
   const std::vector<uint32_t> s = RandomPixels(500, 4);
-  for (uint16_t w : {uint16_t(1), uint16_t(0x3FFF), uint16_t(0x8000), uint16_t(0xC001), uint16_t(0xFFFE)}) {
+  for (uint16_t w :
+       {uint16_t(1), uint16_t(0x3FFF), uint16_t(0x8000), uint16_t(0xC001), uint16_t(0xFFFE)}) {
     for (size_t i = 0; i < d.size(); ++i) {
       const uint32_t got = RunRow(Row::normal, V::plain, w, d[i], s[i]);
       EXPECT_EQ(got, (d[i] & 0xFF000000u) | lerp_rgb(d[i], s[i], w));
@@ -106,11 +109,13 @@ TEST_F(KernelTest, NormalAlphaWeights) {
   EXPECT_EQ(Run(composite_normal, 0x8000, Grey(0x40, 0), Grey(0, 255)), Grey(0x40, 127));
   EXPECT_EQ(Run(composite_normal, 0x8000, 0xC0123456, 0xFFFFFFFF), 0xC0123456u);
   // Ts = 1 uses the alpha weight ((0xFFFF - 257) x 0x8000) >> 16 = 32639.
-  EXPECT_EQ(Run(composite_normal, 0x8000, Grey(0, 0), Grey(1, 255)), Grey(0, (16319 * 255 + 0x3FFF) >> 15));
+  EXPECT_EQ(Run(composite_normal, 0x8000, Grey(0, 0), Grey(1, 255)),
+            Grey(0, (16319 * 255 + 0x3FFF) >> 15));
   // Full opacity: opaque sources replace the colour, Ts = 128 mixes by 32639.
   EXPECT_EQ(Run(composite_normal_opaque, 0xFFFF, Grey(0x33, 10), 0x00ABCDEF), 0x33ABCDEFu);
   EXPECT_EQ(Run(composite_normal_opaque, 0xFFFF, Grey(0x33, 10), 0xFFABCDEF), Grey(0x33, 10));
-  EXPECT_EQ(Run(composite_normal_opaque, 0xFFFF, Grey(0, 0), Grey(128, 255)), Grey(0, (16319 * 255 + 0x3FFF) >> 15));
+  EXPECT_EQ(Run(composite_normal_opaque, 0xFFFF, Grey(0, 0), Grey(128, 255)),
+            Grey(0, (16319 * 255 + 0x3FFF) >> 15));
 }
 
 TEST_F(KernelTest, WeightsByVariant) {
@@ -141,7 +146,8 @@ TEST_F(KernelTest, WeightsByVariant) {
     EXPECT_EQ(got, Grey(c.md, through(c.w))) << int(c.row) << " " << int(c.v);
   }
   // alpha_masked at full weight falls short of 255 (65,024, not 0xFFFF).
-  EXPECT_EQ(RunRow(Row::normal, V::alpha_masked, 0xFFFF, Grey(255, 0), Grey(0, 255)), Grey(255, 253));
+  EXPECT_EQ(RunRow(Row::normal, V::alpha_masked, 0xFFFF, Grey(255, 0), Grey(0, 255)),
+            Grey(255, 253));
 }
 
 TEST_F(KernelTest, MethodColoursAtFullWeight) {
@@ -149,14 +155,14 @@ TEST_F(KernelTest, MethodColoursAtFullWeight) {
     Row row;
     uint32_t d, s, expected;
   } cases[] = {
-      {Row::multiply, 255, 255, 254},  {Row::multiply, 100, 50, 19},
-      {Row::screen, 0, 0, 0},          {Row::screen, 100, 50, 131},
-      {Row::overlay, 128, 0, 0},       {Row::overlay, 100, 50, 39},
-      {Row::overlay, 200, 50, 166},    {Row::soft_light, 100, 50, 85},
+      {Row::multiply, 255, 255, 254},   {Row::multiply, 100, 50, 19},
+      {Row::screen, 0, 0, 0},           {Row::screen, 100, 50, 131},
+      {Row::overlay, 128, 0, 0},        {Row::overlay, 100, 50, 39},
+      {Row::overlay, 200, 50, 166},     {Row::soft_light, 100, 50, 85},
       {Row::soft_light, 100, 200, 121}, {Row::hard_light, 100, 200, 188},
-      {Row::hard_light, 100, 50, 39},  {Row::darken, 100, 50, 50},
-      {Row::lighten, 100, 50, 100},    {Row::invert, 100, 7, 155},
-      {Row::difference, 255, 255, 1},  {Row::difference, 10, 200, 189},
+      {Row::hard_light, 100, 50, 39},   {Row::darken, 100, 50, 50},
+      {Row::lighten, 100, 50, 100},     {Row::invert, 100, 7, 155},
+      {Row::difference, 255, 255, 1},   {Row::difference, 10, 200, 189},
       {Row::normal, 3, 250, 250},
   };
   for (const Case& c : cases) {
@@ -207,8 +213,9 @@ TEST_F(KernelTest, HueAndLightnessMethods) {
   EXPECT_EQ(RunRow(Row::hsv_color, V::plain, 0xFFFF, Grey(0, 255), 0x00FF0000), 0x00FF0000u);
   // HLS colour of pure red over mid grey: red's hue and saturation, grey's
   // lightness.
-  EXPECT_EQ(RunRow(Row::hls_color, V::plain, 0xFFFF, Grey(0, 128), 0x00FF0000),
-            hls_to_rgb((rgb_to_hls(0x00FF0000) & 0xFFFF0000u) | (rgb_to_hls(Grey(0, 128)) & 0xFF00u)));
+  EXPECT_EQ(
+      RunRow(Row::hls_color, V::plain, 0xFFFF, Grey(0, 128), 0x00FF0000),
+      hls_to_rgb((rgb_to_hls(0x00FF0000) & 0xFFFF0000u) | (rgb_to_hls(Grey(0, 128)) & 0xFF00u)));
   // Lightness to hue: the source's lightness becomes the hue.
   const uint32_t l2h = RunRow(Row::lightness_to_hue, V::plain, 0xFFFF, 0x00FF0000, Grey(0, 0));
   EXPECT_EQ(l2h, hls_to_rgb(rgb_to_hls(0x00FF0000) & 0x00FFFF00u));
@@ -289,10 +296,10 @@ TEST_F(KernelTest, OntoTransparentAgreesWithIntegerKernelsOnOpaquePixels) {
   // Over an opaque destination with an opaque source the premultiplied
   // formulas reduce to the integer colours (within rounding). Soft light uses
   // a different curve in the two forms and is left out.
-  const Row rows[] = {Row::normal, Row::invert, Row::multiply, Row::screen, Row::overlay,
-                      Row::hard_light, Row::darken, Row::lighten, Row::hsv_hue,
-                      Row::hsv_saturation, Row::hsv_color, Row::hsv_value, Row::hls_color,
-                      Row::lighter_luminance};
+  const Row rows[] = {Row::normal,    Row::invert,           Row::multiply,  Row::screen,
+                      Row::overlay,   Row::hard_light,       Row::darken,    Row::lighten,
+                      Row::hsv_hue,   Row::hsv_saturation,   Row::hsv_color, Row::hsv_value,
+                      Row::hls_color, Row::lighter_luminance};
   std::vector<uint32_t> d = RandomPixels(400, 5), s = RandomPixels(400, 6);
   for (auto& p : d) p &= 0x00FFFFFF;
   for (auto& p : s) p &= 0x00FFFFFF;
@@ -315,12 +322,13 @@ TEST_F(KernelTest, OntoTransparentSoftLightBranches) {
   struct Case {
     uint32_t d, s, expected;
   } cases[] = {
-      {128, 64, 159},  // source below half: darkens
+      {128, 64, 159},   // source below half: darkens
       {204, 191, 216},  // lighter source over a light destination: square root
-      {26, 191, 0},    // lighter source over a very dark destination (Da >= 8 Dc)
+      {26, 191, 0},     // lighter source over a very dark destination (Da >= 8 Dc)
   };
   for (const Case& c : cases) {
-    const uint32_t got = RunRow(Row::soft_light, V::onto_transparent, 0xFFFF, Grey(0, c.d), Grey(0, c.s));
+    const uint32_t got =
+        RunRow(Row::soft_light, V::onto_transparent, 0xFFFF, Grey(0, c.d), Grey(0, c.s));
     EXPECT_EQ(got >> 24, 0u);
     EXPECT_LE(std::abs(int(got & 0xFF) - int(c.expected)), 1) << c.d << " " << c.s;
   }
@@ -340,7 +348,8 @@ TEST_F(KernelTest, OntoTransparentEdges) {
   }
   // Dye absorption: two half-covering dyes; where only the source is, its
   // own colour.
-  const uint32_t only_src = RunRow(Row::dye_absorption, V::onto_transparent, 0xFFFF, 0xFF000000, 0x00406080);
+  const uint32_t only_src =
+      RunRow(Row::dye_absorption, V::onto_transparent, 0xFFFF, 0xFF000000, 0x00406080);
   EXPECT_EQ(only_src >> 24, 0u);
   for (int sh = 0; sh <= 16; sh += 8) {
     EXPECT_LE(std::abs(int((only_src >> sh) & 0xFF) - int((0x406080u >> sh) & 0xFF)), 2);
@@ -359,7 +368,8 @@ TEST_F(KernelTest, RowsGiveTheSameResultOnAnyNumberOfThreads) {
       std::vector<uint32_t> one = base, many = base;
       for (int y = 0; y < kRows; ++y) k(&one[size_t(y) * kWidth], &src[size_t(y) * kWidth], kWidth);
 #pragma omp parallel for num_threads(4)
-      for (int y = 0; y < kRows; ++y) k(&many[size_t(y) * kWidth], &src[size_t(y) * kWidth], kWidth);
+      for (int y = 0; y < kRows; ++y)
+        k(&many[size_t(y) * kWidth], &src[size_t(y) * kWidth], kWidth);
       EXPECT_EQ(one, many) << r;
     }
   }

@@ -85,7 +85,8 @@ TEST_F(CompositeSelectionTest, FullOpacityNormal) {
             composite_normal);
   // No full-opacity kernel onto a transparent destination: the normal one.
   const CompositeKernel onto = CompositeKernelFor(Row::normal, V::onto_transparent);
-  EXPECT_EQ(ChooseCompositeKernelEx(0xFFFF, false, 0, true, false, false, false, true).kernel, onto);
+  EXPECT_EQ(ChooseCompositeKernelEx(0xFFFF, false, 0, true, false, false, false, true).kernel,
+            onto);
   EXPECT_EQ(CompositeKernelFor(Row::normal_full_opacity, V::onto_transparent), onto);
   // Other variants at full opacity come from the full-opacity row.
   EXPECT_EQ(ChooseCompositeKernelEx(0xFFFF, false, 0, false, false, true, false, false).kernel,
@@ -116,7 +117,8 @@ TEST_F(CompositeSelectionTest, VariantsFollowTheFlags) {
       {true, true, true, true, true, V::coverage_inverse_masked},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseCompositeVariant(c.alpha, c.coverage, c.mask, c.invert, c.transparent), c.expected);
+    EXPECT_EQ(ChooseCompositeVariant(c.alpha, c.coverage, c.mask, c.invert, c.transparent),
+              c.expected);
     EXPECT_EQ(ChooseCompositeKernelEx(0x8000, false, 13, c.alpha, c.coverage, c.mask, c.invert,
                                       c.transparent)
                   .kernel,

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <bit>
+#include <climits>
 #include <cmath>
 
 #include "app/databinding/FixedPoint.h"
@@ -357,7 +357,8 @@ TEST(Points, Arithmetic) {
   long_point_scale(&q, 2 * kOne);
   EXPECT_TRUE(long_points_equal(q, {18, -18}));
   EXPECT_TRUE(long_points_equal(long_point_divided({7, 8}, 0), {7, 8}));
-  EXPECT_TRUE(long_points_equal(long_point_divided({8 * kOne, -4 * kOne}, 2 * kOne), {4 * kOne, -2 * kOne}));
+  EXPECT_TRUE(long_points_equal(long_point_divided({8 * kOne, -4 * kOne}, 2 * kOne),
+                                {4 * kOne, -2 * kOne}));
   long_point_divide(&q, 0);
   EXPECT_TRUE(long_points_equal(q, {18, -18}));
 }
@@ -389,7 +390,8 @@ TEST(Vectors, Normalize) {
   LongPoint out{9, 9};
   EXPECT_EQ(fixed_vector_normalized({0, 0}, &out), 0);
   EXPECT_TRUE(long_points_equal(out, {0, 0}));
-  EXPECT_EQ(fixed_vector_normalized({3 * kOne, 4 * kOne}, &out), double_to_fixed(16777216.0 / (5 * kOne)));
+  EXPECT_EQ(fixed_vector_normalized({3 * kOne, 4 * kOne}, &out),
+            double_to_fixed(16777216.0 / (5 * kOne)));
   EXPECT_NEAR(out.x, double_to_fixed(0.6), 1);  // a unit vector, not truncated to whole numbers
   EXPECT_NEAR(out.y, double_to_fixed(0.8), 1);
 }

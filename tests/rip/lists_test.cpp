@@ -14,7 +14,8 @@ struct Node {
 
 std::vector<char> Names(ListLinks* head) {
   std::vector<char> out;
-  for (ListLinks* p = head->next; p != head; p = p->next) out.push_back(reinterpret_cast<Node*>(p)->name);
+  for (ListLinks* p = head->next; p != head; p = p->next)
+    out.push_back(reinterpret_cast<Node*>(p)->name);
   return out;
 }
 
@@ -67,7 +68,8 @@ HandleListLinks LinksOf(Handle h) {
 
 std::vector<char> Names(Handle head) {
   std::vector<char> out;
-  for (Handle p = LinksOf(head).next; p != head; p = LinksOf(p).next) out.push_back((*p)[sizeof(HandleListLinks)]);
+  for (Handle p = LinksOf(head).next; p != head; p = LinksOf(p).next)
+    out.push_back((*p)[sizeof(HandleListLinks)]);
   return out;
 }
 

@@ -52,10 +52,10 @@ TEST(MaskPaint, OverRuleOn16BitPixels) {
     Rgb555Pixel expected;
   };
   const Case cases[] = {
-      {make_rgb555(0, 1, 2, 3), 0x10000, 0, make_rgb555(0, 1, 2, 3)},        // e = 0
-      {make_rgb555(0, 1, 2, 3), 0x10000, 255, make_rgb555(1, 31, 0, 16)},    // e = 255
-      {make_rgb555(0, 1, 2, 3), 0x10000, 127, make_rgb555(0, 31, 0, 16)},    // e = 127, clear
-      {make_rgb555(0, 1, 2, 3), 0x10000, 128, make_rgb555(1, 31, 0, 16)},    // e = 128, set
+      {make_rgb555(0, 1, 2, 3), 0x10000, 0, make_rgb555(0, 1, 2, 3)},      // e = 0
+      {make_rgb555(0, 1, 2, 3), 0x10000, 255, make_rgb555(1, 31, 0, 16)},  // e = 255
+      {make_rgb555(0, 1, 2, 3), 0x10000, 127, make_rgb555(0, 31, 0, 16)},  // e = 127, clear
+      {make_rgb555(0, 1, 2, 3), 0x10000, 128, make_rgb555(1, 31, 0, 16)},  // e = 128, set
       // Covered destination, e = 128: 0 + ((128 * 257 * 31 + 0x8000) >> 16) = 16.
       {make_rgb555(1, 0, 31, 0), 0x10000, 128, make_rgb555(1, 16, 15, 8)},
   };

@@ -130,8 +130,8 @@ TEST_F(TileStoreTest, RectanglesRoundTripAndClipToTheGrid) {
   TileRect outside{-10, -10, 5, 5};
   std::vector<uint32_t> o(15 * 15, 0xEE);
   ASSERT_TRUE(ReadPictureRect(p, outside, o.data()));
-  EXPECT_EQ(o[0], 0xEEu);           // outside the grid: untouched
-  EXPECT_EQ(o[10 * 15 + 10], 0u);   // pixel (0, 0)
+  EXPECT_EQ(o[0], 0xEEu);          // outside the grid: untouched
+  EXPECT_EQ(o[10 * 15 + 10], 0u);  // pixel (0, 0)
 }
 
 TEST_F(TileStoreTest, SpansPointIntoLockedTiles) {

@@ -1,8 +1,8 @@
 // Pigment tables, dye mixing, packed HSV and premultiplied pixels.
+#include "rip/Pigments.h"
 #include "platform/renderer.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/CompositeMethods.h"
-#include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,12 @@
 
 namespace {
 
-const int16_t* NoAbsorption() { return nullptr; }
-const uint8_t* NoDensity() { return nullptr; }
+const int16_t* NoAbsorption() {
+  return nullptr;
+}
+const uint8_t* NoDensity() {
+  return nullptr;
+}
 
 class PigmentTest : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 // Ramp fills: weights by direction and curve, the untouched transparency and
 // flag, windowed ramps and their agreement with whole-view ramps.
-#include "rip/RampFills.h"
 #include "rip/PixelView.h"
+#include "rip/RampFills.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,8 @@ TEST(RampFills, FourDirectionsOverBlack) {
     std::vector<uint32_t> blue;  // row by row
   };
   const Case cases[] = {
-      {0, 1, 4, {255, 191, 127, 63}},
-      {2, 1, 4, {63, 127, 191, 255}},
-      {1, 4, 1, {255, 191, 127, 63}},
-      {3, 4, 1, {63, 127, 191, 255}},
+      {0, 1, 4, {255, 191, 127, 63}}, {2, 1, 4, {63, 127, 191, 255}},
+      {1, 4, 1, {255, 191, 127, 63}}, {3, 4, 1, {63, 127, 191, 255}},
       {5, 1, 4, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -59,8 +57,8 @@ TEST(RampFills, OpacitiesAndCurveShapeTheWeights) {
   RasterBitmap v = Borrow(px, 1, 4);
   // Ease-in, start 0 and end 1: strength u * u^2 at u = 1, .75, .5, .25.
   argb_view_ramp(&v, 0x000000FFu, 0, 0.0, 1.0, 2);
-  const int w[] = {4096, static_cast<int>(0.75 * 0.5625 * 4096), static_cast<int>(0.5 * 0.25 * 4096),
-                   static_cast<int>(0.25 * 0.0625 * 4096)};
+  const int w[] = {4096, static_cast<int>(0.75 * 0.5625 * 4096),
+                   static_cast<int>(0.5 * 0.25 * 4096), static_cast<int>(0.25 * 0.0625 * 4096)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(px[i], static_cast<uint32_t>((w[i] * 255) >> 12)) << i;
 }
 
@@ -88,7 +86,8 @@ TEST(RampFills, WindowsAgreeWithTheWholeRamp) {
     argb_view_ramp_window(&qv, 0x00F0E0D0u, direction, 0.25, 1.0, 1, IntRect{104, 50, 108, 54},
                           IntRect{100, 50, 108, 54});
     for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 4; ++x) EXPECT_EQ(piece[y * 4 + x], whole[y * 8 + 4 + x]) << x << "," << y;
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(piece[y * 4 + x], whole[y * 8 + 4 + x]) << x << "," << y;
     }
   }
 }
@@ -100,7 +99,8 @@ TEST(RampFills, EmptyExtentOrViewPaintsNothing) {
   argb_view_ramp_window(&v, 0x00FFFFFFu, 1, 1.0, 1.0, 0, IntRect{0, 0, 2, 2}, IntRect{3, 0, 1, 2});
   EXPECT_EQ(px, std::vector<uint32_t>(4, 0x00102030u));
   // An area larger than the view stops at the view's edges.
-  argb_view_ramp_window(&v, 0x00FFFFFFu, 0, 1.0, 1.0, 0, IntRect{0, 0, 50, 50}, IntRect{0, 0, 50, 50});
+  argb_view_ramp_window(&v, 0x00FFFFFFu, 0, 1.0, 1.0, 0, IntRect{0, 0, 50, 50},
+                        IntRect{0, 0, 50, 50});
   EXPECT_EQ(px[0], 0x00FFFFFFu);
   RasterBitmap none;
   pixel_view_clear(&none);

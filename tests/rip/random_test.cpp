@@ -10,7 +10,9 @@
 namespace {
 
 // The state whose successor is s (16807^-1 mod 2^31 - 1 is 1407677000).
-int32_t Predecessor(int32_t s) { return int32_t((int64_t(s) * 1407677000) % 2147483647); }
+int32_t Predecessor(int32_t s) {
+  return int32_t((int64_t(s) * 1407677000) % 2147483647);
+}
 
 class RandomTest : public ::testing::Test {
  protected:

@@ -18,7 +18,9 @@ bool KeyGreater(const void* a, const void* b) {
   return static_cast<const Rec*>(a)->key > static_cast<const Rec*>(b)->key;
 }
 
-bool Never(const void*, const void*) { return false; }
+bool Never(const void*, const void*) {
+  return false;
+}
 
 std::vector<Rec> Shuffled(int32_t n, uint32_t seed, int32_t key_range) {
   std::mt19937 rng(seed);
@@ -28,16 +30,16 @@ std::vector<Rec> Shuffled(int32_t n, uint32_t seed, int32_t key_range) {
 }
 
 bool Sorted(const std::vector<Rec>& v) {
-  return std::is_sorted(v.begin(), v.end(), [](const Rec& a, const Rec& b) { return a.key < b.key; });
+  return std::is_sorted(v.begin(), v.end(),
+                        [](const Rec& a, const Rec& b) { return a.key < b.key; });
 }
 
 bool SameMultiset(std::vector<Rec> a, std::vector<Rec> b) {
   auto by_tag = [](const Rec& x, const Rec& y) { return x.tag < y.tag; };
   std::sort(a.begin(), a.end(), by_tag);
   std::sort(b.begin(), b.end(), by_tag);
-  return std::equal(a.begin(), a.end(), b.begin(), [](const Rec& x, const Rec& y) {
-    return x.key == y.key && x.tag == y.tag;
-  });
+  return std::equal(a.begin(), a.end(), b.begin(),
+                    [](const Rec& x, const Rec& y) { return x.key == y.key && x.tag == y.tag; });
 }
 
 }  // namespace
@@ -116,7 +118,8 @@ namespace {
 std::vector<std::vector<Rec>>* g_inner = nullptr;
 bool NestedGreater(const void* a, const void* b) {
   // The ordering function may itself sort.
-  for (auto& inner : *g_inner) sort_records(inner.data(), int32_t(inner.size()), sizeof(Rec), KeyGreater);
+  for (auto& inner : *g_inner)
+    sort_records(inner.data(), int32_t(inner.size()), sizeof(Rec), KeyGreater);
   return KeyGreater(a, b);
 }
 }  // namespace

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "platform/scratch_file.h"
 #include "platform/sysinfo.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/test_env.h"
-#include <gtest/gtest.h>
 
 namespace tiletest {
 
@@ -20,7 +20,9 @@ inline std::vector<int16_t>& FileErrors() {
   static std::vector<int16_t> errors;
   return errors;
 }
-inline void RecordFileError(int16_t e) { FileErrors().push_back(e); }
+inline void RecordFileError(int16_t e) {
+  FileErrors().push_back(e);
+}
 
 // Fake of the undo purge: frees one entry per call from a budget of
 // `PurgesLeft()`, running `PurgeAction()` when set.

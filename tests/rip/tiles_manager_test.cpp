@@ -11,9 +11,9 @@ TEST(TileBudget, FollowsPhysicalMemoryAndPercent) {
     int32_t percent;
     uint32_t tiles;
   } cases[] = {
-      {1ull << 30, 75, 2838},        {200ull << 20, 75, 54},   {2147483647ull, 100, 8445},
-      {2147483647ull, 75, 6333},     {2147483647ull, 111, 9319}, {200ull << 20, 1, 8},
-      {24ull << 30, 75, 6333},       {3ull << 30, 75, 6333},   {0, 75, 54},
+      {1ull << 30, 75, 2838},    {200ull << 20, 75, 54},     {2147483647ull, 100, 8445},
+      {2147483647ull, 75, 6333}, {2147483647ull, 111, 9319}, {200ull << 20, 1, 8},
+      {24ull << 30, 75, 6333},   {3ull << 30, 75, 6333},     {0, 75, 54},
   };
   for (const Case& c : cases) {
     bw::platform::SetPhysicalMemoryOverride(c.memory);
@@ -152,8 +152,8 @@ TEST_F(TileStoreTest, ReserveFreeTilesCounts) {
     int budget;
     int want_count_after;
   } cases[] = {
-      {10, 5, 10, 10},   // reserves 2, all reused
-      {3, 5, 20, 8},     // unsigned difference is large: 5 new tiles
+      {10, 5, 10, 10},  // reserves 2, all reused
+      {3, 5, 20, 8},    // unsigned difference is large: 5 new tiles
   };
   for (const Case& c : cases) {
     ResetTileStoreForTesting();

@@ -14,7 +14,9 @@ std::filesystem::path g_root;
 
 namespace bwtest {
 
-const std::filesystem::path& TempRoot() { return g_root; }
+const std::filesystem::path& TempRoot() {
+  return g_root;
+}
 
 std::filesystem::path FreshDir(const std::string& name) {
   static int counter = 0;

@@ -17,256 +17,263 @@ using QrnPref::Detail::BadConversion;
 namespace {
 
 std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 void Spit(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
 }
 
-std::wstring W(const fs::path& p) { return p.wstring(); }
+std::wstring W(const fs::path& p) {
+  return p.wstring();
+}
 
 class XmlFileTest : public ::testing::Test {
-protected:
-    fs::path dir = bwtest::FreshDir("xmlfile");
-    fs::path file = dir / "Prefs.xml";
+ protected:
+  fs::path dir = bwtest::FreshDir("xmlfile");
+  fs::path file = dir / "Prefs.xml";
 };
 
 TEST_F(XmlFileTest, NewFileGetsDeclarationAndEntriesInFirstWriteOrder) {
-    {
-        Qrn::XmlFile x(W(file));
-        x.WriteValue(Qrn::PrefEntryPath(L"FullScreenMode").c_str(), true);
-        x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{1});
-        x.WriteValue(Qrn::PrefEntryPath(L"b").c_str(), int32_t{2});
-        x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{3});
-        ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-    }
-    const std::string bytes = Slurp(file);
-    EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << bytes;
-    EXPECT_EQ(bytes.find("standalone"), std::string::npos);
+  {
+    Qrn::XmlFile x(W(file));
+    x.WriteValue(Qrn::PrefEntryPath(L"FullScreenMode").c_str(), true);
+    x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{1});
+    x.WriteValue(Qrn::PrefEntryPath(L"b").c_str(), int32_t{2});
+    x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{3});
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  const std::string bytes = Slurp(file);
+  EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.find("standalone"), std::string::npos);
 
-    pugi::xml_document d;
-    ASSERT_TRUE(d.load_string(bytes.c_str()));
-    pugi::xml_node prefs = d.child("preferences");
-    ASSERT_TRUE(prefs);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (pugi::xml_node n : prefs.children())
-        entries.emplace_back(n.attribute("name").value(), n.text().get());
-    EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::string>>{
-                           {"FullScreenMode", "1"}, {"a", "3"}, {"b", "2"}}));
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(bytes.c_str()));
+  pugi::xml_node prefs = d.child("preferences");
+  ASSERT_TRUE(prefs);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (pugi::xml_node n : prefs.children())
+    entries.emplace_back(n.attribute("name").value(), n.text().get());
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::string>>{
+                         {"FullScreenMode", "1"}, {"a", "3"}, {"b", "2"}}));
 }
 
 TEST_F(XmlFileTest, ReadsAndWritesTouchOnlyTheFirstOfTwinEntries) {
-    Spit(file,
-         "<preferences><datasource name=\"x\">7</datasource>"
-         "<datasource name=\"x\">8</datasource><!-- keep --><other a=\"1\"/></preferences>");
-    Qrn::XmlFile x(W(file));
-    EXPECT_FALSE(x.LoadFailed());
-    bool found = false;
-    EXPECT_EQ(x.ReadValue<int32_t>(Qrn::PrefEntryPath(L"x"), &found), 7);
-    EXPECT_TRUE(found);
-    x.WriteValue(Qrn::PrefEntryPath(L"x").c_str(), int32_t{9});
-    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-    const std::string bytes = Slurp(file);
-    EXPECT_NE(bytes.find(">9<"), std::string::npos);
-    EXPECT_NE(bytes.find(">8<"), std::string::npos);
-    EXPECT_NE(bytes.find("<!-- keep -->"), std::string::npos);
-    EXPECT_NE(bytes.find("<other a=\"1\""), std::string::npos);
-    EXPECT_EQ(bytes.find("<?xml"), std::string::npos) << "a file without declaration keeps none";
+  Spit(file,
+       "<preferences><datasource name=\"x\">7</datasource>"
+       "<datasource name=\"x\">8</datasource><!-- keep --><other a=\"1\"/></preferences>");
+  Qrn::XmlFile x(W(file));
+  EXPECT_FALSE(x.LoadFailed());
+  bool found = false;
+  EXPECT_EQ(x.ReadValue<int32_t>(Qrn::PrefEntryPath(L"x"), &found), 7);
+  EXPECT_TRUE(found);
+  x.WriteValue(Qrn::PrefEntryPath(L"x").c_str(), int32_t{9});
+  ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  const std::string bytes = Slurp(file);
+  EXPECT_NE(bytes.find(">9<"), std::string::npos);
+  EXPECT_NE(bytes.find(">8<"), std::string::npos);
+  EXPECT_NE(bytes.find("<!-- keep -->"), std::string::npos);
+  EXPECT_NE(bytes.find("<other a=\"1\""), std::string::npos);
+  EXPECT_EQ(bytes.find("<?xml"), std::string::npos) << "a file without declaration keeps none";
 }
 
 TEST(XmlPath, JoinPath) {
-    struct {
-        const wchar_t *a, *b, *joined;
-    } cases[] = {
-        {L"", L"/p/q", L"/p/q"},   {L"/p/", L"", L"/p/"},         {L"/p//", L"//q", L"/p/q"},
-        {L"/p", L"text()", L"/p/text()"}, {L"//", L"q", L"q"}, {L"/p", L"///", L"/p"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Qrn::JoinPath(c.a, c.b), c.joined);
+  struct {
+    const wchar_t *a, *b, *joined;
+  } cases[] = {
+      {L"", L"/p/q", L"/p/q"},          {L"/p/", L"", L"/p/"}, {L"/p//", L"//q", L"/p/q"},
+      {L"/p", L"text()", L"/p/text()"}, {L"//", L"q", L"q"},   {L"/p", L"///", L"/p"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Qrn::JoinPath(c.a, c.b), c.joined);
 }
 
 TEST(XmlPath, IsAttributeXPath) {
-    EXPECT_TRUE(Qrn::IsAttributeXPath(L"/a/@b"));
-    EXPECT_FALSE(Qrn::IsAttributeXPath(L"/a/b[@c='d']"));
-    EXPECT_FALSE(Qrn::IsAttributeXPath(L"@b"));
-    EXPECT_FALSE(Qrn::IsAttributeXPath(L"/a/"));
-    EXPECT_FALSE(Qrn::IsAttributeXPath(L"/a/@b[1]"));
+  EXPECT_TRUE(Qrn::IsAttributeXPath(L"/a/@b"));
+  EXPECT_FALSE(Qrn::IsAttributeXPath(L"/a/b[@c='d']"));
+  EXPECT_FALSE(Qrn::IsAttributeXPath(L"@b"));
+  EXPECT_FALSE(Qrn::IsAttributeXPath(L"/a/"));
+  EXPECT_FALSE(Qrn::IsAttributeXPath(L"/a/@b[1]"));
 }
 
 TEST(XmlPath, SplitUnquoted) {
-    using V = std::vector<std::wstring>;
-    EXPECT_EQ(Qrn::SplitUnquoted(L"", L"/"), V{});
-    EXPECT_EQ(Qrn::SplitUnquoted(L"//a//b/", L"/"), (V{L"a", L"b"}));
-    EXPECT_EQ(Qrn::SplitUnquoted(L"/p/d[@name='a/b']", L"/"), (V{L"p", L"d[@name='a/b']"}));
-    EXPECT_EQ(Qrn::SplitUnquoted(L"/p/d[@n=\"it's/x\"]", L"/"), (V{L"p", L"d[@n=\"it's/x\"]"}));
-    EXPECT_EQ(Qrn::SplitUnquoted(L"item[@id][@k='v']", L"[]"), (V{L"item", L"@id", L"@k='v'"}));
-    EXPECT_EQ(Qrn::SplitUnquoted(L"a/'b", L"/"), (V{L"a"})) << "ends inside a quote";
-    EXPECT_EQ(Qrn::SplitUnquoted(L"a/'b'", L"/"), (V{L"a"})) << "ends with a quote";
+  using V = std::vector<std::wstring>;
+  EXPECT_EQ(Qrn::SplitUnquoted(L"", L"/"), V{});
+  EXPECT_EQ(Qrn::SplitUnquoted(L"//a//b/", L"/"), (V{L"a", L"b"}));
+  EXPECT_EQ(Qrn::SplitUnquoted(L"/p/d[@name='a/b']", L"/"), (V{L"p", L"d[@name='a/b']"}));
+  EXPECT_EQ(Qrn::SplitUnquoted(L"/p/d[@n=\"it's/x\"]", L"/"), (V{L"p", L"d[@n=\"it's/x\"]"}));
+  EXPECT_EQ(Qrn::SplitUnquoted(L"item[@id][@k='v']", L"[]"), (V{L"item", L"@id", L"@k='v'"}));
+  EXPECT_EQ(Qrn::SplitUnquoted(L"a/'b", L"/"), (V{L"a"})) << "ends inside a quote";
+  EXPECT_EQ(Qrn::SplitUnquoted(L"a/'b'", L"/"), (V{L"a"})) << "ends with a quote";
 }
 
 TEST_F(XmlFileTest, ElementPathsAndSteps) {
-    Qrn::XmlFile x(W(file));
-    for (const wchar_t* bad : {L"", L"/", L"a/b", L"/a/"})
-        EXPECT_FALSE(Qrn::GetOrCreateElementByPath(x, bad)) << bad;
-    EXPECT_FALSE(Qrn::GetOrCreateElementByPath(x, nullptr));
+  Qrn::XmlFile x(W(file));
+  for (const wchar_t* bad : {L"", L"/", L"a/b", L"/a/"})
+    EXPECT_FALSE(Qrn::GetOrCreateElementByPath(x, bad)) << bad;
+  EXPECT_FALSE(Qrn::GetOrCreateElementByPath(x, nullptr));
 
-    pugi::xml_node ab = Qrn::GetOrCreateElementByPath(x, L"/a/b");
-    ASSERT_TRUE(ab);
-    EXPECT_EQ(Qrn::GetOrCreateElementByPath(x, L"/a//b"), ab);
+  pugi::xml_node ab = Qrn::GetOrCreateElementByPath(x, L"/a/b");
+  ASSERT_TRUE(ab);
+  EXPECT_EQ(Qrn::GetOrCreateElementByPath(x, L"/a//b"), ab);
 
-    pugi::xml_node slash = Qrn::GetOrCreateElementByPath(x, L"/a/d[@name='a/b']");
-    ASSERT_TRUE(slash);
-    EXPECT_STREQ(slash.attribute("name").value(), "a/b");
-    EXPECT_EQ(slash.parent(), ab.parent());
+  pugi::xml_node slash = Qrn::GetOrCreateElementByPath(x, L"/a/d[@name='a/b']");
+  ASSERT_TRUE(slash);
+  EXPECT_STREQ(slash.attribute("name").value(), "a/b");
+  EXPECT_EQ(slash.parent(), ab.parent());
 
-    // [@id] asks only that the attribute exists.
-    pugi::xml_node a = ab.parent();
-    pugi::xml_node made = Qrn::GetOrCreateChildElement(x, a, L"item[@id]");
-    ASSERT_TRUE(made);
-    EXPECT_TRUE(made.attribute("id"));
-    EXPECT_STREQ(made.attribute("id").value(), "");
-    made.attribute("id").set_value("5");
-    EXPECT_EQ(Qrn::GetOrCreateChildElement(x, a, L"item[@id]"), made);
-    EXPECT_EQ(Qrn::GetOrCreateChildElement(x, a, L"item[@id='5']"), made);
-    EXPECT_NE(Qrn::GetOrCreateChildElement(x, a, L"item[@id='6']"), made);
+  // [@id] asks only that the attribute exists.
+  pugi::xml_node a = ab.parent();
+  pugi::xml_node made = Qrn::GetOrCreateChildElement(x, a, L"item[@id]");
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(made.attribute("id"));
+  EXPECT_STREQ(made.attribute("id").value(), "");
+  made.attribute("id").set_value("5");
+  EXPECT_EQ(Qrn::GetOrCreateChildElement(x, a, L"item[@id]"), made);
+  EXPECT_EQ(Qrn::GetOrCreateChildElement(x, a, L"item[@id='5']"), made);
+  EXPECT_NE(Qrn::GetOrCreateChildElement(x, a, L"item[@id='6']"), made);
 
-    // A document keeps one root element.
-    EXPECT_FALSE(Qrn::GetOrCreateElementByPath(x, L"/other/c"));
+  // A document keeps one root element.
+  EXPECT_FALSE(Qrn::GetOrCreateElementByPath(x, L"/other/c"));
 }
 
 TEST_F(XmlFileTest, AttributePathsWriteAndReadAttributes) {
-    Qrn::XmlFile x(W(file));
-    x.WriteValue(L"/x/y/@z", std::wstring(L"v1"));
-    x.WriteValue(L"/x/y/@z", std::wstring(L"v2"));
-    bool found = false;
-    EXPECT_EQ(x.ReadString(L"/x/y/@z", &found), L"v2");
-    EXPECT_TRUE(found);
-    EXPECT_EQ(x.RootElement().child("y").attribute("z").next_attribute(), pugi::xml_attribute());
-    EXPECT_EQ(std::string(x.RootElement().child("y").text().get()), "");
+  Qrn::XmlFile x(W(file));
+  x.WriteValue(L"/x/y/@z", std::wstring(L"v1"));
+  x.WriteValue(L"/x/y/@z", std::wstring(L"v2"));
+  bool found = false;
+  EXPECT_EQ(x.ReadString(L"/x/y/@z", &found), L"v2");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(x.RootElement().child("y").attribute("z").next_attribute(), pugi::xml_attribute());
+  EXPECT_EQ(std::string(x.RootElement().child("y").text().get()), "");
 }
 
 TEST_F(XmlFileTest, FailedReadsRestoreTheBaseAndReportNotFound) {
-    Spit(file,
-         "<?xml version=\"1.0\"?><preferences><datasource name=\"e\"/>"
-         "<datasource name=\"n\">12</datasource><datasource name=\"t\">yes</datasource></preferences>");
-    Qrn::XmlFile x(W(file));
-    bool found = true;
-    EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"missing"), &found), L"");
-    EXPECT_FALSE(found);
-    EXPECT_EQ(x.Base(), L"");
-    EXPECT_THROW(x.ReadString(Qrn::PrefEntryPath(L"missing")), BadConversion);
-    EXPECT_EQ(x.Base(), L"");
+  Spit(file,
+       "<?xml version=\"1.0\"?><preferences><datasource name=\"e\"/>"
+       "<datasource name=\"n\">12</datasource><datasource "
+       "name=\"t\">yes</datasource></preferences>");
+  Qrn::XmlFile x(W(file));
+  bool found = true;
+  EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"missing"), &found), L"");
+  EXPECT_FALSE(found);
+  EXPECT_EQ(x.Base(), L"");
+  EXPECT_THROW(x.ReadString(Qrn::PrefEntryPath(L"missing")), BadConversion);
+  EXPECT_EQ(x.Base(), L"");
 
-    EXPECT_EQ(x.ReadValue<int16_t>(Qrn::PrefEntryPath(L"n"), &found), 12);
-    EXPECT_TRUE(found);
+  EXPECT_EQ(x.ReadValue<int16_t>(Qrn::PrefEntryPath(L"n"), &found), 12);
+  EXPECT_TRUE(found);
 
-    EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"e"), &found), L"");
-    EXPECT_TRUE(found) << "an empty entry is an empty text";
-    EXPECT_EQ(x.ReadValue<int32_t>(Qrn::PrefEntryPath(L"e"), &found), 0);
-    EXPECT_FALSE(found) << "but not a number";
-    EXPECT_FALSE(x.ReadValue<bool>(Qrn::PrefEntryPath(L"t"), &found));
-    EXPECT_FALSE(found);
+  EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"e"), &found), L"");
+  EXPECT_TRUE(found) << "an empty entry is an empty text";
+  EXPECT_EQ(x.ReadValue<int32_t>(Qrn::PrefEntryPath(L"e"), &found), 0);
+  EXPECT_FALSE(found) << "but not a number";
+  EXPECT_FALSE(x.ReadValue<bool>(Qrn::PrefEntryPath(L"t"), &found));
+  EXPECT_FALSE(found);
 
-    x.SetBase(L"/preferences");
-    EXPECT_EQ(x.ReadString(L"datasource[@name='n']", &found), L"12");
-    EXPECT_EQ(x.Base(), L"/preferences");
+  x.SetBase(L"/preferences");
+  EXPECT_EQ(x.ReadString(L"datasource[@name='n']", &found), L"12");
+  EXPECT_EQ(x.Base(), L"/preferences");
 }
 
 TEST_F(XmlFileTest, EveryReadOfANewDocumentIsNotFound) {
-    Qrn::XmlFile x(W(dir / "absent.xml"));
-    EXPECT_FALSE(x.LoadFailed());
-    bool found = true;
-    EXPECT_EQ(x.ReadString(L"/preferences", &found), L"");
-    EXPECT_FALSE(found);
-    EXPECT_THROW(x.PathExists(L"/preferences"), BadConversion);
+  Qrn::XmlFile x(W(dir / "absent.xml"));
+  EXPECT_FALSE(x.LoadFailed());
+  bool found = true;
+  EXPECT_EQ(x.ReadString(L"/preferences", &found), L"");
+  EXPECT_FALSE(found);
+  EXPECT_THROW(x.PathExists(L"/preferences"), BadConversion);
 }
 
 TEST_F(XmlFileTest, NamesWithQuotes) {
-    Qrn::XmlFile x(W(file));
-    const std::wstring path = Qrn::PrefEntryPath(L"it's");
-    x.WriteValue(path.c_str(), std::wstring(L"ok"));
-    bool found = false;
-    EXPECT_EQ(x.ReadString(path, &found), L"ok");
-    EXPECT_TRUE(found);
-    EXPECT_STREQ(x.RootElement().child("datasource").attribute("name").value(), "it's");
-    EXPECT_EQ(Qrn::PrefEntryPath(L"say \"it's\""), L"");
-    x.WriteValue(Qrn::PrefEntryPath(L"say \"it's\"").c_str(), int32_t{1});  // refused, nothing happens
-    EXPECT_EQ(std::distance(x.RootElement().children().begin(), x.RootElement().children().end()), 1);
+  Qrn::XmlFile x(W(file));
+  const std::wstring path = Qrn::PrefEntryPath(L"it's");
+  x.WriteValue(path.c_str(), std::wstring(L"ok"));
+  bool found = false;
+  EXPECT_EQ(x.ReadString(path, &found), L"ok");
+  EXPECT_TRUE(found);
+  EXPECT_STREQ(x.RootElement().child("datasource").attribute("name").value(), "it's");
+  EXPECT_EQ(Qrn::PrefEntryPath(L"say \"it's\""), L"");
+  x.WriteValue(Qrn::PrefEntryPath(L"say \"it's\"").c_str(),
+               int32_t{1});  // refused, nothing happens
+  EXPECT_EQ(std::distance(x.RootElement().children().begin(), x.RootElement().children().end()), 1);
 }
 
 TEST_F(XmlFileTest, ByteOrderMarkOnlyWhenTheLoadedFileHadOne) {
-    const std::string body = "<preferences><datasource name=\"\xC3\xA9\">\xE2\x82\xAC</datasource></preferences>";
-    Spit(file, "\xEF\xBB\xBF" + body);
-    {
-        Qrn::XmlFile x(W(file));
-        EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"\u00e9")), L"\u20ac");
-        ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-    }
-    EXPECT_EQ(Slurp(file).rfind("\xEF\xBB\xBF", 0), 0u);
-    Spit(file, body);
-    {
-        Qrn::XmlFile x(W(file));
-        ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-    }
-    const std::string saved = Slurp(file);
-    EXPECT_NE(saved.rfind("\xEF\xBB\xBF", 0), 0u);
-    EXPECT_NE(saved.find("\xE2\x82\xAC"), std::string::npos);
+  const std::string body =
+      "<preferences><datasource name=\"\xC3\xA9\">\xE2\x82\xAC</datasource></preferences>";
+  Spit(file, "\xEF\xBB\xBF" + body);
+  {
+    Qrn::XmlFile x(W(file));
+    EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"\u00e9")), L"\u20ac");
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  EXPECT_EQ(Slurp(file).rfind("\xEF\xBB\xBF", 0), 0u);
+  Spit(file, body);
+  {
+    Qrn::XmlFile x(W(file));
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  const std::string saved = Slurp(file);
+  EXPECT_NE(saved.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_NE(saved.find("\xE2\x82\xAC"), std::string::npos);
 }
 
 TEST_F(XmlFileTest, OtherEncodingsAreReadAndSavedAsUTF8) {
-    Spit(file, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><preferences><datasource name=\"k\">\xE9</datasource></preferences>");
-    {
-        Qrn::XmlFile x(W(file));
-        EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"k")), L"\u00e9");
-        ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-    }
-    Qrn::XmlFile again(W(file));
-    EXPECT_EQ(again.ReadString(Qrn::PrefEntryPath(L"k")), L"\u00e9");
+  Spit(file,
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><preferences><datasource "
+       "name=\"k\">\xE9</datasource></preferences>");
+  {
+    Qrn::XmlFile x(W(file));
+    EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"k")), L"\u00e9");
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  Qrn::XmlFile again(W(file));
+  EXPECT_EQ(again.ReadString(Qrn::PrefEntryPath(L"k")), L"\u00e9");
 }
 
 TEST_F(XmlFileTest, EmptyAndBrokenFiles) {
-    Spit(file, "");
-    {
-        Qrn::XmlFile x(W(file));
-        EXPECT_FALSE(x.LoadFailed());
-        x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), true);
-        ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-    }
-    EXPECT_EQ(Slurp(file).find("<?xml"), std::string::npos) << "an empty file gets no declaration";
+  Spit(file, "");
+  {
+    Qrn::XmlFile x(W(file));
+    EXPECT_FALSE(x.LoadFailed());
+    x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), true);
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  EXPECT_EQ(Slurp(file).find("<?xml"), std::string::npos) << "an empty file gets no declaration";
 
-    Spit(file, "<preferences><datasource name=\"a\">1</datasource><datasource name=\"b\">2</datas");
-    Qrn::XmlFile broken(W(file));
-    EXPECT_TRUE(broken.LoadFailed());
-    EXPECT_FALSE(broken.LoadError().empty());
-    EXPECT_TRUE(broken.ReadValue<bool>(Qrn::PrefEntryPath(L"a")));
+  Spit(file, "<preferences><datasource name=\"a\">1</datasource><datasource name=\"b\">2</datas");
+  Qrn::XmlFile broken(W(file));
+  EXPECT_TRUE(broken.LoadFailed());
+  EXPECT_FALSE(broken.LoadError().empty());
+  EXPECT_TRUE(broken.ReadValue<bool>(Qrn::PrefEntryPath(L"a")));
 }
 
 TEST_F(XmlFileTest, TextsSurviveASaveAndReload) {
-    const std::wstring texts[] = {L"   ", L"  a  b ", L"<&>'\"", L"line\nnext", L"\u4e2d\u00e9"};
-    {
-        Qrn::XmlFile x(W(file));
-        for (size_t i = 0; i < std::size(texts); ++i)
-            x.WriteValue(Qrn::PrefEntryPath(L"t" + std::to_wstring(i)).c_str(), texts[i]);
-        ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-    }
+  const std::wstring texts[] = {L"   ", L"  a  b ", L"<&>'\"", L"line\nnext", L"\u4e2d\u00e9"};
+  {
     Qrn::XmlFile x(W(file));
     for (size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"t" + std::to_wstring(i))), texts[i]) << i;
+      x.WriteValue(Qrn::PrefEntryPath(L"t" + std::to_wstring(i)).c_str(), texts[i]);
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  Qrn::XmlFile x(W(file));
+  for (size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"t" + std::to_wstring(i))), texts[i]) << i;
 }
 
 TEST_F(XmlFileTest, FailedSaveLeavesTheOldFile) {
-    Spit(file, "<preferences/>");
-    Qrn::XmlFile x(W(file));
-    x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), true);
-    const fs::path missingFolder = dir / "no" / "such" / "Prefs.xml";
-    EXPECT_FALSE(x.SaveAs(W(missingFolder).c_str()));
-    EXPECT_FALSE(x.SaveAs(nullptr));
-    EXPECT_EQ(Slurp(file), "<preferences/>");
-    EXPECT_TRUE(x.SaveAs(W(file).c_str()));
+  Spit(file, "<preferences/>");
+  Qrn::XmlFile x(W(file));
+  x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), true);
+  const fs::path missingFolder = dir / "no" / "such" / "Prefs.xml";
+  EXPECT_FALSE(x.SaveAs(W(missingFolder).c_str()));
+  EXPECT_FALSE(x.SaveAs(nullptr));
+  EXPECT_EQ(Slurp(file), "<preferences/>");
+  EXPECT_TRUE(x.SaveAs(W(file).c_str()));
 }
 
 }  // namespace

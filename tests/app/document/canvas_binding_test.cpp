@@ -80,11 +80,13 @@ TEST_F(CanvasBindingTest, WindowBoundsText) {
   EXPECT_EQ(get_window_bounds_text(d), "10 20 310 220");
   for (const char* bad : {"0,0,0,0", "1 2 3", "", "a b c d"}) {
     QDRect r = apply_window_bounds_text(d, bad);
-    EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{0, 0, 0, 0})) << bad;
+    EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{0, 0, 0, 0}))
+        << bad;
   }
   EXPECT_EQ(moves(), 0);
   QDRect r = apply_window_bounds_text(d, "5 6 105 206");
-  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{6, 5, 206, 105}));
+  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
+            (std::vector<int>{6, 5, 206, 105}));
   EXPECT_EQ(moves(), 1);
   apply_window_bounds_text(d, "50 6 40 206");  // right not past left: not moved
   EXPECT_EQ(moves(), 1);

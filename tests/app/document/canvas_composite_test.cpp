@@ -80,8 +80,8 @@ class CanvasCompositeTest : public ::testing::Test {
   }
   std::vector<uint32_t> render(const QDRect& band, picture* source = nullptr) {
     std::vector<uint32_t> out(size_t((band.bottom - band.top) * (band.right - band.left)), 0);
-    EXPECT_FALSE(RenderCanvasUpdate(doc_, out.data(), band, doc_->view_transform, false, nullptr,
-                                    source));
+    EXPECT_FALSE(
+        RenderCanvasUpdate(doc_, out.data(), band, doc_->view_transform, false, nullptr, source));
     return out;
   }
   canvas* doc_ = nullptr;
@@ -270,7 +270,7 @@ TEST_F(CanvasCompositeTest, RenderCacheBorrowsTheMaskOnlyWhileDrawn) {
   };
   std::vector<uint32_t> out = render(QDRect{0, 0, 8, 8});
   EXPECT_GE((out[0] >> 8) & 0xFF, 0xFEu);  // the cache was drawn through the mask
-  EXPECT_EQ(cache->mask_entry, nullptr);      // and gave the mask back
+  EXPECT_EQ(cache->mask_entry, nullptr);   // and gave the mask back
   EXPECT_EQ(log.owner, plugin);
   EXPECT_EQ(log.changes, 2);
   plugin->mask_entry = nullptr;

@@ -29,7 +29,8 @@ class CollapseTest : public PictureTest {
     static int view = 0;
     s.views.current_edit_area = []() -> void* { return &view; };
     s.layer_commands.has_current_layer = [](canvas*) { return true; };
-    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op,
+                                  uint8_t) -> base_undo_stack_entry* {
       auto* e = new undo_stack_entry();
       e->kind = kind;
       e->command_id = op;

@@ -23,7 +23,8 @@ struct Fakes {
     alerts.clear();
     DocumentServices& s = document_services();
     s.app.show_alert = [](int16_t n) { alerts.push_back(n); };
-    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op,
+                                  uint8_t) -> base_undo_stack_entry* {
       if (!undo_works) return nullptr;
       auto* e = new undo_stack_entry();
       e->kind = kind;
@@ -125,8 +126,8 @@ TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {
 TEST(FloaterRecords, StoredFormsAreBigEndianWithTheirLengths) {
   std::vector<uint8_t> out;
   record_floater_move(&out, {'(', '0', ')', '~'}, {'@', '~'});
-  const std::vector<uint8_t> move{0, 150, 0, 2, 0, 0, 0, 22, 0, 0, 0, 4, 0, 0, 0, 2,
-                                  '(', '0', ')', '~', '@', '~'};
+  const std::vector<uint8_t> move{0, 150, 0, 2, 0, 0,   0,   22,  0,   0,   0,
+                                  4, 0,   0, 0, 2, '(', '0', ')', '~', '@', '~'};
   EXPECT_EQ(out, move);
   out.clear();
   record_list_attributes(&out, {'^', '~'}, true, false);

@@ -249,9 +249,7 @@ TEST_F(CurrentFloaterTest, ContextMenuClick) {
   static bool inside = false;
   DocumentServices& s = document_services();
   s.selection.point_in_selection = [](canvas*, LongPoint, bool*) { return inside; };
-  s.selection.show_frisket_outlines = [](void*, bool shown) {
-    log_call(shown ? "show" : "hide");
-  };
+  s.selection.show_frisket_outlines = [](void*, bool shown) { log_call(shown ? "show" : "hide"); };
   s.selection.floater_click = [](const void*, bool flag, bool o1, bool o2) {
     log_call(std::string("click") + (flag ? "1" : "0") + (o1 && o2 ? "tt" : ""));
   };

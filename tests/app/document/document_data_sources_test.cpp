@@ -17,9 +17,10 @@ TEST(DocumentDataSources, RegisteredByNameNotPersistentAtInitialValues) {
   struct Case {
     const std::string* name;
     DB::DataSource<bool>* source;
-  } cases[] = {{&kSourceLayerSelected, &s.layer_selected}, {&DB::kSourceEnableCut, &s.enable_cut},
-               {&DB::kSourceEnableCopy, &s.enable_copy}, {&DB::kSourceEnablePaste, &s.enable_paste},
-               {&DB::kSourceEnableUndo, &s.enable_undo}, {&DB::kSourceEnableRedo, &s.enable_redo}};
+  } cases[] = {
+      {&kSourceLayerSelected, &s.layer_selected}, {&DB::kSourceEnableCut, &s.enable_cut},
+      {&DB::kSourceEnableCopy, &s.enable_copy},   {&DB::kSourceEnablePaste, &s.enable_paste},
+      {&DB::kSourceEnableUndo, &s.enable_undo},   {&DB::kSourceEnableRedo, &s.enable_redo}};
   for (const Case& c : cases) {
     SCOPED_TRACE(*c.name);
     EXPECT_EQ(DB::GetDataSourceCollection()->Find(*c.name), c.source);
@@ -34,7 +35,9 @@ TEST(DocumentDataSources, RegisteredByNameNotPersistentAtInitialValues) {
 }
 
 int g_applied = 0;
-void count_apply() { ++g_applied; }
+void count_apply() {
+  ++g_applied;
+}
 
 TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
   DocumentDataSources& s = document_data_sources();

@@ -32,8 +32,10 @@ TEST(EditRecords, ParsePrintAndStoredForm) {
       {"copy_merged", ScriptLineError::kNone, kRecordCopyMerged, false, 0, 0, 8},
       {"paste", ScriptLineError::kNone, kRecordPaste, false, 0, 0, 8},
       {"paste left 10 top 20", ScriptLineError::kNone, kRecordPaste, true, 10, 20, 12},
-      {"paste left -99999 top 40000", ScriptLineError::kNone, kRecordPaste, true, -32000, 32000, 12},
-      {"paste_into_new_picture", ScriptLineError::kNone, kRecordPasteIntoNewPicture, false, 0, 0, 8},
+      {"paste left -99999 top 40000", ScriptLineError::kNone, kRecordPaste, true, -32000, 32000,
+       12},
+      {"paste_into_new_picture", ScriptLineError::kNone, kRecordPasteIntoNewPicture, false, 0, 0,
+       8},
       {"clear", ScriptLineError::kNone, kRecordClear, false, 0, 0, 8},
       {"cut now", ScriptLineError::kTextLeft, 0, false, 0, 0, 0},
       {"paste left x top 1", ScriptLineError::kNotANumber, 0, false, 0, 0, 0},
@@ -91,10 +93,9 @@ TEST(EditRecords, RegistrationAndMenuKeys) {
     registered().push_back(std::string(name) + ":" + std::to_string(type) + ":" +
                            std::to_string(flags) + ":" + std::to_string(option));
   });
-  EXPECT_EQ(registered(), (std::vector<std::string>{"cut:37:10:0", "copy:38:10:0",
-                                                    "copy_merged:343:10:0", "paste:39:34:0",
-                                                    "paste_into_new_picture:40:32:1",
-                                                    "clear:41:10:0"}));
+  EXPECT_EQ(registered(), (std::vector<std::string>{
+                              "cut:37:10:0", "copy:38:10:0", "copy_merged:343:10:0",
+                              "paste:39:34:0", "paste_into_new_picture:40:32:1", "clear:41:10:0"}));
   // Without a document every command does nothing.
   EXPECT_FALSE(run_edit_menu_command("MenuEdit|Copy"));
   EXPECT_FALSE(run_edit_menu_command("MenuEdit|Undo"));

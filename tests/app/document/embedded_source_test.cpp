@@ -112,8 +112,8 @@ TEST_F(EmbeddedSourceTest, FlattenedCopyShowsPaperAroundAndUnderTransparentBlack
   EXPECT_EQ(flattened_copy_dirty(d), 0);
   EXPECT_EQ(notices(), std::vector<int>{0});
   EXPECT_EQ(Pixel(copy->colour_plane, 0, 0) & 0x00ffffffu, 0x00e0e0e0u);  // paper around
-  EXPECT_EQ(Pixel(copy->colour_plane, 20, 20), 0xffe0e0e0u);  // transparent black
-  EXPECT_EQ(Pixel(copy->colour_plane, 20, 21), 0xff102030u);  // source, top byte 0xff
+  EXPECT_EQ(Pixel(copy->colour_plane, 20, 20), 0xffe0e0e0u);              // transparent black
+  EXPECT_EQ(Pixel(copy->colour_plane, 20, 21), 0xff102030u);              // source, top byte 0xff
 
   use_embedded_clone_source(d, false);
   EXPECT_EQ(picture_globals().clone_source, nullptr);

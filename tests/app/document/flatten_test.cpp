@@ -13,7 +13,9 @@ using namespace doctest;
 namespace {
 
 // The group's bounds from its members (as the compositing keeps them).
-void update_group_bounds_for_test(cruiser* g) { count_composite_steps(g); }
+void update_group_bounds_for_test(cruiser* g) {
+  count_composite_steps(g);
+}
 
 void marking_kernel(uint32_t* d, const uint32_t*, int16_t count) {
   for (int i = 0; i < count; ++i) d[i] = 0x12345678;
@@ -28,16 +30,24 @@ TEST(MergeRowOver, Cases) {
     bool kernel, skip;
     uint32_t expected;
   } cases[] = {
-      {"opaque at full opacity replaces", 0x00112233, 0x00AABBCC, true, false, 0xFFFF, false, true, 0x00112233},
-      {"no source alpha is opaque", 0xFF112233, 0x00AABBCC, false, false, 0xFFFF, false, true, 0x00112233},
-      {"effective opacity 0 leaves it", 0xFF112233, 0x00AABBCC, true, false, 0xFFFF, false, true, 0x00AABBCC},
-      {"effective opacity 0 with a kernel", 0xFF112233, 0x00AABBCC, true, false, 0xFFFF, true, false, 0x00AABBCC},
+      {"opaque at full opacity replaces", 0x00112233, 0x00AABBCC, true, false, 0xFFFF, false, true,
+       0x00112233},
+      {"no source alpha is opaque", 0xFF112233, 0x00AABBCC, false, false, 0xFFFF, false, true,
+       0x00112233},
+      {"effective opacity 0 leaves it", 0xFF112233, 0x00AABBCC, true, false, 0xFFFF, false, true,
+       0x00AABBCC},
+      {"effective opacity 0 with a kernel", 0xFF112233, 0x00AABBCC, true, false, 0xFFFF, true,
+       false, 0x00AABBCC},
       {"zero opacity", 0x00112233, 0x00AABBCC, true, false, 0, true, false, 0x00AABBCC},
-      {"coverage byte read as opacity", 0x00112233, 0x00AABBCC, true, true, 0xFFFF, false, true, 0x00AABBCC},
-      {"over transparent copies with opacity", 0x00112233, 0xFF000000, true, false, 0x8000, false, true, 0x7F112233},
+      {"coverage byte read as opacity", 0x00112233, 0x00AABBCC, true, true, 0xFFFF, false, true,
+       0x00AABBCC},
+      {"over transparent copies with opacity", 0x00112233, 0xFF000000, true, false, 0x8000, false,
+       true, 0x7F112233},
       {"half over opaque", 0x00FF0000, 0x000000FF, true, false, 0x8000, false, true, 0x0080007F},
-      {"kernel over transparent skipped", 0x00112233, 0xFF000000, true, false, 0xFFFF, true, true, 0x00112233},
-      {"kernel over transparent not skipped", 0x00112233, 0xFF000000, true, false, 0xFFFF, true, false, 0x12345678},
+      {"kernel over transparent skipped", 0x00112233, 0xFF000000, true, false, 0xFFFF, true, true,
+       0x00112233},
+      {"kernel over transparent not skipped", 0x00112233, 0xFF000000, true, false, 0xFFFF, true,
+       false, 0x12345678},
       {"kernel over opaque", 0x00112233, 0x00AABBCC, true, false, 0xFFFF, true, true, 0x12345678},
   };
   SetCompositeKernel(GetRIPGlobals(), marking_kernel);

@@ -37,9 +37,7 @@ class FloaterCopyTest : public PictureTest {
   static uint32_t At(layer* l, TilePictureRef& plane, int x, int y) {
     return Pixel(plane, y - l->origin_v, x - l->origin_h);
   }
-  int32_t HeldPositions() {
-    return std::accumulate(m_->slot_map.begin(), m_->slot_map.end(), 0);
-  }
+  int32_t HeldPositions() { return std::accumulate(m_->slot_map.begin(), m_->slot_map.end(), 0); }
   int32_t Locked() {
     int32_t stats[3];
     GetTileStats(stats);
@@ -70,7 +68,8 @@ TEST_F(FloaterCopyTest, GroupCopyKeepsOrderExpandedFlagAndPixels) {
   auto* a = static_cast<layer*>(children[0]);
   EXPECT_EQ(a->layer_opacity, 1234);
   EXPECT_EQ(a->composite_method, 5);
-  EXPECT_NE(a->colour_plane.GetPicture(), static_cast<layer*>(first_child(g))->colour_plane.GetPicture());
+  EXPECT_NE(a->colour_plane.GetPicture(),
+            static_cast<layer*>(first_child(g))->colour_plane.GetPicture());
   EXPECT_EQ(At(a, a->colour_plane, 20, 10), Value(20, 10));
   EXPECT_EQ(At(a, a->colour_plane, 89, 59), Value(89, 59));
   EXPECT_EQ(copy->link.next, nullptr);  // linked nowhere
@@ -99,7 +98,8 @@ TEST_F(FloaterCopyTest, RectangleMovesEveryChild) {
 
 TEST_F(FloaterCopyTest, DepthAndWetPlanesAreCopied) {
   layer* l = Painted(QDRect{5, 5, 50, 40}, "l");
-  ASSERT_TRUE(l->depth_plane.Create(l, l->width, l->height, int32_t(0xFF080000), kPixelARGB, 1, 0, 0));
+  ASSERT_TRUE(
+      l->depth_plane.Create(l, l->width, l->height, int32_t(0xFF080000), kPixelARGB, 1, 0, 0));
   ASSERT_TRUE(l->wet_paint_plane.Create(l, l->width, l->height, 0, kPixelARGB, 1, 0, 0));
   Put(l->depth_plane, 7 - l->origin_v, 9 - l->origin_h, 0x11223344);
   Put(l->wet_paint_plane, 8 - l->origin_v, 6 - l->origin_h, 0x55667788);
@@ -124,7 +124,8 @@ TEST_F(FloaterCopyTest, CancellingDuringTheDepthPlaneLeavesNothingBehind) {
   SetBudget(12);
   const int32_t held = HeldPositions();
   layer* l = Painted(QDRect{0, 0, 500, 700}, "l");
-  ASSERT_TRUE(l->depth_plane.Create(l, l->width, l->height, int32_t(0xFF080000), kPixelARGB, 1, 0, 0));
+  ASSERT_TRUE(
+      l->depth_plane.Create(l, l->width, l->height, int32_t(0xFF080000), kPixelARGB, 1, 0, 0));
   Put(l->depth_plane, 60, 60, 1);
   const int32_t locked = Locked();
   static int began = 0, ended = 0;

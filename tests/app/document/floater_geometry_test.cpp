@@ -219,9 +219,8 @@ TEST_F(FloaterGeometryTest, ClippedRows) {
   };
   static std::vector<Call> calls;
   calls.clear();
-  document_services().model.composite_layer_row = [](picture*, int16_t y, int16_t x,
-                                                     int16_t count, uint32_t* out, bool a, bool b,
-                                                     bool c) {
+  document_services().model.composite_layer_row = [](picture*, int16_t y, int16_t x, int16_t count,
+                                                     uint32_t* out, bool a, bool b, bool c) {
     EXPECT_FALSE(a || b || c);
     calls.push_back({y, x, count});
     for (int i = 0; i < count; ++i) out[i] = 0xFF000000u | static_cast<uint32_t>(x + i);

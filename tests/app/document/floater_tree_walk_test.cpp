@@ -46,8 +46,8 @@ TEST_F(FloaterTreeWalkTest, TopFirstIntoOpenGroupsOnly) {
   reset_floater_walk();
   walk_floater_tree(d.doc, record, 1, nullptr);
   std::string order;
-  for (const Visit& v : visits()) order += v.name + ":" + std::to_string(v.counter) + "/" +
-                                           std::to_string(v.depth) + " ";
+  for (const Visit& v : visits())
+    order += v.name + ":" + std::to_string(v.counter) + "/" + std::to_string(v.depth) + " ";
   EXPECT_EQ(order, "top:0/1 open:1/1 inner:2/2 deep:3/3 a:4/2 closed:5/1 bottom:6/1 ");
   EXPECT_EQ(floater_walk_state().counter, 7);
   EXPECT_EQ(first_child(inner)->nesting_depth, 3);

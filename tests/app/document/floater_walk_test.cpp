@@ -173,8 +173,9 @@ TEST(FloaterWalkTest, UniqueLayerNames) {
 
   // Prefix and suffix both.
   add_layer(d.doc, "Copy 4 of");
-  make_unique_layer_name(d.doc, reinterpret_cast<const unsigned char*>("\x0a"
-                                                                       "Copy %d of"),
+  make_unique_layer_name(d.doc,
+                         reinterpret_cast<const unsigned char*>("\x0a"
+                                                                "Copy %d of"),
                          out);
   EXPECT_EQ(out.ToStdString(), "Copy 5 of");
 

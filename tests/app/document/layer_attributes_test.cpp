@@ -44,7 +44,8 @@ struct Fakes {
     s.layer_commands.set_data_source_value = [](int32_t id, int32_t v, bool) { values[id] = v; };
     s.layer_commands.notify_data_source = [](int32_t id, int32_t v, int32_t) { values[id] = v; };
     s.app.show_alert = [](int16_t n) { alerts.push_back(n); };
-    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op,
+                                  uint8_t) -> base_undo_stack_entry* {
       pushes.emplace_back(kind, op);
       static FakeEntry entry;
       return undo_works ? &entry : nullptr;

@@ -220,7 +220,9 @@ TEST(LayerControls, FeatherNeedsFriskets) {
   ListLinks frisket;
   list_insert_after(&l->friskets, &frisket);
   static int rendered = 0;
-  document_services().layer_commands.render_friskets_to_mask = [](cruiser*, const QDRect&) { ++rendered; };
+  document_services().layer_commands.render_friskets_to_mask = [](cruiser*, const QDRect&) {
+    ++rendered;
+  };
   EXPECT_TRUE(set_floater_feather(l, 5 << 16, true));
   EXPECT_EQ(l->feather, 5 << 16);
   EXPECT_EQ(rendered, 1);

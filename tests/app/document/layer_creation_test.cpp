@@ -13,8 +13,8 @@ using namespace doctest;
 namespace {
 
 std::string rect_text(const QDRect& r) {
-  return std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
-         std::to_string(r.right);
+  return std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) +
+         "," + std::to_string(r.right);
 }
 
 struct Recorded {
@@ -216,8 +216,8 @@ std::vector<uint8_t> pict_of(int width, int height) {
 TEST_F(LayerCreationTest, PictureSizeLimits) {
   static int drawn = 0;
   drawn = 0;
-  document_services().layer_commands.draw_pict = [](const uint8_t*, size_t, int32_t, int32_t, uint32_t*,
-                                                    int32_t) {
+  document_services().layer_commands.draw_pict = [](const uint8_t*, size_t, int32_t, int32_t,
+                                                    uint32_t*, int32_t) {
     ++drawn;
     return false;  // unreadable past its size: refused openly
   };
@@ -230,13 +230,13 @@ TEST_F(LayerCreationTest, PictureSizeLimits) {
 }
 
 TEST_F(LayerCreationTest, PictureDrawnIntoALayer) {
-  document_services().layer_commands.draw_pict = [](const uint8_t*, size_t, int32_t first, int32_t rows,
-                                                    uint32_t* px, int32_t row_pixels) {
-    for (int32_t r = 0; r < rows; ++r)
-      for (int32_t x = 0; x < row_pixels; ++x)
-        if (x == 1) px[r * row_pixels + x] = 0x00000000u | uint32_t(first + r);
-    return true;
-  };
+  document_services().layer_commands.draw_pict =
+      [](const uint8_t*, size_t, int32_t first, int32_t rows, uint32_t* px, int32_t row_pixels) {
+        for (int32_t r = 0; r < rows; ++r)
+          for (int32_t x = 0; x < row_pixels; ++x)
+            if (x == 1) px[r * row_pixels + x] = 0x00000000u | uint32_t(first + r);
+        return true;
+      };
   layer* l = layer_from_pict(pict_of(3, 2));
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(rect_text(l->bounds), rect_text(QDRect{0, 0, 2, 3}));
@@ -255,8 +255,8 @@ TEST_F(LayerCreationTest, LayerToPictDrawsOverThePaper) {
   static std::vector<uint32_t> rows;
   rows.clear();
   document_services().layer_commands.encode_pict = [](int32_t height, int32_t width,
-                                                      bool (*row)(void*, int32_t, uint32_t*), void* context,
-                                                      std::vector<uint8_t>* out) {
+                                                      bool (*row)(void*, int32_t, uint32_t*),
+                                                      void* context, std::vector<uint8_t>* out) {
     std::vector<uint32_t> line(static_cast<size_t>(width));
     for (int32_t y = 0; y < height; ++y) {
       if (!row(context, y, line.data())) return false;

@@ -130,7 +130,8 @@ TEST(LayerQueries, TrimCutsPlanesToTheBoundsKeepingCanvasPixels) {
     EXPECT_EQ(GetTilesAcross(plane->GetPicture()), 1);
     EXPECT_EQ(GetTilesDown(plane->GetPicture()), 1);
     for (int y : {100, 177, 299})
-      for (int x : {100, 201, 259}) EXPECT_EQ(canvas_pixel(l, *plane, x, y), value(x, y)) << x << "," << y;
+      for (int x : {100, 201, 259})
+        EXPECT_EQ(canvas_pixel(l, *plane, x, y), value(x, y)) << x << "," << y;
   }
   // What was moved away leaves the fill value behind.
   EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 210, 10), 0xFF000000u);
@@ -174,10 +175,10 @@ TEST(VectorToolCursor, CursorByTool) {
     int32_t x;
     bool text_current;
     int16_t cursor;
-  } cases[] = {{6, 0, 0, false, 212},      {13, 0, 0, false, 2},   {18, 0, 0, false, 2},
-               {15, 0, 5, true, 98},       {15, 0, 50, true, 2},   {15, 0, 5, false, 2},
-               {16, 0, 0, false, 144},     {17, 0, 0, false, 145}, {20, 0, 0, false, 147},
-               {11, 0x100, 0, false, 77},  {12, 0, 0, false, 77},  {12, 0x100, 0, false, -1},
+  } cases[] = {{6, 0, 0, false, 212},     {13, 0, 0, false, 2},   {18, 0, 0, false, 2},
+               {15, 0, 5, true, 98},      {15, 0, 50, true, 2},   {15, 0, 5, false, 2},
+               {16, 0, 0, false, 144},    {17, 0, 0, false, 145}, {20, 0, 0, false, 147},
+               {11, 0x100, 0, false, 77}, {12, 0, 0, false, 77},  {12, 0x100, 0, false, -1},
                {1, 0, 0, false, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);

@@ -19,11 +19,14 @@ namespace {
 // Parses lines[0], taking continuation lines from the rest.
 LayerScriptError parse(const std::vector<std::string>& lines, std::vector<uint8_t>* record) {
   size_t at = 1;
-  return parse_layer_script_line(lines[0], [&](std::string* line) {
-    if (at >= lines.size()) return false;
-    *line = lines[at++];
-    return true;
-  }, record);
+  return parse_layer_script_line(
+      lines[0],
+      [&](std::string* line) {
+        if (at >= lines.size()) return false;
+        *line = lines[at++];
+        return true;
+      },
+      record);
 }
 
 std::vector<std::string> print(const std::vector<uint8_t>& record) {
@@ -60,7 +63,8 @@ TEST(LayerScripts, EveryCommandRoundTripsThroughItsText) {
       {"floating_open_group"},
       {"floating_close_group"},
       {"shape_linewidth 12.75"},
-      {"floater_move item_size 4", "  string_data  (0)~", "  floater_move2 to_size 2", "  string_data  @~"},
+      {"floater_move item_size 4", "  string_data  (0)~", "  floater_move2 to_size 2",
+       "  string_data  @~"},
       {"floater_list_attributes open 1 visible 0 item_size 2", "  string_data  ^~"},
       {"auto_select_layer checked"},
       {"preserve_transparency unchecked"},
@@ -104,7 +108,8 @@ TEST(LayerScripts, StoredForms) {
 TEST(LayerScripts, LongPathPrintsInPiecesOf64) {
   const std::string path(130, '7');
   std::vector<std::string> lines = {"floater_list_attributes open 0 visible 1 item_size 130",
-                                    "  string_data  " + path.substr(0, 64), "  string_data  " + path.substr(64, 64),
+                                    "  string_data  " + path.substr(0, 64),
+                                    "  string_data  " + path.substr(64, 64),
                                     "  string_data  " + path.substr(128)};
   std::vector<uint8_t> r;
   ASSERT_EQ(parse(lines, &r), LayerScriptError::kNone);
@@ -125,10 +130,12 @@ TEST(LayerScripts, BadLinesFailWithTheirErrorAndWriteNothing) {
       {{"trim now"}, LayerScriptError::kTextLeft},
       {{"shape_fill on 1"}, LayerScriptError::kWrongKeyword},
       {{"floater_list_attributes open 1 visible 1 item_size 4"}, LayerScriptError::kScriptEnded},
-      {{"floater_list_attributes open 1 visible 1 item_size 4", "  other  abcd"}, LayerScriptError::kWrongKeyword},
+      {{"floater_list_attributes open 1 visible 1 item_size 4", "  other  abcd"},
+       LayerScriptError::kWrongKeyword},
       {{"floater_list_attributes open 1 visible 1 item_size 2", "  string_data  a\x01"},
        LayerScriptError::kControlCharacter},
-      {{"floater_list_attributes open 1 visible 1 item_size 2", "  string_data  abc"}, LayerScriptError::kTextLeft},
+      {{"floater_list_attributes open 1 visible 1 item_size 2", "  string_data  abc"},
+       LayerScriptError::kTextLeft},
       // A block far larger than any layer path is refused before anything
       // is reserved for it.
       {{"floater_move item_size 100000000"}, LayerScriptError::kOutOfRange},

@@ -22,7 +22,8 @@ struct Fakes {
     clear();
     records.clear();
     DocumentServices& s = document_services();
-    s.layers.push_undo_entry = [](canvas* doc, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+    s.layers.push_undo_entry = [](canvas* doc, int16_t kind, int16_t op,
+                                  uint8_t) -> base_undo_stack_entry* {
       auto* e = new undo_stack_entry();
       e->kind = kind;
       e->command_id = op;
@@ -171,7 +172,6 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
 }
 
 }  // namespace
-
 
 namespace {
 

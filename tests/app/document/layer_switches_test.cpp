@@ -62,7 +62,8 @@ TEST(LayerSwitches, PreserveTransparencyWithPickUpRecordsBoth) {
   set_pick_up_underlying_color(true);
   Fakes::records.clear();
   set_preserve_transparency(true);
-  EXPECT_EQ(Fakes::records, (std::vector<int16_t>{kRecordPreserveTransparency, kRecordPickUpUnderlyingColor}));
+  EXPECT_EQ(Fakes::records,
+            (std::vector<int16_t>{kRecordPreserveTransparency, kRecordPickUpUnderlyingColor}));
   EXPECT_EQ(Fakes::dab_methods, 2);
   EXPECT_EQ(layer_switches().preserve_transparency, 1);
 }
@@ -76,12 +77,12 @@ TEST(LayerSwitches, HidingAGroupHidesNestedMembersAndShowingShowsThem) {
   layer* b = add_layer(inner, "b");
   b->flags |= kFloaterHidden;
   set_list_attributes(g, true, false);
-  for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a), static_cast<cruiser*>(inner),
-                     static_cast<cruiser*>(b)})
+  for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a),
+                     static_cast<cruiser*>(inner), static_cast<cruiser*>(b)})
     EXPECT_NE(f->flags & kFloaterHidden, 0u) << f->name.ToStdString();
   set_list_attributes(g, true, true);
-  for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a), static_cast<cruiser*>(inner),
-                     static_cast<cruiser*>(b)})
+  for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a),
+                     static_cast<cruiser*>(inner), static_cast<cruiser*>(b)})
     EXPECT_EQ(f->flags & kFloaterHidden, 0u) << f->name.ToStdString();
 }
 

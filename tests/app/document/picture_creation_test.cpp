@@ -113,7 +113,7 @@ TEST_F(CreationTest, MarginLayerFollowsTheCanvasTopEdge) {
     int origin_v_after;
   };
   // Canvas 800 high: planes reach 110 px below it in every case.
-  for (Case k : {Case{-50, 960, -50},    // exactly the margin: unchanged
+  for (Case k : {Case{-50, 960, -50},     // exactly the margin: unchanged
                  Case{-289, 1199, -289},  // not a whole spare tile
                  Case{-290, 960, -50},    // one empty tile row dropped
                  Case{0, 1150, -240}}) {  // no margin at all: one tile added
@@ -136,7 +136,7 @@ TEST_F(CreationTest, MarginLayerKeepsContentAndGrowsOnTheFarSides) {
   // right grows those sides.
   layer* l = margin_layer(720, 720, -290, -50, 5, 5);
   fit_margin_layer_to(l, 800, 1000);
-  EXPECT_EQ(l->origin_v, -290);  // first tile row holds content
+  EXPECT_EQ(l->origin_v, -290);         // first tile row holds content
   EXPECT_EQ(l->height, 720 + 2 * 240);  // reached 430 - 800 below: +370 -> 2 tiles
   EXPECT_EQ(l->width, 720 + 2 * 240);
   release_picture(l);

@@ -131,7 +131,8 @@ TEST_F(ReferenceScriptsTest, DuplicateTransformClampsAndRefusesADegenerateSlant)
   ASSERT_TRUE(decode_set_duplicate_transform(bytes.data(), bytes.size(), &back));
   EXPECT_EQ(back.h_scale, r.h_scale);
   EXPECT_DOUBLE_EQ(back.h_offset, 3.5);
-  EXPECT_EQ(parse_simple_reference_line("free_transform", "free_transform"), ScriptLineError::kNone);
+  EXPECT_EQ(parse_simple_reference_line("free_transform", "free_transform"),
+            ScriptLineError::kNone);
   EXPECT_EQ(parse_simple_reference_line("free_transform x", "free_transform"),
             ScriptLineError::kTextLeft);
 }

@@ -11,12 +11,18 @@ using doctest::PictureTest;
 
 double fake_units_to_pixels(double v, int16_t unit, double res) {
   switch (unit) {
-    case kUnitPixels: return v;
-    case kUnitInches: return v * res;
-    case kUnitCentimetres: return v * res / 2.54;
-    case kUnitPoints: return v * res / 72.27;
-    case kUnitPicas: return v * res / 6.0225;
-    default: return 0;
+    case kUnitPixels:
+      return v;
+    case kUnitInches:
+      return v * res;
+    case kUnitCentimetres:
+      return v * res / 2.54;
+    case kUnitPoints:
+      return v * res / 72.27;
+    case kUnitPicas:
+      return v * res / 6.0225;
+    default:
+      return 0;
   }
 }
 double fake_pixels_to_units(double px, int16_t unit, double res) {
@@ -60,7 +66,8 @@ class RulersTest : public PictureTest {
   std::vector<int32_t> Positions(bool vertical) {
     std::vector<int32_t> out;
     ListLinks* head = guide_list(doc_->guides, vertical);
-    for (ListLinks* l = head->next; l != head; l = l->next) out.push_back(guide_of(l)->position >> 16);
+    for (ListLinks* l = head->next; l != head; l = l->next)
+      out.push_back(guide_of(l)->position >> 16);
     return out;
   }
   canvas* doc_ = nullptr;
@@ -162,7 +169,7 @@ TEST_F(RulersTest, MajorTicksRunBothWaysFromTheOrigin) {
   EXPECT_EQ(ticks[3].label, 3);
   EXPECT_DOUBLE_EQ(ticks[5].position, 28);
   EXPECT_EQ(ticks[5].label, 1);
-  doc_->resolution = 0;  // taken as 72
+  doc_->resolution = 0;            // taken as 72
   doc_->ruler_settings->unit = 9;  // no length: no ticks
   EXPECT_TRUE(ruler_major_ticks(doc_, true, 15, 400).empty());
 }

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "picture_fixture.h"
 #include "app/document/ThreadScratch.h"
 #include "app/document/UndoEntry.h"
+#include "picture_fixture.h"
 #include "rip/PackedColour.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST_F(SelectionRowsTest, CanvasRowsPassOnlyWhereSelected) {
 }
 
 TEST_F(SelectionRowsTest, LayerRowsUseTheCanvasMaskUnderThem) {
-  canvas* c = Doc(20, 20, 0xFF000000u);  // nothing selected ...
+  canvas* c = Doc(20, 20, 0xFF000000u);     // nothing selected ...
   Put(c->colour_plane, 7, 5, 0x00000000u);  // ... but canvas (5, 7)
   c->mask_rows = 1;
   layer* l = new_layer(10, 10, 0x40010203u);
@@ -144,10 +144,10 @@ TEST_F(SelectionRowsTest, MaskedCopyWithinOnePictureMatchesABuffer) {
   copy_plane_rect_masked(QDRect{5, 0, 35, 40}, 3, 15, 0x0000FFFFu, c, c);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 40; ++x)
-      ASSERT_EQ(Pixel(c->colour_plane, y, x), Pixel(expected->colour_plane, y, x))
-          << y << "," << x;
+      ASSERT_EQ(Pixel(c->colour_plane, y, x), Pixel(expected->colour_plane, y, x)) << y << "," << x;
   // Clipped at the far edges: columns 37..39 only.
-  EXPECT_EQ(Pixel(c->colour_plane, 15, 39), ((15 * 1000u) & 0xFFFF0000u) | ((5 * 1000u + 36) & 0xFFFFu));
+  EXPECT_EQ(Pixel(c->colour_plane, 15, 39),
+            ((15 * 1000u) & 0xFFFF0000u) | ((5 * 1000u + 36) & 0xFFFFu));
 }
 
 }  // namespace
@@ -186,7 +186,6 @@ TEST_F(SelectionRowsTest, RowBeforeChangePrefersSavedTiles) {
 }
 
 }  // namespace
-
 
 namespace {
 

@@ -308,7 +308,9 @@ namespace {
 
 uint32_t g_tool_state[2] = {0, 0};
 
-std::vector<int> sides(const QDRect& r) { return {r.top, r.left, r.bottom, r.right}; }
+std::vector<int> sides(const QDRect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
 
 TEST_F(UndoExchangeTest, PixelEntriesTradeToolStateOnlyForTheCanvas) {
   undo_services().tools.get_tool_state = [](uint32_t out[2]) {

@@ -33,8 +33,8 @@ inline uint32_t PlaneCrc(const TilePictureRef& plane, int width, int height) {
 inline void FillRect(const TilePictureRef& plane, const QDRect& r, uint32_t value) {
   std::vector<uint32_t> row(static_cast<size_t>(r.right - r.left), value);
   for (int y = r.top; y < r.bottom; ++y)
-    ASSERT_TRUE(PutPictureRow(plane.GetPicture(), int16_t(y), r.left, int16_t(row.size()),
-                              row.data()));
+    ASSERT_TRUE(
+        PutPictureRow(plane.GetPicture(), int16_t(y), r.left, int16_t(row.size()), row.data()));
 }
 
 class UndoTest : public ::testing::Test {

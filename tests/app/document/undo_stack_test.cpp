@@ -12,7 +12,9 @@ std::vector<int16_t>& Recorded() {
   static std::vector<int16_t> r;
   return r;
 }
-void Record(int16_t type) { Recorded().push_back(type); }
+void Record(int16_t type) {
+  Recorded().push_back(type);
+}
 
 class UndoStackTest : public UndoTest, public ::testing::WithParamInterface<bool> {};
 

@@ -89,9 +89,8 @@ TEST(ViewCoordinates, CanvasScaleOperations) {
   std::copy(kIdentity, kIdentity + 4, c.view_matrix);
   struct Case {
     int32_t scale, scaled3, inverse, per_view;
-  } cases[] = {{0x10000, 3, 0x10000, 0x10000},
-               {0x8000, 2, 0x20000, 0x20000},
-               {0x20000, 6, 0x8000, 0x10000}};
+  } cases[] = {
+      {0x10000, 3, 0x10000, 0x10000}, {0x8000, 2, 0x20000, 0x20000}, {0x20000, 6, 0x8000, 0x10000}};
   for (const Case& k : cases) {
     c.view_scale = k.scale;
     set_canvas_view_transform(&c);
@@ -139,8 +138,9 @@ TEST(ViewSpans, ReductionByZoom) {
   struct Case {
     double zoom;
     int num, den;
-  } cases[] = {{1.0, 1, 1}, {0.9, 1, 1},  {0.8, 5, 4},  {0.7, 5, 4}, {0.6, 3, 2},  {0.5, 2, 1},
-               {0.25, 4, 1}, {1 / 7.0, 6, 1}, {0.1, 10, 1}, {0.05, 16, 1}, {0.01, 16, 1}};
+  } cases[] = {{1.0, 1, 1},  {0.9, 1, 1},   {0.8, 5, 4},  {0.7, 5, 4},
+               {0.6, 3, 2},  {0.5, 2, 1},   {0.25, 4, 1}, {1 / 7.0, 6, 1},
+               {0.1, 10, 1}, {0.05, 16, 1}, {0.01, 16, 1}};
   for (const Case& k : cases) {
     const ViewReduction r = view_reduction_for_scale(int32_t(k.zoom * 65536));
     EXPECT_EQ(r.num, k.num) << k.zoom;
@@ -284,7 +284,7 @@ TEST_F(ViewRowsTest, MaskModes) {
   m.opacity = 0xFFFF;
   ASSERT_TRUE(draw_mask_rows(m));
   EXPECT_EQ(band[1], 0u);
-  EXPECT_EQ((band[0] >> 16) & 0xFF, 191u);  // weight (191 x 0xFFFF + 0x8000) >> 8 of 65536
+  EXPECT_EQ((band[0] >> 16) & 0xFF, 191u);       // weight (191 x 0xFFFF + 0x8000) >> 8 of 65536
   EXPECT_FALSE(draw_mask_rows(MaskRowsCall{}));  // no mask
 }
 
@@ -324,7 +324,7 @@ TEST_F(ViewRowsTest, ImpastoShadingReusesRepeatedPixels) {
 TEST_F(ViewRowsTest, DepthCombineWithTheColourRow) {
   std::vector<uint32_t> depth(kTileWords, 0x00090000);
   std::vector<uint32_t> colour(kTileWords, 0xFF000000);  // fully transparent: no weight
-  colour[0] = 0x00000000;                                 // opaque at (0, 0)
+  colour[0] = 0x00000000;                                // opaque at (0, 0)
   const QDRect br{0, 0, 1, 2};
   std::vector<uint32_t> band(2, Renderer::kNeutralDepth);
   std::vector<uint32_t> scratch(8);

@@ -46,18 +46,24 @@ class BundleEnv : public ::testing::Test {
 }  // namespace
 
 TEST_F(BundleEnv, PreferredLocalizationFollowsTheLocaleVariables) {
-  for (const char* l : {"de", "en", "fr", "pt_BR"}) fs::create_directories(root_ / (std::string(l) + ".lproj"));
+  for (const char* l : {"de", "en", "fr", "pt_BR"})
+    fs::create_directories(root_ / (std::string(l) + ".lproj"));
   struct Case {
     const char* language;
     const char* lang;
     const char* want;
   } cases[] = {
-      {nullptr, "fr_FR.UTF-8", "fr"},  {"it:de", "fr_FR.UTF-8", "de"},
-      {nullptr, "pt_BR.UTF-8", "pt_BR"}, {nullptr, "ja_JP.UTF-8", "en"},
+      {nullptr, "fr_FR.UTF-8", "fr"},
+      {"it:de", "fr_FR.UTF-8", "de"},
+      {nullptr, "pt_BR.UTF-8", "pt_BR"},
+      {nullptr, "ja_JP.UTF-8", "en"},
       {nullptr, "C", "en"},
   };
   for (const auto& c : cases) {
-    if (c.language) setenv("LANGUAGE", c.language, 1); else unsetenv("LANGUAGE");
+    if (c.language)
+      setenv("LANGUAGE", c.language, 1);
+    else
+      unsetenv("LANGUAGE");
     setenv("LANG", c.lang, 1);
     TVXStringUTF8 loc;
     ASSERT_TRUE(GetPreferredBundleLocalization(loc));

@@ -14,66 +14,67 @@ namespace db = Quarn::Brushwerk::DataBinding;
 namespace {
 
 TVXStringUTF8 U(const fs::path& p) {
-    TVXStringUTF8 s;
-    s.SetUTF8(p.c_str());
-    return s;
+  TVXStringUTF8 s;
+  s.SetUTF8(p.c_str());
+  return s;
 }
 
 class Manager : public ::testing::Test {
-protected:
-    fs::path app = fs::canonical(bwtest::FreshDir("app"));
-    fs::path user = fs::canonical(bwtest::FreshDir("workspace")) / "Default";
-    void TearDown() override {
-        db::ResetPreferenceStoreForTests();
-        ResetContentsManagerForTests();
-    }
+ protected:
+  fs::path app = fs::canonical(bwtest::FreshDir("app"));
+  fs::path user = fs::canonical(bwtest::FreshDir("workspace")) / "Default";
+  void TearDown() override {
+    db::ResetPreferenceStoreForTests();
+    ResetContentsManagerForTests();
+  }
 };
 
 TEST_F(Manager, ContentNames) {
-    EXPECT_STREQ(GetContentsManager().GetContentPath(23, 0).UTF8CString(), "UserPrefs.xml");
-    EXPECT_STREQ(GetContentsManager().GetContentPath(22, 0).UTF8CString(), "Workspace.xml");
-    EXPECT_EQ(GetContentsManager().GetContentPath(5, 0).Length(), 0u);
+  EXPECT_STREQ(GetContentsManager().GetContentPath(23, 0).UTF8CString(), "UserPrefs.xml");
+  EXPECT_STREQ(GetContentsManager().GetContentPath(22, 0).UTF8CString(), "Workspace.xml");
+  EXPECT_EQ(GetContentsManager().GetContentPath(5, 0).Length(), 0u);
 }
 
 TEST_F(Manager, PreferencesLiveInTheUserContentFolder) {
-    EXPECT_FALSE(GetContentsManager().GetPreferencesDataFile().IsUsable());
-    ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
-    EXPECT_TRUE(fs::is_directory(user));
+  EXPECT_FALSE(GetContentsManager().GetPreferencesDataFile().IsUsable());
+  ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
+  EXPECT_TRUE(fs::is_directory(user));
 
-    // No file anywhere yet: it will be made in the user's folder.
-    std::wstring path;
-    db::ResolvePreferencesFilePath(path);
-    EXPECT_EQ(path, (user / "UserPrefs.xml").wstring());
-    EXPECT_TRUE(db::PreferencesFileAvailable());
+  // No file anywhere yet: it will be made in the user's folder.
+  std::wstring path;
+  db::ResolvePreferencesFilePath(path);
+  EXPECT_EQ(path, (user / "UserPrefs.xml").wstring());
+  EXPECT_TRUE(db::PreferencesFileAvailable());
 
-    db::WritePrefDataSource<bool>(db::GetDataSourceSerializer(path), L"FullScreenMode", true);
-    db::DeleteAllPreferenceFiles();
-    EXPECT_TRUE(fs::exists(user / "UserPrefs.xml"));
+  db::WritePrefDataSource<bool>(db::GetDataSourceSerializer(path), L"FullScreenMode", true);
+  db::DeleteAllPreferenceFiles();
+  EXPECT_TRUE(fs::exists(user / "UserPrefs.xml"));
 
-    // The file now exists for the item: the same path through its reference.
-    std::wstring again;
-    db::ResolvePreferencesFilePath(again);
-    EXPECT_EQ(again, path);
-    bool fullScreen = false;
-    std::wstring empty;
-    EXPECT_TRUE(db::ReadPrefDataSource(db::GetDataSourceSerializer(empty), L"FullScreenMode", fullScreen));
-    EXPECT_TRUE(fullScreen);
+  // The file now exists for the item: the same path through its reference.
+  std::wstring again;
+  db::ResolvePreferencesFilePath(again);
+  EXPECT_EQ(again, path);
+  bool fullScreen = false;
+  std::wstring empty;
+  EXPECT_TRUE(
+      db::ReadPrefDataSource(db::GetDataSourceSerializer(empty), L"FullScreenMode", fullScreen));
+  EXPECT_TRUE(fullScreen);
 }
 
 TEST_F(Manager, ADefaultPreferencesFileIsCopiedForTheUser) {
-    std::ofstream(app / "UserPrefs.xml")
-        << "<preferences><datasource name=\"Shipped\">1</datasource></preferences>";
-    ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
-    std::wstring path;
-    bool shipped = false;
-    EXPECT_TRUE(db::ReadPrefDataSource(db::GetDataSourceSerializer(path), L"Shipped", shipped));
-    EXPECT_EQ(path, (user / "UserPrefs.xml").wstring());
-    EXPECT_TRUE(shipped);
+  std::ofstream(app / "UserPrefs.xml")
+      << "<preferences><datasource name=\"Shipped\">1</datasource></preferences>";
+  ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
+  std::wstring path;
+  bool shipped = false;
+  EXPECT_TRUE(db::ReadPrefDataSource(db::GetDataSourceSerializer(path), L"Shipped", shipped));
+  EXPECT_EQ(path, (user / "UserPrefs.xml").wstring());
+  EXPECT_TRUE(shipped);
 }
 
 TEST_F(Manager, SetUpRefusesAMissingApplicationFolder) {
-    EXPECT_EQ(GetContentsManager().SetUpFolders(U(app / "missing"), U(user)), kVXErrNotFound);
-    EXPECT_FALSE(GetContentsManager().IsInitialised());
+  EXPECT_EQ(GetContentsManager().SetUpFolders(U(app / "missing"), U(user)), kVXErrNotFound);
+  EXPECT_FALSE(GetContentsManager().IsInitialised());
 }
 
 }  // namespace
