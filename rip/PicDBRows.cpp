@@ -155,36 +155,35 @@ inline bool NeedsTile(const TileSlot* s) {
          !(s->flags.load(std::memory_order_relaxed) & kSlotConstant);
 }
 
-// Splits row y from x (count units, `unit` units to a tile row) at tile
-// borders. Reading, a constant cell goes to on_const(value, pos, n);
-// otherwise on_tile(tile, s, pos, n) gets the tile, the first unit within
-// the tile row and the place in the caller's buffer.
+// Walks `count` units from `from` along one line of cells: row of cells
+// `fixed` when `across`, column of cells `fixed` otherwise, with `unit` units
+// to a cell. Reading, a constant cell goes to on_const(value, pos, n);
+// otherwise on_tile(tile, s, pos, n) gets the tile, the first unit within the
+// cell and the place in the caller's buffer. The caller has checked bounds.
 template <class ConstFn, class TileFn>
-bool RowParts(TilePicture* p, int y, int x, int count, int unit, bool write, bool reserve,
-              ConstFn on_const, TileFn on_tile) {
-  if (!p || !p->valid || count < 0) return false;
-  if (count == 0) return true;
-  int r = y / kTileSize;
-  if (y < 0 || x < 0 || r >= p->tiles_down) return false;
-  int c0 = x / unit, c1 = (x + count - 1) / unit;
-  if (c1 >= p->tiles_across) return false;
-  if (reserve && c0 < c1) {
+bool LineParts(TilePicture* p, bool across, int fixed, int from, int count, int unit, bool write,
+               bool reserve, ConstFn on_const, TileFn on_tile) {
+  const int k0 = from / unit, k1 = (from + count - 1) / unit;
+  auto slot_at = [&](int k) {
+    return across ? &p->slots[fixed * p->tiles_across + k] : &p->slots[k * p->tiles_across + fixed];
+  };
+  if (reserve && k0 < k1) {
     // Constant cells are read from their value and need no tile.
     int missing = 0;
-    for (int c = c0; c <= c1; ++c)
-      if (NeedsTile(&p->slots[r * p->tiles_across + c])) ++missing;
+    for (int k = k0; k <= k1; ++k)
+      if (NeedsTile(slot_at(k))) ++missing;
     if (missing) ReserveFreeTiles(GetTileManager(), int16_t(missing));
   }
   bool ok = true;
   int pos = 0;
-  for (int c = c0; c <= c1; ++c) {
-    int s = c == c0 ? x % unit : 0;
-    int e = c == c1 ? (x + count - 1) % unit : unit - 1;
+  for (int k = k0; k <= k1; ++k) {
+    int s = k == k0 ? from % unit : 0;
+    int e = k == k1 ? (from + count - 1) % unit : unit - 1;
     int n = e - s + 1;
-    TileSlot* slot = &p->slots[r * p->tiles_across + c];
+    TileSlot* slot = slot_at(k);
     if (!write && (slot->flags.load(std::memory_order_acquire) & kSlotConstant)) {
       on_const(slot->value.load(std::memory_order_acquire), pos, n);
-    } else if (Tile* t = PartTile(p, slot, c, r, write)) {
+    } else if (Tile* t = PartTile(p, slot, across ? k : fixed, across ? fixed : k, write)) {
       on_tile(t, s, pos, n);
       UnlockTile(t);
     } else {
@@ -193,6 +192,19 @@ bool RowParts(TilePicture* p, int y, int x, int count, int unit, bool write, boo
     pos += n;
   }
   return ok;
+}
+
+// Splits row y from x (count units, `unit` units to a tile row) at tile
+// borders; see LineParts.
+template <class ConstFn, class TileFn>
+bool RowParts(TilePicture* p, int y, int x, int count, int unit, bool write, bool reserve,
+              ConstFn on_const, TileFn on_tile) {
+  if (!p || !p->valid || count < 0) return false;
+  if (count == 0) return true;
+  int r = y / kTileSize;
+  if (y < 0 || x < 0 || r >= p->tiles_down) return false;
+  if ((x + count - 1) / unit >= p->tiles_across) return false;
+  return LineParts(p, true, r, x, count, unit, write, reserve, on_const, on_tile);
 }
 
 // The same down column x from row y; on_tile gets the first row within the
@@ -204,32 +216,8 @@ bool ColumnParts(TilePicture* p, int y, int x, int count, int unit, bool write, 
   if (count == 0) return true;
   int c = x / unit;
   if (y < 0 || x < 0 || c >= p->tiles_across) return false;
-  int r0 = y / kTileSize, r1 = (y + count - 1) / kTileSize;
-  if (r1 >= p->tiles_down) return false;
-  if (reserve && r0 < r1) {
-    int missing = 0;
-    for (int r = r0; r <= r1; ++r)
-      if (NeedsTile(&p->slots[r * p->tiles_across + c])) ++missing;
-    if (missing) ReserveFreeTiles(GetTileManager(), int16_t(missing));
-  }
-  bool ok = true;
-  int pos = 0;
-  for (int r = r0; r <= r1; ++r) {
-    int s = r == r0 ? y % kTileSize : 0;
-    int e = r == r1 ? (y + count - 1) % kTileSize : kTileSize - 1;
-    int n = e - s + 1;
-    TileSlot* slot = &p->slots[r * p->tiles_across + c];
-    if (!write && (slot->flags.load(std::memory_order_acquire) & kSlotConstant)) {
-      on_const(slot->value.load(std::memory_order_acquire), pos, n);
-    } else if (Tile* t = PartTile(p, slot, c, r, write)) {
-      on_tile(t, s, pos, n);
-      UnlockTile(t);
-    } else {
-      ok = false;
-    }
-    pos += n;
-  }
-  return ok;
+  if ((y + count - 1) / kTileSize >= p->tiles_down) return false;
+  return LineParts(p, false, c, y, count, kTileSize, write, reserve, on_const, on_tile);
 }
 
 inline uint8_t* TileBytes(Tile* t) {
