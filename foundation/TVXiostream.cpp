@@ -819,10 +819,7 @@ TVXiostream& TVXByteSwapStream::operator<<(unsigned char c) {
   return *this;
 }
 TVXiostream& TVXByteSwapStream::operator<<(int32_t v) {
-  uint8_t b[4];
-  bw::platform::StoreBE32(b, uint32_t(v));
-  Write(b, 4);
-  return *this;
+  return *this << uint32_t(v);
 }
 TVXiostream& TVXByteSwapStream::operator<<(uint32_t v) {
   uint8_t b[4];
@@ -831,10 +828,7 @@ TVXiostream& TVXByteSwapStream::operator<<(uint32_t v) {
   return *this;
 }
 TVXiostream& TVXByteSwapStream::operator<<(int16_t v) {
-  uint8_t b[2];
-  bw::platform::StoreBE16(b, uint16_t(v));
-  Write(b, 2);
-  return *this;
+  return *this << uint16_t(v);
 }
 TVXiostream& TVXByteSwapStream::operator<<(uint16_t v) {
   uint8_t b[2];
