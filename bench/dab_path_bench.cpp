@@ -7,6 +7,8 @@
 // channel and depth merge on 240-pixel runs in modes 1, 2 and 3, px/s.
 #include <benchmark/benchmark.h>
 
+#include "dab_bench_scene.h"
+
 #include <memory>
 #include <vector>
 
@@ -25,17 +27,7 @@
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
-
-TilePicture* g_saved = nullptr;
-
-int16_t SaveFirstTouch(TilePicture* plane, int16_t c, int16_t r, bool save, TilePicture*) {
-  if (save && g_saved) CopyPictureTile(plane, g_saved, c, r);
-  Tile* t = FetchTile(plane, c, r, true, false);
-  if (!t) return 1;
-  UnlockTile(t);
-  return 0;
-}
+using namespace dab_bench;
 
 int64_t g_merged = 0;
 void CountingOpacity(merge_run* run, dab_state* s) {
@@ -43,31 +35,8 @@ void CountingOpacity(merge_run* run, dab_state* s) {
   merge_opacity(run, s);
 }
 
-struct Scene {
-  layer* target = nullptr;
-  std::unique_ptr<PenTable> pens;
-  brush_variant variant;
-  brush_variant* variant_ptr = &variant;
-  dab_state dab{};
-  uint8_t plane_flag = 1;
-  engine_host_globals globals{};
-  engine_host_callbacks callbacks{};
-
-  explicit Scene(float radius) {
-    ResetTileStoreForTesting();
-    GetTileManager()->max_tiles = 2000;
-    target = new layer();
-    target->width = kWidth;
-    target->height = kHeight;
-    target->colour_plane.Create(target, kWidth, kHeight, int32_t(0xFFFFFFFFu), kPixelARGB, 1, 0, 0);
-    PenShape shape;
-    shape.radius = radius;
-    build_pen_table(shape, {}, static_bristle_pattern(), {}, &pens);
-    globals.current_variant = &variant_ptr;
-    globals.stroke_plane_flag = &plane_flag;
-    globals.dab_state_holder = &dab;
-    callbacks.save_tile_for_undo = SaveFirstTouch;
-    install_engine_host_tables(&globals, &callbacks);
+struct Scene : dab_bench::Scene {
+  explicit Scene(float radius) : dab_bench::Scene(radius) {
     alloc_dab_thread_state();
     store_dab_opacity(&dab, 40000);
     dab.mask_mode = 1;
@@ -75,19 +44,7 @@ struct Scene {
     engine_state().row_proc = row_proc_plain;
     engine_state().merge_proc = CountingOpacity;
   }
-  ~Scene() {
-    release_picture(target);
-    free_dab_thread_state();
-    engine_state().reset_for_tests();
-  }
-  int64_t Stroke(float radius) {
-    const pen_image* pen = pens->pens[0]->phases[0];
-    const int step = std::max(1, int(radius / 2));
-    int64_t dabs = 0;
-    for (int x = 100; x < kWidth - 100; x += step, ++dabs)
-      stamp_dab_on_layer(pen, (uint32_t(x) << 16) | 1500u, nullptr, target, &dab);
-    return dabs;
-  }
+  ~Scene() { free_dab_thread_state(); }
 };
 
 void Run(benchmark::State& state, bool repeat) {
