@@ -528,6 +528,15 @@ void new_undo_pointer_record(cruiser* group) {
   append_record<UndoChangeRecord>(top_entry_of_current(), kRecordGroupBounds, group);
 }
 
+void new_undo_flags_record(cruiser* floater, uint32_t mask) {
+  if (floater == nullptr) return;
+  if (auto* r =
+          append_record<UndoFlagsRecord>(top_entry_of_current(), kRecordFloaterFlags, floater)) {
+    r->mask = mask;
+    r->bits = floater->flags & mask;
+  }
+}
+
 int new_undo_planes_record(const UndoPlanesParams& params) {
   layer* l = params.target;
   undo_stack_entry* e = top_entry_of_current();

@@ -132,6 +132,7 @@ enum : int16_t {
   kRecordTextDeleted = 10,
   kRecordTextState = 11,
   kRecordTextStyle = 12,
+  kRecordFloaterFlags = 13,
 };
 
 struct UndoChangeRecord;
@@ -203,6 +204,14 @@ struct UndoPluginRecord : UndoChangeRecord {
   int32_t word_1 = 0;
   int32_t word_2 = 0;
   uint8_t refresh = 0;
+};
+
+// Kind 13: some flag bits of a floater (its visibility, ...) as they were;
+// the exchange swaps those bits with the floater's.
+struct UndoFlagsRecord : UndoChangeRecord {
+  using UndoChangeRecord::UndoChangeRecord;
+  uint32_t mask = 0;
+  uint32_t bits = 0;
 };
 
 // Kinds 9 and 10: text inserted into or deleted from a text layer.
@@ -372,6 +381,8 @@ void new_undo_shape_record(cruiser* floater, int16_t dh, int16_t dv);
 void new_undo_move_record(cruiser* object, int32_t a, int32_t b);
 void new_undo_transform_record(layer* reference_layer);
 void new_undo_pointer_record(cruiser* group);
+// Before the floater's flag bits under `mask` change: remembers them.
+void new_undo_flags_record(cruiser* floater, uint32_t mask);
 
 struct UndoPlanesParams {
   layer* target;

@@ -879,6 +879,15 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     case kRecordGroupBounds:
       if (auto* f = dynamic_cast<cruiser*>(rec->object)) update_group_bounds(f);
       break;
+    case kRecordFloaterFlags: {
+      auto* r = static_cast<UndoFlagsRecord*>(rec);
+      if (auto* f = dynamic_cast<cruiser*>(r->object)) {
+        const uint32_t now = f->flags & r->mask;
+        f->flags = (f->flags & ~r->mask) | (r->bits & r->mask);
+        r->bits = now;
+      }
+      break;
+    }
     case kRecordLayerPlanes:
       planes_record_exchange(e, static_cast<UndoPlanesRecord*>(rec));
       break;
