@@ -624,7 +624,105 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
   }
 }
 
+// --- Listing ---
+
+// Offsets of the payload fields (after the 8-byte header).
+constexpr int32_t kPayload = 8;
+
+ScriptFieldDescription field(int16_t kind, int16_t label, int32_t position, int32_t size) {
+  ScriptFieldDescription f;
+  f.kind = kind;
+  f.label = label;
+  f.position = position;
+  f.size = size;
+  return f;
+}
+ScriptFieldDescription boolean_field(int16_t label, int32_t position) {
+  return field(kFieldBoolean16, label, position, 2);
+}
+ScriptFieldDescription integer_field(int16_t label, int32_t position, int32_t low, int32_t high) {
+  ScriptFieldDescription f = field(kFieldInteger16, label, position, 2);
+  f.minimum = low;
+  f.maximum = high;
+  return f;
+}
+ScriptFieldDescription fixed_field(int16_t label, int32_t position, double high, double step) {
+  ScriptFieldDescription f = field(kFieldFixedStep, label, position, 4);
+  f.maximum = to_fixed(high);
+  f.step = to_fixed(step);
+  return f;
+}
+ScriptFieldDescription menu_field(int16_t menu, int16_t items, int32_t position) {
+  ScriptFieldDescription f = field(kFieldMenuItem, 0, position, 2);
+  f.menu_id = menu;
+  f.item_count = items;
+  return f;
+}
+
+// The composite methods' menu and the depth methods' menu.
+constexpr int16_t kMenuCompositeMethods = 132;
+constexpr int16_t kCompositeMethodItems = 26;
+constexpr int16_t kMenuDepthMethods = 212;
+constexpr int16_t kDepthMethodItems = 4;
+
+// The described fields of a decoded record, in stream order.
+std::vector<ScriptFieldDescription> describe(const Decoded& d, int32_t base) {
+  const int32_t at = base + kPayload;
+  const int16_t type = d.command->info.type;
+  switch (type == 6 ? d.command->info.parameter : type) {
+    case 99:
+      return {integer_field(114, at, 1, 3)};
+    case 66:
+      return {boolean_field(117, at)};
+    case 65:
+      return {boolean_field(118, at)};
+    case 210:
+      return {boolean_field(106, at)};
+    case 98:
+      return {fixed_field(119, at, 1.0, 1.0 / 256)};
+    case 74:
+      return {menu_field(kMenuCompositeMethods, kCompositeMethodItems, at)};
+    case 128:
+      return {menu_field(kMenuDepthMethods, kDepthMethodItems, at)};
+    case 97:
+    case 213:
+      return {fixed_field(120, at, 50.0, 0.1)};
+    case 90: {
+      const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
+      return {field(kFieldString, 121, at, size)};
+    }
+    case 91: {
+      const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
+      return {integer_field(122, at, -32767, 32767), integer_field(123, at + 2, -32767, 32767),
+              menu_field(kMenuCompositeMethods, kCompositeMethodItems, at + 4),
+              field(kFieldString, 124, at + 6, size)};
+    }
+    case 126:
+      return {boolean_field(438, at)};
+    case 127:
+      return {boolean_field(439, at)};
+    case 129:
+      return {boolean_field(483, at)};
+    default:
+      return {};
+  }
+}
+
 }  // namespace
+
+LayerScriptServices& layer_script_services() {
+  static LayerScriptServices services;
+  return services;
+}
+
+bool list_layer_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  Decoded d;
+  if (!decode(bytes, size, &d)) return false;
+  const auto report = layer_script_services().describe_field;
+  for (const ScriptFieldDescription& f : describe(d, base_position))
+    if (report != nullptr) report(f);
+  return true;
+}
 
 const std::vector<LayerScriptCommand>& layer_script_commands() {
   static const std::vector<LayerScriptCommand> list = [] {

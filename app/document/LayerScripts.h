@@ -59,6 +59,44 @@ LayerScriptError parse_layer_script_line(const std::string& line, const NextScri
 // record.
 bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines);
 
+// --- Operation 4: the record's fields described for the script editor ---
+
+// Value kinds of a described field (the script editor's kind codes).
+enum : int16_t {
+  kFieldBoolean16 = 2,  // a 16-bit on/off value
+  kFieldMenuItem = 4,   // a 16-bit item of a menu
+  kFieldInteger16 = 5,  // a 16-bit integer between minimum and maximum
+  kFieldFixedStep = 6,  // a 16.16 number between minimum and maximum by step
+  kFieldString = 16,    // a counted string
+};
+
+// One field of a stored record.
+struct ScriptFieldDescription {
+  int16_t kind = 0;
+  int16_t label = 0;     // entry of string table 24; 0 for a menu item (the
+                         // menu's title labels it)
+  int32_t position = 0;  // stream position of the field
+  int32_t size = 0;      // bytes the field takes (a string's pad byte too)
+  int16_t menu_id = 0;   // kFieldMenuItem: the menu and its item count
+  int16_t item_count = 0;
+  int32_t minimum = 0;  // kFieldInteger16: 16-bit values; kFieldFixedStep:
+  int32_t maximum = 0;  // 16.16 values
+  int32_t step = 0;
+};
+
+// Services of the script engine, installed by it (null: nothing is
+// reported).
+struct LayerScriptServices {
+  // Takes one described field (the script editor makes its item of it).
+  void (*describe_field)(const ScriptFieldDescription& field) = nullptr;
+};
+LayerScriptServices& layer_script_services();
+
+// Operation 4: describes each labelled field of a stored record that starts
+// at stream position `base_position`. Commands without labelled fields
+// describe nothing. False for a malformed record (nothing described).
+bool list_layer_script_record(const uint8_t* bytes, size_t size, int32_t base_position);
+
 struct LayerScriptPlayback {
   int32_t version = 0;  // the script's version number, 0 without one
 };

@@ -1,11 +1,13 @@
 #include "app/document/LayerSwitches.h"
 
+#include "app/document/CommitCollapse.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/LayerAttributes.h"
 #include "app/document/LayerControls.h"
 #include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
 
 namespace {
 
@@ -51,6 +53,22 @@ void set_hidden(cruiser* f, bool hidden) {
     f->flags |= kFloaterHidden;
   else
     f->flags &= ~kFloaterHidden;
+}
+
+// Before a group's visibility changes, which its members follow: one undo
+// entry that keeps the hidden flag of the group and of every floater in it,
+// so that Undo gives each member back its own visibility. False when a
+// document that keeps undo could not make the entry (nothing may change).
+bool push_group_visibility_undo(cruiser* group) {
+  canvas* document = get_current_picture();
+  base_undo_stack_entry* entry = nullptr;
+  if (!push_layer_undo_entry(document, kUndoWholePicture, kRecordFloaterListAttributes, &entry))
+    return false;
+  if (entry == nullptr || entry != GetCurrentUndoRecord(document)) return true;
+  new_undo_flags_record(group, kFloaterHidden);
+  for_each_layer_and_group(group,
+                           [](cruiser* member) { new_undo_flags_record(member, kFloaterHidden); });
+  return true;
 }
 
 }  // namespace
@@ -158,7 +176,8 @@ void set_list_attributes(cruiser* floater, bool expanded, bool visible) {
     update_layer_commands(true);
   }
   const bool is_visible = (floater->flags & kFloaterHidden) == 0;
-  if (visible != is_visible) {
+  if (visible != is_visible &&
+      (floater->kind != kFloaterGroup || push_group_visibility_undo(floater))) {
     set_hidden(floater, !visible);
     if (floater->kind == kFloaterGroup) {
       for_each_layer_and_group(floater, [visible](cruiser* member) {

@@ -65,5 +65,7 @@ void unlock_floater(cruiser* floater);
 
 // The layer list's expanded and visible state of a floater. Showing or
 // hiding a group shows or hides every floater in it, nested groups
-// included. The document is marked changed in every case.
+// included, with one undo entry that keeps each one's own visibility (when
+// a document that keeps undo cannot make it, alert 249 and the visibility
+// stays). The document is marked changed in every case.
 void set_list_attributes(cruiser* floater, bool expanded, bool visible);

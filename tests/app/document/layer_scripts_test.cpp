@@ -149,6 +149,77 @@ TEST(LayerScripts, BadLinesFailWithTheirErrorAndWriteNothing) {
   }
 }
 
+// Operation 4: one description per labelled field, placed in the stream
+// from the record's start; commands without labels describe nothing.
+TEST(LayerScripts, ListDescribesEachLabelledField) {
+  static std::vector<ScriptFieldDescription> seen;
+  layer_script_services().describe_field = [](const ScriptFieldDescription& f) {
+    seen.push_back(f);
+  };
+  struct Field {
+    int16_t kind, label;
+    int32_t offset, size, minimum, maximum, step;
+    int16_t menu, items;
+  };
+  struct Case {
+    std::string line;
+    std::vector<Field> fields;
+  } cases[] = {
+      {"floating_item_masking 2", {{kFieldInteger16, 114, 8, 2, 1, 3, 0, 0, 0}}},
+      {"drop_with_mask checked", {{kFieldBoolean16, 117, 8, 2, 0, 0, 0, 0, 0}}},
+      {"show_selection_marquee checked", {{kFieldBoolean16, 118, 8, 2, 0, 0, 0, 0, 0}}},
+      {"shape_fill is_on 1", {{kFieldBoolean16, 106, 8, 2, 0, 0, 0, 0, 0}}},
+      {"floating_opacity 0.5", {{kFieldFixedStep, 119, 8, 4, 0, 65536, 256, 0, 0}}},
+      {"compositing_method 3", {{kFieldMenuItem, 0, 8, 2, 0, 0, 0, 132, 26}}},
+      {"depth_compositing_method 1", {{kFieldMenuItem, 0, 8, 2, 0, 0, 0, 212, 4}}},
+      {"floating_feather 2", {{kFieldFixedStep, 120, 8, 4, 0, 50 * 65536, 6554, 0, 0}}},
+      {"shape_linewidth 2", {{kFieldFixedStep, 120, 8, 4, 0, 50 * 65536, 6554, 0, 0}}},
+      {"floating_select \"Tree\"", {{kFieldString, 121, 8, 6, 0, 0, 0, 0, 0}}},
+      {"floating_name_and_options \"Sky\" top 1 left 2 algorithm 3",
+       {{kFieldInteger16, 122, 8, 2, -32767, 32767, 0, 0, 0},
+        {kFieldInteger16, 123, 10, 2, -32767, 32767, 0, 0, 0},
+        {kFieldMenuItem, 0, 12, 2, 0, 0, 0, 132, 26},
+        {kFieldString, 124, 14, 4, 0, 0, 0, 0, 0}}},
+      {"auto_select_layer checked", {{kFieldBoolean16, 438, 8, 2, 0, 0, 0, 0, 0}}},
+      {"preserve_transparency checked", {{kFieldBoolean16, 439, 8, 2, 0, 0, 0, 0, 0}}},
+      {"pick_up_underlying_color checked", {{kFieldBoolean16, 483, 8, 2, 0, 0, 0, 0, 0}}},
+      {"drop_all", {}},
+      {"liquid_ink_options threshold 0.5 amount 1", {}},
+      {"floater_list_attributes open 1 visible 0 item_size 2", {}},
+  };
+  constexpr int32_t kBase = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> lines = {c.line};
+    if (c.line.starts_with("floater_list")) lines.push_back("  string_data  ^~");
+    std::vector<uint8_t> r;
+    ASSERT_EQ(parse(lines, &r), LayerScriptError::kNone);
+    seen.clear();
+    EXPECT_TRUE(list_layer_script_record(r.data(), r.size(), kBase));
+    ASSERT_EQ(seen.size(), c.fields.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+      const Field& w = c.fields[i];
+      const ScriptFieldDescription& f = seen[i];
+      EXPECT_EQ(f.kind, w.kind) << i;
+      EXPECT_EQ(f.label, w.label) << i;
+      EXPECT_EQ(f.position, kBase + w.offset) << i;
+      EXPECT_LE(f.position - kBase + f.size, static_cast<int32_t>(r.size())) << i;
+      EXPECT_EQ(f.size, w.size) << i;
+      EXPECT_EQ(f.minimum, w.minimum) << i;
+      EXPECT_EQ(f.maximum, w.maximum) << i;
+      EXPECT_EQ(f.step, w.step) << i;
+      EXPECT_EQ(f.menu_id, w.menu) << i;
+      EXPECT_EQ(f.item_count, w.items) << i;
+    }
+  }
+  // A malformed record describes nothing.
+  const std::vector<uint8_t> short_length = {0, 98, 0, 0, 0, 0, 0, 10, 0, 1};
+  seen.clear();
+  EXPECT_FALSE(list_layer_script_record(short_length.data(), short_length.size(), 0));
+  EXPECT_TRUE(seen.empty());
+  layer_script_services() = LayerScriptServices{};
+}
+
 struct PlayFakes {
   static inline std::map<int32_t, int32_t> values;
   static void install() {

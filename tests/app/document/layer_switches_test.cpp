@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/document/LayerControls.h"
+#include "app/document/UndoStack.h"
 #include "tree_fixture.h"
 
 using namespace doctest;
@@ -27,6 +28,8 @@ struct Fakes {
     changed = 0;
     dab_methods = 0;
     reset_layer_switches();
+    reset_undo_state_for_tests();
+    install_undo_document_services();
     DocumentServices& s = document_services();
     s.layer_commands.notify_data_source = [](int32_t id, int32_t v, int32_t) { values[id] = v; };
     s.selection.invalidate_layer = [](canvas*, cruiser*) { ++invalidations; };
@@ -84,6 +87,56 @@ TEST(LayerSwitches, HidingAGroupHidesNestedMembersAndShowingShowsThem) {
   for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a),
                      static_cast<cruiser*>(inner), static_cast<cruiser*>(b)})
     EXPECT_EQ(f->flags & kFloaterHidden, 0u) << f->name.ToStdString();
+}
+
+// Members follow their group, but each one's own visibility is kept by one
+// undo entry: Undo gives it back, Redo hides them all again.
+TEST(LayerSwitches, GroupVisibilityIsOneUndoStepThatKeepsMembersOwnState) {
+  Document d;
+  Fakes::install();
+  cruiser_group* g = add_group(d.doc, "g", true);
+  layer* a = add_layer(g, "a");
+  cruiser_group* inner = add_group(g, "inner", false);
+  layer* b = add_layer(inner, "b");
+  b->flags |= kFloaterHidden;
+  auto hidden = [](cruiser* f) { return (f->flags & kFloaterHidden) != 0; };
+
+  set_list_attributes(g, true, false);
+  EXPECT_TRUE(hidden(g) && hidden(a) && hidden(inner) && hidden(b));
+  EXPECT_EQ(list_count(&d.doc->undo_list), 1);
+  undo_command(false);
+  EXPECT_FALSE(hidden(g) || hidden(a) || hidden(inner));
+  EXPECT_TRUE(hidden(b));
+  redo_command();
+  EXPECT_TRUE(hidden(g) && hidden(a) && hidden(inner) && hidden(b));
+
+  // Showing the group shows every member; Undo hides them again.
+  set_list_attributes(g, true, true);
+  EXPECT_FALSE(hidden(g) || hidden(a) || hidden(inner) || hidden(b));
+  undo_command(false);
+  EXPECT_TRUE(hidden(g) && hidden(a) && hidden(inner) && hidden(b));
+}
+
+TEST(LayerSwitches, GroupVisibilityStaysWhenNoUndoEntryCanBeMade) {
+  Document d;
+  Fakes::install();
+  static int alerts = 0;
+  alerts = 0;
+  DocumentServices& s = document_services();
+  s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
+    return nullptr;
+  };
+  s.app.show_alert = [](int16_t n) { alerts += n == 249 ? 1 : 100; };
+  cruiser_group* g = add_group(d.doc, "g", true);
+  layer* a = add_layer(g, "a");
+  set_list_attributes(g, true, false);
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(g->flags & kFloaterHidden, 0u);
+  EXPECT_EQ(a->flags & kFloaterHidden, 0u);
+  // A single layer keeps no entry and still changes.
+  set_list_attributes(a, false, false);
+  EXPECT_NE(a->flags & kFloaterHidden, 0u);
+  EXPECT_EQ(alerts, 1);
 }
 
 TEST(LayerSwitches, UnchangedListAttributesStillMarkChanged) {
