@@ -83,6 +83,13 @@ uint32_t ClipboardChangeCount() {
   return ChangeCount();
 }
 
+bool SynchronizeClipboard() {
+  if (!Current().Synchronize()) return false;
+  ++ChangeCount();
+  Promises().clear();
+  return true;
+}
+
 bool ClearClipboard() {
   ++ChangeCount();
   Promises().clear();

@@ -31,6 +31,10 @@ class ClipboardBackend {
   virtual int64_t Size(uint32_t flavor) = 0;
   // The flavour's bytes; false when the clipboard lacks it.
   virtual bool Get(uint32_t flavor, std::vector<uint8_t>& out) = 0;
+  // Brings this process's view of the clipboard up to date with the system;
+  // true when another program has put something there since the last call.
+  // The in-process clipboard never changes behind our back.
+  virtual bool Synchronize() { return false; }
 };
 
 // Installs a backend (not owned); null returns to the in-process clipboard.
@@ -60,9 +64,16 @@ bool PromiseClipboardFlavor(uint32_t flavor, ClipboardPromise provider, void* co
 // True while the flavour is promised and not yet resolved.
 bool ClipboardFlavorPromised(uint32_t flavor);
 
-// Counts the times the clipboard was emptied through ClearClipboard, so that
-// a program can tell whether what it put there is still there.
+// Counts the times the clipboard was emptied through ClearClipboard or
+// taken over by another program (seen by SynchronizeClipboard), so that a
+// program can tell whether what it put there is still there.
 uint32_t ClipboardChangeCount();
+
+// Synchronises with the system clipboard before a use. When another program
+// has taken it over, the change count moves on and this process's pending
+// promises are dropped (what they promised is no longer there); returns
+// true then.
+bool SynchronizeClipboard();
 
 // Tests only: empties the in-process clipboard and uninstalls any backend.
 void ResetClipboardForTests();

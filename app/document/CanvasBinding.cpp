@@ -1,6 +1,7 @@
 #include "app/document/CanvasBinding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -9,6 +10,8 @@
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "platform/locale.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -88,6 +91,51 @@ int16_t open_group(canvas* document, const std::string& section, const std::stri
   return document->undo_group_depth;
 }
 
+// The name a closed group gives its members: the string-table text of
+// (section, key), or entry `number` of numbered table 17; empty when
+// there is none.
+bool group_name(const UndoGroupRecord& record, std::u16string* out) {
+  const DocumentServices& s = document_services();
+  TVXStringUTF8 text;
+  bool found = false;
+  if (record.number < 1) {
+    found = s.layer_attributes.lookup_string != nullptr &&
+            s.layer_attributes.lookup_string(record.section.c_str(), record.key.c_str(), &text);
+  } else {
+    found = s.app.localized_string != nullptr && s.app.localized_string(17, record.number, &text);
+  }
+  if (!found) return false;
+  bw::platform::PlatformString wide;
+  const char* utf8 = text.UTF8CString();
+  if (!bw::platform::UTF8ToUnicode(utf8, std::char_traits<char>::length(utf8), wide)) return false;
+  out->assign(reinterpret_cast<const char16_t*>(wide.getBuffer()),
+              static_cast<size_t>(wide.length()));
+  return true;
+}
+
+// Every member entry (and the members of member groups) takes the name.
+void name_members(group_undo_stack_entry* group, const std::u16string& name) {
+  for (ListLinks* l = group->members.next; l != &group->members; l = l->next) {
+    base_undo_stack_entry* e = entry_of(l);
+    if (auto* entry = dynamic_cast<undo_stack_entry*>(e))
+      entry->label_text = name;
+    else if (auto* inner = dynamic_cast<group_undo_stack_entry*>(e))
+      name_members(inner, name);
+  }
+}
+
+TVXStringUTF8 localized_or(int16_t table, int16_t index, const char* fallback) {
+  TVXStringUTF8 text;
+  const auto f = document_services().app.localized_string;
+  if (f == nullptr || !f(table, index, &text)) text.AssignUTF8(fallback);
+  return text;
+}
+
+void replace_all(std::string& s, const std::string& what, const std::string& with) {
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+    s.replace(at, what.size(), with);
+}
+
 bool open_numbered(canvas* document, int16_t number) {
   return open_numbered_undo_group(document, number) > 0;
 }
@@ -103,10 +151,73 @@ EditArea* get_picture_edit_area(const canvas* document) {
   return document != nullptr ? document->edit_area : nullptr;
 }
 
+std::string zoom_percent_text(int32_t view_scale) {
+  const double percent = std::floor((double(view_scale) * 100.0 + 800.0) / 65536.0);
+  const char* format = percent >= 1000.0 ? "%4.0f" : percent >= 100.0 ? "%3.1f" : "%2.2f";
+  char text[64];
+  std::snprintf(text, sizeof text, format, percent);
+  std::string out = text;
+  const size_t point = out.find('.');
+  if (point != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.')
+      out.pop_back();
+    else
+      out[point] = bw::platform::UserDecimalPoint();
+  }
+  const size_t start = out.find_first_not_of(' ');
+  return out.substr(start == std::string::npos ? 0 : start) + "%";
+}
+
+std::string shorten_name_middle(const std::string& name, int32_t longest) {
+  bw::platform::PlatformString text;
+  if (longest < 5 || !bw::platform::UTF8ToUnicode(name.data(), name.size(), text)) return name;
+  const int32_t count = text.countChar32();
+  if (count <= longest) return name;
+  const int32_t kept = longest - 3, head = (kept + 1) / 2, tail = kept - head;
+  const int32_t head_end = text.moveIndex32(0, head);
+  const int32_t tail_start = text.moveIndex32(text.length(), -tail);
+  bw::platform::PlatformString shortened(text, 0, head_end);
+  shortened.append(icu::UnicodeString(u"..."));
+  shortened.append(text, tail_start, text.length() - tail_start);
+  std::string out;
+  return bw::platform::UnicodeToUTF8(shortened, out) ? out : name;
+}
+
+TVXStringUTF8 picture_window_title(const canvas* document) {
+  TVXStringUTF8 title;
+  if (document == nullptr) return title;
+  const CanvasBindingServices& s = canvas_binding_services();
+  FrameStackTitleState frames;
+  if (document->frame_stack != nullptr && s.frame_stack_title_state != nullptr &&
+      s.frame_stack_title_state(document->frame_stack, &frames)) {
+    std::string text = localized_or(1, 368, "%s: %d of %ld").UTF8CString();
+    const int32_t count =
+        frames.current_frame >= frames.frame_count ? frames.frame_count + 1 : frames.frame_count;
+    replace_all(text, "%ld", std::to_string(count));
+    replace_all(text, "%d", std::to_string(frames.current_frame + 1));
+    replace_all(text, "%s", frames.name.UTF8CString());
+    title.AssignUTF8(text.c_str());
+    return title;
+  }
+  TVXStringUTF8 name = document->file_name;
+  if (s.sketchbook_page_name != nullptr) {
+    TVXStringUTF8 page;
+    if (s.sketchbook_page_name(document, &page)) name = page;
+  }
+  std::string text = localized_or(1, 369, "{name} @ {percent}").UTF8CString();
+  replace_all(text, "{percent}", zoom_percent_text(document->view_scale));
+  replace_all(text, "{name}", shorten_name_middle(name.UTF8CString(), 25));
+  title.AssignUTF8(text.c_str());
+  return title;
+}
+
 void update_picture_window_title(canvas* document) {
   if (document == nullptr || document->edit_area == nullptr) return;
-  if (canvas_binding_services().update_window_title != nullptr)
-    canvas_binding_services().update_window_title(document);
+  const CanvasBindingServices& s = canvas_binding_services();
+  if (s.set_window_title == nullptr || (s.titles_suppressed != nullptr && s.titles_suppressed()))
+    return;
+  s.set_window_title(document, picture_window_title(document));
 }
 
 void refresh_picture_window(canvas* document) {
@@ -304,6 +415,8 @@ void close_undo_group(canvas* document, bool commit) {
     if (commit) {
       list_insert_after(&document->undo_list, &record->group->link);
       publish_undo_state();
+      std::u16string name;
+      if (group_name(*record, &name) && name.size() < 512) name_members(record->group, name);
     } else {
       // Abandoned: the group and every tile saved in it go now.
       delete_undo_entry(record->group);

@@ -20,9 +20,28 @@
 
 class base_undo_stack_entry;
 
+struct FrameStack;
+
+// What a document window shows of the frame stack a canvas plays: the
+// stack's name, the current frame (from 0; equal to the frame count at the
+// position after the last frame) and the frame count.
+struct FrameStackTitleState {
+  TVXStringUTF8 name;
+  int32_t current_frame = 0;
+  int32_t frame_count = 0;
+};
+
 struct CanvasBindingServices {
-  // Rebuilds the document window's title (name shortened, zoom or frame).
-  void (*update_window_title)(canvas* document) = nullptr;
+  // Sets the text of the document window's title bar.
+  void (*set_window_title)(canvas* document, const TVXStringUTF8& title) = nullptr;
+  // True while window titles are not to be rebuilt. Null: never.
+  bool (*titles_suppressed)() = nullptr;
+  // The frame stack's title state; false when it cannot be read (the
+  // movie code).
+  bool (*frame_stack_title_state)(FrameStack* stack, FrameStackTitleState* out) = nullptr;
+  // The name of the sketch-book page the canvas is, or false when it is
+  // none (the Sketch Pad).
+  bool (*sketchbook_page_name)(const canvas* document, TVXStringUTF8* out) = nullptr;
   // The edit area's invalidation: a picture rectangle {left, top, right,
   // bottom}, or all of it.
   void (*inval_view_rect)(EditArea* area, int32_t left, int32_t top, int32_t right,
@@ -48,6 +67,19 @@ struct CanvasBindingServices {
 CanvasBindingServices& canvas_binding_services();
 
 EditArea* get_picture_edit_area(const canvas* document);
+// The title of the canvas's window: for a canvas that plays a frame stack,
+// string 368 of table 1 with "%s" the stack's name, "%d" the current frame
+// counted from 1 and "%ld" the frame count (one more at the position after
+// the last frame); otherwise string 369 of table 1 with "{percent}" the zoom
+// and "{name}" the document name shortened to 25 characters.
+TVXStringUTF8 picture_window_title(const canvas* document);
+// The zoom of a 16.16 view scale as the title shows it ("100%", "12.5%"),
+// with the user's decimal point.
+std::string zoom_percent_text(int32_t view_scale);
+// The name with its middle replaced by "..." when it is longer than
+// `longest` characters.
+std::string shorten_name_middle(const std::string& name, int32_t longest);
+// Sets the title when the canvas has an edit area.
 void update_picture_window_title(canvas* document);
 void refresh_picture_window(canvas* document);
 void inval_view_rect(canvas* document, const QDRect& rect);
@@ -87,7 +119,10 @@ void collect_selected_floaters(canvas* document);
 int16_t open_undo_group(canvas* document, const std::string& section, const std::string& key);
 int16_t open_numbered_undo_group(canvas* document, int16_t number);
 // The outermost close puts the group entry at the front of the undo list
-// (commit), or gives back the group and everything saved in it.
+// (commit), or gives back the group and everything saved in it. A committed
+// group's members are labelled with the group's name (the "section" / "key"
+// text of the string tables, or entry `number` of numbered table 17) when
+// the name is shorter than 512 characters.
 void close_undo_group(canvas* document, bool commit);
 ListLinks* current_undo_list(canvas* document);
 ListLinks* current_redo_list(canvas* document);

@@ -57,4 +57,41 @@ TEST_F(ClipboardPromiseTest, RefusedPromiseLeavesNoFlavourAndClearDropsPromises)
   EXPECT_FALSE(PromiseClipboardFlavor(kFlavorPDF, nullptr, nullptr));
 }
 
+// A system clipboard that another program may take over.
+class ForeignBackend final : public ClipboardBackend {
+ public:
+  bool Clear() override { return true; }
+  bool Put(uint32_t, const void*, size_t) override { return true; }
+  int64_t Size(uint32_t) override { return -1; }
+  bool Get(uint32_t, std::vector<uint8_t>&) override { return false; }
+  bool Synchronize() override {
+    const bool changed = taken_over;
+    taken_over = false;
+    return changed;
+  }
+  bool taken_over = false;
+};
+
+TEST_F(ClipboardPromiseTest, SynchronizeSeesAnotherProgramTakeOver) {
+  // The in-process clipboard never changes hands.
+  const uint32_t start = ClipboardChangeCount();
+  EXPECT_FALSE(SynchronizeClipboard());
+  EXPECT_EQ(ClipboardChangeCount(), start);
+
+  ForeignBackend system;
+  SetClipboardBackend(&system);
+  Provider p;
+  ASSERT_TRUE(PromiseClipboardFlavor(kFlavorPDF, Provide, &p));
+  EXPECT_FALSE(SynchronizeClipboard());
+  EXPECT_TRUE(ClipboardFlavorPromised(kFlavorPDF));
+  system.taken_over = true;
+  EXPECT_TRUE(SynchronizeClipboard());
+  EXPECT_EQ(ClipboardChangeCount(), start + 1);
+  // What we promised is gone with the clipboard: the provider is never run.
+  EXPECT_FALSE(ClipboardFlavorPromised(kFlavorPDF));
+  EXPECT_EQ(ClipboardFlavorSize(kFlavorPDF), -1);
+  EXPECT_EQ(p.calls, 0);
+  SetClipboardBackend(nullptr);
+}
+
 }  // namespace

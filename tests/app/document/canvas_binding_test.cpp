@@ -168,4 +168,120 @@ TEST_F(CanvasBindingTest, NestedUndoGroupMakesOneEntry) {
   EXPECT_EQ(d->undo_group_depth, 0);
 }
 
+TEST_F(CanvasBindingTest, CommittedGroupNamesItsMembers) {
+  canvas* d = Doc(40, 40, 0x00ffffff);
+  document_services().layer_attributes.lookup_string = [](const char* section, const char* key,
+                                                          TVXStringUTF8* out) {
+    if (std::string(section) != "Canvas") return false;
+    out->AssignUTF8(std::string(key) == "Long" ? std::string(600, 'x').c_str() : "Source \u00e9");
+    return true;
+  };
+  document_services().app.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
+    if (table != 17 || index != 4) return false;
+    out->AssignUTF8("Numbered");
+    return true;
+  };
+  auto member_labels = [d] {
+    std::vector<std::u16string> labels;
+    auto* group = dynamic_cast<group_undo_stack_entry*>(queue_of(d->undo_list.next));
+    if (group == nullptr) return labels;
+    for (ListLinks* l = group->members.next; l != &group->members; l = l->next)
+      labels.push_back(static_cast<undo_stack_entry*>(queue_of(l))->label_text);
+    return labels;
+  };
+  // Named by section and key, through an inner numbered level.
+  open_undo_group(d, "Canvas", "Source Image");
+  open_numbered_undo_group(d, 4);
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 10, 10}, 2));
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{10, 10, 20, 20}, 3));
+  close_undo_group(d, true);
+  close_undo_group(d, true);
+  EXPECT_EQ(member_labels(), (std::vector<std::u16string>{u"Source \u00e9", u"Source \u00e9"}));
+  // By number.
+  open_numbered_undo_group(d, 4);
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 10, 10}, 2));
+  close_undo_group(d, true);
+  EXPECT_EQ(member_labels(), std::vector<std::u16string>{u"Numbered"});
+  // A name of 512 characters or more, or none at all, labels nothing.
+  for (const char* key : {"Long", "Missing"}) {
+    open_undo_group(d, key == std::string("Long") ? "Canvas" : "Other", key);
+    ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 10, 10}, 2));
+    close_undo_group(d, true);
+    EXPECT_EQ(member_labels(), std::vector<std::u16string>{u""}) << key;
+  }
+  // An empty committed group still reaches the undo list.
+  const int32_t before = list_count(&d->undo_list);
+  open_undo_group(d, "Canvas", "Source Image");
+  close_undo_group(d, true);
+  EXPECT_EQ(list_count(&d->undo_list), before + 1);
+  EXPECT_TRUE(member_labels().empty());
+}
+
+struct TitleFakes {
+  static TitleFakes& get() {
+    static TitleFakes f;
+    return f;
+  }
+  std::string title;
+  int sets = 0;
+  FrameStackTitleState frames;
+};
+
+TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
+  struct Case {
+    int32_t scale;
+    const char* text;
+  } zooms[] = {{0x10000, "100%"},      {0x8000, "50%"},   {0x2000, "12%"},
+               {0x100000, "1600%"},    {0x18000, "150%"}, {0x10000 * 10, "1000%"},
+               {65536 * 7 / 10, "70%"}};
+  for (const Case& c : zooms) EXPECT_EQ(zoom_percent_text(c.scale), c.text) << c.scale;
+  EXPECT_EQ(shorten_name_middle("short.png", 25), "short.png");
+  const std::string shortened =
+      shorten_name_middle("A very long painting name for a window.png", 25);
+  EXPECT_EQ(shortened, "A very long... window.png");
+  EXPECT_EQ(shortened.size(), 25u);
+  // Characters, not bytes: an accented name of 26 letters loses its middle.
+  EXPECT_EQ(shorten_name_middle(
+                "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+                "abcdefghijklm",
+                25),
+            "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9...cdefghijklm");
+
+  canvas* d = Doc(10, 10, 0);
+  d->file_name.AssignUTF8("Portrait.png");
+  d->view_scale = 0x8000;
+  CanvasBindingServices& s = canvas_binding_services();
+  TitleFakes::get() = TitleFakes{};
+  s.set_window_title = [](canvas*, const TVXStringUTF8& t) {
+    TitleFakes::get().title = t.UTF8CString();
+    ++TitleFakes::get().sets;
+  };
+  update_picture_window_title(d);  // no edit area: nothing
+  EXPECT_EQ(TitleFakes::get().sets, 0);
+  d->edit_area = reinterpret_cast<EditArea*>(0x20);  // opaque, only tested for null
+  update_picture_window_title(d);
+  EXPECT_EQ(TitleFakes::get().title, "Portrait.png @ 50%");
+
+  s.frame_stack_title_state = [](FrameStack*, FrameStackTitleState* out) {
+    *out = TitleFakes::get().frames;
+    return true;
+  };
+  d->frame_stack = reinterpret_cast<FrameStack*>(0x30);
+  TitleFakes::get().frames.name.AssignUTF8("Walk");
+  TitleFakes::get().frames.current_frame = 2;
+  TitleFakes::get().frames.frame_count = 8;
+  update_picture_window_title(d);
+  EXPECT_EQ(TitleFakes::get().title, "Walk: 3 of 8");
+  // At the position after the last frame the count is one more.
+  TitleFakes::get().frames.current_frame = 8;
+  update_picture_window_title(d);
+  EXPECT_EQ(TitleFakes::get().title, "Walk: 9 of 9");
+  s.titles_suppressed = [] { return true; };
+  const int sets = TitleFakes::get().sets;
+  update_picture_window_title(d);
+  EXPECT_EQ(TitleFakes::get().sets, sets);
+  d->frame_stack = nullptr;
+  d->edit_area = nullptr;
+}
+
 }  // namespace
