@@ -7,10 +7,12 @@
 #include <cstring>
 #include <new>
 
+#include "app/document/CompositingServices.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterCopy.h"
+#include "app/document/FloaterGeometry.h"
 #include "app/document/LayerRowCompositing.h"
 #include "app/document/PictureCreation.h"
 #include "app/document/UndoEntry.h"
@@ -18,6 +20,8 @@
 #include "app/document/UndoStack.h"
 #include "platform/clipboard.h"
 #include "platform/endian.h"
+#include "platform/renderer.h"
+#include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -157,22 +161,131 @@ uint32_t cut_through_mask(uint32_t old, uint32_t m, uint32_t bytes) {
   return m == 0 ? kTransparent : fill_through_mask(old, kTransparent, m, bytes);
 }
 
-// Gives the clipboard its new content, replacing the old only now.
-void commit_content(cruiser* content, canvas* document) {
+// Gives the clipboard its new content, replacing the old only now: a copy
+// that fails on its way leaves the old content and the system clipboard as
+// they were.
+void commit_content(cruiser* content, canvas* document, ImpastoMap* impasto) {
   EditClipboard& clip = get_clipboard();
   clear_clipboard(clip);
   clip.content = content;
   clip.source_document = document;
+  clip.impasto_map = impasto;
   if (document != nullptr) set_clipboard_profile(clip, document->colour_management);
   publish_clipboard_promises();
 }
 
+bool selection_is_rectangle(canvas* document) {
+  auto f = edit_services().selection_is_rectangle;
+  return f != nullptr && f(document);
+}
+
+int16_t current_channel_kind(canvas* document) {
+  auto f = edit_services().current_channel_kind;
+  return f != nullptr ? f(document) : 0;
+}
+
+bool clear_fills_with_paper() {
+  auto f = edit_services().clear_fills_with_paper;
+  return f != nullptr && f();
+}
+
+// Gives a copy whose source has a wet-paint record one of its own.
+void give_wet_paint_record(picture* copy, const cruiser* source) {
+  const auto* p = dynamic_cast<const picture*>(source);
+  if (p == nullptr || p->wet_paint_state == nullptr || copy == nullptr) return;
+  if (edit_services().new_wet_paint_record != nullptr) edit_services().new_wet_paint_record(copy);
+}
+
+QDRect offset_rect(const QDRect& r, int32_t dh, int32_t dv) {
+  return QDRect{static_cast<int16_t>(r.top + dv), static_cast<int16_t>(r.left + dh),
+                static_cast<int16_t>(r.bottom + dv), static_cast<int16_t>(r.right + dh)};
+}
+
+// Watches the progress display while a layer is copied, so that a copy the
+// user cancelled is told from one that failed.
+class CancelWatch {
+ public:
+  CancelWatch() : saved_(services().app.update_progress) {
+    active() = this;
+    if (saved_ != nullptr) services().app.update_progress = &CancelWatch::update;
+  }
+  ~CancelWatch() {
+    services().app.update_progress = saved_;
+    active() = nullptr;
+  }
+  CancelWatch(const CancelWatch&) = delete;
+  CancelWatch& operator=(const CancelWatch&) = delete;
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  static CancelWatch*& active() {
+    static CancelWatch* watch = nullptr;
+    return watch;
+  }
+  static bool update(float fraction) {
+    CancelWatch* w = active();
+    const bool cancel = w->saved_(fraction);
+    if (cancel) w->cancelled_ = true;
+    return cancel;
+  }
+  decltype(DocumentServices::AppServices::update_progress) saved_;
+  bool cancelled_ = false;
+};
+
+// Fills the layer's pixels under the canvas rectangle with `value`: all of
+// them for a plain rectangle (the extra planes emptied too), through the
+// canvas's selection mask for a shaped selection. Made transparent, a
+// partly selected pixel only becomes more transparent.
+void fill_layer_area(canvas* document, layer* l, const QDRect& area, uint32_t value, bool shaped) {
+  const QDRect r =
+      intersect(offset_rect(area, -l->origin_h, -l->origin_v), QDRect{0, 0, l->height, l->width});
+  const int16_t w = width_of(r);
+  if (w <= 0 || height_of(r) <= 0) return;
+  if (!shaped) {
+    fill_layer_rect(l, r, value, true, false);
+    return;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(w)), mask(row.size());
+  TilePicture* plane = l->colour_plane.GetPicture();
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ReadPictureRowClipped(plane, y, r.left, w, row.data());
+    ReadPictureRowClipped(document->colour_plane.GetPicture(),
+                          static_cast<int16_t>(y + l->origin_v),
+                          static_cast<int16_t>(r.left + l->origin_h), w, mask.data());
+    for (int16_t i = 0; i < w; ++i) {
+      uint32_t& p = row[size_t(i)];
+      const uint32_t m = mask[size_t(i)] >> 24;
+      p = value == kTransparent ? cut_through_mask(p, m, 0xff000000u)
+                                : fill_through_mask(p, value, m, 0xffffffffu);
+    }
+    WritePictureRow(plane, y, r.left, w, row.data());
+  }
+}
+
+// The canvas's pixels under the rectangle take the paper colour's colour
+// bytes, through the selection mask for a shaped selection; the mask stays.
+void fill_canvas_area(canvas* document, const QDRect& area, bool shaped) {
+  const int16_t w = width_of(area);
+  if (w <= 0) return;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  TilePicture* plane = document->colour_plane.GetPicture();
+  const uint32_t paper = document->paper_colour;
+  for (int16_t y = area.top; y < area.bottom; ++y) {
+    ReadPictureRowClipped(plane, y, area.left, w, row.data());
+    for (uint32_t& p : row)
+      p = shaped ? fill_through_mask(p, paper, p >> 24, 0x00ffffffu)
+                 : (p & 0xff000000u) | (paper & 0x00ffffffu);
+    WritePictureRow(plane, y, area.left, w, row.data());
+  }
+}
+
 // Copies one of the target's extra planes into the copy over the canvas
-// rectangle R. With a selection (canvas mask row m), values under unselected
-// pixels take the plane's fill value (not in a liquid-ink wet plane); in a
-// depth plane of pixel kind 2 partly selected values blend toward the fill.
+// rectangle R. With a shaped selection (canvas mask byte m), values under
+// unselected pixels take the plane's fill value (not in a liquid-ink wet
+// plane, `keep_values`); in a depth plane of pixel kind 2 partly selected
+// values blend toward the fill.
 bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, picture* copy,
-                      TilePictureRef& to, const QDRect& r, bool selection, bool keep_values) {
+                      TilePictureRef& to, const QDRect& r, bool shaped, bool keep_values) {
   if (!from.IsValid()) return true;
   if (!to.IsValid()) {
     to.CreateLike(copy, copy->width, copy->height, from);
@@ -186,7 +299,7 @@ bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, p
   for (int16_t y = r.top; y < r.bottom; ++y) {
     ReadPictureRowClipped(src, static_cast<int16_t>(y - target->origin_v),
                           static_cast<int16_t>(r.left - target->origin_h), w, row.data());
-    if (selection && !keep_values) {
+    if (shaped && !keep_values) {
       ReadPictureRowClipped(document->colour_plane.GetPicture(), y, r.left, w, mask.data());
       for (int16_t i = 0; i < w; ++i) {
         const uint32_t m = mask[static_cast<size_t>(i)] >> 24;
@@ -206,9 +319,12 @@ bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, p
   return true;
 }
 
-// Step 4-8 of Copy: a new layer of the target's kind over the marquee with
-// the target's pixels seen through the selection.
-layer* copy_selection(canvas* document, picture* target, bool layer_target) {
+// Copy of a selection: a new layer of the target's kind over the marquee
+// with the target's pixels seen through the selection, its extra planes,
+// wet-paint record and (shaped) friskets. *impasto receives a copy of the
+// document's impasto lighting when depth comes with it.
+layer* copy_selection(canvas* document, picture* target, bool layer_target, bool shaped,
+                      ImpastoMap** impasto) {
   const QDRect r = intersect(document->marquee_rect, canvas_rect(document));
   const int16_t h = height_of(r), w = width_of(r);
   if (h <= 0 || w <= 0) return nullptr;
@@ -244,7 +360,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target) {
   for (int16_t y = r.top; y < r.bottom; ++y) {
     ReadPictureRowClipped(src, static_cast<int16_t>(y - target->origin_v),
                           static_cast<int16_t>(r.left - target->origin_h), w, row.data());
-    if (layer_target) {
+    if (layer_target && shaped) {
       // The canvas's top bytes are the selection mask (255 outside): each
       // pixel keeps the larger of its transparency and the mask.
       ReadPictureRowClipped(canvas_plane, y, r.left, w, mask.data());
@@ -263,20 +379,36 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target) {
   }
   const bool liquid = layer_target && target->kind == kFloaterLiquidInk;
   bool ok = copy_extra_plane(document, target, target->depth_plane, copy, copy->depth_plane, r,
-                             true, false) &&
-            copy_extra_plane(document, target, target->wet_plane, copy, copy->wet_plane, r, true,
+                             shaped, false) &&
+            copy_extra_plane(document, target, target->wet_plane, copy, copy->wet_plane, r, shaped,
                              liquid) &&
             copy_extra_plane(document, target, target->wet_paint_plane, copy, copy->wet_paint_plane,
-                             r, true, false) &&
+                             r, shaped, false) &&
             copy_extra_plane(document, target, target->wet_paint_plane_2, copy,
-                             copy->wet_paint_plane_2, r, true, false);
+                             copy->wet_paint_plane_2, r, shaped, false);
   if (!ok) {
     release_cruiser(copy);
     alert(kAlertOutOfMemory);
     return nullptr;
   }
-  copy->feathered = target->feathered;
-  copy->feather = target->feather;
+  // Impasto depth brings the document's lighting with it.
+  if (target->depth_plane.IsValid() && GetPictureKind(target->depth_plane.GetPicture()) == 2 &&
+      document->depth_plane.IsValid() && document->impasto_shown != 0 &&
+      document->emap != nullptr && edit_services().copy_impasto_map != nullptr)
+    *impasto = edit_services().copy_impasto_map(document->emap);
+  give_wet_paint_record(copy, target);
+  if (shaped) {
+    // The selection's friskets go with the copy, placed on its corner.
+    auto copy_friskets = edit_services().copy_selected_friskets;
+    auto translate = services().selection.translate_selected_friskets;
+    if (copy_friskets != nullptr && copy_friskets(copy, document) && translate != nullptr)
+      translate(copy, -int32_t{r.left} * 65536, -int32_t{r.top} * 65536);
+    copy->feathered = target->feathered;
+    copy->feather = target->feather;
+  } else {
+    copy->feathered = 0;
+    copy->feather = 0;
+  }
   copy->resolution = document->resolution;
   std::copy(std::begin(document->resolution_settings), std::end(document->resolution_settings),
             copy->resolution_settings);
@@ -310,7 +442,10 @@ bool provide_promise(uint32_t flavor, void*) {
   return provide_clipboard_flavor(flavor) == 0;
 }
 
-// The copy of the paste, linked above the current layer (or on top).
+// The copy of the paste, linked just above the current layer (on top of the
+// document without one). A paste onto a pixel layer that lives inside
+// another pixel layer goes into that layer: the copy, named for it, is
+// linked after the current layer, which is then merged down.
 void link_pasted(canvas* document, cruiser* copy) {
   cruiser* current = document->current_floater;
   if (current == nullptr) {
@@ -319,8 +454,18 @@ void link_pasted(canvas* document, cruiser* copy) {
   }
   cruiser* parent = find_layer_parent(document, current);
   if (parent == nullptr) parent = document;
+  const bool nested =
+      parent != document && parent->kind == kFloaterPixel && current->kind == kFloaterPixel;
+  if (nested) {
+    TVXStringUTF8 name;
+    if (services().app.localized_string != nullptr &&
+        services().app.localized_string(400, 115, &name))
+      copy->name = name;
+  }
   insert_child_after(static_cast<cruiser_group*>(parent), current, copy);
   current->selected = 0;
+  if (nested && edit_services().drop_layer != nullptr)
+    edit_services().drop_layer(document, current);
 }
 
 }  // namespace
@@ -413,9 +558,20 @@ bool make_rect_transparent(layer* l, const QDRect& rect) {
 
 // --- The system clipboard ---
 
+void sync_pasteboard() {
+  bw::platform::SynchronizeClipboard();
+}
+
+bool clear_pasteboard() {
+  if (bw::platform::ClearClipboard()) return true;
+  alert(kAlertClipboardClearFailed);
+  return false;
+}
+
 void publish_clipboard_promises() {
   namespace p = bw::platform;
-  if (!p::ClearClipboard()) alert(kAlertClipboardClearFailed);
+  sync_pasteboard();
+  clear_pasteboard();
   p::PromiseClipboardFlavor(p::kFlavorPDF, provide_promise, nullptr);
   const bool alpha = edit_services().alpha_option == nullptr || edit_services().alpha_option();
   if (alpha) p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
@@ -425,13 +581,22 @@ void publish_clipboard_promises() {
   update_clipboard_commands();
 }
 
-bool render_clipboard_layer(layer* l, RgbaImage* out) {
+bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto) {
   if (l == nullptr || !l->colour_plane.IsValid()) return false;
   const int32_t w = width_of(l->bounds), h = height_of(l->bounds);
   if (w <= 0 || h <= 0) return false;
-  std::vector<uint32_t> row;
+  // Impasto lights the exported rows by the layer's depth, the row above
+  // serving as the previous depth row (zero above the first).
+  Renderer::CEmap* lighting = nullptr;
+  if (impasto != nullptr && l->depth_plane.IsValid() && edit_services().impasto_lighting != nullptr)
+    lighting = edit_services().impasto_lighting(impasto);
+  std::vector<uint32_t> row, depth, previous;
   try {
     row.resize(static_cast<size_t>(w));
+    if (lighting != nullptr) {
+      depth.assign(static_cast<size_t>(w), 0);
+      previous.assign(static_cast<size_t>(w), 0);
+    }
     out->rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u, 0);
   } catch (const std::bad_alloc&) {
     return false;
@@ -441,9 +606,15 @@ bool render_clipboard_layer(layer* l, RgbaImage* out) {
   TilePicture* plane = l->colour_plane.GetPicture();
   uint8_t* d = out->rgba.data();
   for (int32_t y = 0; y < h; ++y) {
-    ReadPictureRowClipped(plane, static_cast<int16_t>(l->bounds.top + y - l->origin_v),
-                          static_cast<int16_t>(l->bounds.left - l->origin_h),
-                          static_cast<int16_t>(w), row.data());
+    const auto py = static_cast<int16_t>(l->bounds.top + y - l->origin_v);
+    const auto px = static_cast<int16_t>(l->bounds.left - l->origin_h);
+    ReadPictureRowClipped(plane, py, px, static_cast<int16_t>(w), row.data());
+    if (lighting != nullptr) {
+      ReadPictureRowClipped(l->depth_plane.GetPicture(), py, px, static_cast<int16_t>(w),
+                            depth.data());
+      Renderer::apply_impasto_alpha(lighting, row.data(), depth.data(), previous.data(), w, false);
+      depth.swap(previous);
+    }
     for (uint32_t p : row) {
       // Layer pixels hold transparency (255 - alpha) in their top byte.
       *d++ = static_cast<uint8_t>(p >> 16);
@@ -473,8 +644,9 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   if (flavor != p::kFlavorPDF && !(flavor == p::kFlavorTIFF && alpha)) return kBadFlavorStatus;
   RgbaImage picture;
   std::vector<uint8_t> data;
-  if (!render_clipboard_layer(static_cast<layer*>(c), &picture) ||
-      edit_services().encode_native_picture == nullptr ||
+  busy_cursor();
+  const bool rendered = render_clipboard_layer(static_cast<layer*>(c), &picture, clip.impasto_map);
+  if (!rendered || edit_services().encode_native_picture == nullptr ||
       !edit_services().encode_native_picture(picture, flavor, &data) || data.empty()) {
     alert(kAlertFlavorFailed);
     return kBadFlavorStatus;
@@ -498,13 +670,19 @@ bool import_pasteboard_image() {
   // While the system clipboard still holds what we put there, the
   // program's own content is the richer one (whatever flavour was served
   // or refused meanwhile) and stays.
+  sync_pasteboard();
   if (clip.own_content_promised) {
     if (p::ClipboardChangeCount() == published_change_count()) return false;
     clip.own_content_promised = false;
   }
-  // PICT data is not read on this system: only PDF is taken in.
+  // Another program has the system clipboard. PICT data is not read on this
+  // system: only PDF is taken in; anything else means the program's own
+  // content is no longer what was copied last, and it goes.
   std::vector<uint8_t> data;
-  if (!p::GetClipboardFlavor(p::kFlavorPDF, data) || data.empty()) return false;
+  if (!p::GetClipboardFlavor(p::kFlavorPDF, data) || data.empty()) {
+    clear_clipboard(clip);
+    return false;
+  }
   EditServices& e = edit_services();
   double pw = 0, ph = 0;
   int32_t w = 0, h = 0;
@@ -568,23 +746,31 @@ void import_pasteboard() {
   update_clipboard_commands();
 }
 
-int32_t pasteboard_text_length() {
-  if (edit_services().pasteboard_text_length != nullptr)
-    return edit_services().pasteboard_text_length();
+int32_t copy_pasteboard_text(std::string* utf8) {
+  sync_pasteboard();
   std::vector<uint8_t> text;
+  utf8->clear();
   if (!bw::platform::GetClipboardFlavor(bw::platform::kFlavorUTF8Text, text)) return 0;
   const auto end = std::find(text.begin(), text.end(), uint8_t{0});
-  return static_cast<int32_t>(end - text.begin());
+  utf8->assign(text.begin(), end);
+  return static_cast<int32_t>(utf8->size());
+}
+
+int32_t pasteboard_text_length() {
+  auto feature = services().layer_attributes.feature_switch_on;
+  if (feature != nullptr && feature("Scriblo-UI")) return 0;
+  if (edit_services().pasteboard_text_length != nullptr)
+    return edit_services().pasteboard_text_length();
+  std::string text;
+  return copy_pasteboard_text(&text);
 }
 
 bool put_pasteboard_text(const std::string& utf8) {
-  namespace p = bw::platform;
-  if (!p::ClearClipboard()) {
-    alert(kAlertClipboardClearFailed);
-    return false;
-  }
+  sync_pasteboard();
+  if (!clear_pasteboard()) return false;
   get_clipboard().own_content_promised = false;
-  return p::PutClipboardFlavor(p::kFlavorUTF8Text, utf8.c_str(), utf8.size() + 1);
+  return bw::platform::PutClipboardFlavor(bw::platform::kFlavorUTF8Text, utf8.c_str(),
+                                          utf8.size() + 1);
 }
 
 // --- Published states ---
@@ -620,18 +806,21 @@ bool copy_command() {
   const bool selection = has_selection(document);
   if (!selection && current == nullptr) return false;  // nothing to copy
   cruiser* content = nullptr;
+  ImpastoMap* impasto = nullptr;
   if (!selection || (current != nullptr && !is_pixel_kind(current))) {
+    CancelWatch watch;
     content = copy_layer(current, nullptr);
     if (content == nullptr) {
-      alert(kAlertOutOfMemory);
+      if (!watch.cancelled()) alert(kAlertOutOfMemory);
       return false;
     }
   } else {
     picture* target = current != nullptr ? static_cast<picture*>(current) : document;
-    content = copy_selection(document, target, current != nullptr);
+    content = copy_selection(document, target, current != nullptr,
+                             !selection_is_rectangle(document), &impasto);
     if (content == nullptr) return false;
   }
-  commit_content(content, document);
+  commit_content(content, document, impasto);
   record_type(kRecordCopy);
   update_clipboard_commands();
   return true;
@@ -685,7 +874,7 @@ bool copy_merged_command() {
   copy->layer_opacity = 0xFFFF;
   copy->masking_options[0] = 0;
   copy->masking_options[1] = 1;
-  commit_content(copy, document);
+  commit_content(copy, document, nullptr);
   record_type(kRecordCopyMerged);
   update_clipboard_commands();
   return true;
@@ -703,6 +892,7 @@ bool cut_command() {
     RecordingSuspended hold;
     cruiser* current = document->current_floater;
     const bool selection = has_selection(document);
+    const bool shaped = selection && !selection_is_rectangle(document);
     const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
     if (current != nullptr && !is_pixel_kind(current)) {
       // Groups, shapes, plug-in and text layers leave whole.
@@ -712,6 +902,8 @@ bool cut_command() {
         cut = edit_services().delete_floater(document, current);
         if (cut) {
           mark_changed(document);
+          if (services().selection.deselect_layer != nullptr)
+            services().selection.deselect_layer(document, false);
           rebuild_layer_commands();
         }
       }
@@ -722,48 +914,20 @@ bool cut_command() {
         // The layer's colour tiles are saved whichever channel is current:
         // they are what the fill changes.
         save_layer_rect_for_undo(document, l, nullptr, false, kRecordCut);
-        QDRect plane_rect = marquee;
-        if (wet || !selection) plane_rect = l->bounds;
-        plane_rect.top = static_cast<int16_t>(plane_rect.top - l->origin_v);
-        plane_rect.bottom = static_cast<int16_t>(plane_rect.bottom - l->origin_v);
-        plane_rect.left = static_cast<int16_t>(plane_rect.left - l->origin_h);
-        plane_rect.right = static_cast<int16_t>(plane_rect.right - l->origin_h);
-        if (selection && !wet) {
-          // Only the selected pixels go: through the canvas mask.
-          const int16_t w = width_of(plane_rect);
-          std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
-          for (int16_t y = plane_rect.top; y < plane_rect.bottom && w > 0; ++y) {
-            TilePicture* plane = l->colour_plane.GetPicture();
-            ReadPictureRowClipped(plane, y, plane_rect.left, w, row.data());
-            ReadPictureRowClipped(
-                document->colour_plane.GetPicture(), static_cast<int16_t>(y + l->origin_v),
-                static_cast<int16_t>(plane_rect.left + l->origin_h), w, mask.data());
-            for (int16_t i = 0; i < w; ++i)
-              row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24, 0xff000000u);
-            WritePictureRow(plane, y, plane_rect.left, w, row.data());
-          }
-        } else {
-          fill_layer_rect(l, plane_rect, kTransparent, true, false);
-        }
+        const QDRect area = selection ? marquee : l->bounds;
+        const bool paper = !wet && clear_fills_with_paper();
+        fill_layer_area(document, l, area, paper ? document->paper_colour : kTransparent, shaped);
         finish_undo_entry();
-        update_layer_bounds(l, false);
-        invalidate(document, marquee);
+        if (!paper) update_layer_bounds(l, false);
         mark_changed(document);
-        if (selection) deselect_document(document);
+        if (!wet) deselect_document(document);
+        invalidate(document, area);
         cut = true;
       }
     } else if (current == nullptr && selection) {
       if (copy_command()) {
         save_rect_for_undo(document, marquee, kRecordCut);
-        const int16_t w = width_of(marquee);
-        std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0)));
-        TilePicture* plane = document->colour_plane.GetPicture();
-        for (int16_t y = marquee.top; y < marquee.bottom && w > 0; ++y) {
-          ReadPictureRowClipped(plane, y, marquee.left, w, row.data());
-          for (uint32_t& p : row)
-            p = fill_through_mask(p, document->paper_colour, p >> 24, 0x00ffffffu);
-          WritePictureRow(plane, y, marquee.left, w, row.data());
-        }
+        fill_canvas_area(document, marquee, shaped);
         finish_undo_entry();
         mark_changed(document);
         deselect_document(document);
@@ -792,6 +956,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
   {
     RecordingSuspended hold;
     busy_cursor();
+    if (content->kind == kFloaterGroup) update_group_bounds(content);
     const int16_t h = height_of(content->bounds), w = width_of(content->bounds);
     if (positioned) {
       dest = QDRect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)};
@@ -803,15 +968,28 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
       const auto t = static_cast<int16_t>(cy - h / 2), l = static_cast<int16_t>(cx - w / 2);
       dest = QDRect{t, l, static_cast<int16_t>(t + h), static_cast<int16_t>(l + w)};
     }
+    // Impasto depth shows in the document it lands in.
+    if (const auto* cl = dynamic_cast<const layer*>(content);
+        cl != nullptr && cl->depth_method != 0 && cl->depth_plane.IsValid() &&
+        GetPictureKind(cl->depth_plane.GetPicture()) == 2 &&
+        edit_services().ensure_impasto_map != nullptr &&
+        edit_services().ensure_impasto_map(document))
+      document->impasto_shown = 1;
     cruiser* copy = copy_layer(content, &dest);
     if (copy == nullptr) {
       update_menus();
       return false;
     }
+    give_wet_paint_record(dynamic_cast<picture*>(copy), content);
+    if (copy->kind == kFloaterText && edit_services().bind_text_layer != nullptr)
+      edit_services().bind_text_layer(static_cast<text_cruiser*>(copy), document);
     copy->selected = 1;
     if (is_pixel_kind(copy)) set_default_layer_name(copy, document);
+    if (copy->kind == kFloaterPlugin && edit_services().bind_plugin_layer != nullptr)
+      edit_services().bind_plugin_layer(copy, document);
     link_pasted(document, copy);
     SetCurrentFloater(document, copy);
+    if (copy->kind == kFloaterGroup) update_group_bounds(copy);
     const int16_t dh = static_cast<int16_t>(dest.left - copy->bounds.left);
     const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
     if ((dh != 0 || dv != 0) && undo_services().selection.offset_layer != nullptr)
@@ -825,6 +1003,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     }
     invalidate(document, copy->bounds);
     deselect_document(document);
+    if (edit_services().choose_tool != nullptr) edit_services().choose_tool(kToolLayerAdjuster);
     rebuild_layer_commands();
   }
   update_menus();
@@ -846,6 +1025,56 @@ bool paste_in_place_command() {
   return ok;
 }
 
+namespace {
+
+int16_t& new_picture_counter() {
+  static int16_t counter = 1;
+  return counter;
+}
+
+// Copies h rows of w values of the layer's plane, from the layer's bounds,
+// into the new picture's plane (made like it when missing); false when the
+// plane cannot be had.
+bool copy_plane_rows(const layer* l, const TilePictureRef& from, canvas* document,
+                     TilePictureRef& to, int16_t h, int16_t w, std::vector<uint32_t>& row) {
+  if (!to.IsValid()) to.CreateLike(document, document->width, document->height, from);
+  if (!to.IsValid()) return false;
+  for (int16_t y = 0; y < h; ++y) {
+    ReadPictureRowClipped(from.GetPicture(), static_cast<int16_t>(l->bounds.top + y - l->origin_v),
+                          static_cast<int16_t>(l->bounds.left - l->origin_h), w, row.data());
+    if (!WritePictureRow(to.GetPicture(), y, 0, w, row.data())) return false;
+  }
+  return true;
+}
+
+// The layer composited over the paper colour with its own kernel, each pixel
+// keeping the layer pixel's transparency as its mask byte.
+bool composite_over_paper(layer* l, canvas* document, int16_t h, int16_t w, int32_t total_rows,
+                          std::vector<uint32_t>& row, std::vector<uint32_t>& out) {
+  const uint8_t mask_rows = l->mask_rows;
+  l->mask_rows = 0;
+  select_layer_composite_kernel(l, false);
+  l->mask_rows = mask_rows;
+  RIPGlobals* g = GetRIPGlobals();
+  const uint32_t paper = current_paper_colour() & 0x00ffffffu;
+  const auto progress = services().app.update_progress;
+  for (int16_t y = 0; y < h; ++y) {
+    ReadPictureRowClipped(l->colour_plane.GetPicture(),
+                          static_cast<int16_t>(l->bounds.top + y - l->origin_v),
+                          static_cast<int16_t>(l->bounds.left - l->origin_h), w, row.data());
+    std::fill(out.begin(), out.end(), paper);
+    CallCompositePrologue(g, l->bounds.left, l->bounds.top + y);
+    GetCompositeKernel(g)(out.data(), row.data(), w);
+    for (int16_t x = 0; x < w; ++x)
+      out[size_t(x)] = (row[size_t(x)] & 0xff000000u) | (out[size_t(x)] & 0x00ffffffu);
+    if (!WritePictureRow(document->colour_plane.GetPicture(), y, 0, w, out.data())) return false;
+    if (progress != nullptr) progress(static_cast<float>(y + 1) / static_cast<float>(total_rows));
+  }
+  return true;
+}
+
+}  // namespace
+
 bool paste_into_new_picture() {
   EditClipboard& clip = get_clipboard();
   cruiser* content = clip.content;
@@ -854,44 +1083,82 @@ bool paste_into_new_picture() {
   const int16_t h = height_of(l->bounds), w = width_of(l->bounds);
   if (h <= 0 || w <= 0) return false;
   busy_cursor();
-  static int16_t counter = 1;
   TVXStringUTF8 base;
   if (services().app.localized_string == nullptr || !services().app.localized_string(1, 6, &base))
     base = "Untitled";
+  int16_t& counter = new_picture_counter();
   const std::string name = std::string(base.UTF8CString()) + "-" + std::to_string(counter);
   counter = static_cast<int16_t>(counter + 1);
   canvas* document = NewPicture(h, w, name.c_str(), current_paper_colour(), false);
-  if (document == nullptr) {
+  std::vector<uint32_t> row, out;
+  bool ok = document != nullptr;
+  if (ok) {
+    try {
+      row.resize(static_cast<size_t>(w));
+      out.resize(static_cast<size_t>(w));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  const DocumentServices::AppServices& app = services().app;
+  const bool wet_media = l->kind == kFloaterWaterColour || l->kind == kFloaterLiquidInk;
+  const bool depth = !wet_media && l->depth_plane.IsValid();
+  if (ok) {
+    TVXStringUTF8 caption;
+    if (app.localized_string == nullptr || !app.localized_string(1, 66, &caption))
+      caption = "Pasting";
+    if (app.begin_progress != nullptr) app.begin_progress(caption);
+    if (l->kind == kFloaterWaterColour) l->composite_method = 1;
+    ok = composite_over_paper(l, document, h, w, depth ? 2 * h : h, row, out);
+    // Wet paint stays wet in the new picture.
+    if (ok && l->kind == kFloaterPixel && l->wet_paint_state != nullptr &&
+        l->wet_paint_plane.IsValid()) {
+      ok = copy_plane_rows(l, l->wet_paint_plane, document, document->wet_paint_plane, h, w, row);
+      if (ok && edit_services().new_wet_paint_record != nullptr)
+        edit_services().new_wet_paint_record(document);
+    }
+    // Impasto depth, shown with the document's own lighting map.
+    if (ok && depth) {
+      const bool lit = edit_services().ensure_impasto_map != nullptr &&
+                       edit_services().ensure_impasto_map(document);
+      ok = copy_plane_rows(l, l->depth_plane, document, document->depth_plane, h, w, row);
+      if (ok && lit) document->impasto_shown = 1;
+      if (ok && app.update_progress != nullptr) app.update_progress(1.0f);
+    }
+    if (app.end_progress != nullptr) app.end_progress();
+  }
+  if (ok) {
+    document->resolution = l->resolution;
+    std::copy(std::begin(l->resolution_settings), std::end(l->resolution_settings),
+              document->resolution_settings);
+    if (document->colour_management != nullptr && clip.colour_profile != nullptr &&
+        edit_services().copy_colour_management != nullptr) {
+      if (ColourManagement* cm = edit_services().copy_colour_management(clip.colour_profile)) {
+        if (services().records.release_colour_management != nullptr)
+          services().records.release_colour_management(document->colour_management);
+        document->colour_management = cm;
+      }
+    }
+    // The window owns the new document; without a window system it is the
+    // current picture.
+    if (edit_services().open_document_window != nullptr)
+      ok = edit_services().open_document_window(document);
+    else
+      set_current_picture(document);
+  }
+  if (!ok) {
+    if (document != nullptr) release_picture(document);
     alert(kAlertImportFailed);
     return false;
   }
-  std::vector<uint32_t> row(static_cast<size_t>(w)), out(static_cast<size_t>(w));
-  const uint32_t paper = current_paper_colour() & 0x00ffffffu;
-  for (int16_t y = 0; y < h; ++y) {
-    ReadPictureRowClipped(l->colour_plane.GetPicture(),
-                          static_cast<int16_t>(l->bounds.top + y - l->origin_v),
-                          static_cast<int16_t>(l->bounds.left - l->origin_h), w, row.data());
-    for (int16_t x = 0; x < w; ++x) {
-      const uint32_t p = row[size_t(x)];
-      const uint32_t t = p >> 24, a = 255u - t;
-      uint32_t result = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t c = ((p >> shift) & 0xffu) * a + ((paper >> shift) & 0xffu) * t;
-        result |= ((c + 127u) / 255u) << shift;
-      }
-      // The result keeps the layer pixel's transparency as its mask byte.
-      out[size_t(x)] = (p & 0xff000000u) | result;
-    }
-    if (!WritePictureRow(document->colour_plane.GetPicture(), y, 0, w, out.data())) {
-      release_picture(document);
-      alert(kAlertImportFailed);
-      return false;
-    }
-  }
-  document->resolution = l->resolution;
-  std::copy(std::begin(l->resolution_settings), std::end(l->resolution_settings),
-            document->resolution_settings);
   document->plane_rect = QDRect{0, 0, h, w};
+  const QDRect whole{0, 0, h, w};
+  auto& lc = services().layer_commands;
+  if (lc.copy_frisket_list != nullptr && !list_is_empty(&l->friskets) &&
+      lc.copy_frisket_list(document, l) && lc.render_friskets_to_mask != nullptr)
+    lc.render_friskets_to_mask(document, whole);
+  if (l->selection_in_pixels != 0 && edit_services().update_marquee_bounds != nullptr)
+    edit_services().update_marquee_bounds(document);
   document->paper_colour = current_paper_colour();
   mark_changed(document);
   update_menus();
@@ -910,9 +1177,15 @@ bool clear_command(bool interactive) {
   {
     RecordingSuspended hold;
     cruiser* f = document->current_floater;
+    const int16_t channel = current_channel_kind(document);
     const bool selection = has_selection(document);
+    const bool shaped = selection && !selection_is_rectangle(document);
     const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
-    if (f != nullptr || !selection) {
+    if (channel >= 2 && channel <= 4) {
+      // A mask channel, layer-bound channel or layer mask is cleared whole.
+      if (edit_services().clear_current_channel != nullptr)
+        edit_services().clear_current_channel(document, canvas_rect(document));
+    } else if (f != nullptr || !selection) {
       if (!selection || !is_pixel_kind(f)) {
         if (f != nullptr) {
           if (services().selection.invalidate_layer != nullptr)
@@ -922,37 +1195,48 @@ bool clear_command(bool interactive) {
         }
       } else {
         auto* l = static_cast<layer*>(f);
+        // The colour tiles are saved in every case: the layer's transparency
+        // lives in them too.
         if (interactive) save_layer_rect_for_undo(document, l, nullptr, false, kRecordClear);
-        const int16_t w = width_of(marquee);
-        std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
-        TilePicture* plane = l->colour_plane.GetPicture();
-        for (int16_t y = marquee.top; y < marquee.bottom && w > 0; ++y) {
-          const auto py = static_cast<int16_t>(y - l->origin_v);
-          const auto px = static_cast<int16_t>(marquee.left - l->origin_h);
-          ReadPictureRowClipped(plane, py, px, w, row.data());
-          ReadPictureRowClipped(document->colour_plane.GetPicture(), y, marquee.left, w,
-                                mask.data());
-          for (int16_t i = 0; i < w; ++i)
-            row[size_t(i)] = cut_through_mask(row[size_t(i)], mask[size_t(i)] >> 24, 0xff000000u);
-          WritePictureRow(plane, py, px, w, row.data());
+        if (channel == 1) {
+          // The layer's own transparency: the selected area becomes
+          // transparent, keeping its colour.
+          if (shaped) {
+            const QDRect r = intersect(offset_rect(marquee, -l->origin_h, -l->origin_v),
+                                       QDRect{0, 0, l->height, l->width});
+            const int16_t w = width_of(r);
+            std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
+            TilePicture* plane = l->colour_plane.GetPicture();
+            for (int16_t y = r.top; y < r.bottom && w > 0; ++y) {
+              ReadPictureRowClipped(plane, y, r.left, w, row.data());
+              ReadPictureRowClipped(document->colour_plane.GetPicture(),
+                                    static_cast<int16_t>(y + l->origin_v),
+                                    static_cast<int16_t>(r.left + l->origin_h), w, mask.data());
+              for (int16_t i = 0; i < w; ++i)
+                row[size_t(i)] = fill_through_mask(row[size_t(i)], kTransparent,
+                                                   mask[size_t(i)] >> 24, 0xff000000u);
+              WritePictureRow(plane, y, r.left, w, row.data());
+            }
+          } else {
+            make_rect_transparent(l, offset_rect(marquee, -l->origin_h, -l->origin_v));
+          }
+          if (interactive) finish_undo_entry();
+          update_layer_bounds(l, false);
+        } else if (!clear_fills_with_paper()) {
+          fill_layer_area(document, l, marquee, kTransparent, shaped);
+          if (interactive) finish_undo_entry();
+          update_layer_bounds(l, false);
+        } else {
+          fill_layer_area(document, l, marquee, document->paper_colour, shaped);
+          if (interactive) finish_undo_entry();
         }
-        if (interactive) finish_undo_entry();
-        update_layer_bounds(l, false);
         invalidate(document, marquee);
         mark_changed(document);
         floater_clear = true;
       }
     } else {
       if (interactive) save_rect_for_undo(document, marquee, kRecordClear);
-      const int16_t w = width_of(marquee);
-      std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0)));
-      TilePicture* plane = document->colour_plane.GetPicture();
-      for (int16_t y = marquee.top; y < marquee.bottom && w > 0; ++y) {
-        ReadPictureRowClipped(plane, y, marquee.left, w, row.data());
-        for (uint32_t& p : row)
-          p = fill_through_mask(p, document->paper_colour, p >> 24, 0x00ffffffu);
-        WritePictureRow(plane, y, marquee.left, w, row.data());
-      }
+      fill_canvas_area(document, marquee, shaped);
       if (interactive) finish_undo_entry();
       invalidate(document, marquee);
       mark_changed(document);

@@ -20,6 +20,10 @@
 #include "app/document/LayerCreation.h"
 #include "app/document/Picture.h"
 
+namespace Renderer {
+class CEmap;
+}
+
 // An owning RGBA picture (straight alpha, 8 bits a component, rows packed
 // top-down), the image handed to the clipboard's encoders.
 struct RgbaImage {
@@ -56,6 +60,59 @@ struct EditServices {
   bool (*draw_pdf_page)(const uint8_t* data, size_t size, RgbaImage* out) = nullptr;
   // The interface's "ClipboardWithAlphaTransparency" option. Null: on.
   bool (*alpha_option)() = nullptr;
+
+  // --- Selections, masks and friskets ---
+  // The current paint target's selection is a plain rectangle (a
+  // rectangular marquee). Null: shaped; the canvas mask then decides pixel
+  // by pixel, which gives a rectangle's result for a rectangle.
+  bool (*selection_is_rectangle)(canvas* document) = nullptr;
+  // Copies of the document's selected friskets appended to the copy's
+  // frisket list (not moved yet); false when they cannot be made.
+  bool (*copy_selected_friskets)(picture* copy, canvas* document) = nullptr;
+  // The document's current channel entry: 0 the canvas itself, 1 a layer's
+  // own transparency, 2 a mask channel, 3 a layer-bound channel, 4 a layer
+  // mask. Null: 0.
+  int16_t (*current_channel_kind)(canvas* document) = nullptr;
+  // Clears the current channel entry (kinds 2 to 4) over the rectangle.
+  void (*clear_current_channel)(canvas* document, const QDRect& rect) = nullptr;
+  // Merges the layer into the picture beneath it, with undo.
+  void (*drop_layer)(canvas* document, cruiser* floater) = nullptr;
+  // Recomputes the selection bounds from the mask.
+  void (*update_marquee_bounds)(canvas* document) = nullptr;
+
+  // --- Application settings ---
+  // Cut and Clear fill a pixel layer's selection with the paper colour
+  // instead of making it transparent. Null: transparent.
+  bool (*clear_fills_with_paper)() = nullptr;
+
+  // --- Wet media and impasto ---
+  // A new impasto map with the lighting settings of `map` (packed, then
+  // unpacked into it); null when it cannot be made.
+  ImpastoMap* (*copy_impasto_map)(const ImpastoMap* map) = nullptr;
+  // Gives the canvas an impasto map and a depth plane; false on failure.
+  bool (*ensure_impasto_map)(canvas* document) = nullptr;
+  // The lighting behind an impasto map, for exported rows. Null: exported
+  // rows are not lit.
+  Renderer::CEmap* (*impasto_lighting)(ImpastoMap* map) = nullptr;
+
+  // --- Brush engine ---
+  // Gives the picture a new wet-paint record computed from its wet-paint
+  // planes; false when it cannot be made.
+  bool (*new_wet_paint_record)(picture* p) = nullptr;
+
+  // --- Text layers and plug-in layers ---
+  // A pasted text layer's text engine bound to its new document.
+  void (*bind_text_layer)(text_cruiser* text, canvas* document) = nullptr;
+  // A pasted plug-in layer told its new document.
+  void (*bind_plugin_layer)(cruiser* floater, canvas* document) = nullptr;
+
+  // --- Tools ---
+  void (*choose_tool)(int16_t tool) = nullptr;
+
+  // --- Document windows ---
+  // Opens the new document's window and makes it current; false when it
+  // cannot be opened.
+  bool (*open_document_window)(canvas* document) = nullptr;
 };
 EditServices& edit_services();
 
@@ -64,6 +121,9 @@ constexpr int16_t kEditCut = 0;
 constexpr int16_t kEditCopy = 1;
 constexpr int16_t kEditPaste = 2;
 constexpr int16_t kEditClear = 3;
+
+// Tools chosen by the commands.
+constexpr int16_t kToolLayerAdjuster = 2;
 
 // Alerts.
 constexpr int16_t kAlertClipboardClearFailed = 18;
@@ -108,18 +168,26 @@ void clip_copy_rects(int16_t* sx, int16_t* sy, int16_t* dx, int16_t* dy, int16_t
 bool make_rect_transparent(layer* l, const QDRect& rect);
 
 // --- The system clipboard ---
+// Synchronises with the system clipboard before a use.
+void sync_pasteboard();
+// Empties the system clipboard; false (alert 18) when the system refused.
+bool clear_pasteboard();
 // Promises PDF, TIFF (only with the alpha option) and PICT and sets
 // own_content_promised.
 void publish_clipboard_promises();
 // Renders the clipboard layer in the flavour and puts it: 0, or
 // kBadFlavorStatus when refused (PICT always: it has no encoder here).
 int32_t provide_clipboard_flavor(uint32_t flavor);
-// The layer as an RGBA picture with straight alpha; false when the content
-// is not a layer of kind 0, 3, 4 or 5 or memory is short.
-bool render_clipboard_layer(layer* l, RgbaImage* out);
+// The layer as an RGBA picture with straight alpha, lit by the impasto map
+// when one is given and the layer has depth; false when the content is not
+// a layer of kind 0, 3, 4 or 5 or memory is short.
+bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto = nullptr);
 // Takes a foreign image (PDF) from the system clipboard into a new layer
-// that becomes the clipboard's content. Nothing while our own promises are
-// there. Returns true when a layer was taken in.
+// that becomes the clipboard's content. Nothing while the system clipboard
+// still holds what this program promised (the program's own content is the
+// richer one); once another program has taken the clipboard over, content
+// it cannot read leaves the program's clipboard empty. Returns true when a
+// layer was taken in.
 bool import_pasteboard_image();
 // import_pasteboard_image, then update_clipboard_commands.
 void import_pasteboard();
@@ -127,7 +195,10 @@ void import_pasteboard();
 // 1..16382 and their product is at most kMaxImportPixels.
 bool import_size_acceptable(double width, double height, int32_t* w, int32_t* h);
 // The UTF-8 text on the system clipboard (without its NUL), and putting text.
+// The length is 0 in the "Scriblo-UI" feature mode.
 int32_t pasteboard_text_length();
+// The text of the system clipboard (empty when none); its length.
+int32_t copy_pasteboard_text(std::string* utf8);
 bool put_pasteboard_text(const std::string& utf8);
 
 // --- The published states ---
