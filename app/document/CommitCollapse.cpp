@@ -1,6 +1,5 @@
 #include "app/document/CommitCollapse.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/document/CurrentFloater.h"
@@ -12,10 +11,11 @@
 #include "app/document/LayerCreation.h"
 #include "app/document/LayerListRows.h"
 #include "app/document/LayerQueries.h"
+#include "app/document/LayerScripts.h"
 #include "app/document/LayerStacking.h"
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
-#include "platform/endian.h"
+#include "app/document/ViewCoordinates.h"
 
 namespace {
 
@@ -48,17 +48,6 @@ void write_native_header(int16_t type, int16_t flags, int32_t length) {
   write_script_record_header(type, flags, length);
 }
 
-void put16(std::vector<uint8_t>* out, int16_t v) {
-  uint8_t b[2];
-  bw::platform::StoreBE16(b, static_cast<uint16_t>(v));
-  out->insert(out->end(), b, b + 2);
-}
-void put32(std::vector<uint8_t>* out, int32_t v) {
-  uint8_t b[4];
-  bw::platform::StoreBE32(b, static_cast<uint32_t>(v));
-  out->insert(out->end(), b, b + 4);
-}
-
 // The container whose child list holds f (the picture at top level).
 cruiser* holder_of(canvas* document, const cruiser* f) {
   return find_layer_parent(document, f);
@@ -70,13 +59,6 @@ bool lies_inside(canvas* document, const cruiser* container, const cruiser* f) {
        up = holder_of(document, up))
     if (up == container) return true;
   return false;
-}
-
-QDRect union_rect(const QDRect& a, const QDRect& b) {
-  if (a.bottom <= a.top || a.right <= a.left) return b;
-  if (b.bottom <= b.top || b.right <= b.left) return a;
-  return QDRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-                std::max(a.right, b.right)};
 }
 
 }  // namespace
@@ -250,7 +232,7 @@ bool move_floater_after(cruiser* item, cruiser* destination) {
   const QDRect new_area =
       new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
   if (services().views.inval_picture_rect)
-    services().views.inval_picture_rect(document, union_rect(old_area, new_area));
+    services().views.inval_picture_rect(document, qd_rect_union(old_area, new_area));
   mark_changed(document);
   update_menus();
   return true;
@@ -262,18 +244,18 @@ void record_floater_move(std::vector<uint8_t>* stream, const std::vector<uint8_t
   const auto to_size = static_cast<int32_t>(destination_path.size());
   const int32_t length = 16 + item_size + to_size;
   if (stream != nullptr) {
-    put16(stream, kRecordFloaterMove);
-    put16(stream, 2);
-    put32(stream, length);
-    put32(stream, item_size);
-    put32(stream, to_size);
+    append_record_int16(stream, kRecordFloaterMove);
+    append_record_int16(stream, 0);
+    append_record_int32(stream, length);
+    append_record_int32(stream, item_size);
+    append_record_int32(stream, to_size);
     stream->insert(stream->end(), item_path.begin(), item_path.end());
     stream->insert(stream->end(), destination_path.begin(), destination_path.end());
     return;
   }
   auto write = services().scripts.write_script_field;
   if (write == nullptr) return;
-  write_native_header(kRecordFloaterMove, 2, length);
+  write_native_header(kRecordFloaterMove, 0, length);
   write(&item_size, 4, 3);
   write(&to_size, 4, 3);
   if (item_size > 0) write(item_path.data(), item_size, 0);
@@ -287,17 +269,17 @@ void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint
   const uint8_t flags[2] = {static_cast<uint8_t>(expanded ? 1 : 0),
                             static_cast<uint8_t>(visible ? 1 : 0)};
   if (stream != nullptr) {
-    put16(stream, kRecordFloaterListAttributes);
-    put16(stream, 2);
-    put32(stream, length);
+    append_record_int16(stream, kRecordFloaterListAttributes);
+    append_record_int16(stream, 0);
+    append_record_int32(stream, length);
     stream->insert(stream->end(), flags, flags + 2);
-    put32(stream, size);
+    append_record_int32(stream, size);
     stream->insert(stream->end(), path.begin(), path.end());
     return;
   }
   auto write = services().scripts.write_script_field;
   if (write == nullptr) return;
-  write_native_header(kRecordFloaterListAttributes, 2, length);
+  write_native_header(kRecordFloaterListAttributes, 0, length);
   write(flags, 2, 0);
   write(&size, 4, 3);
   if (size > 0) write(path.data(), size, 0);

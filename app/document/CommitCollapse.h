@@ -56,12 +56,12 @@ void drop_all_layers();
 // document), or the destination is not in the current picture.
 bool move_floater_after(cruiser* item, cruiser* destination);
 
-// The "floater_move" record: header {150, 2, 16 + both sizes}, the two
+// The "floater_move" record: header {150, 0, 16 + both sizes}, the two
 // 32-bit block sizes, then the item's and the destination's path blocks;
 // appended to `stream` when given, else written to the recording scripts.
 void record_floater_move(std::vector<uint8_t>* stream, const std::vector<uint8_t>& item_path,
                          const std::vector<uint8_t>& destination_path);
-// The "floater_list_attributes" record: header {256, 2, 14 + path size},
+// The "floater_list_attributes" record: header {256, 0, 14 + path size},
 // the expanded and visible bytes, the 32-bit path size, the path block.
 void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint8_t>& path,
                             bool expanded, bool visible);

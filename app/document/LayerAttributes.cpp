@@ -5,10 +5,12 @@
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FloaterGeometry.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/GroupQueries.h"
 #include "app/document/LayerControls.h"
 #include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 
 namespace {
@@ -336,24 +338,60 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
 
 // --- Name and options ---
 
-void set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
+namespace {
+
+// A kind-16 entry that gives the floater back its name and moves it back by
+// (left, top); everything else it exchanges is stored as it stands, so the
+// exchange leaves it alone.
+bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t top, int16_t left) {
+  base_undo_stack_entry* base = nullptr;
+  if (!push_entry(document, kUndoLayerAttributes, kRecordNameAndOptions, &base)) return false;
+  auto* e = dynamic_cast<undo_stack_entry*>(base);
+  if (e == nullptr) return true;
+  e->floater_link = floater;
+  e->saved_name = floater->name;
+  e->saved_width = left;
+  e->saved_height = top;
+  if (auto* l = dynamic_cast<layer*>(floater)) {
+    e->option_a = l->masking_options[0] != 0 ? 1 : 0;
+    e->option_b = l->masking_options[1] != 0 ? 1 : 0;
+  }
+  if (undo_services().selection.second_text != nullptr)
+    if (const TVXStringUTF8* second = undo_services().selection.second_text(floater))
+      e->saved_second_name = *second;
+  return true;
+}
+
+}  // namespace
+
+bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
                                 int16_t left, int16_t method) {
-  if (floater == nullptr) return;
+  if (floater == nullptr) return false;
   canvas* document = get_current_picture();
-  floater->name = name;
   layer* l = is_pixel_kind(floater) ? dynamic_cast<layer*>(floater) : nullptr;
   const bool method_changed =
       l != nullptr && method != l->composite_method && method >= 0 && method <= 25;
+  // Name and position in one entry; a new method in a second one, pushed
+  // before anything changes so that a refused entry changes nothing.
+  if (!push_name_and_position_entry(document, floater, top, left)) return false;
+  if (method_changed && !push_method_entry(document, l)) return false;
+  floater->name = name;
   if (top != 0 || left != 0 || method_changed) {
     invalidate(document, floater);
-    if ((top != 0 || left != 0) && undo_services().selection.offset_layer)
-      undo_services().selection.offset_layer(floater, left, top);
+    // Moved the way undo moves it back.
+    if (top != 0 || left != 0) {
+      if (undo_services().selection.offset_layer)
+        undo_services().selection.offset_layer(floater, left, top);
+      else
+        offset_floater(floater, left, top);
+    }
     invalidate(document, floater);
     if (method_changed) l->composite_method = method;
   }
   if (services().app.notify_data_source_flag)
     services().app.notify_data_source_flag(kSourceFloaterList, false);
   mark_changed(document);
+  return true;
 }
 
 // --- Liquid ink ---
@@ -367,6 +405,47 @@ bool set_liquid_ink_options(float threshold, float amount) {
     return false;
   if (a.shade_liquid_ink_rect) a.shade_liquid_ink_rect(f, nullptr);
   return true;
+}
+
+// --- The layer palette's legacy controls ---
+
+LayerControlServices& layer_control_services() {
+  static LayerControlServices services;
+  return services;
+}
+
+void bind_opacity_control(void* control) {
+  if (control != nullptr && layer_control_services().bind_control_source)
+    layer_control_services().bind_control_source(control, &document_data_sources().opacity.source);
+}
+
+void bind_feather_control(void* control) {
+  if (control != nullptr && layer_control_services().bind_control_value)
+    layer_control_services().bind_control_value(control, &layer_control_values().feather);
+}
+
+void bind_stroke_width_control(void* control) {
+  if (control != nullptr && layer_control_services().bind_control_value)
+    layer_control_services().bind_control_value(control, &layer_control_values().stroke_width);
+}
+
+void update_composite_method_popup(void* popup) {
+  if (popup != nullptr && layer_control_services().popup_update)
+    layer_control_services().popup_update(
+        popup, static_cast<int16_t>(layer_control_values().composite_method + 1));
+}
+
+void update_depth_method_popup(void* popup) {
+  if (popup != nullptr && layer_control_services().popup_update)
+    layer_control_services().popup_update(
+        popup, static_cast<int16_t>(layer_control_values().depth_method + 1));
+}
+
+void sync_attribute_sliders(void* control, int16_t type) {
+  if (type != 7 && type != 8) return;
+  const LayerControlServices& c = layer_control_services();
+  if (c.attribute_slider == nullptr || c.slider_sync_from_value == nullptr) return;
+  if (void* slider = c.attribute_slider(control, type)) c.slider_sync_from_value(slider);
 }
 
 void install_layer_attributes() {

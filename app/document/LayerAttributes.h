@@ -20,12 +20,17 @@
 #include "foundation/TVXStringUTF8.h"
 
 class cruiser;
+namespace Quarn::Brushwerk::DataBinding {
+template <typename T>
+class DataSource;
+}
 
 // Record types (plain) and parameter indices (74, 128) of the attribute
 // changes.
 constexpr int16_t kRecordCompositeMethod = 74;
 constexpr int16_t kRecordFeather = 97;
 constexpr int16_t kRecordOpacity = 98;
+constexpr int16_t kRecordNameAndOptions = 91;
 constexpr int16_t kRecordDepthMethod = 128;
 constexpr int16_t kRecordShapeFill = 210;
 constexpr int16_t kRecordStrokeWidth = 213;
@@ -86,14 +91,52 @@ bool set_mask_view_mode(cruiser* floater, int16_t value);
 
 // Renames the floater; when (top, left) is not (0, 0) or the method differs
 // from a pixel, watercolour or liquid-ink floater's own, the floater is
-// moved down by top and right by left and takes the method. The caller (the
-// Get Info dialog) owns undo for this change.
-void set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
+// moved down by top and right by left and takes the method. Undoable: one
+// entry (kind 16) for the name and position, a second (kind 20) for a new
+// method. False, with nothing changed, when a document that keeps undo
+// could not make them.
+bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,
                                 int16_t left, int16_t method);
 
 // The current liquid-ink layer's threshold and amount, then reshaded over
 // its whole area. False when the current floater is no liquid-ink layer.
 bool set_liquid_ink_options(float threshold, float amount);
+
+// --- The layer palette's legacy controls ---
+
+// What the pop-ups and sliders of the layer palette need from the
+// application services, installed by them (null: nothing is bound or
+// drawn). Controls, pop-ups and sliders are theirs, passed through as
+// opaque pointers.
+struct LayerControlServices {
+  // Points a legacy control's bound 32-bit value at `value`.
+  void (*bind_control_value)(void* control, int32_t* value) = nullptr;
+  // Binds a control to a data source: the control shows its value and
+  // changes it through the source, whose listeners then hear of it.
+  void (*bind_control_source)(void* control,
+                              Quarn::Brushwerk::DataBinding::DataSource<int32_t>* source) = nullptr;
+  // Shows item `item` (1 for the first) in a legacy pop-up.
+  void (*popup_update)(void* popup, int16_t item) = nullptr;
+  // The palette's attribute slider for a control of type 7 or 8, or null.
+  void* (*attribute_slider)(void* control, int16_t type) = nullptr;
+  // Recomputes a legacy slider's thumb from its bound value and redraws it.
+  void (*slider_sync_from_value)(void* slider) = nullptr;
+};
+LayerControlServices& layer_control_services();
+
+// The opacity control follows the "layer-opacity" source (a change made
+// through it applies the opacity to the selected floaters); the feather
+// and stroke-width controls point at the current values.
+void bind_opacity_control(void* control);
+void bind_feather_control(void* control);
+void bind_stroke_width_control(void* control);
+// The composite-method pop-up shows item method + 1, the depth pop-up item
+// depth method + 1.
+void update_composite_method_popup(void* popup);
+void update_depth_method_popup(void* popup);
+// For control types 7 and 8 the matching attribute slider of the palette is
+// redrawn from its bound value; other types do nothing.
+void sync_attribute_sliders(void* control, int16_t type);
 
 // Installs apply_opacity_to_selected as the FloaterOpacity listener's
 // action.

@@ -91,14 +91,10 @@ struct Decoded {
 // --- Stored form ---
 
 void put16(std::vector<uint8_t>* out, int16_t v) {
-  uint8_t b[2];
-  StoreBE16(b, static_cast<uint16_t>(v));
-  out->insert(out->end(), b, b + 2);
+  append_record_int16(out, v);
 }
 void put32(std::vector<uint8_t>* out, int32_t v) {
-  uint8_t b[4];
-  StoreBE32(b, static_cast<uint32_t>(v));
-  out->insert(out->end(), b, b + 4);
+  append_record_int32(out, v);
 }
 void put_counted(std::vector<uint8_t>* out, const std::string& s) {
   out->push_back(static_cast<uint8_t>(s.size()));
@@ -131,18 +127,17 @@ std::vector<uint8_t> encode(const Decoded& d) {
       for (int16_t v : d.values) put16(&p, v);
       put_counted(&p, d.name);
       break;
-    case Shape::kMove:
-      put32(&p, static_cast<int32_t>(d.blocks[0].size()));
-      put32(&p, static_cast<int32_t>(d.blocks[1].size()));
-      p.insert(p.end(), d.blocks[0].begin(), d.blocks[0].end());
-      p.insert(p.end(), d.blocks[1].begin(), d.blocks[1].end());
-      break;
-    case Shape::kListAttributes:
-      p.push_back(static_cast<uint8_t>(d.values[0]));
-      p.push_back(static_cast<uint8_t>(d.values[1]));
-      put32(&p, static_cast<int32_t>(d.blocks[0].size()));
-      p.insert(p.end(), d.blocks[0].begin(), d.blocks[0].end());
-      break;
+    case Shape::kMove: {
+      // The two path commands are written by their recorders.
+      std::vector<uint8_t> out;
+      record_floater_move(&out, d.blocks[0], d.blocks[1]);
+      return out;
+    }
+    case Shape::kListAttributes: {
+      std::vector<uint8_t> out;
+      record_list_attributes(&out, d.blocks[0], d.values[0] != 0, d.values[1] != 0);
+      return out;
+    }
   }
   std::vector<uint8_t> out;
   put16(&out, c.info.type);
@@ -565,7 +560,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       if (current() == nullptr) return false;
       TVXStringUTF8 name;
       name.AssignUTF8(d.name.c_str());
-      set_layer_name_and_options(current(), name, d.values[0], d.values[1], d.values[2]);
+      if (!set_layer_name_and_options(current(), name, d.values[0], d.values[1], d.values[2]))
+        return false;
       rerecord(d);
       return true;
     }
@@ -709,6 +705,17 @@ std::vector<ScriptFieldDescription> describe(const Decoded& d, int32_t base) {
 }
 
 }  // namespace
+
+void append_record_int16(std::vector<uint8_t>* out, int16_t value) {
+  uint8_t b[2];
+  StoreBE16(b, static_cast<uint16_t>(value));
+  out->insert(out->end(), b, b + 2);
+}
+void append_record_int32(std::vector<uint8_t>* out, int32_t value) {
+  uint8_t b[4];
+  StoreBE32(b, static_cast<uint32_t>(value));
+  out->insert(out->end(), b, b + 4);
+}
 
 LayerScriptServices& layer_script_services() {
   static LayerScriptServices services;

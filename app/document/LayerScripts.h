@@ -30,6 +30,10 @@ enum class LayerScriptError : int16_t {
   kUnknownCommand = 100,
 };
 
+// Appends a value to a stored record, big-endian.
+void append_record_int16(std::vector<uint8_t>* out, int16_t value);
+void append_record_int32(std::vector<uint8_t>* out, int32_t value);
+
 // Layer paths are short texts; a block size above this is refused.
 constexpr int32_t kMaxLayerPathBytes = 4096;
 

@@ -420,6 +420,69 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   return 1;
 }
 
+LayerMenuServices& layer_menu_services() {
+  static LayerMenuServices services;
+  return services;
+}
+
+bool canvas_size_of_current_layer() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  const auto& c = services().layer_commands;
+  if (c.has_current_layer == nullptr || !c.has_current_layer(document)) return false;
+  auto change = layer_menu_services().change_canvas_size;
+  // A cancelled or refused change leaves the document as it was: it is not
+  // marked changed.
+  if (change == nullptr || !change(0)) return false;
+  if (services().palettes.mark_document_changed)
+    services().palettes.mark_document_changed(document, true);
+  if (c.update_layer_info) c.update_layer_info(false);
+  return true;
+}
+
+const std::vector<LayerMenuCommand>& layer_menu_commands() {
+  static const std::vector<LayerMenuCommand> table = {
+      {"MenuLayers|Move_to_Top", 207},
+      {"MenuLayers|Move_to_Bottom", 206},
+      {"MenuLayers|Move_Up_One_Layer", 205},
+      {"MenuLayers|Move_Down_One_Layer", 204},
+      {"MenuLayers|Group", 151},
+      {"MenuLayers|Ungroup", 609},
+      {"MenuLayers|Drop_and_Select", 115},
+      {"MenuLayers|Drop_All", 114},
+      {"MenuLayers|Delete_Layer", 98},
+      {"MenuOther|Delete_Layer", 7777},
+      {"MenuLayers|ShowHide_Layer_Indicators", 539},
+  };
+  return table;
+}
+
+bool run_layer_menu_command(const std::string& key) {
+  if (key == "MenuLayers|Move_to_Top")
+    floater_to_front();
+  else if (key == "MenuLayers|Move_to_Bottom")
+    floater_to_back();
+  else if (key == "MenuLayers|Move_Up_One_Layer")
+    floater_forward();
+  else if (key == "MenuLayers|Move_Down_One_Layer")
+    floater_backward();
+  else if (key == "MenuLayers|Group")
+    group_command();
+  else if (key == "MenuLayers|Ungroup")
+    ungroup_command();
+  else if (key == "MenuLayers|Drop_and_Select")
+    drop_and_select_command();
+  else if (key == "MenuLayers|Drop_All")
+    drop_all_command();
+  else if (key == "MenuLayers|Delete_Layer" || key == "MenuOther|Delete_Layer")
+    delete_layer_command(false);
+  else if (key == "MenuLayers|ShowHide_Layer_Indicators")
+    toggle_layer_indicators_command();
+  else
+    return false;
+  return true;
+}
+
 void install_layer_stacking() {
   document_services().model.scroll_layer_list_to_current = scroll_layer_list_to_current;
 }

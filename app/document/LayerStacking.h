@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class cruiser;
 class canvas;
@@ -72,6 +74,29 @@ void toggle_drop_with_mask_command();
 // document), 2 when storing failed (the floater goes back to its place and
 // nothing is lost).
 int16_t add_floater_to_portfolio(canvas* document, cruiser* floater);
+
+// What the layer-menu commands need from the image commands, installed by
+// them (null: the command does nothing).
+struct LayerMenuServices {
+  // Canvas Size; target 0 applies it to the current layer. False when
+  // nothing changed (cancelled or refused).
+  bool (*change_canvas_size)(int16_t target) = nullptr;
+};
+LayerMenuServices& layer_menu_services();
+
+// Canvas Size of the current layer: with a current layer, runs Canvas Size
+// on it, then marks the document changed and reports the layer position
+// again. False when nothing ran or nothing changed.
+bool canvas_size_of_current_layer();
+
+// The Layers menu commands: key and command id.
+struct LayerMenuCommand {
+  const char* key;
+  int16_t id;
+};
+const std::vector<LayerMenuCommand>& layer_menu_commands();
+// Runs the command of a key of layer_menu_commands(); false for another key.
+bool run_layer_menu_command(const std::string& key);
 
 // Installs scroll_layer_list_to_current for the code below this one.
 void install_layer_stacking();

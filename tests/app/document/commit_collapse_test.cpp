@@ -126,12 +126,12 @@ TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {
 TEST(FloaterRecords, StoredFormsAreBigEndianWithTheirLengths) {
   std::vector<uint8_t> out;
   record_floater_move(&out, {'(', '0', ')', '~'}, {'@', '~'});
-  const std::vector<uint8_t> move{0, 150, 0, 2, 0, 0,   0,   22,  0,   0,   0,
+  const std::vector<uint8_t> move{0, 150, 0, 0, 0, 0,   0,   22,  0,   0,   0,
                                   4, 0,   0, 0, 2, '(', '0', ')', '~', '@', '~'};
   EXPECT_EQ(out, move);
   out.clear();
   record_list_attributes(&out, {'^', '~'}, true, false);
-  const std::vector<uint8_t> attrs{1, 0, 0, 2, 0, 0, 0, 16, 1, 0, 0, 0, 0, 2, '^', '~'};
+  const std::vector<uint8_t> attrs{1, 0, 0, 0, 0, 0, 0, 16, 1, 0, 0, 0, 0, 2, '^', '~'};
   EXPECT_EQ(out, attrs);
 }
 

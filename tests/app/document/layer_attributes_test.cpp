@@ -9,6 +9,7 @@
 #include "app/document/DocumentDataSources.h"
 #include "app/document/LayerControls.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/UndoStack.h"
 #include "tree_fixture.h"
 
 using namespace doctest;
@@ -202,6 +203,91 @@ TEST(LayerAttributes, NameAndOptionsWithoutMoveOrNewMethodOnlyRenames) {
   set_layer_name_and_options(l, name, 0, 0, 6);
   EXPECT_EQ(l->composite_method, 6);
   EXPECT_EQ(invalidations, 2);
+}
+
+// The palette's pop-ups show the method + 1; the feather and stroke-width
+// controls point at the live values; only slider types 7 and 8 redraw.
+TEST(LayerAttributes, PaletteControlsFollowTheCurrentValues) {
+  Document d;
+  Fakes::install();
+  static std::map<void*, int32_t*> bound;
+  static std::map<void*, int16_t> shown;
+  static std::vector<void*> synced;
+  static void* source_bound = nullptr;
+  bound.clear();
+  shown.clear();
+  synced.clear();
+  source_bound = nullptr;
+  static int sliders[2];
+  LayerControlServices& c = layer_control_services();
+  c.bind_control_value = [](void* control, int32_t* value) { bound[control] = value; };
+  c.bind_control_source = [](void*, Quarn::Brushwerk::DataBinding::DataSource<int32_t>* source) {
+    source_bound = source;
+  };
+  c.popup_update = [](void* popup, int16_t item) { shown[popup] = item; };
+  c.attribute_slider = [](void*, int16_t type) -> void* { return &sliders[type - 7]; };
+  c.slider_sync_from_value = [](void* slider) { synced.push_back(slider); };
+
+  int feather_control = 0, width_control = 0, opacity_control = 0;
+  bind_feather_control(&feather_control);
+  bind_stroke_width_control(&width_control);
+  bind_opacity_control(&opacity_control);
+  set_feather_control(3 << 16);
+  set_stroke_width_control(7 << 16);
+  EXPECT_EQ(*bound[&feather_control], 3 << 16);
+  EXPECT_EQ(*bound[&width_control], 7 << 16);
+  EXPECT_EQ(source_bound, &document_data_sources().opacity.source);
+
+  int method_popup = 0, depth_popup = 0;
+  set_layer_composite_method(25);
+  set_layer_depth_composite_method(2);
+  set_layer_composite_method(26);  // refused: the pop-up keeps 25
+  update_composite_method_popup(&method_popup);
+  update_depth_method_popup(&depth_popup);
+  EXPECT_EQ(shown[&method_popup], 26);
+  EXPECT_EQ(shown[&depth_popup], 3);
+
+  for (int16_t type : {6, 7, 8, 9}) sync_attribute_sliders(nullptr, type);
+  EXPECT_EQ(synced, (std::vector<void*>{&sliders[0], &sliders[1]}));
+  c = LayerControlServices{};
+}
+
+// Renaming, moving and a new method from a script are undone in two steps:
+// the method, then the name and position.
+TEST(LayerAttributes, NameAndOptionsCanBeUndone) {
+  Document d;
+  Fakes::install();
+  reset_undo_state_for_tests();
+  install_undo_document_services();
+  layer* l = add_layer(d.doc, "a");
+  set_bounds(l, 10, 10, 20, 20);
+  l->composite_method = 4;
+  d.doc->current_floater = l;
+  TVXStringUTF8 name;
+  name.AssignUTF8("b");
+  ASSERT_TRUE(set_layer_name_and_options(l, name, 3, 5, 6));
+  EXPECT_EQ(l->name.ToStdString(), "b");
+  EXPECT_EQ(l->bounds.top, 13);
+  EXPECT_EQ(l->bounds.left, 15);
+  EXPECT_EQ(l->composite_method, 6);
+  EXPECT_EQ(list_count(&d.doc->undo_list), 2);
+  undo_command(false);
+  EXPECT_EQ(l->composite_method, 4);
+  EXPECT_EQ(l->name.ToStdString(), "b");
+  undo_command(false);
+  EXPECT_EQ(l->name.ToStdString(), "a");
+  EXPECT_EQ(l->bounds.top, 10);
+  EXPECT_EQ(l->bounds.left, 10);
+  redo_command();
+  EXPECT_EQ(l->name.ToStdString(), "b");
+  EXPECT_EQ(l->bounds.left, 15);
+
+  // Without an entry nothing changes.
+  Fakes::install();
+  Fakes::undo_works = false;
+  EXPECT_FALSE(set_layer_name_and_options(l, name, 1, 1, 7));
+  EXPECT_EQ(l->bounds.left, 15);
+  EXPECT_EQ(l->composite_method, 4);
 }
 
 }  // namespace

@@ -210,4 +210,51 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
   bw::platform::SetModalDialogRunner(nullptr);
 }
 
+TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
+  Document d;
+  Fakes::install();
+  static bool has_layer = false, size_changes = false;
+  static std::vector<int16_t> targets;
+  static int changed = 0, infos = 0;
+  has_layer = false;
+  size_changes = false;
+  targets.clear();
+  changed = infos = 0;
+  DocumentServices& s = document_services();
+  s.layer_commands.has_current_layer = [](canvas*) { return has_layer; };
+  s.layer_commands.update_layer_info = [](bool) { ++infos; };
+  s.palettes.mark_document_changed = [](canvas*, bool) { ++changed; };
+  layer_menu_services().change_canvas_size = [](int16_t target) {
+    targets.push_back(target);
+    return size_changes;
+  };
+  EXPECT_FALSE(canvas_size_of_current_layer());  // no current layer
+  has_layer = true;
+  EXPECT_FALSE(canvas_size_of_current_layer());  // cancelled: not marked changed
+  EXPECT_EQ(changed, 0);
+  size_changes = true;
+  EXPECT_TRUE(canvas_size_of_current_layer());
+  EXPECT_EQ(targets, (std::vector<int16_t>{0, 0}));
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(infos, 1);
+  layer_menu_services() = LayerMenuServices{};
+}
+
+TEST(LayerStacking, MenuKeysRunTheirCommands) {
+  Document d;
+  Fakes::install();
+  layer* a = add_layer(d.doc, "a");
+  add_layer(d.doc, "b");
+  d.doc->current_floater = a;
+  for (const LayerMenuCommand& c : layer_menu_commands()) EXPECT_NE(c.id, 0) << c.key;
+  EXPECT_EQ(layer_menu_commands().size(), 11u);
+  EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Top"));
+  EXPECT_EQ(names(children(d.doc)), "b,a");
+  EXPECT_EQ(Fakes::records.back(), (std::pair<int16_t, int16_t>{kRecordFloaterTopBottom, 1}));
+  EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Bottom"));
+  EXPECT_EQ(names(children(d.doc)), "a,b");
+  EXPECT_FALSE(run_layer_menu_command("MenuLayers|Frobnicate"));
+  Fakes::clear();
+}
+
 }  // namespace
