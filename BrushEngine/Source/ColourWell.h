@@ -8,6 +8,10 @@
 // the pen origin) tells which part the last dab covered; a larger pen takes
 // its new border from the edge pixels of that part.
 //
+// The well lives in the engine's pen-bounds buffers: `under_dab_pixels` is
+// the well, `under_dab_layer_pixels` the canvas read under each dab, and the
+// valid rectangle is the plowing state's depth rectangle.
+//
 // Runs on the thread that plots the dab, before and after the dab-stamp
 // procedure; nothing writes the well while a dab is painted.
 #pragma once
@@ -33,3 +37,26 @@ bool extend_colour_well(const pen_image* pen, EnginePixel* well, const QDRect& p
 // rectangle becomes the valid rectangle.
 void mix_colour_well(const pen_image* pen, EnginePixel* well, const EnginePixel* canvas_pixels,
                      const QDRect& pen_bounds, QDRect* valid, float bleed);
+
+// Before a dab at `position` (column << 16 | row): extends the well to the
+// pen (forgetting the saved dab position when it filled anything), then
+// reads it (read_colour_well). Nothing happens when a buffer is missing.
+void prepare_colour_well(uint32_t position, const pen_image* pen);
+
+// Makes the well the colour source rows of the dab, addressed so that every
+// dab's pen origin falls on the same well pixel; reads the paint under the
+// dab into `canvas_pixels` when the variant bleeds; and resaturates the well
+// by resat x resat: toward the clone source under the dab in the clone brush
+// mode (5), toward the dab colour otherwise. Alert 24 when the dab's source
+// rectangle does not fit the buffers, alert 11 when the row buffer cannot be
+// had. Nothing happens when the dab lies wholly outside the stroke layer, or
+// in the clone mode without a clone source.
+void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canvas_pixels,
+                      uint32_t position, const QDRect& pen_bounds);
+
+// After the dab: the pen rectangle becomes the valid rectangle, and when the
+// variant bleeds the well mixes toward the paint read before the dab.
+void bleed_colour_well(uint32_t position, const pen_image* pen);
+
+// Frees the row buffer (tests).
+void reset_colour_well_for_tests();

@@ -1,6 +1,7 @@
-// Brush outline images for the brush ghost: grey anti-aliased outlines of the
-// current variant's dab footprint at the ghost's scale, written centred into
-// a caller's buffer of 32-bit pixels (three equal colour bytes, top byte 0).
+// Images for the brush ghost, rendered on request apart from the pen table:
+// a single dab of the current variant made with the pen renderers for one
+// pen, and grey anti-aliased outlines of the dab's footprint at the ghost's
+// scale. Both are written centred into a caller's buffer of 32-bit pixels.
 // Nothing here changes the pen table.
 //
 // An outline is the set of offsets whose length after the outline's inverse
@@ -10,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "platform/memory.h"
 
 struct brush_variant;
 
@@ -43,3 +46,17 @@ void render_variant_outline(const brush_variant& v, uint32_t* pixels, int32_t ro
                             int32_t row_bytes, int32_t scale);
 void render_variant_outline_rings(const brush_variant& v, uint32_t* pixels, int32_t rows,
                                   int32_t columns, int32_t row_bytes, int32_t scale);
+
+// The single-dab preview: the current variant's dab of radius `radius`
+// (16.16) at angle `angle` (16.16 radians), one phase-0 image, written centred
+// into the buffer; each pixel of the image becomes the complement of
+// coverage x 0x01010101 (white background, black dab, top byte 255 -
+// coverage), clipped to the buffer; the rest of the buffer is not written.
+// `captured` is the host's captured dab handle, or null. A squeezed dab
+// leaves its inverse matrix in ghost_inverse_matrix.
+void render_dab_preview(bw::platform::Handle captured, int32_t radius, int32_t angle,
+                        uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes);
+// The same for a given variant.
+void render_variant_dab_preview(const brush_variant& v, bw::platform::Handle captured,
+                                int32_t radius, int32_t angle, uint32_t* pixels, int32_t rows,
+                                int32_t columns, int32_t row_bytes);

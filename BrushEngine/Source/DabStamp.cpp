@@ -525,6 +525,12 @@ const dab_source_rows& published_source_rows() {
   return g_published;
 }
 
+void publish_colour_source_rows(const EnginePixel* base, int32_t stride, const QDRect* rect) {
+  g_published.colour_base = base;
+  g_published.colour_stride = stride;
+  if (rect != nullptr) g_published.clone_rect = *rect;
+}
+
 // --- Wet, digital-wet and eraser --------------------------------------------------
 
 void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,

@@ -94,6 +94,11 @@ struct dab_source_rows {
   QDRect clone_rect{};  // the recorded dab rectangle, picture coordinates
 };
 const dab_source_rows& published_source_rows();
+// The colour well publishes itself as the colour source rows: `base` holds
+// the pixel of `rect`'s top-left, rows `stride` words apart; `rect` (the dab
+// rectangle in picture coordinates) is recorded for the source row
+// procedures unless null.
+void publish_colour_source_rows(const EnginePixel* base, int32_t stride, const QDRect* rect);
 
 // Dab-stamp procedures.
 void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,

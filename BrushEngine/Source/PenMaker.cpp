@@ -359,6 +359,27 @@ void RecordExtent(PenTable* table, const PenExtent& e) {
   }
 }
 
+// Radius, profile, thinness, captured image and rim of a round pen; a private
+// rim table (filled into `private_rim`) for the digital-wet and marker types
+// and for small watercolour pens.
+void PrepareRoundSetup(const BuildContext& ctx, int32_t radius, int32_t profile, RoundPenSetup* s,
+                       uint8_t private_rim[512]) {
+  const PenShape& shape = *ctx.shape;
+  s->radius = radius;
+  s->profile = profile;
+  s->thinness = ctx.steps->thinness;
+  s->captured = shape.dab_type == kDabCaptured && ctx.captured->pixels != nullptr;
+  s->rim = ctx.build_rim;
+  s->pencil_tip = -0.8;
+  const bool private_rim_wanted =
+      (shape.pen_type >= 35 && shape.pen_type <= 39 && shape.pen_type != 36) ||
+      (profile == kProfileWaterColor && radius < kPrivateRimBelow);
+  if (private_rim_wanted) {
+    fill_watercolour_rim_table(private_rim, radius / 65536.0);
+    s->rim = private_rim;
+  }
+}
+
 // Renders every phase of pen (i, j, k).
 void DoRadialStep(const BuildContext& ctx, const PairState& pair, int i, int j, int k) {
   const PenShape& shape = *ctx.shape;
@@ -392,26 +413,14 @@ void DoRadialStep(const BuildContext& ctx, const PairState& pair, int i, int j, 
   }
 
   RoundPenSetup s{};
-  s.radius = radius;
-  s.profile = (shape.pen_type == 35 || shape.pen_type == 37) ? kProfileWaterColor : shape.profile;
-  s.thinness = steps.thinness;
-  s.captured = shape.dab_type == kDabCaptured && ctx.captured->pixels != nullptr;
   uint8_t private_rim[512];
-  s.rim = ctx.build_rim;
-  const bool private_rim_wanted =
-      (shape.pen_type >= 35 && shape.pen_type <= 39 && shape.pen_type != 36) ||
-      (s.profile == kProfileWaterColor && radius < kPrivateRimBelow);
-  if (private_rim_wanted) {
-    fill_watercolour_rim_table(private_rim, radius / 65536.0);
-    s.rim = private_rim;
-  }
+  PrepareRoundSetup(ctx, radius, round_pen_profile(shape), &s, private_rim);
   if (steps.squeeze_flag) {
     s.mapping = 1;
   } else if (steps.thinness != kOne || s.profile == kProfilePencil) {
     s.mapping = pair.theta != 0 ? 1 : 2;
   }
   std::memcpy(s.m, pair.transform.inverse, sizeof(s.m));
-  s.pencil_tip = -0.8;
   if (s.profile == kProfilePencil && steps.squeeze_flag) {
     const double max_x = shape.max_x_squeeze, min_x = shape.min_x_squeeze;
     const double half = (min_x - max_x) / 2.0;
@@ -453,6 +462,10 @@ PenTable::~PenTable() = default;
 
 bool is_wet_or_marker_pen_type(int32_t pen_type) {
   return pen_type >= 35 && pen_type <= 39;
+}
+
+int32_t round_pen_profile(const PenShape& shape) {
+  return (shape.pen_type == 35 || shape.pen_type == 37) ? kProfileWaterColor : shape.profile;
 }
 
 bool shape_needs_no_pen(const PenShape& shape) {
@@ -880,6 +893,79 @@ int16_t build_pen_table(const PenShape& shape, const CapturedDab& captured,
   return kPenBuilt;
 }
 
+// ---- Single pens -------------------------------------------------------------
+
+owned_pen_image owned_pen_image::allocate(int16_t rows, int16_t columns, int16_t origin_row,
+                                          int16_t origin_column) {
+  owned_pen_image out;
+  if (rows <= 0 || columns <= 0) return out;
+  const size_t bytes = sizeof(pen_image) + size_t(rows) * size_t(columns);
+  out.block_.reset(new (std::nothrow) uint8_t[bytes]());
+  if (out.block_ == nullptr) return out;
+  const pen_image header{rows, columns, origin_row, origin_column};
+  std::memcpy(out.block_.get(), &header, sizeof header);
+  return out;
+}
+
+owned_pen_image render_single_round_pen(const PenShape& shape, const single_pen_request& request,
+                                        const CapturedDab& captured) {
+  if (request.radius <= 0 || request.extent <= 0 || (request.extent >> 16) >= 16000 ||
+      (request.mapping == pen_mapping::thinness && request.thinness == 0))
+    return {};
+  const int32_t whole = request.extent >> 16;
+  const int16_t side = int16_t(2 * whole + 4);
+  owned_pen_image image =
+      owned_pen_image::allocate(side, side, int16_t(whole + 2), int16_t(whole + 2));
+  if (!image) return image;
+  PenSteps steps;
+  steps.thinness = request.thinness;
+  uint8_t build_rim[512];
+  fill_watercolour_rim_table(build_rim, kBuildRimParameter);
+  BuildContext ctx{&shape, &steps, &captured, &g_pattern, build_rim, nullptr, nullptr};
+  RoundPenSetup s{};
+  uint8_t private_rim[512];
+  PrepareRoundSetup(ctx, request.radius, request.profile, &s, private_rim);
+  s.mapping = static_cast<int>(request.mapping);
+  std::memcpy(s.m, request.inverse, sizeof(s.m));
+  std::vector<int32_t> us, vs;
+  RenderRoundPhase(ctx, s, image.get(), 0, 0, 1, us, vs);
+  return image;
+}
+
+owned_pen_image render_single_static_bristle_pen(const PenShape& shape, int32_t radius,
+                                                 const BristlePattern& pattern) {
+  if (radius <= 0 || (radius >> 16) >= 16000) return {};
+  PenShape at_ratio_one = shape;
+  at_ratio_one.radius = float(radius / 65536.0);  // the size ratio is 1.0
+  PenSteps steps;
+  const PhaseSize size = PhaseLayout(at_ratio_one, steps, radius, kOne, kOne, 0, 0, 1);
+  owned_pen_image image =
+      owned_pen_image::allocate(size.rows, size.columns, size.origin_row, size.origin_column);
+  if (!image) return image;
+  const CapturedDab none;
+  BuildContext ctx{&at_ratio_one, &steps, &none, &pattern, nullptr, nullptr, nullptr};
+  RenderStaticBristlePhase(ctx, radius, image.get(), 0, 0, 1);
+  return image;
+}
+
+void set_ghost_inverse_matrix(const int32_t inverse[4]) {
+  if (inverse != nullptr) std::memcpy(g_ghost_inverse, inverse, sizeof(g_ghost_inverse));
+}
+
+CapturedDab captured_dab_of(bw::platform::Handle captured) {
+  CapturedDab dab;
+  if (captured == nullptr || *captured == nullptr) return dab;
+  const engine_painting_state& e = engine_state();
+  dab.pixels = reinterpret_cast<const uint8_t*>(*captured);
+  dab.width = e.globals.captured_dab_width ? *e.globals.captured_dab_width : 0;
+  dab.height = e.globals.captured_dab_height ? *e.globals.captured_dab_height : 0;
+  // A handle shorter than the size the globals give is not read past.
+  const int64_t have = bw::platform::GetHandleSize(captured);
+  if (dab.width <= 0 || dab.height <= 0 || int64_t(dab.width) * dab.height > have)
+    dab = CapturedDab{};
+  return dab;
+}
+
 // ---- The engine's pen table --------------------------------------------------
 
 namespace {
@@ -990,16 +1076,7 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     if (e.callbacks.load_captured_dab) e.callbacks.load_captured_dab();
     if (g_services.current_captured_dab) captured = g_services.current_captured_dab();
   }
-  CapturedDab dab;
-  if (captured != nullptr && *captured != nullptr) {
-    dab.pixels = reinterpret_cast<const uint8_t*>(*captured);
-    dab.width = e.globals.captured_dab_width ? *e.globals.captured_dab_width : 0;
-    dab.height = e.globals.captured_dab_height ? *e.globals.captured_dab_height : 0;
-    // A handle shorter than the size the globals give is not read past.
-    const int64_t have = bw::platform::GetHandleSize(captured);
-    if (dab.width <= 0 || dab.height <= 0 || int64_t(dab.width) * dab.height > have)
-      dab = CapturedDab{};
-  }
+  const CapturedDab dab = captured_dab_of(captured);
   if (wants_capture && dab.pixels == nullptr) {
     ShowAlert(kPenCapturedDabMissing);
     return kPenCapturedDabMissing;

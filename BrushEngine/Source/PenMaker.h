@@ -123,6 +123,9 @@ struct PenShape {
 
 // True for the digital-wet (35-37) and marker (38, 39) pen types.
 bool is_wet_or_marker_pen_type(int32_t pen_type);
+// The profile a round pen renders with: the digital-wet pen types 35 and 37
+// always use the watercolour rim, the others the variant's profile.
+int32_t round_pen_profile(const PenShape& shape);
 // True when the variant needs no pen: a brush-model dab type or the image hose.
 bool shape_needs_no_pen(const PenShape& shape);
 
@@ -172,8 +175,9 @@ struct PenTransform {
 PenTransform pen_angle_transform(const PenSteps& steps, int32_t theta, int32_t sx, int32_t sy);
 
 // The inverse matrix of the last angle transform the builder computed (the
-// brush outline uses it).
+// brush outline uses it); the single-dab preview of a squeezed dab sets it.
 const int32_t* ghost_inverse_matrix();
+void set_ghost_inverse_matrix(const int32_t inverse[4]);
 
 // ---- Lookup tables -------------------------------------------------------
 
@@ -255,6 +259,53 @@ int16_t build_pen_table(const PenShape& shape, const CapturedDab& captured,
 // True while a build is running (a progress callback that pumps events must
 // not start another one, nor reallocate the engine's scratch).
 bool pen_build_in_progress();
+
+// ---- Single pens ----------------------------------------------------------------
+
+// A pen image of its own, apart from the pen table: the header and the
+// coverage in one block.
+class owned_pen_image {
+ public:
+  owned_pen_image() = default;
+  // A zeroed image of that size, or an empty one when memory is short or a
+  // side is not positive.
+  static owned_pen_image allocate(int16_t rows, int16_t columns, int16_t origin_row,
+                                  int16_t origin_column);
+  pen_image* get() const { return reinterpret_cast<pen_image*>(block_.get()); }
+  explicit operator bool() const { return block_ != nullptr; }
+
+ private:
+  std::unique_ptr<uint8_t[]> block_;
+};
+
+// How a round pen maps its sample points into the unit dab: unchanged,
+// through a 2 x 2 inverse matrix, or with the vertical coordinate divided by
+// the thinness.
+enum class pen_mapping : int { none = 0, matrix = 1, thinness = 2 };
+
+struct single_pen_request {
+  int32_t radius = 0;  // R, 16.16
+  int32_t extent = 0;  // sizes the image: R, or R x the larger squeeze
+  int32_t profile = kProfileCusp;
+  pen_mapping mapping = pen_mapping::none;
+  int32_t inverse[4] = {0x10000, 0, 0, 0x10000};  // 16.16 rows
+  int32_t thinness = 0x10000;
+};
+
+// One phase-0 image of a round pen ("Circular", "Captured", "Eraser") of
+// `shape`, rendered as the table builder renders its pens. Empty when the
+// radius, extent or thinness leaves no image or memory is short.
+owned_pen_image render_single_round_pen(const PenShape& shape, const single_pen_request& request,
+                                        const CapturedDab& captured);
+// One phase-0 static-bristle image of radius `radius` (16.16), its size
+// ratio 1.0.
+owned_pen_image render_single_static_bristle_pen(const PenShape& shape, int32_t radius,
+                                                 const BristlePattern& pattern);
+
+// The captured dab a host handle holds (captured_dab_width x
+// captured_dab_height bytes); empty for a null handle or one shorter than
+// that size.
+CapturedDab captured_dab_of(bw::platform::Handle captured);
 
 // ---- The engine's pen table --------------------------------------------------
 

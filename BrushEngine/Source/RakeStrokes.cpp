@@ -1,10 +1,23 @@
 #include "BrushEngine/Source/RakeStrokes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ColourWell.h"
+#include "BrushEngine/Source/DabPlot.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/RowProcs.h"
+#include "BrushEngine/Source/StrokeCoreServices.h"
+#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/Source/TextureFetch.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
+#include "app/document/Picture.h"
 #include "platform/trig.h"
+#include "rip/FixedMath.h"
+#include "rip/PackedColour.h"
 
 namespace {
 
@@ -12,6 +25,9 @@ struct RakeState {
   std::unique_ptr<rake_bristle[]> table;
   int32_t previous_direction = 0;
   int32_t turn = 0;
+  int32_t count = 0;             // bristles of the stroke in progress
+  stroke_point previous_point;   // the point before this one
+  int32_t spacing_transform[4];  // 16.16 rows: steps are measured under it
 };
 
 RakeState& R() {
@@ -115,6 +131,382 @@ rake_contact rake_bristle_contact(const rake_bristle& b, const rake_settings& s,
   out.x = x - static_cast<int32_t>((static_cast<int64_t>(FracSin(a)) * u) >> 30);
   out.y = y + static_cast<int32_t>((static_cast<int64_t>(FracCos(a)) * u) >> 30);
   return out;
+}
+
+namespace {
+
+constexpr int32_t kNoDirection = 100 << 16;
+constexpr int32_t kTouchDownSpacing = 0xA0000;  // 10.0
+constexpr int32_t kHalfTurn = 0x8000;           // bearing and rotation: 0x10000 a turn
+
+engine_painting_state& E() {
+  return engine_state();
+}
+
+picture* StrokeLayer() {
+  picture** slot = E().globals.stroke_layer;
+  return slot ? *slot : nullptr;
+}
+picture* CloneSource() {
+  picture** slot = E().globals.clone_source;
+  return slot ? *slot : nullptr;
+}
+bool PaintsLayer() {
+  picture* layer = StrokeLayer();
+  return layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas());
+}
+
+int16_t Whole(int32_t v) {
+  return int16_t((int64_t(v) + 0x8000) >> 16);
+}
+
+uint16_t Clamp16(int32_t v) {
+  return v <= 0 ? 0 : v >= 0x10000 ? 0xFFFF : uint16_t(v);
+}
+
+// The clone source's colour at a bristle's rounded place (moved by the
+// layer's origin when the stroke paints a layer): the composite for a
+// canvas, the layer's colour otherwise.
+EnginePixel CloneColourAt(picture* source, int32_t x, int32_t y) {
+  int32_t h = Whole(x), v = Whole(y);
+  if (PaintsLayer()) {
+    h += StrokeLayer()->origin_h;
+    v += StrokeLayer()->origin_v;
+  }
+  const engine_host_callbacks& cb = E().callbacks;
+  const int16_t h16 = int16_t(std::clamp<int32_t>(h, INT16_MIN, INT16_MAX));
+  const int16_t v16 = int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+  if (source->is_document && cb.get_composite_pixel)
+    return cb.get_composite_pixel(static_cast<canvas*>(source), h16, v16);
+  if (cb.get_layer_color_pixel) return cb.get_layer_color_pixel(source, h16, v16);
+  return E().dab->dab_colour;
+}
+
+stroke_point PointOf(const rake_bristle_state& s) {
+  stroke_point p;
+  p.x = s.x;
+  p.y = s.y;
+  p.time = s.point_values[0];
+  p.pressure = s.point_values[1];
+  p.tilt = s.point_values[2];
+  p.bearing = s.point_values[3];
+  p.wheel = s.point_values[4];
+  p.rotation = s.point_values[5];
+  return p;
+}
+
+void CopyPointValues(const stroke_point& p, rake_bristle_state* s) {
+  const int32_t values[6] = {p.time, p.pressure, p.tilt, p.bearing, p.wheel, p.rotation};
+  std::copy(values, values + 6, s->point_values);
+}
+
+// The animator factor of a control at a point (1.0 without the animators).
+int64_t Factor(int8_t animator, uint32_t bit, float direction, const stroke_point* point,
+               int16_t index) {
+  const auto evaluate = current_per_point_services().evaluate_animator;
+  return evaluate ? evaluate(animator, bit, direction, point, index) : 0x10000;
+}
+
+// One dab of one bristle at `q` through the classic dab steps; the bristle's
+// grain and opacity wait in the dab state's x16447 words.
+void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* context) {
+  const brush_variant* v = engine_current_variant();
+  dab_state* dab = E().dab;
+  const stroke_core_services& core = current_stroke_core_services();
+  if (v == nullptr || dab == nullptr || core.select_pen == nullptr) return;
+  stroke_point q = at;
+  const pen_record* pen = core.select_pen(&q);
+  if (pen == nullptr) return;
+  b->current.size = pen->radius;
+  const PenTable* table = current_pen_table();
+  if (table != nullptr && table->angle_count >= 2)
+    std::copy(pen->forward, pen->forward + 4, R().spacing_transform);
+  const int16_t grain_word = dab->grain_x16447, opacity_word = dab->opacity_x16447;
+
+  bool colour_steps = true;
+  if (context != nullptr && context->is_strand) {
+    if (!context->use_offset) {
+      colour_steps = false;
+    } else {
+      q.x += context->offset_x;
+      q.y += context->offset_y;
+    }
+  }
+  if (colour_steps) {
+    EnginePixel* current = E().globals.current_colour;
+    if (core.graduation_proc != nullptr && current != nullptr &&
+        core.graduation_proc(3, &q, current) != 0)
+      set_dab_color(*current);
+    if (E().callbacks.clip_to_printable_color)
+      E().callbacks.clip_to_printable_color(&dab->dab_colour);
+  }
+
+  const int64_t g = uint16_t(grain_word), o = uint16_t(opacity_word);
+  const int64_t gf =
+      Factor(v->grain_animator, v->behavior_flags & 0x200u, v->direction_grain, &q, 8);
+  const int64_t of =
+      Factor(v->opacity_animator, v->behavior_flags & 0x100u, v->direction_opacity, &q, 7);
+  const int64_t df =
+      Factor(v->depth_animator, v->behavior_flags & 0x10000u, v->direction_depth, &q, 12);
+  set_dab_opacity_fraction(int32_t(std::min<int64_t>(g * gf / 65536, 0x10000)), v->min_grain,
+                           v->max_grain);
+  set_dab_opacity(int32_t(std::min<int64_t>(o * of / 65536, 0x10000)));
+  const int64_t depth = df * int64_t(std::trunc(double(v->depth) * 65536.0 + 0.5)) / 65536;
+  dab->depth = int32_t(depth);
+  dab->depth_8_8 = int16_t(depth >> 8);
+
+  uint32_t position = 0;
+  const pen_image* image = nullptr;
+  if (pen_phase_at(q.x, q.y, pen, &position, &image)) {
+    const bool well = needs_source_rows();
+    const bool depth_stroke = stroke_uses_depth();
+    if (well)
+      prepare_colour_well(position, image);
+    else if (core.resaturate_dab_colour != nullptr)
+      core.resaturate_dab_colour(position, pen->radius, b->current.colour, v->resat, &q);
+    if (depth_stroke) plow_depth_step(position, image);
+    plot_dab_at(image, position);
+    if (well)
+      bleed_colour_well(position, image);
+    else if (core.bleed_dab_colour != nullptr)
+      b->current.colour = core.bleed_dab_colour(&q);
+    if (depth_stroke) blend_plowed_depth(position, image);
+  }
+  dab->grain_x16447 = grain_word;
+  dab->opacity_x16447 = opacity_word;
+}
+
+// The spacing of a bristle's dabs along a unit step (ux, uy) at size `size`.
+int32_t Spacing(const brush_variant& v, int32_t size, double ux, double uy) {
+  const int32_t* m = R().spacing_transform;
+  const double sx = m[0] / 65536.0 * ux + m[2] / 65536.0 * uy;
+  const double sy = m[1] / 65536.0 * ux + m[3] / 65536.0 * uy;
+  const double f = double(v.advance) * std::hypot(sx, sy);
+  const int32_t s = std::max(int32_t(std::trunc(double(v.min_advance) * 65536.0 + 0.5)),
+                             int32_t(std::trunc(double(size) * f)));
+  // A spacing of nothing would never leave the spot: one pixel instead.
+  return s > 0 ? s : 0x10000;
+}
+
+// The first dab of a bristle that starts to paint, at `at`.
+void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_context* context) {
+  const brush_variant* v = engine_current_variant();
+  dab_state* dab = E().dab;
+  engine_host_globals& g = E().globals;
+  const EnginePixel saved_dab = dab->dab_colour;
+  const EnginePixel saved_current = g.current_colour ? *g.current_colour : 0;
+  const uint32_t saved_hls = g.current_colour_hls ? *g.current_colour_hls : 0;
+  auto restore = [&] {
+    set_dab_color(saved_dab);
+    if (g.current_colour) *g.current_colour = saved_current;
+    if (g.current_colour_hls) *g.current_colour_hls = saved_hls;
+  };
+  set_dab_color(b->base_colour);
+  EnginePixel colour = dab->dab_colour;
+  if (v->clone_sample) {
+    picture* source = CloneSource();
+    if (source == nullptr) {
+      restore();
+      return;
+    }
+    colour = CloneColourAt(source, at.x, at.y);
+  } else if (v->resat != 1.0f) {
+    const stroke_point p = PointOf(at);
+    colour = rake_canvas_colour(&p);
+    if (v->resat != 0.0f) colour = lerp_rgb_float(colour, dab->dab_colour, v->resat);
+  }
+  b->current.colour = colour;
+  set_dab_color(colour);
+  dab->grain_x16447 = int16_t(Clamp16(at.grain));
+  dab->opacity_x16447 = int16_t(Clamp16(at.opacity));
+  b->current.spacing = kTouchDownSpacing;
+  RakeDabPlot(b, PointOf(at), context);
+  restore();
+  b->carry_valid = 0;
+  b->carry = 0.0f;
+}
+
+// The dabs of a bristle's sub-stroke from its previous to its current state.
+void SubStroke(rake_bristle* b, const stroke_context* context) {
+  const brush_variant* v = engine_current_variant();
+  dab_state* dab = E().dab;
+  rake_bristle_state p = b->previous_state;
+  const rake_bristle_state c = b->current;
+  const int32_t distance = int_distance(c.x - p.x, c.y - p.y);
+  if (distance <= 0) return;
+  const bool clone = v->clone_sample != 0;
+  if (clone) {
+    picture* source = CloneSource();
+    if (source == nullptr) return;
+    b->current.colour = CloneColourAt(source, c.x, c.y);
+    set_dab_color(b->current.colour);
+  }
+  // Bearing and rotation go the short way round.
+  for (int k : {3, 5}) {
+    const int32_t d = c.point_values[k] - p.point_values[k];
+    if (d >= kHalfTurn)
+      p.point_values[k] += 0x10000;
+    else if (d <= -kHalfTurn)
+      p.point_values[k] -= 0x10000;
+  }
+  auto lerp = [distance](int32_t from, int32_t to, int64_t t) {
+    return int32_t(from + int64_t(std::trunc(double(int64_t(to) - from) * double(t) / distance)));
+  };
+  const double ux = double(c.x - p.x) / distance, uy = double(c.y - p.y) / distance;
+  const PenTable* table = current_pen_table();
+  const bool varying = table != nullptr && (table->size_count > 1 || table->angle_count > 1);
+  int32_t s = Spacing(*v, c.size, ux, uy);
+  int64_t step = b->carry_valid ? int64_t(b->carry) : s;
+  if (step <= 0) step = s;
+  b->carry_valid = 1;
+  int64_t travelled = 0, remaining = distance;
+  while (step <= remaining) {
+    travelled += step;
+    remaining -= step;
+    rake_bristle_state at = c;
+    at.x = lerp(p.x, c.x, travelled);
+    at.y = lerp(p.y, c.y, travelled);
+    for (int k = 0; k < 6; ++k)
+      at.point_values[k] = lerp(p.point_values[k], c.point_values[k], travelled);
+    at.size = lerp(p.size, c.size, travelled);
+    at.grain = lerp(p.grain, c.grain, travelled);
+    at.opacity = lerp(p.opacity, c.opacity, travelled);
+    if (!clone) set_dab_color(b->base_colour);
+    dab->grain_x16447 = int16_t(Clamp16(at.grain));
+    dab->opacity_x16447 = int16_t(Clamp16(at.opacity));
+    b->current.spacing = int32_t(step);
+    RakeDabPlot(b, PointOf(at), context);
+    if (varying) s = Spacing(*v, b->current.size, ux, uy);
+    step = s;
+  }
+  b->carry = float(step - remaining);
+}
+
+}  // namespace
+
+rake_settings rake_settings_of(const brush_variant& v) {
+  rake_settings s;
+  s.bristle_scale = v.bristle_scale;
+  s.radius = v.radius;
+  s.contact_angle = v.contact_angle;
+  s.pressure_radius = v.pressure_radius;
+  s.soft_edges = (v.behavior_flags & 0x20u) != 0;
+  s.grain = v.grain;
+  s.opacity = v.opacity;
+  return s;
+}
+
+int32_t rake_bristle_count() {
+  return R().count;
+}
+
+EnginePixel rake_canvas_colour(const stroke_point* point) {
+  const brush_variant* v = engine_current_variant();
+  picture* layer = StrokeLayer();
+  const auto get = E().callbacks.get_layer_pixel;
+  const EnginePixel fallback = E().dab ? E().dab->dab_colour : 0;
+  if (v == nullptr || point == nullptr || layer == nullptr || get == nullptr) return fallback;
+  const int16_t mode = v->wet ? 1 : is_wet_or_marker_pen_type(v->pen_type) ? 3 : 0;
+  EnginePixel pixel = get(layer, mode, Whole(point->x), Whole(point->y));
+  if (mode == 3 && pixel == 0) pixel = 0xFFFFFFFFu;
+  if (PaintsLayer() && (pixel >> 24) > 254) {
+    if (const canvas* c = engine_stroke_canvas()) return c->paper_colour;
+  }
+  return pixel;
+}
+
+void begin_rake_stroke(const stroke_point* point, const stroke_context* context) {
+  RakeState& state = R();
+  const brush_variant* v = engine_current_variant();
+  dab_state* dab = E().dab;
+  state.count = 0;
+  if (point == nullptr || v == nullptr || dab == nullptr || state.table == nullptr) return;
+  reset_rake_turn();
+  if ((context == nullptr || !context->undo_prepared) && E().callbacks.stroke_start_notify)
+    E().callbacks.stroke_start_notify();
+  int32_t w = int32_t(std::trunc(double(v->bristle_scale) * double(v->radius) * 65536.0 + 0.5));
+  if (v->pressure_radius) w = int32_t(int64_t(w) * point->pressure / 65536);
+  // The variant editor keeps njitter within the table; a record that does
+  // not paints with as many bristles as the table holds.
+  const int32_t n = std::min<int32_t>(v->njitter, kRakeBristleCount);
+  if (!place_rake_bristles(n)) return;
+  state.count = n;
+
+  // Steps are measured under the dab transform until a pen of several angles
+  // brings its own.
+  PenShape shape = pen_shape_of(*v);
+  PenSteps steps = compute_pen_steps(shape);
+  steps.squeeze_flag = false;
+  const PenTransform t = pen_angle_transform(
+      steps, int32_t(std::trunc(double(v->base_angle) * 65536.0 + 0.5)), 0x10000, 0x10000);
+  std::copy(t.forward, t.forward + 4, state.spacing_transform);
+
+  EnginePixel colour = dab->dab_colour;
+  picture* source = CloneSource();
+  if (v->clone_sample && source != nullptr && E().callbacks.get_layer_color_pixel_avg) {
+    colour = E().callbacks.get_layer_color_pixel_avg(source, Whole(point->x), Whole(point->y), w);
+  } else if (v->resat != 1.0f) {
+    colour = rake_canvas_colour(point);
+    if (v->resat != 0.0f) colour = lerp_rgb_float(colour, dab->dab_colour, v->resat);
+  }
+  rake_bristle* table = state.table.get();
+  for (int32_t i = 0; i < n; ++i) {
+    rake_bristle& b = table[i];
+    b.started = 0;
+    b.carry_valid = 0;
+    b.carry = 0.0f;
+    b.current = rake_bristle_state{};
+    b.current.x = point->x;
+    b.current.y = point->y;
+    b.current.size = w;
+    CopyPointValues(*point, &b.current);
+    b.base_colour = apply_colour_variability(colour);
+    b.current.colour = b.base_colour;
+    b.previous_state = b.current;
+  }
+  state.previous_point = *point;
+}
+
+void rake_to_point(const stroke_point* point, const stroke_context* context) {
+  RakeState& state = R();
+  const brush_variant* v = engine_current_variant();
+  if (point == nullptr || v == nullptr || E().dab == nullptr || state.count == 0) return;
+  const stroke_point& last = state.previous_point;
+  const int32_t* slot = E().globals.stroke_angle;
+  const int32_t a = (slot != nullptr && *slot != kNoDirection)
+                        ? *slot
+                        : FixATan2(point->x - last.x, point->y - last.y);
+  const int32_t e = int_distance(point->x - last.x, point->y - last.y);
+  rake_turn_step(a, v->turn);
+  const rake_settings settings = rake_settings_of(*v);
+  rake_bristle* table = state.table.get();
+  for (int32_t i = 0; i < state.count; ++i) {
+    rake_bristle& b = table[i];
+    const rake_contact c =
+        rake_bristle_contact(b, settings, point->x, point->y, a, point->pressure);
+    b.current.in_contact = c.in_contact;
+    b.current.grain = c.grain;
+    b.current.opacity = c.opacity;
+    b.current.x = c.x;
+    b.current.y = c.y;
+    if (c.in_contact && !b.previous_state.in_contact)
+      b.previous_state.grain = b.previous_state.opacity = 0;
+    if (int64_t(int_distance(c.x - b.previous_state.x, c.y - b.previous_state.y)) >
+        2 * int64_t(e)) {
+      b.current.in_contact = 0;
+      b.current.grain = b.current.opacity = 0;
+    }
+    CopyPointValues(*point, &b.current);
+    if (b.current.in_contact || b.previous_state.in_contact) {
+      if (!b.started) TouchDown(&b, b.previous_state, context);
+      SubStroke(&b, context);
+      b.started = 1;
+    } else {
+      b.started = 0;
+    }
+    b.previous_state = b.current;
+  }
+  state.previous_point = *point;
 }
 
 void reset_rake_for_tests() {

@@ -3,14 +3,20 @@
 // those within the contact angle of the stroke direction touch the paper, and
 // each is offset across the stroke by its contact coordinate.
 //
-// This file holds the bristle table, the bristle placement at stroke start,
-// the turn of the rake and each bristle's contact and position at a point.
-// Angles are radians x 65536 (pi = 205888). Main thread only.
+// Each bristle is a sub-stroke of ordinary classic dabs: the stroke core
+// calls begin_rake_stroke at the stroke's start and rake_to_point for every
+// further point instead of its own dab spacing. Angles are radians x 65536
+// (pi = 205888). Main thread only; the dab plots may open parallel regions
+// of their own.
 #pragma once
 
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
+
+struct brush_variant;
+struct stroke_context;
+struct stroke_point;
 
 inline constexpr int kRakeBristleCount = 30;
 inline constexpr int32_t kRakePi = 205888;
@@ -20,12 +26,14 @@ inline constexpr int32_t kRakeTwoPi = 411776;
 // One bristle's painting state at a point.
 struct rake_bristle_state {
   int32_t x = 0, y = 0;          // 16.16
-  int32_t point_values[6] = {};  // pressure and the other tablet values
+  int32_t point_values[6] = {};  // time, pressure, tilt, bearing, wheel, rotation
   uint8_t in_contact = 0;
-  void* pen = nullptr;  // the pen's first word, kept by the dab plot
+  // 16.16: the rake width at stroke start, then the size (first word) of the
+  // pen the bristle's last dab used.
+  int32_t size = 0;
   int32_t grain = 0;    // 16.16
   int32_t opacity = 0;  // 16.16
-  int32_t spacing = 0;
+  int32_t spacing = 0;  // the segment length handed with the last dab
   EnginePixel colour = 0;
 };
 
@@ -81,6 +89,29 @@ struct rake_contact {
 // angle of 0).
 rake_contact rake_bristle_contact(const rake_bristle& bristle, const rake_settings& s, int32_t x,
                                   int32_t y, int32_t a, int32_t pressure);
+
+// The rake settings of a variant.
+rake_settings rake_settings_of(const brush_variant& v);
+
+// Stroke start of a "Rake" variant: places the variant's "njitter" bristles
+// (at most 30) on the circle, chooses the stroke colour (the averaged clone
+// source under the point, the paint under it mixed toward the dab colour by
+// "resat", or the dab colour) and gives every bristle that colour, jittered
+// when the colour variability is active. Calls the host's stroke-start
+// notification unless the context says the undo is prepared already.
+void begin_rake_stroke(const stroke_point* point, const stroke_context* context);
+// Every further point: turns the rake, finds each bristle's contact and
+// place, touches down bristles that start to paint and paints each touching
+// bristle's sub-stroke of dabs from its previous place.
+void rake_to_point(const stroke_point* point, const stroke_context* context);
+// The bristles of the stroke in progress (0 before a stroke).
+int32_t rake_bristle_count();
+
+// The paint under a point: the stroke layer's pixel (the wet form for a
+// "wet" variant, the wet-paint form for the digital-wet and marker pen types,
+// 0 read as white there); a fully transparent layer pixel gives the stroke
+// canvas's paper colour.
+EnginePixel rake_canvas_colour(const stroke_point* point);
 
 // Frees the table and clears the statics (tests).
 void reset_rake_for_tests();

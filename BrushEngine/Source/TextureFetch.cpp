@@ -294,42 +294,59 @@ bool uses_deformable_model() {
   return !(style != nullptr && style() != 0);
 }
 
+bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, int32_t dst_row,
+                           int32_t dst_col, EnginePixel* layer_rows, int32_t layer_stride) {
+  picture* l = StrokeLayer();
+  dab_state* s = E().dab;
+  if (out == nullptr || l == nullptr || s == nullptr) return false;
+  if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;
+  if (s->sample_layers_below) {
+    canvas* c = E().globals.stroke_canvas ? *E().globals.stroke_canvas : nullptr;
+    if (g_composite == nullptr || c == nullptr || layer_rows == nullptr) return false;
+    const int32_t lc = std::max<int32_t>(r.left, 0), rc = std::min<int32_t>(r.right, l->width);
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      const int32_t yy = std::clamp<int32_t>(y, 0, l->height - 1);
+      EnginePixel* row = out + (dst_row + y - r.top) * stride + dst_col;
+      EnginePixel* layer_row = layer_rows + (dst_row + y - r.top) * layer_stride + dst_col;
+      g_composite(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc), row + (lc - r.left),
+                  layer_row + (lc - r.left));
+      for (int32_t x = r.left; x < lc; ++x) row[x - r.left] = row[lc - r.left];
+      for (int32_t x = rc; x < r.right; ++x) row[x - r.left] = row[rc - 1 - r.left];
+    }
+    return true;
+  }
+  if (!ReadEdgeRepeated(l->colour_plane.GetPicture(), l->height, l->width, r, out, stride, dst_row,
+                        dst_col))
+    return false;
+  if (s->write_layer_transparency) {
+    for (int32_t y = 0; y < r.bottom - r.top; ++y) {
+      EnginePixel* row = out + (dst_row + y) * stride + dst_col;
+      for (int32_t x = 0; x < Width(r); ++x) {
+        uint16_t w = 0, red = 0, green = 0, blue = 0;
+        unpack_color_white_amount(row[x], &w, &red, &green, &blue);
+        row[x] = (uint32_t(red & 0xFF) << 24) | (uint32_t(green & 0xFF) << 16) |
+                 (uint32_t(blue & 0xFF) << 8) | uint32_t(w & 0xFF);
+      }
+    }
+  }
+  return true;
+}
+
 void read_pixels_under_dab(uint32_t position) {
   if (uses_saved_dab_position() && g_plow.saved_set)
     position = (uint32_t(uint16_t(g_plow.saved_h)) << 16) | uint16_t(g_plow.saved_v);
   const under_dab_buffers b = current_under_dab_buffers();
-  picture* l = StrokeLayer();
-  dab_state* s = E().dab;
-  if (b.under_dab_pixels == nullptr || l == nullptr || s == nullptr) return;
-  const QDRect r = Offset(b.bounds, position);
-  if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return;
   const int32_t stride = Width(b.bounds);
-  if (s->sample_layers_below) {
-    canvas* c = E().globals.stroke_canvas ? *E().globals.stroke_canvas : nullptr;
-    if (g_composite == nullptr || c == nullptr || b.under_dab_layer_pixels == nullptr) return;
-    const int32_t lc = std::max<int32_t>(r.left, 0), rc = std::min<int32_t>(r.right, l->width);
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-      const int32_t yy = std::clamp<int32_t>(y, 0, l->height - 1);
-      EnginePixel* row = b.under_dab_pixels + (y - r.top) * stride;
-      g_composite(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc), row + (lc - r.left),
-                  b.under_dab_layer_pixels + (y - r.top) * stride + (lc - r.left));
-      for (int32_t x = r.left; x < lc; ++x) row[x - r.left] = row[lc - r.left];
-      for (int32_t x = rc; x < r.right; ++x) row[x - r.left] = row[rc - 1 - r.left];
-    }
-    return;
-  }
-  if (!ReadEdgeRepeated(l->colour_plane.GetPicture(), l->height, l->width, r, b.under_dab_pixels,
-                        stride, 0, 0))
-    return;
-  if (s->write_layer_transparency) {
-    const int32_t n = stride * (r.bottom - r.top);
-    for (int32_t i = 0; i < n; ++i) {
-      uint16_t w = 0, red = 0, green = 0, blue = 0;
-      unpack_color_white_amount(b.under_dab_pixels[i], &w, &red, &green, &blue);
-      b.under_dab_pixels[i] = (uint32_t(red & 0xFF) << 24) | (uint32_t(green & 0xFF) << 16) |
-                              (uint32_t(blue & 0xFF) << 8) | uint32_t(w & 0xFF);
-    }
-  }
+  read_paint_under_rect(Offset(b.bounds, position), b.under_dab_pixels, stride, 0, 0,
+                        b.under_dab_layer_pixels, stride);
+}
+
+void set_plow_depth_rect(const QDRect& rect) {
+  g_plow.depth_rect = rect;
+}
+
+void clear_saved_dab_position() {
+  g_plow.saved_set = false;
 }
 
 void install_composite_under_layer_row(composite_under_layer_row_t proc) {

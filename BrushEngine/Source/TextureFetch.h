@@ -25,6 +25,18 @@ void plow_depth_step(uint32_t position, const pen_image* pen);
 void blend_plowed_depth(uint32_t position, const pen_image* pen);
 
 void read_pixels_under_dab(uint32_t position);
+// The paint under `rect` (picture coordinates) as the multi-colour brushes
+// and the colour well see it, into `out` (rows of `stride` words, the
+// rectangle placed at row dst_row, column dst_col): with sample_layers_below
+// the composite under the stroke layer with the layer's own row over it (the
+// layer's row going to `layer_rows`, rows of `layer_stride` words placed the
+// same way; a stride of 0 reuses one row), otherwise the layer's own colour
+// rows, unpacked from colour plus white amount when write_layer_transparency
+// is set. Rows outside the layer read its nearest row, columns outside repeat
+// the edge pixel. False when nothing was read (no layer, a rectangle wholly
+// outside it, no compositing installed).
+bool read_paint_under_rect(const QDRect& rect, EnginePixel* out, int32_t stride, int32_t dst_row,
+                           int32_t dst_col, EnginePixel* layer_rows, int32_t layer_stride);
 void set_saved_dab_position(uint32_t position);
 bool uses_saved_dab_position();
 bool uses_deformable_model();
@@ -50,6 +62,10 @@ struct plow_state {
   bool saved_set = false;
 };
 const plow_state& current_plow_state();
+// The colour well shares the plowing state: the pen rectangle its buffers
+// covered after the last dab, and forgetting the saved dab position.
+void set_plow_depth_rect(const QDRect& rect);
+void clear_saved_dab_position();
 
 // The composite of everything visible under a layer row with the layer's own
 // row composited over it (the document model's compositing, installed by it):
