@@ -1154,8 +1154,8 @@ bool paste_into_new_picture() {
   document->plane_rect = QDRect{0, 0, h, w};
   const QDRect whole{0, 0, h, w};
   auto& lc = services().layer_commands;
-  if (lc.copy_frisket_list != nullptr && !list_is_empty(&l->friskets) &&
-      lc.copy_frisket_list(document, l) && lc.render_friskets_to_mask != nullptr)
+  if (lc.copy_frisket_list != nullptr && lc.copy_frisket_list(document, l) &&
+      lc.render_friskets_to_mask != nullptr)
     lc.render_friskets_to_mask(document, whole);
   if (l->selection_in_pixels != 0 && edit_services().update_marquee_bounds != nullptr)
     edit_services().update_marquee_bounds(document);

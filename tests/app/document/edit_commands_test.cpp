@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/document/CurrentFloater.h"
 #include "app/document/EditCommands.h"
+#include "app/document/UndoEntry.h"
 #include "app/document/UndoStack.h"
 #include "picture_fixture.h"
 #include "platform/clipboard.h"
+#include "platform/renderer.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -433,6 +436,389 @@ TEST_F(EditCommandsTest, PasteIntoNewPictureTakesOnlyPixelLayers) {
   shape* s = new shape();
   get_clipboard().content = s;
   EXPECT_FALSE(paste_into_new_picture());
+}
+
+// --- The services of other subsystems, seen through their seams ---
+
+// What the fakes saw.
+struct Seen {
+  static Seen& get() {
+    static Seen s;
+    return s;
+  }
+  std::vector<std::string> calls;
+  std::vector<int32_t> frisket_offsets;
+  bool rectangle = false;
+  int16_t channel = 0;
+  bool paper = false;
+  QDRect channel_rect{};
+  cruiser* dropped = nullptr;
+  canvas* window = nullptr;
+  bool window_ok = true;
+  Renderer::CEmap lighting;
+};
+
+void install_seam_fakes() {
+  Seen::get() = Seen{};
+  EditServices& e = edit_services();
+  e.selection_is_rectangle = [](canvas*) { return Seen::get().rectangle; };
+  e.copy_selected_friskets = [](picture*, canvas*) {
+    Seen::get().calls.push_back("friskets");
+    return true;
+  };
+  e.current_channel_kind = [](canvas*) { return Seen::get().channel; };
+  e.clear_current_channel = [](canvas*, const QDRect& r) { Seen::get().channel_rect = r; };
+  e.drop_layer = [](canvas*, cruiser* f) { Seen::get().dropped = f; };
+  e.clear_fills_with_paper = [] { return Seen::get().paper; };
+  e.copy_impasto_map = [](const ImpastoMap*) {
+    Seen::get().calls.push_back("impasto copied");
+    return reinterpret_cast<ImpastoMap*>(&Seen::get().lighting);  // opaque: never deleted here
+  };
+  e.ensure_impasto_map = [](canvas*) {
+    Seen::get().calls.push_back("impasto map");
+    return true;
+  };
+  e.impasto_lighting = [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); };
+  e.new_wet_paint_record = [](picture* p) {
+    Seen::get().calls.push_back("wet record");
+    p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
+    return true;
+  };
+  e.bind_text_layer = [](text_cruiser*, canvas*) { Seen::get().calls.push_back("text bound"); };
+  e.choose_tool = [](int16_t tool) { Seen::get().calls.push_back("tool " + std::to_string(tool)); };
+  e.open_document_window = [](canvas* c) {
+    Seen::get().window = c;
+    return Seen::get().window_ok;
+  };
+  document_services().selection.translate_selected_friskets = [](picture*, int32_t dh, int32_t dv) {
+    Seen::get().frisket_offsets = {dh, dv};
+  };
+}
+
+bool seen(const std::string& call) {
+  const auto& c = Seen::get().calls;
+  return std::find(c.begin(), c.end(), call) != c.end();
+}
+
+class EditSeamTest : public EditCommandsTest {
+ protected:
+  void SetUp() override {
+    EditCommandsTest::SetUp();
+    install_seam_fakes();
+  }
+};
+
+TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
+  canvas* d = SelectedDoc(0x00000000);
+  layer* l = AddLayer(d, 0x40abcdefu);
+  l->feathered = 1;
+  l->feather = 3 << 16;
+  // A rectangular marquee: the layer's pixels as they are, no friskets.
+  Seen::get().rectangle = true;
+  ASSERT_TRUE(copy_command());
+  auto* c = static_cast<layer*>(get_clipboard().content);
+  EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x40abcdefu);
+  EXPECT_EQ(c->feathered, 0);
+  EXPECT_FALSE(seen("friskets"));
+  // Shaped: the mask raises transparency, and the selection's friskets come
+  // along, moved onto the copy's corner, with the target's feather.
+  Seen::get().rectangle = false;
+  ASSERT_TRUE(copy_command());
+  c = static_cast<layer*>(get_clipboard().content);
+  EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x80abcdefu);
+  EXPECT_TRUE(seen("friskets"));
+  EXPECT_EQ(Seen::get().frisket_offsets, (std::vector<int32_t>{-10 << 16, -10 << 16}));
+  EXPECT_EQ(c->feathered, 1);
+  EXPECT_EQ(c->feather, 3 << 16);
+}
+
+TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
+  canvas* d = SelectedDoc(0x00000000);
+  ASSERT_TRUE(d->depth_plane.Create(d, 40, 40, 0x00000100, kPixelInt32, 1, 0, 0));
+  Put(d->depth_plane, 15, 15, 0x00010300u);
+  Put(d->depth_plane, 12, 15, 0x00010000u);
+  d->impasto_shown = 1;
+  d->emap = reinterpret_cast<ImpastoMap*>(&Seen::get().lighting);  // opaque, only passed on
+  d->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  ASSERT_TRUE(copy_command());
+  auto* c = static_cast<layer*>(get_clipboard().content);
+  ASSERT_TRUE(c->depth_plane.IsValid());
+  EXPECT_EQ(Pixel(c->depth_plane, 5, 5), 0x00010300u);  // selected: kept
+  // Mask 128 on row 12: half way to the fill's depth (0x0100 low half).
+  const uint32_t weight = 128 * 257;
+  const uint32_t blended = (256 * weight + (65535 - weight) * 0 + 32768) >> 16;
+  EXPECT_EQ(Pixel(c->depth_plane, 2, 5), 0x00010000u | blended);
+  EXPECT_EQ(c->depth_method, 1);
+  EXPECT_EQ(get_clipboard().impasto_map, reinterpret_cast<ImpastoMap*>(&Seen::get().lighting));
+  EXPECT_TRUE(seen("wet record"));
+  EXPECT_NE(c->wet_paint_state, nullptr);
+  get_clipboard().impasto_map = nullptr;  // the fake map is not deleted
+  d->emap = nullptr;
+  d->wet_paint_state = nullptr;
+}
+
+TEST_F(EditSeamTest, CancelledWholeLayerCopyShowsNoAlert) {
+  canvas* d = Doc(20, 20, 0x00ffffff);
+  AddLayer(d, 0x00010203u);
+  document_services().app.update_progress = [](float) { return true; };  // the user cancels
+  EXPECT_FALSE(copy_command());
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  document_services().app.update_progress = [](float) { return false; };
+  ASSERT_TRUE(copy_command());
+  EXPECT_NE(get_clipboard().content, nullptr);
+}
+
+TEST_F(EditSeamTest, PasteBringsImpastoWetPaintAndChoosesTheAdjuster) {
+  canvas* d = Doc(50, 50, 0x00ffffff);
+  layer* content = new_layer(10, 10, 0x00aabbccu);
+  content->bounds = QDRect{0, 0, 10, 10};
+  ASSERT_TRUE(content->depth_plane.Create(content, 10, 10, 0x00080000, kPixelInt32, 1, 0, 0));
+  content->depth_method = 2;
+  content->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  get_clipboard().content = content;
+  ASSERT_TRUE(paste_command(true, 5, 5));
+  EXPECT_TRUE(seen("impasto map"));
+  EXPECT_EQ(d->impasto_shown, 1);
+  EXPECT_TRUE(seen("wet record"));
+  EXPECT_TRUE(seen("tool 2"));
+  // Without depth to show, the document's impasto stays as it was.
+  Seen::get().calls.clear();
+  d->impasto_shown = 0;
+  content->depth_method = 0;
+  content->wet_paint_state = nullptr;
+  ASSERT_TRUE(paste_command(true, 5, 5));
+  EXPECT_FALSE(seen("impasto map"));
+  EXPECT_FALSE(seen("wet record"));
+  EXPECT_EQ(d->impasto_shown, 0);
+}
+
+TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
+  canvas* d = Doc(50, 50, 0x00ffffff);
+  document_services().app.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
+    if (table != 400 || index != 115) return false;
+    out->AssignUTF8("Pasted Into");
+    return true;
+  };
+  layer* outer = new_layer(50, 50, 0xff000000u);
+  outer->bounds = QDRect{0, 0, 50, 50};
+  layer* inner = new_layer(50, 50, 0xff000000u);
+  inner->bounds = QDRect{0, 0, 50, 50};
+  append_child(outer, inner);
+  append_child(d, outer);
+  d->current_floater = inner;
+  layer* content = new_layer(4, 4, 0x00112233u);
+  content->bounds = QDRect{0, 0, 4, 4};
+  get_clipboard().content = content;
+  ASSERT_TRUE(paste_command(true, 1, 1));
+  cruiser* pasted = d->current_floater;
+  ASSERT_NE(pasted, inner);
+  EXPECT_STREQ(pasted->name.UTF8CString(), "Pasted Into");
+  EXPECT_EQ(next_floater(inner, child_list(outer)), pasted);
+  EXPECT_EQ(Seen::get().dropped, inner);
+  EXPECT_EQ(inner->selected, 0);
+}
+
+TEST_F(EditSeamTest, PastedTextLayerIsBoundToItsDocument) {
+  canvas* d = Doc(50, 50, 0x00ffffff);
+  document_services().layer_commands.copy_text_layer = [](text_cruiser* t) -> cruiser* {
+    auto* copy = new text_cruiser();
+    copy->bounds = t->bounds;
+    return copy;
+  };
+  auto* text = new text_cruiser();
+  text->bounds = QDRect{0, 0, 8, 20};
+  get_clipboard().content = text;
+  ASSERT_TRUE(paste_command(true, 3, 4));
+  EXPECT_TRUE(seen("text bound"));
+  ASSERT_NE(d->current_floater, nullptr);
+  EXPECT_EQ(d->current_floater->kind, kFloaterText);
+  // Text is no pixel layer: it makes no new picture.
+  EXPECT_FALSE(paste_into_new_picture());
+}
+
+TEST_F(EditSeamTest, ClearOfAChannelClearsOnlyTheChannel) {
+  canvas* d = SelectedDoc(0x00112233);
+  layer* l = AddLayer(d, 0x00445566u);
+  for (int16_t kind : {2, 3, 4}) {
+    Seen::get().channel = kind;
+    Seen::get().channel_rect = QDRect{};
+    ASSERT_TRUE(clear_command(true));
+    EXPECT_EQ((std::vector<int>{Seen::get().channel_rect.bottom, Seen::get().channel_rect.right}),
+              (std::vector<int>{40, 40}));
+    EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00445566u);
+  }
+  EXPECT_TRUE(script().empty());  // a channel clear is not recorded
+}
+
+TEST_F(EditSeamTest, ClearOfASelectionOnALayerByChannelAndSetting) {
+  struct Case {
+    int16_t channel;
+    bool paper;
+    uint32_t inside;     // a wholly selected pixel after the clear
+    uint32_t half_mask;  // a pixel under mask 128
+  };
+  const Case cases[] = {
+      {1, false, 0xff445566u, 0x7f445566u},  // own transparency: colour kept
+      {0, false, 0xff000000u, 0x7f445566u},  // made transparent
+      {0, true, 0x00fefefeu, 0x00a1a9b2u},   // filled with paper
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel * 10 + c.paper);
+    canvas* d = SelectedDoc(0x00000000);
+    d->paper_colour = 0x00fefefe;
+    layer* l = AddLayer(d, 0x00445566u);
+    Seen::get().channel = c.channel;
+    Seen::get().paper = c.paper;
+    script().clear();
+    ASSERT_TRUE(clear_command(true));
+    EXPECT_EQ(Pixel(l->colour_plane, 15, 15), c.inside);
+    EXPECT_EQ(Pixel(l->colour_plane, 12, 15), c.half_mask);
+    EXPECT_EQ(Pixel(l->colour_plane, 5, 5), 0x00445566u);  // unselected
+    EXPECT_EQ(script().size(), 8u);                        // "clear" recorded
+    undo_command(false);
+    EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00445566u);
+  }
+}
+
+TEST_F(EditSeamTest, CutOfALayerSelectionMayFillWithPaper) {
+  canvas* d = SelectedDoc(0x00000000);
+  d->paper_colour = 0x00fefefe;
+  layer* l = AddLayer(d, 0x00102030u);
+  Seen::get().paper = true;
+  Seen::get().rectangle = true;
+  ASSERT_TRUE(cut_command());
+  EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00fefefeu);
+  EXPECT_EQ(Pixel(l->colour_plane, 12, 15), 0x00fefefeu);  // a rectangle: every pixel in it
+  EXPECT_EQ(Pixel(l->colour_plane, 5, 5), 0x00102030u);
+}
+
+TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
+  Doc(20, 20, 0x00ffffff);
+  set_current_paper_colour(0x00c0c0c0);
+  layer* l = new_layer(6, 8, 0x00102030u);
+  l->bounds = QDRect{0, 0, 6, 8};
+  Put(l->colour_plane, 1, 1, 0xff000000u);  // transparent: the paper shows
+  ASSERT_TRUE(l->wet_paint_plane.Create(l, 8, 6, 0, kPixelARGB, 1, 0, 0));
+  Put(l->wet_paint_plane, 2, 3, 0x00000077u);
+  l->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  ASSERT_TRUE(l->depth_plane.Create(l, 8, 6, 0x00080000, kPixelInt32, 1, 0, 0));
+  Put(l->depth_plane, 4, 5, 0x00090000u);
+  l->resolution = 150.0f;
+  get_clipboard().content = l;
+  static ColourManagement* const kProfile = reinterpret_cast<ColourManagement*>(0x80);
+  get_clipboard().colour_profile = kProfile;  // opaque, only copied
+  edit_services().copy_colour_management = [](const ColourManagement*) {
+    Seen::get().calls.push_back("profile copied");
+    return reinterpret_cast<ColourManagement*>(0x90);
+  };
+  document_services().records.new_colour_management = [](canvas*) {
+    return reinterpret_cast<ColourManagement*>(0x70);  // opaque
+  };
+  document_services().records.release_colour_management = [](ColourManagement*) {};
+  document_services().layer_commands.copy_frisket_list = [](picture*, const picture*) {
+    Seen::get().calls.push_back("friskets copied");
+    return true;
+  };
+  document_services().layer_commands.render_friskets_to_mask = [](cruiser*, const QDRect& r) {
+    Seen::get().calls.push_back("rendered " + std::to_string(r.bottom) + "x" +
+                                std::to_string(r.right));
+  };
+  ASSERT_TRUE(paste_into_new_picture());
+  canvas* made = Seen::get().window;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->height, 6);
+  EXPECT_EQ(made->width, 8);
+  EXPECT_EQ(Pixel(made->colour_plane, 0, 0), 0x00102030u);
+  EXPECT_EQ(Pixel(made->colour_plane, 1, 1), 0xffc0c0c0u);  // paper, the layer's transparency
+  ASSERT_TRUE(made->wet_paint_plane.IsValid());
+  EXPECT_EQ(Pixel(made->wet_paint_plane, 2, 3), 0x00000077u);
+  EXPECT_TRUE(seen("wet record"));
+  ASSERT_TRUE(made->depth_plane.IsValid());
+  EXPECT_EQ(Pixel(made->depth_plane, 4, 5), 0x00090000u);
+  EXPECT_EQ(made->impasto_shown, 1);
+  EXPECT_TRUE(seen("profile copied"));
+  EXPECT_EQ(made->colour_management, reinterpret_cast<ColourManagement*>(0x90));
+  EXPECT_TRUE(seen("friskets copied"));
+  EXPECT_TRUE(seen("rendered 6x8"));
+  EXPECT_EQ(made->resolution, 150.0f);
+  EXPECT_EQ(made->paper_colour, 0x00c0c0c0u);
+  ASSERT_EQ(script().size(), 8u);
+  made->colour_management = nullptr;
+  made->wet_paint_state = nullptr;
+  release_picture(made);
+  get_clipboard().colour_profile = nullptr;
+  l->wet_paint_state = nullptr;
+
+  // A window that cannot be opened: alert 64, nothing left behind.
+  Seen::get().window_ok = false;
+  alerts().clear();
+  EXPECT_FALSE(paste_into_new_picture());
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
+  set_current_paper_colour(0x00606060);
+}
+
+// A system clipboard that another program takes over, holding only text.
+class TakenOverBackend final : public p::ClipboardBackend {
+ public:
+  bool Clear() override { return true; }
+  bool Put(uint32_t, const void*, size_t) override { return true; }
+  int64_t Size(uint32_t) override { return -1; }
+  bool Get(uint32_t, std::vector<uint8_t>&) override { return false; }
+  bool Synchronize() override { return std::exchange(taken_over, false); }
+  bool taken_over = false;
+};
+
+TEST_F(EditSeamTest, OwnContentSurvivesUntilAnotherProgramTakesTheClipboard) {
+  SelectedDoc(0x00102030);
+  TakenOverBackend system;
+  p::SetClipboardBackend(&system);
+  ASSERT_TRUE(copy_command());
+  cruiser* content = get_clipboard().content;
+  // A refused flavour (PICT) does not give our content away.
+  EXPECT_EQ(provide_clipboard_flavor(p::kFlavorPICT), kBadFlavorStatus);
+  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_EQ(get_clipboard().content, content);
+  EXPECT_TRUE(get_clipboard().own_content_promised);
+  // Another program copies something we cannot read: our content is stale.
+  system.taken_over = true;
+  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  EXPECT_FALSE(get_clipboard().own_content_promised);
+  p::SetClipboardBackend(nullptr);
+}
+
+TEST_F(EditSeamTest, PasteboardTextAndTheSimplifiedInterface) {
+  ASSERT_TRUE(put_pasteboard_text("h\xc3\xa9llo"));
+  std::string text;
+  EXPECT_EQ(copy_pasteboard_text(&text), 6);
+  EXPECT_EQ(text, "h\xc3\xa9llo");
+  EXPECT_EQ(pasteboard_text_length(), 6);
+  document_services().layer_attributes.feature_switch_on = [](const char* name) {
+    return std::string(name) == "Scriblo-UI";
+  };
+  EXPECT_EQ(pasteboard_text_length(), 0);
+}
+
+TEST_F(EditSeamTest, ImpastoLightsTheExportedLayer) {
+  layer* l = new_layer(4, 6, 0x00808080u);
+  l->bounds = QDRect{0, 0, 4, 6};
+  ASSERT_TRUE(l->depth_plane.Create(l, 6, 4, 0, kPixelInt32, 1, 0, 0));
+  // A slope across row 2, fully visible (top byte 255); row 0 stays level.
+  for (int x = 0; x < 6; ++x) Put(l->depth_plane, 2, x, 0xff000000u | (uint32_t(x) << 16));
+  Put(l->colour_plane, 2, 4, 0xff808080u);  // transparent: left as it is
+  Seen::get().lighting.set_light(-1.0, 0.0, 1.0);
+  Seen::get().lighting.set_relief(1.0);
+  RgbaImage flat, lit;
+  ASSERT_TRUE(render_clipboard_layer(l, &flat));
+  ASSERT_TRUE(
+      render_clipboard_layer(l, &lit, reinterpret_cast<ImpastoMap*>(&Seen::get().lighting)));
+  const size_t sloped = (2 * 6 + 3) * 4, clear = (2 * 6 + 4) * 4, row0 = 0;
+  EXPECT_NE(lit.rgba[sloped], flat.rgba[sloped]);
+  EXPECT_EQ(lit.rgba[clear], flat.rgba[clear]);
+  EXPECT_EQ(lit.rgba[clear + 3], 0);
+  EXPECT_EQ(lit.rgba[row0], flat.rgba[row0]);  // level ground
+  release_cruiser(l);
 }
 
 }  // namespace
