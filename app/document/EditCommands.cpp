@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/document/CompositingServices.h"
@@ -23,6 +24,7 @@
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -645,6 +647,11 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   RgbaImage picture;
   std::vector<uint8_t> data;
   busy_cursor();
+  const int64_t pixels = int64_t{width_of(c->bounds)} * height_of(c->bounds);
+  if (!EnsureTileMemory(GetTileManager(), pixels * 4 + 640000)) {
+    alert(kAlertFlavorFailed);
+    return kBadFlavorStatus;
+  }
   const bool rendered = render_clipboard_layer(static_cast<layer*>(c), &picture, clip.impasto_map);
   if (!rendered || edit_services().encode_native_picture == nullptr ||
       !edit_services().encode_native_picture(picture, flavor, &data) || data.empty()) {
@@ -683,6 +690,8 @@ bool import_pasteboard_image() {
     clear_clipboard(clip);
     return false;
   }
+  if (!EnsureTileMemory(GetTileManager(), static_cast<int64_t>(data.size()) * 3 / 2 + 640000))
+    return false;
   EditServices& e = edit_services();
   double pw = 0, ph = 0;
   int32_t w = 0, h = 0;
@@ -744,6 +753,22 @@ bool import_pasteboard_image() {
 void import_pasteboard() {
   import_pasteboard_image();
   update_clipboard_commands();
+}
+
+bool clipboard_conversion_allowed() {
+  return true;
+}
+
+int16_t check_pasteboard_text() {
+  const int32_t length = pasteboard_text_length();
+  if (length <= 0) return 0;
+  const int64_t bytes = int64_t{length} + 2;
+  if (EnsureTileMemory(GetTileManager(), bytes)) {
+    // One allocation of that size, given straight back: a paste of the text
+    // will find the memory.
+    std::unique_ptr<uint8_t[]> probe(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+  }
+  return 0;
 }
 
 int32_t copy_pasteboard_text(std::string* utf8) {
@@ -1017,6 +1042,13 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
   return true;
 }
 
+int16_t take_new_picture_number() {
+  static int16_t counter = 1;
+  const int16_t number = counter;
+  counter = static_cast<int16_t>(counter + 1);
+  return number;
+}
+
 bool paste_in_place_command() {
   EditClipboard& clip = get_clipboard();
   clip.paste_in_place = true;
@@ -1026,11 +1058,6 @@ bool paste_in_place_command() {
 }
 
 namespace {
-
-int16_t& new_picture_counter() {
-  static int16_t counter = 1;
-  return counter;
-}
 
 // Copies h rows of w values of the layer's plane, from the layer's bounds,
 // into the new picture's plane (made like it when missing); false when the
@@ -1086,9 +1113,8 @@ bool paste_into_new_picture() {
   TVXStringUTF8 base;
   if (services().app.localized_string == nullptr || !services().app.localized_string(1, 6, &base))
     base = "Untitled";
-  int16_t& counter = new_picture_counter();
-  const std::string name = std::string(base.UTF8CString()) + "-" + std::to_string(counter);
-  counter = static_cast<int16_t>(counter + 1);
+  const std::string name =
+      std::string(base.UTF8CString()) + "-" + std::to_string(take_new_picture_number());
   canvas* document = NewPicture(h, w, name.c_str(), current_paper_colour(), false);
   std::vector<uint32_t> row, out;
   bool ok = document != nullptr;

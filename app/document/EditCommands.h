@@ -194,12 +194,22 @@ void import_pasteboard();
 // A foreign image's size in pixels taken in only when both sides lie in
 // 1..16382 and their product is at most kMaxImportPixels.
 bool import_size_acceptable(double width, double height, int32_t* w, int32_t* h);
+// Whether the clipboard may be converted for other programs when the
+// application is switched out: always.
+bool clipboard_conversion_allowed();
+// Makes room in the tile store for pasting the system clipboard's text
+// (its length and 2 bytes) and tries one allocation of that size. 0.
+int16_t check_pasteboard_text();
 // The UTF-8 text on the system clipboard (without its NUL), and putting text.
 // The length is 0 in the "Scriblo-UI" feature mode.
 int32_t pasteboard_text_length();
 // The text of the system clipboard (empty when none); its length.
 int32_t copy_pasteboard_text(std::string* utf8);
 bool put_pasteboard_text(const std::string& utf8);
+
+// The number of the next new picture ("Untitled-3"), shared by the commands
+// that name new pictures; each call takes one.
+int16_t take_new_picture_number();
 
 // --- The published states ---
 void update_clipboard_commands();

@@ -375,6 +375,14 @@ TEST_F(EditCommandsTest, PastePlacesTheCopyAndRecordsItsPosition) {
   std::memcpy(&left, script().data() + 8, 2);
   std::memcpy(&top, script().data() + 10, 2);
   EXPECT_EQ((std::vector<int>{length, left, top}), (std::vector<int>{12, 10, 20}));
+  // Played from its script line, the record puts the copy at the same place.
+  EditRecord played;
+  ASSERT_EQ(parse_edit_line("paste left 10 top 20", &played), ScriptLineError::kNone);
+  ASSERT_EQ(encode_edit_record(played).size(), 12u);
+  ASSERT_TRUE(play_edit_record(played));
+  EXPECT_EQ(d->current_floater->bounds.left, 10);
+  EXPECT_EQ(d->current_floater->bounds.top, 20);
+  pasted = d->current_floater;
 
   // Centred on the view: the picture centre (16.16) minus half the size.
   d->picture_centre = LongPoint{50 << 16, 40 << 16};
