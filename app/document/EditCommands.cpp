@@ -21,6 +21,7 @@
 #include "app/document/UndoStack.h"
 #include "platform/clipboard.h"
 #include "platform/endian.h"
+#include "platform/pdf_image.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
@@ -653,8 +654,14 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
     return kBadFlavorStatus;
   }
   const bool rendered = render_clipboard_layer(static_cast<layer*>(c), &picture, clip.impasto_map);
-  if (!rendered || edit_services().encode_native_picture == nullptr ||
-      !edit_services().encode_native_picture(picture, flavor, &data) || data.empty()) {
+  // Without an installed encoder, PDF is written here; TIFF needs one.
+  auto encode = edit_services().encode_native_picture;
+  const bool encoded =
+      rendered && (encode != nullptr
+                       ? encode(picture, flavor, &data)
+                       : flavor == p::kFlavorPDF && p::EncodeImagePDF(picture.width, picture.height,
+                                                                      picture.rgba.data(), &data));
+  if (!encoded || data.empty()) {
     alert(kAlertFlavorFailed);
     return kBadFlavorStatus;
   }

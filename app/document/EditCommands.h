@@ -52,6 +52,7 @@ struct EditServices {
   // current tool decides (shape points, friskets, or the Delete command).
   void (*clear_floater)(canvas* document, cruiser* floater) = nullptr;
   // Encodes the picture in a PDF or TIFF flavour; false when it cannot.
+  // Null: PDF is written by the platform's PDF writer, TIFF is refused.
   bool (*encode_native_picture)(const RgbaImage& picture, uint32_t flavor,
                                 std::vector<uint8_t>* out) = nullptr;
   // Page 1 of a PDF document: its media box size in pixels; then drawn into

@@ -829,4 +829,16 @@ TEST_F(EditSeamTest, ImpastoLightsTheExportedLayer) {
   release_cruiser(l);
 }
 
+TEST_F(EditCommandsTest, PdfIsWrittenWithoutAnInstalledEncoder) {
+  SelectedDoc(0x00102030);
+  ASSERT_TRUE(copy_command());
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
+  EXPECT_EQ(std::string(data.begin(), data.begin() + 8), "%PDF-1.4");
+  EXPECT_NE(std::string(data.begin(), data.end()).find("/MediaBox [0 0 20 10]"), std::string::npos);
+  // TIFF needs the formats' encoder: refused with alert 63.
+  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorTIFF), -1);
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertFlavorFailed});
+}
+
 }  // namespace
