@@ -977,6 +977,10 @@ bool cut_command() {
 bool paste_command(bool positioned, int16_t left, int16_t top) {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
+  // With a window system, a paste needs the document's view to centre on.
+  if (services().views.current_edit_area != nullptr &&
+      services().views.current_edit_area() == nullptr)
+    return false;
   if (text_editing()) {
     text_command(kEditPaste);
     return false;
