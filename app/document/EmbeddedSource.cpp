@@ -159,7 +159,8 @@ void rebuild_flattened_copy(canvas* document) {
   }
   const bool made = copy == nullptr;
   if (made) {
-    std::string name = "Clone";
+    const auto base = embedded_source_services().app_base_text;
+    const std::string name = (base != nullptr ? base() : std::string()) + "Clone";
     canvas* c =
         NewPicture(document->height, document->width, name.c_str(), document->paper_colour, true);
     if (c == nullptr) return;

@@ -26,6 +26,9 @@ struct EmbeddedSourceServices {
   void (*fill_with_paper)(canvas* document) = nullptr;
   // The "Canvas" / "Painting Suffix" text.
   std::string (*painting_suffix)() = nullptr;
+  // The application's base text that names its documents ("Clone" is
+  // appended for the flattened copy). Null: no base text.
+  std::string (*app_base_text)() = nullptr;
   // The window of the flattened copy: made invisible at the copy's size
   // (false when it cannot be), and closed without asking to save.
   bool (*open_copy_window)(canvas* copy) = nullptr;

@@ -105,9 +105,11 @@ TEST_F(EmbeddedSourceTest, FlattenedCopyShowsPaperAroundAndUnderTransparentBlack
   uint32_t tb = 0xff000000u;
   ASSERT_TRUE(WritePictureRow(l->colour_plane.GetPicture(), l->content_v, l->content_h, 1, &tb));
   notices().clear();
+  embedded_source_services().app_base_text = [] { return std::string("Brushwerk "); };
   rebuild_flattened_copy(d);
   picture* copy = d->flattened_copy;
   ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(static_cast<canvas*>(copy)->file_name.UTF8CString(), "Brushwerk Clone");
   EXPECT_EQ(picture_globals().clone_source, copy);
   EXPECT_EQ(flattened_copy_dirty(d), 0);
   EXPECT_EQ(notices(), std::vector<int>{0});
