@@ -23,6 +23,7 @@ constexpr int32_t kDataSourceMasking = 193;
 constexpr int32_t kDataSourceCompositeMethod = 186;
 constexpr int32_t kDataSourceDepthMethod = 185;
 constexpr int32_t kDataSourceDocumentGeometry = 356;
+constexpr int32_t kDataSourceFloaterList = 192;
 constexpr int16_t kCommandScaleSelection = 78;
 constexpr int16_t kCommandFlipVertical = 45;
 constexpr int16_t kCommandFlipHorizontal = 46;
@@ -885,6 +886,7 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
         const uint32_t now = f->flags & r->mask;
         f->flags = (f->flags & ~r->mask) | (r->bits & r->mask);
         r->bits = now;
+        notify(kDataSourceFloaterList);  // the layer list shows the flags
       }
       break;
     }
