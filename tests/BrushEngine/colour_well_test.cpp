@@ -1,12 +1,22 @@
-// The colour well's own buffer operations: extending a smaller well to a
-// larger pen, and the bleed toward the canvas.
+// The colour well: extending a smaller well to a larger pen, the bleed
+// toward the canvas, and the well around each dab (prepared, read, bled).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ColourWell.h"
+#include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/RowProcs.h"
+#include "BrushEngine/Source/TextureFetch.h"
+#include "app/document/Picture.h"
+#include "engine_host_fixture.h"
+#include "rip/PackedColour.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -57,6 +67,138 @@ TEST(ColourWell, BleedMixesTowardTheCanvasAndSetsTheValidRectangle) {
   std::fill(well.begin(), well.end(), 0);
   mix_colour_well(P(pen), well.data(), canvas.data(), bounds, &valid, 0.5f);
   EXPECT_NEAR(int(well[0] & 0xFF), 127, 1);
+}
+
+// --- The well around a dab -------------------------------------------------
+
+uint32_t Code(int row, int col) {
+  return uint32_t(row) << 8 | uint32_t(col);
+}
+uint32_t Pos(int h, int v) {
+  return uint32_t(uint16_t(h)) << 16 | uint16_t(v);
+}
+
+class ColourWellDabTest : public ::testing::Test {
+ protected:
+  static inline int16_t mode = 0;
+  void SetUp() override {
+    enginetest::ResetEngine();
+    reset_texture_fetch_for_tests();
+    reset_colour_well_for_tests();
+    reset_dab_stamp_for_tests();
+    ResetTileStoreForTesting();
+    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
+    ASSERT_TRUE(StartRasterLibrary());
+    mode = 0;
+    // A 100 x 80 layer whose pixel (row, col) holds Code(row, col).
+    layer_ = new layer();
+    layer_->width = 100;
+    layer_->height = 80;
+    layer_->colour_plane.Create(layer_, 100, 80, 0, kPixelARGB, 1, 0, 0);
+    std::vector<uint32_t> row(100);
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 100; ++x) row[size_t(x)] = Code(y, x);
+      WritePictureRow(layer_->colour_plane.GetPicture(), y, 0, 100, row.data());
+    }
+    stroke_layer_ = layer_;
+    host_.globals.stroke_layer = &stroke_layer_;
+    host_.globals.clone_source = &clone_source_;
+    host_.callbacks.current_brush_mode_code = [] { return mode; };
+    host_.variant.behavior_flags = 0x40;  // two-dimensional well
+    host_.variant.resat = 0.0f;
+    host_.variant.bleed = 1.0f;
+    host_.dab.dab_colour = 0x00FFFFFF;
+    host_.pen_bounds = {-4, -4, 5, 5};
+    host_.pen_width = host_.pen_height = 9;
+    host_.Install();
+    alloc_engine_scratch();
+    ASSERT_TRUE(needs_source_rows());
+  }
+  void TearDown() override {
+    release_picture(layer_);
+    reset_colour_well_for_tests();
+    reset_dab_stamp_for_tests();
+    reset_texture_fetch_for_tests();
+    enginetest::ResetEngine();
+    ResetTileStoreForTesting();
+  }
+  // The well pixel at (row, column) relative to the pen origin.
+  EnginePixel& Well(int r, int c) {
+    return current_under_dab_buffers().under_dab_pixels[(r + 4) * 9 + (c + 4)];
+  }
+  // One dab: the well prepared before it and bled after it.
+  void Dab(const std::vector<uint8_t>& pen, int h, int v) {
+    prepare_colour_well(Pos(h, v), P(pen));
+    bleed_colour_well(Pos(h, v), P(pen));
+  }
+  enginetest::FakeHost host_;
+  layer* layer_ = nullptr;
+  picture* stroke_layer_ = nullptr;
+  picture* clone_source_ = nullptr;
+};
+
+TEST_F(ColourWellDabTest, WellIsTheSourceRowsAlignedOnThePenOrigin) {
+  const auto pen = Pen(3);
+  prepare_colour_well(Pos(20, 30), P(pen));
+  const dab_source_rows& rows = published_source_rows();
+  EXPECT_EQ(rows.colour_stride, 9);
+  EXPECT_EQ(rows.clone_rect.top, 29);
+  EXPECT_EQ(rows.clone_rect.left, 19);
+  EXPECT_EQ(rows.clone_rect.bottom, 32);
+  EXPECT_EQ(rows.clone_rect.right, 22);
+  EXPECT_EQ(rows.colour_base, &Well(-1, -1));
+}
+
+TEST_F(ColourWellDabTest, BleedPicksUpThePaintUnderTheDabWithEdgesRepeated) {
+  const auto pen = Pen(3);
+  Dab(pen, 20, 30);
+  for (int r = -1; r <= 1; ++r)
+    for (int c = -1; c <= 1; ++c) EXPECT_EQ(Well(r, c), Code(30 + r, 20 + c)) << r << "," << c;
+  EXPECT_EQ(current_plow_state().depth_rect.top, -1);
+  EXPECT_EQ(current_plow_state().depth_rect.right, 2);
+  // At the top-left corner the rows and columns outside repeat the edge.
+  Dab(pen, 0, 0);
+  EXPECT_EQ(Well(-1, -1), Code(0, 0));
+  EXPECT_EQ(Well(-1, 1), Code(0, 1));
+  EXPECT_EQ(Well(1, -1), Code(1, 0));
+}
+
+TEST_F(ColourWellDabTest, BleedZeroKeepsTheWellAndResaturationMixesTowardTheDabColour) {
+  const auto pen = Pen(3);
+  Dab(pen, 20, 30);
+  host_.variant.bleed = 0.0f;
+  Dab(pen, 60, 60);
+  EXPECT_EQ(Well(0, 0), Code(30, 20));  // not the paint at (60, 60)
+  host_.variant.resat = 0.5f;           // mixes by a quarter
+  prepare_colour_well(Pos(60, 60), P(pen));
+  EXPECT_EQ(Well(0, 0), lerp_rgb_float(Code(30, 20), 0x00FFFFFF, 0.25f));
+  host_.variant.resat = 1.0f;  // no well at all
+  EXPECT_FALSE(needs_source_rows());
+}
+
+TEST_F(ColourWellDabTest, LargerPenTakesItsBorderFromTheOldWellNotTheCanvas) {
+  Dab(Pen(3), 20, 30);
+  set_saved_dab_position(Pos(1, 1));
+  host_.variant.bleed = 0.0f;
+  prepare_colour_well(Pos(50, 50), P(Pen(5)));
+  EXPECT_FALSE(current_plow_state().saved_set);
+  EXPECT_EQ(Well(-2, -2), Code(29, 19));
+  EXPECT_EQ(Well(-2, 0), Code(29, 20));
+  EXPECT_EQ(Well(2, 2), Code(31, 21));
+}
+
+TEST_F(ColourWellDabTest, RefusalsLeaveTheWellAlone) {
+  const auto pen = Pen(3);
+  Dab(pen, 20, 30);
+  // A pen beyond the buffers' bounds: alert 24.
+  prepare_colour_well(Pos(50, 50), P(Pen(11)));
+  EXPECT_EQ(enginetest::FakeHost::alerts, std::vector<int16_t>{24});
+  // Wholly outside the layer, and the clone mode without a clone source.
+  prepare_colour_well(Pos(300, 300), P(pen));
+  mode = 5;
+  prepare_colour_well(Pos(50, 50), P(pen));
+  EXPECT_EQ(Well(0, 0), Code(30, 20));
+  EXPECT_EQ(published_source_rows().clone_rect.top, 29);
 }
 
 }  // namespace

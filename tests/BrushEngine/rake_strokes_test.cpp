@@ -1,9 +1,22 @@
-// Rake strokes: bristle placement, turn and the contact of each bristle.
+// Rake strokes: bristle placement, turn and the contact of each bristle, and
+// whole strokes painted bristle by bristle through the classic dab path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/MergeProcs.h"
+#include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RakeStrokes.h"
+#include "BrushEngine/Source/RowProcs.h"
+#include "BrushEngine/Source/StrokeCoreServices.h"
+#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
+#include "app/document/Picture.h"
+#include "engine_host_fixture.h"
+#include "paint_layer_fixture.h"
 
 namespace {
 
@@ -83,6 +96,256 @@ TEST_F(RakeTest, TurnFollowsTheStrokeOnlyWhenAsked) {
   rake_turn_step(400000, 1.0f);  // unwrapped: -11776 - (-50000) ... kept in [-pi, pi]
   EXPECT_LE(get_rake_turn(), kRakePi);
   EXPECT_GE(get_rake_turn(), -kRakePi);
+}
+
+// --- Whole strokes ----------------------------------------------------------
+
+struct Dab {
+  int16_t h, v;
+  uint16_t opacity;
+  EnginePixel colour;
+};
+std::vector<Dab> g_dabs;
+int g_notified = 0;
+
+void RecordDab(const pen_image*, uint32_t position, const QDRect*, picture*, dab_state* state) {
+  g_dabs.push_back(
+      {int16_t(position >> 16), int16_t(position & 0xFFFF), state->opacity_16, state->dab_colour});
+}
+
+// One pen of radius 1 with a single 1 x 1 phase.
+struct OnePixelPen {
+  pen_image image{1, 1, 0, 0};
+  uint8_t coverage = 255;
+  pen_record record;
+  OnePixelPen() {
+    record.radius = 0x10000;
+    record.phase_count = 1;
+    record.phases[0] = &image;
+  }
+};
+OnePixelPen g_pen;
+
+stroke_point At(double x, double y, double pressure = 1.0) {
+  stroke_point p;
+  p.x = int32_t(x * 65536);
+  p.y = int32_t(y * 65536);
+  p.pressure = int32_t(pressure * 65536);
+  return p;
+}
+
+class RakeStrokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    enginetest::ResetEngine();
+    reset_rake_for_tests();
+    reset_stroke_core_services_for_tests();
+    reset_per_point_services_for_tests();
+    ASSERT_TRUE(alloc_rake_table());
+    g_dabs.clear();
+    g_notified = 0;
+    layer_ = new layer();
+    layer_->width = 400;
+    layer_->height = 300;
+    stroke_layer_ = layer_;
+    canvas_ = new canvas();
+    canvas_->paper_colour = 0x00ABCDEF;
+    brush_variant& v = host_.variant;
+    v.njitter = 4;
+    v.bristle_scale = 1.0f;
+    v.radius = 10.0f;
+    v.contact_angle = 1.5707964f;
+    v.grain = 1.0f;
+    v.opacity = 1.0f;
+    v.max_grain = 1.0f;
+    v.min_advance = 2.0f;
+    v.resat = 1.0f;
+    host_.dab.dab_colour = 0x00102030;
+    host_.dab.z_drawing_mask = 1;
+    host_.dab_proc = RecordDab;
+    host_.globals.stroke_layer = &stroke_layer_;
+    host_.globals.stroke_canvas = &canvas_;
+    host_.callbacks.stroke_start_notify = [] { ++g_notified; };
+    host_.Install();
+    stroke_core_services core;
+    core.select_pen = [](const stroke_point*) -> const pen_record* { return &g_pen.record; };
+    install_stroke_core_services(core);
+  }
+  void TearDown() override {
+    release_picture(layer_);
+    release_picture(canvas_);
+    reset_stroke_core_services_for_tests();
+    reset_rake_for_tests();
+    enginetest::ResetEngine();
+  }
+  // Paints a stroke through the points; returns the dabs of its last segment.
+  std::vector<Dab> Stroke(std::initializer_list<stroke_point> points) {
+    auto it = points.begin();
+    begin_rake_stroke(&*it, nullptr);
+    std::vector<Dab> last;
+    for (++it; it != points.end(); ++it) {
+      g_dabs.clear();
+      rake_to_point(&*it, nullptr);
+      last = g_dabs;
+    }
+    return last;
+  }
+  static std::vector<Dab> OnRow(const std::vector<Dab>& dabs, int16_t row) {
+    std::vector<Dab> out;
+    for (const Dab& d : dabs)
+      if (d.v == row) out.push_back(d);
+    return out;
+  }
+
+  enginetest::FakeHost host_;
+  layer* layer_ = nullptr;
+  picture* stroke_layer_ = nullptr;
+  canvas* canvas_ = nullptr;
+};
+
+TEST_F(RakeStrokeTest, CentreAndEdgeBristlesPaintTheBristleBehindDoesNot) {
+  // Direction 0 (along x): the centre bristle on the path, the two edge
+  // bristles 15.7 pixels to either side, the one behind 31.4 below.
+  const auto dabs = Stroke({At(100, 100), At(130, 100), At(160, 100)});
+  EXPECT_FALSE(OnRow(dabs, 100).empty());
+  EXPECT_FALSE(OnRow(dabs, 116).empty());
+  EXPECT_FALSE(OnRow(dabs, 84).empty());
+  EXPECT_TRUE(OnRow(dabs, 131).empty());
+  EXPECT_EQ(dabs.size(), OnRow(dabs, 100).size() * 3);
+  for (const Dab& d : dabs) EXPECT_EQ(d.opacity, 0xFFFF);  // full once in contact
+  EXPECT_EQ(host_.dab.dab_colour, 0x00102030u);
+}
+
+TEST_F(RakeStrokeTest, SoftEdgesFadeTheEdgeBristles) {
+  host_.variant.behavior_flags = 0x20;
+  const auto dabs = Stroke({At(100, 100), At(130, 100), At(160, 100)});
+  for (const Dab& d : OnRow(dabs, 100)) EXPECT_EQ(d.opacity, 0xFFFF);
+  for (int16_t row : {84, 116}) {
+    ASSERT_FALSE(OnRow(dabs, row).empty());
+    for (const Dab& d : OnRow(dabs, row)) EXPECT_LT(d.opacity, 64) << row;
+  }
+}
+
+TEST_F(RakeStrokeTest, SpacingCarriesOverFromPointToPoint) {
+  begin_rake_stroke(&*std::data({At(100, 100)}), nullptr);
+  for (const stroke_point& p : {At(130, 100), At(135, 100), At(140, 100), At(141, 100)})
+    rake_to_point(&p, nullptr);
+  std::vector<int16_t> columns;
+  for (const Dab& d : OnRow(g_dabs, 100)) columns.push_back(d.h);
+  // The two edge bristles touch down at the stroke's first point too.
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), 100), 3);
+  std::sort(columns.begin(), columns.end());
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  // The touch-down at 100, then one dab every 2 pixels whatever the segments.
+  ASSERT_EQ(columns.size(), 21u);
+  for (size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(columns[i], 100 + 2 * int(i));
+}
+
+TEST_F(RakeStrokeTest, ZeroPressureOrNoPenPaintsNothing) {
+  Stroke({At(100, 100, 0.0), At(130, 100, 0.0), At(160, 100, 0.0)});
+  EXPECT_TRUE(g_dabs.empty());
+  host_.variant.pressure_radius = 1;  // zero width: every bristle on the path
+  Stroke({At(100, 100, 0.0), At(130, 100, 0.0)});
+  EXPECT_TRUE(OnRow(g_dabs, 100).size() == g_dabs.size());
+  reset_stroke_core_services_for_tests();
+  g_dabs.clear();
+  Stroke({At(100, 100), At(130, 100)});
+  EXPECT_TRUE(g_dabs.empty());
+}
+
+TEST_F(RakeStrokeTest, StrokeStartNotifiesAndTakesTheColourUnderThePoint) {
+  stroke_context context;
+  begin_rake_stroke(&*std::data({At(100, 100)}), &context);
+  EXPECT_EQ(g_notified, 1);
+  EXPECT_EQ(rake_bristle_count(), 4);
+  context.undo_prepared = 1;
+  begin_rake_stroke(&*std::data({At(100, 100)}), &context);
+  EXPECT_EQ(g_notified, 1);
+
+  // resat 0: the paint under the point itself; resat 1: the dab colour.
+  static EnginePixel under = 0x00123456;
+  host_.callbacks.get_layer_pixel = [](picture*, int16_t, int16_t, int16_t) { return under; };
+  host_.Install();
+  host_.variant.resat = 0.0f;
+  begin_rake_stroke(&*std::data({At(100, 100)}), nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(get_rake_bristles()[i].base_colour, 0x00123456u);
+  // A transparent layer pixel gives the paper colour.
+  under = 0xFF000000;
+  const stroke_point p = At(5, 5);
+  EXPECT_EQ(rake_canvas_colour(&p), 0x00ABCDEFu);
+  // Bad input: no bristles paints nothing.
+  host_.variant.njitter = 0;
+  Stroke({At(100, 100), At(130, 100)});
+  EXPECT_EQ(rake_bristle_count(), 0);
+  EXPECT_TRUE(g_dabs.empty());
+}
+
+// A rake stroke painted for real through the layer stamp and row
+// procedures.
+class RakePaintTest : public enginetest::PaintLayerTest {
+ protected:
+  static inline pen_record pen;
+  void SetUp() override {
+    PaintLayerTest::SetUp();
+    reset_rake_for_tests();
+    ASSERT_TRUE(alloc_rake_table());
+    brush_variant& v = host_.variant;
+    v.njitter = 4;
+    v.bristle_scale = 1.0f;
+    v.radius = 10.0f;
+    v.contact_angle = 1.5707964f;
+    v.grain = 1.0f;
+    v.opacity = 1.0f;
+    v.max_grain = 1.0f;
+    v.min_advance = 1.0f;
+    v.resat = 1.0f;
+    host_.dab.dab_colour = 0x00204060;
+    host_.dab.z_drawing_mask = 1;
+    host_.dab_proc = stamp_dab_on_layer;
+    host_.callbacks.save_tile_for_undo = nullptr;  // tiles are only made writable
+    host_.Install();
+    ASSERT_TRUE(alloc_dab_thread_state());
+    engine_state().row_proc = row_proc_plain;
+    // Covered pixels take the dab colour, their top byte kept.
+    engine_state().merge_proc = [](merge_run* run, dab_state* state) {
+      uint32_t* pixels = reinterpret_cast<uint32_t*>(run->destination);
+      for (int i = 0; i < run->count; ++i)
+        if (run->coverage[i] != 0)
+          pixels[i] = (pixels[i] & 0xFF000000u) | (state->dab_colour & 0xFFFFFFu);
+    };
+    single_pen_request request;
+    request.radius = request.extent = 2 << 16;
+    request.profile = kProfileRounded;
+    image_ = render_single_round_pen(PenShape{}, request, CapturedDab{});
+    ASSERT_TRUE(image_);
+    pen = pen_record{};
+    pen.radius = 2 << 16;
+    pen.phase_count = 1;
+    pen.phases[0] = image_.get();
+    stroke_core_services core;
+    core.select_pen = [](const stroke_point*) -> const pen_record* { return &pen; };
+    install_stroke_core_services(core);
+  }
+  void TearDown() override {
+    reset_stroke_core_services_for_tests();
+    reset_rake_for_tests();
+    reset_dab_stamp_for_tests();
+    PaintLayerTest::TearDown();
+  }
+  owned_pen_image image_;
+};
+
+TEST_F(RakePaintTest, BristlesPaintTheirTracksAndTheBristleBehindLeavesItsOwn) {
+  const uint32_t before = Pixel(150, 100);
+  const stroke_point points[] = {At(100, 100), At(130, 100), At(160, 100)};
+  begin_rake_stroke(&points[0], nullptr);
+  rake_to_point(&points[1], nullptr);
+  rake_to_point(&points[2], nullptr);
+  EXPECT_EQ(Pixel(150, 100) & 0xFFFFFF, 0x204060u);  // the centre track
+  EXPECT_EQ(Pixel(150, 116) & 0xFFFFFF, 0x204060u);  // an edge track
+  EXPECT_EQ(Pixel(150, 131), before);                // behind: untouched
+  EXPECT_EQ(Pixel(150, 108), before);                // between the tracks
+  EXPECT_EQ(host_.dab.dab_colour, 0x00204060u);
 }
 
 }  // namespace
