@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ColourWell.h"
 #include "BrushEngine/Source/DabPlot.h"
@@ -51,6 +52,10 @@ bool alloc_rake_table() {
   RakeState& s = R();
   if (!s.table) s.table.reset(new (std::nothrow) rake_bristle[kRakeBristleCount]);
   return s.table != nullptr;
+}
+
+void fill_rake_startup_services(engine_startup_services* services) {
+  if (services != nullptr) services->alloc_rake_table = alloc_rake_table;
 }
 
 rake_bristle* get_rake_bristles() {

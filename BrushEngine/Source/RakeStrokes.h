@@ -15,6 +15,7 @@
 #include "BrushEngine/Source/EngineState.h"
 
 struct brush_variant;
+struct engine_startup_services;
 struct stroke_context;
 struct stroke_point;
 
@@ -51,6 +52,9 @@ struct rake_bristle {
 
 // Allocates the table of 30 bristles (engine start-up); true when it exists.
 bool alloc_rake_table();
+// The rake's entry of the engine's start-up services (the bristle table), to
+// be merged into what start-up installs.
+void fill_rake_startup_services(engine_startup_services* services);
 // The table (null before alloc_rake_table) and the accumulated turn.
 rake_bristle* get_rake_bristles();
 int32_t get_rake_turn();
