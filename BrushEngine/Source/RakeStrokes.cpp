@@ -239,9 +239,13 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
   }
   if (colour_steps) {
     EnginePixel* current = E().globals.current_colour;
-    if (core.graduation_proc != nullptr && current != nullptr &&
-        core.graduation_proc(3, &q, current) != 0)
-      set_dab_color(*current);
+    // Each dab graduates the current colour afresh: the colour it changed is
+    // given back at once, so the graduation does not compound from dab to dab.
+    if (core.graduation_proc != nullptr && current != nullptr) {
+      const EnginePixel before = *current;
+      if (core.graduation_proc(3, &q, current) != 0) set_dab_color(*current);
+      *current = before;
+    }
     if (E().callbacks.clip_to_printable_color)
       E().callbacks.clip_to_printable_color(&dab->dab_colour);
   }
@@ -484,6 +488,13 @@ void rake_to_point(const stroke_point* point, const stroke_context* context) {
   const int32_t e = int_distance(point->x - last.x, point->y - last.y);
   rake_turn_step(a, v->turn);
   const rake_settings settings = rake_settings_of(*v);
+  // The dabs' colour steps change the dab colour and the host's current
+  // colour; the stroke gives both back, so that neither the next stroke's
+  // colour nor the user's colour drifts with the painting.
+  engine_host_globals& g = E().globals;
+  const EnginePixel saved_dab = E().dab->dab_colour;
+  const EnginePixel saved_current = g.current_colour ? *g.current_colour : 0;
+  const uint32_t saved_hls = g.current_colour_hls ? *g.current_colour_hls : 0;
   rake_bristle* table = state.table.get();
   for (int32_t i = 0; i < state.count; ++i) {
     rake_bristle& b = table[i];
@@ -511,6 +522,9 @@ void rake_to_point(const stroke_point* point, const stroke_context* context) {
     }
     b.previous_state = b.current;
   }
+  set_dab_color(saved_dab);
+  if (g.current_colour) *g.current_colour = saved_current;
+  if (g.current_colour_hls) *g.current_colour_hls = saved_hls;
   state.previous_point = *point;
 }
 

@@ -7,6 +7,7 @@
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ColourWell.h"
+#include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RowProcs.h"
@@ -199,6 +200,42 @@ TEST_F(ColourWellDabTest, RefusalsLeaveTheWellAlone) {
   prepare_colour_well(Pos(50, 50), P(pen));
   EXPECT_EQ(Well(0, 0), Code(30, 20));
   EXPECT_EQ(published_source_rows().clone_rect.top, 29);
+}
+
+TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
+  // The source is 50 x 40; its rows come through the clone row fetch, which
+  // leaves pixels outside the source alone.
+  static layer* source = nullptr;
+  source = new layer();
+  source->width = 50;
+  source->height = 40;
+  clone_source_ = source;
+  int16_t offset_x = 5, offset_y = 0;
+  host_.globals.clone_offset_x = &offset_x;
+  host_.globals.clone_offset_y = &offset_y;
+  host_.variant.bleed = 0.0f;
+  host_.variant.resat = 0.999f;  // mixes almost all the way
+  host_.Install();
+  dab_path_services services;
+  services.fetch_canvas_source_row = [](int16_t y, int16_t x, int16_t count, EnginePixel* out) {
+    for (int i = 0; i < count; ++i)
+      if (x + i >= 0 && x + i < 50 && y >= 0 && y < 40)
+        out[i] = 0x00010000u * uint32_t(y) + uint32_t(x + i);
+  };
+  install_dab_path_services(services);
+  mode = 5;
+  const auto pen = Pen(3);
+  prepare_colour_well(Pos(20, 30), P(pen));
+  // Dab columns 19..21 read source columns 24..26.
+  EXPECT_EQ(Well(0, 0), lerp_rgb_float(0, 0x00010000u * 30 + 25, 0.999f * 0.999f));
+  // At the source's right edge the last column repeats; below it the last row.
+  prepare_colour_well(Pos(45, 39), P(pen));  // source columns 49..51, rows 38..40
+  const EnginePixel edge = Well(1, 1);
+  EXPECT_EQ(edge & 0xFF, 49u);
+  EXPECT_EQ((edge >> 16) & 0xFF, 39u);
+  install_dab_path_services({});
+  release_picture(source);
+  clone_source_ = nullptr;
 }
 
 }  // namespace

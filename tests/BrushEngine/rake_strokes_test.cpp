@@ -253,6 +253,40 @@ TEST_F(RakeStrokeTest, ZeroPressureOrNoPenPaintsNothing) {
   EXPECT_TRUE(g_dabs.empty());
 }
 
+TEST_F(RakeStrokeTest, StrandOffsetMovesTheDabsAndGraduationColoursThem) {
+  stroke_core_services core = current_stroke_core_services();
+  core.graduation_proc = [](int16_t operation, void*, uint32_t* colour) -> uint8_t {
+    if (operation != 3) return 0;
+    *colour = (*colour >> 1) & 0x007F7F7F;  // halfway to black
+    return 1;
+  };
+  install_stroke_core_services(core);
+  host_.current_colour = 0x00808080;
+  stroke_context strand;
+  strand.is_strand = 1;
+  strand.use_offset = 1;
+  strand.offset_y = 3 << 16;
+  const stroke_point a = At(100, 100), b = At(130, 100), c = At(160, 100);
+  begin_rake_stroke(&a, &strand);
+  rake_to_point(&b, &strand);
+  g_dabs.clear();
+  rake_to_point(&c, &strand);
+  ASSERT_FALSE(OnRow(g_dabs, 103).empty());  // the centre track, moved down 3
+  EXPECT_TRUE(OnRow(g_dabs, 100).empty());
+  for (const Dab& d : g_dabs) EXPECT_EQ(d.colour, 0x00404040u);  // not compounded
+  // The stroke gives the dab colour and the user's colour back.
+  EXPECT_EQ(host_.dab.dab_colour, 0x00102030u);
+  EXPECT_EQ(host_.current_colour, 0x00808080u);
+  // A strand without the offset skips the colour steps.
+  strand.use_offset = 0;
+  begin_rake_stroke(&a, &strand);
+  rake_to_point(&b, &strand);
+  g_dabs.clear();
+  rake_to_point(&c, &strand);
+  ASSERT_FALSE(OnRow(g_dabs, 100).empty());
+  for (const Dab& d : g_dabs) EXPECT_EQ(d.colour, 0x00102030u);
+}
+
 TEST_F(RakeStrokeTest, StrokeStartNotifiesAndTakesTheColourUnderThePoint) {
   stroke_context context;
   begin_rake_stroke(&*std::data({At(100, 100)}), &context);
