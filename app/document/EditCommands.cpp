@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app/document/CompositingServices.h"
 #include "app/document/CurrentFloater.h"
@@ -1435,6 +1436,26 @@ bool play_edit_record(const EditRecord& r) {
     default:
       return false;
   }
+}
+
+bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  EditRecord r;
+  if (!decode_edit_record(bytes, size, &r)) return false;
+  const auto describe = layer_script_services().describe_field;
+  if (!r.positioned || describe == nullptr) return true;
+  // Labelled as the top and left of the layer position records.
+  constexpr int16_t kLabelTop = 122, kLabelLeft = 123;
+  for (const auto& [label, offset] : {std::pair{kLabelLeft, 8}, std::pair{kLabelTop, 10}}) {
+    ScriptFieldDescription f;
+    f.kind = kFieldInteger16;
+    f.label = label;
+    f.position = base_position + offset;
+    f.size = 2;
+    f.minimum = -32000;
+    f.maximum = 32000;
+    describe(f);
+  }
+  return true;
 }
 
 void register_edit_script_commands(EditScriptRegistrar registrar) {

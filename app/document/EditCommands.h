@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/document/LayerCreation.h"
+#include "app/document/LayerScripts.h"
 #include "app/document/Picture.h"
 
 namespace Renderer {
@@ -250,6 +251,11 @@ bool decode_edit_record(const uint8_t* bytes, size_t size, EditRecord* out);
 ScriptLineError parse_edit_line(const std::string& line, EditRecord* out);
 std::string print_edit_record(const EditRecord& r);
 bool play_edit_record(const EditRecord& r);
+// The script editor's view of a stored record starting at stream position
+// `base_position`: a positioned paste describes its left and top (the
+// labels of the layer position fields); the others have no fields. False
+// for a malformed record (nothing described).
+bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position);
 // Hands each of the six script commands to the script code's registration:
 // name, record type, requirement flags and record option.
 using EditScriptRegistrar = void (*)(const char* name, int16_t type, uint16_t requirement_flags,

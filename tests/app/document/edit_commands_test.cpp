@@ -85,6 +85,33 @@ TEST(EditRecords, ParsePrintAndStoredForm) {
   EXPECT_EQ(edit_record_requirements(kRecordCopyMerged), 0x0a);
 }
 
+std::vector<ScriptFieldDescription>& described() {
+  static std::vector<ScriptFieldDescription> d;
+  return d;
+}
+
+TEST(EditRecords, PasteDescribesItsPosition) {
+  described().clear();
+  layer_script_services().describe_field = [](const ScriptFieldDescription& f) {
+    described().push_back(f);
+  };
+  EditRecord r;
+  r.type = kRecordPaste;
+  std::vector<uint8_t> stored = encode_edit_record(r);
+  EXPECT_TRUE(list_edit_record(stored.data(), stored.size(), 100));
+  EXPECT_TRUE(described().empty());
+  r.positioned = true;
+  stored = encode_edit_record(r);
+  EXPECT_TRUE(list_edit_record(stored.data(), stored.size(), 100));
+  ASSERT_EQ(described().size(), 2u);
+  EXPECT_EQ(described()[0].position, 108);
+  EXPECT_EQ(described()[1].position, 110);
+  EXPECT_EQ(described()[1].kind, kFieldInteger16);
+  EXPECT_EQ(described()[1].maximum, 32000);
+  EXPECT_FALSE(list_edit_record(stored.data(), 9, 0));
+  layer_script_services().describe_field = nullptr;
+}
+
 std::vector<std::string>& registered() {
   static std::vector<std::string> r;
   return r;
