@@ -42,6 +42,20 @@ void alert(int16_t message) {
   if (services().app.show_alert != nullptr) services().app.show_alert(message);
 }
 
+// The progress display with string `index` of table 1.
+void begin_progress(int16_t index, const char* fallback) {
+  const DocumentServices::AppServices& app = services().app;
+  if (app.begin_progress == nullptr) return;
+  TVXStringUTF8 caption;
+  if (app.localized_string == nullptr || !app.localized_string(1, index, &caption))
+    caption = fallback;
+  app.begin_progress(caption);
+}
+
+void end_progress() {
+  if (services().app.end_progress != nullptr) services().app.end_progress();
+}
+
 void busy_cursor() {
   if (services().app.set_cursor_by_id != nullptr) services().app.set_cursor_by_id(kCursorBusy);
 }
@@ -585,7 +599,7 @@ void publish_clipboard_promises() {
   update_clipboard_commands();
 }
 
-bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto) {
+bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto, bool progress) {
   if (l == nullptr || !l->colour_plane.IsValid()) return false;
   const int32_t w = width_of(l->bounds), h = height_of(l->bounds);
   if (w <= 0 || h <= 0) return false;
@@ -619,6 +633,8 @@ bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto) {
       Renderer::apply_impasto_alpha(lighting, row.data(), depth.data(), previous.data(), w, false);
       depth.swap(previous);
     }
+    if (progress && services().app.update_progress != nullptr)
+      services().app.update_progress(static_cast<float>(y + 1) / static_cast<float>(h));
     for (uint32_t p : row) {
       // Layer pixels hold transparency (255 - alpha) in their top byte.
       *d++ = static_cast<uint8_t>(p >> 16);
@@ -654,7 +670,10 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
     alert(kAlertFlavorFailed);
     return kBadFlavorStatus;
   }
-  const bool rendered = render_clipboard_layer(static_cast<layer*>(c), &picture, clip.impasto_map);
+  begin_progress(65, "Copying to the clipboard");
+  const bool rendered =
+      render_clipboard_layer(static_cast<layer*>(c), &picture, clip.impasto_map, true);
+  end_progress();
   // Without an installed encoder, PDF is written here; TIFF needs one.
   auto encode = edit_services().encode_native_picture;
   const bool encoded =
@@ -728,16 +747,21 @@ bool import_pasteboard_image() {
   }
   std::vector<uint32_t> row(static_cast<size_t>(w));
   const uint8_t* s = page.rgba.data();
+  begin_progress(66, "Importing the clipboard");
+  const auto update = services().app.update_progress;
   for (int32_t y = 0; y < h; ++y) {
+    if (update != nullptr) update(static_cast<float>(y + 1) / static_cast<float>(h));
     for (int32_t x = 0; x < w; ++x, s += 4)
       row[static_cast<size_t>(x)] =
           (uint32_t(255u - s[3]) << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
     if (!WritePictureRow(l->colour_plane.GetPicture(), y, 0, w, row.data())) {
+      end_progress();
       release_cruiser(l);
       alert(kAlertImportFailed);
       return false;
     }
   }
+  end_progress();
   l->masking_options[0] = 0;
   l->masking_options[1] = 1;
   l->layer_opacity = 0xFFFF;
@@ -1142,10 +1166,7 @@ bool paste_into_new_picture() {
   const bool wet_media = l->kind == kFloaterWaterColour || l->kind == kFloaterLiquidInk;
   const bool depth = !wet_media && l->depth_plane.IsValid();
   if (ok) {
-    TVXStringUTF8 caption;
-    if (app.localized_string == nullptr || !app.localized_string(1, 66, &caption))
-      caption = "Pasting";
-    if (app.begin_progress != nullptr) app.begin_progress(caption);
+    begin_progress(66, "Pasting");
     if (l->kind == kFloaterWaterColour) l->composite_method = 1;
     ok = composite_over_paper(l, document, h, w, depth ? 2 * h : h, row, out);
     // Wet paint stays wet in the new picture.
@@ -1163,7 +1184,7 @@ bool paste_into_new_picture() {
       if (ok && lit) document->impasto_shown = 1;
       if (ok && app.update_progress != nullptr) app.update_progress(1.0f);
     }
-    if (app.end_progress != nullptr) app.end_progress();
+    end_progress();
   }
   if (ok) {
     document->resolution = l->resolution;

@@ -183,7 +183,9 @@ int32_t provide_clipboard_flavor(uint32_t flavor);
 // The layer as an RGBA picture with straight alpha, lit by the impasto map
 // when one is given and the layer has depth; false when the content is not
 // a layer of kind 0, 3, 4 or 5 or memory is short.
-bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto = nullptr);
+// With `progress` each row advances the progress display.
+bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto = nullptr,
+                            bool progress = false);
 // Takes a foreign image (PDF) from the system clipboard into a new layer
 // that becomes the clipboard's content. Nothing while the system clipboard
 // still holds what this program promised (the program's own content is the

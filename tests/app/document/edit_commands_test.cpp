@@ -373,7 +373,15 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   EXPECT_EQ(get_clipboard().content, old);
 
   FakePdf::width() = 3;
+  static int progress_open = 0, progress_shown = 0;
+  document_services().app.begin_progress = [](const TVXStringUTF8&) {
+    ++progress_open;
+    ++progress_shown;
+  };
+  document_services().app.end_progress = [] { --progress_open; };
   ASSERT_TRUE(import_pasteboard_image());
+  EXPECT_EQ(progress_shown, 1);
+  EXPECT_EQ(progress_open, 0);
   auto* l = static_cast<layer*>(get_clipboard().content);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->bounds.right, 3);
