@@ -253,6 +253,29 @@ TEST_F(RakeStrokeTest, ZeroPressureOrNoPenPaintsNothing) {
   EXPECT_TRUE(g_dabs.empty());
 }
 
+TEST_F(RakeStrokeTest, BristleThatJumpsFadesOutAndBackInWithoutANewTouchDown) {
+  Stroke({At(100, 100), At(130, 100), At(160, 100)});
+  // A quarter turn in one pixel: the edge bristle at +pi/2 leaves (160, 116)
+  // for (144.3, 101), far more than twice the step.
+  const stroke_point turn = At(160, 101);
+  g_dabs.clear();
+  rake_to_point(&turn, nullptr);
+  const rake_bristle& edge = get_rake_bristles()[1];
+  EXPECT_EQ(edge.current.in_contact, 0);
+  EXPECT_EQ(edge.started, 1);
+  const Dab* last = nullptr;  // the edge bristle's dab nearest its new place
+  for (const Dab& d : g_dabs)
+    if (d.h < 150 && d.v < 110 && (last == nullptr || d.h < last->h)) last = &d;
+  ASSERT_NE(last, nullptr);
+  EXPECT_LT(last->opacity, 0x2000);
+  const stroke_point on = At(160, 102);
+  g_dabs.clear();
+  rake_to_point(&on, nullptr);
+  EXPECT_EQ(edge.current.in_contact, 1);
+  // A touch-down would plot at the old place with the old (zero) opacity.
+  for (const Dab& d : g_dabs) EXPECT_NE(d.opacity, 0) << d.h << "," << d.v;
+}
+
 TEST_F(RakeStrokeTest, StrandOffsetMovesTheDabsAndGraduationColoursThem) {
   stroke_core_services core = current_stroke_core_services();
   core.graduation_proc = [](int16_t operation, void*, uint32_t* colour) -> uint8_t {
