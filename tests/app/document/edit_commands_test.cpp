@@ -339,6 +339,10 @@ struct FakePdf {
     static double w = 3;
     return w;
   }
+  static double& height() {
+    static double h = 2;
+    return h;
+  }
 };
 
 TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
@@ -346,7 +350,7 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   edit_services().pdf_page_size = [](const uint8_t* data, size_t size, double* w, double* h) {
     if (size < 4 || std::memcmp(data, "%PDF", 4) != 0) return false;
     *w = FakePdf::width();
-    *h = 2;
+    *h = FakePdf::height();
     return true;
   };
   edit_services().draw_pdf_page = [](const uint8_t*, size_t, RgbaImage* out) {
@@ -366,11 +370,18 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   EXPECT_FALSE(import_pasteboard_image());
   EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
   EXPECT_EQ(get_clipboard().content, old);
-  // A page wider than a picture may be: refused the same way.
-  FakePdf::width() = 20000;
-  ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, "%PDF", 4));
-  EXPECT_FALSE(import_pasteboard_image());
-  EXPECT_EQ(get_clipboard().content, old);
+  // A page wider than a picture may be, or of more than 64,000,000 pixels:
+  // refused the same way.
+  for (const auto& [w, h] : {std::pair{20000.0, 2.0}, std::pair{8001.0, 8000.0}}) {
+    FakePdf::width() = w;
+    FakePdf::height() = h;
+    alerts().clear();
+    ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, "%PDF", 4));
+    EXPECT_FALSE(import_pasteboard_image());
+    EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
+    EXPECT_EQ(get_clipboard().content, old);
+  }
+  FakePdf::height() = 2;
 
   FakePdf::width() = 3;
   static int progress_open = 0, progress_shown = 0;
