@@ -23,6 +23,7 @@
 #include "platform/clipboard.h"
 #include "platform/endian.h"
 #include "platform/pdf_image.h"
+#include "platform/pdf_page.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
@@ -722,8 +723,10 @@ bool import_pasteboard_image() {
   EditServices& e = edit_services();
   double pw = 0, ph = 0;
   int32_t w = 0, h = 0;
-  if (e.pdf_page_size == nullptr || e.draw_pdf_page == nullptr ||
-      !e.pdf_page_size(data.data(), data.size(), &pw, &ph)) {
+  const bool sized = e.pdf_page_size != nullptr
+                         ? e.pdf_page_size(data.data(), data.size(), &pw, &ph)
+                         : p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph);
+  if (!sized) {
     alert(kAlertImportFailed);
     return false;
   }
@@ -735,7 +738,10 @@ bool import_pasteboard_image() {
   RgbaImage page;
   page.width = w;
   page.height = h;
-  if (!e.draw_pdf_page(data.data(), data.size(), &page) || page.width != w || page.height != h ||
+  const bool drawn = e.draw_pdf_page != nullptr
+                         ? e.draw_pdf_page(data.data(), data.size(), &page)
+                         : p::DrawPdfFirstPage(data.data(), data.size(), w, h, &page.rgba);
+  if (!drawn || page.width != w || page.height != h ||
       page.rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4u) {
     alert(kAlertImportFailed);
     return false;

@@ -58,6 +58,7 @@ struct EditServices {
                                 std::vector<uint8_t>* out) = nullptr;
   // Page 1 of a PDF document: its media box size in pixels; then drawn into
   // an RGBA picture of that size. False when the data cannot be read.
+  // Null: the platform's PDF page reader.
   bool (*pdf_page_size)(const uint8_t* data, size_t size, double* width, double* height) = nullptr;
   bool (*draw_pdf_page)(const uint8_t* data, size_t size, RgbaImage* out) = nullptr;
   // The interface's "ClipboardWithAlphaTransparency" option. Null: on.

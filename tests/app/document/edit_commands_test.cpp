@@ -11,6 +11,7 @@
 #include "app/document/UndoStack.h"
 #include "picture_fixture.h"
 #include "platform/clipboard.h"
+#include "platform/pdf_image.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
 
@@ -885,6 +886,27 @@ TEST_F(EditCommandsTest, PdfIsWrittenWithoutAnInstalledEncoder) {
   // TIFF needs the formats' encoder: refused with alert 63.
   EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorTIFF), -1);
   EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertFlavorFailed});
+}
+
+TEST_F(EditCommandsTest, ForeignPdfPageIsReadWithoutInstalledReaders) {
+  Doc(20, 20, 0x00ffffff);
+  // 32 x 24: the left half opaque, the right half clear.
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) rgba.insert(rgba.end(), {200, 120, 40, uint8_t(x < 16 ? 255 : 0)});
+  std::vector<uint8_t> pdf;
+  ASSERT_TRUE(p::EncodeImagePDF(32, 24, rgba.data(), &pdf));
+  ASSERT_TRUE(p::ClearClipboard());
+  ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, pdf.data(), pdf.size()));
+  ASSERT_TRUE(import_pasteboard_image());
+  auto* l = static_cast<layer*>(get_clipboard().content);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ((std::vector<int>{l->bounds.bottom, l->bounds.right}), (std::vector<int>{24, 32}));
+  const uint32_t opaque = Pixel(l->colour_plane, 10, 5);
+  EXPECT_EQ(opaque >> 24, 0u);
+  EXPECT_NEAR(int((opaque >> 16) & 0xff), 200, 2);
+  EXPECT_EQ(Pixel(l->colour_plane, 10, 27) >> 24, 0xffu);
+  EXPECT_TRUE(alerts().empty());
 }
 
 }  // namespace
