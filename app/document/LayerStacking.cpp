@@ -441,46 +441,31 @@ bool canvas_size_of_current_layer() {
 }
 
 const std::vector<LayerMenuCommand>& layer_menu_commands() {
+  static const auto delete_layer = [] { delete_layer_command(false); };
   static const std::vector<LayerMenuCommand> table = {
-      {"MenuLayers|Move_to_Top", 207},
-      {"MenuLayers|Move_to_Bottom", 206},
-      {"MenuLayers|Move_Up_One_Layer", 205},
-      {"MenuLayers|Move_Down_One_Layer", 204},
-      {"MenuLayers|Group", 151},
-      {"MenuLayers|Ungroup", 609},
-      {"MenuLayers|Drop_and_Select", 115},
-      {"MenuLayers|Drop_All", 114},
-      {"MenuLayers|Delete_Layer", 98},
-      {"MenuOther|Delete_Layer", 7777},
-      {"MenuLayers|ShowHide_Layer_Indicators", 539},
+      {"MenuLayers|Move_to_Top", 207, floater_to_front},
+      {"MenuLayers|Move_to_Bottom", 206, floater_to_back},
+      {"MenuLayers|Move_Up_One_Layer", 205, floater_forward},
+      {"MenuLayers|Move_Down_One_Layer", 204, floater_backward},
+      {"MenuLayers|Group", 151, group_command},
+      {"MenuLayers|Ungroup", 609, ungroup_command},
+      {"MenuLayers|Drop_and_Select", 115, drop_and_select_command},
+      {"MenuLayers|Drop_All", 114, drop_all_command},
+      {"MenuLayers|Delete_Layer", 98, delete_layer},
+      {"MenuOther|Delete_Layer", 7777, delete_layer},
+      {"MenuLayers|ShowHide_Layer_Indicators", 539, toggle_layer_indicators_command},
   };
   return table;
 }
 
 bool run_layer_menu_command(const std::string& key) {
-  if (key == "MenuLayers|Move_to_Top")
-    floater_to_front();
-  else if (key == "MenuLayers|Move_to_Bottom")
-    floater_to_back();
-  else if (key == "MenuLayers|Move_Up_One_Layer")
-    floater_forward();
-  else if (key == "MenuLayers|Move_Down_One_Layer")
-    floater_backward();
-  else if (key == "MenuLayers|Group")
-    group_command();
-  else if (key == "MenuLayers|Ungroup")
-    ungroup_command();
-  else if (key == "MenuLayers|Drop_and_Select")
-    drop_and_select_command();
-  else if (key == "MenuLayers|Drop_All")
-    drop_all_command();
-  else if (key == "MenuLayers|Delete_Layer" || key == "MenuOther|Delete_Layer")
-    delete_layer_command(false);
-  else if (key == "MenuLayers|ShowHide_Layer_Indicators")
-    toggle_layer_indicators_command();
-  else
-    return false;
-  return true;
+  for (const LayerMenuCommand& c : layer_menu_commands()) {
+    if (key == c.key) {
+      c.run();
+      return true;
+    }
+  }
+  return false;
 }
 
 void install_layer_stacking() {

@@ -89,10 +89,11 @@ LayerMenuServices& layer_menu_services();
 // again. False when nothing ran or nothing changed.
 bool canvas_size_of_current_layer();
 
-// The Layers menu commands: key and command id.
+// The Layers menu commands: key, command id and what the command runs.
 struct LayerMenuCommand {
   const char* key;
   int16_t id;
+  void (*run)();
 };
 const std::vector<LayerMenuCommand>& layer_menu_commands();
 // Runs the command of a key of layer_menu_commands(); false for another key.

@@ -134,6 +134,20 @@ stroke_point At(double x, double y, double pressure = 1.0) {
   return p;
 }
 
+// Four bristles of a 10-pixel brush touching over half a turn, full grain
+// and opacity, no resaturation.
+void set_rake_variant(brush_variant& v, float min_advance) {
+  v.njitter = 4;
+  v.bristle_scale = 1.0f;
+  v.radius = 10.0f;
+  v.contact_angle = 1.5707964f;
+  v.grain = 1.0f;
+  v.opacity = 1.0f;
+  v.max_grain = 1.0f;
+  v.min_advance = min_advance;
+  v.resat = 1.0f;
+}
+
 class RakeStrokeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,15 +165,7 @@ class RakeStrokeTest : public ::testing::Test {
     canvas_ = new canvas();
     canvas_->paper_colour = 0x00ABCDEF;
     brush_variant& v = host_.variant;
-    v.njitter = 4;
-    v.bristle_scale = 1.0f;
-    v.radius = 10.0f;
-    v.contact_angle = 1.5707964f;
-    v.grain = 1.0f;
-    v.opacity = 1.0f;
-    v.max_grain = 1.0f;
-    v.min_advance = 2.0f;
-    v.resat = 1.0f;
+    set_rake_variant(v, 2.0f);
     host_.dab.dab_colour = 0x00102030;
     host_.dab.z_drawing_mask = 1;
     host_.dab_proc = RecordDab;
@@ -347,15 +353,7 @@ class RakePaintTest : public enginetest::PaintLayerTest {
     reset_rake_for_tests();
     ASSERT_TRUE(alloc_rake_table());
     brush_variant& v = host_.variant;
-    v.njitter = 4;
-    v.bristle_scale = 1.0f;
-    v.radius = 10.0f;
-    v.contact_angle = 1.5707964f;
-    v.grain = 1.0f;
-    v.opacity = 1.0f;
-    v.max_grain = 1.0f;
-    v.min_advance = 1.0f;
-    v.resat = 1.0f;
+    set_rake_variant(v, 1.0f);
     host_.dab.dab_colour = 0x00204060;
     host_.dab.z_drawing_mask = 1;
     host_.dab_proc = stamp_dab_on_layer;
