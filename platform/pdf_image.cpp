@@ -1,5 +1,7 @@
 #include "platform/pdf_image.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <new>
 #include <string>
@@ -44,6 +46,17 @@ class PdfWriter {
   std::vector<size_t> offsets_;
 };
 
+// The data deflated for a /FlateDecode stream; false when memory is short.
+bool Deflate(const std::vector<uint8_t>& data, std::vector<uint8_t>* out) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  out->resize(size);
+  if (compress2(out->data(), &size, data.data(), static_cast<uLong>(data.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
+    return false;
+  out->resize(size);
+  return true;
+}
+
 }  // namespace
 
 bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vector<uint8_t>* out) {
@@ -51,7 +64,7 @@ bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vec
       height > 32767)
     return false;
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  std::vector<uint8_t> colour, alpha;
+  std::vector<uint8_t> colour, alpha, packed_colour, packed_alpha;
   bool opaque = true;
   try {
     colour.resize(pixels * 3);
@@ -63,6 +76,8 @@ bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vec
       alpha[i] = rgba[i * 4 + 3];
       opaque = opaque && alpha[i] == 255;
     }
+    if (!Deflate(colour, &packed_colour) || (!opaque && !Deflate(alpha, &packed_alpha)))
+      return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -77,16 +92,16 @@ bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vec
     pdf.Begin(3);
     pdf.Text("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
              "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>\nendobj\n");
-    const std::string image =
-        "/Type /XObject /Subtype /Image /Width " + w + " /Height " + h + " /BitsPerComponent 8";
+    const std::string image = "/Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
+                              " /BitsPerComponent 8 /Filter /FlateDecode";
     pdf.Begin(4);
-    pdf.Stream(image + " /ColorSpace /DeviceRGB" + (opaque ? "" : " /SMask 6 0 R"), colour);
+    pdf.Stream(image + " /ColorSpace /DeviceRGB" + (opaque ? "" : " /SMask 6 0 R"), packed_colour);
     const std::string page = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
     pdf.Begin(5);
     pdf.Stream("", std::vector<uint8_t>(page.begin(), page.end()));
     if (!opaque) {
       pdf.Begin(6);
-      pdf.Stream(image + " /ColorSpace /DeviceGray", alpha);
+      pdf.Stream(image + " /ColorSpace /DeviceGray", packed_alpha);
     }
     pdf.Finish(1);
   } catch (const std::bad_alloc&) {

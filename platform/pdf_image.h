@@ -3,7 +3,7 @@
 //
 // The page is the image's size with one point per pixel. The colours go in
 // a DeviceRGB image and, when any pixel is not opaque, the alpha in a soft
-// mask; the streams are stored unfiltered. Numbers are written without the
+// mask; the image streams are deflated. Numbers are written without the
 // locale.
 #pragma once
 

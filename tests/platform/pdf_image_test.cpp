@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,17 @@ std::string StreamOf(const std::string& pdf, int n) {
   return pdf.substr(start, size);
 }
 
+// A deflated stream's bytes; "<bad>" when they do not inflate to `size`.
+std::string Inflated(const std::string& packed, size_t size) {
+  std::string out(size, '\0');
+  uLongf got = size;
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &got,
+                 reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+      got != size)
+    return "<bad>";
+  return out;
+}
+
 TEST(PdfImage, PageImageAndSoftMaskWithAWorkingCrossReference) {
   // 3 x 2 pixels; one is half transparent.
   std::vector<uint8_t> rgba;
@@ -46,11 +58,12 @@ TEST(PdfImage, PageImageAndSoftMaskWithAWorkingCrossReference) {
     EXPECT_EQ(pdf.compare(offset, 8, std::to_string(n) + " 0 obj\n"), 0) << n;
   }
   EXPECT_NE(pdf.find("/SMask 6 0 R"), std::string::npos);
-  const std::string colour = StreamOf(pdf, 4);
+  EXPECT_NE(pdf.find("/Filter /FlateDecode"), std::string::npos);
+  const std::string colour = Inflated(StreamOf(pdf, 4), 18);
   ASSERT_EQ(colour.size(), 18u);
   EXPECT_EQ(uint8_t(colour[3]), 1);   // second pixel's red
   EXPECT_EQ(uint8_t(colour[4]), 11);  // and green
-  const std::string alpha = StreamOf(pdf, 6);
+  const std::string alpha = Inflated(StreamOf(pdf, 6), 6);
   ASSERT_EQ(alpha.size(), 6u);
   EXPECT_EQ(uint8_t(alpha[4]), 128);
   EXPECT_EQ(uint8_t(alpha[0]), 255);
