@@ -71,14 +71,27 @@ TEST(LayerSwitches, PreserveTransparencyWithPickUpRecordsBoth) {
   EXPECT_EQ(layer_switches().preserve_transparency, 1);
 }
 
+// Group g holds layer a and group inner, which holds layer b, hidden.
+struct NestedGroup {
+  cruiser_group* g;
+  layer* a;
+  cruiser_group* inner;
+  layer* b;
+};
+NestedGroup add_nested_group(canvas* doc) {
+  NestedGroup n;
+  n.g = add_group(doc, "g", true);
+  n.a = add_layer(n.g, "a");
+  n.inner = add_group(n.g, "inner", false);
+  n.b = add_layer(n.inner, "b");
+  n.b->flags |= kFloaterHidden;
+  return n;
+}
+
 TEST(LayerSwitches, HidingAGroupHidesNestedMembersAndShowingShowsThem) {
   Document d;
   Fakes::install();
-  cruiser_group* g = add_group(d.doc, "g", true);
-  layer* a = add_layer(g, "a");
-  cruiser_group* inner = add_group(g, "inner", false);
-  layer* b = add_layer(inner, "b");
-  b->flags |= kFloaterHidden;
+  auto [g, a, inner, b] = add_nested_group(d.doc);
   set_list_attributes(g, true, false);
   for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a),
                      static_cast<cruiser*>(inner), static_cast<cruiser*>(b)})
@@ -94,11 +107,7 @@ TEST(LayerSwitches, HidingAGroupHidesNestedMembersAndShowingShowsThem) {
 TEST(LayerSwitches, GroupVisibilityIsOneUndoStepThatKeepsMembersOwnState) {
   Document d;
   Fakes::install();
-  cruiser_group* g = add_group(d.doc, "g", true);
-  layer* a = add_layer(g, "a");
-  cruiser_group* inner = add_group(g, "inner", false);
-  layer* b = add_layer(inner, "b");
-  b->flags |= kFloaterHidden;
+  auto [g, a, inner, b] = add_nested_group(d.doc);
   auto hidden = [](cruiser* f) { return (f->flags & kFloaterHidden) != 0; };
 
   set_list_attributes(g, true, false);
