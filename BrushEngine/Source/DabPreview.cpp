@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
@@ -118,8 +119,13 @@ void tilt_squeezes(const brush_variant& v, double r, double* sx, double* sy) {
   *sy = std::max(squeeze_at_one_pixel(y, r), 0.01);
 }
 
+// 16.16, held to the 32-bit range (a squeeze of a dab under a pixel can be
+// tens of thousands).
 int32_t to_fixed(double v) {
-  return static_cast<int32_t>(std::trunc(v * 65536.0 + 0.5));
+  const double f = std::trunc(v * 65536.0 + 0.5);
+  if (!(f > double(INT32_MIN))) return INT32_MIN;
+  if (f >= double(INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(f);
 }
 
 constexpr int32_t kDabRendered = 13;
@@ -170,7 +176,8 @@ owned_pen_image round_preview_image(const brush_variant& v, const CapturedDab& c
     request.mapping = pen_mapping::matrix;
     const int32_t fx = to_fixed(sx), fy = to_fixed(sy);
     if (fx != 0x10000 || fy != 0x10000)
-      request.extent = static_cast<int32_t>((int64_t(radius) * std::max(fx, fy)) >> 16);
+      request.extent = static_cast<int32_t>(
+          std::min<int64_t>((int64_t(radius) * std::max(fx, fy)) >> 16, INT32_MAX));
   } else if (flat || knife || blend) {
     const double thinness = flat ? 0.3 : knife ? 0.05 : 0.5;
     const double turn = flat || blend ? 1.57075 : 3.1415;

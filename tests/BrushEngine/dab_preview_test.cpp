@@ -1,6 +1,8 @@
 // Brush outline images and the single-dab preview of the brush ghost.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
@@ -190,6 +192,23 @@ TEST(DabPreview, SqueezedDabLeavesItsInverseInTheGhostMatrix) {
   EXPECT_EQ(g[3], 0x10000);
   const Extent e = DarkExtent(img);
   EXPECT_NEAR(e.width * 2, e.height, 2);
+}
+
+// Under a pixel the squeeze grows to tens of thousands (it is held at one
+// pixel): its 16.16 form is held to 32 bits and the preview stays a dot at
+// the centre.
+TEST(DabPreview, SqueezedDabFarUnderAPixelStaysADotAtTheCentre) {
+  brush_variant v = Dab(8.0f);
+  v.max_x_squeeze = 0.5f;
+  Image img;
+  Preview(v, 1, 0, &img);
+  for (int dy = -20; dy < 20; ++dy)
+    for (int dx = -20; dx < 20; ++dx) {
+      const uint32_t p = img.at(dx, dy);
+      if (std::abs(dx) > 2 || std::abs(dy) > 2) {
+        EXPECT_EQ(p, kUntouched) << dx << "," << dy;
+      }
+    }
 }
 
 TEST(DabPreview, RenderedDabIsALineOfItsDiameter) {
