@@ -417,8 +417,13 @@ void close_undo_group(canvas* document, bool commit) {
       publish_undo_state();
       std::u16string name;
       if (group_name(*record, &name) && name.size() < 512) name_members(record->group, name);
+    } else if (!list_is_empty(&record->group->members)) {
+      // Abandoned after changes were saved into it: the changes stay in the
+      // document, so the group still goes on the undo list (into the level
+      // its opening kept free), unnamed, and they can be undone.
+      list_insert_after(&document->undo_list, &record->group->link);
     } else {
-      // Abandoned: the group and every tile saved in it go now.
+      // Abandoned with nothing saved: the empty group goes now.
       delete_undo_entry(record->group);
     }
   }

@@ -73,8 +73,8 @@ EditArea* get_picture_edit_area(const canvas* document);
 // the last frame); otherwise string 369 of table 1 with "{percent}" the zoom
 // and "{name}" the document name shortened to 25 characters.
 TVXStringUTF8 picture_window_title(const canvas* document);
-// The zoom of a 16.16 view scale as the title shows it ("100%", "12.5%"),
-// with the user's decimal point.
+// The zoom of a 16.16 view scale as the title shows it: its whole part
+// ("100%", "12%"), trailing zeros and the user's decimal point dropped.
 std::string zoom_percent_text(int32_t view_scale);
 // The name with its middle replaced by "..." when it is longer than
 // `longest` characters.

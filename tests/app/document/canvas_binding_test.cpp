@@ -160,12 +160,32 @@ TEST_F(CanvasBindingTest, NestedUndoGroupMakesOneEntry) {
   EXPECT_EQ(list_count(&group->members), 2);
   EXPECT_EQ(latest_undo_entry(d), queue_of(group->members.next));
 
-  // Abandoned: nothing reaches the undo list and nothing is left behind.
+  // Abandoned with nothing saved: nothing reaches the undo list and nothing
+  // is left behind.
   open_undo_group(d, "Undo", "Fill");
-  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 5, 5}, 4));
   close_undo_group(d, false);
   EXPECT_EQ(list_count(&d->undo_list), before + 1);
   EXPECT_EQ(d->undo_group_depth, 0);
+  EXPECT_EQ(d->undo_head, &d->undo_list);
+}
+
+// Changes saved into a group that is then abandoned stay in the document
+// and stay undoable: the group still becomes one undo entry.
+TEST_F(CanvasBindingTest, AbandonedGroupKeepsItsChangesUndoable) {
+  canvas* d = Doc(40, 40, 0x00ffffff);
+  const int32_t before = list_count(&d->undo_list);
+  open_undo_group(d, "Undo", "Fill");
+  ASSERT_TRUE(save_rect_for_undo(d, QDRect{0, 0, 5, 5}, 4));
+  close_undo_group(d, false);
+  EXPECT_EQ(d->undo_group_depth, 0);
+  EXPECT_EQ(d->undo_head, &d->undo_list);
+  ASSERT_EQ(list_count(&d->undo_list), before + 1);
+  auto* group = dynamic_cast<group_undo_stack_entry*>(queue_of(d->undo_list.next));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(list_count(&group->members), 1);
+  undo_command(false);
+  EXPECT_EQ(list_count(&d->undo_list), before);
+  EXPECT_EQ(list_count(&d->redo_list), 1);
 }
 
 TEST_F(CanvasBindingTest, CommittedGroupNamesItsMembers) {
