@@ -601,7 +601,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       if (alert != 0 && document_services().app.show_alert)
         document_services().app.show_alert(alert);
       if (f == nullptr || head) return false;
-      set_list_attributes(f, d.values[0] != 0, d.values[1] != 0);
+      // A refused visibility is not recorded as done.
+      if (!set_list_attributes(f, d.values[0] != 0, d.values[1] != 0)) return false;
       record_list_attributes(nullptr, d.blocks[0], d.values[0] != 0, d.values[1] != 0);
       return true;
     }

@@ -168,16 +168,17 @@ void unlock_floater(cruiser* floater) {
   if (floater != nullptr) floater->flags &= ~kFloaterLocked;
 }
 
-void set_list_attributes(cruiser* floater, bool expanded, bool visible) {
-  if (floater == nullptr) return;
+bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
+  if (floater == nullptr) return false;
   if (floater->kind == kFloaterGroup && (floater->expanded != 0) != expanded) {
     floater->expanded = expanded ? 1 : 0;
     rebuild_channels();
     update_layer_commands(true);
   }
   const bool is_visible = (floater->flags & kFloaterHidden) == 0;
-  if (visible != is_visible &&
-      (floater->kind != kFloaterGroup || push_group_visibility_undo(floater))) {
+  const bool refused = visible != is_visible && floater->kind == kFloaterGroup &&
+                       !push_group_visibility_undo(floater);
+  if (visible != is_visible && !refused) {
     set_hidden(floater, !visible);
     if (floater->kind == kFloaterGroup) {
       for_each_layer_and_group(floater, [visible](cruiser* member) {
@@ -195,4 +196,5 @@ void set_list_attributes(cruiser* floater, bool expanded, bool visible) {
   }
   mark_changed();
   if (services().menus.update_menus) services().menus.update_menus();
+  return !refused;
 }

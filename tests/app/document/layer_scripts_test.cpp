@@ -254,6 +254,34 @@ TEST(LayerScripts, CompositingMethodPlaysByScriptVersion) {
   EXPECT_EQ(l->depth_method, 1);
 }
 
+// A group whose visibility cannot be changed (no undo entry) fails the
+// record, which is not recorded again.
+TEST(LayerScripts, RefusedGroupVisibilityFailsAndIsNotRecorded) {
+  Document d;
+  PlayFakes::install();
+  static cruiser* target = nullptr;
+  static int writes = 0;
+  writes = 0;
+  cruiser_group* g = add_group(d.doc, "g", true);
+  add_layer(g, "a");
+  target = g;
+  DocumentServices& s = document_services();
+  s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
+    return nullptr;
+  };
+  s.layer_attributes.resolve_layer_path = [](const uint8_t*, size_t, bool*, int16_t*) {
+    return target;
+  };
+  s.scripts.write_script_field = [](const void*, int32_t, int16_t) { ++writes; };
+  std::vector<uint8_t> r;
+  ASSERT_EQ(
+      parse({"floater_list_attributes open 1 visible 0 item_size 4", "  string_data  (0)~"}, &r),
+      LayerScriptError::kNone);
+  EXPECT_FALSE(play_layer_script_record(r.data(), r.size(), LayerScriptPlayback{}));
+  EXPECT_EQ(g->flags & kFloaterHidden, 0u);
+  EXPECT_EQ(writes, 0);
+}
+
 TEST(LayerScripts, MalformedRecordsAreRefused) {
   const std::vector<uint8_t> short_length = {0, 98, 0, 0, 0, 0, 0, 10, 0, 1};
   const std::vector<uint8_t> huge_block = {0, 1, 0, 2, 0, 0, 0, 16, 1, 1, 0x7F, 0, 0, 0, 0, 0};
