@@ -3,6 +3,7 @@
 // and directional blurs of views that borrow their memory.
 #include "rip/Blurs.h"
 #include "app/databinding/FixedPoint.h"
+#include "pixel_view_fixture.h"
 #include "rip/PixelView.h"
 #include "rip/PixelViewOps.h"
 
@@ -12,19 +13,11 @@
 #include <cstring>
 #include <vector>
 
+using viewtest::Borrow;
+
 namespace {
 
 constexpr int32_t kOne = 0x10000;
-
-template <class P>
-RasterBitmap Borrow(std::vector<P>& buffer, int32_t width, int32_t height, bool top_down = true,
-                    int32_t row_pixels = 0) {
-  if (row_pixels == 0) row_pixels = width;
-  RasterBitmap v;
-  init_pixmap(&v, buffer.data(), row_pixels * static_cast<int32_t>(sizeof(P)), width, height,
-              static_cast<int32_t>(sizeof(P) * 8), static_cast<int32_t>(sizeof(P)), top_down, 0);
-  return v;
-}
 
 TEST(Blurs, SpreadHelpers) {
   EXPECT_EQ(blur_margin(0), 0);

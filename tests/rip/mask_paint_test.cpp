@@ -1,5 +1,6 @@
 // Painting through masks: the over rule on 32-bit and 16-bit views, the view
 // drivers of the blend-mode kernels, and the 16-bit row blenders.
+#include "pixel_view_fixture.h"
 #include "rip/BlendModes.h"
 #include "rip/MaskPaint.h"
 #include "rip/PixelView.h"
@@ -8,15 +9,9 @@
 
 #include <vector>
 
-namespace {
+using viewtest::Borrow;
 
-template <class P>
-RasterBitmap Borrow(std::vector<P>& buffer, int32_t width, int32_t height, bool top_down = true) {
-  RasterBitmap v;
-  init_pixmap(&v, buffer.data(), width * static_cast<int32_t>(sizeof(P)), width, height,
-              static_cast<int32_t>(sizeof(P) * 8), static_cast<int32_t>(sizeof(P)), top_down, 0);
-  return v;
-}
+namespace {
 
 TEST(MaskPaint, OverRuleOnArgbPixels) {
   std::vector<uint32_t> d = {0x80102030u, 0xFF000000u, 0x00000000u, 0x00123456u, 0x80000000u};

@@ -1,6 +1,7 @@
 // Pixel views: record initialisation, row addressing of top-down and
 // bottom-up views, owning and borrowing views; fills, overlap-safe copies,
 // tiled and mirrored reads, single pixels, samples and conversions.
+#include "pixel_view_fixture.h"
 #include "rip/PixelView.h"
 #include "rip/PixelViewOps.h"
 
@@ -10,18 +11,9 @@
 #include <numeric>
 #include <vector>
 
-namespace {
+using viewtest::Borrow;
 
-// A caller's buffer described as a view.
-template <class P>
-RasterBitmap Borrow(std::vector<P>& buffer, int32_t width, int32_t height, bool top_down,
-                    int32_t row_pixels = 0) {
-  if (row_pixels == 0) row_pixels = width;
-  RasterBitmap v;
-  init_pixmap(&v, buffer.data(), row_pixels * static_cast<int32_t>(sizeof(P)), width, height,
-              static_cast<int32_t>(sizeof(P) * 8), static_cast<int32_t>(sizeof(P)), top_down, 0);
-  return v;
-}
+namespace {
 
 TEST(PixelView, InitPixmapDerivesFields) {
   RasterBitmap v;

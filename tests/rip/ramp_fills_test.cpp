@@ -1,5 +1,6 @@
 // Ramp fills: weights by direction and curve, the untouched transparency and
 // flag, windowed ramps and their agreement with whole-view ramps.
+#include "pixel_view_fixture.h"
 #include "rip/PixelView.h"
 #include "rip/RampFills.h"
 
@@ -7,15 +8,9 @@
 
 #include <vector>
 
-namespace {
+using viewtest::Borrow;
 
-template <class P>
-RasterBitmap Borrow(std::vector<P>& buffer, int32_t width, int32_t height) {
-  RasterBitmap v;
-  init_pixmap(&v, buffer.data(), width * static_cast<int32_t>(sizeof(P)), width, height,
-              static_cast<int32_t>(sizeof(P) * 8), static_cast<int32_t>(sizeof(P)), true, 0);
-  return v;
-}
+namespace {
 
 std::vector<uint32_t> Blue(const std::vector<uint32_t>& px) {
   std::vector<uint32_t> out;
