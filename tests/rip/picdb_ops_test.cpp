@@ -4,15 +4,6 @@
 
 using namespace tiletest;
 
-namespace {
-// Positions in use in the scratch file's map.
-int PositionsInUse(TileManager* m) {
-  int n = 0;
-  for (int64_t i = 1; i < m->slot_count; ++i) n += m->slot_map[size_t(i)];
-  return n;
-}
-}  // namespace
-
 TEST_F(TileStoreTest, HandlesShareOnePicture) {
   SetBudget(8);
   int owner = 0;

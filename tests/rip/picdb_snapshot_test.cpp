@@ -3,14 +3,6 @@
 
 using namespace tiletest;
 
-namespace {
-int PositionsInUse(TileManager* m) {
-  int n = 0;
-  for (int64_t i = 1; i < m->slot_count; ++i) n += m->slot_map[size_t(i)];
-  return n;
-}
-}  // namespace
-
 TEST_F(TileStoreTest, CopyPictureTileSavesOnce) {
   PicturePtr live(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
   PicturePtr copy(NewTilePicture(480, 240, live));

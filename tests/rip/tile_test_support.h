@@ -71,6 +71,13 @@ class TileStoreTest : public ::testing::Test {
   TileManager* m_ = nullptr;
 };
 
+// Positions in use in the scratch file's map.
+inline int PositionsInUse(TileManager* m) {
+  int n = 0;
+  for (int64_t i = 1; i < m->slot_count; ++i) n += m->slot_map[size_t(i)];
+  return n;
+}
+
 // A picture freed at the end of the scope.
 struct PicturePtr {
   TilePicture* p;
