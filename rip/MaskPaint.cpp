@@ -21,6 +21,16 @@ bool CommonSize(std::initializer_list<const RasterBitmap*> views, int32_t* rows,
   return true;
 }
 
+// Calls row(y, cols) for every row common to the views; nothing when one has
+// no pixels.
+template <class RowFn>
+inline void EachCommonRow(std::initializer_list<const RasterBitmap*> views, RowFn row) {
+  int32_t rows, cols;
+  if (!CommonSize(views, &rows, &cols)) return;
+  const auto count = static_cast<int16_t>(cols);
+  for (int32_t y = 0; y < rows; ++y) row(y, count);
+}
+
 template <class P>
 inline P* Row(const RasterBitmap& v, int32_t y) {
   return pixel_view_row<P>(v, y);
@@ -106,159 +116,127 @@ inline Rgb555Pixel Over555(Rgb555Pixel d, Rgb555Pixel s, int32_t e) {
 
 void mask_view_paint_mode(const RasterBitmap& mask, RasterBitmap* dest, uint32_t colour,
                           int16_t mode, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&mask, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&mask, dest}, [&](int32_t y, int16_t cols) {
     argb_row_paint_masked(mode, opacity, Row<uint32_t>(*dest, y), colour, Row<uint8_t>(mask, y),
-                          static_cast<int16_t>(cols));
-  }
+                          cols);
+  });
 }
 
 void mask_view_paint_behind(const RasterBitmap& mask, RasterBitmap* dest, uint32_t colour,
                             int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&mask, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&mask, dest}, [&](int32_t y, int16_t cols) {
     argb_row_paint_behind_masked(opacity, Row<uint32_t>(*dest, y), colour, Row<uint8_t>(mask, y),
-                                 static_cast<int16_t>(cols));
-  }
+                                 cols);
+  });
 }
 
 void argb_view_blend_masked(const RasterBitmap& source, const RasterBitmap& mask,
                             RasterBitmap* dest, int16_t mode, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&source, &mask, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&source, &mask, dest}, [&](int32_t y, int16_t cols) {
     argb_row_blend_masked(mode, opacity, Row<uint32_t>(*dest, y), Row<uint32_t>(source, y),
-                          Row<uint8_t>(mask, y), static_cast<int16_t>(cols));
-  }
+                          Row<uint8_t>(mask, y), cols);
+  });
 }
 
 void argb_view_blend(const RasterBitmap& source, RasterBitmap* dest, int16_t mode,
                      int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&source, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
-    argb_row_blend(mode, opacity, Row<uint32_t>(*dest, y), Row<uint32_t>(source, y),
-                   static_cast<int16_t>(cols));
-  }
+  EachCommonRow({&source, dest}, [&](int32_t y, int16_t cols) {
+    argb_row_blend(mode, opacity, Row<uint32_t>(*dest, y), Row<uint32_t>(source, y), cols);
+  });
 }
 
 void argb_view_paint_by_alpha(const RasterBitmap& coverage, RasterBitmap* dest, int16_t mode,
                               int32_t opacity, uint32_t colour) {
-  int32_t rows, cols;
-  if (!CommonSize({&coverage, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&coverage, dest}, [&](int32_t y, int16_t cols) {
     argb_row_paint_by_alpha(mode, opacity, Row<uint32_t>(*dest, y), Row<uint32_t>(coverage, y),
-                            static_cast<int16_t>(cols), colour);
-  }
+                            cols, colour);
+  });
 }
 
 void argb_view_behind_masked(const RasterBitmap& source, const RasterBitmap& mask,
                              RasterBitmap* dest, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&source, &mask, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&source, &mask, dest}, [&](int32_t y, int16_t cols) {
     argb_row_behind_masked(opacity, Row<uint32_t>(*dest, y), Row<uint32_t>(source, y),
-                           Row<uint8_t>(mask, y), static_cast<int16_t>(cols));
-  }
+                           Row<uint8_t>(mask, y), cols);
+  });
 }
 
 void argb_view_behind(const RasterBitmap& source, RasterBitmap* dest, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&source, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
-    argb_row_behind(opacity, Row<uint32_t>(*dest, y), Row<uint32_t>(source, y),
-                    static_cast<int16_t>(cols));
-  }
+  EachCommonRow({&source, dest}, [&](int32_t y, int16_t cols) {
+    argb_row_behind(opacity, Row<uint32_t>(*dest, y), Row<uint32_t>(source, y), cols);
+  });
 }
 
 void argb_view_fill_behind(RasterBitmap* view, uint32_t colour, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({view}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
-    argb_row_fill_behind(opacity, Row<uint32_t>(*view, y), colour, static_cast<int16_t>(cols));
-  }
+  EachCommonRow({view}, [&](int32_t y, int16_t cols) {
+    argb_row_fill_behind(opacity, Row<uint32_t>(*view, y), colour, cols);
+  });
 }
 
 // --- 16-bit view drivers ----------------------------------------------------------------
 
 void rgb555_view_blend_masked(const RasterBitmap& source, const RasterBitmap& mask,
                               RasterBitmap* dest, int16_t mode, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&source, &mask, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&source, &mask, dest}, [&](int32_t y, int16_t cols) {
     rgb555_row_blend_masked(mode, opacity, Row<Rgb555Pixel>(*dest, y), Row<Rgb555Pixel>(source, y),
-                            Row<uint8_t>(mask, y), static_cast<int16_t>(cols));
-  }
+                            Row<uint8_t>(mask, y), cols);
+  });
 }
 
 void rgb555_view_blend(const RasterBitmap& source, RasterBitmap* dest, int16_t mode,
                        int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({&source, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&source, dest}, [&](int32_t y, int16_t cols) {
     rgb555_row_blend_flagged(mode, opacity, Row<Rgb555Pixel>(*dest, y), Row<Rgb555Pixel>(source, y),
-                             static_cast<int16_t>(cols));
-  }
+                             cols);
+  });
 }
 
 void rgb555_view_paint_flagged(const RasterBitmap& coverage, RasterBitmap* dest, int16_t mode,
                                int32_t opacity, Rgb555Pixel colour) {
-  int32_t rows, cols;
-  if (!CommonSize({&coverage, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&coverage, dest}, [&](int32_t y, int16_t cols) {
     rgb555_row_paint_flagged(mode, opacity, Row<Rgb555Pixel>(*dest, y),
-                             Row<Rgb555Pixel>(coverage, y), static_cast<int16_t>(cols), colour);
-  }
+                             Row<Rgb555Pixel>(coverage, y), cols, colour);
+  });
 }
 
 // --- The over rule -------------------------------------------------------------------------
 
 void argb_view_paint_masked(RasterBitmap* dest, const RasterBitmap& source,
                             const RasterBitmap& mask, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({dest, &source, &mask}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({dest, &source, &mask}, [&](int32_t y, int16_t cols) {
     uint32_t* d = Row<uint32_t>(*dest, y);
     const uint32_t* s = Row<uint32_t>(source, y);
     const uint8_t* m = Row<uint8_t>(mask, y);
     for (int32_t x = 0; x < cols; ++x) d[x] = OverArgb(d[x], s[x], Effective(opacity, m[x]));
-  }
+  });
 }
 
 void argb_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mask, int32_t opacity,
                                    uint32_t colour) {
-  int32_t rows, cols;
-  if (!CommonSize({&mask, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&mask, dest}, [&](int32_t y, int16_t cols) {
     uint32_t* d = Row<uint32_t>(*dest, y);
     const uint8_t* m = Row<uint8_t>(mask, y);
     for (int32_t x = 0; x < cols; ++x) d[x] = OverArgb(d[x], colour, Effective(opacity, m[x]));
-  }
+  });
 }
 
 void rgb555_view_paint_masked(RasterBitmap* dest, const RasterBitmap& source,
                               const RasterBitmap& mask, int32_t opacity) {
-  int32_t rows, cols;
-  if (!CommonSize({dest, &source, &mask}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({dest, &source, &mask}, [&](int32_t y, int16_t cols) {
     Rgb555Pixel* d = Row<Rgb555Pixel>(*dest, y);
     const Rgb555Pixel* s = Row<Rgb555Pixel>(source, y);
     const uint8_t* m = Row<uint8_t>(mask, y);
     for (int32_t x = 0; x < cols; ++x) d[x] = Over555(d[x], s[x], Effective(opacity, m[x]));
-  }
+  });
 }
 
 void rgb555_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mask, int32_t opacity,
                                      Rgb555Pixel colour) {
-  int32_t rows, cols;
-  if (!CommonSize({&mask, dest}, &rows, &cols)) return;
-  for (int32_t y = 0; y < rows; ++y) {
+  EachCommonRow({&mask, dest}, [&](int32_t y, int16_t cols) {
     Rgb555Pixel* d = Row<Rgb555Pixel>(*dest, y);
     const uint8_t* m = Row<uint8_t>(mask, y);
     for (int32_t x = 0; x < cols; ++x) d[x] = Over555(d[x], colour, Effective(opacity, m[x]));
-  }
+  });
 }
 
 // --- 16-bit row blenders --------------------------------------------------------------------
