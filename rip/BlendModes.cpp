@@ -19,22 +19,6 @@ inline int32_t Ch(uint32_t p, int shift) {
   return static_cast<int32_t>((p >> shift) & 0xFFu);
 }
 
-inline int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-// --- Weights -------------------------------------------------------------------
-
-inline int32_t CoverageWeight(int32_t v, int32_t o) {
-  return Saturate((int64_t{v >> 1} * (o >> 3)) >> 12);
-}
-inline int32_t ByteWeight(uint32_t b, int32_t o) {
-  return Saturate((int64_t{static_cast<int32_t>((b * 257u) >> 1)} * (o >> 3)) >> 12);
-}
-inline int32_t TransparencyWeight(uint32_t t, int32_t o) {
-  return Saturate((int64_t{static_cast<int32_t>((0xFFFFu - t * 257u) >> 1)} * (o >> 3)) >> 12);
-}
-
 // --- Mode colours ----------------------------------------------------------------
 
 using channel_blend::luminance;
@@ -141,7 +125,7 @@ inline bool Runs(int16_t mode, int32_t opacity, int16_t count) {
 // full opacity included.
 inline uint32_t PaintCoverageNormal(uint32_t d, uint32_t colour, int32_t v, int32_t o) {
   if (o != kFull) {
-    const int32_t w = CoverageWeight(v, o);
+    const int32_t w = coverage_weight(v, o);
     return w <= 0 ? d : mix_pixel_weighted(d, colour, w);
   }
   if (v >= kFull) return colour;
@@ -202,7 +186,7 @@ void argb_row_blend_coverage(int16_t mode, int32_t o, uint32_t* dest, const uint
   }
   Dispatch(
       mode, dest, count, [source](int32_t i) { return source[i]; },
-      [coverage, o](int32_t i) { return CoverageWeight(coverage[i], o); });
+      [coverage, o](int32_t i) { return coverage_weight(coverage[i], o); });
 }
 
 void argb_row_blend_masked(int16_t mode, int32_t o, uint32_t* dest, const uint32_t* source,
@@ -221,7 +205,7 @@ void argb_row_blend_masked(int16_t mode, int32_t o, uint32_t* dest, const uint32
   }
   Dispatch(
       mode, dest, count, [source](int32_t i) { return source[i]; },
-      [coverage, o](int32_t i) { return ByteWeight(coverage[i], o); });
+      [coverage, o](int32_t i) { return byte_weight(coverage[i], o); });
 }
 
 void argb_row_blend(int16_t mode, int32_t o, uint32_t* dest, const uint32_t* source,
@@ -240,7 +224,7 @@ void argb_row_blend(int16_t mode, int32_t o, uint32_t* dest, const uint32_t* sou
   }
   Dispatch(
       mode, dest, count, [source](int32_t i) { return source[i]; },
-      [source, o](int32_t i) { return TransparencyWeight(source[i] >> 24, o); });
+      [source, o](int32_t i) { return transparency_weight(source[i] >> 24, o); });
 }
 
 void argb_row_paint_by_alpha(int16_t mode, int32_t o, uint32_t* dest, const uint32_t* pixels,
@@ -259,7 +243,7 @@ void argb_row_paint_by_alpha(int16_t mode, int32_t o, uint32_t* dest, const uint
   }
   Dispatch(
       mode, dest, count, [colour](int32_t) { return colour; },
-      [pixels, o](int32_t i) { return TransparencyWeight(pixels[i] >> 24, o); });
+      [pixels, o](int32_t i) { return transparency_weight(pixels[i] >> 24, o); });
 }
 
 void argb_row_paint_coverage(int16_t mode, int32_t o, uint32_t* dest, uint32_t colour,
@@ -272,7 +256,7 @@ void argb_row_paint_coverage(int16_t mode, int32_t o, uint32_t* dest, uint32_t c
   }
   Dispatch(
       mode, dest, count, [colour](int32_t) { return colour; },
-      [coverage, o](int32_t i) { return CoverageWeight(coverage[i], o); });
+      [coverage, o](int32_t i) { return coverage_weight(coverage[i], o); });
 }
 
 void argb_row_paint_masked(int16_t mode, int32_t o, uint32_t* dest, uint32_t colour,
@@ -291,7 +275,7 @@ void argb_row_paint_masked(int16_t mode, int32_t o, uint32_t* dest, uint32_t col
   }
   Dispatch(
       mode, dest, count, [colour](int32_t) { return colour; },
-      [coverage, o](int32_t i) { return ByteWeight(coverage[i], o); });
+      [coverage, o](int32_t i) { return byte_weight(coverage[i], o); });
 }
 
 void argb_row_paint_inverse_masked(int16_t mode, int32_t o, uint32_t* dest, uint32_t colour,
@@ -310,7 +294,7 @@ void argb_row_paint_inverse_masked(int16_t mode, int32_t o, uint32_t* dest, uint
   }
   Dispatch(
       mode, dest, count, [colour](int32_t) { return colour; },
-      [transparency, o](int32_t i) { return TransparencyWeight(transparency[i], o); });
+      [transparency, o](int32_t i) { return transparency_weight(transparency[i], o); });
 }
 
 void argb_row_fill(int16_t mode, int32_t o, uint32_t* dest, uint32_t colour, int16_t count) {

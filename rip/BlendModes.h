@@ -36,6 +36,7 @@
 // shortcuts their comments give.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 inline constexpr int16_t kBlendModeCount = 18;
@@ -44,6 +45,21 @@ inline constexpr int16_t kBlendModeCount = 18;
 // channel d + (((c - d) (w >> 1) + 0x4000) >> 15) limited to 0..255, with d's
 // top byte.
 uint32_t mix_pixel_weighted(uint32_t d, uint32_t c, int32_t w);
+
+// The weights above for an opacity o, limited to the 32-bit range; the 16-bit
+// row blenders (rip/MaskPaint.h) weigh the same way.
+inline int32_t limit_weight(int64_t w) {
+  return static_cast<int32_t>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
+}
+inline int32_t coverage_weight(int32_t v, int32_t o) {
+  return limit_weight((int64_t{v >> 1} * (o >> 3)) >> 12);
+}
+inline int32_t byte_weight(uint32_t b, int32_t o) {
+  return limit_weight((int64_t{static_cast<int32_t>((b * 257u) >> 1)} * (o >> 3)) >> 12);
+}
+inline int32_t transparency_weight(uint32_t t, int32_t o) {
+  return limit_weight((int64_t{static_cast<int32_t>((0xFFFFu - t * 257u) >> 1)} * (o >> 3)) >> 12);
+}
 
 // Source pixels through 16.16 coverage values. Normal mode at full opacity:
 // v >= 0x10000 copies the source pixel, 0 < v < 0x10000 mixes by v.

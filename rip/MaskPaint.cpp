@@ -38,16 +38,6 @@ inline P* Row(const RasterBitmap& v, int32_t y) {
 
 // --- 16-bit pixels ---------------------------------------------------------------
 
-inline int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-inline int32_t CoverageWeight(int32_t v, int32_t o) {
-  return Saturate((int64_t{v >> 1} * (o >> 3)) >> 12);
-}
-inline int32_t ByteWeight(uint32_t m, int32_t o) {
-  return Saturate((int64_t{static_cast<int32_t>((m * 257u) >> 1)} * (o >> 3)) >> 12);
-}
-
 inline Rgb555Pixel Product(Rgb555Pixel d, Rgb555Pixel s) {
   return make_rgb555(rgb555_flag(s), (rgb555_red(d) * rgb555_red(s)) >> 5,
                      (rgb555_green(d) * rgb555_green(s)) >> 5,
@@ -261,7 +251,7 @@ void rgb555_row_blend_coverage(int16_t mode, int32_t o, Rgb555Pixel* dest,
   for (int32_t i = 0; i < count; ++i) {
     const int32_t v = coverage[i];
     dest[i] = full ? rgb555_blend(dest[i], source[i], v)
-                   : Mix(mode, dest[i], source[i], CoverageWeight(v, o));
+                   : Mix(mode, dest[i], source[i], coverage_weight(v, o));
   }
 }
 
@@ -276,7 +266,7 @@ void rgb555_row_blend_masked(int16_t mode, int32_t o, Rgb555Pixel* dest, const R
       dest[i] =
           m == 255 ? source[i] : rgb555_blend(dest[i], source[i], static_cast<int32_t>(m * 257u));
     } else {
-      dest[i] = Mix(mode, dest[i], source[i], ByteWeight(m, o));
+      dest[i] = Mix(mode, dest[i], source[i], byte_weight(m, o));
     }
   }
 }
@@ -308,7 +298,7 @@ void rgb555_row_paint_coverage(int16_t mode, int32_t o, Rgb555Pixel* dest, Rgb55
   for (int32_t i = 0; i < count; ++i) {
     const int32_t v = coverage[i];
     if (!full) {
-      dest[i] = Mix(mode, dest[i], colour, CoverageWeight(v, o));
+      dest[i] = Mix(mode, dest[i], colour, coverage_weight(v, o));
       continue;
     }
     if (v >= kFull) {
@@ -337,7 +327,7 @@ void rgb555_row_paint_masked(int16_t mode, int32_t o, Rgb555Pixel* dest, Rgb555P
     const uint32_t m = mask[i];
     if (m == 0) continue;
     if (!full) {
-      dest[i] = Mix(mode, dest[i], colour, ByteWeight(m, o));
+      dest[i] = Mix(mode, dest[i], colour, byte_weight(m, o));
     } else if (m == 255) {
       dest[i] = static_cast<Rgb555Pixel>((dest[i] & 0x8000u) | (colour & 0x7FFFu));
     } else {
@@ -354,7 +344,7 @@ void rgb555_row_paint_inverse_masked(int16_t mode, int32_t o, Rgb555Pixel* dest,
     const uint32_t k = 255u - mask[i];
     if (k == 0) continue;
     if (!full) {
-      dest[i] = Mix(mode, dest[i], colour, ByteWeight(k, o));
+      dest[i] = Mix(mode, dest[i], colour, byte_weight(k, o));
     } else if (k == 255) {
       dest[i] = colour;
     } else {
