@@ -117,6 +117,21 @@ void Dispatch(int16_t mode, uint32_t* dest, int16_t count, Source source, Weight
   DispatchOver(mode, dest, count, source, weight, std::make_integer_sequence<int, 18>{});
 }
 
+// Normal mode at full opacity through coverage bytes b(i): 255 stores
+// source(i) whole, 0 leaves the pixel, others mix by b * 257 (a transparency
+// t gives b = 255 - t, so 0xFFFF - t * 257).
+template <class Source, class Coverage>
+inline void NormalThroughBytes(uint32_t* dest, int16_t count, Source source, Coverage b) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t c = b(i);
+    if (c == 255) {
+      dest[i] = source(i);
+    } else if (c != 0) {
+      dest[i] = mix_pixel_weighted(dest[i], source(i), static_cast<int32_t>(c * 257u));
+    }
+  }
+}
+
 inline bool Runs(int16_t mode, int32_t opacity, int16_t count) {
   return mode >= 0 && mode < kBlendModeCount && opacity > 0 && count > 0;
 }
@@ -193,14 +208,9 @@ void argb_row_blend_masked(int16_t mode, int32_t o, uint32_t* dest, const uint32
                            const uint8_t* coverage, int16_t count) {
   if (!Runs(mode, o, count)) return;
   if (mode == 0 && o == kFull) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint32_t b = coverage[i];
-      if (b == 255) {
-        dest[i] = source[i];
-      } else if (b != 0) {
-        dest[i] = mix_pixel_weighted(dest[i], source[i], static_cast<int32_t>(b * 257u));
-      }
-    }
+    NormalThroughBytes(
+        dest, count, [source](int32_t i) { return source[i]; },
+        [coverage](int32_t i) { return uint32_t{coverage[i]}; });
     return;
   }
   Dispatch(
@@ -212,14 +222,9 @@ void argb_row_blend(int16_t mode, int32_t o, uint32_t* dest, const uint32_t* sou
                     int16_t count) {
   if (!Runs(mode, o, count)) return;
   if (mode == 0 && o == kFull) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint32_t t = source[i] >> 24;
-      if (t == 0) {
-        dest[i] = source[i];
-      } else if (t != 255) {
-        dest[i] = mix_pixel_weighted(dest[i], source[i], static_cast<int32_t>(0xFFFFu - t * 257u));
-      }
-    }
+    NormalThroughBytes(
+        dest, count, [source](int32_t i) { return source[i]; },
+        [source](int32_t i) { return 255u - (source[i] >> 24); });
     return;
   }
   Dispatch(
@@ -231,14 +236,9 @@ void argb_row_paint_by_alpha(int16_t mode, int32_t o, uint32_t* dest, const uint
                              int16_t count, uint32_t colour) {
   if (!Runs(mode, o, count)) return;
   if (mode == 0 && o == kFull) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint32_t t = pixels[i] >> 24;
-      if (t == 0) {
-        dest[i] = colour;
-      } else if (t != 255) {
-        dest[i] = mix_pixel_weighted(dest[i], colour, static_cast<int32_t>(0xFFFFu - t * 257u));
-      }
-    }
+    NormalThroughBytes(
+        dest, count, [colour](int32_t) { return colour; },
+        [pixels](int32_t i) { return 255u - (pixels[i] >> 24); });
     return;
   }
   Dispatch(
@@ -282,14 +282,9 @@ void argb_row_paint_inverse_masked(int16_t mode, int32_t o, uint32_t* dest, uint
                                    const uint8_t* transparency, int16_t count) {
   if (!Runs(mode, o, count)) return;
   if (mode == 0 && o == kFull) {
-    for (int32_t i = 0; i < count; ++i) {
-      const uint32_t t = transparency[i];
-      if (t == 0) {
-        dest[i] = colour;
-      } else if (t != 255) {
-        dest[i] = mix_pixel_weighted(dest[i], colour, static_cast<int32_t>(0xFFFFu - t * 257u));
-      }
-    }
+    NormalThroughBytes(
+        dest, count, [colour](int32_t) { return colour; },
+        [transparency](int32_t i) { return 255u - transparency[i]; });
     return;
   }
   Dispatch(
