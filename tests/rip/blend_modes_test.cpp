@@ -80,6 +80,32 @@ TEST(BlendModes, NormalMaskedShortcutsAndWeights) {
   EXPECT_EQ(e[0] >> 24, 0x80u);
 }
 
+TEST(BlendModes, NormalTransparencyShortcuts) {
+  // Normal mode at full opacity through a transparency t: 0 stores the paint
+  // whole, 255 leaves the pixel, others mix by 0xFFFF - t * 257.
+  const uint32_t base = 0x80102030u;
+  const uint32_t colour = 0x00F0E0D0u;
+  for (uint32_t t : {0u, 1u, 128u, 254u, 255u}) {
+    SCOPED_TRACE(t);
+    const uint32_t expected = t == 0 ? colour
+                              : t == 255
+                                  ? base
+                                  : mix_pixel_weighted(base, colour, int32_t(0xFFFF - t * 257));
+    const uint32_t source = (t << 24) | (colour & 0x00FFFFFFu);
+    uint32_t d = base;
+    argb_row_paint_by_alpha(0, 0x10000, &d, &source, 1, colour);
+    EXPECT_EQ(d, expected);
+    const auto byte = static_cast<uint8_t>(t);
+    d = base;
+    argb_row_paint_inverse_masked(0, 0x10000, &d, colour, &byte, 1);
+    EXPECT_EQ(d, expected);
+    d = base;
+    argb_row_blend(0, 0x10000, &d, &source, 1);
+    EXPECT_EQ(d, t == 0     ? source
+                 : t == 255 ? base
+                            : mix_pixel_weighted(base, source, int32_t(0xFFFF - t * 257)));
+  }
+}
 TEST(BlendModes, InvertThroughFullCoverage) {
   const uint32_t src[] = {0x00000000u};
   uint32_t d1[] = {0x00102030u};
