@@ -46,12 +46,34 @@ void Extent(const RasterBitmap& v, int32_t rows, int32_t cols, const uint8_t** f
   *last = hi + static_cast<std::ptrdiff_t>(cols) * static_cast<std::ptrdiff_t>(sizeof(P));
 }
 
+// Whether the memory of a's first a_rows x a_cols pixels meets that of b's
+// first b_rows x b_cols.
 template <class P>
-bool RangesMeet(const RasterBitmap& a, const RasterBitmap& b, int32_t rows, int32_t cols) {
+bool RangesMeet(const RasterBitmap& a, int32_t a_rows, int32_t a_cols, const RasterBitmap& b,
+                int32_t b_rows, int32_t b_cols) {
   const uint8_t *a0, *a1, *b0, *b1;
-  Extent<P>(a, rows, cols, &a0, &a1);
-  Extent<P>(b, rows, cols, &b0, &b1);
+  Extent<P>(a, a_rows, a_cols, &a0, &a1);
+  Extent<P>(b, b_rows, b_cols, &b0, &b1);
   return std::less<const uint8_t*>()(b0, a1) && std::less<const uint8_t*>()(a0, b1);
+}
+
+// Whether (x, y) lies in the view; false for NaN.
+inline bool InsideView(const RasterBitmap& view, float x, float y) {
+  return x >= 0.0f && y >= 0.0f && x < static_cast<float>(view.width) &&
+         y < static_cast<float>(view.height);
+}
+
+// The common start of the run reads: false when there is nothing more to do,
+// a view without pixels reading as zeros.
+template <class P>
+bool StartRun(const RasterBitmap& view, int16_t count, P* out) {
+  CheckKind<P>(view);
+  if (count <= 0) return false;
+  if (!pixel_view_has_pixels(view)) {
+    std::fill(out, out + count, P{0});
+    return false;
+  }
+  return true;
 }
 
 // --- 16-bit channel helpers -------------------------------------------------
@@ -99,10 +121,7 @@ template <class P>
 bool pixel_view_overlaps(const RasterBitmap& a, const RasterBitmap& b) {
   if (a.stride != b.stride) return false;
   if (!pixel_view_has_pixels(a) || !pixel_view_has_pixels(b)) return false;
-  const uint8_t *a0, *a1, *b0, *b1;
-  Extent<P>(a, a.height, a.width, &a0, &a1);
-  Extent<P>(b, b.height, b.width, &b0, &b1);
-  return std::less<const uint8_t*>()(b0, a1) && std::less<const uint8_t*>()(a0, b1);
+  return RangesMeet<P>(a, a.height, a.width, b, b.height, b.width);
 }
 
 template <class P>
@@ -113,7 +132,7 @@ void pixel_view_copy(const RasterBitmap& source, RasterBitmap* dest) {
   const int32_t rows = std::min(source.height, dest->height);
   const int32_t cols = std::min(source.width, dest->width);
   const size_t row_bytes = static_cast<size_t>(cols) * sizeof(P);
-  if (!RangesMeet<P>(source, *dest, rows, cols)) {
+  if (!RangesMeet<P>(source, rows, cols, *dest, rows, cols)) {
     for (int32_t y = 0; y < rows; ++y) {
       std::memcpy(pixel_view_row<P>(*dest, y), pixel_view_row<P>(source, y), row_bytes);
     }
@@ -150,12 +169,7 @@ void pixel_view_copy(const RasterBitmap& source, RasterBitmap* dest) {
 template <class P>
 void pixel_view_read_tiled(const RasterBitmap& view, int16_t row, int16_t column, int16_t count,
                            P* out) {
-  CheckKind<P>(view);
-  if (count <= 0) return;
-  if (!pixel_view_has_pixels(view)) {
-    std::fill(out, out + count, P{0});
-    return;
-  }
+  if (!StartRun(view, count, out)) return;
   const P* src = pixel_view_row<P>(view, Mod(row, view.height));
   int32_t c = Mod(column, view.width);
   int32_t left = count;
@@ -171,12 +185,7 @@ void pixel_view_read_tiled(const RasterBitmap& view, int16_t row, int16_t column
 template <class P>
 void pixel_view_read_mirrored(const RasterBitmap& view, int16_t row, int16_t column, int16_t count,
                               P* out) {
-  CheckKind<P>(view);
-  if (count <= 0) return;
-  if (!pixel_view_has_pixels(view)) {
-    std::fill(out, out + count, P{0});
-    return;
-  }
+  if (!StartRun(view, count, out)) return;
   const int32_t h = view.height;
   const int32_t w = view.width;
   const int32_t g = Mod(row, h);
@@ -208,10 +217,7 @@ template <class P>
 P pixel_view_pixel_at(const RasterBitmap& view, float x, float y) {
   CheckKind<P>(view);
   if (!pixel_view_has_pixels(view)) return P{0};
-  if (!(x >= 0.0f) || !(y >= 0.0f) || x >= static_cast<float>(view.width) ||
-      y >= static_cast<float>(view.height)) {
-    return P{0};
-  }
+  if (!InsideView(view, x, y)) return P{0};
   const int32_t ix = floor_float_to_int(x);
   const int32_t iy = floor_float_to_int(y);
   if (ix >= view.width || iy >= view.height) return P{0};
@@ -221,10 +227,7 @@ P pixel_view_pixel_at(const RasterBitmap& view, float x, float y) {
 namespace {
 
 uint8_t SampleMask(const RasterBitmap& view, float x, float y) {
-  if (!(x >= 0.0f) || !(y >= 0.0f) || x >= static_cast<float>(view.width) ||
-      y >= static_cast<float>(view.height)) {
-    return 0;
-  }
+  if (!InsideView(view, x, y)) return 0;
   const int32_t x0 = std::min(floor_float_to_int(x), view.width - 1);
   const int32_t y0 = std::min(floor_float_to_int(y), view.height - 1);
   const int32_t fx = double_to_fixed(static_cast<double>(x - static_cast<float>(x0)));
@@ -243,10 +246,7 @@ uint8_t SampleMask(const RasterBitmap& view, float x, float y) {
 // 16- and 32-bit samples; false outside the view.
 template <class P>
 bool WrapNeighbours(const RasterBitmap& view, float x, float y, P q[4], int32_t* fx, int32_t* fy) {
-  if (!(x >= 0.0f) || !(y >= 0.0f) || x >= static_cast<float>(view.width) ||
-      y >= static_cast<float>(view.height)) {
-    return false;
-  }
+  if (!InsideView(view, x, y)) return false;
   const int32_t x0 = std::min(floor_float_to_int(x), view.width - 1);
   const int32_t y0 = std::min(floor_float_to_int(y), view.height - 1);
   const int32_t x1 = x0 + 1 < view.width ? x0 + 1 : 0;
