@@ -40,10 +40,6 @@ LockedTileState& State() {
 
 constexpr int16_t kNoStride = INT16_MIN;
 
-int32_t FloorDiv(int32_t a, int32_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 bool SameRect(const QDRect& a, const QDRect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
@@ -191,35 +187,15 @@ void walk_locked_plane_tiles(PlaneRequest* request, plane_tile_proc_t proc) {
     request->dab->plane_stride = set->stride;
     request->dab->plane_channel = set->channel;
   }
-  TilePicture* primary = set->planes[0];
-  const QDRect& r = *request->rect;
-  const int32_t w = set->tile_width, h = kTileSize;
-  int32_t c0 = FloorDiv(r.left, w), c1 = FloorDiv(r.right - 1, w);
-  int32_t r0 = FloorDiv(r.top, h), r1 = FloorDiv(r.bottom - 1, h);
-  const int32_t across = GetTilesAcross(primary), down = GetTilesDown(primary);
-  if (c0 >= across || c1 < 0 || r0 >= down || r1 < 0 || c1 < c0 || r1 < r0) return;
-  c0 = std::max(c0, 0);
-  r0 = std::max(r0, 0);
-  c1 = std::min(c1, across - 1);
-  r1 = std::min(r1, down - 1);
-  for (int32_t row = r0; row <= r1; ++row) {
-    for (int32_t col = c0; col <= c1; ++col) {
-      PlaneTileView view;
-      view.kind = request->kind;
-      view.column = int16_t(col);
-      view.row = int16_t(row);
-      view.x_origin = int16_t(col * w);
-      view.y_origin = int16_t(row * h);
-      view.tile_width = int16_t(w);
-      view.tile_height = int16_t(h);
-      for (int s = 0; s < 4; ++s) {
-        view.planes[s] = set->planes[s];
-        view.tiles[s] =
-            set->planes[s] ? FindLockedTile(*request, s, int16_t(col), int16_t(row)) : nullptr;
-      }
-      if (proc) proc(request, &view);
+  const int32_t w = set->tile_width;
+  const PlaneTileRange range = plane_tile_range(*request->rect, w, set->planes[0]);
+  for_each_plane_tile(range, request->kind, w, kTileSize, [&](PlaneTileView& view) {
+    for (int s = 0; s < 4; ++s) {
+      view.planes[s] = set->planes[s];
+      view.tiles[s] = set->planes[s] ? FindLockedTile(*request, s, view.column, view.row) : nullptr;
     }
-  }
+    if (proc) proc(request, &view);
+  });
 }
 
 void unlock_plane_tiles(PlaneRequest* request) {

@@ -1,5 +1,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 
+#include <algorithm>
+
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/WetPaint.h"
@@ -233,6 +235,19 @@ int16_t InitPlaneRequest(PlaneRequest* request) {
   return 0;
 }
 
+PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TilePicture* primary) {
+  PlaneTileRange range;
+  int32_t c0 = FloorDiv(r.left, tile_width), c1 = FloorDiv(r.right - 1, tile_width);
+  int32_t r0 = FloorDiv(r.top, kTileSize), r1 = FloorDiv(r.bottom - 1, kTileSize);
+  const int32_t across = GetTilesAcross(primary), down = GetTilesDown(primary);
+  if (c0 >= across || c1 < 0 || r0 >= down || r1 < 0 || c1 < c0 || r1 < r0) return range;
+  range.c0 = std::max(c0, 0);
+  range.r0 = std::max(r0, 0);
+  range.c1 = std::min(c1, across - 1);
+  range.r1 = std::min(r1, down - 1);
+  return range;
+}
+
 Tile* get_loaded_tile(TileSlot* slot) {
   return slot ? slot->tile.load(std::memory_order_acquire) : nullptr;
 }
@@ -245,40 +260,20 @@ void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
     request->dab->plane_stride = planes.stride;
     request->dab->plane_channel = planes.channel;
   }
-  TilePicture* primary = planes.slot[0];
-  const QDRect& r = *request->rect;
-  const int32_t w = planes.tile_width, h = kTileSize;
-  int32_t c0 = FloorDiv(r.left, w), c1 = FloorDiv(r.right - 1, w);
-  int32_t r0 = FloorDiv(r.top, h), r1 = FloorDiv(r.bottom - 1, h);
-  const int32_t across = GetTilesAcross(primary), down = GetTilesDown(primary);
-  if (c0 >= across || c1 < 0 || r0 >= down || r1 < 0) return;
-  c0 = std::max(c0, 0);
-  r0 = std::max(r0, 0);
-  c1 = std::min(c1, across - 1);
-  r1 = std::min(r1, down - 1);
-  for (int32_t row = r0; row <= r1; ++row) {
-    for (int32_t col = c0; col <= c1; ++col) {
-      PlaneTileView view;
-      view.kind = request->kind;
-      view.column = int16_t(col);
-      view.row = int16_t(row);
-      view.x_origin = int16_t(col * w);
-      view.y_origin = int16_t(row * h);
-      view.tile_width = int16_t(w);
-      view.tile_height = int16_t(h);
-      for (int s = 0; s < 4; ++s) {
-        TilePicture* plane = planes.slot[s];
-        view.planes[s] = plane;
-        // load_tile checks the cell against the plane's own grid, so a
-        // smaller extra plane gives a null tile, never a stray cell.
-        view.tiles[s] =
-            plane ? load_tile(plane, int16_t(col), int16_t(row), false, false) : nullptr;
-      }
-      if (proc) proc(request, &view);
-      for (int s = 0; s < 4; ++s)
-        if (view.tiles[s]) UnlockTile(view.tiles[s]);
+  const int32_t w = planes.tile_width;
+  const PlaneTileRange range = plane_tile_range(*request->rect, w, planes.slot[0]);
+  for_each_plane_tile(range, request->kind, w, kTileSize, [&](PlaneTileView& view) {
+    for (int s = 0; s < 4; ++s) {
+      TilePicture* plane = planes.slot[s];
+      view.planes[s] = plane;
+      // load_tile checks the cell against the plane's own grid, so a
+      // smaller extra plane gives a null tile, never a stray cell.
+      view.tiles[s] = plane ? load_tile(plane, view.column, view.row, false, false) : nullptr;
     }
-  }
+    if (proc) proc(request, &view);
+    for (int s = 0; s < 4; ++s)
+      if (view.tiles[s]) UnlockTile(view.tiles[s]);
+  });
 }
 
 QDRect dab_rect_at(const pen_image* pen, uint32_t position) {

@@ -60,6 +60,35 @@ struct PlaneTileView {
 // The tile procedure; its result is not looked at.
 using plane_tile_proc_t = int32_t (*)(PlaneRequest* request, PlaneTileView* view);
 
+// The cells of the primary plane's tile grid that a rectangle meets,
+// clipped to the grid; tiles are tile_width x 240 pixels. Empty when the
+// rectangle misses the grid or is empty itself.
+struct PlaneTileRange {
+  int32_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+  bool empty() const { return c1 < c0 || r1 < r0; }
+};
+PlaneTileRange plane_tile_range(const QDRect& rect, int32_t tile_width, const TilePicture* primary);
+
+// Calls visit(view) for each cell of the range, row by row, with the view's
+// kind, cell and origin filled in and no planes or tiles set.
+template <class Visit>
+void for_each_plane_tile(const PlaneTileRange& range, int16_t kind, int32_t tile_width,
+                         int32_t tile_height, Visit&& visit) {
+  for (int32_t row = range.r0; row <= range.r1; ++row) {
+    for (int32_t col = range.c0; col <= range.c1; ++col) {
+      PlaneTileView view;
+      view.kind = kind;
+      view.column = int16_t(col);
+      view.row = int16_t(row);
+      view.x_origin = int16_t(col * tile_width);
+      view.y_origin = int16_t(row * tile_height);
+      view.tile_width = int16_t(tile_width);
+      view.tile_height = int16_t(tile_height);
+      visit(view);
+    }
+  }
+}
+
 // Zeroes the request; returns 0.
 int16_t InitPlaneRequest(PlaneRequest* request);
 void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc);
