@@ -1,5 +1,6 @@
 #include "platform/forks.h"
 
+#include "platform/fd_io.h"
 #include "platform/finderinfo.h"
 
 #include <fcntl.h>
@@ -321,21 +322,12 @@ int16_t ReadFork(int16_t refNum, void* buffer, uint32_t count, uint32_t* actual)
   if (!e) return kRfNumErr;
   if (!e->readable) return kPermErr;
   if (count && !buffer) return kParamErr;
-  uint32_t done = 0;
-  while (done < count && e->fd >= 0) {
-    ssize_t n =
-        pread(e->fd, static_cast<char*>(buffer) + done, count - done, off_t(e->mark + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      e->mark += done;
-      if (actual) *actual = done;
-      return OSErrFromErrno(errno);
-    }
-    if (n == 0) break;
-    done += uint32_t(n);
-  }
+  size_t done = 0;
+  bool ok = e->fd < 0 || ReadFullyAt(e->fd, buffer, count, int64_t(e->mark), &done);
+  int err = errno;
   e->mark += done;
-  if (actual) *actual = done;
+  if (actual) *actual = uint32_t(done);
+  if (!ok) return OSErrFromErrno(err);
   return done < count ? kEofErr : kNoErr;
 }
 
@@ -345,21 +337,12 @@ int16_t WriteFork(int16_t refNum, const void* buffer, uint32_t count, uint32_t* 
   if (!e) return kRfNumErr;
   if (!e->writable || e->fd < 0) return kPermErr;
   if (count && !buffer) return kParamErr;
-  uint32_t done = 0;
-  while (done < count) {
-    ssize_t n =
-        pwrite(e->fd, static_cast<const char*>(buffer) + done, count - done, off_t(e->mark + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      e->mark += done;
-      if (actual) *actual = done;
-      return OSErrFromErrno(errno);
-    }
-    done += uint32_t(n);
-  }
+  size_t done = 0;
+  bool ok = WriteFullyAt(e->fd, buffer, count, int64_t(e->mark), &done);
+  int err = errno;
   e->mark += done;
-  if (actual) *actual = done;
-  return kNoErr;
+  if (actual) *actual = uint32_t(done);
+  return ok ? kNoErr : OSErrFromErrno(err);
 }
 
 int16_t GetForkSize(int16_t refNum, uint64_t* size) {

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/fd_io.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -111,20 +113,12 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
   std::string tmpl = path + ".XXXXXX";
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return fail("cannot create temporary file");
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      unlink(tmpl.c_str());
-      errno = e;
-      return fail("cannot write temporary file");
-    }
-    p += n;
-    left -= size_t(n);
+  if (!WriteFullyAt(fd, data, size, 0)) {
+    int e = errno;
+    close(fd);
+    unlink(tmpl.c_str());
+    errno = e;
+    return fail("cannot write temporary file");
   }
   // Keep the old file's permissions when there was one.
   struct stat st {};

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/fd_io.h"
 #include "platform/paths.h"
 
 namespace bw::platform {
@@ -130,17 +131,8 @@ bool ScratchFile::ReadAt(void* data, size_t size, int64_t offset) {
     return false;
   }
   size_t want = f.short_read ? size / 2 : size;
-  auto* p = static_cast<char*>(data);
   size_t done = 0;
-  while (done < want) {
-    ssize_t n = pread(fd_, p + done, want - done, offset + int64_t(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    done += size_t(n);
-  }
+  if (!ReadFullyAt(fd_, data, want, offset, &done)) return false;
   if (done != size) {
     errno = EIO;
     return false;
@@ -158,21 +150,7 @@ bool ScratchFile::WriteAt(const void* data, size_t size, int64_t offset) {
     errno = f.write_errno;
     return false;
   }
-  const auto* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pwrite(fd_, p + done, size - done, offset + int64_t(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
+  return WriteFullyAt(fd_, data, size, offset);
 }
 
 bool ScratchFile::Sync() {
