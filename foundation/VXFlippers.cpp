@@ -1,5 +1,7 @@
 #include "foundation/VXFlippers.h"
 
+#include "platform/endian.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -8,8 +10,7 @@
 namespace {
 
 constexpr uint32_t Code(const char (&s)[5]) {
-  return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
-         (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
+  return bw::platform::FourCC(s);
 }
 
 inline void Reverse(uint8_t* p, size_t n) {
@@ -270,41 +271,36 @@ void swap_extended(void* p) {
   Reverse(static_cast<uint8_t*>(p), 12);
 }
 
-int32_t swap_short_in_place(void* p) {
-  swap_short(p);
-  int16_t v;
-  std::memcpy(&v, p, 2);
+namespace {
+
+// Swaps the `sizeof(T)` bytes at `p` and answers them as a T.
+template <class T>
+T SwappedValue(void* p) {
+  Reverse(static_cast<uint8_t*>(p), sizeof(T));
+  T v;
+  std::memcpy(&v, p, sizeof(T));
   return v;
+}
+
+}  // namespace
+
+int32_t swap_short_in_place(void* p) {
+  return SwappedValue<int16_t>(p);
 }
 uint32_t swap_ushort_in_place(void* p) {
-  swap_short(p);
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
+  return SwappedValue<uint16_t>(p);
 }
 uint32_t swap_long_in_place(void* p) {
-  swap_long(p);
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
+  return SwappedValue<uint32_t>(p);
 }
 uint64_t swap_int64_in_place(void* p) {
-  swap_double(p);
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
+  return SwappedValue<uint64_t>(p);
 }
 float swap_float_in_place(void* p) {
-  swap_long(p);
-  float v;
-  std::memcpy(&v, p, 4);
-  return v;
+  return SwappedValue<float>(p);
 }
 double swap_double_in_place(void* p) {
-  swap_double(p);
-  double v;
-  std::memcpy(&v, p, 8);
-  return v;
+  return SwappedValue<double>(p);
 }
 
 // --- Registration table ---------------------------------------------------
