@@ -14,6 +14,8 @@
 // Main thread only.
 #pragma once
 
+#include "platform/endian.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,15 +48,11 @@ int64_t ClipboardFlavorSize(uint32_t flavor);
 bool GetClipboardFlavor(uint32_t flavor, std::vector<uint8_t>& out);
 
 // Type codes of the image and text flavours.
-constexpr uint32_t FlavorCode(char a, char b, char c, char d) {
-  return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
-         uint32_t(uint8_t(d));
-}
-constexpr uint32_t kFlavorText = FlavorCode('T', 'E', 'X', 'T');
-constexpr uint32_t kFlavorUTF8Text = FlavorCode('u', 't', 'f', '8');
-constexpr uint32_t kFlavorPDF = FlavorCode('P', 'D', 'F', ' ');
-constexpr uint32_t kFlavorTIFF = FlavorCode('T', 'I', 'F', 'F');
-constexpr uint32_t kFlavorPICT = FlavorCode('P', 'I', 'C', 'T');
+constexpr uint32_t kFlavorText = FourCC("TEXT");
+constexpr uint32_t kFlavorUTF8Text = FourCC("utf8");
+constexpr uint32_t kFlavorPDF = FourCC("PDF ");
+constexpr uint32_t kFlavorTIFF = FourCC("TIFF");
+constexpr uint32_t kFlavorPICT = FourCC("PICT");
 
 // Puts the flavour when called (PutClipboardFlavor); false when it refuses.
 using ClipboardPromise = bool (*)(uint32_t flavor, void* context);
