@@ -331,16 +331,8 @@ TVXResourceMap::TVXResourceMap(IVXFile* file, bool writable, bool preload)
 }
 
 TVXResourceMap::~TVXResourceMap() {
-  if (Close() != kVXNoErr) {
-    // A save that failed on the way out: the map must go all the same.
-    Unlink();
-    Dispose();
-    if (file_) {
-      file_->Close();
-      file_->Release();
-      file_ = nullptr;
-    }
-  }
+  // A save that failed on the way out: the map must go all the same.
+  if (Close() != kVXNoErr) Teardown();
 }
 
 VXStatus TVXResourceMap::OpenFile(bool writable) {
@@ -952,19 +944,22 @@ void TVXResourceMap::Unlink() {
 }
 
 VXStatus TVXResourceMap::Close() {
-  VXStatus st = kVXNoErr;
   if (linked_) {
-    st = Update(nullptr);
+    VXStatus st = Update(nullptr);
     if (st != kVXNoErr) return st;  // the map stays open with its changes
-    Unlink();
   }
+  Teardown();
+  return kVXNoErr;
+}
+
+void TVXResourceMap::Teardown() {
+  Unlink();
   Dispose();
   if (file_) {
     file_->Close();
     file_->Release();
     file_ = nullptr;
   }
-  return st;
 }
 
 void TVXResourceMap::Dispose() {

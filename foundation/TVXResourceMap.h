@@ -197,6 +197,8 @@ class TVXResourceMap {
   VXStatus ReadStoredData(uint32_t entry, std::vector<uint8_t>& bytes, bool* present);
   void Dispose();
   void Unlink();
+  // Leaves the chain, drops the resources and lets the file go, unsaved.
+  void Teardown();
   VXStatus OpenFile(bool writable);
 
   IVXFile* file_ = nullptr;
