@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -479,12 +480,7 @@ TVXDynamicString::TVXDynamicString(const TVXDynamicString& other) : TVXString() 
   Allocate(other.Buffer(), other.Buffer() ? other.ByteLength() : 0);
 }
 TVXDynamicString::TVXDynamicString(TVXDynamicString&& other) noexcept : TVXString() {
-  data_ = other.data_;
-  capacity_ = other.capacity_;
-  byteLength_ = other.byteLength_;
-  charCount_ = other.charCount_;
-  other.data_ = nullptr;
-  other.capacity_ = other.byteLength_ = other.charCount_ = 0;
+  *this = std::move(other);
 }
 TVXDynamicString::TVXDynamicString(const TVXString& source, uint32_t start, uint32_t count)
     : TVXString() {
