@@ -59,7 +59,9 @@ void* HeapAllocate(Size byteCount) {
   return p;
 }
 
-Ptr NewPtrCommon(Size byteCount, bool clear) {
+// The bytes of a new block, cleared when asked; null with the error set for a
+// negative size or a refused request.
+Ptr NewBlock(Size byteCount, bool clear) {
   MemoryState& s = State();
   if (byteCount < 0) {
     s.lastError = paramErr;
@@ -71,6 +73,13 @@ Ptr NewPtrCommon(Size byteCount, bool clear) {
     return nullptr;
   }
   if (clear) std::memset(p, 0, size_t(std::max<Size>(byteCount, 1)));
+  return p;
+}
+
+Ptr NewPtrCommon(Size byteCount, bool clear) {
+  Ptr p = NewBlock(byteCount, clear);
+  if (p == nullptr) return nullptr;
+  MemoryState& s = State();
   s.pointers[p] = byteCount;
   s.lastError = noErr;
   return p;
@@ -86,18 +95,18 @@ HandleInfo* FindHandle(Handle h) {
   return &it->second;
 }
 
+// Frees the handle's data, if any, leaving the handle empty.
+void FreeHandleData(Handle h) {
+  if (*h == nullptr) return;
+  State().handleData.erase(*h);
+  std::free(*h);
+  *h = nullptr;
+}
+
 Handle NewHandleCommon(Size byteCount, bool clear) {
+  Ptr data = NewBlock(byteCount, clear);
+  if (data == nullptr) return nullptr;
   MemoryState& s = State();
-  if (byteCount < 0) {
-    s.lastError = paramErr;
-    return nullptr;
-  }
-  auto* data = static_cast<Ptr>(HeapAllocate(byteCount));
-  if (data == nullptr) {
-    s.lastError = memFullErr;
-    return nullptr;
-  }
-  if (clear) std::memset(data, 0, size_t(std::max<Size>(byteCount, 1)));
   auto* h = new Ptr(data);
   s.handles[h] = HandleInfo{byteCount, 0};
   s.handleData[data] = h;
@@ -160,10 +169,7 @@ Handle NewHandleClear(Size byteCount) {
 void DisposeHandle(Handle h) {
   MemoryState& s = State();
   if (FindHandle(h) == nullptr) return;
-  if (*h != nullptr) {
-    s.handleData.erase(*h);
-    std::free(*h);
-  }
+  FreeHandleData(h);
   s.handles.erase(h);
   delete h;
   s.lastError = noErr;
@@ -180,20 +186,10 @@ void SetHandleSize(Handle h, Size newSize) {
   MemoryState& s = State();
   HandleInfo* info = FindHandle(h);
   if (info == nullptr) return;
-  if (newSize < 0) {
-    s.lastError = paramErr;
-    return;
-  }
-  auto* data = static_cast<Ptr>(HeapAllocate(newSize));
-  if (data == nullptr) {
-    s.lastError = memFullErr;
-    return;
-  }
-  if (*h != nullptr) {
-    std::memcpy(data, *h, size_t(std::min(info->size, newSize)));
-    s.handleData.erase(*h);
-    std::free(*h);
-  }
+  Ptr data = NewBlock(newSize, false);
+  if (data == nullptr) return;
+  if (*h != nullptr) std::memcpy(data, *h, size_t(std::min(info->size, newSize)));
+  FreeHandleData(h);
   *h = data;
   s.handleData[data] = h;
   info->size = newSize;
@@ -245,11 +241,7 @@ void EmptyHandle(Handle h) {
     s.lastError = memPurErr;
     return;
   }
-  if (*h != nullptr) {
-    s.handleData.erase(*h);
-    std::free(*h);
-    *h = nullptr;
-  }
+  FreeHandleData(h);
   info->size = 0;
   s.lastError = noErr;
 }
