@@ -57,20 +57,16 @@ float CurrentNumber(IDataSource* source, bool floats) {
   return 0.0f;
 }
 
-// The integer part of x * 65536 + 0.5, saturated; an undefined x gives 0.
-int32_t ToFixed(double x) {
-  const double v = std::trunc(x * 65536.0 + 0.5);
+int32_t Saturate(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(v);
 }
 
-int32_t Saturate(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
+// The integer part of x * 65536 + 0.5, saturated; an undefined x gives 0.
+int32_t ToFixed(double x) {
+  return Saturate(std::trunc(x * 65536.0 + 0.5));
 }
 
 // Stores x into a 16.16 source, or (with `floats`) into a float source.
