@@ -12,6 +12,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXFontResources.h"
 #include "foundation/VXToolbox.h"
+#include "platform/endian.h"
 #include "platform/fonts.h"
 
 namespace {
@@ -377,20 +378,16 @@ void BuildStyleName(TVXFont& font) {
 
 namespace {
 
-uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
 // Sets the directory base of a face inside a font collection.
 bool LocateFaceDirectory(TVXSfntFont& font, int32_t index) {
   uint8_t header[12];
   if (!font.read(0, 12, header)) return false;
-  if (Load32(header) != 0x74746366) return true;  // 'ttcf': else a plain font
-  const uint32_t count = Load32(header + 8);
+  if (bw::platform::LoadBE32(header) != 0x74746366) return true;  // 'ttcf': else a plain font
+  const uint32_t count = bw::platform::LoadBE32(header + 8);
   if (index < 0 || static_cast<uint32_t>(index) >= count) return false;
   uint8_t offset[4];
   if (!font.read(12 + 4 * static_cast<uint32_t>(index), 4, offset)) return false;
-  font.base = Load32(offset);
+  font.base = bw::platform::LoadBE32(offset);
   return true;
 }
 
@@ -413,9 +410,9 @@ bool ReadName(const TVXSfntFont& font, uint16_t id, TVXStringUTF8& out) {
     const uint16_t used = std::min<uint16_t>(length, static_cast<uint16_t>(wide.size())) & ~1u;
     std::wstring text;
     for (uint16_t i = 0; i < used; i += 2) {
-      const uint32_t unit = uint32_t(wide[i]) << 8 | wide[i + 1];
+      const uint32_t unit = bw::platform::LoadBE16(&wide[i]);
       if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < used) {
-        const uint32_t low = uint32_t(wide[i + 2]) << 8 | wide[i + 3];
+        const uint32_t low = bw::platform::LoadBE16(&wide[i + 2]);
         if (low >= 0xDC00 && low <= 0xDFFF) {
           text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
           i += 2;
@@ -439,7 +436,7 @@ bool ReadName(const TVXSfntFont& font, uint16_t id, TVXStringUTF8& out) {
 uint8_t QuickDrawStyle(const TVXSfntFont* font, int32_t face) {
   uint8_t header[12];
   if (font != nullptr && font->read && font->read(font->base, 12, header)) {
-    const uint16_t count = static_cast<uint16_t>(header[4] << 8 | header[5]);
+    const uint16_t count = bw::platform::LoadBE16(header + 4);
     std::vector<uint8_t> directory(uint32_t(count) * 16);
     std::vector<uint8_t> head;
     if (count != 0 && font->read(font->base + 12, uint32_t(count) * 16, directory.data()) &&
@@ -615,7 +612,7 @@ bool OpenTypeManagerOutlines() {
 
 bool GetStyleMappedName(const uint8_t* list, uint32_t size, int16_t styleIndex, TVXString& out) {
   if (list == nullptr || size < 2 || styleIndex < 1) return false;
-  const uint16_t count = static_cast<uint16_t>(list[0] << 8 | list[1]);
+  const uint16_t count = bw::platform::LoadBE16(list);
   // Offsets of the strings 1 ... count.
   std::vector<uint32_t> offsets;
   uint32_t at = 2;

@@ -35,7 +35,7 @@ class Bytes {
   }
   bool U16(uint32_t at, uint16_t& v) const {
     if (!Has(at, 2)) return false;
-    v = static_cast<uint16_t>((p_[at] << 8) | p_[at + 1]);
+    v = bw::platform::LoadBE16(p_ + at);
     return true;
   }
   bool S16(uint32_t at, int16_t& v) const {
@@ -99,7 +99,7 @@ class SfntTables {
     if (!font_.read) return false;
     uint8_t header[8];
     if (!font_.read(font_.base, 8, header)) return false;
-    count_ = static_cast<uint16_t>((header[4] << 8) | header[5]);
+    count_ = bw::platform::LoadBE16(header + 4);
     try {
       directoryBytes_.resize(uint32_t(count_) * 16);
     } catch (const std::bad_alloc&) {
