@@ -1,5 +1,7 @@
 #include "platform/colour_profiles.h"
 
+#include "platform/endian.h"
+
 #include <lcms2.h>
 
 #include <vector>
@@ -88,9 +90,10 @@ void ColourTransform::ApplyToPixels(void* pixels, size_t row_bytes, size_t rows)
 }
 
 uint32_t ColourTransform::ApplyToPixel(uint32_t pixel) const {
-  uint8_t b[4] = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
+  uint8_t b[4];
+  StoreLE32(b, pixel);
   cmsDoTransform(static_cast<cmsHTRANSFORM>(handle_), b, b, 1);
-  return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+  return LoadLE32(b);
 }
 
 }  // namespace bw::platform

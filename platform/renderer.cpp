@@ -1,5 +1,7 @@
 #include "platform/renderer.h"
 
+#include "platform/endian.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -203,31 +205,10 @@ uint32_t CEmap::shade(uint32_t colour, uint32_t normal) const {
   return r;
 }
 
-namespace {
-
-float LoadLEFloat(const uint8_t* p) {
-  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  float f;
-  std::memcpy(&f, &v, 4);
-  return f;
-}
-
-int16_t LoadLE16(const uint8_t* p) {
-  return int16_t(uint16_t(p[0] | p[1] << 8));
-}
-
-void StoreLE16(uint8_t* p, int16_t v) {
-  p[0] = uint8_t(uint16_t(v));
-  p[1] = uint8_t(uint16_t(v) >> 8);
-}
-
-void StoreLEFloat(uint8_t* p, float f) {
-  uint32_t v;
-  std::memcpy(&v, &f, 4);
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-}  // namespace
+using bw::platform::LoadLE16;
+using bw::platform::LoadLEFloat;
+using bw::platform::StoreLE16;
+using bw::platform::StoreLEFloat;
 
 uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint16_t light[3],
                               const uint16_t colour[3]) const {
@@ -256,14 +237,14 @@ void CEmap::unpack_emap_impasto(const uint8_t* packed) {
   if (packed == nullptr) return;
   std::memcpy(packed_.data(), packed, packed_.size());
   has_packed_ = true;
-  const int count = std::clamp<int>(LoadLE16(packed + 4), 0, 20);
+  const int count = std::clamp<int>(int16_t(LoadLE16(packed + 4)), 0, 20);
   for (int i = 0; i < count; ++i) {
     const uint8_t* l = packed + 6 + 32 * i;
     if (LoadLE16(l) == 0) continue;
     set_light(LoadLEFloat(l + 8), LoadLEFloat(l + 12), LoadLEFloat(l + 16));
     break;
   }
-  relief_ = LoadLE16(packed + 666) / 100.0;
+  relief_ = int16_t(LoadLE16(packed + 666)) / 100.0;
 }
 
 void CEmap::pack_emap_impasto(uint8_t* packed) const {
@@ -282,7 +263,7 @@ void CEmap::pack_emap_impasto(uint8_t* packed) const {
   StoreLEFloat(l + 12, float(ly_));
   StoreLEFloat(l + 16, float(lz_));
   for (int k = 0; k < 3; ++k) StoreLEFloat(l + 20 + 4 * k, 1.0f);
-  StoreLE16(packed + 666, int16_t(std::lround(relief_ * 100.0)));
+  StoreLE16(packed + 666, uint16_t(int16_t(std::lround(relief_ * 100.0))));
 }
 
 void CEmap::compute_normals(const uint32_t* cur, const uint32_t* before, uint32_t* normal,
