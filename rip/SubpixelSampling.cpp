@@ -193,16 +193,37 @@ bool Fetch2x2(const SampleLayer* l, TilePicture* p, const Frame& f, int32_t x, i
          ReadTap(l, p, f, at.X + 1, at.Y + 1, &bottom[1]);
 }
 
-uint32_t LerpBytes(uint32_t a, uint32_t b, uint32_t w) {
+// The Bits-wide fields of a and b below bit End, each lerped by w and packed
+// again.
+template <int Bits, int End>
+uint32_t LerpFields(uint32_t a, uint32_t b, uint32_t w) {
+  constexpr uint32_t kMask = (1u << Bits) - 1u;
   uint32_t r = 0;
-  for (int s = 0; s < 32; s += 8) r |= uint32_t(Lerp15(Byte(a, s), Byte(b, s), int32_t(w))) << s;
+  for (int s = 0; s < End; s += Bits) {
+    r |= uint32_t(Lerp15(int32_t((a >> s) & kMask), int32_t((b >> s) & kMask), int32_t(w))) << s;
+  }
   return r;
 }
 
 uint32_t PlainBilinear(const uint32_t top[2], const uint32_t bottom[2], uint32_t wx, uint32_t wy) {
-  const uint32_t c0 = LerpBytes(top[0], bottom[0], wy);
-  const uint32_t c1 = LerpBytes(top[1], bottom[1], wy);
-  return LerpBytes(c0, c1, wx);
+  const uint32_t c0 = LerpFields<8, 32>(top[0], bottom[0], wy);
+  const uint32_t c1 = LerpFields<8, 32>(top[1], bottom[1], wy);
+  return LerpFields<8, 32>(c0, c1, wx);
+}
+
+// Bilinear over each Bits-wide field below bit End, columns first, the
+// intermediate values kept whole.
+template <int Bits, int End>
+uint32_t FieldsBilinear(const uint32_t top[2], const uint32_t bottom[2], uint32_t wx, uint32_t wy) {
+  constexpr uint32_t kMask = (1u << Bits) - 1u;
+  uint32_t r = 0;
+  for (int s = 0; s < End; s += Bits) {
+    auto field = [s](uint32_t v) { return int32_t((v >> s) & kMask); };
+    const int32_t c0 = Lerp15(field(top[0]), field(bottom[0]), int32_t(wy));
+    const int32_t c1 = Lerp15(field(top[1]), field(bottom[1]), int32_t(wy));
+    r |= uint32_t(Lerp15(c0, c1, int32_t(wx))) << s;
+  }
+  return r;
 }
 
 inline void SetOk(bool* ok, bool v) {
@@ -234,12 +255,6 @@ void TransparentColumn(uint32_t t, uint32_t b, int32_t e, uint32_t w,
   } else {
     *colour = lerp_rgb(t, b, w);
   }
-}
-
-uint32_t LerpRGB15(uint32_t a, uint32_t b, uint32_t w) {
-  uint32_t r = 0;
-  for (int s = 0; s < 24; s += 8) r |= uint32_t(Lerp15(Byte(a, s), Byte(b, s), int32_t(w))) << s;
-  return r;
 }
 
 int32_t LerpTop15(int32_t a, int32_t b, uint32_t w) {
@@ -357,8 +372,8 @@ uint32_t sample_layer_bilinear_transparent(const SampleLayer* layer, int32_t x, 
   int32_t a0, a1;
   uint32_t c0, c1;
   bool empty0, empty1;
-  TransparentColumn(top[0], bottom[0], e, wy, LerpTop15, LerpRGB15, &a0, &c0, &empty0);
-  TransparentColumn(top[1], bottom[1], e, wy, LerpTop15, LerpRGB15, &a1, &c1, &empty1);
+  TransparentColumn(top[0], bottom[0], e, wy, LerpTop15, LerpFields<8, 24>, &a0, &c0, &empty0);
+  TransparentColumn(top[1], bottom[1], e, wy, LerpTop15, LerpFields<8, 24>, &a1, &c1, &empty1);
   const int32_t a = Lerp15(a0, a1, int32_t(wx));
   uint32_t colour;
   if (empty0) {
@@ -366,7 +381,7 @@ uint32_t sample_layer_bilinear_transparent(const SampleLayer* layer, int32_t x, 
   } else if (empty1) {
     colour = c0;
   } else {
-    colour = LerpRGB15(c0, c1, wx);
+    colour = LerpFields<8, 24>(c0, c1, wx);
   }
   return (uint32_t(a) << 24) | (colour & 0xFFFFFF);
 }
@@ -377,16 +392,8 @@ uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, b
   SetOk(ok, got);
   if (!got) return 0;
   switch (layer->value_kind) {
-    case 1: {
-      uint32_t r = 0;
-      for (int s = 0; s < 32; s += 16) {
-        auto half = [s](uint32_t v) { return int32_t((v >> s) & 0xFFFF); };
-        const int32_t c0 = Lerp15(half(top[0]), half(bottom[0]), int32_t(wy));
-        const int32_t c1 = Lerp15(half(top[1]), half(bottom[1]), int32_t(wy));
-        r |= uint32_t(Lerp15(c0, c1, int32_t(wx))) << s;
-      }
-      return r;
-    }
+    case 1:
+      return FieldsBilinear<16, 32>(top, bottom, wx, wy);
     case 2:
     case 3: {
       const double fx = double(wx * 2) / 65536.0, fy = double(wy * 2) / 65536.0;
@@ -400,16 +407,8 @@ uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, b
       if (layer->value_kind == 3) return std::bit_cast<uint32_t>(float(v));
       return std::bit_cast<uint32_t>(int32_t(std::trunc(v + 0.5)));
     }
-    case 5: {
-      uint32_t r = 0;
-      for (int s = 0; s < 30; s += 10) {
-        auto field = [s](uint32_t v) { return int32_t((v >> s) & 0x3FF); };
-        const int32_t c0 = Lerp15(field(top[0]), field(bottom[0]), int32_t(wy));
-        const int32_t c1 = Lerp15(field(top[1]), field(bottom[1]), int32_t(wy));
-        r |= uint32_t(Lerp15(c0, c1, int32_t(wx))) << s;
-      }
-      return r;
-    }
+    case 5:
+      return FieldsBilinear<10, 30>(top, bottom, wx, wy);
     default:
       return PlainBilinear(top, bottom, wx, wy) & 0xFFFFFF;
   }

@@ -274,6 +274,10 @@ TEST_F(SamplingTest, NumericKindsInterpolateInDoubles) {
   Put(p, 1, 1, (100u << 20) | (1000u << 10) | 2u);
   Put(p, 2, 1, (200u << 20) | (0u << 10) | 4u);
   EXPECT_EQ(sample_layer_bilinear(&l, At(1) + 0x8000, At(1)), (150u << 20) | (500u << 10) | 3u);
+  l.value_kind = 1;  // two 16-bit halves
+  Put(p, 1, 1, (100u << 16) | 1000u);
+  Put(p, 2, 1, (300u << 16) | 0u);
+  EXPECT_EQ(sample_layer_bilinear(&l, At(1) + 0x8000, At(1)), (200u << 16) | 500u);
 }
 
 TEST_F(SamplingTest, Bicubic) {
