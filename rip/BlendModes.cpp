@@ -15,9 +15,7 @@ constexpr int32_t kFull = 0x10000;
 constexpr uint32_t kTop = 0xFF000000u;
 constexpr uint32_t kColour = 0x00FFFFFFu;
 
-inline int32_t Ch(uint32_t p, int shift) {
-  return static_cast<int32_t>((p >> shift) & 0xFFu);
-}
+using channel_blend::channel;
 
 // --- Mode colours ----------------------------------------------------------------
 
@@ -79,8 +77,8 @@ inline uint32_t Difference(uint32_t d, uint32_t s, int32_t w) {
   const int64_t k = std::clamp(w, 0, kFull);
   uint32_t out = d & kTop;
   for (int sh = 0; sh <= 16; sh += 8) {
-    const auto scaled = static_cast<int32_t>((Ch(s, sh) * k + 0x8000) >> 16);
-    out |= static_cast<uint32_t>(std::abs(Ch(d, sh) - scaled)) << sh;
+    const auto scaled = static_cast<int32_t>((channel(s, sh) * k + 0x8000) >> 16);
+    out |= static_cast<uint32_t>(std::abs(channel(d, sh) - scaled)) << sh;
   }
   return out;
 }
@@ -148,8 +146,9 @@ inline uint32_t PaintCoverageNormal(uint32_t d, uint32_t colour, int32_t v, int3
   const int32_t f = v >> 1;
   uint32_t out = d & kTop;
   for (int sh = 0; sh <= 16; sh += 8) {
-    const int32_t c = Ch(d, sh);
-    const int32_t n = colour == 0 ? c - ((c * f) >> 15) : c + (((Ch(colour, sh) - c) * f) >> 15);
+    const int32_t c = channel(d, sh);
+    const int32_t n =
+        colour == 0 ? c - ((c * f) >> 15) : c + (((channel(colour, sh) - c) * f) >> 15);
     out |= static_cast<uint32_t>(n) << sh;
   }
   return out;
@@ -178,8 +177,8 @@ uint32_t mix_pixel_weighted(uint32_t d, uint32_t c, int32_t w) {
   const int32_t f = static_cast<int16_t>(w >> 1);
   uint32_t out = d & kTop;
   for (int sh = 0; sh <= 16; sh += 8) {
-    const int32_t dc = Ch(d, sh);
-    const int32_t v = std::clamp(dc + (((Ch(c, sh) - dc) * f + 0x4000) >> 15), 0, 255);
+    const int32_t dc = channel(d, sh);
+    const int32_t v = std::clamp(dc + (((channel(c, sh) - dc) * f + 0x4000) >> 15), 0, 255);
     out |= static_cast<uint32_t>(v) << sh;
   }
   return out;

@@ -19,9 +19,7 @@ using R = CompositeRow;
 constexpr uint32_t kTop = 0xFF000000u;
 constexpr uint32_t kColour = 0x00FFFFFFu;
 
-inline int32_t Ch(uint32_t p, int shift) {
-  return static_cast<int32_t>((p >> shift) & 0xFFu);
-}
+using channel_blend::channel;
 
 inline uint32_t Pack(int32_t r, int32_t g, int32_t b) {
   return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
@@ -35,8 +33,8 @@ inline uint32_t Mix(uint32_t d, uint32_t m, uint32_t w) {
   const int32_t f = static_cast<int32_t>(w >> 1);
   uint32_t out = d & kTop;
   for (int sh = 0; sh <= 16; sh += 8) {
-    const int32_t dc = Ch(d, sh);
-    const int32_t v = dc + ((f * (Ch(m, sh) - dc) + 0x3FFF) >> 15);
+    const int32_t dc = channel(d, sh);
+    const int32_t v = dc + ((f * (channel(m, sh) - dc) + 0x3FFF) >> 15);
     out |= static_cast<uint32_t>(v) << sh;
   }
   return out;
@@ -187,8 +185,9 @@ void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
         const int32_t x = a - ((w * b) >> 16);
         return x < 0 ? -x : x;
       };
-      dst[i] = (d & kTop) |
-               Pack(ch(Ch(d, 16), Ch(s, 16)), ch(Ch(d, 8), Ch(s, 8)), ch(Ch(d, 0), Ch(s, 0)));
+      dst[i] =
+          (d & kTop) | Pack(ch(channel(d, 16), channel(s, 16)), ch(channel(d, 8), channel(s, 8)),
+                            ch(channel(d, 0), channel(s, 0)));
     }
   } else {
     for (int i = 0; i < n; ++i) {
@@ -278,8 +277,8 @@ inline uint32_t DyeAbsorptionOnto(const DyeTables& t, float k, uint32_t d, uint3
   uint32_t out = 0;
   for (int sh = 0; sh <= 16; sh += 8) {
     // Absorbances in table units: scaled by 1/1024 for the arithmetic and back.
-    const float ad = static_cast<float>(t.absorption[Ch(d, sh)]) / 1024.0f;
-    const float as = static_cast<float>(t.absorption[Ch(s, sh)]) / 1024.0f;
+    const float ad = static_cast<float>(t.absorption[channel(d, sh)]) / 1024.0f;
+    const float as = static_cast<float>(t.absorption[channel(s, sh)]) / 1024.0f;
     const float x =
         ((ad * da + as * sa) * sa * da + ad * da * (1.0f - sa) + as * sa * (1.0f - da)) / ra;
     const int32_t index = static_cast<int32_t>(x * 1024.0f);
@@ -338,9 +337,9 @@ void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
         float br = 0.0f, bg = 0.0f, bb = 0.0f;
         if constexpr (UsesBlendColour<row>()) {
           const uint32_t m = MethodColour<row>(d, s);
-          br = static_cast<float>(Ch(m, 16)) * kInv255;
-          bg = static_cast<float>(Ch(m, 8)) * kInv255;
-          bb = static_cast<float>(Ch(m, 0)) * kInv255;
+          br = static_cast<float>(channel(m, 16)) * kInv255;
+          bg = static_cast<float>(channel(m, 8)) * kInv255;
+          bb = static_cast<float>(channel(m, 0)) * kInv255;
         }
         dst[i] = premultiplied_to_pixel(ra, Composite<row>(sp.r, dp.r, sp.a, dp.a, br),
                                         Composite<row>(sp.g, dp.g, sp.a, dp.a, bg),

@@ -1,6 +1,7 @@
 #include "rip/PixelViewOps.h"
 
 #include "app/databinding/FixedPoint.h"
+#include "rip/ChannelBlend.h"
 #include "rip/Fills.h"
 #include "rip/FixedMath.h"
 
@@ -30,9 +31,7 @@ inline int32_t FloorDiv(int32_t a, int32_t n) {
   return (a - Mod(a, n)) / n;
 }
 
-inline int32_t Byte(uint32_t p, int shift) {
-  return static_cast<int32_t>((p >> shift) & 0xFFu);
-}
+using channel_blend::channel;
 
 // Memory range [first, last) of the pixels a view's rows occupy.
 template <class P>
@@ -268,8 +267,8 @@ uint32_t SampleArgb(const RasterBitmap& view, float x, float y) {
   if (!WrapNeighbours<uint32_t>(view, x, y, q, &fx, &fy)) return 0;
   uint32_t out = 0;
   for (int sh = 0; sh < 32; sh += 8) {
-    const int32_t left = Lerp15(Byte(q[0], sh), Byte(q[1], sh), fy);
-    const int32_t right = Lerp15(Byte(q[2], sh), Byte(q[3], sh), fy);
+    const int32_t left = Lerp15(channel(q[0], sh), channel(q[1], sh), fy);
+    const int32_t right = Lerp15(channel(q[2], sh), channel(q[3], sh), fy);
     out |= (static_cast<uint32_t>(Lerp15(left, right, fx)) & 0xFFu) << sh;
   }
   return out;
@@ -340,8 +339,9 @@ uint32_t argb_view_sample_fixed(const RasterBitmap& view, LongPoint point) {
   if (q[0] == q[1] && q[0] == q[2] && q[0] == q[3]) return q[0];
   uint32_t out = 0;
   for (int sh = 0; sh < 32; sh += 8) {
-    const int32_t top = Byte(q[0], sh) + (((Byte(q[1], sh) - Byte(q[0], sh)) * fx) >> 8);
-    const int32_t bottom = Byte(q[2], sh) + (((Byte(q[3], sh) - Byte(q[2], sh)) * fx) >> 8);
+    const int32_t top = channel(q[0], sh) + (((channel(q[1], sh) - channel(q[0], sh)) * fx) >> 8);
+    const int32_t bottom =
+        channel(q[2], sh) + (((channel(q[3], sh) - channel(q[2], sh)) * fx) >> 8);
     out |= (static_cast<uint32_t>(top + (((bottom - top) * fy) >> 8)) & 0xFFu) << sh;
   }
   return out;
@@ -356,7 +356,7 @@ uint32_t argb_view_sample_fixed_coarse(const RasterBitmap& view, LongPoint point
   const int32_t wy = fy >> 6;
   uint32_t out = 0;
   for (int sh = 0; sh < 32; sh += 8) {
-    auto quarter = [sh](uint32_t p) { return Byte(p, sh) >> 2; };
+    auto quarter = [sh](uint32_t p) { return channel(p, sh) >> 2; };
     const int32_t top = (wx * quarter(q[1]) + (4 - wx) * quarter(q[0])) >> 2;
     const int32_t bottom = (wx * quarter(q[3]) + (4 - wx) * quarter(q[2])) >> 2;
     out |= static_cast<uint32_t>(wy * bottom + (4 - wy) * top) << sh;
@@ -429,8 +429,8 @@ uint32_t tint_rgb(uint32_t weight, uint32_t pixel, uint32_t colour) {
   const int32_t f = static_cast<int32_t>(weight >> 1);
   uint32_t out = 0;
   for (int sh = 0; sh <= 16; sh += 8) {
-    const int32_t p = Byte(pixel, sh);
-    const int32_t c = p + (((Byte(colour, sh) - p) * f + 0x4000) >> 15);
+    const int32_t p = channel(pixel, sh);
+    const int32_t c = p + (((channel(colour, sh) - p) * f + 0x4000) >> 15);
     out |= (static_cast<uint32_t>(c) & 0xFFu) << sh;
   }
   return out;

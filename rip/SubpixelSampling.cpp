@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include "rip/ChannelBlend.h"
 
 #include "rip/LayerPixels.h"
 
@@ -18,9 +19,7 @@ inline int32_t Lerp15(int32_t a, int32_t b, int32_t w) {
   return a + (((b - a) * w) >> 15);
 }
 
-inline int32_t Byte(uint32_t v, int shift) {
-  return int32_t((v >> shift) & 0xFF);
-}
+using channel_blend::channel;
 
 // floor(a / b) for b > 0.
 inline int64_t FloorDiv(int64_t a, int64_t b) {
@@ -241,16 +240,16 @@ template <class LerpRGB>
 void TransparentColumn(uint32_t t, uint32_t b, int32_t e, uint32_t w,
                        int32_t lerp_top(int32_t, int32_t, uint32_t), LerpRGB lerp_rgb,
                        int32_t* top_byte, uint32_t* colour, bool* empty) {
-  *top_byte = lerp_top(Byte(t, 24), Byte(b, 24), w);
+  *top_byte = lerp_top(channel(t, 24), channel(b, 24), w);
   *empty = false;
-  if (Byte(t, 24) == e) {
-    if (Byte(b, 24) == e) {
+  if (channel(t, 24) == e) {
+    if (channel(b, 24) == e) {
       *empty = true;
       *colour = 0;
     } else {
       *colour = b;
     }
-  } else if (Byte(b, 24) == e) {
+  } else if (channel(b, 24) == e) {
     *colour = t;
   } else {
     *colour = lerp_rgb(t, b, w);
@@ -436,8 +435,8 @@ bool sample_layer_rgb12(const SampleLayer* layer, int32_t x, int32_t y, int16_t 
   if (!Fetch(layer, kPlaneColour, x, y, top, bottom, &wx, &wy)) return false;
   for (int k = 0; k < 3; ++k) {
     const int s = 16 - 8 * k;  // red, green, blue
-    const int32_t l = Col12Trunc(Byte(top[0], s), Byte(bottom[0], s), wy);
-    const int32_t r = Col12Trunc(Byte(top[1], s), Byte(bottom[1], s), wy);
+    const int32_t l = Col12Trunc(channel(top[0], s), channel(bottom[0], s), wy);
+    const int32_t r = Col12Trunc(channel(top[1], s), channel(bottom[1], s), wy);
     out[k] = int16_t(Across12Trunc(l, r, wx));
   }
   return true;
@@ -448,8 +447,8 @@ bool sample_layer_argb12(const SampleLayer* layer, int32_t x, int32_t y, int16_t
   if (!Fetch(layer, kPlaneColour, x, y, top, bottom, &wx, &wy)) return false;
   for (int k = 0; k < 4; ++k) {
     const int s = k < 3 ? 16 - 8 * k : 24;  // red, green, blue, transparency
-    const int32_t l = Col12Round(Byte(top[0], s), Byte(bottom[0], s), wy);
-    const int32_t r = Col12Round(Byte(top[1], s), Byte(bottom[1], s), wy);
+    const int32_t l = Col12Round(channel(top[0], s), channel(bottom[0], s), wy);
+    const int32_t r = Col12Round(channel(top[1], s), channel(bottom[1], s), wy);
     out[k] = int16_t(Across12Round(l, r, wx));
   }
   return true;
@@ -470,21 +469,21 @@ bool sample_layer_argb12_transparent(const SampleLayer* layer, int32_t x, int32_
   } col[2];
   for (int j = 0; j < 2; ++j) {
     const uint32_t t = top[j], b = bottom[j];
-    col[j].a = Col12Round(Byte(t, 24), Byte(b, 24), wy);
+    col[j].a = Col12Round(channel(t, 24), channel(b, 24), wy);
     col[j].empty = false;
     for (int k = 0; k < 3; ++k) {
       const int s = 16 - 8 * k;
-      if (Byte(t, 24) == e) {
-        if (Byte(b, 24) == e) {
+      if (channel(t, 24) == e) {
+        if (channel(b, 24) == e) {
           col[j].empty = true;
           col[j].c[k] = 0;
         } else {
-          col[j].c[k] = Byte(b, s) * 16;
+          col[j].c[k] = channel(b, s) * 16;
         }
-      } else if (Byte(b, 24) == e) {
-        col[j].c[k] = Byte(t, s) * 16;
+      } else if (channel(b, 24) == e) {
+        col[j].c[k] = channel(t, s) * 16;
       } else {
-        col[j].c[k] = Col12Round(Byte(t, s), Byte(b, s), wy);
+        col[j].c[k] = Col12Round(channel(t, s), channel(b, s), wy);
       }
     }
   }
@@ -523,7 +522,7 @@ void bilinear_2x2_rgb12(const uint32_t top[2], const uint32_t bottom[2], uint16_
   for (int k = 0; k < 3; ++k) {
     const int s = 16 - 8 * k;
     auto col = [&](uint32_t t, uint32_t b) {
-      return Byte(t, s) * 128 + (((Byte(b, s) - Byte(t, s)) * int32_t(fy)) >> 8);
+      return channel(t, s) * 128 + (((channel(b, s) - channel(t, s)) * int32_t(fy)) >> 8);
     };
     const int32_t l = col(top[0], bottom[0]), r = col(top[1], bottom[1]);
     out[k] = l + (((r - l) * int32_t(fx)) >> 15);
@@ -578,7 +577,7 @@ uint32_t bicubic_argb(const uint32_t taps[4][4], uint16_t fx, uint16_t fy) {
   if (!wx) return 0;
   uint32_t r = 0;
   for (int s = 0; s < 32; s += 8) {
-    const float v = Cubic(wx, wy, [&](int i, int j) { return float(Byte(taps[i][j], s)); });
+    const float v = Cubic(wx, wy, [&](int i, int j) { return float(channel(taps[i][j], s)); });
     r |= uint32_t(ClampTrunc(v, 255)) << s;
   }
   return r;
