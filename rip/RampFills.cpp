@@ -50,7 +50,7 @@ template <class P>
 void WholeRamp(RasterBitmap* view, P colour, int16_t direction, double start, double end,
                int16_t curve) {
   if (direction < 0 || direction > 3) return;
-  if (view->pixels == nullptr || view->height <= 0 || view->width <= 0) return;
+  if (!pixel_view_has_pixels(*view)) return;
   const bool by_rows = direction == 0 || direction == 2;
   const int32_t n = by_rows ? view->height : view->width;
   const double step = 1.0 / n;
@@ -78,7 +78,7 @@ template <class P>
 void WindowRamp(RasterBitmap* view, P colour, int16_t direction, double start, double end,
                 int16_t curve, const IntRect& area, const IntRect& extent) {
   if (direction < 0 || direction > 3) return;
-  if (view->pixels == nullptr || view->height <= 0 || view->width <= 0) return;
+  if (!pixel_view_has_pixels(*view)) return;
   IntRect a = area;
   offset_long_rect_back(&a, LongPoint{extent.left, extent.top});
   const bool by_rows = direction == 0 || direction == 2;
