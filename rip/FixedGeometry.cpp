@@ -263,18 +263,33 @@ void transform_parts_apply_vector(const TransformParts& t, DoublePoint* v) {
 
 // --- Integer rectangles -----------------------------------------------------
 
-void int_rect_union(IntRect* r, const IntRect& o) {
+namespace {
+
+// Union and intersection of the integer and float rectangles alike.
+template <class Rect>
+void RectUnion(Rect* r, const Rect& o) {
   r->left = std::min(r->left, o.left);
   r->top = std::min(r->top, o.top);
   r->right = std::max(r->right, o.right);
   r->bottom = std::max(r->bottom, o.bottom);
 }
 
-void int_rect_sect(IntRect* r, const IntRect& o) {
+template <class Rect>
+void RectSect(Rect* r, const Rect& o) {
   r->left = std::max(r->left, o.left);
   r->top = std::max(r->top, o.top);
   r->right = std::min(r->right, o.right);
   r->bottom = std::min(r->bottom, o.bottom);
+}
+
+}  // namespace
+
+void int_rect_union(IntRect* r, const IntRect& o) {
+  RectUnion(r, o);
+}
+
+void int_rect_sect(IntRect* r, const IntRect& o) {
+  RectSect(r, o);
 }
 
 void fixed_rect_to_pixel_rect(const IntRect& f, IntRect* out) {
@@ -372,17 +387,11 @@ void float_rect_set_empty(FloatRect* r) {
 }
 
 void float_rect_union(FloatRect* r, const FloatRect& o) {
-  r->left = std::min(r->left, o.left);
-  r->top = std::min(r->top, o.top);
-  r->right = std::max(r->right, o.right);
-  r->bottom = std::max(r->bottom, o.bottom);
+  RectUnion(r, o);
 }
 
 void float_rect_sect(FloatRect* r, const FloatRect& o) {
-  r->left = std::max(r->left, o.left);
-  r->top = std::max(r->top, o.top);
-  r->right = std::min(r->right, o.right);
-  r->bottom = std::min(r->bottom, o.bottom);
+  RectSect(r, o);
 }
 
 void float_rect_to_int_rect(const FloatRect& r, IntRect* out) {
