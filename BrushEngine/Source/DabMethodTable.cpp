@@ -357,7 +357,7 @@ void SelectDabMethod() {
   const int32_t code = v->pen_type;
   v->wet = (code >= 22 && code <= 24) ? 1 : 0;
 
-  canvas* front = e.globals.front_canvas ? *e.globals.front_canvas : nullptr;
+  canvas* front = engine_front_canvas();
   const int8_t kind = (front != nullptr && g_channel_kind != nullptr) ? g_channel_kind() : 0;
   if (kind >= 1 && kind <= 4) {
     Trio t;

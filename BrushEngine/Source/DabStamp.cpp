@@ -55,10 +55,6 @@ int16_t PenType() {
 canvas* StrokeCanvas() {
   return engine_stroke_canvas();
 }
-canvas* FrontCanvas() {
-  canvas** slot = E().globals.front_canvas;
-  return slot ? *slot : nullptr;
-}
 
 bool PictureSize(picture* p, int16_t* height, int16_t* width) {
   *height = p->height;
@@ -119,12 +115,6 @@ bool IsWaterColour(const picture* p) {
 
 // --- Undo saving of the tile procedures ---------------------------------------
 
-bool SaveFlag() {
-  uint8_t* flag = E().globals.stroke_plane_flag;
-  canvas* c = StrokeCanvas();
-  return flag != nullptr && *flag != 0 && !(c != nullptr && c->undo_disabled != 0);
-}
-
 TilePicture* SavedPlane(int16_t plane) {
   const dab_path_services& s = dab_services();
   if (E().callbacks.top_undo_entry == nullptr || s.undo_saved_plane == nullptr) return nullptr;
@@ -157,7 +147,7 @@ bool FetchAndSave(const PlaneTileView& view, int slot, int16_t saved_plane, bool
     *fetched = false;
     return false;
   }
-  const int16_t r = SaveTile(plane, view, SaveFlag(), saved_plane);
+  const int16_t r = SaveTile(plane, view, engine_stroke_save_flag(), saved_plane);
   UnlockTile(t);
   return r == 0;
 }
@@ -586,8 +576,8 @@ int32_t digital_wet_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   if (pen_type == 38 || pen_type == 39) {
     if (E().callbacks.save_tile_for_undo)
       E().callbacks.save_tile_for_undo(view->planes[3], view->column, view->row, false, nullptr);
-    if (SaveTile(view->planes[0], *view, SaveFlag(), 0) != 0) return 0;
-  } else if (SaveTile(view->planes[3], *view, SaveFlag(), 3) != 0) {
+    if (SaveTile(view->planes[0], *view, engine_stroke_save_flag(), 0) != 0) return 0;
+  } else if (SaveTile(view->planes[3], *view, engine_stroke_save_flag(), 3) != 0) {
     return 0;
   }
   CallRow(request, view);
@@ -603,7 +593,7 @@ int32_t eraser_dab_tile(PlaneRequest* request, PlaneTileView* view) {
     saved[1] = PenType() == 23 ? 4 : 1;
     saved[2] = 3;
   }
-  const bool flag = SaveFlag();
+  const bool flag = engine_stroke_save_flag();
   if (SaveTile(view->planes[0], *view, flag, saved[0]) != 0) return 0;
   for (int slot : {2, 1, 3}) {
     if (view->planes[slot] == nullptr) continue;
@@ -697,7 +687,7 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
   EnginePixel* buffer = reinterpret_cast<EnginePixel*>(b.pen_pixels);
   if (!read_picture_rect(target, clipped, buffer)) return;
   const EnginePixel* under = buffer;
-  canvas* front = FrontCanvas();
+  canvas* front = engine_front_canvas();
   if (state->uses_mask_buffer && front != nullptr) {
     g_emboss.under.assign(size_t(w) * size_t(h), 0);
     QDRect moved{int16_t(clipped.top + target->origin_v), int16_t(clipped.left + target->origin_h),

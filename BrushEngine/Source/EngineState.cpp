@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/document/Picture.h"
+
 namespace {
 
 int16_t scaled16(int32_t value, int32_t k) {
@@ -11,6 +13,11 @@ int16_t scaled16(int32_t value, int32_t k) {
 }
 
 }  // namespace
+
+bool engine_stroke_save_flag() {
+  const canvas* c = engine_stroke_canvas();
+  return engine_stroke_plane_flag() && !(c != nullptr && c->undo_disabled != 0);
+}
 
 int16_t dab_scaled_form(int32_t value, int32_t k) {
   return scaled16(value, k);

@@ -356,6 +356,18 @@ inline canvas* engine_stroke_canvas() {
   canvas** slot = engine_state().globals.stroke_canvas;
   return slot != nullptr ? *slot : nullptr;
 }
+inline canvas* engine_front_canvas() {
+  canvas** slot = engine_state().globals.front_canvas;
+  return slot != nullptr ? *slot : nullptr;
+}
+// The host's stroke plane flag: the stroke saves the tiles it changes.
+inline bool engine_stroke_plane_flag() {
+  uint8_t* flag = engine_state().globals.stroke_plane_flag;
+  return flag != nullptr && *flag != 0;
+}
+// The save flag handed to the undo service with each tile: the stroke plane
+// flag, unless the stroke canvas has undo turned off.
+bool engine_stroke_save_flag();
 
 // Copies the host's tables (the 69 global addresses and the 84 routines)
 // into the engine and caches the dab state address of slot 63. Called once

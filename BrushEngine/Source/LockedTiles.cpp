@@ -54,13 +54,6 @@ SavedPlaneName NameOf(picture* p, TilePicture* plane) {
   return SavedPlaneName::Colour;
 }
 
-bool SaveFlag() {
-  const engine_host_globals& g = engine_state().globals;
-  const bool flag = g.stroke_plane_flag != nullptr && *g.stroke_plane_flag != 0;
-  canvas* c = g.stroke_canvas ? *g.stroke_canvas : nullptr;
-  return flag && !(c != nullptr && c->undo_disabled != 0);
-}
-
 // Saves one locked tile for undo; true when it may be painted.
 bool SaveLockedTile(TilePicture* plane, SavedPlaneName name, Tile* tile, int16_t column,
                     int16_t row) {
@@ -71,7 +64,7 @@ bool SaveLockedTile(TilePicture* plane, SavedPlaneName name, Tile* tile, int16_t
     TilePicture* saved = (s.undo_entry != nullptr && s.saved_plane != nullptr)
                              ? s.saved_plane(s.undo_entry, name)
                              : nullptr;
-    ok = e.callbacks.save_tile_for_undo(plane, column, row, SaveFlag(), saved) == 0;
+    ok = e.callbacks.save_tile_for_undo(plane, column, row, engine_stroke_save_flag(), saved) == 0;
   }
   // The tile is going to be written: it must reach the scratch file when it
   // is recycled later, like a tile loaded for writing.
@@ -129,14 +122,13 @@ bool save_plane_tile_for_undo(picture* target, TilePicture* plane, Tile* tile, i
   if (e.callbacks.save_tile_for_undo) {
     undo_stack_entry* entry = nullptr;
     if (e.callbacks.top_undo_entry) {
-      canvas* c = e.globals.stroke_canvas ? *e.globals.stroke_canvas : nullptr;
-      entry = e.callbacks.top_undo_entry(c);
+      entry = e.callbacks.top_undo_entry(engine_stroke_canvas());
     }
     LockedTileState& s = State();
     TilePicture* saved = (entry != nullptr && s.saved_plane != nullptr)
                              ? s.saved_plane(entry, NameOf(target, plane))
                              : nullptr;
-    ok = e.callbacks.save_tile_for_undo(plane, column, row, SaveFlag(), saved) == 0;
+    ok = e.callbacks.save_tile_for_undo(plane, column, row, engine_stroke_save_flag(), saved) == 0;
   }
   if (ok && tile != nullptr)
     MarkTileModified(GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column), tile);

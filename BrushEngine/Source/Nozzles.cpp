@@ -56,22 +56,12 @@ const brush_variant* current_variant() {
   return engine_current_variant();
 }
 
-canvas* front_canvas() {
-  canvas** slot = E().globals.front_canvas;
-  return slot != nullptr ? *slot : nullptr;
-}
-
 canvas* stroke_canvas() {
   return engine_stroke_canvas();
 }
 
-bool stroke_plane_flag() {
-  uint8_t* flag = E().globals.stroke_plane_flag;
-  return flag != nullptr && *flag != 0;
-}
-
 TilePicture* current_channel_plane() {
-  canvas* front = front_canvas();
+  canvas* front = engine_front_canvas();
   if (front == nullptr || S().services.current_channel_plane == nullptr) return nullptr;
   return S().services.current_channel_plane(front);
 }
@@ -244,7 +234,7 @@ bool save_rect_tiles_for_undo(TilePicture* plane, const QDRect& rect, bool undo_
   const auto& cb = E().callbacks;
   if (cb.save_tile_for_undo == nullptr) return true;
   const int32_t w = byte_plane ? 960 : 240;
-  const bool save = !undo_disabled && stroke_plane_flag();
+  const bool save = !undo_disabled && engine_stroke_plane_flag();
   bool all = true;
   NozzleState& s = S();
   for (int32_t r = rect.top / 240; r <= (rect.bottom - 1) / 240; ++r)
@@ -469,7 +459,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   TilePicture* plane = target->colour_plane.GetPicture();
   if (plane == nullptr) return 0;
   save_rect_tiles_for_undo(plane, clipped, undo_disabled, false);
-  canvas* front = front_canvas();
+  canvas* front = engine_front_canvas();
   const bool selection = front != nullptr && front->selection_draw_mode != 0;
   for (int32_t r = 0; r < clipped.bottom - clipped.top; ++r) {
     const int16_t ty = static_cast<int16_t>(clipped.top + r);

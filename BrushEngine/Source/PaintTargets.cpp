@@ -157,11 +157,6 @@ canvas* StrokeCanvas() {
   return engine_stroke_canvas();
 }
 
-bool StrokePlaneFlag() {
-  uint8_t* flag = engine_state().globals.stroke_plane_flag;
-  return flag != nullptr && *flag != 0;
-}
-
 // Saves the tile (column, row) of `plane` for undo before it changes; true
 // when it may be painted.
 bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool depth) {
@@ -178,11 +173,6 @@ bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool d
   if (t == nullptr) return false;
   UnlockTile(t);
   return true;
-}
-
-bool SaveFlag() {
-  canvas* c = StrokeCanvas();
-  return StrokePlaneFlag() && !(c != nullptr && c->undo_disabled != 0);
 }
 
 uint32_t TileOffset(const PlaneRequest& req, const PlaneTileView& view) {
@@ -291,7 +281,7 @@ int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   TilePicture* plane = view->planes[0];
   Tile* tile = FetchTile(plane, view->column, view->row, false, false);
   if (tile == nullptr) return 0;
-  const bool saved = SaveTile(plane, view->column, view->row, SaveFlag(), false);
+  const bool saved = SaveTile(plane, view->column, view->row, engine_stroke_save_flag(), false);
   UnlockTile(tile);
   if (!saved || view->tiles[0] == nullptr) return 0;
   if (row_proc_t row = engine_state().row_proc)
@@ -305,7 +295,7 @@ int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   if (depth == nullptr) return 0;
   Tile* tile = FetchTile(depth, view->column, view->row, false, false);
   if (tile == nullptr) return 0;
-  const bool saved = SaveTile(depth, view->column, view->row, SaveFlag(), true);
+  const bool saved = SaveTile(depth, view->column, view->row, engine_stroke_save_flag(), true);
   UnlockTile(tile);
   if (!saved || view->tiles[2] == nullptr) return 0;
   if (row_proc_t row = engine_state().row_proc_2)
@@ -315,7 +305,8 @@ int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 }
 
 int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view) {
-  const bool saved = SaveTile(view->planes[0], view->column, view->row, StrokePlaneFlag(), false);
+  const bool saved =
+      SaveTile(view->planes[0], view->column, view->row, engine_stroke_plane_flag(), false);
   if (!saved || view->tiles[0] == nullptr) return 0;
   if (row_proc_t row = engine_state().row_proc)
     row(static_cast<const pen_image*>(request->dab_source), TileOffset(*request, *view), view,

@@ -263,7 +263,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
   }
   PlaneTileView pass = *view;
   pass.kind = 0;
-  canvas* stroke_canvas = e.globals.stroke_canvas ? *e.globals.stroke_canvas : nullptr;
+  canvas* stroke_canvas = engine_stroke_canvas();
   const bool keep_mask = e.globals.keep_mask_byte && *e.globals.keep_mask_byte;
   if (target == static_cast<picture*>(stroke_canvas) || keep_mask) {
     e.merge_proc = g_colour_merges.paint_eraser;

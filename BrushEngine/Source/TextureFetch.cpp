@@ -113,7 +113,7 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   if (s == nullptr || out == nullptr || count <= 0) return;
   const int16_t mode = E().globals.clone_mode ? *E().globals.clone_mode : 0;
   if (mode >= 2) {
-    canvas* front = E().globals.front_canvas ? *E().globals.front_canvas : nullptr;
+    canvas* front = engine_front_canvas();
     std::fill(out, out + count, front ? front->paper_colour : 0xFFFFFFFFu);
     if (mode == 2 || mode == 3) {
       fetch_clone_row_affine(x, y, count, out);
@@ -301,7 +301,7 @@ bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, in
   if (out == nullptr || l == nullptr || s == nullptr) return false;
   if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;
   if (s->sample_layers_below) {
-    canvas* c = E().globals.stroke_canvas ? *E().globals.stroke_canvas : nullptr;
+    canvas* c = engine_stroke_canvas();
     if (g_composite == nullptr || c == nullptr || layer_rows == nullptr) return false;
     const int32_t lc = std::max<int32_t>(r.left, 0), rc = std::min<int32_t>(r.right, l->width);
     for (int32_t y = r.top; y < r.bottom; ++y) {
