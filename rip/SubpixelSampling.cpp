@@ -571,28 +571,31 @@ bool fetch_plane_4x4(const SampleLayer* layer, int16_t selector, int32_t x, int3
   return true;
 }
 
-uint32_t bicubic_argb(const uint32_t taps[4][4], uint16_t fx, uint16_t fy) {
+namespace {
+
+// Bicubic over each Bits-wide field below bit End, each limited to its range.
+template <int Bits, int End>
+uint32_t BicubicFields(const uint32_t taps[4][4], uint16_t fx, uint16_t fy) {
+  constexpr uint32_t kMask = (1u << Bits) - 1u;
   const float* wx = Weights(fx);
   const float* wy = Weights(fy);
   if (!wx) return 0;
   uint32_t r = 0;
-  for (int s = 0; s < 32; s += 8) {
-    const float v = Cubic(wx, wy, [&](int i, int j) { return float(channel(taps[i][j], s)); });
-    r |= uint32_t(ClampTrunc(v, 255)) << s;
+  for (int s = 0; s < End; s += Bits) {
+    const float v = Cubic(wx, wy, [&](int i, int j) { return float((taps[i][j] >> s) & kMask); });
+    r |= uint32_t(ClampTrunc(v, int32_t(kMask))) << s;
   }
   return r;
 }
 
+}  // namespace
+
+uint32_t bicubic_argb(const uint32_t taps[4][4], uint16_t fx, uint16_t fy) {
+  return BicubicFields<8, 32>(taps, fx, fy);
+}
+
 uint32_t bicubic_rgb10(const uint32_t taps[4][4], uint16_t fx, uint16_t fy) {
-  const float* wx = Weights(fx);
-  const float* wy = Weights(fy);
-  if (!wx) return 0;
-  uint32_t r = 0;
-  for (int s = 0; s < 30; s += 10) {
-    const float v = Cubic(wx, wy, [&](int i, int j) { return float((taps[i][j] >> s) & 0x3FF); });
-    r |= uint32_t(ClampTrunc(v, 1023)) << s;
-  }
-  return r;
+  return BicubicFields<10, 30>(taps, fx, fy);
 }
 
 float bicubic_float(const uint32_t taps[4][4], uint16_t fx, uint16_t fy, double low, double high) {

@@ -298,6 +298,19 @@ TEST_F(SamplingTest, Bicubic) {
   }
   EXPECT_EQ(bicubic_argb(down, 0x8000, 0), 0u);         // undershoot clamped
   EXPECT_EQ(bicubic_argb(up, 0x8000, 0), 0x00FF00FFu);  // overshoot clamped
+  // 10-bit fields: flat taps come back, a step clamps to 0 and 1023.
+  uint32_t flat10[4][4], down10[4][4], up10[4][4];
+  const uint32_t field10 = (100u << 20) | (1000u << 10) | 2u;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      flat10[i][j] = field10;
+      down10[i][j] = j == 0 ? 0x3FF003FFu : 0u;
+      up10[i][j] = j == 0 ? 0u : 0x3FF003FFu;
+    }
+  }
+  EXPECT_EQ(bicubic_rgb10(flat10, 0x1234, 0x4321), field10);
+  EXPECT_EQ(bicubic_rgb10(down10, 0x8000, 0), 0u);
+  EXPECT_EQ(bicubic_rgb10(up10, 0x8000, 0), 0x3FF003FFu);
   // Float and unsigned kinds honour the plane's range.
   uint32_t f4[4][4];
   for (auto& row : f4) {
