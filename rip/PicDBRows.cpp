@@ -175,11 +175,7 @@ bool LineParts(TilePicture* p, bool across, int fixed, int from, int count, int 
     if (missing) ReserveFreeTiles(GetTileManager(), int16_t(missing));
   }
   bool ok = true;
-  int pos = 0;
-  for (int k = k0; k <= k1; ++k) {
-    int s = k == k0 ? from % unit : 0;
-    int e = k == k1 ? (from + count - 1) % unit : unit - 1;
-    int n = e - s + 1;
+  ForEachCellPart(from, count, unit, [&](int k, int s, int pos, int n) {
     TileSlot* slot = slot_at(k);
     if (!write && (slot->flags.load(std::memory_order_acquire) & kSlotConstant)) {
       on_const(slot->value.load(std::memory_order_acquire), pos, n);
@@ -189,8 +185,8 @@ bool LineParts(TilePicture* p, bool across, int fixed, int from, int count, int 
     } else {
       ok = false;
     }
-    pos += n;
-  }
+    return true;
+  });
   return ok;
 }
 
@@ -639,10 +635,7 @@ bool GetPictureRowSpans(TilePicture* p, int16_t y, int16_t x, int16_t count, uin
       last = width - 1;
     }
     int r = y / kTileSize, row = (y % kTileSize) * kTileSize;
-    int c0 = xx / kTileSize, c1 = last / kTileSize;
-    for (int c = c0; c <= c1; ++c) {
-      int s = c == c0 ? xx % kTileSize : 0;
-      int e = c == c1 ? last % kTileSize : kTileSize - 1;
+    ForEachCellPart(xx, last - xx + 1, kTileSize, [&](int c, int s, int, int n) {
       TileSlot* slot = &p->slots[r * p->tiles_across + c];
       Tile* t = PinAttached(slot);
       if (t) {
@@ -653,12 +646,13 @@ bool GetPictureRowSpans(TilePicture* p, int16_t y, int16_t x, int16_t count, uin
       }
       if (!t) {
         ok = false;
-        break;
+        return false;
       }
       list->locked_[locked++] = t;
       list->locked_[locked] = nullptr;
-      add_span(t->pixels + row + s, t->pixels + row + e + 1);
-    }
+      add_span(t->pixels + row + s, t->pixels + row + s + n);
+      return true;
+    });
     if (right) add_span(right_start, right_start + right);
   }
   list->span_count_ = spans;

@@ -164,15 +164,11 @@ bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t
   if (!copy || !live || !copy->valid || !live->valid || count < 0) return false;
   if (count == 0) return true;
   int r = y / kTileSize;
-  int c0 = x / kTileSize, c1 = (x + count - 1) / kTileSize;
+  int c1 = (x + count - 1) / kTileSize;
   if (y < 0 || x < 0 || !Cell(live, c1, r) || !Cell(copy, c1, r)) return false;
   int row = (y % kTileSize) * kTileSize;
   bool ok = true;
-  int pos = 0;
-  for (int c = c0; c <= c1; ++c) {
-    int s = c == c0 ? x % kTileSize : 0;
-    int e = c == c1 ? (x + count - 1) % kTileSize : kTileSize - 1;
-    int n = e - s + 1;
+  ForEachCellPart(x, count, kTileSize, [&](int c, int s, int pos, int n) {
     TileSlot* cs = Cell(copy, c, r);
     TilePicture* p = (cs->flags.load() & kSlotSaved) ? copy : live;
     TileSlot* slot = Cell(p, c, r);
@@ -184,7 +180,7 @@ bool ReadRowPreferSaved(TilePicture* copy, TilePicture* live, int16_t y, int16_t
     } else {
       ok = false;
     }
-    pos += n;
-  }
+    return true;
+  });
   return ok;
 }

@@ -34,6 +34,23 @@ bool RunSpaceHandler();
 enum class NoTile { kNone, kAllLocked, kWriteBackFailed };
 NoTile LastNoTileReason();
 
+// Splits `count` units from `from` at cell borders, `unit` units to a cell:
+// part(k, s, pos, n) for each cell k in turn, with s the first unit within
+// the cell, pos the place in the caller's run and n the units in this cell.
+// A part that answers false ends the walk.
+template <class PartFn>
+inline void ForEachCellPart(int from, int count, int unit, PartFn part) {
+  const int k0 = from / unit, k1 = (from + count - 1) / unit;
+  int pos = 0;
+  for (int k = k0; k <= k1; ++k) {
+    const int s = k == k0 ? from % unit : 0;
+    const int e = k == k1 ? (from + count - 1) % unit : unit - 1;
+    const int n = e - s + 1;
+    if (!part(k, s, pos, n)) return;
+    pos += n;
+  }
+}
+
 // Cell (c, r) of a picture, or null outside the grid.
 inline TileSlot* Cell(TilePicture* p, int c, int r) {
   if (!p || !p->valid || c < 0 || r < 0 || c >= p->tiles_across || r >= p->tiles_down)
