@@ -139,6 +139,19 @@ bool fit_span(QDRect* span, const QDRect& band, const fixed_xform& xf, LongPoint
   return true;
 }
 
+// A call's span fitted into its band, and the 16.16 source position of the
+// span's top-left relative to the source's origin; false when nothing of the
+// span is in the band.
+template <typename Call>
+bool place_span(const Call& c, QDRect* span, LongPoint* pos) {
+  *span = c.span;
+  *pos = c.position;
+  if (!fit_span(span, c.band_rect, c.to_picture, pos)) return false;
+  pos->x -= int32_t(c.origin.h) * 0x10000;
+  pos->y -= int32_t(c.origin.v) * 0x10000;
+  return true;
+}
+
 template <bool R>
 void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& settings,
               int16_t kase, int32_t x, int32_t y, int32_t n, uint32_t* dst, int32_t band_x,
@@ -383,11 +396,9 @@ bool draw_view_rows(const ViewRowsCall& c) {
       (!c.scratch || c.scratch_pixels < (mode == kViewDepthCombine && c.second ? 2 : 1))) {
     return false;
   }
-  QDRect span = c.span;
-  LongPoint pos = c.position;
-  if (!fit_span(&span, c.band_rect, c.to_picture, &pos)) return true;
-  pos.x -= int32_t(c.origin.h) * 0x10000;
-  pos.y -= int32_t(c.origin.v) * 0x10000;
+  QDRect span;
+  LongPoint pos;
+  if (!place_span(c, &span, &pos)) return true;
   const IntRect bounds = clip_bounds(c.clip);
 
   RowState st;
@@ -435,11 +446,9 @@ bool draw_mask_rows(const MaskRowsCall& c) {
   if (c.mode < kMaskGrey || c.mode > kMaskTintInverse || !c.band || !c.mask) return false;
   const bool composited = c.mode == kMaskOverLayer || c.mode == kMaskPreviewOverLayer;
   if (composited && (!c.scratch || c.scratch_pixels < 1)) return false;
-  QDRect span = c.span;
-  LongPoint pos = c.position;
-  if (!fit_span(&span, c.band_rect, c.to_picture, &pos)) return true;
-  pos.x -= int32_t(c.origin.h) * 0x10000;
-  pos.y -= int32_t(c.origin.v) * 0x10000;
+  QDRect span;
+  LongPoint pos;
+  if (!place_span(c, &span, &pos)) return true;
   const IntRect bounds = clip_bounds(c.clip);
   const ViewRowSettings& settings = view_row_settings();
   const fixed_xform& xf = c.to_picture;
