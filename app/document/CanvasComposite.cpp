@@ -160,17 +160,16 @@ bool prepare_tile(const Band& b, int32_t r, int32_t c, const QDRect& update, int
   return true;
 }
 
-ViewRowsCall rows_call(const Band& b, const TileJob& job, int16_t mode, const uint32_t* source,
-                       ThreadScratch* ts) {
-  ViewRowsCall call;
+// The fields a pixel-rows call and a mask-rows call share: where the tile
+// job lands in the band, and the thread's scratch row.
+template <typename Call>
+Call band_call(const Band& b, const TileJob& job, int16_t mode, ThreadScratch* ts) {
+  Call call;
   call.mode = mode;
   call.to_picture = b.xf->to_picture;
   call.span = job.covered;
   call.position = job.position;
-  call.source = source;
   call.origin = job.origin;
-  call.row_length = kTileSize;
-  call.source_rows = kTileSize;
   call.clip = job.in_tile;
   call.band = b.pixels;
   call.band_rect = b.rect;
@@ -181,23 +180,20 @@ ViewRowsCall rows_call(const Band& b, const TileJob& job, int16_t mode, const ui
   return call;
 }
 
+ViewRowsCall rows_call(const Band& b, const TileJob& job, int16_t mode, const uint32_t* source,
+                       ThreadScratch* ts) {
+  ViewRowsCall call = band_call<ViewRowsCall>(b, job, mode, ts);
+  call.source = source;
+  call.row_length = kTileSize;
+  call.source_rows = kTileSize;
+  return call;
+}
+
 MaskRowsCall mask_call(const Band& b, const TileJob& job, int16_t mode, const uint8_t* bytes,
                        int32_t row_length, ThreadScratch* ts) {
-  MaskRowsCall call;
-  call.mode = mode;
-  call.to_picture = b.xf->to_picture;
-  call.span = job.covered;
-  call.position = job.position;
+  MaskRowsCall call = band_call<MaskRowsCall>(b, job, mode, ts);
   call.mask = bytes;
-  call.origin = job.origin;
   call.row_length = row_length;
-  call.clip = job.in_tile;
-  call.band = b.pixels;
-  call.band_rect = b.rect;
-  if (ts) {
-    call.scratch = ts->row.data();
-    call.scratch_pixels = int32_t(ts->row.size());
-  }
   return call;
 }
 
