@@ -96,11 +96,6 @@ void put16(std::vector<uint8_t>* out, int16_t v) {
 void put32(std::vector<uint8_t>* out, int32_t v) {
   append_record_int32(out, v);
 }
-void put_counted(std::vector<uint8_t>* out, const std::string& s) {
-  out->push_back(static_cast<uint8_t>(s.size()));
-  out->insert(out->end(), s.begin(), s.end());
-  if ((s.size() + 1) % 2 != 0) out->push_back(0);
-}
 
 std::vector<uint8_t> encode(const Decoded& d) {
   const Command& c = *d.command;
@@ -121,11 +116,11 @@ std::vector<uint8_t> encode(const Decoded& d) {
       put32(&p, d.fixed);
       break;
     case Shape::kSelect:
-      put_counted(&p, d.name);
+      append_record_counted(&p, d.name);
       break;
     case Shape::kNameOptions:
       for (int16_t v : d.values) put16(&p, v);
-      put_counted(&p, d.name);
+      append_record_counted(&p, d.name);
       break;
     case Shape::kMove: {
       // The two path commands are written by their recorders.
@@ -456,7 +451,7 @@ void rerecord(const Decoded& d) {
     for (const int16_t& v : d.values) write(&v, 2, 1);
   if (shape == Shape::kSelect || shape == Shape::kNameOptions) {
     std::vector<uint8_t> counted;
-    put_counted(&counted, d.name);
+    append_record_counted(&counted, d.name);
     write(counted.data(), static_cast<int32_t>(counted.size()), 0);
   }
 }
@@ -716,6 +711,11 @@ void append_record_int32(std::vector<uint8_t>* out, int32_t value) {
   uint8_t b[4];
   StoreBE32(b, static_cast<uint32_t>(value));
   out->insert(out->end(), b, b + 4);
+}
+void append_record_counted(std::vector<uint8_t>* out, const std::string& text) {
+  out->push_back(static_cast<uint8_t>(text.size()));
+  out->insert(out->end(), text.begin(), text.end());
+  if ((text.size() + 1) % 2 != 0) out->push_back(0);
 }
 
 LayerScriptServices& layer_script_services() {

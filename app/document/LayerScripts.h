@@ -33,6 +33,9 @@ enum class LayerScriptError : int16_t {
 // Appends a value to a stored record, big-endian.
 void append_record_int16(std::vector<uint8_t>* out, int16_t value);
 void append_record_int32(std::vector<uint8_t>* out, int32_t value);
+// Appends a counted text (length byte, then the bytes; at most 255), padded
+// with a zero byte to an even size.
+void append_record_counted(std::vector<uint8_t>* out, const std::string& text);
 
 // Layer paths are short texts; a block size above this is refused.
 constexpr int32_t kMaxLayerPathBytes = 4096;

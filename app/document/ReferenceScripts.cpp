@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/document/DocumentServices.h"
+#include "app/document/LayerScripts.h"
 #include "app/document/ReferenceLayers.h"
 #include "platform/endian.h"
 
@@ -20,32 +21,30 @@ layer_transform& duplicate_storage() {
 }
 
 // --- Big-endian writing and reading ---
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadBEDouble;
+using bw::platform::StoreBEDouble;
+
 void put16(std::vector<uint8_t>& v, int16_t x) {
-  v.push_back(static_cast<uint8_t>(static_cast<uint16_t>(x) >> 8));
-  v.push_back(static_cast<uint8_t>(x));
+  append_record_int16(&v, x);
 }
 void put32(std::vector<uint8_t>& v, int32_t x) {
-  const uint32_t u = static_cast<uint32_t>(x);
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(u >> s));
+  append_record_int32(&v, x);
 }
 void put_double(std::vector<uint8_t>& v, double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, 8);
-  for (int s = 56; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(u >> s));
+  uint8_t b[8];
+  StoreBEDouble(b, d);
+  v.insert(v.end(), b, b + 8);
 }
 int16_t get16(const uint8_t* p) {
-  return static_cast<int16_t>((p[0] << 8) | p[1]);
+  return static_cast<int16_t>(LoadBE16(p));
 }
 int32_t get32(const uint8_t* p) {
-  return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) |
-                              (uint32_t(p[2]) << 8) | p[3]);
+  return static_cast<int32_t>(LoadBE32(p));
 }
 double get_double(const uint8_t* p) {
-  uint64_t u = 0;
-  for (int i = 0; i < 8; ++i) u = (u << 8) | p[i];
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
+  return LoadBEDouble(p);
 }
 
 std::vector<uint8_t> header(int16_t type, int32_t length) {
@@ -70,13 +69,7 @@ bool check_header(const uint8_t* bytes, size_t size, int16_t type, size_t* lengt
 void write_record(const std::vector<uint8_t>& rec) {
   auto write = document_services().scripts.write_script_field;
   if (write == nullptr || rec.size() < kRecordHeaderBytes) return;
-  uint8_t h[8];
-  const int16_t type = get16(rec.data()), flags = get16(rec.data() + 2);
-  const int32_t length = get32(rec.data() + 4);
-  std::memcpy(h, &type, 2);
-  std::memcpy(h + 2, &flags, 2);
-  std::memcpy(h + 4, &length, 4);
-  write(h, 8, 6);
+  write_script_record_header(get16(rec.data()), get16(rec.data() + 2), get32(rec.data() + 4));
   if (rec.size() > kRecordHeaderBytes)
     write(rec.data() + kRecordHeaderBytes, static_cast<int32_t>(rec.size() - kRecordHeaderBytes),
           0);
@@ -245,9 +238,7 @@ std::vector<uint8_t> encode_place(const PlaceRecord& r) {
   put16(v, r.retain_mask);
   put16(v, r.pyramid);
   put_transform(v, r.transform);
-  v.push_back(static_cast<uint8_t>(path.size()));
-  v.insert(v.end(), path.begin(), path.end());
-  if ((1 + path.size()) % 2 != 0) v.push_back(0);
+  append_record_counted(&v, path);
   return v;
 }
 
