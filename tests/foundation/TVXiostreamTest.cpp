@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +17,6 @@ namespace {
 
 std::string Utf8(const TVXStringUTF8& s) {
   return s.UTF8CString();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 // Text in a writable buffer of its own, for streams that may put back.
@@ -370,7 +362,7 @@ TEST(FileStream, BufferedWriteReadAndContext) {
     other.SetUTF8((dir / "pics" / "x.png").c_str());
     out << other;
   }
-  std::string text = ReadFile(path);
+  std::string text = bwtest::ReadFileBytes(path);
   EXPECT_EQ(text.substr(0, 10), "0 1 2 3 4 ");
   EXPECT_NE(text.find("\":pics:x.png\""), std::string::npos);
 
@@ -452,5 +444,5 @@ TEST(FileStream, ReadWriteKeepsTheBytesAroundAWrite) {
     s.Write("XYZ", 3);
     EXPECT_EQ(s.GetSize(), 13);
   }
-  EXPECT_EQ(ReadFile(path), "012ab56789XYZ");
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "012ab56789XYZ");
 }

@@ -6,19 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <fstream>
-#include <sstream>
 
 namespace bp = bw::platform;
 
-namespace {
-std::string ReadAll(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-}  // namespace
+namespace {}  // namespace
 
 TEST(Clock, TicksAreSixtiethsOfTheMonotonicClock) {
   double s0 = bp::MonotonicSeconds();
@@ -69,9 +60,9 @@ TEST(Paths, AtomicRewriteReplacesWholeOrLeavesOldFile) {
   auto dir = bwtest::FreshDir("atomic");
   std::string path = (dir / "prefs.xml").string();
   ASSERT_TRUE(bp::WriteFileAtomically(path, "first", 5));
-  EXPECT_EQ(ReadAll(path), "first");
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "first");
   ASSERT_TRUE(bp::WriteFileAtomically(path, "second!", 7));
-  EXPECT_EQ(ReadAll(path), "second!");
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "second!");
 
   // In a folder we cannot write, the rewrite fails with a reason and the old
   // file stays as it was.
@@ -85,5 +76,5 @@ TEST(Paths, AtomicRewriteReplacesWholeOrLeavesOldFile) {
   std::string why;
   EXPECT_FALSE(bp::WriteFileAtomically((dir / "missing/x").string(), "x", 1, &why));
   EXPECT_NE(why.find("temporary"), std::string::npos);
-  EXPECT_EQ(ReadAll(path), "second!");
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "second!");
 }

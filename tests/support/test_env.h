@@ -16,4 +16,10 @@ std::filesystem::path FreshDir(const std::string& name);
 // A file under tests/fixtures/.
 std::filesystem::path Fixture(const std::string& relative);
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Replaces a file's content with `bytes`, creating the file if need be.
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
 }  // namespace bwtest

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/databinding/PreferencesContents.h"
 #include "support/test_env.h"
@@ -15,17 +13,6 @@ namespace fs = std::filesystem;
 namespace db = Quarn::Brushwerk::DataBinding;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // The preferences item of a contents manager whose folder is a temp folder.
 class FakeContents : public db::IPreferencesContents {
@@ -115,21 +102,22 @@ TEST_F(Serializer, OneSerializerPerResolvedPathUntilDeleted) {
   db::WritePrefDataSource<int16_t>(a, L"n", 5);
   db::DeleteAllPreferenceFiles();
   // Changed on disk meanwhile: the next request reads the file again.
-  std::string text = Slurp(prefs);
+  std::string text = bwtest::ReadFileBytes(prefs);
   text.replace(text.find(">5<"), 3, ">6<");
-  Spit(prefs, text);
+  bwtest::WriteFileBytes(prefs, text);
   int16_t n = 0;
   EXPECT_TRUE(db::ReadPrefDataSource(Default(), L"n", n));
   EXPECT_EQ(n, 6);
 }
 
 TEST_F(Serializer, ReadingValuesBack) {
-  Spit(prefs,
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>"
-       "<datasource name=\"big\">32768</datasource><datasource name=\"plus\">+12</datasource>"
-       "<datasource name=\"T\">True</datasource><datasource name=\"t\">true</datasource>"
-       "<datasource name=\"yes\">yes</datasource><datasource name=\"w\"></datasource>"
-       "</preferences>\n");
+  bwtest::WriteFileBytes(
+      prefs,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>"
+      "<datasource name=\"big\">32768</datasource><datasource name=\"plus\">+12</datasource>"
+      "<datasource name=\"T\">True</datasource><datasource name=\"t\">true</datasource>"
+      "<datasource name=\"yes\">yes</datasource><datasource name=\"w\"></datasource>"
+      "</preferences>\n");
   db::DataSourceSerializer& s = Default();
   int16_t sh = 7;
   EXPECT_FALSE(db::ReadPrefDataSource(s, L"big", sh));
@@ -163,7 +151,7 @@ TEST_F(Serializer, ReadingValuesBack) {
 
 TEST_F(Serializer, ResolvingTheDefaultPath) {
   // The preferences item holds the file: its reference gives the path.
-  Spit(prefs, "<preferences/>");
+  bwtest::WriteFileBytes(prefs, "<preferences/>");
   contents.itemHoldsFile = true;
   contents.folderText = "/nowhere/";
   std::wstring p;
@@ -214,15 +202,15 @@ TEST_F(Serializer, UntouchedFilesAreRewrittenWithTheSameContent) {
   const std::string original =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n"
       "    <datasource name=\"a\">1</datasource>\n    <!-- note -->\n</preferences>\n";
-  Spit(prefs, original);
+  bwtest::WriteFileBytes(prefs, original);
   Default();
   db::DeleteAllPreferenceFiles();
-  EXPECT_EQ(Slurp(prefs), original);
+  EXPECT_EQ(bwtest::ReadFileBytes(prefs), original);
 
   fs::remove(prefs);
   Default();
   db::DeleteAllPreferenceFiles();
-  EXPECT_EQ(Slurp(prefs), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  EXPECT_EQ(bwtest::ReadFileBytes(prefs), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
 }
 
 TEST_F(Serializer, AFailedSaveIsReportedAndLeavesTheDisk) {
@@ -236,22 +224,22 @@ TEST_F(Serializer, AFailedSaveIsReportedAndLeavesTheDisk) {
 TEST_F(Serializer, AnUnreadableFileIsKeptAside) {
   const std::string broken =
       "<preferences><datasource name=\"a\">1</datasource><datasource name=\"b\">2</datas";
-  Spit(prefs, broken);
+  bwtest::WriteFileBytes(prefs, broken);
   db::DataSourceSerializer& s = Default();
   bool a = false;
   EXPECT_TRUE(db::ReadPrefDataSource(s, L"a", a)) << "what the parser kept still reads";
   db::WritePrefDataSource<bool>(s, L"c", true);
   db::DeleteAllPreferenceFiles();
-  EXPECT_EQ(Slurp(dir / "UserPrefs.xml.damaged"), broken);
+  EXPECT_EQ(bwtest::ReadFileBytes(dir / "UserPrefs.xml.damaged"), broken);
   pugi::xml_document d;
   ASSERT_TRUE(d.load_file(prefs.c_str()));
   EXPECT_STREQ(d.child("preferences").find_child_by_attribute("name", "c").text().get(), "1");
 
   // A second broken file does not replace the first one kept.
-  Spit(prefs, broken);
+  bwtest::WriteFileBytes(prefs, broken);
   Default();
   db::DeleteAllPreferenceFiles();
-  EXPECT_EQ(Slurp(dir / "UserPrefs.xml.damaged-1"), broken);
+  EXPECT_EQ(bwtest::ReadFileBytes(dir / "UserPrefs.xml.damaged-1"), broken);
 }
 
 struct Counter {

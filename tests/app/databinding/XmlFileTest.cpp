@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/test_env.h"
@@ -15,18 +13,6 @@ namespace fs = std::filesystem;
 using QrnPref::Detail::BadConversion;
 
 namespace {
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 std::wstring W(const fs::path& p) {
   return p.wstring();
@@ -47,7 +33,7 @@ TEST_F(XmlFileTest, NewFileGetsDeclarationAndEntriesInFirstWriteOrder) {
     x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{3});
     ASSERT_TRUE(x.SaveAs(W(file).c_str()));
   }
-  const std::string bytes = Slurp(file);
+  const std::string bytes = bwtest::ReadFileBytes(file);
   EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << bytes;
   EXPECT_EQ(bytes.find("standalone"), std::string::npos);
 
@@ -63,9 +49,10 @@ TEST_F(XmlFileTest, NewFileGetsDeclarationAndEntriesInFirstWriteOrder) {
 }
 
 TEST_F(XmlFileTest, ReadsAndWritesTouchOnlyTheFirstOfTwinEntries) {
-  Spit(file,
-       "<preferences><datasource name=\"x\">7</datasource>"
-       "<datasource name=\"x\">8</datasource><!-- keep --><other a=\"1\"/></preferences>");
+  bwtest::WriteFileBytes(
+      file,
+      "<preferences><datasource name=\"x\">7</datasource>"
+      "<datasource name=\"x\">8</datasource><!-- keep --><other a=\"1\"/></preferences>");
   Qrn::XmlFile x(W(file));
   EXPECT_FALSE(x.LoadFailed());
   bool found = false;
@@ -73,7 +60,7 @@ TEST_F(XmlFileTest, ReadsAndWritesTouchOnlyTheFirstOfTwinEntries) {
   EXPECT_TRUE(found);
   x.WriteValue(Qrn::PrefEntryPath(L"x").c_str(), int32_t{9});
   ASSERT_TRUE(x.SaveAs(W(file).c_str()));
-  const std::string bytes = Slurp(file);
+  const std::string bytes = bwtest::ReadFileBytes(file);
   EXPECT_NE(bytes.find(">9<"), std::string::npos);
   EXPECT_NE(bytes.find(">8<"), std::string::npos);
   EXPECT_NE(bytes.find("<!-- keep -->"), std::string::npos);
@@ -152,10 +139,10 @@ TEST_F(XmlFileTest, AttributePathsWriteAndReadAttributes) {
 }
 
 TEST_F(XmlFileTest, FailedReadsRestoreTheBaseAndReportNotFound) {
-  Spit(file,
-       "<?xml version=\"1.0\"?><preferences><datasource name=\"e\"/>"
-       "<datasource name=\"n\">12</datasource><datasource "
-       "name=\"t\">yes</datasource></preferences>");
+  bwtest::WriteFileBytes(file,
+                         "<?xml version=\"1.0\"?><preferences><datasource name=\"e\"/>"
+                         "<datasource name=\"n\">12</datasource><datasource "
+                         "name=\"t\">yes</datasource></preferences>");
   Qrn::XmlFile x(W(file));
   bool found = true;
   EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"missing"), &found), L"");
@@ -205,27 +192,27 @@ TEST_F(XmlFileTest, NamesWithQuotes) {
 TEST_F(XmlFileTest, ByteOrderMarkOnlyWhenTheLoadedFileHadOne) {
   const std::string body =
       "<preferences><datasource name=\"\xC3\xA9\">\xE2\x82\xAC</datasource></preferences>";
-  Spit(file, "\xEF\xBB\xBF" + body);
+  bwtest::WriteFileBytes(file, "\xEF\xBB\xBF" + body);
   {
     Qrn::XmlFile x(W(file));
     EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"\u00e9")), L"\u20ac");
     ASSERT_TRUE(x.SaveAs(W(file).c_str()));
   }
-  EXPECT_EQ(Slurp(file).rfind("\xEF\xBB\xBF", 0), 0u);
-  Spit(file, body);
+  EXPECT_EQ(bwtest::ReadFileBytes(file).rfind("\xEF\xBB\xBF", 0), 0u);
+  bwtest::WriteFileBytes(file, body);
   {
     Qrn::XmlFile x(W(file));
     ASSERT_TRUE(x.SaveAs(W(file).c_str()));
   }
-  const std::string saved = Slurp(file);
+  const std::string saved = bwtest::ReadFileBytes(file);
   EXPECT_NE(saved.rfind("\xEF\xBB\xBF", 0), 0u);
   EXPECT_NE(saved.find("\xE2\x82\xAC"), std::string::npos);
 }
 
 TEST_F(XmlFileTest, OtherEncodingsAreReadAndSavedAsUTF8) {
-  Spit(file,
-       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><preferences><datasource "
-       "name=\"k\">\xE9</datasource></preferences>");
+  bwtest::WriteFileBytes(file,
+                         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><preferences><datasource "
+                         "name=\"k\">\xE9</datasource></preferences>");
   {
     Qrn::XmlFile x(W(file));
     EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"k")), L"\u00e9");
@@ -236,16 +223,18 @@ TEST_F(XmlFileTest, OtherEncodingsAreReadAndSavedAsUTF8) {
 }
 
 TEST_F(XmlFileTest, EmptyAndBrokenFiles) {
-  Spit(file, "");
+  bwtest::WriteFileBytes(file, "");
   {
     Qrn::XmlFile x(W(file));
     EXPECT_FALSE(x.LoadFailed());
     x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), true);
     ASSERT_TRUE(x.SaveAs(W(file).c_str()));
   }
-  EXPECT_EQ(Slurp(file).find("<?xml"), std::string::npos) << "an empty file gets no declaration";
+  EXPECT_EQ(bwtest::ReadFileBytes(file).find("<?xml"), std::string::npos)
+      << "an empty file gets no declaration";
 
-  Spit(file, "<preferences><datasource name=\"a\">1</datasource><datasource name=\"b\">2</datas");
+  bwtest::WriteFileBytes(
+      file, "<preferences><datasource name=\"a\">1</datasource><datasource name=\"b\">2</datas");
   Qrn::XmlFile broken(W(file));
   EXPECT_TRUE(broken.LoadFailed());
   EXPECT_FALSE(broken.LoadError().empty());
@@ -266,13 +255,13 @@ TEST_F(XmlFileTest, TextsSurviveASaveAndReload) {
 }
 
 TEST_F(XmlFileTest, FailedSaveLeavesTheOldFile) {
-  Spit(file, "<preferences/>");
+  bwtest::WriteFileBytes(file, "<preferences/>");
   Qrn::XmlFile x(W(file));
   x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), true);
   const fs::path missingFolder = dir / "no" / "such" / "Prefs.xml";
   EXPECT_FALSE(x.SaveAs(W(missingFolder).c_str()));
   EXPECT_FALSE(x.SaveAs(nullptr));
-  EXPECT_EQ(Slurp(file), "<preferences/>");
+  EXPECT_EQ(bwtest::ReadFileBytes(file), "<preferences/>");
   EXPECT_TRUE(x.SaveAs(W(file).c_str()));
 }
 
