@@ -2,6 +2,7 @@
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "foundation/TextEncoding.h"
+#include "prefs_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,18 +52,12 @@ class FakePresets : public fw::IPresetsSerializer {
 
 FakePresets* g_presets = nullptr;
 
-std::string PrefsPath() {
-  std::wstring p;
-  db::ResolvePreferencesFilePath(p);
-  return WStringToUTF8(p);
-}
+using dbtest::PrefsPath;
 
-struct SnapshotTest : ::testing::Test {
+struct SnapshotTest : dbtest::PrefsStoreTest {
   void SetUp() override {
-    db::ResetDataSourceRegistryForTests();
-    db::ResetPreferenceStoreForTests();
+    dbtest::PrefsStoreTest::SetUp();
     fw::ResetFrameworkHooksForTests();
-    std::remove(PrefsPath().c_str());
     g_presets = &presets;
     fw::SetPresetsSerializerProvider([](const std::string& name) -> fw::IPresetsSerializer* {
       g_presets->askedFor = name;
@@ -72,8 +67,7 @@ struct SnapshotTest : ::testing::Test {
   }
   void TearDown() override {
     fw::ResetFrameworkHooksForTests();
-    db::ResetDataSourceRegistryForTests();
-    db::ResetPreferenceStoreForTests();
+    dbtest::PrefsStoreTest::TearDown();
     g_presets = nullptr;
   }
   FakePresets presets;

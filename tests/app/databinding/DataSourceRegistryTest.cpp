@@ -3,12 +3,13 @@
 #include "app/databinding/SharedNames.h"
 
 #include "foundation/TextEncoding.h"
+#include "prefs_fixture.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include <functional>
 #include <memory>
@@ -51,29 +52,13 @@ class Logged : public db::DataSource<T> {
   std::vector<std::string>* log_;
 };
 
-std::string PrefsPath() {
-  std::wstring p;
-  db::ResolvePreferencesFilePath(p);
-  return WStringToUTF8(p);
-}
+using dbtest::PrefsPath;
 
 std::string PrefsText() {
-  std::ifstream in(PrefsPath(), std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  return bwtest::ReadFileBytes(PrefsPath());
 }
 
-struct RegistryTest : ::testing::Test {
-  void SetUp() override {
-    db::ResetDataSourceRegistryForTests();
-    db::ResetPreferenceStoreForTests();
-    std::remove(PrefsPath().c_str());
-  }
-  void TearDown() override {
-    db::ResetDataSourceRegistryForTests();
-    db::ResetPreferenceStoreForTests();
-  }
+struct RegistryTest : dbtest::PrefsStoreTest {
   db::DataSourceRegistry* reg() { return db::GetDataSourceCollection(); }
 };
 

@@ -2,12 +2,12 @@
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "foundation/TextEncoding.h"
+#include "prefs_fixture.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,35 +42,8 @@ std::vector<std::wstring> W(std::initializer_list<const wchar_t*> items) {
   return v;
 }
 
-std::string PrefsPath() {
-  std::wstring p;
-  db::ResolvePreferencesFilePath(p);
-  return WStringToUTF8(p);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-struct ListTest : ::testing::Test {
-  void SetUp() override {
-    db::ResetDataSourceRegistryForTests();
-    db::ResetPreferenceStoreForTests();
-    std::remove(PrefsPath().c_str());
-  }
-  void TearDown() override {
-    db::ResetDataSourceRegistryForTests();
-    db::ResetPreferenceStoreForTests();
-  }
-};
+using ListTest = dbtest::PrefsStoreTest;
+using dbtest::PrefsPath;
 
 }  // namespace
 
@@ -156,7 +129,7 @@ TEST_F(ListTest, PreferenceFormWritesOneListElementPerItem) {
     none.SetValue(std::vector<std::wstring>{});
     db::DestroyDataSourceCollection(db::GetDataSourceCollection());
   }
-  const std::string xml = ReadFile(PrefsPath());
+  const std::string xml = bwtest::ReadFileBytes(PrefsPath());
   EXPECT_NE(xml.find("<listElement>Times</listElement>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<listElement>a&lt;b&gt;</listElement>"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("Times</datasource>"), std::string::npos) << xml;
@@ -174,12 +147,13 @@ TEST_F(ListTest, PreferenceFormWritesOneListElementPerItem) {
 }
 
 TEST_F(ListTest, PreferenceReadTakesOnlyListElementsAndKeepsValueWhenMissing) {
-  WriteFile(PrefsPath(),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>"
-            "<datasource name=\"mixed\"><listElement>one</listElement><other>x</other>"
-            "<listElement/><listElement>three</listElement>stray text</datasource>"
-            "<datasource name=\"bad\"><listElement>\xe4\xb8\xad</listElement></datasource>"
-            "</preferences>");
+  bwtest::WriteFileBytes(
+      PrefsPath(),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>"
+      "<datasource name=\"mixed\"><listElement>one</listElement><other>x</other>"
+      "<listElement/><listElement>three</listElement>stray text</datasource>"
+      "<datasource name=\"bad\"><listElement>\xe4\xb8\xad</listElement></datasource>"
+      "</preferences>");
   db::DataSource<std::vector<std::wstring>> mixed("mixed", {}, true);
   db::StringListDataSource bad("bad", {TVXDynamicString("kept")}, true);
   db::DataSource<std::vector<std::wstring>> missing("missing", W({L"kept"}), true);
