@@ -1,6 +1,6 @@
 #include "app/document/ToolOptionPane.h"
 
-#include "app/document/DocumentServices.h"
+#include "app/document/CurrentFloater.h"
 
 namespace {
 
@@ -34,13 +34,6 @@ palette_section_record* find_pane(palette_record* palette, int16_t id) {
     if (section->id == id) return section;
   }
   return nullptr;
-}
-
-int16_t current_tool_id() {
-  const DocumentServices::Tools& tools = document_services().tools;
-  if (tools.current_tool == nullptr || tools.tool_id == nullptr) return 0;
-  void* tool = tools.current_tool();
-  return tool != nullptr ? tools.tool_id(tool) : 0;
 }
 
 int16_t ask(int16_t (*service)(), int16_t otherwise) {
@@ -229,7 +222,7 @@ void build_tool_option_pane() {
   if (s.get_palette_record == nullptr) return;
   palette_record* palette = s.get_palette_record(kControlsPaletteId);
   if (palette == nullptr) return;
-  const int16_t pane_id = tool_option_pane_id(current_tool_id());
+  const int16_t pane_id = tool_option_pane_id(get_current_tool_id());
   if (pane_id == 0) return;
   palette_section_record* pane = find_pane(palette, pane_id);
   if (pane == nullptr) return;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/document/CanvasComposite.h"
+#include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/ViewOverlays.h"
@@ -144,8 +145,8 @@ bool whole_picture_for_mask(canvas* d) {
 
 void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
   const ViewServices& vs = view_services();
-  if (!vs.draw_live_text || !vs.current_tool_id) return;
-  const int16_t tool = vs.current_tool_id();
+  if (!vs.draw_live_text) return;
+  const int16_t tool = get_current_tool_id();
   if (std::find(std::begin(kTextToolIds), std::end(kTextToolIds), tool) == std::end(kTextToolIds)) {
     return;
   }
@@ -369,6 +370,6 @@ bool user_interrupt_pending() {
   if (!space) return true;
   // A space bar press interrupts only while the text tool edits a text layer.
   canvas* c = get_current_picture();
-  const bool text_tool = vs.current_tool_id && vs.current_tool_id() == 15;
+  const bool text_tool = get_current_tool_id() == 15;
   return text_tool && c && c->current_floater && c->current_floater->kind == kFloaterText;
 }

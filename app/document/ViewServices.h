@@ -133,8 +133,6 @@ struct ViewServices {
   // transform (text tools only).
   void (*draw_live_text)(cruiser* text, const fixed_xform& to_view, uint32_t* band, int16_t rows,
                          int16_t width) = nullptr;
-  // The current tool's id (0 when none).
-  int16_t (*current_tool_id)() = nullptr;
   // The simplified sketching interface ("Scriblo-UI") is enabled.
   bool (*simplified_interface)() = nullptr;
   // Layout and golden-ratio grids drawn with a line routine of doubles.
