@@ -146,21 +146,28 @@ void unlink_entry(base_undo_stack_entry* e) {
 
 }  // namespace
 
-void base_undo_stack_entry::undo(bool discard, ListLinks* list) {
-  undo();
-  if (list != nullptr || discard) unlink_entry(this);
+void base_undo_stack_entry::settle_after_undo(bool discard, ListLinks* list) {
   if (discard) {
+    unlink_entry(this);
     delete this;
     return;
   }
-  if (list != nullptr) list_insert_after(list, &link);
+  move_to_front_of(list);
+}
+
+void base_undo_stack_entry::move_to_front_of(ListLinks* list) {
+  if (list == nullptr) return;
+  unlink_entry(this);
+  list_insert_after(list, &link);
+}
+
+void base_undo_stack_entry::undo(bool discard, ListLinks* list) {
+  undo();
+  settle_after_undo(discard, list);
 }
 
 void base_undo_stack_entry::redo(ListLinks* list) {
-  if (list != nullptr) {
-    unlink_entry(this);
-    list_insert_after(list, &link);
-  }
+  move_to_front_of(list);
   redo();
 }
 
@@ -363,10 +370,7 @@ void undo_stack_entry::undo(bool discard, ListLinks* list) {
 }
 
 void undo_stack_entry::redo(ListLinks* list) {
-  if (list != nullptr) {
-    unlink_entry(this);
-    list_insert_after(list, &link);
-  }
+  move_to_front_of(list);
   whole_canvas_update(this);
   exchange();
   refresh_after_exchange(this);
@@ -399,12 +403,7 @@ void group_undo_stack_entry::undo(bool discard, ListLinks* list) {
   }
   --g_group_depth;
   if (!discard) record_command(kRecordTypeUndo);
-  if (list != nullptr || discard) unlink_entry(this);
-  if (discard) {
-    delete this;
-    return;
-  }
-  if (list != nullptr) list_insert_after(list, &link);
+  settle_after_undo(discard, list);
 }
 
 void group_undo_stack_entry::redo(ListLinks* list) {
@@ -416,10 +415,7 @@ void group_undo_stack_entry::redo(ListLinks* list) {
   }
   --g_group_depth;
   record_command(kRecordTypeRedo);
-  if (list != nullptr) {
-    unlink_entry(this);
-    list_insert_after(list, &link);
-  }
+  move_to_front_of(list);
 }
 
 void group_undo_stack_entry::close() {

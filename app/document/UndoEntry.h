@@ -101,6 +101,13 @@ class base_undo_stack_entry : public queue {
   virtual void undo(bool discard, ListLinks* list);
   // Redo: move to the front of `list` (the undo list), then redo().
   virtual void redo(ListLinks* list);
+
+ protected:
+  // After an undo: with `discard` the entry leaves its list and is deleted;
+  // else it moves to the front of `list` when one is given.
+  void settle_after_undo(bool discard, ListLinks* list);
+  // Leaves the list the entry is on for the front of `list` (null: stays).
+  void move_to_front_of(ListLinks* list);
 };
 
 // A record of a floater moved by a grouping or drop operation: the floater
