@@ -80,6 +80,18 @@ bool plane_span(const picture* p, int32_t y, int32_t x, int32_t count, int32_t* 
   return true;
 }
 
+// The part of that row both pictures hold: columns [first, first + n) of the
+// span. False when they share none.
+bool shared_span(const picture* a, const picture* b, int32_t y, int32_t x, int32_t count,
+                 int32_t* first, int32_t* n) {
+  int32_t afirst = 0, an = 0, bfirst = 0, bn = 0;
+  if (!plane_span(a, y, x, count, &afirst, &an) || !plane_span(b, y, x, count, &bfirst, &bn))
+    return false;
+  *first = std::max(afirst, bfirst);
+  *n = std::min(afirst + an, bfirst + bn) - *first;
+  return *n > 0;
+}
+
 // Merges every row of a rendered picture (a shape's fill or stroke, a text
 // or shadow layer) over the target.
 void merge_picture_into(picture* from, picture* target) {
@@ -96,23 +108,18 @@ void merge_picture_into(picture* from, picture* target) {
     return;
   }
   for (int32_t y = b.top; y < b.bottom; ++y) {
-    int32_t first = 0, n = 0, tfirst = 0, tn = 0;
-    if (!plane_span(from, y, b.left, w, &first, &n) ||
-        !plane_span(target, y, b.left, w, &tfirst, &tn))
-      continue;
-    const int32_t s0 = std::max(first, tfirst);
-    const int32_t s1 = std::min(first + n, tfirst + tn);
-    if (s1 <= s0) continue;
+    int32_t s0 = 0, n = 0;
+    if (!shared_span(from, target, y, b.left, w, &s0, &n)) continue;
     const int32_t x = b.left + s0;
-    ReadPictureRow(from->colour_plane.GetPicture(), y - from->origin_v, x - from->origin_h, s1 - s0,
+    ReadPictureRow(from->colour_plane.GetPicture(), y - from->origin_v, x - from->origin_h, n,
                    src.data());
-    ReadPictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h,
-                   s1 - s0, dst.data());
+    ReadPictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h, n,
+                   dst.data());
     CallCompositePrologue(GetRIPGlobals(), x, y);
-    merge_row_over(src.data(), dst.data(), s1 - s0, uses_source_alpha(l),
-                   source_alpha_is_coverage(l), l->layer_opacity, false, true);
+    merge_row_over(src.data(), dst.data(), n, uses_source_alpha(l), source_alpha_is_coverage(l),
+                   l->layer_opacity, false, true);
     WritePictureRow(target->colour_plane.GetPicture(), y - target->origin_v, x - target->origin_h,
-                    s1 - s0, dst.data());
+                    n, dst.data());
   }
 }
 
@@ -192,13 +199,8 @@ void composite_pixels(layer* f, picture* target, bool apply_masks, bool report) 
   const bool skip = f->composite_method != 9;
   for (int32_t i = 0; i < h; ++i) {
     const int32_t y = b.top + i;
-    int32_t sfirst = 0, sn = 0, tfirst = 0, tn = 0;
-    if (!plane_span(source, y, b.left, w, &sfirst, &sn) ||
-        !plane_span(target, y, b.left, w, &tfirst, &tn))
-      continue;
-    const int32_t s0 = std::max(sfirst, tfirst);
-    const int32_t n = std::min(sfirst + sn, tfirst + tn) - s0;
-    if (n <= 0) continue;
+    int32_t s0 = 0, n = 0;
+    if (!shared_span(source, target, y, b.left, w, &s0, &n)) continue;
     const int32_t x = b.left + s0;
     get_layer_row_wet(source, static_cast<int16_t>(y - source->origin_v),
                       static_cast<int16_t>(x - source->origin_h), static_cast<int16_t>(n), src);
@@ -517,13 +519,8 @@ layer* merge_layers_copy(const std::vector<layer*>& layers) {
     uint32_t* rows = new (std::nothrow) uint32_t[size_t(w) * 2];
     if (rows == nullptr) continue;
     for (int32_t y = b.top; y < b.bottom; ++y) {
-      int32_t mfirst = 0, mn = 0, cfirst = 0, cn = 0;
-      if (!plane_span(m, y, b.left, w, &mfirst, &mn) ||
-          !plane_span(copy, y, b.left, w, &cfirst, &cn))
-        continue;
-      const int32_t s0 = std::max(mfirst, cfirst);
-      const int32_t n = std::min(mfirst + mn, cfirst + cn) - s0;
-      if (n <= 0) continue;
+      int32_t s0 = 0, n = 0;
+      if (!shared_span(m, copy, y, b.left, w, &s0, &n)) continue;
       const int32_t x = b.left + s0;
       get_layer_row_wet(m, static_cast<int16_t>(y - m->origin_v),
                         static_cast<int16_t>(x - m->origin_h), static_cast<int16_t>(n), rows);
