@@ -23,16 +23,6 @@ const DocumentServices& services() {
   return document_services();
 }
 
-void alert(int16_t message) {
-  if (services().app.show_alert) services().app.show_alert(message);
-}
-void mark_changed(canvas* document) {
-  if (services().palettes.mark_document_changed)
-    services().palettes.mark_document_changed(document, true);
-}
-void update_menus() {
-  if (services().menus.update_menus) services().menus.update_menus();
-}
 undo_stack_entry* prepare(int16_t operation, canvas* document) {
   if (services().model.prepare_undo == nullptr) return nullptr;
   return dynamic_cast<undo_stack_entry*>(services().model.prepare_undo(operation, document));
@@ -88,7 +78,8 @@ void commit_current_layer() {
       const auto& w = services().wet_media;
       auto convert =
           f->kind == kFloaterWaterColour ? w.convert_watercolor_layer : w.convert_liquid_ink_layer;
-      if (l == nullptr || convert == nullptr || !convert(l)) alert(kAlertConversionFailed);
+      if (l == nullptr || convert == nullptr || !convert(l))
+        show_document_alert(kAlertConversionFailed);
       return;
     }
     case kFloaterText:
@@ -197,7 +188,7 @@ void drop_all_layers() {
     services().layer_attributes.drop_floaters(document, true);
   if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
   update_layer_commands(true);
-  update_menus();
+  update_document_menus();
 }
 
 bool move_floater_after(cruiser* item, cruiser* destination) {
@@ -233,8 +224,8 @@ bool move_floater_after(cruiser* item, cruiser* destination) {
       new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
   if (services().views.inval_picture_rect)
     services().views.inval_picture_rect(document, qd_rect_union(old_area, new_area));
-  mark_changed(document);
-  update_menus();
+  mark_document_changed(document);
+  update_document_menus();
   return true;
 }
 

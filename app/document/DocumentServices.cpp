@@ -13,6 +13,16 @@ void reset_document_services() {
   document_services() = DocumentServices{};
 }
 
+void show_document_alert(int16_t message) {
+  if (auto show = document_services().app.show_alert) show(message);
+}
+void update_document_menus() {
+  if (auto update = document_services().menus.update_menus) update();
+}
+void mark_document_changed(canvas* document) {
+  if (auto mark = document_services().palettes.mark_document_changed) mark(document, true);
+}
+
 void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
   auto write = document_services().scripts.write_script_field;
   if (write == nullptr) return;

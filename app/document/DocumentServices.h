@@ -438,6 +438,13 @@ DocumentServices& document_services();
 // Clears every member (tests).
 void reset_document_services();
 
+// Calls through the table that do nothing when the member is not installed:
+// a numbered alert, the menus brought up to date, the document marked
+// changed.
+void show_document_alert(int16_t message);
+void update_document_menus();
+void mark_document_changed(canvas* document);
+
 // Writes a script record's 8-byte header {16-bit type, 16-bit flags, 32-bit
 // total length} through the installed script writer, which stores the native
 // fields in script byte order. Does nothing when no writer is installed.

@@ -39,10 +39,6 @@ DocumentServices& services() {
   return document_services();
 }
 
-void alert(int16_t message) {
-  if (services().app.show_alert != nullptr) services().app.show_alert(message);
-}
-
 // The progress display with string `index` of table 1.
 void begin_progress(int16_t index, const char* fallback) {
   const DocumentServices::AppServices& app = services().app;
@@ -59,10 +55,6 @@ void end_progress() {
 
 void busy_cursor() {
   if (services().app.set_cursor_by_id != nullptr) services().app.set_cursor_by_id(kCursorBusy);
-}
-
-void update_menus() {
-  if (services().menus.update_menus != nullptr) services().menus.update_menus();
 }
 
 void invalidate(canvas* document, const QDRect& r) {
@@ -107,7 +99,7 @@ bool text_editing() {
 
 void text_command(int16_t command) {
   if (edit_services().text_edit_command != nullptr) edit_services().text_edit_command(command);
-  update_menus();
+  update_document_menus();
 }
 
 // Script recording is held back while a command runs the operations it is
@@ -352,7 +344,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
     row.resize(static_cast<size_t>(w));
     mask.resize(static_cast<size_t>(w));
   } catch (const std::bad_alloc&) {
-    alert(kAlertOutOfMemory);
+    show_document_alert(kAlertOutOfMemory);
     return nullptr;
   }
   layer* copy = nullptr;
@@ -370,7 +362,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
     }
   }
   if (copy == nullptr) {
-    alert(kAlertCopyLayerFailed);
+    show_document_alert(kAlertCopyLayerFailed);
     return nullptr;
   }
   copy->bounds = r;
@@ -392,7 +384,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
     if (!WritePictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v,
                          r.left - copy->origin_h, w, row.data())) {
       release_cruiser(copy);
-      alert(kAlertOutOfMemory);
+      show_document_alert(kAlertOutOfMemory);
       return nullptr;
     }
   }
@@ -407,7 +399,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
                              copy->wet_paint_plane_2, r, shaped, false);
   if (!ok) {
     release_cruiser(copy);
-    alert(kAlertOutOfMemory);
+    show_document_alert(kAlertOutOfMemory);
     return nullptr;
   }
   // Impasto depth brings the document's lighting with it.
@@ -562,7 +554,7 @@ bool make_rect_transparent(layer* l, const QDRect& rect) {
   try {
     row.resize(static_cast<size_t>(w));
   } catch (const std::bad_alloc&) {
-    alert(kAlertOutOfMemory);
+    show_document_alert(kAlertOutOfMemory);
     return false;
   }
   TilePicture* plane = l->colour_plane.GetPicture();
@@ -583,7 +575,7 @@ void sync_pasteboard() {
 
 bool clear_pasteboard() {
   if (bw::platform::ClearClipboard()) return true;
-  alert(kAlertClipboardClearFailed);
+  show_document_alert(kAlertClipboardClearFailed);
   return false;
 }
 
@@ -668,7 +660,7 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   busy_cursor();
   const int64_t pixels = int64_t{width_of(c->bounds)} * height_of(c->bounds);
   if (!EnsureTileMemory(GetTileManager(), pixels * 4 + 640000)) {
-    alert(kAlertFlavorFailed);
+    show_document_alert(kAlertFlavorFailed);
     return kBadFlavorStatus;
   }
   begin_progress(65, "Copying to the clipboard");
@@ -683,7 +675,7 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
                        : flavor == p::kFlavorPDF && p::EncodeImagePDF(picture.width, picture.height,
                                                                       picture.rgba.data(), &data));
   if (!encoded || data.empty()) {
-    alert(kAlertFlavorFailed);
+    show_document_alert(kAlertFlavorFailed);
     return kBadFlavorStatus;
   }
   return p::PutClipboardFlavor(flavor, data.data(), data.size()) ? 0 : kBadFlavorStatus;
@@ -727,11 +719,11 @@ bool import_pasteboard_image() {
                          ? e.pdf_page_size(data.data(), data.size(), &pw, &ph)
                          : p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph);
   if (!sized) {
-    alert(kAlertImportFailed);
+    show_document_alert(kAlertImportFailed);
     return false;
   }
   if (!import_size_acceptable(pw, ph, &w, &h)) {
-    alert(kAlertImportFailed);
+    show_document_alert(kAlertImportFailed);
     return false;
   }
   busy_cursor();
@@ -743,12 +735,12 @@ bool import_pasteboard_image() {
                          : p::DrawPdfFirstPage(data.data(), data.size(), w, h, &page.rgba);
   if (!drawn || page.width != w || page.height != h ||
       page.rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4u) {
-    alert(kAlertImportFailed);
+    show_document_alert(kAlertImportFailed);
     return false;
   }
   layer* l = new_layer(h, w, kTransparent);
   if (l == nullptr) {
-    alert(kAlertImportFailed);
+    show_document_alert(kAlertImportFailed);
     return false;
   }
   std::vector<uint32_t> row(static_cast<size_t>(w));
@@ -763,7 +755,7 @@ bool import_pasteboard_image() {
     if (!WritePictureRow(l->colour_plane.GetPicture(), y, 0, w, row.data())) {
       end_progress();
       release_cruiser(l);
-      alert(kAlertImportFailed);
+      show_document_alert(kAlertImportFailed);
       return false;
     }
   }
@@ -874,7 +866,7 @@ bool copy_command() {
     CancelWatch watch;
     content = copy_layer(current, nullptr);
     if (content == nullptr) {
-      if (!watch.cancelled()) alert(kAlertOutOfMemory);
+      if (!watch.cancelled()) show_document_alert(kAlertOutOfMemory);
       return false;
     }
   } else {
@@ -902,12 +894,12 @@ bool copy_merged_command() {
     row.resize(static_cast<size_t>(w));
     mask.resize(static_cast<size_t>(w));
   } catch (const std::bad_alloc&) {
-    alert(kAlertOutOfMemory);
+    show_document_alert(kAlertOutOfMemory);
     return false;
   }
   layer* copy = new_layer(h, w, kTransparent);
   if (copy == nullptr) {
-    alert(kAlertCopyLayerFailed);
+    show_document_alert(kAlertCopyLayerFailed);
     return false;
   }
   copy->origin_h = r.left;
@@ -924,7 +916,7 @@ bool copy_merged_command() {
     }
     if (!WritePictureRow(copy->colour_plane.GetPicture(), y - r.top, 0, w, row.data())) {
       release_cruiser(copy);
-      alert(kAlertOutOfMemory);
+      show_document_alert(kAlertOutOfMemory);
       return false;
     }
   }
@@ -999,7 +991,7 @@ bool cut_command() {
       }
     }
   }
-  update_menus();
+  update_document_menus();
   if (cut) record_type(kRecordCut);
   update_clipboard_commands();
   return cut;
@@ -1044,7 +1036,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
       document->impasto_shown = 1;
     cruiser* copy = copy_layer(content, &dest);
     if (copy == nullptr) {
-      update_menus();
+      update_document_menus();
       return false;
     }
     give_wet_paint_record(dynamic_cast<picture*>(copy), content);
@@ -1073,7 +1065,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     if (edit_services().choose_tool != nullptr) edit_services().choose_tool(kToolLayerAdjuster);
     rebuild_layer_commands();
   }
-  update_menus();
+  update_document_menus();
   EditRecord r;
   r.type = kRecordPaste;
   r.positioned = true;
@@ -1213,7 +1205,7 @@ bool paste_into_new_picture() {
   }
   if (!ok) {
     if (document != nullptr) release_picture(document);
-    alert(kAlertImportFailed);
+    show_document_alert(kAlertImportFailed);
     return false;
   }
   document->plane_rect = QDRect{0, 0, h, w};
@@ -1226,7 +1218,7 @@ bool paste_into_new_picture() {
     edit_services().update_marquee_bounds(document);
   document->paper_colour = current_paper_colour();
   mark_changed(document);
-  update_menus();
+  update_document_menus();
   record_type(kRecordPasteIntoNewPicture);
   return true;
 }
@@ -1307,7 +1299,7 @@ bool clear_command(bool interactive) {
       mark_changed(document);
     }
   }
-  update_menus();
+  update_document_menus();
   if (interactive && floater_clear) record_type(kRecordClear);
   return true;
 }

@@ -25,10 +25,6 @@ bool g_dont_confirm = false;
 
 constexpr int32_t kDepthAddParameter = 0x78000;
 
-void alert(int16_t message) {
-  if (document_services().app.show_alert) document_services().app.show_alert(message);
-}
-
 void count_step(bool report) {
   ++g_progress.done;
   if (report && g_progress.total > 0 && document_services().app.update_progress)
@@ -150,7 +146,7 @@ void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
   if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f)) return;
   if (ds.selection.invalidate_layer) ds.selection.invalidate_layer(get_current_picture(), t);
   if (!EnsureTileMemory(GetTileManager(), get_tile_reserve())) {
-    alert(kAlertOutOfMemory);
+    show_document_alert(kAlertOutOfMemory);
     return;
   }
   layer* text = nullptr;
@@ -407,7 +403,7 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   const int16_t total = count_composite_steps(group);
   layer* l = new_layer_for_rect(document, group->bounds, kTransparentFill);
   if (l == nullptr) {
-    alert(kAlertOutOfMemory);
+    show_document_alert(kAlertOutOfMemory);
     return nullptr;
   }
   prepare_target_layer(l, group);

@@ -39,11 +39,6 @@ int16_t shape_method(const cruiser* f) {
   return static_cast<int16_t>((f->flags & kShapeMethodMask) >> kShapeMethodShift);
 }
 
-void show_alert(int16_t message) {
-  DocumentServices& s = document_services();
-  if (s.app.show_alert != nullptr) s.app.show_alert(message);
-}
-
 }  // namespace
 
 // --- Bounds and offsets ---
@@ -155,7 +150,7 @@ int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only) {
     if (ok) {
       ++rendered;
     } else if (!alerted) {
-      show_alert(kAlertOutOfMemory);
+      show_document_alert(kAlertOutOfMemory);
       alerted = true;
     }
     if (!marked_only) f->flags |= kFloaterAsPixels;

@@ -13,13 +13,6 @@ const DocumentServices& services() {
   return document_services();
 }
 
-void alert(int16_t message) {
-  if (services().app.show_alert) services().app.show_alert(message);
-}
-void update_menus() {
-  if (services().menus.update_menus) services().menus.update_menus();
-}
-
 }  // namespace
 
 bool restore_layer_frisket(cruiser* floater) {
@@ -27,18 +20,18 @@ bool restore_layer_frisket(cruiser* floater) {
   const auto& a = services().layer_attributes;
   if (document == nullptr || floater == nullptr) return false;
   if (a.floater_has_active_frisket == nullptr || !a.floater_has_active_frisket(floater)) {
-    alert(kAlertNoActiveFrisket);
+    show_document_alert(kAlertNoActiveFrisket);
     return false;
   }
   const QDRect bounds = floater->bounds;
   if (!save_floater_rect_for_undo_ex(document, &bounds, true, 101) &&
       document->undo_disabled == 0) {
-    alert(kAlertNoUndo);
+    show_document_alert(kAlertNoUndo);
     return false;
   }
   if (a.save_selection_state) a.save_selection_state(document);
   if (a.restore_friskets_into_selection) a.restore_friskets_into_selection(floater);
-  update_menus();
+  update_document_menus();
   if (services().app.set_cursor_by_id) services().app.set_cursor_by_id(-1);
   if (services().selection.invalidate_layer)
     services().selection.invalidate_layer(document, floater);

@@ -32,10 +32,6 @@ void notify_source(int32_t id, int32_t value, int32_t flag) {
 void invalidate(canvas* document, cruiser* f) {
   if (services().selection.invalidate_layer) services().selection.invalidate_layer(document, f);
 }
-void mark_changed(canvas* document) {
-  if (services().palettes.mark_document_changed)
-    services().palettes.mark_document_changed(document, true);
-}
 void redraw_row(cruiser* f) {
   if (services().palettes.redraw_layer_row) services().palettes.redraw_layer_row(f, -1);
 }
@@ -161,7 +157,7 @@ void apply_composite_method() {
       if (l == nullptr || !push_method_entry(document, l)) return;
       l->composite_method = v.composite_method;
       invalidate(document, f);
-      mark_changed(document);
+      mark_document_changed(document);
       record_command_int16(kRecordCompositeMethod, v.composite_method);
       if (f->kind != kFloaterPlugin) {
         if (services().layer_commands.update_brush_caution_icon)
@@ -190,7 +186,7 @@ void apply_shape_composite_method() {
   if (document == nullptr) return;
   if (!push_entry(document, 32, 211)) return;
   for_each_selected_layer([](cruiser* f) { apply_composite_to_shape(f); });
-  mark_changed(document);
+  mark_document_changed(document);
   record_command_int16(kRecordCompositeMethod, layer_control_values().shape_composite_method);
 }
 
@@ -245,7 +241,7 @@ void apply_depth_composite_method() {
   if (l == nullptr || !push_method_entry(document, l)) return;
   l->depth_method = layer_control_values().depth_method;
   invalidate(document, f);
-  mark_changed(document);
+  mark_document_changed(document);
   record_command_int16(kRecordDepthMethod, l->depth_method);
 }
 
@@ -307,7 +303,7 @@ void set_shape_fill(bool on) {
   layer_control_values().shape_fill = on ? 1 : 0;
   apply_to_selected_layers([](cruiser* f) { set_shape_filled(f); });
   set_source(kSourceShapeFill, on ? 1 : 0);
-  mark_changed(document);
+  mark_document_changed(document);
   record_plain_int16(kRecordShapeFill, on ? 1 : 0);
   if (services().menus.update_menus) services().menus.update_menus();
 }
@@ -332,7 +328,7 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
   set_floater_mask_flags(floater, a, b);
   set_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
   invalidate(document, floater);
-  mark_changed(document);
+  mark_document_changed(document);
   return true;
 }
 
@@ -390,7 +386,7 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
   }
   if (services().app.notify_data_source_flag)
     services().app.notify_data_source_flag(kSourceFloaterList, false);
-  mark_changed(document);
+  mark_document_changed(document);
   return true;
 }
 

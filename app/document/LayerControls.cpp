@@ -27,16 +27,9 @@ void notify_source(int32_t id, int32_t value, int32_t flag) {
 void enable_source(bool enabled, int32_t id) {
   if (commands().enable_data_source) commands().enable_data_source(enabled, id, true);
 }
-void alert(int16_t message) {
-  if (document_services().app.show_alert) document_services().app.show_alert(message);
-}
 void invalidate(canvas* document, cruiser* f) {
   if (document_services().selection.invalidate_layer)
     document_services().selection.invalidate_layer(document, f);
-}
-void mark_changed(canvas* document) {
-  if (document_services().palettes.mark_document_changed)
-    document_services().palettes.mark_document_changed(document, true);
 }
 
 // Pushes an entry and stores the floater's old values in it. False when no
@@ -275,26 +268,26 @@ void set_floater_opacity(cruiser* floater, int32_t value) {
     auto* l = dynamic_cast<layer*>(floater);
     if (l == nullptr) return;
     if (!push_floater_undo(document, 18, 98, floater, l->layer_opacity, 0)) {
-      alert(kAlertNoUndo);
+      show_document_alert(kAlertNoUndo);
       return;
     }
     l->layer_opacity = stored;
   }
   invalidate(document, floater);
-  mark_changed(document);
+  mark_document_changed(document);
 }
 
 bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   auto* p = dynamic_cast<picture*>(floater);
   if (p == nullptr) return false;
   if (p->friskets.next == nullptr || p->friskets.next == &p->friskets) {
-    alert(kAlertFeatherRefused);
+    show_document_alert(kAlertFeatherRefused);
     notify_source(kSourceFloaterFeather, g_controls.feather, 1);
     return false;
   }
   canvas* document = get_current_picture();
   if (with_undo && !push_floater_undo(document, 19, 97, floater, p->feather, 0)) {
-    alert(kAlertNoUndo);
+    show_document_alert(kAlertNoUndo);
     notify_source(kSourceFloaterFeather, g_controls.feather, 1);
     return false;
   }
@@ -307,7 +300,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   if (c.render_friskets_to_mask) c.render_friskets_to_mask(floater, floater->bounds);
   if (document_services().app.set_cursor_by_id) document_services().app.set_cursor_by_id(-1);
   invalidate(document, floater);
-  mark_changed(document);
+  mark_document_changed(document);
   return true;
 }
 
@@ -330,7 +323,7 @@ void set_shape_stroke_width(cruiser* floater, int32_t width) {
       document_services().shapes.compute_shape_bounds(s);
   }
   invalidate(document, floater);
-  mark_changed(document);
+  mark_document_changed(document);
 }
 
 void set_shape_filled(cruiser* floater) {
@@ -356,12 +349,12 @@ void set_floater_mask_mode(int16_t choice) {
   uint8_t a = floater_mask_enabled(f), b = floater_mask_shown(f);
   if (!mask_mode_to_flags(choice, &a, &b)) return;
   if (!push_floater_undo(document, 17, 99, f, floater_mask_enabled(f), floater_mask_shown(f))) {
-    alert(kAlertNoUndo);
+    show_document_alert(kAlertNoUndo);
     return;
   }
   set_floater_mask_flags(f, a, b);
   invalidate(document, f);
-  mark_changed(document);
+  mark_document_changed(document);
   record_mask_mode(1, g_controls.mask_view_mode);
 }
 

@@ -29,10 +29,6 @@ TVXStringUTF8 localized(int16_t table, int16_t index, const char* fallback) {
   return text;
 }
 
-void alert(int16_t message) {
-  if (document_services().app.show_alert) document_services().app.show_alert(message);
-}
-
 void write_header(int16_t type, int16_t flags, int32_t length) {
   write_script_record_header(type, flags, length);
 }
@@ -225,7 +221,7 @@ layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill) 
   layer* l = new_floater_at(document, r.left, r.top, static_cast<int16_t>(r.right - r.left),
                             static_cast<int16_t>(r.bottom - r.top), watercolour, above_current,
                             fill, true, true, true);
-  if (l == nullptr) alert(kAlertNewLayerFailed);
+  if (l == nullptr) show_document_alert(kAlertNewLayerFailed);
   return l;
 }
 
@@ -268,7 +264,7 @@ bool convert_floater_to_pixels(cruiser* floater) {
     default:
       return true;
   }
-  if (!ok) alert(kAlertConversionFailed);
+  if (!ok) show_document_alert(kAlertConversionFailed);
   return ok;
 }
 

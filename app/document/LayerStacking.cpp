@@ -26,18 +26,12 @@ const DocumentServices& services() {
   return document_services();
 }
 
-void alert(int16_t message) {
-  if (services().app.show_alert) services().app.show_alert(message);
-}
 void invalidate(cruiser* f) {
   if (services().selection.invalidate_layer)
     services().selection.invalidate_layer(get_current_picture(), f);
 }
 void rebuild_channels() {
   if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
-}
-void update_menus() {
-  if (services().menus.update_menus) services().menus.update_menus();
 }
 
 void record_header(int16_t type, int16_t flags) {
@@ -218,7 +212,7 @@ bool group_selected_floaters(bool undo_open) {
   invalidate(group);
   rebuild_channels();
   update_layer_commands(false);
-  update_menus();
+  update_document_menus();
   return true;
 }
 
@@ -249,7 +243,7 @@ void ungroup_floater(cruiser* group) {
     if (e != nullptr) {
       auto* r = new (std::nothrow) FloaterMoveRecord{};
       if (r == nullptr) {
-        alert(kAlertOutOfMemory);
+        show_document_alert(kAlertOutOfMemory);
         break;
       }
       r->floater = k;
@@ -283,7 +277,7 @@ void ungroup_selected_floaters() {
   rebuild_channels();
   update_layer_commands(true);
   if (a.suspend_recording) a.suspend_recording(false);
-  update_menus();
+  update_document_menus();
 }
 
 void ungroup_command() {
@@ -367,7 +361,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   if (!selected_layers_are_pixel_only(document)) {
     LayerStatistics stats{};
     get_layer_statistics(&stats);
-    alert(stats.all_shapes ? 570 : 540);
+    show_document_alert(stats.all_shapes ? 570 : 540);
     return 0;
   }
   if (a.get_image_portfolio == nullptr || a.portfolio_add_floater == nullptr) return 0;
@@ -394,7 +388,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     TVXStringUTF8 typed;
     typed.AssignUTF8(name.c_str());
     if (typed.Length() > 31) {
-      alert(335);
+      show_document_alert(335);
       continue;
     }
     break;

@@ -34,14 +34,6 @@ void store_le32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void mark_changed(canvas* c) {
-  auto f = document_services().palettes.mark_document_changed;
-  if (f != nullptr) f(c, true);
-}
-void update_menus() {
-  auto f = document_services().menus.update_menus;
-  if (f != nullptr) f();
-}
 void redraw(canvas* c) {
   auto f = ruler_services().inval_picture_view;
   if (f != nullptr) f(c);
@@ -530,8 +522,8 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
     if (g->locked != 0) return true;
     track_guide(c, g, vertical, drag);
     finish_guide_drag(c, g, vertical);
-    mark_changed(c);
-    update_menus();
+    mark_document_changed(c);
+    update_document_menus();
     redraw(c);
     return true;
   }
@@ -544,7 +536,7 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
   g->position = guide_position_at(c, where, vertical);
   track_guide(c, g, vertical, drag);
   if (finish_guide_drag(c, g, vertical)) redraw(c);
-  mark_changed(c);
+  mark_document_changed(c);
   return true;
 }
 
@@ -555,8 +547,8 @@ void toggle_rulers(canvas* c) {
   c->ruler_settings->shown = c->ruler_settings->shown != 0 ? 0 : 1;
   if (ruler_services().relayout_edit_area != nullptr) ruler_services().relayout_edit_area(c);
   broadcast(kStateRulersShown, c->ruler_settings->shown);
-  mark_changed(c);
-  update_menus();
+  mark_document_changed(c);
+  update_document_menus();
 }
 
 void toggle_guides(canvas* c) {
@@ -564,23 +556,23 @@ void toggle_guides(canvas* c) {
   c->guides->shown = c->guides->shown != 0 ? 0 : 1;
   redraw(c);
   broadcast(kStateGuidesShown, c->guides->shown);
-  mark_changed(c);
-  update_menus();
+  mark_document_changed(c);
+  update_document_menus();
 }
 
 void toggle_snap_to_guides(canvas* c) {
   if (c == nullptr || c->guides == nullptr) return;
   c->guides->snap = c->guides->snap != 0 ? 0 : 1;
   broadcast(kStateSnapToGuides, c->guides->snap);
-  mark_changed(c);
-  update_menus();
+  mark_document_changed(c);
+  update_document_menus();
 }
 
 void toggle_snap_to_ticks(canvas* c) {
   if (c == nullptr || c->ruler_settings == nullptr) return;
   c->ruler_settings->flag = c->ruler_settings->flag != 0 ? 0 : 1;
-  mark_changed(c);
-  update_menus();
+  mark_document_changed(c);
+  update_document_menus();
 }
 
 const char* rulers_menu_label(const canvas* c) {
@@ -609,7 +601,7 @@ void RulerOptionsDialog::choose_unit(int16_t unit) {
 }
 
 void RulerOptionsDialog::ok() {
-  if (canvas_ != nullptr) mark_changed(canvas_);
+  if (canvas_ != nullptr) mark_document_changed(canvas_);
 }
 
 void RulerOptionsDialog::cancel() {
@@ -678,7 +670,7 @@ bool GuideDialog::ok() {
   insert_guide_sorted(canvas_->guides, guide_, vertical_);
   state().apply_colour_to_all = apply_all_;
   if (apply_all_) set_all_guide_colours(canvas_, colour_);
-  mark_changed(canvas_);
+  mark_document_changed(canvas_);
   return true;
 }
 
