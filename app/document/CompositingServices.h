@@ -84,9 +84,6 @@ struct CompositingServices {
   void (*render_shape_to_buffer)(shape* s, const QDRect& source, int32_t scale, uint32_t* buffer,
                                  int16_t rows, int16_t row_length, const QDRect& destination,
                                  bool stroke, bool option, bool into_depth) = nullptr;
-  // Renders shape rasters (fill and stroke, either may be null); false when
-  // nothing was rendered. Null: shapes are not rendered on reads.
-  bool (*render_shape_layer)(shape* s, picture** fill, picture** stroke) = nullptr;
   // Fill and stroke hit tests of a 16.16 canvas point.
   bool (*shape_fill_contains_point)(LongPoint point, const shape* s) = nullptr;
   bool (*shape_stroke_contains_point)(LongPoint point, const shape* s) = nullptr;
