@@ -317,12 +317,12 @@ void refresh_after_exchange(undo_stack_entry* e) {
     if (u.plugins.rerender_dynamic_layer_rect != nullptr)
       u.plugins.rerender_dynamic_layer_rect(dyn, r);
   } else if (e->target == e->document || e->target == nullptr) {
-    if (u.views.invalidate_canvas_rect != nullptr && e->document != nullptr)
-      u.views.invalidate_canvas_rect(e->document, r);
+    if (s.views.inval_picture_rect != nullptr && e->document != nullptr)
+      s.views.inval_picture_rect(e->document, r);
   } else if (u.plugins.invalidate_dynamic_layers_in_rect != nullptr) {
     u.plugins.invalidate_dynamic_layers_in_rect(e->target, r);
-  } else if (u.views.invalidate_canvas_rect != nullptr && e->document != nullptr) {
-    u.views.invalidate_canvas_rect(e->document, r);
+  } else if (s.views.inval_picture_rect != nullptr && e->document != nullptr) {
+    s.views.inval_picture_rect(e->document, r);
   }
   if (e->target != nullptr && e->target != e->document) {
     if (auto* l = dynamic_cast<layer*>(e->target); l != nullptr && u.model.update_layer_bounds)

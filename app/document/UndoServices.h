@@ -74,10 +74,9 @@ struct UndoServices {
     bool (*user_cancelled)() = nullptr;
   } app;
 
-  // Views of the document.
+  // Views of the document (invalidating a rectangle of document pixels is
+  // DocumentServices::views.inval_picture_rect).
   struct Views {
-    // Invalidates a rectangle of document pixels in the canvas's views.
-    void (*invalidate_canvas_rect)(canvas* document, const QDRect& rect) = nullptr;
     void (*merge_pending_update)() = nullptr;
     // Lays the document window out again at its zoom.
     void (*relayout_document_window)(canvas* document) = nullptr;

@@ -541,7 +541,7 @@ bool revert_to_undo_mark(void* mark) {
   }
   UndoServices& u = undo_services();
   QDRect whole{0, 0, doc->height, doc->width};
-  if (u.views.invalidate_canvas_rect != nullptr) u.views.invalidate_canvas_rect(doc, whole);
+  if (auto inval = document_services().views.inval_picture_rect) inval(doc, whole);
   if (u.plugins.invalidate_dynamic_layers_in_rect != nullptr)
     u.plugins.invalidate_dynamic_layers_in_rect(doc, whole);
   if (u.views.merge_pending_update != nullptr) u.views.merge_pending_update();

@@ -322,7 +322,7 @@ TEST_F(UndoExchangeTest, PixelEntriesTradeToolStateOnlyForTheCanvas) {
     g_tool_state[1] = s[1];
   };
   static QDRect invalidated{0, 0, 0, 0};
-  undo_services().views.invalidate_canvas_rect = [](canvas*, const QDRect& r) { invalidated = r; };
+  document_services().views.inval_picture_rect = [](canvas*, const QDRect& r) { invalidated = r; };
 
   g_tool_state[0] = 1;
   ASSERT_TRUE(save_rect_for_undo(doc_, {0, 250, 10, 260}, 1));
