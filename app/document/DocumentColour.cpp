@@ -59,8 +59,8 @@ void convert_floater_colours(cruiser* floater, const ColourTransform& t) {
   }
   auto* p = dynamic_cast<picture*>(floater);
   if (p == nullptr) return;
-  if (p->is_document != 0 && p->wet_paint_state != nullptr && s.dry_wet_paint != nullptr)
-    s.dry_wet_paint(p);
+  auto dry = document_services().records.dry_wet_paint;
+  if (p->is_document != 0 && p->wet_paint_state != nullptr && dry != nullptr) dry(p);
   if (p->colour_plane.IsValid()) convert_plane_colours(p->colour_plane.GetPicture(), t);
 }
 
@@ -90,7 +90,8 @@ bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& targe
     if (s.reset_state != nullptr) s.reset_state(c);
     return false;
   }
-  if (drop_floaters && s.drop_all_floaters != nullptr) s.drop_all_floaters(c);
+  auto drop = document_services().layer_attributes.drop_floaters;
+  if (drop_floaters && drop != nullptr) drop(c, true);
   convert_children(c, *t);
   convert_floater_colours(c, *t);
   const std::string name = target.Description();

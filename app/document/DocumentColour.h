@@ -16,8 +16,9 @@
 #include "app/document/Picture.h"
 #include "platform/colour_profiles.h"
 
-// What the conversion needs from colour management, selections, wet media
-// and text (the subsystems above the document model).
+// What the conversion needs from colour management and text (the subsystems
+// above the document model; dropping floaters and drying wet paint go
+// through DocumentServices).
 struct DocumentColourServices {
   // The document's source profile; null when it has none.
   const bw::platform::ColourProfile* (*source_profile)(canvas* c) = nullptr;
@@ -27,10 +28,6 @@ struct DocumentColourServices {
   void (*set_profile_name)(canvas* c, const std::string& name) = nullptr;
   // Resets the colour-management object's state after a conversion.
   void (*reset_state)(canvas* c) = nullptr;
-  // Drops all floaters into the canvas.
-  void (*drop_all_floaters)(canvas* c) = nullptr;
-  // Dries a picture's wet paint into it without asking.
-  void (*dry_wet_paint)(picture* p) = nullptr;
   // A text layer's two colours.
   void (*get_text_colours)(text_cruiser* t, uint32_t colours[2]) = nullptr;
   void (*set_text_colours)(text_cruiser* t, const uint32_t colours[2]) = nullptr;

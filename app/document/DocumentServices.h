@@ -51,6 +51,9 @@ struct TextLayerAttributes {
   int16_t shadow_setting = 0;
 };
 
+// The tool chosen after a layer is pasted or a reference layer is made.
+constexpr int16_t kLayerAdjusterTool = 2;
+
 struct DocumentServices {
   // Application services and the shell: alerts, cursors, numbered data
   // sources.
@@ -134,6 +137,8 @@ struct DocumentServices {
     bool (*suspend)(void* tool) = nullptr;
     void (*after_suspend)(void* tool) = nullptr;
     void (*resume)(void* tool) = nullptr;
+    // Makes the tool with that id current (kLayerAdjusterTool ...).
+    void (*choose_tool)(int16_t tool) = nullptr;
   } tools;
 
   // Menus.
@@ -189,6 +194,8 @@ struct DocumentServices {
   // A record is only ever set by its owner, who installs these first.
   struct Records {
     void (*destroy_wet_paint_state)(WetPaintRecord* record) = nullptr;
+    // Dries (or commits) the picture's wet paint into it without asking.
+    void (*dry_wet_paint)(picture* p) = nullptr;
     // Makes the picture's depth plane at its size when missing; false on
     // failure.
     bool (*ensure_depth_plane)(picture* p) = nullptr;

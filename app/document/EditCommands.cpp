@@ -1062,7 +1062,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     }
     invalidate(document, copy->bounds);
     deselect_document(document);
-    if (edit_services().choose_tool != nullptr) edit_services().choose_tool(kToolLayerAdjuster);
+    if (auto choose = document_services().tools.choose_tool) choose(kLayerAdjusterTool);
     rebuild_layer_commands();
   }
   update_document_menus();

@@ -109,9 +109,6 @@ struct EditServices {
   // A pasted plug-in layer told its new document.
   void (*bind_plugin_layer)(cruiser* floater, canvas* document) = nullptr;
 
-  // --- Tools ---
-  void (*choose_tool)(int16_t tool) = nullptr;
-
   // --- Document windows ---
   // Opens the new document's window and makes it current; false when it
   // cannot be opened.
@@ -124,9 +121,6 @@ constexpr int16_t kEditCut = 0;
 constexpr int16_t kEditCopy = 1;
 constexpr int16_t kEditPaste = 2;
 constexpr int16_t kEditClear = 3;
-
-// Tools chosen by the commands.
-constexpr int16_t kToolLayerAdjuster = 2;
 
 // Alerts.
 constexpr int16_t kAlertClipboardClearFailed = 18;

@@ -112,8 +112,11 @@ bool quick_clone_canvas(canvas* document) {
   if (document == nullptr) return false;
   EmbeddedSourceServices& s = embedded_source_services();
   open_undo_group(document, "Canvas", "Source Image");
-  if (s.drop_all_floaters != nullptr) s.drop_all_floaters(document);
-  if (document->wet_paint_state != nullptr && s.dry_wet_paint != nullptr) s.dry_wet_paint(document);
+  const DocumentServices& ds = document_services();
+  if (ds.layer_attributes.drop_floaters != nullptr)
+    ds.layer_attributes.drop_floaters(document, true);
+  if (document->wet_paint_state != nullptr && ds.records.dry_wet_paint != nullptr)
+    ds.records.dry_wet_paint(document);
   const bool placed = place_source_image_layer(document, document);
   if (s.fill_with_paper != nullptr) s.fill_with_paper(document);
   std::string name = document->file_name.UTF8CString();

@@ -12,16 +12,14 @@
 
 #include "app/document/Picture.h"
 
+// What quick clone needs above the document model (dropping floaters and
+// drying wet paint go through DocumentServices).
 struct EmbeddedSourceServices {
   // Scales a layer by the factor (0 < s < 1) about its bounds (the image
   // effects' layer resizing).
   void (*resize_layer)(layer* l, float scale) = nullptr;
   // Removes a floater from the canvas with undo (selections).
   void (*remove_layer)(canvas* document, cruiser* floater) = nullptr;
-  // Drops every floater into the canvas with undo.
-  void (*drop_all_floaters)(canvas* document) = nullptr;
-  // Dries the canvas's wet paint into it.
-  void (*dry_wet_paint)(canvas* document) = nullptr;
   // Fills the whole canvas with its paper colour through the fill command.
   void (*fill_with_paper)(canvas* document) = nullptr;
   // The "Canvas" / "Painting Suffix" text.

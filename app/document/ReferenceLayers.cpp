@@ -11,6 +11,7 @@
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "foundation/VXToolbox.h"
 #include "rip/FixedMath.h"
 #include "rip/SubpixelSampling.h"
 
@@ -261,7 +262,7 @@ void retransform_layer(layer* l) {
   const QDRect r = transformed_pixel_rect(reference_source_rect(l), l->transform);
   layer* tmp = new_layer_for_rect(get_current_picture(), r, kTransparent);
   if (tmp == nullptr) {
-    if (reference_layer_services().beep != nullptr) reference_layer_services().beep();
+    Beep(1);
     return;
   }
   l->height = tmp->height;
@@ -332,8 +333,7 @@ void create_reference_layer() {
   if (l == nullptr || l->reference_kind != 0 || !is_layer_kind_transformable(l)) return;
   cruiser_group* parent = parent_of(doc, l);
   if (parent == nullptr) return;
-  const ReferenceLayerServices& rs = reference_layer_services();
-  if (rs.dry_wet_layer != nullptr) rs.dry_wet_layer(l);
+  if (auto dry = document_services().records.dry_wet_paint) dry(l);
   cruiser* predecessor = previous_floater(l, &parent->children);
   if (prepare_undo(kOpCreateReference, doc) == nullptr) return;
   // The removal record holds the list's reference while the layer is out.
@@ -357,7 +357,7 @@ void create_reference_layer() {
   ref->mask_inverted = l->mask_inverted;
   ref->feather = l->feather;
   SetCurrentFloater(doc, ref);
-  if (rs.choose_tool != nullptr) rs.choose_tool(kLayerAdjusterTool);
+  if (auto choose = document_services().tools.choose_tool) choose(kLayerAdjusterTool);
   doc->current_layer_options[0] = 0;
   doc->current_layer_options[1] = 1;
   invalidate(doc, ref->bounds);
@@ -527,7 +527,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   rec.pyramid = make_pyramid ? 1 : 0;
   rec.path = file_name.UTF8CString();
   record_place(rec);
-  if (rs.choose_tool != nullptr) rs.choose_tool(kLayerAdjusterTool);
+  if (auto choose = document_services().tools.choose_tool) choose(kLayerAdjusterTool);
   refresh_after_change();
 }
 

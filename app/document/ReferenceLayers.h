@@ -22,19 +22,11 @@ constexpr int16_t kOpPlaceReference = 179;
 constexpr int16_t kOpSetTransform = 183;
 constexpr int16_t kOpCommitTransform = 185;
 constexpr int16_t kOpCreateReference = 347;
-// The tool chosen after a reference layer is made.
-constexpr int16_t kLayerAdjusterTool = 2;
 
-// What reference layers need of subsystems above the document model. A
-// member left null: that step is skipped (nothing to dry, no outline frisket
-// made, no tool switched).
+// What reference layers need of subsystems above the document model (the
+// tool is chosen and wet paint dried through DocumentServices). A member left
+// null: that step is skipped (no outline frisket made).
 struct ReferenceLayerServices {
-  // Wet media: dries or commits the layer's wet paint without asking.
-  void (*dry_wet_layer)(layer* l) = nullptr;
-  // Tools: makes the tool with that id current.
-  void (*choose_tool)(int16_t tool) = nullptr;
-  // The beep of a refused operation.
-  void (*beep)() = nullptr;
   // Selections and friskets: maps every point of the layer's friskets with
   // the transform and subtracts (dh, dv) (16.16), recomputing their bounds.
   void (*transform_frisket_points)(picture* l, const layer_transform& t, int32_t dh,

@@ -43,7 +43,7 @@ void broadcast(int32_t state_id, int32_t value) {
   if (f != nullptr) f(state_id, value);
 }
 void cursor(int16_t id) {
-  auto f = ruler_services().set_cursor;
+  auto f = document_services().app.set_cursor_by_id;
   if (f != nullptr) f(id);
 }
 

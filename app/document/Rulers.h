@@ -56,7 +56,8 @@ inline Guide* guide_of(ListLinks* l) {
   return reinterpret_cast<Guide*>(l);
 }
 
-// What the rulers need from the subsystems above the document model.
+// What the rulers need from the subsystems above the document model (the
+// cursor is set through DocumentServices::app).
 struct RulerServices {
   // Units of measure: value in `unit` to canvas pixels at the resolution
   // (pixels per inch), and back.
@@ -74,7 +75,6 @@ struct RulerServices {
   // strips and guides themselves are drawn by the view code.
   void (*xor_guide)(canvas* c, const Guide* guide, bool vertical) = nullptr;
   void (*xor_origin_crosshair)(canvas* c, LongPoint origin) = nullptr;
-  void (*set_cursor)(int16_t cursor) = nullptr;
   // Caution alert 143 (delete all guides): true when confirmed.
   bool (*confirm_delete_all_guides)() = nullptr;
   // The system colour picker: true with *colour set when chosen.

@@ -9,6 +9,7 @@
 #include "app/document/ReferenceScripts.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoStack.h"
+#include "foundation/VXToolbox.h"
 #include "platform/trig.h"
 
 TransformHandleServices& transform_handle_services() {
@@ -34,7 +35,7 @@ void xor_handles(canvas* c, const layer* l) {
 }
 
 void cursor(int16_t id) {
-  auto f = transform_handle_services().set_cursor;
+  auto f = document_services().app.set_cursor_by_id;
   if (f != nullptr) f(id);
 }
 
@@ -348,7 +349,7 @@ bool SetTransformDialog::ok() {
   if (!slant_acceptable(slant_degrees) || !(h_scale_percent >= 1 && h_scale_percent <= 1000) ||
       !(v_scale_percent >= 1 && v_scale_percent <= 1000) || angle_degrees < -360 ||
       angle_degrees > 360) {
-    if (transform_handle_services().beep != nullptr) transform_handle_services().beep();
+    Beep(1);
     return false;
   }
   transform_params p;
@@ -362,7 +363,7 @@ bool SetTransformDialog::ok() {
   LongPoint p0 = centre;
   transform_point(t, &p0);
   if (!params_to_transform(p, &t)) {
-    if (transform_handle_services().beep != nullptr) transform_handle_services().beep();
+    Beep(1);
     return false;
   }
   LongPoint p1 = centre;

@@ -29,12 +29,11 @@ QDRect handle_square(QDPoint at);
 // The handle under the view point (tested 2, 4, 0, 6, 3, 1, 5, 7), or -1.
 int handle_at(const canvas* c, const layer* l, QDPoint view_point);
 
-// What the drags need from the views and tools.
+// What the drags need from the views and tools (the cursor is set through
+// DocumentServices::app).
 struct TransformHandleServices {
   // Draws the current layer's handle squares in XOR (twice erases).
   void (*xor_handles)(canvas* c, const layer* l) = nullptr;
-  void (*set_cursor)(int16_t cursor) = nullptr;
-  void (*beep)() = nullptr;
 };
 TransformHandleServices& transform_handle_services();
 void reset_transform_handles_for_tests();

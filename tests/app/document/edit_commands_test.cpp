@@ -540,7 +540,9 @@ void install_seam_fakes() {
     return true;
   };
   e.bind_text_layer = [](text_cruiser*, canvas*) { Seen::get().calls.push_back("text bound"); };
-  e.choose_tool = [](int16_t tool) { Seen::get().calls.push_back("tool " + std::to_string(tool)); };
+  document_services().tools.choose_tool = [](int16_t tool) {
+    Seen::get().calls.push_back("tool " + std::to_string(tool));
+  };
   e.open_document_window = [](canvas* c) {
     Seen::get().window = c;
     return Seen::get().window_ok;
