@@ -4,7 +4,7 @@
 
 #include "app/databinding/ConversionPolicy.h"
 #include "app/databinding/DataSourceRegistry.h"
-#include "app/views/KeyedValue.h"
+#include "app/databinding/KeyedValue.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::DataBinding {
@@ -96,7 +96,6 @@ IDataSource* CreateTypedDataSource(DataSourceSet* set, const std::string& name,
 }
 
 IDataSource* CreateAutomaticDataSource(DataSourceSet* set, const std::string& declaration) {
-  using Views::GetKeyedValue;
   if (declaration.find("automatic") == std::string::npos) return nullptr;
   std::string name;
   if (!GetKeyedValue(declaration, ">", '=', name)) return nullptr;

@@ -7,14 +7,13 @@
 #include "app/databinding/ConversionPolicy.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
-#include "app/views/KeyedValue.h"
+#include "app/databinding/KeyedValue.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 
 using QrnPref::Detail::ConversionPolicy;
-using Views::GetKeyedValue;
 
 namespace {
 

@@ -1,19 +1,12 @@
 #include "app/framework/KeyedValues.h"
 
+#include "app/databinding/KeyedValue.h"
+
 namespace Quarn::Brushwerk::Framework {
 
 bool GetKeyedValueWide(const std::wstring& text, const std::wstring& key, wchar_t delimiter,
                        std::wstring& out) {
-  const size_t at = text.find(key);
-  if (at == std::wstring::npos) return false;
-  const size_t from = at + key.size();
-  const size_t end = text.find(delimiter, from);
-  if (end == std::wstring::npos) return false;
-  std::wstring value = text.substr(from, end - from);
-  TrimSpaces(value);
-  if (value.empty()) return false;
-  out = value;
-  return true;
+  return DataBinding::GetKeyedValue(text, key, delimiter, out);
 }
 
 void TrimSpaces(std::wstring& text) {

@@ -8,7 +8,8 @@ namespace Quarn::Brushwerk::Framework {
 
 // The value after the first `key`, up to the next `delimiter`, with leading
 // and trailing spaces (U+0020 only) removed. False, leaving `out` alone, when
-// the key or the delimiter is missing or the value is empty.
+// the key or the delimiter is missing or the value is empty (the data-binding
+// layer's GetKeyedValue on wide text).
 bool GetKeyedValueWide(const std::wstring& text, const std::wstring& key, wchar_t delimiter,
                        std::wstring& out);
 

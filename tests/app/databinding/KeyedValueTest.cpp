@@ -1,10 +1,10 @@
-#include "app/views/KeyedValue.h"
+#include "app/databinding/KeyedValue.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using Quarn::Brushwerk::Views::GetKeyedValue;
+using Quarn::Brushwerk::DataBinding::GetKeyedValue;
 
 TEST(KeyedValue, TakesTheTrimmedTextBetweenKeyAndDelimiter) {
   struct Case {
