@@ -20,20 +20,6 @@ std::map<IEventResponder*, std::set<Event*>>& Holders() {
 
 }  // namespace
 
-// One running firing; the event's destructor marks every running pass so
-// that none of them touches the event again.
-struct Event::Pass {
-  explicit Pass(Event& e) : event(e), outer(e.activePass_) { e.activePass_ = this; }
-  ~Pass() {
-    if (!destroyed) event.activePass_ = outer;
-  }
-  Pass(const Pass&) = delete;
-  Pass& operator=(const Pass&) = delete;
-  Event& event;
-  Pass* outer;
-  bool destroyed = false;
-};
-
 IEventResponder::~IEventResponder() {
   auto& holders = Holders();
   auto it = holders.find(this);
@@ -43,7 +29,7 @@ IEventResponder::~IEventResponder() {
 }
 
 Event::~Event() {
-  for (Pass* p = activePass_; p != nullptr; p = p->outer) p->destroyed = true;
+  ReentrantPass::OwnerDestroyed(activePass_);
   auto& holders = Holders();
   for (IEventResponder* responder : responders_) {
     auto it = holders.find(responder);
@@ -59,10 +45,10 @@ void Event::Fire(IEventSender* sender) {
 
 void Event::Fire(IEventSender* sender, IEventArguments* arguments) {
   if (responders_.empty()) return;
-  Pass pass(*this);
+  ReentrantPass pass(activePass_);
   const std::vector<IEventResponder*> snapshot(responders_.begin(), responders_.end());
   for (IEventResponder* responder : snapshot) {
-    if (pass.destroyed) return;
+    if (pass.destroyed()) return;
     if (!responders_.contains(responder)) continue;  // removed during this firing
     responder->HandleEvent(this, sender, arguments);
   }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/databinding/EventResponder.h"
+#include "app/databinding/ReentrantPass.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 
@@ -49,10 +50,9 @@ class Event : public IEvent {
 
  private:
   friend class IEventResponder;
-  struct Pass;
 
   std::set<IEventResponder*> responders_;
-  Pass* activePass_ = nullptr;
+  ReentrantPass* activePass_ = nullptr;  // the innermost firing
 };
 
 // The kinds a responder tells apart.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/databinding/DataListener.h"
+#include "app/databinding/ReentrantPass.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 
@@ -37,7 +38,7 @@ class TypedDataSource : public virtual IDataSource {
 
   // Leaves every listener detached (source field null) without telling it.
   ~TypedDataSource() override {
-    for (Pass* p = activePass_; p != nullptr; p = p->outer) p->destroyed = true;
+    ReentrantPass::OwnerDestroyed(activePass_);
     TypedDataSource::DetachAllListeners();
   }
 
@@ -58,7 +59,7 @@ class TypedDataSource : public virtual IDataSource {
   }
 
   void NotifyListeners() override {
-    Pass pass(*this);
+    ReentrantPass pass(activePass_);
     if (NotifySet(primary_, pass)) NotifySet(secondary_, pass);
   }
 
@@ -100,20 +101,6 @@ class TypedDataSource : public virtual IDataSource {
  private:
   using ListenerSet = std::set<IDataListener*>;
 
-  // One running notification pass; the destructor of the source marks every
-  // running pass so that none of them touches the source again.
-  struct Pass {
-    explicit Pass(TypedDataSource& s) : source(s), outer(s.activePass_) { s.activePass_ = this; }
-    ~Pass() {
-      if (!destroyed) source.activePass_ = outer;
-    }
-    Pass(const Pass&) = delete;
-    Pass& operator=(const Pass&) = delete;
-    TypedDataSource& source;
-    Pass* outer;
-    bool destroyed = false;
-  };
-
   void Attach(ListenerSet& set, IDataListener* listener, bool notifyNow) {
     if (listener == nullptr) return;
     // A listener records one source: take it away from the previous one
@@ -127,20 +114,20 @@ class TypedDataSource : public virtual IDataSource {
   }
 
   // False when the source was destroyed during the pass.
-  bool NotifySet(const ListenerSet& set, const Pass& pass) {
+  bool NotifySet(const ListenerSet& set, const ReentrantPass& pass) {
     const std::vector<IDataListener*> snapshot(set.begin(), set.end());
     for (IDataListener* l : snapshot) {
-      if (pass.destroyed) return false;
+      if (pass.destroyed()) return false;
       if (!set.contains(l)) continue;  // removed earlier in this pass
       l->OnDataChanged(this);
     }
-    return !pass.destroyed;
+    return !pass.destroyed();
   }
 
   T value_;
   ListenerSet primary_;
   ListenerSet secondary_;
-  Pass* activePass_ = nullptr;
+  ReentrantPass* activePass_ = nullptr;  // the innermost notification pass
 };
 
 }  // namespace Quarn::Brushwerk::DataBinding
