@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/databinding/PreferencesContents.h"
+#include "platform/forks.h"
 #include "platform/paths.h"
 
 namespace {
@@ -20,7 +21,7 @@ class ManagerPreferences final : public db::IPreferencesContents {
       return GetContentsManager().GetPreferencesDataFile().Open(name, kContentsOpenUserCopy, 0,
                                                                 false);
     } catch (const char*) {
-      return -43;  // the item was never set up
+      return bw::platform::kFnfErr;  // the item was never set up
     }
   }
   int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {

@@ -5,8 +5,9 @@
 
 namespace {
 
-constexpr int16_t kFileNotFound = -43;
-constexpr int16_t kFolderNotFound = -120;
+using bw::platform::kDirNFErr;
+using bw::platform::kFnfErr;
+
 constexpr int kAccessRead = 1;
 constexpr int kAccessShared = 4;
 
@@ -34,7 +35,7 @@ TVXStringUTF8 BrushwerkContents::UserFolderPath() const {
 int16_t BrushwerkContents::Open(const TVXStringUTF8& name, int16_t mode, OSType, bool isFolder) {
   if (!FSRefExists(home_)) throw "Uninitialized BrushwerkContents";
   isFolder_ = isFolder;
-  int16_t status = kFileNotFound;
+  int16_t status = kFnfErr;
   int access = kAccessShared;
   if (mode == kContentsOpenInHome) {
     location_ = home_;
@@ -76,7 +77,7 @@ int16_t BrushwerkContents::ResolveLocation(const TVXStringUTF8& name, FSRef& loc
   }
 
   FSRef folderRef;
-  if (folder.Length() == 0 || PathToFSRef(folder, &folderRef, nullptr) != 0) return kFolderNotFound;
+  if (folder.Length() == 0 || PathToFSRef(folder, &folderRef, nullptr) != 0) return kDirNFErr;
   location = folderRef;
   FSRef item;
   return PathToFSRef(userPath, &item, nullptr);
@@ -92,14 +93,14 @@ int16_t BrushwerkContents::MakeFileRef(const TVXStringUTF8& name, FSRef& out) co
 
 int16_t DataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
   TVXStringUTF8 path;
-  if (!FSRefToFolderPath(path, folder)) return kFileNotFound;
+  if (!FSRefToFolderPath(path, folder)) return kFnfErr;
   path += name;
-  return Exists(path) ? 0 : kFileNotFound;
+  return Exists(path) ? 0 : kFnfErr;
 }
 
 int16_t ContentsFolder::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {
   TVXStringUTF8 path = UserFolderPath();
-  if (path.Length() == 0) return kFolderNotFound;
+  if (path.Length() == 0) return kDirNFErr;
   path += name;
   path.AppendUniChar(u'/');
   if (!Exists(path)) bw::platform::MakeDirs(path.UTF8CString());
@@ -107,15 +108,15 @@ int16_t ContentsFolder::ResolveLocation(const TVXStringUTF8& name, FSRef& locati
   const int16_t status = PathToFSRef(path, &item, nullptr);
   if (status != 0) return status;
   FSRef folderRef;
-  if (PathToFSRef(UserFolderPath(), &folderRef, nullptr) != 0) return kFolderNotFound;
+  if (PathToFSRef(UserFolderPath(), &folderRef, nullptr) != 0) return kDirNFErr;
   location = folderRef;
   return 0;
 }
 
 int16_t ContentsFolder::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
   TVXStringUTF8 path;
-  if (!FSRefToFolderPath(path, folder)) return kFileNotFound;
+  if (!FSRefToFolderPath(path, folder)) return kFnfErr;
   path += name;
   bool isFolder = false;
-  return Exists(path, &isFolder) && isFolder ? 0 : kFileNotFound;
+  return Exists(path, &isFolder) && isFolder ? 0 : kFnfErr;
 }
