@@ -2,10 +2,9 @@
 
 #include "foundation/TVXString.h"
 #include "foundation/TextEncoding.h"
+#include "platform/paths.h"
 
 #include <unicode/uchar.h>
-
-#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -488,8 +487,7 @@ void TVXStringUTF8::RemoveExtension() {
 bool TVXStringUTF8::IsDirectoryPath() const {
   std::string path;
   if (Length() == 0 || !bw::platform::UnicodeToUTF8(text_, path)) return false;
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return bw::platform::IsFolderPath(path);
 }
 
 void TVXStringUTF8::AddTrailingSlashIfDirectory() {

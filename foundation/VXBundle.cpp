@@ -4,7 +4,6 @@
 #include "platform/bundle.h"
 #include "platform/paths.h"
 
-#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -14,18 +13,13 @@ PreferredBundleLocalizationProc& Hook() {
   return hook;
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool FileObjectExists(const std::string& path) {
   TVXFileHolder f;
   CreateVXFile(&f);
   if (!f) return false;
   TVXStringUTF8 p;
   p.SetUTF8(path.c_str());
-  f->SetPath(p, IsFolder(path));
+  f->SetPath(p, bw::platform::IsFolderPath(path));
   return f->Exists();
 }
 
@@ -44,7 +38,7 @@ bool FindBundleResourcePath(const TVXStringUTF8& name, TVXStringUTF8& out) {
   TVXStringUTF8 loc;
   if (Hook() && Hook()(loc) && loc.Length() > 0) {
     std::string path = bw::platform::ResourcesDir() + "/" + loc.UTF8CString() + ".lproj/" + n;
-    if (IsFolder(path) && path.back() != '/') path += '/';
+    if (bw::platform::IsFolderPath(path) && path.back() != '/') path += '/';
     if (FileObjectExists(path)) {
       out.SetUTF8(path.c_str());
       return true;
@@ -59,7 +53,7 @@ bool FindBundleResourcePath(const TVXStringUTF8& name, TVXStringUTF8& out) {
     if (path.back() != '/') path += '/';
     path += rest;
   }
-  if (IsFolder(path) && path.back() != '/') path += '/';
+  if (bw::platform::IsFolderPath(path) && path.back() != '/') path += '/';
   out.SetUTF8(path.c_str());
   return true;
 }

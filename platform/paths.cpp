@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include "platform/fd_io.h"
+#include "platform/scratch_file.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,11 +19,6 @@ std::string EnvOr(const char* var, const std::string& fallback) {
   const char* v = std::getenv(var);
   if (v && *v == '/') return v;
   return fallback;
-}
-
-bool IsDir(const std::string& p) {
-  struct stat st {};
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string ExecutableDir() {
@@ -44,20 +40,25 @@ std::string AppDir(const char* var, const char* fallbackBelowHome) {
 
 }  // namespace
 
+bool IsFolderPath(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool MakeDirs(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
-  if (IsDir(path)) return true;
+  if (IsFolderPath(path)) return true;
   std::string cur;
   size_t pos = 0;
   while (pos != std::string::npos) {
     size_t next = path.find('/', pos + 1);
     cur = path.substr(0, next);
-    if (!cur.empty() && !IsDir(cur)) {
+    if (!cur.empty() && !IsFolderPath(cur)) {
       if (mkdir(cur.c_str(), mode) != 0 && errno != EEXIST) return false;
     }
     pos = next;
   }
-  return IsDir(path);
+  return IsFolderPath(path);
 }
 
 std::string HomeDir() {
@@ -82,7 +83,7 @@ std::string ResourcesDir() {
   std::string exe = ExecutableDir();
   if (!exe.empty()) {
     std::string installed = exe + "/../share/brushwerk";
-    if (IsDir(installed)) return installed;
+    if (IsFolderPath(installed)) return installed;
   }
 #ifdef BW_SOURCE_RESOURCES
   return BW_SOURCE_RESOURCES;
@@ -93,15 +94,9 @@ std::string ResourcesDir() {
 
 std::string ScratchDir() {
   std::string base = EnvOr("TMPDIR", "/var/tmp");
-  if (!IsDir(base)) base = "/var/tmp";
-  std::string dir = base + "/brushwerk-" + std::to_string(getuid());
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st {};
-  // Refuse a folder someone else made for us, or one others may write.
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & 077) != 0)
-    return {};
-  return dir;
+  if (!IsFolderPath(base)) base = "/var/tmp";
+  if (!IsFolderPath(base)) return {};
+  return PrivateScratchFolder(base);
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,

@@ -22,6 +22,9 @@ std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
 // with a per-user "brushwerk-<uid>" folder below.
 std::string ScratchDir();
 
+// True when `path` names a folder (links followed).
+bool IsFolderPath(const std::string& path);
+
 // Creates every missing folder of `path` with `mode`; true when it exists
 // afterwards as a folder.
 bool MakeDirs(const std::string& path, unsigned mode = 0700);

@@ -48,8 +48,7 @@ void ClearScratchFaults() {
 }
 
 std::string PrivateScratchFolder(const std::string& base) {
-  struct stat st {};
-  if (base.empty() || stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ScratchDir();
+  if (base.empty() || !IsFolderPath(base)) return ScratchDir();
   std::string dir = base;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   dir += "/brushwerk-" + std::to_string(getuid());
