@@ -4,7 +4,6 @@
 #include "platform/finderinfo.h"
 #include "platform/forks.h"
 
-#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -389,14 +388,8 @@ void TLinux_VXFileIterator::First(IVXFile& out) {
   nextIndex_ = 0;
   bool isFolder = false;
   if (folder_.empty() || !bw::platform::ItemExists(folder_, &isFolder) || !isFolder) return;
-  DIR* dir = opendir(folder_.c_str());
-  if (!dir) return;
-  while (dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (name == "." || name == ".." || bp::IsSidecarName(name)) continue;
-    names_.push_back(std::move(name));
-  }
-  closedir(dir);
+  // A folder that cannot be read (to the end) lists what was read.
+  bp::ListFolderItemNames(folder_, names_);
   // Catalog order: by name ignoring case, byte order between equals.
   std::sort(names_.begin(), names_.end(), [](const std::string& a, const std::string& b) {
     int c = strcasecmp(a.c_str(), b.c_str());

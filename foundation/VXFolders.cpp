@@ -8,7 +8,6 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -447,18 +446,9 @@ OSErr GetFolderContents(const FSRef& folder, std::vector<FSRef>* out, uint32_t* 
   if (err != kNoErr) return err;
   if (!S_ISDIR(before.st_mode)) return kNotAFolderErr;
 
-  DIR* dir = opendir(folder.path.c_str());
-  if (dir == nullptr) return bw::platform::OSErrFromErrno(errno);
   std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string n = entry->d_name;
-    if (n == "." || n == ".." || bw::platform::IsSidecarName(n)) continue;
-    names.push_back(n);
-  }
-  const int readErr = errno;
-  closedir(dir);
-  if (readErr != 0) return bw::platform::OSErrFromErrno(readErr);
+  if (!bw::platform::ListFolderItemNames(folder.path, names))
+    return bw::platform::OSErrFromErrno(errno);
   std::sort(names.begin(), names.end());
 
   const std::string prefix = folder.path == "/" ? "/" : folder.path + "/";

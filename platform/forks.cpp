@@ -3,6 +3,7 @@
 #include "platform/fd_io.h"
 #include "platform/finderinfo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -136,6 +137,22 @@ std::string ResourceForkPath(const std::string& path) {
 
 bool IsSidecarName(const std::string& name) {
   return name.rfind(kForkPrefix, 0) == 0 || IsFinderInfoSidecarName(name);
+}
+
+bool ListFolderItemNames(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return false;
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == ".." || IsSidecarName(name)) continue;
+    names.push_back(std::move(name));
+  }
+  const int readError = errno;
+  closedir(dir);
+  errno = readError;
+  return readError == 0;
 }
 
 int16_t GetItemInfo(const std::string& path, ItemInfo* out) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bw::platform {
 
@@ -48,6 +49,12 @@ std::string ResourceForkPath(const std::string& path);
 // True for names of sidecar files this layer makes (resource forks and
 // Finder information kept beside a file); folder listings hide them.
 bool IsSidecarName(const std::string& name);
+
+// The names of the items in the folder `path`, without "." and ".." and
+// without sidecars, in the order the file system gives them. False, with
+// errno set, when the folder cannot be opened or read to the end; `names`
+// then holds what was read.
+bool ListFolderItemNames(const std::string& path, std::vector<std::string>& names);
 
 // ---- Catalog information ----------------------------------------------------
 
