@@ -25,6 +25,20 @@ int32_t double_to_int_rounded(double x);
 // a * b / 65536 in double precision, truncated toward zero.
 int32_t fixed_mul(int32_t a, int32_t b);
 
+// --- Integer division toward minus infinity ----------------------------------
+
+// floor(a / b) and the matching remainder a - b floor(a / b), in [0, b); b > 0.
+inline constexpr int32_t floor_div(int32_t a, int32_t b) {
+  return a / b - (a % b != 0 && a < 0 ? 1 : 0);
+}
+inline constexpr int64_t floor_div(int64_t a, int64_t b) {
+  return a / b - (a % b != 0 && a < 0 ? 1 : 0);
+}
+inline constexpr int32_t floor_mod(int32_t a, int32_t b) {
+  const int32_t r = a % b;
+  return r < 0 ? r + b : r;
+}
+
 // --- 16.16 and 2.30 arithmetic --------------------------------------------
 
 int32_t fix_ratio(int16_t numerator, int16_t denominator);  // 16.16 of n / d; 0 for d = 0

@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "rip/FixedMath.h"
+
 namespace {
 
 // v mod m made non-negative, and floor(v / m) in *q; m > 0.
 inline int32_t FloorMod(int32_t v, int32_t m, int32_t* q) {
-  int32_t r = v % m;
-  int32_t d = v / m;
-  if (r < 0) {
-    r += m;
-    --d;
-  }
-  if (q) *q = d;
-  return r;
+  if (q) *q = floor_div(v, m);
+  return floor_mod(v, m);
 }
 
 inline void SetOk(bool* ok, bool v) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "rip/FixedMath.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
@@ -111,15 +112,9 @@ void RebindPictureTiles(TilePicture* p) {
     if (Tile* t = p->slots[i].tile.load()) t->owner_picture = p;
 }
 
-namespace {
-int FloorDiv(int a, int b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-}  // namespace
-
 Tile* GetWindowTile(TilePicture* p, int16_t origin_y, int16_t origin_x, bool copy_always) {
   if (!p || !p->valid) return nullptr;
-  int tr = FloorDiv(origin_y, kTileSize), tc = FloorDiv(origin_x, kTileSize);
+  int tr = floor_div(origin_y, kTileSize), tc = floor_div(origin_x, kTileSize);
   int dy = origin_y - kTileSize * tr, dx = origin_x - kTileSize * tc;
   if (dy == 0 && dx == 0 && !copy_always)
     return FetchTile(p, int16_t(tc), int16_t(tr), false, false);

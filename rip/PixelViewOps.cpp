@@ -20,17 +20,6 @@ void CheckKind(const RasterBitmap& v) {
   (void)v;
 }
 
-// Non-negative remainder.
-inline int32_t Mod(int32_t a, int32_t n) {
-  const int32_t r = a % n;
-  return r < 0 ? r + n : r;
-}
-
-// Floor division.
-inline int32_t FloorDiv(int32_t a, int32_t n) {
-  return (a - Mod(a, n)) / n;
-}
-
 using channel_blend::channel;
 
 // Memory range [first, last) of the pixels a view's rows occupy.
@@ -169,8 +158,8 @@ template <class P>
 void pixel_view_read_tiled(const RasterBitmap& view, int16_t row, int16_t column, int16_t count,
                            P* out) {
   if (!StartRun(view, count, out)) return;
-  const P* src = pixel_view_row<P>(view, Mod(row, view.height));
-  int32_t c = Mod(column, view.width);
+  const P* src = pixel_view_row<P>(view, floor_mod(row, view.height));
+  int32_t c = floor_mod(column, view.width);
   int32_t left = count;
   while (left > 0) {
     const int32_t n = std::min(left, view.width - c);
@@ -187,11 +176,11 @@ void pixel_view_read_mirrored(const RasterBitmap& view, int16_t row, int16_t col
   if (!StartRun(view, count, out)) return;
   const int32_t h = view.height;
   const int32_t w = view.width;
-  const int32_t g = Mod(row, h);
-  const int32_t used_row = (FloorDiv(row, h) & 1) != 0 ? h - g - 1 : g;
+  const int32_t g = floor_mod(row, h);
+  const int32_t used_row = (floor_div(row, h) & 1) != 0 ? h - g - 1 : g;
   const P* src = pixel_view_row<P>(view, used_row);
-  int32_t offset = Mod(column, w);
-  bool backward = (FloorDiv(column, w) & 1) != 0;
+  int32_t offset = floor_mod(column, w);
+  bool backward = (floor_div(column, w) & 1) != 0;
   for (int32_t k = 0; k < count; ++k) {
     out[k] = backward ? src[w - 1 - offset] : src[offset];
     if (++offset == w) {

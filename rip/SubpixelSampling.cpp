@@ -4,8 +4,9 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include "rip/ChannelBlend.h"
 
+#include "rip/ChannelBlend.h"
+#include "rip/FixedMath.h"
 #include "rip/LayerPixels.h"
 
 namespace {
@@ -20,13 +21,6 @@ inline int32_t Lerp15(int32_t a, int32_t b, int32_t w) {
 }
 
 using channel_blend::channel;
-
-// floor(a / b) for b > 0.
-inline int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && (a < 0)) --q;
-  return q;
-}
 
 // The sampling frame of one call: bounds in 16.16, the plane, the offset.
 struct Frame {
@@ -55,7 +49,7 @@ bool MakeFrame(const SampleLayer* l, const IntRect* bounds, const int16_t* repea
 
 // Brings v into [lo, lo + size): v - n size with n = floor((v - lo) / size).
 inline int64_t WrapInto(int64_t v, int64_t lo, int64_t size, int64_t* n) {
-  *n = FloorDiv(v - lo, size);
+  *n = floor_div(v - lo, size);
   return v - *n * size;
 }
 

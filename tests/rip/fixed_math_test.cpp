@@ -128,3 +128,15 @@ TEST(FastRsqrtStep, OneNewtonStepOfReciprocalRoot) {
     EXPECT_NEAR(fast_rsqrt(a, 0.5f, 3.0f), 1.0 / std::sqrt(a), 1e-6 / std::sqrt(a)) << a;
   }
 }
+
+TEST(FloorDivision, RoundsTowardMinusInfinity) {
+  struct Case {
+    int32_t a, b, q, r;
+  };
+  for (const Case& c : {Case{7, 3, 2, 1}, Case{-7, 3, -3, 2}, Case{-6, 3, -2, 0}, Case{0, 5, 0, 0},
+                        Case{-1, 240, -1, 239}, Case{INT32_MIN, 2, INT32_MIN / 2, 0}}) {
+    EXPECT_EQ(floor_div(c.a, c.b), c.q) << c.a << " / " << c.b;
+    EXPECT_EQ(floor_mod(c.a, c.b), c.r) << c.a << " mod " << c.b;
+  }
+  EXPECT_EQ(floor_div(int64_t{-5000000000}, int64_t{3}), int64_t{-1666666667});
+}
