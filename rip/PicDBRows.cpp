@@ -233,16 +233,33 @@ void FillWords(uint32_t* buf, int n, uint32_t v) {
   std::fill(buf, buf + n, v);
 }
 
-}  // namespace
-
-bool GetPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
+// Row y from x into buf (count pixels), constant cells as their value.
+bool CopyRowOut(TilePicture* p, int y, int x, int count, bool reserve, uint32_t* buf) {
   int row = (y % kTileSize) * kTileSize;
   return RowParts(
-      p, y, x, count, kTileSize, false, true,
+      p, y, x, count, kTileSize, false, reserve,
       [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
       [&](Tile* t, int s, int pos, int n) {
         std::memcpy(buf + pos, t->pixels + row + s, size_t(n) * 4);
       });
+}
+
+// The same down column x from row y.
+bool CopyColumnOut(TilePicture* p, int y, int x, int count, bool reserve, uint32_t* buf) {
+  int col = x % kTileSize;
+  return ColumnParts(
+      p, y, x, count, kTileSize, false, reserve,
+      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
+      [&](Tile* t, int s, int pos, int n) {
+        const uint32_t* src = t->pixels + s * kTileSize + col;
+        for (int i = 0; i < n; ++i) buf[pos + i] = src[i * kTileSize];
+      });
+}
+
+}  // namespace
+
+bool GetPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
+  return CopyRowOut(p, y, x, count, true, buf);
 }
 
 bool ReadPictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, uint32_t* buf) {
@@ -267,13 +284,7 @@ bool ReadPictureRowClipped(TilePicture* p, int16_t y, int16_t x, int16_t count, 
     return true;
   }
   int inner = std::min(cnt, width - xx);
-  int row = (y % kTileSize) * kTileSize;
-  bool ok = RowParts(
-      p, y, xx, inner, kTileSize, false, false,
-      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-      [&](Tile* t, int s, int pos, int n) {
-        std::memcpy(buf + pos, t->pixels + row + s, size_t(n) * 4);
-      });
+  bool ok = CopyRowOut(p, y, xx, inner, false, buf);
   FillWords(buf + inner, cnt - inner, fill);
   return ok;
 }
@@ -318,14 +329,7 @@ bool PutPictureRowColor(TilePicture* p, int16_t y, int16_t x, int16_t count, con
 }
 
 bool ReadPictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
-  int col = x % kTileSize;
-  return ColumnParts(
-      p, y, x, count, kTileSize, false, true,
-      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-      [&](Tile* t, int s, int pos, int n) {
-        const uint32_t* src = t->pixels + s * kTileSize + col;
-        for (int i = 0; i < n; ++i) buf[pos + i] = src[i * kTileSize];
-      });
+  return CopyColumnOut(p, y, x, count, true, buf);
 }
 
 bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t count, uint32_t* buf) {
@@ -350,14 +354,7 @@ bool ReadPictureColumnClipped(TilePicture* p, int16_t y, int16_t x, int16_t coun
     return true;
   }
   int inner = std::min(cnt, height - yy);
-  int col = x % kTileSize;
-  bool ok = ColumnParts(
-      p, yy, x, inner, kTileSize, false, false,
-      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-      [&](Tile* t, int s, int pos, int n) {
-        const uint32_t* src = t->pixels + s * kTileSize + col;
-        for (int i = 0; i < n; ++i) buf[pos + i] = src[i * kTileSize];
-      });
+  bool ok = CopyColumnOut(p, yy, x, inner, false, buf);
   FillWords(buf + inner, cnt - inner, fill);
   return ok;
 }
