@@ -601,8 +601,7 @@ VXStatus MakeFSSpecFromPath(const TVXStringUTF8& posix, FSSpec& out) {
   if (err == kNoErr) return StatusFromOSErr(FillSpec(ref, &out));
   if (err != kFnfErr) return StatusFromOSErr(err);
   // A missing item: its folder must exist; the FSSpec names the item in it.
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::string trimmed = bw::platform::WithoutTrailingSlash(path);
   const size_t slash = trimmed.rfind('/');
   const std::string parentPath =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : trimmed.substr(0, slash));

@@ -1,5 +1,7 @@
 #include "platform/filetree.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -35,8 +37,7 @@ bool Fail(std::string* error, const std::string& what, int err) {
 }
 
 std::string Absolute(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::string p = WithoutTrailingSlash(path);
   if (!p.empty() && p[0] == '/') return p;
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) == nullptr) return std::string();

@@ -2,6 +2,7 @@
 
 #include "platform/endian.h"
 #include "platform/forks.h"
+#include "platform/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,12 +20,6 @@ constexpr size_t kRecordSize = 32;
 bool& XattrUnsupported() {
   static bool unsupported = false;
   return unsupported;
-}
-
-std::string Trimmed(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
 }
 
 void Encode(const FinderInfo& info, uint8_t (&bytes)[kRecordSize]) {
@@ -90,10 +85,7 @@ int16_t WriteSidecar(const std::string& p, const uint8_t* bytes, size_t size) {
 }  // namespace
 
 std::string FinderInfoSidecarPath(const std::string& path) {
-  std::string p = Trimmed(path);
-  auto slash = p.rfind('/');
-  if (slash == std::string::npos) return kSidecarPrefix + p;
-  return p.substr(0, slash + 1) + kSidecarPrefix + p.substr(slash + 1);
+  return SidecarPath(path, kSidecarPrefix);
 }
 
 bool IsFinderInfoSidecarName(const std::string& name) {
@@ -103,7 +95,7 @@ bool IsFinderInfoSidecarName(const std::string& name) {
 int16_t ReadFinderInfo(const std::string& path, FinderInfo* out) {
   if (!out) return kParamErr;
   *out = FinderInfo{};
-  std::string p = Trimmed(path);
+  std::string p = WithoutTrailingSlash(path);
   if (!ItemExists(p)) return kFnfErr;
   uint8_t bytes[kRecordSize] = {};
   ssize_t n = GetAttr(p, bytes, sizeof bytes);
@@ -123,7 +115,7 @@ int16_t ReadFinderInfo(const std::string& path, FinderInfo* out) {
 }
 
 int16_t WriteFinderInfo(const std::string& path, const FinderInfo& info) {
-  std::string p = Trimmed(path);
+  std::string p = WithoutTrailingSlash(path);
   if (!ItemExists(p)) return kFnfErr;
   uint8_t bytes[kRecordSize];
   Encode(info, bytes);

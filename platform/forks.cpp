@@ -2,6 +2,7 @@
 
 #include "platform/fd_io.h"
 #include "platform/finderinfo.h"
+#include "platform/paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,8 +21,7 @@ constexpr const char kForkPrefix[] = "._";
 // Folder part (up to and including the last "/") and name of a path whose
 // trailing "/" has been removed.
 void SplitPath(const std::string& path, std::string* folder, std::string* name) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::string p = WithoutTrailingSlash(path);
   auto slash = p.rfind('/');
   if (slash == std::string::npos) {
     folder->clear();
@@ -30,12 +30,6 @@ void SplitPath(const std::string& path, std::string* folder, std::string* name) 
     *folder = p.substr(0, slash + 1);
     *name = p.substr(slash + 1);
   }
-}
-
-std::string WithoutTrailingSlash(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
 }
 
 struct OpenForkEntry {
@@ -129,10 +123,14 @@ int16_t OSErrFromErrno(int err) {
   }
 }
 
-std::string ResourceForkPath(const std::string& path) {
+std::string SidecarPath(const std::string& path, const char* prefix) {
   std::string folder, name;
   SplitPath(path, &folder, &name);
-  return folder + kForkPrefix + name;
+  return folder + prefix + name;
+}
+
+std::string ResourceForkPath(const std::string& path) {
+  return SidecarPath(path, kForkPrefix);
 }
 
 bool IsSidecarName(const std::string& name) {

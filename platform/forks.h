@@ -46,6 +46,10 @@ int16_t OSErrFromErrno(int err);
 // trailing "/" is ignored): the same folder, name prefixed by "._".
 std::string ResourceForkPath(const std::string& path);
 
+// Path of a sidecar of `path` (a trailing "/" is ignored): the same folder,
+// name prefixed by `prefix`.
+std::string SidecarPath(const std::string& path, const char* prefix);
+
 // True for names of sidecar files this layer makes (resource forks and
 // Finder information kept beside a file); folder listings hide them.
 bool IsSidecarName(const std::string& name);

@@ -40,6 +40,12 @@ std::string AppDir(const char* var, const char* fallbackBelowHome) {
 
 }  // namespace
 
+std::string WithoutTrailingSlash(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
 bool IsFolderPath(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -22,6 +22,9 @@ std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
 // with a per-user "brushwerk-<uid>" folder below.
 std::string ScratchDir();
 
+// `path` without trailing "/" characters; the root stays "/".
+std::string WithoutTrailingSlash(const std::string& path);
+
 // True when `path` names a folder (links followed).
 bool IsFolderPath(const std::string& path);
 

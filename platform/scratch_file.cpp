@@ -49,8 +49,7 @@ void ClearScratchFaults() {
 
 std::string PrivateScratchFolder(const std::string& base) {
   if (base.empty() || !IsFolderPath(base)) return ScratchDir();
-  std::string dir = base;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string dir = WithoutTrailingSlash(base);
   dir += "/brushwerk-" + std::to_string(getuid());
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
   // Refuse a folder someone else made for us, or one others may enter.
