@@ -92,18 +92,6 @@ bool Opening(const pen_image* pen, uint32_t position, picture* target, dab_state
   return state != nullptr;
 }
 
-void Resolve(const pen_image* pen, const QDRect& rect, picture* target, dab_state* state,
-             int16_t kind, plane_tile_proc_t proc) {
-  PlaneRequest req;
-  InitPlaneRequest(&req);
-  req.target = target;
-  req.kind = kind;
-  req.rect = &rect;
-  req.dab = state;
-  req.dab_source = pen;
-  resolve_paint_target(&req, proc);
-}
-
 uint8_t DiffuseMode() {
   const brush_variant* v = Variant();
   return (v != nullptr && v->post_diffuse < 1) ? 2 : 0;
@@ -152,16 +140,8 @@ bool FetchAndSave(const PlaneTileView& view, int slot, int16_t saved_plane, bool
   return r == 0;
 }
 
-uint32_t TileOffset(const PlaneRequest& req, const PlaneTileView& view) {
-  const int32_t dh = req.rect->left - view.x_origin;
-  const int32_t dv = req.rect->top - view.y_origin;
-  return (uint32_t(dh) << 16) | (uint32_t(dv) & 0xFFFFu);
-}
-
 void CallRow(PlaneRequest* req, PlaneTileView* view) {
-  if (row_proc_t row = E().row_proc)
-    row(static_cast<const pen_image*>(req->dab_source), TileOffset(*req, *view), view, req->target,
-        req->dab);
+  run_dab_row_proc(E().row_proc, req, view);
 }
 
 // --- Drops --------------------------------------------------------------------
@@ -454,7 +434,7 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
   }
   g_published.clone_rect = rect;
   if (!depth) {
-    Resolve(pen, rect, target, state, kTargetLayer, paint_dab_tile);
+    resolve_dab_target(target, kTargetLayer, rect, state, pen, paint_dab_tile);
     return;
   }
   if (e.callbacks.sample_depth_average) {
@@ -463,7 +443,7 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
         target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
   }
   if (e.merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
-  Resolve(pen, rect, target, state, kTargetDepth, paint_depth_dab_tile);
+  resolve_dab_target(target, kTargetDepth, rect, state, pen, paint_depth_dab_tile);
 }
 
 }  // namespace
@@ -531,7 +511,7 @@ void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, pictu
   if (!IsWaterColour(target)) return;
   if (state->clone_sample) Marker(position);
   Notify();
-  Resolve(pen, rect, target, state, kTargetWetLayer, wet_dab_tile);
+  resolve_dab_target(target, kTargetWetLayer, rect, state, pen, wet_dab_tile);
 }
 
 void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
@@ -541,7 +521,7 @@ void stamp_digital_wet_dab(const pen_image* pen, uint32_t position, const QDRect
   if (!Opening(pen, position, target, state, 0, &rect)) return;
   if (state->clone_sample) Marker(position);
   Notify();
-  Resolve(pen, rect, target, state, kTargetLayer, digital_wet_dab_tile);
+  resolve_dab_target(target, kTargetLayer, rect, state, pen, digital_wet_dab_tile);
 }
 
 void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
@@ -552,7 +532,8 @@ void stamp_eraser_dab(const pen_image* pen, uint32_t position, const QDRect*, pi
   if (!Opening(pen, position, target, state, 0, &rect)) return;
   if (state->clone_sample) Marker(position);
   Notify();
-  Resolve(pen, rect, target, state, wet ? kTargetWetLayer : kTargetAllPlanes, eraser_dab_tile);
+  resolve_dab_target(target, wet ? kTargetWetLayer : kTargetAllPlanes, rect, state, pen,
+                     eraser_dab_tile);
 }
 
 int32_t wet_dab_tile(PlaneRequest* request, PlaneTileView* view) {

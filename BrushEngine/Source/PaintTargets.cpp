@@ -175,12 +175,6 @@ bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool d
   return true;
 }
 
-uint32_t TileOffset(const PlaneRequest& req, const PlaneTileView& view) {
-  const int32_t dh = req.rect->left - view.x_origin;
-  const int32_t dv = req.rect->top - view.y_origin;
-  return (uint32_t(dh) << 16) | (uint32_t(dv) & 0xFFFFu);
-}
-
 bool WhollyOutside(picture* p, const QDRect& r) {
   int16_t height = p->height, width = p->width;
   if (auto size = engine_state().callbacks.get_picture_size) {
@@ -197,8 +191,6 @@ void BeforeDab(uint32_t position) {
 void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
                   int16_t kind, plane_tile_proc_t proc) {
   if (pen == nullptr || target == nullptr) return;
-  PlaneRequest req;
-  InitPlaneRequest(&req);
   BeforeDab(position);
   const QDRect rect = dab_rect_at(pen, position);
   if (WhollyOutside(target, rect)) return;
@@ -206,12 +198,7 @@ void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_
   if (state != nullptr && state->clone_sample && e.callbacks.update_clone_source_marker)
     e.callbacks.update_clone_source_marker(position);
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
-  req.target = target;
-  req.kind = kind;
-  req.rect = &rect;
-  req.dab = state;
-  req.dab_source = pen;
-  resolve_paint_target(&req, proc);
+  resolve_dab_target(target, kind, rect, state, pen, proc);
 }
 
 }  // namespace
@@ -236,6 +223,26 @@ PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TileP
   range.c1 = std::min(c1, across - 1);
   range.r1 = std::min(r1, down - 1);
   return range;
+}
+
+void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
+                        const pen_image* pen, plane_tile_proc_t proc) {
+  PlaneRequest req;
+  InitPlaneRequest(&req);
+  req.target = target;
+  req.kind = kind;
+  req.rect = &rect;
+  req.dab = state;
+  req.dab_source = pen;
+  resolve_paint_target(&req, proc);
+}
+
+void run_dab_row_proc(row_proc_t row, PlaneRequest* request, PlaneTileView* view) {
+  if (row == nullptr) return;
+  const int32_t dh = request->rect->left - view->x_origin;
+  const int32_t dv = request->rect->top - view->y_origin;
+  row(static_cast<const pen_image*>(request->dab_source),
+      (uint32_t(dh) << 16) | (uint32_t(dv) & 0xFFFFu), view, request->target, request->dab);
 }
 
 Tile* get_loaded_tile(TileSlot* slot) {
@@ -284,9 +291,7 @@ int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   const bool saved = SaveTile(plane, view->column, view->row, engine_stroke_save_flag(), false);
   UnlockTile(tile);
   if (!saved || view->tiles[0] == nullptr) return 0;
-  if (row_proc_t row = engine_state().row_proc)
-    row(static_cast<const pen_image*>(request->dab_source), TileOffset(*request, *view), view,
-        request->target, request->dab);
+  run_dab_row_proc(engine_state().row_proc, request, view);
   return 0;
 }
 
@@ -298,9 +303,7 @@ int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   const bool saved = SaveTile(depth, view->column, view->row, engine_stroke_save_flag(), true);
   UnlockTile(tile);
   if (!saved || view->tiles[2] == nullptr) return 0;
-  if (row_proc_t row = engine_state().row_proc_2)
-    row(static_cast<const pen_image*>(request->dab_source), TileOffset(*request, *view), view,
-        request->target, request->dab);
+  run_dab_row_proc(engine_state().row_proc_2, request, view);
   return 0;
 }
 
@@ -308,9 +311,7 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   const bool saved =
       SaveTile(view->planes[0], view->column, view->row, engine_stroke_plane_flag(), false);
   if (!saved || view->tiles[0] == nullptr) return 0;
-  if (row_proc_t row = engine_state().row_proc)
-    row(static_cast<const pen_image*>(request->dab_source), TileOffset(*request, *view), view,
-        request->target, request->dab);
+  run_dab_row_proc(engine_state().row_proc, request, view);
   return 0;
 }
 
@@ -339,14 +340,7 @@ void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect*, 
         target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
   }
   if (e.merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
-  PlaneRequest req;
-  InitPlaneRequest(&req);
-  req.target = target;
-  req.kind = kTargetDepth;
-  req.rect = &rect;
-  req.dab = state;
-  req.dab_source = pen;
-  resolve_paint_target(&req, paint_depth_dab_tile);
+  resolve_dab_target(target, kTargetDepth, rect, state, pen, paint_depth_dab_tile);
 }
 
 void build_colour_ramp() {

@@ -93,6 +93,16 @@ void for_each_plane_tile(const PlaneTileRange& range, int16_t kind, int32_t tile
 int16_t InitPlaneRequest(PlaneRequest* request);
 void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc);
 
+// Resolves `rect` of `target` for one dab of `pen` painted with `state`: a
+// request of the given kind whose dab source is the pen.
+void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
+                        const pen_image* pen, plane_tile_proc_t proc);
+
+// Calls `row` (when set) on the view's tile for the dab of a request made by
+// resolve_dab_target, with the dab rectangle's offset from the tile's origin
+// (column << 16 | row).
+void run_dab_row_proc(row_proc_t row, PlaneRequest* request, PlaneTileView* view);
+
 // The tile a slot holds in memory, or null.
 Tile* get_loaded_tile(TileSlot* slot);
 
