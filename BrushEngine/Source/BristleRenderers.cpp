@@ -27,10 +27,6 @@ canvas* StrokeCanvas() {
   return engine_stroke_canvas();
 }
 
-int16_t Clamp16(int32_t v) {
-  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
-}
-
 int32_t ToFixedClamped(double v) {
   const double s = v * 65536.0;
   if (!(s == s)) return 0;
@@ -102,8 +98,8 @@ void PickupPixel(bristle_paint_context* ctx, EnginePixel value, int32_t weight, 
   EnginePixel colour = value;
   if (d != nullptr && d->sample_layers_below && (value >> 24) != 0 &&
       e.callbacks.colour_below_layer_at && e.callbacks.composite_pixel_over) {
-    EnginePixel below =
-        e.callbacks.colour_below_layer_at(StrokeCanvas(), ctx->target, Clamp16(x), Clamp16(y));
+    EnginePixel below = e.callbacks.colour_below_layer_at(StrokeCanvas(), ctx->target,
+                                                          clamp_to_int16(x), clamp_to_int16(y));
     // The pixel goes over the colour below in place of the latter.
     e.callbacks.composite_pixel_over(ctx->target, &below, &colour);
     colour = below;
@@ -221,8 +217,8 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
       if (args.mask != nullptr && (mask_mode == 2 || mask_mode == 3) &&
           e.callbacks.get_layer_color_pixel) {
         int32_t sel =
-            int32_t(e.callbacks.get_layer_color_pixel(args.mask, Clamp16(x + args.offset_x),
-                                                      Clamp16(y + args.offset_y)) >>
+            int32_t(e.callbacks.get_layer_color_pixel(args.mask, clamp_to_int16(x + args.offset_x),
+                                                      clamp_to_int16(y + args.offset_y)) >>
                     24);
         if (mask_mode == 3) sel = 255 - sel;
         weight = (weight * sel + ((weight * sel) >> 8)) >> 8;
@@ -385,9 +381,7 @@ int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
   picture* target = request->target;
   if (!SetViews(ctx, view, job->kind)) return 0;
   if (!locked && !job->pickup && !SaveWrittenTiles(target, view, job->kind)) return 0;
-  ctx->clip = {0, 0, view->tile_width, view->tile_height};
-  ctx->clip.right = std::min<int32_t>(ctx->clip.right, int32_t(target->width) - view->x_origin);
-  ctx->clip.bottom = std::min<int32_t>(ctx->clip.bottom, int32_t(target->height) - view->y_origin);
+  ctx->clip = tile_clip_in_picture(*view, target->width, target->height);
   if (ctx->clip.right <= 0 || ctx->clip.bottom <= 0) return 0;
   const dab_state* dab = engine_state().dab;
   RenderArgs args;
@@ -492,8 +486,7 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
     context->lock_rect = {0, 0, 0, 0};
     return;
   }
-  context->lock_rect = {Clamp16(all.top), Clamp16(all.left), Clamp16(all.bottom),
-                        Clamp16(all.right)};
+  context->lock_rect = clamped_qd_rect(all);
   context->lock_request.target = context->target;
   context->lock_request.kind = bristle_target_kind(context, depth);
   context->lock_request.rect = &context->lock_rect;
@@ -549,8 +542,7 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
     const IntRect box = segment_box(ctx, job.x0, job.y0, job.x1, job.y1);
     if (box.right > box.left) {
       if (dirty != nullptr && !pickup) union_int_rect(dirty, box);
-      const QDRect rect{Clamp16(box.top), Clamp16(box.left), Clamp16(box.bottom),
-                        Clamp16(box.right)};
+      const QDRect rect = clamped_qd_rect(box);
       dab_state scratch{};
       PlaneRequest req;
       InitPlaneRequest(&req);

@@ -20,6 +20,7 @@
 // tile loading.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
@@ -87,6 +88,14 @@ void for_each_plane_tile(const PlaneTileRange& range, int16_t kind, int32_t tile
       visit(view);
     }
   }
+}
+
+// The pixels of the view's tile that lie in a picture of the given size, in
+// tile coordinates: the tile cut at the picture's right and bottom edges;
+// empty (right or bottom <= 0) past them.
+inline IntRect tile_clip_in_picture(const PlaneTileView& view, int32_t width, int32_t height) {
+  return {0, 0, std::min<int32_t>(view.tile_width, width - view.x_origin),
+          std::min<int32_t>(view.tile_height, height - view.y_origin)};
 }
 
 // Zeroes the request; returns 0.

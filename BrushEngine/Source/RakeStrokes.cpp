@@ -179,8 +179,7 @@ EnginePixel CloneColourAt(picture* source, int32_t x, int32_t y) {
     v += StrokeLayer()->origin_v;
   }
   const engine_host_callbacks& cb = E().callbacks;
-  const int16_t h16 = int16_t(std::clamp<int32_t>(h, INT16_MIN, INT16_MAX));
-  const int16_t v16 = int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+  const int16_t h16 = clamp_to_int16(h), v16 = clamp_to_int16(v);
   if (source->is_document && cb.get_composite_pixel)
     return cb.get_composite_pixel(static_cast<canvas*>(source), h16, v16);
   if (cb.get_layer_color_pixel) return cb.get_layer_color_pixel(source, h16, v16);

@@ -28,10 +28,6 @@ canvas* StrokeCanvas() {
   return engine_stroke_canvas();
 }
 
-int16_t Clamp16(int32_t v) {
-  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
-}
-
 // ---- Bilinear patches ------------------------------------------------------
 
 struct Patch {
@@ -197,9 +193,7 @@ int32_t RasteriseTriangleTile(PlaneRequest* request, PlaneTileView* view) {
     r->top_byte_only = view->kind == kTargetChannel ? 1 : 0;
   }
   picture* target = request->target;
-  r->clip = {0, 0, view->tile_width, view->tile_height};
-  r->clip.right = std::min<int32_t>(r->clip.right, int32_t(target->width) - view->x_origin);
-  r->clip.bottom = std::min<int32_t>(r->clip.bottom, int32_t(target->height) - view->y_origin);
+  r->clip = tile_clip_in_picture(*view, target->width, target->height);
   if (r->clip.right <= 0 || r->clip.bottom <= 0) return 0;
   FloatPoint p[3];
   for (int i = 0; i < 3; ++i)
@@ -233,7 +227,7 @@ void DrawOneTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatP
   ++r->triangles_drawn;
   if (out) union_int_rect(out, box);
   TriangleJob job{r, {p[0], p[1], p[2]}, {t[0], t[1], t[2]}, depth};
-  const QDRect rect{Clamp16(box.top), Clamp16(box.left), Clamp16(box.bottom), Clamp16(box.right)};
+  const QDRect rect = clamped_qd_rect(box);
   PlaneRequest req;
   InitPlaneRequest(&req);
   req.target = target;
@@ -522,7 +516,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
       y += target->origin_v;
     }
     if (transform) {
-      const QDPoint in{Clamp16(y), Clamp16(x)};
+      const QDPoint in{clamp_to_int16(y), clamp_to_int16(x)};
       QDPoint out{0, 0};
       sample_source_pixel(&in, &out);
       x = out.h;
@@ -533,10 +527,10 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
     if (alt) {
       if (canvas* c = dynamic_cast<canvas*>(source);
           c != nullptr && e.callbacks.get_composite_pixel)
-        return e.callbacks.get_composite_pixel(c, Clamp16(x), Clamp16(y));
+        return e.callbacks.get_composite_pixel(c, clamp_to_int16(x), clamp_to_int16(y));
     }
     return e.callbacks.get_layer_color_pixel
-               ? e.callbacks.get_layer_color_pixel(source, Clamp16(x), Clamp16(y))
+               ? e.callbacks.get_layer_color_pixel(source, clamp_to_int16(x), clamp_to_int16(y))
                : colour;
   }
   const brush_variant* v = Variant();
@@ -546,10 +540,10 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   int8_t kind = 0;
   if (brush != nullptr && g_services.settings_channel &&
       g_services.settings_channel(brush->settings(), &channel, &kind) && kind >= 2 && kind <= 4) {
-    const uint32_t value =
-        e.callbacks.get_channel_value_wrapped
-            ? e.callbacks.get_channel_value_wrapped(target, channel, Clamp16(x), Clamp16(y))
-            : 0;
+    const uint32_t value = e.callbacks.get_channel_value_wrapped
+                               ? e.callbacks.get_channel_value_wrapped(
+                                     target, channel, clamp_to_int16(x), clamp_to_int16(y))
+                               : 0;
     d = (value >> 24) * 0x010101u;
   } else {
     d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1])
@@ -576,8 +570,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
 void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
   if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
   engine_painting_state& e = engine_state();
-  const QDRect r{Clamp16(rect->top), Clamp16(rect->left), Clamp16(rect->bottom),
-                 Clamp16(rect->right)};
+  const QDRect r = clamped_qd_rect(*rect);
   if (e.callbacks.accumulate_stroke_rect) e.callbacks.accumulate_stroke_rect(&r, true, final_rect);
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
 }

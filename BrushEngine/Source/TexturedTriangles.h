@@ -17,6 +17,7 @@
 // bristle models' parallel regions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
@@ -126,3 +127,13 @@ void reset_per_point_services_for_tests();
 
 // Grows `r` by `box` (an empty box changes nothing).
 void union_int_rect(IntRect* r, const IntRect& box);
+
+// A 32-bit value held to the 16-bit range.
+inline int16_t clamp_to_int16(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+// A 32-bit rectangle as a QuickDraw one, each side held to 16 bits.
+inline QDRect clamped_qd_rect(const IntRect& r) {
+  return {clamp_to_int16(r.top), clamp_to_int16(r.left), clamp_to_int16(r.bottom),
+          clamp_to_int16(r.right)};
+}
