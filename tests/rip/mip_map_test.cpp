@@ -6,7 +6,9 @@
 
 namespace {
 
+using tiletest::NewPlane;
 using tiletest::PicturePtr;
+using tiletest::PutPixel;
 
 constexpr int32_t kOne = 0x10000;
 
@@ -19,12 +21,6 @@ class MipTest : public tiletest::TileStoreTest {
     l.colour = colour;
     l.is_layer = 1;
     return l;
-  }
-  static TilePicture* NewPlane(int w, int h, uint32_t fill = 0) {
-    return CreateTilePicture(int16_t(w), int16_t(h), int32_t(fill), kPixelARGB, 0, 0);
-  }
-  static void Put(TilePicture* p, int x, int y, uint32_t v) {
-    ASSERT_TRUE(WritePictureRow(p, y, x, 1, &v));
   }
   static uint32_t Get(TilePicture* p, int x, int y) {
     uint32_t v = 0xDEADBEEF;
@@ -58,8 +54,8 @@ TEST_F(MipTest, LevelsOfA100By60Cell) {
 
 TEST_F(MipTest, OnePixelCellHasNoAtlasAndSamplesTheSource) {
   PicturePtr plane(NewPlane(3, 1));
-  Put(plane, 0, 0, 0x11223344);
-  Put(plane, 1, 0, 0x55667788);
+  PutPixel(plane, 0, 0, 0x11223344);
+  PutPixel(plane, 1, 0, 0x55667788);
   const SampleLayer source = Layer(plane, 3, 1);
   Mip mip;
   ASSERT_TRUE(mip_build(&mip, &source, true, 3, 1));
@@ -99,7 +95,7 @@ TEST_F(MipTest, UpdateFillsEveryLevelAndSamplingPicksTheNearest) {
   // A 4 x 4 cell: the left half blue 4, the right half blue 8.
   PicturePtr plane(NewPlane(4, 4));
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) Put(plane, x, y, x < 2 ? 4u : 8u);
+    for (int x = 0; x < 4; ++x) PutPixel(plane, x, y, x < 2 ? 4u : 8u);
   const SampleLayer source = Layer(plane, 4, 4);
   Mip mip;
   ASSERT_TRUE(mip_build(&mip, &source, false, 1, 1));
@@ -125,9 +121,9 @@ TEST_F(MipTest, WeightedGridAndRectanglesThatMissACell) {
   // Two 2 x 2 cells side by side; the right cell half transparent.
   PicturePtr plane(NewPlane(4, 2));
   for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) Put(plane, x, y, 0x00000010);
-    Put(plane, 2, y, 0x00200000);
-    Put(plane, 3, y, 0xFFFFFFFF);
+    for (int x = 0; x < 2; ++x) PutPixel(plane, x, y, 0x00000010);
+    PutPixel(plane, 2, y, 0x00200000);
+    PutPixel(plane, 3, y, 0xFFFFFFFF);
   }
   const SampleLayer source = Layer(plane, 4, 2);
   Mip mip;
@@ -157,7 +153,7 @@ TEST_F(MipTest, GridsThatCannotBeBuilt) {
   // 800 cells of 400 x 100: level 1 of all cells side by side would be
   // 201 x 800 pixels wide, more than a picture can be. Only level 0 is left.
   PicturePtr wide(NewPlane(16000, 2000));
-  Put(wide, 0, 0, 0x00ABCDEF);
+  PutPixel(wide, 0, 0, 0x00ABCDEF);
   const SampleLayer big = Layer(wide, 16000, 2000);
   EXPECT_FALSE(mip_build(&mip, &big, true, 40, 20));
   EXPECT_EQ(mip.level_count, 1);

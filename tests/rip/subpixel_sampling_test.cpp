@@ -11,7 +11,9 @@
 
 namespace {
 
+using tiletest::NewPlane;
 using tiletest::PicturePtr;
+using tiletest::PutPixel;
 
 constexpr int32_t kCentre = 0x8000;
 inline int32_t At(int i) {
@@ -54,15 +56,6 @@ class SamplingTest : public tiletest::TileStoreTest {
     l.colour = colour;
     return l;
   }
-
-  static TilePicture* NewPlane(int w, int h, uint32_t fill = 0, int8_t kind = kPixelARGB,
-                               double lo = 0, double hi = 0) {
-    return CreateTilePicture(int16_t(w), int16_t(h), int32_t(fill), kind, lo, hi);
-  }
-
-  static void Put(TilePicture* p, int x, int y, uint32_t v) {
-    ASSERT_TRUE(PutPictureRow(p, int16_t(y), int16_t(x), 1, &v));
-  }
 };
 
 // The plain bilinear step computed from one flat buffer, clamped as the
@@ -86,8 +79,8 @@ uint32_t FlatBilinear(const std::vector<uint32_t>& buf, int w, int h, int32_t x,
 
 TEST_F(SamplingTest, PixelCentreGivesThatPixel) {
   PicturePtr p(NewPlane(8, 8));
-  Put(p, 3, 4, 0x80112233);
-  Put(p, 4, 4, 0x00FFFFFF);
+  PutPixel(p, 3, 4, 0x80112233);
+  PutPixel(p, 4, 4, 0x00FFFFFF);
   SampleLayer l = Layer(p, 8, 8);
   bool ok = false;
   EXPECT_EQ(sample_tile_store(&l, At(3), At(4), &ok), 0x80112233u);
@@ -121,9 +114,9 @@ TEST_F(SamplingTest, TileSeamsMatchAFlatBuffer) {
 
 TEST_F(SamplingTest, EdgesClampAndThePastLastCentreBlendIsAlmostTheLast) {
   PicturePtr p(NewPlane(4, 4, 0));
-  Put(p, 0, 0, 0x00102030);
-  Put(p, 2, 1, 0x00000000);
-  Put(p, 3, 1, 0x00FFFFFF);
+  PutPixel(p, 0, 0, 0x00102030);
+  PutPixel(p, 2, 1, 0x00000000);
+  PutPixel(p, 3, 1, 0x00FFFFFF);
   SampleLayer l = Layer(p, 4, 4);
   // Left of and above the first centre: the first column and row.
   EXPECT_EQ(sample_tile_store(&l, -5 * 65536, -3 * 65536), 0x00102030u);
@@ -140,7 +133,7 @@ TEST_F(SamplingTest, EdgesClampAndThePastLastCentreBlendIsAlmostTheLast) {
 TEST_F(SamplingTest, PatternRepeatWrapsInEveryMode) {
   PicturePtr p(NewPlane(10, 10));
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) Put(p, x, y, tiletest::Pattern(x, y) & 0x00FFFFFF);
+    for (int x = 0; x < 10; ++x) PutPixel(p, x, y, tiletest::Pattern(x, y) & 0x00FFFFFF);
   SampleLayer l = Layer(p, 10, 10);
   l.repeat_on = 1;
   l.repeat_mode = kRepeatPlain;
@@ -215,7 +208,7 @@ TEST_F(SamplingTest, TransparencyAwareSampler) {
   // Four transparent pixels: colour 0, top byte E.
   EXPECT_EQ(sample_layer_bilinear_transparent(&l, At(1) + 0x4000, At(1) + 0x4000), 0xFF000000u);
   // One opaque pixel in the pair: its colour, top byte interpolated.
-  Put(p, 2, 1, 0x00204060);
+  PutPixel(p, 2, 1, 0x00204060);
   EXPECT_EQ(sample_layer_bilinear_transparent(&l, At(1) + 0x8000, At(1)), 0x7F204060u);
   int16_t c12[4];
   ASSERT_TRUE(sample_layer_argb12_transparent(&l, At(1) + 0x8000, At(1), c12));
@@ -231,15 +224,15 @@ TEST_F(SamplingTest, TransparencyAwareSampler) {
   inv.is_layer = 1;
   inv.carries_transparency = 1;
   inv.inverted_transparency = 1;
-  Put(q, 1, 2, 0xFF336699);
+  PutPixel(q, 1, 2, 0xFF336699);
   EXPECT_EQ(sample_layer_bilinear_transparent(&inv, At(3), At(0)), 0x00000000u);
   EXPECT_EQ(sample_layer_bilinear_transparent(&inv, At(1), At(1) + 0x8000) & 0xFFFFFF, 0x336699u);
 }
 
 TEST_F(SamplingTest, EightFourSamplers) {
   PicturePtr p(NewPlane(4, 4));
-  Put(p, 1, 1, 0x10000010);
-  Put(p, 2, 1, 0x20000021);
+  PutPixel(p, 1, 1, 0x10000010);
+  PutPixel(p, 2, 1, 0x20000021);
   SampleLayer l = Layer(p, 4, 4);
   int16_t rgb[3];
   ASSERT_TRUE(sample_layer_rgb12(&l, At(1) + 0x8000, At(1), rgb));
@@ -260,23 +253,23 @@ TEST_F(SamplingTest, EightFourSamplers) {
 
 TEST_F(SamplingTest, NumericKindsInterpolateInDoubles) {
   PicturePtr p(NewPlane(4, 4, 0, kPixelInt32));
-  Put(p, 1, 1, std::bit_cast<uint32_t>(int32_t(-10)));
-  Put(p, 2, 1, std::bit_cast<uint32_t>(int32_t(-13)));
+  PutPixel(p, 1, 1, std::bit_cast<uint32_t>(int32_t(-10)));
+  PutPixel(p, 2, 1, std::bit_cast<uint32_t>(int32_t(-13)));
   SampleLayer l = Layer(p, 4, 4);
   l.value_kind = 2;
   // -11.5 + 0.5 = -11, truncated toward zero.
   EXPECT_EQ(std::bit_cast<int32_t>(sample_layer_bilinear(&l, At(1) + 0x8000, At(1))), -11);
   l.value_kind = 3;
-  Put(p, 1, 1, std::bit_cast<uint32_t>(1.0f));
-  Put(p, 2, 1, std::bit_cast<uint32_t>(2.0f));
+  PutPixel(p, 1, 1, std::bit_cast<uint32_t>(1.0f));
+  PutPixel(p, 2, 1, std::bit_cast<uint32_t>(2.0f));
   EXPECT_FLOAT_EQ(std::bit_cast<float>(sample_layer_bilinear(&l, At(1) + 0x4000, At(1))), 1.25f);
   l.value_kind = 5;
-  Put(p, 1, 1, (100u << 20) | (1000u << 10) | 2u);
-  Put(p, 2, 1, (200u << 20) | (0u << 10) | 4u);
+  PutPixel(p, 1, 1, (100u << 20) | (1000u << 10) | 2u);
+  PutPixel(p, 2, 1, (200u << 20) | (0u << 10) | 4u);
   EXPECT_EQ(sample_layer_bilinear(&l, At(1) + 0x8000, At(1)), (150u << 20) | (500u << 10) | 3u);
   l.value_kind = 1;  // two 16-bit halves
-  Put(p, 1, 1, (100u << 16) | 1000u);
-  Put(p, 2, 1, (300u << 16) | 0u);
+  PutPixel(p, 1, 1, (100u << 16) | 1000u);
+  PutPixel(p, 2, 1, (300u << 16) | 0u);
   EXPECT_EQ(sample_layer_bilinear(&l, At(1) + 0x8000, At(1)), (200u << 16) | 500u);
 }
 
@@ -336,7 +329,7 @@ TEST_F(SamplingTest, BicubicSamplersOverTiles) {
     EXPECT_EQ(sample_depth_bicubic(&l, At(x) + 0x1234, At(5)), 7u) << x;
   }
   // A centre gives that pixel.
-  Put(c, 238, 10, 0x00FF0000);
+  PutPixel(c, 238, 10, 0x00FF0000);
   EXPECT_EQ(sample_color_bicubic(&l, At(238), At(10)), 0x00FF0000u);
   // No wet plane: 0.
   bool ok = true;
@@ -382,7 +375,7 @@ TEST_F(SamplingTest, SamplesAreTheSameOnAnyThreadCount) {
 TEST_F(SamplingTest, LayerPixelWrapsOrClamps) {
   PicturePtr p(NewPlane(6, 5));
   for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 6; ++x) Put(p, x, y, uint32_t(y * 16 + x));
+    for (int x = 0; x < 6; ++x) PutPixel(p, x, y, uint32_t(y * 16 + x));
   SampleLayer l = Layer(p, 6, 5);
   EXPECT_EQ(get_layer_pixel(&l, kPlaneColour, -1, -1), 0u);  // (0, 0)
   l.repeat_on = 1;
@@ -409,7 +402,7 @@ TEST_F(SamplingTest, WetPlaneZeroReadsAsNoWetPaint) {
   l.wet = w;
   EXPECT_EQ(get_layer_pixel(&l, kPlaneWet, 1, 1), 0xFFFFFFFFu);
   EXPECT_EQ(get_layer_plane_pixel(&l, kPlaneWet, 1, 1), 0u);
-  Put(w, 1, 1, 0x12);
+  PutPixel(w, 1, 1, 0x12);
   EXPECT_EQ(get_layer_pixel(&l, kPlaneWet, 1, 1), 0x12u);
 }
 
@@ -418,7 +411,7 @@ TEST_F(SamplingTest, FivePointMeans) {
   PicturePtr d(NewPlane(12, 12, 0x00010000 | 4, kPixelInt32));
   SampleLayer l = Layer(c, 12, 12);
   l.depth = d;
-  Put(c, 6, 8, 0x77020000);  // (x, y + 2): red 2
+  PutPixel(c, 6, 8, 0x77020000);  // (x, y + 2): red 2
   // Below 1.5 pixels: one point, as read.
   EXPECT_EQ(get_layer_color_pixel_avg(&l, 6, 8, 0x17FFF), 0x77020000u);
   EXPECT_EQ(get_layer_color_pixel_avg(&l, 6, 6, 0x17FFF), 0u);
@@ -430,7 +423,7 @@ TEST_F(SamplingTest, FivePointMeans) {
   EXPECT_EQ(five_point_step(0x30000), 2);
   // Depth: whole word below the threshold, mean of the low 16 bits above.
   EXPECT_EQ(get_layer_depth_avg(&l, 3, 3, 0x10000), 0x00010004u);
-  Put(d, 3, 4, 9);
+  PutPixel(d, 3, 4, 9);
   EXPECT_EQ(get_layer_depth_avg(&l, 3, 3, 0x18000), uint32_t((4 * 4 + 9) / 5));
 }
 

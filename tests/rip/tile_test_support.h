@@ -46,6 +46,14 @@ inline bool FakePurge() {
   return true;
 }
 
+// A fresh tile store with its scratch file in a new private folder; false
+// when the raster library does not start.
+inline bool StartFreshTileStore() {
+  ResetTileStoreForTesting();
+  SetScratchVolume(bwtest::FreshDir("scratch").c_str());
+  return StartRasterLibrary();
+}
+
 class TileStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,6 +97,17 @@ struct PicturePtr {
   TilePicture* operator->() const { return p; }
   operator TilePicture*() const { return p; }
 };
+
+// A plane of w x h pixels of one kind, every pixel `fill`.
+inline TilePicture* NewPlane(int w, int h, uint32_t fill = 0, int8_t kind = kPixelARGB,
+                             double lo = 0, double hi = 0) {
+  return CreateTilePicture(int16_t(w), int16_t(h), int32_t(fill), kind, lo, hi);
+}
+
+// Writes pixel (x, y) of a picture.
+inline void PutPixel(TilePicture* p, int x, int y, uint32_t v) {
+  ASSERT_TRUE(PutPictureRow(p, int16_t(y), int16_t(x), 1, &v));
+}
 
 // A value that differs for every pixel and salt.
 inline uint32_t Pattern(int x, int y, uint32_t salt = 0) {
