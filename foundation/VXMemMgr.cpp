@@ -503,6 +503,39 @@ void DisposePoolBlock(const BlockInfo& info) {
   }
 }
 
+// Releases a classified block; a released or foreign one is reported.
+void DisposeBlock(const BlockInfo& info) {
+  switch (info.kind) {
+    case BlockKind::PoolInUse:
+      DisposePoolBlock(info);
+      break;
+    case BlockKind::SystemInUse:
+      info.header[0] = VXMemMgr::kTagSystemFree;
+      M().systemBlocks.erase(uintptr_t(info.header));
+      SystemRelease(info.header, info.systemBytes);
+      break;
+    case BlockKind::Released:
+      Record(kVXErrReleasedTwice);
+      break;
+    case BlockKind::Foreign:
+      Record(kVXErrNoMemory);
+      break;
+  }
+}
+
+// The data size of a live block; false for a released or foreign one.
+bool LiveDataSize(const BlockInfo& info, uint32_t& size) {
+  if (info.kind == BlockKind::SystemInUse) {
+    size = info.systemBytes - kBlockHeaderSize;
+    return true;
+  }
+  if (info.kind == BlockKind::PoolInUse) {
+    size = DataSize(Chunk(info.chunkIndex));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -541,23 +574,7 @@ void* VXMemMgr::NewPtr(uint32_t size) {
 void VXMemMgr::DisposePtr(void* block) {
   if (block == nullptr) return;
   VX_ASSERT_MAIN_THREAD();
-  BlockInfo info = Classify(block);
-  switch (info.kind) {
-    case BlockKind::PoolInUse:
-      DisposePoolBlock(info);
-      break;
-    case BlockKind::SystemInUse:
-      info.header[0] = kTagSystemFree;
-      M().systemBlocks.erase(uintptr_t(info.header));
-      SystemRelease(info.header, info.systemBytes);
-      break;
-    case BlockKind::Released:
-      Record(kVXErrReleasedTwice);
-      break;
-    case BlockKind::Foreign:
-      Record(kVXErrNoMemory);
-      break;
-  }
+  DisposeBlock(Classify(block));
 }
 
 void* VXMemMgr::ResizePtr(void* block, uint32_t size) {
@@ -575,13 +592,9 @@ void* VXMemMgr::ResizePtr(void* block, uint32_t size) {
     return nullptr;
   }
   if (block == nullptr) return fresh;
-  BlockInfo info = Classify(block);
-  uint32_t oldSize;
-  if (info.kind == BlockKind::SystemInUse) {
-    oldSize = info.systemBytes - kBlockHeaderSize;
-  } else if (info.kind == BlockKind::PoolInUse) {
-    oldSize = DataSize(Chunk(info.chunkIndex));
-  } else {
+  const BlockInfo info = Classify(block);
+  uint32_t oldSize = 0;
+  if (!LiveDataSize(info, oldSize)) {
     // Not a live block: leave it alone and give the new one back.
     DisposePtr(fresh);
     Record(kVXErrNoMemory);
@@ -589,16 +602,13 @@ void* VXMemMgr::ResizePtr(void* block, uint32_t size) {
   }
   uint32_t count = oldSize < size ? oldSize : size;
   if (count != 0) CopyBytes(fresh, block, count);
-  DisposePtr(block);
+  DisposeBlock(info);
   return fresh;
 }
 
 uint32_t VXMemMgr::GetBlockSize(const void* block) {
-  if (block != nullptr) {
-    BlockInfo info = Classify(block);
-    if (info.kind == BlockKind::SystemInUse) return info.systemBytes - kBlockHeaderSize;
-    if (info.kind == BlockKind::PoolInUse) return DataSize(Chunk(info.chunkIndex));
-  }
+  uint32_t size = 0;
+  if (block != nullptr && LiveDataSize(Classify(block), size)) return size;
   Record(kVXErrNoMemory);
   return 0;
 }
