@@ -382,35 +382,28 @@ int16_t ReadSimpleGlyph(Bytes g, int16_t contours, int32_t xStart, UnitGlyph& ou
       for (uint32_t r = 0; r < repeat && flags.size() < points; ++r) flags.push_back(f);
     }
   }
-  int32_t x = xStart;
-  for (uint8_t f : flags) {
-    if (f & 2) {
-      uint8_t d;
-      if (!g.U8(at++, d)) return kGlyphBadData;
-      x += (f & 0x10) ? d : -int32_t(d);
-    } else if (!(f & 0x10)) {
-      int16_t d;
-      if (!g.S16(at, d)) return kGlyphBadData;
-      at += 2;
-      x += d;
+  for (uint8_t f : flags) out.onCurve.push_back(f & 1);
+  // The x deltas, then the y deltas: a one-byte delta (its flag bit `sameOrPositive`
+  // giving the sign), none (the bit set: unchanged), or a signed 16-bit one.
+  auto readCoordinates = [&](uint8_t shortBit, uint8_t sameOrPositive, int32_t value,
+                             std::vector<int32_t>& into) {
+    for (uint8_t f : flags) {
+      if (f & shortBit) {
+        uint8_t d;
+        if (!g.U8(at++, d)) return false;
+        value += (f & sameOrPositive) ? d : -int32_t(d);
+      } else if (!(f & sameOrPositive)) {
+        int16_t d;
+        if (!g.S16(at, d)) return false;
+        at += 2;
+        value += d;
+      }
+      into.push_back(value);
     }
-    out.x.push_back(x);
-    out.onCurve.push_back(f & 1);
-  }
-  int32_t y = 0;
-  for (uint8_t f : flags) {
-    if (f & 4) {
-      uint8_t d;
-      if (!g.U8(at++, d)) return kGlyphBadData;
-      y += (f & 0x20) ? d : -int32_t(d);
-    } else if (!(f & 0x20)) {
-      int16_t d;
-      if (!g.S16(at, d)) return kGlyphBadData;
-      at += 2;
-      y += d;
-    }
-    out.y.push_back(y);
-  }
+    return true;
+  };
+  if (!readCoordinates(2, 0x10, xStart, out.x) || !readCoordinates(4, 0x20, 0, out.y))
+    return kGlyphBadData;
   return 0;
 }
 
