@@ -17,8 +17,6 @@ using bw::platform::SectionLock;
 using bw::platform::TileSection;
 using namespace tiles_detail;
 
-TileFileErrorHandler CurrentTileFileErrorHandler();
-
 namespace {
 
 std::mutex g_settings_mutex;

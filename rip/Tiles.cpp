@@ -433,8 +433,7 @@ void SetTileFileErrorHandler(TileFileErrorHandler handler) {
   g_file_error_handler.store(handler);
 }
 
-TileFileErrorHandler CurrentTileFileErrorHandler();
-TileFileErrorHandler CurrentTileFileErrorHandler() {
+TileFileErrorHandler tiles_detail::CurrentTileFileErrorHandler() {
   return g_file_error_handler.load();
 }
 

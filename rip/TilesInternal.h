@@ -17,6 +17,9 @@ constexpr int32_t kClaimed = -(1 << 30);
 // that slot; null otherwise (no tile, being set up, or being taken away).
 Tile* PinAttached(TileSlot* slot);
 
+// The handler set by SetTileFileErrorHandler, or null.
+TileFileErrorHandler CurrentTileFileErrorHandler();
+
 // Outcome of writing a tile back.
 enum class WriteBack { kDone, kLost, kIOError, kNeedSpace };
 
