@@ -33,10 +33,6 @@ void delete_list_entry(ListLinks* l) {
   delete_undo_entry(entry_of(l));
 }
 
-bool is_container(cruiser* f) {
-  return f->kind == kFloaterGroup || (f->kind == kFloaterPixel && !list_is_empty(child_list(f)));
-}
-
 void add_contents(canvas* document, cruiser* container);
 
 void add_selected(canvas* document, cruiser* f) {

@@ -87,11 +87,6 @@ bool has_selection(canvas* document) {
   return f != nullptr && f(document, &floating);
 }
 
-bool is_pixel_kind(const cruiser* f) {
-  return f != nullptr && (f->kind == kFloaterPixel || f->kind == kFloaterWaterColour ||
-                          f->kind == kFloaterLiquidInk);
-}
-
 bool text_editing() {
   auto f = edit_services().text_editing;
   return f != nullptr && f();

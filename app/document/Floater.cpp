@@ -77,6 +77,11 @@ bool is_container(const cruiser* f) {
   return first_child(f) != nullptr;
 }
 
+bool is_pixel_kind(const cruiser* f) {
+  return f != nullptr && (f->kind == kFloaterPixel || f->kind == kFloaterWaterColour ||
+                          f->kind == kFloaterLiquidInk);
+}
+
 void append_child(cruiser_group* group, cruiser* f) {
   list_insert_after(group->children.previous, &f->link);
 }

@@ -143,6 +143,8 @@ cruiser* next_floater(const cruiser* f, const ListLinks* head);
 cruiser* previous_floater(const cruiser* f, const ListLinks* head);
 // A group, or a pixel layer whose child list is not empty.
 bool is_container(const cruiser* f);
+// A layer of pixels: plain, watercolour or liquid ink (null: false).
+bool is_pixel_kind(const cruiser* f);
 // Links f at the end (top) of the group's children / after `after`
 // (null: at the front).
 void append_child(cruiser_group* group, cruiser* f);

@@ -25,10 +25,6 @@ TilePictureRef* optional_plane(picture* p, int index) {
 
 namespace {
 
-bool is_pixel_kind(const cruiser* f) {
-  return f->kind == kFloaterPixel || f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
-}
-
 QDRect moved(const QDRect& r, int32_t dh, int32_t dv) {
   return QDRect{static_cast<int16_t>(r.top + dv), static_cast<int16_t>(r.left + dh),
                 static_cast<int16_t>(r.bottom + dv), static_cast<int16_t>(r.right + dh)};

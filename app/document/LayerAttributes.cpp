@@ -73,10 +73,6 @@ void record_int16_impl(int16_t type, int16_t value) {
   write(&value, 2, 1);
 }
 
-bool is_pixel_kind(const cruiser* f) {
-  return f->kind == kFloaterPixel || f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
-}
-
 }  // namespace
 
 void record_command_int16(int16_t index, int16_t value) {

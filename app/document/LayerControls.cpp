@@ -48,9 +48,6 @@ bool push_floater_undo(canvas* document, int16_t kind, int16_t operation, cruise
   return document != nullptr && document->undo_disabled != 0;
 }
 
-bool is_pixel_kind(const cruiser* f) {
-  return f->kind == kFloaterPixel || f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
-}
 bool has_mask_modes(const cruiser* f) {
   return f->kind != kFloaterGroup && f->kind != kFloaterShape && f->kind != kFloaterText;
 }
