@@ -102,11 +102,6 @@ LongPoint position_at(const Band& b, int32_t h, int32_t v) {
                    static_cast<int32_t>(b.anchor.y + dh * m.b + dv * m.d)};
 }
 
-QDRect offset_rect(const QDRect& r, int32_t dh, int32_t dv) {
-  return QDRect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv),
-                int16_t(r.right + dh)};
-}
-
 struct TileJob {
   QDRect in_tile{0, 0, 0, 0};  // tile relative
   QDRect covered{0, 0, 0, 0};  // band pixels, view coordinates
@@ -138,7 +133,7 @@ bool prepare_tile(const Band& b, int32_t r, int32_t c, const QDRect& update, int
     in.bottom = int16_t(std::min<int32_t>(in.bottom, H - v));
   }
   if (in.right <= in.left || in.bottom <= in.top) return false;
-  const QDRect canvas_rect = offset_rect(in, tx + oh, ty + ov);
+  const QDRect canvas_rect = qd_rect_offset(in, tx + oh, ty + ov);
   QDRect view = picture_rect_to_view(*b.xf, canvas_rect);
   if (rule == RegionRule::grow_and_test || rule == RegionRule::grow) {
     view = QDRect{int16_t(view.top - 1), int16_t(view.left - 1), int16_t(view.bottom + 1),
@@ -553,7 +548,7 @@ bool dragged(const cruiser* f, const LayerIterator& it) {
 QDRect with_drag(const QDRect& r, bool drag) {
   if (!drag) return r;
   const CompositeGlobals& g = composite_globals();
-  return offset_rect(r, g.drag_offset_h, g.drag_offset_v);
+  return qd_rect_offset(r, g.drag_offset_h, g.drag_offset_v);
 }
 
 fixed_xform band_view_transform(const Band& b, bool drag) {
@@ -847,7 +842,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     lp.preview_mask = pass.preview && pass.no_current;
     if (entry_view(pf->mask_entry, &entry) && entry.applies) lp.applied_mask = entry.plane;
     lp.serial = GetRIPGlobals()->prologue != nullptr;
-    const QDRect layer_rect = offset_rect(covered, -lp.oh, -lp.ov);
+    const QDRect layer_rect = qd_rect_offset(covered, -lp.oh, -lp.ov);
     iterate_over_layer_tiles(b, lp, tile_range_of(layer_rect), layer_rect);
     pf->mask_enabled = kept_enabled;
     give_back();
@@ -898,7 +893,7 @@ bool RenderCanvasDepthUpdate(canvas* c, uint32_t* depth_buffer, const QDRect& ba
       oh = int16_t(oh + composite_globals().drag_offset_h);
       ov = int16_t(ov + composite_globals().drag_offset_v);
     }
-    const QDRect layer_rect = offset_rect(covered, -oh, -ov);
+    const QDRect layer_rect = qd_rect_offset(covered, -oh, -ov);
     iterate_over_layer_depth_tiles(b, l, oh, ov, tile_range_of(layer_rect), layer_rect);
   }
   return failed;

@@ -20,6 +20,7 @@
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "app/document/ViewCoordinates.h"
 #include "platform/clipboard.h"
 #include "platform/endian.h"
 #include "platform/pdf_image.h"
@@ -202,11 +203,6 @@ void give_wet_paint_record(picture* copy, const cruiser* source) {
   if (edit_services().new_wet_paint_record != nullptr) edit_services().new_wet_paint_record(copy);
 }
 
-QDRect offset_rect(const QDRect& r, int32_t dh, int32_t dv) {
-  return QDRect{static_cast<int16_t>(r.top + dv), static_cast<int16_t>(r.left + dh),
-                static_cast<int16_t>(r.bottom + dv), static_cast<int16_t>(r.right + dh)};
-}
-
 // Watches the progress display while a layer is copied, so that a copy the
 // user cancelled is told from one that failed.
 class CancelWatch {
@@ -243,8 +239,8 @@ class CancelWatch {
 // canvas's selection mask for a shaped selection. Made transparent, a
 // partly selected pixel only becomes more transparent.
 void fill_layer_area(canvas* document, layer* l, const QDRect& area, uint32_t value, bool shaped) {
-  const QDRect r =
-      intersect(offset_rect(area, -l->origin_h, -l->origin_v), QDRect{0, 0, l->height, l->width});
+  const QDRect r = intersect(qd_rect_offset(area, -l->origin_h, -l->origin_v),
+                             QDRect{0, 0, l->height, l->width});
   const int16_t w = width_of(r);
   if (w <= 0 || height_of(r) <= 0) return;
   if (!shaped) {
@@ -1254,7 +1250,7 @@ bool clear_command(bool interactive) {
           // The layer's own transparency: the selected area becomes
           // transparent, keeping its colour.
           if (shaped) {
-            const QDRect r = intersect(offset_rect(marquee, -l->origin_h, -l->origin_v),
+            const QDRect r = intersect(qd_rect_offset(marquee, -l->origin_h, -l->origin_v),
                                        QDRect{0, 0, l->height, l->width});
             const int16_t w = width_of(r);
             std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
@@ -1270,7 +1266,7 @@ bool clear_command(bool interactive) {
               WritePictureRow(plane, y, r.left, w, row.data());
             }
           } else {
-            make_rect_transparent(l, offset_rect(marquee, -l->origin_h, -l->origin_v));
+            make_rect_transparent(l, qd_rect_offset(marquee, -l->origin_h, -l->origin_v));
           }
           if (interactive) finish_undo_entry();
           update_layer_bounds(l, false);

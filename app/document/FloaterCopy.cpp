@@ -7,6 +7,7 @@
 #include "app/document/FloaterGeometry.h"
 #include "app/document/LayerControls.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/ViewCoordinates.h"
 
 TilePictureRef* optional_plane(picture* p, int index) {
   switch (index) {
@@ -25,15 +26,11 @@ TilePictureRef* optional_plane(picture* p, int index) {
 
 namespace {
 
-QDRect moved(const QDRect& r, int32_t dh, int32_t dv) {
-  return QDRect{static_cast<int16_t>(r.top + dv), static_cast<int16_t>(r.left + dh),
-                static_cast<int16_t>(r.bottom + dv), static_cast<int16_t>(r.right + dh)};
-}
-
 // The rectangle a child is copied into: its bounds moved as the parent's
 // top-left moves to the rectangle's.
 QDRect child_rect(const cruiser* parent, const cruiser* child, const QDRect& rect) {
-  return moved(child->bounds, rect.left - parent->bounds.left, rect.top - parent->bounds.top);
+  return qd_rect_offset(child->bounds, rect.left - parent->bounds.left,
+                        rect.top - parent->bounds.top);
 }
 
 // Copies the children of `source` into `copy` in list order; false (the
@@ -144,7 +141,8 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
   // Where the copy goes: the source's place, or the rectangle's top-left.
   QDRect place = source->bounds;
   if (rect != nullptr)
-    place = moved(source->bounds, rect->left - source->bounds.left, rect->top - source->bounds.top);
+    place = qd_rect_offset(source->bounds, rect->left - source->bounds.left,
+                           rect->top - source->bounds.top);
 
   layer* copy = nullptr;
   if (how == Build::kToCurrent) {

@@ -8,6 +8,7 @@
 #include "app/document/FloaterWalk.h"
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewCoordinates.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -27,12 +28,6 @@ struct GeometryState {
 GeometryState& geo() {
   static GeometryState s;
   return s;
-}
-
-// Toolbox intersection: empty rectangles meet nothing.
-bool rects_meet(const QDRect& a, const QDRect& b) {
-  return std::max(a.top, b.top) < std::min(a.bottom, b.bottom) &&
-         std::max(a.left, b.left) < std::min(a.right, b.right);
 }
 
 int16_t shape_method(const cruiser* f) {
@@ -208,7 +203,7 @@ int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
           release_cruiser(std::exchange(sh->stroke_raster, nullptr));
         }
         for (const auto& [a, a_needs] : above) {
-          if (!rects_meet(a->bounds, f->bounds)) continue;
+          if (!qd_rects_intersect(a->bounds, f->bounds)) continue;
           if (a->kind == kFloaterPixel ||
               ((a->kind == kFloaterShape || a->kind == kFloaterText) && a_needs)) {
             needs = true;

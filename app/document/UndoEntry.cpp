@@ -15,13 +15,6 @@ using namespace undo_detail;
 
 namespace undo_detail {
 
-void offset_rect(QDRect* r, int16_t dh, int16_t dv) {
-  r->top = static_cast<int16_t>(r->top + dv);
-  r->bottom = static_cast<int16_t>(r->bottom + dv);
-  r->left = static_cast<int16_t>(r->left + dh);
-  r->right = static_cast<int16_t>(r->right + dh);
-}
-
 undo_stack_entry* top_entry_of_current() {
   return current_undo_entry(get_current_picture());
 }
@@ -313,7 +306,8 @@ void refresh_after_exchange(undo_stack_entry* e) {
   DocumentServices& s = document_services();
   QDRect r = e->update_rect;
   if (cruiser* dyn = dynamic_layer_for(e)) {
-    offset_rect(&r, static_cast<int16_t>(-dyn->origin_h), static_cast<int16_t>(-dyn->origin_v));
+    r = qd_rect_offset(r, static_cast<int16_t>(-dyn->origin_h),
+                       static_cast<int16_t>(-dyn->origin_v));
     if (u.plugins.rerender_dynamic_layer_rect != nullptr)
       u.plugins.rerender_dynamic_layer_rect(dyn, r);
   } else if (e->target == e->document || e->target == nullptr) {
@@ -542,7 +536,7 @@ int new_undo_planes_record(const UndoPlanesParams& params) {
   if (r.left < 0) r.left = 0;
   if (r.bottom > l->height) r.bottom = l->height;
   if (r.right > l->width) r.right = l->width;
-  if (rect_is_empty(r)) return 0;
+  if (qd_rect_empty(r)) return 0;
   auto* rec = append_record<UndoPlanesRecord>(e, kRecordLayerPlanes, l);
   if (rec == nullptr) return 0;
   const bool wanted[3] = {params.save_colour, params.save_depth, params.save_wet_paint};

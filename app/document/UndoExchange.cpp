@@ -37,18 +37,6 @@ DocumentServices& ds() {
   return document_services();
 }
 
-void grow(QDRect* r, const QDRect& by) {
-  if (rect_is_empty(by)) return;
-  if (rect_is_empty(*r)) {
-    *r = by;
-    return;
-  }
-  r->top = std::min(r->top, by.top);
-  r->left = std::min(r->left, by.left);
-  r->bottom = std::max(r->bottom, by.bottom);
-  r->right = std::max(r->right, by.right);
-}
-
 QDRect to_qd(const TileRect& t) {
   return QDRect{t.top, t.left, t.bottom, t.right};
 }
@@ -162,7 +150,7 @@ QDRect exchange_plane_tiles(undo_stack_entry* e) {
     ExchangeSavedTiles(live->GetPicture(), e->saved_planes[i].GetPicture(), quarter, &update);
   }
   QDRect r = to_qd(update);
-  return rect_is_empty(r) ? QDRect{0, 0, 0, 0} : r;
+  return qd_rect_empty(r) ? QDRect{0, 0, 0, 0} : r;
 }
 
 void attach(picture* owner, TilePictureRef* plane) {
@@ -214,7 +202,7 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
 
 void swap_marquee(undo_stack_entry* e) {
   canvas* doc = e->document;
-  if (!rect_is_empty(e->saved_marquee)) {
+  if (!qd_rect_empty(e->saved_marquee)) {
     std::swap(e->saved_marquee, doc->marquee_rect);
     if (us().selection.marquee_view_rect != nullptr) us().selection.marquee_view_rect(doc);
   }
@@ -227,7 +215,7 @@ void pixel_exchange(undo_stack_entry* e) {
   if (doc == nullptr || e->target == nullptr) return;
   UndoServices& u = us();
   swap_marquee(e);
-  if (!rect_is_empty(e->saved_plane_rect)) std::swap(e->saved_plane_rect, doc->plane_rect);
+  if (!qd_rect_empty(e->saved_plane_rect)) std::swap(e->saved_plane_rect, doc->plane_rect);
 
   if (e->layer_entry == 0 || e->force_tiles != 0) {
     swap_tool_state(e);
@@ -256,8 +244,8 @@ void pixel_exchange(undo_stack_entry* e) {
       doc->marquee_shown = static_cast<uint8_t>(e->saved_value_2);
       e->saved_value_2 = shown;
     }
-    if (e->target != doc && !rect_is_empty(r))
-      offset_rect(&r, e->target->origin_h, e->target->origin_v);
+    if (e->target != doc && !qd_rect_empty(r))
+      r = qd_rect_offset(r, e->target->origin_h, e->target->origin_v);
     e->update_rect = r;
     return;
   }
@@ -267,7 +255,7 @@ void pixel_exchange(undo_stack_entry* e) {
   QDRect r{0, 0, 0, 0};
   if ((l->height == e->saved_height && l->width == e->saved_width) || e->mask_picture.IsValid()) {
     r = exchange_plane_tiles(e);
-    if (!rect_is_empty(r)) offset_rect(&r, l->origin_h, l->origin_v);
+    if (!qd_rect_empty(r)) r = qd_rect_offset(r, l->origin_h, l->origin_v);
   } else {
     // The layer was resized meanwhile: the planes change places whole.
     for (int i = 0; i < kSavedPlaneCount; ++i) {
@@ -283,7 +271,7 @@ void pixel_exchange(undo_stack_entry* e) {
     std::swap(l->content_h, e->saved_content_h);
     std::swap(l->content_v, e->saved_content_v);
     r = QDRect{0, 0, std::max(l->height, e->saved_height), std::max(l->width, e->saved_width)};
-    offset_rect(&r, l->origin_h, l->origin_v);
+    r = qd_rect_offset(r, l->origin_h, l->origin_v);
   }
   std::swap(l->origin_h, e->saved_origin_h);
   std::swap(l->origin_v, e->saved_origin_v);
@@ -669,7 +657,7 @@ void mosaic_exchange(undo_stack_entry* e) {
     default:
       break;
   }
-  if (u.mosaic.redraw_rect != nullptr && !rect_is_empty(r)) u.mosaic.redraw_rect(doc, r);
+  if (u.mosaic.redraw_rect != nullptr && !qd_rect_empty(r)) u.mosaic.redraw_rect(doc, r);
 }
 
 // --- Channels and layer masks (kinds 33 to 40) ---
@@ -796,9 +784,9 @@ void planes_record_exchange(undo_stack_entry* e, UndoPlanesRecord* r) {
       if (r->used[i] != 0 && live[i]->IsValid() && r->planes[i].IsValid())
         ExchangeSavedTiles(live[i]->GetPicture(), r->planes[i].GetPicture(), false, &update);
     QDRect u = to_qd(update);
-    if (!rect_is_empty(u)) {
-      offset_rect(&u, l->origin_h, l->origin_v);
-      grow(&e->update_rect, u);
+    if (!qd_rect_empty(u)) {
+      u = qd_rect_offset(u, l->origin_h, l->origin_v);
+      e->update_rect = qd_rect_union(e->update_rect, u);
     }
     return;
   }
@@ -814,8 +802,8 @@ void planes_record_exchange(undo_stack_entry* e, UndoPlanesRecord* r) {
   std::swap(l->origin_h, r->origin_h);
   std::swap(l->origin_v, r->origin_v);
   std::swap(l->bounds, r->bounds);
-  grow(&e->update_rect, l->bounds);
-  grow(&e->update_rect, r->bounds);
+  e->update_rect = qd_rect_union(e->update_rect, l->bounds);
+  e->update_rect = qd_rect_union(e->update_rect, r->bounds);
   update_enclosing_group(e->document, l);
 }
 

@@ -2,16 +2,13 @@
 #pragma once
 
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewCoordinates.h"
 
 namespace undo_detail {
 
-inline bool rect_is_empty(const QDRect& r) {
-  return r.bottom <= r.top || r.right <= r.left;
-}
 inline QDRect inverted_empty_rect() {
   return QDRect{32767, 32767, -32767, -32767};
 }
-void offset_rect(QDRect* r, int16_t dh, int16_t dv);
 
 // The list head of the list holding `item`, found by walking its links.
 // Returns null for an unlinked item.

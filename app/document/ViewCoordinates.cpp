@@ -136,6 +136,11 @@ QDRect qd_rect_union(const QDRect& a, const QDRect& b) {
                 std::max(a.right, b.right)};
 }
 
+QDRect qd_rect_offset(const QDRect& r, int32_t dh, int32_t dv) {
+  return QDRect{static_cast<int16_t>(r.top + dv), static_cast<int16_t>(r.left + dh),
+                static_cast<int16_t>(r.bottom + dv), static_cast<int16_t>(r.right + dh)};
+}
+
 bool qd_rects_intersect(const QDRect& a, const QDRect& b) {
   return !qd_rect_empty(qd_rect_intersect(a, b));
 }

@@ -72,6 +72,8 @@ bool qd_rect_empty(const QDRect& r);
 QDRect qd_rect_intersect(const QDRect& a, const QDRect& b);
 // The union; an empty operand is ignored.
 QDRect qd_rect_union(const QDRect& a, const QDRect& b);
+// Moved by (dh, dv); each side keeps its low 16 bits.
+QDRect qd_rect_offset(const QDRect& r, int32_t dh, int32_t dv);
 bool qd_rects_intersect(const QDRect& a, const QDRect& b);
 
 // --- The canvas's conversions ---
