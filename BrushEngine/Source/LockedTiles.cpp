@@ -54,21 +54,23 @@ SavedPlaneName NameOf(picture* p, TilePicture* plane) {
   return SavedPlaneName::Colour;
 }
 
-// Saves one locked tile for undo; true when it may be painted.
-bool SaveLockedTile(TilePicture* plane, SavedPlaneName name, Tile* tile, int16_t column,
-                    int16_t row) {
+// Saves tile (column, row) of `plane` for undo into the saved plane of that
+// name of `entry` (the entry's default copy when there is none); true when
+// the tile may be painted.
+bool SaveTileInto(undo_stack_entry* entry, TilePicture* plane, SavedPlaneName name, Tile* tile,
+                  int16_t column, int16_t row) {
   LockedTileState& s = State();
   engine_painting_state& e = engine_state();
   bool ok = true;
   if (e.callbacks.save_tile_for_undo) {
-    TilePicture* saved = (s.undo_entry != nullptr && s.saved_plane != nullptr)
-                             ? s.saved_plane(s.undo_entry, name)
-                             : nullptr;
+    TilePicture* saved =
+        (entry != nullptr && s.saved_plane != nullptr) ? s.saved_plane(entry, name) : nullptr;
     ok = e.callbacks.save_tile_for_undo(plane, column, row, engine_stroke_save_flag(), saved) == 0;
   }
   // The tile is going to be written: it must reach the scratch file when it
   // is recycled later, like a tile loaded for writing.
-  if (ok) MarkTileModified(GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column), tile);
+  if (ok && tile != nullptr)
+    MarkTileModified(GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column), tile);
   return ok;
 }
 
@@ -82,8 +84,8 @@ int32_t LockTileProc(PlaneRequest* request, PlaneTileView* view) {
     if (tile == nullptr) continue;
     LockTile(tile);  // our own pin, kept until unlock_plane_tiles
     const bool paintable =
-        SaveLockedTile(view->planes[slot], NameOf(request->target, view->planes[slot]), tile,
-                       view->column, view->row);
+        SaveTileInto(s.undo_entry, view->planes[slot], NameOf(request->target, view->planes[slot]),
+                     tile, view->column, view->row);
     set->tiles.push_back({int8_t(slot), view->column, view->row, tile, paintable});
   }
   set->tile_width = view->tile_width;
@@ -117,22 +119,11 @@ Tile* FindLockedTile(const PlaneRequest& request, int slot, int16_t column, int1
 bool save_plane_tile_for_undo(picture* target, TilePicture* plane, Tile* tile, int16_t column,
                               int16_t row) {
   if (plane == nullptr) return false;
-  engine_painting_state& e = engine_state();
-  bool ok = true;
-  if (e.callbacks.save_tile_for_undo) {
-    undo_stack_entry* entry = nullptr;
-    if (e.callbacks.top_undo_entry) {
-      entry = e.callbacks.top_undo_entry(engine_stroke_canvas());
-    }
-    LockedTileState& s = State();
-    TilePicture* saved = (entry != nullptr && s.saved_plane != nullptr)
-                             ? s.saved_plane(entry, NameOf(target, plane))
-                             : nullptr;
-    ok = e.callbacks.save_tile_for_undo(plane, column, row, engine_stroke_save_flag(), saved) == 0;
-  }
-  if (ok && tile != nullptr)
-    MarkTileModified(GetTileSlot(plane, int32_t(row) * GetTilesAcross(plane) + column), tile);
-  return ok;
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  undo_stack_entry* entry = (cb.save_tile_for_undo && cb.top_undo_entry)
+                                ? cb.top_undo_entry(engine_stroke_canvas())
+                                : nullptr;
+  return SaveTileInto(entry, plane, NameOf(target, plane), tile, column, row);
 }
 
 void install_locked_tile_services(undo_saved_plane_by_name_t saved_plane) {
