@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ImagePlacement.h"
 #include "app/document/Picture.h"
+#include "app/document/ViewCoordinates.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"
@@ -38,14 +39,6 @@ NozzleState& S() {
 
 engine_painting_state& E() {
   return engine_state();
-}
-
-bool intersect_rects(const QDRect* a, const QDRect* b, QDRect* out) {
-  out->top = std::max(a->top, b->top);
-  out->left = std::max(a->left, b->left);
-  out->bottom = std::min(a->bottom, b->bottom);
-  out->right = std::min(a->right, b->right);
-  return out->top < out->bottom && out->left < out->right;
 }
 
 int32_t round_fixed(int32_t v) {
@@ -397,8 +390,8 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     const int32_t hot_x = ((w / 2) << 16) + 0x8000, hot_y = ((h / 2) << 16) + 0x8000;
     const QDRect covered =
         place_transformed_image(&s.placement, element, px, py, hot_x, hot_y, scale, rotation);
-    QDRect clipped;
-    if (!intersect_rects(&covered, &target_box, &clipped)) return 0;
+    const QDRect clipped = qd_rect_intersect(covered, target_box);
+    if (qd_rect_empty(clipped)) return 0;
     if (!grow_buffers(clipped.right - clipped.left)) {
       alert(11);
       return 0;
@@ -425,8 +418,8 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
                     static_cast<int16_t>(std::clamp(left, -32768, 32767)),
                     static_cast<int16_t>(std::clamp(top + h, -32768, 32767)),
                     static_cast<int16_t>(std::clamp(left + w, -32768, 32767))};
-  QDRect clipped;
-  if (!intersect_rects(&dest, &target_box, &clipped)) return 0;
+  const QDRect clipped = qd_rect_intersect(dest, target_box);
+  if (qd_rect_empty(clipped)) return 0;
   const int32_t sx0 = static_cast<int32_t>(src_left) + (clipped.left - dest.left);
   const int32_t sy0 = static_cast<int32_t>(src_top) + (clipped.top - dest.top);
   const int16_t count = static_cast<int16_t>(clipped.right - clipped.left);
