@@ -61,6 +61,19 @@ struct Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
+  // A fresh undo copy for the next stroke; with `copies_there` it already
+  // holds every tile of the layer, so the stroke makes no copies.
+  void NewUndoCopy(bool copies_there) {
+    g_saved = CreateTilePicture(kWidth, kHeight, 0, kPixelARGB, 0, 0);
+    if (copies_there)
+      SavePictureTiles(target->colour_plane.GetPicture(), false, g_saved, 0, 0,
+                       int16_t(kHeight / kTileSize), int16_t(kWidth / kTileSize));
+  }
+  void DropUndoCopy() {
+    FreeTilePicture(g_saved);
+    g_saved = nullptr;
+  }
+
   // One stroke across the middle: returns the number of dabs.
   int64_t Stroke(float radius) {
     const pen_image* pen = pens->pens[0]->phases[0];

@@ -54,17 +54,13 @@ void Run(benchmark::State& state, bool repeat) {
   if (repeat) scene.Stroke(radius);
   for (auto _ : state) {
     state.PauseTiming();
-    g_saved = CreateTilePicture(kWidth, kHeight, 0, kPixelARGB, 0, 0);
-    if (repeat)
-      SavePictureTiles(scene.target->colour_plane.GetPicture(), false, g_saved, 0, 0,
-                       int16_t(kHeight / kTileSize), int16_t(kWidth / kTileSize));
+    scene.NewUndoCopy(repeat);
     g_merged = 0;
     state.ResumeTiming();
     dabs += scene.Stroke(radius);
     state.PauseTiming();
     merged += g_merged;
-    FreeTilePicture(g_saved);
-    g_saved = nullptr;
+    scene.DropUndoCopy();
     state.ResumeTiming();
   }
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
