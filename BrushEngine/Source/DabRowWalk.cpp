@@ -15,6 +15,19 @@ const dab_path_services& dab_services() {
   return g_services;
 }
 
+void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
+  if (g_services.update_clone_offset_for_dab)
+    g_services.update_clone_offset_for_dab(position, clone_flag);
+  if (g_services.update_grain_offset_for_dab) g_services.update_grain_offset_for_dab();
+}
+
+TilePicture* stroke_undo_saved_plane(int16_t plane) {
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  if (cb.top_undo_entry == nullptr || g_services.undo_saved_plane == nullptr) return nullptr;
+  undo_stack_entry* entry = cb.top_undo_entry(engine_stroke_canvas());
+  return entry ? g_services.undo_saved_plane(entry, plane) : nullptr;
+}
+
 void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
                    dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
                    dab_walk_record_t getter) {

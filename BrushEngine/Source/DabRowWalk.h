@@ -50,3 +50,10 @@ struct dab_path_services {
 };
 void install_dab_path_services(const dab_path_services& services);
 const dab_path_services& dab_services();
+
+// Calls the per-dab updates of the clone and grain offsets for a dab at a
+// packed position.
+void update_offsets_for_dab(uint32_t position, uint8_t clone_flag);
+// The saved plane, by plane code, of the stroke canvas's top undo entry;
+// null without the services or an entry.
+TilePicture* stroke_undo_saved_plane(int16_t plane);

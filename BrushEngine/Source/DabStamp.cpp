@@ -63,12 +63,6 @@ bool PictureSize(picture* p, int16_t* height, int16_t* width) {
   return true;
 }
 
-void BeforeDab(uint32_t position, uint8_t clone_flag) {
-  const dab_path_services& s = dab_services();
-  if (s.update_clone_offset_for_dab) s.update_clone_offset_for_dab(position, clone_flag);
-  if (s.update_grain_offset_for_dab) s.update_grain_offset_for_dab();
-}
-
 bool Outside(const QDRect& r, int16_t height, int16_t width) {
   return r.top >= height || r.bottom < 0 || r.left >= width || r.right < 0;
 }
@@ -85,7 +79,7 @@ void Marker(uint32_t position) {
 bool Opening(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
              uint8_t clone_flag, QDRect* rect) {
   if (pen == nullptr || target == nullptr) return false;
-  BeforeDab(position, clone_flag);
+  update_offsets_for_dab(position, clone_flag);
   *rect = dab_rect_at(pen, position);
   int16_t height = 0, width = 0;
   if (!PictureSize(target, &height, &width) || Outside(*rect, height, width)) return false;
@@ -103,13 +97,6 @@ bool IsWaterColour(const picture* p) {
 
 // --- Undo saving of the tile procedures ---------------------------------------
 
-TilePicture* SavedPlane(int16_t plane) {
-  const dab_path_services& s = dab_services();
-  if (E().callbacks.top_undo_entry == nullptr || s.undo_saved_plane == nullptr) return nullptr;
-  undo_stack_entry* entry = E().callbacks.top_undo_entry(StrokeCanvas());
-  return entry ? s.undo_saved_plane(entry, plane) : nullptr;
-}
-
 // Saves one tile of `plane` before it changes: 0 when it may be painted.
 int16_t SaveTile(TilePicture* plane, const PlaneTileView& view, bool save, int16_t saved_plane) {
   if (plane == nullptr) return 0;
@@ -120,7 +107,7 @@ int16_t SaveTile(TilePicture* plane, const PlaneTileView& view, bool save, int16
     UnlockTile(t);
     return 0;
   }
-  TilePicture* saved = saved_plane >= 0 ? SavedPlane(saved_plane) : nullptr;
+  TilePicture* saved = saved_plane >= 0 ? stroke_undo_saved_plane(saved_plane) : nullptr;
   return E().callbacks.save_tile_for_undo(plane, view.column, view.row, save, saved);
 }
 
@@ -302,7 +289,7 @@ void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_sta
   r.pen_type = PenType();
   const int32_t angle = e.globals.stroke_angle ? *e.globals.stroke_angle : kNoAngle;
   if (angle == kNoAngle) return;
-  BeforeDab(position, 0);
+  update_offsets_for_dab(position, 0);
   const QDRect rect = dab_rect_at(pen, position);
   int16_t height = 0, width = 0;
   if (!PictureSize(target, &height, &width) || Outside(rect, height, width)) return;

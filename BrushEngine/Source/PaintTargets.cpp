@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/Picture.h"
@@ -153,19 +154,11 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
   }
 }
 
-canvas* StrokeCanvas() {
-  return engine_stroke_canvas();
-}
-
 // Saves the tile (column, row) of `plane` for undo before it changes; true
 // when it may be painted.
 bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool depth) {
   engine_painting_state& e = engine_state();
-  TilePicture* saved = nullptr;
-  if (e.callbacks.top_undo_entry && g_services.undo_saved_plane) {
-    if (undo_stack_entry* entry = e.callbacks.top_undo_entry(StrokeCanvas()))
-      saved = g_services.undo_saved_plane(entry, depth);
-  }
+  TilePicture* saved = stroke_undo_saved_plane(depth ? 4 : 0);
   if (e.callbacks.save_tile_for_undo)
     return e.callbacks.save_tile_for_undo(plane, column, row, save, saved) == 0;
   // No undo service: the tile is only made writable.
@@ -183,15 +176,10 @@ bool WhollyOutside(picture* p, const QDRect& r) {
   return r.top >= height || r.bottom <= 0 || r.left >= width || r.right <= 0;
 }
 
-void BeforeDab(uint32_t position) {
-  if (g_services.update_clone_offset_for_dab) g_services.update_clone_offset_for_dab(position, 0);
-  if (g_services.update_grain_offset_for_dab) g_services.update_grain_offset_for_dab();
-}
-
 void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
                   int16_t kind, plane_tile_proc_t proc) {
   if (pen == nullptr || target == nullptr) return;
-  BeforeDab(position);
+  update_offsets_for_dab(position, 0);
   const QDRect rect = dab_rect_at(pen, position);
   if (WhollyOutside(target, rect)) return;
   engine_painting_state& e = engine_state();
@@ -328,7 +316,7 @@ void stamp_dab_on_channel(const pen_image* pen, uint32_t position, const QDRect*
 void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
                         dab_state* state) {
   if (pen == nullptr || target == nullptr) return;
-  BeforeDab(position);
+  update_offsets_for_dab(position, 0);
   const QDRect rect = dab_rect_at(pen, position);
   if (WhollyOutside(target, rect)) return;
   engine_painting_state& e = engine_state();

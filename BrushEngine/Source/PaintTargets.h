@@ -121,11 +121,8 @@ struct paint_target_services {
   // 2-4 its one-byte plane. Without them every entry counts as kind 0.
   int8_t (*channel_kind)(const void* entry) = nullptr;
   TilePicture* (*channel_plane)(const void* entry) = nullptr;
-  // The saved colour plane (depth false) or depth plane of an undo entry.
-  TilePicture* (*undo_saved_plane)(undo_stack_entry* entry, bool depth) = nullptr;
-  // The stroke core's per-dab offsets.
-  void (*update_clone_offset_for_dab)(uint32_t position, uint8_t flag) = nullptr;
-  void (*update_grain_offset_for_dab)() = nullptr;
+  // The saved planes of the undo entry and the per-dab offset updates are
+  // the dab path's services (DabRowWalk.h).
 };
 void install_paint_target_services(const paint_target_services& services);
 
