@@ -21,11 +21,6 @@ CurrentState& state() {
 constexpr int16_t kUndoKindFloater = 30;
 constexpr int16_t kOperationNewText = 309;
 
-void rebuild_channel_list() {
-  DocumentServices& s = document_services();
-  if (s.selection.rebuild_channel_list != nullptr) s.selection.rebuild_channel_list();
-}
-
 void update_layer_commands(bool refresh_list) {
   DocumentServices& s = document_services();
   if (s.model.update_layer_commands != nullptr) s.model.update_layer_commands(refresh_list);

@@ -22,6 +22,19 @@ void update_document_menus() {
 void mark_document_changed(canvas* document) {
   if (auto mark = document_services().palettes.mark_document_changed) mark(document, true);
 }
+void invalidate_floater(canvas* document, cruiser* floater) {
+  if (auto invalidate = document_services().selection.invalidate_layer)
+    invalidate(document, floater);
+}
+void rebuild_channel_list() {
+  if (auto rebuild = document_services().selection.rebuild_channel_list) rebuild();
+}
+void set_layer_data_source(int32_t id, int32_t value) {
+  if (auto set = document_services().layer_commands.set_data_source_value) set(id, value, true);
+}
+void notify_layer_data_source(int32_t id, int32_t value, int32_t flag) {
+  if (auto notify = document_services().layer_commands.notify_data_source) notify(id, value, flag);
+}
 
 void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
   auto write = document_services().scripts.write_script_field;

@@ -451,6 +451,12 @@ void reset_document_services();
 void show_document_alert(int16_t message);
 void update_document_menus();
 void mark_document_changed(canvas* document);
+// The same for a floater redrawn, the channel list rebuilt, and a numbered
+// data source set (announced) or notified.
+void invalidate_floater(canvas* document, cruiser* floater);
+void rebuild_channel_list();
+void set_layer_data_source(int32_t id, int32_t value);
+void notify_layer_data_source(int32_t id, int32_t value, int32_t flag);
 
 // Writes a script record's 8-byte header {16-bit type, 16-bit flags, 32-bit
 // total length} through the installed script writer, which stores the native

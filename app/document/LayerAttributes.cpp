@@ -21,17 +21,6 @@ const DocumentServices& services() {
   return document_services();
 }
 
-void set_source(int32_t id, int32_t value) {
-  if (services().layer_commands.set_data_source_value)
-    services().layer_commands.set_data_source_value(id, value, true);
-}
-void notify_source(int32_t id, int32_t value, int32_t flag) {
-  if (services().layer_commands.notify_data_source)
-    services().layer_commands.notify_data_source(id, value, flag);
-}
-void invalidate(canvas* document, cruiser* f) {
-  if (services().selection.invalidate_layer) services().selection.invalidate_layer(document, f);
-}
 void redraw_row(cruiser* f) {
   if (services().palettes.redraw_layer_row) services().palettes.redraw_layer_row(f, -1);
 }
@@ -91,7 +80,7 @@ void record_command_int32(int16_t type, int32_t value) {
 // --- Opacity ---
 
 void publish_opacity() {
-  notify_source(kSourceFloaterOpacity, opacity_control(), 1);
+  notify_layer_data_source(kSourceFloaterOpacity, opacity_control(), 1);
 }
 
 void apply_opacity_to_layer(cruiser* floater) {
@@ -136,7 +125,7 @@ void set_layer_composite_method(int16_t method) {
     else if (is_pixel_kind(f))
       redraw_row(f);
   }
-  set_source(kSourceFloaterCompositeMethod, method);
+  set_layer_data_source(kSourceFloaterCompositeMethod, method);
 }
 
 void apply_composite_method() {
@@ -152,7 +141,7 @@ void apply_composite_method() {
       auto* l = dynamic_cast<layer*>(f);
       if (l == nullptr || !push_method_entry(document, l)) return;
       l->composite_method = v.composite_method;
-      invalidate(document, f);
+      invalidate_floater(document, f);
       mark_document_changed(document);
       record_command_int16(kRecordCompositeMethod, v.composite_method);
       if (f->kind != kFloaterPlugin) {
@@ -199,7 +188,7 @@ void apply_composite_to_shape(cruiser* floater) {
   const uint32_t method = static_cast<uint32_t>(layer_control_values().shape_composite_method);
   floater->flags =
       (floater->flags & ~kShapeMethodMask) | ((method << kShapeMethodShift) & kShapeMethodMask);
-  invalidate(get_current_picture(), floater);
+  invalidate_floater(get_current_picture(), floater);
 }
 
 int16_t current_composite_method() {
@@ -226,7 +215,7 @@ bool set_depth_method_value(int16_t method) {
 void set_layer_depth_composite_method(int16_t method) {
   if (get_current_picture() == nullptr) return;
   if (set_depth_method_value(method))
-    set_source(kSourceFloaterCompositeDepth, layer_control_values().depth_method);
+    set_layer_data_source(kSourceFloaterCompositeDepth, layer_control_values().depth_method);
 }
 
 void apply_depth_composite_method() {
@@ -236,7 +225,7 @@ void apply_depth_composite_method() {
   auto* l = dynamic_cast<layer*>(f);
   if (l == nullptr || !push_method_entry(document, l)) return;
   l->depth_method = layer_control_values().depth_method;
-  invalidate(document, f);
+  invalidate_floater(document, f);
   mark_document_changed(document);
   record_command_int16(kRecordDepthMethod, l->depth_method);
 }
@@ -248,12 +237,12 @@ void set_feather_target(int16_t target) {
 }
 
 void publish_feather() {
-  notify_source(kSourceFloaterFeather, layer_control_values().feather, 1);
+  notify_layer_data_source(kSourceFloaterFeather, layer_control_values().feather, 1);
 }
 
 void set_feather_control(int32_t value) {
   layer_control_values().feather = value;
-  notify_source(kSourceFloaterFeather, value, 1);
+  notify_layer_data_source(kSourceFloaterFeather, value, 1);
 }
 
 void apply_feather() {
@@ -275,7 +264,7 @@ void apply_feather() {
 // --- Stroke width and fill ---
 
 void publish_stroke_width() {
-  notify_source(kSourceShapeStrokeWidth, layer_control_values().stroke_width, 1);
+  notify_layer_data_source(kSourceShapeStrokeWidth, layer_control_values().stroke_width, 1);
 }
 
 void apply_stroke_width_to_shape(cruiser* floater) {
@@ -298,7 +287,7 @@ void set_shape_fill(bool on) {
   if (!push_entry(document, 32, 210)) return;
   layer_control_values().shape_fill = on ? 1 : 0;
   apply_to_selected_layers([](cruiser* f) { set_shape_filled(f); });
-  set_source(kSourceShapeFill, on ? 1 : 0);
+  set_layer_data_source(kSourceShapeFill, on ? 1 : 0);
   mark_document_changed(document);
   record_plain_int16(kRecordShapeFill, on ? 1 : 0);
   if (services().menus.update_menus) services().menus.update_menus();
@@ -322,8 +311,8 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
   uint8_t a = 0, b = 0;
   mask_mode_to_flags(static_cast<int16_t>(value - 1), &a, &b);
   set_floater_mask_flags(floater, a, b);
-  set_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
-  invalidate(document, floater);
+  set_layer_data_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
+  invalidate_floater(document, floater);
   mark_document_changed(document);
   return true;
 }
@@ -369,7 +358,7 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
   if (method_changed && !push_method_entry(document, l)) return false;
   floater->name = name;
   if (top != 0 || left != 0 || method_changed) {
-    invalidate(document, floater);
+    invalidate_floater(document, floater);
     // Moved the way undo moves it back.
     if (top != 0 || left != 0) {
       if (undo_services().selection.offset_layer)
@@ -377,7 +366,7 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
       else
         offset_floater(floater, left, top);
     }
-    invalidate(document, floater);
+    invalidate_floater(document, floater);
     if (method_changed) l->composite_method = method;
   }
   if (services().app.notify_data_source_flag)

@@ -18,18 +18,8 @@ const DocumentServices::LayerCommands& commands() {
   return document_services().layer_commands;
 }
 
-void set_source(int32_t id, int32_t value) {
-  if (commands().set_data_source_value) commands().set_data_source_value(id, value, true);
-}
-void notify_source(int32_t id, int32_t value, int32_t flag) {
-  if (commands().notify_data_source) commands().notify_data_source(id, value, flag);
-}
 void enable_source(bool enabled, int32_t id) {
   if (commands().enable_data_source) commands().enable_data_source(enabled, id, true);
-}
-void invalidate(canvas* document, cruiser* f) {
-  if (document_services().selection.invalidate_layer)
-    document_services().selection.invalidate_layer(document, f);
 }
 
 // Pushes an entry and stores the floater's old values in it. False when no
@@ -119,7 +109,7 @@ void set_opacity_control(int32_t value) {
   o.suspended = 1;
   o.source.SetValue(value);
   o.suspended = old;
-  notify_source(kSourceFloaterOpacity, value, 0);
+  notify_layer_data_source(kSourceFloaterOpacity, value, 0);
 }
 
 int32_t opacity_control() {
@@ -128,7 +118,7 @@ int32_t opacity_control() {
 
 void set_stroke_width_control(int32_t width) {
   g_controls.stroke_width = width;
-  notify_source(kSourceShapeStrokeWidth, width, 0);
+  notify_layer_data_source(kSourceShapeStrokeWidth, width, 0);
 }
 
 // --- The refresh ---
@@ -153,24 +143,24 @@ void update_layer_commands(bool refresh_list) {
     g_controls.stroke_width = 0;
     g_controls.feather = 0;
     load_mask_cleared();
-    set_source(kSourceFloaterMaskViewMode, 0);
-    set_source(kSourceFloaterCompositeMethod, 0);
-    set_source(kSourceFloaterCompositeDepth, 0);
-    set_source(kSourceFloaterOpacity, opacity_control());
+    set_layer_data_source(kSourceFloaterMaskViewMode, 0);
+    set_layer_data_source(kSourceFloaterCompositeMethod, 0);
+    set_layer_data_source(kSourceFloaterCompositeDepth, 0);
+    set_layer_data_source(kSourceFloaterOpacity, opacity_control());
     if (refresh_list) notify_layers_changed();
     update_caution_and_shapes(nullptr);
     return;
   }
 
-  set_source(kSourceToggleFloaterLock, (f->flags & kFloaterLocked) != 0 ? 1 : 0);
+  set_layer_data_source(kSourceToggleFloaterLock, (f->flags & kFloaterLocked) != 0 ? 1 : 0);
   switch (f->kind) {
     case kFloaterGroup:
       g_controls.composite_method = 0;
       g_controls.depth_method = 0;
-      set_source(kSourceFloaterCompositeMethod, 0);
-      set_source(kSourceFloaterCompositeDepth, 0);
+      set_layer_data_source(kSourceFloaterCompositeMethod, 0);
+      set_layer_data_source(kSourceFloaterCompositeDepth, 0);
       set_opacity_control(65535);
-      set_source(kSourceFloaterOpacity, 65535);
+      set_layer_data_source(kSourceFloaterOpacity, 65535);
       g_controls.stroke_width = 0;
       g_controls.feather = 0;
       load_mask_cleared();
@@ -181,11 +171,11 @@ void update_layer_commands(bool refresh_list) {
           static_cast<int16_t>((f->flags & kShapeMethodMask) >> kShapeMethodShift);
       g_controls.composite_method = method;
       g_controls.shape_composite_method = method;
-      set_source(kSourceFloaterCompositeMethod, method);
+      set_layer_data_source(kSourceFloaterCompositeMethod, method);
       g_controls.depth_method = 0;
-      set_source(kSourceFloaterCompositeDepth, 0);
+      set_layer_data_source(kSourceFloaterCompositeDepth, 0);
       set_opacity_control(s->fill_opacity);
-      set_source(kSourceFloaterOpacity, s->fill_opacity);
+      set_layer_data_source(kSourceFloaterOpacity, s->fill_opacity);
       g_controls.stroke_width = s->stroke_width;
       g_controls.feather = 0;
       load_mask_cleared();
@@ -199,14 +189,14 @@ void update_layer_commands(bool refresh_list) {
       auto* l = dynamic_cast<layer*>(f);
       if (l == nullptr) break;
       set_opacity_control(l->layer_opacity);
-      set_source(kSourceFloaterOpacity, l->layer_opacity);
+      set_layer_data_source(kSourceFloaterOpacity, l->layer_opacity);
       if (l->composite_method >= 0 && l->composite_method <= 25) {
         g_controls.composite_method = l->composite_method;
-        set_source(kSourceFloaterCompositeMethod, l->composite_method);
+        set_layer_data_source(kSourceFloaterCompositeMethod, l->composite_method);
       }
       if (l->depth_method >= 0 && l->depth_method <= 3) {
         g_controls.depth_method = l->depth_method;
-        set_source(kSourceFloaterCompositeDepth, l->depth_method);
+        set_layer_data_source(kSourceFloaterCompositeDepth, l->depth_method);
       }
       g_controls.feather = l->feather;
       load_transparency(l);
@@ -222,7 +212,7 @@ void update_layer_commands(bool refresh_list) {
   }
 
   if (commands().update_shape_controls) commands().update_shape_controls(f);
-  set_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
+  set_layer_data_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
   if (refresh_list) {
     notify_layers_changed();
   } else if (commands().update_layer_info) {
@@ -246,7 +236,7 @@ void notify_layers_changed() {
   const bool draw_style = commands().brush_draw_style_flag && commands().brush_draw_style_flag();
   const bool align = has_shape && !draw_style;
   enable_source(align, kSourceToggleAlignToPath);
-  if (!align) set_source(kSourceToggleAlignToPath, 0);
+  if (!align) set_layer_data_source(kSourceToggleAlignToPath, 0);
 }
 
 // --- Setters ---
@@ -270,7 +260,7 @@ void set_floater_opacity(cruiser* floater, int32_t value) {
     }
     l->layer_opacity = stored;
   }
-  invalidate(document, floater);
+  invalidate_floater(document, floater);
   mark_document_changed(document);
 }
 
@@ -279,13 +269,13 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   if (p == nullptr) return false;
   if (p->friskets.next == nullptr || p->friskets.next == &p->friskets) {
     show_document_alert(kAlertFeatherRefused);
-    notify_source(kSourceFloaterFeather, g_controls.feather, 1);
+    notify_layer_data_source(kSourceFloaterFeather, g_controls.feather, 1);
     return false;
   }
   canvas* document = get_current_picture();
   if (with_undo && !push_floater_undo(document, 19, 97, floater, p->feather, 0)) {
     show_document_alert(kAlertNoUndo);
-    notify_source(kSourceFloaterFeather, g_controls.feather, 1);
+    notify_layer_data_source(kSourceFloaterFeather, g_controls.feather, 1);
     return false;
   }
   p->feathered = 1;
@@ -296,7 +286,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   if (c.set_frisket_feather) c.set_frisket_feather(p, feather);
   if (c.render_friskets_to_mask) c.render_friskets_to_mask(floater, floater->bounds);
   if (document_services().app.set_cursor_by_id) document_services().app.set_cursor_by_id(-1);
-  invalidate(document, floater);
+  invalidate_floater(document, floater);
   mark_document_changed(document);
   return true;
 }
@@ -304,7 +294,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
 void set_shape_stroke_width(cruiser* floater, int32_t width) {
   if (width != g_controls.stroke_width) {
     g_controls.stroke_width = width;
-    set_source(kSourceShapeStrokeWidth, width);
+    set_layer_data_source(kSourceShapeStrokeWidth, width);
   }
   if (floater == nullptr) return;
   canvas* document = get_current_picture();
@@ -319,7 +309,7 @@ void set_shape_stroke_width(cruiser* floater, int32_t width) {
     if (document_services().shapes.compute_shape_bounds)
       document_services().shapes.compute_shape_bounds(s);
   }
-  invalidate(document, floater);
+  invalidate_floater(document, floater);
   mark_document_changed(document);
 }
 
@@ -335,7 +325,7 @@ void set_shape_filled(cruiser* floater) {
     s->flags &= ~kFloaterShapeFilled;
   canvas* document = get_current_picture();
   if (document != nullptr && document->current_floater != nullptr)
-    invalidate(document, document->current_floater);
+    invalidate_floater(document, document->current_floater);
 }
 
 void set_floater_mask_mode(int16_t choice) {
@@ -350,7 +340,7 @@ void set_floater_mask_mode(int16_t choice) {
     return;
   }
   set_floater_mask_flags(f, a, b);
-  invalidate(document, f);
+  invalidate_floater(document, f);
   mark_document_changed(document);
   record_mask_mode(1, g_controls.mask_view_mode);
 }

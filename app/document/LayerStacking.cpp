@@ -26,14 +26,6 @@ const DocumentServices& services() {
   return document_services();
 }
 
-void invalidate(cruiser* f) {
-  if (services().selection.invalidate_layer)
-    services().selection.invalidate_layer(get_current_picture(), f);
-}
-void rebuild_channels() {
-  if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
-}
-
 void record_header(int16_t type, int16_t flags) {
   write_script_record_header(type, flags, 8);
 }
@@ -103,7 +95,7 @@ bool stack_op(cruiser* f, Move how) {
     list_remove(&f->link);
     list_insert_after(place, &f->link);
   }
-  invalidate(f);
+  invalidate_floater(get_current_picture(), f);
   notify_layers_changed();
   return true;
 }
@@ -187,7 +179,7 @@ bool group_selected_floaters(bool undo_open) {
   }
   if (undo_open) e = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
 
-  apply_to_selected_layers([](cruiser* f) { invalidate(f); });
+  apply_to_selected_layers([](cruiser* f) { invalidate_floater(get_current_picture(), f); });
   QDRect moved_bounds{0, 0, 0, 0};
   bool moved = false;
   cruiser* after = move_selected_into_group(group, &moved_bounds, &moved);
@@ -209,8 +201,8 @@ bool group_selected_floaters(bool undo_open) {
   update_layer_commands(true);
   update_group_bounds(group);
   SetCurrentFloater(document, group);
-  invalidate(group);
-  rebuild_channels();
+  invalidate_floater(get_current_picture(), group);
+  rebuild_channel_list();
   update_layer_commands(false);
   update_document_menus();
   return true;
@@ -221,7 +213,7 @@ void ungroup_floater(cruiser* group) {
   if (document == nullptr || group == nullptr || group->kind != kFloaterGroup) return;
   cruiser* owner = find_layer_parent(document, group);
   if (owner == nullptr) return;
-  invalidate(group);
+  invalidate_floater(get_current_picture(), group);
   ListLinks* place = group->link.previous;
   undo_stack_entry* e = nullptr;
   if (!push_entry(document, 12, 93, &e)) return;
@@ -257,7 +249,7 @@ void ungroup_floater(cruiser* group) {
     place = &k->link;
     if (k->kind == kFloaterGroup) update_group_bounds(k);
     SetCurrentFloater(document, k);
-    invalidate(k);
+    invalidate_floater(get_current_picture(), k);
   }
   if (e == nullptr && (head == nullptr || head->next == head)) {
     // Undo is off for this document: nothing keeps the emptied group.
@@ -274,7 +266,7 @@ void ungroup_selected_floaters() {
   const auto& a = services().layer_attributes;
   if (a.suspend_recording) a.suspend_recording(true);
   apply_to_selected_layers([](cruiser* f) { ungroup_floater(f); });
-  rebuild_channels();
+  rebuild_channel_list();
   update_layer_commands(true);
   if (a.suspend_recording) a.suspend_recording(false);
   update_document_menus();

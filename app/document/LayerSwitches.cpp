@@ -25,16 +25,9 @@ void command_controls(int32_t command, bool on) {
   if (services().layer_attributes.update_command_controls)
     services().layer_attributes.update_command_controls(command, on);
 }
-void invalidate(cruiser* f) {
-  if (services().selection.invalidate_layer)
-    services().selection.invalidate_layer(get_current_picture(), f);
-}
 void mark_changed() {
   if (services().palettes.mark_document_changed)
     services().palettes.mark_document_changed(get_current_picture(), true);
-}
-void rebuild_channels() {
-  if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
 }
 
 // With a pixel layer current, the stroke target and the plotting
@@ -90,7 +83,7 @@ void set_show_layer_indicators(bool on) {
   g_switches.show_layer_indicators = on ? 1 : 0;
   canvas* document = get_current_picture();
   if (document != nullptr && document->current_floater != nullptr)
-    apply_to_selected_layers([](cruiser* f) { invalidate(f); });
+    apply_to_selected_layers([](cruiser* f) { invalidate_floater(get_current_picture(), f); });
   record_command_int16(kRecordShowLayerIndicators, on ? 1 : 0);
   notify_source(kSourceFloaterShowMarquee, on ? 1 : 0);
   command_controls(kCommandShowLayerIndicators, on);
@@ -109,7 +102,7 @@ void refresh_layer_list_state() {
   const auto& a = services().layer_attributes;
   if (a.layer_list_bound == nullptr || !a.layer_list_bound()) return;
   notify_layers_changed();
-  rebuild_channels();
+  rebuild_channel_list();
   update_layer_commands(false);
   notify_source(kSourceFloaterShowMarquee, g_switches.show_layer_indicators);
 }
@@ -141,7 +134,7 @@ void show_floater(cruiser* floater) {
   set_hidden(floater, false);
   if (services().layer_attributes.panel_visibility_changed)
     services().layer_attributes.panel_visibility_changed(floater, true);
-  if (floater->kind != kFloaterGroup) invalidate(floater);
+  if (floater->kind != kFloaterGroup) invalidate_floater(get_current_picture(), floater);
 }
 
 void hide_floater(cruiser* floater) {
@@ -149,7 +142,7 @@ void hide_floater(cruiser* floater) {
   set_hidden(floater, true);
   if (services().layer_attributes.panel_visibility_changed)
     services().layer_attributes.panel_visibility_changed(floater, false);
-  if (floater->kind != kFloaterGroup) invalidate(floater);
+  if (floater->kind != kFloaterGroup) invalidate_floater(get_current_picture(), floater);
 }
 
 void toggle_floater_visibility(cruiser* floater) {
@@ -172,7 +165,7 @@ bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
   if (floater == nullptr) return false;
   if (floater->kind == kFloaterGroup && (floater->expanded != 0) != expanded) {
     floater->expanded = expanded ? 1 : 0;
-    rebuild_channels();
+    rebuild_channel_list();
     update_layer_commands(true);
   }
   const bool is_visible = (floater->flags & kFloaterHidden) == 0;
@@ -188,7 +181,7 @@ bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
           hide_floater(member);
       });
     }
-    invalidate(floater);
+    invalidate_floater(get_current_picture(), floater);
     if (services().app.notify_data_source_flag)
       services().app.notify_data_source_flag(kSourceFloaterList, false);
     if (services().layer_commands.update_layer_info)

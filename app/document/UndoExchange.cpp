@@ -41,10 +41,6 @@ QDRect to_qd(const TileRect& t) {
   return QDRect{t.top, t.left, t.bottom, t.right};
 }
 
-void rebuild_channel_list() {
-  if (ds().selection.rebuild_channel_list != nullptr) ds().selection.rebuild_channel_list();
-}
-
 void update_layer_commands() {
   if (ds().model.update_layer_commands != nullptr) ds().model.update_layer_commands(true);
 }
