@@ -9,10 +9,14 @@
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
+#include "pen_fixture.h"
 
 namespace {
 
 using enginetest::FakeHost;
+using enginetest::Pen;
+using enginetest::Pos;
+using enginetest::RoundPen;
 
 // An in-memory colour plane per picture, reached by the fake pixel services.
 struct Image {
@@ -51,27 +55,6 @@ bool SamplePixel(picture* p, int16_t, EnginePixel* out, int32_t x, int32_t y) {
   const uint32_t a = im.At(ix, iy), b = im.At(ix + 1, iy);
   *out = (((a & 0xFEFEFEFEu) >> 1) + ((b & 0xFEFEFEFEu) >> 1));
   return true;
-}
-
-// A round pen image of radius r.
-std::vector<uint8_t> RoundPen(int r) {
-  const int n = 2 * r + 1;
-  std::vector<uint8_t> bytes(sizeof(pen_image) + size_t(n * n));
-  auto* pen = reinterpret_cast<pen_image*>(bytes.data());
-  pen->rows = pen->columns = int16_t(n);
-  pen->origin_row = pen->origin_column = int16_t(r);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const int d2 = (x - r) * (x - r) + (y - r) * (y - r);
-      pen->Coverage()[y * n + x] = d2 <= r * r ? uint8_t(255 - d2 * 200 / (r * r + 1)) : 0;
-    }
-  return bytes;
-}
-const pen_image* Pen(const std::vector<uint8_t>& b) {
-  return reinterpret_cast<const pen_image*>(b.data());
-}
-uint32_t Pos(int x, int y) {
-  return (uint32_t(x) << 16) | uint32_t(y & 0xFFFF);
 }
 
 class DabStampTest : public ::testing::Test {
@@ -127,7 +110,7 @@ class DabStampTest : public ::testing::Test {
 };
 
 TEST_F(DabStampTest, WalkVisitsTheClippedRows) {
-  auto bytes = RoundPen(3);  // 7 x 7, origin 3
+  auto bytes = RoundPen(3, 200);  // 7 x 7, origin 3
   struct Row {
     int16_t r, count, first;
   };
@@ -167,7 +150,7 @@ TEST_F(DabStampTest, WalkVisitsTheClippedRows) {
 TEST_F(DabStampTest, DropWithoutDirectionPaintsNothing) {
   picture* p = NewPicture(80, 60);
   const auto before = images_[p].px;
-  auto bytes = RoundPen(5);
+  auto bytes = RoundPen(5, 200);
   host_.variant.pen_type = 17;
   angle_ = 100 * 65536;
   StrokeOfDrops(p, Pen(bytes));
@@ -179,7 +162,7 @@ TEST_F(DabStampTest, HardDropMovesExistingColoursAndKeepsTopBytes) {
   picture* p = NewPicture(80, 60);
   for (uint32_t& v : images_[p].px) v |= 0x42000000u;
   const auto before = images_[p].px;
-  auto bytes = RoundPen(5);
+  auto bytes = RoundPen(5, 200);
   host_.variant.pen_type = 26;
   stamp_drop_dab(Pen(bytes), Pos(40, 30), nullptr, p, &host_.dab);
   EXPECT_GT(g_puts, 0);
@@ -197,7 +180,7 @@ TEST_F(DabStampTest, HardDropMovesExistingColoursAndKeepsTopBytes) {
 }
 
 TEST_F(DabStampTest, DropsAreIdenticalOnOneThreadAndOnFour) {
-  auto bytes = RoundPen(6);
+  auto bytes = RoundPen(6, 200);
   host_.variant.pen_type = 17;
   store_dab_opacity(&host_.dab, 30000);
   host_.dab.dab_colour = 0x00FF0000;
@@ -238,7 +221,7 @@ TEST_F(DabStampTest, WetStampOnlyOnWatercolourAndCloneBufferLimit) {
     ++rows_called;
   };
   picture* p = NewPicture(80, 60);
-  auto bytes = RoundPen(3);
+  auto bytes = RoundPen(3, 200);
   host_.variant.post_diffuse = 0;
   stamp_wet_dab(Pen(bytes), Pos(20, 20), nullptr, p, &host_.dab);
   EXPECT_EQ(rows_called, 0);
@@ -248,7 +231,7 @@ TEST_F(DabStampTest, WetStampOnlyOnWatercolourAndCloneBufferLimit) {
   picture* source = NewPicture(200, 200);
   host_.globals.clone_source = &source;
   host_.Install();
-  auto big = RoundPen(25);  // 51 > the 40-pixel buffer
+  auto big = RoundPen(25, 200);  // 51 > the 40-pixel buffer
   stamp_clone_dab(Pen(big), Pos(40, 30), nullptr, p, &host_.dab);
   ASSERT_EQ(FakeHost::alerts.size(), 1u);
   EXPECT_EQ(FakeHost::alerts[0], 24);
@@ -276,7 +259,7 @@ TEST_F(DabStampTest, ThreadRecordsAreBoundsChecked) {
 namespace {
 
 TEST_F(DabStampTest, DropMaskModesWeighByTheCanvasUnderTheLayer) {
-  auto bytes = RoundPen(5);
+  auto bytes = RoundPen(5, 200);
   host_.variant.pen_type = 26;
   host_.dab.uses_mask_buffer = 1;  // the canvas under reads top byte 255 everywhere
   host_.dab.mask_mode = 3;         // 255 - T = 0: every pixel skipped

@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/MergeProcs.h"
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
+#include "pen_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/test_env.h"
@@ -18,26 +19,9 @@
 namespace {
 
 using enginetest::FakeHost;
-
-std::vector<uint8_t> RoundPen(int r) {
-  const int n = 2 * r + 1;
-  std::vector<uint8_t> bytes(sizeof(pen_image) + size_t(n * n));
-  auto* pen = reinterpret_cast<pen_image*>(bytes.data());
-  pen->rows = pen->columns = int16_t(n);
-  pen->origin_row = pen->origin_column = int16_t(r);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      const int d2 = (x - r) * (x - r) + (y - r) * (y - r);
-      pen->Coverage()[y * n + x] = d2 <= r * r ? uint8_t(255 - d2 * 250 / (r * r + 1)) : 0;
-    }
-  return bytes;
-}
-const pen_image* Pen(const std::vector<uint8_t>& b) {
-  return reinterpret_cast<const pen_image*>(b.data());
-}
-uint32_t Pos(int x, int y) {
-  return (uint32_t(x) << 16) | uint32_t(y & 0xFFFF);
-}
+using enginetest::Pen;
+using enginetest::Pos;
+using enginetest::RoundPen;
 
 int8_t g_kind = 0;
 TilePicture* g_plane = nullptr;
@@ -106,7 +90,7 @@ TEST_F(RowProcsTest, FlatFrisketOnAByteChannelSetsExactlyTheCoveredBytes) {
   engine_state().row_proc = row_proc_channel;
   engine_state().merge_proc = merge_flat;
   host_.dab.dab_colour = 0xC8;
-  auto bytes = RoundPen(10);
+  auto bytes = RoundPen(10, 250);
   // One dab inside, one across the picture's right edge.
   for (uint32_t pos : {Pos(100, 100), Pos(495, 200)})
     stamp_dab_on_channel(Pen(bytes), pos, nullptr, l, &host_.dab);
@@ -130,7 +114,7 @@ TEST_F(RowProcsTest, TilesTheDabDoesNotReachAreNotWalked) {
   merges = 0;
   engine_state().merge_proc = [](merge_run*, dab_state*) { ++merges; };
   layer* l = NewLayer(480, 480, 0);
-  auto bytes = RoundPen(2);  // 5 x 5
+  auto bytes = RoundPen(2, 250);  // 5 x 5
   PlaneTileView view;
   view.kind = 0;
   view.tile_width = view.tile_height = 240;
@@ -154,7 +138,7 @@ TEST_F(RowProcsTest, EraserOnALayerChangesOnlyTheTransparencyByte) {
   layer* l = NewLayer(300, 300, 0x00336699);
   stroke_layer_ = l;
   engine_state().row_proc = row_proc_eraser;
-  auto bytes = RoundPen(4);
+  auto bytes = RoundPen(4, 250);
   stamp_eraser_dab(Pen(bytes), Pos(120, 120), nullptr, l, &host_.dab);
   uint32_t row[9];
   ReadPictureRow(l->colour_plane.GetPicture(), 120, 116, 9, row);
@@ -189,7 +173,7 @@ TEST_F(RowProcsTest, EraserOnALayerChangesOnlyTheTransparencyByte) {
 TEST_F(RowProcsTest, StampedSequenceIsIdenticalAtOneAndFourThreads) {
   engine_state().row_proc = row_proc_plain;
   engine_state().merge_proc = merge_opacity;
-  auto bytes = RoundPen(12);
+  auto bytes = RoundPen(12, 250);
   auto stroke = [&](layer* l, dab_state* s) {
     for (int i = 0; i < 40; ++i)
       stamp_dab_on_layer(Pen(bytes), Pos(20 + i * 11, 200 + (i % 7) * 9), nullptr, l, s);
@@ -253,7 +237,7 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
     for (int i = 0; i < run->count; ++i)
       if (run->coverage[i]) d[i] = run->source_words[i];
   };
-  auto bytes = RoundPen(6);
+  auto bytes = RoundPen(6, 250);
   // Across the tile boundary at 240 so that two tiles take their part.
   stamp_clone_dab(Pen(bytes), Pos(238, 100), nullptr, target, &host_.dab);
   std::vector<uint32_t> got(13);
@@ -304,7 +288,7 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
     ++g_rows;
   };
-  auto bytes = RoundPen(3);
+  auto bytes = RoundPen(3, 250);
   struct Case {
     int16_t pen_type, result;
     std::vector<int16_t> codes;
@@ -346,7 +330,7 @@ TEST_F(RowProcsTest, EmbossedGrainMergesTheWholeDabAndWritesItBack) {
     for (int i = 0; i < run->count; ++i)
       if (run->coverage[i]) d[i] = run->grain[i];
   };
-  auto bytes = RoundPen(4);
+  auto bytes = RoundPen(4, 250);
   stamp_embossed_grain_dab(Pen(bytes), Pos(2, 50), nullptr, l, &host_.dab);  // clipped at the left
   uint32_t px[8];
   ReadPictureRow(l->colour_plane.GetPicture(), 50, 0, 8, px);

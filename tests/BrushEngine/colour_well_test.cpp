@@ -14,10 +14,13 @@
 #include "BrushEngine/Source/TextureFetch.h"
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
+#include "pen_fixture.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/test_env.h"
+
+using enginetest::Pos;
 
 namespace {
 
@@ -75,10 +78,6 @@ TEST(ColourWell, BleedMixesTowardTheCanvasAndSetsTheValidRectangle) {
 uint32_t Code(int row, int col) {
   return uint32_t(row) << 8 | uint32_t(col);
 }
-uint32_t Pos(int h, int v) {
-  return uint32_t(uint16_t(h)) << 16 | uint16_t(v);
-}
-
 class ColourWellDabTest : public ::testing::Test {
  protected:
   static inline int16_t mode = 0;

@@ -7,6 +7,9 @@
 
 #include "BrushEngine/Source/DabPlot.h"
 #include "paint_layer_fixture.h"
+#include "pen_fixture.h"
+
+using enginetest::Pos;
 
 namespace {
 
@@ -31,10 +34,6 @@ void DepthProc(const pen_image* pen, uint32_t position, const QDRect* clip, pict
   Record(pen, position, clip, target, state, true);
 }
 void SomeMerge(merge_run*, dab_state*) {}
-
-uint32_t Pos(int32_t h, int32_t v) {
-  return uint32_t(uint16_t(h)) << 16 | uint16_t(v);
-}
 
 // A 5 x 5 image with its origin in the middle.
 struct FivePen {
