@@ -39,13 +39,6 @@ struct Fakes {
   }
 };
 
-std::vector<cruiser*> children(cruiser* c) {
-  std::vector<cruiser*> out;
-  ListLinks* head = child_list(c);
-  for (cruiser* f = first_child(c); f != nullptr; f = next_floater(f, head)) out.push_back(f);
-  return out;
-}
-
 TEST(MoveFloaterAfter, AtSignPathPutsTheItemAtTheBottom) {
   Document d;
   Fakes::install();

@@ -16,13 +16,6 @@ using namespace doctest;
 
 namespace {
 
-struct FakeEntry : undo_stack_entry {
-  void undo() override {}
-  void redo() override {}
-  void close() override {}
-  void exchange() override {}
-};
-
 struct Fakes {
   static inline std::map<int32_t, int32_t> values;
   static inline bool undo_works = true;
@@ -48,14 +41,11 @@ struct Fakes {
     s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op,
                                   uint8_t) -> base_undo_stack_entry* {
       pushes.emplace_back(kind, op);
-      static FakeEntry entry;
+      static inert_undo_entry entry;
       return undo_works ? &entry : nullptr;
     };
     s.layers.new_undo_shape_record = [](shape*) { ++shape_records; };
-    s.scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
-      const auto* p = static_cast<const uint8_t*>(data);
-      script.insert(script.end(), p, p + size);
-    };
+    record_script_into(&script);
   }
   // The record type of the first recorded header (native order).
   static int16_t record_type() {

@@ -14,13 +14,6 @@ using namespace doctest;
 
 namespace {
 
-struct FakeEntry : undo_stack_entry {
-  void undo() override {}
-  void redo() override {}
-  void close() override {}
-  void exchange() override {}
-};
-
 // The numbered data sources, the tools and undo as the services see them.
 struct Fakes {
   static inline std::map<int32_t, int32_t> values;
@@ -54,17 +47,14 @@ struct Fakes {
     s.palettes.mark_document_changed = [](canvas*, bool) { ++changed; };
     s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
       ++pushes;
-      static FakeEntry entry;
+      static inert_undo_entry entry;
       return undo_works ? &entry : nullptr;
     };
     s.layers.save_floater_values = [](base_undo_stack_entry*, cruiser*, int32_t a, int32_t b) {
       saved[0] = a;
       saved[1] = b;
     };
-    s.scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
-      const auto* p = static_cast<const uint8_t*>(data);
-      script.insert(script.end(), p, p + size);
-    };
+    record_script_into(&script);
   }
 };
 

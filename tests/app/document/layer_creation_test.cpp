@@ -37,10 +37,7 @@ class LayerCreationTest : public PictureTest {
       Recorded::undo_codes.push_back(op);
       return nullptr;
     };
-    s.scripts.write_script_field = [](const void* d, int32_t n, int16_t) {
-      auto* p = static_cast<const uint8_t*>(d);
-      Recorded::script.insert(Recorded::script.end(), p, p + n);
-    };
+    record_script_into(&Recorded::script);
     s.app.show_alert = [](int16_t n) { Recorded::alerts.push_back(n); };
     doc_ = Doc(300, 400, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);

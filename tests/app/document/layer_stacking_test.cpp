@@ -48,13 +48,6 @@ struct Fakes {
   }
 };
 
-std::vector<cruiser*> children(cruiser* c) {
-  std::vector<cruiser*> out;
-  ListLinks* head = child_list(c);
-  for (cruiser* f = first_child(c); f != nullptr; f = next_floater(f, head)) out.push_back(f);
-  return out;
-}
-
 TEST(LayerStacking, TouchingBoundsDoNotOverlap) {
   layer a, b;
   set_bounds(&a, 0, 0, 10, 10);

@@ -27,10 +27,7 @@ class ReferenceLayerTest : public PictureTest {
     install_undo_document_services();
     install_reference_layer_services();
     Seen::script.clear();
-    document_services().scripts.write_script_field = [](const void* d, int32_t n, int16_t) {
-      auto* p = static_cast<const uint8_t*>(d);
-      Seen::script.insert(Seen::script.end(), p, p + n);
-    };
+    record_script_into(&Seen::script);
     doc_ = Doc(300, 400, 0x00FFFFFF);
     ASSERT_NE(doc_, nullptr);
   }

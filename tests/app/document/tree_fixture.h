@@ -7,6 +7,7 @@
 #include "app/document/DocumentServices.h"
 #include "app/document/Floater.h"
 #include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
 
 namespace doctest {
 
@@ -15,12 +16,18 @@ inline void set_bounds(cruiser* f, int top, int left, int bottom, int right) {
                      static_cast<int16_t>(bottom), static_cast<int16_t>(right)};
 }
 
+// A new item of kind T named `name`, appended to `parent`'s children.
+template <class T>
+T* add_item(cruiser_group* parent, const char* name, bool selected) {
+  auto* item = new T();
+  item->name = name;
+  item->selected = selected ? 1 : 0;
+  append_child(parent, item);
+  return item;
+}
+
 inline layer* add_layer(cruiser_group* parent, const char* name, bool selected = false) {
-  auto* l = new layer();
-  l->name = name;
-  l->selected = selected ? 1 : 0;
-  append_child(parent, l);
-  return l;
+  return add_item<layer>(parent, name, selected);
 }
 
 inline cruiser_group* add_group(cruiser_group* parent, const char* name, bool expanded,
@@ -35,19 +42,19 @@ inline cruiser_group* add_group(cruiser_group* parent, const char* name, bool ex
 }
 
 inline shape* add_shape(cruiser_group* parent, const char* name, bool selected = false) {
-  auto* s = new shape();
-  s->name = name;
-  s->selected = selected ? 1 : 0;
-  append_child(parent, s);
-  return s;
+  return add_item<shape>(parent, name, selected);
 }
 
 inline text_cruiser* add_text(cruiser_group* parent, const char* name, bool selected = false) {
-  auto* t = new text_cruiser();
-  t->name = name;
-  t->selected = selected ? 1 : 0;
-  append_child(parent, t);
-  return t;
+  return add_item<text_cruiser>(parent, name, selected);
+}
+
+// The children of `c`, in list order.
+inline std::vector<cruiser*> children(cruiser* c) {
+  std::vector<cruiser*> out;
+  ListLinks* head = child_list(c);
+  for (cruiser* f = first_child(c); f != nullptr; f = next_floater(f, head)) out.push_back(f);
+  return out;
 }
 
 inline std::string names(const std::vector<cruiser*>& v) {
@@ -57,6 +64,24 @@ inline std::string names(const std::vector<cruiser*>& v) {
     s += f->name.ToStdString();
   }
   return s;
+}
+
+// An undo entry that does nothing, for fakes of the undo pushes.
+struct inert_undo_entry : undo_stack_entry {
+  void undo() override {}
+  void redo() override {}
+  void close() override {}
+  void exchange() override {}
+};
+
+// Sends every script field the document writes to the end of `*bytes`.
+inline void record_script_into(std::vector<uint8_t>* bytes) {
+  static std::vector<uint8_t>* target = nullptr;
+  target = bytes;
+  document_services().scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    target->insert(target->end(), p, p + size);
+  };
 }
 
 // A document made current for the test's duration, with services reset.
