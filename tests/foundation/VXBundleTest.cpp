@@ -7,6 +7,7 @@
 #include "platform/endian.h"
 #include "platform/forks.h"
 #include "support/test_env.h"
+#include "support/utf8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ using bw::platform::FourCC;
 
 namespace {
 
-TVXStringUTF8 U(const std::string& s) {
-  TVXStringUTF8 u;
-  u.SetUTF8(s.c_str());
-  return u;
-}
+using bwtest::U;
 
 // A data-fork resource file holding the given 4-byte 'LONG' resources.
 void MakeResourceFile(const std::string& path,

@@ -3,23 +3,18 @@
 #include "platform/finderinfo.h"
 #include "platform/forks.h"
 #include "support/test_env.h"
+#include "support/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-TVXStringUTF8 U(const std::string& s) {
-  TVXStringUTF8 t;
-  t.SetUTF8(s.c_str());
-  return t;
-}
+using bwtest::U;
 std::string S(const TVXStringUTF8& t) {
   return t.CString();
 }
@@ -35,16 +30,6 @@ std::string PathOf(IVXFile& f) {
   TVXStringUTF8 p;
   f.GetPath(p);
   return S(p);
-}
-
-void WriteText(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 std::string Dir(const char* name) {
@@ -301,17 +286,17 @@ TEST_F(FileTest, ResourceOnlyFilesUseTheResourceFork) {
   ASSERT_EQ(kVXNoErr, src->Open());
   ASSERT_EQ(kVXNoErr, src->Write("fork", 4, nullptr));
   src->Close();
-  EXPECT_EQ("fork", ReadText(dir + "._res"));
+  EXPECT_EQ("fork", bwtest::ReadFileBytes(dir + "._res"));
   EXPECT_EQ(0u, fs::file_size(dir + "res"));
 
   // Copies: the fork stays a fork, or becomes the data when asked.
   auto forkCopy = NewFile(dir + "res-copy");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*forkCopy, false));
-  EXPECT_EQ("fork", ReadText(dir + "._res-copy"));
+  EXPECT_EQ("fork", bwtest::ReadFileBytes(dir + "._res-copy"));
   EXPECT_EQ(0u, fs::file_size(dir + "res-copy"));
   auto dataCopy = NewFile(dir + "res-data");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*dataCopy, true));
-  EXPECT_EQ("fork", ReadText(dir + "res-data"));
+  EXPECT_EQ("fork", bwtest::ReadFileBytes(dir + "res-data"));
   EXPECT_FALSE(fs::exists(dir + "._res-data"));
 
   auto again = NewFile(dir + "res");
@@ -327,13 +312,13 @@ TEST_F(FileTest, ResourceOnlyFilesUseTheResourceFork) {
 
 TEST_F(FileTest, CopyToReplacesTheWholeDestination) {
   std::string dir = Dir("file-copy");
-  WriteText(dir + "src.txt", "short");
-  WriteText(dir + "dst.txt", "a much longer old text");
+  bwtest::WriteFileBytes(dir + "src.txt", "short");
+  bwtest::WriteFileBytes(dir + "dst.txt", "a much longer old text");
   auto src = NewFile(dir + "src.txt");
   src->SetFileType(kJPEG);
   auto dst = NewFile(dir + "dst.txt");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*dst, false));
-  EXPECT_EQ("short", ReadText(dir + "dst.txt"));
+  EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "dst.txt"));
   EXPECT_FALSE(src->IsOpen());
   EXPECT_FALSE(dst->IsOpen());
   uint8_t mode = 0;
@@ -343,12 +328,12 @@ TEST_F(FileTest, CopyToReplacesTheWholeDestination) {
   // A file copied onto itself keeps its content.
   auto same = NewFile(dir + "dst.txt");
   ASSERT_EQ(kVXNoErr, dst->CopyTo(*same, false));
-  EXPECT_EQ("short", ReadText(dir + "dst.txt"));
+  EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "dst.txt"));
 
   // A new destination gets the source's type and creator.
   auto fresh = NewFile(dir + "fresh.txt");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*fresh, false));
-  EXPECT_EQ("short", ReadText(dir + "fresh.txt"));
+  EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "fresh.txt"));
   auto check = NewFile(dir + "fresh.txt");
   OSType type = 0;
   check->GetFileType(type);
@@ -358,25 +343,25 @@ TEST_F(FileTest, CopyToReplacesTheWholeDestination) {
   auto moved = NewFile(dir + "moved.txt");
   ASSERT_EQ(kVXNoErr, static_cast<TVXFile&>(*src).MoveTo(*moved));
   EXPECT_FALSE(fs::exists(dir + "src.txt"));
-  EXPECT_EQ("short", ReadText(dir + "moved.txt"));
+  EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "moved.txt"));
 
   // A large copy goes through the buffer several times.
   std::string big(100000, 'x');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
-  WriteText(dir + "big", big);
+  bwtest::WriteFileBytes(dir + "big", big);
   auto bigSrc = NewFile(dir + "big");
   auto bigDst = NewFile(dir + "big2");
   ASSERT_EQ(kVXNoErr, bigSrc->CopyTo(*bigDst, false));
-  EXPECT_EQ(big, ReadText(dir + "big2"));
+  EXPECT_EQ(big, bwtest::ReadFileBytes(dir + "big2"));
 }
 
 TEST_F(FileTest, CopyTree) {
   std::string dir = Dir("file-tree");
   fs::create_directories(dir + "src/sub/deeper");
-  WriteText(dir + "src/a.txt", "A");
-  WriteText(dir + "src/sub/b.txt", "BB");
-  WriteText(dir + "src/sub/deeper/c.txt", "CCC");
-  WriteText(dir + "file.txt", "F");
+  bwtest::WriteFileBytes(dir + "src/a.txt", "A");
+  bwtest::WriteFileBytes(dir + "src/sub/b.txt", "BB");
+  bwtest::WriteFileBytes(dir + "src/sub/deeper/c.txt", "CCC");
+  bwtest::WriteFileBytes(dir + "file.txt", "F");
 
   auto file = NewFile(dir + "file.txt");
   auto folderObj = NewFile(dir + "out/", true);
@@ -387,9 +372,9 @@ TEST_F(FileTest, CopyTree) {
   auto src = NewFile(dir + "src/", true);
   auto dst = NewFile(dir + "dst/", true);
   ASSERT_EQ(kVXNoErr, src->CopyTree(*dst));
-  EXPECT_EQ("A", ReadText(dir + "dst/a.txt"));
-  EXPECT_EQ("BB", ReadText(dir + "dst/sub/b.txt"));
-  EXPECT_EQ("CCC", ReadText(dir + "dst/sub/deeper/c.txt"));
+  EXPECT_EQ("A", bwtest::ReadFileBytes(dir + "dst/a.txt"));
+  EXPECT_EQ("BB", bwtest::ReadFileBytes(dir + "dst/sub/b.txt"));
+  EXPECT_EQ("CCC", bwtest::ReadFileBytes(dir + "dst/sub/deeper/c.txt"));
 
   // Copying a folder into itself is refused instead of never ending.
   auto inside = NewFile(dir + "src/sub/copy/", true);
@@ -410,8 +395,8 @@ TEST_F(FileTest, CopyTree) {
 TEST_F(FileTest, DeleteRenameAndServices) {
   std::string dir = Dir("file-delete");
   fs::create_directories(dir + "full");
-  WriteText(dir + "full/x", "x");
-  WriteText(dir + "f.txt", "f");
+  bwtest::WriteFileBytes(dir + "full/x", "x");
+  bwtest::WriteFileBytes(dir + "f.txt", "f");
 
   auto f = NewFile(dir + "f.txt");
   f->SetFileType(kJPEG);
@@ -459,10 +444,10 @@ TEST_F(FileTest, IteratorListsOnceHidesSidecarsAndFilters) {
   empty.reset();
 
   fs::create_directories(dir + "Folder");
-  WriteText(dir + "b.jpg", "j");
-  WriteText(dir + "a.txt", "t");
-  WriteText(dir + "C.dat", "d");
-  WriteText(dir + "._a.txt", "fork");  // a sidecar
+  bwtest::WriteFileBytes(dir + "b.jpg", "j");
+  bwtest::WriteFileBytes(dir + "a.txt", "t");
+  bwtest::WriteFileBytes(dir + "C.dat", "d");
+  bwtest::WriteFileBytes(dir + "._a.txt", "fork");  // a sidecar
   auto typed = NewFile(dir + "C.dat");
   typed->SetFileType(kJPEG);
 
@@ -492,8 +477,8 @@ TEST_F(FileTest, IteratorListsOnceHidesSidecarsAndFilters) {
 
 TEST_F(FileTest, IteratorsOverOneFolderAreIndependent) {
   std::string dir = Dir("iter-two");
-  WriteText(dir + "one", "1");
-  WriteText(dir + "two", "2");
+  bwtest::WriteFileBytes(dir + "one", "1");
+  bwtest::WriteFileBytes(dir + "two", "2");
   int before = LiveFileIteratorCount();
   auto outer = NewFileIterator(U(dir));
   std::string upper = dir;
@@ -519,7 +504,7 @@ TEST_F(FileTest, IteratorsOverOneFolderAreIndependent) {
 TEST_F(FileTest, IteratorAndLinks) {
   std::string dir = Dir("iter-links");
   fs::create_directories(dir + "real");
-  WriteText(dir + "real/in.txt", "i");
+  bwtest::WriteFileBytes(dir + "real/in.txt", "i");
   fs::create_directory_symlink(dir + "real", dir + "alias");
   fs::create_directory_symlink(dir, dir + "real/up");  // a cycle
   fs::create_symlink(dir + "nowhere", dir + "dangling");
@@ -542,7 +527,7 @@ TEST_F(FileTest, IteratorAndLinks) {
 
 TEST_F(FileTest, KindsThroughTheRegistry) {
   std::string dir = Dir("file-kinds");
-  WriteText(dir + "p.jpg", "p");
+  bwtest::WriteFileBytes(dir + "p.jpg", "p");
   auto f = NewFile(dir + "p.jpg");
   uint32_t kindId = 0;
   EXPECT_EQ(kVXErrBadPosition, f->GetKind(kindId));  // no registry

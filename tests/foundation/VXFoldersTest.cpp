@@ -17,16 +17,13 @@
 #include "platform/filetree.h"
 #include "platform/finderinfo.h"
 #include "support/test_env.h"
+#include "support/utf8_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-TVXStringUTF8 U(const fs::path& p) {
-  TVXStringUTF8 s;
-  s.SetUTF8(p.c_str());
-  return s;
-}
+using bwtest::U;
 
 void Touch(const fs::path& p, const std::string& text = "x") {
   std::ofstream(p) << text;

@@ -9,14 +9,11 @@
 
 #include "foundation/TVXString.h"
 #include "platform/fonts.h"
+#include "support/utf8_text.h"
 
 namespace {
 
-TVXStringUTF8 U(const char* s) {
-  TVXStringUTF8 u;
-  u.SetUTF8(s);
-  return u;
-}
+using bwtest::U;
 
 std::string S(const TVXStringUTF8& u) {
   return u.UTF8CString();

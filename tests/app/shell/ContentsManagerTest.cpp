@@ -7,17 +7,14 @@
 
 #include "app/databinding/DataSourceSerializer.h"
 #include "support/test_env.h"
+#include "support/utf8_text.h"
 
 namespace fs = std::filesystem;
 namespace db = Quarn::Brushwerk::DataBinding;
 
 namespace {
 
-TVXStringUTF8 U(const fs::path& p) {
-  TVXStringUTF8 s;
-  s.SetUTF8(p.c_str());
-  return s;
-}
+using bwtest::U;
 
 class Manager : public ::testing::Test {
  protected:

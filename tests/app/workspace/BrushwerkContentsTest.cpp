@@ -4,26 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "support/test_env.h"
+#include "support/utf8_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-TVXStringUTF8 U(const fs::path& p) {
-  TVXStringUTF8 s;
-  s.SetUTF8(p.c_str());
-  return s;
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using bwtest::U;
 
 class Contents : public ::testing::Test {
  protected:
@@ -55,7 +44,7 @@ TEST_F(Contents, UserCopyIsProvidedFromTheDefault) {
   DataFile item;
   item.Init(home, -1, userFolder.get());
   EXPECT_EQ(item.Open(TVXStringUTF8("Defaults.xml"), kContentsOpenUserCopy), 0);
-  EXPECT_EQ(Slurp(user / "Defaults.xml"), "<preferences/>");
+  EXPECT_EQ(bwtest::ReadFileBytes(user / "Defaults.xml"), "<preferences/>");
   EXPECT_TRUE(item.IsUsable());
   FSRef ref;
   ASSERT_EQ(item.MakeFileRef(TVXStringUTF8("Defaults.xml"), ref), 0);
