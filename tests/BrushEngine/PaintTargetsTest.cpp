@@ -9,6 +9,7 @@
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 #include "support/test_env.h"
 
 namespace {
@@ -52,9 +53,7 @@ class PaintTargetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     enginetest::ResetEngine();
-    ResetTileStoreForTesting();
-    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
-    ASSERT_TRUE(StartRasterLibrary());
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
     g_visits.clear();
     g_rows.clear();
     g_save_flags.clear();

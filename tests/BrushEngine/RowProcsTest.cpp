@@ -14,6 +14,7 @@
 #include "pen_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 #include "support/test_env.h"
 
 namespace {
@@ -40,9 +41,7 @@ class RowProcsTest : public ::testing::Test {
     if (omp_get_max_threads() < 4) omp_set_num_threads(4);
     enginetest::ResetEngine();
     reset_dab_stamp_for_tests();
-    ResetTileStoreForTesting();
-    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
-    ASSERT_TRUE(StartRasterLibrary());
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
     g_kind = 0;
     g_plane = nullptr;
     host_.globals.stroke_layer = &stroke_layer_;

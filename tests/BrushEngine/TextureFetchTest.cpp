@@ -8,6 +8,7 @@
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 #include "support/test_env.h"
 
 namespace {
@@ -23,9 +24,7 @@ class TextureFetchTest : public ::testing::Test {
   void SetUp() override {
     enginetest::ResetEngine();
     reset_texture_fetch_for_tests();
-    ResetTileStoreForTesting();
-    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
-    ASSERT_TRUE(StartRasterLibrary());
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
     host_.globals.clone_source = &source_;
     host_.globals.clone_mode = &mode_;
     host_.globals.stroke_layer = &stroke_layer_;

@@ -8,6 +8,7 @@
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 #include "support/test_env.h"
 
 namespace {
@@ -26,9 +27,7 @@ class WetPaintTest : public ::testing::Test {
  protected:
   void SetUp() override {
     enginetest::ResetEngine();
-    ResetTileStoreForTesting();
-    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
-    ASSERT_TRUE(StartRasterLibrary());
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
     host_.variant.pen_type = 35;
     host_.variant.wet_fringe = 1.0f;
     host_.Install();

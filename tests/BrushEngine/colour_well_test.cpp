@@ -18,6 +18,7 @@
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 #include "support/test_env.h"
 
 using enginetest::Pos;
@@ -86,9 +87,7 @@ class ColourWellDabTest : public ::testing::Test {
     reset_texture_fetch_for_tests();
     reset_colour_well_for_tests();
     reset_dab_stamp_for_tests();
-    ResetTileStoreForTesting();
-    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
-    ASSERT_TRUE(StartRasterLibrary());
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
     mode = 0;
     // A 100 x 80 layer whose pixel (row, col) holds Code(row, col).
     layer_ = new layer();

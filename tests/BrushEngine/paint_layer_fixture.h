@@ -15,6 +15,7 @@
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 #include "support/test_env.h"
 
 namespace enginetest {
@@ -34,9 +35,7 @@ class PaintLayerTest : public ::testing::Test {
     ResetEngine();
     reset_locked_tiles_for_tests();
     reset_per_point_services_for_tests();
-    ResetTileStoreForTesting();
-    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
-    ASSERT_TRUE(StartRasterLibrary());
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
     saves.clear();
     refused.clear();
     layer_ = new layer();

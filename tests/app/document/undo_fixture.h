@@ -15,6 +15,7 @@
 #include "app/document/UndoStack.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 #include "support/test_env.h"
 
 namespace undotest {
@@ -40,9 +41,7 @@ inline void FillRect(const TilePictureRef& plane, const QDRect& r, uint32_t valu
 class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTileStoreForTesting();
-    SetScratchVolume(bwtest::FreshDir("scratch").c_str());
-    ASSERT_TRUE(StartRasterLibrary());
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
     reset_undo_services();
     reset_document_services();
     reset_current_floater_state();
