@@ -9,9 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,16 +21,12 @@ using bw::platform::LoadBE32;
 using Bytes = std::vector<uint8_t>;
 
 Bytes ReadAll(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string s = ss.str();
+  const std::string s = bwtest::ReadFileBytes(p);
   return Bytes(s.begin(), s.end());
 }
 
 void WriteAll(const std::string& p, const Bytes& b) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  bwtest::WriteFileBytes(p, std::string(b.begin(), b.end()));
 }
 
 IVXFile* NewFile(const std::string& path) {
