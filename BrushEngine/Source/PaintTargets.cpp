@@ -9,6 +9,7 @@
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
 #include "platform/memory.h"
+#include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 
@@ -44,12 +45,6 @@ bool EditingChannel() {
 
 TilePicture* Valid(TilePictureRef& ref) {
   return ref.IsValid() ? ref.GetPicture() : nullptr;
-}
-
-// Integer division rounding toward minus infinity, so that a rectangle
-// ending at or left of 0 reaches no tile.
-int32_t FloorDiv(int32_t a, int32_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 struct Planes {
@@ -202,8 +197,8 @@ int16_t InitPlaneRequest(PlaneRequest* request) {
 
 PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TilePicture* primary) {
   PlaneTileRange range;
-  int32_t c0 = FloorDiv(r.left, tile_width), c1 = FloorDiv(r.right - 1, tile_width);
-  int32_t r0 = FloorDiv(r.top, kTileSize), r1 = FloorDiv(r.bottom - 1, kTileSize);
+  int32_t c0 = floor_div(r.left, tile_width), c1 = floor_div(r.right - 1, tile_width);
+  int32_t r0 = floor_div(r.top, kTileSize), r1 = floor_div(r.bottom - 1, kTileSize);
   const int32_t across = GetTilesAcross(primary), down = GetTilesDown(primary);
   if (c0 >= across || c1 < 0 || r0 >= down || r1 < 0 || c1 < c0 || r1 < r0) return range;
   range.c0 = std::max(c0, 0);

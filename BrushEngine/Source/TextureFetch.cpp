@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "app/document/Picture.h"
+#include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 
@@ -32,13 +33,6 @@ const brush_variant* Variant() {
 picture* StrokeLayer() {
   picture** slot = E().globals.stroke_layer;
   return slot ? *slot : nullptr;
-}
-
-int32_t FloorDiv(int32_t a, int32_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-int32_t Mod(int32_t a, int32_t b) {
-  return a - FloorDiv(a, b) * b;
 }
 
 QDRect Offset(const QDRect& r, uint32_t position) {
@@ -148,26 +142,26 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   const int32_t offset = uint16_t(s->wrap_shift);
   switch (s->wrap_mode) {
     case 2: {
-      const int32_t t = FloorDiv(sy, H);
-      ReadWrapped(plane, Mod(sy, H), Mod(sx - t * offset, W), W, count, out);
+      const int32_t t = floor_div(sy, H);
+      ReadWrapped(plane, floor_mod(sy, H), floor_mod(sx - t * offset, W), W, count, out);
       break;
     }
     case 3: {
-      int32_t u = FloorDiv(sx, W);
-      int32_t col = Mod(sx, W);
-      int32_t row = Mod(sy - u * offset, H);
+      int32_t u = floor_div(sx, W);
+      int32_t col = floor_mod(sx, W);
+      int32_t row = floor_mod(sy - u * offset, H);
       int32_t pos = 0;
       while (pos < count) {
         const int32_t n = std::min<int32_t>(count - pos, W - col);
         ReadPictureRow(plane, row, col, n, out + pos);
         pos += n;
         col = 0;
-        row = Mod(row - offset, H);
+        row = floor_mod(row - offset, H);
       }
       break;
     }
     default:
-      ReadWrapped(plane, Mod(sy, H), Mod(sx, W), W, count, out);
+      ReadWrapped(plane, floor_mod(sy, H), floor_mod(sx, W), W, count, out);
       break;
   }
 }

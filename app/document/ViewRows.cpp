@@ -8,6 +8,7 @@
 #include "app/document/DocumentDataSources.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
+#include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/RIPGlobals.h"
 
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int64_t kBig = std::numeric_limits<int64_t>::max() / 4;
 
-int64_t floor_div(int64_t a, int64_t b) {  // b > 0
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 int64_t ceil_div(int64_t a, int64_t b) {
   return -floor_div(-a, b);
 }
@@ -419,7 +417,9 @@ bool draw_view_rows(const ViewRowsCall& c) {
     const bool want_mask = st.mask != nullptr;
     if (e && e->pixels_a && (!want_mask || e->pixels_b)) {
       // The reduced pixels that the clipped source positions can reach.
-      auto lo = [&](int32_t v) { return int32_t(floor_div(int64_t(v) * red.den, red.num)); };
+      auto lo = [&](int32_t v) {
+        return int32_t(floor_div(int64_t(v) * red.den, int64_t(red.num)));
+      };
       auto hi = [&](int32_t v) { return int32_t(ceil_div(int64_t(v) * red.den, red.num)); };
       const int32_t rx0 = lo(bounds.left >> 16), rx1 = hi(bounds.right >> 16);
       const int32_t ry0 = lo(bounds.top >> 16), ry1 = hi(bounds.bottom >> 16);
