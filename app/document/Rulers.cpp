@@ -27,13 +27,6 @@ RulerState& state() {
   return s;
 }
 
-uint32_t load_le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-void store_le32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 void redraw(canvas* c) {
   auto f = ruler_services().inval_picture_view;
   if (f != nullptr) f(c);
@@ -167,8 +160,8 @@ std::vector<uint8_t> guide_chunk_data(const canvas* c) {
         StoreBE32(e + 2, static_cast<uint32_t>(g->position));
         StoreBE32(e + 6, g->colour);
       } else {
-        store_le32(e + 2, static_cast<uint32_t>(g->position));
-        store_le32(e + 6, g->colour);
+        bw::platform::StoreLE32(e + 2, static_cast<uint32_t>(g->position));
+        bw::platform::StoreLE32(e + 6, g->colour);
       }
       e[10] = g->locked;
     }
@@ -187,8 +180,8 @@ int32_t read_guide_chunk(canvas* c, const uint8_t* bytes, size_t size) {
     auto* g = new (std::nothrow) Guide();
     if (g == nullptr) break;
     const bool big = i == 0 && (n % 2) == 1;
-    g->position = static_cast<int32_t>(big ? LoadBE32(e + 2) : load_le32(e + 2));
-    g->colour = big ? LoadBE32(e + 6) : load_le32(e + 6);
+    g->position = static_cast<int32_t>(big ? LoadBE32(e + 2) : bw::platform::LoadLE32(e + 2));
+    g->colour = big ? LoadBE32(e + 6) : bw::platform::LoadLE32(e + 6);
     g->locked = e[10];
     list_insert_after(guide_list(c->guides, e[0] != 0)->previous, &g->link);
     ++read;
