@@ -1,5 +1,7 @@
 // The application's entry point. It grows with the shell's start-up phases;
-// for now it reports what it is and where it finds its resources.
+// for now it wires the areas together and reports what it is and where it
+// finds its resources.
+#include "app/shell/wiring.h"
 #include "platform/paths.h"
 
 #include <cstdio>
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brushwerk: unknown option '%s'\n", argv[i]);
     return 2;
   }
+  wire_application();
   std::printf("Brushwerk %s\n", BW_VERSION);
   std::printf("resources: %s\n", bw::platform::ResourcesDir().c_str());
   std::printf("user data: %s\n", bw::platform::UserDataDir().c_str());

@@ -1,0 +1,9 @@
+// The start-up wiring root: every area installs what it provides to the
+// others, lower areas first. main runs it before anything else, and tests
+// that need a wired process run it through tests/support/wired_process.h.
+//
+// A new area that provides services adds its install_<area>_services() here,
+// in the order of the areas in CMakeLists.txt, in the change that builds it.
+#pragma once
+
+void wire_application();

@@ -1,0 +1,5 @@
+#include "foundation/wiring.h"
+
+void install_foundation_services() {}
+
+void reset_foundation_for_tests() {}
