@@ -8,11 +8,6 @@
 
 namespace {
 
-PreferredBundleLocalizationProc& Hook() {
-  static PreferredBundleLocalizationProc hook = nullptr;
-  return hook;
-}
-
 bool FileObjectExists(const std::string& path) {
   TVXFileHolder f;
   CreateVXFile(&f);
@@ -25,18 +20,12 @@ bool FileObjectExists(const std::string& path) {
 
 }  // namespace
 
-void SetPreferredBundleLocalizationHook(PreferredBundleLocalizationProc proc) {
-  Hook() = proc;
-}
-PreferredBundleLocalizationProc GetPreferredBundleLocalizationHook() {
-  return Hook();
-}
-
 bool FindBundleResourcePath(const TVXStringUTF8& name, TVXStringUTF8& out) {
   std::string n = name.UTF8CString();
   if (n.empty()) return false;
   TVXStringUTF8 loc;
-  if (Hook() && Hook()(loc) && loc.Length() > 0) {
+  auto preferred = localization_services().preferred_bundle_localization;
+  if (preferred && preferred(loc) && loc.Length() > 0) {
     std::string path = bw::platform::ResourcesDir() + "/" + loc.UTF8CString() + ".lproj/" + n;
     if (bw::platform::IsFolderPath(path) && path.back() != '/') path += '/';
     if (FileObjectExists(path)) {

@@ -7,15 +7,22 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/seams.h"
 
 #include <cstdint>
 
-// The localization the user prefers among the main bundle's, from the
-// application services (which install it at start-up). Until installed, or
-// when it answers false, lookups go straight to the bundle's own rules.
-using PreferredBundleLocalizationProc = bool (*)(TVXStringUTF8& localization);
-void SetPreferredBundleLocalizationHook(PreferredBundleLocalizationProc proc);
-PreferredBundleLocalizationProc GetPreferredBundleLocalizationHook();
+// What bundle lookups need of the application services, which install it
+// at start-up.
+struct LocalizationServices {
+  // The localization the user prefers among the main bundle's. Until
+  // installed, or when it answers false, lookups go straight to the bundle's
+  // own rules.
+  bool (*preferred_bundle_localization)(TVXStringUTF8& localization);
+};
+BW_SEAM_TABLE(LocalizationServices, preferred_bundle_localization)
+inline const LocalizationServices& localization_services() {
+  return bw::seams::current<LocalizationServices>();
+}
 
 // The path of the bundle resource `name` (which may hold "/"): first in the
 // preferred localization's "<loc>.lproj/" folder, else through the bundle's

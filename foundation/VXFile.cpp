@@ -58,22 +58,6 @@ void ClearFileLocation(TVXFileInfo& info) {
   info = TVXFileInfo{};
 }
 
-// ---- Folder services --------------------------------------------------------
-
-namespace {
-TVXFolderServices& FolderServices() {
-  static TVXFolderServices services;
-  return services;
-}
-}  // namespace
-
-void SetFolderServices(const TVXFolderServices& services) {
-  FolderServices() = services;
-}
-const TVXFolderServices& GetFolderServices() {
-  return FolderServices();
-}
-
 // ---- Path helpers -----------------------------------------------------------
 
 void NormalizePathSeparators(TVXStringUTF8& path) {

@@ -246,21 +246,6 @@ void StripLastPathComponent(TVXStringUTF8& path);
 // one, or none.
 uint32_t FileExtensionCode(const TVXStringUTF8& path);
 
-// ---- Services of the folder layer ----------------------------------------------
-
-// What the file objects use of the folder helpers (removing a whole tree,
-// moving to the Trash). The folder layer installs them;
-// until it has, the operations that need them fail with their documented
-// failure status.
-struct TVXFolderServices {
-  // Removes a file or a whole folder tree; true on success.
-  bool (*removeTree)(const TVXStringUTF8& path) = nullptr;
-  // Moves the item to the user's Trash; true on success.
-  bool (*moveToTrash)(const TVXStringUTF8& path) = nullptr;
-};
-void SetFolderServices(const TVXFolderServices& services);
-const TVXFolderServices& GetFolderServices();
-
 // ---- Directory iteration -----------------------------------------------------
 
 // Walks the items of one folder. The listing is read once, when First is

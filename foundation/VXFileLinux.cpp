@@ -1,6 +1,7 @@
 #include "foundation/VXFileLinux.h"
 
 #include "foundation/VXFileKinds.h"
+#include "foundation/VXFolders.h"
 #include "platform/finderinfo.h"
 #include "platform/forks.h"
 
@@ -217,10 +218,9 @@ VXStatus TLinux_VXFile::Create() {
 VXStatus TLinux_VXFile::Delete(bool recursive) {
   Close();
   if (info_.isFolder && recursive) {
-    const TVXFolderServices& services = GetFolderServices();
     TVXStringUTF8 path;
     GetPath(path);
-    return services.removeTree && services.removeTree(path) ? kVXNoErr : kVXErrBadPosition;
+    return RemoveFileAtPath(path) ? kVXNoErr : kVXErrBadPosition;
   }
   std::string p = DiskPath();
   bool isFolder = false;
@@ -237,10 +237,9 @@ VXStatus TLinux_VXFile::Delete(bool recursive) {
 
 VXStatus TLinux_VXFile::MoveToTrash() {
   Close();
-  const TVXFolderServices& services = GetFolderServices();
   TVXStringUTF8 path;
   GetPath(path);
-  return services.moveToTrash && services.moveToTrash(path) ? kVXNoErr : kVXErrGeneral;
+  return MoveFileToTrash(path) ? kVXNoErr : kVXErrGeneral;
 }
 
 VXStatus TLinux_VXFile::Open() {

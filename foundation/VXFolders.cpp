@@ -634,13 +634,6 @@ bool RemoveFileAtPath(const TVXStringUTF8& path) {
   return bw::platform::RemoveTree(path.UTF8CString());
 }
 
-void InstallFolderServices() {
-  TVXFolderServices services;
-  services.removeTree = &RemoveFileAtPath;
-  services.moveToTrash = &MoveFileToTrash;
-  SetFolderServices(services);
-}
-
 void ResetFolderStateForTests() {
   Nodes() = NodeTable{};
   AppPaths().made = false;

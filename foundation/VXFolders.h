@@ -177,9 +177,5 @@ bool MoveFileToTrash(const TVXStringUTF8& path);
 // Removes a file or a whole folder tree (links are removed, never followed).
 bool RemoveFileAtPath(const TVXStringUTF8& path);
 
-// Gives the file objects their tree removal and Trash services
-// (see TVXFolderServices in foundation/VXFile.h). Start-up calls it once.
-void InstallFolderServices();
-
 // Tests: forget the node ids and the application path.
 void ResetFolderStateForTests();

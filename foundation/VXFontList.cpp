@@ -24,7 +24,6 @@ struct FontGlobals {
   TFontList* list = nullptr;
   bool systemNameKnown = false;
   TVXStringUTF8 systemName;
-  GlyphOutlineExtractor extractor = nullptr;
 };
 
 FontGlobals& Globals() {
@@ -201,7 +200,7 @@ VXStatus TVXFont::GetFontInfo(int32_t& ascent, int32_t& descent, int32_t& widMax
 
 VXStatus TVXFont::GetGlyphOutline(const TVXGlyphCallbacks& callbacks, uint16_t code, float* metrics,
                                   void* context) {
-  GlyphOutlineExtractor extractor = Globals().extractor;
+  auto extractor = glyph_outline_services().extract_glyph_outline;
   if (extractor == nullptr) return kVXErrNoGlyphOutline;
   outlineCallbacks_ = &callbacks;
   const VXStatus status = extractor(code, this, callbacks, metrics, context);
@@ -647,10 +646,6 @@ bool GetStyleMappedName(const uint8_t* list, uint32_t size, int16_t styleIndex, 
 }
 
 // --- Glyph outlines and the path-event forwarders --------------------------------------
-
-void SetGlyphOutlineExtractor(GlyphOutlineExtractor extractor) {
-  Globals().extractor = extractor;
-}
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "foundation/TVXCountedObject.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXStatus.h"
+#include "platform/seams.h"
 
 class IVXFont;
 class IVXFontList;
@@ -330,13 +331,20 @@ bool GetStyleMappedName(const uint8_t* list, uint32_t size, int16_t styleIndex, 
 
 // --- Glyph outlines --------------------------------------------------------------------
 
-// The walker the text-rendering layer installs: walks the outline of `code`
-// in `font` through the forwarders below, which pass the events on to
-// `callbacks`.
-using GlyphOutlineExtractor = VXStatus (*)(uint16_t code, IVXFont* font,
-                                           const TVXGlyphCallbacks& callbacks, float* metrics,
-                                           void* context);
-void SetGlyphOutlineExtractor(GlyphOutlineExtractor extractor);
+// What the fonts need of the text-rendering layer, which installs it at
+// start-up.
+struct GlyphOutlineServices {
+  // Walks the outline of `code` in `font` through the forwarders below,
+  // which pass the events on to `callbacks`. Until installed no glyph has an
+  // outline.
+  VXStatus (*extract_glyph_outline)(uint16_t code, IVXFont* font,
+                                    const TVXGlyphCallbacks& callbacks, float* metrics,
+                                    void* context);
+};
+BW_SEAM_TABLE(GlyphOutlineServices, extract_glyph_outline)
+inline const GlyphOutlineServices& glyph_outline_services() {
+  return bw::seams::current<GlyphOutlineServices>();
+}
 
 // The targets of the forwarders (null: events are dropped); resets their
 // state.

@@ -146,7 +146,6 @@ struct ManagerState {
   bool insideFilter = false;
   bool temporaryFallback = true;
 
-  VXGrowZoneHook growZoneHook = nullptr;
   bp::Handle reserve = nullptr;
   bool insideGrowZone = false;
 };
@@ -792,8 +791,8 @@ void VXMemMgr::ResetForTesting() {
   m.filterSuspension = 0;
   m.insideFilter = false;
   m.temporaryFallback = true;
-  m.growZoneHook = nullptr;
   m.insideGrowZone = false;
+  bw::seams::install(MemoryServices{});
   if (m.reserve != nullptr) {
     bp::DisposeHandle(m.reserve);
     m.reserve = nullptr;
@@ -803,9 +802,8 @@ void VXMemMgr::ResetForTesting() {
 
 // ---------------------------------------------------------------------------
 
-void InstallGrowZone(VXGrowZoneHook hook) {
+void InstallGrowZone() {
   ManagerState& m = M();
-  m.growZoneHook = hook;
   bp::SetGrowZone(&GrowZoneProc);
   if (m.reserve != nullptr) bp::DisposeHandle(m.reserve);
   m.reserve = bp::NewHandle(0);
@@ -819,7 +817,7 @@ int32_t GrowZoneProc(int32_t needed) {
 
   int32_t result = 0;
   uint32_t handled = 0;
-  if (m.growZoneHook != nullptr) m.growZoneHook(needed, &handled);
+  if (auto hook = memory_services().grow_zone) hook(needed, &handled);
   if (handled == 0) {
     bp::Handle root = bp::GZSaveHnd();
     bp::Handle moving = bp::GZMoveHnd();

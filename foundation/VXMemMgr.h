@@ -12,6 +12,7 @@
 #pragma once
 
 #include "foundation/VXStatus.h"
+#include "platform/seams.h"
 
 #include <concepts>
 #include <cstdint>
@@ -20,10 +21,18 @@
 // another try, anything else refuses it.
 using VXAllocationFilter = uint8_t (*)(void* block, uint32_t requestedSize, uintptr_t userValue);
 
-// Called first by the grow-zone procedure with the bytes needed. Setting
-// *handled to non-zero ends the procedure at once with the answer 0; leaving
-// it 0 lets the procedure try to make room itself.
-using VXGrowZoneHook = void (*)(int32_t needed, uint32_t* handled);
+// What the grow-zone procedure asks first of the application, which
+// installs it when it starts.
+struct MemoryServices {
+  // Called first by the grow-zone procedure with the bytes needed. Setting
+  // *handled to non-zero ends the procedure at once with the answer 0;
+  // leaving it 0 (or no hook) lets the procedure try to make room itself.
+  void (*grow_zone)(int32_t needed, uint32_t* handled);
+};
+BW_SEAM_TABLE(MemoryServices, grow_zone)
+inline const MemoryServices& memory_services() {
+  return bw::seams::current<MemoryServices>();
+}
 
 // Where DumpPoolSummary writes its report: the insertions of a foundation text
 // stream.
@@ -104,8 +113,9 @@ class VXMemMgr {
   static void ResetForTesting();
 };
 
-// Installs the grow-zone procedure below with the system and remembers `hook`.
-void InstallGrowZone(VXGrowZoneHook hook);
+// Installs the grow-zone procedure below with the system and makes its
+// reserve (install_foundation_services does, at start-up).
+void InstallGrowZone();
 // The procedure the system calls when an allocation cannot be satisfied:
 // answers non-zero when it made room.
 int32_t GrowZoneProc(int32_t needed);

@@ -3,8 +3,6 @@
 namespace {
 
 struct ShapeHitState {
-  const ShapeHitServices* services = nullptr;
-  EditAreaInverseZoomHook inverse_zoom = nullptr;
   LongPoint last_hit_point{0, 0};
 };
 
@@ -19,14 +17,6 @@ constexpr int64_t kOne = 0x10000;
 
 }  // namespace
 
-void set_shape_hit_services(const ShapeHitServices* services) {
-  State().services = services;
-}
-
-void set_edit_area_inverse_zoom_hook(EditAreaInverseZoomHook hook) {
-  State().inverse_zoom = hook;
-}
-
 LongPoint get_last_hit_point() {
   return State().last_hit_point;
 }
@@ -38,23 +28,24 @@ void set_last_hit_point(LongPoint p) {
 bool shape_outline_hit_test(LongPoint point, void* shape, void* view) {
   ShapeHitState& state = State();
   state.last_hit_point = point;
-  const ShapeHitServices* s = state.services;
-  if (s == nullptr || state.inverse_zoom == nullptr) return false;
+  const ShapeHitServices& s = bw::seams::current<ShapeHitServices>();
+  const auto inverse_zoom = bw::seams::current<EditAreaServices>().inverse_zoom;
+  if (!unset_members(s).empty() || inverse_zoom == nullptr) return false;
 
-  if (s->control_point_hit(view, shape)) return true;
+  if (s.control_point_hit(view, shape)) return true;
 
   // Two screen pixels in picture units.
-  const int32_t tolerance = static_cast<int32_t>(2u * uint32_t(state.inverse_zoom(view)));
+  const int32_t tolerance = static_cast<int32_t>(2u * uint32_t(inverse_zoom(view)));
 
   // Bounds widened by 1.0 on every side; compared in 64 bits so that shapes
   // near the ends of the coordinate range do not wrap around.
-  const IntRect b = s->shape_bounds(shape);
+  const IntRect b = s.shape_bounds(shape);
   if (point.x < b.left - kOne || point.x > b.right + kOne || point.y < b.top - kOne ||
       point.y > b.bottom + kOne)
     return false;
-  if ((s->shape_flags(shape) & (kHiddenFlag | kLockedFlag)) != 0) return false;
+  if ((s.shape_flags(shape) & (kHiddenFlag | kLockedFlag)) != 0) return false;
 
-  return s->outline_hit(shape, point, tolerance);
+  return s.outline_hit(shape, point, tolerance);
 }
 
 void reset_shape_hit_test_for_testing() {

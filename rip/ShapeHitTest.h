@@ -2,13 +2,14 @@
 // selection code.
 //
 // The shape records, their outline walker and the views live above the raster
-// library, so the test reaches them through hooks: the vector-shape code
-// installs ShapeHitServices and the document views the inverse-zoom hook,
-// both at start-up. Shapes and views are opaque here.
+// library, so the test reaches them through seams: the vector-shape code
+// installs ShapeHitServices and the document views EditAreaServices, both at
+// start-up. Shapes and views are opaque here.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 struct ShapeHitServices {
@@ -24,14 +25,13 @@ struct ShapeHitServices {
   // (16.16 picture units).
   bool (*outline_hit)(void* shape, LongPoint point, int32_t tolerance);
 };
+BW_SEAM_TABLE(ShapeHitServices, shape_flags, shape_bounds, control_point_hit, outline_hit)
 
-// Installed by the vector-shape code; null uninstalls.
-void set_shape_hit_services(const ShapeHitServices* services);
-
-// 1 / zoom of a view's document as 16.16 (1.0 at 100 %, 2.0 at 50 %).
-// Installed by the document views; null uninstalls.
-using EditAreaInverseZoomHook = int32_t (*)(void* view);
-void set_edit_area_inverse_zoom_hook(EditAreaInverseZoomHook hook);
+struct EditAreaServices {
+  // 1 / zoom of a view's document as 16.16 (1.0 at 100 %, 2.0 at 50 %).
+  int32_t (*inverse_zoom)(void* view);
+};
+BW_SEAM_TABLE(EditAreaServices, inverse_zoom)
 
 // The picture point of the latest hit test (16.16), read by the control-point
 // test.
@@ -42,9 +42,9 @@ void set_last_hit_point(LongPoint p);
 // view: a control point of the shape always hits; otherwise the point must lie
 // within the shape's bounds widened by 1.0, the shape must be neither hidden
 // nor locked, and the outline test within two screen pixels decides. Without
-// installed services nothing is hit. Every call leaves its point in
+// both tables installed completely nothing is hit. Every call leaves its point in
 // last_hit_point.
 bool shape_outline_hit_test(LongPoint point, void* shape, void* view);
 
-// Forgets the hooks and the last hit point.
+// Forgets the last hit point.
 void reset_shape_hit_test_for_testing();

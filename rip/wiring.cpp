@@ -1,5 +1,12 @@
 #include "rip/wiring.h"
 
-void install_rip_services() {}
+#include "platform/seams.h"
+#include "rip/ShapeHitTest.h"
+
+void install_rip_services() {
+  bw::seams::register_table<ShapeHitServices>("ShapeHitServices", "shapes");
+  bw::seams::register_table<EditAreaServices>("EditAreaServices", "views");
+  bw::seams::mark_owner_wired("rip");
+}
 
 void reset_rip_for_tests() {}

@@ -20,9 +20,8 @@ namespace {
 
 constexpr float kFixedUnit = 0.0000152587890625f;  // 2^-16
 
-FormatterServices& Services() {
-  static FormatterServices services;
-  return services;
+const FormatterServices& Services() {
+  return formatter_services();
 }
 
 std::wstring LookupString(const std::wstring& section, const std::wstring& key) {
@@ -385,10 +384,6 @@ void PathDataFormatter::Parse(const std::wstring&, IDataSource* source) {
 }
 
 // --- Services and shared instances ---------------------------------------------------
-
-void SetFormatterServices(const FormatterServices* services) {
-  Services() = services != nullptr ? *services : FormatterServices{};
-}
 
 namespace {
 

@@ -26,7 +26,7 @@
 //
 // The services the formatters use of the application above this layer (unit
 // texts from the string tables, display paths, feature switches) come in
-// through SetFormatterServices; the widgets that show paths implement
+// through FormatterServices; the widgets that show paths implement
 // IPathDataFormatterHost.
 #pragma once
 
@@ -35,6 +35,7 @@
 #include <string>
 
 #include "app/databinding/DataListener.h"
+#include "platform/seams.h"
 
 namespace Quarn::Brushwerk::Framework {
 
@@ -221,6 +222,8 @@ class ForcedNoThousandsPunctuation : public std::numpunct<CharT> {};
 
 // --- Services of the application ----------------------------------------------------
 
+// Installed by the application framework at start-up; each member may be
+// null.
 struct FormatterServices {
   // The text of the string tables under section and key; null: the tables'
   // answer for a missing entry, "~" key "~".
@@ -230,9 +233,10 @@ struct FormatterServices {
   // Whether a feature switch is on; null: every switch off.
   bool (*isFeatureEnabled)(const char* name) = nullptr;
 };
-
-// Installs the services (copied); null restores the defaults.
-void SetFormatterServices(const FormatterServices* services);
+BW_SEAM_TABLE(FormatterServices, lookupString, makeDisplayPath, isFeatureEnabled)
+inline const FormatterServices& formatter_services() {
+  return bw::seams::current<FormatterServices>();
+}
 
 // Registers the seven shared formatter sources when they are not registered
 // yet (they register themselves during static initialisation; this is for

@@ -198,11 +198,6 @@ IDataSource* ProxyDataSourceFactory(const std::string& name) {
   return CreateProxyDataSource(GetProxyDataSourceSet(), name);
 }
 
-void InstallDeclaredDataSourceFactories() {
-  SetAutomaticDataSourceFactory(&AutomaticDataSourceFactory);
-  SetProxyDataSourceFactory(&ProxyDataSourceFactory);
-}
-
 // ---- Event proxies ---------------------------------------------------------------------
 
 EventProxySet* GetEventProxySet() {

@@ -104,10 +104,6 @@ IDataSource* CreateTypedProxyDataSource(DataSourceSet* set, const std::string& n
 // proxy-source set).
 IDataSource* ProxyDataSourceFactory(const std::string& name);
 
-// Start-up: installs the automatic and proxy factories in the data-source
-// registry, so that FindOrCreateDataSource understands declarations.
-void InstallDeclaredDataSourceFactories();
-
 // The event proxies, kept until the process ends; created empty on first use.
 using EventProxySet = std::set<IEventResponder*>;
 EventProxySet* GetEventProxySet();

@@ -2,85 +2,53 @@
 
 namespace Quarn::Brushwerk::DataBinding {
 
-namespace {
-
-struct PaletteHooks {
-  ExecuteCommandByNameHook executeCommand = nullptr;
-  DoubleClickToolByIdHook doubleClickById = nullptr;
-  DoubleClickToolByNameHook doubleClickByName = nullptr;
-  DataSourceNameToIdHook nameToId = nullptr;
-  RegisterDataSourceListenerHook registerListener = nullptr;
-  KeyModifiersHook keyModifiers = nullptr;
-};
-
-PaletteHooks& Hooks() {
-  static PaletteHooks hooks;
-  return hooks;
-}
-
-}  // namespace
-
-void SetExecuteCommandByNameHook(ExecuteCommandByNameHook hook) {
-  Hooks().executeCommand = hook;
-}
+using bw::seams::current;
 
 bool RunMenuCommandByName(const unsigned char* name, PaletteValueObject* sender, int32_t menu,
                           int16_t modifiers) {
-  ExecuteCommandByNameHook hook = Hooks().executeCommand;
-  if (hook == nullptr || name == nullptr) return false;
-  hook(name, sender, menu, modifiers);
+  auto run = current<MenuCommandServices>().execute_command_by_name;
+  if (run == nullptr || name == nullptr) return false;
+  run(name, sender, menu, modifiers);
   return true;
 }
 
-void SetDoubleClickToolHooks(DoubleClickToolByIdHook byId, DoubleClickToolByNameHook byName) {
-  Hooks().doubleClickById = byId;
-  Hooks().doubleClickByName = byName;
-}
-
 bool RunToolDoubleClickById(int16_t number) {
-  DoubleClickToolByIdHook hook = Hooks().doubleClickById;
-  if (hook == nullptr) return false;
-  hook(number);
+  auto run = current<ToolDoubleClickServices>().double_click_tool_by_id;
+  if (run == nullptr) return false;
+  run(number);
   return true;
 }
 
 bool RunToolDoubleClickByName(const unsigned char* name) {
-  DoubleClickToolByNameHook hook = Hooks().doubleClickByName;
-  if (hook == nullptr || name == nullptr) return false;
-  hook(name);
+  auto run = current<ToolDoubleClickServices>().double_click_tool_by_name;
+  if (run == nullptr || name == nullptr) return false;
+  run(name);
   return true;
-}
-
-void SetLegacyDataSourceIdHooks(DataSourceNameToIdHook nameToId,
-                                RegisterDataSourceListenerHook registerListener) {
-  Hooks().nameToId = nameToId;
-  Hooks().registerListener = registerListener;
 }
 
 int16_t LegacyDataSourceNameToId(const char* name) {
-  DataSourceNameToIdHook hook = Hooks().nameToId;
-  if (hook == nullptr || name == nullptr) return -1;
-  return hook(name);
+  auto lookup = current<LegacyDataSourceIdServices>().name_to_id;
+  if (lookup == nullptr || name == nullptr) return -1;
+  return lookup(name);
 }
 
 bool RegisterLegacyDataSourceListener(bool add, int16_t id, PaletteValueObject* object) {
-  RegisterDataSourceListenerHook hook = Hooks().registerListener;
-  if (hook == nullptr || id == -1) return false;
-  hook(add, id, object);
+  auto reg = current<LegacyDataSourceIdServices>().register_listener;
+  if (reg == nullptr || id == -1) return false;
+  reg(add, id, object);
   return true;
 }
 
-void SetKeyModifiersHook(KeyModifiersHook hook) {
-  Hooks().keyModifiers = hook;
-}
-
 int16_t CurrentKeyModifiers() {
-  KeyModifiersHook hook = Hooks().keyModifiers;
-  return hook != nullptr ? hook() : 0;
+  auto modifiers = current<KeyModifierServices>().key_modifiers;
+  return modifiers != nullptr ? modifiers() : 0;
 }
 
 void ResetPaletteServicesForTests() {
-  Hooks() = PaletteHooks{};
+  bw::seams::install(MenuCommandServices{});
+  bw::seams::install(ToolDoubleClickServices{});
+  bw::seams::install(LegacyDataSourceIdServices{});
+  bw::seams::install(KeyModifierServices{});
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -10,12 +10,14 @@
 //
 // The services below belong to subsystems above this layer (menu commands,
 // toolbox double-click actions, the numeric data-source ids of the older
-// layer, the keyboard state). Each installs its hook at start-up; until it
+// layer, the keyboard state). Each installs its table at start-up; until it
 // does, the call does nothing and reports false (or -1 / no modifiers).
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/seams.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 
@@ -48,46 +50,56 @@ class PaletteValueObject {
 
 // ---- Menu commands (installed by the menus) ----
 
-// Runs the menu command `name` (length-prefixed, at most 255 bytes) for the
-// calling palette object; `menu` holds the menu id in the high half and the
-// item in the low half.
-using ExecuteCommandByNameHook = void (*)(const unsigned char* name, PaletteValueObject* sender,
-                                          int32_t menu, int16_t modifiers);
-void SetExecuteCommandByNameHook(ExecuteCommandByNameHook hook);
+struct MenuCommandServices {
+  // Runs the menu command `name` (length-prefixed, at most 255 bytes) for
+  // the calling palette object; `menu` holds the menu id in the high half
+  // and the item in the low half.
+  void (*execute_command_by_name)(const unsigned char* name, PaletteValueObject* sender,
+                                  int32_t menu, int16_t modifiers);
+};
+BW_SEAM_TABLE(MenuCommandServices, execute_command_by_name)
+
 // False when no menu commands are installed or `name` is null.
 bool RunMenuCommandByName(const unsigned char* name, PaletteValueObject* sender, int32_t menu,
                           int16_t modifiers);
 
-// ---- Toolbox double-click actions (installed by the effects) ----
+// ---- Toolbox double-click actions (installed by the tools) ----
 
-using DoubleClickToolByIdHook = void (*)(int16_t number);
-using DoubleClickToolByNameHook = void (*)(const unsigned char* name);
-void SetDoubleClickToolHooks(DoubleClickToolByIdHook byId, DoubleClickToolByNameHook byName);
+struct ToolDoubleClickServices {
+  void (*double_click_tool_by_id)(int16_t number);
+  void (*double_click_tool_by_name)(const unsigned char* name);
+};
+BW_SEAM_TABLE(ToolDoubleClickServices, double_click_tool_by_id, double_click_tool_by_name)
+
 bool RunToolDoubleClickById(int16_t number);
 bool RunToolDoubleClickByName(const unsigned char* name);
 
-// ---- Numeric data-source ids of the older layer (installed by the
-// application services) ----
+// ---- Numeric data-source ids of the older palette layer (installed by it) ----
 
-// The id of an older data-source name; -1 for a name it does not list.
-using DataSourceNameToIdHook = int16_t (*)(const char* name);
-// Adds the object to (or removes it from) the listeners of the id; the id -1
-// is ignored.
-using RegisterDataSourceListenerHook = void (*)(bool add, int16_t id, PaletteValueObject* object);
-void SetLegacyDataSourceIdHooks(DataSourceNameToIdHook nameToId,
-                                RegisterDataSourceListenerHook registerListener);
+struct LegacyDataSourceIdServices {
+  // The id of an older data-source name; -1 for a name it does not list.
+  int16_t (*name_to_id)(const char* name);
+  // Adds the object to (or removes it from) the listeners of the id; the id
+  // -1 is ignored.
+  void (*register_listener)(bool add, int16_t id, PaletteValueObject* object);
+};
+BW_SEAM_TABLE(LegacyDataSourceIdServices, name_to_id, register_listener)
+
 // -1 when no ids are installed.
 int16_t LegacyDataSourceNameToId(const char* name);
 bool RegisterLegacyDataSourceListener(bool add, int16_t id, PaletteValueObject* object);
 
 // ---- Keyboard state (installed by the event layer) ----
 
-using KeyModifiersHook = int16_t (*)();
-void SetKeyModifiersHook(KeyModifiersHook hook);
+struct KeyModifierServices {
+  int16_t (*key_modifiers)();
+};
+BW_SEAM_TABLE(KeyModifierServices, key_modifiers)
+
 // The keyboard modifiers held now; 0 when nobody tells.
 int16_t CurrentKeyModifiers();
 
-// Tests: remove every hook.
+// Tests: empty every table.
 void ResetPaletteServicesForTests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -1,5 +1,26 @@
 #include "app/databinding/wiring.h"
 
-void install_databinding_services() {}
+#include "app/databinding/AutomaticDataSource.h"
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/Formatters.h"
+#include "app/databinding/PaletteObjectProxy.h"
+#include "app/databinding/PaletteServices.h"
+#include "platform/seams.h"
+
+void install_databinding_services() {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  namespace fw = Quarn::Brushwerk::Framework;
+  using bw::seams::register_table;
+  register_table<fw::FormatterServices>("FormatterServices", "framework");
+  register_table<db::MenuCommandServices>("MenuCommandServices", "menus");
+  register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
+  register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "palettes");
+  register_table<db::KeyModifierServices>("KeyModifierServices", "framework");
+  // Declared sources: FindOrCreateDataSource understands automatic and
+  // proxy declarations in a name.
+  db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);
+  db::SetProxyDataSourceFactory(&db::ProxyDataSourceFactory);
+  bw::seams::mark_owner_wired("databinding");
+}
 
 void reset_databinding_for_tests() {}

@@ -1,6 +1,5 @@
 #include "app/services/BundleLocalization.h"
 
-#include "foundation/VXBundle.h"
 #include "platform/bundle.h"
 
 bool GetPreferredBundleLocalization(TVXStringUTF8& localization) {
@@ -10,8 +9,4 @@ bool GetPreferredBundleLocalization(TVXStringUTF8& localization) {
   if (preferred.empty()) return false;
   localization.SetUTF8(preferred.front().c_str());
   return true;
-}
-
-void InstallFoundationServiceHooks() {
-  SetPreferredBundleLocalizationHook(&GetPreferredBundleLocalization);
 }

@@ -6,8 +6,3 @@
 // The main bundle's localization the user prefers (a name such as "fr"):
 // false when the bundle has no localizations or none can be chosen.
 bool GetPreferredBundleLocalization(TVXStringUTF8& localization);
-
-// Installs the services the foundation reaches through hooks (the preferred
-// localization of bundle lookups). Start-up calls it once, before the first
-// bundle resource is looked up.
-void InstallFoundationServiceHooks();

@@ -89,7 +89,3 @@ int32_t FindFontByNameInList(IVXFontList* list, const TVXStringUTF8& name, TVXFo
   if (list == nullptr) return -1;
   return list->FindFont(name, -1, 0, 0, out, 0);
 }
-
-void InstallFontOutlineServices() {
-  SetGlyphOutlineExtractor(ExtractGlyphOutline);
-}

@@ -17,7 +17,3 @@ VXStatus ExtractGlyphOutline(uint16_t code, IVXFont* font, const TVXGlyphCallbac
 
 // FindFont of the list with outline kind -1, flags 0, match key 0, from 0.
 int32_t FindFontByNameInList(IVXFontList* list, const TVXStringUTF8& name, TVXFontHolder& out);
-
-// Installs ExtractGlyphOutline as the foundation's glyph-outline walker
-// (start-up of the text engine).
-void InstallFontOutlineServices();

@@ -73,7 +73,7 @@ class BundleResources : public ::testing::Test {
       setenv("BRUSHWERK_RESOURCES", saved_->c_str(), 1);
     else
       unsetenv("BRUSHWERK_RESOURCES");
-    SetPreferredBundleLocalizationHook(nullptr);
+    bw::seams::install(LocalizationServices{});
   }
   void Touch(const std::string& rel) {
     fs::create_directories((root_ / rel).parent_path());
@@ -103,7 +103,7 @@ class ResourceFiles : public ::testing::Test {
 TEST_F(BundleResources, LocalizedFolderComesFirst) {
   Touch("Help.html");
   Touch("fr.lproj/Help.html");
-  SetPreferredBundleLocalizationHook(gFrench);
+  bw::seams::install(LocalizationServices{gFrench});
   TVXStringUTF8 out;
   ASSERT_TRUE(FindBundleResourcePath(U("Help.html"), out));
   EXPECT_EQ(std::string(out.UTF8CString()), (root_ / "fr.lproj/Help.html").string());

@@ -42,7 +42,6 @@ struct FileTest : ::testing::Test {
   void TearDown() override {
     bw::platform::SetXattrUnsupportedForTests(false);
     ReleaseFileKindRegistry();
-    SetFolderServices({});
   }
 };
 
@@ -415,24 +414,17 @@ TEST_F(FileTest, DeleteRenameAndServices) {
   ASSERT_EQ(kVXNoErr, full->Rename(U("full2")));
   EXPECT_EQ(dir + "full2/", PathOf(*full));
   EXPECT_EQ(kVXErrFileBusy, full->Delete(false));
-  // Recursive removal and the Trash belong to the folder layer.
-  EXPECT_EQ(kVXErrBadPosition, full->Delete(true));
-  EXPECT_EQ(kVXErrGeneral, full->MoveToTrash());
+  // Recursive removal and the Trash go through the folder layer.
   uint64_t freeBytes = 0;
   EXPECT_EQ(kVXNoErr, full->GetVolumeFreeSpace(freeBytes));
   EXPECT_GT(freeBytes, 0u);
-
-  static std::vector<std::string> removed;
-  TVXFolderServices services;
-  services.removeTree = [](const TVXStringUTF8& p) {
-    removed.push_back(p.CString());
-    return std::filesystem::remove_all(p.CString()) > 0;
-  };
-  SetFolderServices(services);
   EXPECT_EQ(kVXNoErr, full->Delete(true));
-  ASSERT_EQ(1u, removed.size());
-  EXPECT_EQ(dir + "full2/", removed[0]);
   EXPECT_FALSE(fs::exists(dir + "full2"));
+  bwtest::WriteFileBytes(dir + "t.txt", "t");
+  auto trashed = NewFile(dir + "t.txt");
+  EXPECT_EQ(kVXNoErr, trashed->MoveToTrash());
+  EXPECT_FALSE(fs::exists(dir + "t.txt"));
+  EXPECT_EQ(kVXErrGeneral, trashed->MoveToTrash());  // nothing left to move
 }
 
 TEST_F(FileTest, IteratorListsOnceHidesSidecarsAndFilters) {

@@ -336,7 +336,6 @@ TEST(Folders, RemoveTreeNeverFollowsLinks) {
 }
 
 TEST(Folders, FileObjectsUseTheFolderServices) {
-  InstallFolderServices();
   const fs::path dir = bwtest::FreshDir("services");
   fs::create_directories(dir / "t" / "u");
   Touch(dir / "t" / "u" / "f");

@@ -319,16 +319,16 @@ TEST(GlyphOutlines, GoThroughTheInstalledWalker) {
   TVXFont font;
   const TVXGlyphCallbacks cb = LoggingCallbacks();
   PathLog log;
-  SetGlyphOutlineExtractor(nullptr);
+  bw::seams::install(GlyphOutlineServices{});
   EXPECT_EQ(font.GetGlyphOutline(cb, 'A', nullptr, &log), kVXErrNoGlyphOutline);
-  SetGlyphOutlineExtractor(FakeExtractor);
+  bw::seams::install(GlyphOutlineServices{FakeExtractor});
   float metrics[3] = {};
   EXPECT_EQ(font.GetGlyphOutline(cb, 'A', metrics, &log), kVXNoErr);
   EXPECT_EQ(log.ops, "M1Z");
   EXPECT_EQ(log.values, (std::vector<float>{65, -1}));
   EXPECT_EQ(metrics[1], 7);
   EXPECT_EQ(font.OutlineCallbacks(), nullptr);
-  SetGlyphOutlineExtractor(nullptr);
+  bw::seams::install(GlyphOutlineServices{});
 }
 
 TEST(FontStyleMapping, NamesFromAStringList) {

@@ -449,7 +449,8 @@ TEST_F(VXMemMgrTest, GrowZoneProcedureRunsOnceWhenTheHeapRefuses) {
   gHookCalls.clear();
   gHookAnswer = 0;
   void* warm = VXMemMgr::NewPtr(8);  // the pool table exists before the heap fails
-  InstallGrowZone(&RecordingHook);
+  bw::seams::install(MemoryServices{&RecordingHook});
+  InstallGrowZone();
   bw::platform::SetRawAllocator(&NoMemory);
   EXPECT_EQ(VXMemMgr::NewPtr(5000), nullptr);
   bw::platform::SetRawAllocator(nullptr);

@@ -43,11 +43,15 @@ class ShapeHitTestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_shape_hit_test_for_testing();
-    set_shape_hit_services(&kFakeServices);
-    set_edit_area_inverse_zoom_hook([](void*) { return g_inverse_zoom; });
+    bw::seams::install(kFakeServices);
+    bw::seams::install(EditAreaServices{[](void*) { return g_inverse_zoom; }});
     g_inverse_zoom = kOne;
   }
-  void TearDown() override { reset_shape_hit_test_for_testing(); }
+  void TearDown() override {
+    reset_shape_hit_test_for_testing();
+    bw::seams::install(ShapeHitServices{});
+    bw::seams::install(EditAreaServices{});
+  }
 
   bool Hit(LongPoint p) { return shape_outline_hit_test(p, &shape, &view); }
 
@@ -105,7 +109,7 @@ TEST_F(ShapeHitTestTest, ExtremeBoundsDoNotWrap) {
 }
 
 TEST_F(ShapeHitTestTest, NothingHitsWithoutServices) {
-  set_shape_hit_services(nullptr);
+  bw::seams::install(ShapeHitServices{});
   shape.near_control_point = true;
   EXPECT_FALSE(Hit({15 * kOne, 15 * kOne}));
   EXPECT_EQ(get_last_hit_point().x, 15 * kOne);

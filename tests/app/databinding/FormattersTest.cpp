@@ -34,11 +34,11 @@ class FormattersTest : public ::testing::Test {
     s.isFeatureEnabled = [](const char* name) {
       return gChromeless && std::string(name) == "Chromeless-Mode";
     };
-    SetFormatterServices(&s);
+    bw::seams::install(s);
     bw::platform::OverrideUserDecimalPointForTests('.');
   }
   void TearDown() override {
-    SetFormatterServices(nullptr);
+    bw::seams::install(FormatterServices{});
     bw::platform::OverrideUserDecimalPointForTests(0);
     gChromeless = false;
   }
@@ -57,7 +57,7 @@ TEST_F(FormattersTest, PercentShowsWholePercentsRoundedSymmetrically) {
     fixed_.SetValue(c.stored);
     EXPECT_EQ(f.Format(&fixed_, nullptr), c.shown) << c.stored;
   }
-  SetFormatterServices(nullptr);  // without string tables the key shows
+  bw::seams::install(FormatterServices{});  // without string tables the key shows
   fixed_.SetValue(19661);
   EXPECT_EQ(f.Format(&fixed_, nullptr), L"30~Percent~");
 }

@@ -1,7 +1,9 @@
 #include "app/databinding/PaletteObjectProxy.h"
 
 #include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/wiring.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -35,19 +37,20 @@ std::string FromPascal(const unsigned char* p) {
 }
 
 void InstallRecordingServices() {
-  db::SetExecuteCommandByNameHook([](const unsigned char* name, db::PaletteValueObject* sender,
-                                     int32_t menu, int16_t modifiers) {
-    g_calls->commands.push_back({FromPascal(name), sender, menu, modifiers});
-  });
-  db::SetLegacyDataSourceIdHooks(
+  bw::seams::install(
+      db::MenuCommandServices{[](const unsigned char* name, db::PaletteValueObject* sender,
+                                 int32_t menu, int16_t modifiers) {
+        g_calls->commands.push_back({FromPascal(name), sender, menu, modifiers});
+      }});
+  bw::seams::install(db::LegacyDataSourceIdServices{
       [](const char* name) -> int16_t { return std::string(name) == "CAT" ? 7 : -1; },
       [](bool add, int16_t id, db::PaletteValueObject* o) {
         g_calls->registrations.emplace_back(add, id, o);
-      });
-  db::SetKeyModifiersHook([]() -> int16_t { return 0x0100; });
-  db::SetDoubleClickToolHooks(
+      }});
+  bw::seams::install(db::KeyModifierServices{[]() -> int16_t { return 0x0100; }});
+  bw::seams::install(db::ToolDoubleClickServices{
       [](int16_t n) { g_calls->toolIds.push_back(n); },
-      [](const unsigned char* n) { g_calls->toolNames.push_back(FromPascal(n)); });
+      [](const unsigned char* n) { g_calls->toolNames.push_back(FromPascal(n)); }});
 }
 
 class Counter : public db::IDataListener {
@@ -60,7 +63,7 @@ struct ProxyTest : ::testing::Test {
   void SetUp() override {
     Reset();
     g_calls = &calls;
-    db::InstallDeclaredDataSourceFactories();
+    install_databinding_services();
     InstallRecordingServices();
   }
   void TearDown() override {

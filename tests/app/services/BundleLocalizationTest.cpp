@@ -1,4 +1,5 @@
 #include "app/services/BundleLocalization.h"
+#include "app/services/wiring.h"
 #include "foundation/VXBundle.h"
 #include "platform/bundle.h"
 #include "support/test_env.h"
@@ -33,7 +34,7 @@ class BundleEnv : public ::testing::Test {
       else
         unsetenv(name.c_str());
     }
-    SetPreferredBundleLocalizationHook(nullptr);
+    bw::seams::install(LocalizationServices{});
   }
   void Touch(const std::string& rel) {
     fs::create_directories((root_ / rel).parent_path());
@@ -83,7 +84,7 @@ TEST_F(BundleEnv, InstalledHookPutsTheLocalizedFileFirst) {
   TVXStringUTF8 path;
   ASSERT_TRUE(FindBundleResourcePath(TVXStringUTF8("Help.html"), path));
   EXPECT_EQ(std::string(path.UTF8CString()), (root_ / "Help.html").string());
-  InstallFoundationServiceHooks();
+  install_application_services();
   ASSERT_TRUE(FindBundleResourcePath(TVXStringUTF8("Help.html"), path));
   EXPECT_EQ(std::string(path.UTF8CString()), (root_ / "fr.lproj" / "Help.html").string());
 }

@@ -1,4 +1,6 @@
 #include "app/text/FontOutlines.h"
+#include "app/text/wiring.h"
+#include "foundation/VXFontList.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,7 @@ class FontOutlines : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFontListForTests();
-    InstallFontOutlineServices();
+    install_text_services();
     TVXStringUTF8 name;
     name.SetUTF8("DejaVu Sans");
     if (FindFontByNameInList(GetFontList(), name, sans_) < 0)
@@ -55,7 +57,7 @@ class FontOutlines : public ::testing::Test {
   }
   void TearDown() override {
     sans_.Reset();
-    SetGlyphOutlineExtractor(nullptr);
+    bw::seams::install(GlyphOutlineServices{});
     ResetFontListForTests();
   }
   TVXFontHolder sans_;
