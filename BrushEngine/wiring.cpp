@@ -1,5 +1,34 @@
 #include "BrushEngine/wiring.h"
 
-void install_brushengine_services() {}
+#include "BrushEngine/Source/CloneSource.h"
+#include "BrushEngine/Source/ColourMerges.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/Nozzles.h"
+#include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/StrokeCoreServices.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
+#include "platform/seams.h"
+
+void install_brushengine_services() {
+  using bw::seams::register_table;
+  // The stroke core and the brush models.
+  register_table<stroke_core_services>("stroke_core_services", "brushes");
+  register_table<dab_path_services>("dab_path_services", "brushes");
+  register_table<colour_merge_procedures>("colour_merge_procedures", "brushes");
+  register_table<clone_quad_services>("clone_quad_services", "brushes");
+  register_table<per_point_services>("per_point_services", "brushes");
+  // The channel owner.
+  register_table<channel_kind_services>("channel_kind_services", "selection");
+  register_table<paint_target_services>("paint_target_services", "selection");
+  register_table<nozzle_services>("nozzle_services", "selection");
+  // The application's brush views, progress and cursor.
+  register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
+
+  // What the engine provides to the document model is installed here too.
+
+  bw::seams::mark_owner_wired("brushengine");
+}
 
 void reset_brushengine_for_tests() {}

@@ -10,7 +10,6 @@
 namespace {
 
 clone_transform_state g_transform;
-clone_quad_services g_quad;
 
 int16_t Global(int16_t* slot) {
   return slot ? *slot : 0;
@@ -55,8 +54,11 @@ double Length(double h, double v) {
 // are missing.
 bool MapQuad(double x, double y, double* sx, double* sy) {
   const uint8_t type = CloneType();
-  if ((type != kCloneBilinear && type != kClonePerspective) || g_quad.map == nullptr) return false;
-  return g_quad.map(type, Tiled(), g_transform.quad_selector, x, y, sx, sy);
+  if ((type != kCloneBilinear && type != kClonePerspective) ||
+      bw::seams::current<clone_quad_services>().map == nullptr)
+    return false;
+  return bw::seams::current<clone_quad_services>().map(type, Tiled(), g_transform.quad_selector, x,
+                                                       y, sx, sy);
 }
 
 int32_t ToFixed(double v) {
@@ -118,10 +120,6 @@ void CloneRow(clone_row_request* r, void (*fetch)(int16_t, int16_t, int16_t, Eng
 
 const clone_transform_state& clone_transform() {
   return g_transform;
-}
-
-void install_clone_quad_services(const clone_quad_services& services) {
-  g_quad = services;
 }
 
 bool affine_from_point_pairs(const double d[3][2], const double s[3][2], double m[6]) {
@@ -225,8 +223,9 @@ void update_clone_transform() {
       break;
     case kCloneBilinear:
     case kClonePerspective:
-      if (g_quad.prepare)
-        g_transform.quad_selector = g_quad.prepare(type, g.clone_dest_quad, g.clone_source_quad);
+      if (bw::seams::current<clone_quad_services>().prepare)
+        g_transform.quad_selector = bw::seams::current<clone_quad_services>().prepare(
+            type, g.clone_dest_quad, g.clone_source_quad);
       break;
     default:
       g_transform.quad_selector = 0;
@@ -354,5 +353,5 @@ void clone_row_bilinear(clone_row_request* r) {
 
 void reset_clone_source_for_tests() {
   g_transform = clone_transform_state{};
-  g_quad = clone_quad_services{};
+  bw::seams::install(clone_quad_services{});
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
 #include "rip/GeometryTypes.h"
@@ -65,7 +66,7 @@ struct clone_quad_services {
   bool (*map)(uint8_t clone_type, bool tiled, int32_t selector, double x, double y, double* sx,
               double* sy) = nullptr;
 };
-void install_clone_quad_services(const clone_quad_services& services);
+BW_SEAM_TABLE(clone_quad_services, prepare, map)
 
 // The affine map taking the destination points d[0..2] to the source points
 // s[0..2] (each {h, v}); false (m left as the identity) when the destination

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 
 struct colour_merge_procedures {
   merge_proc_t paint_flat_overwrite = nullptr;
@@ -37,6 +38,16 @@ struct colour_merge_procedures {
   merge_proc_t paint_digital_wet_diffuse_subtractive = nullptr;
   merge_proc_t paint_grain_marker_opacity = nullptr;
 };
+BW_SEAM_TABLE(colour_merge_procedures, paint_flat_overwrite, paint_flat_overwrite_source,
+              paint_opacity, paint_opacity_source, paint_subtractive, paint_grain_flat_opacity,
+              paint_grain_opacity, paint_grain_opacity_source, paint_grain_pen_subtractive,
+              paint_grain_threshold_overwrite, paint_grain_bandpass_opacity,
+              paint_grain_bandpass_opacity_source, paint_grain_bandpass_subtractive,
+              paint_bandpass_subtractive, paint_eraser, paint_mask_colorize, paint_remove_density,
+              paint_increase_density, paint_grain_threshold_subtractive,
+              paint_grain_wet_subtractive, paint_wet_remove_density, paint_wet_diffuse_subtractive,
+              paint_grain_colorize, paint_grain_digital_wet_subtractive,
+              paint_digital_wet_remove_density, paint_digital_wet_diffuse_subtractive,
+              paint_grain_marker_opacity)
 
-void install_colour_merge_procedures(const colour_merge_procedures& procs);
 const colour_merge_procedures& colour_merges();

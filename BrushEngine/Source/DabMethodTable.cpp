@@ -14,8 +14,6 @@ namespace {
 
 constexpr int32_t kEraserDabType = 4;
 
-int8_t (*g_channel_kind)() = nullptr;
-
 const char* const kMethodNames[40] = {
     nullptr,
     "FlatOverwrite",
@@ -343,10 +341,6 @@ const char* z_drawing_type_name(int32_t type) {
   return (type >= 0 && type < 6) ? kZNames[type] : nullptr;
 }
 
-void install_current_channel_kind(int8_t (*kind)()) {
-  g_channel_kind = kind;
-}
-
 void SelectDabMethod() {
   engine_painting_state& e = engine_state();
   brush_variant** slot = e.globals.current_variant;
@@ -358,7 +352,8 @@ void SelectDabMethod() {
   v->wet = (code >= 22 && code <= 24) ? 1 : 0;
 
   canvas* front = engine_front_canvas();
-  const int8_t kind = (front != nullptr && g_channel_kind != nullptr) ? g_channel_kind() : 0;
+  const auto channel_kind = bw::seams::current<channel_kind_services>().current_channel_kind;
+  const int8_t kind = (front != nullptr && channel_kind != nullptr) ? channel_kind() : 0;
   if (kind >= 1 && kind <= 4) {
     Trio t;
     if (code >= 1 && code <= 37 && ChannelRow(code, &t))
@@ -393,5 +388,5 @@ void fill_dab_path_startup_services(engine_startup_services* s) {
 }
 
 void reset_dab_method_table_for_tests() {
-  g_channel_kind = nullptr;
+  bw::seams::install(channel_kind_services{});
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineState.h"
@@ -19,9 +20,14 @@ const char* z_drawing_type_name(int32_t type);
 // clone_sample_proc from the current variant; sets its `wet` byte.
 void SelectDabMethod();
 
-// The kind (0-4) of the front canvas's current channel entry; installed by
-// the channel owner. Without it no channel table is used.
-void install_current_channel_kind(int8_t (*kind)());
+// What the dab method table needs of the channel owner (the selection
+// code), which installs it.
+struct channel_kind_services {
+  // The kind (0-4) of the front canvas's current channel entry. Without it
+  // no channel table is used.
+  int8_t (*current_channel_kind)();
+};
+BW_SEAM_TABLE(channel_kind_services, current_channel_kind)
 
 // The classic dab path's entries of the engine's start-up services (the
 // method selection, the per-thread records and the three stamps that work

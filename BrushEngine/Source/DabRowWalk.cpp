@@ -4,28 +4,26 @@
 
 #include "BrushEngine/Source/PenMaker.h"
 
-namespace {
-dab_path_services g_services;
-}
+namespace {}
 
-void install_dab_path_services(const dab_path_services& services) {
-  g_services = services;
-}
 const dab_path_services& dab_services() {
-  return g_services;
+  return bw::seams::current<dab_path_services>();
 }
 
 void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
-  if (g_services.update_clone_offset_for_dab)
-    g_services.update_clone_offset_for_dab(position, clone_flag);
-  if (g_services.update_grain_offset_for_dab) g_services.update_grain_offset_for_dab();
+  if (bw::seams::current<dab_path_services>().update_clone_offset_for_dab)
+    bw::seams::current<dab_path_services>().update_clone_offset_for_dab(position, clone_flag);
+  if (bw::seams::current<dab_path_services>().update_grain_offset_for_dab)
+    bw::seams::current<dab_path_services>().update_grain_offset_for_dab();
 }
 
 TilePicture* stroke_undo_saved_plane(int16_t plane) {
   const engine_host_callbacks& cb = engine_state().callbacks;
-  if (cb.top_undo_entry == nullptr || g_services.undo_saved_plane == nullptr) return nullptr;
+  if (cb.top_undo_entry == nullptr ||
+      bw::seams::current<dab_path_services>().undo_saved_plane == nullptr)
+    return nullptr;
   undo_stack_entry* entry = cb.top_undo_entry(engine_stroke_canvas());
-  return entry ? g_services.undo_saved_plane(entry, plane) : nullptr;
+  return entry ? bw::seams::current<dab_path_services>().undo_saved_plane(entry, plane) : nullptr;
 }
 
 void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,

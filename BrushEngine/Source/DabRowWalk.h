@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
 #include "rip/GeometryTypes.h"
@@ -48,7 +49,8 @@ struct dab_path_services {
   // 1 wet, 3 wet paint, 4 depth), or null.
   TilePicture* (*undo_saved_plane)(undo_stack_entry* entry, int16_t plane) = nullptr;
 };
-void install_dab_path_services(const dab_path_services& services);
+BW_SEAM_TABLE(dab_path_services, update_clone_offset_for_dab, update_grain_offset_for_dab,
+              get_grain_row_ptr, fetch_canvas_source_row, undo_saved_plane)
 const dab_path_services& dab_services();
 
 // Calls the per-dab updates of the clone and grain offsets for a dab at a

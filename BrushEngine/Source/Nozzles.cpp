@@ -20,11 +20,10 @@ struct TileKey {
   int16_t column, row;
 };
 
-// Engine-wide nozzle state: the services, the scratch rows of put_nozzle_row
+// Engine-wide nozzle state: the scratch rows of put_nozzle_row
 // (they only grow), the placement record, and the tiles whose undo save was
 // refused during the stamp in progress (left unpainted).
 struct NozzleState {
-  nozzle_services services;
   std::vector<EnginePixel> target_row, mask_row, element_row, original_row;
   image_placement placement;
   TilePicture* refused_plane = nullptr;
@@ -55,8 +54,9 @@ canvas* stroke_canvas() {
 
 TilePicture* current_channel_plane() {
   canvas* front = engine_front_canvas();
-  if (front == nullptr || S().services.current_channel_plane == nullptr) return nullptr;
-  return S().services.current_channel_plane(front);
+  const auto plane = bw::seams::current<nozzle_services>().current_channel_plane;
+  if (front == nullptr || plane == nullptr) return nullptr;
+  return plane(front);
 }
 
 bool grow(std::vector<EnginePixel>& v, size_t n) {
@@ -185,12 +185,9 @@ int32_t nozzle_luminance(EnginePixel pixel) {
   return (r * 30 + g * 59 + b * 11 + 50) / 100;
 }
 
-void install_nozzle_services(const nozzle_services& services) {
-  S().services = services;
-}
-
 void reset_nozzles_for_tests() {
   S() = NozzleState{};
+  bw::seams::install(nozzle_services{});
 }
 
 int32_t nozzle_element_index(nozzle_record* nozzle, int32_t rank1, int32_t rank2, int32_t rank3,

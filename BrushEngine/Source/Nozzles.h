@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
 #include "rip/GeometryTypes.h"
@@ -88,7 +89,7 @@ int32_t nozzle_luminance(EnginePixel pixel);
 struct nozzle_services {
   TilePicture* (*current_channel_plane)(canvas* front) = nullptr;
 };
-void install_nozzle_services(const nozzle_services& services);
+BW_SEAM_TABLE(nozzle_services, current_channel_plane)
 
 // Forgets the services and frees the engine-wide scratch rows (tests).
 void reset_nozzles_for_tests();

@@ -16,7 +16,6 @@
 namespace {
 
 EnginePixel* g_colour_ramp = nullptr;
-paint_target_services g_services;
 
 const brush_variant* Variant() {
   return engine_current_variant();
@@ -33,8 +32,9 @@ const void* StrokeChannel() {
 }
 
 int8_t ChannelKind(const void* entry) {
-  if (entry == nullptr || g_services.channel_kind == nullptr) return 0;
-  return g_services.channel_kind(entry);
+  if (entry == nullptr || bw::seams::current<paint_target_services>().channel_kind == nullptr)
+    return 0;
+  return bw::seams::current<paint_target_services>().channel_kind(entry);
 }
 
 // A mask or channel is being edited: the stroke's channel entry has a kind
@@ -106,7 +106,9 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
         out->stride = 4;
         out->channel = 3;
       } else if (kind >= 2 && kind <= 4) {
-        TilePicture* plane = g_services.channel_plane ? g_services.channel_plane(entry) : nullptr;
+        TilePicture* plane = bw::seams::current<paint_target_services>().channel_plane
+                                 ? bw::seams::current<paint_target_services>().channel_plane(entry)
+                                 : nullptr;
         if (plane == nullptr || !plane->valid) return false;
         out->slot[0] = plane;
         out->stride = 1;
@@ -185,10 +187,6 @@ void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_
 }
 
 }  // namespace
-
-void install_paint_target_services(const paint_target_services& services) {
-  g_services = services;
-}
 
 int16_t InitPlaneRequest(PlaneRequest* request) {
   *request = PlaneRequest{};
@@ -343,5 +341,5 @@ void build_colour_ramp() {
 void reset_colour_ramp_for_tests() {
   if (g_colour_ramp) bw::platform::DisposePtr(reinterpret_cast<bw::platform::Ptr>(g_colour_ramp));
   g_colour_ramp = nullptr;
-  g_services = paint_target_services{};
+  bw::seams::install(paint_target_services{});
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
 #include "rip/GeometryTypes.h"
@@ -124,7 +125,7 @@ struct paint_target_services {
   // The saved planes of the undo entry and the per-dab offset updates are
   // the dab path's services (DabRowWalk.h).
 };
-void install_paint_target_services(const paint_target_services& services);
+BW_SEAM_TABLE(paint_target_services, channel_kind, channel_plane)
 
 // The dab rectangle of a pen image at a packed position (column in the high
 // half): {row - origin row, column - origin column, + rows, + columns}.

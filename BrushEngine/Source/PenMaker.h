@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include "platform/seams.h"
 
 #include "platform/memory.h"
 #include "rip/GeometryTypes.h"
@@ -319,7 +320,8 @@ struct pen_maker_host_services {
   // The captured dab handle the host's loader (callback 54) filled, or null.
   bw::platform::Handle (*current_captured_dab)() = nullptr;
 };
-void install_pen_maker_host_services(const pen_maker_host_services& services);
+BW_SEAM_TABLE(pen_maker_host_services, notify_brush_changed, begin_progress, end_progress,
+              restore_arrow_cursor, current_captured_dab)
 
 // The shape parameters of a variant record.
 PenShape pen_shape_of(const brush_variant& variant);

@@ -1,22 +1,9 @@
 #include "BrushEngine/Source/StrokeCoreServices.h"
 
-namespace {
-
-stroke_core_services& Services() {
-  static stroke_core_services services;
-  return services;
-}
-
-}  // namespace
-
-void install_stroke_core_services(const stroke_core_services& services) {
-  Services() = services;
-}
-
 const stroke_core_services& current_stroke_core_services() {
-  return Services();
+  return bw::seams::current<stroke_core_services>();
 }
 
 void reset_stroke_core_services_for_tests() {
-  Services() = stroke_core_services{};
+  bw::seams::install(stroke_core_services{});
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
 
@@ -33,7 +34,8 @@ struct stroke_core_services {
   // background colour by the graduation animator; true when it changed it).
   colour_proc_t graduation_proc = nullptr;
 };
+BW_SEAM_TABLE(stroke_core_services, select_pen, resaturate_dab_colour, bleed_dab_colour,
+              graduation_proc)
 
-void install_stroke_core_services(const stroke_core_services& services);
 const stroke_core_services& current_stroke_core_services();
 void reset_stroke_core_services_for_tests();

@@ -18,8 +18,6 @@
 
 namespace {
 
-per_point_services g_services;
-
 const brush_variant* Variant() {
   return engine_current_variant();
 }
@@ -165,8 +163,8 @@ int16_t TriangleKind(bool depth) {
   if (depth) return kTargetDepth;
   void** slot = engine_state().globals.stroke_channel;
   const void* entry = slot ? *slot : nullptr;
-  if (entry != nullptr && g_services.channel_kind != nullptr) {
-    const int8_t kind = g_services.channel_kind(entry);
+  if (entry != nullptr && bw::seams::current<per_point_services>().channel_kind != nullptr) {
+    const int8_t kind = bw::seams::current<per_point_services>().channel_kind(entry);
     if (kind >= 1 && kind <= 4) return kTargetChannel;
   }
   return kTargetLayer;
@@ -421,8 +419,10 @@ EnginePixel apply_colour_variability(EnginePixel colour) {
 namespace {
 float AnimatorFactor(int8_t animator, uint32_t bit, float direction, const stroke_point* point,
                      int16_t index) {
-  if (g_services.evaluate_animator == nullptr) return 1.0f;
-  return float(g_services.evaluate_animator(animator, bit, direction, point, index)) / 65536.0f;
+  if (bw::seams::current<per_point_services>().evaluate_animator == nullptr) return 1.0f;
+  return float(bw::seams::current<per_point_services>().evaluate_animator(animator, bit, direction,
+                                                                          point, index)) /
+         65536.0f;
 }
 }  // namespace
 
@@ -480,7 +480,8 @@ int32_t ToFixed(double v) {
 
 EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
   engine_painting_state& e = engine_state();
-  const bool alt = g_services.uses_alternative_sampling && g_services.uses_alternative_sampling(p);
+  const bool alt = bw::seams::current<per_point_services>().uses_alternative_sampling &&
+                   bw::seams::current<per_point_services>().uses_alternative_sampling(p);
   if (alt) return e.callbacks.sample_picture_alt ? e.callbacks.sample_picture_alt(p, x, y) : 0;
   return e.callbacks.sample_tile_store ? e.callbacks.sample_tile_store(p, x, y) : 0;
 }
@@ -497,7 +498,8 @@ EnginePixel sample_source_uv_level(float fy, float fx, float level) {
   if (p == nullptr) return 0;
   const int32_t x = ToFixed(double(p->width) * fx), y = ToFixed(double(p->height) * fy);
   EnginePixel out = 0;
-  if (g_services.sample_mipmap && g_services.sample_mipmap(p, x, y, ToFixed(level), &out))
+  if (bw::seams::current<per_point_services>().sample_mipmap &&
+      bw::seams::current<per_point_services>().sample_mipmap(p, x, y, ToFixed(level), &out))
     return out;
   return SampleAt(p, x, y);
 }
@@ -522,8 +524,8 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
       x = out.h;
       y = out.v;
     }
-    const bool alt =
-        g_services.uses_alternative_sampling && g_services.uses_alternative_sampling(source);
+    const bool alt = bw::seams::current<per_point_services>().uses_alternative_sampling &&
+                     bw::seams::current<per_point_services>().uses_alternative_sampling(source);
     if (alt) {
       if (canvas* c = dynamic_cast<canvas*>(source);
           c != nullptr && e.callbacks.get_composite_pixel)
@@ -538,8 +540,10 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   EnginePixel d = 0;
   int16_t channel = 0;
   int8_t kind = 0;
-  if (brush != nullptr && g_services.settings_channel &&
-      g_services.settings_channel(brush->settings(), &channel, &kind) && kind >= 2 && kind <= 4) {
+  if (brush != nullptr && bw::seams::current<per_point_services>().settings_channel &&
+      bw::seams::current<per_point_services>().settings_channel(brush->settings(), &channel,
+                                                                &kind) &&
+      kind >= 2 && kind <= 4) {
     const uint32_t value = e.callbacks.get_channel_value_wrapped
                                ? e.callbacks.get_channel_value_wrapped(
                                      target, channel, clamp_to_int16(x), clamp_to_int16(y))
@@ -575,12 +579,9 @@ void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
 }
 
-void install_per_point_services(const per_point_services& services) {
-  g_services = services;
-}
 const per_point_services& current_per_point_services() {
-  return g_services;
+  return bw::seams::current<per_point_services>();
 }
 void reset_per_point_services_for_tests() {
-  g_services = per_point_services{};
+  bw::seams::install(per_point_services{});
 }

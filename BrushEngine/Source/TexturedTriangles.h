@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
 #include "rip/GeometryTypes.h"
@@ -121,7 +122,8 @@ struct per_point_services {
   bool (*settings_channel)(const stroke_settings* settings, int16_t* channel,
                            int8_t* kind) = nullptr;
 };
-void install_per_point_services(const per_point_services& services);
+BW_SEAM_TABLE(per_point_services, evaluate_animator, uses_alternative_sampling, sample_mipmap,
+              channel_kind, settings_channel)
 const per_point_services& current_per_point_services();
 void reset_per_point_services_for_tests();
 

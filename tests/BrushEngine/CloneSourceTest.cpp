@@ -1,4 +1,5 @@
 #include "BrushEngine/Source/CloneSource.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST_F(CloneSourceTest, FourPointTypesGoThroughTheInstalledMaps) {
     *sy = y * 2;
     return true;
   };
-  install_clone_quad_services(q);
+  bw::seams::install(q);
   LongPoint p = Map(3, 4);
   EXPECT_EQ(p.x, 6 * 65536);
   EXPECT_EQ(p.y, 8 * 65536);

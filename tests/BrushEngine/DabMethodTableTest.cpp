@@ -1,4 +1,5 @@
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class DabMethodTableTest : public ::testing::Test {
     host_.globals.stroke_layer = &stroke_layer_;
     host_.globals.stroke_canvas = &front_;
     host_.Install();
-    install_current_channel_kind([] { return g_kind; });
+    bw::seams::install(channel_kind_services{[] { return g_kind; }});
   }
   void TearDown() override {
     release_picture(front_);

@@ -1,4 +1,5 @@
 #include "BrushEngine/Source/PaintTargets.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ class PaintTargetsTest : public ::testing::Test {
     paint_target_services s;
     s.channel_kind = [](const void*) { return g_channel_kind; };
     s.channel_plane = [](const void*) { return g_channel_plane; };
-    install_paint_target_services(s);
+    bw::seams::install(s);
   }
   void TearDown() override {
     release_picture(layer_);

@@ -1,4 +1,5 @@
 #include "BrushEngine/Source/PenMaker.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -367,7 +368,7 @@ TEST_F(PenMakerTest, CapturedDabIsLoadedOnDemand) {
   host.captured_width = host.captured_height = 4;
   pen_maker_host_services services;
   services.current_captured_dab = [] { return loaded; };
-  install_pen_maker_host_services(services);
+  bw::seams::install(services);
   EXPECT_EQ(MakePen(nullptr, nullptr), kPenBuilt);
   const pen_image* img = current_pen_table()->pens[0]->phases[0];
   EXPECT_EQ(At(img, 0, 0), 200);

@@ -1,4 +1,5 @@
 #include "BrushEngine/Source/RowProcs.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -50,7 +51,7 @@ class RowProcsTest : public ::testing::Test {
     paint_target_services s;
     s.channel_kind = [](const void*) { return g_kind; };
     s.channel_plane = [](const void*) { return g_plane; };
-    install_paint_target_services(s);
+    bw::seams::install(s);
     ASSERT_TRUE(alloc_dab_thread_state());
     store_dab_opacity(&host_.dab, 65536);
     store_dab_grain(&host_.dab, 65536);
@@ -153,7 +154,7 @@ TEST_F(RowProcsTest, EraserOnALayerChangesOnlyTheTransparencyByte) {
   static int canvas_eraser = 0;
   colour_merge_procedures procs;
   procs.paint_eraser = [](merge_run*, dab_state*) { ++canvas_eraser; };
-  install_colour_merge_procedures(procs);
+  bw::seams::install(procs);
   canvas* c = new canvas();
   c->width = c->height = 300;
   c->colour_plane.Create(c, 300, 300, 0, kPixelARGB, 1, 0, 0);
@@ -164,7 +165,7 @@ TEST_F(RowProcsTest, EraserOnALayerChangesOnlyTheTransparencyByte) {
   stroke_layer_ = c;
   stamp_eraser_dab(Pen(bytes), Pos(50, 50), nullptr, c, &host_.dab);
   EXPECT_EQ(canvas_eraser, 9);
-  install_colour_merge_procedures({});
+  bw::seams::install(colour_merge_procedures{});
 }
 
 // The same sequence of dabs gives the same bytes stamped on one thread and on
@@ -229,7 +230,7 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
   services.fetch_canvas_source_row = [](int16_t y, int16_t x, int16_t n, EnginePixel* out) {
     ReadPictureRow(g_source_plane, y, x, n, out);
   };
-  install_dab_path_services(services);
+  bw::seams::install(services);
   engine_state().row_proc = row_proc_source;
   engine_state().merge_proc = [](merge_run* run, dab_state*) {
     auto* d = reinterpret_cast<uint32_t*>(run->destination);
@@ -249,7 +250,7 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
       ASSERT_EQ(got[size_t(i)], want) << x << "," << y;
     }
   }
-  install_dab_path_services({});
+  bw::seams::install(dab_path_services{});
 }
 
 }  // namespace
@@ -283,7 +284,7 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
     g_saved_codes.push_back(plane);
     return nullptr;
   };
-  install_dab_path_services(services);
+  bw::seams::install(services);
   engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
     ++g_rows;
   };
@@ -306,7 +307,7 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
     EXPECT_EQ(g_saved_codes, c.codes) << c.pen_type;
     EXPECT_EQ(g_rows, c.rows);
   }
-  install_dab_path_services({});
+  bw::seams::install(dab_path_services{});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The colour well: extending a smaller well to a larger pen, the bleed
 // toward the canvas, and the well around each dab (prepared, read, bled).
 #include <gtest/gtest.h>
+#include "platform/seams.h"
 
 #include <cstring>
 #include <vector>
@@ -220,7 +221,7 @@ TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
       if (x + i >= 0 && x + i < 50 && y >= 0 && y < 40)
         out[i] = 0x00010000u * uint32_t(y) + uint32_t(x + i);
   };
-  install_dab_path_services(services);
+  bw::seams::install(services);
   mode = 5;
   const auto pen = Pen(3);
   prepare_colour_well(Pos(20, 30), P(pen));
@@ -231,7 +232,7 @@ TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
   const EnginePixel edge = Well(1, 1);
   EXPECT_EQ(edge & 0xFF, 49u);
   EXPECT_EQ((edge >> 16) & 0xFF, 39u);
-  install_dab_path_services({});
+  bw::seams::install(dab_path_services{});
   release_picture(source);
   clone_source_ = nullptr;
 }

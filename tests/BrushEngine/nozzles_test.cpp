@@ -2,6 +2,7 @@
 // channels, undo refusal, and the transformed placement of rotated or scaled
 // elements.
 #include <gtest/gtest.h>
+#include "platform/seams.h"
 
 #include <cmath>
 #include <map>
@@ -181,7 +182,7 @@ TEST_F(NozzleTest, RefusedUndoSaveLeavesTheTileUnpainted) {
 
 TEST_F(NozzleTest, ChannelTargetTakesTheLuminanceOnly) {
   g_channel = CreateTilePicture((500 + 3) / 4, 300, 0, kPixelARGB, 0, 0);
-  install_nozzle_services({[](canvas*) { return g_channel; }});
+  bw::seams::install(nozzle_services{[](canvas*) { return g_channel; }});
   canvas* front = new canvas();
   stroke_canvas_ = front;
   host_.globals.front_canvas = &stroke_canvas_;

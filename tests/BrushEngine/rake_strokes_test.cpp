@@ -1,6 +1,7 @@
 // Rake strokes: bristle placement, turn and the contact of each bristle, and
 // whole strokes painted bristle by bristle through the classic dab path.
 #include <gtest/gtest.h>
+#include "platform/seams.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -175,7 +176,7 @@ class RakeStrokeTest : public ::testing::Test {
     host_.Install();
     stroke_core_services core;
     core.select_pen = [](const stroke_point*) -> const pen_record* { return &g_pen.record; };
-    install_stroke_core_services(core);
+    bw::seams::install(core);
   }
   void TearDown() override {
     release_picture(layer_);
@@ -289,7 +290,7 @@ TEST_F(RakeStrokeTest, StrandOffsetMovesTheDabsAndGraduationColoursThem) {
     *colour = (*colour >> 1) & 0x007F7F7F;  // halfway to black
     return 1;
   };
-  install_stroke_core_services(core);
+  bw::seams::install(core);
   host_.current_colour = 0x00808080;
   stroke_context strand;
   strand.is_strand = 1;
@@ -379,7 +380,7 @@ class RakePaintTest : public enginetest::PaintLayerTest {
     pen.phases[0] = image_.get();
     stroke_core_services core;
     core.select_pen = [](const stroke_point*) -> const pen_record* { return &pen; };
-    install_stroke_core_services(core);
+    bw::seams::install(core);
   }
   void TearDown() override {
     reset_stroke_core_services_for_tests();

@@ -1,4 +1,5 @@
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "platform/seams.h"
 
 #include <cmath>
 #include <map>
@@ -182,7 +183,7 @@ TEST_F(TexturedTrianglesTest, ResaturationAndBleedThroughTheAnimator) {
     ++calls;
     return int32_t(65536);
   };
-  install_per_point_services(s);
+  bw::seams::install(s);
   EXPECT_EQ(apply_resaturation(0x000000, 0xFFFFFF, 1.0f, nullptr), 0x000000u);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(apply_resaturation(0x000000, 0x00FF00, 0.0f, nullptr), 0x000000u);
