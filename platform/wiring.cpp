@@ -1,5 +1,10 @@
 #include "platform/wiring.h"
 
-void install_platform_services() {}
+#include "platform/seams.h"
+
+void install_platform_services() {
+  // The platform layer reaches nothing above it yet.
+  bw::seams::mark_owner_wired("platform");
+}
 
 void reset_platform_for_tests() {}

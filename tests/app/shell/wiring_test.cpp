@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -22,6 +24,50 @@ TEST(Wiring, EveryTableOfAWiredOwnerIsInstalledCompletely) {
                   members.str().c_str());
     }
   }
+}
+
+// The tables the areas below the shell declare are registered with the owner
+// that installs them, and the areas that provide services say so.
+TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
+  bwtest::WireProcess();
+  struct Expected {
+    const char* table;
+    const char* owner;
+  };
+  const Expected expected[] = {
+      {"LocalizationServices", "services"},
+      {"GlyphOutlineServices", "text"},
+      {"MemoryServices", "appcore"},
+      {"FormatterServices", "framework"},
+      {"MenuCommandServices", "menus"},
+      {"ToolDoubleClickServices", "tools"},
+      {"LegacyDataSourceIdServices", "palettes"},
+      {"KeyModifierServices", "framework"},
+      {"ShapeHitServices", "shapes"},
+      {"EditAreaServices", "views"},
+      {"stroke_core_services", "brushes"},
+      {"dab_path_services", "brushes"},
+      {"colour_merge_procedures", "brushes"},
+      {"clone_quad_services", "brushes"},
+      {"per_point_services", "brushes"},
+      {"channel_kind_services", "selection"},
+      {"paint_target_services", "selection"},
+      {"nozzle_services", "selection"},
+      {"pen_maker_host_services", "appcore"},
+  };
+  const auto& seams = bw::seams::registered_seams();
+  for (const auto& e : expected) {
+    auto it = std::find_if(seams.begin(), seams.end(),
+                           [&](const auto& s) { return !std::strcmp(s.table, e.table); });
+    if (it == seams.end()) {
+      ADD_FAILURE() << e.table << " is not registered";
+      continue;
+    }
+    EXPECT_STREQ(it->owner, e.owner) << e.table;
+  }
+  for (const char* area :
+       {"platform", "foundation", "databinding", "rip", "brushengine", "services", "text"})
+    EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 
 }  // namespace
