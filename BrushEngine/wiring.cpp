@@ -1,5 +1,6 @@
 #include "BrushEngine/wiring.h"
 
+#include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/DabMethodTable.h"
@@ -7,13 +8,23 @@
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "platform/seams.h"
 
 void install_brushengine_services() {
   using bw::seams::register_table;
+  // The engine's own start-up steps: the rake strokes' bristle table and the
+  // classic dab path's method selection, per-thread state and stamps.
+  register_table<engine_startup_services>("engine_startup_services", "brushengine");
+  engine_startup_services startup;
+  fill_rake_startup_services(&startup);
+  fill_dab_path_startup_services(&startup);
+  bw::seams::install(startup);
+
   // The stroke core and the brush models.
+  register_table<brush_factory_services>("brush_factory_services", "brushes");
   register_table<stroke_core_services>("stroke_core_services", "brushes");
   register_table<dab_path_services>("dab_path_services", "brushes");
   register_table<colour_merge_procedures>("colour_merge_procedures", "brushes");

@@ -18,8 +18,6 @@ namespace {
 
 struct StartupState {
   RIPGlobals* raster_globals = nullptr;
-  brush_factory_t factories[8] = {};
-  engine_startup_services services;
   uint32_t missing = 0;
   engine_context* context = nullptr;
   brush_table* table = nullptr;
@@ -127,12 +125,27 @@ BrushModelClass brush_model_class(int type_code) {
   return kClassOfCode[type_code >= 0 && type_code < kBrushTypeCount ? type_code : 0];
 }
 
-void install_brush_factory(BrushModelClass model, brush_factory_t factory) {
-  S().factories[int(model)] = factory;
-}
-
-void install_engine_startup_services(const engine_startup_services& services) {
-  S().services = services;
+brush_factory_t brush_factory_of(BrushModelClass model) {
+  const brush_factory_services& f = bw::seams::current<brush_factory_services>();
+  switch (model) {
+    case BrushModelClass::Bristle:
+      return f.bristle;
+    case BrushModelClass::Spatter:
+      return f.spatter;
+    case BrushModelClass::PureAirbrush:
+      return f.pure_airbrush;
+    case BrushModelClass::Rendered:
+      return f.rendered;
+    case BrushModelClass::Knife:
+      return f.knife;
+    case BrushModelClass::Spray:
+      return f.spray;
+    case BrushModelClass::BristleBlend:
+      return f.bristle_blend;
+    case BrushModelClass::DigitalOil:
+      return f.digital_oil;
+  }
+  return nullptr;
 }
 
 uint32_t engine_startup_missing() {
@@ -169,7 +182,7 @@ void BuildBrushTable() {
   std::memset(s.table, 0, sizeof(brush_table));
   engine_state().globals.brush_table_holder = s.table;
   for (int code = 0; code < kBrushTypeCount; ++code) {
-    brush_factory_t factory = s.factories[int(kClassOfCode[code])];
+    brush_factory_t factory = brush_factory_of(kClassOfCode[code]);
     s.table->entries[code] = factory ? factory(int8_t(code), context) : nullptr;
   }
 }
@@ -185,8 +198,9 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
   StartupState& s = S();
   s.raster_globals = raster_globals;
   s.missing = 0;
-  if (s.services.alloc_rake_table) {
-    if (!s.services.alloc_rake_table()) return false;
+  const engine_startup_services& startup = bw::seams::current<engine_startup_services>();
+  if (startup.alloc_rake_table) {
+    if (!startup.alloc_rake_table()) return false;
   } else {
     s.missing |= 1;
   }
@@ -210,13 +224,13 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
     v->min_radius_fraction = 1.0f;
     v->radius = 4.0f;
   }
-  if (s.services.select_dab_method) {
-    s.services.select_dab_method();
+  if (startup.select_dab_method) {
+    startup.select_dab_method();
   } else {
     s.missing |= 2;
   }
-  if (s.services.alloc_dab_thread_state) {
-    s.services.alloc_dab_thread_state();
+  if (startup.alloc_dab_thread_state) {
+    startup.alloc_dab_thread_state();
   } else {
     s.missing |= 4;
   }
@@ -314,7 +328,7 @@ engine_thread_buffers get_thread_scratch(int32_t thread) {
 bool needs_thread_pen_buffers() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
-  const engine_startup_services& s = S().services;
+  const engine_startup_services& s = bw::seams::current<engine_startup_services>();
   return p != nullptr && (p == s.stamp_embossed_grain_dab || p == s.stamp_clone_dab ||
                           p == s.stamp_clone_depth_dab);
 }
@@ -323,8 +337,9 @@ bool needs_shared_pen_buffer() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
   const dab_state* d = engine_state().dab;
-  return p != nullptr && p == S().services.stamp_embossed_grain_dab && d != nullptr &&
-         d->uses_mask_buffer != 0;
+  return p != nullptr &&
+         p == bw::seams::current<engine_startup_services>().stamp_embossed_grain_dab &&
+         d != nullptr && d->uses_mask_buffer != 0;
 }
 
 bool ensure_engine_buffers() {
@@ -350,11 +365,14 @@ void engine_color_changed() {
 }
 
 void release_engine_thread_state() {
-  if (S().services.free_dab_thread_state) S().services.free_dab_thread_state();
+  if (bw::seams::current<engine_startup_services>().free_dab_thread_state)
+    bw::seams::current<engine_startup_services>().free_dab_thread_state();
 }
 
 void reset_engine_startup_for_tests() {
   DestroyTable();
   FreeScratch(S().scratch);
   S() = StartupState{};
+  bw::seams::install(engine_startup_services{});
+  bw::seams::install(brush_factory_services{});
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
 
@@ -48,11 +49,25 @@ BrushModelClass brush_model_class(int type_code);
 // null when it cannot be made. The brush models install theirs before
 // start-up; a class without a factory leaves its entries null.
 using brush_factory_t = CBrush* (*)(int8_t type_code, engine_context* context);
-void install_brush_factory(BrushModelClass model, brush_factory_t factory);
+struct brush_factory_services {
+  brush_factory_t bristle = nullptr;
+  brush_factory_t spatter = nullptr;
+  brush_factory_t pure_airbrush = nullptr;
+  brush_factory_t rendered = nullptr;
+  brush_factory_t knife = nullptr;
+  brush_factory_t spray = nullptr;
+  brush_factory_t bristle_blend = nullptr;
+  brush_factory_t digital_oil = nullptr;
+};
+BW_SEAM_TABLE(brush_factory_services, bristle, spatter, pure_airbrush, rendered, knife, spray,
+              bristle_blend, digital_oil)
+// The factory of a model class in the installed table.
+brush_factory_t brush_factory_of(BrushModelClass model);
 
 // Services of the engine's other procedures that start-up and the buffer
-// check call; each owner installs its entry. A missing entry skips its step
-// (an owner not present yet) and is reported by engine_startup_missing().
+// check call, filled from the rake strokes and the classic dab path by
+// install_brushengine_services. A missing entry skips its step and is
+// reported by engine_startup_missing().
 struct engine_startup_services {
   bool (*alloc_rake_table)() = nullptr;        // the rake strokes' bristle table
   void (*select_dab_method)() = nullptr;       // installs the plotting procedures
@@ -63,7 +78,9 @@ struct engine_startup_services {
   dab_proc_t stamp_clone_dab = nullptr;
   dab_proc_t stamp_clone_depth_dab = nullptr;
 };
-void install_engine_startup_services(const engine_startup_services& services);
+BW_SEAM_TABLE(engine_startup_services, alloc_rake_table, select_dab_method, alloc_dab_thread_state,
+              free_dab_thread_state, stamp_embossed_grain_dab, stamp_clone_dab,
+              stamp_clone_depth_dab)
 // Bits of the start-up steps skipped for want of a service (1 rake table,
 // 2 dab method, 4 per-thread dab state), from the last InitBrushEngine.
 uint32_t engine_startup_missing();

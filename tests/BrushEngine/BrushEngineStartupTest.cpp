@@ -1,4 +1,5 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -101,14 +102,10 @@ CBrush* Make(int8_t code, engine_context* c) {
 }
 
 void InstallAllFactories() {
-  install_brush_factory(BrushModelClass::Bristle, Make<BrushModelClass::Bristle>);
-  install_brush_factory(BrushModelClass::Spatter, Make<BrushModelClass::Spatter>);
-  install_brush_factory(BrushModelClass::PureAirbrush, Make<BrushModelClass::PureAirbrush>);
-  install_brush_factory(BrushModelClass::Rendered, Make<BrushModelClass::Rendered>);
-  install_brush_factory(BrushModelClass::Knife, Make<BrushModelClass::Knife>);
-  install_brush_factory(BrushModelClass::Spray, Make<BrushModelClass::Spray>);
-  install_brush_factory(BrushModelClass::BristleBlend, Make<BrushModelClass::BristleBlend>);
-  install_brush_factory(BrushModelClass::DigitalOil, Make<BrushModelClass::DigitalOil>);
+  using K = BrushModelClass;
+  bw::seams::install(brush_factory_services{
+      Make<K::Bristle>, Make<K::Spatter>, Make<K::PureAirbrush>, Make<K::Rendered>, Make<K::Knife>,
+      Make<K::Spray>, Make<K::BristleBlend>, Make<K::DigitalOil>});
 }
 
 void StampA(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
@@ -205,13 +202,15 @@ TEST_F(BrushEngineStartupTest, StartUpFailsWithoutThePattern) {
 TEST_F(BrushEngineStartupTest, StartUpFailsWhenTheRakeTableCannotBeMade) {
   engine_startup_services s;
   s.alloc_rake_table = [] { return false; };
-  install_engine_startup_services(s);
+  bw::seams::install(s);
   EXPECT_FALSE(InitBrushEngine(nullptr));
   EXPECT_EQ(current_brush_table(), nullptr);
 }
 
 TEST_F(BrushEngineStartupTest, MissingFactoryLeavesNullEntries) {
-  install_brush_factory(BrushModelClass::Knife, Make<BrushModelClass::Knife>);
+  brush_factory_services knife_only;
+  knife_only.knife = Make<BrushModelClass::Knife>;
+  bw::seams::install(knife_only);
   ASSERT_TRUE(InitBrushEngine(nullptr));
   EXPECT_NE(current_brush_table()->entries[6], nullptr);
   EXPECT_EQ(current_brush_table()->entries[0], nullptr);
@@ -271,7 +270,7 @@ TEST_F(BrushEngineStartupTest, BuffersCheckFollowsTheInstalledStamp) {
   engine_startup_services s;
   s.stamp_clone_dab = StampA;
   s.stamp_embossed_grain_dab = StampB;
-  install_engine_startup_services(s);
+  bw::seams::install(s);
   host_.variant.dab_type = 0;
   host_.variant.stroke_type = 0;
   host_.dab_proc = StampA;

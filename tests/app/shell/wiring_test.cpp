@@ -45,6 +45,8 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"KeyModifierServices", "framework"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
+      {"engine_startup_services", "brushengine"},
+      {"brush_factory_services", "brushes"},
       {"stroke_core_services", "brushes"},
       {"dab_path_services", "brushes"},
       {"colour_merge_procedures", "brushes"},
