@@ -1,5 +1,7 @@
 #include "BrushEngine/Source/DabRowWalk.h"
 
+#include "app/document/UndoEntry.h"
+
 #include <algorithm>
 
 #include "BrushEngine/Source/PenMaker.h"
@@ -19,11 +21,21 @@ void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
 
 TilePicture* stroke_undo_saved_plane(int16_t plane) {
   const engine_host_callbacks& cb = engine_state().callbacks;
-  if (cb.top_undo_entry == nullptr ||
-      bw::seams::current<dab_path_services>().undo_saved_plane == nullptr)
-    return nullptr;
+  if (cb.top_undo_entry == nullptr) return nullptr;
   undo_stack_entry* entry = cb.top_undo_entry(engine_stroke_canvas());
-  return entry ? bw::seams::current<dab_path_services>().undo_saved_plane(entry, plane) : nullptr;
+  if (entry == nullptr) return nullptr;
+  switch (plane) {
+    case 0:
+      return entry->saved_planes[kSavedColour].GetPicture();
+    case 1:
+      return entry->saved_planes[kSavedWet].GetPicture();
+    case 3:
+      return entry->saved_planes[kSavedWetPaint].GetPicture();
+    case 4:
+      return entry->saved_planes[kSavedDepth].GetPicture();
+    default:
+      return nullptr;
+  }
 }
 
 void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,

@@ -33,8 +33,8 @@ void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, 
                    dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
                    dab_walk_record_t getter);
 
-// Services of the stroke core (and of the undo code) that the classic dab
-// path calls. Each may be null; the procedures then do without.
+// Services of the stroke core that the classic dab path calls. Each may be null; the procedures
+// then do without.
 struct dab_path_services {
   // Per-dab updates of the clone offset (flag 1 for the clone stamps) and of
   // the grain offset.
@@ -45,17 +45,15 @@ struct dab_path_services {
   const uint8_t* (*get_grain_row_ptr)(int16_t column, int16_t row, int16_t count) = nullptr;
   // A row of the clone source under destination row y from column x.
   void (*fetch_canvas_source_row)(int16_t y, int16_t x, int16_t count, EnginePixel* out) = nullptr;
-  // The saved plane of an undo entry for a picture plane code (0 colour,
-  // 1 wet, 3 wet paint, 4 depth), or null.
-  TilePicture* (*undo_saved_plane)(undo_stack_entry* entry, int16_t plane) = nullptr;
 };
 BW_SEAM_TABLE(dab_path_services, update_clone_offset_for_dab, update_grain_offset_for_dab,
-              get_grain_row_ptr, fetch_canvas_source_row, undo_saved_plane)
+              get_grain_row_ptr, fetch_canvas_source_row)
 const dab_path_services& dab_services();
 
 // Calls the per-dab updates of the clone and grain offsets for a dab at a
 // packed position.
 void update_offsets_for_dab(uint32_t position, uint8_t clone_flag);
-// The saved plane, by plane code, of the stroke canvas's top undo entry;
-// null without the services or an entry.
+// The saved plane, by picture plane code (0 colour, 1 wet, 3 wet paint,
+// 4 depth), of the stroke canvas's top undo entry; null without an entry,
+// for another code, or when the entry keeps no such plane.
 TilePicture* stroke_undo_saved_plane(int16_t plane);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -28,7 +29,6 @@ struct LockSet {
 
 struct LockedTileState {
   std::vector<LockSet> sets;
-  undo_saved_plane_by_name_t saved_plane = nullptr;
   LockSet* building = nullptr;
   undo_stack_entry* undo_entry = nullptr;
 };
@@ -44,27 +44,25 @@ bool SameRect(const QDRect& a, const QDRect& b) {
   return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
-SavedPlaneName NameOf(picture* p, TilePicture* plane) {
+SavedPlaneIndex NameOf(picture* p, TilePicture* plane) {
   if (p != nullptr) {
-    if (plane == p->wet_plane.GetPicture()) return SavedPlaneName::Wet;
-    if (plane == p->depth_plane.GetPicture()) return SavedPlaneName::Depth;
-    if (plane == p->wet_paint_plane.GetPicture()) return SavedPlaneName::WetPaint;
-    if (plane == p->wet_paint_plane_2.GetPicture()) return SavedPlaneName::WetPaint2;
+    if (plane == p->wet_plane.GetPicture()) return kSavedWet;
+    if (plane == p->depth_plane.GetPicture()) return kSavedDepth;
+    if (plane == p->wet_paint_plane.GetPicture()) return kSavedWetPaint;
+    if (plane == p->wet_paint_plane_2.GetPicture()) return kSavedWetPaint2;
   }
-  return SavedPlaneName::Colour;
+  return kSavedColour;
 }
 
 // Saves tile (column, row) of `plane` for undo into the saved plane of that
-// name of `entry` (the entry's default copy when there is none); true when
+// index of `entry` (the entry's default copy when it keeps none); true when
 // the tile may be painted.
-bool SaveTileInto(undo_stack_entry* entry, TilePicture* plane, SavedPlaneName name, Tile* tile,
+bool SaveTileInto(undo_stack_entry* entry, TilePicture* plane, SavedPlaneIndex name, Tile* tile,
                   int16_t column, int16_t row) {
-  LockedTileState& s = State();
   engine_painting_state& e = engine_state();
   bool ok = true;
   if (e.callbacks.save_tile_for_undo) {
-    TilePicture* saved =
-        (entry != nullptr && s.saved_plane != nullptr) ? s.saved_plane(entry, name) : nullptr;
+    TilePicture* saved = entry != nullptr ? entry->saved_planes[name].GetPicture() : nullptr;
     ok = e.callbacks.save_tile_for_undo(plane, column, row, engine_stroke_save_flag(), saved) == 0;
   }
   // The tile is going to be written: it must reach the scratch file when it
@@ -124,10 +122,6 @@ bool save_plane_tile_for_undo(picture* target, TilePicture* plane, Tile* tile, i
                                 ? cb.top_undo_entry(engine_stroke_canvas())
                                 : nullptr;
   return SaveTileInto(entry, plane, NameOf(target, plane), tile, column, row);
-}
-
-void install_locked_tile_services(undo_saved_plane_by_name_t saved_plane) {
-  State().saved_plane = saved_plane;
 }
 
 void lock_plane_tiles(PlaneRequest* request, undo_stack_entry* undo_entry) {
@@ -199,7 +193,6 @@ void reset_locked_tiles_for_tests() {
   for (LockSet& set : s.sets)
     for (const LockedTile& t : set.tiles) UnlockTile(t.tile);
   s.sets.clear();
-  s.saved_plane = nullptr;
   s.building = nullptr;
   s.undo_entry = nullptr;
 }

@@ -31,14 +31,6 @@
 
 class undo_stack_entry;
 
-// The saved planes of an undo entry that receive the tiles of the live
-// planes, by the live plane's name. Installed by the undo code; without it
-// (or for a plane the entry does not keep) tiles are saved into the entry's
-// default copy (a null saved plane).
-enum class SavedPlaneName : int8_t { Colour, Wet, Depth, WetPaint, WetPaint2 };
-using undo_saved_plane_by_name_t = TilePicture* (*)(undo_stack_entry* entry, SavedPlaneName name);
-void install_locked_tile_services(undo_saved_plane_by_name_t saved_plane);
-
 // Saves tile (column, row) of `plane`, one of the planes of `target`, for
 // undo before it changes: into the matching saved plane of the stroke
 // canvas's top undo entry, with the save flag on when the stroke saves

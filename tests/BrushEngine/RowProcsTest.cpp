@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "app/document/Picture.h"
+#include "app/document/UndoEntry.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
 #include "rip/PicDB.h"
@@ -257,10 +258,12 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
 
 namespace {
 
-std::vector<int16_t> g_saved_codes;
+std::vector<TilePicture*> g_saved_into;
 int g_rows = 0;
 int16_t g_save_result = 0;
+undo_stack_entry* g_top_entry = nullptr;
 
+// Each plane's tile goes into the matching saved plane of the top undo entry.
 TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   water_color_layer* w = new water_color_layer();
   w->kind = kFloaterWaterColour;
@@ -271,43 +274,43 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   w->wet_paint_plane.Create(w, 300, 300, 0, kPixelInt32, 1, 0, 0);
   pictures_.push_back(w);
   stroke_layer_ = w;
-  static int entry = 0;
-  host_.callbacks.top_undo_entry = [](canvas*) {
-    return reinterpret_cast<undo_stack_entry*>(&entry);
-  };
-  host_.callbacks.save_tile_for_undo = [](TilePicture*, int16_t, int16_t, bool, TilePicture*) {
+  undo_stack_entry entry;
+  for (int i : {kSavedColour, kSavedWet, kSavedDepth, kSavedWetPaint})
+    entry.saved_planes[i].Create(&entry, 300, 300, 0, kPixelARGB, 1, 0, 0);
+  g_top_entry = &entry;
+  host_.callbacks.top_undo_entry = [](canvas*) { return g_top_entry; };
+  host_.callbacks.save_tile_for_undo = [](TilePicture*, int16_t, int16_t, bool,
+                                          TilePicture* saved) {
+    g_saved_into.push_back(saved);
     return g_save_result;
   };
   host_.Install();
-  dab_path_services services;
-  services.undo_saved_plane = [](undo_stack_entry*, int16_t plane) -> TilePicture* {
-    g_saved_codes.push_back(plane);
-    return nullptr;
-  };
-  bw::seams::install(services);
   engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
     ++g_rows;
   };
+  auto saved = [&](int i) { return entry.saved_planes[i].GetPicture(); };
   auto bytes = RoundPen(3, 250);
   struct Case {
     int16_t pen_type, result;
-    std::vector<int16_t> codes;
+    std::vector<TilePicture*> into;
     int rows;
   } cases[] = {
-      {22, 0, {0, 3, 1}, 1},
-      {23, 0, {0, 3, 4}, 1},
-      {22, 1, {0}, 0},  // the colour tile was not saved: nothing painted
+      {22, 0, {saved(kSavedColour), saved(kSavedWetPaint), saved(kSavedWet)}, 1},
+      {23, 0, {saved(kSavedColour), saved(kSavedWetPaint), saved(kSavedDepth)}, 1},
+      {22, 1, {saved(kSavedColour)}, 0},  // the colour tile was not saved: nothing painted
   };
   for (const Case& c : cases) {
-    g_saved_codes.clear();
+    g_saved_into.clear();
     g_rows = 0;
     g_save_result = c.result;
     host_.variant.pen_type = c.pen_type;
     stamp_wet_dab(Pen(bytes), Pos(50, 50), nullptr, w, &host_.dab);
-    EXPECT_EQ(g_saved_codes, c.codes) << c.pen_type;
+    EXPECT_EQ(g_saved_into, c.into) << c.pen_type;
     EXPECT_EQ(g_rows, c.rows);
   }
-  bw::seams::install(dab_path_services{});
+  host_.callbacks.top_undo_entry = nullptr;
+  host_.Install();
+  g_top_entry = nullptr;
 }
 
 }  // namespace
