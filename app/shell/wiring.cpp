@@ -3,6 +3,7 @@
 #include "BrushEngine/wiring.h"
 #include "app/databinding/wiring.h"
 #include "app/document/wiring.h"
+#include "app/effects/image/wiring.h"
 #include "app/services/wiring.h"
 #include "app/text/wiring.h"
 #include "foundation/wiring.h"
@@ -18,4 +19,5 @@ void wire_application() {
   install_brushengine_services();
   install_application_services();
   install_text_services();
+  install_fximage_services();
 }

@@ -1,5 +1,6 @@
 // The start-up wiring root leaves no seam of a built owner unset.
 #include "platform/seams.h"
+#include "rip/SubpixelSampling.h"
 #include "support/wired_process.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,17 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     }
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
-  for (const char* area :
-       {"platform", "foundation", "databinding", "rip", "brushengine", "services", "text"})
+  for (const char* area : {"platform", "foundation", "databinding", "rip", "brushengine",
+                           "services", "text", "fximage"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
+}
+
+// Start-up work that the wiring root does besides seams.
+TEST(Wiring, StartUpBuildsTheCubicWeightsTheSamplersRead) {
+  bwtest::WireProcess();
+  const float* table = GetCubicWeightTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table[1], 1.0f);  // t = 0 takes the centre tap alone
 }
 
 }  // namespace

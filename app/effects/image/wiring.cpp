@@ -1,0 +1,10 @@
+#include "app/effects/image/wiring.h"
+
+#include "app/effects/image/CubicWeightTable.h"
+#include "platform/seams.h"
+
+void install_fximage_services() {
+  // The raster library's cubic samplers read this table (64 KiB, built once).
+  build_cubic_weight_table();
+  bw::seams::mark_owner_wired("fximage");
+}
