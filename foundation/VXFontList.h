@@ -14,7 +14,7 @@
 // font-resource scan.
 //
 // Glyph outlines are walked by the text-rendering layer above the foundation,
-// which installs its walker with SetGlyphOutlineExtractor. The path-event
+// which installs its walker in GlyphOutlineServices. The path-event
 // forwarders below are what that walker feeds.
 //
 // Main thread only: the list, the cached system font name and the

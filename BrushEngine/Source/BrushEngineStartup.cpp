@@ -16,6 +16,10 @@
 
 namespace {
 
+const engine_startup_services& StartupServices() {
+  return bw::seams::current<engine_startup_services>();
+}
+
 struct StartupState {
   RIPGlobals* raster_globals = nullptr;
   uint32_t missing = 0;
@@ -198,7 +202,7 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
   StartupState& s = S();
   s.raster_globals = raster_globals;
   s.missing = 0;
-  const engine_startup_services& startup = bw::seams::current<engine_startup_services>();
+  const engine_startup_services& startup = StartupServices();
   if (startup.alloc_rake_table) {
     if (!startup.alloc_rake_table()) return false;
   } else {
@@ -328,7 +332,7 @@ engine_thread_buffers get_thread_scratch(int32_t thread) {
 bool needs_thread_pen_buffers() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
-  const engine_startup_services& s = bw::seams::current<engine_startup_services>();
+  const engine_startup_services& s = StartupServices();
   return p != nullptr && (p == s.stamp_embossed_grain_dab || p == s.stamp_clone_dab ||
                           p == s.stamp_clone_depth_dab);
 }
@@ -337,9 +341,8 @@ bool needs_shared_pen_buffer() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
   const dab_state* d = engine_state().dab;
-  return p != nullptr &&
-         p == bw::seams::current<engine_startup_services>().stamp_embossed_grain_dab &&
-         d != nullptr && d->uses_mask_buffer != 0;
+  return p != nullptr && p == StartupServices().stamp_embossed_grain_dab && d != nullptr &&
+         d->uses_mask_buffer != 0;
 }
 
 bool ensure_engine_buffers() {
@@ -365,8 +368,7 @@ void engine_color_changed() {
 }
 
 void release_engine_thread_state() {
-  if (bw::seams::current<engine_startup_services>().free_dab_thread_state)
-    bw::seams::current<engine_startup_services>().free_dab_thread_state();
+  if (StartupServices().free_dab_thread_state) StartupServices().free_dab_thread_state();
 }
 
 void reset_engine_startup_for_tests() {

@@ -9,6 +9,10 @@
 
 namespace {
 
+const clone_quad_services& QuadServices() {
+  return bw::seams::current<clone_quad_services>();
+}
+
 clone_transform_state g_transform;
 
 int16_t Global(int16_t* slot) {
@@ -54,11 +58,9 @@ double Length(double h, double v) {
 // are missing.
 bool MapQuad(double x, double y, double* sx, double* sy) {
   const uint8_t type = CloneType();
-  if ((type != kCloneBilinear && type != kClonePerspective) ||
-      bw::seams::current<clone_quad_services>().map == nullptr)
+  if ((type != kCloneBilinear && type != kClonePerspective) || QuadServices().map == nullptr)
     return false;
-  return bw::seams::current<clone_quad_services>().map(type, Tiled(), g_transform.quad_selector, x,
-                                                       y, sx, sy);
+  return QuadServices().map(type, Tiled(), g_transform.quad_selector, x, y, sx, sy);
 }
 
 int32_t ToFixed(double v) {
@@ -223,9 +225,9 @@ void update_clone_transform() {
       break;
     case kCloneBilinear:
     case kClonePerspective:
-      if (bw::seams::current<clone_quad_services>().prepare)
-        g_transform.quad_selector = bw::seams::current<clone_quad_services>().prepare(
-            type, g.clone_dest_quad, g.clone_source_quad);
+      if (QuadServices().prepare)
+        g_transform.quad_selector =
+            QuadServices().prepare(type, g.clone_dest_quad, g.clone_source_quad);
       break;
     default:
       g_transform.quad_selector = 0;

@@ -13,10 +13,9 @@ const dab_path_services& dab_services() {
 }
 
 void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
-  if (bw::seams::current<dab_path_services>().update_clone_offset_for_dab)
-    bw::seams::current<dab_path_services>().update_clone_offset_for_dab(position, clone_flag);
-  if (bw::seams::current<dab_path_services>().update_grain_offset_for_dab)
-    bw::seams::current<dab_path_services>().update_grain_offset_for_dab();
+  if (dab_services().update_clone_offset_for_dab)
+    dab_services().update_clone_offset_for_dab(position, clone_flag);
+  if (dab_services().update_grain_offset_for_dab) dab_services().update_grain_offset_for_dab();
 }
 
 TilePicture* stroke_undo_saved_plane(int16_t plane) {

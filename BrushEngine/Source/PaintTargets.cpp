@@ -15,6 +15,10 @@
 
 namespace {
 
+const paint_target_services& TargetServices() {
+  return bw::seams::current<paint_target_services>();
+}
+
 EnginePixel* g_colour_ramp = nullptr;
 
 const brush_variant* Variant() {
@@ -32,9 +36,8 @@ const void* StrokeChannel() {
 }
 
 int8_t ChannelKind(const void* entry) {
-  if (entry == nullptr || bw::seams::current<paint_target_services>().channel_kind == nullptr)
-    return 0;
-  return bw::seams::current<paint_target_services>().channel_kind(entry);
+  if (entry == nullptr || TargetServices().channel_kind == nullptr) return 0;
+  return TargetServices().channel_kind(entry);
 }
 
 // A mask or channel is being edited: the stroke's channel entry has a kind
@@ -106,9 +109,8 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
         out->stride = 4;
         out->channel = 3;
       } else if (kind >= 2 && kind <= 4) {
-        TilePicture* plane = bw::seams::current<paint_target_services>().channel_plane
-                                 ? bw::seams::current<paint_target_services>().channel_plane(entry)
-                                 : nullptr;
+        TilePicture* plane =
+            TargetServices().channel_plane ? TargetServices().channel_plane(entry) : nullptr;
         if (plane == nullptr || !plane->valid) return false;
         out->slot[0] = plane;
         out->stride = 1;

@@ -24,6 +24,10 @@
 
 namespace {
 
+const pen_maker_host_services& HostServices() {
+  return bw::seams::current<pen_maker_host_services>();
+}
+
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kMinAngleStep = 2288;       // 2 degrees in 16.16 radians
 constexpr int32_t kPrivateRimBelow = 334233;  // 5.1 pixels
@@ -1069,16 +1073,14 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   const bool wants_capture = shape.dab_type == kDabCaptured && !shape_needs_no_pen(shape);
   if (wants_capture && captured == nullptr) {
     if (e.callbacks.load_captured_dab) e.callbacks.load_captured_dab();
-    if (bw::seams::current<pen_maker_host_services>().current_captured_dab)
-      captured = bw::seams::current<pen_maker_host_services>().current_captured_dab();
+    if (HostServices().current_captured_dab) captured = HostServices().current_captured_dab();
   }
   const CapturedDab dab = captured_dab_of(captured);
   if (wants_capture && dab.pixels == nullptr) {
     ShowAlert(kPenCapturedDabMissing);
     return kPenCapturedDabMissing;
   }
-  if (bw::seams::current<pen_maker_host_services>().notify_brush_changed)
-    bw::seams::current<pen_maker_host_services>().notify_brush_changed();
+  if (HostServices().notify_brush_changed) HostServices().notify_brush_changed();
   if (shape_needs_no_pen(shape)) {
     copy_brush_variant(e.globals.built_variant, &variant);
     return kPenBuilt;
@@ -1110,8 +1112,7 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     unsigned char text[256] = {};
     progress_message->ToPascalString(text);
     if (e.callbacks.set_wait_cursor) e.callbacks.set_wait_cursor();
-    if (bw::seams::current<pen_maker_host_services>().begin_progress)
-      bw::seams::current<pen_maker_host_services>().begin_progress(text);
+    if (HostServices().begin_progress) HostServices().begin_progress(text);
   }
 
   ProgressContext progress{
@@ -1126,10 +1127,8 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   const int16_t status = build_pen_table(shape, dab, static_bristle_pattern(), options, &table);
 
   if (with_progress) {
-    if (bw::seams::current<pen_maker_host_services>().end_progress)
-      bw::seams::current<pen_maker_host_services>().end_progress();
-    if (bw::seams::current<pen_maker_host_services>().restore_arrow_cursor)
-      bw::seams::current<pen_maker_host_services>().restore_arrow_cursor();
+    if (HostServices().end_progress) HostServices().end_progress();
+    if (HostServices().restore_arrow_cursor) HostServices().restore_arrow_cursor();
   }
   UseResFile(saved_resource_file);
   if (status != kPenBuilt) {

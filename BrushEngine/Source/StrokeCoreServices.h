@@ -4,7 +4,7 @@
 // graduation colour procedure. The stroke core installs them when it starts;
 // until then each is null and its callers do without (no pen: no dab).
 //
-// Animator factors come through install_per_point_services
+// Animator factors come through per_point_services
 // (TexturedTriangles.h).
 #pragma once
 

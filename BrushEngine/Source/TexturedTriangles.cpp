@@ -163,8 +163,8 @@ int16_t TriangleKind(bool depth) {
   if (depth) return kTargetDepth;
   void** slot = engine_state().globals.stroke_channel;
   const void* entry = slot ? *slot : nullptr;
-  if (entry != nullptr && bw::seams::current<per_point_services>().channel_kind != nullptr) {
-    const int8_t kind = bw::seams::current<per_point_services>().channel_kind(entry);
+  if (entry != nullptr && current_per_point_services().channel_kind != nullptr) {
+    const int8_t kind = current_per_point_services().channel_kind(entry);
     if (kind >= 1 && kind <= 4) return kTargetChannel;
   }
   return kTargetLayer;
@@ -419,9 +419,9 @@ EnginePixel apply_colour_variability(EnginePixel colour) {
 namespace {
 float AnimatorFactor(int8_t animator, uint32_t bit, float direction, const stroke_point* point,
                      int16_t index) {
-  if (bw::seams::current<per_point_services>().evaluate_animator == nullptr) return 1.0f;
-  return float(bw::seams::current<per_point_services>().evaluate_animator(animator, bit, direction,
-                                                                          point, index)) /
+  if (current_per_point_services().evaluate_animator == nullptr) return 1.0f;
+  return float(current_per_point_services().evaluate_animator(animator, bit, direction, point,
+                                                              index)) /
          65536.0f;
 }
 }  // namespace
@@ -480,8 +480,8 @@ int32_t ToFixed(double v) {
 
 EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
   engine_painting_state& e = engine_state();
-  const bool alt = bw::seams::current<per_point_services>().uses_alternative_sampling &&
-                   bw::seams::current<per_point_services>().uses_alternative_sampling(p);
+  const bool alt = current_per_point_services().uses_alternative_sampling &&
+                   current_per_point_services().uses_alternative_sampling(p);
   if (alt) return e.callbacks.sample_picture_alt ? e.callbacks.sample_picture_alt(p, x, y) : 0;
   return e.callbacks.sample_tile_store ? e.callbacks.sample_tile_store(p, x, y) : 0;
 }
@@ -498,8 +498,8 @@ EnginePixel sample_source_uv_level(float fy, float fx, float level) {
   if (p == nullptr) return 0;
   const int32_t x = ToFixed(double(p->width) * fx), y = ToFixed(double(p->height) * fy);
   EnginePixel out = 0;
-  if (bw::seams::current<per_point_services>().sample_mipmap &&
-      bw::seams::current<per_point_services>().sample_mipmap(p, x, y, ToFixed(level), &out))
+  if (current_per_point_services().sample_mipmap &&
+      current_per_point_services().sample_mipmap(p, x, y, ToFixed(level), &out))
     return out;
   return SampleAt(p, x, y);
 }
@@ -524,8 +524,8 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
       x = out.h;
       y = out.v;
     }
-    const bool alt = bw::seams::current<per_point_services>().uses_alternative_sampling &&
-                     bw::seams::current<per_point_services>().uses_alternative_sampling(source);
+    const bool alt = current_per_point_services().uses_alternative_sampling &&
+                     current_per_point_services().uses_alternative_sampling(source);
     if (alt) {
       if (canvas* c = dynamic_cast<canvas*>(source);
           c != nullptr && e.callbacks.get_composite_pixel)
@@ -540,9 +540,8 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   EnginePixel d = 0;
   int16_t channel = 0;
   int8_t kind = 0;
-  if (brush != nullptr && bw::seams::current<per_point_services>().settings_channel &&
-      bw::seams::current<per_point_services>().settings_channel(brush->settings(), &channel,
-                                                                &kind) &&
+  if (brush != nullptr && current_per_point_services().settings_channel &&
+      current_per_point_services().settings_channel(brush->settings(), &channel, &kind) &&
       kind >= 2 && kind <= 4) {
     const uint32_t value = e.callbacks.get_channel_value_wrapped
                                ? e.callbacks.get_channel_value_wrapped(
