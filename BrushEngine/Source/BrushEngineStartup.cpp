@@ -130,26 +130,12 @@ BrushModelClass brush_model_class(int type_code) {
 }
 
 brush_factory_t brush_factory_of(BrushModelClass model) {
-  const brush_factory_services& f = bw::seams::current<brush_factory_services>();
-  switch (model) {
-    case BrushModelClass::Bristle:
-      return f.bristle;
-    case BrushModelClass::Spatter:
-      return f.spatter;
-    case BrushModelClass::PureAirbrush:
-      return f.pure_airbrush;
-    case BrushModelClass::Rendered:
-      return f.rendered;
-    case BrushModelClass::Knife:
-      return f.knife;
-    case BrushModelClass::Spray:
-      return f.spray;
-    case BrushModelClass::BristleBlend:
-      return f.bristle_blend;
-    case BrushModelClass::DigitalOil:
-      return f.digital_oil;
-  }
-  return nullptr;
+  // In the order of BrushModelClass.
+  using F = brush_factory_services;
+  static constexpr brush_factory_t F::*kFactory[] = {
+      &F::bristle, &F::spatter, &F::pure_airbrush, &F::rendered,
+      &F::knife,   &F::spray,   &F::bristle_blend, &F::digital_oil};
+  return bw::seams::current<F>().*kFactory[int(model)];
 }
 
 uint32_t engine_startup_missing() {
