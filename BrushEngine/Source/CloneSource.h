@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstdint>
-#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;

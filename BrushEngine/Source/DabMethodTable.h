@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include "platform/seams.h"
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 
 // The "pen-type" value names, index = method code (1-39); null for 0, 5 and
 // beyond 39.

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -33,8 +33,8 @@ void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, 
                    dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
                    dab_walk_record_t getter);
 
-// Services of the stroke core that the classic dab path calls. Each may be null; the procedures
-// then do without.
+// Services of the stroke core that the classic dab path calls. Each may be
+// null; the procedures then do without.
 struct dab_path_services {
   // Per-dab updates of the clone offset (flag 1 for the clone stamps) and of
   // the grain offset.

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 #include <vector>
-#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;

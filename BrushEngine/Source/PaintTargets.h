@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 struct Tile;

@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "platform/seams.h"
 
 #include "platform/memory.h"
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class TVXStringUTF8;

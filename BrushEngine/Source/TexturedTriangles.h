@@ -19,9 +19,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include "platform/seams.h"
 
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;

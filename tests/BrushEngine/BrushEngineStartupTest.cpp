@@ -1,5 +1,4 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
-#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -13,6 +12,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/seams.h"
 #include "support/test_env.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "BrushEngine/Source/CloneSource.h"
-#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
+#include "platform/seams.h"
 
 namespace {
 

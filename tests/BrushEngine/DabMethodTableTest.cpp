@@ -1,5 +1,4 @@
 #include "BrushEngine/Source/DabMethodTable.h"
-#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include "BrushEngine/Source/RowProcs.h"
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
+#include "platform/seams.h"
 
 namespace {
 

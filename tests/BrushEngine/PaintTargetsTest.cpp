@@ -1,5 +1,4 @@
 #include "BrushEngine/Source/PaintTargets.h"
-#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
+#include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"

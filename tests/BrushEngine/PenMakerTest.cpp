@@ -1,5 +1,4 @@
 #include "BrushEngine/Source/PenMaker.h"
-#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -12,6 +11,7 @@
 #include "engine_host_fixture.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/memory.h"
+#include "platform/seams.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "BrushEngine/Source/RowProcs.h"
-#include "platform/seams.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -14,6 +13,7 @@
 #include "app/document/UndoEntry.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
+#include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"

@@ -1,7 +1,6 @@
 // The colour well: extending a smaller well to a larger pen, the bleed
 // toward the canvas, and the well around each dab (prepared, read, bled).
 #include <gtest/gtest.h>
-#include "platform/seams.h"
 
 #include <cstring>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
+#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

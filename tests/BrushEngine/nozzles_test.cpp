@@ -2,7 +2,6 @@
 // channels, undo refusal, and the transformed placement of rotated or scaled
 // elements.
 #include <gtest/gtest.h>
-#include "platform/seams.h"
 
 #include <cmath>
 #include <map>
@@ -11,6 +10,7 @@
 #include "BrushEngine/Source/ImagePlacement.h"
 #include "BrushEngine/Source/Nozzles.h"
 #include "paint_layer_fixture.h"
+#include "platform/seams.h"
 #include "rip/CompositeMethods.h"
 #include "rip/MipMap.h"
 

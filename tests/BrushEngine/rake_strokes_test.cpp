@@ -1,7 +1,6 @@
 // Rake strokes: bristle placement, turn and the contact of each bristle, and
 // whole strokes painted bristle by bristle through the classic dab path.
 #include <gtest/gtest.h>
-#include "platform/seams.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "app/document/Picture.h"
 #include "engine_host_fixture.h"
 #include "paint_layer_fixture.h"
+#include "platform/seams.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "platform/seams.h"
 
 #include <cmath>
 #include <map>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "paint_layer_fixture.h"
+#include "platform/seams.h"
 
 namespace {
 
