@@ -74,17 +74,21 @@ def violations(root):
                 theirs = area_of(target, areas)
                 if theirs is None or theirs[0] <= own[0] or (rel, target) in ALLOWED:
                     continue
-                found.append(f"{rel} ({own[1]}) includes {target} ({theirs[1]}), which comes later in CMakeLists.txt")
+                found.append(
+                    f"{rel} ({own[1]}) includes {target} ({theirs[1]}),"
+                    " which comes later in CMakeLists.txt"
+                )
     return found
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(here)
     found = violations(root)
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} upward include(s): a lower area reaches a higher one only through a seam")
+        print(f"{len(found)} upward include(s): a lower area reaches a higher one through a seam")
         return 1
     print("layers: no upward includes")
     return 0
