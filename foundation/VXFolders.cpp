@@ -641,7 +641,7 @@ void InstallFolderServices() {
   SetFolderServices(services);
 }
 
-void ResetFolderStateForTests() {
+void reset_folders_for_tests() {
   Nodes() = NodeTable{};
   AppPaths().made = false;
   AppPaths().bundle.Clear();

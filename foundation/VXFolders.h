@@ -182,4 +182,4 @@ bool RemoveFileAtPath(const TVXStringUTF8& path);
 void InstallFolderServices();
 
 // Tests: forget the node ids and the application path.
-void ResetFolderStateForTests();
+void reset_folders_for_tests();

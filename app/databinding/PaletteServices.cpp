@@ -79,7 +79,7 @@ int16_t CurrentKeyModifiers() {
   return hook != nullptr ? hook() : 0;
 }
 
-void ResetPaletteServicesForTests() {
+void reset_palette_services_for_tests() {
   Hooks() = PaletteHooks{};
 }
 

@@ -88,6 +88,6 @@ void SetKeyModifiersHook(KeyModifiersHook hook);
 int16_t CurrentKeyModifiers();
 
 // Tests: remove every hook.
-void ResetPaletteServicesForTests();
+void reset_palette_services_for_tests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -4,6 +4,7 @@
 #include "app/databinding/wiring.h"
 #include "app/document/wiring.h"
 #include "app/services/wiring.h"
+#include "app/shell/ContentsManager.h"
 #include "app/text/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/wiring.h"
@@ -18,4 +19,8 @@ void wire_application() {
   install_brushengine_services();
   install_application_services();
   install_text_services();
+}
+
+void reset_shell_for_tests() {
+  reset_contents_manager_for_tests();
 }

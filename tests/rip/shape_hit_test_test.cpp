@@ -42,12 +42,12 @@ const ShapeHitServices kFakeServices = {
 class ShapeHitTestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_shape_hit_test_for_testing();
+    reset_shape_hit_test_for_tests();
     set_shape_hit_services(&kFakeServices);
     set_edit_area_inverse_zoom_hook([](void*) { return g_inverse_zoom; });
     g_inverse_zoom = kOne;
   }
-  void TearDown() override { reset_shape_hit_test_for_testing(); }
+  void TearDown() override { reset_shape_hit_test_for_tests(); }
 
   bool Hit(LongPoint p) { return shape_outline_hit_test(p, &shape, &view); }
 
@@ -112,7 +112,7 @@ TEST_F(ShapeHitTestTest, NothingHitsWithoutServices) {
 }
 
 TEST(ShapeScratchBuffer, MadeOnceAndKept) {
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
   EXPECT_EQ(shape_scratch_buffer(), nullptr);
   ASSERT_TRUE(shape_scratch_buffer_init());
   uint8_t* first = shape_scratch_buffer();
@@ -120,15 +120,15 @@ TEST(ShapeScratchBuffer, MadeOnceAndKept) {
   first[kShapeScratchBufferBytes - 1] = 7;  // the whole block is usable
   EXPECT_TRUE(shape_scratch_buffer_init());
   EXPECT_EQ(shape_scratch_buffer(), first);
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
 }
 
 TEST(ShapeScratchBuffer, FailureIsReported) {
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
   bw::platform::SetRawAllocator([](size_t) -> void* { return nullptr; });
   EXPECT_FALSE(shape_scratch_buffer_init());
   EXPECT_EQ(shape_scratch_buffer(), nullptr);
-  bw::platform::ResetMemoryForTesting();
+  bw::platform::reset_memory_for_tests();
   EXPECT_TRUE(shape_scratch_buffer_init());
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
 }
