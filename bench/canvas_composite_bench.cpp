@@ -25,7 +25,7 @@ const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
 struct Scene {
   canvas* doc = nullptr;
   Scene() {
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 2000;
     init_thread_scratch_tiles(&picture_thread_scratch());
     alloc_thread_scratch_tiles(&picture_thread_scratch());

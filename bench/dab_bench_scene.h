@@ -39,7 +39,7 @@ struct Scene {
   engine_host_callbacks callbacks{};
 
   explicit Scene(float radius) {
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 2000;
     target = new layer();
     target->width = kWidth;

@@ -15,7 +15,7 @@ namespace {
 
 void BM_BuildImagePyramid(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   StartRasterLibrary();
   layer* source = new_layer(side, side, 0);
   std::vector<uint32_t> row(static_cast<size_t>(side));

@@ -49,7 +49,7 @@ void Fill(TilePictureRef& ref, uint32_t salt) {
 }
 
 Scene* Build(int layers, bool impasto) {
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   GetTileManager()->max_tiles = 2000;
   alloc_composite_buffers();
   auto* s = new Scene;

@@ -17,7 +17,7 @@ constexpr int kSize = 2400;  // 10 x 10 tiles, about 23 MB resident
 
 const SampleLayer& Layer() {
   static SampleLayer l = [] {
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 400;
     build_cubic_weight_table();
     TilePicture* p = CreateTilePicture(kSize, kSize, 0, kPixelARGB, 0, 0);

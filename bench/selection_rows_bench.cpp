@@ -19,7 +19,7 @@ constexpr int kWidth = 4000, kHeight = 240;
 // range(0): 0 canvas with mask_rows clear, 1 canvas through the mask,
 // 2 layer through the canvas mask.
 void BM_PutRowInSelection(benchmark::State& st) {
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   GetTileManager()->max_tiles = 2000;
   canvas* doc = NewPicture(kHeight, kWidth, "bench", 0x80FFFFFF, false);
   set_current_picture(doc);

@@ -34,7 +34,7 @@ void Fill(TilePicture* p, int w, int h) {
 // A resident 8,000 x 8,000 picture shared by the row benchmarks.
 TilePicture* Resident() {
   static TilePicture* p = [] {
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 2000;
     TilePicture* pic = CreateTilePicture(kBig, kBig, 0, kPixelARGB, 0, 0);
     Fill(pic, kBig, kBig);
@@ -106,7 +106,7 @@ BENCHMARK(BM_ConstantCellRead);
 void BM_FaultIn(benchmark::State& st) {
   int threads = int(st.range(0));
   bool cold = st.range(1) != 0;
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   TileManager* m = GetTileManager();
   m->max_tiles = 100;
   TilePicture* p = CreateTilePicture(2400, 2400, 0, kPixelARGB, 0, 0);
@@ -138,13 +138,13 @@ void BM_FaultIn(benchmark::State& st) {
   st.SetItemsProcessed(loads);
   st.SetBytesProcessed(loads * kTileBytes);
   FreeTilePicture(p);
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
 }
 BENCHMARK(BM_FaultIn)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->UseRealTime();
 
 // Eviction with write-back: writing whole tiles through an 8-tile budget.
 void BM_EvictWriteBack(benchmark::State& st) {
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   GetTileManager()->max_tiles = 8;
   TilePicture* p = CreateTilePicture(2400, 240, 0, kPixelARGB, 0, 0);
   std::vector<uint32_t> row(240);
@@ -159,13 +159,13 @@ void BM_EvictWriteBack(benchmark::State& st) {
   st.SetItemsProcessed(tiles);
   st.SetBytesProcessed(tiles * kTileBytes);
   FreeTilePicture(p);
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
 }
 BENCHMARK(BM_EvictWriteBack)->UseRealTime();
 
 // One candidate walk over 6,333 tiles (the 75 % budget of a large machine).
 void BM_GetFreeTileWalk(benchmark::State& st) {
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   TileManager* m = GetTileManager();
   m->max_tiles = 6333;
   std::vector<Tile*> all;
@@ -182,7 +182,7 @@ void BM_GetFreeTileWalk(benchmark::State& st) {
     UnlockTile(t);
   }
   st.SetItemsProcessed(st.iterations() * 6333);
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
 }
 BENCHMARK(BM_GetFreeTileWalk);
 

@@ -24,7 +24,7 @@ void Fill(TilePicture* p, uint32_t salt) {
 }
 
 void BM_ExchangeSavedTiles(benchmark::State& state) {
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   GetTileManager()->max_tiles = 400;
   TilePicture* live = CreateTilePicture(kSide, kSide, 0, kPixelARGB, 0, 0);
   TilePicture* saved = NewTilePicture(kSide, kSide, live);
@@ -38,7 +38,7 @@ void BM_ExchangeSavedTiles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);  // tiles
   FreeTilePicture(saved);
   FreeTilePicture(live);
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
 }
 BENCHMARK(BM_ExchangeSavedTiles);
 

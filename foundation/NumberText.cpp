@@ -30,7 +30,7 @@ char GetDecimalPoint() {
   return g_decimalPoint;
 }
 
-void ResetNumberTextStateForTests() {
+void reset_number_text_for_tests() {
   g_decimalPoint = 0;
 }
 

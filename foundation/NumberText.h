@@ -10,4 +10,4 @@ char GetSystemDecimalPoint();
 char GetDecimalPoint();
 
 // Tests only: forget the kept decimal point.
-void ResetNumberTextStateForTests();
+void reset_number_text_for_tests();

@@ -246,7 +246,7 @@ const char* FindCharTranslation(uint8_t key, bool useB) {
   return nullptr;
 }
 
-void ResetTextEncodingStateForTests() {
+void reset_text_encoding_for_tests() {
   DisposeCharTranslationTable();
   State().known = false;
 }

@@ -92,4 +92,4 @@ const char* FindCharTranslation(uint8_t key, bool useB);
 
 // Tests only: forget the cached double-byte answer (after the platform's
 // system encoding was changed) and drop the translation table.
-void ResetTextEncodingStateForTests();
+void reset_text_encoding_for_tests();

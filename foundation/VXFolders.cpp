@@ -634,7 +634,7 @@ bool RemoveFileAtPath(const TVXStringUTF8& path) {
   return bw::platform::RemoveTree(path.UTF8CString());
 }
 
-void ResetFolderStateForTests() {
+void reset_folders_for_tests() {
   Nodes() = NodeTable{};
   AppPaths().made = false;
   AppPaths().bundle.Clear();

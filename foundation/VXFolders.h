@@ -178,4 +178,4 @@ bool MoveFileToTrash(const TVXStringUTF8& path);
 bool RemoveFileAtPath(const TVXStringUTF8& path);
 
 // Tests: forget the node ids and the application path.
-void ResetFolderStateForTests();
+void reset_folders_for_tests();

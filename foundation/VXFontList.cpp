@@ -752,7 +752,7 @@ int32_t CubicPathClose(void* context) {
   return 0;
 }
 
-void ResetFontListForTests() {
+void reset_font_list_for_tests() {
   DisposeFontList();
   FontGlobals& g = Globals();
   g.systemNameKnown = false;

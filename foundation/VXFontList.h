@@ -368,4 +368,4 @@ int32_t CubicPathCurveTo(const TVXFloatPoint& c1, const TVXFloatPoint& c2, const
 int32_t CubicPathClose(void* context);
 
 // Tests only: releases the list and forgets the system font name.
-void ResetFontListForTests();
+void reset_font_list_for_tests();

@@ -778,7 +778,7 @@ uint32_t VXMemMgr::ChunkCount(int16_t classIndex) {
   return n;
 }
 
-void VXMemMgr::ResetForTesting() {
+void VXMemMgr::reset_for_tests() {
   ManagerState& m = M();
   m.lastError = kVXNoErr;
   m.randomFailures = false;

@@ -110,7 +110,7 @@ class VXMemMgr {
   // Restores the start-up settings: last error 0, random failures off with a
   // window of 1000 and an unseeded generator, no filter, suspension 0,
   // temporary fallback on, no grow-zone hook. The pools and live blocks stay.
-  static void ResetForTesting();
+  static void reset_for_tests();
 };
 
 // Installs the grow-zone procedure below with the system and makes its

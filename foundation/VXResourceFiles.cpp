@@ -250,7 +250,7 @@ void ReleaseResource(bp::Handle resource) {
   if (resource) bp::DisposeHandle(resource);
 }
 
-void ResetResourceFilesForTesting() {
+void reset_resource_files_for_tests() {
   auto& s = State();
   while (!s.files.empty()) CloseResFile(s.files.back().refNum);
   s = ResourceFileState{};

@@ -68,4 +68,4 @@ bw::platform::Handle GetResource(uint32_t type, int16_t id);
 void ReleaseResource(bw::platform::Handle resource);
 
 // Closes every file and restores the start-up state (tests).
-void ResetResourceFilesForTesting();
+void reset_resource_files_for_tests();

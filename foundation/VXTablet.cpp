@@ -453,6 +453,6 @@ int16_t CountTablets(int32_t*) {
   return bp::SendTabletDriverRequest(kCoreEventClass, 0x636E7465);  // 'cnte'
 }
 
-void ResetTabletStateForTesting() {
+void reset_tablet_for_tests() {
   State() = TabletState{};
 }

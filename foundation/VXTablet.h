@@ -202,4 +202,4 @@ int16_t GetTabletContextData(void* buffer, uint32_t size, uint32_t contextId, ui
 int16_t CountTablets(int32_t* count);
 
 // Clears the process-wide proximity state and the tablet-created flag.
-void ResetTabletStateForTesting();
+void reset_tablet_for_tests();

@@ -72,7 +72,7 @@ uint32_t BeepCount() {
   return BeepCounter();
 }
 
-void ResetBeepCountForTests() {
+void reset_beep_count_for_tests() {
   BeepCounter() = 0;
 }
 
@@ -192,7 +192,7 @@ void RegisterProcessSignature(uint32_t signature, const char* executableName) {
     SignatureTable()[signature] = executableName;
 }
 
-void ResetProcessSignaturesForTests() {
+void reset_process_signatures_for_tests() {
   SignatureTable().clear();
 }
 

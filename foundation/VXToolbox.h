@@ -23,7 +23,7 @@ uint32_t TicksPerSecond();
 // is only counted (BeepCount) until a window system installs its own sound.
 void Beep(int16_t duration);
 uint32_t BeepCount();
-void ResetBeepCountForTests();
+void reset_beep_count_for_tests();
 
 // Opens the address with the user's preferred application. kVXErrGeneral
 // when the text is no well-formed absolute URL or the opener cannot start.
@@ -84,7 +84,7 @@ constexpr int16_t procNotFound = -600;
 // (the application registers its own and those it talks to). An empty name
 // removes the entry.
 void RegisterProcessSignature(uint32_t signature, const char* executableName);
-void ResetProcessSignaturesForTests();
+void reset_process_signatures_for_tests();
 
 // The first running process (by process id) whose program file, or else
 // whose command name, is the executable registered for `signature`. On a

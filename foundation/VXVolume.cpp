@@ -122,7 +122,7 @@ IVXVolumeTable& GetVolumeTable() {
   return o != nullptr ? *o : mountTable;
 }
 
-void SetVolumeTableForTests(IVXVolumeTable* table) {
+void set_volume_table_for_tests(IVXVolumeTable* table) {
   TableOverride() = table;
 }
 

@@ -119,7 +119,7 @@ class IVXVolumeTable {
 IVXVolumeTable& GetVolumeTable();
 // Tests: answer the volume calls from `table` (not owned); null restores the
 // mount table.
-void SetVolumeTableForTests(IVXVolumeTable* table);
+void set_volume_table_for_tests(IVXVolumeTable* table);
 
 // The free bytes of the volume holding the file at `path`.
 VXStatus GetVolumeFreeSpaceOfPath(const std::string& path, uint64_t& freeBytes);

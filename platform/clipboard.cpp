@@ -121,7 +121,7 @@ bool ClipboardFlavorPromised(uint32_t flavor) {
   return Promises().count(flavor) != 0;
 }
 
-void ResetClipboardForTests() {
+void reset_clipboard_for_tests() {
   Installed() = nullptr;
   Promises().clear();
   Local().Clear();

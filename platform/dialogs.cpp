@@ -43,7 +43,7 @@ const std::string& LastScriptedColorPrompt() {
   return State().lastColorPrompt;
 }
 
-void ResetDialogsForTests() {
+void reset_dialogs_for_tests() {
   State() = DialogState{};
 }
 

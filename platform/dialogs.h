@@ -44,6 +44,6 @@ void ScriptColorPickerAnswer(std::optional<RGBColor16> answer);
 const std::string& LastScriptedColorPrompt();
 
 // Tests only: uninstalls the picker and drops the scripted answers.
-void ResetDialogsForTests();
+void reset_dialogs_for_tests();
 
 }  // namespace bw::platform

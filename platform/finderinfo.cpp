@@ -124,7 +124,7 @@ int16_t WriteFinderInfo(const std::string& path, const FinderInfo& info) {
   return OSErrFromErrno(errno);
 }
 
-void SetXattrUnsupportedForTests(bool unsupported) {
+void set_xattr_unsupported_for_tests(bool unsupported) {
   XattrUnsupported() = unsupported;
 }
 

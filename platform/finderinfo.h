@@ -36,6 +36,6 @@ bool IsFinderInfoSidecarName(const std::string& name);
 
 // Tests: make every xattr call behave as on a file system without user
 // attributes (ENOTSUP), so that the sidecar path is taken.
-void SetXattrUnsupportedForTests(bool unsupported);
+void set_xattr_unsupported_for_tests(bool unsupported);
 
 }  // namespace bw::platform

@@ -385,7 +385,7 @@ int16_t ApplicationFontFamily() {
   return SystemFontFamily();
 }
 
-void SetMaxOpenFontFacesForTests(size_t count) {
+void set_max_open_font_faces_for_tests(size_t count) {
   gMaxOpenFaces = count == 0 ? kMaxOpenFaces : count;
 }
 

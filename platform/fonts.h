@@ -104,6 +104,6 @@ int16_t SystemFontFamily();
 int16_t ApplicationFontFamily();
 
 // Tests only: how many FreeType faces stay open at once (0 restores 32).
-void SetMaxOpenFontFacesForTests(size_t count);
+void set_max_open_font_faces_for_tests(size_t count);
 
 }  // namespace bw::platform

@@ -28,7 +28,7 @@ char UserDecimalPoint() {
   return DecimalPointOfLocale("");
 }
 
-void OverrideUserDecimalPointForTests(char c) {
+void override_user_decimal_point_for_tests(char c) {
   g_decimalOverride = c;
 }
 

@@ -23,6 +23,6 @@ char DecimalPointOfLocale(const char* localeName);
 std::string UserLocaleName();
 
 // Tests only: makes UserDecimalPoint answer `c` (0 restores the real answer).
-void OverrideUserDecimalPointForTests(char c);
+void override_user_decimal_point_for_tests(char c);
 
 }  // namespace bw::platform

@@ -325,7 +325,7 @@ void SetRawAllocator(RawAllocator allocator) {
   State().raw = allocator;
 }
 
-void ResetMemoryForTesting() {
+void reset_memory_for_tests() {
   MemoryState& s = State();
   s.growZone = nullptr;
   s.inGrowZone = false;

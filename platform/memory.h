@@ -98,6 +98,6 @@ using RawAllocator = void* (*)(size_t bytes);
 void SetRawAllocator(RawAllocator allocator);
 
 // Forgets the grow-zone procedure, restores malloc and clears MemError.
-void ResetMemoryForTesting();
+void reset_memory_for_tests();
 
 }  // namespace bw::platform

@@ -330,7 +330,7 @@ CallCounts& call_counts() {
   return counts;
 }
 
-void reset_call_counts() {
+void reset_call_counts_for_tests() {
   CallCounts& c = call_counts();
   c.wet_paint = 0;
   c.wet_paint_layer = 0;

@@ -200,6 +200,10 @@ struct CallCounts {
   std::atomic<int32_t> impasto_alpha{0};
 };
 CallCounts& call_counts();
-void reset_call_counts();
+void reset_call_counts_for_tests();
+// The old name, for app/document's tests until they move to the one above.
+inline void reset_call_counts() {
+  reset_call_counts_for_tests();
+}
 
 }  // namespace Renderer

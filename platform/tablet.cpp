@@ -116,7 +116,7 @@ int16_t SendTabletDriverRequest(uint32_t, uint32_t) {
   return kTabletDriverUnavailable;
 }
 
-void ResetPointerEventsForTesting() {
+void reset_pointer_events_for_tests() {
   auto& s = State();
   s.pending.clear();
   s.handlers.clear();

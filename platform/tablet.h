@@ -113,6 +113,6 @@ constexpr int16_t kTabletDriverUnavailable = -600;  // no such process
 int16_t SendTabletDriverRequest(uint32_t eventClass, uint32_t eventID);
 
 // Empties the queue, removes every handler, coalescing on, button up.
-void ResetPointerEventsForTesting();
+void reset_pointer_events_for_tests();
 
 }  // namespace bw::platform

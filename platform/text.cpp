@@ -358,7 +358,7 @@ const icu::Locale& UserLocale() {
   return *st.user;
 }
 
-void SetUserLocaleForTests(const char* name) {
+void set_user_locale_for_tests(const char* name) {
   LocaleState& st = Locales();
   st.collator.reset();
   st.user.reset();

@@ -81,7 +81,7 @@ bool CanonicallyEqualIgnoringCase(const PlatformString& a, const PlatformString&
 // platform/locale.h; the root locale when none is set).
 const icu::Locale& UserLocale();
 // Tests only: use `name` as the user's locale (nullptr restores the real one).
-void SetUserLocaleForTests(const char* name);
+void set_user_locale_for_tests(const char* name);
 
 void ToUpperInPlace(PlatformString& text);
 void ToLowerInPlace(PlatformString& text);

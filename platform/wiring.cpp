@@ -1,10 +1,37 @@
 #include "platform/wiring.h"
 
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/finderinfo.h"
+#include "platform/fonts.h"
+#include "platform/locale.h"
+#include "platform/memory.h"
+#include "platform/modal_dialog.h"
+#include "platform/overlay.h"
+#include "platform/renderer.h"
+#include "platform/scratch_file.h"
 #include "platform/seams.h"
+#include "platform/tablet.h"
+#include "platform/text.h"
 
 void install_platform_services() {
   // The platform layer reaches nothing above it yet.
   bw::seams::mark_owner_wired("platform");
 }
 
-void reset_platform_for_tests() {}
+void reset_platform_for_tests() {
+  using namespace bw::platform;
+  reset_clipboard_for_tests();
+  reset_dialogs_for_tests();
+  reset_memory_for_tests();
+  reset_pointer_events_for_tests();
+  ClearScratchFaults();
+  SetModalDialogRunner(nullptr);
+  SetOutlineOverlay(nullptr);
+  set_xattr_unsupported_for_tests(false);
+  set_max_open_font_faces_for_tests(0);
+  override_user_decimal_point_for_tests(0);
+  set_user_locale_for_tests(nullptr);
+  Renderer::reset_call_counts_for_tests();
+  bw::seams::reset_seams_for_tests();
+}

@@ -48,6 +48,6 @@ bool shape_outline_hit_test(LongPoint point, void* shape, void* view) {
   return s.outline_hit(shape, point, tolerance);
 }
 
-void reset_shape_hit_test_for_testing() {
+void reset_shape_hit_test_for_tests() {
   State() = ShapeHitState{};
 }

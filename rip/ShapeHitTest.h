@@ -47,4 +47,4 @@ void set_last_hit_point(LongPoint p);
 bool shape_outline_hit_test(LongPoint point, void* shape, void* view);
 
 // Forgets the last hit point.
-void reset_shape_hit_test_for_testing();
+void reset_shape_hit_test_for_tests();

@@ -15,7 +15,7 @@ uint8_t* shape_scratch_buffer() {
   return reinterpret_cast<uint8_t*>(g_shape_scratch);
 }
 
-void reset_shape_scratch_buffer_for_testing() {
+void reset_shape_scratch_buffer_for_tests() {
   bw::platform::DisposePtr(g_shape_scratch);
   g_shape_scratch = nullptr;
 }

@@ -14,4 +14,4 @@ bool shape_scratch_buffer_init();
 uint8_t* shape_scratch_buffer();
 
 // Releases the block.
-void reset_shape_scratch_buffer_for_testing();
+void reset_shape_scratch_buffer_for_tests();

@@ -156,7 +156,7 @@ TileManager* GetTileManager() {
   return ManagerHolder().get();
 }
 
-void ResetTileStoreForTesting() {
+void reset_tile_store_for_tests() {
   ManagerHolder().reset();
   g_space_handler.store(nullptr);
   g_file_error_handler.store(nullptr);

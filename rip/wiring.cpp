@@ -2,6 +2,8 @@
 
 #include "platform/seams.h"
 #include "rip/ShapeHitTest.h"
+#include "rip/ShapeScratchBuffer.h"
+#include "rip/Tiles.h"
 
 void install_rip_services() {
   bw::seams::register_table<ShapeHitServices>("ShapeHitServices", "shapes");
@@ -9,4 +11,8 @@ void install_rip_services() {
   bw::seams::mark_owner_wired("rip");
 }
 
-void reset_rip_for_tests() {}
+void reset_rip_for_tests() {
+  reset_shape_hit_test_for_tests();
+  reset_shape_scratch_buffer_for_tests();
+  reset_tile_store_for_tests();
+}

@@ -1055,6 +1055,8 @@ void reset_pen_maker_for_tests() {
   g_pen_table.reset();
   bw::seams::install(pen_maker_host_services{});
   reset_static_bristle_pattern();
+  const int32_t identity[4] = {kOne, 0, 0, kOne};
+  set_ghost_inverse_matrix(identity);
 }
 
 int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_message) {

@@ -340,5 +340,5 @@ const PenTable* current_pen_table();
 // Disposes of the pen table and clears the host's table handle and counts.
 void free_pen_table();
 
-// Forgets the table, the services and the pattern (tests).
+// Forgets the table, the services, the pattern and the ghost matrix (tests).
 void reset_pen_maker_for_tests();

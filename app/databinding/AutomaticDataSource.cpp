@@ -62,7 +62,7 @@ void DestroyAutomaticDataSourceSet() {
   s.automatic = nullptr;
 }
 
-void ResetDeclaredDataSourcesForTests() {
+void reset_declared_data_sources_for_tests() {
   DestroyAutomaticDataSourceSet();
   DeclaredSets& s = Sets();
   if (s.proxy != nullptr) {

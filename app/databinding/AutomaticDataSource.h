@@ -181,6 +181,6 @@ IDataSource* CreateTypedDataSource(DataSourceSet* set, const std::string& name,
 IDataSource* AutomaticDataSourceFactory(const std::string& name);
 
 // Tests: destroys every automatic and proxy source and frees both sets.
-void ResetDeclaredDataSourcesForTests();
+void reset_declared_data_sources_for_tests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

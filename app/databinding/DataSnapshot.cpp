@@ -38,7 +38,7 @@ IPresetsSerializer* GetPresetsSerializer(const std::string& name) {
   return provider != nullptr ? provider(name) : nullptr;
 }
 
-void ResetFrameworkHooksForTests() {
+void reset_framework_hooks_for_tests() {
   Hooks() = FrameworkHooks{};
 }
 

@@ -175,6 +175,6 @@ class DataSet {
 };
 
 // Tests: forget the installed tree operations and presets provider.
-void ResetFrameworkHooksForTests();
+void reset_framework_hooks_for_tests();
 
 }  // namespace Quarn::Brushwerk::Framework

@@ -162,7 +162,7 @@ void DestroyDataSourceCollection(DataSourceRegistry* registry) {
   delete registry;
 }
 
-void ResetDataSourceRegistryForTests() {
+void reset_data_source_registry_for_tests() {
   RegistryState& s = State();
   delete s.registry;
   s = RegistryState{};

@@ -99,6 +99,6 @@ void LoadAllDataSources(DataSourceRegistry* registry);
 void DestroyDataSourceCollection(DataSourceRegistry* registry);
 
 // Tests: drops the registry and the factories without shutting anything down.
-void ResetDataSourceRegistryForTests();
+void reset_data_source_registry_for_tests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

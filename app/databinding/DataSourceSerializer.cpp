@@ -115,7 +115,7 @@ void SaveAllPreferenceFiles() {
     if (serializer) serializer->Save();
 }
 
-void ResetPreferenceStoreForTests() {
+void reset_preference_store_for_tests() {
   Registry& registry = Serializers();
   for (auto& entry : registry)
     if (entry.second) entry.second->file_.reset();  // dropped without saving

@@ -33,7 +33,7 @@ class DataSourceSerializer {
   const std::wstring& GetPath() const { return path_; }
 
  private:
-  friend void ResetPreferenceStoreForTests();
+  friend void reset_preference_store_for_tests();
   bool KeepDamagedOriginal();
 
   std::unique_ptr<Qrn::XmlFile> file_;
@@ -60,7 +60,7 @@ void DeleteAllPreferenceFiles();
 void SaveAllPreferenceFiles();
 
 // Tests: drop every serializer without saving and forget the switch.
-void ResetPreferenceStoreForTests();
+void reset_preference_store_for_tests();
 
 // Reads the entry of the data source `name`; false (and a zero-initialised
 // `out`) when it is missing or does not convert.

@@ -67,7 +67,7 @@ EventResponderRegistry* GetEventResponderRegistry() {
   return registry;
 }
 
-void ResetEventResponderRegistryForTests() {
+void reset_event_responder_registry_for_tests() {
   GetEventResponderRegistry()->responders_.clear();
 }
 

@@ -85,7 +85,7 @@ class EventResponderRegistry {
   size_t Count() const { return responders_.size(); }
 
  private:
-  friend void ResetEventResponderRegistryForTests();
+  friend void reset_event_responder_registry_for_tests();
   std::map<std::string, IEventResponder*> responders_;
 };
 
@@ -93,6 +93,6 @@ class EventResponderRegistry {
 EventResponderRegistry* GetEventResponderRegistry();
 
 // Tests: forget every registered name.
-void ResetEventResponderRegistryForTests();
+void reset_event_responder_registry_for_tests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

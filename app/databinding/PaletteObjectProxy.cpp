@@ -221,7 +221,7 @@ IEventResponder* CreateProxyEvent(EventProxySet* set, const std::string& declara
   return responder;
 }
 
-void ResetEventProxySetForTests() {
+void reset_event_proxy_set_for_tests() {
   EventProxySet*& set = EventProxies();
   if (set == nullptr) return;
   while (!set->empty()) {

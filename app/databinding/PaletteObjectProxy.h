@@ -114,6 +114,6 @@ EventProxySet* GetEventProxySet();
 IEventResponder* CreateProxyEvent(EventProxySet* set, const std::string& declaration);
 
 // Tests: destroys every event proxy.
-void ResetEventProxySetForTests();
+void reset_event_proxy_set_for_tests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

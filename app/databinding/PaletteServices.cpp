@@ -44,7 +44,7 @@ int16_t CurrentKeyModifiers() {
   return modifiers != nullptr ? modifiers() : 0;
 }
 
-void ResetPaletteServicesForTests() {
+void reset_palette_services_for_tests() {
   bw::seams::install(MenuCommandServices{});
   bw::seams::install(ToolDoubleClickServices{});
   bw::seams::install(LegacyDataSourceIdServices{});

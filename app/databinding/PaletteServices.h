@@ -100,6 +100,6 @@ BW_SEAM_TABLE(KeyModifierServices, key_modifiers)
 int16_t CurrentKeyModifiers();
 
 // Tests: empty every table.
-void ResetPaletteServicesForTests();
+void reset_palette_services_for_tests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

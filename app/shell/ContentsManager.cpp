@@ -84,7 +84,7 @@ ContentsManager& GetContentsManager() {
   return *m;
 }
 
-void ResetContentsManagerForTests() {
+void reset_contents_manager_for_tests() {
   Instance().reset();
   db::SetPreferencesContents(nullptr);
 }

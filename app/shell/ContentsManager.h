@@ -53,4 +53,4 @@ class ContentsManager {
 ContentsManager& GetContentsManager();
 
 // Tests: a fresh manager, and the preference store back on its default.
-void ResetContentsManagerForTests();
+void reset_contents_manager_for_tests();

@@ -5,6 +5,7 @@
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/services/wiring.h"
+#include "app/shell/ContentsManager.h"
 #include "app/text/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/wiring.h"
@@ -20,4 +21,8 @@ void wire_application() {
   install_application_services();
   install_text_services();
   install_fximage_services();
+}
+
+void reset_shell_for_tests() {
+  reset_contents_manager_for_tests();
 }

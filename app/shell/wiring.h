@@ -7,3 +7,7 @@
 #pragma once
 
 void wire_application();
+
+// Puts the shell's own process-wide state back as it was at start (tests
+// only). Each area below has its own reset_<area>_for_tests().
+void reset_shell_for_tests();

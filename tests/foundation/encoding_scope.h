@@ -10,11 +10,11 @@ class ScopedSystemEncoding {
  public:
   explicit ScopedSystemEncoding(const char* name) {
     EXPECT_TRUE(bw::platform::SetSystemEncoding(name)) << name;
-    ResetTextEncodingStateForTests();
+    reset_text_encoding_for_tests();
   }
   ~ScopedSystemEncoding() {
     bw::platform::SetSystemEncoding("MACINTOSH");
-    ResetTextEncodingStateForTests();
+    reset_text_encoding_for_tests();
   }
   ScopedSystemEncoding(const ScopedSystemEncoding&) = delete;
   ScopedSystemEncoding& operator=(const ScopedSystemEncoding&) = delete;

@@ -18,12 +18,12 @@ std::string Str(const TVXString& s) {
 class DecimalPoint {
  public:
   explicit DecimalPoint(char c) {
-    bw::platform::OverrideUserDecimalPointForTests(c);
-    ResetNumberTextStateForTests();
+    bw::platform::override_user_decimal_point_for_tests(c);
+    reset_number_text_for_tests();
   }
   ~DecimalPoint() {
-    bw::platform::OverrideUserDecimalPointForTests(0);
-    ResetNumberTextStateForTests();
+    bw::platform::override_user_decimal_point_for_tests(0);
+    reset_number_text_for_tests();
   }
 };
 

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(TextEncoding, SingleByteSteppingIsPointerArithmetic) {
-  ResetTextEncodingStateForTests();
+  reset_text_encoding_for_tests();
   const char* t = "abc";
   EXPECT_FALSE(IsDoubleByteScript());
   EXPECT_EQ(CountScriptCharacters(t), 3);
@@ -50,7 +50,7 @@ TEST(TextEncoding, LoneLeadByteNeverStepsPastTheTerminator) {
 }
 
 TEST(TextEncoding, WideConversions) {
-  ResetTextEncodingStateForTests();
+  reset_text_encoding_for_tests();
   // Outside the Basic Multilingual Plane: two UTF-16 units, one wide character.
   bw::platform::PlatformString pair(u"\U0001F3A8");
   ASSERT_EQ(pair.length(), 2);
@@ -113,7 +113,7 @@ std::vector<unsigned char> SampleTable() {
 }
 
 TEST(TextEncoding, TranslationTable) {
-  ResetTextEncodingStateForTests();
+  reset_text_encoding_for_tests();
   EXPECT_EQ(GetCharTranslationTable(), nullptr);
   EXPECT_EQ(TranslateChar('x', false), 'x');
   TVXString255 untouched("axb");
@@ -158,7 +158,7 @@ TEST(TextEncoding, TranslationTable) {
 }
 
 TEST(TextEncoding, DamagedTranslationResourceIsReadSafely) {
-  ResetTextEncodingStateForTests();
+  reset_text_encoding_for_tests();
   std::vector<unsigned char> data = SampleTable();
   LoadCharTranslationTable(data.data(), 300);  // shorter than the two tables
   EXPECT_EQ(GetCharTranslationTable(), nullptr);
@@ -177,7 +177,7 @@ TEST(TextEncoding, DamagedTranslationResourceIsReadSafely) {
   TVXString255 s("ayb");
   s.Translate(false);
   EXPECT_EQ(std::string(s.Buffer()), "ab");
-  ResetTextEncodingStateForTests();
+  reset_text_encoding_for_tests();
 }
 
 }  // namespace

@@ -103,13 +103,13 @@ TEST_F(PlatformFonts, MetricsKerningAndOutlines) {
 }
 
 TEST_F(PlatformFonts, ClosedFacesReopenOnUse) {
-  SetMaxOpenFontFacesForTests(2);
+  set_max_open_font_faces_for_tests(2);
   const std::vector<InstalledFontFace> faces = ListInstalledFontFaces();
   for (const InstalledFontFace& f : faces) GetFontFormat(f.faceId);  // opens and closes in turn
   uint8_t header[4];
   EXPECT_TRUE(ReadFontFileBytes(face_, 0, 4, header));
   for (const InstalledFontFace& f : faces) EXPECT_FALSE(GetFontFormat(f.faceId).empty()) << f.file;
-  SetMaxOpenFontFacesForTests(0);
+  set_max_open_font_faces_for_tests(0);
 }
 
 }  // namespace

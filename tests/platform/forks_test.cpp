@@ -19,7 +19,7 @@ void WriteText(const std::string& p, const std::string& text) {
 struct ForkTest : ::testing::Test {
   void TearDown() override {
     bp::ResetForkTable();
-    bp::SetXattrUnsupportedForTests(false);
+    bp::set_xattr_unsupported_for_tests(false);
   }
 };
 
@@ -130,7 +130,7 @@ TEST_F(ForkTest, FinderInfoRoundTripsThroughXattrOrSidecar) {
     auto dir = bwtest::FreshDir(unsupported ? "finfo-sidecar" : "finfo-xattr");
     std::string p = (dir / "pic.jpg").string();
     WriteText(p, "x");
-    bp::SetXattrUnsupportedForTests(unsupported);
+    bp::set_xattr_unsupported_for_tests(unsupported);
     if (!unsupported && setxattr(p.c_str(), "user.bw-probe", "1", 1, 0) != 0)
       GTEST_SKIP() << "the test folder's file system has no user xattrs";
 

@@ -10,8 +10,8 @@ namespace {
 
 class PlatformMemory : public ::testing::Test {
  protected:
-  void SetUp() override { bp::ResetMemoryForTesting(); }
-  void TearDown() override { bp::ResetMemoryForTesting(); }
+  void SetUp() override { bp::reset_memory_for_tests(); }
+  void TearDown() override { bp::reset_memory_for_tests(); }
 };
 
 int gGrowCalls = 0;

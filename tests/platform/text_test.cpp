@@ -93,15 +93,15 @@ TEST(PlatformText, CanonicalEquivalenceAndCase) {
 }
 
 TEST(PlatformText, CaseMappingFollowsTheUserLocale) {
-  SetUserLocaleForTests("en");
+  set_user_locale_for_tests("en");
   PlatformString s(u"istanbul");
   ToUpperInPlace(s);
   EXPECT_EQ(s, U(u"ISTANBUL"));
-  SetUserLocaleForTests("tr");
+  set_user_locale_for_tests("tr");
   s = u"istanbul";
   ToUpperInPlace(s);
   EXPECT_EQ(s, U(u"\u0130STANBUL"));
-  SetUserLocaleForTests(nullptr);
+  set_user_locale_for_tests(nullptr);
 }
 
 TEST(PlatformText, SystemTextCaseKeepsByteLength) {
@@ -113,20 +113,20 @@ TEST(PlatformText, SystemTextCaseKeepsByteLength) {
 }
 
 TEST(PlatformText, CollationOrdersByTheLocaleNotTheBytes) {
-  SetUserLocaleForTests("en");
+  set_user_locale_for_tests("en");
   EXPECT_LT(CollateSystemText("a", 1, "B", 1), 0);     // bytes would say 'B' < 'a'
   EXPECT_LT(CollateSystemText("\x8E", 1, "f", 1), 0);  // e-acute before f
   EXPECT_EQ(CollateSystemText("abc", 3, "abc", 3), 0);
   EXPECT_GT(CollateSystemText("b", 1, "a", 1), 0);
-  SetUserLocaleForTests(nullptr);
+  set_user_locale_for_tests(nullptr);
 }
 
 TEST(PlatformLocale, DecimalPoint) {
   EXPECT_EQ(DecimalPointOfLocale("C"), '.');
   EXPECT_EQ(DecimalPointOfLocale("xx_NOWHERE"), '.');
-  OverrideUserDecimalPointForTests(',');
+  override_user_decimal_point_for_tests(',');
   EXPECT_EQ(UserDecimalPoint(), ',');
-  OverrideUserDecimalPointForTests(0);
+  override_user_decimal_point_for_tests(0);
   EXPECT_EQ(UserDecimalPoint(), DecimalPointOfLocale(""));
 }
 

@@ -27,7 +27,7 @@ class MemoryBlocksTest : public ::testing::Test {
     g_refusals = 0;
     bw::platform::SetRawAllocator(RefusingAllocator);
   }
-  void TearDown() override { bw::platform::ResetMemoryForTesting(); }
+  void TearDown() override { bw::platform::reset_memory_for_tests(); }
 };
 
 }  // namespace

@@ -42,13 +42,13 @@ const ShapeHitServices kFakeServices = {
 class ShapeHitTestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_shape_hit_test_for_testing();
+    reset_shape_hit_test_for_tests();
     bw::seams::install(kFakeServices);
     bw::seams::install(EditAreaServices{[](void*) { return g_inverse_zoom; }});
     g_inverse_zoom = kOne;
   }
   void TearDown() override {
-    reset_shape_hit_test_for_testing();
+    reset_shape_hit_test_for_tests();
     bw::seams::install(ShapeHitServices{});
     bw::seams::install(EditAreaServices{});
   }
@@ -116,7 +116,7 @@ TEST_F(ShapeHitTestTest, NothingHitsWithoutServices) {
 }
 
 TEST(ShapeScratchBuffer, MadeOnceAndKept) {
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
   EXPECT_EQ(shape_scratch_buffer(), nullptr);
   ASSERT_TRUE(shape_scratch_buffer_init());
   uint8_t* first = shape_scratch_buffer();
@@ -124,15 +124,15 @@ TEST(ShapeScratchBuffer, MadeOnceAndKept) {
   first[kShapeScratchBufferBytes - 1] = 7;  // the whole block is usable
   EXPECT_TRUE(shape_scratch_buffer_init());
   EXPECT_EQ(shape_scratch_buffer(), first);
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
 }
 
 TEST(ShapeScratchBuffer, FailureIsReported) {
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
   bw::platform::SetRawAllocator([](size_t) -> void* { return nullptr; });
   EXPECT_FALSE(shape_scratch_buffer_init());
   EXPECT_EQ(shape_scratch_buffer(), nullptr);
-  bw::platform::ResetMemoryForTesting();
+  bw::platform::reset_memory_for_tests();
   EXPECT_TRUE(shape_scratch_buffer_init());
-  reset_shape_scratch_buffer_for_testing();
+  reset_shape_scratch_buffer_for_tests();
 }

@@ -49,7 +49,7 @@ inline bool FakePurge() {
 // A fresh tile store with its scratch file in a new private folder; false
 // when the raster library does not start.
 inline bool StartFreshTileStore() {
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   SetScratchVolume(bwtest::FreshDir("scratch").c_str());
   return StartRasterLibrary();
 }
@@ -59,7 +59,7 @@ class TileStoreTest : public ::testing::Test {
   void SetUp() override {
     bw::platform::ClearScratchFaults();
     bw::platform::SetPhysicalMemoryOverride(std::nullopt);
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
     FileErrors().clear();
     PurgesLeft() = 0;
     PurgeCalls() = 0;
@@ -72,7 +72,7 @@ class TileStoreTest : public ::testing::Test {
   }
   void TearDown() override {
     bw::platform::ClearScratchFaults();
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
   }
   void SetBudget(uint32_t tiles) { m_->max_tiles = tiles; }
 

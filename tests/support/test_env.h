@@ -6,11 +6,11 @@
 
 namespace bwtest {
 
-// The private root of this test process (HOME, XDG folders and TMPDIR live
-// below it).
+// The private root of the running test (its HOME, XDG folders and TMPDIR
+// live below it); every test gets a new one.
 const std::filesystem::path& TempRoot();
 
-// A new, empty directory below the private root.
+// A new, empty directory below the running test's private root.
 std::filesystem::path FreshDir(const std::string& name);
 
 // A file under tests/fixtures/.
@@ -21,5 +21,11 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 
 // Replaces a file's content with `bytes`, creating the file if need be.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// Resets the process-wide state of every area this test program links,
+// highest area first. Generated per test program (tests/CMakeLists.txt) from
+// the reset_<area>_for_tests() each area declares in its wiring.h; the test
+// entry point calls it after every test.
+void reset_linked_areas_for_tests();
 
 }  // namespace bwtest

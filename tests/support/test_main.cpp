@@ -1,5 +1,9 @@
-// Test entry point: every test program runs with a private HOME, XDG folders
-// and TMPDIR below a fresh temporary directory, removed at the end.
+// Test entry point shared by every test program. A test program runs many
+// tests in one process, and each test starts as if it had the process to
+// itself: a listener gives it a private HOME, XDG folders and TMPDIR below a
+// fresh folder, and after it puts the environment back and resets the
+// process-wide state of every area the program links
+// (reset_linked_areas_for_tests, generated per test program).
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +11,90 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
+extern char** environ;
+
 namespace {
-std::filesystem::path g_root;
+
+std::filesystem::path g_process_root;  // removed at exit
+std::filesystem::path g_test_root;     // the running test's folder below it
+int g_test_count = 0;
+
+bool KeepFolders() {
+  return std::getenv("BW_KEEP_TEST_DIR") != nullptr;
 }
+
+std::map<std::string, std::string> Environment() {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry(*e);
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return vars;
+}
+
+// Makes `root` the private folders of what runs next.
+void UsePrivateFolders(const std::filesystem::path& root) {
+  const struct {
+    const char* var;
+    const char* sub;
+  } dirs[] = {{"HOME", "home"},
+              {"XDG_CONFIG_HOME", "home/.config"},
+              {"XDG_DATA_HOME", "home/.local/share"},
+              {"XDG_CACHE_HOME", "home/.cache"},
+              {"XDG_STATE_HOME", "home/.local/state"},
+              {"TMPDIR", "tmp"}};
+  for (const auto& d : dirs) {
+    auto p = root / d.sub;
+    std::filesystem::create_directories(p);
+    setenv(d.var, p.c_str(), 1);
+  }
+  g_test_root = root;
+}
+
+class PrivateTestState : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    UsePrivateFolders(g_process_root / ("test." + std::to_string(++g_test_count)));
+    environment_ = Environment();
+  }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    bwtest::reset_linked_areas_for_tests();
+    RestoreEnvironment();
+    if (!KeepFolders()) {
+      std::error_code ec;
+      std::filesystem::remove_all(g_test_root, ec);
+    }
+    UsePrivateFolders(g_process_root / "between");
+  }
+
+ private:
+  // Undoes what the test did to the environment (LANG, PATH, ...).
+  void RestoreEnvironment() {
+    for (const auto& [name, value] : Environment())
+      if (!environment_.count(name)) unsetenv(name.c_str());
+    for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  std::map<std::string, std::string> environment_;
+};
+
+}  // namespace
 
 namespace bwtest {
 
 const std::filesystem::path& TempRoot() {
-  return g_root;
+  return g_test_root;
 }
 
 std::filesystem::path FreshDir(const std::string& name) {
   static int counter = 0;
-  auto p = g_root / "work" / (name + "." + std::to_string(++counter));
+  auto p = g_test_root / "work" / (name + "." + std::to_string(++counter));
   std::filesystem::create_directories(p);
   return p;
 }
@@ -48,26 +120,14 @@ int main(int argc, char** argv) {
   char templ[] = "/tmp/bwtest.XXXXXX";
   const char* made = mkdtemp(templ);
   if (!made) return 2;
-  g_root = made;
-  const struct {
-    const char* var;
-    const char* sub;
-  } dirs[] = {{"HOME", "home"},
-              {"XDG_CONFIG_HOME", "home/.config"},
-              {"XDG_DATA_HOME", "home/.local/share"},
-              {"XDG_CACHE_HOME", "home/.cache"},
-              {"XDG_STATE_HOME", "home/.local/state"},
-              {"TMPDIR", "tmp"}};
-  for (const auto& d : dirs) {
-    auto p = g_root / d.sub;
-    std::filesystem::create_directories(p);
-    setenv(d.var, p.c_str(), 1);
-  }
+  g_process_root = made;
+  UsePrivateFolders(g_process_root / "between");
   setenv("BRUSHWERK_RESOURCES", BW_SOURCE_RESOURCES, 0);
 
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateTestState);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
-  if (!std::getenv("BW_KEEP_TEST_DIR")) std::filesystem::remove_all(g_root, ec);
+  if (!KeepFolders()) std::filesystem::remove_all(g_process_root, ec);
   return rc;
 }

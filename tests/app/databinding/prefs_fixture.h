@@ -23,13 +23,13 @@ inline std::string PrefsPath() {
 class PrefsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Quarn::Brushwerk::DataBinding::ResetDataSourceRegistryForTests();
-    Quarn::Brushwerk::DataBinding::ResetPreferenceStoreForTests();
+    Quarn::Brushwerk::DataBinding::reset_data_source_registry_for_tests();
+    Quarn::Brushwerk::DataBinding::reset_preference_store_for_tests();
     std::remove(PrefsPath().c_str());
   }
   void TearDown() override {
-    Quarn::Brushwerk::DataBinding::ResetDataSourceRegistryForTests();
-    Quarn::Brushwerk::DataBinding::ResetPreferenceStoreForTests();
+    Quarn::Brushwerk::DataBinding::reset_data_source_registry_for_tests();
+    Quarn::Brushwerk::DataBinding::reset_preference_store_for_tests();
   }
 };
 

@@ -1,0 +1,240 @@
+// The colour well: extending a smaller well to a larger pen, the bleed
+// toward the canvas, and the well around each dab (prepared, read, bled).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/ColourWell.h"
+#include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/RowProcs.h"
+#include "BrushEngine/Source/TextureFetch.h"
+#include "app/document/Picture.h"
+#include "engine_host_fixture.h"
+#include "pen_fixture.h"
+#include "platform/seams.h"
+#include "rip/PackedColour.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
+#include "support/test_env.h"
+
+using enginetest::Pos;
+
+namespace {
+
+// A pen image header of rows x columns with the origin at its centre.
+std::vector<uint8_t> Pen(int16_t n) {
+  std::vector<uint8_t> bytes(sizeof(pen_image) + size_t(n) * n, 255);
+  pen_image header{n, n, int16_t(n / 2), int16_t(n / 2)};
+  std::memcpy(bytes.data(), &header, sizeof header);
+  return bytes;
+}
+const pen_image* P(const std::vector<uint8_t>& b) {
+  return reinterpret_cast<const pen_image*>(b.data());
+}
+
+TEST(ColourWell, LargerPenTakesItsBorderFromTheOldWellEdges) {
+  const QDRect bounds{-3, -3, 4, 4};  // 7 x 7
+  std::vector<EnginePixel> well(49, 0xABCDEF);
+  // The old 3 x 3 well: rows -1..1, columns -1..1, each pixel unique.
+  auto at = [&](int r, int c) -> EnginePixel& { return well[(r + 3) * 7 + (c + 3)]; };
+  for (int r = -1; r <= 1; ++r)
+    for (int c = -1; c <= 1; ++c) at(r, c) = EnginePixel(0x10 * (r + 2) + (c + 2));
+  const auto pen = Pen(7);
+  ASSERT_TRUE(extend_colour_well(P(pen), well.data(), bounds, QDRect{-1, -1, 2, 2}));
+  EXPECT_EQ(at(0, -3), at(0, -1));  // left of the row: its first valid pixel
+  EXPECT_EQ(at(0, 3), at(0, 1));    // right: its last
+  EXPECT_EQ(at(-3, 0), at(-1, 0));  // above: the first row
+  EXPECT_EQ(at(3, 3), at(1, 1));    // below-right corner: the last row's extended end
+  EXPECT_EQ(at(-3, -3), at(-1, -1));
+  for (EnginePixel p : well) EXPECT_NE(p, 0xABCDEFu);  // nothing from elsewhere
+
+  // The same pen again: nothing to extend.
+  EXPECT_FALSE(extend_colour_well(P(pen), well.data(), bounds, QDRect{-3, -3, 4, 4}));
+  // No valid part at all: nothing to extend from.
+  EXPECT_FALSE(extend_colour_well(P(pen), well.data(), bounds, QDRect{0, 0, 0, 0}));
+}
+
+TEST(ColourWell, BleedMixesTowardTheCanvasAndSetsTheValidRectangle) {
+  const QDRect bounds{-1, -1, 2, 2};
+  std::vector<EnginePixel> well(9, 0x000000), canvas(9, 0xFFFFFF);
+  const auto pen = Pen(3);
+  QDRect valid{0, 0, 0, 0};
+  mix_colour_well(P(pen), well.data(), canvas.data(), bounds, &valid, 0.0f);
+  EXPECT_EQ(well[4], 0u);  // bleed 0 leaves the well
+  EXPECT_EQ(valid.top, -1);
+  EXPECT_EQ(valid.right, 2);
+  mix_colour_well(P(pen), well.data(), canvas.data(), bounds, &valid, 1.0f);
+  EXPECT_EQ(well[4], 0xFFFFFFu);
+  std::fill(well.begin(), well.end(), 0);
+  mix_colour_well(P(pen), well.data(), canvas.data(), bounds, &valid, 0.5f);
+  EXPECT_NEAR(int(well[0] & 0xFF), 127, 1);
+}
+
+// --- The well around a dab -------------------------------------------------
+
+uint32_t Code(int row, int col) {
+  return uint32_t(row) << 8 | uint32_t(col);
+}
+class ColourWellDabTest : public ::testing::Test {
+ protected:
+  static inline int16_t mode = 0;
+  void SetUp() override {
+    enginetest::ResetEngine();
+    reset_texture_fetch_for_tests();
+    reset_colour_well_for_tests();
+    reset_dab_stamp_for_tests();
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
+    mode = 0;
+    // A 100 x 80 layer whose pixel (row, col) holds Code(row, col).
+    layer_ = new layer();
+    layer_->width = 100;
+    layer_->height = 80;
+    layer_->colour_plane.Create(layer_, 100, 80, 0, kPixelARGB, 1, 0, 0);
+    std::vector<uint32_t> row(100);
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 100; ++x) row[size_t(x)] = Code(y, x);
+      WritePictureRow(layer_->colour_plane.GetPicture(), y, 0, 100, row.data());
+    }
+    stroke_layer_ = layer_;
+    host_.globals.stroke_layer = &stroke_layer_;
+    host_.globals.clone_source = &clone_source_;
+    host_.callbacks.current_brush_mode_code = [] { return mode; };
+    host_.variant.behavior_flags = 0x40;  // two-dimensional well
+    host_.variant.resat = 0.0f;
+    host_.variant.bleed = 1.0f;
+    host_.dab.dab_colour = 0x00FFFFFF;
+    host_.pen_bounds = {-4, -4, 5, 5};
+    host_.pen_width = host_.pen_height = 9;
+    host_.Install();
+    alloc_engine_scratch();
+    ASSERT_TRUE(needs_source_rows());
+  }
+  void TearDown() override {
+    release_picture(layer_);
+    reset_colour_well_for_tests();
+    reset_dab_stamp_for_tests();
+    reset_texture_fetch_for_tests();
+    enginetest::ResetEngine();
+    reset_tile_store_for_tests();
+  }
+  // The well pixel at (row, column) relative to the pen origin.
+  EnginePixel& Well(int r, int c) {
+    return current_under_dab_buffers().under_dab_pixels[(r + 4) * 9 + (c + 4)];
+  }
+  // One dab: the well prepared before it and bled after it.
+  void Dab(const std::vector<uint8_t>& pen, int h, int v) {
+    prepare_colour_well(Pos(h, v), P(pen));
+    bleed_colour_well(Pos(h, v), P(pen));
+  }
+  enginetest::FakeHost host_;
+  layer* layer_ = nullptr;
+  picture* stroke_layer_ = nullptr;
+  picture* clone_source_ = nullptr;
+};
+
+TEST_F(ColourWellDabTest, WellIsTheSourceRowsAlignedOnThePenOrigin) {
+  const auto pen = Pen(3);
+  prepare_colour_well(Pos(20, 30), P(pen));
+  const dab_source_rows& rows = published_source_rows();
+  EXPECT_EQ(rows.colour_stride, 9);
+  EXPECT_EQ(rows.clone_rect.top, 29);
+  EXPECT_EQ(rows.clone_rect.left, 19);
+  EXPECT_EQ(rows.clone_rect.bottom, 32);
+  EXPECT_EQ(rows.clone_rect.right, 22);
+  EXPECT_EQ(rows.colour_base, &Well(-1, -1));
+}
+
+TEST_F(ColourWellDabTest, BleedPicksUpThePaintUnderTheDabWithEdgesRepeated) {
+  const auto pen = Pen(3);
+  Dab(pen, 20, 30);
+  for (int r = -1; r <= 1; ++r)
+    for (int c = -1; c <= 1; ++c) EXPECT_EQ(Well(r, c), Code(30 + r, 20 + c)) << r << "," << c;
+  EXPECT_EQ(current_plow_state().depth_rect.top, -1);
+  EXPECT_EQ(current_plow_state().depth_rect.right, 2);
+  // At the top-left corner the rows and columns outside repeat the edge.
+  Dab(pen, 0, 0);
+  EXPECT_EQ(Well(-1, -1), Code(0, 0));
+  EXPECT_EQ(Well(-1, 1), Code(0, 1));
+  EXPECT_EQ(Well(1, -1), Code(1, 0));
+}
+
+TEST_F(ColourWellDabTest, BleedZeroKeepsTheWellAndResaturationMixesTowardTheDabColour) {
+  const auto pen = Pen(3);
+  Dab(pen, 20, 30);
+  host_.variant.bleed = 0.0f;
+  Dab(pen, 60, 60);
+  EXPECT_EQ(Well(0, 0), Code(30, 20));  // not the paint at (60, 60)
+  host_.variant.resat = 0.5f;           // mixes by a quarter
+  prepare_colour_well(Pos(60, 60), P(pen));
+  EXPECT_EQ(Well(0, 0), lerp_rgb_float(Code(30, 20), 0x00FFFFFF, 0.25f));
+  host_.variant.resat = 1.0f;  // no well at all
+  EXPECT_FALSE(needs_source_rows());
+}
+
+TEST_F(ColourWellDabTest, LargerPenTakesItsBorderFromTheOldWellNotTheCanvas) {
+  Dab(Pen(3), 20, 30);
+  set_saved_dab_position(Pos(1, 1));
+  host_.variant.bleed = 0.0f;
+  prepare_colour_well(Pos(50, 50), P(Pen(5)));
+  EXPECT_FALSE(current_plow_state().saved_set);
+  EXPECT_EQ(Well(-2, -2), Code(29, 19));
+  EXPECT_EQ(Well(-2, 0), Code(29, 20));
+  EXPECT_EQ(Well(2, 2), Code(31, 21));
+}
+
+TEST_F(ColourWellDabTest, RefusalsLeaveTheWellAlone) {
+  const auto pen = Pen(3);
+  Dab(pen, 20, 30);
+  // A pen beyond the buffers' bounds: alert 24.
+  prepare_colour_well(Pos(50, 50), P(Pen(11)));
+  EXPECT_EQ(enginetest::FakeHost::alerts, std::vector<int16_t>{24});
+  // Wholly outside the layer, and the clone mode without a clone source.
+  prepare_colour_well(Pos(300, 300), P(pen));
+  mode = 5;
+  prepare_colour_well(Pos(50, 50), P(pen));
+  EXPECT_EQ(Well(0, 0), Code(30, 20));
+  EXPECT_EQ(published_source_rows().clone_rect.top, 29);
+}
+
+TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
+  // The source is 50 x 40; its rows come through the clone row fetch, which
+  // leaves pixels outside the source alone.
+  static layer* source = nullptr;
+  source = new layer();
+  source->width = 50;
+  source->height = 40;
+  clone_source_ = source;
+  int16_t offset_x = 5, offset_y = 0;
+  host_.globals.clone_offset_x = &offset_x;
+  host_.globals.clone_offset_y = &offset_y;
+  host_.variant.bleed = 0.0f;
+  host_.variant.resat = 0.999f;  // mixes almost all the way
+  host_.Install();
+  dab_path_services services;
+  services.fetch_canvas_source_row = [](int16_t y, int16_t x, int16_t count, EnginePixel* out) {
+    for (int i = 0; i < count; ++i)
+      if (x + i >= 0 && x + i < 50 && y >= 0 && y < 40)
+        out[i] = 0x00010000u * uint32_t(y) + uint32_t(x + i);
+  };
+  bw::seams::install(services);
+  mode = 5;
+  const auto pen = Pen(3);
+  prepare_colour_well(Pos(20, 30), P(pen));
+  // Dab columns 19..21 read source columns 24..26.
+  EXPECT_EQ(Well(0, 0), lerp_rgb_float(0, 0x00010000u * 30 + 25, 0.999f * 0.999f));
+  // At the source's right edge the last column repeats; below it the last row.
+  prepare_colour_well(Pos(45, 39), P(pen));  // source columns 49..51, rows 38..40
+  const EnginePixel edge = Well(1, 1);
+  EXPECT_EQ(edge & 0xFF, 49u);
+  EXPECT_EQ((edge >> 16) & 0xFF, 39u);
+  bw::seams::install(dab_path_services{});
+  release_picture(source);
+  clone_source_ = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include "foundation/VXTablet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace bp = bw::platform;
+
+namespace {
+
+// A scripted pointer: builds the events an event driver would post.
+struct Script {
+  static bp::PointerEvent Mouse(uint32_t kind, int32_t h, int32_t v, double t) {
+    bp::PointerEvent e;
+    e.eventClass = bp::PointerEventClass::Mouse;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = h;
+    e.v = v;
+    e.timeSeconds = t;
+    return e;
+  }
+  static bp::PointerEvent Pen(uint32_t kind, float x, float y, double t, uint16_t pressure,
+                              int16_t tiltX = 0, int16_t tiltY = 0, uint16_t device = 3) {
+    bp::PointerEvent e = Mouse(kind, int32_t(x), int32_t(y), t);
+    e.hasSubPixelLocation = true;
+    e.x = x;
+    e.y = y;
+    e.tabletEventType = bp::kTabletPoint;
+    e.hasPoint = true;
+    e.point.pressure = pressure;
+    e.point.tiltX = tiltX;
+    e.point.tiltY = tiltY;
+    e.point.deviceID = device;
+    e.point.rotation = 11520;
+    return e;
+  }
+  static bp::PointerEvent Proximity(bool enter, uint16_t pointerID = 0, uint16_t vendor = 0x056A,
+                                    uint16_t device = 3) {
+    bp::PointerEvent e;
+    e.eventClass = bp::PointerEventClass::Tablet;
+    e.kind = bp::kTabletProximity;
+    e.tabletEventType = bp::kTabletProximity;
+    e.hasProximity = true;
+    e.proximity.vendorID = vendor;
+    e.proximity.pointerID = pointerID;
+    e.proximity.deviceID = device;
+    e.proximity.pointerType = 1;
+    e.proximity.vendorPointerType = 0x0802;
+    e.proximity.pointerSerialNumber = 77;
+    e.proximity.capabilityMask = 0x400 | 0x1000 | 0x800;
+    e.proximity.enterProximity = enter ? 1 : 0;
+    return e;
+  }
+  static void Run(std::initializer_list<bp::PointerEvent> events) {
+    for (const auto& e : events) bp::PostPointerEvent(e);
+    while (bp::DispatchNextPointerEvent()) {
+    }
+  }
+};
+
+class TabletTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bp::reset_pointer_events_for_tests();
+    reset_tablet_for_tests();
+    tablet.reset(CreateTablet());
+  }
+  void TearDown() override {
+    tablet.reset();
+    bp::reset_pointer_events_for_tests();
+    reset_tablet_for_tests();
+  }
+  std::unique_ptr<TVXTablet> tablet;
+};
+
+}  // namespace
+
+TEST_F(TabletTest, MouseDragGivesMouseSamplesAndControlsCoalescing) {
+  Script::Run({Script::Mouse(bp::kMouseDown, 10, 20, 1.0)});
+  ASSERT_TRUE(tablet->SyncToMouseDown(60, 10, 20));
+  EXPECT_FALSE(bp::IsMouseCoalescingEnabled());
+  Script::Run({Script::Mouse(bp::kMouseDragged, 11, 21, 1.1),
+               Script::Mouse(bp::kMouseDragged, 12, 22, 1.2),
+               Script::Mouse(bp::kMouseUp, 13, 23, 1.3)});
+  struct Want {
+    int32_t x, y;
+    bool down;
+  } want[] = {{10, 20, true}, {11, 21, true}, {12, 22, true}, {13, 23, false}};
+  for (auto w : want) {
+    TVXTabletSample s;
+    ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+    EXPECT_EQ(s.device, kTabletDeviceMouse);
+    EXPECT_EQ(s.x, w.x);
+    EXPECT_EQ(s.normY, double(w.y));
+    EXPECT_EQ(s.buttonDown, w.down);
+    EXPECT_EQ(s.normPressure, 1.0);
+    EXPECT_EQ(s.tiltMagnitude, 0.0);
+    EXPECT_EQ(s.normRotation, 0.0);
+    EXPECT_EQ(s.normTangential, 0.0);
+    EXPECT_EQ(bp::IsMouseCoalescingEnabled(), !w.down);
+  }
+}
+
+TEST_F(TabletTest, SyncNeedsTheMatchingDownPacket) {
+  EXPECT_FALSE(tablet->SyncToMouseDown(60, 10, 20));  // empty queue
+  Script::Run({Script::Mouse(bp::kMouseDown, 10, 20, 1.0)});
+  EXPECT_FALSE(tablet->SyncToMouseDown(61, 10, 20));
+  EXPECT_FALSE(tablet->SyncToMouseDown(60, 10, 21));
+  EXPECT_TRUE(bp::IsMouseCoalescingEnabled());
+}
+
+TEST_F(TabletTest, NextPacketPullsPendingDragsAndRepeatsTheLastSample) {
+  Script::Run({Script::Mouse(bp::kMouseDown, 1, 1, 0.5)});
+  ASSERT_TRUE(tablet->SyncToMouseDown(30, 1, 1));
+  TVXTabletSample s;
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  // Posted but not dispatched: the stroke loop pulls them itself.
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 5, 6, 0.6));
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 7, 8, 0.7));
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 5);
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 7);
+  EXPECT_TRUE(s.buttonDown);
+  // Queue empty, button released meanwhile: the last sample again, button up.
+  bp::SetMouseButtonDown(false);
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 7);
+  EXPECT_FALSE(s.buttonDown);
+  EXPECT_TRUE(bp::IsMouseCoalescingEnabled());
+}
+
+TEST_F(TabletTest, PenSamplesAreNormalised) {
+  Script::Run({Script::Proximity(true)});
+  Script::Run({Script::Pen(bp::kMouseDown, 10.25f, 20.5f, 2.0, 65520, 0, 0)});
+  TVXTabletSample s;
+  ASSERT_TRUE(tablet->SyncToMouseDown(120, 10, 20));
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.device, kTabletDeviceTablet);
+  EXPECT_EQ(s.pressure, 4095);
+  EXPECT_EQ(s.normPressure, 1.0);
+  EXPECT_EQ(s.normX, 10.25);
+  EXPECT_EQ(s.normY, 20.5);
+  EXPECT_EQ(s.normRotation, 0.5);
+  EXPECT_EQ(s.pointerKind, 1);  // driver present, vendor type 0x802, pen
+  EXPECT_EQ(s.pointerSerialNumber, 77u);
+  EXPECT_EQ(s.tiltMagnitude, 0.0);
+  EXPECT_EQ(s.azimuth, 0.0);
+}
+
+TEST_F(TabletTest, NormaliseTable) {
+  struct Case {
+    uint16_t pressure;
+    int16_t tangential;
+    uint16_t rotation;
+    bool tangentialValid;
+    double wantPressure, wantTangential, wantRotation;
+  } cases[] = {
+      {4095, 0, 23040, true, 1.0, 0.0, 1.0},
+      {2048, -4096, 11520, true, 2048 / 4095.0, -4096 / 4095.0, 0.5},
+      {5000, 4095, 30000, true, 1.0, 1.0, 1.0},
+      {0, 4095, 0, false, 0.0, 0.0, 0.0},  // a pen without a wheel: no wheel pressure
+  };
+  for (const auto& c : cases) {
+    TVXTabletSample s;
+    s.device = kTabletDeviceTablet;
+    s.pressureValid = s.rotationValid = true;
+    s.tangentialValid = c.tangentialValid;
+    s.pressure = c.pressure;
+    s.tangentialPressure = c.tangential;
+    s.rotation = c.rotation;
+    NormalizeSample(tablet.get(), &s);
+    EXPECT_DOUBLE_EQ(s.normPressure, c.wantPressure);
+    EXPECT_DOUBLE_EQ(s.normTangential, c.wantTangential);
+    EXPECT_DOUBLE_EQ(s.normRotation, c.wantRotation);
+  }
+  TVXTabletSample s;
+  s.device = kTabletDeviceTablet;
+  NormalizeSample(tablet.get(), &s);
+  EXPECT_EQ(s.normPressure, 1.0);  // pressure not valid
+}
+
+TEST_F(TabletTest, TiltTables) {
+  EXPECT_EQ(tablet->TiltColumn(-64), 5);
+  EXPECT_EQ(tablet->TiltFraction(-64), 56173);
+  EXPECT_EQ(tablet->TiltFraction(0), 0);
+  EXPECT_EQ(tablet->TiltColumn(7), 16);
+  EXPECT_EQ(tablet->TiltFraction(7), 0);
+  EXPECT_EQ(tablet->TiltRowOffset(100), 29 * 31);
+  EXPECT_EQ(tablet->TiltColumn(-100), 0);
+  EXPECT_EQ(tablet->TiltEntry(15, 15), 0);
+  EXPECT_EQ(tablet->TiltEntry(15, 30) >> 8, 255);  // 75 degrees
+  uint16_t fractions[7];
+  for (int r = 0; r < 7; ++r) fractions[r] = tablet->TiltFraction(r);
+  EXPECT_EQ(fractions[3], 28086);
+  EXPECT_EQ(fractions[6], 56173);
+
+  TVXTabletSample s;
+  s.tiltX = 7;
+  tablet->ComputeTiltAngles(&s);
+  uint16_t e = tablet->TiltEntry(15, 16);
+  EXPECT_DOUBLE_EQ(s.tiltMagnitude, (e >> 8) / 256.0);
+  EXPECT_DOUBLE_EQ(s.azimuth, (e & 0xFF) / 256.0);
+  // Straight down the other axis: a quarter turn.
+  s.tiltX = 0;
+  s.tiltY = 63;
+  tablet->ComputeTiltAngles(&s);
+  EXPECT_NEAR(s.azimuth, 0.25, 0.01);
+  EXPECT_GT(s.tiltMagnitude, 0.5);
+}
+
+TEST_F(TabletTest, AzimuthNeverRunsBackwardsAcrossTheSeam) {
+  // Just below the positive x axis (azimuth near 1) interpolated toward the
+  // axis (azimuth 0): must stay near a full turn, not sweep back through 0.5.
+  TVXTabletSample s;
+  s.tiltX = 40;
+  s.tiltY = -3;
+  tablet->ComputeTiltAngles(&s);
+  EXPECT_TRUE(s.azimuth > 0.9 || s.azimuth < 0.1) << s.azimuth;
+  EXPECT_GE(s.azimuth, 0.0);
+  EXPECT_LT(s.azimuth, 1.0);
+}
+
+TEST(TabletQueue, OverflowKeepsTheNewestPackets) {
+  TVXTabletQueue q(10000);
+  for (int i = 0; i < 10000; ++i) {
+    TVXTabletPacket p;
+    p.h = i;
+    q.Push(p);
+  }
+  EXPECT_FALSE(q.IsEmpty());
+  EXPECT_EQ(q.Unread(), 9999u);
+  EXPECT_EQ(q.Dropped(), 1u);
+  TVXTabletPacket p;
+  ASSERT_TRUE(q.Pop(&p));
+  EXPECT_EQ(p.h, 1);  // the oldest was dropped
+}
+
+TEST_F(TabletTest, ProximityQueueAndIgnoredPointers) {
+  TVXTabletProximity out;
+  EXPECT_FALSE(GetTabletProximity(0, 0, &out));
+  Script::Run({Script::Proximity(true, 1)});  // another pointer: ignored
+  EXPECT_FALSE(GetTabletProximity(0, 0, &out));
+  Script::Run({Script::Proximity(true), Script::Proximity(false)});
+  EXPECT_FALSE(GetTabletProximity(15, 0x01000000, &out));  // OS event, not mouse-moved
+  ASSERT_TRUE(GetTabletProximity(15, 0xFA000000, &out));
+  EXPECT_EQ(out.state, 1);
+  EXPECT_EQ(out.pointerKind, 1);
+  EXPECT_EQ(out.pointerSerialNumber, 77u);
+  ASSERT_TRUE(GetTabletProximity(0, 0, &out));
+  EXPECT_EQ(out.state, 2);
+  EXPECT_FALSE(GetTabletProximity(0, 0, &out));
+}
+
+TEST_F(TabletTest, PointsFromAnotherDeviceAreIgnored) {
+  Script::Run({Script::Proximity(true)});
+  Script::Run({Script::Pen(bp::kMouseDown, 1, 1, 1.0, 1000, 0, 0, /*device*/ 9)});
+  auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
+  EXPECT_TRUE(linux->Queue()->IsEmpty());
+  // A mouse event with tablet type but no point record is refused.
+  bp::PointerEvent e = Script::Mouse(bp::kMouseDown, 1, 1, 1.0);
+  e.tabletEventType = bp::kTabletPoint;
+  EXPECT_NE(linux->HandlePointerEvent(e), 0);
+}
+
+TEST_F(TabletTest, HoverSamplesStayApart) {
+  TVXTabletSample s;
+  EXPECT_FALSE(GetHoverSample(tablet.get(), &s));
+  Script::Run({Script::Mouse(bp::kMouseMoved, 3, 4, 1.0)});
+  ASSERT_TRUE(GetHoverSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 3);
+  EXPECT_FALSE(s.buttonDown);
+  EXPECT_TRUE(static_cast<TLinux_VXTablet*>(tablet.get())->Queue()->IsEmpty());
+}
+
+TEST_F(TabletTest, DriverRequestsReportTheDriverMissing) {
+  EXPECT_EQ(SendTabletDriverCommand(0x57655078), bp::kTabletDriverUnavailable);
+  uint32_t id = 5;
+  EXPECT_EQ(CreateTabletContext(1, &id), bp::kTabletDriverUnavailable);
+  EXPECT_EQ(id, 5u);
+  int32_t n = -1;
+  EXPECT_NE(CountTablets(&n), 0);
+}
+
+TEST(PointerEvents, CoalescingReplacesPendingMoves) {
+  bp::reset_pointer_events_for_tests();
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 1, 1, 0));
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 2, 2, 0));
+  EXPECT_EQ(bp::PendingPointerEventCount(), 1u);
+  bp::SetMouseCoalescingEnabled(false);
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 3, 3, 0));
+  EXPECT_EQ(bp::PendingPointerEventCount(), 2u);
+  bp::reset_pointer_events_for_tests();
+}

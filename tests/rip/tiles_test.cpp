@@ -1,0 +1,251 @@
+// Tile pictures, the tile manager's budget and recycling.
+#include <cstdint>
+
+#include "tile_test_support.h"
+
+using namespace tiletest;
+
+TEST(TileBudget, FollowsPhysicalMemoryAndPercent) {
+  struct Case {
+    uint64_t memory;
+    int32_t percent;
+    uint32_t tiles;
+  } cases[] = {
+      {1ull << 30, 75, 2838},    {200ull << 20, 75, 54},     {2147483647ull, 100, 8445},
+      {2147483647ull, 75, 6333}, {2147483647ull, 111, 9319}, {200ull << 20, 1, 8},
+      {24ull << 30, 75, 6333},   {3ull << 30, 75, 6333},     {0, 75, 54},
+  };
+  for (const Case& c : cases) {
+    bw::platform::SetPhysicalMemoryOverride(c.memory);
+    EXPECT_EQ(ComputeTileBudget(bw::platform::PhysicalMemoryBytes(), c.percent), c.tiles)
+        << c.memory << " bytes at " << c.percent << "%";
+  }
+  bw::platform::SetPhysicalMemoryOverride(std::nullopt);
+}
+
+TEST(TileBudget, ThisMachineGetsTheCapNotTheFloor) {
+  bw::platform::SetPhysicalMemoryOverride(std::nullopt);
+  uint64_t mem = bw::platform::PhysicalMemoryBytes();
+  ASSERT_GT(mem, 0u);
+  if (mem < (3ull << 30)) GTEST_SKIP() << "needs a machine with 3 GiB or more";
+  EXPECT_EQ(ComputeTileBudget(mem, 75), 6333u);
+}
+
+TEST(TilePictureRecord, NewPictureIsConstantWithoutTiles) {
+  TilePicture* p = CreateTilePicture(241, 240, 0x11, kPixelARGB, 0, 0);
+  ASSERT_TRUE(p->valid);
+  EXPECT_EQ(GetTilesAcross(p), 2);
+  EXPECT_EQ(GetTilesDown(p), 1);
+  for (int i = 0; i < 2; ++i) {
+    TileSlot* s = GetTileSlot(p, i);
+    EXPECT_EQ(s->flags.load(), kSlotConstant);
+    EXPECT_EQ(s->value.load(), 0x11u);
+    EXPECT_EQ(s->tile.load(), nullptr);
+    EXPECT_EQ(s->file_offset.load(), 0);
+  }
+  FreeTilePicture(p);
+}
+
+TEST(TilePictureRecord, DefaultRangesByKind) {
+  struct Case {
+    int8_t kind;
+    double lo, hi, want_lo, want_hi;
+  } cases[] = {
+      {kPixelInt32, 0, 0, -2147483647.0, 2147483647.0},
+      {kPixelInt32, -5, 5, -5, 5},
+      {kPixelFloat, 0, 0, -3.4028234663852886e38, 3.4028234663852886e38},
+      {kPixelARGB, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TilePicture* p = CreateTilePicture(10, 10, 0, c.kind, c.lo, c.hi);
+    EXPECT_EQ(p->range_low, c.want_lo);
+    EXPECT_EQ(p->range_high, c.want_hi);
+    FreeTilePicture(p);
+  }
+}
+
+TEST(TilePictureRecord, FailedSetUpIsInvalidAndStillFreed) {
+  TilePicture* p = CreateTilePicture(-5, 10, 0, kPixelARGB, 0, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->valid, 0);
+  FreeTilePicture(p);  // no leak under the address sanitizer
+  TilePicture* empty = CreateTilePicture(0, 0, 0, kPixelARGB, 0, 0);
+  EXPECT_EQ(empty->valid, 1);
+  EXPECT_EQ(GetTilesAcross(empty), 0);
+  FreeTilePicture(empty);
+}
+
+TEST_F(TileStoreTest, UniformTestProbesAndScans) {
+  Tile* t = NewTile();
+  std::fill(t->pixels, t->pixels + kTileWords, 0x12345678u);
+  uint32_t v = 0;
+  EXPECT_TRUE(IsTileUniform(t, &v));
+  EXPECT_EQ(v, 0x12345678u);
+  for (int word : {57599, 1000}) {
+    t->pixels[word] ^= 1;
+    EXPECT_FALSE(IsTileUniform(t, &v)) << word;
+    t->pixels[word] ^= 1;
+  }
+  DeleteTile(t);
+}
+
+TEST_F(TileStoreTest, UseStampsIncreaseAndLocksCount) {
+  Tile* a = NewTile();
+  Tile* b = NewTile();
+  TouchTile(a);
+  TouchTile(b);
+  EXPECT_GT(b->use_stamp.load(), a->use_stamp.load());
+  // Two users lock the same tile: the first unlock must not free it.
+  LockTile(a);
+  LockTile(a);
+  UnlockTile(a);
+  EXPECT_TRUE(GetTileFlags(a) & kTileLocked);
+  UnlockTile(a);
+  EXPECT_FALSE(GetTileFlags(a) & kTileLocked);
+  DeleteTile(a);
+  DeleteTile(b);
+}
+
+TEST_F(TileStoreTest, FreeTileOrderNewThenLeastRecentlyUsed) {
+  SetBudget(3);
+  Tile* t[3];
+  for (auto& x : t) {
+    x = get_free_tile(m_, 0, 0);
+    ASSERT_NE(x, nullptr);
+    TouchTile(x);
+    x->flags.store(0);  // in use, unmodified, attached to nothing
+  }
+  EXPECT_EQ(m_->tile_count.load(), 3u);
+  TouchTile(t[0]);  // t[1] is now the oldest
+  for (auto* x : t) UnlockTile(x);
+  // Budget reached: the least recently used one comes back. Its owner slot is
+  // null, so it is taken as discardable would be; give it one.
+  TileSlot slot;
+  t[1]->owner_slot.store(&slot);
+  slot.tile.store(t[1]);
+  slot.flags.store(kSlotConstant);
+  t[1]->flags.store(kTileConstant);
+  Tile* got = get_free_tile(m_, 1, 0);
+  EXPECT_EQ(got, t[1]);
+  EXPECT_EQ(slot.tile.load(), nullptr);
+  EXPECT_EQ(GetTileFlags(got) & ~kTileLocked, kTileFree);
+  UnlockTile(got);
+}
+
+TEST_F(TileStoreTest, AllLockedAtBudgetGivesNull) {
+  SetBudget(2);
+  Tile* a = get_free_tile(m_, 0, 0);
+  Tile* b = get_free_tile(m_, 0, 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(get_free_tile(m_, 0, 0), nullptr);
+  UnlockTile(a);
+  UnlockTile(b);
+  Tile* c = get_free_tile(m_, 0, 0);
+  EXPECT_TRUE(c == a || c == b);
+  UnlockTile(c);
+}
+
+TEST_F(TileStoreTest, ReserveFreeTilesCounts) {
+  struct Case {
+    int existing;
+    int16_t n;
+    int budget;
+    int want_count_after;
+  } cases[] = {
+      {10, 5, 10, 10},  // reserves 2, all reused
+      {3, 5, 20, 8},    // unsigned difference is large: 5 new tiles
+  };
+  for (const Case& c : cases) {
+    reset_tile_store_for_tests();
+    m_ = GetTileManager();
+    SetBudget(uint32_t(c.budget));
+    std::vector<Tile*> made;
+    for (int i = 0; i < c.existing; ++i) made.push_back(get_free_tile(m_, 0, 0));
+    for (Tile* t : made) {
+      TouchTile(t);
+      UnlockTile(t);
+    }
+    ReserveFreeTiles(m_, c.n);
+    EXPECT_EQ(int(m_->tile_count.load()), c.want_count_after) << c.existing << "/" << c.n;
+    EXPECT_EQ(locked_tiles(m_), 0);
+  }
+}
+
+TEST_F(TileStoreTest, FreeMemKeepsTheLastTile) {
+  SetBudget(4);
+  Tile* made[3];
+  for (auto& t : made) t = get_free_tile(m_, 0, 0);
+  for (auto* t : made) UnlockTile(t);
+  ASSERT_EQ(m_->tile_count.load(), 3u);
+  EXPECT_EQ(free_mem(m_, 1), kTileRecordBytes);
+  EXPECT_EQ(m_->tile_count.load(), 2u);
+  EXPECT_EQ(free_mem(m_, 100 * kTileRecordBytes), kTileRecordBytes);
+  EXPECT_EQ(m_->tile_count.load(), 1u);
+  EXPECT_EQ(free_mem(m_, -7), -7);
+}
+
+TEST_F(TileStoreTest, ScratchTilesAreHeldOutOfReuse) {
+  SetBudget(2);
+  Tile* s = AcquireScratchTile(m_);
+  ASSERT_NE(s, nullptr);
+  int32_t stats[3];
+  GetTileStats(stats);
+  EXPECT_EQ(stats[0], 1);
+  EXPECT_EQ(stats[1], 1);
+  EXPECT_EQ(stats[2], 0);
+  EXPECT_EQ(memory_free_tiles(m_), 1);
+  Tile* other = get_free_tile(m_, 0, 0);
+  EXPECT_NE(other, s);
+  UnlockTile(other);
+  ReleaseScratchTile(m_, s);
+  EXPECT_EQ(m_->front, s);
+  EXPECT_EQ(free_tiles(m_), 2);
+}
+
+TEST_F(TileStoreTest, PercentChangeShrinksToTheNewBudget) {
+  bw::platform::SetPhysicalMemoryOverride(200ull << 20);  // 72 tiles at 100 %
+  SetTileMemoryPercent(100);
+  EXPECT_EQ(m_->max_tiles, 72u);
+  EXPECT_EQ(GetTileMemoryLimit(), 72 * int64_t(kTileRecordBytes));
+  std::vector<Tile*> made;
+  for (int i = 0; i < 20; ++i) made.push_back(get_free_tile(m_, 0, 0));
+  for (Tile* t : made) UnlockTile(t);
+  SetTileMemoryPercent(15);  // 10 tiles
+  EXPECT_EQ(m_->max_tiles, 10u);
+  EXPECT_EQ(m_->tile_count.load(), 10u);
+  // 10 tiles exist and the budget is 10: making room for 3 deletes 3.
+  EXPECT_TRUE(EnsureTileMemory(m_, 3 * int64_t(kTileRecordBytes)));
+  EXPECT_EQ(m_->tile_count.load(), 7u);
+  EXPECT_TRUE(EnsureTileMemory(m_, 2 * int64_t(kTileRecordBytes)));  // already free
+  EXPECT_EQ(m_->tile_count.load(), 7u);
+  bw::platform::SetPhysicalMemoryOverride(std::nullopt);
+}
+
+TEST_F(TileStoreTest, IdleWriteBackTakesTheOldestModifiedTile) {
+  SetBudget(8);
+  PicturePtr p(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
+  FillPattern(p, 480, 240);
+  EXPECT_FALSE(write_dirty_buffer(m_));  // no file yet
+  TileSlot dummy;
+  ASSERT_TRUE(allocate_tile_in_temp_file(m_, &dummy));
+  Tile* t0 = p->slots[0].tile.load();
+  Tile* t1 = p->slots[1].tile.load();
+  TouchTile(t1);  // t0 is the older one
+  ASSERT_TRUE(write_dirty_buffer(m_));
+  EXPECT_FALSE(GetTileFlags(t0) & kTileModified);
+  EXPECT_TRUE(GetTileFlags(t1) & kTileModified);
+  EXPECT_EQ(m_->back, t0);
+  EXPECT_EQ(p->slots[0].tile.load(), t0);  // written, still attached
+  ASSERT_TRUE(write_dirty_buffer(m_));
+  EXPECT_FALSE(write_dirty_buffer(m_));
+}
+
+TEST_F(TileStoreTest, EmptyScratchSettingUsesTheDefaultFolder) {
+  SetScratchVolume("");
+  TileSlot s;
+  ASSERT_TRUE(allocate_tile_in_temp_file(m_, &s));
+  EXPECT_EQ(GetTileFilePath(m_).rfind(bw::platform::PrivateScratchFolder("") + "/Temp-", 0), 0u);
+  std::string long_name(400, 'v');
+  SetScratchVolume(long_name.c_str());
+  EXPECT_EQ(GetScratchVolume().size(), 255u);
+}
