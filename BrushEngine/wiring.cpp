@@ -1,5 +1,9 @@
 #include "BrushEngine/wiring.h"
 
-void install_brushengine_services() {}
+#include "BrushEngine/Source/DocumentSeams.h"
+
+void install_brushengine_services() {
+  install_brushengine_document_seams();
+}
 
 void reset_brushengine_for_tests() {}

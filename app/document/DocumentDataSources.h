@@ -37,11 +37,6 @@ class FloaterOpacity : public Quarn::Brushwerk::DataBinding::IDataListener {
   uint8_t suspended = 0;
 };
 
-// What applies a control's opacity to the selected floaters (the layer
-// attribute controls install it). Null: a change is only stored.
-using ApplyOpacityHook = void (*)();
-void set_apply_opacity_hook(ApplyOpacityHook hook);
-
 // The font records of the text tools' font menu (owned by the text code).
 struct TextFontEntry;
 

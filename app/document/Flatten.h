@@ -14,7 +14,6 @@
 
 #include "app/document/Picture.h"
 
-constexpr int16_t kAlertOutOfMemory = 11;
 constexpr uint32_t kTransparentFill = 0xFF000000;
 
 // The steps of the operation under way: done, and total (-1: no progress

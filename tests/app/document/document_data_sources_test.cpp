@@ -1,4 +1,6 @@
 #include "app/document/DocumentDataSources.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/seam_fixture.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -42,7 +44,7 @@ void count_apply() {
 TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
   DocumentDataSources& s = document_data_sources();
   reset_document_data_sources();
-  set_apply_opacity_hook(count_apply);
+  install_seam_member(&DocumentModelServices::apply_opacity_to_selected, count_apply);
   g_applied = 0;
   s.opacity.source.SetValue(1000);  // as a bound control would
   EXPECT_EQ(g_applied, 1);

@@ -13,6 +13,7 @@
 #include "app/document/UndoServices.h"
 #include "app/document/UndoSpaceHandler.h"
 #include "app/document/UndoStack.h"
+#include "app/document/wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"
@@ -42,8 +43,8 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tiletest::StartFreshTileStore());
-    reset_undo_services();
-    reset_document_services();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
     reset_current_floater_state();
     reset_undo_state_for_tests();
     doc_ = new canvas();
@@ -58,8 +59,8 @@ class UndoTest : public ::testing::Test {
   void TearDown() override {
     set_current_picture(nullptr);
     delete doc_;
-    reset_undo_services();
-    reset_document_services();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
     reset_undo_state_for_tests();
     ResetTileStoreForTesting();
   }
