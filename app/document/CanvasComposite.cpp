@@ -631,7 +631,7 @@ CompositeGlobals& composite_globals() {
   static CompositeGlobals g;
   return g;
 }
-void reset_composite_globals() {
+void reset_composite_globals_for_tests() {
   composite_globals() = CompositeGlobals();
 }
 

@@ -35,7 +35,7 @@ void update_layer_commands(bool refresh_list) {
 
 }  // namespace
 
-void reset_current_floater_state() {
+void reset_current_floater_for_tests() {
   state() = CurrentState{};
 }
 

@@ -48,7 +48,7 @@ void init_document_data_sources() {
   picture_thread_scratch();
 }
 
-void reset_document_data_sources() {
+void reset_document_data_sources_for_tests() {
   DocumentDataSources& s = document_data_sources();
   for (DB::DataSource<bool>* b : {&s.layer_selected, &s.enable_cut, &s.enable_copy, &s.enable_paste,
                                   &s.enable_undo, &s.enable_redo})

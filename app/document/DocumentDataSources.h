@@ -64,7 +64,7 @@ struct DocumentDataSources {
 DocumentDataSources& document_data_sources();
 void init_document_data_sources();
 // Every value back to its initial one, listeners told (tests).
-void reset_document_data_sources();
+void reset_document_data_sources_for_tests();
 
 // --- Per-thread scratch tiles ---
 // Two scratch tiles per thread for reducing tiles when a view is zoomed out:

@@ -54,7 +54,7 @@ const DragOutlineState& drag_outline_state() {
   return state();
 }
 
-void reset_drag_outlines() {
+void reset_drag_outlines_for_tests() {
   state() = DragOutlineState{};
 }
 

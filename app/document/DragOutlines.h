@@ -57,4 +57,4 @@ void draw_outline_line(const OutlinePort& port, const QDRect& rect);
 void drag_oval_points(const QDRect& rect, int32_t inverse_zoom, LongPoint (&points)[51]);
 
 // Clears the drag-outline state (tests).
-void reset_drag_outlines();
+void reset_drag_outlines_for_tests();

@@ -272,7 +272,7 @@ bool collapse_in_progress() {
   return g_collapsing;
 }
 
-void reset_flatten_state() {
+void reset_flatten_for_tests() {
   g_progress = CompositeProgress{};
   g_collapsing = false;
   g_dont_confirm = false;

@@ -74,5 +74,5 @@ bool confirm_collapse(cruiser* floater);
 bool group_needs_conversion(cruiser* floater);
 
 // The counters, the collapse flag and the confirmation choice (tests).
-void reset_flatten_state();
+void reset_flatten_for_tests();
 bool collapse_in_progress();

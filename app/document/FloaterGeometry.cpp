@@ -366,7 +366,7 @@ uint8_t shadow_set_mode(const text_cruiser* text) {
   return text_layer_attributes(text).shadow_mode;
 }
 
-void reset_floater_geometry_state() {
+void reset_floater_geometry_for_tests() {
   free_composite_buffers();
   geo().outside_colour = kDefaultOutsideColour;
 }

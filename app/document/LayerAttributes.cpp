@@ -438,6 +438,6 @@ void sync_attribute_sliders(void* control, int16_t type) {
     document_palette_services().slider_sync_from_value(slider);
 }
 
-void reset_layer_attributes() {
+void reset_layer_attributes_for_tests() {
   g_feather_target = 0;
 }

@@ -119,4 +119,4 @@ void update_depth_method_popup(void* popup);
 void sync_attribute_sliders(void* control, int16_t type);
 
 // The feather target back to 0 (tests).
-void reset_layer_attributes();
+void reset_layer_attributes_for_tests();

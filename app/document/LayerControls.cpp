@@ -79,7 +79,7 @@ void write_record_header(int16_t type, int16_t flags, int32_t length) {
 LayerControlValues& layer_control_values() {
   return g_controls;
 }
-void reset_layer_control_values() {
+void reset_layer_control_values_for_tests() {
   g_controls = LayerControlValues{};
 }
 

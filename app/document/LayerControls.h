@@ -54,7 +54,7 @@ struct LayerControlValues {
   uint8_t update_suppressed = 0;
 };
 LayerControlValues& layer_control_values();
-void reset_layer_control_values();
+void reset_layer_control_values_for_tests();
 
 // 0 when a is false, else 1 when b is true, else 2.
 int16_t tri_state(bool a, bool b);

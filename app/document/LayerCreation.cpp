@@ -126,7 +126,7 @@ ScriptLineError read_pair(Cursor& c, const char* keyword, int32_t minimum, int32
 bool conversion_undo_prepared() {
   return g_undo_prepared;
 }
-void reset_layer_creation_state() {
+void reset_layer_creation_for_tests() {
   g_undo_prepared = false;
 }
 

@@ -186,7 +186,7 @@ constexpr int16_t kCursorCommand = 144;
 VectorCursorState& vector_cursor_state() {
   return g_cursor;
 }
-void reset_vector_cursor_state() {
+void reset_vector_cursor_for_tests() {
   g_cursor = VectorCursorState{};
 }
 

@@ -72,7 +72,7 @@ bool push_group_visibility_undo(cruiser* group) {
 LayerSwitches& layer_switches() {
   return g_switches;
 }
-void reset_layer_switches() {
+void reset_layer_switches_for_tests() {
   g_switches = LayerSwitches{};
 }
 

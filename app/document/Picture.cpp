@@ -374,6 +374,6 @@ PictureGlobals& picture_globals() {
   return globals;
 }
 
-void reset_picture_globals() {
+void reset_picture_globals_for_tests() {
   picture_globals() = PictureGlobals{};
 }

@@ -401,4 +401,4 @@ struct PictureGlobals {
   canvas* stroke_canvas = nullptr;
 };
 PictureGlobals& picture_globals();
-void reset_picture_globals();
+void reset_picture_globals_for_tests();

@@ -463,7 +463,7 @@ void set_placed_file_opener(PlacedFileOpener opener) {
 layer_transform& duplicate_transform() {
   return duplicate_storage();
 }
-void reset_reference_script_state() {
+void reset_reference_scripts_for_tests() {
   g_opener = nullptr;
   duplicate_storage() = identity_transform(0, 0);
 }

@@ -82,7 +82,7 @@ void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mo
 
 }  // namespace
 
-void reset_tool_option_pane() {
+void reset_tool_option_pane_for_tests() {
   g_slider_flag = false;
 }
 

@@ -22,7 +22,7 @@ constexpr int16_t kPaneLabelStringTable = 9877;
 constexpr int16_t kPaneSeparatorHeight = 28;
 
 // Clears the services and lowers the slider flag (tests).
-void reset_tool_option_pane();
+void reset_tool_option_pane_for_tests();
 
 // The pane id of a tool id (brush 4, dodge 23, burn 24, cloner 21, rubber
 // stamp 20, eraser 22); 0 for tools without a pane.

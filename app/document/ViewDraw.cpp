@@ -196,7 +196,7 @@ PendingViewUpdates& pending_view_updates() {
   static PendingViewUpdates p;
   return p;
 }
-void reset_pending_view_updates() {
+void reset_pending_view_updates_for_tests() {
   pending_view_updates() = PendingViewUpdates();
 }
 

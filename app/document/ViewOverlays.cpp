@@ -26,7 +26,7 @@ PerspectiveGridSettings& perspective_grid_settings() {
   static PerspectiveGridSettings s;
   return s;
 }
-void reset_grid_settings() {
+void reset_grid_settings_for_tests() {
   grid_settings() = GridSettings();
   perspective_grid_settings() = PerspectiveGridSettings();
 }

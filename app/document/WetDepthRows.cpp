@@ -397,6 +397,6 @@ ImpastoLineCache impasto_line_cache() {
   return state().cache;
 }
 
-void reset_wet_depth_state() {
+void reset_wet_depth_rows_for_tests() {
   state() = WetDepthState{};
 }

@@ -63,8 +63,8 @@ class CanvasCompositeTest : public ::testing::Test {
     GetTileManager()->max_tiles = 400;
     reset_document_seams_for_tests();
     reset_document_seams_for_tests();
-    reset_composite_globals();
-    reset_view_row_settings();
+    reset_composite_globals_for_tests();
+    reset_view_row_settings_for_tests();
     view_visible_region() = VisibleRegion();
     init_thread_scratch_tiles(&picture_thread_scratch());
     alloc_thread_scratch_tiles(&picture_thread_scratch());
@@ -77,7 +77,7 @@ class CanvasCompositeTest : public ::testing::Test {
     set_view_scratch_limit_for_tests(0);
     free_thread_scratch_tiles(&picture_thread_scratch());
     reset_document_seams_for_tests();
-    reset_composite_globals();
+    reset_composite_globals_for_tests();
     ResetCompositeState();
     ResetTileStoreForTesting();
   }

@@ -28,7 +28,7 @@ class CollapseTest : public PictureTest {
 
   void SetUp() override {
     PictureTest::SetUp();
-    reset_flatten_state();
+    reset_flatten_for_tests();
     doc_ = Doc(100, 100, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);
     static int view = 0;

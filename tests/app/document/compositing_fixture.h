@@ -70,7 +70,7 @@ class RowCompositingTest : public tiletest::TileStoreTest {
     TileStoreTest::SetUp();
     document.emplace();
     reset_document_seams_for_tests();
-    reset_wet_depth_state();
+    reset_wet_depth_rows_for_tests();
     ResetCompositeState();
     Renderer::reset_call_counts();
     fakes.install();
@@ -81,8 +81,8 @@ class RowCompositingTest : public tiletest::TileStoreTest {
     doc_ref().doc->wet_paint_state = nullptr;  // the fake record is not the brush engine's
     doc_ref().doc->emap = nullptr;
     reset_document_seams_for_tests();
-    reset_wet_depth_state();
-    reset_floater_geometry_state();
+    reset_wet_depth_rows_for_tests();
+    reset_floater_geometry_for_tests();
     document.reset();  // its planes go before the tile store
     TileStoreTest::TearDown();
   }

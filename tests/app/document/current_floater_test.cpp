@@ -48,10 +48,10 @@ void install_tool(FakeTool* tool) {
 
 class CurrentFloaterTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_current_floater_state(); }
+  void SetUp() override { reset_current_floater_for_tests(); }
   void TearDown() override {
     EXPECT_EQ(tool_suspend_depth(), 0);
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
   }
 };
 

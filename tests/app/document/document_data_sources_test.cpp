@@ -43,7 +43,7 @@ void count_apply() {
 
 TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
   DocumentDataSources& s = document_data_sources();
-  reset_document_data_sources();
+  reset_document_data_sources_for_tests();
   install_seam_member(&DocumentModelServices::apply_opacity_to_selected, count_apply);
   g_applied = 0;
   s.opacity.source.SetValue(1000);  // as a bound control would
@@ -52,7 +52,7 @@ TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
   s.opacity.source.SetValue(2000);  // the program's own set
   s.opacity.suspended = 0;
   EXPECT_EQ(g_applied, 1);
-  reset_document_data_sources();
+  reset_document_data_sources_for_tests();
   EXPECT_EQ(s.opacity.source.GetValue(), 65535);
 }
 

@@ -48,7 +48,7 @@ int32_t g_inverse_zoom = 0x10000;
 class DragOutlines : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_drag_outlines();
+    reset_drag_outlines_for_tests();
     bw::platform::SetOutlineOverlay(&overlay);
     install_seam_member(&DisplayViewServices::window_of, [](void*) -> void* { return &g_window; });
     install_seam_member(&DisplayViewServices::drawing_rect, [](void*) {
@@ -63,7 +63,7 @@ class DragOutlines : public ::testing::Test {
   }
   void TearDown() override {
     bw::platform::SetOutlineOverlay(nullptr);
-    reset_drag_outlines();
+    reset_drag_outlines_for_tests();
   }
   RecordingOverlay overlay;
 };
@@ -138,7 +138,7 @@ TEST_F(DragOutlines, OvalIsOneScreenPixelInsideTheRectangle) {
 }
 
 TEST_F(DragOutlines, WithoutViewHooksViewKindsShowNothing) {
-  reset_drag_outlines();
+  reset_drag_outlines_for_tests();
   reset_document_seams_for_tests();
   draw_drag_outline(&g_view, QDRect{0, 0, 10, 10}, false, kOutlineViewOval);
   EXPECT_EQ(overlay.shows, 0);

@@ -197,9 +197,9 @@ class EditCommandsTest : public doctest::PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
     reset_edit_commands_for_tests();
-    reset_document_data_sources();
+    reset_document_data_sources_for_tests();
     alerts().clear();
     script().clear();
     selection_active() = false;
@@ -219,7 +219,7 @@ class EditCommandsTest : public doctest::PictureTest {
   void TearDown() override {
     reset_edit_commands_for_tests();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
     PictureTest::TearDown();
   }
 

@@ -80,7 +80,7 @@ class FlattenTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    reset_flatten_state();
+    reset_flatten_for_tests();
     doc_ = Doc(300, 400, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);
   }

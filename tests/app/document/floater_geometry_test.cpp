@@ -20,7 +20,7 @@ namespace {
 
 class FloaterGeometryTest : public ::testing::Test {
  protected:
-  void TearDown() override { reset_floater_geometry_state(); }
+  void TearDown() override { reset_floater_geometry_for_tests(); }
 };
 
 TEST_F(FloaterGeometryTest, GroupBoundsFollowChildren) {

@@ -38,9 +38,9 @@ struct Fakes {
     shape_records = 0;
     alerts.clear();
     script.clear();
-    reset_layer_control_values();
-    reset_layer_attributes();
-    reset_document_data_sources();
+    reset_layer_control_values_for_tests();
+    reset_layer_attributes_for_tests();
+    reset_document_data_sources_for_tests();
     install_seam_member(&DocumentApplicationServices::set_data_source_value,
                         [](int32_t id, int32_t v, bool) { values[id] = v; });
     install_seam_member(&DocumentApplicationServices::notify_data_source,

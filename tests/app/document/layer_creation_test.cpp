@@ -33,8 +33,8 @@ class LayerCreationTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    reset_layer_creation_state();
-    reset_flatten_state();
+    reset_layer_creation_for_tests();
+    reset_flatten_for_tests();
     Recorded::undo_codes.clear();
     Recorded::script.clear();
     Recorded::alerts.clear();

@@ -204,7 +204,7 @@ TEST(VectorToolCursor, CursorByTool) {
 TEST(VectorToolCursor, CommandKeyShowsTheLayerPageAndRestoresThePane) {
   Document d;
   CursorFakes::install();
-  reset_vector_cursor_state();
+  reset_vector_cursor_for_tests();
   CursorFakes::tool = 16;
   VectorToolEvent down;
   down.modifiers = kCommandKeyModifier;
@@ -227,8 +227,8 @@ TEST(VectorToolCursor, CommandKeyShowsTheLayerPageAndRestoresThePane) {
 TEST(VectorToolCursor, SelectedShapeShowsTheLayerPageAndPublishesItsValues) {
   Document d;
   CursorFakes::install();
-  reset_vector_cursor_state();
-  reset_layer_control_values();
+  reset_vector_cursor_for_tests();
+  reset_layer_control_values_for_tests();
   static int32_t fill_value = -1;
   install_seam_member(&DocumentApplicationServices::set_data_source_value,
                       [](int32_t id, int32_t v, bool) {

@@ -228,7 +228,7 @@ struct PlayFakes {
   static inline std::map<int32_t, int32_t> values;
   static void install() {
     values.clear();
-    reset_layer_control_values();
+    reset_layer_control_values_for_tests();
     install_seam_member(&DocumentApplicationServices::set_data_source_value,
                         [](int32_t id, int32_t v, bool) { values[id] = v; });
     install_seam_member(&DocumentModelServices::push_undo_entry,

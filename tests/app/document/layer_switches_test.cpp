@@ -35,7 +35,7 @@ struct Fakes {
     invalidations = 0;
     changed = 0;
     dab_methods = 0;
-    reset_layer_switches();
+    reset_layer_switches_for_tests();
     reset_undo_state_for_tests();
     install_document_services();
     install_seam_member(&DocumentApplicationServices::notify_data_source,

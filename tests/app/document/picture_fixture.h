@@ -25,7 +25,7 @@ class PictureTest : public tiletest::TileStoreTest {
   void SetUp() override {
     TileStoreTest::SetUp();
     reset_document_seams_for_tests();
-    reset_picture_globals();
+    reset_picture_globals_for_tests();
     cursors().clear();
     install_seam_member(&DocumentShellServices::set_cursor_by_id,
                         [](int16_t id) { cursors().push_back(id); });
@@ -36,7 +36,7 @@ class PictureTest : public tiletest::TileStoreTest {
     free_thread_scratch_tiles(&picture_thread_scratch());
     free_row_buffers();
     reset_document_seams_for_tests();
-    reset_picture_globals();
+    reset_picture_globals_for_tests();
     TileStoreTest::TearDown();
   }
   // A document released at the end of the test.

@@ -26,12 +26,12 @@ class PictureRecordsTest : public tiletest::TileStoreTest {
   void SetUp() override {
     TileStoreTest::SetUp();
     reset_document_seams_for_tests();
-    reset_picture_globals();
+    reset_picture_globals_for_tests();
     destroyed = 0;
   }
   void TearDown() override {
     reset_document_seams_for_tests();
-    reset_picture_globals();
+    reset_picture_globals_for_tests();
     TileStoreTest::TearDown();
   }
 };

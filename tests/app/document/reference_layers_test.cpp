@@ -22,9 +22,9 @@ class ReferenceLayerTest : public PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     reset_document_seams_for_tests();
-    reset_reference_script_state();
+    reset_reference_scripts_for_tests();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
     install_document_services();
     Seen::script.clear();
     record_script_into(&Seen::script);
@@ -36,7 +36,7 @@ class ReferenceLayerTest : public PictureTest {
     reset_undo_state_for_tests();
     PictureTest::TearDown();
     reset_document_seams_for_tests();
-    reset_reference_script_state();
+    reset_reference_scripts_for_tests();
   }
   // A margin layer over r with a pattern of distinct pixels, current.
   layer* PatternLayer(const QDRect& r) {

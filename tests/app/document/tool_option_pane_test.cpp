@@ -81,7 +81,7 @@ class ToolOptionPane : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_document_seams_for_tests();
-    reset_tool_option_pane();
+    reset_tool_option_pane_for_tests();
     FakeItem::disposed = 0;
     world.palette.id = 3;
     world.palette.height = 40;
@@ -144,7 +144,7 @@ class ToolOptionPane : public ::testing::Test {
       }
     }
     EXPECT_EQ(FakeItem::alive, 0);
-    reset_tool_option_pane();
+    reset_tool_option_pane_for_tests();
     reset_document_seams_for_tests();
     g = nullptr;
   }

@@ -36,10 +36,10 @@ class TransformHandlesTest : public PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     reset_document_seams_for_tests();
-    reset_reference_script_state();
+    reset_reference_scripts_for_tests();
     reset_transform_handles_for_tests();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
     install_document_services();
     Script::records = 0;
     install_seam_member(&DocumentScriptServices::write_script_field,

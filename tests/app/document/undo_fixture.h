@@ -45,7 +45,7 @@ class UndoTest : public ::testing::Test {
     ASSERT_TRUE(tiletest::StartFreshTileStore());
     reset_document_seams_for_tests();
     reset_document_seams_for_tests();
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
     reset_undo_state_for_tests();
     doc_ = new canvas();
     doc_->height = kSize;

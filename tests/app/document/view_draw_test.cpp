@@ -47,11 +47,11 @@ class ViewDrawTest : public ::testing::Test {
     reset_document_seams_for_tests();
     reset_document_seams_for_tests();
     reset_document_seams_for_tests();
-    reset_composite_globals();
-    reset_view_row_settings();
-    reset_pending_view_updates();
-    reset_grid_settings();
-    reset_picture_globals();
+    reset_composite_globals_for_tests();
+    reset_view_row_settings_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_grid_settings_for_tests();
+    reset_picture_globals_for_tests();
     view_visible_region() = VisibleRegion();
     init_thread_scratch_tiles(&picture_thread_scratch());
     alloc_thread_scratch_tiles(&picture_thread_scratch());
@@ -77,19 +77,20 @@ class ViewDrawTest : public ::testing::Test {
     install_seam_member(&DocumentViewServices::tracing_paper_shown, [] { return g->tracing; });
     install_seam_member(&DisplayViewServices::tracing_paper_opacity, [] { return g->opacity; });
     install_seam_member(&DisplayViewServices::simplified_interface, [] { return g->simplified; });
-    install_seam_member(&DisplayToolServices::draw_layout_grid,
-                        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g->layout_grids; });
+    install_seam_member(
+        &DisplayToolServices::draw_layout_grid,
+        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g->layout_grids; });
   }
   void TearDown() override {
     release_picture(f_.doc);
-    reset_picture_globals();
+    reset_picture_globals_for_tests();
     free_view_band();
     free_view_scratch();
     free_thread_scratch_tiles(&picture_thread_scratch());
     reset_document_seams_for_tests();
     reset_document_seams_for_tests();
-    reset_grid_settings();
-    reset_pending_view_updates();
+    reset_grid_settings_for_tests();
+    reset_pending_view_updates_for_tests();
     ResetTileStoreForTesting();
     g = nullptr;
   }

@@ -47,7 +47,7 @@ ViewRowsCall copy_call(const ViewTransformPair& t, std::vector<uint32_t>& band, 
 class ViewRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_view_row_settings();
+    reset_view_row_settings_for_tests();
     ResetTileStoreForTesting();
     GetTileManager()->max_tiles = 64;
     init_thread_scratch_tiles(&picture_thread_scratch());
@@ -56,7 +56,7 @@ class ViewRowsTest : public ::testing::Test {
   void TearDown() override {
     free_thread_scratch_tiles(&picture_thread_scratch());
     ResetTileStoreForTesting();
-    reset_view_row_settings();
+    reset_view_row_settings_for_tests();
     ResetCompositeState();
   }
 };
