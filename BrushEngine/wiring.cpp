@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/DocumentSeams.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/Nozzles.h"
@@ -43,6 +44,7 @@ void install_brushengine_services() {
   register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
 
   // What the engine provides to the document model is installed here too.
+  install_brushengine_document_seams();
 
   bw::seams::mark_owner_wired("brushengine");
 }

@@ -11,8 +11,12 @@
 #include "app/document/FloaterGeometry.h"
 #include "app/document/LayerRowCompositing.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
 #include "app/document/WetDepthRows.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/wiring.h"
 #include "platform/renderer.h"
+#include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -81,9 +85,13 @@ Scene* Build(int layers, bool impasto) {
 // range(0): layers; range(1): mask; range(2): impasto.
 void BM_CompositeRow(benchmark::State& st) {
   g_scene = Build(int(st.range(0)), st.range(2) != 0);
-  reset_compositing_services();
-  if (st.range(1)) compositing_services().layer_mask = &FakeMask;
-  compositing_services().lighting_map = &Map;
+  reset_document_seams_for_tests();
+  DisplaySelectionServices selection;
+  if (st.range(1)) selection.layer_mask = &FakeMask;
+  bw::seams::install(selection);
+  DisplayWetMediaServices wet;
+  wet.lighting_map = &Map;
+  bw::seams::install(wet);
   std::vector<uint32_t> out(kWidth);
   reset_impasto_line_cache();
   int y = 0;
@@ -98,7 +106,7 @@ void BM_CompositeRow(benchmark::State& st) {
   FreeTilePicture(g_scene->mask);
   delete g_scene;
   g_scene = nullptr;
-  reset_compositing_services();
+  reset_document_seams_for_tests();
 }
 BENCHMARK(BM_CompositeRow)
     ->ArgsProduct({{1, 4, 16}, {0, 1}, {0, 1}})

@@ -75,9 +75,5 @@ bool SynchronizeClipboard();
 
 // Tests only: empties the in-process clipboard and uninstalls any backend.
 void reset_clipboard_for_tests();
-// The old name, for app/document's callers until they move to the one above.
-inline void ResetClipboardForTests() {
-  reset_clipboard_for_tests();
-}
 
 }  // namespace bw::platform

@@ -201,9 +201,5 @@ struct CallCounts {
 };
 CallCounts& call_counts();
 void reset_call_counts_for_tests();
-// The old name, for app/document's tests until they move to the one above.
-inline void reset_call_counts() {
-  reset_call_counts_for_tests();
-}
 
 }  // namespace Renderer

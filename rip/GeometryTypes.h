@@ -31,6 +31,13 @@ struct FloatRect {
   float bottom;
 };
 
+// The QuickDraw point: 16-bit values, vertical first.
+struct QDPoint {
+  int16_t v;
+  int16_t h;
+  friend bool operator==(const QDPoint&, const QDPoint&) = default;
+};
+
 // The QuickDraw rectangle: 16-bit values in the order top, left, bottom, right.
 struct QDRect {
   int16_t top;

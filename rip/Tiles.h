@@ -70,10 +70,6 @@ TileManager* GetTileManager();
 // Deletes the manager with all its tiles and its scratch file, and clears the
 // hooks and settings. Tests only, with no picture left that has tiles.
 void reset_tile_store_for_tests();
-// The old name, for app/document's tests until they move to the one above.
-inline void ResetTileStoreForTesting() {
-  reset_tile_store_for_tests();
-}
 
 // Budget: physical memory clamped to 2^31 - 1 bytes, less 192 MiB (at least
 // 16 MiB), in tiles of 230,432 bytes, times percent / 100, within 8..9,319.

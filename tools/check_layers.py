@@ -14,11 +14,9 @@ import os
 import re
 import sys
 
-# Upward includes that are being removed in changes under way; each entry is
-# (including file, included header). Empty this list as they land.
-ALLOWED = {
-    ("app/document/CompositionGrids.cpp", "app/workspace/Rotation.h"),
-}
+# Upward includes tolerated while a change under way removes them; each entry
+# is (including file, included header). Keep it empty.
+ALLOWED = set()
 
 EXEMPT = ("tests/", "bench/", "tools/", "build/", ".git/")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")

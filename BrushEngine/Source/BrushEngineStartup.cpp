@@ -197,7 +197,6 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
   int16_t* app_file = engine_state().globals.app_resource_file;
   if (load_static_bristle_pattern(app_file ? *app_file : 0) == 0) return false;
   BuildBrushTable();
-  install_wet_paint_services();
 
   if (brush_variant* v = CurrentVariant()) {
     v->version_number = 0;

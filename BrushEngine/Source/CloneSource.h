@@ -26,11 +26,6 @@ struct clone_row_request {
 };
 
 // A QuickDraw point: v first.
-struct QDPoint {
-  int16_t v;
-  int16_t h;
-};
-
 // Clone types of the variant's "clone-type" key.
 enum : uint8_t {
   kCloneNoOffset = 0,

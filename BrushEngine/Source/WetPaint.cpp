@@ -181,10 +181,3 @@ void apply_wet_paint_layer_row(WetPaintRecord*, uint32_t* pixels, const uint32_t
 void destroy_wet_paint_record(WetPaintRecord* record) {
   delete record;
 }
-
-void install_wet_paint_services() {
-  document_services().records.destroy_wet_paint_state = destroy_wet_paint_record;
-  compositing_services().wet_paint_is_dry = [](const WetPaintRecord* record) {
-    return wet_paint_is_dry(record) != 0;
-  };
-}

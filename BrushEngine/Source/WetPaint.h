@@ -58,7 +58,3 @@ void apply_wet_paint_layer_row(WetPaintRecord* record, uint32_t* pixels, const u
                                int32_t count, int32_t wet_fringe);
 
 void destroy_wet_paint_record(WetPaintRecord* record);
-
-// Lets the document model destroy a picture's record with the picture and
-// ask whether it is dry when compositing. Called by the engine's start-up.
-void install_wet_paint_services();

@@ -5,11 +5,18 @@
 #include <cstdio>
 #include <new>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ColourSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
+#include "app/document/FormatSeams.h"
 #include "app/document/LayerRowCompositing.h"
+#include "app/document/SketchpadSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WindowSeams.h"
 #include "platform/locale.h"
 #include "platform/text.h"
 
@@ -91,14 +98,15 @@ int16_t open_group(canvas* document, const std::string& section, const std::stri
 // (section, key), or entry `number` of numbered table 17; empty when
 // there is none.
 bool group_name(const UndoGroupRecord& record, std::u16string* out) {
-  const DocumentServices& s = document_services();
   TVXStringUTF8 text;
   bool found = false;
   if (record.number < 1) {
-    found = s.layer_attributes.lookup_string != nullptr &&
-            s.layer_attributes.lookup_string(record.section.c_str(), record.key.c_str(), &text);
+    found = document_application_services().lookup_string != nullptr &&
+            document_application_services().lookup_string(record.section.c_str(),
+                                                          record.key.c_str(), &text);
   } else {
-    found = s.app.localized_string != nullptr && s.app.localized_string(17, record.number, &text);
+    found = document_application_services().localized_string != nullptr &&
+            document_application_services().localized_string(17, record.number, &text);
   }
   if (!found) return false;
   bw::platform::PlatformString wide;
@@ -122,7 +130,7 @@ void name_members(group_undo_stack_entry* group, const std::u16string& name) {
 
 TVXStringUTF8 localized_or(int16_t table, int16_t index, const char* fallback) {
   TVXStringUTF8 text;
-  const auto f = document_services().app.localized_string;
+  const auto f = document_application_services().localized_string;
   if (f == nullptr || !f(table, index, &text)) text.AssignUTF8(fallback);
   return text;
 }
@@ -132,16 +140,7 @@ void replace_all(std::string& s, const std::string& what, const std::string& wit
     s.replace(at, what.size(), with);
 }
 
-bool open_numbered(canvas* document, int16_t number) {
-  return open_numbered_undo_group(document, number) > 0;
-}
-
 }  // namespace
-
-CanvasBindingServices& canvas_binding_services() {
-  static CanvasBindingServices s;
-  return s;
-}
 
 EditArea* get_picture_edit_area(const canvas* document) {
   return document != nullptr ? document->edit_area : nullptr;
@@ -183,10 +182,10 @@ std::string shorten_name_middle(const std::string& name, int32_t longest) {
 TVXStringUTF8 picture_window_title(const canvas* document) {
   TVXStringUTF8 title;
   if (document == nullptr) return title;
-  const CanvasBindingServices& s = canvas_binding_services();
   FrameStackTitleState frames;
-  if (document->frame_stack != nullptr && s.frame_stack_title_state != nullptr &&
-      s.frame_stack_title_state(document->frame_stack, &frames)) {
+  if (document->frame_stack != nullptr &&
+      document_format_services().frame_stack_title_state != nullptr &&
+      document_format_services().frame_stack_title_state(document->frame_stack, &frames)) {
     std::string text = localized_or(1, 368, "%s: %d of %ld").UTF8CString();
     const int32_t count =
         frames.current_frame >= frames.frame_count ? frames.frame_count + 1 : frames.frame_count;
@@ -197,9 +196,9 @@ TVXStringUTF8 picture_window_title(const canvas* document) {
     return title;
   }
   TVXStringUTF8 name = document->file_name;
-  if (s.sketchbook_page_name != nullptr) {
+  if (document_sketchpad_services().sketchbook_page_name != nullptr) {
     TVXStringUTF8 page;
-    if (s.sketchbook_page_name(document, &page)) name = page;
+    if (document_sketchpad_services().sketchbook_page_name(document, &page)) name = page;
   }
   std::string text = localized_or(1, 369, "{name} @ {percent}").UTF8CString();
   replace_all(text, "{percent}", zoom_percent_text(document->view_scale));
@@ -210,31 +209,32 @@ TVXStringUTF8 picture_window_title(const canvas* document) {
 
 void update_picture_window_title(canvas* document) {
   if (document == nullptr || document->edit_area == nullptr) return;
-  const CanvasBindingServices& s = canvas_binding_services();
-  if (s.set_window_title == nullptr || (s.titles_suppressed != nullptr && s.titles_suppressed()))
+  if (document_window_services().set_window_title == nullptr ||
+      (document_application_services().titles_suppressed != nullptr &&
+       document_application_services().titles_suppressed()))
     return;
-  s.set_window_title(document, picture_window_title(document));
+  document_window_services().set_window_title(document, picture_window_title(document));
 }
 
 void refresh_picture_window(canvas* document) {
   if (document == nullptr) return;
-  if (canvas_binding_services().refresh_colour_display != nullptr)
-    canvas_binding_services().refresh_colour_display(document);
+  if (document_colour_services().refresh_colour_display != nullptr)
+    document_colour_services().refresh_colour_display(document);
   inval_picture_view(document);
   update_picture_window_title(document);
 }
 
 void inval_view_rect(canvas* document, const QDRect& rect) {
   if (document == nullptr || document->edit_area == nullptr) return;
-  if (canvas_binding_services().inval_view_rect != nullptr)
-    canvas_binding_services().inval_view_rect(document->edit_area, rect.left, rect.top, rect.right,
-                                              rect.bottom);
+  if (document_view_services().inval_view_rect != nullptr)
+    document_view_services().inval_view_rect(document->edit_area, rect.left, rect.top, rect.right,
+                                             rect.bottom);
 }
 
 void inval_picture_view(canvas* document) {
   if (document == nullptr || document->edit_area == nullptr) return;
-  if (canvas_binding_services().inval_view != nullptr)
-    canvas_binding_services().inval_view(document->edit_area);
+  if (document_view_services().inval_view != nullptr)
+    document_view_services().inval_view(document->edit_area);
 }
 
 void set_picture_name(canvas* document, const TVXStringUTF8& name) {
@@ -301,8 +301,8 @@ void set_picture_path(canvas* document, const std::string& path) {
 std::string get_window_bounds_text(const canvas* document) {
   QDRect r{};
   if (document == nullptr || document->document_window == nullptr ||
-      canvas_binding_services().get_window_bounds == nullptr ||
-      !canvas_binding_services().get_window_bounds(document->document_window, &r))
+      document_window_services().get_window_bounds == nullptr ||
+      !document_window_services().get_window_bounds(document->document_window, &r))
     return "0,0,0,0";
   char text[64];
   std::snprintf(text, sizeof text, "%d %d %d %d", r.left, r.top, r.right, r.bottom);
@@ -315,13 +315,14 @@ QDRect apply_window_bounds_text(canvas* document, const std::string& text) {
     return QDRect{0, 0, 0, 0};
   auto clamp16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
   QDRect r{clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
-  CanvasBindingServices& s = canvas_binding_services();
-  if (s.fit_rect_to_desktop != nullptr) r = s.fit_rect_to_desktop(r);
+  if (document_window_services().fit_rect_to_desktop != nullptr)
+    r = document_window_services().fit_rect_to_desktop(r);
   if (document != nullptr && document->document_window != nullptr) {
-    if (r.right > r.left && r.bottom > r.top && s.set_window_bounds != nullptr)
-      s.set_window_bounds(document->document_window, r);
-  } else if (s.window_top_frame_height != nullptr) {
-    r.top = static_cast<int16_t>(r.top + s.window_top_frame_height());
+    if (r.right > r.left && r.bottom > r.top &&
+        document_window_services().set_window_bounds != nullptr)
+      document_window_services().set_window_bounds(document->document_window, r);
+  } else if (document_window_services().window_top_frame_height != nullptr) {
+    r.top = static_cast<int16_t>(r.top + document_window_services().window_top_frame_height());
   }
   return r;
 }
@@ -329,19 +330,18 @@ QDRect apply_window_bounds_text(canvas* document, const std::string& text) {
 void replace_picture_aux_handle(canvas* document, bw::platform::Handle handle) {
   if (document == nullptr) return;
   if (document->paper_handle != nullptr && document->paper_handle != handle &&
-      canvas_binding_services().dispose_handle != nullptr)
-    canvas_binding_services().dispose_handle(document->paper_handle);
+      document_application_services().dispose_handle != nullptr)
+    document_application_services().dispose_handle(document->paper_handle);
   document->paper_handle = handle;
 }
 
 canvas* duplicate_picture(canvas* document) {
-  CanvasBindingServices& s = canvas_binding_services();
-  if (document == nullptr || s.write_native_document == nullptr ||
-      s.read_native_document == nullptr)
+  if (document == nullptr || document_file_services().write_native_document == nullptr ||
+      document_file_services().read_native_document == nullptr)
     return nullptr;
   std::vector<uint8_t> bytes;
-  if (!s.write_native_document(document, &bytes)) return nullptr;
-  return s.read_native_document(bytes);
+  if (!document_file_services().write_native_document(document, &bytes)) return nullptr;
+  return document_file_services().read_native_document(bytes);
 }
 
 bool picture_to_native_picture(picture* p, int32_t largest_width, int32_t largest_height,
@@ -457,9 +457,4 @@ base_undo_stack_entry* latest_undo_entry(canvas* document) {
 
 base_undo_stack_entry* latest_redo_entry(canvas* document) {
   return document != nullptr ? latest_of(&document->redo_list) : nullptr;
-}
-
-void install_canvas_binding_services() {
-  undo_services().model.open_numbered_undo_group = open_numbered;
-  undo_services().model.close_undo_group = close_undo_group;
 }

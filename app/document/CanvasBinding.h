@@ -31,41 +31,6 @@ struct FrameStackTitleState {
   int32_t frame_count = 0;
 };
 
-struct CanvasBindingServices {
-  // Sets the text of the document window's title bar.
-  void (*set_window_title)(canvas* document, const TVXStringUTF8& title) = nullptr;
-  // True while window titles are not to be rebuilt. Null: never.
-  bool (*titles_suppressed)() = nullptr;
-  // The frame stack's title state; false when it cannot be read (the
-  // movie code).
-  bool (*frame_stack_title_state)(FrameStack* stack, FrameStackTitleState* out) = nullptr;
-  // The name of the sketch-book page the canvas is, or false when it is
-  // none (the Sketch Pad).
-  bool (*sketchbook_page_name)(const canvas* document, TVXStringUTF8* out) = nullptr;
-  // The edit area's invalidation: a picture rectangle {left, top, right,
-  // bottom}, or all of it.
-  void (*inval_view_rect)(EditArea* area, int32_t left, int32_t top, int32_t right,
-                          int32_t bottom) = nullptr;
-  void (*inval_view)(EditArea* area) = nullptr;
-  // After a colour-management change: the display transform rebuilt, the
-  // layer thumbnails dropped, the colour-management button updated.
-  void (*refresh_colour_display)(canvas* document) = nullptr;
-  // The window's structure bounds {top, left, bottom, right}; false when
-  // it has none.
-  bool (*get_window_bounds)(DocumentWindow* window, QDRect* out) = nullptr;
-  void (*set_window_bounds)(DocumentWindow* window, const QDRect& bounds) = nullptr;
-  // The rectangle moved onto the desktop.
-  QDRect (*fit_rect_to_desktop)(const QDRect& r) = nullptr;
-  // The height of a document window's top frame.
-  int16_t (*window_top_frame_height)() = nullptr;
-  void (*dispose_handle)(bw::platform::Handle handle) = nullptr;
-  // The native document format: the canvas written into bytes, and a new
-  // canvas read from them (null on failure).
-  bool (*write_native_document)(canvas* document, std::vector<uint8_t>* out) = nullptr;
-  canvas* (*read_native_document)(const std::vector<uint8_t>& bytes) = nullptr;
-};
-CanvasBindingServices& canvas_binding_services();
-
 EditArea* get_picture_edit_area(const canvas* document);
 // The title of the canvas's window: for a canvas that plays a frame stack,
 // string 368 of table 1 with "%s" the stack's name, "%d" the current frame
@@ -130,5 +95,3 @@ ListLinks* current_redo_list(canvas* document);
 // when the list is empty.
 base_undo_stack_entry* latest_undo_entry(canvas* document);
 base_undo_stack_entry* latest_redo_entry(canvas* document);
-// Installs the undo-group operations into the undo services.
-void install_canvas_binding_services();

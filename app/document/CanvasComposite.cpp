@@ -10,8 +10,15 @@
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/FloaterWalk.h"
+#include "app/document/FormatSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/ViewRows.h"
+#include "app/document/ViewSeams.h"
 #include "app/document/ViewServices.h"
+#include "app/document/WetMediaSeams.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -217,7 +224,7 @@ QDRect sampled_rect(const QDRect& in) {
 
 void apply_wet_row(WetPaintRecord* state, uint32_t* row, const uint32_t* wet, int32_t n,
                    bool layer_form, bool first) {
-  if (auto hook = view_services().apply_wet_paint_row) {
+  if (auto hook = display_wet_media_services().apply_wet_paint_row) {
     hook(state, row, wet, n, layer_form, first);
   } else if (layer_form) {
     Renderer::applyWetPaintLayer(row, wet, n, 1.0f);
@@ -259,7 +266,7 @@ QDRect wet_rect(const QDRect& in_tile, bool layer_form, int32_t view_scale) {
     r.top = int16_t(std::max(0, std::min<int32_t>(r.top, in_tile.top - m)));
     r.left = int16_t(std::max(0, std::min<int32_t>(r.left, in_tile.left - m)));
   }
-  if (auto align = view_services().align_rect_to_display_step) align(&r, view_scale);
+  if (auto align = display_view_services().align_rect_to_display_step) align(&r, view_scale);
   r.top = std::max<int16_t>(r.top, 0);
   r.left = std::max<int16_t>(r.left, 0);
   r.bottom = std::min<int16_t>(r.bottom, kTileSize);
@@ -564,7 +571,7 @@ fixed_xform band_view_transform(const Band& b, bool drag) {
 }
 
 void draw_shape(const Band& b, shape* s, bool drag) {
-  auto render = view_services().render_shape;
+  auto render = display_shape_services().render_shape;
   if (!render) return;
   const fixed_xform xf = band_view_transform(b, drag);
   const int16_t rows = int16_t(b.rect.bottom - b.rect.top);
@@ -575,7 +582,7 @@ void draw_shape(const Band& b, shape* s, bool drag) {
 }
 
 void draw_text(const Band& b, text_cruiser* t, bool drag) {
-  auto render = compositing_services().render_text_layer;
+  auto render = document_text_services().render_text_layer;
   if (!render || !t->text_attributes) return;
   const fixed_xform xf = band_view_transform(b, drag);
   TextTransform tt;
@@ -592,17 +599,17 @@ void draw_text(const Band& b, text_cruiser* t, bool drag) {
 }
 
 bool entry_view(const LayerMask* entry, ChannelEntryView* out) {
-  auto hook = view_services().channel_entry;
+  auto hook = display_selection_services().channel_entry;
   return entry && hook && hook(entry, out);
 }
 
 LayerMask* active_layer_mask(const cruiser* f) {
-  auto hook = view_services().active_layer_mask;
+  auto hook = display_selection_services().active_layer_mask;
   return hook ? hook(f) : nullptr;
 }
 
 void copy_mask_area(cruiser* f, const canvas* c) {
-  if (auto hook = view_services().copy_layer_mask_area) hook(f, c->bounds, false);
+  if (auto hook = display_selection_services().copy_layer_mask_area) hook(f, c->bounds, false);
 }
 
 bool mask_area_synced(const cruiser* f) {
@@ -624,7 +631,7 @@ CompositeGlobals& composite_globals() {
   static CompositeGlobals g;
   return g;
 }
-void reset_composite_globals() {
+void reset_composite_globals_for_tests() {
   composite_globals() = CompositeGlobals();
 }
 
@@ -675,7 +682,6 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
                         picture* source) {
   if (!c || !band_buffer || qd_rect_empty(band_rect)) return failed;
   if (!source) source = c;
-  const ViewServices& vs = view_services();
   const CompositeGlobals& g = composite_globals();
 
   // 1. The display state.
@@ -684,14 +690,16 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   pass.hidden = (source->flags & kFloaterHidden) != 0;
   pass.preview = g.colour_table_preview_off == 0 && source == c;
   pass.no_current = c->current_floater == nullptr;
-  const auto& views = document_services().views;
-  const bool tracing = views.tracing_paper_shown && views.tracing_paper_shown();
-  if (tracing && c->frame_stack && vs.onion_skin_count) {
-    pass.onion_count = vs.onion_skin_count(c->frame_stack);
+  const bool tracing = document_view_services().tracing_paper_shown &&
+                       document_view_services().tracing_paper_shown();
+  if (tracing && c->frame_stack && document_format_services().onion_skin_count) {
+    pass.onion_count = document_format_services().onion_skin_count(c->frame_stack);
     pass.onion = select_onion_skin_proc(pass.onion_count);
     if (pass.onion) {
       for (int16_t i = 1; i < pass.onion_count; ++i) {
-        picture* frame = vs.onion_skin_frame ? vs.onion_skin_frame(c->frame_stack, i) : nullptr;
+        picture* frame = document_format_services().onion_skin_frame
+                             ? document_format_services().onion_skin_frame(c->frame_stack, i)
+                             : nullptr;
         pass.frames[i - 1] = frame ? plane_of(frame->colour_plane) : nullptr;
       }
     }
@@ -702,7 +710,8 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
                          canvas_mask && entry_view(canvas_mask, &canvas_mask_view);
   pass.layer_mask_plane = canvas_mask_view.plane;
   bool mask_overlay = c->mask_enabled && !c->mask_only_view && c->mask_overlay_view;
-  const bool only_current = vs.has_visible_layer_mask && vs.has_visible_layer_mask(c);
+  const bool only_current = display_selection_services().has_visible_layer_mask &&
+                            display_selection_services().has_visible_layer_mask(c);
   if (pass.hidden) {
     pass.show_layer_mask = false;
     mask_overlay = false;
@@ -757,13 +766,14 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
                              (kind == kFloaterPixel && as_picture && as_picture->margin_layer &&
                               as_layer && as_layer->reference_kind > 0);
     if (cached_kind && has_applied_mask) {
-      if (floater_render_stale(f) && vs.rebuild_layer_render_cache) {
-        vs.rebuild_layer_render_cache(f);
+      if (floater_render_stale(f) && document_model_services().rebuild_layer_render_cache) {
+        document_model_services().rebuild_layer_render_cache(f);
       }
       cache = get_layer_render_cache(f);
       if (cache && cache != f) {
         cache->mask_entry = f->mask_entry;
-        if (vs.set_channel_owner) vs.set_channel_owner(f->mask_entry, cache);
+        if (display_selection_services().set_channel_owner)
+          display_selection_services().set_channel_owner(f->mask_entry, cache);
         cache->mask_enabled = f->mask_enabled;
         drawn = cache;
       } else {
@@ -778,9 +788,9 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
         drawn_mask.visible) {
       covered = c->bounds;
     } else if (kind == kFloaterPixel && as_picture && as_picture->wet_paint_state &&
-               vs.wet_paint_rect) {
+               display_wet_media_services().wet_paint_rect) {
       QDRect wet;
-      if (vs.wet_paint_rect(as_picture->wet_paint_state, &wet))
+      if (display_wet_media_services().wet_paint_rect(as_picture->wet_paint_state, &wet))
         covered = qd_rect_union(covered, wet);
     }
     covered = qd_rect_intersect(with_drag(covered, drag), update);
@@ -788,7 +798,8 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     auto give_back = [&] {
       if (cache) {
         cache->mask_entry = nullptr;
-        if (vs.set_channel_owner) vs.set_channel_owner(f->mask_entry, f);
+        if (display_selection_services().set_channel_owner)
+          display_selection_services().set_channel_owner(f->mask_entry, f);
       }
     };
     if (qd_rect_empty(covered)) {
@@ -816,7 +827,9 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     }
     // 7. Pixel floater.
     const uint8_t kept_enabled = pf->mask_enabled;
-    LayerMask* selected = vs.selected_channel ? vs.selected_channel(c) : nullptr;
+    LayerMask* selected = display_selection_services().selected_channel
+                              ? display_selection_services().selected_channel(c)
+                              : nullptr;
     ChannelEntryView entry;
     const bool mask_is_selected =
         entry_view(pf->mask_entry, &entry) && entry.visible && pf->mask_entry == selected;
@@ -849,9 +862,10 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   }
 
   // 7. The channel overlay.
-  if (mask_overlay && vs.next_channel) {
+  if (mask_overlay && display_selection_services().next_channel) {
     std::vector<ChannelEntryView> channels;
-    for (LayerMask* e = vs.next_channel(c, nullptr); e; e = vs.next_channel(c, e)) {
+    for (LayerMask* e = display_selection_services().next_channel(c, nullptr); e;
+         e = display_selection_services().next_channel(c, e)) {
       ChannelEntryView v;
       if (entry_view(e, &v) && v.visible && v.plane) channels.push_back(v);
     }

@@ -30,7 +30,7 @@ struct CompositeGlobals {
   uint8_t colour_table_preview_off = 1;
 };
 CompositeGlobals& composite_globals();
-void reset_composite_globals();
+void reset_composite_globals_for_tests();
 
 // The window's visible region as the drawing of a view set it: tiles whose
 // view rectangle meets none of its rectangles are skipped. `everywhere`

@@ -7,25 +7,30 @@
 #include "app/document/Flatten.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/GroupQueries.h"
+#include "app/document/ImageEffectSeams.h"
 #include "app/document/LayerControls.h"
 #include "app/document/LayerCreation.h"
 #include "app/document/LayerListRows.h"
 #include "app/document/LayerQueries.h"
 #include "app/document/LayerScripts.h"
 #include "app/document/LayerStacking.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/ViewCoordinates.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WetMediaSeams.h"
 
 namespace {
 
-const DocumentServices& services() {
-  return document_services();
-}
-
 undo_stack_entry* prepare(int16_t operation, canvas* document) {
-  if (services().model.prepare_undo == nullptr) return nullptr;
-  return dynamic_cast<undo_stack_entry*>(services().model.prepare_undo(operation, document));
+  if (document_model_services().prepare_undo == nullptr) return nullptr;
+  return dynamic_cast<undo_stack_entry*>(
+      document_model_services().prepare_undo(operation, document));
 }
 
 // Pushes an entry; false when a document that keeps undo could not make
@@ -57,34 +62,35 @@ void commit_current_layer() {
   canvas* document = get_current_picture();
   cruiser* f = document != nullptr ? document->current_floater : nullptr;
   if (f == nullptr) return;
-  const auto& a = services().layer_attributes;
   switch (f->kind) {
     case kFloaterPixel: {
       auto* l = dynamic_cast<layer*>(f);
-      if (l != nullptr && l->reference != 0 && l->reference_kind > 0 && a.commit_transform_layer)
-        a.commit_transform_layer(l);
+      if (l != nullptr && l->reference != 0 && l->reference_kind > 0 &&
+          document_model_services().commit_transform_layer)
+        document_model_services().commit_transform_layer(l);
       return;
     }
     case kFloaterShape:
       commit_selected_shapes();
       return;
     case kFloaterPlugin:
-      if (a.commit_dynamic_layers) a.commit_dynamic_layers(nullptr);
+      if (document_plugin_host_services().commit_dynamic_layers)
+        document_plugin_host_services().commit_dynamic_layers(nullptr);
       return;
     case kFloaterWaterColour:
     case kFloaterLiquidInk: {
       prepare(284, document);
       auto* l = dynamic_cast<layer*>(f);
-      const auto& w = services().wet_media;
-      auto convert =
-          f->kind == kFloaterWaterColour ? w.convert_watercolor_layer : w.convert_liquid_ink_layer;
+      auto convert = f->kind == kFloaterWaterColour
+                         ? document_wet_media_services().convert_watercolor_layer
+                         : document_wet_media_services().convert_liquid_ink_layer;
       if (l == nullptr || convert == nullptr || !convert(l))
         show_document_alert(kAlertConversionFailed);
       return;
     }
     case kFloaterText:
-      if (services().layer_commands.convert_text_layer)
-        services().layer_commands.convert_text_layer(static_cast<text_cruiser*>(f));
+      if (document_text_services().convert_text_layer)
+        document_text_services().convert_text_layer(static_cast<text_cruiser*>(f));
       return;
     default:
       return;
@@ -93,7 +99,7 @@ void commit_current_layer() {
 
 bool group_and_record(bool undo_open) {
   const bool grouped = group_selected_floaters(undo_open);
-  if (grouped && !undo_open && services().scripts.write_script_field)
+  if (grouped && !undo_open && document_script_services().write_script_field)
     write_native_header(kRecordGroupItems, 1, 8);
   return grouped;
 }
@@ -104,8 +110,8 @@ void group_command() {
 
 void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full) {
   canvas* document = get_current_picture();
-  const auto& c = services().layer_commands;
-  if (document == nullptr || c.has_current_layer == nullptr || !c.has_current_layer(document))
+  if (document == nullptr || document_selection_services().has_current_layer == nullptr ||
+      !document_selection_services().has_current_layer(document))
     return;
   cruiser* current = document->current_floater;
   const int32_t selected = count_selected_floaters(document);
@@ -114,7 +120,7 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
     if (group_needs_conversion(current) && !confirm_collapse(current)) return;
     prepare(kRecordCollapse, document);
     if (collapse_group_to_layer(current, method, depth_method, keep, opacity, full) != nullptr &&
-        services().scripts.write_script_field)
+        document_script_services().write_script_field)
       write_native_header(kRecordCollapse, 0, 8);
     return;
   }
@@ -143,11 +149,13 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
   if (auto* e = dynamic_cast<undo_stack_entry*>(entry)) e->floater_link = document->current_floater;
   cruiser* now = document->current_floater;
   if (now != nullptr && now->selected != 0 && keep_name) now->name = kept_name;
-  if (services().scripts.write_script_field) write_native_header(kRecordCollapse, 0, 8);
+  if (document_script_services().write_script_field) write_native_header(kRecordCollapse, 0, 8);
 }
 
 cruiser* trim_current_layer() {
-  void* area = services().views.current_edit_area ? services().views.current_edit_area() : nullptr;
+  void* area = document_view_services().current_edit_area
+                   ? document_view_services().current_edit_area()
+                   : nullptr;
   canvas* document = get_current_picture();
   if (area == nullptr || document == nullptr || document->current_floater == nullptr)
     return nullptr;
@@ -155,8 +163,9 @@ cruiser* trim_current_layer() {
   if (f->kind == kFloaterShape) return f;
   base_undo_stack_entry* entry = nullptr;
   if (!push_entry(document, 21, 134, &entry)) return f;
-  if (services().layer_attributes.trim_layer) services().layer_attributes.trim_layer(area, f);
-  if (services().scripts.write_script_field) write_native_header(kRecordTrim, 0, 8);
+  if (document_image_effect_services().trim_layer)
+    document_image_effect_services().trim_layer(area, f);
+  if (document_script_services().write_script_field) write_native_header(kRecordTrim, 0, 8);
   return f;
 }
 
@@ -184,9 +193,10 @@ bool can_drop_all_layers() {
 void drop_all_layers() {
   if (!can_drop_all_layers()) return;
   canvas* document = get_current_picture();
-  if (services().layer_attributes.drop_floaters)
-    services().layer_attributes.drop_floaters(document, true);
-  if (services().selection.rebuild_channel_list) services().selection.rebuild_channel_list();
+  if (document_selection_services().drop_floaters)
+    document_selection_services().drop_floaters(document, true);
+  if (document_selection_services().rebuild_channel_list)
+    document_selection_services().rebuild_channel_list();
   update_layer_commands(true);
   update_document_menus();
 }
@@ -222,8 +232,8 @@ bool move_floater_after(cruiser* item, cruiser* destination) {
   const QDRect old_area = old_holder != document ? old_holder->bounds : item->bounds;
   const QDRect new_area =
       new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
-  if (services().views.inval_picture_rect)
-    services().views.inval_picture_rect(document, qd_rect_union(old_area, new_area));
+  if (document_view_services().inval_picture_rect)
+    document_view_services().inval_picture_rect(document, qd_rect_union(old_area, new_area));
   mark_document_changed(document);
   update_document_menus();
   return true;
@@ -244,7 +254,7 @@ void record_floater_move(std::vector<uint8_t>* stream, const std::vector<uint8_t
     stream->insert(stream->end(), destination_path.begin(), destination_path.end());
     return;
   }
-  auto write = services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_native_header(kRecordFloaterMove, 0, length);
   write(&item_size, 4, 3);
@@ -268,7 +278,7 @@ void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint
     stream->insert(stream->end(), path.begin(), path.end());
     return;
   }
-  auto write = services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_native_header(kRecordFloaterListAttributes, 0, length);
   write(flags, 2, 0);

@@ -1,21 +1,12 @@
 #include "app/document/CompositingServices.h"
 
+#include "app/document/ColourSeams.h"
 #include "app/document/Picture.h"
 #include "rip/CompositeMethods.h"
 
-CompositingServices& compositing_services() {
-  static CompositingServices services;
-  return services;
-}
-
-void reset_compositing_services() {
-  compositing_services() = CompositingServices{};
-}
-
 void select_layer_composite_kernel(const picture* l, bool transparent_destination) {
-  const CompositingServices& s = compositing_services();
-  if (s.select_layer_kernel) {
-    s.select_layer_kernel(l, transparent_destination);
+  if (document_colour_services().select_layer_kernel) {
+    document_colour_services().select_layer_kernel(l, transparent_destination);
     return;
   }
   const layer* ly = dynamic_cast<const layer*>(l);
@@ -25,9 +16,8 @@ void select_layer_composite_kernel(const picture* l, bool transparent_destinatio
 }
 
 void select_shape_composite_kernel(const shape* sh, bool stroke) {
-  const CompositingServices& s = compositing_services();
-  if (s.select_shape_kernel)
-    s.select_shape_kernel(sh, stroke);
+  if (document_colour_services().select_shape_kernel)
+    document_colour_services().select_shape_kernel(sh, stroke);
   else
     SelectCompositeKernelEx(GetRIPGlobals(), kFullOpacity, false, 0, true, false, false, false,
                             false);

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <map>
 
-#include "app/workspace/Rotation.h"
+#include "app/document/ToolSeams.h"
+#include "rip/Rotation.h"
 
 namespace {
 
@@ -13,11 +14,11 @@ std::map<const canvas*, LayoutGrid>& grids() {
 }
 
 void refresh_golden() {
-  auto f = composition_grid_services().update_golden_grid_controls;
+  auto f = document_tool_services().update_golden_grid_controls;
   if (f != nullptr) f(true);
 }
 void refresh_layout() {
-  auto f = composition_grid_services().update_layout_grid_controls;
+  auto f = document_tool_services().update_layout_grid_controls;
   if (f != nullptr) f(true);
 }
 
@@ -95,13 +96,7 @@ void forget_layout_grid(const canvas* c) {
   grids().erase(c);
 }
 
-CompositionGridServices& composition_grid_services() {
-  static CompositionGridServices s;
-  return s;
-}
-
 void reset_composition_grids_for_tests() {
-  composition_grid_services() = CompositionGridServices();
   grids().clear();
 }
 
@@ -150,7 +145,7 @@ void golden_grid_canvas_rotated(canvas* c, double angle, int16_t old_width, int1
   golden_resize(c, dv, dh, dv, dh);
   g.centre_h = centre_h;
   g.centre_v = centre_v;
-  auto set_angle = composition_grid_services().set_golden_grid_angle;
+  auto set_angle = document_tool_services().set_golden_grid_angle;
   if (set_angle != nullptr)
     set_angle(c, g.angle + angle);
   else
@@ -167,7 +162,7 @@ void layout_grid_canvas_rotated(canvas* c, double angle, int16_t old_width, int1
   layout_resize(c, dv, dh, dv, dh);
   g.centre_h = centre_h;
   g.centre_v = centre_v;
-  auto set_angle = composition_grid_services().set_layout_grid_angle;
+  auto set_angle = document_tool_services().set_layout_grid_angle;
   if (set_angle != nullptr)
     set_angle(c, g.angle + angle);
   else
@@ -193,7 +188,7 @@ void set_layout_grid_settings(canvas* c, const uint8_t record[kLayoutGridRecordB
   g.long_1 = get<int32_t>(record, 68);
   g.word_2 = get<int16_t>(record, 72);
   const double angle = get<double>(record, 48);
-  auto set_angle = composition_grid_services().set_layout_grid_angle;
+  auto set_angle = document_tool_services().set_layout_grid_angle;
   if (set_angle != nullptr)
     set_angle(c, angle);
   else

@@ -44,15 +44,6 @@ void set_layout_grid_settings(canvas* c, const uint8_t record[kLayoutGridRecordB
 // Answers the enabled flag.
 bool get_layout_grid_settings(const canvas* c, uint8_t record[kLayoutGridRecordBytes]);
 
-// What the grids need from the tools code: the controls refresh and the
-// angle setters (which may redraw).
-struct CompositionGridServices {
-  void (*update_golden_grid_controls)(bool) = nullptr;
-  void (*update_layout_grid_controls)(bool) = nullptr;
-  void (*set_golden_grid_angle)(canvas* c, double angle) = nullptr;
-  void (*set_layout_grid_angle)(canvas* c, double angle) = nullptr;
-};
-CompositionGridServices& composition_grid_services();
 void reset_composition_grids_for_tests();
 
 // After the canvas got its new size; amounts added (negative: removed).

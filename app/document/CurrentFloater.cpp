@@ -1,9 +1,16 @@
 #include "app/document/CurrentFloater.h"
 
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
 #include "app/document/LayerListRows.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
 
 namespace {
 
@@ -22,13 +29,13 @@ constexpr int16_t kUndoKindFloater = 30;
 constexpr int16_t kOperationNewText = 309;
 
 void update_layer_commands(bool refresh_list) {
-  DocumentServices& s = document_services();
-  if (s.model.update_layer_commands != nullptr) s.model.update_layer_commands(refresh_list);
+  if (document_model_services().update_layer_commands != nullptr)
+    document_model_services().update_layer_commands(refresh_list);
 }
 
 }  // namespace
 
-void reset_current_floater_state() {
+void reset_current_floater_for_tests() {
   state() = CurrentState{};
 }
 
@@ -42,15 +49,20 @@ void init_tool_suspend(ToolSuspendGuard* guard) {
 }
 
 bool suspend_tool_for_command(ToolSuspendGuard* guard, int32_t command) {
-  DocumentServices& s = document_services();
-  if (state().suspend_depth != 1 || guard->asked != 0 || s.tools.current_tool == nullptr)
+  if (state().suspend_depth != 1 || guard->asked != 0 ||
+      document_tool_services().current_tool == nullptr)
     return guard->may_proceed != 0;
-  void* tool = s.tools.current_tool();
+  void* tool = document_tool_services().current_tool();
   if (tool == nullptr) return guard->may_proceed != 0;
-  if (s.tools.concerns_command != nullptr && s.tools.concerns_command(tool, command)) {
-    guard->may_proceed = (s.tools.suspend != nullptr && !s.tools.suspend(tool)) ? 0 : 1;
+  if (document_tool_services().concerns_command != nullptr &&
+      document_tool_services().concerns_command(tool, command)) {
+    guard->may_proceed =
+        (document_tool_services().suspend != nullptr && !document_tool_services().suspend(tool))
+            ? 0
+            : 1;
     if (guard->may_proceed != 0) {
-      if (s.tools.after_suspend != nullptr) s.tools.after_suspend(tool);
+      if (document_tool_services().after_suspend != nullptr)
+        document_tool_services().after_suspend(tool);
       guard->resume_needed = 1;
     }
   }
@@ -65,9 +77,11 @@ bool suspend_tool_for_change(ToolSuspendGuard* guard) {
 void end_tool_suspend(ToolSuspendGuard* guard) {
   --state().suspend_depth;
   if (guard->resume_needed == 0 || state().suspend_depth != 0) return;
-  DocumentServices& s = document_services();
-  void* tool = s.tools.current_tool != nullptr ? s.tools.current_tool() : nullptr;
-  if (tool != nullptr && s.tools.resume != nullptr) s.tools.resume(tool);
+  void* tool = document_tool_services().current_tool != nullptr
+                   ? document_tool_services().current_tool()
+                   : nullptr;
+  if (tool != nullptr && document_tool_services().resume != nullptr)
+    document_tool_services().resume(tool);
 }
 
 int32_t tool_suspend_depth() {
@@ -75,10 +89,11 @@ int32_t tool_suspend_depth() {
 }
 
 int16_t get_current_tool_id() {
-  DocumentServices& s = document_services();
-  void* tool = s.tools.current_tool != nullptr ? s.tools.current_tool() : nullptr;
-  if (tool == nullptr || s.tools.tool_id == nullptr) return 0;
-  return s.tools.tool_id(tool);
+  void* tool = document_tool_services().current_tool != nullptr
+                   ? document_tool_services().current_tool()
+                   : nullptr;
+  if (tool == nullptr || document_tool_services().tool_id == nullptr) return 0;
+  return document_tool_services().tool_id(tool);
 }
 
 // --- Current floater and paint target ---
@@ -91,15 +106,16 @@ void SetCurrentFloater(canvas* document, cruiser* floater) {
   if (document == nullptr) return;
   ToolSuspendScope guard;
   if (!guard.suspend_for_change()) return;
-  DocumentServices& s = document_services();
   if (floater != nullptr && (floater->flags & kFloaterCloneSource) != 0) {
-    if (s.views.tracing_paper_shown != nullptr && s.views.tracing_paper_shown() &&
-        s.views.toggle_tracing_paper != nullptr)
-      s.views.toggle_tracing_paper(false);
+    if (document_view_services().tracing_paper_shown != nullptr &&
+        document_view_services().tracing_paper_shown() &&
+        document_view_services().toggle_tracing_paper != nullptr)
+      document_view_services().toggle_tracing_paper(false);
     mark_flattened_copy_dirty(document);
   }
   document->current_floater = floater;
-  if (s.palettes.mark_document_changed != nullptr) s.palettes.mark_document_changed(document, true);
+  if (document_file_services().mark_document_changed != nullptr)
+    document_file_services().mark_document_changed(document, true);
   if (floater != nullptr) {
     floater->selected = 1;
     document->selected = 0;
@@ -139,17 +155,15 @@ void current_from_selection() {
     cruiser* first = nullptr;
     if (get_selected_floaters_bounds(&bounds, &count, &first)) {
       SetCurrentFloater(document, first);
-      DocumentServices& s = document_services();
-      if (s.model.scroll_layer_list_to_current != nullptr)
-        s.model.scroll_layer_list_to_current(document);
+      if (document_model_services().scroll_layer_list_to_current != nullptr)
+        document_model_services().scroll_layer_list_to_current(document);
     } else {
       SetCurrentFloater(document, nullptr);
     }
   }
   rebuild_channel_list();
   update_layer_commands(true);
-  DocumentServices& s = document_services();
-  if (s.menus.update_menus != nullptr) s.menus.update_menus();
+  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
 namespace {
@@ -181,8 +195,8 @@ void deselect_all_floaters() {
   if (document == nullptr) return;
   bool changed = false;
   if (document->current_floater != nullptr) {
-    DocumentServices& s = document_services();
-    if (s.selection.deselect_layer != nullptr) s.selection.deselect_layer(document, false);
+    if (document_selection_services().deselect_layer != nullptr)
+      document_selection_services().deselect_layer(document, false);
     changed = true;
   }
   changed |= clear_selected_flags(document);
@@ -195,20 +209,20 @@ void drop_empty_text_layer(canvas* document) {
   if (document == nullptr) return;
   cruiser* current = document->current_floater;
   if (current == nullptr || current->kind != kFloaterText) return;
-  DocumentServices& s = document_services();
-  if (s.text.text_layer_is_empty == nullptr ||
-      !s.text.text_layer_is_empty(static_cast<text_cruiser*>(current)))
+  if (document_text_services().text_layer_is_empty == nullptr ||
+      !document_text_services().text_layer_is_empty(static_cast<text_cruiser*>(current)))
     return;
   auto* newest = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
   if (newest != nullptr && newest->kind == kUndoKindFloater &&
-      newest->command_id == kOperationNewText && s.model.undo_command != nullptr) {
-    cruiser* next = s.selection.neighbour_for_removal != nullptr
-                        ? s.selection.neighbour_for_removal(current)
+      newest->command_id == kOperationNewText &&
+      document_model_services().undo_command != nullptr) {
+    cruiser* next = document_selection_services().neighbour_for_removal != nullptr
+                        ? document_selection_services().neighbour_for_removal(current)
                         : nullptr;
-    s.model.undo_command(false);
+    document_model_services().undo_command(false);
     SetCurrentFloater(document, next);
-  } else if (s.views.clear_current_selection != nullptr) {
-    s.views.clear_current_selection(document, true, false);
+  } else if (document_view_services().clear_current_selection != nullptr) {
+    document_view_services().clear_current_selection(document, true, false);
   }
 }
 
@@ -220,14 +234,16 @@ void leave_current_floater(canvas* document) {
 }
 
 void context_menu_floater_click(const void* event, LongPoint point, bool flag) {
-  DocumentServices& s = document_services();
   canvas* document = get_current_picture();
   bool floating = false;
-  if (document != nullptr && s.selection.point_in_selection != nullptr &&
-      s.selection.point_in_selection(document, point, &floating) &&
-      s.selection.show_frisket_outlines != nullptr) {
-    void* view = s.views.current_edit_area != nullptr ? s.views.current_edit_area() : nullptr;
-    s.selection.show_frisket_outlines(view, false);
+  if (document != nullptr && document_selection_services().point_in_selection != nullptr &&
+      document_selection_services().point_in_selection(document, point, &floating) &&
+      document_selection_services().show_frisket_outlines != nullptr) {
+    void* view = document_view_services().current_edit_area != nullptr
+                     ? document_view_services().current_edit_area()
+                     : nullptr;
+    document_selection_services().show_frisket_outlines(view, false);
   }
-  if (s.selection.floater_click != nullptr) s.selection.floater_click(event, flag, true, true);
+  if (document_selection_services().floater_click != nullptr)
+    document_selection_services().floater_click(event, flag, true, true);
 }

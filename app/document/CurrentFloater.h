@@ -81,4 +81,4 @@ void leave_current_floater(canvas* document);
 void context_menu_floater_click(const void* event, LongPoint point, bool flag);
 
 // Forgets the paint target and the suspend depth (tests).
-void reset_current_floater_state();
+void reset_current_floater_for_tests();

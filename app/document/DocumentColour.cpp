@@ -1,18 +1,15 @@
 #include "app/document/DocumentColour.h"
 
+#include "app/document/ColourSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/WetMediaSeams.h"
 #include "rip/PicDB.h"
 
 using bw::platform::ColourTransform;
-
-DocumentColourServices& document_colour_services() {
-  static DocumentColourServices s;
-  return s;
-}
-void reset_document_colour_services() {
-  document_colour_services() = DocumentColourServices();
-}
 
 bool convert_plane_colours(TilePicture* plane, const ColourTransform& t) {
   if (plane == nullptr || plane->valid == 0) return false;
@@ -38,7 +35,6 @@ bool convert_plane_colours(TilePicture* plane, const ColourTransform& t) {
 
 void convert_floater_colours(cruiser* floater, const ColourTransform& t) {
   if (floater == nullptr) return;
-  const DocumentColourServices& s = document_colour_services();
   if (floater->kind == kFloaterShape) {
     auto* sh = dynamic_cast<shape*>(floater);
     if (sh == nullptr) return;
@@ -50,16 +46,18 @@ void convert_floater_colours(cruiser* floater, const ColourTransform& t) {
   }
   if (floater->kind == kFloaterText) {
     auto* text = dynamic_cast<text_cruiser*>(floater);
-    if (text == nullptr || s.get_text_colours == nullptr || s.set_text_colours == nullptr) return;
+    if (text == nullptr || document_text_services().get_text_colours == nullptr ||
+        document_text_services().set_text_colours == nullptr)
+      return;
     uint32_t pair[2] = {0, 0};
-    s.get_text_colours(text, pair);
+    document_text_services().get_text_colours(text, pair);
     t.ApplyToPixels(pair, sizeof pair, 1);
-    s.set_text_colours(text, pair);
+    document_text_services().set_text_colours(text, pair);
     return;
   }
   auto* p = dynamic_cast<picture*>(floater);
   if (p == nullptr) return;
-  auto dry = document_services().records.dry_wet_paint;
+  auto dry = document_wet_media_services().dry_wet_paint;
   if (p->is_document != 0 && p->wet_paint_state != nullptr && dry != nullptr) dry(p);
   if (p->colour_plane.IsValid()) convert_plane_colours(p->colour_plane.GetPicture(), t);
 }
@@ -81,24 +79,26 @@ void convert_children(cruiser* parent, const ColourTransform& t) {
 bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& target,
                              bw::platform::RenderingIntent intent, bool drop_floaters) {
   if (c == nullptr) return false;
-  const DocumentColourServices& s = document_colour_services();
-  const bw::platform::ColourProfile* source =
-      s.source_profile != nullptr ? s.source_profile(c) : nullptr;
+  const bw::platform::ColourProfile* source = document_colour_services().source_profile != nullptr
+                                                  ? document_colour_services().source_profile(c)
+                                                  : nullptr;
   std::unique_ptr<ColourTransform> t =
       source != nullptr ? ColourTransform::Create(*source, target, intent) : nullptr;
   if (t == nullptr) {
-    if (s.reset_state != nullptr) s.reset_state(c);
+    if (document_colour_services().reset_state != nullptr)
+      document_colour_services().reset_state(c);
     return false;
   }
-  auto drop = document_services().layer_attributes.drop_floaters;
+  auto drop = document_selection_services().drop_floaters;
   if (drop_floaters && drop != nullptr) drop(c, true);
   convert_children(c, *t);
   convert_floater_colours(c, *t);
   const std::string name = target.Description();
-  if (!name.empty() && s.set_profile_name != nullptr) s.set_profile_name(c, name);
-  auto mark = document_services().palettes.mark_document_changed;
+  if (!name.empty() && document_colour_services().set_profile_name != nullptr)
+    document_colour_services().set_profile_name(c, name);
+  auto mark = document_file_services().mark_document_changed;
   if (mark != nullptr) mark(c, true);
-  if (s.reset_state != nullptr) s.reset_state(c);
+  if (document_colour_services().reset_state != nullptr) document_colour_services().reset_state(c);
   return true;
 }
 

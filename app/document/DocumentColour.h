@@ -16,25 +16,6 @@
 #include "app/document/Picture.h"
 #include "platform/colour_profiles.h"
 
-// What the conversion needs from colour management and text (the subsystems
-// above the document model; dropping floaters and drying wet paint go
-// through DocumentServices).
-struct DocumentColourServices {
-  // The document's source profile; null when it has none.
-  const bw::platform::ColourProfile* (*source_profile)(canvas* c) = nullptr;
-  // The display transform of the document's colour management; null when
-  // none is set.
-  const bw::platform::ColourTransform* (*display_transform)(const canvas* c) = nullptr;
-  void (*set_profile_name)(canvas* c, const std::string& name) = nullptr;
-  // Resets the colour-management object's state after a conversion.
-  void (*reset_state)(canvas* c) = nullptr;
-  // A text layer's two colours.
-  void (*get_text_colours)(text_cruiser* t, uint32_t colours[2]) = nullptr;
-  void (*set_text_colours)(text_cruiser* t, const uint32_t colours[2]) = nullptr;
-};
-DocumentColourServices& document_colour_services();
-void reset_document_colour_services();
-
 // Converts the whole document to `target`; false, with nothing changed and
 // the document not marked, when no transform can be made.
 bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& target,

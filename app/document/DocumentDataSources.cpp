@@ -5,20 +5,17 @@
 #include <new>
 
 #include "app/databinding/SharedNames.h"
+#include "app/document/ModelSeams.h"
 #include "rip/Tiles.h"
 
 namespace DB = Quarn::Brushwerk::DataBinding;
 
-namespace {
-ApplyOpacityHook g_apply_opacity = nullptr;
-}  // namespace
-
-void set_apply_opacity_hook(ApplyOpacityHook hook) {
-  g_apply_opacity = hook;
-}
-
 FloaterOpacity::FloaterOpacity() : source(kSourceLayerOpacity, 65535, false) {
+  // Attaching tells the listener the initial value: that is no change to
+  // apply (and the sources are still being built then).
+  suspended = 1;
   source.AddListener(this, true);
+  suspended = 0;
 }
 
 FloaterOpacity::~FloaterOpacity() {
@@ -27,7 +24,7 @@ FloaterOpacity::~FloaterOpacity() {
 
 void FloaterOpacity::OnDataChanged(DB::IDataSource*) {
   if (suspended) return;
-  if (g_apply_opacity) g_apply_opacity();
+  if (auto apply = document_model_services().apply_opacity_to_selected) apply();
 }
 
 text_font_list::text_font_list() : names(DB::kSourceTextFontSource, {}, false) {}
@@ -51,7 +48,7 @@ void init_document_data_sources() {
   picture_thread_scratch();
 }
 
-void reset_document_data_sources() {
+void reset_document_data_sources_for_tests() {
   DocumentDataSources& s = document_data_sources();
   for (DB::DataSource<bool>* b : {&s.layer_selected, &s.enable_cut, &s.enable_copy, &s.enable_paste,
                                   &s.enable_undo, &s.enable_redo})
@@ -62,7 +59,6 @@ void reset_document_data_sources() {
   s.fonts.entries.clear();
   s.fonts.second.clear();
   s.fonts.names.SetValue(std::vector<TVXDynamicString>{});
-  g_apply_opacity = nullptr;
 }
 
 // --- Per-thread scratch tiles ---

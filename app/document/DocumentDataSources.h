@@ -37,11 +37,6 @@ class FloaterOpacity : public Quarn::Brushwerk::DataBinding::IDataListener {
   uint8_t suspended = 0;
 };
 
-// What applies a control's opacity to the selected floaters (the layer
-// attribute controls install it). Null: a change is only stored.
-using ApplyOpacityHook = void (*)();
-void set_apply_opacity_hook(ApplyOpacityHook hook);
-
 // The font records of the text tools' font menu (owned by the text code).
 struct TextFontEntry;
 
@@ -69,7 +64,7 @@ struct DocumentDataSources {
 DocumentDataSources& document_data_sources();
 void init_document_data_sources();
 // Every value back to its initial one, listeners told (tests).
-void reset_document_data_sources();
+void reset_document_data_sources_for_tests();
 
 // --- Per-thread scratch tiles ---
 // Two scratch tiles per thread for reducing tiles when a view is zoomed out:

@@ -1,43 +1,40 @@
 #include "app/document/DocumentServices.h"
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/FileSeams.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
 
 #include <cstring>
 
-DocumentServices& document_services() {
-  static DocumentServices services;
-  return services;
-}
-
-void reset_document_services() {
-  document_services() = DocumentServices{};
-}
-
 void show_document_alert(int16_t message) {
-  if (auto show = document_services().app.show_alert) show(message);
+  if (auto show = document_application_services().show_alert) show(message);
 }
 void update_document_menus() {
-  if (auto update = document_services().menus.update_menus) update();
+  if (auto update = document_menu_services().update_menus) update();
 }
 void mark_document_changed(canvas* document) {
-  if (auto mark = document_services().palettes.mark_document_changed) mark(document, true);
+  if (auto mark = document_file_services().mark_document_changed) mark(document, true);
 }
 void invalidate_floater(canvas* document, cruiser* floater) {
-  if (auto invalidate = document_services().selection.invalidate_layer)
+  if (auto invalidate = document_selection_services().invalidate_layer)
     invalidate(document, floater);
 }
 void rebuild_channel_list() {
-  if (auto rebuild = document_services().selection.rebuild_channel_list) rebuild();
+  if (auto rebuild = document_selection_services().rebuild_channel_list) rebuild();
 }
 void set_layer_data_source(int32_t id, int32_t value) {
-  if (auto set = document_services().layer_commands.set_data_source_value) set(id, value, true);
+  if (auto set = document_application_services().set_data_source_value) set(id, value, true);
 }
 void notify_layer_data_source(int32_t id, int32_t value, int32_t flag) {
-  if (auto notify = document_services().layer_commands.notify_data_source) notify(id, value, flag);
+  if (auto notify = document_application_services().notify_data_source) notify(id, value, flag);
 }
 
 void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
-  auto write = document_services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   uint8_t header[8];
   std::memcpy(header, &type, 2);
@@ -48,12 +45,13 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
 
 bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
                            base_undo_stack_entry** out) {
-  const DocumentServices& services = document_services();
-  base_undo_stack_entry* entry = services.layers.push_undo_entry != nullptr
-                                     ? services.layers.push_undo_entry(document, kind, operation, 0)
-                                     : nullptr;
+  base_undo_stack_entry* entry =
+      document_model_services().push_undo_entry != nullptr
+          ? document_model_services().push_undo_entry(document, kind, operation, 0)
+          : nullptr;
   if (out != nullptr) *out = entry;
   if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
-  if (services.app.show_alert != nullptr) services.app.show_alert(249);
+  if (document_application_services().show_alert != nullptr)
+    document_application_services().show_alert(249);
   return false;
 }

@@ -1,5 +1,6 @@
 #include "app/document/DragOutlines.h"
 
+#include "app/document/ViewSeams.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 
@@ -25,14 +26,15 @@ void show(const OutlinePort& port, const OverlayOutline& outline) {
 }
 
 OverlayPoint to_view(void* view, LongPoint picture_fx) {
-  const LongPoint p = edit_area_geometry().picture_fx_to_view(view, picture_fx);
+  const LongPoint p = display_view_services().picture_fx_to_view(view, picture_fx);
   return {p.x, p.y};
 }
 
 bool view_hooks_present() {
-  const EditAreaGeometry& g = edit_area_geometry();
-  return g.window_of != nullptr && g.drawing_rect != nullptr && g.picture_fx_to_view != nullptr &&
-         g.inverse_zoom != nullptr;
+  return display_view_services().window_of != nullptr &&
+         display_view_services().drawing_rect != nullptr &&
+         display_view_services().picture_fx_to_view != nullptr &&
+         display_view_services().inverse_zoom != nullptr;
 }
 
 int32_t wrap_add(int32_t a, int32_t b) {
@@ -48,18 +50,12 @@ constexpr int32_t kOvalEnd = 411776;
 
 }  // namespace
 
-EditAreaGeometry& edit_area_geometry() {
-  static EditAreaGeometry geometry;
-  return geometry;
-}
-
 const DragOutlineState& drag_outline_state() {
   return state();
 }
 
-void reset_drag_outlines() {
+void reset_drag_outlines_for_tests() {
   state() = DragOutlineState{};
-  edit_area_geometry() = EditAreaGeometry{};
 }
 
 void draw_outline_rect(const OutlinePort& port, const QDRect& rect) {
@@ -78,7 +74,7 @@ void draw_outline_line(const OutlinePort& port, const QDRect& rect) {
 
 void draw_outline_view_rect(const OutlinePort& port, void* view, const QDRect& rect) {
   state().shown = 0;
-  if (edit_area_geometry().picture_fx_to_view == nullptr) return;
+  if (display_view_services().picture_fx_to_view == nullptr) return;
   OverlayOutline outline;
   outline.kind = OverlayOutline::Kind::kPolygon;
   outline.points = {to_view(view, {fx(rect.left), fx(rect.top)}),
@@ -106,10 +102,11 @@ void drag_oval_points(const QDRect& rect, int32_t inverse_zoom, LongPoint (&poin
 
 void draw_outline_view_oval(const OutlinePort& port, void* view, const QDRect& rect) {
   state().shown = 0;
-  const EditAreaGeometry& g = edit_area_geometry();
-  if (g.picture_fx_to_view == nullptr || g.inverse_zoom == nullptr) return;
+  if (display_view_services().picture_fx_to_view == nullptr ||
+      display_view_services().inverse_zoom == nullptr)
+    return;
   LongPoint points[51];
-  drag_oval_points(rect, g.inverse_zoom(view), points);
+  drag_oval_points(rect, display_view_services().inverse_zoom(view), points);
   OverlayOutline outline;
   outline.kind = OverlayOutline::Kind::kPolyline;  // the last point closes the curve
   for (LongPoint p : points) outline.points.push_back(to_view(view, p));
@@ -120,10 +117,11 @@ void draw_drag_outline(void* view, const QDRect& rect, bool erase_only, int16_t 
   DragOutlineState& s = state();
   const bool view_kind = kind == kOutlineViewRect || kind == kOutlineViewOval;
   const bool known = view_kind || kind == kOutlineWindowRect || kind == kOutlineLine;
-  const EditAreaGeometry& g = edit_area_geometry();
   OutlinePort port;
-  if (g.window_of != nullptr) port.window = g.window_of(view);
-  if (g.drawing_rect != nullptr) port.clip = g.drawing_rect(view);
+  if (display_view_services().window_of != nullptr)
+    port.window = display_view_services().window_of(view);
+  if (display_view_services().drawing_rect != nullptr)
+    port.clip = display_view_services().drawing_rect(view);
 
   if (s.shown != 0) {
     // Erasing: the overlay forgets the outline; the window content below is

@@ -14,23 +14,6 @@
 #include "platform/overlay.h"
 #include "rip/GeometryTypes.h"
 
-// What the document views provide to the outlines. A view is opaque here;
-// members left null mean no view system is present and nothing is drawn.
-struct EditAreaGeometry {
-  // The window the view draws in.
-  void* (*window_of)(void* view) = nullptr;
-  // The view's drawing rectangle in window coordinates; outlines are clipped
-  // to it.
-  QDRect (*drawing_rect)(void* view) = nullptr;
-  // A 16.16 point of the picture mapped to a window point of the view.
-  LongPoint (*picture_fx_to_view)(void* view, LongPoint picture_fx) = nullptr;
-  // The view's inverse zoom in 16.16 (65536 at 100%).
-  int32_t (*inverse_zoom)(void* view) = nullptr;
-};
-
-// The one set of hooks; the views fill it at start-up.
-EditAreaGeometry& edit_area_geometry();
-
 // Outline kinds.
 enum : int16_t {
   kOutlineWindowRect = 100,  // a rectangle in window coordinates
@@ -73,5 +56,5 @@ void draw_outline_line(const OutlinePort& port, const QDRect& rect);
 // radius times cosine and sine), for a view of that inverse zoom.
 void drag_oval_points(const QDRect& rect, int32_t inverse_zoom, LongPoint (&points)[51]);
 
-// Clears the drag-outline state and the geometry hooks (tests).
-void reset_drag_outlines();
+// Clears the drag-outline state (tests).
+void reset_drag_outlines_for_tests();

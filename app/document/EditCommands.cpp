@@ -9,23 +9,39 @@
 #include <new>
 #include <utility>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ColourSeams.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
 #include "app/document/FloaterCopy.h"
 #include "app/document/FloaterGeometry.h"
+#include "app/document/FormatSeams.h"
 #include "app/document/LayerRowCompositing.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
 #include "app/document/ViewCoordinates.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/WindowSeams.h"
 #include "platform/clipboard.h"
 #include "platform/endian.h"
 #include "platform/pdf_image.h"
 #include "platform/pdf_page.h"
 #include "platform/renderer.h"
+#include "platform/seams.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -36,65 +52,64 @@ constexpr uint32_t kTransparent = 0xff000000u;
 constexpr int16_t kCursorBusy = 4;
 constexpr int16_t kUndoKindPaste = 3;
 
-DocumentServices& services() {
-  return document_services();
-}
-
 // The progress display with string `index` of table 1.
 void begin_progress(int16_t index, const char* fallback) {
-  const DocumentServices::AppServices& app = services().app;
-  if (app.begin_progress == nullptr) return;
+  if (document_application_services().begin_progress == nullptr) return;
   TVXStringUTF8 caption;
-  if (app.localized_string == nullptr || !app.localized_string(1, index, &caption))
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(1, index, &caption))
     caption = fallback;
-  app.begin_progress(caption);
+  document_application_services().begin_progress(caption);
 }
 
 void end_progress() {
-  if (services().app.end_progress != nullptr) services().app.end_progress();
+  if (document_application_services().end_progress != nullptr)
+    document_application_services().end_progress();
 }
 
 void busy_cursor() {
-  if (services().app.set_cursor_by_id != nullptr) services().app.set_cursor_by_id(kCursorBusy);
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(kCursorBusy);
 }
 
 void invalidate(canvas* document, const QDRect& r) {
-  if (services().views.inval_picture_rect != nullptr)
-    services().views.inval_picture_rect(document, r);
+  if (document_view_services().inval_picture_rect != nullptr)
+    document_view_services().inval_picture_rect(document, r);
 }
 
 void mark_changed(canvas* document) {
-  if (services().palettes.mark_document_changed != nullptr)
-    services().palettes.mark_document_changed(document, true);
+  if (document_file_services().mark_document_changed != nullptr)
+    document_file_services().mark_document_changed(document, true);
   else
     document->change_marker.changed = 1;
 }
 
 void deselect_document(canvas* document) {
-  if (services().selection.deselect_document != nullptr)
-    services().selection.deselect_document(document);
+  if (document_selection_services().deselect_document != nullptr)
+    document_selection_services().deselect_document(document);
 }
 
 void rebuild_layer_commands() {
-  if (services().selection.rebuild_channel_list != nullptr)
-    services().selection.rebuild_channel_list();
-  if (services().model.update_layer_commands != nullptr)
-    services().model.update_layer_commands(true);
+  if (document_selection_services().rebuild_channel_list != nullptr)
+    document_selection_services().rebuild_channel_list();
+  if (document_model_services().update_layer_commands != nullptr)
+    document_model_services().update_layer_commands(true);
 }
 
 bool has_selection(canvas* document) {
   bool floating = false;
-  auto f = services().layer_commands.has_active_selection;
+  auto f = document_selection_services().has_active_selection;
   return f != nullptr && f(document, &floating);
 }
 
 bool text_editing() {
-  auto f = edit_services().text_editing;
+  auto f = document_text_services().text_editing;
   return f != nullptr && f();
 }
 
 void text_command(int16_t command) {
-  if (edit_services().text_edit_command != nullptr) edit_services().text_edit_command(command);
+  if (document_text_services().text_edit_command != nullptr)
+    document_text_services().text_edit_command(command);
   update_document_menus();
 }
 
@@ -102,19 +117,21 @@ void text_command(int16_t command) {
 // made of, so that only the command's own record is written.
 class RecordingSuspended {
  public:
-  RecordingSuspended() : saved_(services().scripts.write_script_field) {
-    services().scripts.write_script_field = nullptr;
+  RecordingSuspended() : saved_(document_script_services()) {
+    DocumentScriptServices muted = saved_;
+    muted.write_script_field = nullptr;
+    bw::seams::install(muted);
   }
-  ~RecordingSuspended() { services().scripts.write_script_field = saved_; }
+  ~RecordingSuspended() { bw::seams::install(saved_); }
   RecordingSuspended(const RecordingSuspended&) = delete;
   RecordingSuspended& operator=(const RecordingSuspended&) = delete;
 
  private:
-  decltype(DocumentServices::Scripts::write_script_field) saved_;
+  DocumentScriptServices saved_;
 };
 
 void record(const EditRecord& r) {
-  auto write = services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   const int16_t option = r.type == kRecordPasteIntoNewPicture ? 1 : 0;
   write_script_record_header(r.type, option, r.positioned ? 12 : 8);
@@ -182,17 +199,17 @@ void commit_content(cruiser* content, canvas* document, ImpastoMap* impasto) {
 }
 
 bool selection_is_rectangle(canvas* document) {
-  auto f = edit_services().selection_is_rectangle;
+  auto f = document_selection_services().selection_is_rectangle;
   return f != nullptr && f(document);
 }
 
 int16_t current_channel_kind(canvas* document) {
-  auto f = edit_services().current_channel_kind;
+  auto f = document_selection_services().current_channel_kind;
   return f != nullptr ? f(document) : 0;
 }
 
 bool clear_fills_with_paper() {
-  auto f = edit_services().clear_fills_with_paper;
+  auto f = document_application_services().clear_fills_with_paper;
   return f != nullptr && f();
 }
 
@@ -200,19 +217,24 @@ bool clear_fills_with_paper() {
 void give_wet_paint_record(picture* copy, const cruiser* source) {
   const auto* p = dynamic_cast<const picture*>(source);
   if (p == nullptr || p->wet_paint_state == nullptr || copy == nullptr) return;
-  if (edit_services().new_wet_paint_record != nullptr) edit_services().new_wet_paint_record(copy);
+  if (document_wet_media_services().new_wet_paint_record != nullptr)
+    document_wet_media_services().new_wet_paint_record(copy);
 }
 
 // Watches the progress display while a layer is copied, so that a copy the
 // user cancelled is told from one that failed.
 class CancelWatch {
  public:
-  CancelWatch() : saved_(services().app.update_progress) {
+  CancelWatch() : saved_(document_application_services()) {
     active() = this;
-    if (saved_ != nullptr) services().app.update_progress = &CancelWatch::update;
+    if (saved_.update_progress != nullptr) {
+      DocumentApplicationServices watched = saved_;
+      watched.update_progress = &CancelWatch::update;
+      bw::seams::install(watched);
+    }
   }
   ~CancelWatch() {
-    services().app.update_progress = saved_;
+    if (saved_.update_progress != nullptr) bw::seams::install(saved_);
     active() = nullptr;
   }
   CancelWatch(const CancelWatch&) = delete;
@@ -226,11 +248,11 @@ class CancelWatch {
   }
   static bool update(float fraction) {
     CancelWatch* w = active();
-    const bool cancel = w->saved_(fraction);
+    const bool cancel = w->saved_.update_progress(fraction);
     if (cancel) w->cancelled_ = true;
     return cancel;
   }
-  decltype(DocumentServices::AppServices::update_progress) saved_;
+  DocumentApplicationServices saved_;
   bool cancelled_ = false;
 };
 
@@ -340,11 +362,11 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
   }
   layer* copy = nullptr;
   if (layer_target && target->kind == kFloaterWaterColour &&
-      services().wet_media.new_watercolor_layer != nullptr) {
-    copy = services().wet_media.new_watercolor_layer(document, &r);
+      document_wet_media_services().new_watercolor_layer != nullptr) {
+    copy = document_wet_media_services().new_watercolor_layer(document, &r);
   } else if (layer_target && target->kind == kFloaterLiquidInk &&
-             services().wet_media.new_liquid_ink_layer != nullptr) {
-    copy = services().wet_media.new_liquid_ink_layer(document, &r);
+             document_wet_media_services().new_liquid_ink_layer != nullptr) {
+    copy = document_wet_media_services().new_liquid_ink_layer(document, &r);
   } else {
     copy = new_layer(h, w, kTransparent);
     if (copy != nullptr) {
@@ -396,13 +418,13 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
   // Impasto depth brings the document's lighting with it.
   if (target->depth_plane.IsValid() && GetPictureKind(target->depth_plane.GetPicture()) == 2 &&
       document->depth_plane.IsValid() && document->impasto_shown != 0 &&
-      document->emap != nullptr && edit_services().copy_impasto_map != nullptr)
-    *impasto = edit_services().copy_impasto_map(document->emap);
+      document->emap != nullptr && document_wet_media_services().copy_impasto_map != nullptr)
+    *impasto = document_wet_media_services().copy_impasto_map(document->emap);
   give_wet_paint_record(copy, target);
   if (shaped) {
     // The selection's friskets go with the copy, placed on its corner.
-    auto copy_friskets = edit_services().copy_selected_friskets;
-    auto translate = services().selection.translate_selected_friskets;
+    auto copy_friskets = document_selection_services().copy_selected_friskets;
+    auto translate = document_selection_services().translate_selected_friskets;
     if (copy_friskets != nullptr && copy_friskets(copy, document) && translate != nullptr)
       translate(copy, -int32_t{r.left} * 65536, -int32_t{r.top} * 65536);
     copy->feathered = target->feathered;
@@ -460,22 +482,17 @@ void link_pasted(canvas* document, cruiser* copy) {
       parent != document && parent->kind == kFloaterPixel && current->kind == kFloaterPixel;
   if (nested) {
     TVXStringUTF8 name;
-    if (services().app.localized_string != nullptr &&
-        services().app.localized_string(400, 115, &name))
+    if (document_application_services().localized_string != nullptr &&
+        document_application_services().localized_string(400, 115, &name))
       copy->name = name;
   }
   insert_child_after(static_cast<cruiser_group*>(parent), current, copy);
   current->selected = 0;
-  if (nested && edit_services().drop_layer != nullptr)
-    edit_services().drop_layer(document, current);
+  if (nested && document_selection_services().drop_layer != nullptr)
+    document_selection_services().drop_layer(document, current);
 }
 
 }  // namespace
-
-EditServices& edit_services() {
-  static EditServices s;
-  return s;
-}
 
 // --- The clipboard record ---
 
@@ -489,21 +506,21 @@ void clear_clipboard(EditClipboard& clipboard) {
   clipboard.content = nullptr;
   clipboard.source_document = nullptr;
   if (clipboard.colour_profile != nullptr &&
-      services().records.release_colour_management != nullptr)
-    services().records.release_colour_management(clipboard.colour_profile);
+      document_colour_services().release_colour_management != nullptr)
+    document_colour_services().release_colour_management(clipboard.colour_profile);
   clipboard.colour_profile = nullptr;
-  if (clipboard.impasto_map != nullptr && services().records.delete_emap != nullptr)
-    services().records.delete_emap(clipboard.impasto_map);
+  if (clipboard.impasto_map != nullptr && document_wet_media_services().delete_emap != nullptr)
+    document_wet_media_services().delete_emap(clipboard.impasto_map);
   clipboard.impasto_map = nullptr;
 }
 
 void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm) {
-  if (cm == nullptr || edit_services().copy_colour_management == nullptr) return;
-  ColourManagement* copy = edit_services().copy_colour_management(cm);
+  if (cm == nullptr || document_colour_services().copy_colour_management == nullptr) return;
+  ColourManagement* copy = document_colour_services().copy_colour_management(cm);
   if (copy == nullptr) return;
   if (clipboard.colour_profile != nullptr &&
-      services().records.release_colour_management != nullptr)
-    services().records.release_colour_management(clipboard.colour_profile);
+      document_colour_services().release_colour_management != nullptr)
+    document_colour_services().release_colour_management(clipboard.colour_profile);
   clipboard.colour_profile = copy;
 }
 
@@ -512,8 +529,7 @@ void reset_edit_commands_for_tests() {
   clear_clipboard(clip);
   clip.own_content_promised = false;
   clip.paste_in_place = false;
-  edit_services() = EditServices{};
-  bw::platform::ResetClipboardForTests();
+  bw::platform::reset_clipboard_for_tests();
 }
 
 // --- Helpers ---
@@ -575,7 +591,8 @@ void publish_clipboard_promises() {
   sync_pasteboard();
   clear_pasteboard();
   p::PromiseClipboardFlavor(p::kFlavorPDF, provide_promise, nullptr);
-  const bool alpha = edit_services().alpha_option == nullptr || edit_services().alpha_option();
+  const bool alpha = document_application_services().alpha_option == nullptr ||
+                     document_application_services().alpha_option();
   if (alpha) p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
   p::PromiseClipboardFlavor(p::kFlavorPICT, provide_promise, nullptr);
   published_change_count() = p::ClipboardChangeCount();
@@ -590,8 +607,9 @@ bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto, bool 
   // Impasto lights the exported rows by the layer's depth, the row above
   // serving as the previous depth row (zero above the first).
   Renderer::CEmap* lighting = nullptr;
-  if (impasto != nullptr && l->depth_plane.IsValid() && edit_services().impasto_lighting != nullptr)
-    lighting = edit_services().impasto_lighting(impasto);
+  if (impasto != nullptr && l->depth_plane.IsValid() &&
+      document_wet_media_services().impasto_lighting != nullptr)
+    lighting = document_wet_media_services().impasto_lighting(impasto);
   std::vector<uint32_t> row, depth, previous;
   try {
     row.resize(static_cast<size_t>(w));
@@ -617,8 +635,9 @@ bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto, bool 
       Renderer::apply_impasto_alpha(lighting, row.data(), depth.data(), previous.data(), w, false);
       depth.swap(previous);
     }
-    if (progress && services().app.update_progress != nullptr)
-      services().app.update_progress(static_cast<float>(y + 1) / static_cast<float>(h));
+    if (progress && document_application_services().update_progress != nullptr)
+      document_application_services().update_progress(static_cast<float>(y + 1) /
+                                                      static_cast<float>(h));
     for (uint32_t p : row) {
       // Layer pixels hold transparency (255 - alpha) in their top byte.
       *d++ = static_cast<uint8_t>(p >> 16);
@@ -644,7 +663,8 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   // QuickDraw pictures have no encoder on this system: the flavour is
   // refused, and the requester takes PDF or TIFF instead.
   if (flavor == p::kFlavorPICT) return kBadFlavorStatus;
-  const bool alpha = edit_services().alpha_option == nullptr || edit_services().alpha_option();
+  const bool alpha = document_application_services().alpha_option == nullptr ||
+                     document_application_services().alpha_option();
   if (flavor != p::kFlavorPDF && !(flavor == p::kFlavorTIFF && alpha)) return kBadFlavorStatus;
   RgbaImage picture;
   std::vector<uint8_t> data;
@@ -659,7 +679,7 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
       render_clipboard_layer(static_cast<layer*>(c), &picture, clip.impasto_map, true);
   end_progress();
   // Without an installed encoder, PDF is written here; TIFF needs one.
-  auto encode = edit_services().encode_native_picture;
+  auto encode = document_format_services().encode_native_picture;
   const bool encoded =
       rendered && (encode != nullptr
                        ? encode(picture, flavor, &data)
@@ -703,12 +723,12 @@ bool import_pasteboard_image() {
   }
   if (!EnsureTileMemory(GetTileManager(), static_cast<int64_t>(data.size()) * 3 / 2 + 640000))
     return false;
-  EditServices& e = edit_services();
   double pw = 0, ph = 0;
   int32_t w = 0, h = 0;
-  const bool sized = e.pdf_page_size != nullptr
-                         ? e.pdf_page_size(data.data(), data.size(), &pw, &ph)
-                         : p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph);
+  const bool sized =
+      document_format_services().pdf_page_size != nullptr
+          ? document_format_services().pdf_page_size(data.data(), data.size(), &pw, &ph)
+          : p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph);
   if (!sized) {
     show_document_alert(kAlertImportFailed);
     return false;
@@ -721,8 +741,8 @@ bool import_pasteboard_image() {
   RgbaImage page;
   page.width = w;
   page.height = h;
-  const bool drawn = e.draw_pdf_page != nullptr
-                         ? e.draw_pdf_page(data.data(), data.size(), &page)
+  const bool drawn = document_format_services().draw_pdf_page != nullptr
+                         ? document_format_services().draw_pdf_page(data.data(), data.size(), &page)
                          : p::DrawPdfFirstPage(data.data(), data.size(), w, h, &page.rgba);
   if (!drawn || page.width != w || page.height != h ||
       page.rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4u) {
@@ -737,7 +757,7 @@ bool import_pasteboard_image() {
   std::vector<uint32_t> row(static_cast<size_t>(w));
   const uint8_t* s = page.rgba.data();
   begin_progress(66, "Importing the clipboard");
-  const auto update = services().app.update_progress;
+  const auto update = document_application_services().update_progress;
   for (int32_t y = 0; y < h; ++y) {
     if (update != nullptr) update(static_cast<float>(y + 1) / static_cast<float>(h));
     for (int32_t x = 0; x < w; ++x, s += 4)
@@ -762,7 +782,8 @@ bool import_pasteboard_image() {
   l->origin_v = 0;
   l->bounds = QDRect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
   TVXStringUTF8 name;
-  if (services().app.localized_string != nullptr && services().app.localized_string(1, 357, &name))
+  if (document_application_services().localized_string != nullptr &&
+      document_application_services().localized_string(1, 357, &name))
     l->name = name;
   clear_clipboard(clip);
   clip.content = l;
@@ -803,10 +824,10 @@ int32_t copy_pasteboard_text(std::string* utf8) {
 }
 
 int32_t pasteboard_text_length() {
-  auto feature = services().layer_attributes.feature_switch_on;
+  auto feature = document_shell_services().feature_switch_on;
   if (feature != nullptr && feature("Scriblo-UI")) return 0;
-  if (edit_services().pasteboard_text_length != nullptr)
-    return edit_services().pasteboard_text_length();
+  if (document_text_services().pasteboard_text_length != nullptr)
+    return document_text_services().pasteboard_text_length();
   std::string text;
   return copy_pasteboard_text(&text);
 }
@@ -823,7 +844,7 @@ bool put_pasteboard_text(const std::string& utf8) {
 
 void update_clipboard_commands() {
   auto a = [](int16_t id) -> int16_t {
-    auto f = edit_services().command_availability;
+    auto f = document_menu_services().command_availability;
     return f != nullptr ? f(id) : 0;
   };
   canvas* document = get_current_picture();
@@ -942,14 +963,14 @@ bool cut_command() {
     const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
     if (current != nullptr && !is_pixel_kind(current)) {
       // Groups, shapes, plug-in and text layers leave whole.
-      if (copy_command() && edit_services().delete_floater != nullptr) {
-        if (services().selection.invalidate_layer != nullptr)
-          services().selection.invalidate_layer(document, current);
-        cut = edit_services().delete_floater(document, current);
+      if (copy_command() && document_selection_services().delete_floater != nullptr) {
+        if (document_selection_services().invalidate_layer != nullptr)
+          document_selection_services().invalidate_layer(document, current);
+        cut = document_selection_services().delete_floater(document, current);
         if (cut) {
           mark_changed(document);
-          if (services().selection.deselect_layer != nullptr)
-            services().selection.deselect_layer(document, false);
+          if (document_selection_services().deselect_layer != nullptr)
+            document_selection_services().deselect_layer(document, false);
           rebuild_layer_commands();
         }
       }
@@ -992,8 +1013,8 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
   // With a window system, a paste needs the document's view to centre on.
-  if (services().views.current_edit_area != nullptr &&
-      services().views.current_edit_area() == nullptr)
+  if (document_view_services().current_edit_area != nullptr &&
+      document_view_services().current_edit_area() == nullptr)
     return false;
   if (text_editing()) {
     text_command(kEditPaste);
@@ -1022,8 +1043,8 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     if (const auto* cl = dynamic_cast<const layer*>(content);
         cl != nullptr && cl->depth_method != 0 && cl->depth_plane.IsValid() &&
         GetPictureKind(cl->depth_plane.GetPicture()) == 2 &&
-        edit_services().ensure_impasto_map != nullptr &&
-        edit_services().ensure_impasto_map(document))
+        document_wet_media_services().ensure_impasto_map != nullptr &&
+        document_wet_media_services().ensure_impasto_map(document))
       document->impasto_shown = 1;
     cruiser* copy = copy_layer(content, &dest);
     if (copy == nullptr) {
@@ -1031,19 +1052,20 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
       return false;
     }
     give_wet_paint_record(dynamic_cast<picture*>(copy), content);
-    if (copy->kind == kFloaterText && edit_services().bind_text_layer != nullptr)
-      edit_services().bind_text_layer(static_cast<text_cruiser*>(copy), document);
+    if (copy->kind == kFloaterText && document_text_services().bind_text_layer != nullptr)
+      document_text_services().bind_text_layer(static_cast<text_cruiser*>(copy), document);
     copy->selected = 1;
     if (is_pixel_kind(copy)) set_default_layer_name(copy, document);
-    if (copy->kind == kFloaterPlugin && edit_services().bind_plugin_layer != nullptr)
-      edit_services().bind_plugin_layer(copy, document);
+    if (copy->kind == kFloaterPlugin &&
+        document_plugin_host_services().bind_plugin_layer != nullptr)
+      document_plugin_host_services().bind_plugin_layer(copy, document);
     link_pasted(document, copy);
     SetCurrentFloater(document, copy);
     if (copy->kind == kFloaterGroup) update_group_bounds(copy);
     const int16_t dh = static_cast<int16_t>(dest.left - copy->bounds.left);
     const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
-    if ((dh != 0 || dv != 0) && undo_services().selection.offset_layer != nullptr)
-      undo_services().selection.offset_layer(copy, dh, dv);
+    if ((dh != 0 || dv != 0) && undo_selection_services().offset_layer != nullptr)
+      undo_selection_services().offset_layer(copy, dh, dv);
     if (push_undo_entry(document, kUndoKindPaste, kRecordPaste, false)) {
       undo_stack_entry* entry = top_undo_entry(document);
       if (entry != nullptr) {
@@ -1053,7 +1075,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     }
     invalidate(document, copy->bounds);
     deselect_document(document);
-    if (auto choose = document_services().tools.choose_tool) choose(kLayerAdjusterTool);
+    if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
     rebuild_layer_commands();
   }
   update_document_menus();
@@ -1109,7 +1131,7 @@ bool composite_over_paper(layer* l, canvas* document, int16_t h, int16_t w, int3
   l->mask_rows = mask_rows;
   RIPGlobals* g = GetRIPGlobals();
   const uint32_t paper = current_paper_colour() & 0x00ffffffu;
-  const auto progress = services().app.update_progress;
+  const auto progress = document_application_services().update_progress;
   for (int16_t y = 0; y < h; ++y) {
     ReadPictureRowClipped(l->colour_plane.GetPicture(),
                           static_cast<int16_t>(l->bounds.top + y - l->origin_v),
@@ -1136,7 +1158,8 @@ bool paste_into_new_picture() {
   if (h <= 0 || w <= 0) return false;
   busy_cursor();
   TVXStringUTF8 base;
-  if (services().app.localized_string == nullptr || !services().app.localized_string(1, 6, &base))
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(1, 6, &base))
     base = "Untitled";
   const std::string name =
       std::string(base.UTF8CString()) + "-" + std::to_string(take_new_picture_number());
@@ -1151,7 +1174,6 @@ bool paste_into_new_picture() {
       ok = false;
     }
   }
-  const DocumentServices::AppServices& app = services().app;
   const bool wet_media = l->kind == kFloaterWaterColour || l->kind == kFloaterLiquidInk;
   const bool depth = !wet_media && l->depth_plane.IsValid();
   if (ok) {
@@ -1162,16 +1184,17 @@ bool paste_into_new_picture() {
     if (ok && l->kind == kFloaterPixel && l->wet_paint_state != nullptr &&
         l->wet_paint_plane.IsValid()) {
       ok = copy_plane_rows(l, l->wet_paint_plane, document, document->wet_paint_plane, h, w, row);
-      if (ok && edit_services().new_wet_paint_record != nullptr)
-        edit_services().new_wet_paint_record(document);
+      if (ok && document_wet_media_services().new_wet_paint_record != nullptr)
+        document_wet_media_services().new_wet_paint_record(document);
     }
     // Impasto depth, shown with the document's own lighting map.
     if (ok && depth) {
-      const bool lit = edit_services().ensure_impasto_map != nullptr &&
-                       edit_services().ensure_impasto_map(document);
+      const bool lit = document_wet_media_services().ensure_impasto_map != nullptr &&
+                       document_wet_media_services().ensure_impasto_map(document);
       ok = copy_plane_rows(l, l->depth_plane, document, document->depth_plane, h, w, row);
       if (ok && lit) document->impasto_shown = 1;
-      if (ok && app.update_progress != nullptr) app.update_progress(1.0f);
+      if (ok && document_application_services().update_progress != nullptr)
+        document_application_services().update_progress(1.0f);
     }
     end_progress();
   }
@@ -1180,17 +1203,18 @@ bool paste_into_new_picture() {
     std::copy(std::begin(l->resolution_settings), std::end(l->resolution_settings),
               document->resolution_settings);
     if (document->colour_management != nullptr && clip.colour_profile != nullptr &&
-        edit_services().copy_colour_management != nullptr) {
-      if (ColourManagement* cm = edit_services().copy_colour_management(clip.colour_profile)) {
-        if (services().records.release_colour_management != nullptr)
-          services().records.release_colour_management(document->colour_management);
+        document_colour_services().copy_colour_management != nullptr) {
+      if (ColourManagement* cm =
+              document_colour_services().copy_colour_management(clip.colour_profile)) {
+        if (document_colour_services().release_colour_management != nullptr)
+          document_colour_services().release_colour_management(document->colour_management);
         document->colour_management = cm;
       }
     }
     // The window owns the new document; without a window system it is the
     // current picture.
-    if (edit_services().open_document_window != nullptr)
-      ok = edit_services().open_document_window(document);
+    if (document_window_services().open_document_window != nullptr)
+      ok = document_window_services().open_document_window(document);
     else
       set_current_picture(document);
   }
@@ -1201,12 +1225,12 @@ bool paste_into_new_picture() {
   }
   document->plane_rect = QDRect{0, 0, h, w};
   const QDRect whole{0, 0, h, w};
-  auto& lc = services().layer_commands;
-  if (lc.copy_frisket_list != nullptr && lc.copy_frisket_list(document, l) &&
-      lc.render_friskets_to_mask != nullptr)
-    lc.render_friskets_to_mask(document, whole);
-  if (l->selection_in_pixels != 0 && edit_services().update_marquee_bounds != nullptr)
-    edit_services().update_marquee_bounds(document);
+  if (document_selection_services().copy_frisket_list != nullptr &&
+      document_selection_services().copy_frisket_list(document, l) &&
+      document_selection_services().render_friskets_to_mask != nullptr)
+    document_selection_services().render_friskets_to_mask(document, whole);
+  if (l->selection_in_pixels != 0 && document_selection_services().update_marquee_bounds != nullptr)
+    document_selection_services().update_marquee_bounds(document);
   document->paper_colour = current_paper_colour();
   mark_changed(document);
   update_document_menus();
@@ -1231,14 +1255,15 @@ bool clear_command(bool interactive) {
     const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
     if (channel >= 2 && channel <= 4) {
       // A mask channel, layer-bound channel or layer mask is cleared whole.
-      if (edit_services().clear_current_channel != nullptr)
-        edit_services().clear_current_channel(document, canvas_rect(document));
+      if (document_selection_services().clear_current_channel != nullptr)
+        document_selection_services().clear_current_channel(document, canvas_rect(document));
     } else if (f != nullptr || !selection) {
       if (!selection || !is_pixel_kind(f)) {
         if (f != nullptr) {
-          if (services().selection.invalidate_layer != nullptr)
-            services().selection.invalidate_layer(document, f);
-          if (edit_services().clear_floater != nullptr) edit_services().clear_floater(document, f);
+          if (document_selection_services().invalidate_layer != nullptr)
+            document_selection_services().invalidate_layer(document, f);
+          if (document_tool_services().clear_floater != nullptr)
+            document_tool_services().clear_floater(document, f);
           floater_clear = true;
         }
       } else {
@@ -1451,7 +1476,7 @@ bool play_edit_record(const EditRecord& r) {
 bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   EditRecord r;
   if (!decode_edit_record(bytes, size, &r)) return false;
-  const auto describe = layer_script_services().describe_field;
+  const auto describe = document_script_services().describe_field;
   if (!r.positioned || describe == nullptr) return true;
   // Labelled as the top and left of the layer position records.
   constexpr int16_t kLabelTop = 122, kLabelLeft = 123;

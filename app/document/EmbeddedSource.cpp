@@ -4,19 +4,30 @@
 #include <cctype>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/AutoPaintSeams.h"
 #include "app/document/CanvasBinding.h"
+#include "app/document/ColourSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
+#include "app/document/ImageEffectSeams.h"
 #include "app/document/LayerCreation.h"
 #include "app/document/LayerRowCompositing.h"
+#include "app/document/MaterialSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ToolSeams.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/WindowSeams.h"
 #include "rip/PicDB.h"
 
 namespace {
 
 void notify_source(bool flag) {
-  if (document_services().app.notify_data_source_flag != nullptr)
-    document_services().app.notify_data_source_flag(kDataSourceCSPaletteUpdate, flag);
+  if (document_application_services().notify_data_source_flag != nullptr)
+    document_application_services().notify_data_source_flag(kDataSourceCSPaletteUpdate, flag);
 }
 
 cruiser* find_flagged(cruiser* container) {
@@ -30,22 +41,17 @@ cruiser* find_flagged(cruiser* container) {
 }
 
 void use_pattern() {
-  if (document_services().records.use_pattern_as_clone_source != nullptr)
-    document_services().records.use_pattern_as_clone_source();
+  if (document_material_services().use_pattern_as_clone_source != nullptr)
+    document_material_services().use_pattern_as_clone_source();
 }
 
 void make_clone_source(picture* p) {
   picture_globals().clone_source = p;
-  if (embedded_source_services().reset_clone_points != nullptr)
-    embedded_source_services().reset_clone_points();
+  if (document_tool_services().reset_clone_points != nullptr)
+    document_tool_services().reset_clone_points();
 }
 
 }  // namespace
-
-EmbeddedSourceServices& embedded_source_services() {
-  static EmbeddedSourceServices s;
-  return s;
-}
 
 cruiser* find_source_image_layer(canvas* document) {
   return document != nullptr ? find_flagged(document) : nullptr;
@@ -54,10 +60,10 @@ cruiser* find_source_image_layer(canvas* document) {
 bool place_source_image_layer(canvas* document, picture* source) {
   if (document == nullptr || source == nullptr || source->width < 1 || source->height < 1)
     return false;
-  EmbeddedSourceServices& s = embedded_source_services();
   open_undo_group(document, "Canvas", "Source Image");
-  if (cruiser* old = find_source_image_layer(document); old != nullptr && s.remove_layer != nullptr)
-    s.remove_layer(document, old);
+  if (cruiser* old = find_source_image_layer(document);
+      old != nullptr && document_selection_services().remove_layer != nullptr)
+    document_selection_services().remove_layer(document, old);
   const int16_t w = source->width, h = source->height;
   // Read the source before the layer joins it (the source may be the canvas).
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -73,10 +79,10 @@ bool place_source_image_layer(canvas* document, picture* source) {
     return false;
   }
   l->flags |= kSourceImageFlags;
-  if (document_services().selection.rebuild_channel_list != nullptr)
-    document_services().selection.rebuild_channel_list();
-  if (document_services().model.update_layer_commands != nullptr)
-    document_services().model.update_layer_commands(true);
+  if (document_selection_services().rebuild_channel_list != nullptr)
+    document_selection_services().rebuild_channel_list();
+  if (document_model_services().update_layer_commands != nullptr)
+    document_model_services().update_layer_commands(true);
   for (int16_t y = 0; y < h; ++y)
     WritePictureRow(l->colour_plane.GetPicture(), y + l->content_v, l->content_h, w,
                     pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
@@ -91,9 +97,11 @@ bool place_source_image_layer(canvas* document, picture* source) {
   l->bounds.right = static_cast<int16_t>(l->bounds.right + dx);
   l->bounds.top = static_cast<int16_t>(l->bounds.top + dy);
   l->bounds.bottom = static_cast<int16_t>(l->bounds.bottom + dy);
-  if (scale < 1.0f && s.resize_layer != nullptr) s.resize_layer(l, scale);
+  if (scale < 1.0f && document_image_effect_services().resize_layer != nullptr)
+    document_image_effect_services().resize_layer(l, scale);
   document->flattened_copy_dirty = 1;
-  if (s.source_changed != nullptr) s.source_changed();
+  if (document_auto_paint_services().source_changed != nullptr)
+    document_auto_paint_services().source_changed();
   notify_source(true);
   close_undo_group(document, true);
   return true;
@@ -110,25 +118,28 @@ std::string quick_clone_name(const std::string& name, const std::string& suffix)
 
 bool quick_clone_canvas(canvas* document) {
   if (document == nullptr) return false;
-  EmbeddedSourceServices& s = embedded_source_services();
   open_undo_group(document, "Canvas", "Source Image");
-  const DocumentServices& ds = document_services();
-  if (ds.layer_attributes.drop_floaters != nullptr)
-    ds.layer_attributes.drop_floaters(document, true);
-  if (document->wet_paint_state != nullptr && ds.records.dry_wet_paint != nullptr)
-    ds.records.dry_wet_paint(document);
+  if (document_selection_services().drop_floaters != nullptr)
+    document_selection_services().drop_floaters(document, true);
+  if (document->wet_paint_state != nullptr &&
+      document_wet_media_services().dry_wet_paint != nullptr)
+    document_wet_media_services().dry_wet_paint(document);
   const bool placed = place_source_image_layer(document, document);
-  if (s.fill_with_paper != nullptr) s.fill_with_paper(document);
+  if (document_colour_services().fill_with_paper != nullptr)
+    document_colour_services().fill_with_paper(document);
   std::string name = document->file_name.UTF8CString();
   if (document->source_name.Length() == 0) document->source_name = document->file_name;
-  const std::string suffix = s.painting_suffix != nullptr ? s.painting_suffix() : std::string();
+  const std::string suffix = document_application_services().painting_suffix != nullptr
+                                 ? document_application_services().painting_suffix()
+                                 : std::string();
   TVXStringUTF8 renamed;
   renamed.AssignUTF8(quick_clone_name(name, suffix).c_str());
   set_picture_name(document, renamed);
-  if (s.name_changed != nullptr) s.name_changed(document);
+  if (document_window_services().name_changed != nullptr)
+    document_window_services().name_changed(document);
   update_picture_window_title(document);
-  if (document_services().palettes.mark_document_changed != nullptr)
-    document_services().palettes.mark_document_changed(document, true);
+  if (document_file_services().mark_document_changed != nullptr)
+    document_file_services().mark_document_changed(document, true);
   close_undo_group(document, true);
   return placed;
 }
@@ -162,15 +173,15 @@ void rebuild_flattened_copy(canvas* document) {
   }
   const bool made = copy == nullptr;
   if (made) {
-    const auto base = embedded_source_services().app_base_text;
+    const auto base = document_application_services().app_base_text;
     const std::string name = (base != nullptr ? base() : std::string()) + "Clone";
     canvas* c =
         NewPicture(document->height, document->width, name.c_str(), document->paper_colour, true);
     if (c == nullptr) return;
     c->flags |= kFloaterCloneSource;
     c->paper_colour = document->paper_colour;
-    EmbeddedSourceServices& s = embedded_source_services();
-    if (s.open_copy_window == nullptr || !s.open_copy_window(c)) {
+    if (document_file_services().open_copy_window == nullptr ||
+        !document_file_services().open_copy_window(c)) {
       release_picture(c);
       return;
     }
@@ -198,8 +209,8 @@ void rebuild_flattened_copy(canvas* document) {
     WritePictureRow(to, cy + i, 0, width, row.data());
   }
   make_clone_source(copy);
-  if (embedded_source_services().source_changed != nullptr)
-    embedded_source_services().source_changed();
+  if (document_auto_paint_services().source_changed != nullptr)
+    document_auto_paint_services().source_changed();
   notify_source(false);
 }
 
@@ -226,8 +237,8 @@ void discard_flattened_copy(canvas* document) {
   document->flattened_copy = nullptr;
   if (picture_globals().clone_source == copy) picture_globals().clone_source = nullptr;
   auto* c = static_cast<canvas*>(copy);
-  if (c->edit_area != nullptr && embedded_source_services().close_copy_window != nullptr)
-    embedded_source_services().close_copy_window(c);
+  if (c->edit_area != nullptr && document_file_services().close_copy_window != nullptr)
+    document_file_services().close_copy_window(c);
   // The canvas holds the copy's one reference (the window, when closed,
   // holds none of its own).
   release_picture(copy);

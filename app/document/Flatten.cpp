@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
@@ -10,8 +11,14 @@
 #include "app/document/FloaterGeometry.h"
 #include "app/document/LayerControls.h"
 #include "app/document/LayerCreation.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/WetDepthRows.h"
+#include "app/document/WetMediaSeams.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -27,9 +34,9 @@ constexpr int32_t kDepthAddParameter = 0x78000;
 
 void count_step(bool report) {
   ++g_progress.done;
-  if (report && g_progress.total > 0 && document_services().app.update_progress)
-    document_services().app.update_progress(static_cast<float>(g_progress.done) /
-                                            static_cast<float>(g_progress.total));
+  if (report && g_progress.total > 0 && document_application_services().update_progress)
+    document_application_services().update_progress(static_cast<float>(g_progress.done) /
+                                                    static_cast<float>(g_progress.total));
 }
 
 bool uses_source_alpha(const layer* l) {
@@ -46,7 +53,7 @@ bool has_enabled_mask(const cruiser* f) {
 // Applies F's layer mask into `p`'s pixels, lending F's mask entry for the
 // call.
 void apply_mask_into(cruiser* f, picture* p) {
-  auto apply = document_services().layer_commands.apply_layer_mask;
+  auto apply = document_selection_services().apply_layer_mask;
   if (apply == nullptr) return;
   if (p == f) {
     apply(p);
@@ -123,12 +130,14 @@ void composite_shape(shape* s, picture* target, bool apply_masks) {
   const bool filled = (s->flags & kFloaterShapeFilled) != 0;
   const bool stroked = (s->flags & kFloaterShapeStroked) != 0 && s->stroke_width > 0;
   if (s->point_count <= 1 || !(filled || stroked)) return;
-  const DocumentServices& ds = document_services();
-  if (ds.layer_commands.invalidate_shape_layer) ds.layer_commands.invalidate_shape_layer(s);
-  if (ds.selection.invalidate_layer) ds.selection.invalidate_layer(get_current_picture(), s);
+  if (document_shape_services().invalidate_shape_layer)
+    document_shape_services().invalidate_shape_layer(s);
+  if (document_selection_services().invalidate_layer)
+    document_selection_services().invalidate_layer(get_current_picture(), s);
   layer* fill = nullptr;
   layer* stroke = nullptr;
-  if (ds.shapes.render_shape_layer == nullptr || !ds.shapes.render_shape_layer(s, &fill, &stroke))
+  if (document_shape_services().render_shape_layer == nullptr ||
+      !document_shape_services().render_shape_layer(s, &fill, &stroke))
     return;
   for (layer* p : {fill, stroke}) {
     if (p == nullptr) continue;
@@ -140,11 +149,13 @@ void composite_shape(shape* s, picture* target, bool apply_masks) {
 }
 
 void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
-  const DocumentServices& ds = document_services();
-  if (ds.text.text_layer_is_empty && ds.text.text_layer_is_empty(t)) return;
+  if (document_text_services().text_layer_is_empty &&
+      document_text_services().text_layer_is_empty(t))
+    return;
   const TextLayerAttributes a = text_layer_attributes(t);
   if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f)) return;
-  if (ds.selection.invalidate_layer) ds.selection.invalidate_layer(get_current_picture(), t);
+  if (document_selection_services().invalidate_layer)
+    document_selection_services().invalidate_layer(get_current_picture(), t);
   if (!EnsureTileMemory(GetTileManager(), get_tile_reserve())) {
     show_document_alert(kAlertOutOfMemory);
     return;
@@ -152,8 +163,8 @@ void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
   layer* text = nullptr;
   layer* shadow = nullptr;
   bool shadow_first = false;
-  if (ds.layer_commands.rasterize_text_into_layers == nullptr ||
-      !ds.layer_commands.rasterize_text_into_layers(t, &text, &shadow, &shadow_first))
+  if (document_text_services().rasterize_text_into_layers == nullptr ||
+      !document_text_services().rasterize_text_into_layers(t, &text, &shadow, &shadow_first))
     return;
   layer* order[2] = {shadow_first ? shadow : text, shadow_first ? text : shadow};
   for (layer* p : order) {
@@ -261,7 +272,7 @@ bool collapse_in_progress() {
   return g_collapsing;
 }
 
-void reset_flatten_state() {
+void reset_flatten_for_tests() {
   g_progress = CompositeProgress{};
   g_collapsing = false;
   g_dont_confirm = false;
@@ -318,8 +329,8 @@ void prepare_target_layer(layer* target, const cruiser* source) {
   target->masking_options[1] = 1;
   canvas* document = get_current_picture();
   if (document != nullptr && document->depth_plane.IsValid() &&
-      document_services().records.ensure_depth_plane &&
-      document_services().records.ensure_depth_plane(target))
+      document_wet_media_services().ensure_depth_plane &&
+      document_wet_media_services().ensure_depth_plane(target))
     target->depth_method = 1;
 }
 
@@ -334,8 +345,8 @@ void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
       update_group_bounds(floater);
       canvas* document = get_current_picture();
       if (document != nullptr && document->current_floater == floater &&
-          document_services().selection.invalidate_layer)
-        document_services().selection.invalidate_layer(document, floater);
+          document_selection_services().invalidate_layer)
+        document_selection_services().invalidate_layer(document, floater);
       break;
     }
     case kFloaterShape:
@@ -360,8 +371,9 @@ int16_t count_composite_steps(cruiser* group) {
         break;
       case kFloaterText: {
         auto* t = static_cast<text_cruiser*>(f);
-        const DocumentServices& ds = document_services();
-        if (ds.text.text_layer_is_empty && ds.text.text_layer_is_empty(t)) break;
+        if (document_text_services().text_layer_is_empty &&
+            document_text_services().text_layer_is_empty(t))
+          break;
         const TextLayerAttributes a = text_layer_attributes(t);
         if (a.opacity > 0.0f) ++steps;
         if (a.shadow_kind != 0 && a.shadow_opacity > 0.0f) ++steps;
@@ -399,7 +411,6 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   if (group == nullptr || group->kind != kFloaterGroup || !can_collapse_group(group))
     return nullptr;
   canvas* document = get_current_picture();
-  const DocumentServices& ds = document_services();
   const int16_t total = count_composite_steps(group);
   layer* l = new_layer_for_rect(document, group->bounds, kTransparentFill);
   if (l == nullptr) {
@@ -410,19 +421,22 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   g_progress.done = 0;
   g_progress.total = total;
   TVXStringUTF8 caption;
-  if (ds.app.localized_string == nullptr || !ds.app.localized_string(1, 479, &caption))
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(1, 479, &caption))
     caption = TVXStringUTF8("Collapsing");
-  if (ds.app.begin_progress) ds.app.begin_progress(caption);
+  if (document_application_services().begin_progress)
+    document_application_services().begin_progress(caption);
   g_collapsing = true;
   CompositeDepthLayers(group, l, true, true);
   g_collapsing = false;
-  if (ds.app.end_progress) ds.app.end_progress();
+  if (document_application_services().end_progress) document_application_services().end_progress();
 
   // The layer takes the group's place; undo can put the group back.
   ListLinks* before = group->link.previous;
-  if (ds.layers.new_undo_change_record) ds.layers.new_undo_change_record(l, 0, document);
-  const bool removed_for_undo = ds.layers.new_undo_queue_record != nullptr &&
-                                ds.layers.new_undo_queue_record(group, document);
+  if (document_model_services().new_undo_change_record)
+    document_model_services().new_undo_change_record(l, document);
+  const bool removed_for_undo = document_model_services().new_undo_queue_record != nullptr &&
+                                document_model_services().new_undo_queue_record(group, document);
   if (!removed_for_undo) unlink_floater(group);
   if (before != nullptr) list_insert_after(before, &l->link);
 
@@ -439,10 +453,12 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
     release_cruiser(group);
   }
   if (l->selected != 0 && was_current) SetCurrentFloater(document, l);
-  if (ds.selection.rebuild_channel_list) ds.selection.rebuild_channel_list();
+  if (document_selection_services().rebuild_channel_list)
+    document_selection_services().rebuild_channel_list();
   update_layer_commands(false);
-  if (ds.menus.update_menus) ds.menus.update_menus();
-  if (ds.selection.invalidate_layer) ds.selection.invalidate_layer(document, l);
+  if (document_menu_services().update_menus) document_menu_services().update_menus();
+  if (document_selection_services().invalidate_layer)
+    document_selection_services().invalidate_layer(document, l);
   return l;
 }
 
@@ -535,7 +551,7 @@ layer* merge_layers_copy(const std::vector<layer*>& layers) {
 
 bool confirm_collapse(cruiser* floater) {
   if (floater == nullptr || g_dont_confirm) return true;
-  auto dialog = document_services().layer_commands.confirm_collapse_dialog;
+  auto dialog = document_application_services().confirm_collapse_dialog;
   if (dialog == nullptr) return true;
   bool dont_show = false;
   const bool go_on = dialog(&dont_show);

@@ -14,7 +14,6 @@
 
 #include "app/document/Picture.h"
 
-constexpr int16_t kAlertOutOfMemory = 11;
 constexpr uint32_t kTransparentFill = 0xFF000000;
 
 // The steps of the operation under way: done, and total (-1: no progress
@@ -75,5 +74,5 @@ bool confirm_collapse(cruiser* floater);
 bool group_needs_conversion(cruiser* floater);
 
 // The counters, the collapse flag and the confirmation choice (tests).
-void reset_flatten_state();
+void reset_flatten_for_tests();
 bool collapse_in_progress();

@@ -2,7 +2,11 @@
 
 #include <new>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
 
 queue::queue() {
   link.next = nullptr;
@@ -21,11 +25,11 @@ cruiser::cruiser() {
 }
 
 cruiser::~cruiser() {
-  DocumentServices& s = document_services();
-  if ((flags & kFloaterCloneSource) != 0 && s.app.notify_data_source_flag != nullptr)
-    s.app.notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
-  if (mask_entry != nullptr && s.selection.release_layer_mask != nullptr)
-    s.selection.release_layer_mask(this);
+  if ((flags & kFloaterCloneSource) != 0 &&
+      document_application_services().notify_data_source_flag != nullptr)
+    document_application_services().notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
+  if (mask_entry != nullptr && document_selection_services().release_layer_mask != nullptr)
+    document_selection_services().release_layer_mask(this);
   // The strings go afterwards as members, note first, name last.
 }
 
@@ -103,11 +107,12 @@ void release_cruiser(queue* floater) {
 }
 
 cruiser_group* new_layer_group() {
-  DocumentServices& s = document_services();
-  if (s.app.set_cursor_by_id != nullptr) s.app.set_cursor_by_id(4);
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(4);
   auto* group = new (std::nothrow) cruiser_group();
   if (group != nullptr) group->kind = kFloaterGroup;
-  if (s.app.set_cursor_by_id != nullptr) s.app.set_cursor_by_id(-1);
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(-1);
   return group;
 }
 
@@ -122,8 +127,8 @@ bool floater_is_child_of(const cruiser* owner, const cruiser* floater) {
 
 void set_layer_needs_render(cruiser* floater, bool stale) {
   floater->render_cache_stale = stale ? 1 : 0;
-  DocumentServices& s = document_services();
-  if (s.views.layers_floater_changed != nullptr) s.views.layers_floater_changed(floater);
+  if (document_palette_services().layers_floater_changed != nullptr)
+    document_palette_services().layers_floater_changed(floater);
 }
 
 void set_floater_note(cruiser* floater, const TVXStringUTF8& note) {

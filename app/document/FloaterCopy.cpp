@@ -3,11 +3,18 @@
 #include <new>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ClassicEffectSeams.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/LayerControls.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/ViewCoordinates.h"
+#include "app/document/WetMediaSeams.h"
 
 TilePictureRef* optional_plane(picture* p, int index) {
   switch (index) {
@@ -55,15 +62,16 @@ class PlaneCopier {
   PlaneCopier(picture* source, picture* copy) : source_(source), copy_(copy) {}
 
   bool run(int32_t width, int32_t height, std::vector<uint32_t>& row) {
-    const DocumentServices::AppServices& app = document_services().app;
     int32_t planes = 1;
     for (int i = 0; i < kOptionalPlanes; ++i)
       if (optional_plane(source_, i)->IsValid()) ++planes;
     total_ = planes * height;
     TVXStringUTF8 caption;
-    if (app.localized_string == nullptr || !app.localized_string(230, 1, &caption))
+    if (document_application_services().localized_string == nullptr ||
+        !document_application_services().localized_string(230, 1, &caption))
       caption = TVXStringUTF8("Copying layer");
-    if (app.begin_progress) app.begin_progress(caption);
+    if (document_application_services().begin_progress)
+      document_application_services().begin_progress(caption);
     bool ok = copy_plane(source_->colour_plane, copy_->colour_plane, width, height, row);
     for (int i = 0; ok && i < kOptionalPlanes; ++i) {
       TilePictureRef* from = optional_plane(source_, i);
@@ -76,21 +84,22 @@ class PlaneCopier {
       }
       ok = copy_plane(*from, *to, width, height, row);
     }
-    if (app.end_progress) app.end_progress();
+    if (document_application_services().end_progress)
+      document_application_services().end_progress();
     return ok;
   }
 
  private:
   bool copy_plane(TilePictureRef& from, TilePictureRef& to, int32_t width, int32_t height,
                   std::vector<uint32_t>& row) {
-    const DocumentServices::AppServices& app = document_services().app;
     for (int32_t i = 0; i < height; ++i) {
       ReadPictureRow(from.GetPicture(), source_->content_v + i, source_->content_h, width,
                      row.data());
       WritePictureRow(to.GetPicture(), copy_->content_v + i, copy_->content_h, width, row.data());
       ++done_;
-      if (app.update_progress &&
-          app.update_progress(static_cast<float>(done_) / static_cast<float>(total_)))
+      if (document_application_services().update_progress &&
+          document_application_services().update_progress(static_cast<float>(done_) /
+                                                          static_cast<float>(total_)))
         return false;
     }
     return true;
@@ -103,14 +112,15 @@ class PlaneCopier {
 };
 
 void copy_friskets_and_annotations(layer* copy, layer* source, int16_t dh, int16_t dv) {
-  const DocumentServices& s = document_services();
-  if (s.layer_commands.copy_frisket_list && s.layer_commands.copy_frisket_list(copy, source) &&
-      s.selection.translate_selected_friskets && (dh != 0 || dv != 0))
-    s.selection.translate_selected_friskets(copy, int32_t(dh) * 65536, int32_t(dv) * 65536);
-  if (s.effects.copy_layer_annotations) {
-    s.effects.copy_layer_annotations(copy, source);
-    if (s.effects.offset_layer_annotations && (dh != 0 || dv != 0))
-      s.effects.offset_layer_annotations(copy, dh, dv);
+  if (document_selection_services().copy_frisket_list &&
+      document_selection_services().copy_frisket_list(copy, source) &&
+      document_selection_services().translate_selected_friskets && (dh != 0 || dv != 0))
+    document_selection_services().translate_selected_friskets(copy, int32_t(dh) * 65536,
+                                                              int32_t(dv) * 65536);
+  if (document_classic_effect_services().copy_layer_annotations) {
+    document_classic_effect_services().copy_layer_annotations(copy, source);
+    if (document_classic_effect_services().offset_layer_annotations && (dh != 0 || dv != 0))
+      document_classic_effect_services().offset_layer_annotations(copy, dh, dv);
   }
 }
 
@@ -119,7 +129,6 @@ enum class Build { kNew, kInto, kToCurrent };
 // Builds the pixel-kind copy of `source`; `into` is the caller's object for
 // kInto. Null on failure, with everything made released.
 layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build how) {
-  const DocumentServices& s = document_services();
   canvas* document = get_current_picture();
   if (document == nullptr) rect = nullptr;
   const TilePicture* source_colour = source->colour_plane.GetPicture();
@@ -148,11 +157,13 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
   if (how == Build::kToCurrent) {
     copy = new_layer_for_rect(document, source->bounds, fill);
   } else if (source->kind == kFloaterLiquidInk) {
-    if (s.wet_media.new_liquid_ink_layer)
-      copy = s.wet_media.new_liquid_ink_layer(document, rect != nullptr ? &place : &source->bounds);
+    if (document_wet_media_services().new_liquid_ink_layer)
+      copy = document_wet_media_services().new_liquid_ink_layer(
+          document, rect != nullptr ? &place : &source->bounds);
   } else if (source->kind == kFloaterWaterColour && how == Build::kNew) {
-    if (s.wet_media.new_watercolor_layer)
-      copy = s.wet_media.new_watercolor_layer(document, rect != nullptr ? &place : &source->bounds);
+    if (document_wet_media_services().new_watercolor_layer)
+      copy = document_wet_media_services().new_watercolor_layer(
+          document, rect != nullptr ? &place : &source->bounds);
   } else if (how == Build::kInto) {
     copy = init_layer(into, height, width, fill);
   } else if (rect != nullptr) {
@@ -213,7 +224,8 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
   if (source->note.Length() != 0) copy->note = source->note;
 
   if (source->kind == kFloaterLiquidInk || source->kind == kFloaterWaterColour) {
-    if (s.wet_media.copy_settings) s.wet_media.copy_settings(copy, source);
+    if (document_wet_media_services().copy_settings)
+      document_wet_media_services().copy_settings(copy, source);
     if (source->kind == kFloaterWaterColour) {
       copy->kind = kFloaterWaterColour;
       copy->composite_method = 1;
@@ -226,11 +238,10 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
 void finish_copy(cruiser* copy, cruiser* source, const QDRect* rect) {
   if (rect == nullptr || get_current_picture() == nullptr) copy->bounds = source->bounds;
   copy->name = source->name;
-  const DocumentServices& s = document_services();
-  if (s.layer_commands.copy_layer_mask_to) {
+  if (document_selection_services().copy_layer_mask_to) {
     canvas* document = get_current_picture();
     const QDRect clip = document != nullptr ? document->bounds : source->bounds;
-    s.layer_commands.copy_layer_mask_to(source, copy, clip);
+    document_selection_services().copy_layer_mask_to(source, copy, clip);
   }
 }
 
@@ -238,7 +249,6 @@ void finish_copy(cruiser* copy, cruiser* source, const QDRect* rect) {
 
 cruiser* copy_layer(cruiser* floater, const QDRect* rect) {
   if (floater == nullptr) return nullptr;
-  const DocumentServices& s = document_services();
   cruiser* copy = nullptr;
   switch (floater->kind) {
     case kFloaterGroup: {
@@ -255,15 +265,16 @@ cruiser* copy_layer(cruiser* floater, const QDRect* rect) {
       break;
     }
     case kFloaterShape:
-      if (s.layer_commands.copy_shape)
-        copy = s.layer_commands.copy_shape(static_cast<shape*>(floater));
+      if (document_shape_services().copy_shape)
+        copy = document_shape_services().copy_shape(static_cast<shape*>(floater));
       break;
     case kFloaterText:
-      if (s.layer_commands.copy_text_layer)
-        copy = s.layer_commands.copy_text_layer(static_cast<text_cruiser*>(floater));
+      if (document_text_services().copy_text_layer)
+        copy = document_text_services().copy_text_layer(static_cast<text_cruiser*>(floater));
       break;
     case kFloaterPlugin:
-      if (s.plugins.copy_plugin_layer) copy = s.plugins.copy_plugin_layer(floater);
+      if (document_plugin_host_services().copy_plugin_layer)
+        copy = document_plugin_host_services().copy_plugin_layer(floater);
       break;
     default: {
       auto* l = dynamic_cast<layer*>(floater);

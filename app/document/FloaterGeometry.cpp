@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "app/document/FloaterWalk.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/ViewCoordinates.h"
+#include "app/document/WetMediaSeams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -61,9 +66,8 @@ void get_layer_bounds(cruiser* floater, QDRect* result) {
   if (floater->kind == kFloaterGroup) {
     update_group_bounds(floater);
   } else if (floater->kind == kFloaterShape) {
-    DocumentServices& s = document_services();
-    if (s.shapes.compute_shape_bounds != nullptr)
-      s.shapes.compute_shape_bounds(static_cast<shape*>(floater));
+    if (document_shape_services().compute_shape_bounds != nullptr)
+      document_shape_services().compute_shape_bounds(static_cast<shape*>(floater));
   }
   *result = floater->bounds;
 }
@@ -76,9 +80,9 @@ void offset_floater(cruiser* floater, int16_t dh, int16_t dv) {
   floater->bounds.top = static_cast<int16_t>(floater->bounds.top + dv);
   floater->bounds.bottom = static_cast<int16_t>(floater->bounds.bottom + dv);
   if (floater->kind == kFloaterPixel) {
-    DocumentServices& s = document_services();
-    if (auto* l = dynamic_cast<layer*>(floater); l != nullptr && s.model.refit_layer_after_move)
-      s.model.refit_layer_after_move(l);
+    if (auto* l = dynamic_cast<layer*>(floater);
+        l != nullptr && document_wet_media_services().refit_layer_after_move)
+      document_wet_media_services().refit_layer_after_move(l);
   }
   if (is_container(floater)) {
     ListLinks* head = child_list(floater);
@@ -120,7 +124,6 @@ namespace {
 int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only) {
   ListLinks* head = root != nullptr ? child_list(root) : nullptr;
   if (head == nullptr) return 0;
-  DocumentServices& s = document_services();
   int32_t rendered = 0;
   bool alerted = false;
   LayerIterator it;
@@ -137,8 +140,8 @@ int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only) {
     if (sh->render_excluded == 1) continue;
     layer* fill = nullptr;
     layer* stroke = nullptr;
-    const bool ok =
-        s.shapes.render_shape_layer != nullptr && s.shapes.render_shape_layer(sh, &fill, &stroke);
+    const bool ok = document_shape_services().render_shape_layer != nullptr &&
+                    document_shape_services().render_shape_layer(sh, &fill, &stroke);
     // The shape keeps whatever the renderer returned, in place of the old.
     if (sh->fill_raster != fill) release_cruiser(std::exchange(sh->fill_raster, fill));
     if (sh->stroke_raster != stroke) release_cruiser(std::exchange(sh->stroke_raster, stroke));
@@ -172,7 +175,6 @@ int32_t rasterize_marked_shapes(cruiser* root) {
 int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
   ListLinks* head = root != nullptr ? child_list(root) : nullptr;
   if (head == nullptr) return 0;
-  DocumentServices& s = document_services();
   LayerIterator it;
   layer_iter_init(&it, head, false, false);
   while (cruiser* f = layer_iter_next_backward(&it)) f->flags &= ~kFloaterAsPixels;
@@ -187,10 +189,11 @@ int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
     switch (f->kind) {
       case kFloaterPixel: {
         auto* l = dynamic_cast<layer*>(f);
-        const bool clipped_plain = l != nullptr && l->layer_opacity == 0xFFFF &&
-                                   l->composite_method == 0 && l->feather == 0 &&
-                                   s.selection.has_selected_frisket_with_points != nullptr &&
-                                   s.selection.has_selected_frisket_with_points(l);
+        const bool clipped_plain =
+            l != nullptr && l->layer_opacity == 0xFFFF && l->composite_method == 0 &&
+            l->feather == 0 &&
+            document_selection_services().has_selected_frisket_with_points != nullptr &&
+            document_selection_services().has_selected_frisket_with_points(l);
         needs = !clipped_plain;
         break;
       }
@@ -232,12 +235,12 @@ int32_t discard_shape_rasters(cruiser* root) {
 }
 
 bool render_text_for_output(text_cruiser* text, picture* destination) {
-  DocumentServices& s = document_services();
-  base_undo_stack_entry* entry = s.model.prepare_undo != nullptr
-                                     ? s.model.prepare_undo(kOperationTextOutput, nullptr)
-                                     : nullptr;
-  const bool ok =
-      s.text.render_for_output != nullptr && s.text.render_for_output(text, destination);
+  base_undo_stack_entry* entry =
+      document_model_services().prepare_undo != nullptr
+          ? document_model_services().prepare_undo(kOperationTextOutput, nullptr)
+          : nullptr;
+  const bool ok = document_text_services().render_for_output != nullptr &&
+                  document_text_services().render_for_output(text, destination);
   // Only the entry made here is taken back; without one no other entry is
   // touched.
   if (entry != nullptr) {
@@ -272,15 +275,15 @@ void composite_layer_row_clipped(picture* p, int16_t y, int16_t x, int16_t count
   std::fill(buffer, buffer + left, outside);
   std::fill(buffer + (count - right), buffer + count, outside);
   const int32_t inside = count - left - right;
-  DocumentServices& s = document_services();
-  if (inside > 0 && s.model.composite_layer_row != nullptr)
-    s.model.composite_layer_row(p, y, static_cast<int16_t>(x0 + left), static_cast<int16_t>(inside),
-                                buffer + left, false, false, false);
+  if (inside > 0 && document_model_services().composite_layer_row != nullptr)
+    document_model_services().composite_layer_row(p, y, static_cast<int16_t>(x0 + left),
+                                                  static_cast<int16_t>(inside), buffer + left,
+                                                  false, false, false);
 }
 
 void reset_composite_cache() {
-  DocumentServices& s = document_services();
-  if (s.model.reset_composite_cache != nullptr) s.model.reset_composite_cache();
+  if (document_model_services().reset_composite_cache != nullptr)
+    document_model_services().reset_composite_cache();
 }
 
 CompositeBuffers& composite_buffers() {
@@ -340,8 +343,8 @@ bool resize_tile_grid_by(TilePicture* p, int32_t top, int32_t left, int32_t bott
 }
 
 TextLayerAttributes text_layer_attributes(const text_cruiser* text) {
-  DocumentServices& s = document_services();
-  return s.text.attributes != nullptr ? s.text.attributes(text) : TextLayerAttributes{};
+  return document_text_services().attributes != nullptr ? document_text_services().attributes(text)
+                                                        : TextLayerAttributes{};
 }
 
 float text_set_opacity(const text_cruiser* text) {
@@ -363,7 +366,7 @@ uint8_t shadow_set_mode(const text_cruiser* text) {
   return text_layer_attributes(text).shadow_mode;
 }
 
-void reset_floater_geometry_state() {
+void reset_floater_geometry_for_tests() {
   free_composite_buffers();
   geo().outside_colour = kDefaultOutsideColour;
 }

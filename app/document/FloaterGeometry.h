@@ -97,7 +97,7 @@ float shadow_set_blur(const text_cruiser* text);
 uint8_t shadow_set_mode(const text_cruiser* text);
 
 // Restores the outside-canvas colour and frees the scratch rows (tests).
-void reset_floater_geometry_state();
+void reset_floater_geometry_for_tests();
 
 // Grows `into` to hold `r`; the first rectangle (while *set is false) is taken
 // as it is and sets *set.

@@ -2,6 +2,7 @@
 
 #include "app/document/DocumentServices.h"
 #include "app/document/Picture.h"
+#include "app/document/ShapeSeams.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ int is_pixel_floater(cruiser*, cruiser* floater, int16_t, int16_t, void*) {
 
 int shape_hit_callback(cruiser*, cruiser* floater, int16_t, int16_t, void* extra) {
   if (floater->kind != kFloaterShape || extra == nullptr) return 1;
-  DocumentServices& s = document_services();
-  if (s.shapes.shape_hit_test == nullptr) return 1;
+  if (document_shape_services().shape_hit_test == nullptr) return 1;
   auto* sh = static_cast<shape*>(floater);
-  if (!s.shapes.shape_hit_test(sh, *static_cast<const LongPoint*>(extra))) return 1;
+  if (!document_shape_services().shape_hit_test(sh, *static_cast<const LongPoint*>(extra)))
+    return 1;
   floater_walk_state().found_floater = floater;
   return 0;
 }

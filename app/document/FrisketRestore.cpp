@@ -5,21 +5,17 @@
 #include "app/document/DocumentServices.h"
 #include "app/document/LayerControls.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
 #include "app/document/UndoStack.h"
 
-namespace {
-
-const DocumentServices& services() {
-  return document_services();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool restore_layer_frisket(cruiser* floater) {
   canvas* document = get_current_picture();
-  const auto& a = services().layer_attributes;
   if (document == nullptr || floater == nullptr) return false;
-  if (a.floater_has_active_frisket == nullptr || !a.floater_has_active_frisket(floater)) {
+  if (document_selection_services().floater_has_active_frisket == nullptr ||
+      !document_selection_services().floater_has_active_frisket(floater)) {
     show_document_alert(kAlertNoActiveFrisket);
     return false;
   }
@@ -29,12 +25,14 @@ bool restore_layer_frisket(cruiser* floater) {
     show_document_alert(kAlertNoUndo);
     return false;
   }
-  if (a.save_selection_state) a.save_selection_state(document);
-  if (a.restore_friskets_into_selection) a.restore_friskets_into_selection(floater);
+  if (document_selection_services().save_selection_state)
+    document_selection_services().save_selection_state(document);
+  if (document_selection_services().restore_friskets_into_selection)
+    document_selection_services().restore_friskets_into_selection(floater);
   update_document_menus();
-  if (services().app.set_cursor_by_id) services().app.set_cursor_by_id(-1);
-  if (services().selection.invalidate_layer)
-    services().selection.invalidate_layer(document, floater);
+  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  if (document_selection_services().invalidate_layer)
+    document_selection_services().invalidate_layer(document, floater);
   finish_undo_entry();
   return true;
 }

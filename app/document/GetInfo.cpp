@@ -3,7 +3,11 @@
 #include <string>
 
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
+#include "app/document/MenuSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/WindowSeams.h"
 #include "platform/modal_dialog.h"
 
 using bw::platform::DialogItem;
@@ -17,19 +21,9 @@ constexpr int16_t kArrowCursor = -1;
 
 }  // namespace
 
-GetInfoHooks& get_info_hooks() {
-  static GetInfoHooks hooks;
-  return hooks;
-}
-
-void reset_get_info_hooks() {
-  get_info_hooks() = GetInfoHooks{};
-}
-
 void get_info_dialog() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  const GetInfoHooks& hooks = get_info_hooks();
 
   ModalDialog dialog;
   dialog.resource_id = kGetInfoDialogId;
@@ -43,18 +37,21 @@ void get_info_dialog() {
   DialogItem name;
   name.number = kGetInfoNameItem;
   name.kind = DialogItemKind::kStaticText;
-  if (hooks.document_name != nullptr) name.text = hooks.document_name(document).UTF8CString();
+  if (document_window_services().document_name != nullptr)
+    name.text = document_window_services().document_name(document).UTF8CString();
   DialogItem option;
   option.number = kGetInfoOptionItem;
   option.kind = DialogItemKind::kCheckBox;
   option.checked = (document->flags & kPictureGetInfoOption) != 0;
   dialog.items = {note, name, option};
 
-  DocumentServices& services = document_services();
-  if (services.app.set_cursor_by_id != nullptr) services.app.set_cursor_by_id(kArrowCursor);
-  if (hooks.disable_menus != nullptr) hooks.disable_menus(true);
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(kArrowCursor);
+  if (document_menu_services().disable_menus != nullptr)
+    document_menu_services().disable_menus(true);
   const ModalDialogResult result = bw::platform::RunModalDialog(dialog);
-  if (hooks.disable_menus != nullptr) hooks.disable_menus(false);
+  if (document_menu_services().disable_menus != nullptr)
+    document_menu_services().disable_menus(false);
   if (result != ModalDialogResult::kConfirmed) return;
 
   // The document may have been closed while the dialog ran.
@@ -73,7 +70,7 @@ void get_info_dialog() {
       document->flags &= ~kPictureGetInfoOption;
     }
   }
-  if (services.palettes.mark_document_changed != nullptr) {
-    services.palettes.mark_document_changed(document, true);
+  if (document_file_services().mark_document_changed != nullptr) {
+    document_file_services().mark_document_changed(document, true);
   }
 }

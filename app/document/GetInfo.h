@@ -17,18 +17,6 @@ constexpr int16_t kGetInfoNameItem = 4;    // static text: the document name
 constexpr int16_t kGetInfoOptionItem = 5;  // check box
 constexpr uint32_t kPictureGetInfoOption = 0x800;
 
-// What the command needs from above the document model; members left null
-// are skipped (no name shown, menus left as they are).
-struct GetInfoHooks {
-  // The document's name as its window shows it.
-  TVXStringUTF8 (*document_name)(canvas* document) = nullptr;
-  // Switches the menu bars off (true) or back on (false) around the dialog.
-  void (*disable_menus)(bool off) = nullptr;
-};
-
-GetInfoHooks& get_info_hooks();
-void reset_get_info_hooks();
-
 // Runs the dialog over the current picture. OK stores the note and the
 // option and marks the document changed; Cancel changes nothing. Nothing
 // happens without a current picture or when the dialog cannot be shown.

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/PictureCreation.h"
 #include "rip/SubpixelSampling.h"
 
@@ -35,21 +37,22 @@ void record_level(ImagePyramid* pyr, int level) {
 struct Progress {
   bool shown = false;
   explicit Progress(int16_t message) {
-    auto& app = document_services().app;
     TVXStringUTF8 text;
-    if (app.localized_string == nullptr || !app.localized_string(1, message, &text)) text = "";
-    if (app.begin_progress != nullptr) {
-      app.begin_progress(text);
+    if (document_application_services().localized_string == nullptr ||
+        !document_application_services().localized_string(1, message, &text))
+      text = "";
+    if (document_application_services().begin_progress != nullptr) {
+      document_application_services().begin_progress(text);
       shown = true;
     }
   }
   void update(double fraction) {
-    auto& app = document_services().app;
-    if (shown && app.update_progress != nullptr) app.update_progress(static_cast<float>(fraction));
+    if (shown && document_application_services().update_progress != nullptr)
+      document_application_services().update_progress(static_cast<float>(fraction));
   }
   ~Progress() {
-    auto& app = document_services().app;
-    if (shown && app.end_progress != nullptr) app.end_progress();
+    if (shown && document_application_services().end_progress != nullptr)
+      document_application_services().end_progress();
   }
 };
 
@@ -89,14 +92,13 @@ layer* halve_level(picture* from, Progress* progress, double base, double share)
 
 // Level 0 for the current document: its visible layers composited.
 layer* composite_level0(picture* doc) {
-  auto& model = document_services().model;
-  if (model.composite_layer_row == nullptr) return nullptr;
+  if (document_model_services().composite_layer_row == nullptr) return nullptr;
   layer* l = new_layer(doc->height, doc->width, 0);
   if (l == nullptr) return nullptr;
   std::vector<uint32_t> row(static_cast<size_t>(doc->width));
   for (int32_t y = 0; y < doc->height; ++y) {
-    model.composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width, row.data(), false, false,
-                              true);
+    document_model_services().composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width,
+                                                  row.data(), false, false, true);
     if (!WritePictureRow(colour_of(l), y, 0, doc->width, row.data())) {
       release_layer(l);
       return nullptr;
@@ -274,8 +276,4 @@ canvas* resample_pyramid_to_resolution(ImagePyramid* pyramid, int32_t resolution
     progress.update(static_cast<double>(r + 1) / h);
   }
   return doc;
-}
-
-void install_image_pyramid_services() {
-  document_services().records.release_image_pyramid = &release_image_pyramid;
 }

@@ -63,5 +63,3 @@ canvas* resample_pyramid_to_resolution(ImagePyramid* pyramid, int32_t resolution
 // Re-creates a missing level by halving the level above it (recursively);
 // false when it cannot be made.
 bool build_pyramid_level(ImagePyramid* pyramid, int level);
-// Installs release_image_pyramid where the floater teardown finds it.
-void install_image_pyramid_services();

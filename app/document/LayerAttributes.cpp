@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
@@ -9,24 +10,32 @@
 #include "app/document/FloaterWalk.h"
 #include "app/document/GroupQueries.h"
 #include "app/document/LayerControls.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WetMediaSeams.h"
 
 namespace {
 
 int16_t g_feather_target = 0;
 
-const DocumentServices& services() {
-  return document_services();
-}
-
 void redraw_row(cruiser* f) {
-  if (services().palettes.redraw_layer_row) services().palettes.redraw_layer_row(f, -1);
+  if (document_palette_services().redraw_layer_row)
+    document_palette_services().redraw_layer_row(f, -1);
 }
 void shape_record(cruiser* f) {
-  if (services().layers.new_undo_shape_record)
-    services().layers.new_undo_shape_record(static_cast<shape*>(f));
+  if (document_shape_services().new_undo_shape_record)
+    document_shape_services().new_undo_shape_record(static_cast<shape*>(f));
 }
 
 // One undo entry for a change. False when a document that keeps undo could
@@ -41,8 +50,8 @@ bool push_entry(canvas* document, int16_t kind, int16_t operation,
 bool push_method_entry(canvas* document, layer* l) {
   base_undo_stack_entry* entry = nullptr;
   if (!push_entry(document, 20, 2, &entry)) return false;
-  if (entry != nullptr && services().layers.save_floater_values)
-    services().layers.save_floater_values(entry, l, l->composite_method, l->depth_method);
+  if (entry != nullptr && document_model_services().save_floater_values)
+    document_model_services().save_floater_values(entry, l, l->composite_method, l->depth_method);
   return true;
 }
 
@@ -50,13 +59,13 @@ void write_header(int16_t type, int16_t flags, int32_t length) {
   write_script_record_header(type, flags, length);
 }
 void record_int32_impl(int16_t type, int32_t value) {
-  auto write = services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_header(type, 0, 12);
   write(&value, 4, 3);
 }
 void record_int16_impl(int16_t type, int16_t value) {
-  auto write = services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_header(type, 0, 10);
   write(&value, 2, 1);
@@ -65,7 +74,7 @@ void record_int16_impl(int16_t type, int16_t value) {
 }  // namespace
 
 void record_command_int16(int16_t index, int16_t value) {
-  auto write = services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_header(kRecordParameter, index, 10);
   write(&value, 2, 1);
@@ -107,9 +116,10 @@ void apply_opacity_to_selected() {
 
 bool set_composite_method_value(int16_t method) {
   if (method < 0 || method > 25) return false;
-  const auto& a = services().layer_attributes;
-  if (a.feature_switch_on != nullptr && a.feature_switch_on("Scriblo-UI") && a.method_to_merge_mode)
-    a.method_to_merge_mode(method);
+  if (document_shell_services().feature_switch_on != nullptr &&
+      document_shell_services().feature_switch_on("Scriblo-UI") &&
+      document_view_services().method_to_merge_mode)
+    document_view_services().method_to_merge_mode(method);
   layer_control_values().composite_method = method;
   return true;
 }
@@ -145,8 +155,8 @@ void apply_composite_method() {
       mark_document_changed(document);
       record_command_int16(kRecordCompositeMethod, v.composite_method);
       if (f->kind != kFloaterPlugin) {
-        if (services().layer_commands.update_brush_caution_icon)
-          services().layer_commands.update_brush_caution_icon();
+        if (document_tool_services().update_brush_caution_icon)
+          document_tool_services().update_brush_caution_icon();
         redraw_row(f);
       }
       return;
@@ -249,8 +259,8 @@ void apply_feather() {
   canvas* document = get_current_picture();
   const int32_t feather = layer_control_values().feather;
   if (g_feather_target == 1) {
-    if (document != nullptr && services().layer_attributes.feather_selection_friskets)
-      services().layer_attributes.feather_selection_friskets(document, feather);
+    if (document != nullptr && document_selection_services().feather_selection_friskets)
+      document_selection_services().feather_selection_friskets(document, feather);
     return;
   }
   if (g_feather_target != 0 || document == nullptr) return;
@@ -290,7 +300,7 @@ void set_shape_fill(bool on) {
   set_layer_data_source(kSourceShapeFill, on ? 1 : 0);
   mark_document_changed(document);
   record_plain_int16(kRecordShapeFill, on ? 1 : 0);
-  if (services().menus.update_menus) services().menus.update_menus();
+  if (document_menu_services().update_menus) document_menu_services().update_menus();
 }
 
 // --- Mask view mode ---
@@ -304,9 +314,9 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
   // Undoable like the control's own path.
   base_undo_stack_entry* entry = nullptr;
   if (!push_entry(document, 17, 99, &entry)) return false;
-  if (entry != nullptr && services().layers.save_floater_values)
-    services().layers.save_floater_values(entry, floater, floater_mask_enabled(floater),
-                                          floater_mask_shown(floater));
+  if (entry != nullptr && document_model_services().save_floater_values)
+    document_model_services().save_floater_values(entry, floater, floater_mask_enabled(floater),
+                                                  floater_mask_shown(floater));
   layer_control_values().mask_view_mode = value;
   uint8_t a = 0, b = 0;
   mask_mode_to_flags(static_cast<int16_t>(value - 1), &a, &b);
@@ -337,8 +347,8 @@ bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t to
     e->option_a = l->masking_options[0] != 0 ? 1 : 0;
     e->option_b = l->masking_options[1] != 0 ? 1 : 0;
   }
-  if (undo_services().selection.second_text != nullptr)
-    if (const TVXStringUTF8* second = undo_services().selection.second_text(floater))
+  if (undo_text_services().second_text != nullptr)
+    if (const TVXStringUTF8* second = undo_text_services().second_text(floater))
       e->saved_second_name = *second;
   return true;
 }
@@ -361,16 +371,16 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
     invalidate_floater(document, floater);
     // Moved the way undo moves it back.
     if (top != 0 || left != 0) {
-      if (undo_services().selection.offset_layer)
-        undo_services().selection.offset_layer(floater, left, top);
+      if (undo_selection_services().offset_layer)
+        undo_selection_services().offset_layer(floater, left, top);
       else
         offset_floater(floater, left, top);
     }
     invalidate_floater(document, floater);
     if (method_changed) l->composite_method = method;
   }
-  if (services().app.notify_data_source_flag)
-    services().app.notify_data_source_flag(kSourceFloaterList, false);
+  if (document_application_services().notify_data_source_flag)
+    document_application_services().notify_data_source_flag(kSourceFloaterList, false);
   mark_document_changed(document);
   return true;
 }
@@ -381,58 +391,53 @@ bool set_liquid_ink_options(float threshold, float amount) {
   canvas* document = get_current_picture();
   cruiser* f = document != nullptr ? document->current_floater : nullptr;
   if (f == nullptr || f->kind != kFloaterLiquidInk) return false;
-  const auto& a = services().layer_attributes;
-  if (a.set_liquid_ink_options == nullptr || !a.set_liquid_ink_options(f, threshold, amount))
+  if (document_wet_media_services().set_liquid_ink_options == nullptr ||
+      !document_wet_media_services().set_liquid_ink_options(f, threshold, amount))
     return false;
-  if (a.shade_liquid_ink_rect) a.shade_liquid_ink_rect(f, nullptr);
+  if (document_wet_media_services().shade_liquid_ink_rect)
+    document_wet_media_services().shade_liquid_ink_rect(f, nullptr);
   return true;
 }
 
 // --- The layer palette's legacy controls ---
 
-LayerControlServices& layer_control_services() {
-  static LayerControlServices services;
-  return services;
-}
-
 void bind_opacity_control(void* control) {
-  if (control != nullptr && layer_control_services().bind_control_source)
-    layer_control_services().bind_control_source(control, &document_data_sources().opacity.source);
+  if (control != nullptr && document_palette_services().bind_control_source)
+    document_palette_services().bind_control_source(control,
+                                                    &document_data_sources().opacity.source);
 }
 
 void bind_feather_control(void* control) {
-  if (control != nullptr && layer_control_services().bind_control_value)
-    layer_control_services().bind_control_value(control, &layer_control_values().feather);
+  if (control != nullptr && document_palette_services().bind_control_value)
+    document_palette_services().bind_control_value(control, &layer_control_values().feather);
 }
 
 void bind_stroke_width_control(void* control) {
-  if (control != nullptr && layer_control_services().bind_control_value)
-    layer_control_services().bind_control_value(control, &layer_control_values().stroke_width);
+  if (control != nullptr && document_palette_services().bind_control_value)
+    document_palette_services().bind_control_value(control, &layer_control_values().stroke_width);
 }
 
 void update_composite_method_popup(void* popup) {
-  if (popup != nullptr && layer_control_services().popup_update)
-    layer_control_services().popup_update(
+  if (popup != nullptr && document_palette_services().popup_update)
+    document_palette_services().popup_update(
         popup, static_cast<int16_t>(layer_control_values().composite_method + 1));
 }
 
 void update_depth_method_popup(void* popup) {
-  if (popup != nullptr && layer_control_services().popup_update)
-    layer_control_services().popup_update(
+  if (popup != nullptr && document_palette_services().popup_update)
+    document_palette_services().popup_update(
         popup, static_cast<int16_t>(layer_control_values().depth_method + 1));
 }
 
 void sync_attribute_sliders(void* control, int16_t type) {
   if (type != 7 && type != 8) return;
-  const LayerControlServices& c = layer_control_services();
-  if (c.attribute_slider == nullptr || c.slider_sync_from_value == nullptr) return;
-  if (void* slider = c.attribute_slider(control, type)) c.slider_sync_from_value(slider);
+  if (document_palette_services().attribute_slider == nullptr ||
+      document_palette_services().slider_sync_from_value == nullptr)
+    return;
+  if (void* slider = document_palette_services().attribute_slider(control, type))
+    document_palette_services().slider_sync_from_value(slider);
 }
 
-void install_layer_attributes() {
-  set_apply_opacity_hook(apply_opacity_to_selected);
-}
-
-void reset_layer_attributes() {
+void reset_layer_attributes_for_tests() {
   g_feather_target = 0;
 }

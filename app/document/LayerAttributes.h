@@ -104,26 +104,6 @@ bool set_liquid_ink_options(float threshold, float amount);
 
 // --- The layer palette's legacy controls ---
 
-// What the pop-ups and sliders of the layer palette need from the
-// application services, installed by them (null: nothing is bound or
-// drawn). Controls, pop-ups and sliders are theirs, passed through as
-// opaque pointers.
-struct LayerControlServices {
-  // Points a legacy control's bound 32-bit value at `value`.
-  void (*bind_control_value)(void* control, int32_t* value) = nullptr;
-  // Binds a control to a data source: the control shows its value and
-  // changes it through the source, whose listeners then hear of it.
-  void (*bind_control_source)(void* control,
-                              Quarn::Brushwerk::DataBinding::DataSource<int32_t>* source) = nullptr;
-  // Shows item `item` (1 for the first) in a legacy pop-up.
-  void (*popup_update)(void* popup, int16_t item) = nullptr;
-  // The palette's attribute slider for a control of type 7 or 8, or null.
-  void* (*attribute_slider)(void* control, int16_t type) = nullptr;
-  // Recomputes a legacy slider's thumb from its bound value and redraws it.
-  void (*slider_sync_from_value)(void* slider) = nullptr;
-};
-LayerControlServices& layer_control_services();
-
 // The opacity control follows the "layer-opacity" source (a change made
 // through it applies the opacity to the selected floaters); the feather
 // and stroke-width controls point at the current values.
@@ -138,8 +118,5 @@ void update_depth_method_popup(void* popup);
 // redrawn from its bound value; other types do nothing.
 void sync_attribute_sliders(void* control, int16_t type);
 
-// Installs apply_opacity_to_selected as the FloaterOpacity listener's
-// action.
-void install_layer_attributes();
 // The feather target back to 0 (tests).
-void reset_layer_attributes();
+void reset_layer_attributes_for_tests();

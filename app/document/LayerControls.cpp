@@ -2,24 +2,31 @@
 
 #include <cstring>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/AutoPaintSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/LayerListRows.h"
 #include "app/document/LayerQueries.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
 
 namespace {
 
 LayerControlValues g_controls;
 
-const DocumentServices::LayerCommands& commands() {
-  return document_services().layer_commands;
-}
-
 void enable_source(bool enabled, int32_t id) {
-  if (commands().enable_data_source) commands().enable_data_source(enabled, id, true);
+  if (document_application_services().enable_data_source)
+    document_application_services().enable_data_source(enabled, id, true);
 }
 
 // Pushes an entry and stores the floater's old values in it. False when no
@@ -28,11 +35,13 @@ void enable_source(bool enabled, int32_t id) {
 // off changes without an entry.
 bool push_floater_undo(canvas* document, int16_t kind, int16_t operation, cruiser* f, int32_t first,
                        int32_t second) {
-  const DocumentServices::Layers& l = document_services().layers;
   base_undo_stack_entry* entry =
-      l.push_undo_entry != nullptr ? l.push_undo_entry(document, kind, operation, 0) : nullptr;
+      document_model_services().push_undo_entry != nullptr
+          ? document_model_services().push_undo_entry(document, kind, operation, 0)
+          : nullptr;
   if (entry != nullptr) {
-    if (l.save_floater_values) l.save_floater_values(entry, f, first, second);
+    if (document_model_services().save_floater_values)
+      document_model_services().save_floater_values(entry, f, first, second);
     return true;
   }
   return document != nullptr && document->undo_disabled != 0;
@@ -55,8 +64,10 @@ void load_transparency(const layer* l) {
 }
 
 void update_caution_and_shapes(cruiser* floater) {
-  if (commands().update_shape_controls) commands().update_shape_controls(floater);
-  if (commands().update_brush_caution_icon) commands().update_brush_caution_icon();
+  if (document_shape_services().update_shape_controls)
+    document_shape_services().update_shape_controls(floater);
+  if (document_tool_services().update_brush_caution_icon)
+    document_tool_services().update_brush_caution_icon();
 }
 
 void write_record_header(int16_t type, int16_t flags, int32_t length) {
@@ -68,7 +79,7 @@ void write_record_header(int16_t type, int16_t flags, int32_t length) {
 LayerControlValues& layer_control_values() {
   return g_controls;
 }
-void reset_layer_control_values() {
+void reset_layer_control_values_for_tests() {
   g_controls = LayerControlValues{};
 }
 
@@ -124,7 +135,8 @@ void set_stroke_width_control(int32_t width) {
 // --- The refresh ---
 
 void update_layer_commands(bool refresh_list) {
-  if (commands().refresh_autopaint_availability) commands().refresh_autopaint_availability();
+  if (document_auto_paint_services().refresh_autopaint_availability)
+    document_auto_paint_services().refresh_autopaint_availability();
   if (g_controls.update_suppressed != 0) return;
   canvas* document = get_current_picture();
   cruiser* f = document != nullptr ? document->current_floater : nullptr;
@@ -182,8 +194,8 @@ void update_layer_commands(bool refresh_list) {
       break;
     }
     case kFloaterText:
-      if (commands().load_text_layer_controls)
-        commands().load_text_layer_controls(static_cast<text_cruiser*>(f));
+      if (document_text_services().load_text_layer_controls)
+        document_text_services().load_text_layer_controls(static_cast<text_cruiser*>(f));
       break;
     default: {
       auto* l = dynamic_cast<layer*>(f);
@@ -211,29 +223,29 @@ void update_layer_commands(bool refresh_list) {
     }
   }
 
-  if (commands().update_shape_controls) commands().update_shape_controls(f);
+  if (document_shape_services().update_shape_controls)
+    document_shape_services().update_shape_controls(f);
   set_layer_data_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
   if (refresh_list) {
     notify_layers_changed();
-  } else if (commands().update_layer_info) {
-    commands().update_layer_info(false);
+  } else if (document_palette_services().update_layer_info) {
+    document_palette_services().update_layer_info(false);
   }
-  if (commands().update_brush_caution_icon) commands().update_brush_caution_icon();
-}
-
-void install_layer_controls() {
-  document_services().model.update_layer_commands = update_layer_commands;
+  if (document_tool_services().update_brush_caution_icon)
+    document_tool_services().update_brush_caution_icon();
 }
 
 void notify_layers_changed() {
   clamp_list_scroll();
-  if (document_services().app.notify_data_source_flag)
-    document_services().app.notify_data_source_flag(kSourceFloaterList, false);
-  if (commands().update_layer_info) commands().update_layer_info(false);
+  if (document_application_services().notify_data_source_flag)
+    document_application_services().notify_data_source_flag(kSourceFloaterList, false);
+  if (document_palette_services().update_layer_info)
+    document_palette_services().update_layer_info(false);
   canvas* document = get_current_picture();
   cruiser* first_shape = nullptr;
   const bool has_shape = document != nullptr && find_first_shape(document, &first_shape);
-  const bool draw_style = commands().brush_draw_style_flag && commands().brush_draw_style_flag();
+  const bool draw_style = document_tool_services().brush_draw_style_flag &&
+                          document_tool_services().brush_draw_style_flag();
   const bool align = has_shape && !draw_style;
   enable_source(align, kSourceToggleAlignToPath);
   if (!align) set_layer_data_source(kSourceToggleAlignToPath, 0);
@@ -280,12 +292,14 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   }
   p->feathered = 1;
   p->feather = feather;
-  const DocumentServices::LayerCommands& c = commands();
   const QDRect whole{0, 0, p->height, p->width};
-  if (c.clear_mask_rect) c.clear_mask_rect(floater, whole, true);
-  if (c.set_frisket_feather) c.set_frisket_feather(p, feather);
-  if (c.render_friskets_to_mask) c.render_friskets_to_mask(floater, floater->bounds);
-  if (document_services().app.set_cursor_by_id) document_services().app.set_cursor_by_id(-1);
+  if (document_selection_services().clear_mask_rect)
+    document_selection_services().clear_mask_rect(floater, whole, true);
+  if (document_selection_services().set_frisket_feather)
+    document_selection_services().set_frisket_feather(p, feather);
+  if (document_selection_services().render_friskets_to_mask)
+    document_selection_services().render_friskets_to_mask(floater, floater->bounds);
+  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
   invalidate_floater(document, floater);
   mark_document_changed(document);
   return true;
@@ -300,14 +314,15 @@ void set_shape_stroke_width(cruiser* floater, int32_t width) {
   canvas* document = get_current_picture();
   if (floater->kind == kFloaterShape) {
     auto* s = static_cast<shape*>(floater);
-    if (commands().invalidate_shape_layer) commands().invalidate_shape_layer(s);
+    if (document_shape_services().invalidate_shape_layer)
+      document_shape_services().invalidate_shape_layer(s);
     s->stroke_width = g_controls.stroke_width;
     if (s->stroke_width >= 1)
       s->flags |= kFloaterShapeStroked;
     else
       s->flags &= ~kFloaterShapeStroked;
-    if (document_services().shapes.compute_shape_bounds)
-      document_services().shapes.compute_shape_bounds(s);
+    if (document_shape_services().compute_shape_bounds)
+      document_shape_services().compute_shape_bounds(s);
   }
   invalidate_floater(document, floater);
   mark_document_changed(document);
@@ -316,9 +331,10 @@ void set_shape_stroke_width(cruiser* floater, int32_t width) {
 void set_shape_filled(cruiser* floater) {
   if (floater == nullptr || floater->kind != kFloaterShape) return;
   auto* s = static_cast<shape*>(floater);
-  if (commands().invalidate_shape_layer) commands().invalidate_shape_layer(s);
-  if (document_services().layers.new_undo_shape_record)
-    document_services().layers.new_undo_shape_record(s);
+  if (document_shape_services().invalidate_shape_layer)
+    document_shape_services().invalidate_shape_layer(s);
+  if (document_shape_services().new_undo_shape_record)
+    document_shape_services().new_undo_shape_record(s);
   if (g_controls.shape_fill != 0)
     s->flags |= kFloaterShapeFilled;
   else
@@ -357,7 +373,7 @@ int16_t sync_mask_mode_control() {
 }
 
 void record_mask_mode(int16_t item, int16_t value) {
-  auto write = document_services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_record_header(99, item, 10);
   write(&value, 2, 1);

@@ -54,7 +54,7 @@ struct LayerControlValues {
   uint8_t update_suppressed = 0;
 };
 LayerControlValues& layer_control_values();
-void reset_layer_control_values();
+void reset_layer_control_values_for_tests();
 
 // 0 when a is false, else 1 when b is true, else 2.
 int16_t tri_state(bool a, bool b);
@@ -77,9 +77,6 @@ void set_stroke_width_control(int32_t width);
 // Loads every control from the current floater after the current floater
 // or the layer list changed; with `refresh_list` the layer list is told.
 void update_layer_commands(bool refresh_list);
-// Installs update_layer_commands into the document services table, for the
-// code below this one.
-void install_layer_controls();
 
 // After the layer list of the current picture changed: keeps the list's
 // first visible row in range, redraws the list, reports the layer position,

@@ -6,12 +6,23 @@
 #include <cstring>
 #include <new>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
 #include "app/document/Flatten.h"
 #include "app/document/FloaterWalk.h"
+#include "app/document/FormatSeams.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/WetMediaSeams.h"
 #include "platform/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -23,8 +34,8 @@ bool g_undo_prepared = false;
 
 TVXStringUTF8 localized(int16_t table, int16_t index, const char* fallback) {
   TVXStringUTF8 text;
-  const DocumentServices& s = document_services();
-  if (s.app.localized_string == nullptr || !s.app.localized_string(table, index, &text))
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(table, index, &text))
     text.AssignUTF8(fallback);
   return text;
 }
@@ -34,7 +45,7 @@ void write_header(int16_t type, int16_t flags, int32_t length) {
 }
 
 void record_create_floater(const CreateFloaterRecord& r) {
-  auto write = document_services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_header(kRecordCreateFloater, r.watercolour ? 1 : 0,
                static_cast<int32_t>(kCreateFloaterRecordBytes));
@@ -69,8 +80,8 @@ int16_t undo_code(int16_t kind) {
 
 void prepare_conversion_undo(int16_t kind) {
   if (g_undo_prepared) return;
-  if (document_services().model.prepare_undo)
-    document_services().model.prepare_undo(undo_code(kind), get_current_picture());
+  if (document_model_services().prepare_undo)
+    document_model_services().prepare_undo(undo_code(kind), get_current_picture());
   g_undo_prepared = true;
 }
 
@@ -115,7 +126,7 @@ ScriptLineError read_pair(Cursor& c, const char* keyword, int32_t minimum, int32
 bool conversion_undo_prepared() {
   return g_undo_prepared;
 }
-void reset_layer_creation_state() {
+void reset_layer_creation_for_tests() {
   g_undo_prepared = false;
 }
 
@@ -152,7 +163,6 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
                       bool watercolour, bool above_current, uint32_t fill, bool select, bool record,
                       bool name) {
   if (document == nullptr || width <= 0 || height <= 0) return nullptr;
-  const DocumentServices& s = document_services();
   const QDRect rect{y, x, static_cast<int16_t>(y + height), static_cast<int16_t>(x + width)};
   layer* l = new_layer_for_rect(document, rect, fill);
   if (l == nullptr) return nullptr;
@@ -166,7 +176,8 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     l->kind = kFloaterWaterColour;
     l->composite_method = 1;
   }
-  if (record && s.model.prepare_undo) s.model.prepare_undo(kRecordCreateFloater, document);
+  if (record && document_model_services().prepare_undo)
+    document_model_services().prepare_undo(kRecordCreateFloater, document);
   l->nesting_depth = 1;
   l->bounds = rect;
   l->origin_h = static_cast<int16_t>(x - l->content_h);
@@ -193,18 +204,21 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     } else {
       append_child(document, l);
     }
-    if (s.selection.deselect_layer) s.selection.deselect_layer(document, false);
+    if (document_selection_services().deselect_layer)
+      document_selection_services().deselect_layer(document, false);
   }
 
   if (record) {
-    if (s.layers.new_undo_change_record) s.layers.new_undo_change_record(l, 0, document);
+    if (document_model_services().new_undo_change_record)
+      document_model_services().new_undo_change_record(l, document);
     record_create_floater(CreateFloaterRecord{watercolour, x, y, width, height});
   }
   if (select) {
-    if (s.layer_commands.select_layer)
-      s.layer_commands.select_layer(document, l, true, false, record);
-    if (s.selection.invalidate_layer) s.selection.invalidate_layer(document, l);
-    if (s.menus.update_menus) s.menus.update_menus();
+    if (document_selection_services().select_layer)
+      document_selection_services().select_layer(document, l, true, false, record);
+    if (document_selection_services().invalidate_layer)
+      document_selection_services().invalidate_layer(document, l);
+    if (document_menu_services().update_menus) document_menu_services().update_menus();
   }
   return l;
 }
@@ -212,12 +226,14 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
 layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill) {
   canvas* document = get_current_picture();
   if (document == nullptr) return nullptr;
-  const DocumentServices::LayerCommands& c = document_services().layer_commands;
   bool floating = false;
-  if (c.has_active_selection) c.has_active_selection(document, &floating);
-  const bool current = c.has_current_layer != nullptr && c.has_current_layer(document);
+  if (document_selection_services().has_active_selection)
+    document_selection_services().has_active_selection(document, &floating);
+  const bool current = document_selection_services().has_current_layer != nullptr &&
+                       document_selection_services().has_current_layer(document);
   QDRect r{0, 0, document->height, document->width};
-  if ((floating || current) && c.selection_bounds) r = c.selection_bounds(document);
+  if ((floating || current) && document_selection_services().selection_bounds)
+    r = document_selection_services().selection_bounds(document);
   layer* l = new_floater_at(document, r.left, r.top, static_cast<int16_t>(r.right - r.left),
                             static_cast<int16_t>(r.bottom - r.top), watercolour, above_current,
                             fill, true, true, true);
@@ -229,7 +245,6 @@ layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill) 
 
 bool convert_floater_to_pixels(cruiser* floater) {
   if (floater == nullptr) return false;
-  const DocumentServices& s = document_services();
   bool ok = true;
   switch (floater->kind) {
     case kFloaterGroup:
@@ -241,26 +256,29 @@ bool convert_floater_to_pixels(cruiser* floater) {
       const bool stroked = (sh->flags & kFloaterShapeStroked) != 0 && sh->stroke_width > 0;
       if (sh->point_count < 2 || !(filled || stroked)) return true;
       prepare_conversion_undo(floater->kind);
-      ok = s.layer_commands.shape_to_pixels != nullptr && s.layer_commands.shape_to_pixels(sh);
+      ok = document_shape_services().shape_to_pixels != nullptr &&
+           document_shape_services().shape_to_pixels(sh);
       break;
     }
     case kFloaterPlugin:
       prepare_conversion_undo(floater->kind);
-      ok = s.plugins.commit_plugin_layer != nullptr && s.plugins.commit_plugin_layer(floater, 0);
+      ok = document_plugin_host_services().commit_plugin_layer != nullptr &&
+           document_plugin_host_services().commit_plugin_layer(floater, 0);
       break;
     case kFloaterWaterColour:
     case kFloaterLiquidInk: {
       prepare_conversion_undo(floater->kind);
       auto* l = dynamic_cast<layer*>(floater);
-      auto convert = floater->kind == kFloaterWaterColour ? s.wet_media.convert_watercolor_layer
-                                                          : s.wet_media.convert_liquid_ink_layer;
+      auto convert = floater->kind == kFloaterWaterColour
+                         ? document_wet_media_services().convert_watercolor_layer
+                         : document_wet_media_services().convert_liquid_ink_layer;
       ok = l != nullptr && convert != nullptr && convert(l);
       break;
     }
     case kFloaterText:
       prepare_conversion_undo(floater->kind);
-      return s.layer_commands.convert_text_layer != nullptr &&
-             s.layer_commands.convert_text_layer(static_cast<text_cruiser*>(floater));
+      return document_text_services().convert_text_layer != nullptr &&
+             document_text_services().convert_text_layer(static_cast<text_cruiser*>(floater));
     default:
       return true;
   }
@@ -276,8 +294,8 @@ void commit_selected_shapes() {
   std::vector<cruiser*> selected;
   apply_to_selected_layers([&](cruiser* f) { selected.push_back(f); });
   for (cruiser* f : selected) convert_floater_to_pixels(f);
-  if (document_services().palettes.mark_document_changed)
-    document_services().palettes.mark_document_changed(document, true);
+  if (document_file_services().mark_document_changed)
+    document_file_services().mark_document_changed(document, true);
   write_header(kRecordConvertToFloater, 0, 8);
   current_from_selection();
 }
@@ -295,7 +313,7 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
   const int32_t width = right - left;
   const int32_t height = bottom - top;
   if (width <= 1 || height <= 1 || int64_t(width) * height > 16000000) return nullptr;
-  auto draw = document_services().layer_commands.draw_pict;
+  auto draw = document_format_services().draw_pict;
   if (draw == nullptr) return nullptr;
   const QDRect frame{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
   layer* l = new_layer_for_rect(nullptr, frame, kTransparentFill);
@@ -308,8 +326,8 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
     release_cruiser(l);
     return nullptr;
   }
-  const DocumentServices::AppServices& app = document_services().app;
-  if (app.begin_progress) app.begin_progress(localized(1, 66, "Converting picture"));
+  if (document_application_services().begin_progress)
+    document_application_services().begin_progress(localized(1, 66, "Converting picture"));
   bool ok = true;
   for (int32_t first = 0; ok && first < height; first += band_rows) {
     const int32_t rows = std::min(band_rows, height - first);
@@ -318,11 +336,12 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
     for (int32_t r = 0; ok && r < rows; ++r) {
       WritePictureRow(l->colour_plane.GetPicture(), l->content_v + first + r, l->content_h, width,
                       band + size_t(r) * size_t(width));
-      if (app.update_progress)
-        app.update_progress(static_cast<float>(first + r + 1) / static_cast<float>(height));
+      if (document_application_services().update_progress)
+        document_application_services().update_progress(static_cast<float>(first + r + 1) /
+                                                        static_cast<float>(height));
     }
   }
-  if (app.end_progress) app.end_progress();
+  if (document_application_services().end_progress) document_application_services().end_progress();
   delete[] band;
   if (!ok) {
     release_cruiser(l);
@@ -365,7 +384,7 @@ std::vector<uint8_t> layer_to_pict(layer* l) {
   const int32_t height = l->bounds.bottom - l->bounds.top;
   if (width <= 0 || height <= 0) return out;
   if (!EnsureTileMemory(GetTileManager(), int64_t(height) * width * 4 + 640000)) return out;
-  auto encode = document_services().layer_commands.encode_pict;
+  auto encode = document_format_services().encode_pict;
   if (encode == nullptr) return out;
   // The kernel of the layer, without its destination mask.
   select_layer_composite_kernel(l, false);

@@ -90,4 +90,4 @@ std::string print_convert_to_floater();
 bool play_convert_to_floater();
 
 // The command state (tests).
-void reset_layer_creation_state();
+void reset_layer_creation_for_tests();

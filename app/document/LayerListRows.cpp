@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <new>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/GroupQueries.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
 
 namespace {
 
 constexpr int32_t kDataSourceFloaterList = 192;
 
 void notify_layer_list(bool flag) {
-  DocumentServices& s = document_services();
-  if (s.app.notify_data_source_flag != nullptr)
-    s.app.notify_data_source_flag(kDataSourceFloaterList, flag);
+  if (document_application_services().notify_data_source_flag != nullptr)
+    document_application_services().notify_data_source_flag(kDataSourceFloaterList, flag);
 }
 
 bool is_excluded_layer(const cruiser* f) {
@@ -26,14 +30,14 @@ bool is_excluded_layer(const cruiser* f) {
 
 // The floater's bounds in the current view, when the views can say.
 bool view_bounds(void* view, cruiser* f, QDRect* out) {
-  DocumentServices& s = document_services();
-  if (s.selection.picture_rect_to_view_bounds == nullptr) return false;
-  return s.selection.picture_rect_to_view_bounds(view, f, out);
+  if (document_selection_services().picture_rect_to_view_bounds == nullptr) return false;
+  return document_selection_services().picture_rect_to_view_bounds(view, f, out);
 }
 
 void* current_edit_area() {
-  DocumentServices& s = document_services();
-  return s.views.current_edit_area != nullptr ? s.views.current_edit_area() : nullptr;
+  return document_view_services().current_edit_area != nullptr
+             ? document_view_services().current_edit_area()
+             : nullptr;
 }
 
 }  // namespace
@@ -134,14 +138,16 @@ int16_t list_row_of_index(cruiser* document, int16_t index) {
 }
 
 int16_t layer_list_row_height() {
-  DocumentServices& s = document_services();
-  const int16_t thumb = s.palettes.thumbnail_size != nullptr ? s.palettes.thumbnail_size() : 14;
+  const int16_t thumb = document_palette_services().thumbnail_size != nullptr
+                            ? document_palette_services().thumbnail_size()
+                            : 14;
   return static_cast<int16_t>(thumb + 6);
 }
 
 int16_t layer_list_visible_rows() {
-  DocumentServices& s = document_services();
-  const int16_t height = s.palettes.list_height != nullptr ? s.palettes.list_height() : 0;
+  const int16_t height = document_palette_services().list_height != nullptr
+                             ? document_palette_services().list_height()
+                             : 0;
   const int16_t r = layer_list_row_height();
   return r > 0 ? static_cast<int16_t>(height / r) : 0;
 }
@@ -177,8 +183,8 @@ void clamp_list_scroll() {
       notify_layer_list(false);
     }
   }
-  DocumentServices& s = document_services();
-  if (s.views.layers_refresh != nullptr) s.views.layers_refresh();
+  if (document_palette_services().layers_refresh != nullptr)
+    document_palette_services().layers_refresh();
 }
 
 bool track_list_scroll(LayerListScrollBar* bar, LongPoint where) {
@@ -334,9 +340,9 @@ int find_first_liquid_ink(cruiser*, cruiser* f, int16_t, int16_t, void*) {
 int find_shape_at_point(cruiser*, cruiser* f, int16_t, int16_t, void* extra) {
   if (f->kind != kFloaterShape) return 1;
   if (extra != nullptr) {
-    DocumentServices& s = document_services();
-    if (s.shapes.shape_hit_test == nullptr ||
-        !s.shapes.shape_hit_test(static_cast<shape*>(f), *static_cast<const LongPoint*>(extra)))
+    if (document_shape_services().shape_hit_test == nullptr ||
+        !document_shape_services().shape_hit_test(static_cast<shape*>(f),
+                                                  *static_cast<const LongPoint*>(extra)))
       return 1;
   }
   floater_walk_state().found_floater = f;
@@ -383,21 +389,22 @@ bool get_selected_floaters_bounds(QDRect* bounds, int16_t* count, cruiser** firs
 void select_floater_cb(cruiser* floater, int16_t index) {
   if (floater->selected != 0) return;
   floater->selected = 1;
-  DocumentServices& s = document_services();
-  if (floater->kind == kFloaterShape && s.shapes.select_all_shape_points != nullptr)
-    s.shapes.select_all_shape_points(static_cast<shape*>(floater));
-  if (s.palettes.redraw_layer_row != nullptr) s.palettes.redraw_layer_row(floater, index);
-  if (s.selection.invalidate_layer != nullptr)
-    s.selection.invalidate_layer(get_current_picture(), floater);
+  if (floater->kind == kFloaterShape &&
+      document_shape_services().select_all_shape_points != nullptr)
+    document_shape_services().select_all_shape_points(static_cast<shape*>(floater));
+  if (document_palette_services().redraw_layer_row != nullptr)
+    document_palette_services().redraw_layer_row(floater, index);
+  if (document_selection_services().invalidate_layer != nullptr)
+    document_selection_services().invalidate_layer(get_current_picture(), floater);
 }
 
 void deselect_floater_cb(cruiser* floater, int16_t index) {
   if (floater->selected == 0) return;
   floater->selected = 0;
-  DocumentServices& s = document_services();
-  if (floater->kind == kFloaterShape && s.shapes.deselect_shape_points != nullptr)
-    s.shapes.deselect_shape_points(static_cast<shape*>(floater));
-  if (s.palettes.redraw_layer_row != nullptr) s.palettes.redraw_layer_row(floater, index);
+  if (floater->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
+    document_shape_services().deselect_shape_points(static_cast<shape*>(floater));
+  if (document_palette_services().redraw_layer_row != nullptr)
+    document_palette_services().redraw_layer_row(floater, index);
 }
 
 namespace {
@@ -406,14 +413,13 @@ namespace {
 void deselect_walk(cruiser* root, int16_t level) {
   ListLinks* head = child_list(root);
   if (head == nullptr) return;
-  DocumentServices& s = document_services();
   for (ListLinks* l = head->next; l != nullptr && l != head;) {
     cruiser* f = floater_of(l);
     l = l->next;
     f->nesting_depth = level;
     f->selected = 0;
-    if (f->kind == kFloaterShape && s.shapes.deselect_shape_points != nullptr)
-      s.shapes.deselect_shape_points(static_cast<shape*>(f));
+    if (f->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
+      document_shape_services().deselect_shape_points(static_cast<shape*>(f));
     if (is_container(f)) deselect_walk(f, static_cast<int16_t>(level + 1));
   }
 }
@@ -457,9 +463,8 @@ int move_step(cruiser* root, cruiser* f, int16_t, int16_t, void* extra) {
   append_child(m->group, f);
   m->moved = true;
   f->selected = 0;
-  DocumentServices& s = document_services();
-  if (f->kind == kFloaterShape && s.shapes.deselect_shape_points != nullptr)
-    s.shapes.deselect_shape_points(static_cast<shape*>(f));
+  if (f->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
+    document_shape_services().deselect_shape_points(static_cast<shape*>(f));
   return 1;
 }
 
@@ -495,6 +500,6 @@ void floater_marquee_rect(const cruiser* floater, QDRect* result) {
 }
 
 void redraw_layer_list() {
-  DocumentServices& s = document_services();
-  if (s.palettes.redraw_layer_list != nullptr) s.palettes.redraw_layer_list();
+  if (document_palette_services().redraw_layer_list != nullptr)
+    document_palette_services().redraw_layer_list();
 }

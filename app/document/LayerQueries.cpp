@@ -4,13 +4,19 @@
 #include <new>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/GroupQueries.h"
 #include "app/document/LayerControls.h"
 #include "app/document/LayerListRows.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
 #include "app/document/PictureCreation.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "rip/PicDB.h"
 
 // --- Queries ---
@@ -167,7 +173,7 @@ namespace {
 VectorCursorState g_cursor;
 
 void set_cursor(int16_t id) {
-  if (auto f = document_services().app.set_cursor_by_id) f(id);
+  if (auto f = document_shell_services().set_cursor_by_id) f(id);
 }
 
 constexpr int16_t kToolAddPoint = 18;
@@ -180,17 +186,17 @@ constexpr int16_t kCursorCommand = 144;
 VectorCursorState& vector_cursor_state() {
   return g_cursor;
 }
-void reset_vector_cursor_state() {
+void reset_vector_cursor_for_tests() {
   g_cursor = VectorCursorState{};
 }
 
 int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
-  const DocumentServices& s = document_services();
   const bool command = (event.modifiers & kCommandKeyModifier) != 0;
   const int16_t tool = get_current_tool_id();
   if (tool == 11 || (tool == 12 && !command))
-    return s.layer_commands.shape_pen_cursor ? s.layer_commands.shape_pen_cursor(event.native)
-                                             : kCursorNoChange;
+    return document_shape_services().shape_pen_cursor
+               ? document_shape_services().shape_pen_cursor(event.native)
+               : kCursorNoChange;
   switch (tool) {
     case 6:
       return 212;
@@ -201,8 +207,9 @@ int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
     case kToolText: {
       canvas* document = get_current_picture();
       cruiser* current = document != nullptr ? document->current_floater : nullptr;
-      if (current != nullptr && current->kind == kFloaterText && s.layer_commands.text_hit_test &&
-          s.layer_commands.text_hit_test(static_cast<text_cruiser*>(current), event.where))
+      if (current != nullptr && current->kind == kFloaterText &&
+          document_text_services().text_hit_test &&
+          document_text_services().text_hit_test(static_cast<text_cruiser*>(current), event.where))
         return 98;
       return 2;
     }
@@ -218,25 +225,26 @@ int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
 }
 
 void adjust_vector_tool_cursor(const VectorToolEvent& event) {
-  const DocumentServices& s = document_services();
   const bool command = (event.modifiers & kCommandKeyModifier) != 0;
   if (command && g_cursor.command_page_shown != 0 && get_current_tool_id() != kToolAddPoint) return;
   const int16_t tool_cursor = vector_tool_cursor_id(event);
   if (!command) {
     set_cursor(tool_cursor);
     if (g_cursor.command_page_shown != 0 && g_cursor.saved_pane >= 0 &&
-        s.layer_commands.show_controls_palette_pane)
-      s.layer_commands.show_controls_palette_pane(g_cursor.saved_pane);
+        document_palette_services().show_controls_palette_pane)
+      document_palette_services().show_controls_palette_pane(g_cursor.saved_pane);
     g_cursor.command_page_shown = 0;
     g_cursor.saved_pane = -1;
     return;
   }
-  const int16_t state =
-      s.layer_commands.tool_command_state ? s.layer_commands.tool_command_state() : 0;
+  const int16_t state = document_tool_services().tool_command_state
+                            ? document_tool_services().tool_command_state()
+                            : 0;
   const int16_t command_cursor = state == 0 ? kCursorCommand : kCursorNoChange;
   set_cursor(command_cursor);
-  const int16_t pane =
-      s.layer_commands.controls_palette_pane ? s.layer_commands.controls_palette_pane() : -1;
+  const int16_t pane = document_palette_services().controls_palette_pane
+                           ? document_palette_services().controls_palette_pane()
+                           : -1;
   if (pane >= 0) {
     if (g_cursor.command_page_shown == 0) g_cursor.saved_pane = pane;
     QDRect bounds{0, 0, 0, 0};
@@ -245,14 +253,14 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
     const bool any = get_selected_floaters_bounds(&bounds, &count, &first);
     const int16_t wanted = any ? kPaneLayer : kPaneNothingSelected;
     if (wanted != pane) {
-      if (s.layer_commands.show_controls_palette_pane)
-        s.layer_commands.show_controls_palette_pane(wanted);
+      if (document_palette_services().show_controls_palette_pane)
+        document_palette_services().show_controls_palette_pane(wanted);
       if (any && first != nullptr && first->kind == kFloaterShape) {
         auto* sh = static_cast<shape*>(first);
         set_stroke_width_control(sh->stroke_width);
         set_opacity_control(sh->fill_opacity);
-        if (s.layer_commands.set_data_source_value)
-          s.layer_commands.set_data_source_value(
+        if (document_application_services().set_data_source_value)
+          document_application_services().set_data_source_value(
               kSourceShapeFill, (sh->flags & kFloaterShapeFilled) != 0 ? 1 : 0, true);
       }
     }

@@ -61,4 +61,4 @@ struct VectorCursorState {
   int16_t saved_pane = -1;  // -1: none saved
 };
 VectorCursorState& vector_cursor_state();
-void reset_vector_cursor_state();
+void reset_vector_cursor_for_tests();

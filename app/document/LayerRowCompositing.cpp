@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/document/BrushEngineSeams.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/Picture.h"
 #include "app/document/PointCompositing.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/WetDepthRows.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
@@ -117,8 +121,7 @@ void DrawShapePart(shape* sh, picture* raster, bool stroke, bool has_part, const
     GetCompositeKernel(GetRIPGlobals())(out + span.start, layer_row, int16_t(span.count));
     return;
   }
-  const CompositingServices& s = compositing_services();
-  if (!has_part || !s.render_shape_to_buffer) return;
+  if (!has_part || !display_shape_services().render_shape_to_buffer) return;
   const QDRect line = o.column ? QDRect{y, x, int16_t(y + count), int16_t(x + 1)}
                                : QDRect{y, x, int16_t(y + 1), int16_t(x + count)};
   const QDRect src{std::max(line.top, sh->bounds.top), std::max(line.left, sh->bounds.left),
@@ -127,14 +130,14 @@ void DrawShapePart(shape* sh, picture* raster, bool stroke, bool has_part, const
   if (src.bottom <= src.top || src.right <= src.left) return;
   const QDRect dst{int16_t(src.top - y), int16_t(src.left - x), int16_t(src.bottom - y),
                    int16_t(src.right - x)};
-  s.render_shape_to_buffer(sh, src, 1, out, o.column ? count : int16_t(1),
-                           o.column ? int16_t(1) : count, dst, stroke, false, false);
+  display_shape_services().render_shape_to_buffer(sh, src, 1, out, o.column ? count : int16_t(1),
+                                                  o.column ? int16_t(1) : count, dst, stroke, false,
+                                                  false);
 }
 
 void DrawText(text_cruiser* t, const LineOptions& o, int16_t y, int16_t x, int16_t count,
               uint32_t* out) {
-  const CompositingServices& s = compositing_services();
-  if (!s.render_text_layer) return;
+  if (!document_text_services().render_text_layer) return;
   const QDRect line = o.column ? QDRect{y, x, int16_t(y + count), int16_t(x + 1)}
                                : QDRect{y, x, int16_t(y + 1), int16_t(x + count)};
   const QDRect in{std::max(line.top, t->bounds.top), std::max(line.left, t->bounds.left),
@@ -145,8 +148,8 @@ void DrawText(text_cruiser* t, const LineOptions& o, int16_t y, int16_t x, int16
   tr.ty = float(-y);
   const QDRect dst{int16_t(in.top - y), int16_t(in.left - x), int16_t(in.bottom - y),
                    int16_t(in.right - x)};
-  s.render_text_layer(t, tr, out, o.column ? count : int16_t(1), o.column ? int16_t(1) : count, dst,
-                      o.text_flag);
+  document_text_services().render_text_layer(t, tr, out, o.column ? count : int16_t(1),
+                                             o.column ? int16_t(1) : count, dst, o.text_flag);
 }
 
 // The effect preview's target layer over a row span: its processed pixels
@@ -157,9 +160,9 @@ bool DrawPreviewTarget(picture* l, const LineOptions& o, int16_t y, int16_t x,
                        const LayerSpan& span, uint32_t* out, uint32_t* row) {
   const PreviewPixels& pv = *o.preview;
   const int32_t cx0 = x + span.start;
-  const CompositingServices& s = compositing_services();
   const bool copy =
-      l->full_composite != 0 || (s.current_channel_kind && s.current_channel_kind() == 1);
+      l->full_composite != 0 || (display_selection_services().current_channel_kind &&
+                                 display_selection_services().current_channel_kind() == 1);
   if (copy) {
     for (int32_t i = 0; i < span.count; ++i)
       if (pv.holds(cx0 + i, y)) out[span.start + i] = *pv.at(cx0 + i, y);
@@ -182,18 +185,18 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
   if (list_is_empty(&p->children)) return false;
   CompositeBuffers* b = alloc_composite_buffers() ? &composite_buffers() : nullptr;
   if (!b) return false;
-  const CompositingServices& s = compositing_services();
   LayerIterator it;
   layer_iter_init(&it, &p->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l && l != o.stop; l = layer_iter_next(&it)) {
     if (Hidden(l)) continue;
     cruiser* src = l;
     LayerMaskPlane mask;
-    bool masked = o.render_caches_and_masks && s.layer_mask && s.layer_mask(l, &mask);
+    bool masked = o.render_caches_and_masks && display_selection_services().layer_mask &&
+                  display_selection_services().layer_mask(l, &mask);
     if (masked && !floater_render_stale(l)) {
       if (picture* cache = get_layer_render_cache(l)) {
         src = cache;
-        masked = s.layer_mask(src, &mask);
+        masked = display_selection_services().layer_mask(src, &mask);
       }
     }
     LayerSpan span;
@@ -229,7 +232,8 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
         } else if (o.column) {
           ReadColour(lp, true, span.row, span.column, span.count, row);
           WetPaintRecord* r = lp->wet_paint_state;
-          if (r && !(s.wet_paint_is_dry && s.wet_paint_is_dry(r)))
+          if (r && !(document_brush_engine_services().wet_paint_is_dry &&
+                     document_brush_engine_services().wet_paint_is_dry(r)))
             ApplyWetColumn(lp, int16_t(span.row), int16_t(span.column), int16_t(span.count), row,
                            false, b->layer_row2);
         } else {
@@ -482,10 +486,4 @@ bool composite_sample_quad(picture* p, cruiser* stop, int32_t x, int32_t y, uint
     if (picture* lp = dynamic_cast<picture*>(l)) QuadOver(lp, x, y, upper, lower);
   }
   return true;
-}
-
-void install_row_compositing() {
-  DocumentServices& s = document_services();
-  s.model.composite_layer_row = &composite_layer_row;
-  s.model.reset_composite_cache = [] { reset_impasto_line_cache(); };
 }

@@ -82,7 +82,3 @@ void composite_preview_rect(picture* p, uint32_t* out, int16_t rows, int16_t row
 // the picture's neighbourhood cannot be read.
 bool composite_sample_quad(picture* p, cruiser* stop, int32_t x, int32_t y, uint32_t upper[2],
                            uint32_t lower[2], uint16_t* fx, uint16_t* fy);
-
-// Installs composite_layer_row and the impasto cache reset into the document
-// services table, for the code below this one (clipped output rows).
-void install_row_compositing();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CommitCollapse.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
@@ -14,7 +15,10 @@
 #include "app/document/LayerControls.h"
 #include "app/document/LayerStacking.h"
 #include "app/document/LayerSwitches.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
 #include "platform/endian.h"
 
 namespace {
@@ -436,7 +440,7 @@ void print_block(const std::vector<uint8_t>& block, std::vector<std::string>* li
 
 // Appends the record again to the scripts being recorded.
 void rerecord(const Decoded& d) {
-  auto write = document_services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   const std::vector<uint8_t> stored = encode(d);
   int16_t header16[2] = {static_cast<int16_t>(LoadBE16(stored.data())),
@@ -464,7 +468,6 @@ cruiser* current() {
 }
 
 bool play(const Decoded& d, const LayerScriptPlayback& state) {
-  const auto& a = document_services().layer_attributes;
   const int16_t type = d.command->info.type;
   const int16_t value = d.values[0];
   switch (type == 6 ? d.command->info.parameter : type) {
@@ -481,7 +484,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     case 89:
-      if (a.drop_selected_layers && document() != nullptr) a.drop_selected_layers(document(), true);
+      if (document_selection_services().drop_selected_layers && document() != nullptr)
+        document_selection_services().drop_selected_layers(document(), true);
       rerecord(d);
       return true;
     case 100:
@@ -509,9 +513,9 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       return true;
     case 66:
       set_drop_with_mask(value != 0);
-      if (document_services().layer_commands.set_data_source_value)
-        document_services().layer_commands.set_data_source_value(kSourceFloaterDropWithMask, value,
-                                                                 true);
+      if (document_application_services().set_data_source_value)
+        document_application_services().set_data_source_value(kSourceFloaterDropWithMask, value,
+                                                              true);
       return true;
     case 65:
       set_show_layer_indicators(value != 0);
@@ -547,7 +551,9 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
     case 90: {
       TVXStringUTF8 name;
       name.AssignUTF8(d.name.c_str());
-      if (a.select_layer_by_name == nullptr || !a.select_layer_by_name(name)) return false;
+      if (document_palette_services().select_layer_by_name == nullptr ||
+          !document_palette_services().select_layer_by_name(name))
+        return false;
       rerecord(d);
       return true;
     }
@@ -565,8 +571,8 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
         current()->expanded = d.flags != 0 ? 1 : 0;
         rerecord(d);
       }
-      if (document_services().selection.rebuild_channel_list)
-        document_services().selection.rebuild_channel_list();
+      if (document_selection_services().rebuild_channel_list)
+        document_selection_services().rebuild_channel_list();
       update_layer_commands(true);
       return true;
     case 213:
@@ -574,27 +580,30 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       apply_stroke_width_to_selected();
       return true;
     case 150: {
-      if (a.resolve_layer_path == nullptr || document() == nullptr) return false;
+      if (document_script_services().resolve_layer_path == nullptr || document() == nullptr)
+        return false;
       bool head[2] = {false, false};
       int16_t alert[2] = {0, 0};
-      cruiser* item =
-          a.resolve_layer_path(d.blocks[0].data(), d.blocks[0].size(), &head[0], &alert[0]);
-      cruiser* to =
-          a.resolve_layer_path(d.blocks[1].data(), d.blocks[1].size(), &head[1], &alert[1]);
+      cruiser* item = document_script_services().resolve_layer_path(
+          d.blocks[0].data(), d.blocks[0].size(), &head[0], &alert[0]);
+      cruiser* to = document_script_services().resolve_layer_path(
+          d.blocks[1].data(), d.blocks[1].size(), &head[1], &alert[1]);
       for (int16_t n : alert)
-        if (n != 0 && document_services().app.show_alert) document_services().app.show_alert(n);
+        if (n != 0 && document_application_services().show_alert)
+          document_application_services().show_alert(n);
       if (item == nullptr || to == nullptr || head[0]) return false;
       if (!move_floater_after(item, head[1] ? document() : to)) return false;
       record_floater_move(nullptr, d.blocks[0], d.blocks[1]);
       return true;
     }
     case 256: {
-      if (a.resolve_layer_path == nullptr) return false;
+      if (document_script_services().resolve_layer_path == nullptr) return false;
       bool head = false;
       int16_t alert = 0;
-      cruiser* f = a.resolve_layer_path(d.blocks[0].data(), d.blocks[0].size(), &head, &alert);
-      if (alert != 0 && document_services().app.show_alert)
-        document_services().app.show_alert(alert);
+      cruiser* f = document_script_services().resolve_layer_path(d.blocks[0].data(),
+                                                                 d.blocks[0].size(), &head, &alert);
+      if (alert != 0 && document_application_services().show_alert)
+        document_application_services().show_alert(alert);
       if (f == nullptr || head) return false;
       // A refused visibility is not recorded as done.
       if (!set_list_attributes(f, d.values[0] != 0, d.values[1] != 0)) return false;
@@ -718,15 +727,10 @@ void append_record_counted(std::vector<uint8_t>* out, const std::string& text) {
   if ((text.size() + 1) % 2 != 0) out->push_back(0);
 }
 
-LayerScriptServices& layer_script_services() {
-  static LayerScriptServices services;
-  return services;
-}
-
 bool list_layer_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   Decoded d;
   if (!decode(bytes, size, &d)) return false;
-  const auto report = layer_script_services().describe_field;
+  const auto report = document_script_services().describe_field;
   for (const ScriptFieldDescription& f : describe(d, base_position))
     if (report != nullptr) report(f);
   return true;

@@ -91,14 +91,6 @@ struct ScriptFieldDescription {
   int32_t step = 0;
 };
 
-// Services of the script engine, installed by it (null: nothing is
-// reported).
-struct LayerScriptServices {
-  // Takes one described field (the script editor makes its item of it).
-  void (*describe_field)(const ScriptFieldDescription& field) = nullptr;
-};
-LayerScriptServices& layer_script_services();
-
 // Operation 4: describes each labelled field of a stored record that starts
 // at stream position `base_position`. Commands without labelled fields
 // describe nothing. False for a malformed record (nothing described).

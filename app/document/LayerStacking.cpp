@@ -4,9 +4,12 @@
 #include <new>
 #include <string>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ClassicEffectSeams.h"
 #include "app/document/CommitCollapse.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
 #include "app/document/Flatten.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/FloaterWalk.h"
@@ -16,15 +19,18 @@
 #include "app/document/LayerListRows.h"
 #include "app/document/LayerQueries.h"
 #include "app/document/LayerSwitches.h"
+#include "app/document/MaterialSeams.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
 #include "platform/modal_dialog.h"
 
 namespace {
-
-const DocumentServices& services() {
-  return document_services();
-}
 
 void record_header(int16_t type, int16_t flags) {
   write_script_record_header(type, flags, 8);
@@ -109,7 +115,8 @@ void stack_command(Move how, int16_t record, int16_t flag) {
 // The group name template as a length-prefixed string.
 std::string group_name_template() {
   TVXStringUTF8 text;
-  if (services().app.localized_string == nullptr || !services().app.localized_string(248, 1, &text))
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(248, 1, &text))
     text.AssignUTF8("Group %d");
   std::string s = text.ToStdString();
   if (s.size() > 255) s.resize(255);
@@ -256,19 +263,20 @@ void ungroup_floater(cruiser* group) {
     if (document->current_floater == group) document->current_floater = nullptr;
     release_cruiser(group);
   }
-  if (services().palettes.mark_document_changed)
-    services().palettes.mark_document_changed(document, true);
+  if (document_file_services().mark_document_changed)
+    document_file_services().mark_document_changed(document, true);
 }
 
 void ungroup_selected_floaters() {
   canvas* document = get_current_picture();
   if (document == nullptr || document->current_floater == nullptr) return;
-  const auto& a = services().layer_attributes;
-  if (a.suspend_recording) a.suspend_recording(true);
+  if (document_script_services().suspend_recording)
+    document_script_services().suspend_recording(true);
   apply_to_selected_layers([](cruiser* f) { ungroup_floater(f); });
   rebuild_channel_list();
   update_layer_commands(true);
-  if (a.suspend_recording) a.suspend_recording(false);
+  if (document_script_services().suspend_recording)
+    document_script_services().suspend_recording(false);
   update_document_menus();
 }
 
@@ -306,11 +314,12 @@ void scroll_layer_list_to_current(canvas* document) {
 void drop_and_select_command() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  const auto& c = services().layer_commands;
-  if (c.has_current_layer == nullptr || !c.has_current_layer(document)) return;
+  if (document_selection_services().has_current_layer == nullptr ||
+      !document_selection_services().has_current_layer(document))
+    return;
   set_drop_with_mask(true);
-  if (services().layer_attributes.drop_selected_layers)
-    services().layer_attributes.drop_selected_layers(document, true);
+  if (document_selection_services().drop_selected_layers)
+    document_selection_services().drop_selected_layers(document, true);
   record_header(kRecordDropAndSelect, 0);
   set_drop_with_mask(false);
 }
@@ -324,19 +333,20 @@ void drop_all_command() {
 void delete_layer_command(bool flag) {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  const auto& c = services().layer_commands;
-  if (c.has_current_layer == nullptr || !c.has_current_layer(document)) return;
+  if (document_selection_services().has_current_layer == nullptr ||
+      !document_selection_services().has_current_layer(document))
+    return;
   cruiser* f = document->current_floater;
   if (f == nullptr || (f->flags & kFloaterLocked) != 0) return;
-  const auto& a = services().layer_attributes;
-  if (!flag && f->mask_entry != nullptr && a.is_layer_mask_selected &&
-      a.is_layer_mask_selected(document)) {
-    if (a.delete_current_layer_mask) a.delete_current_layer_mask(document);
+  if (!flag && f->mask_entry != nullptr && document_selection_services().is_layer_mask_selected &&
+      document_selection_services().is_layer_mask_selected(document)) {
+    if (document_selection_services().delete_current_layer_mask)
+      document_selection_services().delete_current_layer_mask(document);
     return;
   }
-  if (services().views.clear_current_selection)
-    services().views.clear_current_selection(document, true, false);
-  record_header(kRecordClear, 1);
+  if (document_view_services().clear_current_selection)
+    document_view_services().clear_current_selection(document, true, false);
+  record_header(kRecordClearLayer, 1);
 }
 
 void toggle_layer_indicators_command() {
@@ -349,14 +359,15 @@ void toggle_drop_with_mask_command() {
 
 int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   if (document == nullptr || floater == nullptr) return 0;
-  const auto& a = services().layer_attributes;
   if (!selected_layers_are_pixel_only(document)) {
     LayerStatistics stats{};
     get_layer_statistics(&stats);
     show_document_alert(stats.all_shapes ? 570 : 540);
     return 0;
   }
-  if (a.get_image_portfolio == nullptr || a.portfolio_add_floater == nullptr) return 0;
+  if (document_material_services().get_image_portfolio == nullptr ||
+      document_material_services().portfolio_add_floater == nullptr)
+    return 0;
   using bw::platform::DialogItem;
   using bw::platform::DialogItemKind;
   bw::platform::ModalDialog dialog;
@@ -367,12 +378,12 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   name_item.text = floater->name.ToStdString();
   name_item.select_text = true;
   dialog.items.push_back(name_item);
-  if (services().app.set_cursor_by_id) services().app.set_cursor_by_id(-1);
-  if (a.enable_menus) a.enable_menus(false);
+  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  if (document_menu_services().enable_menus) document_menu_services().enable_menus(false);
   std::string name;
   for (;;) {
     if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) {
-      if (a.enable_menus) a.enable_menus(true);
+      if (document_menu_services().enable_menus) document_menu_services().enable_menus(true);
       return 0;
     }
     name = dialog.Find(3)->text;
@@ -385,44 +396,44 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     }
     break;
   }
-  if (a.enable_menus) a.enable_menus(true);
-  void* portfolio = a.get_image_portfolio();
+  if (document_menu_services().enable_menus) document_menu_services().enable_menus(true);
+  void* portfolio = document_material_services().get_image_portfolio();
   TVXStringUTF8 text;
   text.AssignUTF8(name.c_str());
-  if (a.portfolio_has_name && a.portfolio_has_name(portfolio, text) && a.caution_alert &&
-      a.caution_alert(131) == 2)
+  if (document_material_services().portfolio_has_name &&
+      document_material_services().portfolio_has_name(portfolio, text) &&
+      document_application_services().caution_alert &&
+      document_application_services().caution_alert(131) == 2)
     return 0;
   // Unlinked while it is stored; put back in its place when storing fails,
   // so the document never loses it.
   cruiser* owner = find_layer_parent(document, floater);
   ListLinks* before = floater->link.previous;
   unlink_floater(floater);
-  if (!a.portfolio_add_floater(portfolio, floater, text)) {
+  if (!document_material_services().portfolio_add_floater(portfolio, floater, text)) {
     if (owner != nullptr && before != nullptr) list_insert_after(before, &floater->link);
     return 2;
   }
   if (document->current_floater == floater) document->current_floater = nullptr;
-  if (a.refresh_image_portfolio_list) a.refresh_image_portfolio_list();
+  if (document_material_services().refresh_image_portfolio_list)
+    document_material_services().refresh_image_portfolio_list();
   return 1;
-}
-
-LayerMenuServices& layer_menu_services() {
-  static LayerMenuServices services;
-  return services;
 }
 
 bool canvas_size_of_current_layer() {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
-  const auto& c = services().layer_commands;
-  if (c.has_current_layer == nullptr || !c.has_current_layer(document)) return false;
-  auto change = layer_menu_services().change_canvas_size;
+  if (document_selection_services().has_current_layer == nullptr ||
+      !document_selection_services().has_current_layer(document))
+    return false;
+  auto change = document_classic_effect_services().change_canvas_size;
   // A cancelled or refused change leaves the document as it was: it is not
   // marked changed.
   if (change == nullptr || !change(0)) return false;
-  if (services().palettes.mark_document_changed)
-    services().palettes.mark_document_changed(document, true);
-  if (c.update_layer_info) c.update_layer_info(false);
+  if (document_file_services().mark_document_changed)
+    document_file_services().mark_document_changed(document, true);
+  if (document_palette_services().update_layer_info)
+    document_palette_services().update_layer_info(false);
   return true;
 }
 
@@ -452,8 +463,4 @@ bool run_layer_menu_command(const std::string& key) {
     }
   }
   return false;
-}
-
-void install_layer_stacking() {
-  document_services().model.scroll_layer_list_to_current = scroll_layer_list_to_current;
 }

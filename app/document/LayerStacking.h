@@ -22,7 +22,7 @@ constexpr int16_t kRecordFloaterTopBottom = 94;
 constexpr int16_t kRecordFloaterUpDown = 95;
 constexpr int16_t kRecordDropAndSelect = 89;
 constexpr int16_t kRecordDropAll = 100;
-constexpr int16_t kRecordClear = 49;
+constexpr int16_t kRecordClearLayer = 49;
 
 // True when the two bounds overlap (touching edges do not).
 bool floaters_overlap(const cruiser* a, const cruiser* b);
@@ -75,15 +75,6 @@ void toggle_drop_with_mask_command();
 // nothing is lost).
 int16_t add_floater_to_portfolio(canvas* document, cruiser* floater);
 
-// What the layer-menu commands need from the image commands, installed by
-// them (null: the command does nothing).
-struct LayerMenuServices {
-  // Canvas Size; target 0 applies it to the current layer. False when
-  // nothing changed (cancelled or refused).
-  bool (*change_canvas_size)(int16_t target) = nullptr;
-};
-LayerMenuServices& layer_menu_services();
-
 // Canvas Size of the current layer: with a current layer, runs Canvas Size
 // on it, then marks the document changed and reports the layer position
 // again. False when nothing ran or nothing changed.
@@ -98,6 +89,3 @@ struct LayerMenuCommand {
 const std::vector<LayerMenuCommand>& layer_menu_commands();
 // Runs the command of a key of layer_menu_commands(); false for another key.
 bool run_layer_menu_command(const std::string& key);
-
-// Installs scroll_layer_list_to_current for the code below this one.
-void install_layer_stacking();

@@ -1,33 +1,36 @@
 #include "app/document/LayerSwitches.h"
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/BrushSeams.h"
 #include "app/document/CommitCollapse.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/LayerAttributes.h"
 #include "app/document/LayerControls.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
 
 namespace {
 
 LayerSwitches g_switches;
 
-const DocumentServices& services() {
-  return document_services();
-}
-
 void notify_source(int32_t id, int32_t value) {
-  if (services().layer_commands.notify_data_source)
-    services().layer_commands.notify_data_source(id, value, 0);
+  if (document_application_services().notify_data_source)
+    document_application_services().notify_data_source(id, value, 0);
 }
 void command_controls(int32_t command, bool on) {
-  if (services().layer_attributes.update_command_controls)
-    services().layer_attributes.update_command_controls(command, on);
+  if (document_menu_services().update_command_controls)
+    document_menu_services().update_command_controls(command, on);
 }
 void mark_changed() {
-  if (services().palettes.mark_document_changed)
-    services().palettes.mark_document_changed(get_current_picture(), true);
+  if (document_file_services().mark_document_changed)
+    document_file_services().mark_document_changed(get_current_picture(), true);
 }
 
 // With a pixel layer current, the stroke target and the plotting
@@ -36,9 +39,9 @@ void refresh_stroke_procedures() {
   canvas* document = get_current_picture();
   cruiser* f = document != nullptr ? document->current_floater : nullptr;
   if (f == nullptr || f->kind != kFloaterPixel) return;
-  const auto& a = services().layer_attributes;
-  if (a.resolve_stroke_target) a.resolve_stroke_target();
-  if (a.select_dab_method) a.select_dab_method();
+  if (document_tool_services().resolve_stroke_target)
+    document_tool_services().resolve_stroke_target();
+  if (document_brush_services().select_dab_method) document_brush_services().select_dab_method();
 }
 
 void set_hidden(cruiser* f, bool hidden) {
@@ -69,7 +72,7 @@ bool push_group_visibility_undo(cruiser* group) {
 LayerSwitches& layer_switches() {
   return g_switches;
 }
-void reset_layer_switches() {
+void reset_layer_switches_for_tests() {
   g_switches = LayerSwitches{};
 }
 
@@ -93,14 +96,16 @@ TVXStringUTF8 layer_indicators_menu_title() {
   const char* key =
       g_switches.show_layer_indicators != 0 ? "Hide Layer Indicators" : "Show Layer Indicators";
   TVXStringUTF8 text;
-  const auto& a = services().layer_attributes;
-  if (a.lookup_string == nullptr || !a.lookup_string("General", key, &text)) text.AssignUTF8(key);
+  if (document_application_services().lookup_string == nullptr ||
+      !document_application_services().lookup_string("General", key, &text))
+    text.AssignUTF8(key);
   return text;
 }
 
 void refresh_layer_list_state() {
-  const auto& a = services().layer_attributes;
-  if (a.layer_list_bound == nullptr || !a.layer_list_bound()) return;
+  if (document_palette_services().layer_list_bound == nullptr ||
+      !document_palette_services().layer_list_bound())
+    return;
   notify_layers_changed();
   rebuild_channel_list();
   update_layer_commands(false);
@@ -132,16 +137,16 @@ void set_pick_up_underlying_color(bool on) {
 void show_floater(cruiser* floater) {
   if (floater == nullptr) return;
   set_hidden(floater, false);
-  if (services().layer_attributes.panel_visibility_changed)
-    services().layer_attributes.panel_visibility_changed(floater, true);
+  if (document_view_services().panel_visibility_changed)
+    document_view_services().panel_visibility_changed(floater, true);
   if (floater->kind != kFloaterGroup) invalidate_floater(get_current_picture(), floater);
 }
 
 void hide_floater(cruiser* floater) {
   if (floater == nullptr) return;
   set_hidden(floater, true);
-  if (services().layer_attributes.panel_visibility_changed)
-    services().layer_attributes.panel_visibility_changed(floater, false);
+  if (document_view_services().panel_visibility_changed)
+    document_view_services().panel_visibility_changed(floater, false);
   if (floater->kind != kFloaterGroup) invalidate_floater(get_current_picture(), floater);
 }
 
@@ -182,12 +187,12 @@ bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
       });
     }
     invalidate_floater(get_current_picture(), floater);
-    if (services().app.notify_data_source_flag)
-      services().app.notify_data_source_flag(kSourceFloaterList, false);
-    if (services().layer_commands.update_layer_info)
-      services().layer_commands.update_layer_info(false);
+    if (document_application_services().notify_data_source_flag)
+      document_application_services().notify_data_source_flag(kSourceFloaterList, false);
+    if (document_palette_services().update_layer_info)
+      document_palette_services().update_layer_info(false);
   }
   mark_changed();
-  if (services().menus.update_menus) services().menus.update_menus();
+  if (document_menu_services().update_menus) document_menu_services().update_menus();
   return !refused;
 }

@@ -41,7 +41,7 @@ struct LayerSwitches {
 };
 LayerSwitches& layer_switches();
 // Every switch cleared (tests).
-void reset_layer_switches();
+void reset_layer_switches_for_tests();
 
 void set_drop_with_mask(bool on);
 void set_show_layer_indicators(bool on);

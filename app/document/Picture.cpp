@@ -2,8 +2,21 @@
 
 #include <new>
 
+#include "app/document/AutoPaintSeams.h"
+#include "app/document/BrushEngineSeams.h"
+#include "app/document/ColourSeams.h"
+#include "app/document/DialogEffectSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
+#include "app/document/MaterialSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WetMediaSeams.h"
 #include "platform/endian.h"
 
 using namespace bw::platform;
@@ -54,11 +67,11 @@ picture::picture() {
 }
 
 picture::~picture() {
-  DocumentServices& s = document_services();
   PictureGlobals& g = picture_globals();
   if (g.clone_source == this) {
     g.clone_source = nullptr;
-    if (s.records.use_pattern_as_clone_source != nullptr) s.records.use_pattern_as_clone_source();
+    if (document_material_services().use_pattern_as_clone_source != nullptr)
+      document_material_services().use_pattern_as_clone_source();
     // A pattern that is this very picture cannot stay the clone source.
     if (g.clone_source == this) g.clone_source = nullptr;
   }
@@ -74,11 +87,13 @@ picture::~picture() {
   wet_paint_plane_2.Release();
   depth_plane.Release();
   colour_plane.Release();
-  if (s.selection.free_channel_list != nullptr) s.selection.free_channel_list(this);
-  if (!list_is_empty(&friskets) && s.selection.free_frisket_list != nullptr)
-    s.selection.free_frisket_list(this);
-  if (wet_paint_state != nullptr && s.records.destroy_wet_paint_state != nullptr)
-    s.records.destroy_wet_paint_state(wet_paint_state);
+  if (document_selection_services().free_channel_list != nullptr)
+    document_selection_services().free_channel_list(this);
+  if (!list_is_empty(&friskets) && document_selection_services().free_frisket_list != nullptr)
+    document_selection_services().free_frisket_list(this);
+  if (wet_paint_state != nullptr &&
+      document_brush_engine_services().destroy_wet_paint_state != nullptr)
+    document_brush_engine_services().destroy_wet_paint_state(wet_paint_state);
   wet_paint_state = nullptr;
   // The children are released by the group part, then the floater part.
 }
@@ -111,8 +126,8 @@ layer::~layer() {
     release_picture(reference_picture);
     reference_picture = nullptr;
   } else if (reference_kind == 2 && pyramid != nullptr) {
-    DocumentServices& s = document_services();
-    if (s.records.release_image_pyramid != nullptr) s.records.release_image_pyramid(pyramid);
+    if (document_model_services().release_image_pyramid != nullptr)
+      document_model_services().release_image_pyramid(pyramid);
     pyramid = nullptr;
   }
 }
@@ -122,8 +137,8 @@ void layer::set_plain(bool /*plain*/) {}
 cruiser_plugin::cruiser_plugin() = default;
 
 cruiser_plugin::~cruiser_plugin() {
-  DocumentServices& s = document_services();
-  if (s.records.detach_plugin_layer != nullptr) s.records.detach_plugin_layer(this);
+  if (document_plugin_host_services().detach_plugin_layer != nullptr)
+    document_plugin_host_services().detach_plugin_layer(this);
   plugin = nullptr;
   release_picture(source_picture);
   source_picture = nullptr;
@@ -185,16 +200,14 @@ text_cruiser::text_cruiser() {
 }
 
 text_cruiser::~text_cruiser() {
-  DocumentServices& s = document_services();
-  if (text_attributes != nullptr && s.text.destroy_attributes != nullptr)
-    s.text.destroy_attributes(text_attributes);
+  if (text_attributes != nullptr && document_text_services().destroy_attributes != nullptr)
+    document_text_services().destroy_attributes(text_attributes);
   text_attributes = nullptr;
 }
 
 // --- canvas ---
 
 canvas::canvas() {
-  DocumentServices& s = document_services();
   change_marker.document = this;
   change_marker.changed = 0;
   list_init(&undo_list);
@@ -203,41 +216,48 @@ canvas::canvas() {
   list_init(&mosaic_lists[1]);
   undo_head = &undo_list;
   redo_head = &redo_list;
-  if (s.records.new_auto_paint_object != nullptr)
-    auto_paint_object = s.records.new_auto_paint_object();
-  if (s.views.set_view_transform != nullptr) s.views.set_view_transform(this);
-  if (s.views.new_file_format != nullptr) file_format = s.views.new_file_format();
-  if (s.records.new_colour_management != nullptr)
-    colour_management = s.records.new_colour_management(this);
+  if (document_auto_paint_services().new_auto_paint_object != nullptr)
+    auto_paint_object = document_auto_paint_services().new_auto_paint_object();
+  if (document_view_services().set_view_transform != nullptr)
+    document_view_services().set_view_transform(this);
+  if (document_file_services().new_file_format != nullptr)
+    file_format = document_file_services().new_file_format();
+  if (document_colour_services().new_colour_management != nullptr)
+    colour_management = document_colour_services().new_colour_management(this);
 }
 
 canvas::~canvas() {
-  DocumentServices& s = document_services();
   if (get_current_picture() == this) set_current_picture(nullptr);
-  if (auto_paint_object != nullptr && s.records.delete_auto_paint_object != nullptr)
-    s.records.delete_auto_paint_object(auto_paint_object);
+  if (auto_paint_object != nullptr &&
+      document_auto_paint_services().delete_auto_paint_object != nullptr)
+    document_auto_paint_services().delete_auto_paint_object(auto_paint_object);
   auto_paint_object = nullptr;
   if (picture_globals().stroke_canvas == this) picture_globals().stroke_canvas = nullptr;
   if (is_document != 0) {
     release_picture(flattened_copy);
     flattened_copy = nullptr;
-    if (emap != nullptr && s.records.delete_emap != nullptr) s.records.delete_emap(emap);
+    if (emap != nullptr && document_wet_media_services().delete_emap != nullptr)
+      document_wet_media_services().delete_emap(emap);
     emap = nullptr;
     dispose_tool_overlay_record(this);
     delete ruler_settings;
     ruler_settings = nullptr;
-    if (guides != nullptr && s.views.free_guide_lists != nullptr) s.views.free_guide_lists(guides);
+    if (guides != nullptr && document_model_services().free_guide_lists != nullptr)
+      document_model_services().free_guide_lists(guides);
     delete guides;
     guides = nullptr;
     delete_entries(&undo_list);
     delete_entries(&redo_list);
-    if (s.records.free_mosaic_lists != nullptr) s.records.free_mosaic_lists(this);
-    if (s.selection.free_marquee_outline != nullptr) s.selection.free_marquee_outline(this);
-    if (thumbnail_cache != nullptr && s.palettes.delete_thumbnail_cache != nullptr)
-      s.palettes.delete_thumbnail_cache(thumbnail_cache);
+    if (document_dialog_effect_services().free_mosaic_lists != nullptr)
+      document_dialog_effect_services().free_mosaic_lists(this);
+    if (document_selection_services().free_marquee_outline != nullptr)
+      document_selection_services().free_marquee_outline(this);
+    if (thumbnail_cache != nullptr && document_palette_services().delete_thumbnail_cache != nullptr)
+      document_palette_services().delete_thumbnail_cache(thumbnail_cache);
     thumbnail_cache = nullptr;
-    if (selection_object != nullptr && s.selection.delete_selection_object != nullptr)
-      s.selection.delete_selection_object(selection_object);
+    if (selection_object != nullptr &&
+        document_selection_services().delete_selection_object != nullptr)
+      document_selection_services().delete_selection_object(selection_object);
     selection_object = nullptr;
     if (paper_handle != nullptr) DisposeHandle(paper_handle);
     paper_handle = nullptr;
@@ -246,11 +266,12 @@ canvas::~canvas() {
     delete_entries(&undo_list);
     delete_entries(&redo_list);
   }
-  if (file_format != nullptr && s.views.delete_file_format != nullptr)
-    s.views.delete_file_format(file_format);
+  if (file_format != nullptr && document_file_services().delete_file_format != nullptr)
+    document_file_services().delete_file_format(file_format);
   file_format = nullptr;
-  if (colour_management != nullptr && s.records.release_colour_management != nullptr)
-    s.records.release_colour_management(colour_management);
+  if (colour_management != nullptr &&
+      document_colour_services().release_colour_management != nullptr)
+    document_colour_services().release_colour_management(colour_management);
   colour_management = nullptr;
 }
 
@@ -353,6 +374,6 @@ PictureGlobals& picture_globals() {
   return globals;
 }
 
-void reset_picture_globals() {
+void reset_picture_globals_for_tests() {
   picture_globals() = PictureGlobals{};
 }

@@ -261,6 +261,8 @@ struct GoldenGridChunk {
   double centre_v = 0;
   int16_t words[2] = {0, 0};
 };
+// The numbered alert shown when an operation runs out of memory.
+constexpr int16_t kAlertOutOfMemory = 11;
 constexpr size_t kGoldenGridChunkBytes = 68;
 // The stored (big-endian) chunk; false unless exactly 68 bytes.
 bool decode_golden_grid_chunk(const uint8_t* bytes, size_t size, GoldenGridChunk* out);
@@ -399,4 +401,4 @@ struct PictureGlobals {
   canvas* stroke_canvas = nullptr;
 };
 PictureGlobals& picture_globals();
-void reset_picture_globals();
+void reset_picture_globals_for_tests();

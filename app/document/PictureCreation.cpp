@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/SelectionRows.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WetMediaSeams.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -27,8 +33,8 @@ uint32_t& paper_slot() {
 }
 
 void set_cursor(int16_t id) {
-  DocumentServices& s = document_services();
-  if (s.app.set_cursor_by_id != nullptr) s.app.set_cursor_by_id(id);
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(id);
 }
 
 constexpr int16_t kBusyCursor = 4;
@@ -41,8 +47,8 @@ bool side_ok(int32_t side) {
 // Localised text of a numbered string table, or the fallback.
 TVXStringUTF8 localized(int16_t table, int16_t index, const char* fallback) {
   TVXStringUTF8 text;
-  DocumentServices& s = document_services();
-  if (s.app.localized_string == nullptr || !s.app.localized_string(table, index, &text)) {
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(table, index, &text)) {
     text.AssignUTF8(fallback);
   }
   return text;
@@ -73,10 +79,10 @@ void set_canvas_size(canvas* c, int16_t height, int16_t width) {
 
 // The first channel entry of a canvas, made and selected.
 void make_first_channel(canvas* c) {
-  DocumentServices& s = document_services();
-  if (s.selection.init_marquee_lists != nullptr) s.selection.init_marquee_lists(c);
-  if (s.selection.new_first_channel != nullptr)
-    s.selection.new_first_channel(c, localized(400, 22, "Canvas"));
+  if (document_selection_services().init_marquee_lists != nullptr)
+    document_selection_services().init_marquee_lists(c);
+  if (document_selection_services().new_first_channel != nullptr)
+    document_selection_services().new_first_channel(c, localized(400, 22, "Canvas"));
 }
 
 void split_path(const char* path, TVXStringUTF8* name, TVXStringUTF8* folder) {
@@ -120,7 +126,6 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
     error_slot() = PictureError::kBadSize;
     return nullptr;
   }
-  DocumentServices& s = document_services();
   if (busy_cursor) set_cursor(kBusyCursor);
   auto* c = new (std::nothrow) canvas();
   if (c == nullptr) return fail_creation(nullptr, PictureError::kOutOfMemory);
@@ -145,7 +150,8 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   c->view_matrix[1] = 0;
   c->view_matrix[2] = 0;
   c->view_matrix[3] = 0x10000;
-  if (s.views.set_view_transform != nullptr) s.views.set_view_transform(c);
+  if (document_view_services().set_view_transform != nullptr)
+    document_view_services().set_view_transform(c);
   split_path(path, &c->name, &c->folder);
   c->file_name = c->name;
   c->header_values[0] = 256;
@@ -156,7 +162,9 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   c->current_layer_options[0] = c->current_layer_options[1] = 0;
   c->current_layer_options_aux = 0;
   c->header_storage_flag = 0;
-  const int16_t unit = s.app.unit_preference != nullptr ? s.app.unit_preference() : 1;
+  const int16_t unit = document_application_services().unit_preference != nullptr
+                           ? document_application_services().unit_preference()
+                           : 1;
   c->resolution_settings[1] = unit;
   c->resolution_settings[2] = unit;
   c->resolution_settings[3] = 1;
@@ -167,8 +175,8 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   if (c->ruler_settings == nullptr || c->guides == nullptr)
     return fail_creation(c, PictureError::kOutOfMemory);
   make_first_channel(c);
-  if (s.palettes.new_thumbnail_cache != nullptr)
-    c->thumbnail_cache = s.palettes.new_thumbnail_cache(c);
+  if (document_palette_services().new_thumbnail_cache != nullptr)
+    c->thumbnail_cache = document_palette_services().new_thumbnail_cache(c);
 
   init_row_buffer_table();
   alloc_thread_scratch_tiles(&picture_thread_scratch());
@@ -192,15 +200,14 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
     error_slot() = PictureError::kBadSize;
     return nullptr;
   }
-  DocumentServices& s = document_services();
   delete_entries(&c->undo_list);
   delete_entries(&c->redo_list);
   const bool resized = height != c->height || width != c->width;
   const bool rebuilt = resized || force;
   if (rebuilt) {
     c->selection_from_mask = 0;
-    if (!list_is_empty(&c->friskets) && s.selection.free_frisket_list != nullptr)
-      s.selection.free_frisket_list(c);
+    if (!list_is_empty(&c->friskets) && document_selection_services().free_frisket_list != nullptr)
+      document_selection_services().free_frisket_list(c);
     list_init(&c->friskets);
     free_annotations(c);
     SetCurrentFloater(c, nullptr);
@@ -210,10 +217,14 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       unlink_floater(f);
       release_cruiser(f);
     }
-    if (s.selection.free_channel_list != nullptr) s.selection.free_channel_list(c);
-    if (s.selection.free_marquee_outline != nullptr) s.selection.free_marquee_outline(c);
-    if (s.selection.deselect_document != nullptr) s.selection.deselect_document(c);
-    if (s.selection.free_marquee_outline != nullptr) s.selection.free_marquee_outline(c);
+    if (document_selection_services().free_channel_list != nullptr)
+      document_selection_services().free_channel_list(c);
+    if (document_selection_services().free_marquee_outline != nullptr)
+      document_selection_services().free_marquee_outline(c);
+    if (document_selection_services().deselect_document != nullptr)
+      document_selection_services().deselect_document(c);
+    if (document_selection_services().free_marquee_outline != nullptr)
+      document_selection_services().free_marquee_outline(c);
   }
   if (resized) {
     set_cursor(kBusyCursor);
@@ -225,7 +236,8 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       plane.Create(c, w, h, 0, kPixelARGB, 1, 0.0, 0.0);
     if (!plane.IsValid()) {
       set_cursor(kArrowCursor);
-      if (s.app.show_alert != nullptr) s.app.show_alert(kAlertCannotResizeCanvas);
+      if (document_application_services().show_alert != nullptr)
+        document_application_services().show_alert(kAlertCannotResizeCanvas);
       error_slot() = PictureError::kOutOfMemory;
       return nullptr;
     }
@@ -233,9 +245,11 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
     set_canvas_size(c, h, w);
     if (c->depth_plane.IsValid()) {
       c->depth_plane.Release();
-      if (s.records.ensure_depth_plane != nullptr) s.records.ensure_depth_plane(c);
+      if (document_wet_media_services().ensure_depth_plane != nullptr)
+        document_wet_media_services().ensure_depth_plane(c);
     }
-    if (s.views.set_view_scale != nullptr) s.views.set_view_scale(c);
+    if (document_view_services().set_view_scale != nullptr)
+      document_view_services().set_view_scale(c);
     set_cursor(kArrowCursor);
   }
   if (rebuilt) {
@@ -401,9 +415,8 @@ void fit_margin_layer_to(layer* l, int32_t canvas_height, int32_t canvas_width) 
     l->origin_v = static_cast<int16_t>(l->origin_v - dt);
     l->content_h = static_cast<int16_t>(l->content_h + dl);
     l->content_v = static_cast<int16_t>(l->content_v + dt);
-    DocumentServices& s = document_services();
-    if (s.selection.translate_selected_friskets != nullptr)
-      s.selection.translate_selected_friskets(l, dl * 65536, dt * 65536);
+    if (document_selection_services().translate_selected_friskets != nullptr)
+      document_selection_services().translate_selected_friskets(l, dl * 65536, dt * 65536);
     for (ListLinks* a = l->annotations.next; a != &l->annotations; a = a->next) {
       QDRect& r = reinterpret_cast<PictureAnnotation*>(a)->rect;
       r = QDRect{static_cast<int16_t>(r.top + dt), static_cast<int16_t>(r.left + dl),
@@ -475,11 +488,10 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
     return;
   if (l->is_document != 0) return;
   if (l->kind == kFloaterPixel && l->margin_layer != 0 && l->reference_kind > 0) return;
-  DocumentServices& s = document_services();
   canvas* c = get_current_picture();
   const QDRect canvas_bounds = c != nullptr ? c->bounds : QDRect{0, 0, l->height, l->width};
-  if (!keep_mask && s.selection.copy_layer_mask_area != nullptr)
-    s.selection.copy_layer_mask_area(l, canvas_bounds);
+  if (!keep_mask && document_selection_services().copy_layer_mask_area != nullptr)
+    document_selection_services().copy_layer_mask_area(l, canvas_bounds);
 
   QDRect rect{0, 0, 0, 0};
   bool found = false;
@@ -529,14 +541,15 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
   const QDRect& now = l->bounds;
   const bool changed = old.top != now.top || old.left != now.left || old.bottom != now.bottom ||
                        old.right != now.right;
-  if (changed && c != nullptr && s.views.layer_indicators_shown != nullptr &&
-      s.views.layer_indicators_shown() && s.views.inval_picture_rect != nullptr) {
-    s.views.inval_picture_rect(
+  if (changed && c != nullptr && document_view_services().layer_indicators_shown != nullptr &&
+      document_view_services().layer_indicators_shown() &&
+      document_view_services().inval_picture_rect != nullptr) {
+    document_view_services().inval_picture_rect(
         c, QDRect{std::min(old.top, now.top), std::min(old.left, now.left),
                   std::max(old.bottom, now.bottom), std::max(old.right, now.right)});
   }
-  if (s.selection.copy_layer_mask_area != nullptr)
-    s.selection.copy_layer_mask_area(l, canvas_bounds);
+  if (document_selection_services().copy_layer_mask_area != nullptr)
+    document_selection_services().copy_layer_mask_area(l, canvas_bounds);
   l->mask_area_synced = 0;
 }
 
@@ -556,10 +569,9 @@ void fill_layer_rect(layer* l, const QDRect& rect, uint32_t value, bool whole_pi
   } catch (const std::bad_alloc&) {
     return;
   }
-  DocumentServices& s = document_services();
   set_cursor(kBusyCursor);
-  const bool progress = show_progress && s.app.begin_progress != nullptr;
-  if (progress) s.app.begin_progress(localized(1, 47, "Filling"));
+  const bool progress = show_progress && document_application_services().begin_progress != nullptr;
+  if (progress) document_application_services().begin_progress(localized(1, 47, "Filling"));
   auto fill_extra = [&](TilePictureRef& plane, uint32_t v, int32_t y) {
     if (!plane.IsValid()) return;
     std::fill(extra.begin(), extra.end(), v);
@@ -587,10 +599,12 @@ void fill_layer_rect(layer* l, const QDRect& rect, uint32_t value, bool whole_pi
       fill_extra(l->wet_paint_plane, 0, y);
     }
     // The operation is not cancellable once started.
-    if (progress && s.app.update_progress != nullptr)
-      s.app.update_progress(static_cast<float>(y - top + 1) / static_cast<float>(bottom - top));
+    if (progress && document_application_services().update_progress != nullptr)
+      document_application_services().update_progress(static_cast<float>(y - top + 1) /
+                                                      static_cast<float>(bottom - top));
   }
-  if (progress && s.app.end_progress != nullptr) s.app.end_progress();
+  if (progress && document_application_services().end_progress != nullptr)
+    document_application_services().end_progress();
 }
 
 bool dump_picture_planes(picture* p, const char* path, const char* heading, bool append,

@@ -5,7 +5,11 @@
 #include "app/document/CompositingServices.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/FloaterWalk.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/WetDepthRows.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
@@ -38,20 +42,21 @@ uint32_t PixelAtCanvas(const picture* p, int32_t x, int32_t y) {
 // Composites the shape's existing rasters, or its colours where the point
 // lies in its fill or on its stroke, into `result`.
 void CompositeShapePoint(shape* sh, int32_t x, int32_t y, uint32_t* result) {
-  const CompositingServices& s = compositing_services();
   const LongPoint fixed{x * 65536 + 0x8000, y * 65536 + 0x8000};
   if (sh->fill_raster) {
     composite_pixel_with_layer_kernel(sh->fill_raster, result,
                                       PixelAtCanvas(sh->fill_raster, x, y));
-  } else if ((sh->flags & kFloaterShapeFilled) && s.shape_fill_contains_point &&
-             s.shape_fill_contains_point(fixed, sh)) {
+  } else if ((sh->flags & kFloaterShapeFilled) &&
+             display_shape_services().shape_fill_contains_point &&
+             display_shape_services().shape_fill_contains_point(fixed, sh)) {
     composite_pixel_with_shape_kernel(sh, result, sh->fill_colour, false);
   }
   if (sh->stroke_raster) {
     composite_pixel_with_layer_kernel(sh->stroke_raster, result,
                                       PixelAtCanvas(sh->stroke_raster, x, y));
-  } else if ((sh->flags & kFloaterShapeStroked) && s.shape_stroke_contains_point &&
-             s.shape_stroke_contains_point(fixed, sh)) {
+  } else if ((sh->flags & kFloaterShapeStroked) &&
+             display_shape_services().shape_stroke_contains_point &&
+             display_shape_services().shape_stroke_contains_point(fixed, sh)) {
     composite_pixel_with_shape_kernel(sh, result, sh->stroke_colour, false);
   }
 }
@@ -70,13 +75,12 @@ uint32_t CompositePoint(canvas* doc, const cruiser* stop, int16_t x, int16_t y, 
       case kFloaterGroup:
         break;
       case kFloaterText: {
-        const CompositingServices& s = compositing_services();
-        if (!draw_text || !s.render_text_layer) break;
+        if (!draw_text || !document_text_services().render_text_layer) break;
         TextTransform t;
         t.tx = float(-x);
         t.ty = float(-y);
-        s.render_text_layer(static_cast<text_cruiser*>(l), t, &result, 1, 1, QDRect{0, 0, 1, 1},
-                            true);
+        document_text_services().render_text_layer(static_cast<text_cruiser*>(l), t, &result, 1, 1,
+                                                   QDRect{0, 0, 1, 1}, true);
         break;
       }
       case kFloaterShape:
@@ -206,7 +210,6 @@ uint32_t get_layers_composite_pixel(canvas* doc, int16_t x, int16_t y) {
   uint32_t result = 0xFFFFFFFFu;
   if (!doc || list_is_empty(&doc->children)) return result;
   const int32_t px = x + doc->bounds.left, py = y + doc->bounds.top;
-  const CompositingServices& s = compositing_services();
   LayerIterator it;
   layer_iter_init(&it, &doc->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l; l = layer_iter_next(&it)) {
@@ -218,15 +221,17 @@ uint32_t get_layers_composite_pixel(canvas* doc, int16_t x, int16_t y) {
       if (sh->fill_raster) {
         composite_pixel_with_layer_kernel(sh->fill_raster, &result,
                                           PixelAtCanvas(sh->fill_raster, px, py));
-      } else if ((sh->flags & kFloaterShapeFilled) && s.shape_fill_contains_point &&
-                 s.shape_fill_contains_point(fixed, sh)) {
+      } else if ((sh->flags & kFloaterShapeFilled) &&
+                 display_shape_services().shape_fill_contains_point &&
+                 display_shape_services().shape_fill_contains_point(fixed, sh)) {
         result = sh->fill_colour;
       }
       if (sh->stroke_raster) {
         composite_pixel_with_layer_kernel(sh->stroke_raster, &result,
                                           PixelAtCanvas(sh->stroke_raster, px, py));
-      } else if ((sh->flags & kFloaterShapeStroked) && s.shape_stroke_contains_point &&
-                 s.shape_stroke_contains_point(fixed, sh)) {
+      } else if ((sh->flags & kFloaterShapeStroked) &&
+                 display_shape_services().shape_stroke_contains_point &&
+                 display_shape_services().shape_stroke_contains_point(fixed, sh)) {
         result = sh->stroke_colour;
       }
       continue;
@@ -310,9 +315,10 @@ uint32_t PickedUp(const SourceRules& r, uint32_t p, int16_t x, int16_t y) {
 
 // One point's colour as the five-point mean reads it.
 uint32_t SourcePoint(const SourceRules& r, int16_t selector, int16_t x, int16_t y) {
-  const CompositingServices& s = compositing_services();
-  if (s.current_channel_kind && ChannelIsMask(s.current_channel_kind()) && s.channel_value_wrapped)
-    return Grey(s.channel_value_wrapped(r.layer, x, y));
+  if (display_selection_services().current_channel_kind &&
+      ChannelIsMask(display_selection_services().current_channel_kind()) &&
+      display_selection_services().channel_value_wrapped)
+    return Grey(display_selection_services().channel_value_wrapped(r.layer, x, y));
   const SampleLayer v = sample_layer_of(r.layer);
   const uint32_t p = get_layer_pixel(&v, selector, x, y);
   if (selector == kPlaneColour && r.is_target && r.pick_up) return PickedUp(r, p, x, y);
@@ -325,15 +331,15 @@ uint32_t SourcePoint(const SourceRules& r, int16_t selector, int16_t x, int16_t 
 uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t y,
                                 int32_t radius) {
   if (!l) return 0;
-  const CompositingServices& s = compositing_services();
   const PigmentColourSettings* pc = pigment_colour_settings;
   SourceRules r{l, get_current_picture(), get_paint_target() == l,
                 pc && pc->pick_up_underlying_colour, false};
   r.white = r.is_target && pc && pc->colour_plus_white_amount;
-  const bool channel =
-      s.current_channel_kind && ChannelIsMask(s.current_channel_kind()) && s.channel_value_wrapped;
+  const bool channel = display_selection_services().current_channel_kind &&
+                       ChannelIsMask(display_selection_services().current_channel_kind()) &&
+                       display_selection_services().channel_value_wrapped;
   if (radius < kFivePointRadius) {
-    if (channel) return Grey(s.channel_value_wrapped(l, x, y));
+    if (channel) return Grey(display_selection_services().channel_value_wrapped(l, x, y));
     const SampleLayer v = sample_layer_of(l);
     if (selector != kPlaneColour || !r.is_target) return get_layer_pixel(&v, selector, x, y);
     const uint32_t p = get_layer_color_pixel(&v, x, y);
@@ -373,10 +379,10 @@ uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t
 }
 
 uint32_t get_saved_pixel(canvas* doc, int16_t x, int16_t y) {
-  const CompositingServices& s = compositing_services();
   TilePicture* plane = nullptr;
   int16_t w = 0, h = 0;
-  if (!doc || !s.top_undo_saved_colour || !s.top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
+  if (!doc || !document_model_services().top_undo_saved_colour ||
+      !document_model_services().top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
     return 0;
   x = int16_t(std::clamp<int32_t>(x, 0, std::max(doc->width - 1, 0)));
   y = int16_t(std::clamp<int32_t>(y, 0, std::max(doc->height - 1, 0)));
@@ -385,10 +391,10 @@ uint32_t get_saved_pixel(canvas* doc, int16_t x, int16_t y) {
 
 uint32_t sample_undo_colour_bilinear(canvas* doc, int32_t x, int32_t y, bool* ok) {
   if (ok) *ok = false;
-  const CompositingServices& s = compositing_services();
   TilePicture* plane = nullptr;
   int16_t w = 0, h = 0;
-  if (!doc || !s.top_undo_saved_colour || !s.top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
+  if (!doc || !document_model_services().top_undo_saved_colour ||
+      !document_model_services().top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
     return 0;
   return sample_plane_clamped_bilinear(plane, w, h, x, y, ok);
 }

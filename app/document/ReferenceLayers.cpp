@@ -3,25 +3,26 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterCopy.h"
+#include "app/document/ImageEffectSeams.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/PictureCreation.h"
 #include "app/document/ReferenceScripts.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WetMediaSeams.h"
 #include "foundation/VXToolbox.h"
 #include "rip/FixedMath.h"
 #include "rip/SubpixelSampling.h"
-
-ReferenceLayerServices& reference_layer_services() {
-  static ReferenceLayerServices s;
-  return s;
-}
-void reset_reference_layer_services() {
-  reference_layer_services() = ReferenceLayerServices();
-}
 
 namespace {
 
@@ -29,20 +30,21 @@ constexpr uint32_t kTransparent = 0xFF000000u;
 int32_t g_outline_counter = 0;
 
 void invalidate(canvas* doc, const QDRect& r) {
-  auto& v = document_services().views;
-  if (doc != nullptr && v.inval_picture_rect != nullptr) v.inval_picture_rect(doc, r);
+  if (doc != nullptr && document_view_services().inval_picture_rect != nullptr)
+    document_view_services().inval_picture_rect(doc, r);
 }
 
 void set_busy_cursor() {
-  auto& app = document_services().app;
-  if (app.set_cursor_by_id != nullptr) app.set_cursor_by_id(4);
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(4);
 }
 
 void refresh_after_change() {
-  const DocumentServices& s = document_services();
-  if (s.selection.rebuild_channel_list != nullptr) s.selection.rebuild_channel_list();
-  if (s.model.update_layer_commands != nullptr) s.model.update_layer_commands(true);
-  if (s.menus.update_menus != nullptr) s.menus.update_menus();
+  if (document_selection_services().rebuild_channel_list != nullptr)
+    document_selection_services().rebuild_channel_list();
+  if (document_model_services().update_layer_commands != nullptr)
+    document_model_services().update_layer_commands(true);
+  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
 // The parent group holding f in the document (the canvas at top level).
@@ -218,9 +220,9 @@ layer* build_reference_layer(layer* source, ImagePyramid* pyramid, const layer_t
   layer* l = new_layer_for_rect(get_current_picture(), r, kTransparent);
   if (l == nullptr) return nullptr;
   // The source's layer mask is copied, never shared: each layer owns its own.
-  auto& lc = document_services().layer_commands;
-  if (source != nullptr && source->mask_entry != nullptr && lc.copy_layer_mask_to != nullptr)
-    lc.copy_layer_mask_to(source, l, r);
+  if (source != nullptr && source->mask_entry != nullptr &&
+      document_selection_services().copy_layer_mask_to != nullptr)
+    document_selection_services().copy_layer_mask_to(source, l, r);
   l->origin_h = static_cast<int16_t>(r.left - l->content_h);
   l->origin_v = static_cast<int16_t>(r.top - l->content_v);
   l->bounds = r;
@@ -245,7 +247,7 @@ layer* build_reference_layer(layer* source, ImagePyramid* pyramid, const layer_t
     l->pyramid = nullptr;
     l->reference_picture = source;
     retain_picture(source);
-    auto ensure = document_services().records.ensure_depth_plane;
+    auto ensure = document_wet_media_services().ensure_depth_plane;
     if (source->depth_plane.IsValid() && ensure != nullptr) ensure(l);
   }
   l->reference = 1;
@@ -270,7 +272,7 @@ void retransform_layer(layer* l) {
   l->content_h = tmp->content_h;
   l->content_v = tmp->content_v;
   if (l->depth_plane.IsValid()) {
-    auto ensure = document_services().records.ensure_depth_plane;
+    auto ensure = document_wet_media_services().ensure_depth_plane;
     if (ensure != nullptr) ensure(tmp);
   }
   // The planes change owners by swapping handles.
@@ -292,19 +294,19 @@ void retransform_layer(layer* l) {
 
 void rebuild_reference_outline(layer* l) {
   if (l == nullptr) return;
-  const DocumentServices& s = document_services();
-  const ReferenceLayerServices& rs = reference_layer_services();
-  if (s.selection.free_frisket_list != nullptr) s.selection.free_frisket_list(l);
+  if (document_selection_services().free_frisket_list != nullptr)
+    document_selection_services().free_frisket_list(l);
   if (l->reference_kind == 0) return;
   if (l->retain_mask != 0 && l->reference_kind == 1 && l->reference_picture != nullptr &&
-      s.layer_commands.copy_frisket_list != nullptr) {
-    if (s.layer_commands.copy_frisket_list(l, l->reference_picture) &&
-        !list_is_empty(&l->friskets) && rs.transform_frisket_points != nullptr)
-      rs.transform_frisket_points(l, l->transform, int32_t(l->origin_h) * 65536,
-                                  int32_t(l->origin_v) * 65536);
+      document_selection_services().copy_frisket_list != nullptr) {
+    if (document_selection_services().copy_frisket_list(l, l->reference_picture) &&
+        !list_is_empty(&l->friskets) &&
+        document_selection_services().transform_frisket_points != nullptr)
+      document_selection_services().transform_frisket_points(
+          l, l->transform, int32_t(l->origin_h) * 65536, int32_t(l->origin_v) * 65536);
     return;
   }
-  if (rs.add_outline_frisket == nullptr) return;
+  if (document_selection_services().add_outline_frisket == nullptr) return;
   picture* src = reference_source(l);
   const int32_t w = l->reference_kind == 2 && l->pyramid != nullptr
                         ? l->pyramid->level_info[0].width
@@ -320,10 +322,11 @@ void rebuild_reference_outline(layer* l) {
     p.y -= int32_t(l->origin_v) * 65536;
   }
   TVXStringUTF8 name;
-  if (s.app.localized_string == nullptr || !s.app.localized_string(289, 1, &name))
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(289, 1, &name))
     name.AssignUTF8("Outline ");
   name.AssignUTF8((std::string(name.UTF8CString()) + std::to_string(++g_outline_counter)).c_str());
-  rs.add_outline_frisket(l, pts, name);
+  document_selection_services().add_outline_frisket(l, pts, name);
 }
 
 void create_reference_layer() {
@@ -333,7 +336,7 @@ void create_reference_layer() {
   if (l == nullptr || l->reference_kind != 0 || !is_layer_kind_transformable(l)) return;
   cruiser_group* parent = parent_of(doc, l);
   if (parent == nullptr) return;
-  if (auto dry = document_services().records.dry_wet_paint) dry(l);
+  if (auto dry = document_wet_media_services().dry_wet_paint) dry(l);
   cruiser* predecessor = previous_floater(l, &parent->children);
   if (prepare_undo(kOpCreateReference, doc) == nullptr) return;
   // The removal record holds the list's reference while the layer is out.
@@ -357,7 +360,7 @@ void create_reference_layer() {
   ref->mask_inverted = l->mask_inverted;
   ref->feather = l->feather;
   SetCurrentFloater(doc, ref);
-  if (auto choose = document_services().tools.choose_tool) choose(kLayerAdjusterTool);
+  if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
   doc->current_layer_options[0] = 0;
   doc->current_layer_options[1] = 1;
   invalidate(doc, ref->bounds);
@@ -422,9 +425,8 @@ void commit_transform_layer(layer* l) {
   retransform_layer(copy);
   drop_reference(copy);
   update_layer_bounds(copy, true);
-  auto& sel = document_services().selection;
-  if (copy->mask_entry != nullptr && sel.copy_layer_mask_area != nullptr)
-    sel.copy_layer_mask_area(copy, doc->bounds);
+  if (copy->mask_entry != nullptr && document_selection_services().copy_layer_mask_area != nullptr)
+    document_selection_services().copy_layer_mask_area(copy, doc->bounds);
   SetCurrentFloater(doc, copy);
   invalidate(doc, copy->bounds);
   record_commit_transform();
@@ -434,12 +436,12 @@ void commit_transform_layer(layer* l) {
 void place_reference(picture* placed, const layer_transform& t, bool retain_mask, bool make_pyramid,
                      const TVXStringUTF8& file_name) {
   canvas* doc = get_current_picture();
-  const ReferenceLayerServices& rs = reference_layer_services();
   auto alert = [] {
-    if (document_services().app.show_alert != nullptr) document_services().app.show_alert(11);
+    if (document_application_services().show_alert != nullptr)
+      document_application_services().show_alert(11);
   };
   if (placed == nullptr) return;
-  if (doc == nullptr || rs.layer_from_picture == nullptr) {
+  if (doc == nullptr || document_image_effect_services().layer_from_picture == nullptr) {
     release_picture(placed);
     return;
   }
@@ -459,10 +461,12 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
       return;
     }
     const bool flatten = !list_is_empty(&placed->children) || placed->depth_plane.IsValid();
-    auto composite = document_services().model.composite_layer_row;
+    auto composite = document_model_services().composite_layer_row;
     TilePicture* plane = placed->colour_plane.GetPicture();
     TilePicture* mask_plane =
-        retain_mask && rs.mask_channel_plane != nullptr ? rs.mask_channel_plane(placed) : nullptr;
+        retain_mask && document_selection_services().mask_channel_plane != nullptr
+            ? document_selection_services().mask_channel_plane(placed)
+            : nullptr;
     for (int32_t y = 0; y < placed->height; ++y) {
       if (flatten && composite != nullptr)
         composite(placed, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
@@ -486,10 +490,9 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   // Outside the image is transparent.
   if (placed->colour_plane.IsValid()) placed->colour_plane.GetPicture()->fill_value = kTransparent;
   placed->is_document = 1;
-  auto& sel = document_services().selection;
-  if (doc->current_floater != nullptr && sel.deselect_layer != nullptr)
-    sel.deselect_layer(doc, false);
-  layer* source = rs.layer_from_picture(placed);
+  if (doc->current_floater != nullptr && document_selection_services().deselect_layer != nullptr)
+    document_selection_services().deselect_layer(doc, false);
+  layer* source = document_image_effect_services().layer_from_picture(placed);
   if (source == nullptr) {
     alert();
     release_picture(placed);
@@ -527,7 +530,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   rec.pyramid = make_pyramid ? 1 : 0;
   rec.path = file_name.UTF8CString();
   record_place(rec);
-  if (auto choose = document_services().tools.choose_tool) choose(kLayerAdjusterTool);
+  if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
   refresh_after_change();
 }
 
@@ -535,7 +538,7 @@ layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, in
                                     const QDRect& frame) {
   layer_transform t;
   LongPoint p{centre.x + frame.left, centre.y + frame.top};
-  auto to_picture = reference_layer_services().view_to_picture_fx;
+  auto to_picture = document_view_services().view_to_picture_fx;
   LongPoint dest =
       to_picture != nullptr ? to_picture(view, p) : LongPoint{p.x * 65536, p.y * 65536};
   t.words[kDestX] = dest.x;
@@ -547,27 +550,17 @@ layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, in
   return t;
 }
 
-namespace {
-
-void save_transform(layer* l, UndoTransformRecord* r) {
+void save_reference_transform(layer* l, UndoTransformRecord* r) {
   std::copy(std::begin(l->transform.words), std::end(l->transform.words), r->transform);
   r->flag = l->retain_mask;
   r->value_1 = l->reference_built;
   r->value_2 = l->interpolation;
 }
 
-void swap_transform(layer* l, UndoTransformRecord* r) {
+void swap_reference_transform(layer* l, UndoTransformRecord* r) {
   for (int i = 0; i < 12; ++i) std::swap(l->transform.words[i], r->transform[i]);
   std::swap(l->retain_mask, r->flag);
   std::swap(l->reference_built, r->value_1);
   std::swap(l->interpolation, r->value_2);
   retransform_layer(l);
-}
-
-}  // namespace
-
-void install_reference_layer_services() {
-  install_image_pyramid_services();
-  undo_services().reference.save_transform = &save_transform;
-  undo_services().reference.swap_transform = &swap_transform;
 }

@@ -17,34 +17,13 @@
 #include "app/document/LayerTransform.h"
 #include "app/document/Picture.h"
 
+struct UndoTransformRecord;
+
 // Undo operations (also the script record types).
 constexpr int16_t kOpPlaceReference = 179;
 constexpr int16_t kOpSetTransform = 183;
 constexpr int16_t kOpCommitTransform = 185;
 constexpr int16_t kOpCreateReference = 347;
-
-// What reference layers need of subsystems above the document model (the
-// tool is chosen and wet paint dried through DocumentServices). A member left
-// null: that step is skipped (no outline frisket made).
-struct ReferenceLayerServices {
-  // Selections and friskets: maps every point of the layer's friskets with
-  // the transform and subtracts (dh, dv) (16.16), recomputing their bounds.
-  void (*transform_frisket_points)(picture* l, const layer_transform& t, int32_t dh,
-                                   int32_t dv) = nullptr;
-  // A closed outline frisket through the five 16.16 points (flags 0x2002,
-  // the named rectangle outline), linked into the layer's frisket list.
-  void (*add_outline_frisket)(picture* l, const LongPoint points[5],
-                              const TVXStringUTF8& name) = nullptr;
-  // The document model's other part: a layer of the current document over
-  // the picture's planes; null on failure.
-  layer* (*layer_from_picture)(picture* p) = nullptr;
-  // Selections: the plane of the picture's first mask channel, or null.
-  TilePicture* (*mask_channel_plane)(picture* p) = nullptr;
-  // Views: a view point (window pixels) as a 16.16 canvas point.
-  LongPoint (*view_to_picture_fx)(void* view, LongPoint point) = nullptr;
-};
-ReferenceLayerServices& reference_layer_services();
-void reset_reference_layer_services();
 
 // The source picture of a reference layer (the source layer, or pyramid
 // level 0); null for an ordinary layer.
@@ -70,5 +49,8 @@ layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, in
 // adjusted to that level's pixels.
 int choose_pyramid_level(const ImagePyramid* pyramid, layer_transform* t);
 
-// Installs the undo exchange of transform records and the pyramid release.
-void install_reference_layer_services();
+// The reference-layer part of an undo entry (kind 16's transform record):
+// saved from the layer, and exchanged with it (the transformed image is then
+// rebuilt).
+void save_reference_transform(layer* l, UndoTransformRecord* record);
+void swap_reference_transform(layer* l, UndoTransformRecord* record);

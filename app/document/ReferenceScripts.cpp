@@ -9,6 +9,7 @@
 #include "app/document/DocumentServices.h"
 #include "app/document/LayerScripts.h"
 #include "app/document/ReferenceLayers.h"
+#include "app/document/ScriptSeams.h"
 #include "platform/endian.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool check_header(const uint8_t* bytes, size_t size, int16_t type, size_t* lengt
 // Hands the encoded record to the current recording: the header in
 // machine order (kind 6), then the payload as stored.
 void write_record(const std::vector<uint8_t>& rec) {
-  auto write = document_services().scripts.write_script_field;
+  auto write = document_script_services().write_script_field;
   if (write == nullptr || rec.size() < kRecordHeaderBytes) return;
   write_script_record_header(get16(rec.data()), get16(rec.data() + 2), get32(rec.data() + 4));
   if (rec.size() > kRecordHeaderBytes)
@@ -462,7 +463,7 @@ void set_placed_file_opener(PlacedFileOpener opener) {
 layer_transform& duplicate_transform() {
   return duplicate_storage();
 }
-void reset_reference_script_state() {
+void reset_reference_scripts_for_tests() {
   g_opener = nullptr;
   duplicate_storage() = identity_transform(0, 0);
 }

@@ -98,4 +98,4 @@ void set_placed_file_opener(PlacedFileOpener opener);
 
 // The program-wide duplicate transform.
 layer_transform& duplicate_transform();
-void reset_reference_script_state();
+void reset_reference_scripts_for_tests();

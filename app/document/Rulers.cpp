@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <new>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ColourSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/ViewSeams.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 
@@ -28,15 +33,15 @@ RulerState& state() {
 }
 
 void redraw(canvas* c) {
-  auto f = ruler_services().inval_picture_view;
+  auto f = document_view_services().inval_picture_view;
   if (f != nullptr) f(c);
 }
 void broadcast(int32_t state_id, int32_t value) {
-  auto f = ruler_services().update_command_controls;
+  auto f = document_menu_services().ruler_update_command_controls;
   if (f != nullptr) f(state_id, value);
 }
 void cursor(int16_t id) {
-  auto f = document_services().app.set_cursor_by_id;
+  auto f = document_shell_services().set_cursor_by_id;
   if (f != nullptr) f(id);
 }
 
@@ -46,18 +51,8 @@ double document_resolution(const canvas* c) {
 
 }  // namespace
 
-RulerServices& ruler_services() {
-  static RulerServices s;
-  return s;
-}
-
 void reset_rulers_for_tests() {
-  ruler_services() = RulerServices();
   state() = RulerState();
-}
-
-void install_ruler_services() {
-  document_services().views.free_guide_lists = &free_guide_lists;
 }
 
 // --- Guides ---
@@ -192,7 +187,7 @@ int32_t read_guide_chunk(canvas* c, const uint8_t* bytes, size_t size) {
 // --- Ticks ---
 
 bool major_tick_step(int16_t unit, double resolution, int32_t zoom, MajorStep* out) {
-  auto to_pixels = ruler_services().units_to_pixels;
+  auto to_pixels = document_application_services().units_to_pixels;
   if (to_pixels == nullptr || zoom <= 0) return false;
   double value;
   switch (unit) {
@@ -399,7 +394,7 @@ bool snap_rect_to_guides(const canvas* c, QDPoint* mouse, int16_t dh, int16_t dv
 
 bool ruler_click_is_double(uint32_t ticks, QDPoint where) {
   RulerState& s = state();
-  auto dbl = ruler_services().double_click_ticks;
+  auto dbl = document_shell_services().double_click_ticks;
   const uint32_t limit = dbl != nullptr ? dbl() : 30;
   const bool is_double = s.have_click && ticks - s.last_click_ticks <= limit &&
                          std::abs(where.h - s.last_click.h) < 3 &&
@@ -433,7 +428,7 @@ int32_t guide_position_at(const canvas* c, QDPoint where, bool vertical) {
 }
 
 void track_guide(canvas* c, Guide* g, bool vertical, MouseEventSource* drag) {
-  auto xor_guide = ruler_services().xor_guide;
+  auto xor_guide = document_view_services().xor_guide;
   cursor(vertical ? 149 : 150);
   if (xor_guide != nullptr) xor_guide(c, g, vertical);
   MouseSample s;
@@ -469,7 +464,7 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
       return true;
     }
     cursor(216);
-    auto xor_cross = ruler_services().xor_origin_crosshair;
+    auto xor_cross = document_view_services().xor_origin_crosshair;
     bool shown = false;
     MouseSample s{where, ticks, true};
     while (drag != nullptr && drag->next(&s) && s.button_down) {
@@ -538,7 +533,8 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
 void toggle_rulers(canvas* c) {
   if (c == nullptr || c->ruler_settings == nullptr) return;
   c->ruler_settings->shown = c->ruler_settings->shown != 0 ? 0 : 1;
-  if (ruler_services().relayout_edit_area != nullptr) ruler_services().relayout_edit_area(c);
+  if (document_view_services().relayout_edit_area != nullptr)
+    document_view_services().relayout_edit_area(c);
   broadcast(kStateRulersShown, c->ruler_settings->shown);
   mark_document_changed(c);
   update_document_menus();
@@ -612,7 +608,7 @@ GuideDialog::GuideDialog(canvas* c, Guide* guide, bool vertical)
       colour_(guide->colour),
       locked_(guide->locked != 0),
       apply_all_(state().apply_colour_to_all) {
-  auto to_units = ruler_services().pixels_to_units;
+  auto to_units = document_application_services().pixels_to_units;
   const int16_t unit =
       c->ruler_settings != nullptr ? c->ruler_settings->unit : int16_t(kUnitPixels);
   const double px = guide->position / 65536.0;
@@ -628,7 +624,7 @@ bool GuideDialog::set_position_text(const std::string& text) {
   auto [p, ec] = std::from_chars(first, last, v);
   const int16_t unit =
       canvas_->ruler_settings != nullptr ? canvas_->ruler_settings->unit : int16_t(kUnitPixels);
-  auto to_units = ruler_services().pixels_to_units;
+  auto to_units = document_application_services().pixels_to_units;
   const double side = vertical_ ? canvas_->width : canvas_->height;
   const double max_units =
       to_units != nullptr ? to_units(side, unit, document_resolution(canvas_)) : side;
@@ -638,10 +634,10 @@ bool GuideDialog::set_position_text(const std::string& text) {
 }
 
 void GuideDialog::choose_colour() {
-  auto pick = ruler_services().pick_colour;
+  auto pick = document_colour_services().pick_colour;
   if (pick == nullptr) return;
   TVXStringUTF8 prompt;
-  auto text = document_services().app.localized_string;
+  auto text = document_application_services().localized_string;
   if (text == nullptr || !text(1, 495, &prompt)) prompt.AssignUTF8("Guide colour");
   uint32_t chosen = colour_;
   if (pick(prompt, &chosen)) colour_ = chosen & 0x00FFFFFF;
@@ -649,7 +645,7 @@ void GuideDialog::choose_colour() {
 
 bool GuideDialog::ok() {
   if (!position_valid_) return false;
-  auto to_pixels = ruler_services().units_to_pixels;
+  auto to_pixels = document_application_services().units_to_pixels;
   const int16_t unit =
       canvas_->ruler_settings != nullptr ? canvas_->ruler_settings->unit : int16_t(kUnitPixels);
   const double px = to_pixels != nullptr
@@ -668,7 +664,7 @@ bool GuideDialog::ok() {
 }
 
 bool GuideDialog::delete_all() {
-  auto confirm = ruler_services().confirm_delete_all_guides;
+  auto confirm = document_application_services().confirm_delete_all_guides;
   if (confirm == nullptr || !confirm()) return false;
   delete_all_guides(canvas_);
   guide_ = nullptr;

@@ -56,35 +56,8 @@ inline Guide* guide_of(ListLinks* l) {
   return reinterpret_cast<Guide*>(l);
 }
 
-// What the rulers need from the subsystems above the document model (the
-// cursor is set through DocumentServices::app).
-struct RulerServices {
-  // Units of measure: value in `unit` to canvas pixels at the resolution
-  // (pixels per inch), and back.
-  double (*units_to_pixels)(double value, int16_t unit, double resolution) = nullptr;
-  double (*pixels_to_units)(double pixels, int16_t unit, double resolution) = nullptr;
-  // The edit area's layout and view transform after the rulers toggled.
-  void (*relayout_edit_area)(canvas* c) = nullptr;
-  // Redraws the picture's edit area.
-  void (*inval_picture_view)(canvas* c) = nullptr;
-  // Broadcasts a command state.
-  void (*update_command_controls)(int32_t state, int32_t value) = nullptr;
-  // The system double-click time in ticks (1/60 s).
-  uint32_t (*double_click_ticks)() = nullptr;
-  // XOR drawing of a guide line and marker while it is dragged; the ruler
-  // strips and guides themselves are drawn by the view code.
-  void (*xor_guide)(canvas* c, const Guide* guide, bool vertical) = nullptr;
-  void (*xor_origin_crosshair)(canvas* c, LongPoint origin) = nullptr;
-  // Caution alert 143 (delete all guides): true when confirmed.
-  bool (*confirm_delete_all_guides)() = nullptr;
-  // The system colour picker: true with *colour set when chosen.
-  bool (*pick_colour)(const TVXStringUTF8& prompt, uint32_t* colour) = nullptr;
-};
-RulerServices& ruler_services();
 // Clears the hooks and the module state (last click, apply-to-all option).
 void reset_rulers_for_tests();
-// Installs the guide-list release the canvas teardown calls.
-void install_ruler_services();
 
 // --- Guides ---
 ListLinks* guide_list(GuideSettings* g, bool vertical);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/document/DocumentServices.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
 #include "app/document/UndoEntry.h"
 #include "rip/PackedColour.h"
@@ -255,9 +256,9 @@ void read_row_before_change(canvas* document, int16_t y, int16_t x, int16_t coun
   TilePictureRef& plane =
       target->kind == kFloaterWaterColour ? target->wet_plane : target->colour_plane;
   if (!plane.IsValid()) return;
-  DocumentServices& s = document_services();
-  TilePicture* saved =
-      s.model.saved_colour_plane != nullptr ? s.model.saved_colour_plane(entry) : nullptr;
+  TilePicture* saved = document_model_services().saved_colour_plane != nullptr
+                           ? document_model_services().saved_colour_plane(entry)
+                           : nullptr;
   if (saved != nullptr)
     ReadRowPreferSaved(saved, plane.GetPicture(), y, x, count, buffer);
   else

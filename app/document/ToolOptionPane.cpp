@@ -1,6 +1,9 @@
 #include "app/document/ToolOptionPane.h"
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/BrushSeams.h"
 #include "app/document/CurrentFloater.h"
+#include "app/document/PaletteSeams.h"
 
 namespace {
 
@@ -79,13 +82,7 @@ void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mo
 
 }  // namespace
 
-ToolOptionPaneServices& tool_option_pane_services() {
-  static ToolOptionPaneServices services;
-  return services;
-}
-
-void reset_tool_option_pane() {
-  tool_option_pane_services() = ToolOptionPaneServices{};
+void reset_tool_option_pane_for_tests() {
   g_slider_flag = false;
 }
 
@@ -189,9 +186,8 @@ void place_pane_item(palette_object* item, palette_record* palette, palette_sect
 
 palette_object* add_pane_separator(palette_record* palette, palette_section_record* pane,
                                    palette_object* previous, int32_t* x) {
-  const ToolOptionPaneServices& s = tool_option_pane_services();
-  if (s.new_separator == nullptr) return nullptr;
-  palette_object* item = s.new_separator(kPaneSeparatorHeight, 0);
+  if (document_palette_services().new_separator == nullptr) return nullptr;
+  palette_object* item = document_palette_services().new_separator(kPaneSeparatorHeight, 0);
   if (item == nullptr) return nullptr;
   place_pane_item(item, palette, pane, previous, x);
   return item;
@@ -199,9 +195,8 @@ palette_object* add_pane_separator(palette_record* palette, palette_section_reco
 
 palette_object* add_pane_label(palette_record* palette, palette_section_record* pane,
                                palette_object* previous, int32_t* x, const TVXStringUTF8& text) {
-  const ToolOptionPaneServices& s = tool_option_pane_services();
-  if (s.new_static_text == nullptr) return nullptr;
-  palette_object* item = s.new_static_text(text);
+  if (document_palette_services().new_static_text == nullptr) return nullptr;
+  palette_object* item = document_palette_services().new_static_text(text);
   if (item == nullptr) return nullptr;
   place_pane_item(item, palette, pane, previous, x);
   return item;
@@ -209,18 +204,19 @@ palette_object* add_pane_label(palette_record* palette, palette_section_record* 
 
 palette_object* add_pane_control(palette_record* palette, palette_section_record* pane,
                                  palette_object* previous, int32_t* x, int16_t resource_id) {
-  const ToolOptionPaneServices& s = tool_option_pane_services();
-  palette_object* item = s.new_slider != nullptr ? s.new_slider(resource_id) : nullptr;
-  if (item == nullptr && s.new_control != nullptr) item = s.new_control(resource_id);
+  palette_object* item = document_palette_services().new_slider != nullptr
+                             ? document_palette_services().new_slider(resource_id)
+                             : nullptr;
+  if (item == nullptr && document_palette_services().new_control != nullptr)
+    item = document_palette_services().new_control(resource_id);
   if (item == nullptr) return nullptr;
   place_pane_item(item, palette, pane, previous, x);
   return item;
 }
 
 void build_tool_option_pane() {
-  const ToolOptionPaneServices& s = tool_option_pane_services();
-  if (s.get_palette_record == nullptr) return;
-  palette_record* palette = s.get_palette_record(kControlsPaletteId);
+  if (document_palette_services().get_palette_record == nullptr) return;
+  palette_record* palette = document_palette_services().get_palette_record(kControlsPaletteId);
   if (palette == nullptr) return;
   const int16_t pane_id = tool_option_pane_id(get_current_tool_id());
   if (pane_id == 0) return;
@@ -236,10 +232,13 @@ void build_tool_option_pane() {
   palette_object* previous = static_cast<palette_object*>(last_node);
   int32_t x = previous->bounds().right + kPaneGap;
 
-  const std::array<int16_t, 9> codes = tool_option_codes(
-      ask(s.brush_method, 0), ask(s.brush_second_method, 0), ask(s.brush_mode_code, 0));
+  const std::array<int16_t, 9> codes =
+      tool_option_codes(ask(document_brush_services().brush_method, 0),
+                        ask(document_brush_services().brush_second_method, 0),
+                        ask(document_brush_services().brush_mode_code, 0));
   const bool optional_controls =
-      s.variant_has_optional_controls == nullptr || s.variant_has_optional_controls();
+      document_brush_services().variant_has_optional_controls == nullptr ||
+      document_brush_services().variant_has_optional_controls();
 
   g_slider_flag = pane_id != kBrushPane && pane_id != kClonerPane;
   for (int16_t code : codes) {
@@ -248,9 +247,11 @@ void build_tool_option_pane() {
     if (code == 0) {
       if (palette_object* item = add_pane_separator(palette, pane, previous, &x)) previous = item;
     } else {
-      if (s.has_indexed_string != nullptr && s.load_indexed_string != nullptr &&
-          s.has_indexed_string(kPaneLabelStringTable, code)) {
-        const TVXStringUTF8 label = s.load_indexed_string(kPaneLabelStringTable, code);
+      if (document_application_services().has_indexed_string != nullptr &&
+          document_application_services().load_indexed_string != nullptr &&
+          document_application_services().has_indexed_string(kPaneLabelStringTable, code)) {
+        const TVXStringUTF8 label =
+            document_application_services().load_indexed_string(kPaneLabelStringTable, code);
         if (palette_object* item = add_pane_label(palette, pane, previous, &x, label)) {
           previous = item;
         }
@@ -265,5 +266,6 @@ void build_tool_option_pane() {
   }
   g_slider_flag = false;
 
-  if (s.invalidate_palette != nullptr) s.invalidate_palette(palette);
+  if (document_palette_services().invalidate_palette != nullptr)
+    document_palette_services().invalidate_palette(palette);
 }

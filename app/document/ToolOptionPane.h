@@ -21,38 +21,8 @@ constexpr int16_t kPaneLabelStringTable = 9877;
 // A separator's size in the pane.
 constexpr int16_t kPaneSeparatorHeight = 28;
 
-// What the pane needs from above the document model. Members left null mean
-// that service is absent; the rebuild then does nothing (no palette), or
-// treats the brush as method 0, stroke mode 0 with its optional controls
-// shown, and adds no labels.
-struct ToolOptionPaneServices {
-  // Legacy palettes. The constructors return objects with the dynamic-item
-  // flag set, or null when the resource names no such record.
-  palette_record* (*get_palette_record)(int16_t id) = nullptr;
-  palette_object* (*new_separator)(int16_t height, int16_t width) = nullptr;
-  palette_object* (*new_static_text)(const TVXStringUTF8& text) = nullptr;
-  // Built with the shared slider flag (tool_option_slider_flag()).
-  palette_object* (*new_slider)(int16_t resource_id) = nullptr;
-  palette_object* (*new_control)(int16_t resource_id) = nullptr;
-  // Redraws the palette window's whole port rectangle.
-  void (*invalidate_palette)(palette_record* palette) = nullptr;
-
-  // The current brush variant: its method (0..26), second method value and
-  // stroke mode code (0..9); whether the effective variant (the temporary
-  // swap variant or the current one) shows its optional controls.
-  int16_t (*brush_method)() = nullptr;
-  int16_t (*brush_second_method)() = nullptr;
-  int16_t (*brush_mode_code)() = nullptr;
-  bool (*variant_has_optional_controls)() = nullptr;
-
-  // Indexed string tables.
-  bool (*has_indexed_string)(int16_t table, int16_t entry) = nullptr;
-  TVXStringUTF8 (*load_indexed_string)(int16_t table, int16_t entry) = nullptr;
-};
-
-ToolOptionPaneServices& tool_option_pane_services();
 // Clears the services and lowers the slider flag (tests).
-void reset_tool_option_pane();
+void reset_tool_option_pane_for_tests();
 
 // The pane id of a tool id (brush 4, dodge 23, burn 24, cloner 21, rubber
 // stamp 20, eraser 22); 0 for tools without a pane.

@@ -7,18 +7,15 @@
 #include "app/document/Floater.h"
 #include "app/document/ReferenceLayers.h"
 #include "app/document/ReferenceScripts.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoStack.h"
+#include "app/document/ViewSeams.h"
 #include "foundation/VXToolbox.h"
 #include "platform/trig.h"
 
-TransformHandleServices& transform_handle_services() {
-  static TransformHandleServices s;
-  return s;
-}
-void reset_transform_handles_for_tests() {
-  transform_handle_services() = TransformHandleServices();
-}
+void reset_transform_handles_for_tests() {}
 
 namespace {
 
@@ -30,17 +27,17 @@ LongPoint to_canvas(const canvas* c, QDPoint p) {
 }
 
 void xor_handles(canvas* c, const layer* l) {
-  auto f = transform_handle_services().xor_handles;
+  auto f = display_tool_services().xor_handles;
   if (f != nullptr) f(c, l);
 }
 
 void cursor(int16_t id) {
-  auto f = document_services().app.set_cursor_by_id;
+  auto f = document_shell_services().set_cursor_by_id;
   if (f != nullptr) f(id);
 }
 
 void invalidate(canvas* c, const QDRect& r) {
-  auto f = document_services().views.inval_picture_rect;
+  auto f = document_view_services().inval_picture_rect;
   if (f != nullptr) f(c, r);
 }
 

@@ -29,13 +29,6 @@ QDRect handle_square(QDPoint at);
 // The handle under the view point (tested 2, 4, 0, 6, 3, 1, 5, 7), or -1.
 int handle_at(const canvas* c, const layer* l, QDPoint view_point);
 
-// What the drags need from the views and tools (the cursor is set through
-// DocumentServices::app).
-struct TransformHandleServices {
-  // Draws the current layer's handle squares in XOR (twice erases).
-  void (*xor_handles)(canvas* c, const layer* l) = nullptr;
-};
-TransformHandleServices& transform_handle_services();
 void reset_transform_handles_for_tests();
 
 // A drag of the current reference layer's handle from a mouse-down at

@@ -3,11 +3,22 @@
 #include <new>
 #include <utility>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CurrentFloater.h"
+#include "app/document/DialogEffectSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/UndoInternal.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "app/document/ViewSeams.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
@@ -21,8 +32,8 @@ undo_stack_entry* top_entry_of_current() {
 
 void free_frisket_list(ListLinks* list) {
   if (list_is_empty(list)) return;
-  UndoServices& u = undo_services();
-  if (u.selection.free_frisket_list != nullptr) u.selection.free_frisket_list(list);
+  if (undo_selection_services().free_frisket_list != nullptr)
+    undo_selection_services().free_frisket_list(list);
   list_init(list);
 }
 
@@ -53,7 +64,6 @@ void release_item(queue* item) {
 }
 
 void free_change_record(UndoChangeRecord* record) {
-  UndoServices& u = undo_services();
   switch (record->record_kind) {
     case kRecordRemoved: {
       auto* r = static_cast<UndoListRecord*>(record);
@@ -64,20 +74,22 @@ void free_change_record(UndoChangeRecord* record) {
     }
     case kRecordPlugin: {
       auto* r = static_cast<UndoPluginRecord*>(record);
-      if (u.plugins.dispose_handle != nullptr) {
-        if (r->handle_1 != nullptr) u.plugins.dispose_handle(r->handle_1);
-        if (r->handle_2 != nullptr) u.plugins.dispose_handle(r->handle_2);
+      if (undo_plugin_host_services().dispose_handle != nullptr) {
+        if (r->handle_1 != nullptr) undo_plugin_host_services().dispose_handle(r->handle_1);
+        if (r->handle_2 != nullptr) undo_plugin_host_services().dispose_handle(r->handle_2);
       }
       break;
     }
     case kRecordTextState: {
       auto* r = static_cast<UndoTextBlockRecord*>(record);
-      if (r->block != nullptr && u.text.free_state != nullptr) u.text.free_state(r->block);
+      if (r->block != nullptr && undo_text_services().free_state != nullptr)
+        undo_text_services().free_state(r->block);
       break;
     }
     case kRecordTextStyle: {
       auto* r = static_cast<UndoTextBlockRecord*>(record);
-      if (r->block != nullptr && u.text.free_style != nullptr) u.text.free_style(r->block);
+      if (r->block != nullptr && undo_text_services().free_style != nullptr)
+        undo_text_services().free_style(r->block);
       break;
     }
     default:
@@ -125,9 +137,8 @@ namespace {
 int g_group_depth = 0;
 
 void record_command(int16_t type) {
-  UndoServices& u = undo_services();
-  if (g_group_depth == 0 && u.scripts.record_simple_command != nullptr)
-    u.scripts.record_simple_command(type);
+  if (g_group_depth == 0 && document_script_services().record_simple_command != nullptr)
+    document_script_services().record_simple_command(type);
 }
 
 void unlink_entry(base_undo_stack_entry* e) {
@@ -183,8 +194,8 @@ undo_stack_entry::undo_stack_entry() {
 }
 
 undo_stack_entry::~undo_stack_entry() {
-  UndoServices& u = undo_services();
-  if (u.plugins.forget_undo_entry != nullptr) u.plugins.forget_undo_entry(this);
+  if (undo_plugin_host_services().forget_undo_entry != nullptr)
+    undo_plugin_host_services().forget_undo_entry(this);
 
   // Floaters and channels held out of the document.
   if (kind == kUndoFloaterRemoved || kind == kUndoPixelsFloaterRemoved ||
@@ -192,8 +203,9 @@ undo_stack_entry::~undo_stack_entry() {
     release_item(held_floater);
     held_floater = nullptr;
   }
-  if (kind == kUndoChannelRemoved && held_channel != nullptr && u.selection.free_channel != nullptr)
-    u.selection.free_channel(held_channel);
+  if (kind == kUndoChannelRemoved && held_channel != nullptr &&
+      undo_selection_services().free_channel != nullptr)
+    undo_selection_services().free_channel(held_channel);
   held_channel = nullptr;
 
   free_frisket_list(&friskets);
@@ -220,25 +232,26 @@ undo_stack_entry::~undo_stack_entry() {
     list_remove(l);
     free_change_record(record_of(l));
   }
-  if (u.mosaic.free_records != nullptr) {
+  if (undo_dialog_effect_services().free_records != nullptr) {
     if (!list_is_empty(&mosaic_records))
-      u.mosaic.free_records(&mosaic_records, kind == kUndoMosaicErased);
-    if (!list_is_empty(&mosaic_changes)) u.mosaic.free_records(&mosaic_changes, true);
+      undo_dialog_effect_services().free_records(&mosaic_records, kind == kUndoMosaicErased);
+    if (!list_is_empty(&mosaic_changes))
+      undo_dialog_effect_services().free_records(&mosaic_changes, true);
   }
   while (!list_is_empty(&shape_outlines)) {
     ListLinks* l = shape_outlines.next;
     list_remove(l);
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
-    if (item->data != nullptr && u.shapes.free_outline != nullptr)
-      u.shapes.free_outline(item->data);
+    if (item->data != nullptr && undo_shape_services().free_outline != nullptr)
+      undo_shape_services().free_outline(item->data);
     delete item;
   }
   while (!list_is_empty(&shape_attributes)) {
     ListLinks* l = shape_attributes.next;
     list_remove(l);
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
-    if (item->data != nullptr && u.shapes.free_attributes != nullptr)
-      u.shapes.free_attributes(item->data);
+    if (item->data != nullptr && undo_shape_services().free_attributes != nullptr)
+      undo_shape_services().free_attributes(item->data);
     delete item;
   }
   delete label;
@@ -246,8 +259,8 @@ undo_stack_entry::~undo_stack_entry() {
   // A layer mask the entry holds (not one attached to a floater).
   if (layer_mask != nullptr) {
     bool attached = held_floater != nullptr && held_floater->mask_entry == layer_mask;
-    if (!attached && u.selection.free_layer_mask != nullptr)
-      u.selection.free_layer_mask(layer_mask);
+    if (!attached && undo_selection_services().free_layer_mask != nullptr)
+      undo_selection_services().free_layer_mask(layer_mask);
     layer_mask = nullptr;
   }
   // Saved planes, the layer copy and the strings go with the members.
@@ -295,46 +308,48 @@ cruiser* dynamic_layer_for(undo_stack_entry* e) {
   if (doc == nullptr || doc->current_floater == nullptr) return nullptr;
   cruiser* f = doc->current_floater;
   if (f->kind != kFloaterPlugin) return nullptr;
-  UndoServices& u = undo_services();
   if (e->refresh_through_dynamic_layer != 0) return f;
-  if (u.plugins.renders_from != nullptr && u.plugins.renders_from(f, e->target)) return f;
+  if (undo_plugin_host_services().renders_from != nullptr &&
+      undo_plugin_host_services().renders_from(f, e->target))
+    return f;
   return nullptr;
 }
 
 void refresh_after_exchange(undo_stack_entry* e) {
-  UndoServices& u = undo_services();
-  DocumentServices& s = document_services();
   QDRect r = e->update_rect;
   if (cruiser* dyn = dynamic_layer_for(e)) {
     r = qd_rect_offset(r, static_cast<int16_t>(-dyn->origin_h),
                        static_cast<int16_t>(-dyn->origin_v));
-    if (u.plugins.rerender_dynamic_layer_rect != nullptr)
-      u.plugins.rerender_dynamic_layer_rect(dyn, r);
+    if (undo_plugin_host_services().rerender_dynamic_layer_rect != nullptr)
+      undo_plugin_host_services().rerender_dynamic_layer_rect(dyn, r);
   } else if (e->target == e->document || e->target == nullptr) {
-    if (s.views.inval_picture_rect != nullptr && e->document != nullptr)
-      s.views.inval_picture_rect(e->document, r);
-  } else if (u.plugins.invalidate_dynamic_layers_in_rect != nullptr) {
-    u.plugins.invalidate_dynamic_layers_in_rect(e->target, r);
-  } else if (s.views.inval_picture_rect != nullptr && e->document != nullptr) {
-    s.views.inval_picture_rect(e->document, r);
+    if (document_view_services().inval_picture_rect != nullptr && e->document != nullptr)
+      document_view_services().inval_picture_rect(e->document, r);
+  } else if (undo_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr) {
+    undo_plugin_host_services().invalidate_dynamic_layers_in_rect(e->target, r);
+  } else if (document_view_services().inval_picture_rect != nullptr && e->document != nullptr) {
+    document_view_services().inval_picture_rect(e->document, r);
   }
   if (e->target != nullptr && e->target != e->document) {
-    if (auto* l = dynamic_cast<layer*>(e->target); l != nullptr && u.model.update_layer_bounds)
-      u.model.update_layer_bounds(l);
+    if (auto* l = dynamic_cast<layer*>(e->target);
+        l != nullptr && undo_model_services().update_layer_bounds)
+      undo_model_services().update_layer_bounds(l);
   }
-  if (s.palettes.mark_document_changed != nullptr && e->document != nullptr)
-    s.palettes.mark_document_changed(e->document, true);
-  if (u.selection.clear_marquee_drawn_flag != nullptr) u.selection.clear_marquee_drawn_flag();
-  if (s.menus.update_menus != nullptr) s.menus.update_menus();
+  if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
+    document_file_services().mark_document_changed(e->document, true);
+  if (undo_selection_services().clear_marquee_drawn_flag != nullptr)
+    undo_selection_services().clear_marquee_drawn_flag();
+  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
 void after_command(canvas* document) {
-  DocumentServices& s = document_services();
-  void* view = s.views.current_edit_area != nullptr ? s.views.current_edit_area() : nullptr;
+  void* view = document_view_services().current_edit_area != nullptr
+                   ? document_view_services().current_edit_area()
+                   : nullptr;
   if (view == nullptr) return;
   mark_flattened_copy_dirty(document);
-  if (s.app.notify_data_source_flag != nullptr)
-    s.app.notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
+  if (document_application_services().notify_data_source_flag != nullptr)
+    document_application_services().notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
 }
 
 void whole_canvas_update(undo_stack_entry* e) {
@@ -356,10 +371,10 @@ void undo_stack_entry::undo(bool discard, ListLinks* list) {
     return;
   }
   refresh_after_exchange(this);
-  UndoServices& u = undo_services();
   record_command(kRecordTypeUndo);
   if (list != nullptr) list_insert_after(list, &link);
-  if (u.menus.update_edit_menu != nullptr) u.menus.update_edit_menu();
+  if (document_menu_services().update_edit_menu != nullptr)
+    document_menu_services().update_edit_menu();
   after_command(doc);
 }
 
@@ -368,8 +383,8 @@ void undo_stack_entry::redo(ListLinks* list) {
   whole_canvas_update(this);
   exchange();
   refresh_after_exchange(this);
-  UndoServices& u = undo_services();
-  if (u.menus.update_edit_menu != nullptr) u.menus.update_edit_menu();
+  if (document_menu_services().update_edit_menu != nullptr)
+    document_menu_services().update_edit_menu();
   record_command(kRecordTypeRedo);
   after_command(document);
 }
@@ -509,9 +524,8 @@ void new_undo_move_record(cruiser* object, int32_t a, int32_t b) {
 void new_undo_transform_record(layer* reference_layer) {
   auto* r =
       append_record<UndoTransformRecord>(top_entry_of_current(), kRecordTransform, reference_layer);
-  UndoServices& u = undo_services();
-  if (r != nullptr && u.reference.save_transform != nullptr)
-    u.reference.save_transform(reference_layer, r);
+  if (r != nullptr && undo_model_services().save_transform != nullptr)
+    undo_model_services().save_transform(reference_layer, r);
 }
 
 void new_undo_pointer_record(cruiser* group) {
@@ -596,14 +610,14 @@ void new_undo_text_delete_record(text_cruiser* text, int32_t position, int32_t e
 
 void new_undo_text_record(text_cruiser* text) {
   auto* r = append_record<UndoTextBlockRecord>(top_entry_of_current(), kRecordTextState, text);
-  UndoServices& u = undo_services();
-  if (r != nullptr && u.text.save_state != nullptr) r->block = u.text.save_state(text);
+  if (r != nullptr && undo_text_services().save_state != nullptr)
+    r->block = undo_text_services().save_state(text);
 }
 
 void new_undo_text_style_record(text_cruiser* text) {
   auto* r = append_record<UndoTextBlockRecord>(top_entry_of_current(), kRecordTextStyle, text);
-  UndoServices& u = undo_services();
-  if (r != nullptr && u.text.save_style != nullptr) r->block = u.text.save_style(text);
+  if (r != nullptr && undo_text_services().save_style != nullptr)
+    r->block = undo_text_services().save_style(text);
 }
 
 // --- Shape snapshots ---
@@ -622,18 +636,16 @@ void append_shape_item(ListLinks* list, shape* s, void* data) {
 
 void save_shape_outline(shape* s) {
   undo_stack_entry* e = top_entry_of_current();
-  UndoServices& u = undo_services();
-  if (e == nullptr || s == nullptr || u.shapes.save_outline == nullptr) return;
-  void* data = u.shapes.save_outline(s);
+  if (e == nullptr || s == nullptr || undo_shape_services().save_outline == nullptr) return;
+  void* data = undo_shape_services().save_outline(s);
   if (data == nullptr) return;
   append_shape_item(&e->shape_outlines, s, data);
 }
 
 void save_shape_attributes(shape* s) {
   undo_stack_entry* e = top_entry_of_current();
-  UndoServices& u = undo_services();
-  if (e == nullptr || s == nullptr || u.shapes.save_attributes == nullptr) return;
-  void* data = u.shapes.save_attributes(s);
+  if (e == nullptr || s == nullptr || undo_shape_services().save_attributes == nullptr) return;
+  void* data = undo_shape_services().save_attributes(s);
   if (data == nullptr) return;
   append_shape_item(&e->shape_attributes, s, data);
 }
@@ -643,8 +655,8 @@ void save_shape_attributes(shape* s) {
 namespace {
 
 void show_out_of_memory() {
-  DocumentServices& s = document_services();
-  if (s.app.show_alert != nullptr) s.app.show_alert(kAlertOutOfMemory);
+  if (document_application_services().show_alert != nullptr)
+    document_application_services().show_alert(kAlertOutOfMemory);
 }
 
 // A copy of a plane, row by row; false when memory ran out.
@@ -693,9 +705,8 @@ bool snapshot_picture(undo_stack_entry* e, picture* p) {
   item->origin_h = p->origin_h;
   item->origin_v = p->origin_v;
   item->bounds = p->bounds;
-  UndoServices& u = undo_services();
-  if (u.selection.copy_frisket_list != nullptr && !list_is_empty(&p->friskets))
-    u.selection.copy_frisket_list(&item->friskets, &p->friskets);
+  if (undo_selection_services().copy_frisket_list != nullptr && !list_is_empty(&p->friskets))
+    undo_selection_services().copy_frisket_list(&item->friskets, &p->friskets);
   list_insert_after(e->snapshots.previous, &item->link);
   return true;
 }
@@ -714,14 +725,15 @@ void snapshot_canvas(canvas* document) {
 
 void snapshot_channels(canvas* document) {
   undo_stack_entry* e = top_entry_of_current();
-  UndoServices& u = undo_services();
-  if (e == nullptr || document == nullptr || u.selection.channel_count == nullptr ||
-      u.selection.channel_at == nullptr || u.selection.channel_picture == nullptr)
+  if (e == nullptr || document == nullptr || undo_selection_services().channel_count == nullptr ||
+      undo_selection_services().channel_at == nullptr ||
+      undo_selection_services().channel_picture == nullptr)
     return;
-  int32_t n = u.selection.channel_count(document);
+  int32_t n = undo_selection_services().channel_count(document);
   for (int32_t i = 0; i < n; ++i) {
-    void* channel = u.selection.channel_at(document, i);
-    TilePictureRef* pic = channel != nullptr ? u.selection.channel_picture(channel) : nullptr;
+    void* channel = undo_selection_services().channel_at(document, i);
+    TilePictureRef* pic =
+        channel != nullptr ? undo_selection_services().channel_picture(channel) : nullptr;
     if (pic == nullptr || !pic->IsValid()) continue;
     auto* item = new (std::nothrow) UndoSnapshotItem;
     TilePictureRef fresh;

@@ -5,13 +5,25 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CurrentFloater.h"
+#include "app/document/DialogEffectSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/FileSeams.h"
 #include "app/document/FloaterGeometry.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoInternal.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "app/document/ViewSeams.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
@@ -30,35 +42,33 @@ constexpr int16_t kCommandFlipHorizontal = 46;
 constexpr int16_t kCommandCanvasRotate = 339;
 constexpr int16_t kCursorBusy = 4;
 
-UndoServices& us() {
-  return undo_services();
-}
-DocumentServices& ds() {
-  return document_services();
-}
-
 QDRect to_qd(const TileRect& t) {
   return QDRect{t.top, t.left, t.bottom, t.right};
 }
 
 void update_layer_commands() {
-  if (ds().model.update_layer_commands != nullptr) ds().model.update_layer_commands(true);
+  if (document_model_services().update_layer_commands != nullptr)
+    document_model_services().update_layer_commands(true);
 }
 
 void refresh_current(canvas* doc) {
-  if (us().model.refresh_current_floater != nullptr) us().model.refresh_current_floater(doc);
+  if (document_palette_services().refresh_current_floater != nullptr)
+    document_palette_services().refresh_current_floater(doc);
 }
 
 void deselect_current_layer(canvas* doc) {
-  if (ds().selection.deselect_layer != nullptr) ds().selection.deselect_layer(doc, false);
+  if (document_selection_services().deselect_layer != nullptr)
+    document_selection_services().deselect_layer(doc, false);
 }
 
 void notify(int32_t id) {
-  if (ds().app.notify_data_source_flag != nullptr) ds().app.notify_data_source_flag(id, false);
+  if (document_application_services().notify_data_source_flag != nullptr)
+    document_application_services().notify_data_source_flag(id, false);
 }
 
 void publish(int32_t id, int32_t value) {
-  if (us().app.publish_data_source != nullptr) us().app.publish_data_source(id, value);
+  if (document_application_services().publish_data_source != nullptr)
+    document_application_services().publish_data_source(id, value);
 }
 
 void update_enclosing_group(canvas* doc, cruiser* f) {
@@ -93,11 +103,12 @@ void put_after(ListLinks* place, cruiser* f) {
 }
 
 void swap_tool_state(undo_stack_entry* e) {
-  UndoServices& u = us();
-  if (u.tools.get_tool_state == nullptr || u.tools.set_tool_state == nullptr) return;
+  if (document_tool_services().get_tool_state == nullptr ||
+      document_tool_services().set_tool_state == nullptr)
+    return;
   uint32_t now[2];
-  u.tools.get_tool_state(now);
-  u.tools.set_tool_state(e->tool_state);
+  document_tool_services().get_tool_state(now);
+  document_tool_services().set_tool_state(e->tool_state);
   e->tool_state[0] = now[0];
   e->tool_state[1] = now[1];
 }
@@ -150,7 +161,8 @@ QDRect exchange_plane_tiles(undo_stack_entry* e) {
 }
 
 void attach(picture* owner, TilePictureRef* plane) {
-  if (us().model.attach_plane != nullptr) us().model.attach_plane(owner, plane);
+  if (undo_selection_services().attach_plane != nullptr)
+    undo_selection_services().attach_plane(owner, plane);
 }
 
 // --- The selection exchange ---
@@ -158,7 +170,6 @@ void attach(picture* owner, TilePictureRef* plane) {
 void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
   canvas* doc = e->document;
   picture* target = e->target != nullptr ? e->target : doc;
-  UndoServices& u = us();
   int16_t old_shown = e->saved_value_2, old_mode = e->saved_value_3;
   if (save_flags) {
     e->saved_value_2 = doc->marquee_shown;
@@ -169,29 +180,31 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
   if (!entry_had) {
     doc->selection_draw_mode = 0;
     doc->marquee_shown = 0;
-    if (u.selection.apply_frisket_draw_mode != nullptr)
-      u.selection.apply_frisket_draw_mode(doc, 0, false);
+    if (undo_selection_services().apply_frisket_draw_mode != nullptr)
+      undo_selection_services().apply_frisket_draw_mode(doc, 0, false);
     return;
   }
   if (!in_pixels && (e->layer_entry == 0 || e->force_tiles != 0)) {
-    if (u.selection.clear_mask_rect != nullptr) u.selection.clear_mask_rect(target, target->bounds);
-    if (u.selection.render_friskets_to_mask != nullptr)
-      u.selection.render_friskets_to_mask(doc, target, doc->plane_rect);
+    if (undo_selection_services().clear_mask_rect != nullptr)
+      undo_selection_services().clear_mask_rect(target, target->bounds);
+    if (undo_selection_services().render_friskets_to_mask != nullptr)
+      undo_selection_services().render_friskets_to_mask(doc, target, doc->plane_rect);
   } else {
-    if (u.selection.clear_marquee_outline != nullptr) u.selection.clear_marquee_outline(doc);
-    if (u.selection.build_marquee_from_mask != nullptr)
-      u.selection.build_marquee_from_mask(doc, target, doc->plane_rect);
+    if (undo_selection_services().clear_marquee_outline != nullptr)
+      undo_selection_services().clear_marquee_outline(doc);
+    if (undo_selection_services().build_marquee_from_mask != nullptr)
+      undo_selection_services().build_marquee_from_mask(doc, target, doc->plane_rect);
     doc->selection_from_mask = 1;
   }
   doc->selection_in_pixels = 0;
-  if (u.selection.reset_draw_mode_if_no_selection != nullptr)
-    u.selection.reset_draw_mode_if_no_selection(doc);
+  if (undo_selection_services().reset_draw_mode_if_no_selection != nullptr)
+    undo_selection_services().reset_draw_mode_if_no_selection(doc);
   if (old_mode == 0) {
     doc->selection_draw_mode = 0;
-    if (u.selection.apply_frisket_draw_mode != nullptr)
-      u.selection.apply_frisket_draw_mode(doc, 0, false);
-  } else if (u.selection.refresh_selection_display != nullptr) {
-    u.selection.refresh_selection_display();
+    if (undo_selection_services().apply_frisket_draw_mode != nullptr)
+      undo_selection_services().apply_frisket_draw_mode(doc, 0, false);
+  } else if (undo_selection_services().refresh_selection_display != nullptr) {
+    undo_selection_services().refresh_selection_display();
   }
   doc->marquee_shown = static_cast<uint8_t>(old_shown);
 }
@@ -200,7 +213,8 @@ void swap_marquee(undo_stack_entry* e) {
   canvas* doc = e->document;
   if (!qd_rect_empty(e->saved_marquee)) {
     std::swap(e->saved_marquee, doc->marquee_rect);
-    if (us().selection.marquee_view_rect != nullptr) us().selection.marquee_view_rect(doc);
+    if (undo_selection_services().marquee_view_rect != nullptr)
+      undo_selection_services().marquee_view_rect(doc);
   }
 }
 
@@ -209,7 +223,6 @@ void swap_marquee(undo_stack_entry* e) {
 void pixel_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
   if (doc == nullptr || e->target == nullptr) return;
-  UndoServices& u = us();
   swap_marquee(e);
   if (!qd_rect_empty(e->saved_plane_rect)) std::swap(e->saved_plane_rect, doc->plane_rect);
 
@@ -222,19 +235,19 @@ void pixel_exchange(undo_stack_entry* e) {
       if (list_is_empty(&doc->friskets)) {
         doc->selection_in_pixels = 1;
         doc->selection_from_mask = 0;
-        if (u.selection.update_marquee_bounds != nullptr)
-          u.selection.update_marquee_bounds(doc, doc->plane_rect);
+        if (undo_selection_services().update_marquee_bounds != nullptr)
+          undo_selection_services().update_marquee_bounds(doc, doc->plane_rect);
       }
       int16_t old_mode = e->saved_value_3;
       e->saved_value_3 = doc->selection_draw_mode;
       if (old_mode != 0) {
         doc->selection_draw_mode = 2;
-        if (u.selection.apply_frisket_draw_mode != nullptr)
-          u.selection.apply_frisket_draw_mode(doc, 2, false);
+        if (undo_selection_services().apply_frisket_draw_mode != nullptr)
+          undo_selection_services().apply_frisket_draw_mode(doc, 2, false);
       } else {
         doc->selection_draw_mode = 0;
-        if (u.selection.apply_frisket_draw_mode != nullptr)
-          u.selection.apply_frisket_draw_mode(doc, 0, false);
+        if (undo_selection_services().apply_frisket_draw_mode != nullptr)
+          undo_selection_services().apply_frisket_draw_mode(doc, 0, false);
       }
       int16_t shown = doc->marquee_shown;
       doc->marquee_shown = static_cast<uint8_t>(e->saved_value_2);
@@ -483,16 +496,17 @@ void layer_attributes(undo_stack_entry* e) {  // kind 16
   if (f == nullptr) return;
   int16_t dv = e->saved_height, dh = e->saved_width;
   if (dh != 0 || dv != 0) {
-    if (us().selection.offset_layer != nullptr)
-      us().selection.offset_layer(f, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
+    if (undo_selection_services().offset_layer != nullptr)
+      undo_selection_services().offset_layer(f, static_cast<int16_t>(-dh),
+                                             static_cast<int16_t>(-dv));
     else
       offset_floater(f, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
     e->saved_height = static_cast<int16_t>(-dv);
     e->saved_width = static_cast<int16_t>(-dh);
   }
   std::swap(f->name, e->saved_name);
-  if (us().selection.second_text != nullptr) {
-    if (TVXStringUTF8* second = us().selection.second_text(f)) {
+  if (undo_text_services().second_text != nullptr) {
+    if (TVXStringUTF8* second = undo_text_services().second_text(f)) {
       if (second->Length() == 0) {
         *second = e->saved_second_name;
         e->saved_second_name.Clear();
@@ -535,14 +549,16 @@ void layer_opacity(undo_stack_entry* e) {  // kind 18
   uint16_t now = l->layer_opacity;
   l->layer_opacity = static_cast<uint16_t>(e->saved_value_1);
   e->saved_value_1 = static_cast<int16_t>(now);
-  if (us().model.apply_layer_opacity != nullptr) us().model.apply_layer_opacity(l);
+  if (document_palette_services().apply_layer_opacity != nullptr)
+    document_palette_services().apply_layer_opacity(l);
 }
 
 void layer_feather(undo_stack_entry* e) {  // kind 19
   auto* p = dynamic_cast<picture*>(e->floater_link);
   if (p == nullptr) return;
   std::swap(p->feather, e->saved_word);
-  if (us().model.apply_feather != nullptr) us().model.apply_feather(p, p->feather);
+  if (undo_model_services().apply_feather != nullptr)
+    undo_model_services().apply_feather(p, p->feather);
 }
 
 void composite_method(undo_stack_entry* e) {  // kind 20
@@ -557,10 +573,9 @@ void composite_method(undo_stack_entry* e) {  // kind 20
 // --- Snapshots (kinds 21, 22, 41, 42) ---
 
 void swap_snapshot_item(UndoSnapshotItem* item) {
-  UndoServices& u = us();
   if (item->channel != nullptr) {
-    TilePictureRef* pic = u.selection.channel_picture != nullptr
-                              ? u.selection.channel_picture(item->channel)
+    TilePictureRef* pic = undo_selection_services().channel_picture != nullptr
+                              ? undo_selection_services().channel_picture(item->channel)
                               : nullptr;
     if (pic != nullptr) std::swap(*pic, item->planes[kSavedColour]);
     return;
@@ -587,15 +602,18 @@ void snapshot_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
   for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next)
     swap_snapshot_item(reinterpret_cast<UndoSnapshotItem*>(l));
-  if (us().tools.update_grid_controls != nullptr) us().tools.update_grid_controls();
+  if (document_tool_services().update_grid_controls != nullptr)
+    document_tool_services().update_grid_controls();
   if (!list_is_empty(&e->change_records) || !list_is_empty(&e->shape_outlines)) {
     // Replayed newest first both ways: the list turns round for the next
     // exchange.
     run_change_records(e, true);
     list_reverse(&e->change_records);
   }
-  if (us().selection.rerender_selection != nullptr) us().selection.rerender_selection(doc);
-  if (us().views.invalidate_thumbnails != nullptr) us().views.invalidate_thumbnails(doc);
+  if (undo_selection_services().rerender_selection != nullptr)
+    undo_selection_services().rerender_selection(doc);
+  if (document_view_services().invalidate_thumbnails != nullptr)
+    document_view_services().invalidate_thumbnails(doc);
   notify(kDataSourceDocumentGeometry);
 }
 
@@ -622,26 +640,29 @@ void resize_exchange(undo_stack_entry* e) {  // kind 22
   update_all_group_bounds(&doc->children);
   std::swap(doc->resolution, e->saved_resolution);
   rebuild_channel_list();
-  if (us().views.relayout_document_window != nullptr) us().views.relayout_document_window(doc);
+  if (document_view_services().relayout_document_window != nullptr)
+    document_view_services().relayout_document_window(doc);
 }
 
 // --- Mosaic (kinds 24 to 28) ---
 
 void mosaic_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
-  UndoServices& u = us();
   QDRect r{0, 0, 0, 0};
   switch (e->kind) {
     case kUndoMosaicLaid:
-      if (u.mosaic.unlink_records != nullptr) r = u.mosaic.unlink_records(doc, &e->mosaic_records);
+      if (undo_dialog_effect_services().unlink_records != nullptr)
+        r = undo_dialog_effect_services().unlink_records(doc, &e->mosaic_records);
       e->kind = kUndoMosaicErased;
       break;
     case kUndoMosaicErased:
-      if (u.mosaic.relink_records != nullptr) r = u.mosaic.relink_records(doc, &e->mosaic_records);
+      if (undo_dialog_effect_services().relink_records != nullptr)
+        r = undo_dialog_effect_services().relink_records(doc, &e->mosaic_records);
       e->kind = kUndoMosaicLaid;
       break;
     case kUndoMosaicColours:
-      if (u.mosaic.swap_colours != nullptr) r = u.mosaic.swap_colours(doc, &e->mosaic_changes);
+      if (undo_dialog_effect_services().swap_colours != nullptr)
+        r = undo_dialog_effect_services().swap_colours(doc, &e->mosaic_changes);
       break;
     case kUndoGroutColour: {
       auto word = static_cast<int32_t>(doc->paper_colour);
@@ -653,23 +674,24 @@ void mosaic_exchange(undo_stack_entry* e) {
     default:
       break;
   }
-  if (u.mosaic.redraw_rect != nullptr && !qd_rect_empty(r)) u.mosaic.redraw_rect(doc, r);
+  if (undo_dialog_effect_services().redraw_rect != nullptr && !qd_rect_empty(r))
+    undo_dialog_effect_services().redraw_rect(doc, r);
 }
 
 // --- Channels and layer masks (kinds 33 to 40) ---
 
 void channel_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
-  UndoServices& u = us();
   if (e->kind == kUndoChannelAdded) {
-    if (e->channel_place != nullptr && u.selection.unlink_channel != nullptr) {
+    if (e->channel_place != nullptr && undo_selection_services().unlink_channel != nullptr) {
       void* channel = e->channel_place;
-      e->channel_place = u.selection.unlink_channel(doc, channel);
+      e->channel_place = undo_selection_services().unlink_channel(doc, channel);
       e->held_channel = channel;
       e->kind = kUndoChannelRemoved;
     }
-  } else if (e->held_channel != nullptr && u.selection.link_channel_after != nullptr) {
-    u.selection.link_channel_after(doc, e->channel_place, e->held_channel);
+  } else if (e->held_channel != nullptr &&
+             undo_selection_services().link_channel_after != nullptr) {
+    undo_selection_services().link_channel_after(doc, e->channel_place, e->held_channel);
     e->channel_place = e->held_channel;
     e->held_channel = nullptr;
     e->kind = kUndoChannelAdded;
@@ -678,11 +700,11 @@ void channel_exchange(undo_stack_entry* e) {
 }
 
 void channel_attributes(undo_stack_entry* e) {  // kind 35
-  UndoServices& u = us();
-  if (e->attribute_owner != nullptr && u.selection.swap_channel_attributes != nullptr) {
+  if (e->attribute_owner != nullptr &&
+      undo_selection_services().swap_channel_attributes != nullptr) {
     UndoChannelAttributes& a = e->saved_channel_attributes;
-    u.selection.swap_channel_attributes(e->attribute_owner, &a.mode, &a.value_1, &a.value_2,
-                                        &a.name, &e->saved_channel_flag);
+    undo_selection_services().swap_channel_attributes(e->attribute_owner, &a.mode, &a.value_1,
+                                                      &a.value_2, &a.name, &e->saved_channel_flag);
   }
   rebuild_channel_list();
 }
@@ -692,8 +714,8 @@ cruiser* mask_owner(undo_stack_entry* e) {
 }
 
 void attach_mask(cruiser* f, LayerMask* mask) {
-  if (us().selection.attach_layer_mask != nullptr)
-    us().selection.attach_layer_mask(f, mask);
+  if (undo_selection_services().attach_layer_mask != nullptr)
+    undo_selection_services().attach_layer_mask(f, mask);
   else
     f->mask_entry = mask;
 }
@@ -716,25 +738,25 @@ void layer_mask_exchange(undo_stack_entry* e) {  // kinds 36 and 37
 void mask_transparency_exchange(undo_stack_entry* e) {  // kinds 38 and 39
   canvas* doc = e->document;
   auto* l = dynamic_cast<layer*>(e->held_floater);
-  UndoServices& u = us();
   if (l == nullptr) return;
   if (e->kind == kUndoMaskFromTransparency) {
     // Redone inside an exchange: the operation must not push an entry of its
     // own (that would close this entry, empty the redo list in the middle of
     // Redo and, at a level limit of 1, delete this very entry).
-    if (u.selection.mask_from_transparency != nullptr) {
+    if (undo_selection_services().mask_from_transparency != nullptr) {
       uint8_t disabled = doc != nullptr ? doc->undo_disabled : 0;
       if (doc != nullptr) doc->undo_disabled = 1;
-      u.selection.mask_from_transparency(l);
+      undo_selection_services().mask_from_transparency(l);
       if (doc != nullptr) doc->undo_disabled = disabled;
     }
     e->kind = kUndoTransparencyFromMask;
   } else {
     if (e->layer_mask != nullptr && e->layer_mask != l->mask_entry &&
-        u.selection.free_layer_mask != nullptr)
-      u.selection.free_layer_mask(e->layer_mask);
+        undo_selection_services().free_layer_mask != nullptr)
+      undo_selection_services().free_layer_mask(e->layer_mask);
     e->layer_mask = l->mask_entry;
-    if (u.selection.transparency_from_mask != nullptr) u.selection.transparency_from_mask(l);
+    if (undo_selection_services().transparency_from_mask != nullptr)
+      undo_selection_services().transparency_from_mask(l);
     l->mask_entry = nullptr;
     e->kind = kUndoMaskFromTransparency;
   }
@@ -764,8 +786,8 @@ void apply_layer_mask_exchange(undo_stack_entry* e) {  // kind 40
     }
   }
   e->update_rect = l->bounds;
-  if (ds().palettes.mark_document_changed != nullptr && e->document != nullptr)
-    ds().palettes.mark_document_changed(e->document, true);
+  if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
+    document_file_services().mark_document_changed(e->document, true);
 }
 
 // --- Change records ---
@@ -804,7 +826,6 @@ void planes_record_exchange(undo_stack_entry* e, UndoPlanesRecord* r) {
 }
 
 void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first) {
-  UndoServices& u = us();
   switch (rec->record_kind) {
     case kRecordInserted: {
       auto* r = static_cast<UndoListRecord*>(rec);
@@ -842,8 +863,8 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       if (f == nullptr) break;
       auto dh = static_cast<int16_t>(newest_first ? -r->a : r->a);
       auto dv = static_cast<int16_t>(newest_first ? -r->b : r->b);
-      if (u.selection.move_floater_by_offsets != nullptr)
-        u.selection.move_floater_by_offsets(f, dh, dv);
+      if (undo_selection_services().move_floater_by_offsets != nullptr)
+        undo_selection_services().move_floater_by_offsets(f, dh, dv);
       else
         offset_floater(f, dh, dv);
       break;
@@ -851,14 +872,15 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     case kRecordMove: {
       auto* r = static_cast<UndoOffsetRecord*>(rec);
       auto* f = dynamic_cast<cruiser*>(r->object);
-      if (f != nullptr && u.selection.move_object_by != nullptr)
-        u.selection.move_object_by(f, newest_first ? -r->a : r->a, newest_first ? -r->b : r->b);
+      if (f != nullptr && undo_selection_services().move_object_by != nullptr)
+        undo_selection_services().move_object_by(f, newest_first ? -r->a : r->a,
+                                                 newest_first ? -r->b : r->b);
       break;
     }
     case kRecordTransform: {
       auto* l = dynamic_cast<layer*>(rec->object);
-      if (l != nullptr && u.reference.swap_transform != nullptr)
-        u.reference.swap_transform(l, static_cast<UndoTransformRecord*>(rec));
+      if (l != nullptr && undo_model_services().swap_transform != nullptr)
+        undo_model_services().swap_transform(l, static_cast<UndoTransformRecord*>(rec));
       break;
     }
     case kRecordGroupBounds:
@@ -881,23 +903,24 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       auto* r = static_cast<UndoPluginRecord*>(rec);
       auto* f = dynamic_cast<cruiser*>(r->object);
       if (f == nullptr) break;
-      if (r->handle_1 != nullptr && u.plugins.plugin_data_handle != nullptr &&
-          u.plugins.set_plugin_data_handle != nullptr) {
-        void* now = u.plugins.plugin_data_handle(f);
-        u.plugins.set_plugin_data_handle(f, r->handle_1);
+      if (r->handle_1 != nullptr && undo_plugin_host_services().plugin_data_handle != nullptr &&
+          undo_plugin_host_services().set_plugin_data_handle != nullptr) {
+        void* now = undo_plugin_host_services().plugin_data_handle(f);
+        undo_plugin_host_services().set_plugin_data_handle(f, r->handle_1);
         r->handle_1 = now;
       }
       if (r->refresh != 0) e->refresh_through_dynamic_layer = 1;
       if ((r->handle_2 != nullptr || r->handle_1 != nullptr) &&
-          u.plugins.notify_plugin_floater_undo != nullptr)
-        u.plugins.notify_plugin_floater_undo(r, newest_first ? 0 : 1);
+          undo_plugin_host_services().notify_plugin_floater_undo != nullptr)
+        undo_plugin_host_services().notify_plugin_floater_undo(r, newest_first ? 0 : 1);
       break;
     }
     case kRecordTextInserted: {
       auto* r = static_cast<UndoTextRecord*>(rec);
       auto* t = dynamic_cast<text_cruiser*>(r->object);
       int32_t end = r->position + static_cast<int32_t>(r->text.Length());
-      if (t != nullptr && u.text.delete_text != nullptr) u.text.delete_text(t, r->position, end);
+      if (t != nullptr && undo_text_services().delete_text != nullptr)
+        undo_text_services().delete_text(t, r->position, end);
       r->end = end;
       r->record_kind = kRecordTextDeleted;
       break;
@@ -905,8 +928,8 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     case kRecordTextDeleted: {
       auto* r = static_cast<UndoTextRecord*>(rec);
       auto* t = dynamic_cast<text_cruiser*>(r->object);
-      if (t != nullptr && u.text.insert_text != nullptr)
-        u.text.insert_text(t, r->position, r->text);
+      if (t != nullptr && undo_text_services().insert_text != nullptr)
+        undo_text_services().insert_text(t, r->position, r->text);
       r->end = -1;
       r->record_kind = kRecordTextInserted;
       break;
@@ -916,11 +939,11 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       auto* r = static_cast<UndoTextBlockRecord*>(rec);
       auto* t = dynamic_cast<text_cruiser*>(r->object);
       if (t == nullptr || r->block == nullptr) break;
-      if (rec->record_kind == kRecordTextState && u.text.swap_state != nullptr)
-        u.text.swap_state(t, r->block);
-      if (rec->record_kind == kRecordTextStyle && u.text.swap_style != nullptr)
-        u.text.swap_style(t, r->block);
-      if (u.text.relayout != nullptr) u.text.relayout(t);
+      if (rec->record_kind == kRecordTextState && undo_text_services().swap_state != nullptr)
+        undo_text_services().swap_state(t, r->block);
+      if (rec->record_kind == kRecordTextStyle && undo_text_services().swap_style != nullptr)
+        undo_text_services().swap_style(t, r->block);
+      if (undo_text_services().relayout != nullptr) undo_text_services().relayout(t);
       break;
     }
     default:
@@ -959,12 +982,11 @@ void prepared_exchange(undo_stack_entry* e) {
 namespace undo_detail {
 
 void swap_shape_outlines(undo_stack_entry* e) {
-  UndoServices& u = us();
-  if (u.shapes.swap_outline == nullptr) return;
+  if (undo_shape_services().swap_outline == nullptr) return;
   for (ListLinks* l = e->shape_outlines.next; l != &e->shape_outlines; l = l->next) {
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
     if (item->target != nullptr && item->data != nullptr)
-      u.shapes.swap_outline(item->target, item->data);
+      undo_shape_services().swap_outline(item->target, item->data);
   }
 }
 
@@ -989,7 +1011,8 @@ void run_change_records(undo_stack_entry* e, bool newest_first) {
 }  // namespace undo_detail
 
 void undo_stack_entry::exchange() {
-  if (ds().app.set_cursor_by_id != nullptr) ds().app.set_cursor_by_id(kCursorBusy);
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(kCursorBusy);
   // Tiles still shared with the live planes are settled first.
   close();
   canvas* doc = document;
@@ -1007,8 +1030,8 @@ void undo_stack_entry::exchange() {
       if (doc == nullptr) break;
       selection_exchange(this, false, true);
       swap_marquee(this);
-      if (us().selection.clear_selection_display_if_empty != nullptr)
-        us().selection.clear_selection_display_if_empty(doc);
+      if (undo_selection_services().clear_selection_display_if_empty != nullptr)
+        undo_selection_services().clear_selection_display_if_empty(doc);
       break;
     case kUndoFloaterAdded:
       floater_out(this);
@@ -1092,11 +1115,11 @@ void undo_stack_entry::exchange() {
       prepared_exchange(this);
       break;
     case kUndoShapeAttributes:
-      if (us().shapes.swap_attributes != nullptr)
+      if (undo_shape_services().swap_attributes != nullptr)
         for (ListLinks* l = shape_attributes.next; l != &shape_attributes; l = l->next) {
           auto* item = reinterpret_cast<UndoShapeItem*>(l);
           if (item->target != nullptr && item->data != nullptr)
-            us().shapes.swap_attributes(item->target, item->data);
+            undo_shape_services().swap_attributes(item->target, item->data);
         }
       rebuild_channel_list();
       update_layer_commands();

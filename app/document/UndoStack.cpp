@@ -5,11 +5,19 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/ApplicationSeams.h"
+#include "app/document/AutoPaintSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoInternal.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoSpaceHandler.h"
+#include "app/document/ViewSeams.h"
 #include "platform/clock.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
@@ -90,33 +98,34 @@ bool make_plane_like(undo_stack_entry* e, int i, const TilePictureRef& model, in
 }
 
 void keep_tool_state(undo_stack_entry* e) {
-  UndoServices& u = undo_services();
-  if (u.tools.get_tool_state != nullptr) u.tools.get_tool_state(e->tool_state);
+  if (document_tool_services().get_tool_state != nullptr)
+    document_tool_services().get_tool_state(e->tool_state);
 }
 
 // The saved planes of the kind-1 pushes.
 void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* channel,
                          bool layer_push) {
-  UndoServices& u = undo_services();
   e->creating_planes = 1;
   int16_t width = target->width, height = target->height;
   if (mask) {
     void* ch = channel;
-    if (ch == nullptr && u.selection.current_channel_entry != nullptr)
-      ch = u.selection.current_channel_entry(e->document);
-    int8_t ck = (ch != nullptr && u.selection.channel_kind != nullptr)
-                    ? u.selection.channel_kind(ch)
+    if (ch == nullptr && undo_selection_services().current_channel_entry != nullptr)
+      ch = undo_selection_services().current_channel_entry(e->document);
+    int8_t ck = (ch != nullptr && undo_selection_services().channel_kind != nullptr)
+                    ? undo_selection_services().channel_kind(ch)
                     : int8_t{-1};
     bool takes = ck == kChannelLayerMask || (!layer_push && ck == kChannelMask) ||
-                 (layer_push && ck == kChannelLayerBound2 && u.selection.channel_layer != nullptr &&
-                  u.selection.channel_layer(ch) == target);
-    TilePictureRef* pic = (takes && u.selection.channel_picture != nullptr)
-                              ? u.selection.channel_picture(ch)
+                 (layer_push && ck == kChannelLayerBound2 &&
+                  undo_selection_services().channel_layer != nullptr &&
+                  undo_selection_services().channel_layer(ch) == target);
+    TilePictureRef* pic = (takes && undo_selection_services().channel_picture != nullptr)
+                              ? undo_selection_services().channel_picture(ch)
                               : nullptr;
     if (pic != nullptr && pic->IsValid()) {
       e->mask_picture = *pic;
-      if (ck == kChannelLayerMask && !layer_push && u.selection.channel_origin != nullptr) {
-        LongPoint o = u.selection.channel_origin(ch);
+      if (ck == kChannelLayerMask && !layer_push &&
+          undo_selection_services().channel_origin != nullptr) {
+        LongPoint o = undo_selection_services().channel_origin(ch);
         width = static_cast<int16_t>(width - o.x);
         height = static_cast<int16_t>(height - o.y);
       }
@@ -142,8 +151,8 @@ void count_failure() {
 }
 
 bool user_cancelled() {
-  UndoServices& u = undo_services();
-  return u.app.user_cancelled != nullptr && u.app.user_cancelled();
+  return document_application_services().user_cancelled != nullptr &&
+         document_application_services().user_cancelled();
 }
 
 void keep_selection_flags(undo_stack_entry* e, canvas* doc) {
@@ -270,13 +279,13 @@ void save_tiles_for_undo(canvas* document, picture* target, const QDRect& rect, 
     }
     return;
   }
-  UndoServices& u = undo_services();
-  void* ch = u.selection.current_channel_entry != nullptr
-                 ? u.selection.current_channel_entry(document)
+  void* ch = undo_selection_services().current_channel_entry != nullptr
+                 ? undo_selection_services().current_channel_entry(document)
                  : nullptr;
-  if (ch != nullptr && u.selection.channel_kind != nullptr &&
-      u.selection.channel_kind(ch) == kChannelLayerMask && u.selection.channel_origin != nullptr) {
-    LongPoint o = u.selection.channel_origin(ch);
+  if (ch != nullptr && undo_selection_services().channel_kind != nullptr &&
+      undo_selection_services().channel_kind(ch) == kChannelLayerMask &&
+      undo_selection_services().channel_origin != nullptr) {
+    LongPoint o = undo_selection_services().channel_origin(ch);
     bottom -= o.y;
     right -= o.x;
   }
@@ -370,9 +379,8 @@ void save_selection_state(canvas* document) {
       (document->current_floater->kind == kFloaterPixel ||
        document->current_floater->kind == kFloaterWaterColour))
     if (auto* p = dynamic_cast<picture*>(document->current_floater)) from = p;
-  UndoServices& u = undo_services();
-  if (!list_is_empty(&from->friskets) && u.selection.copy_frisket_list != nullptr)
-    u.selection.copy_frisket_list(&e->friskets, &from->friskets);
+  if (!list_is_empty(&from->friskets) && undo_selection_services().copy_frisket_list != nullptr)
+    undo_selection_services().copy_frisket_list(&e->friskets, &from->friskets);
   keep_selection_flags(e, document);
 }
 
@@ -410,9 +418,9 @@ bool save_selection_for_undo(canvas* document, int16_t command_id) {
 }
 
 bool save_for_transform(canvas* document, int16_t command_id) {
-  UndoServices& u = undo_services();
-  if (document == nullptr || u.model.open_numbered_undo_group == nullptr) return false;
-  if (!u.model.open_numbered_undo_group(document, command_id)) return false;
+  if (document == nullptr || undo_model_services().open_numbered_undo_group == nullptr)
+    return false;
+  if (!undo_model_services().open_numbered_undo_group(document, command_id)) return false;
   QDRect under{0, 0, document->height, document->width};
   if (cruiser* f = document->current_floater) {
     save_floater_rect_for_undo(document, nullptr, command_id);
@@ -422,16 +430,14 @@ bool save_for_transform(canvas* document, int16_t command_id) {
 }
 
 void end_undo_group(canvas* document) {
-  UndoServices& u = undo_services();
-  if (document != nullptr && u.model.close_undo_group != nullptr)
-    u.model.close_undo_group(document, true);
+  if (document != nullptr && undo_model_services().close_undo_group != nullptr)
+    undo_model_services().close_undo_group(document, true);
   publish_undo_state();
 }
 
 void abandon_undo_group(canvas* document) {
-  UndoServices& u = undo_services();
-  if (document != nullptr && u.model.close_undo_group != nullptr)
-    u.model.close_undo_group(document, false);
+  if (document != nullptr && undo_model_services().close_undo_group != nullptr)
+    undo_model_services().close_undo_group(document, false);
   publish_undo_state();
 }
 
@@ -439,8 +445,8 @@ void abandon_undo_group(canvas* document) {
 
 void finish_undo_entry() {
   state().failures.store(0);
-  UndoServices& u = undo_services();
-  if (u.auto_painting.commit_underpainting != nullptr) u.auto_painting.commit_underpainting();
+  if (document_auto_paint_services().commit_underpainting != nullptr)
+    document_auto_paint_services().commit_underpainting();
   canvas* doc = get_current_picture();
   if (doc == nullptr || list_is_empty(&doc->undo_list)) return;
   static_cast<base_undo_stack_entry*>(queue_of(doc->undo_list.next))->close();
@@ -450,9 +456,10 @@ namespace {
 
 void after_undo_or_redo(ToolSuspendGuard* guard) {
   publish_undo_state();
-  UndoServices& u = undo_services();
-  if (u.menus.update_clipboard_commands != nullptr) u.menus.update_clipboard_commands();
-  if (u.auto_painting.after_undo != nullptr) u.auto_painting.after_undo();
+  if (document_menu_services().update_clipboard_commands != nullptr)
+    document_menu_services().update_clipboard_commands();
+  if (document_auto_paint_services().after_undo != nullptr)
+    document_auto_paint_services().after_undo();
   end_tool_suspend(guard);
 }
 
@@ -467,9 +474,8 @@ void undo_command(bool discard) {
     end_tool_suspend(&guard);
     return;
   }
-  UndoServices& u = undo_services();
-  if (u.auto_painting.underpainting_before_undo != nullptr)
-    u.auto_painting.underpainting_before_undo();
+  if (document_auto_paint_services().underpainting_before_undo != nullptr)
+    document_auto_paint_services().underpainting_before_undo();
   finish_undo_entry();
   if (list_is_empty(&doc->undo_list)) {
     end_tool_suspend(&guard);
@@ -539,12 +545,12 @@ bool revert_to_undo_mark(void* mark) {
     if (top() == mark) return false;
     while (top() != mark) revert_top();
   }
-  UndoServices& u = undo_services();
   QDRect whole{0, 0, doc->height, doc->width};
-  if (auto inval = document_services().views.inval_picture_rect) inval(doc, whole);
-  if (u.plugins.invalidate_dynamic_layers_in_rect != nullptr)
-    u.plugins.invalidate_dynamic_layers_in_rect(doc, whole);
-  if (u.views.merge_pending_update != nullptr) u.views.merge_pending_update();
+  if (auto inval = document_view_services().inval_picture_rect) inval(doc, whole);
+  if (undo_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr)
+    undo_plugin_host_services().invalidate_dynamic_layers_in_rect(doc, whole);
+  if (document_view_services().merge_pending_update != nullptr)
+    document_view_services().merge_pending_update();
   publish_undo_state();
   return reverted;
 }
@@ -603,12 +609,10 @@ undo_stack_entry* top_undo_entry(canvas* document) {
   return current_undo_entry(document);
 }
 
-// --- The document-model services ---
+// --- What the layer commands reach through the model seams ---
 
-namespace {
-
-base_undo_stack_entry* push_for_layers(canvas* document, int16_t kind, int16_t operation,
-                                       uint8_t flag) {
+base_undo_stack_entry* push_undo_entry_for_layers(canvas* document, int16_t kind, int16_t operation,
+                                                  uint8_t flag) {
   if (!push_undo_entry(document, kind, operation, flag != 0)) return nullptr;
   return GetCurrentUndoRecord(document);
 }
@@ -633,28 +637,33 @@ void save_floater_values(base_undo_stack_entry* entry, cruiser* floater, int32_t
   }
 }
 
-bool queue_record_for_layers(cruiser* item, canvas* document) {
+bool new_undo_queue_record_for_layers(cruiser* item, canvas* document) {
   if (current_undo_entry(document != nullptr ? document : get_current_picture()) == nullptr)
     return false;
   new_undo_queue_record(item, nullptr);
   return true;
 }
 
-}  // namespace
+bool new_undo_change_record_for_layers(cruiser* item, canvas* document) {
+  if (document == nullptr) document = get_current_picture();
+  if (current_undo_entry(document) == nullptr) return false;
+  new_undo_change_record(item, nullptr, document);
+  return true;
+}
 
-void install_undo_document_services() {
-  DocumentServices& s = document_services();
-  s.model.prepare_undo = [](int16_t operation, canvas* document) -> base_undo_stack_entry* {
-    return prepare_undo(operation, document);
-  };
-  s.model.undo_command = &undo_command;
-  s.model.saved_colour_plane = [](base_undo_stack_entry* entry) -> TilePicture* {
-    auto* e = dynamic_cast<undo_stack_entry*>(entry);
-    return e != nullptr ? e->saved_planes[kSavedColour].GetPicture() : nullptr;
-  };
-  s.layers.push_undo_entry = &push_for_layers;
-  s.layers.save_floater_values = &save_floater_values;
-  s.layers.new_undo_queue_record = &queue_record_for_layers;
+bool top_undo_saved_colour(canvas* document, TilePicture** plane, int16_t* width, int16_t* height) {
+  undo_stack_entry* e = current_undo_entry(document);
+  if (e == nullptr) return false;
+  const picture* owner = e->target != nullptr ? e->target : document;
+  *plane = e->saved_planes[kSavedColour].GetPicture();
+  *width = owner->width;
+  *height = owner->height;
+  return *plane != nullptr;
+}
+
+TilePicture* saved_colour_plane(base_undo_stack_entry* entry) {
+  auto* e = dynamic_cast<undo_stack_entry*>(entry);
+  return e != nullptr ? e->saved_planes[kSavedColour].GetPicture() : nullptr;
 }
 
 // --- The tile store's space handler ---

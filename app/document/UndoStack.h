@@ -23,8 +23,6 @@ constexpr int16_t kRecordTypeUndo = 35;
 constexpr int16_t kRecordTypeRedo = 154;
 constexpr uint16_t kUndoRequirementFlags = 0x42;
 constexpr uint16_t kRedoRequirementFlags = 0x02;
-// Alerts.
-constexpr int16_t kAlertOutOfMemory = 11;
 constexpr int16_t kAlertUndoFailed = 249;
 // The default number of undo levels.
 constexpr int16_t kDefaultUndoLevels = 5;
@@ -110,12 +108,23 @@ bool redo_enabled_state();
 // The canvas's top undo entry (the engine's host callback), or null.
 undo_stack_entry* top_undo_entry(canvas* document);
 
-// Fills the undo members of the document-model services table
-// (DocumentServices: model.prepare_undo, model.undo_command,
-// model.saved_colour_plane, layers.push_undo_entry,
-// layers.save_floater_values, layers.new_undo_queue_record). Start-up calls
-// it once.
-void install_undo_document_services();
+// What the layer commands reach through the model seams: an entry of that
+// kind and operation pushed for the picture (null, creating nothing, when
+// undo is off for it); the old values of a single-attribute kind stored in
+// an entry just pushed; an undoable removal of the item recorded in the top
+// entry (false when there is none); the tiles of the colour plane an entry
+// has saved so far (null when none).
+base_undo_stack_entry* push_undo_entry_for_layers(canvas* document, int16_t kind, int16_t operation,
+                                                  uint8_t flag);
+void save_floater_values(base_undo_stack_entry* entry, cruiser* floater, int32_t first,
+                         int32_t second);
+bool new_undo_queue_record_for_layers(cruiser* item, canvas* document);
+// The same for an item just linked in (an undoable insertion).
+bool new_undo_change_record_for_layers(cruiser* item, canvas* document);
+// The colour plane saved in the document's top undo entry and the size of
+// the picture that entry belongs to; false when nothing is saved.
+bool top_undo_saved_colour(canvas* document, TilePicture** plane, int16_t* width, int16_t* height);
+TilePicture* saved_colour_plane(base_undo_stack_entry* entry);
 
 // Forgets the level limit, the failure count and the published states
 // (tests).

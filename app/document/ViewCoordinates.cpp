@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/document/ToolSeams.h"
+
 namespace {
 
 constexpr int32_t kOne = 0x10000;
-
-SnapPointHook& snap_hook() {
-  static SnapPointHook hook = nullptr;
-  return hook;
-}
 
 // Double, truncated to 16.16, through single precision, truncated again.
 int32_t coefficient(double value) {
@@ -160,7 +157,7 @@ QDPoint canvas_picture_fixed_to_view(const canvas* c, LongPoint picture_point) {
 
 void canvas_track_point(const canvas* c, QDPoint view, LongPoint* picture_out, QDPoint* view_out) {
   LongPoint p = canvas_view_to_picture_fixed(c, view);
-  if (SnapPointHook hook = snap_hook()) hook(c, &p);
+  if (auto snap = document_tool_services().snap_point) snap(c, &p);
   if (picture_out) *picture_out = p;
   if (view_out) *view_out = canvas_picture_fixed_to_view(c, p);
 }
@@ -238,8 +235,4 @@ QDRect canvas_picture_rect_to_centred_view(const canvas* c, const QDRect* pictur
     out.right = std::max(out.right, q.h);
   }
   return out;
-}
-
-void set_snap_point_hook(SnapPointHook hook) {
-  snap_hook() = hook;
 }

@@ -19,12 +19,6 @@
 #include "rip/GeometryTypes.h"
 
 // A QuickDraw point: vertical first.
-struct QDPoint {
-  int16_t v;
-  int16_t h;
-  friend bool operator==(const QDPoint&, const QDPoint&) = default;
-};
-
 // The four corners of a rectangle as 16.16 points.
 struct RectCorners {
   LongPoint top_left;
@@ -104,7 +98,3 @@ int32_t canvas_pixels_per_view_pixel(const canvas* c);
 // centres (view_width / view_height).
 QDPoint canvas_centred_picture_to_view(const canvas* c, LongPoint picture_point);
 QDRect canvas_picture_rect_to_centred_view(const canvas* c, const QDRect* picture_rect);
-
-// The grid snap of the tools; null: points are not snapped.
-using SnapPointHook = void (*)(const canvas* c, LongPoint* picture_point);
-void set_snap_point_hook(SnapPointHook hook);

@@ -5,13 +5,24 @@
 #include <memory>
 #include <new>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/AutoPaintSeams.h"
 #include "app/document/CanvasComposite.h"
+#include "app/document/ColourSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterWalk.h"
+#include "app/document/MaterialSeams.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/ViewOverlays.h"
 #include "app/document/ViewRows.h"
+#include "app/document/ViewSeams.h"
 #include "app/document/ViewServices.h"
+#include "app/document/WetMediaSeams.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -39,7 +50,7 @@ uint32_t* ensure_band() {
 }
 
 bool auto_painting() {
-  auto hook = view_services().auto_painting_active;
+  auto hook = document_auto_paint_services().auto_painting_active;
   return hook && hook();
 }
 
@@ -63,19 +74,24 @@ void mix_tracing(uint32_t* band, const uint32_t* trace, int64_t n, float q) {
 }
 
 bool tracing_paper_shown() {
-  auto hook = document_services().views.tracing_paper_shown;
+  auto hook = document_view_services().tracing_paper_shown;
   return hook && hook();
 }
 
 bool tracing_shown(EditArea* area, canvas* d, picture* s) {
-  const ViewServices& vs = view_services();
   if (!tracing_paper_shown()) return false;
   if (!s || s == d) return false;
-  const int16_t type = vs.clone_type ? vs.clone_type() : 0;
-  if (!(type == 0 || (type == 1 && vs.clone_points_zero && vs.clone_points_zero()))) return false;
-  const bool any_size = vs.tracing_any_size && vs.tracing_any_size(area);
+  const int16_t type =
+      display_tool_services().clone_type ? display_tool_services().clone_type() : 0;
+  if (!(type == 0 || (type == 1 && display_tool_services().clone_points_zero &&
+                      display_tool_services().clone_points_zero())))
+    return false;
+  const bool any_size =
+      display_view_services().tracing_any_size && display_view_services().tracing_any_size(area);
   if (!any_size && (s->width != d->width || s->height != d->height)) return false;
-  if (vs.current_pattern && vs.current_pattern() == s) return false;
+  if (document_material_services().current_pattern &&
+      document_material_services().current_pattern() == s)
+    return false;
   return true;
 }
 
@@ -125,17 +141,19 @@ bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* de
 // its recorded rectangle differs from the floater's bounds: the whole
 // picture is drawn.
 bool whole_picture_for_mask(canvas* d) {
-  const ViewServices& vs = view_services();
   cruiser* f = d->current_floater;
-  if (!f || !vs.active_layer_mask || !vs.selected_channel || !vs.channel_entry ||
-      !vs.mask_recorded_rect) {
+  if (!f || !display_selection_services().active_layer_mask ||
+      !display_selection_services().selected_channel ||
+      !display_selection_services().channel_entry ||
+      !display_selection_services().mask_recorded_rect) {
     return false;
   }
-  LayerMask* mask = vs.active_layer_mask(f);
+  LayerMask* mask = display_selection_services().active_layer_mask(f);
   ChannelEntryView entry;
   QDRect recorded;
-  if (!mask || mask != vs.selected_channel(d) || !vs.channel_entry(mask, &entry) ||
-      !entry.visible || !vs.mask_recorded_rect(mask, &recorded)) {
+  if (!mask || mask != display_selection_services().selected_channel(d) ||
+      !display_selection_services().channel_entry(mask, &entry) || !entry.visible ||
+      !display_selection_services().mask_recorded_rect(mask, &recorded)) {
     return false;
   }
   const QDRect& b = f->bounds;
@@ -144,8 +162,7 @@ bool whole_picture_for_mask(canvas* d) {
 }
 
 void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
-  const ViewServices& vs = view_services();
-  if (!vs.draw_live_text) return;
+  if (!document_text_services().draw_live_text) return;
   const int16_t tool = get_current_tool_id();
   if (std::find(std::begin(kTextToolIds), std::end(kTextToolIds), tool) == std::end(kTextToolIds)) {
     return;
@@ -168,8 +185,8 @@ void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
         &xf, LongPoint{-int32_t(band_rect.left) * 0x10000, -int32_t(band_rect.top) * 0x10000});
     fixed_xform_offset_origin(
         &xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000, -int32_t(g.drag_offset_v) * 0x10000});
-    vs.draw_live_text(f, xf, band, int16_t(band_rect.bottom - band_rect.top),
-                      int16_t(band_rect.right - band_rect.left));
+    document_text_services().draw_live_text(f, xf, band, int16_t(band_rect.bottom - band_rect.top),
+                                            int16_t(band_rect.right - band_rect.left));
   }
 }
 
@@ -179,7 +196,7 @@ PendingViewUpdates& pending_view_updates() {
   static PendingViewUpdates p;
   return p;
 }
-void reset_pending_view_updates() {
+void reset_pending_view_updates_for_tests() {
   pending_view_updates() = PendingViewUpdates();
 }
 
@@ -237,31 +254,38 @@ bool flush_pending_view_updates(canvas* p) {
 }
 
 bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
-  const ViewServices& vs = view_services();
-  canvas* d = vs.edit_area_canvas ? vs.edit_area_canvas(area) : nullptr;
+  canvas* d = display_view_services().edit_area_canvas
+                  ? display_view_services().edit_area_canvas(area)
+                  : nullptr;
   if (!d) return false;
   // 1-5. Auto-painting, tracing source, tracing paper and impasto.
   const bool autopaint = auto_painting();
   const bool tracing_on = tracing_paper_shown();
-  if (tracing_on && d->flattened_copy_dirty && vs.rebuild_flattened_copy) {
-    vs.rebuild_flattened_copy(d);
+  if (tracing_on && d->flattened_copy_dirty && display_view_services().rebuild_flattened_copy) {
+    display_view_services().rebuild_flattened_copy(d);
   }
   picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
   const bool tracing = tracing_shown(area, d, source);
   // The clone-source marker is taken off while the area is redrawn.
-  const bool marker = source && source == picture_globals().clone_source && vs.clone_marker_shown &&
-                      vs.clone_marker_shown(area) && vs.toggle_clone_marker;
-  if (marker) vs.toggle_clone_marker(area);
+  const bool marker = source && source == picture_globals().clone_source &&
+                      display_view_services().clone_marker_shown &&
+                      display_view_services().clone_marker_shown(area) &&
+                      display_view_services().toggle_clone_marker;
+  if (marker) display_view_services().toggle_clone_marker(area);
   ImpastoShading shading;
   const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
-                       vs.impasto_shading && vs.impasto_shading(d, &shading) && shading.shade;
+                       display_wet_media_services().impasto_shading &&
+                       display_wet_media_services().impasto_shading(d, &shading) && shading.shade;
   // 6. The picture rectangle; dynamic layers brought up to date.
   const QDRect whole{0, 0, d->height, d->width};
   QDRect pr = rect ? *rect : whole;
   if (rect && whole_picture_for_mask(d)) pr = whole;
-  if (vs.update_dynamic_layers) vs.update_dynamic_layers(d, pr);
+  if (document_plugin_host_services().update_dynamic_layers)
+    document_plugin_host_services().update_dynamic_layers(d, pr);
   // 7. The view rectangle.
-  const QDRect visible = vs.edit_area_visible ? vs.edit_area_visible(area) : d->view_bounds;
+  const QDRect visible = display_view_services().edit_area_visible
+                             ? display_view_services().edit_area_visible(area)
+                             : d->view_bounds;
   QDRect w;
   const GridSettings& grid = grid_settings();
   if (grid.shown && grid.perspective && perspective_grid_settings().horizon_shown) {
@@ -272,13 +296,15 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   } else {
     w = visible;
   }
-  bw::platform::Surface* surface = vs.window_surface ? vs.window_surface(area) : nullptr;
+  bw::platform::Surface* surface = display_view_services().window_surface
+                                       ? display_view_services().window_surface(area)
+                                       : nullptr;
   bool failed = false;
   if (!qd_rect_empty(w)) {
     // 8. The band buffer and the band height.
     uint32_t* buffer = ensure_band();
     if (!buffer) {
-      if (marker) vs.toggle_clone_marker(area);
+      if (marker) display_view_services().toggle_clone_marker(area);
       return false;
     }
     const int32_t width = w.right - w.left;
@@ -292,17 +318,19 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
     if (!autopaint) {
       vr.everywhere = false;
       vr.rects.clear();
-      if (vs.window_visible_region) {
+      if (display_view_services().window_visible_region) {
         QDRect rects[64];
         int32_t count = 0;
-        if (vs.window_visible_region(area, rects, &count, 64)) {
+        if (display_view_services().window_visible_region(area, rects, &count, 64)) {
           vr.rects.assign(rects, rects + std::clamp(count, 0, 64));
         }
       } else {
         vr.everywhere = true;
       }
     }
-    const QDRect clip = vs.edit_area_rect ? vs.edit_area_rect(area) : visible;
+    const QDRect clip = display_view_services().edit_area_rect
+                            ? display_view_services().edit_area_rect(area)
+                            : visible;
     if (surface) surface->SetClip(clip.left, clip.top, clip.right, clip.bottom);
     // 10. Band by band.
     for (int32_t top = w.top; top < w.bottom; top += band_rows) {
@@ -315,14 +343,16 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
         if (RenderCanvasUpdate(d, second, band, d->view_transform, failed, region, source)) {
           failed = true;
         }
-        const float q = vs.tracing_paper_opacity ? vs.tracing_paper_opacity() : 0.5f;
+        const float q = display_view_services().tracing_paper_opacity
+                            ? display_view_services().tracing_paper_opacity()
+                            : 0.5f;
         mix_tracing(buffer, second, n, q);
       }
       if (!autopaint) draw_view_overlays(area, d, buffer, band);
       draw_live_text(d, buffer, band);
       if (!failed) {
-        if (d->colour_management && vs.match_display_colours) {
-          vs.match_display_colours(area, buffer, int32_t(n));
+        if (d->colour_management && document_colour_services().match_display_colours) {
+          document_colour_services().match_display_colours(area, buffer, int32_t(n));
         }
         if (surface)
           surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
@@ -330,15 +360,17 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
     }
     // 11. Flush and the tool's overlay.
     if (!autopaint) {
-      const bool suppressed = vs.flush_suppressed && vs.flush_suppressed();
+      const bool suppressed =
+          display_view_services().flush_suppressed && display_view_services().flush_suppressed();
       if (surface && !suppressed) surface->Flush();
       notify_tool_overlay(d);
     }
   }
   // 12. Clip wide open; guides.
   if (surface) surface->ClearClip();
-  if (!autopaint && d->guides && d->guides->shown && vs.draw_guides) vs.draw_guides(d);
-  if (marker) vs.toggle_clone_marker(area);
+  if (!autopaint && d->guides && d->guides->shown && display_view_services().draw_guides)
+    display_view_services().draw_guides(d);
+  if (marker) display_view_services().toggle_clone_marker(area);
   return failed;
 }
 
@@ -346,27 +378,27 @@ void show_memory_info() {
   int32_t numbers[4];
   GetTileStats(numbers);
   numbers[3] = static_cast<int32_t>(GetTileMemoryLimit() >> 10);
-  if (auto hook = view_services().show_alert_with_numbers) hook(kMemoryInfoAlert, numbers, 4);
+  if (auto hook = document_application_services().show_alert_with_numbers)
+    hook(kMemoryInfoAlert, numbers, 4);
 }
 
 void inval_picture_rect(canvas* p, const QDRect& rect) {
   if (!p) return;
-  const ViewServices& vs = view_services();
-  if (vs.update_dynamic_layers) vs.update_dynamic_layers(p, rect);
-  if (vs.invalidate_views) vs.invalidate_views(p, rect);
+  if (document_plugin_host_services().update_dynamic_layers)
+    document_plugin_host_services().update_dynamic_layers(p, rect);
+  if (display_view_services().invalidate_views) display_view_services().invalidate_views(p, rect);
 }
 
 void notify_tool_overlay(canvas* c) {
   if (!c || !c->edit_area) return;
   if (c->tool_overlay_record && c->tool_overlay_record->draw == 0) return;
-  if (auto hook = view_services().draw_tool_overlay) hook(c, c->edit_area);
+  if (auto hook = display_tool_services().draw_tool_overlay) hook(c, c->edit_area);
 }
 
 bool user_interrupt_pending() {
-  const ViewServices& vs = view_services();
-  if (!vs.next_input_event) return false;
+  if (!document_shell_services().next_input_event) return false;
   bool space = false;
-  if (!vs.next_input_event(&space)) return false;
+  if (!document_shell_services().next_input_event(&space)) return false;
   if (!space) return true;
   // A space bar press interrupts only while the text tool edits a text layer.
   canvas* c = get_current_picture();

@@ -27,7 +27,7 @@ struct PendingViewUpdates {
   int32_t merges = 0;
 };
 PendingViewUpdates& pending_view_updates();
-void reset_pending_view_updates();
+void reset_pending_view_updates_for_tests();
 
 // Draws now or defers (see the batching rules in the source); true when a
 // drawing failed. Null rectangle: the whole view, at once.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/document/ToolSeams.h"
+#include "app/document/ViewSeams.h"
 #include "app/document/ViewServices.h"
 
 namespace {
@@ -24,7 +26,7 @@ PerspectiveGridSettings& perspective_grid_settings() {
   static PerspectiveGridSettings s;
   return s;
 }
-void reset_grid_settings() {
+void reset_grid_settings_for_tests() {
   grid_settings() = GridSettings();
   perspective_grid_settings() = PerspectiveGridSettings();
 }
@@ -189,13 +191,14 @@ void draw_grids(OverlayRecord* r, const QDRect& rect, OverlayLine line) {
       }
     }
   }
-  const ViewServices& vs = view_services();
-  if (vs.simplified_interface && vs.simplified_interface()) return;
-  if (r->cv->layout_grid_settings.enabled && vs.draw_layout_grid) {
-    vs.draw_layout_grid(r->cv, r, &draw_view_line_precise);
+  if (display_view_services().simplified_interface &&
+      display_view_services().simplified_interface())
+    return;
+  if (r->cv->layout_grid_settings.enabled && display_tool_services().draw_layout_grid) {
+    display_tool_services().draw_layout_grid(r->cv, r, &draw_view_line_precise);
   }
-  if (r->cv->grid_settings.enabled && vs.draw_golden_grid) {
-    vs.draw_golden_grid(r->cv, r, &draw_view_line_precise);
+  if (r->cv->grid_settings.enabled && display_tool_services().draw_golden_grid) {
+    display_tool_services().draw_golden_grid(r->cv, r, &draw_view_line_precise);
   }
 }
 

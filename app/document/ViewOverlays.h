@@ -49,7 +49,7 @@ struct PerspectiveGridSettings {
 
 GridSettings& grid_settings();
 PerspectiveGridSettings& perspective_grid_settings();
-void reset_grid_settings();
+void reset_grid_settings_for_tests();
 
 // The drawing record of one band: the canvas and its transforms, the band
 // pixels and the band rectangle in view coordinates.

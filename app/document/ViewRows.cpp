@@ -533,6 +533,6 @@ ViewRowSettings& view_row_settings() {
   return settings;
 }
 
-void reset_view_row_settings() {
+void reset_view_row_settings_for_tests() {
   view_row_settings() = ViewRowSettings();
 }

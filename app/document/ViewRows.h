@@ -154,4 +154,4 @@ struct ViewRowSettings {
   ViewRowSettings();
 };
 ViewRowSettings& view_row_settings();
-void reset_view_row_settings();
+void reset_view_row_settings_for_tests();

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/document/BrushEngineSeams.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/Picture.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/WetMediaSeams.h"
 #include "platform/renderer.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -52,8 +56,9 @@ WetPaintRecord* WetRecord(const picture* p) {
 }
 
 bool IsDry(const WetPaintRecord* r) {
-  const CompositingServices& s = compositing_services();
-  return s.wet_paint_is_dry ? s.wet_paint_is_dry(r) : false;
+  return document_brush_engine_services().wet_paint_is_dry
+             ? document_brush_engine_services().wet_paint_is_dry(r)
+             : false;
 }
 
 // A line of a plane into buf: a row (y, x) or a column (x, y) of n words.
@@ -80,13 +85,12 @@ void ReadLine(TilePicture* p, bool column, int32_t y, int32_t x, int32_t n, uint
 Renderer::CEmap* ShadingMap(const picture* p) {
   const canvas* c = dynamic_cast<const canvas*>(p);
   if (!c || !c->depth_plane.IsValid() || !c->impasto_shown || !c->emap) return nullptr;
-  const CompositingServices& s = compositing_services();
-  return s.lighting_map ? s.lighting_map(c) : nullptr;
+  return display_wet_media_services().lighting_map ? display_wet_media_services().lighting_map(c)
+                                                   : nullptr;
 }
 
 // Shape and text layers drawn into a combined depth line.
 void DrawVectorIntoDepth(cruiser* l, int16_t y, int16_t x, int16_t n, bool column, uint32_t* out) {
-  const CompositingServices& s = compositing_services();
   const QDRect line = column ? QDRect{y, x, int16_t(y + n), int16_t(x + 1)}
                              : QDRect{y, x, int16_t(y + 1), int16_t(x + n)};
   QDRect src{std::max(line.top, l->bounds.top), std::max(line.left, l->bounds.left),
@@ -96,17 +100,20 @@ void DrawVectorIntoDepth(cruiser* l, int16_t y, int16_t x, int16_t n, bool colum
                    int16_t(src.right - x)};
   const int16_t rows = column ? n : 1, row_length = column ? 1 : n;
   if (l->kind == kFloaterShape) {
-    if (!s.render_shape_to_buffer) return;
+    if (!display_shape_services().render_shape_to_buffer) return;
     shape* sh = static_cast<shape*>(l);
     if (l->flags & kFloaterShapeFilled)
-      s.render_shape_to_buffer(sh, src, 1, out, rows, row_length, dst, false, false, true);
+      display_shape_services().render_shape_to_buffer(sh, src, 1, out, rows, row_length, dst, false,
+                                                      false, true);
     if (l->flags & kFloaterShapeStroked)
-      s.render_shape_to_buffer(sh, src, 1, out, rows, row_length, dst, true, false, true);
-  } else if (l->kind == kFloaterText && s.render_text_layer) {
+      display_shape_services().render_shape_to_buffer(sh, src, 1, out, rows, row_length, dst, true,
+                                                      false, true);
+  } else if (l->kind == kFloaterText && document_text_services().render_text_layer) {
     TextTransform t;
     t.tx = float(-x);
     t.ty = float(-y);
-    s.render_text_layer(static_cast<text_cruiser*>(l), t, out, rows, row_length, dst, false);
+    document_text_services().render_text_layer(static_cast<text_cruiser*>(l), t, out, rows,
+                                               row_length, dst, false);
   }
 }
 
@@ -390,6 +397,6 @@ ImpastoLineCache impasto_line_cache() {
   return state().cache;
 }
 
-void reset_wet_depth_state() {
+void reset_wet_depth_rows_for_tests() {
   state() = WetDepthState{};
 }

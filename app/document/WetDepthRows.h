@@ -117,4 +117,4 @@ struct ImpastoLineCache {
 ImpastoLineCache impasto_line_cache();
 
 // Restores the wet fringe amount and empties the cache (tests).
-void reset_wet_depth_state();
+void reset_wet_depth_rows_for_tests();

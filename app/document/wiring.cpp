@@ -1,5 +1,218 @@
 #include "app/document/wiring.h"
 
-void install_document_services() {}
+#include "app/document/ApplicationSeams.h"
+#include "app/document/AutoPaintSeams.h"
+#include "app/document/BrushEngineSeams.h"
+#include "app/document/BrushSeams.h"
+#include "app/document/CanvasBinding.h"
+#include "app/document/CanvasComposite.h"
+#include "app/document/ClassicEffectSeams.h"
+#include "app/document/ColourSeams.h"
+#include "app/document/CompositionGrids.h"
+#include "app/document/CurrentFloater.h"
+#include "app/document/DialogEffectSeams.h"
+#include "app/document/DocumentDataSources.h"
+#include "app/document/DragOutlines.h"
+#include "app/document/EditCommands.h"
+#include "app/document/FileSeams.h"
+#include "app/document/Flatten.h"
+#include "app/document/FloaterGeometry.h"
+#include "app/document/FormatSeams.h"
+#include "app/document/ImageEffectSeams.h"
+#include "app/document/ImagePyramid.h"
+#include "app/document/LayerAttributes.h"
+#include "app/document/LayerControls.h"
+#include "app/document/LayerCreation.h"
+#include "app/document/LayerQueries.h"
+#include "app/document/LayerRowCompositing.h"
+#include "app/document/LayerStacking.h"
+#include "app/document/LayerSwitches.h"
+#include "app/document/MaterialSeams.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/Picture.h"
+#include "app/document/PictureCreation.h"
+#include "app/document/PluginHostSeams.h"
+#include "app/document/ReferenceLayers.h"
+#include "app/document/ReferenceScripts.h"
+#include "app/document/Rulers.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/SketchpadSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolOptionPane.h"
+#include "app/document/ToolSeams.h"
+#include "app/document/TransformHandles.h"
+#include "app/document/UndoStack.h"
+#include "app/document/ViewDraw.h"
+#include "app/document/ViewOverlays.h"
+#include "app/document/ViewRows.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/WetDepthRows.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/WindowSeams.h"
+#include "platform/seams.h"
 
-void reset_document_for_tests() {}
+namespace {
+
+// Every table the document model declares, with the area that installs it.
+void register_document_tables() {
+  bw::seams::register_table<DocumentApplicationServices>("DocumentApplicationServices", "services");
+  bw::seams::register_table<DocumentAutoPaintServices>("DocumentAutoPaintServices", "autopaint");
+  bw::seams::register_table<DocumentBrushEngineServices>("DocumentBrushEngineServices",
+                                                         "brushengine");
+  bw::seams::register_table<DocumentBrushServices>("DocumentBrushServices", "brushes");
+  bw::seams::register_table<DocumentClassicEffectServices>("DocumentClassicEffectServices",
+                                                           "fxclassic");
+  bw::seams::register_table<DocumentColourServices>("DocumentColourServices", "colour");
+  bw::seams::register_table<DocumentDialogEffectServices>("DocumentDialogEffectServices",
+                                                          "fxdialogs");
+  bw::seams::register_table<UndoDialogEffectServices>("UndoDialogEffectServices", "fxdialogs");
+  bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
+  bw::seams::register_table<DocumentFormatServices>("DocumentFormatServices", "formats");
+  bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
+  bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
+  bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
+  bw::seams::register_table<DocumentModelServices>("DocumentModelServices", "document");
+  bw::seams::register_table<UndoModelServices>("UndoModelServices", "document");
+  bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
+  bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
+  bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
+  bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
+  bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
+  bw::seams::register_table<UndoSelectionServices>("UndoSelectionServices", "selection");
+  bw::seams::register_table<DisplaySelectionServices>("DisplaySelectionServices", "selection");
+  bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
+  bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
+  bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
+  bw::seams::register_table<DocumentShellServices>("DocumentShellServices", "shell");
+  bw::seams::register_table<DocumentSketchpadServices>("DocumentSketchpadServices", "sketchpad");
+  bw::seams::register_table<DocumentTextServices>("DocumentTextServices", "text");
+  bw::seams::register_table<UndoTextServices>("UndoTextServices", "text");
+  bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
+  bw::seams::register_table<DisplayToolServices>("DisplayToolServices", "tools");
+  bw::seams::register_table<DocumentViewServices>("DocumentViewServices", "views");
+  bw::seams::register_table<DisplayViewServices>("DisplayViewServices", "views");
+  bw::seams::register_table<DocumentWetMediaServices>("DocumentWetMediaServices", "wetmedia");
+  bw::seams::register_table<DisplayWetMediaServices>("DisplayWetMediaServices", "wetmedia");
+  bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "windows");
+}
+
+// The hooks between the parts of the document model: the parts below reach
+// the parts built on top of them (layer commands, row compositing, undo,
+// reference layers) through these.
+void install_model_seams() {
+  DocumentModelServices model;
+  model.apply_opacity_to_selected = &apply_opacity_to_selected;
+  model.free_guide_lists = &free_guide_lists;
+  model.release_image_pyramid = &release_image_pyramid;
+  model.update_layer_commands = &update_layer_commands;
+  model.scroll_layer_list_to_current = &scroll_layer_list_to_current;
+  model.composite_layer_row = &composite_layer_row;
+  model.reset_composite_cache = [] { reset_impasto_line_cache(); };
+  model.prepare_undo = [](int16_t operation, canvas* document) -> base_undo_stack_entry* {
+    return prepare_undo(operation, document);
+  };
+  model.saved_colour_plane = &saved_colour_plane;
+  model.undo_command = &undo_command;
+  model.push_undo_entry = &push_undo_entry_for_layers;
+  model.save_floater_values = &save_floater_values;
+  model.new_undo_change_record = &new_undo_change_record_for_layers;
+  model.new_undo_queue_record = &new_undo_queue_record_for_layers;
+  model.commit_transform_layer = &commit_transform_layer;
+  model.rebuild_layer_render_cache = [](cruiser* floater) { rebuild_layer_render_cache(floater); };
+  model.top_undo_saved_colour = &top_undo_saved_colour;
+  bw::seams::install(model);
+
+  UndoModelServices undo;
+  undo.save_transform = &save_reference_transform;
+  undo.swap_transform = &swap_reference_transform;
+  // After an exchange the layer's mask came back with its pixels: only the
+  // bounds are recomputed.
+  undo.update_layer_bounds = [](layer* l) { update_layer_bounds(l, true); };
+  undo.apply_feather = [](cruiser* floater, int32_t feather) {
+    set_floater_feather(floater, feather, false);
+  };
+  undo.open_numbered_undo_group = [](canvas* document, int16_t command_id) {
+    return open_numbered_undo_group(document, command_id) > 0;
+  };
+  undo.close_undo_group = &close_undo_group;
+  bw::seams::install(undo);
+}
+
+}  // namespace
+
+void install_document_services() {
+  register_document_tables();
+  install_model_seams();
+  bw::seams::mark_owner_wired("document");
+}
+
+void reset_document_seams_for_tests() {
+  bw::seams::install(DocumentApplicationServices{});
+  bw::seams::install(DocumentAutoPaintServices{});
+  bw::seams::install(DocumentBrushEngineServices{});
+  bw::seams::install(DocumentBrushServices{});
+  bw::seams::install(DocumentClassicEffectServices{});
+  bw::seams::install(DocumentColourServices{});
+  bw::seams::install(DocumentDialogEffectServices{});
+  bw::seams::install(UndoDialogEffectServices{});
+  bw::seams::install(DocumentFileServices{});
+  bw::seams::install(DocumentFormatServices{});
+  bw::seams::install(DocumentImageEffectServices{});
+  bw::seams::install(DocumentMaterialServices{});
+  bw::seams::install(DocumentMenuServices{});
+  bw::seams::install(DocumentModelServices{});
+  bw::seams::install(UndoModelServices{});
+  bw::seams::install(DocumentPaletteServices{});
+  bw::seams::install(DocumentPluginHostServices{});
+  bw::seams::install(UndoPluginHostServices{});
+  bw::seams::install(DocumentScriptServices{});
+  bw::seams::install(DocumentSelectionServices{});
+  bw::seams::install(UndoSelectionServices{});
+  bw::seams::install(DisplaySelectionServices{});
+  bw::seams::install(DocumentShapeServices{});
+  bw::seams::install(UndoShapeServices{});
+  bw::seams::install(DisplayShapeServices{});
+  bw::seams::install(DocumentShellServices{});
+  bw::seams::install(DocumentSketchpadServices{});
+  bw::seams::install(DocumentTextServices{});
+  bw::seams::install(UndoTextServices{});
+  bw::seams::install(DocumentToolServices{});
+  bw::seams::install(DisplayToolServices{});
+  bw::seams::install(DocumentViewServices{});
+  bw::seams::install(DisplayViewServices{});
+  bw::seams::install(DocumentWetMediaServices{});
+  bw::seams::install(DisplayWetMediaServices{});
+  bw::seams::install(DocumentWindowServices{});
+}
+
+void reset_document_for_tests() {
+  reset_document_seams_for_tests();
+  reset_picture_globals_for_tests();
+  reset_current_floater_for_tests();
+  reset_floater_geometry_for_tests();
+  reset_vector_cursor_for_tests();
+  reset_layer_creation_for_tests();
+  reset_layer_attributes_for_tests();
+  reset_layer_control_values_for_tests();
+  reset_layer_switches_for_tests();
+  reset_flatten_for_tests();
+  reset_reference_scripts_for_tests();
+  reset_undo_state_for_tests();
+  reset_composite_globals_for_tests();
+  reset_wet_depth_rows_for_tests();
+  reset_view_row_settings_for_tests();
+  reset_pending_view_updates_for_tests();
+  reset_grid_settings_for_tests();
+  reset_drag_outlines_for_tests();
+  reset_rulers_for_tests();
+  reset_composition_grids_for_tests();
+  reset_transform_handles_for_tests();
+  reset_tool_option_pane_for_tests();
+  reset_edit_commands_for_tests();
+  reset_document_data_sources_for_tests();
+}

@@ -6,7 +6,9 @@
 
 void install_application_services() {
   bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
-  bw::seams::mark_owner_wired("services");
+  // Only the bundle localisation of the application services is built: the
+  // alerts, progress and numbered data sources the document model asks for
+  // come with the rest of the area, which then marks itself wired.
 }
 
 void reset_application_for_tests() {}

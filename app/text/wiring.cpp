@@ -6,7 +6,8 @@
 
 void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
-  bw::seams::mark_owner_wired("text");
+  // Only the glyph outlines of this area are built: it marks itself wired when it
+  // provides everything the document model asks of it.
 }
 
 void reset_text_for_tests() {}

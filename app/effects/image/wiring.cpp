@@ -6,5 +6,6 @@
 void install_fximage_services() {
   // The raster library's cubic samplers read this table (64 KiB, built once).
   build_cubic_weight_table();
-  bw::seams::mark_owner_wired("fximage");
+  // Only the cubic weights of this area are built: it marks itself wired when it
+  // provides everything the document model asks of it.
 }

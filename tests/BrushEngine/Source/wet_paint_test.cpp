@@ -1,4 +1,8 @@
 #include "BrushEngine/Source/WetPaint.h"
+#include "app/document/BrushEngineSeams.h"
+
+#include "BrushEngine/Source/DocumentSeams.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -140,15 +144,14 @@ TEST_F(WetPaintTest, MarkerPlaneIsSeparateAndNeverScanned) {
 }
 
 TEST_F(WetPaintTest, DocumentModelDestroysAndQueriesTheRecord) {
-  install_wet_paint_services();
+  install_brushengine_document_seams();
   auto* record = new WetPaintRecord;
   record->dry = 0;
-  EXPECT_FALSE(compositing_services().wet_paint_is_dry(record));
+  EXPECT_FALSE(document_brush_engine_services().wet_paint_is_dry(record));
   record->dry = 1;
-  EXPECT_TRUE(compositing_services().wet_paint_is_dry(record));
-  document_services().records.destroy_wet_paint_state(record);  // freed (ASan checks)
-  reset_document_services();
-  reset_compositing_services();
+  EXPECT_TRUE(document_brush_engine_services().wet_paint_is_dry(record));
+  document_brush_engine_services().destroy_wet_paint_state(record);  // freed (ASan checks)
+  reset_document_seams_for_tests();
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CanvasBinding.h"
+#include "app/document/FormatSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "app/document/WindowSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -16,14 +21,13 @@ class CanvasBindingTest : public doctest::PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     reset_undo_state_for_tests();
-    reset_undo_services();
-    canvas_binding_services() = CanvasBindingServices{};
-    install_undo_document_services();
-    install_canvas_binding_services();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    install_document_services();
   }
   void TearDown() override {
-    canvas_binding_services() = CanvasBindingServices{};
-    reset_undo_services();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
     reset_undo_state_for_tests();
     PictureTest::TearDown();
   }
@@ -65,15 +69,15 @@ int& moves() {
 TEST_F(CanvasBindingTest, WindowBoundsText) {
   canvas* d = Doc(10, 10, 0);
   EXPECT_EQ(get_window_bounds_text(d), "0,0,0,0");
-  CanvasBindingServices& s = canvas_binding_services();
-  s.get_window_bounds = [](DocumentWindow*, QDRect* out) {
+  install_seam_member(&DocumentWindowServices::get_window_bounds, [](DocumentWindow*, QDRect* out) {
     *out = window_bounds();
     return true;
-  };
-  s.set_window_bounds = [](DocumentWindow*, const QDRect& r) {
-    window_bounds() = r;
-    ++moves();
-  };
+  });
+  install_seam_member(&DocumentWindowServices::set_window_bounds,
+                      [](DocumentWindow*, const QDRect& r) {
+                        window_bounds() = r;
+                        ++moves();
+                      });
   moves() = 0;
   window_bounds() = QDRect{20, 10, 220, 310};
   d->document_window = reinterpret_cast<DocumentWindow*>(0x10);  // an opaque window reference
@@ -190,17 +194,19 @@ TEST_F(CanvasBindingTest, AbandonedGroupKeepsItsChangesUndoable) {
 
 TEST_F(CanvasBindingTest, CommittedGroupNamesItsMembers) {
   canvas* d = Doc(40, 40, 0x00ffffff);
-  document_services().layer_attributes.lookup_string = [](const char* section, const char* key,
-                                                          TVXStringUTF8* out) {
-    if (std::string(section) != "Canvas") return false;
-    out->AssignUTF8(std::string(key) == "Long" ? std::string(600, 'x').c_str() : "Source \u00e9");
-    return true;
-  };
-  document_services().app.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
-    if (table != 17 || index != 4) return false;
-    out->AssignUTF8("Numbered");
-    return true;
-  };
+  install_seam_member(&DocumentApplicationServices::lookup_string,
+                      [](const char* section, const char* key, TVXStringUTF8* out) {
+                        if (std::string(section) != "Canvas") return false;
+                        out->AssignUTF8(std::string(key) == "Long" ? std::string(600, 'x').c_str()
+                                                                   : "Source \u00e9");
+                        return true;
+                      });
+  install_seam_member(&DocumentApplicationServices::localized_string,
+                      [](int16_t table, int16_t index, TVXStringUTF8* out) {
+                        if (table != 17 || index != 4) return false;
+                        out->AssignUTF8("Numbered");
+                        return true;
+                      });
   auto member_labels = [d] {
     std::vector<std::u16string> labels;
     auto* group = dynamic_cast<group_undo_stack_entry*>(queue_of(d->undo_list.next));
@@ -270,22 +276,23 @@ TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
   canvas* d = Doc(10, 10, 0);
   d->file_name.AssignUTF8("Portrait.png");
   d->view_scale = 0x8000;
-  CanvasBindingServices& s = canvas_binding_services();
   TitleFakes::get() = TitleFakes{};
-  s.set_window_title = [](canvas*, const TVXStringUTF8& t) {
-    TitleFakes::get().title = t.UTF8CString();
-    ++TitleFakes::get().sets;
-  };
+  install_seam_member(&DocumentWindowServices::set_window_title,
+                      [](canvas*, const TVXStringUTF8& t) {
+                        TitleFakes::get().title = t.UTF8CString();
+                        ++TitleFakes::get().sets;
+                      });
   update_picture_window_title(d);  // no edit area: nothing
   EXPECT_EQ(TitleFakes::get().sets, 0);
   d->edit_area = reinterpret_cast<EditArea*>(0x20);  // opaque, only tested for null
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().title, "Portrait.png @ 50%");
 
-  s.frame_stack_title_state = [](FrameStack*, FrameStackTitleState* out) {
-    *out = TitleFakes::get().frames;
-    return true;
-  };
+  install_seam_member(&DocumentFormatServices::frame_stack_title_state,
+                      [](FrameStack*, FrameStackTitleState* out) {
+                        *out = TitleFakes::get().frames;
+                        return true;
+                      });
   d->frame_stack = reinterpret_cast<FrameStack*>(0x30);
   TitleFakes::get().frames.name.AssignUTF8("Walk");
   TitleFakes::get().frames.current_frame = 2;
@@ -296,7 +303,7 @@ TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
   TitleFakes::get().frames.current_frame = 8;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().title, "Walk: 9 of 9");
-  s.titles_suppressed = [] { return true; };
+  install_seam_member(&DocumentApplicationServices::titles_suppressed, [] { return true; });
   const int sets = TitleFakes::get().sets;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().sets, sets);

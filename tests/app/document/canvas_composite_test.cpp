@@ -10,9 +10,12 @@
 #include "app/document/CompositingServices.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
 #include "app/document/ViewCoordinates.h"
 #include "app/document/ViewRows.h"
 #include "app/document/ViewServices.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/Tiles.h"
@@ -56,12 +59,12 @@ layer* add_pixel_layer(canvas* c, int top, int left, int h, int w, uint32_t fill
 class CanvasCompositeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 400;
-    reset_view_services();
-    reset_compositing_services();
-    reset_composite_globals();
-    reset_view_row_settings();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_composite_globals_for_tests();
+    reset_view_row_settings_for_tests();
     view_visible_region() = VisibleRegion();
     init_thread_scratch_tiles(&picture_thread_scratch());
     alloc_thread_scratch_tiles(&picture_thread_scratch());
@@ -73,10 +76,10 @@ class CanvasCompositeTest : public ::testing::Test {
     free_view_scratch();
     set_view_scratch_limit_for_tests(0);
     free_thread_scratch_tiles(&picture_thread_scratch());
-    reset_view_services();
-    reset_composite_globals();
+    reset_document_seams_for_tests();
+    reset_composite_globals_for_tests();
     ResetCompositeState();
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
   }
   std::vector<uint32_t> render(const QDRect& band, picture* source = nullptr) {
     std::vector<uint32_t> out(size_t((band.bottom - band.top) * (band.right - band.left)), 0);
@@ -144,13 +147,14 @@ TEST_F(CanvasCompositeTest, MaskOnlyViewShowsGreyLevelsAndNoFloaters) {
   for (int y = 0; y < 64; ++y)
     PutPictureRowBytes(mask.plane.GetPicture(), int16_t(y), 0, 300, row.data());
   g_mask = &mask;
-  ViewServices& vs = view_services();
-  vs.active_layer_mask = [](const cruiser*) { return reinterpret_cast<LayerMask*>(g_mask); };
-  vs.channel_entry = [](const LayerMask* e, ChannelEntryView* out) {
-    out->plane = reinterpret_cast<const FakeMask*>(e)->plane.GetPicture();
-    out->visible = 1;
-    return true;
-  };
+  install_seam_member(&DisplaySelectionServices::active_layer_mask,
+                      [](const cruiser*) { return reinterpret_cast<LayerMask*>(g_mask); });
+  install_seam_member(&DisplaySelectionServices::channel_entry,
+                      [](const LayerMask* e, ChannelEntryView* out) {
+                        out->plane = reinterpret_cast<const FakeMask*>(e)->plane.GetPicture();
+                        out->visible = 1;
+                        return true;
+                      });
   doc_->mask_enabled = 1;
   doc_->mask_only_view = 1;
   std::vector<uint32_t> out = render(QDRect{0, 0, 4, 300});
@@ -258,16 +262,16 @@ TEST_F(CanvasCompositeTest, RenderCacheBorrowsTheMaskOnlyWhileDrawn) {
   OwnerLog log;
   log.owner = plugin;
   g_owner = &log;
-  ViewServices& vs = view_services();
-  vs.channel_entry = [](const LayerMask* e, ChannelEntryView* out) {
-    out->plane = reinterpret_cast<const FakeMask*>(e)->plane.GetPicture();
-    out->applies = 1;
-    return true;
-  };
-  vs.set_channel_owner = [](LayerMask*, cruiser* owner) {
+  install_seam_member(&DisplaySelectionServices::channel_entry,
+                      [](const LayerMask* e, ChannelEntryView* out) {
+                        out->plane = reinterpret_cast<const FakeMask*>(e)->plane.GetPicture();
+                        out->applies = 1;
+                        return true;
+                      });
+  install_seam_member(&DisplaySelectionServices::set_channel_owner, [](LayerMask*, cruiser* owner) {
     g_owner->owner = owner;
     ++g_owner->changes;
-  };
+  });
   std::vector<uint32_t> out = render(QDRect{0, 0, 8, 8});
   EXPECT_GE((out[0] >> 8) & 0xFF, 0xFEu);  // the cache was drawn through the mask
   EXPECT_EQ(cache->mask_entry, nullptr);   // and gave the mask back

@@ -5,7 +5,13 @@
 #include "app/document/CommitCollapse.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/Flatten.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "picture_fixture.h"
 #include "rip/CompositeMethods.h"
 #include "tree_fixture.h"
@@ -22,33 +28,35 @@ class CollapseTest : public PictureTest {
 
   void SetUp() override {
     PictureTest::SetUp();
-    reset_flatten_state();
+    reset_flatten_for_tests();
     doc_ = Doc(100, 100, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);
-    DocumentServices& s = document_services();
     static int view = 0;
-    s.views.current_edit_area = []() -> void* { return &view; };
-    s.layer_commands.has_current_layer = [](canvas*) { return true; };
-    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op,
-                                  uint8_t) -> base_undo_stack_entry* {
-      auto* e = new undo_stack_entry();
-      e->kind = kind;
-      e->command_id = op;
-      entries.push_back(e);
-      return e;
-    };
-    s.layers.new_undo_change_record = [](void*, int32_t, canvas*) { return true; };
-    s.layers.new_undo_queue_record = [](cruiser* item, canvas*) {
+    install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
+    install_seam_member(&DocumentSelectionServices::has_current_layer,
+                        [](canvas*) { return true; });
+    install_seam_member(&DocumentModelServices::push_undo_entry,
+                        [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+                          auto* e = new undo_stack_entry();
+                          e->kind = kind;
+                          e->command_id = op;
+                          entries.push_back(e);
+                          return e;
+                        });
+    install_seam_member(&DocumentModelServices::new_undo_change_record,
+                        [](cruiser*, canvas*) { return true; });
+    install_seam_member(&DocumentModelServices::new_undo_queue_record, [](cruiser* item, canvas*) {
       removed.push_back(item);
       unlink_floater(item);
       return true;
-    };
-    s.scripts.write_script_field = [](const void* data, int32_t, int16_t kind) {
-      if (kind != 6) return;
-      int16_t type;
-      std::memcpy(&type, data, 2);
-      records.push_back(type);
-    };
+    });
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t, int16_t kind) {
+                          if (kind != 6) return;
+                          int16_t type;
+                          std::memcpy(&type, data, 2);
+                          records.push_back(type);
+                        });
   }
   void TearDown() override {
     for (undo_stack_entry* e : entries) {
@@ -59,7 +67,7 @@ class CollapseTest : public PictureTest {
     for (cruiser* f : removed) release_cruiser(f);
     removed.clear();
     records.clear();
-    reset_compositing_services();
+    reset_document_seams_for_tests();
     ResetCompositeState();
     PictureTest::TearDown();
   }

@@ -1,4 +1,10 @@
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CommitCollapse.h"
+#include "app/document/ImageEffectSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +27,17 @@ struct Fakes {
     clear();
     undo_works = true;
     alerts.clear();
-    DocumentServices& s = document_services();
-    s.app.show_alert = [](int16_t n) { alerts.push_back(n); };
-    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op,
-                                  uint8_t) -> base_undo_stack_entry* {
-      if (!undo_works) return nullptr;
-      auto* e = new undo_stack_entry();
-      e->kind = kind;
-      e->command_id = op;
-      entries.push_back(e);
-      return e;
-    };
+    install_seam_member(&DocumentApplicationServices::show_alert,
+                        [](int16_t n) { alerts.push_back(n); });
+    install_seam_member(&DocumentModelServices::push_undo_entry,
+                        [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+                          if (!undo_works) return nullptr;
+                          auto* e = new undo_stack_entry();
+                          e->kind = kind;
+                          e->command_id = op;
+                          entries.push_back(e);
+                          return e;
+                        });
   }
   static void clear() {
     for (undo_stack_entry* e : entries) delete e;
@@ -103,7 +109,7 @@ TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {
   Fakes::install();
   static int drops = 0;
   drops = 0;
-  document_services().layer_attributes.drop_floaters = [](canvas*, bool) { ++drops; };
+  install_seam_member(&DocumentSelectionServices::drop_floaters, [](canvas*, bool) { ++drops; });
   cruiser_group* g = add_group(d.doc, "g", false);
   layer* m = add_layer(g, "m");
   EXPECT_TRUE(can_drop_all_layers());
@@ -134,8 +140,8 @@ TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
   static int trims = 0;
   trims = 0;
   static int area = 0;
-  document_services().views.current_edit_area = []() -> void* { return &area; };
-  document_services().layer_attributes.trim_layer = [](void*, cruiser*) { ++trims; };
+  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &area; });
+  install_seam_member(&DocumentImageEffectServices::trim_layer, [](void*, cruiser*) { ++trims; });
   d.doc->current_floater = add_shape(d.doc, "s");
   EXPECT_EQ(trim_current_layer(), d.doc->current_floater);
   EXPECT_EQ(trims, 0);
@@ -158,9 +164,10 @@ TEST(RestoreLayerFrisket, NeedsAnActiveFrisket) {
   static int restores = 0;
   active = false;
   restores = 0;
-  DocumentServices& s = document_services();
-  s.layer_attributes.floater_has_active_frisket = [](cruiser*) { return active; };
-  s.layer_attributes.restore_friskets_into_selection = [](cruiser*) { ++restores; };
+  install_seam_member(&DocumentSelectionServices::floater_has_active_frisket,
+                      [](cruiser*) { return active; });
+  install_seam_member(&DocumentSelectionServices::restore_friskets_into_selection,
+                      [](cruiser*) { ++restores; });
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   d.doc->undo_disabled = 1;

@@ -6,10 +6,16 @@
 #include <optional>
 #include <vector>
 
+#include "app/document/BrushEngineSeams.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/FloaterGeometry.h"
 #include "app/document/LayerRowCompositing.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
 #include "app/document/WetDepthRows.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/tile_test_support.h"
@@ -32,22 +38,25 @@ struct Fakes {
 
   void install() {
     current() = this;
-    CompositingServices& s = compositing_services();
-    s.wet_paint_is_dry = [](const WetPaintRecord* r) { return current()->dry[r]; };
-    s.lighting_map = [](const canvas*) { return &current()->map; };
-    s.layer_mask = [](const cruiser* f, LayerMaskPlane* out) {
-      auto it = current()->masks.find(f);
-      if (it == current()->masks.end()) return false;
-      *out = it->second;
-      return true;
-    };
+    install_seam_member(&DocumentBrushEngineServices::wet_paint_is_dry,
+                        [](const WetPaintRecord* r) { return current()->dry[r]; });
+    install_seam_member(&DisplayWetMediaServices::lighting_map,
+                        [](const canvas*) { return &current()->map; });
+    install_seam_member(&DisplaySelectionServices::layer_mask,
+                        [](const cruiser* f, LayerMaskPlane* out) {
+                          auto it = current()->masks.find(f);
+                          if (it == current()->masks.end()) return false;
+                          *out = it->second;
+                          return true;
+                        });
     // Shapes draw their fill colour over the destination span.
-    s.render_shape_to_buffer = [](shape* sh, const QDRect&, int32_t, uint32_t* buffer, int16_t,
-                                  int16_t, const QDRect& dst, bool stroke, bool, bool) {
-      ++current()->shape_draws;
-      for (int16_t i = dst.left; i < dst.right; ++i)
-        buffer[i] = stroke ? sh->stroke_colour : sh->fill_colour;
-    };
+    install_seam_member(&DisplayShapeServices::render_shape_to_buffer,
+                        [](shape* sh, const QDRect&, int32_t, uint32_t* buffer, int16_t, int16_t,
+                           const QDRect& dst, bool stroke, bool, bool) {
+                          ++current()->shape_draws;
+                          for (int16_t i = dst.left; i < dst.right; ++i)
+                            buffer[i] = stroke ? sh->stroke_colour : sh->fill_colour;
+                        });
   }
 };
 
@@ -60,20 +69,20 @@ class RowCompositingTest : public tiletest::TileStoreTest {
   void SetUp() override {
     TileStoreTest::SetUp();
     document.emplace();
-    reset_compositing_services();
-    reset_wet_depth_state();
+    reset_document_seams_for_tests();
+    reset_wet_depth_rows_for_tests();
     ResetCompositeState();
-    Renderer::reset_call_counts();
+    Renderer::reset_call_counts_for_tests();
     fakes.install();
     ASSERT_EQ(alloc_composite_buffers(), 1);
-    install_row_compositing();
+    install_document_services();
   }
   void TearDown() override {
     doc_ref().doc->wet_paint_state = nullptr;  // the fake record is not the brush engine's
     doc_ref().doc->emap = nullptr;
-    reset_compositing_services();
-    reset_wet_depth_state();
-    reset_floater_geometry_state();
+    reset_document_seams_for_tests();
+    reset_wet_depth_rows_for_tests();
+    reset_floater_geometry_for_tests();
     document.reset();  // its planes go before the tile store
     TileStoreTest::TearDown();
   }

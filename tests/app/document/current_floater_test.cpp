@@ -4,7 +4,15 @@
 #include <vector>
 
 #include "app/document/CurrentFloater.h"
+#include "app/document/FileSeams.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
 #include "tree_fixture.h"
 
 using namespace doctest;
@@ -21,28 +29,29 @@ FakeTool* g_tool = nullptr;
 
 void install_tool(FakeTool* tool) {
   g_tool = tool;
-  DocumentServices& s = document_services();
-  s.tools.current_tool = []() -> void* { return g_tool; };
-  s.tools.tool_id = [](void*) { return int16_t{3}; };
-  s.tools.concerns_command = [](void* t, int32_t command) {
+  install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return g_tool; });
+  install_seam_member(&DocumentToolServices::tool_id, [](void*) { return int16_t{3}; });
+  install_seam_member(&DocumentToolServices::concerns_command, [](void* t, int32_t command) {
     EXPECT_EQ(command, kCommandDocumentChange);
     ++static_cast<FakeTool*>(t)->asked;
     return static_cast<FakeTool*>(t)->concerned;
-  };
-  s.tools.suspend = [](void* t) {
+  });
+  install_seam_member(&DocumentToolServices::suspend, [](void* t) {
     ++static_cast<FakeTool*>(t)->suspended;
     return static_cast<FakeTool*>(t)->allow;
-  };
-  s.tools.after_suspend = [](void* t) { ++static_cast<FakeTool*>(t)->after; };
-  s.tools.resume = [](void* t) { ++static_cast<FakeTool*>(t)->resumed; };
+  });
+  install_seam_member(&DocumentToolServices::after_suspend,
+                      [](void* t) { ++static_cast<FakeTool*>(t)->after; });
+  install_seam_member(&DocumentToolServices::resume,
+                      [](void* t) { ++static_cast<FakeTool*>(t)->resumed; });
 }
 
 class CurrentFloaterTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_current_floater_state(); }
+  void SetUp() override { reset_current_floater_for_tests(); }
   void TearDown() override {
     EXPECT_EQ(tool_suspend_depth(), 0);
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
   }
 };
 
@@ -50,7 +59,8 @@ TEST_F(CurrentFloaterTest, SetAndClearCurrentFloater) {
   Document d;
   static int changed = 0;
   changed = 0;
-  document_services().palettes.mark_document_changed = [](canvas*, bool c) { changed += c; };
+  install_seam_member(&DocumentFileServices::mark_document_changed,
+                      [](canvas*, bool c) { changed += c; });
   layer* a = add_layer(d.doc, "a");
   SetCurrentFloater(d.doc, a);
   EXPECT_EQ(d.doc->current_floater, a);
@@ -122,11 +132,11 @@ TEST_F(CurrentFloaterTest, CloneSourceTurnsTracingPaperOffOnce) {
   static int toggles = 0;
   shown = true;
   toggles = 0;
-  document_services().views.tracing_paper_shown = [] { return shown; };
-  document_services().views.toggle_tracing_paper = [](bool on) {
+  install_seam_member(&DocumentViewServices::tracing_paper_shown, [] { return shown; });
+  install_seam_member(&DocumentViewServices::toggle_tracing_paper, [](bool on) {
     ++toggles;
     shown = on;
-  };
+  });
   layer* clone = add_layer(d.doc, "clone");
   clone->flags |= kFloaterCloneSource;
   d.doc->flattened_copy_dirty = 0;
@@ -146,15 +156,17 @@ void log_call(const std::string& s) {
 
 void install_refresh_log(std::vector<std::string>* calls) {
   g_calls = calls;
-  DocumentServices& s = document_services();
-  s.selection.rebuild_channel_list = [] { log_call("channels"); };
-  s.model.update_layer_commands = [](bool list) { log_call(list ? "controls+list" : "controls"); };
-  s.menus.update_menus = [] { log_call("menus"); };
-  s.model.scroll_layer_list_to_current = [](canvas*) { log_call("scroll"); };
-  s.selection.deselect_layer = [](canvas* p, bool) {
+  install_seam_member(&DocumentSelectionServices::rebuild_channel_list,
+                      [] { log_call("channels"); });
+  install_seam_member(&DocumentModelServices::update_layer_commands,
+                      [](bool list) { log_call(list ? "controls+list" : "controls"); });
+  install_seam_member(&DocumentMenuServices::update_menus, [] { log_call("menus"); });
+  install_seam_member(&DocumentModelServices::scroll_layer_list_to_current,
+                      [](canvas*) { log_call("scroll"); });
+  install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
     log_call("deselect_layer");
     p->current_floater = nullptr;
-  };
+  });
 }
 
 TEST_F(CurrentFloaterTest, SelectionHelpers) {
@@ -200,14 +212,14 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
   Document d;
   std::vector<std::string> calls;
   install_refresh_log(&calls);
-  DocumentServices& s = document_services();
-  s.text.text_layer_is_empty = [](text_cruiser*) { return true; };
+  install_seam_member(&DocumentTextServices::text_layer_is_empty,
+                      [](text_cruiser*) { return true; });
   static cruiser* neighbour = nullptr;
-  s.selection.neighbour_for_removal = [](cruiser*) { return neighbour; };
-  s.model.undo_command = [](bool) { log_call("undo"); };
-  s.views.clear_current_selection = [](canvas*, bool del, bool) {
-    log_call(del ? "clear+delete" : "clear");
-  };
+  install_seam_member(&DocumentSelectionServices::neighbour_for_removal,
+                      [](cruiser*) { return neighbour; });
+  install_seam_member(&DocumentModelServices::undo_command, [](bool) { log_call("undo"); });
+  install_seam_member(&DocumentViewServices::clear_current_selection,
+                      [](canvas*, bool del, bool) { log_call(del ? "clear+delete" : "clear"); });
   layer* below = add_layer(d.doc, "below");
   neighbour = below;
   text_cruiser* t = add_text(d.doc, "t");
@@ -230,7 +242,8 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
 
   // A text layer with glyphs stays.
   calls.clear();
-  s.text.text_layer_is_empty = [](text_cruiser*) { return false; };
+  install_seam_member(&DocumentTextServices::text_layer_is_empty,
+                      [](text_cruiser*) { return false; });
   d.doc->current_floater = t;
   t->selected = 1;
   leave_current_floater(d.doc);
@@ -247,12 +260,14 @@ TEST_F(CurrentFloaterTest, ContextMenuClick) {
   std::vector<std::string> calls;
   g_calls = &calls;
   static bool inside = false;
-  DocumentServices& s = document_services();
-  s.selection.point_in_selection = [](canvas*, LongPoint, bool*) { return inside; };
-  s.selection.show_frisket_outlines = [](void*, bool shown) { log_call(shown ? "show" : "hide"); };
-  s.selection.floater_click = [](const void*, bool flag, bool o1, bool o2) {
-    log_call(std::string("click") + (flag ? "1" : "0") + (o1 && o2 ? "tt" : ""));
-  };
+  install_seam_member(&DocumentSelectionServices::point_in_selection,
+                      [](canvas*, LongPoint, bool*) { return inside; });
+  install_seam_member(&DocumentSelectionServices::show_frisket_outlines,
+                      [](void*, bool shown) { log_call(shown ? "show" : "hide"); });
+  install_seam_member(
+      &DocumentSelectionServices::floater_click, [](const void*, bool flag, bool o1, bool o2) {
+        log_call(std::string("click") + (flag ? "1" : "0") + (o1 && o2 ? "tt" : ""));
+      });
   context_menu_floater_click(nullptr, {1, 1}, true);
   inside = true;
   context_menu_floater_click(nullptr, {1, 1}, false);

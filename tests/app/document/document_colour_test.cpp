@@ -1,4 +1,8 @@
+#include "app/document/ColourSeams.h"
 #include "app/document/DocumentColour.h"
+#include "app/document/FileSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +24,20 @@ class DocumentColourTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    reset_document_colour_services();
+    reset_document_seams_for_tests();
     Colour::source = ColourProfile::GammaRGB(1.0);
     Colour::marked = 0;
-    document_colour_services().source_profile = [](canvas*) {
+    install_seam_member(&DocumentColourServices::source_profile, [](canvas*) {
       return static_cast<const ColourProfile*>(Colour::source.get());
-    };
-    document_services().palettes.mark_document_changed = [](canvas*, bool) { ++Colour::marked; };
+    });
+    install_seam_member(&DocumentFileServices::mark_document_changed,
+                        [](canvas*, bool) { ++Colour::marked; });
     doc_ = Doc(300, 500, 0x00808080);
     ASSERT_NE(doc_, nullptr);
   }
   void TearDown() override {
     PictureTest::TearDown();
-    reset_document_colour_services();
+    reset_document_seams_for_tests();
     Colour::source.reset();
   }
   canvas* doc_ = nullptr;
@@ -81,7 +86,7 @@ TEST(DocumentColour, ProfileKeysAndPaperColour) {
       {u"b", u"sRGB IEC61966-2.1"}, {u"a", u"Adobe"}, {u"c", u"sRGB IEC61966-2.1"}};
   EXPECT_EQ(find_profile_key_by_name(profiles, u"sRGB IEC61966-2.1"), u"b");
   EXPECT_EQ(find_profile_key_by_name(profiles, u"srgb"), u"");
-  reset_document_colour_services();
+  reset_document_seams_for_tests();
   EXPECT_EQ(paper_colour_for_display(nullptr), current_paper_colour());
 }
 

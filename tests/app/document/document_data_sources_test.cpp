@@ -1,4 +1,6 @@
 #include "app/document/DocumentDataSources.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/seam_fixture.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -41,8 +43,8 @@ void count_apply() {
 
 TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
   DocumentDataSources& s = document_data_sources();
-  reset_document_data_sources();
-  set_apply_opacity_hook(count_apply);
+  reset_document_data_sources_for_tests();
+  install_seam_member(&DocumentModelServices::apply_opacity_to_selected, count_apply);
   g_applied = 0;
   s.opacity.source.SetValue(1000);  // as a bound control would
   EXPECT_EQ(g_applied, 1);
@@ -50,16 +52,16 @@ TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
   s.opacity.source.SetValue(2000);  // the program's own set
   s.opacity.suspended = 0;
   EXPECT_EQ(g_applied, 1);
-  reset_document_data_sources();
+  reset_document_data_sources_for_tests();
   EXPECT_EQ(s.opacity.source.GetValue(), 65535);
 }
 
 class ThreadScratch : public ::testing::Test {
  protected:
-  void SetUp() override { ResetTileStoreForTesting(); }
+  void SetUp() override { reset_tile_store_for_tests(); }
   void TearDown() override {
     free_thread_scratch_tiles(&record_);
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
   }
   int32_t locked() {
     int32_t stats[3];

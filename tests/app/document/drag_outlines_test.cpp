@@ -1,4 +1,7 @@
 #include "app/document/DragOutlines.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -45,21 +48,22 @@ int32_t g_inverse_zoom = 0x10000;
 class DragOutlines : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_drag_outlines();
+    reset_drag_outlines_for_tests();
     bw::platform::SetOutlineOverlay(&overlay);
-    EditAreaGeometry& g = edit_area_geometry();
-    g.window_of = [](void*) -> void* { return &g_window; };
-    g.drawing_rect = [](void*) { return QDRect{0, 0, 300, 400}; };
+    install_seam_member(&DisplayViewServices::window_of, [](void*) -> void* { return &g_window; });
+    install_seam_member(&DisplayViewServices::drawing_rect, [](void*) {
+      return QDRect{0, 0, 300, 400};
+    });
     // Zoom 2 around a view origin of (10, 20): picture fx -> window pixels.
-    g.picture_fx_to_view = [](void*, LongPoint p) {
+    install_seam_member(&DisplayViewServices::picture_fx_to_view, [](void*, LongPoint p) {
       return LongPoint{10 + p.x * 2 / 65536, 20 + p.y * 2 / 65536};
-    };
-    g.inverse_zoom = [](void*) { return g_inverse_zoom; };
+    });
+    install_seam_member(&DisplayViewServices::inverse_zoom, [](void*) { return g_inverse_zoom; });
     g_inverse_zoom = 0x10000;
   }
   void TearDown() override {
     bw::platform::SetOutlineOverlay(nullptr);
-    reset_drag_outlines();
+    reset_drag_outlines_for_tests();
   }
   RecordingOverlay overlay;
 };
@@ -134,7 +138,8 @@ TEST_F(DragOutlines, OvalIsOneScreenPixelInsideTheRectangle) {
 }
 
 TEST_F(DragOutlines, WithoutViewHooksViewKindsShowNothing) {
-  reset_drag_outlines();
+  reset_drag_outlines_for_tests();
+  reset_document_seams_for_tests();
   draw_drag_outline(&g_view, QDRect{0, 0, 10, 10}, false, kOutlineViewOval);
   EXPECT_EQ(overlay.shows, 0);
   EXPECT_EQ(drag_outline_state().shown, 0);

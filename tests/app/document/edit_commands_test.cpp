@@ -5,10 +5,21 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ColourSeams.h"
 #include "app/document/CurrentFloater.h"
 #include "app/document/EditCommands.h"
+#include "app/document/FormatSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/UndoStack.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/WindowSeams.h"
+#include "app/document/seam_fixture.h"
 #include "picture_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
@@ -93,9 +104,8 @@ std::vector<ScriptFieldDescription>& described() {
 
 TEST(EditRecords, PasteDescribesItsPosition) {
   described().clear();
-  layer_script_services().describe_field = [](const ScriptFieldDescription& f) {
-    described().push_back(f);
-  };
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { described().push_back(f); });
   EditRecord r;
   r.type = kRecordPaste;
   std::vector<uint8_t> stored = encode_edit_record(r);
@@ -110,7 +120,7 @@ TEST(EditRecords, PasteDescribesItsPosition) {
   EXPECT_EQ(described()[1].kind, kFieldInteger16);
   EXPECT_EQ(described()[1].maximum, 32000);
   EXPECT_FALSE(list_edit_record(stored.data(), 9, 0));
-  layer_script_services().describe_field = nullptr;
+  install_seam_member(&DocumentScriptServices::describe_field, nullptr);
 }
 
 std::vector<std::string>& registered() {
@@ -187,27 +197,29 @@ class EditCommandsTest : public doctest::PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
     reset_edit_commands_for_tests();
-    reset_document_data_sources();
+    reset_document_data_sources_for_tests();
     alerts().clear();
     script().clear();
     selection_active() = false;
-    DocumentServices& s = document_services();
-    s.app.show_alert = [](int16_t id) { alerts().push_back(id); };
-    s.scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
-      const auto* b = static_cast<const uint8_t*>(data);
-      script().insert(script().end(), b, b + size);
-    };
-    s.layer_commands.has_active_selection = [](canvas*, bool* floating) {
-      *floating = false;
-      return selection_active();
-    };
+    install_seam_member(&DocumentApplicationServices::show_alert,
+                        [](int16_t id) { alerts().push_back(id); });
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t size, int16_t) {
+                          const auto* b = static_cast<const uint8_t*>(data);
+                          script().insert(script().end(), b, b + size);
+                        });
+    install_seam_member(&DocumentSelectionServices::has_active_selection,
+                        [](canvas*, bool* floating) {
+                          *floating = false;
+                          return selection_active();
+                        });
   }
   void TearDown() override {
     reset_edit_commands_for_tests();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
+    reset_current_floater_for_tests();
     PictureTest::TearDown();
   }
 
@@ -306,12 +318,12 @@ TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndExportStraightAlpha) {
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPICT));
 
   static RgbaImage encoded;
-  edit_services().encode_native_picture = [](const RgbaImage& pic, uint32_t,
-                                             std::vector<uint8_t>* out) {
-    encoded = pic;
-    out->assign({'%', 'P', 'D', 'F'});
-    return true;
-  };
+  install_seam_member(&DocumentFormatServices::encode_native_picture,
+                      [](const RgbaImage& pic, uint32_t, std::vector<uint8_t>* out) {
+                        encoded = pic;
+                        out->assign({'%', 'P', 'D', 'F'});
+                        return true;
+                      });
   std::vector<uint8_t> data;
   ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
   EXPECT_EQ(data.size(), 4u);
@@ -328,7 +340,7 @@ TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndExportStraightAlpha) {
   EXPECT_FALSE(import_pasteboard_image());
   EXPECT_EQ(get_clipboard().content, content);
 
-  edit_services().alpha_option = [] { return false; };
+  install_seam_member(&DocumentApplicationServices::alpha_option, [] { return false; });
   ASSERT_TRUE(copy_command());
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
   EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
@@ -348,20 +360,22 @@ struct FakePdf {
 
 TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   Doc(20, 20, 0x00ffffff);
-  edit_services().pdf_page_size = [](const uint8_t* data, size_t size, double* w, double* h) {
-    if (size < 4 || std::memcmp(data, "%PDF", 4) != 0) return false;
-    *w = FakePdf::width();
-    *h = FakePdf::height();
-    return true;
-  };
-  edit_services().draw_pdf_page = [](const uint8_t*, size_t, RgbaImage* out) {
-    out->rgba.assign(size_t(out->width) * size_t(out->height) * 4, 0);
-    out->rgba[0] = 0x11;
-    out->rgba[1] = 0x22;
-    out->rgba[2] = 0x33;
-    out->rgba[3] = 0xff;
-    return true;
-  };
+  install_seam_member(&DocumentFormatServices::pdf_page_size,
+                      [](const uint8_t* data, size_t size, double* w, double* h) {
+                        if (size < 4 || std::memcmp(data, "%PDF", 4) != 0) return false;
+                        *w = FakePdf::width();
+                        *h = FakePdf::height();
+                        return true;
+                      });
+  install_seam_member(&DocumentFormatServices::draw_pdf_page,
+                      [](const uint8_t*, size_t, RgbaImage* out) {
+                        out->rgba.assign(size_t(out->width) * size_t(out->height) * 4, 0);
+                        out->rgba[0] = 0x11;
+                        out->rgba[1] = 0x22;
+                        out->rgba[2] = 0x33;
+                        out->rgba[3] = 0xff;
+                        return true;
+                      });
   layer* old = new_layer(4, 4, 0);
   get_clipboard().content = old;
 
@@ -386,11 +400,11 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
 
   FakePdf::width() = 3;
   static int progress_open = 0, progress_shown = 0;
-  document_services().app.begin_progress = [](const TVXStringUTF8&) {
+  install_seam_member(&DocumentApplicationServices::begin_progress, [](const TVXStringUTF8&) {
     ++progress_open;
     ++progress_shown;
-  };
-  document_services().app.end_progress = [] { --progress_open; };
+  });
+  install_seam_member(&DocumentApplicationServices::end_progress, [] { --progress_open; });
   ASSERT_TRUE(import_pasteboard_image());
   EXPECT_EQ(progress_shown, 1);
   EXPECT_EQ(progress_open, 0);
@@ -515,41 +529,48 @@ struct Seen {
 
 void install_seam_fakes() {
   Seen::get() = Seen{};
-  EditServices& e = edit_services();
-  e.selection_is_rectangle = [](canvas*) { return Seen::get().rectangle; };
-  e.copy_selected_friskets = [](picture*, canvas*) {
+  install_seam_member(&DocumentSelectionServices::selection_is_rectangle,
+                      [](canvas*) { return Seen::get().rectangle; });
+  install_seam_member(&DocumentSelectionServices::copy_selected_friskets, [](picture*, canvas*) {
     Seen::get().calls.push_back("friskets");
     return true;
-  };
-  e.current_channel_kind = [](canvas*) { return Seen::get().channel; };
-  e.clear_current_channel = [](canvas*, const QDRect& r) { Seen::get().channel_rect = r; };
-  e.drop_layer = [](canvas*, cruiser* f) { Seen::get().dropped = f; };
-  e.clear_fills_with_paper = [] { return Seen::get().paper; };
-  e.copy_impasto_map = [](const ImpastoMap*) {
+  });
+  install_seam_member(&DocumentSelectionServices::current_channel_kind,
+                      [](canvas*) { return Seen::get().channel; });
+  install_seam_member(&DocumentSelectionServices::clear_current_channel,
+                      [](canvas*, const QDRect& r) { Seen::get().channel_rect = r; });
+  install_seam_member(&DocumentSelectionServices::drop_layer,
+                      [](canvas*, cruiser* f) { Seen::get().dropped = f; });
+  install_seam_member(&DocumentApplicationServices::clear_fills_with_paper,
+                      [] { return Seen::get().paper; });
+  install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
     Seen::get().calls.push_back("impasto copied");
     return reinterpret_cast<ImpastoMap*>(&Seen::get().lighting);  // opaque: never deleted here
-  };
-  e.ensure_impasto_map = [](canvas*) {
+  });
+  install_seam_member(&DocumentWetMediaServices::ensure_impasto_map, [](canvas*) {
     Seen::get().calls.push_back("impasto map");
     return true;
-  };
-  e.impasto_lighting = [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); };
-  e.new_wet_paint_record = [](picture* p) {
+  });
+  install_seam_member(&DocumentWetMediaServices::impasto_lighting,
+                      [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); });
+  install_seam_member(&DocumentWetMediaServices::new_wet_paint_record, [](picture* p) {
     Seen::get().calls.push_back("wet record");
     p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
     return true;
-  };
-  e.bind_text_layer = [](text_cruiser*, canvas*) { Seen::get().calls.push_back("text bound"); };
-  document_services().tools.choose_tool = [](int16_t tool) {
+  });
+  install_seam_member(&DocumentTextServices::bind_text_layer,
+                      [](text_cruiser*, canvas*) { Seen::get().calls.push_back("text bound"); });
+  install_seam_member(&DocumentToolServices::choose_tool, [](int16_t tool) {
     Seen::get().calls.push_back("tool " + std::to_string(tool));
-  };
-  e.open_document_window = [](canvas* c) {
+  });
+  install_seam_member(&DocumentWindowServices::open_document_window, [](canvas* c) {
     Seen::get().window = c;
     return Seen::get().window_ok;
-  };
-  document_services().selection.translate_selected_friskets = [](picture*, int32_t dh, int32_t dv) {
-    Seen::get().frisket_offsets = {dh, dv};
-  };
+  });
+  install_seam_member(&DocumentSelectionServices::translate_selected_friskets,
+                      [](picture*, int32_t dh, int32_t dv) {
+                        Seen::get().frisket_offsets = {dh, dv};
+                      });
 }
 
 bool seen(const std::string& call) {
@@ -617,11 +638,12 @@ TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
 TEST_F(EditSeamTest, CancelledWholeLayerCopyShowsNoAlert) {
   canvas* d = Doc(20, 20, 0x00ffffff);
   AddLayer(d, 0x00010203u);
-  document_services().app.update_progress = [](float) { return true; };  // the user cancels
+  install_seam_member(&DocumentApplicationServices::update_progress,
+                      [](float) { return true; });  // the user cancels
   EXPECT_FALSE(copy_command());
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(get_clipboard().content, nullptr);
-  document_services().app.update_progress = [](float) { return false; };
+  install_seam_member(&DocumentApplicationServices::update_progress, [](float) { return false; });
   ASSERT_TRUE(copy_command());
   EXPECT_NE(get_clipboard().content, nullptr);
 }
@@ -652,11 +674,12 @@ TEST_F(EditSeamTest, PasteBringsImpastoWetPaintAndChoosesTheAdjuster) {
 
 TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
   canvas* d = Doc(50, 50, 0x00ffffff);
-  document_services().app.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
-    if (table != 400 || index != 115) return false;
-    out->AssignUTF8("Pasted Into");
-    return true;
-  };
+  install_seam_member(&DocumentApplicationServices::localized_string,
+                      [](int16_t table, int16_t index, TVXStringUTF8* out) {
+                        if (table != 400 || index != 115) return false;
+                        out->AssignUTF8("Pasted Into");
+                        return true;
+                      });
   layer* outer = new_layer(50, 50, 0xff000000u);
   outer->bounds = QDRect{0, 0, 50, 50};
   layer* inner = new_layer(50, 50, 0xff000000u);
@@ -678,11 +701,11 @@ TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
 
 TEST_F(EditSeamTest, PastedTextLayerIsBoundToItsDocument) {
   canvas* d = Doc(50, 50, 0x00ffffff);
-  document_services().layer_commands.copy_text_layer = [](text_cruiser* t) -> cruiser* {
+  install_seam_member(&DocumentTextServices::copy_text_layer, [](text_cruiser* t) -> cruiser* {
     auto* copy = new text_cruiser();
     copy->bounds = t->bounds;
     return copy;
-  };
+  });
   auto* text = new text_cruiser();
   text->bounds = QDRect{0, 0, 8, 20};
   get_clipboard().content = text;
@@ -765,22 +788,23 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   get_clipboard().content = l;
   static ColourManagement* const kProfile = reinterpret_cast<ColourManagement*>(0x80);
   get_clipboard().colour_profile = kProfile;  // opaque, only copied
-  edit_services().copy_colour_management = [](const ColourManagement*) {
+  install_seam_member(&DocumentColourServices::copy_colour_management, [](const ColourManagement*) {
     Seen::get().calls.push_back("profile copied");
     return reinterpret_cast<ColourManagement*>(0x90);
-  };
-  document_services().records.new_colour_management = [](canvas*) {
+  });
+  install_seam_member(&DocumentColourServices::new_colour_management, [](canvas*) {
     return reinterpret_cast<ColourManagement*>(0x70);  // opaque
-  };
-  document_services().records.release_colour_management = [](ColourManagement*) {};
-  document_services().layer_commands.copy_frisket_list = [](picture*, const picture*) {
+  });
+  install_seam_member(&DocumentColourServices::release_colour_management, [](ColourManagement*) {});
+  install_seam_member(&DocumentSelectionServices::copy_frisket_list, [](picture*, const picture*) {
     Seen::get().calls.push_back("friskets copied");
     return true;
-  };
-  document_services().layer_commands.render_friskets_to_mask = [](cruiser*, const QDRect& r) {
-    Seen::get().calls.push_back("rendered " + std::to_string(r.bottom) + "x" +
-                                std::to_string(r.right));
-  };
+  });
+  install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
+                      [](cruiser*, const QDRect& r) {
+                        Seen::get().calls.push_back("rendered " + std::to_string(r.bottom) + "x" +
+                                                    std::to_string(r.right));
+                      });
   ASSERT_TRUE(paste_into_new_picture());
   canvas* made = Seen::get().window;
   ASSERT_NE(made, nullptr);
@@ -851,9 +875,8 @@ TEST_F(EditSeamTest, PasteboardTextAndTheSimplifiedInterface) {
   EXPECT_EQ(copy_pasteboard_text(&text), 6);
   EXPECT_EQ(text, "h\xc3\xa9llo");
   EXPECT_EQ(pasteboard_text_length(), 6);
-  document_services().layer_attributes.feature_switch_on = [](const char* name) {
-    return std::string(name) == "Scriblo-UI";
-  };
+  install_seam_member(&DocumentShellServices::feature_switch_on,
+                      [](const char* name) { return std::string(name) == "Scriblo-UI"; });
   EXPECT_EQ(pasteboard_text_length(), 0);
 }
 

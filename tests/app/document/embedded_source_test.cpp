@@ -2,10 +2,16 @@
 
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/CanvasBinding.h"
 #include "app/document/EmbeddedSource.h"
+#include "app/document/FileSeams.h"
+#include "app/document/ImageEffectSeams.h"
+#include "app/document/SelectionSeams.h"
 #include "app/document/UndoServices.h"
 #include "app/document/UndoStack.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -24,29 +30,30 @@ class EmbeddedSourceTest : public doctest::PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     reset_undo_state_for_tests();
-    reset_undo_services();
-    install_undo_document_services();
-    install_canvas_binding_services();
-    embedded_source_services() = EmbeddedSourceServices{};
+    reset_document_seams_for_tests();
+    install_document_services();
+    reset_document_seams_for_tests();
     resized() = 0;
     notices().clear();
-    EmbeddedSourceServices& s = embedded_source_services();
-    s.resize_layer = [](layer*, float scale) { resized() = scale; };
-    s.remove_layer = [](canvas*, cruiser* f) {
+    install_seam_member(&DocumentImageEffectServices::resize_layer,
+                        [](layer*, float scale) { resized() = scale; });
+    install_seam_member(&DocumentSelectionServices::remove_layer, [](canvas*, cruiser* f) {
       unlink_floater(f);
       release_cruiser(f);
-    };
-    s.open_copy_window = [](canvas*) { return true; };
-    s.painting_suffix = [] { return std::string(" Painting"); };
-    document_services().app.notify_data_source_flag = [](int32_t id, bool flag) {
-      if (id == kDataSourceCSPaletteUpdate) notices().push_back(flag ? 1 : 0);
-    };
+    });
+    install_seam_member(&DocumentFileServices::open_copy_window, [](canvas*) { return true; });
+    install_seam_member(&DocumentApplicationServices::painting_suffix,
+                        [] { return std::string(" Painting"); });
+    install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
+                        [](int32_t id, bool flag) {
+                          if (id == kDataSourceCSPaletteUpdate) notices().push_back(flag ? 1 : 0);
+                        });
   }
   void TearDown() override {
     for (canvas* c : extra_) release_picture(c);
     picture_globals().clone_source = nullptr;
-    embedded_source_services() = EmbeddedSourceServices{};
-    reset_undo_services();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
     reset_undo_state_for_tests();
     PictureTest::TearDown();
   }
@@ -105,7 +112,8 @@ TEST_F(EmbeddedSourceTest, FlattenedCopyShowsPaperAroundAndUnderTransparentBlack
   uint32_t tb = 0xff000000u;
   ASSERT_TRUE(WritePictureRow(l->colour_plane.GetPicture(), l->content_v, l->content_h, 1, &tb));
   notices().clear();
-  embedded_source_services().app_base_text = [] { return std::string("Brushwerk "); };
+  install_seam_member(&DocumentApplicationServices::app_base_text,
+                      [] { return std::string("Brushwerk "); });
   rebuild_flattened_copy(d);
   picture* copy = d->flattened_copy;
   ASSERT_NE(copy, nullptr);

@@ -1,4 +1,9 @@
 #include "app/document/Flatten.h"
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ColourSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +80,12 @@ class FlattenTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    reset_flatten_state();
+    reset_flatten_for_tests();
     doc_ = Doc(300, 400, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);
   }
   void TearDown() override {
-    reset_compositing_services();
+    reset_document_seams_for_tests();
     ResetCompositeState();
     PictureTest::TearDown();
   }
@@ -123,10 +128,10 @@ TEST_F(FlattenTest, GroupCompositesBottomUpIntoTheTarget) {
 
 TEST_F(FlattenTest, DissolveRunsItsKernelOverTransparentPixels) {
   static int selected_method = -1;
-  compositing_services().select_layer_kernel = [](const picture* p, bool) {
+  install_seam_member(&DocumentColourServices::select_layer_kernel, [](const picture* p, bool) {
     selected_method = static_cast<const layer*>(p)->composite_method;
     SetCompositeKernel(GetRIPGlobals(), marking_kernel);
-  };
+  });
   for (int16_t method : {int16_t(9), int16_t(0)}) {
     layer* l = Filled(nullptr, QDRect{0, 0, 5, 5}, 0x00336699, "l");
     l->composite_method = method;
@@ -192,17 +197,16 @@ TEST_F(FlattenTest, CollapseTakesTheGroupsPlaceAsOneUndoStep) {
   Filled(g, QDRect{20, 20, 40, 40}, 0x00778899, "b");
   layer* top = add_layer(doc_, "top");
   doc_->current_floater = g;
-  DocumentServices& s = document_services();
-  s.layers.new_undo_change_record = [](void* address, int32_t, canvas*) {
-    Removal::added = static_cast<cruiser*>(static_cast<layer*>(address));
+  install_seam_member(&DocumentModelServices::new_undo_change_record, [](cruiser* item, canvas*) {
+    Removal::added = item;
     return true;
-  };
-  s.layers.new_undo_queue_record = [](cruiser* item, canvas*) {
+  });
+  install_seam_member(&DocumentModelServices::new_undo_queue_record, [](cruiser* item, canvas*) {
     Removal::item = item;
     Removal::previous = item->link.previous;
     unlink_floater(item);
     return true;
-  };
+  });
   layer* l = collapse_group_to_layer(g, 3, 1, false, 0x1000, true);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(Removal::added, l);
@@ -245,11 +249,11 @@ TEST_F(FlattenTest, MergeLayersCopy) {
 
 TEST_F(FlattenTest, ConfirmCollapseAsksUntilToldNotTo) {
   static int asked = 0;
-  document_services().layer_commands.confirm_collapse_dialog = [](bool* dont_show) {
+  install_seam_member(&DocumentApplicationServices::confirm_collapse_dialog, [](bool* dont_show) {
     ++asked;
     *dont_show = true;
     return false;
-  };
+  });
   EXPECT_TRUE(confirm_collapse(nullptr));
   layer* l = add_layer(doc_, "l");
   EXPECT_FALSE(confirm_collapse(l));

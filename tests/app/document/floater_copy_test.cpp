@@ -1,4 +1,6 @@
+#include "app/document/ApplicationSeams.h"
 #include "app/document/FloaterCopy.h"
+#include "app/document/seam_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -130,10 +132,11 @@ TEST_F(FloaterCopyTest, CancellingDuringTheDepthPlaneLeavesNothingBehind) {
   const int32_t locked = Locked();
   static int began = 0, ended = 0;
   began = ended = 0;
-  DocumentServices& s = document_services();
-  s.app.begin_progress = [](const TVXStringUTF8&) { ++began; };
-  s.app.end_progress = [] { ++ended; };
-  s.app.update_progress = [](float f) { return f > 0.75f; };  // in the depth plane
+  install_seam_member(&DocumentApplicationServices::begin_progress,
+                      [](const TVXStringUTF8&) { ++began; });
+  install_seam_member(&DocumentApplicationServices::end_progress, [] { ++ended; });
+  install_seam_member(&DocumentApplicationServices::update_progress,
+                      [](float f) { return f > 0.75f; });  // in the depth plane
   EXPECT_EQ(copy_layer(l, nullptr), nullptr);
   EXPECT_EQ(began, 1);
   EXPECT_EQ(ended, 1);

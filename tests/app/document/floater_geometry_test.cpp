@@ -3,8 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/FloaterGeometry.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/TextSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/seam_fixture.h"
 #include "tree_fixture.h"
 
 using namespace doctest;
@@ -13,7 +20,7 @@ namespace {
 
 class FloaterGeometryTest : public ::testing::Test {
  protected:
-  void TearDown() override { reset_floater_geometry_state(); }
+  void TearDown() override { reset_floater_geometry_for_tests(); }
 };
 
 TEST_F(FloaterGeometryTest, GroupBoundsFollowChildren) {
@@ -56,7 +63,8 @@ TEST_F(FloaterGeometryTest, OffsetMovesSubtreeAndRefitsPixelLayers) {
   Document d;
   static std::vector<layer*> refits;
   refits.clear();
-  document_services().model.refit_layer_after_move = [](layer* l) { refits.push_back(l); };
+  install_seam_member(&DocumentWetMediaServices::refit_layer_after_move,
+                      [](layer* l) { refits.push_back(l); });
   cruiser_group* g = add_group(d.doc, "g", true);
   layer* a = add_layer(g, "a");
   shape* s = add_shape(g, "s");
@@ -133,7 +141,7 @@ TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
   static TextLayerAttributes attrs;
   attrs = TextLayerAttributes{};
   attrs.blur = 2.0f;
-  document_services().text.attributes = [](const text_cruiser*) { return attrs; };
+  install_seam_member(&DocumentTextServices::attributes, [](const text_cruiser*) { return attrs; });
   classify_vector_floaters(d.doc, false);
   EXPECT_NE(text->flags & kFloaterAsPixels, 0u);
   attrs.mode = 2;
@@ -142,7 +150,8 @@ TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
 
   // An opaque plain pixel layer clipped by a selected frisket with points is
   // not itself marked, though it still covers the shape below it.
-  document_services().selection.has_selected_frisket_with_points = [](picture*) { return true; };
+  install_seam_member(&DocumentSelectionServices::has_selected_frisket_with_points,
+                      [](picture*) { return true; });
   blurred_over->fill_opacity = 0xFFFF;
   set_bounds(pixels, 40, 40, 90, 90);
   EXPECT_EQ(classify_vector_floaters(d.doc, false), 3);
@@ -164,18 +173,18 @@ TEST_F(FloaterGeometryTest, RasterizeShapes) {
   static int renders = 0;
   alerts = 0;
   renders = 0;
-  DocumentServices& s = document_services();
-  s.app.show_alert = [](int16_t n) {
+  install_seam_member(&DocumentApplicationServices::show_alert, [](int16_t n) {
     EXPECT_EQ(n, 11);
     ++alerts;
-  };
-  s.shapes.render_shape_layer = [](shape* sh, layer** fill, layer** stroke) {
-    ++renders;
-    if (sh->name.ToStdString() == "bad") return false;
-    *fill = new layer();
-    *stroke = nullptr;
-    return true;
-  };
+  });
+  install_seam_member(&DocumentShapeServices::render_shape_layer,
+                      [](shape* sh, layer** fill, layer** stroke) {
+                        ++renders;
+                        if (sh->name.ToStdString() == "bad") return false;
+                        *fill = new layer();
+                        *stroke = nullptr;
+                        return true;
+                      });
   shape* good = add_shape(d.doc, "good");
   good->flags = kFloaterShapeFilled;
   shape* bad1 = add_shape(d.doc, "bad");
@@ -219,12 +228,13 @@ TEST_F(FloaterGeometryTest, ClippedRows) {
   };
   static std::vector<Call> calls;
   calls.clear();
-  document_services().model.composite_layer_row = [](picture*, int16_t y, int16_t x, int16_t count,
-                                                     uint32_t* out, bool a, bool b, bool c) {
-    EXPECT_FALSE(a || b || c);
-    calls.push_back({y, x, count});
-    for (int i = 0; i < count; ++i) out[i] = 0xFF000000u | static_cast<uint32_t>(x + i);
-  };
+  install_seam_member(
+      &DocumentModelServices::composite_layer_row,
+      [](picture*, int16_t y, int16_t x, int16_t count, uint32_t* out, bool a, bool b, bool c) {
+        EXPECT_FALSE(a || b || c);
+        calls.push_back({y, x, count});
+        for (int i = 0; i < count; ++i) out[i] = 0xFF000000u | static_cast<uint32_t>(x + i);
+      });
   std::vector<uint32_t> row(30, 0);
   composite_layer_row_clipped(d.doc, 1, -10, 30, row.data());
   ASSERT_EQ(calls.size(), 1u);
@@ -282,21 +292,23 @@ TEST_F(FloaterGeometryTest, TextForOutputLeavesNoUndoStep) {
   doc = d.doc;
   auto* older = new OutputEntry();
   list_insert_after(d.doc->undo_head, &older->link);
-  DocumentServices& s = document_services();
-  s.model.prepare_undo = [](int16_t op, canvas*) -> base_undo_stack_entry* {
-    EXPECT_EQ(op, 309);
-    auto* e = new OutputEntry();
-    list_insert_after(doc->undo_head, &e->link);
-    return e;
-  };
-  s.text.render_for_output = [](text_cruiser*, picture*) { return true; };
+  install_seam_member(&DocumentModelServices::prepare_undo,
+                      [](int16_t op, canvas*) -> base_undo_stack_entry* {
+                        EXPECT_EQ(op, 309);
+                        auto* e = new OutputEntry();
+                        list_insert_after(doc->undo_head, &e->link);
+                        return e;
+                      });
+  install_seam_member(&DocumentTextServices::render_for_output,
+                      [](text_cruiser*, picture*) { return true; });
   text_cruiser t;
   layer dest;
   EXPECT_TRUE(render_text_for_output(&t, &dest));
   EXPECT_EQ(GetCurrentUndoRecord(d.doc), older);
 
   // Without an entry nothing else is taken back.
-  s.model.prepare_undo = [](int16_t, canvas*) -> base_undo_stack_entry* { return nullptr; };
+  install_seam_member(&DocumentModelServices::prepare_undo,
+                      [](int16_t, canvas*) -> base_undo_stack_entry* { return nullptr; });
   EXPECT_TRUE(render_text_for_output(&t, &dest));
   EXPECT_EQ(GetCurrentUndoRecord(d.doc), older);
 }

@@ -3,9 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/Floater.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 namespace {
 
@@ -35,12 +40,12 @@ class logging_leaf : public cruiser {
 class FloaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document_services();
+    reset_document_seams_for_tests();
     g_log = &log_;
   }
   void TearDown() override {
     g_log = nullptr;
-    reset_document_services();
+    reset_document_seams_for_tests();
   }
   std::vector<std::string> log_;
 };
@@ -65,12 +70,13 @@ bool g_cs_value = true;
 
 TEST_F(FloaterTest, CloneSourceReleaseNotifiesOnce) {
   g_cs_calls = 0;
-  document_services().app.notify_data_source_flag = [](int32_t id, bool flag) {
-    if (id == kDataSourceCSPaletteUpdate) {
-      ++g_cs_calls;
-      g_cs_value = flag;
-    }
-  };
+  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
+                      [](int32_t id, bool flag) {
+                        if (id == kDataSourceCSPaletteUpdate) {
+                          ++g_cs_calls;
+                          g_cs_value = flag;
+                        }
+                      });
   auto* f = new cruiser();
   f->flags = kFloaterCloneSource;
   release_cruiser(f);
@@ -113,7 +119,8 @@ TEST_F(FloaterTest, IdentityTextsDifferAndUnlinkedFloatersHaveNullLinks) {
 TEST_F(FloaterTest, NewLayerGroupShowsBusyCursorAndIsKindOne) {
   static std::vector<int> cursors;
   cursors.clear();
-  document_services().app.set_cursor_by_id = [](int16_t id) { cursors.push_back(id); };
+  install_seam_member(&DocumentShellServices::set_cursor_by_id,
+                      [](int16_t id) { cursors.push_back(id); });
   cruiser_group* g = new_layer_group();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->kind, kFloaterGroup);
@@ -141,7 +148,8 @@ TEST_F(FloaterTest, PictureReleaseCountsReferences) {
 
 TEST_F(FloaterTest, NeedsRenderTellsLayerPanel) {
   static cruiser* told = nullptr;
-  document_services().views.layers_floater_changed = [](cruiser* f) { told = f; };
+  install_seam_member(&DocumentPaletteServices::layers_floater_changed,
+                      [](cruiser* f) { told = f; });
   cruiser f;
   set_layer_needs_render(&f, true);
   EXPECT_EQ(f.render_cache_stale, 1);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/document/FloaterTreeWalk.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/seam_fixture.h"
 #include "tree_fixture.h"
 
 namespace {
@@ -88,7 +90,8 @@ TEST_F(FloaterTreeWalkTest, FindsTheFirstFloaterOfAKind) {
   for (int kind : {1, 3, 6, 9})
     EXPECT_EQ(find_layer_of_kind(d.doc, int16_t(kind), nullptr), nullptr) << kind;
 
-  document_services().shapes.shape_hit_test = [](shape*, LongPoint p) { return hit && p.x == 7; };
+  install_seam_member(&DocumentShapeServices::shape_hit_test,
+                      [](shape*, LongPoint p) { return hit && p.x == 7; });
   LongPoint at{7, 1};
   hit = false;
   EXPECT_EQ(find_layer_of_kind(d.doc, kFloaterShape, &at), nullptr);

@@ -1,4 +1,9 @@
+#include "app/document/FileSeams.h"
 #include "app/document/GetInfo.h"
+#include "app/document/MenuSeams.h"
+#include "app/document/WindowSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +34,17 @@ ModalDialogResult RunScripted(ModalDialog& dialog) {
 class GetInfo : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document_services();
-    reset_get_info_hooks();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
     g_events.clear();
     g_marked = 0;
-    document_services().palettes.mark_document_changed = [](canvas*, bool changed) {
+    install_seam_member(&DocumentFileServices::mark_document_changed, [](canvas*, bool changed) {
       if (changed) ++g_marked;
-    };
-    get_info_hooks().document_name = [](canvas*) { return TVXStringUTF8("Sketch 1"); };
-    get_info_hooks().disable_menus = [](bool off) {
-      g_events.push_back(off ? "menus off" : "menus on");
-    };
+    });
+    install_seam_member(&DocumentWindowServices::document_name,
+                        [](canvas*) { return TVXStringUTF8("Sketch 1"); });
+    install_seam_member(&DocumentMenuServices::disable_menus,
+                        [](bool off) { g_events.push_back(off ? "menus off" : "menus on"); });
     bw::platform::SetModalDialogRunner(RunScripted);
     doc = new canvas();
     doc->note.SetUTF8("first note");
@@ -49,8 +54,8 @@ class GetInfo : public ::testing::Test {
     set_current_picture(nullptr);
     release_picture(doc);
     bw::platform::SetModalDialogRunner(nullptr);
-    reset_get_info_hooks();
-    reset_document_services();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
   }
   canvas* doc = nullptr;
 };

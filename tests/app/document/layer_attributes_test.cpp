@@ -1,4 +1,11 @@
+#include "app/document/ApplicationSeams.h"
 #include "app/document/LayerAttributes.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +38,23 @@ struct Fakes {
     shape_records = 0;
     alerts.clear();
     script.clear();
-    reset_layer_control_values();
-    reset_layer_attributes();
-    reset_document_data_sources();
-    DocumentServices& s = document_services();
-    s.layer_commands.set_data_source_value = [](int32_t id, int32_t v, bool) { values[id] = v; };
-    s.layer_commands.notify_data_source = [](int32_t id, int32_t v, int32_t) { values[id] = v; };
-    s.app.show_alert = [](int16_t n) { alerts.push_back(n); };
-    s.layers.push_undo_entry = [](canvas*, int16_t kind, int16_t op,
-                                  uint8_t) -> base_undo_stack_entry* {
-      pushes.emplace_back(kind, op);
-      static inert_undo_entry entry;
-      return undo_works ? &entry : nullptr;
-    };
-    s.layers.new_undo_shape_record = [](shape*) { ++shape_records; };
+    reset_layer_control_values_for_tests();
+    reset_layer_attributes_for_tests();
+    reset_document_data_sources_for_tests();
+    install_seam_member(&DocumentApplicationServices::set_data_source_value,
+                        [](int32_t id, int32_t v, bool) { values[id] = v; });
+    install_seam_member(&DocumentApplicationServices::notify_data_source,
+                        [](int32_t id, int32_t v, int32_t) { values[id] = v; });
+    install_seam_member(&DocumentApplicationServices::show_alert,
+                        [](int16_t n) { alerts.push_back(n); });
+    install_seam_member(&DocumentModelServices::push_undo_entry,
+                        [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+                          pushes.emplace_back(kind, op);
+                          static inert_undo_entry entry;
+                          return undo_works ? &entry : nullptr;
+                        });
+    install_seam_member(&DocumentShapeServices::new_undo_shape_record,
+                        [](shape*) { ++shape_records; });
     record_script_into(&script);
   }
   // The record type of the first recorded header (native order).
@@ -144,7 +154,8 @@ TEST(LayerAttributes, ShapeMethodReachesShapesInNestedClosedGroups) {
 TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
   Document d;
   Fakes::install();
-  install_layer_attributes();
+  install_seam_member(&DocumentModelServices::apply_opacity_to_selected,
+                      &apply_opacity_to_selected);
   layer* a = add_layer(d.doc, "a", true);
   shape* s = add_shape(d.doc, "s", true);
   layer* c = add_layer(d.doc, "c");
@@ -161,7 +172,7 @@ TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
   EXPECT_EQ(Fakes::shape_records, 1);
   EXPECT_EQ(Fakes::pushes.front(), std::make_pair(int16_t{32}, int16_t{212}));
   EXPECT_EQ(Fakes::record_type(), kRecordOpacity);
-  set_apply_opacity_hook(nullptr);
+  install_seam_member(&DocumentModelServices::apply_opacity_to_selected, nullptr);
 }
 
 TEST(LayerAttributes, MaskViewModeFromScriptIsUndoableAndChecked) {
@@ -182,7 +193,8 @@ TEST(LayerAttributes, NameAndOptionsWithoutMoveOrNewMethodOnlyRenames) {
   Fakes::install();
   static int invalidations = 0;
   invalidations = 0;
-  document_services().selection.invalidate_layer = [](canvas*, cruiser*) { ++invalidations; };
+  install_seam_member(&DocumentSelectionServices::invalidate_layer,
+                      [](canvas*, cruiser*) { ++invalidations; });
   layer* l = add_layer(d.doc, "a");
   l->composite_method = 4;
   TVXStringUTF8 name;
@@ -209,14 +221,18 @@ TEST(LayerAttributes, PaletteControlsFollowTheCurrentValues) {
   synced.clear();
   source_bound = nullptr;
   static int sliders[2];
-  LayerControlServices& c = layer_control_services();
-  c.bind_control_value = [](void* control, int32_t* value) { bound[control] = value; };
-  c.bind_control_source = [](void*, Quarn::Brushwerk::DataBinding::DataSource<int32_t>* source) {
-    source_bound = source;
-  };
-  c.popup_update = [](void* popup, int16_t item) { shown[popup] = item; };
-  c.attribute_slider = [](void*, int16_t type) -> void* { return &sliders[type - 7]; };
-  c.slider_sync_from_value = [](void* slider) { synced.push_back(slider); };
+  install_seam_member(&DocumentPaletteServices::bind_control_value,
+                      [](void* control, int32_t* value) { bound[control] = value; });
+  install_seam_member(&DocumentPaletteServices::bind_control_source,
+                      [](void*, Quarn::Brushwerk::DataBinding::DataSource<int32_t>* source) {
+                        source_bound = source;
+                      });
+  install_seam_member(&DocumentPaletteServices::popup_update,
+                      [](void* popup, int16_t item) { shown[popup] = item; });
+  install_seam_member(&DocumentPaletteServices::attribute_slider,
+                      [](void*, int16_t type) -> void* { return &sliders[type - 7]; });
+  install_seam_member(&DocumentPaletteServices::slider_sync_from_value,
+                      [](void* slider) { synced.push_back(slider); });
 
   int feather_control = 0, width_control = 0, opacity_control = 0;
   bind_feather_control(&feather_control);
@@ -239,7 +255,7 @@ TEST(LayerAttributes, PaletteControlsFollowTheCurrentValues) {
 
   for (int16_t type : {6, 7, 8, 9}) sync_attribute_sliders(nullptr, type);
   EXPECT_EQ(synced, (std::vector<void*>{&sliders[0], &sliders[1]}));
-  c = LayerControlServices{};
+  reset_document_seams_for_tests();
 }
 
 // Renaming, moving and a new method from a script are undone in two steps:
@@ -248,7 +264,7 @@ TEST(LayerAttributes, NameAndOptionsCanBeUndone) {
   Document d;
   Fakes::install();
   reset_undo_state_for_tests();
-  install_undo_document_services();
+  install_document_services();
   layer* l = add_layer(d.doc, "a");
   set_bounds(l, 10, 10, 20, 20);
   l->composite_method = 4;

@@ -1,4 +1,10 @@
+#include "app/document/ApplicationSeams.h"
+#include "app/document/FileSeams.h"
 #include "app/document/LayerControls.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ToolSeams.h"
+#include "app/document/seam_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,25 +41,31 @@ struct Fakes {
     pushes = 0;
     script.clear();
     changed = 0;
-    reset_layer_control_values();
-    reset_document_data_sources();
-    DocumentServices& s = document_services();
-    s.layer_commands.set_data_source_value = [](int32_t id, int32_t v, bool) { values[id] = v; };
-    s.layer_commands.notify_data_source = [](int32_t id, int32_t v, int32_t) { values[id] = v; };
-    s.layer_commands.enable_data_source = [](bool on, int32_t id, bool) { enabled[id] = on; };
-    s.tools.current_tool = []() -> void* { return &tool; };
-    s.tools.tool_id = [](void*) { return tool; };
-    s.app.show_alert = [](int16_t n) { alerts.push_back(n); };
-    s.palettes.mark_document_changed = [](canvas*, bool) { ++changed; };
-    s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
-      ++pushes;
-      static inert_undo_entry entry;
-      return undo_works ? &entry : nullptr;
-    };
-    s.layers.save_floater_values = [](base_undo_stack_entry*, cruiser*, int32_t a, int32_t b) {
-      saved[0] = a;
-      saved[1] = b;
-    };
+    reset_layer_control_values_for_tests();
+    reset_document_data_sources_for_tests();
+    install_seam_member(&DocumentApplicationServices::set_data_source_value,
+                        [](int32_t id, int32_t v, bool) { values[id] = v; });
+    install_seam_member(&DocumentApplicationServices::notify_data_source,
+                        [](int32_t id, int32_t v, int32_t) { values[id] = v; });
+    install_seam_member(&DocumentApplicationServices::enable_data_source,
+                        [](bool on, int32_t id, bool) { enabled[id] = on; });
+    install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
+    install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
+    install_seam_member(&DocumentApplicationServices::show_alert,
+                        [](int16_t n) { alerts.push_back(n); });
+    install_seam_member(&DocumentFileServices::mark_document_changed,
+                        [](canvas*, bool) { ++changed; });
+    install_seam_member(&DocumentModelServices::push_undo_entry,
+                        [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
+                          ++pushes;
+                          static inert_undo_entry entry;
+                          return undo_works ? &entry : nullptr;
+                        });
+    install_seam_member(&DocumentModelServices::save_floater_values,
+                        [](base_undo_stack_entry*, cruiser*, int32_t a, int32_t b) {
+                          saved[0] = a;
+                          saved[1] = b;
+                        });
     record_script_into(&script);
   }
 };
@@ -210,9 +222,8 @@ TEST(LayerControls, FeatherNeedsFriskets) {
   ListLinks frisket;
   list_insert_after(&l->friskets, &frisket);
   static int rendered = 0;
-  document_services().layer_commands.render_friskets_to_mask = [](cruiser*, const QDRect&) {
-    ++rendered;
-  };
+  install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
+                      [](cruiser*, const QDRect&) { ++rendered; });
   EXPECT_TRUE(set_floater_feather(l, 5 << 16, true));
   EXPECT_EQ(l->feather, 5 << 16);
   EXPECT_EQ(rendered, 1);

@@ -1,4 +1,10 @@
+#include "app/document/ApplicationSeams.h"
+#include "app/document/FormatSeams.h"
 #include "app/document/LayerCreation.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/seam_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +33,19 @@ class LayerCreationTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    reset_layer_creation_state();
-    reset_flatten_state();
+    reset_layer_creation_for_tests();
+    reset_flatten_for_tests();
     Recorded::undo_codes.clear();
     Recorded::script.clear();
     Recorded::alerts.clear();
-    DocumentServices& s = document_services();
-    s.model.prepare_undo = [](int16_t op, canvas*) -> base_undo_stack_entry* {
-      Recorded::undo_codes.push_back(op);
-      return nullptr;
-    };
+    install_seam_member(&DocumentModelServices::prepare_undo,
+                        [](int16_t op, canvas*) -> base_undo_stack_entry* {
+                          Recorded::undo_codes.push_back(op);
+                          return nullptr;
+                        });
     record_script_into(&Recorded::script);
-    s.app.show_alert = [](int16_t n) { Recorded::alerts.push_back(n); };
+    install_seam_member(&DocumentApplicationServices::show_alert,
+                        [](int16_t n) { Recorded::alerts.push_back(n); });
     doc_ = Doc(300, 400, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);
   }
@@ -154,8 +161,10 @@ TEST_F(LayerCreationTest, ScriptLines) {
 TEST_F(LayerCreationTest, PlaybackUsesTheRecordedRectangle) {
   add_layer(doc_, "current");
   doc_->current_floater = first_child(doc_);
-  document_services().layer_commands.has_current_layer = [](canvas*) { return true; };
-  document_services().layer_commands.selection_bounds = [](canvas*) { return QDRect{1, 1, 2, 2}; };
+  install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
+  install_seam_member(&DocumentSelectionServices::selection_bounds, [](canvas*) {
+    return QDRect{1, 1, 2, 2};
+  });
   CreateFloaterRecord r{false, 15, 25, 35, 45};
   ASSERT_TRUE(play_create_floater(r));
   auto* l = static_cast<layer*>(last_child(doc_));
@@ -166,10 +175,10 @@ TEST_F(LayerCreationTest, PlaybackUsesTheRecordedRectangle) {
 TEST_F(LayerCreationTest, ConvertMakesOneUndoEntryOfTheFirstKind) {
   static int shapes_converted = 0;
   shapes_converted = 0;
-  document_services().layer_commands.shape_to_pixels = [](shape*) {
+  install_seam_member(&DocumentShapeServices::shape_to_pixels, [](shape*) {
     ++shapes_converted;
     return true;
-  };
+  });
   shape* one_point = add_shape(doc_, "one", true);
   one_point->point_count = 1;
   one_point->flags |= kFloaterShapeFilled;
@@ -213,11 +222,11 @@ std::vector<uint8_t> pict_of(int width, int height) {
 TEST_F(LayerCreationTest, PictureSizeLimits) {
   static int drawn = 0;
   drawn = 0;
-  document_services().layer_commands.draw_pict = [](const uint8_t*, size_t, int32_t, int32_t,
-                                                    uint32_t*, int32_t) {
-    ++drawn;
-    return false;  // unreadable past its size: refused openly
-  };
+  install_seam_member(&DocumentFormatServices::draw_pict,
+                      [](const uint8_t*, size_t, int32_t, int32_t, uint32_t*, int32_t) {
+                        ++drawn;
+                        return false;  // unreadable past its size: refused openly
+                      });
   EXPECT_EQ(layer_from_pict(pict_of(4001, 4000)), nullptr);
   EXPECT_EQ(drawn, 0);
   EXPECT_EQ(layer_from_pict(pict_of(4000, 4000)), nullptr);
@@ -227,13 +236,14 @@ TEST_F(LayerCreationTest, PictureSizeLimits) {
 }
 
 TEST_F(LayerCreationTest, PictureDrawnIntoALayer) {
-  document_services().layer_commands.draw_pict =
+  install_seam_member(
+      &DocumentFormatServices::draw_pict,
       [](const uint8_t*, size_t, int32_t first, int32_t rows, uint32_t* px, int32_t row_pixels) {
         for (int32_t r = 0; r < rows; ++r)
           for (int32_t x = 0; x < row_pixels; ++x)
             if (x == 1) px[r * row_pixels + x] = 0x00000000u | uint32_t(first + r);
         return true;
-      };
+      });
   layer* l = layer_from_pict(pict_of(3, 2));
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(rect_text(l->bounds), rect_text(QDRect{0, 0, 2, 3}));
@@ -251,17 +261,17 @@ namespace {
 TEST_F(LayerCreationTest, LayerToPictDrawsOverThePaper) {
   static std::vector<uint32_t> rows;
   rows.clear();
-  document_services().layer_commands.encode_pict = [](int32_t height, int32_t width,
-                                                      bool (*row)(void*, int32_t, uint32_t*),
-                                                      void* context, std::vector<uint8_t>* out) {
-    std::vector<uint32_t> line(static_cast<size_t>(width));
-    for (int32_t y = 0; y < height; ++y) {
-      if (!row(context, y, line.data())) return false;
-      rows.insert(rows.end(), line.begin(), line.end());
-    }
-    out->assign(16, 1);
-    return true;
-  };
+  install_seam_member(&DocumentFormatServices::encode_pict,
+                      [](int32_t height, int32_t width, bool (*row)(void*, int32_t, uint32_t*),
+                         void* context, std::vector<uint8_t>* out) {
+                        std::vector<uint32_t> line(static_cast<size_t>(width));
+                        for (int32_t y = 0; y < height; ++y) {
+                          if (!row(context, y, line.data())) return false;
+                          rows.insert(rows.end(), line.begin(), line.end());
+                        }
+                        out->assign(16, 1);
+                        return true;
+                      });
   set_current_paper_colour(0x00ABCDEF);
   layer* l = new_floater_at(doc_, 10, 10, 4, 2, false, false, 0xFF000000, false, false, false);
   ASSERT_NE(l, nullptr);

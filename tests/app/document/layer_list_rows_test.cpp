@@ -3,9 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/GroupQueries.h"
 #include "app/document/LayerListRows.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
 #include "tree_fixture.h"
 
 using namespace doctest;
@@ -17,18 +23,19 @@ std::vector<bool> g_list_notes;
 
 // A list 200 pixels high with 14-pixel thumbnails: rows of 20, 10 visible.
 void install_list_and_view() {
-  DocumentServices& s = document_services();
-  s.palettes.thumbnail_size = [] { return int16_t{14}; };
-  s.palettes.list_height = [] { return int16_t{200}; };
-  s.views.current_edit_area = []() -> void* { return &g_view; };
-  s.selection.picture_rect_to_view_bounds = [](void*, cruiser* f, QDRect* r) {
-    *r = f->bounds;
-    return true;
-  };
+  install_seam_member(&DocumentPaletteServices::thumbnail_size, [] { return int16_t{14}; });
+  install_seam_member(&DocumentPaletteServices::list_height, [] { return int16_t{200}; });
+  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &g_view; });
+  install_seam_member(&DocumentSelectionServices::picture_rect_to_view_bounds,
+                      [](void*, cruiser* f, QDRect* r) {
+                        *r = f->bounds;
+                        return true;
+                      });
   g_list_notes.clear();
-  s.app.notify_data_source_flag = [](int32_t id, bool flag) {
-    if (id == 192) g_list_notes.push_back(flag);
-  };
+  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
+                      [](int32_t id, bool flag) {
+                        if (id == 192) g_list_notes.push_back(flag);
+                      });
 }
 
 TEST(LayerListRowsTest, IndexedWalkCountsAndDepths) {
@@ -184,7 +191,7 @@ TEST(LayerListRowsTest, StatisticsOfSelection) {
   EXPECT_EQ(last_selected_floater(d.doc, t), t);
 
   // Without an edit area there are no statistics.
-  document_services().views.current_edit_area = nullptr;
+  install_seam_member(&DocumentViewServices::current_edit_area, nullptr);
   EXPECT_FALSE(get_layer_statistics(&st));
 }
 
@@ -225,7 +232,7 @@ TEST(LayerListRowsTest, MoveSelectedIntoGroup) {
   set_bounds(s, 5, 5, 30, 20);
   static int deselected = 0;
   deselected = 0;
-  document_services().shapes.deselect_shape_points = [](shape*) { ++deselected; };
+  install_seam_member(&DocumentShapeServices::deselect_shape_points, [](shape*) { ++deselected; });
   auto* entry = new MoveEntry();
   list_insert_after(d.doc->undo_head, &entry->link);
 
@@ -260,7 +267,8 @@ TEST(LayerListRowsTest, SelectDeselectAndFind) {
   Document d;
   static std::vector<int> rows;
   rows.clear();
-  document_services().palettes.redraw_layer_row = [](cruiser*, int16_t i) { rows.push_back(i); };
+  install_seam_member(&DocumentPaletteServices::redraw_layer_row,
+                      [](cruiser*, int16_t i) { rows.push_back(i); });
   layer* a = add_layer(d.doc, "a");
   shape* s = add_shape(d.doc, "s");
   auto* wc = new layer();

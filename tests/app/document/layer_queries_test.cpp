@@ -1,4 +1,11 @@
+#include "app/document/ApplicationSeams.h"
 #include "app/document/LayerQueries.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/ShapeSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/TextSeams.h"
+#include "app/document/ToolSeams.h"
+#include "app/document/seam_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +107,7 @@ uint32_t canvas_pixel(layer* l, TilePictureRef& plane, int x, int y) {
 }
 
 TEST(LayerQueries, TrimCutsPlanesToTheBoundsKeepingCanvasPixels) {
-  ResetTileStoreForTesting();
+  reset_tile_store_for_tests();
   Document d;
   layer* l = add_layer(d.doc, "l");
   // Bounds 160 x 200 at (100, 100); planes 50 pixels larger on every side.
@@ -151,17 +158,19 @@ struct CursorFakes {
     pane = 3;
     cursors.clear();
     panes_shown.clear();
-    DocumentServices& s = document_services();
-    s.tools.current_tool = []() -> void* { return &tool; };
-    s.tools.tool_id = [](void*) { return tool; };
-    s.app.set_cursor_by_id = [](int16_t id) { cursors.push_back(id); };
-    s.layer_commands.controls_palette_pane = []() { return pane; };
-    s.layer_commands.show_controls_palette_pane = [](int16_t p) {
+    install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
+    install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
+    install_seam_member(&DocumentShellServices::set_cursor_by_id,
+                        [](int16_t id) { cursors.push_back(id); });
+    install_seam_member(&DocumentPaletteServices::controls_palette_pane, []() { return pane; });
+    install_seam_member(&DocumentPaletteServices::show_controls_palette_pane, [](int16_t p) {
       pane = p;
       panes_shown.push_back(p);
-    };
-    s.layer_commands.shape_pen_cursor = [](const void*) { return int16_t{77}; };
-    s.layer_commands.text_hit_test = [](text_cruiser*, LongPoint p) { return p.x < 10; };
+    });
+    install_seam_member(&DocumentShapeServices::shape_pen_cursor,
+                        [](const void*) { return int16_t{77}; });
+    install_seam_member(&DocumentTextServices::text_hit_test,
+                        [](text_cruiser*, LongPoint p) { return p.x < 10; });
   }
 };
 
@@ -195,7 +204,7 @@ TEST(VectorToolCursor, CursorByTool) {
 TEST(VectorToolCursor, CommandKeyShowsTheLayerPageAndRestoresThePane) {
   Document d;
   CursorFakes::install();
-  reset_vector_cursor_state();
+  reset_vector_cursor_for_tests();
   CursorFakes::tool = 16;
   VectorToolEvent down;
   down.modifiers = kCommandKeyModifier;
@@ -218,17 +227,18 @@ TEST(VectorToolCursor, CommandKeyShowsTheLayerPageAndRestoresThePane) {
 TEST(VectorToolCursor, SelectedShapeShowsTheLayerPageAndPublishesItsValues) {
   Document d;
   CursorFakes::install();
-  reset_vector_cursor_state();
-  reset_layer_control_values();
+  reset_vector_cursor_for_tests();
+  reset_layer_control_values_for_tests();
   static int32_t fill_value = -1;
-  document_services().layer_commands.set_data_source_value = [](int32_t id, int32_t v, bool) {
-    if (id == kSourceShapeFill) fill_value = v;
-  };
+  install_seam_member(&DocumentApplicationServices::set_data_source_value,
+                      [](int32_t id, int32_t v, bool) {
+                        if (id == kSourceShapeFill) fill_value = v;
+                      });
   shape* s = add_shape(d.doc, "s", true);
   s->stroke_width = 3 << 16;
   s->fill_opacity = 1234;
   s->flags |= kFloaterShapeFilled;
-  document_services().layer_commands.tool_command_state = []() { return int16_t{1}; };
+  install_seam_member(&DocumentToolServices::tool_command_state, []() { return int16_t{1}; });
   CursorFakes::tool = 16;
   VectorToolEvent down;
   down.modifiers = kCommandKeyModifier;

@@ -1,4 +1,9 @@
+#include "app/document/ApplicationSeams.h"
 #include "app/document/LayerScripts.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -153,9 +158,8 @@ TEST(LayerScripts, BadLinesFailWithTheirErrorAndWriteNothing) {
 // from the record's start; commands without labels describe nothing.
 TEST(LayerScripts, ListDescribesEachLabelledField) {
   static std::vector<ScriptFieldDescription> seen;
-  layer_script_services().describe_field = [](const ScriptFieldDescription& f) {
-    seen.push_back(f);
-  };
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { seen.push_back(f); });
   struct Field {
     int16_t kind, label;
     int32_t offset, size, minimum, maximum, step;
@@ -217,20 +221,21 @@ TEST(LayerScripts, ListDescribesEachLabelledField) {
   seen.clear();
   EXPECT_FALSE(list_layer_script_record(short_length.data(), short_length.size(), 0));
   EXPECT_TRUE(seen.empty());
-  layer_script_services() = LayerScriptServices{};
+  reset_document_seams_for_tests();
 }
 
 struct PlayFakes {
   static inline std::map<int32_t, int32_t> values;
   static void install() {
     values.clear();
-    reset_layer_control_values();
-    DocumentServices& s = document_services();
-    s.layer_commands.set_data_source_value = [](int32_t id, int32_t v, bool) { values[id] = v; };
-    s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
-      static undo_stack_entry entry;
-      return &entry;
-    };
+    reset_layer_control_values_for_tests();
+    install_seam_member(&DocumentApplicationServices::set_data_source_value,
+                        [](int32_t id, int32_t v, bool) { values[id] = v; });
+    install_seam_member(&DocumentModelServices::push_undo_entry,
+                        [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
+                          static undo_stack_entry entry;
+                          return &entry;
+                        });
   }
 };
 
@@ -265,14 +270,13 @@ TEST(LayerScripts, RefusedGroupVisibilityFailsAndIsNotRecorded) {
   cruiser_group* g = add_group(d.doc, "g", true);
   add_layer(g, "a");
   target = g;
-  DocumentServices& s = document_services();
-  s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
-    return nullptr;
-  };
-  s.layer_attributes.resolve_layer_path = [](const uint8_t*, size_t, bool*, int16_t*) {
-    return target;
-  };
-  s.scripts.write_script_field = [](const void*, int32_t, int16_t) { ++writes; };
+  install_seam_member(
+      &DocumentModelServices::push_undo_entry,
+      [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* { return nullptr; });
+  install_seam_member(&DocumentScriptServices::resolve_layer_path,
+                      [](const uint8_t*, size_t, bool*, int16_t*) { return target; });
+  install_seam_member(&DocumentScriptServices::write_script_field,
+                      [](const void*, int32_t, int16_t) { ++writes; });
   std::vector<uint8_t> r;
   ASSERT_EQ(
       parse({"floater_list_attributes open 1 visible 0 item_size 4", "  string_data  (0)~"}, &r),

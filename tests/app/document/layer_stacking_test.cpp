@@ -1,4 +1,14 @@
+#include "app/document/ClassicEffectSeams.h"
+#include "app/document/FileSeams.h"
 #include "app/document/LayerStacking.h"
+#include "app/document/MaterialSeams.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/PaletteSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +31,23 @@ struct Fakes {
   static void install() {
     clear();
     records.clear();
-    DocumentServices& s = document_services();
-    s.layers.push_undo_entry = [](canvas* doc, int16_t kind, int16_t op,
-                                  uint8_t) -> base_undo_stack_entry* {
-      auto* e = new undo_stack_entry();
-      e->kind = kind;
-      e->command_id = op;
-      e->document = doc;
-      entries.push_back(e);
-      return e;
-    };
-    s.scripts.write_script_field = [](const void* data, int32_t, int16_t kind) {
-      if (kind != 6) return;
-      int16_t v[2];
-      std::memcpy(v, data, 4);
-      records.emplace_back(v[0], v[1]);
-    };
+    install_seam_member(
+        &DocumentModelServices::push_undo_entry,
+        [](canvas* doc, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+          auto* e = new undo_stack_entry();
+          e->kind = kind;
+          e->command_id = op;
+          e->document = doc;
+          entries.push_back(e);
+          return e;
+        });
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t, int16_t kind) {
+                          if (kind != 6) return;
+                          int16_t v[2];
+                          std::memcpy(v, data, 4);
+                          records.emplace_back(v[0], v[1]);
+                        });
   }
   // Entries hold floaters they do not own here.
   static void clear() {
@@ -128,7 +139,7 @@ TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
   Document d;
   Fakes::install();
   static int view = 0;
-  document_services().views.current_edit_area = []() -> void* { return &view; };
+  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
   add_group(d.doc, "Group 3", false);
   layer* a = add_layer(d.doc, "a", true);
   layer* b = add_layer(d.doc, "b", true);
@@ -150,8 +161,9 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   Fakes::install();
   static int clears = 0;
   clears = 0;
-  document_services().layer_commands.has_current_layer = [](canvas*) { return true; };
-  document_services().views.clear_current_selection = [](canvas*, bool, bool) { ++clears; };
+  install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
+  install_seam_member(&DocumentViewServices::clear_current_selection,
+                      [](canvas*, bool, bool) { ++clears; });
   layer* a = add_layer(d.doc, "a");
   d.doc->current_floater = a;
   a->flags |= kFloaterLocked;
@@ -161,7 +173,7 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   a->flags &= ~kFloaterLocked;
   delete_layer_command(false);
   EXPECT_EQ(clears, 1);
-  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordClear, int16_t{1}));
+  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordClearLayer, int16_t{1}));
 }
 
 }  // namespace
@@ -176,15 +188,16 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
   store_works = false;
   stored = 0;
   static int portfolio = 0;
-  DocumentServices& s = document_services();
-  s.layer_attributes.get_image_portfolio = []() -> void* { return &portfolio; };
-  s.layer_attributes.portfolio_add_floater = [](void*, cruiser* f, const TVXStringUTF8& name) {
-    if (!store_works) return false;
-    ++stored;
-    EXPECT_EQ(name.ToStdString(), "Cloud");
-    release_cruiser(f);
-    return true;
-  };
+  install_seam_member(&DocumentMaterialServices::get_image_portfolio,
+                      []() -> void* { return &portfolio; });
+  install_seam_member(&DocumentMaterialServices::portfolio_add_floater,
+                      [](void*, cruiser* f, const TVXStringUTF8& name) {
+                        if (!store_works) return false;
+                        ++stored;
+                        EXPECT_EQ(name.ToStdString(), "Cloud");
+                        release_cruiser(f);
+                        return true;
+                      });
   bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
     dialog.Find(3)->text = "Cloud";
     return bw::platform::ModalDialogResult::kConfirmed;
@@ -213,14 +226,15 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   size_changes = false;
   targets.clear();
   changed = infos = 0;
-  DocumentServices& s = document_services();
-  s.layer_commands.has_current_layer = [](canvas*) { return has_layer; };
-  s.layer_commands.update_layer_info = [](bool) { ++infos; };
-  s.palettes.mark_document_changed = [](canvas*, bool) { ++changed; };
-  layer_menu_services().change_canvas_size = [](int16_t target) {
+  install_seam_member(&DocumentSelectionServices::has_current_layer,
+                      [](canvas*) { return has_layer; });
+  install_seam_member(&DocumentPaletteServices::update_layer_info, [](bool) { ++infos; });
+  install_seam_member(&DocumentFileServices::mark_document_changed,
+                      [](canvas*, bool) { ++changed; });
+  install_seam_member(&DocumentClassicEffectServices::change_canvas_size, [](int16_t target) {
     targets.push_back(target);
     return size_changes;
-  };
+  });
   EXPECT_FALSE(canvas_size_of_current_layer());  // no current layer
   has_layer = true;
   EXPECT_FALSE(canvas_size_of_current_layer());  // cancelled: not marked changed
@@ -230,7 +244,7 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   EXPECT_EQ(targets, (std::vector<int16_t>{0, 0}));
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(infos, 1);
-  layer_menu_services() = LayerMenuServices{};
+  reset_document_seams_for_tests();
 }
 
 TEST(LayerStacking, MenuKeysRunTheirCommands) {

@@ -1,4 +1,12 @@
+#include "app/document/ApplicationSeams.h"
+#include "app/document/BrushSeams.h"
+#include "app/document/FileSeams.h"
 #include "app/document/LayerSwitches.h"
+#include "app/document/ModelSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +35,24 @@ struct Fakes {
     invalidations = 0;
     changed = 0;
     dab_methods = 0;
-    reset_layer_switches();
+    reset_layer_switches_for_tests();
     reset_undo_state_for_tests();
-    install_undo_document_services();
-    DocumentServices& s = document_services();
-    s.layer_commands.notify_data_source = [](int32_t id, int32_t v, int32_t) { values[id] = v; };
-    s.selection.invalidate_layer = [](canvas*, cruiser*) { ++invalidations; };
-    s.palettes.mark_document_changed = [](canvas*, bool) { ++changed; };
-    s.layer_attributes.select_dab_method = [] { ++dab_methods; };
-    s.scripts.write_script_field = [](const void* data, int32_t, int16_t kind) {
-      if (kind != 6) return;
-      int16_t field[2];
-      std::memcpy(field, data, 4);
-      // Parameter records carry their index in the flags.
-      records.push_back(field[0] == 6 ? field[1] : static_cast<int16_t>(-field[0]));
-    };
+    install_document_services();
+    install_seam_member(&DocumentApplicationServices::notify_data_source,
+                        [](int32_t id, int32_t v, int32_t) { values[id] = v; });
+    install_seam_member(&DocumentSelectionServices::invalidate_layer,
+                        [](canvas*, cruiser*) { ++invalidations; });
+    install_seam_member(&DocumentFileServices::mark_document_changed,
+                        [](canvas*, bool) { ++changed; });
+    install_seam_member(&DocumentBrushServices::select_dab_method, [] { ++dab_methods; });
+    install_seam_member(
+        &DocumentScriptServices::write_script_field, [](const void* data, int32_t, int16_t kind) {
+          if (kind != 6) return;
+          int16_t field[2];
+          std::memcpy(field, data, 4);
+          // Parameter records carry their index in the flags.
+          records.push_back(field[0] == 6 ? field[1] : static_cast<int16_t>(-field[0]));
+        });
   }
 };
 
@@ -131,11 +142,11 @@ TEST(LayerSwitches, GroupVisibilityStaysWhenNoUndoEntryCanBeMade) {
   Fakes::install();
   static int alerts = 0;
   alerts = 0;
-  DocumentServices& s = document_services();
-  s.layers.push_undo_entry = [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
-    return nullptr;
-  };
-  s.app.show_alert = [](int16_t n) { alerts += n == 249 ? 1 : 100; };
+  install_seam_member(
+      &DocumentModelServices::push_undo_entry,
+      [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* { return nullptr; });
+  install_seam_member(&DocumentApplicationServices::show_alert,
+                      [](int16_t n) { alerts += n == 249 ? 1 : 100; });
   cruiser_group* g = add_group(d.doc, "g", true);
   layer* a = add_layer(g, "a");
   set_list_attributes(g, true, false);

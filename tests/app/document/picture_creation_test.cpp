@@ -5,7 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/document/ApplicationSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -31,7 +34,7 @@ TEST_F(CreationTest, SidesOutsideTheLimitsMakeNothing) {
 }
 
 TEST_F(CreationTest, NewCanvasTakesTheDocumentDefaults) {
-  document_services().app.unit_preference = [] { return int16_t(3); };
+  install_seam_member(&DocumentApplicationServices::unit_preference, [] { return int16_t(3); });
   set_current_paper_colour(0x123456);
   canvas* c = CreatePicture(300, 500, "/docs/art/sunset.rif", nullptr, 0x00FFFFFF, true);
   ASSERT_NE(c, nullptr);
@@ -152,8 +155,9 @@ TEST_F(CreationTest, MarginLayerKeepsContentAndGrowsOnTheFarSides) {
 TEST_F(CreationTest, LayerBoundsComeFromContent) {
   static int invals = 0;
   invals = 0;
-  document_services().views.layer_indicators_shown = [] { return true; };
-  document_services().views.inval_picture_rect = [](canvas*, const QDRect&) { ++invals; };
+  install_seam_member(&DocumentViewServices::layer_indicators_shown, [] { return true; });
+  install_seam_member(&DocumentViewServices::inval_picture_rect,
+                      [](canvas*, const QDRect&) { ++invals; });
   canvas* c = Doc(400, 600, 0);
   layer* l = new_layer(480, 720, 0xFF000000u);
   l->origin_h = -50;

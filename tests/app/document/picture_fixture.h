@@ -9,6 +9,9 @@
 #include "app/document/Picture.h"
 #include "app/document/PictureCreation.h"
 #include "app/document/SelectionRows.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "rip/tile_test_support.h"
 
 namespace doctest {
@@ -21,18 +24,19 @@ class PictureTest : public tiletest::TileStoreTest {
   }
   void SetUp() override {
     TileStoreTest::SetUp();
-    reset_document_services();
-    reset_picture_globals();
+    reset_document_seams_for_tests();
+    reset_picture_globals_for_tests();
     cursors().clear();
-    document_services().app.set_cursor_by_id = [](int16_t id) { cursors().push_back(id); };
+    install_seam_member(&DocumentShellServices::set_cursor_by_id,
+                        [](int16_t id) { cursors().push_back(id); });
   }
   void TearDown() override {
     for (canvas* c : made_) release_picture(c);
     set_current_picture(nullptr);
     free_thread_scratch_tiles(&picture_thread_scratch());
     free_row_buffers();
-    reset_document_services();
-    reset_picture_globals();
+    reset_document_seams_for_tests();
+    reset_picture_globals_for_tests();
     TileStoreTest::TearDown();
   }
   // A document released at the end of the test.

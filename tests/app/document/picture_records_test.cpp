@@ -4,8 +4,14 @@
 
 #include <cstring>
 
+#include "app/document/ColourSeams.h"
 #include "app/document/DocumentServices.h"
+#include "app/document/MaterialSeams.h"
+#include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "rip/tile_test_support.h"
 
 namespace {
@@ -19,13 +25,13 @@ class PictureRecordsTest : public tiletest::TileStoreTest {
  protected:
   void SetUp() override {
     TileStoreTest::SetUp();
-    reset_document_services();
-    reset_picture_globals();
+    reset_document_seams_for_tests();
+    reset_picture_globals_for_tests();
     destroyed = 0;
   }
   void TearDown() override {
-    reset_document_services();
-    reset_picture_globals();
+    reset_document_seams_for_tests();
+    reset_picture_globals_for_tests();
     TileStoreTest::TearDown();
   }
 };
@@ -85,7 +91,8 @@ TEST_F(PictureRecordsTest, ReferenceLayerGivesBackItsSource) {
     EXPECT_EQ(destroyed, 1);
   }
   static ImagePyramid* released = nullptr;
-  document_services().records.release_image_pyramid = [](ImagePyramid* p) { released = p; };
+  install_seam_member(&DocumentModelServices::release_image_pyramid,
+                      [](ImagePyramid* p) { released = p; });
   auto* img = new layer();
   img->reference_kind = 2;
   img->pyramid = reinterpret_cast<ImagePyramid*>(uintptr_t(0x40));
@@ -128,9 +135,8 @@ TEST_F(PictureRecordsTest, CloneSourceFallsBackToPattern) {
   EXPECT_EQ(picture_globals().clone_source, nullptr);  // no pattern service
   EXPECT_EQ(picture_globals().stroke_picture, nullptr);
 
-  document_services().records.use_pattern_as_clone_source = [] {
-    picture_globals().clone_source = pattern;
-  };
+  install_seam_member(&DocumentMaterialServices::use_pattern_as_clone_source,
+                      [] { picture_globals().clone_source = pattern; });
   auto* q = new layer();
   picture_globals().clone_source = q;
   release_picture(q);
@@ -141,12 +147,12 @@ TEST_F(PictureRecordsTest, CloneSourceFallsBackToPattern) {
 TEST_F(PictureRecordsTest, UncompletedCanvasLeavesDocumentStateAlone) {
   static int outlines = 0, colour = 0;
   outlines = colour = 0;
-  DocumentServices& s = document_services();
-  s.selection.free_marquee_outline = [](canvas*) { ++outlines; };
-  s.records.new_colour_management = [](canvas*) {
-    return reinterpret_cast<ColourManagement*>(uintptr_t(0x80));
-  };
-  s.records.release_colour_management = [](ColourManagement*) { ++colour; };
+  install_seam_member(&DocumentSelectionServices::free_marquee_outline,
+                      [](canvas*) { ++outlines; });
+  install_seam_member(&DocumentColourServices::new_colour_management,
+                      [](canvas*) { return reinterpret_cast<ColourManagement*>(uintptr_t(0x80)); });
+  install_seam_member(&DocumentColourServices::release_colour_management,
+                      [](ColourManagement*) { ++colour; });
   auto* c = new canvas();
   EXPECT_EQ(c->undo_head, &c->undo_list);
   EXPECT_EQ(c->change_marker.document, c);

@@ -1,5 +1,7 @@
 // The colour a document shows at a point, whole and sub-pixel.
+#include "app/document/ModelSeams.h"
 #include "app/document/PointCompositing.h"
+#include "app/document/seam_fixture.h"
 
 #include "app/document/CurrentFloater.h"
 #include "rip/Pigments.h"
@@ -76,13 +78,13 @@ TEST_F(PointCompositingTest, SavedUndoPixels) {
   EXPECT_EQ(get_saved_pixel(doc_ref().doc, 1, 1), 0u);  // nothing saved
   tiletest::PicturePtr saved(CreateTilePicture(4, 4, 0x00101010, kPixelARGB, 0, 0));
   g_saved = saved;
-  compositing_services().top_undo_saved_colour = [](canvas*, TilePicture** p, int16_t* w,
-                                                    int16_t* h) {
-    *p = g_saved;
-    *w = 4;
-    *h = 4;
-    return true;
-  };
+  install_seam_member(&DocumentModelServices::top_undo_saved_colour,
+                      [](canvas*, TilePicture** p, int16_t* w, int16_t* h) {
+                        *p = g_saved;
+                        *w = 4;
+                        *h = 4;
+                        return true;
+                      });
   uint32_t v = 0x00F0F0F0;
   ASSERT_TRUE(PutPictureRow(saved, 3, 3, 1, &v));
   EXPECT_EQ(get_saved_pixel(doc_ref().doc, 9, -2), 0x00101010u);  // clamped to (3, 0)

@@ -1,4 +1,5 @@
 #include "app/document/ReferenceLayers.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,11 @@ class ReferenceLayerTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    reset_reference_layer_services();
-    reset_reference_script_state();
+    reset_document_seams_for_tests();
+    reset_reference_scripts_for_tests();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
-    install_undo_document_services();
-    install_reference_layer_services();
+    reset_current_floater_for_tests();
+    install_document_services();
     Seen::script.clear();
     record_script_into(&Seen::script);
     doc_ = Doc(300, 400, 0x00FFFFFF);
@@ -35,8 +35,8 @@ class ReferenceLayerTest : public PictureTest {
     // Undo entries hold layers: empty the lists before the canvas goes.
     reset_undo_state_for_tests();
     PictureTest::TearDown();
-    reset_reference_layer_services();
-    reset_reference_script_state();
+    reset_document_seams_for_tests();
+    reset_reference_scripts_for_tests();
   }
   // A margin layer over r with a pattern of distinct pixels, current.
   layer* PatternLayer(const QDRect& r) {

@@ -20,8 +20,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 class ReferenceScriptsTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_reference_script_state(); }
-  void TearDown() override { reset_reference_script_state(); }
+  void SetUp() override { reset_reference_scripts_for_tests(); }
+  void TearDown() override { reset_reference_scripts_for_tests(); }
 };
 
 TEST_F(ReferenceScriptsTest, SetTransformTextAndRecordRoundTrip) {

@@ -1,4 +1,8 @@
 #include "app/document/Rulers.h"
+#include "app/document/ApplicationSeams.h"
+#include "app/document/ShellSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +50,9 @@ class RulersTest : public PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     reset_rulers_for_tests();
-    install_ruler_services();
-    ruler_services().units_to_pixels = &fake_units_to_pixels;
-    ruler_services().pixels_to_units = &fake_pixels_to_units;
+    install_document_services();
+    install_seam_member(&DocumentApplicationServices::units_to_pixels, &fake_units_to_pixels);
+    install_seam_member(&DocumentApplicationServices::pixels_to_units, &fake_pixels_to_units);
     doc_ = Doc(300, 400, 0x00FFFFFF);
     ASSERT_NE(doc_, nullptr);
     doc_->resolution = 72;
@@ -198,7 +202,7 @@ TEST_F(RulersTest, SnappingToTicksAndGuides) {
 }
 
 TEST_F(RulersTest, DoubleClickNeedsTimeAndDistance) {
-  ruler_services().double_click_ticks = [] { return uint32_t(20); };
+  install_seam_member(&DocumentShellServices::double_click_ticks, [] { return uint32_t(20); });
   EXPECT_FALSE(ruler_click_is_double(100, QDPoint{5, 50}));
   EXPECT_TRUE(ruler_click_is_double(110, QDPoint{7, 52}));
   EXPECT_FALSE(ruler_click_is_double(115, QDPoint{10, 52}));

@@ -5,8 +5,10 @@
 
 #include <vector>
 
+#include "app/document/ModelSeams.h"
 #include "app/document/ThreadScratch.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/seam_fixture.h"
 #include "picture_fixture.h"
 #include "rip/PackedColour.h"
 
@@ -175,9 +177,8 @@ TEST_F(SelectionRowsTest, RowBeforeChangePrefersSavedTiles) {
   CopyPictureTile(target->colour_plane.GetPicture(), saved.GetPicture(), 0, 0);
   uint32_t changed[2] = {0x77, 0x77};
   WritePictureRow(target->colour_plane.GetPicture(), 0, 239, 2, changed);
-  document_services().model.saved_colour_plane = [](base_undo_stack_entry*) {
-    return saved.GetPicture();
-  };
+  install_seam_member(&DocumentModelServices::saved_colour_plane,
+                      [](base_undo_stack_entry*) { return saved.GetPicture(); });
   read_row_before_change(c, 0, 239, 2, row);
   EXPECT_EQ(row[0], 0x02u);  // tile 0 was saved before the change
   EXPECT_EQ(row[1], 0x77u);  // tile 1 was not

@@ -1,4 +1,10 @@
+#include "app/document/ApplicationSeams.h"
+#include "app/document/BrushSeams.h"
+#include "app/document/PaletteSeams.h"
 #include "app/document/ToolOptionPane.h"
+#include "app/document/ToolSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +80,8 @@ std::vector<std::string> PaneItems(palette_section_record& pane) {
 class ToolOptionPane : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_document_services();
-    reset_tool_option_pane();
+    reset_document_seams_for_tests();
+    reset_tool_option_pane_for_tests();
     FakeItem::disposed = 0;
     world.palette.id = 3;
     world.palette.height = 40;
@@ -91,34 +97,43 @@ class ToolOptionPane : public ::testing::Test {
     }
     g = &world;
 
-    DocumentServices::Tools& tools = document_services().tools;
-    tools.current_tool = []() -> void* { return &g_tool_object; };
-    tools.tool_id = [](void*) { return g->tool; };
+    install_seam_member(&DocumentToolServices::current_tool,
+                        []() -> void* { return &g_tool_object; });
+    install_seam_member(&DocumentToolServices::tool_id, [](void*) { return g->tool; });
 
-    ToolOptionPaneServices& s = tool_option_pane_services();
-    s.get_palette_record = [](int16_t id) { return id == 3 ? &g->palette : nullptr; };
-    s.new_separator = [](int16_t height, int16_t width) -> palette_object* {
-      return new FakeItem("|", width, height, kDynamicPaneItem);
-    };
-    s.new_static_text = [](const TVXStringUTF8& text) -> palette_object* {
-      return new FakeItem("label:" + text.ToStdString(), 30, 12, kDynamicPaneItem);
-    };
-    s.new_slider = [](int16_t resource) -> palette_object* {
-      if (resource != 49 && resource != 79) return nullptr;
-      g->slider_flags.push_back(tool_option_slider_flag());
-      return new FakeItem("slider" + std::to_string(resource), 100, 16, kDynamicPaneItem);
-    };
-    s.new_control = [](int16_t resource) -> palette_object* {
-      if (resource == 344) return nullptr;  // no such control record
-      return new FakeItem(std::to_string(resource), 20, 20, kDynamicPaneItem);
-    };
-    s.invalidate_palette = [](palette_record*) { ++g->invalidations; };
-    s.brush_method = [] { return g->method; };
-    s.brush_second_method = [] { return g->second; };
-    s.brush_mode_code = [] { return g->mode; };
-    s.variant_has_optional_controls = [] { return g->optional; };
-    s.has_indexed_string = [](int16_t table, int16_t entry) { return table == 9877 && entry == 8; };
-    s.load_indexed_string = [](int16_t, int16_t) { return TVXStringUTF8("Size"); };
+    install_seam_member(&DocumentPaletteServices::get_palette_record,
+                        [](int16_t id) { return id == 3 ? &g->palette : nullptr; });
+    install_seam_member(&DocumentPaletteServices::new_separator,
+                        [](int16_t height, int16_t width) -> palette_object* {
+                          return new FakeItem("|", width, height, kDynamicPaneItem);
+                        });
+    install_seam_member(&DocumentPaletteServices::new_static_text,
+                        [](const TVXStringUTF8& text) -> palette_object* {
+                          return new FakeItem("label:" + text.ToStdString(), 30, 12,
+                                              kDynamicPaneItem);
+                        });
+    install_seam_member(
+        &DocumentPaletteServices::new_slider, [](int16_t resource) -> palette_object* {
+          if (resource != 49 && resource != 79) return nullptr;
+          g->slider_flags.push_back(tool_option_slider_flag());
+          return new FakeItem("slider" + std::to_string(resource), 100, 16, kDynamicPaneItem);
+        });
+    install_seam_member(&DocumentPaletteServices::new_control,
+                        [](int16_t resource) -> palette_object* {
+                          if (resource == 344) return nullptr;  // no such control record
+                          return new FakeItem(std::to_string(resource), 20, 20, kDynamicPaneItem);
+                        });
+    install_seam_member(&DocumentPaletteServices::invalidate_palette,
+                        [](palette_record*) { ++g->invalidations; });
+    install_seam_member(&DocumentBrushServices::brush_method, [] { return g->method; });
+    install_seam_member(&DocumentBrushServices::brush_second_method, [] { return g->second; });
+    install_seam_member(&DocumentBrushServices::brush_mode_code, [] { return g->mode; });
+    install_seam_member(&DocumentBrushServices::variant_has_optional_controls,
+                        [] { return g->optional; });
+    install_seam_member(&DocumentApplicationServices::has_indexed_string,
+                        [](int16_t table, int16_t entry) { return table == 9877 && entry == 8; });
+    install_seam_member(&DocumentApplicationServices::load_indexed_string,
+                        [](int16_t, int16_t) { return TVXStringUTF8("Size"); });
   }
   void TearDown() override {
     for (palette_section_record* pane : {&world.brush_pane, &world.eraser_pane}) {
@@ -129,8 +144,8 @@ class ToolOptionPane : public ::testing::Test {
       }
     }
     EXPECT_EQ(FakeItem::alive, 0);
-    reset_tool_option_pane();
-    reset_document_services();
+    reset_tool_option_pane_for_tests();
+    reset_document_seams_for_tests();
     g = nullptr;
   }
   World world;
@@ -237,9 +252,8 @@ TEST_F(ToolOptionPane, AnEmptyPaneOrMissingPaletteStops) {
   EXPECT_TRUE(PaneItems(world.eraser_pane).empty());
   EXPECT_EQ(world.invalidations, 0);
 
-  tool_option_pane_services().get_palette_record = [](int16_t) -> palette_record* {
-    return nullptr;
-  };
+  install_seam_member(&DocumentPaletteServices::get_palette_record,
+                      [](int16_t) -> palette_record* { return nullptr; });
   world.tool = 1;
   build_tool_option_pane();
   EXPECT_EQ(PaneItems(world.brush_pane).size(), 1u);

@@ -1,4 +1,7 @@
+#include "app/document/ScriptSeams.h"
 #include "app/document/TransformHandles.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +35,17 @@ class TransformHandlesTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    reset_reference_layer_services();
-    reset_reference_script_state();
+    reset_document_seams_for_tests();
+    reset_reference_scripts_for_tests();
     reset_transform_handles_for_tests();
     reset_undo_state_for_tests();
-    reset_current_floater_state();
-    install_undo_document_services();
-    install_reference_layer_services();
+    reset_current_floater_for_tests();
+    install_document_services();
     Script::records = 0;
-    document_services().scripts.write_script_field = [](const void*, int32_t, int16_t kind) {
-      if (kind == 6) ++Script::records;
-    };
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void*, int32_t, int16_t kind) {
+                          if (kind == 6) ++Script::records;
+                        });
     doc_ = Doc(400, 400, 0x00FFFFFF);
     ASSERT_NE(doc_, nullptr);
     doc_->view_scale = 0x10000;
@@ -67,7 +70,7 @@ class TransformHandlesTest : public PictureTest {
   void TearDown() override {
     reset_undo_state_for_tests();
     PictureTest::TearDown();
-    reset_reference_layer_services();
+    reset_document_seams_for_tests();
     reset_transform_handles_for_tests();
   }
   canvas* doc_ = nullptr;

@@ -7,7 +7,10 @@
 #include "app/document/DocumentServices.h"
 #include "app/document/Floater.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptSeams.h"
 #include "app/document/UndoEntry.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 
 namespace doctest {
 
@@ -78,17 +81,18 @@ struct inert_undo_entry : undo_stack_entry {
 inline void record_script_into(std::vector<uint8_t>* bytes) {
   static std::vector<uint8_t>* target = nullptr;
   target = bytes;
-  document_services().scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    target->insert(target->end(), p, p + size);
-  };
+  install_seam_member(&DocumentScriptServices::write_script_field,
+                      [](const void* data, int32_t size, int16_t) {
+                        const auto* p = static_cast<const uint8_t*>(data);
+                        target->insert(target->end(), p, p + size);
+                      });
 }
 
 // A document made current for the test's duration, with services reset.
 class Document {
  public:
   Document() {
-    reset_document_services();
+    reset_document_seams_for_tests();
     doc = new canvas();
     doc->is_document = 1;
     doc->height = 100;
@@ -98,7 +102,7 @@ class Document {
   ~Document() {
     release_picture(doc);
     set_current_picture(nullptr);
-    reset_document_services();
+    reset_document_seams_for_tests();
   }
   canvas* doc;
 };

@@ -2,6 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ScriptSeams.h"
+#include "app/document/SelectionSeams.h"
+#include "app/document/ToolSeams.h"
+#include "app/document/ViewSeams.h"
+#include "app/document/seam_fixture.h"
 #include "undo_fixture.h"
 
 using namespace undotest;
@@ -104,9 +109,9 @@ std::vector<std::string>& Moves() {
 }
 
 TEST_F(UndoExchangeTest, PreparedEntryReplaysNewestFirstThenOldestFirst) {
-  undo_services().selection.move_object_by = [](cruiser* f, int32_t a, int32_t b) {
+  install_seam_member(&UndoSelectionServices::move_object_by, [](cruiser* f, int32_t a, int32_t b) {
     Moves().push_back(f->name.ToStdString() + ":" + std::to_string(a) + "," + std::to_string(b));
-  };
+  });
   Moves().clear();
   CountedLayer* x = add_counted(doc_, "x");
   CountedLayer* y = add_counted(doc_, "y");
@@ -202,9 +207,8 @@ TEST_F(UndoExchangeTest, SelectionEntryWithoutFrisketsClearsTheDrawMode) {
   std::vector<int16_t> modes;
   static std::vector<int16_t>* log = nullptr;
   log = &modes;
-  undo_services().selection.apply_frisket_draw_mode = [](canvas*, int16_t mode, bool) {
-    log->push_back(mode);
-  };
+  install_seam_member(&UndoSelectionServices::apply_frisket_draw_mode,
+                      [](canvas*, int16_t mode, bool) { log->push_back(mode); });
   ASSERT_TRUE(save_selection_for_undo(doc_, 5));
   EXPECT_EQ(Top()->kind, kUndoSelection);
   doc_->selection_draw_mode = 2;
@@ -255,9 +259,9 @@ TEST_F(UndoExchangeTest, AttributeKindsSwapBothWays) {
 TEST_F(UndoExchangeTest, RedoingMaskFromTransparencyKeepsTheEntry) {
   static int pushes_made = 0;
   pushes_made = 0;
-  undo_services().selection.mask_from_transparency = [](layer*) {
+  install_seam_member(&UndoSelectionServices::mask_from_transparency, [](layer*) {
     if (push_undo_entry(get_current_picture(), kUndoPrepared, 332, false)) ++pushes_made;
-  };
+  });
   auto* l = new layer();
   append_child(doc_, l);
   set_undo_levels(1);
@@ -292,7 +296,8 @@ TEST_F(UndoExchangeTest, GroupEntryUndoesItsMembersAsOne) {
   const uint32_t after = ColourCrc();
   static std::vector<int16_t> recorded;
   recorded.clear();
-  undo_services().scripts.record_simple_command = [](int16_t type) { recorded.push_back(type); };
+  install_seam_member(&DocumentScriptServices::record_simple_command,
+                      [](int16_t type) { recorded.push_back(type); });
   undo_command(false);
   EXPECT_EQ(ColourCrc(), before);
   EXPECT_EQ(RedoCount(), 1);
@@ -313,16 +318,17 @@ std::vector<int> sides(const QDRect& r) {
 }
 
 TEST_F(UndoExchangeTest, PixelEntriesTradeToolStateOnlyForTheCanvas) {
-  undo_services().tools.get_tool_state = [](uint32_t out[2]) {
+  install_seam_member(&DocumentToolServices::get_tool_state, [](uint32_t out[2]) {
     out[0] = g_tool_state[0];
     out[1] = g_tool_state[1];
-  };
-  undo_services().tools.set_tool_state = [](const uint32_t s[2]) {
+  });
+  install_seam_member(&DocumentToolServices::set_tool_state, [](const uint32_t s[2]) {
     g_tool_state[0] = s[0];
     g_tool_state[1] = s[1];
-  };
+  });
   static QDRect invalidated{0, 0, 0, 0};
-  document_services().views.inval_picture_rect = [](canvas*, const QDRect& r) { invalidated = r; };
+  install_seam_member(&DocumentViewServices::inval_picture_rect,
+                      [](canvas*, const QDRect& r) { invalidated = r; });
 
   g_tool_state[0] = 1;
   ASSERT_TRUE(save_rect_for_undo(doc_, {0, 250, 10, 260}, 1));

@@ -13,6 +13,7 @@
 #include "app/document/UndoServices.h"
 #include "app/document/UndoSpaceHandler.h"
 #include "app/document/UndoStack.h"
+#include "app/document/wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"
@@ -42,9 +43,9 @@ class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tiletest::StartFreshTileStore());
-    reset_undo_services();
-    reset_document_services();
-    reset_current_floater_state();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_current_floater_for_tests();
     reset_undo_state_for_tests();
     doc_ = new canvas();
     doc_->height = kSize;
@@ -58,10 +59,10 @@ class UndoTest : public ::testing::Test {
   void TearDown() override {
     set_current_picture(nullptr);
     delete doc_;
-    reset_undo_services();
-    reset_document_services();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
     reset_undo_state_for_tests();
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
   }
 
   // Opens the scratch file so that saving exchanges positions.

@@ -2,6 +2,10 @@
 // and the published states.
 #include <vector>
 
+#include "app/document/ModelSeams.h"
+#include "app/document/ScriptSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "undo_fixture.h"
 
 using namespace undotest;
@@ -21,7 +25,7 @@ class UndoStackTest : public UndoTest, public ::testing::WithParamInterface<bool
 // Paint, Undo, Redo in copy mode and in deferred (exchanged positions) mode.
 TEST_P(UndoStackTest, UndoThenRedoRestoresEveryPlane) {
   if (GetParam()) OpenScratchFile();
-  undo_services().scripts.record_simple_command = &Record;
+  install_seam_member(&DocumentScriptServices::record_simple_command, &Record);
   Recorded().clear();
   const uint32_t blank = ColourCrc();
   Paint({0, 0, 300, 300}, 0x00112233, 7);
@@ -242,22 +246,22 @@ TEST_F(UndoTest, PlayingRedoWithAnEmptyListDoesNothing) {
 namespace {
 
 TEST_F(UndoTest, DocumentServicesReachTheUndoCode) {
-  install_undo_document_services();
-  DocumentServices& s = document_services();
+  install_document_services();
   auto* l = new layer();
   append_child(doc_, l);
   l->layer_opacity = 0x4000;
-  base_undo_stack_entry* e = s.layers.push_undo_entry(doc_, kUndoLayerOpacity, 98, 0);
+  base_undo_stack_entry* e =
+      document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, 98, 0);
   ASSERT_NE(e, nullptr);
-  s.layers.save_floater_values(e, l, 0x4000, 0);
+  document_model_services().save_floater_values(e, l, 0x4000, 0);
   l->layer_opacity = 0x1000;
-  s.model.undo_command(false);
+  document_model_services().undo_command(false);
   EXPECT_EQ(l->layer_opacity, 0x4000);
-  EXPECT_EQ(s.model.saved_colour_plane(e), nullptr);  // no pixels in this kind
+  EXPECT_EQ(document_model_services().saved_colour_plane(e), nullptr);  // no pixels in this kind
 
   doc_->undo_disabled = 1;
-  EXPECT_EQ(s.layers.push_undo_entry(doc_, kUndoLayerOpacity, 98, 0), nullptr);
-  EXPECT_EQ(s.model.prepare_undo(1, nullptr), nullptr);
+  EXPECT_EQ(document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, 98, 0), nullptr);
+  EXPECT_EQ(document_model_services().prepare_undo(1, nullptr), nullptr);
 }
 
 }  // namespace

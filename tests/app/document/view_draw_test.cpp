@@ -4,15 +4,22 @@
 
 #include <vector>
 
+#include "app/document/ApplicationSeams.h"
+#include "app/document/AutoPaintSeams.h"
 #include "app/document/CanvasComposite.h"
 #include "app/document/CompositingServices.h"
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/Picture.h"
+#include "app/document/ToolSeams.h"
 #include "app/document/ViewDraw.h"
 #include "app/document/ViewOverlays.h"
 #include "app/document/ViewRows.h"
+#include "app/document/ViewSeams.h"
 #include "app/document/ViewServices.h"
+#include "app/document/WetMediaSeams.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/wiring.h"
 #include "platform/surface.h"
 #include "rip/Tiles.h"
 
@@ -35,16 +42,16 @@ EditArea* const kArea = reinterpret_cast<EditArea*>(0x1000);
 class ViewDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetTileStoreForTesting();
+    reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 200;
-    reset_view_services();
-    reset_document_services();
-    reset_compositing_services();
-    reset_composite_globals();
-    reset_view_row_settings();
-    reset_pending_view_updates();
-    reset_grid_settings();
-    reset_picture_globals();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_composite_globals_for_tests();
+    reset_view_row_settings_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_grid_settings_for_tests();
+    reset_picture_globals_for_tests();
     view_visible_region() = VisibleRegion();
     init_thread_scratch_tiles(&picture_thread_scratch());
     alloc_thread_scratch_tiles(&picture_thread_scratch());
@@ -59,27 +66,32 @@ class ViewDrawTest : public ::testing::Test {
     std::copy(kIdentity, kIdentity + 4, f_.doc->view_matrix);
     set_canvas_view_transform(f_.doc);
     g = &f_;
-    ViewServices& vs = view_services();
-    vs.edit_area_canvas = [](EditArea*) { return g->doc; };
-    vs.edit_area_visible = [](EditArea*) { return QDRect{0, 0, 64, 64}; };
-    vs.window_surface = [](EditArea*) { return &g->surface; };
-    vs.auto_painting_active = [] { return g->autopaint; };
-    document_services().views.tracing_paper_shown = [] { return g->tracing; };
-    vs.tracing_paper_opacity = [] { return g->opacity; };
-    vs.simplified_interface = [] { return g->simplified; };
-    vs.draw_layout_grid = [](canvas*, void*, ViewServices::PreciseLine) { ++g->layout_grids; };
+    install_seam_member(&DisplayViewServices::edit_area_canvas, [](EditArea*) { return g->doc; });
+    install_seam_member(&DisplayViewServices::edit_area_visible, [](EditArea*) {
+      return QDRect{0, 0, 64, 64};
+    });
+    install_seam_member(&DisplayViewServices::window_surface,
+                        [](EditArea*) { return &g->surface; });
+    install_seam_member(&DocumentAutoPaintServices::auto_painting_active,
+                        [] { return g->autopaint; });
+    install_seam_member(&DocumentViewServices::tracing_paper_shown, [] { return g->tracing; });
+    install_seam_member(&DisplayViewServices::tracing_paper_opacity, [] { return g->opacity; });
+    install_seam_member(&DisplayViewServices::simplified_interface, [] { return g->simplified; });
+    install_seam_member(
+        &DisplayToolServices::draw_layout_grid,
+        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g->layout_grids; });
   }
   void TearDown() override {
     release_picture(f_.doc);
-    reset_picture_globals();
+    reset_picture_globals_for_tests();
     free_view_band();
     free_view_scratch();
     free_thread_scratch_tiles(&picture_thread_scratch());
-    reset_view_services();
-    reset_document_services();
-    reset_grid_settings();
-    reset_pending_view_updates();
-    ResetTileStoreForTesting();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_grid_settings_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_tile_store_for_tests();
     g = nullptr;
   }
   Fixture f_;
@@ -191,10 +203,11 @@ TEST_F(ViewDrawTest, PerspectiveGridDivisionZeroUsesTen) {
 
 int32_t g_alert_numbers[5] = {};
 TEST_F(ViewDrawTest, MemoryInfoFillsTheAlert) {
-  view_services().show_alert_with_numbers = [](int16_t alert, const int32_t* n, int32_t count) {
-    g_alert_numbers[0] = alert;
-    for (int i = 0; i < count && i < 4; ++i) g_alert_numbers[i + 1] = n[i];
-  };
+  install_seam_member(&DocumentApplicationServices::show_alert_with_numbers,
+                      [](int16_t alert, const int32_t* n, int32_t count) {
+                        g_alert_numbers[0] = alert;
+                        for (int i = 0; i < count && i < 4; ++i) g_alert_numbers[i + 1] = n[i];
+                      });
   show_memory_info();
   EXPECT_EQ(g_alert_numbers[0], kMemoryInfoAlert);
   EXPECT_EQ(g_alert_numbers[4], int32_t(GetTileMemoryLimit() >> 10));
@@ -206,13 +219,14 @@ TEST_F(ViewDrawTest, NoImpastoWhileTracingPaperIsShown) {
   f_.doc->depth_plane.Create(nullptr, 64, 64, 0x00080000, kPixelInt32, 0, 0.0, 1.0);
   f_.doc->impasto_shown = 1;
   f_.doc->emap = reinterpret_cast<ImpastoMap*>(0x10);  // only tested for null
-  view_services().impasto_shading = [](const canvas*, ImpastoShading* out) {
-    out->shade = [](const void*, int32_t, int32_t, const uint16_t*, const int32_t* c) {
-      ++shades;
-      return uint32_t(c[2] >> 4);
-    };
-    return true;
-  };
+  install_seam_member(
+      &DisplayWetMediaServices::impasto_shading, [](const canvas*, ImpastoShading* out) {
+        out->shade = [](const void*, int32_t, int32_t, const uint16_t*, const int32_t* c) {
+          ++shades;
+          return uint32_t(c[2] >> 4);
+        };
+        return true;
+      });
   draw_picture_view(kArea, nullptr, nullptr);
   EXPECT_GT(shades, 0);
   EXPECT_EQ(f_.surface.pixel(3, 3), 0x60u);  // the shading's colour

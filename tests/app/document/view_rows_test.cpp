@@ -47,16 +47,16 @@ ViewRowsCall copy_call(const ViewTransformPair& t, std::vector<uint32_t>& band, 
 class ViewRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_view_row_settings();
-    ResetTileStoreForTesting();
+    reset_view_row_settings_for_tests();
+    reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 64;
     init_thread_scratch_tiles(&picture_thread_scratch());
     alloc_thread_scratch_tiles(&picture_thread_scratch());
   }
   void TearDown() override {
     free_thread_scratch_tiles(&picture_thread_scratch());
-    ResetTileStoreForTesting();
-    reset_view_row_settings();
+    reset_tile_store_for_tests();
+    reset_view_row_settings_for_tests();
     ResetCompositeState();
   }
 };

@@ -68,8 +68,8 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     }
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
-  for (const char* area : {"platform", "foundation", "databinding", "rip", "brushengine",
-                           "services", "text", "fximage"})
+  for (const char* area :
+       {"platform", "foundation", "databinding", "rip", "document", "brushengine"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 

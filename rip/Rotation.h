@@ -1,5 +1,5 @@
 // A plane rotation about a centre, in double precision: {cos, sin, centre}.
-// Header-only: the document model and the workspace code share it.
+// Header-only: the composition grids and the workspace code share it.
 #pragma once
 
 #include <cmath>
