@@ -8,13 +8,13 @@
 #include <mutex>
 #include <string>
 
-#include "platform/locks.h"
 #include "platform/scratch_file.h"
+#include "rip/TileSections.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
 
-using bw::platform::SectionLock;
-using bw::platform::TileSection;
+using bw::rip::SectionLock;
+using bw::rip::TileSection;
 using namespace tiles_detail;
 
 namespace {

@@ -5,16 +5,17 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
-#include "platform/locks.h"
 #include "platform/scratch_file.h"
 #include "platform/sysinfo.h"
 #include "rip/RandomData.h"
+#include "rip/TileSections.h"
 #include "rip/TilesInternal.h"
 
-using bw::platform::SectionLock;
-using bw::platform::TileSection;
+using bw::rip::SectionLock;
+using bw::rip::TileSection;
 using namespace tiles_detail;
 
 namespace {
@@ -111,14 +112,14 @@ Tile* PinAttached(TileSlot* slot) {
 }
 
 bool SpaceHandlerCouldRun() {
-  uint32_t others = bw::platform::HeldSections() & ~(1u << int(TileSection::List));
+  uint32_t others = bw::rip::HeldSections() & ~(1u << int(TileSection::List));
   return g_space_handler.load() && !t_in_space_handler && !omp_in_parallel() &&
          !(others & (1u << int(TileSection::File)));
 }
 
 bool RunSpaceHandler() {
   TileSpaceHandler h = g_space_handler.load();
-  uint32_t held = bw::platform::HeldSections();
+  uint32_t held = bw::rip::HeldSections();
   if (!h || t_in_space_handler || omp_in_parallel() ||
       (held & ((1u << int(TileSection::List)) | (1u << int(TileSection::File)))))
     return false;
