@@ -18,7 +18,8 @@ using namespace tiles_detail;
 namespace {
 
 // How often a loading thread waits for other threads to unlock a tile
-// before it gives up on a request (each wait yields the processor).
+// before it gives up on a request (each wait spins a moment; later ones
+// yield the processor).
 constexpr int kLockedWaits = 20000;
 
 inline int16_t Narrow(int32_t v) {
@@ -41,11 +42,12 @@ bool GetTileOPMSafe(Tile** out, TileSlot* slot, int8_t mode, uint32_t value) {
 
 namespace {
 
-// Waits a moment for another thread: a short spin first (a load in progress
-// takes tens of microseconds), then the processor is given up.
+// Waits a moment for another thread: a load in progress takes tens of
+// microseconds, so spin for about that long before giving the processor up
+// (on a busy machine a yield can cost a whole time slice).
 void Backoff(int* spins) {
-  if (++*spins < 64) {
-    __builtin_ia32_pause();
+  if (++*spins < 256) {
+    for (int i = 0; i < 64; ++i) __builtin_ia32_pause();
   } else {
     sched_yield();
   }
@@ -102,7 +104,7 @@ Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_
         // Every tile may be locked for a moment by other painting threads.
         if (LastNoTileReason() == NoTile::kAllLocked && omp_in_parallel() &&
             ++waits < kLockedWaits) {
-          sched_yield();
+          Backoff(&spins);
           continue;
         }
         return nullptr;

@@ -9,13 +9,11 @@ constexpr uint32_t Bit(TileSection s) {
   return 1u << int(s);
 }
 
-constexpr const char* kNames[kTileSectionCount] = {"load", "slot", "attach", "list", "file"};
+constexpr const char* kNames[kTileSectionCount] = {"slot", "attach", "list", "file"};
 
 // For each section, the sections that may be taken while it is held
 // (the order's transitive closure).
 constexpr uint32_t kMayFollow[kTileSectionCount] = {
-    /* load   */ Bit(TileSection::Slot) | Bit(TileSection::Attach) | Bit(TileSection::List) |
-        Bit(TileSection::File),
     /* slot   */ Bit(TileSection::List) | Bit(TileSection::File),
     /* attach */ Bit(TileSection::File),
     /* list   */ Bit(TileSection::File),

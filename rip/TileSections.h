@@ -1,14 +1,17 @@
 // The named mutual-exclusion sections of the tile store.
 //
-// Five process-wide sections serialise the tile store: "load" (bringing a
-// tile into a picture cell), "slot" (giving a cell a tile), "attach" (setting
-// up an attached tile and reading its pixels), "list" (the tile manager's
-// recency list) and "file" (the scratch file and its position map). None is
+// Four process-wide sections serialise the parts of the tile store that
+// must not run at once: "slot" (giving a cell a tile through
+// GetTileOPMSafe), "attach" (moving tiles between the cells of a live
+// picture and its undo copy), "list" (the tile manager's recency list) and
+// "file" (the scratch file's position map and its growth). Loading a tile
+// into a cell takes none of them except where it needs the tile manager;
+// reading a resident tile takes none at all (rip/PicDBRows.cpp). None is
 // reentrant. They may only nest in this order:
 //
-//   load -> slot or attach;  slot -> list;  list -> file;  attach -> file
+//   slot -> list;  list -> file;  attach -> file
 //
-// (and what follows from it, e.g. load -> list). Debug builds check every
+// (and what follows from it, e.g. slot -> file). Debug builds check every
 // acquisition against that order and against re-entry and abort with a
 // message naming both sections (platform/locks.h); release builds only keep
 // track of which sections the thread holds, which the tile store asks to
@@ -19,8 +22,8 @@
 
 namespace bw::rip {
 
-enum class TileSection : uint8_t { Load = 0, Slot, Attach, List, File };
-constexpr int kTileSectionCount = 5;
+enum class TileSection : uint8_t { Slot = 0, Attach, List, File };
+constexpr int kTileSectionCount = 4;
 
 const char* TileSectionName(TileSection s);
 

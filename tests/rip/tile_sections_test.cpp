@@ -14,17 +14,16 @@ TEST(TileSections, OrderTable) {
     bool allowed;
   } cases[] = {
       {0, TileSection::File, true},
-      {bit(TileSection::Load), TileSection::Slot, true},
-      {bit(TileSection::Load), TileSection::Attach, true},
-      {bit(TileSection::Load) | bit(TileSection::Slot), TileSection::List, true},
-      {bit(TileSection::Load) | bit(TileSection::Slot) | bit(TileSection::List), TileSection::File,
-       true},
+      {bit(TileSection::Slot), TileSection::List, true},
+      {bit(TileSection::Slot) | bit(TileSection::List), TileSection::File, true},
       {bit(TileSection::Attach), TileSection::File, true},
       {bit(TileSection::Slot), TileSection::Attach, false},
-      {bit(TileSection::List), TileSection::Load, false},
+      {bit(TileSection::Attach), TileSection::List, false},
+      {bit(TileSection::List), TileSection::Slot, false},
       {bit(TileSection::File), TileSection::List, false},
       {bit(TileSection::List), TileSection::List, false},  // not reentrant
   };
+
   for (const Case& c : cases)
     EXPECT_EQ(SectionOrderAllows(c.held, c.next), c.allowed)
         << c.held << " then " << TileSectionName(c.next);
@@ -33,12 +32,12 @@ TEST(TileSections, OrderTable) {
 TEST(TileSections, HeldSectionsAreTracked) {
   EXPECT_EQ(HeldSections(), 0u);
   {
-    SectionLock load(TileSection::Load);
     SectionLock slot(TileSection::Slot);
-    EXPECT_TRUE(HoldsSection(TileSection::Load));
+    SectionLock list(TileSection::List);
     EXPECT_TRUE(HoldsSection(TileSection::Slot));
-    slot.Unlock();
-    EXPECT_FALSE(HoldsSection(TileSection::Slot));
+    EXPECT_TRUE(HoldsSection(TileSection::List));
+    list.Unlock();
+    EXPECT_FALSE(HoldsSection(TileSection::List));
   }
   EXPECT_EQ(HeldSections(), 0u);
 }
