@@ -36,10 +36,24 @@ enum : int {
   kNormal = 0,
   kInvert = 3,
   kMultiply = 4,
+  kLighterLuminance = 5,
   kScreen = 8,
+  kOverlay = 9,
+  kSoftLight = 10,
+  kHardLight = 11,
   kDarken = 12,
   kLighten = 13,
+  kDifference = 14,
 };
+
+// x / 255 for 0 <= x <= 65025, and x / 510 for 0 <= x <= 32640, exactly
+// (checked over the whole ranges); the channel formulas stay within them.
+HWY_INLINE VI Div255(DI di, VI x) {
+  return hn::ShiftRight<23>(hn::Mul(x, hn::Set(di, 0x8081)));
+}
+HWY_INLINE VI Div510(DI di, VI x) {
+  return hn::ShiftRight<24>(hn::Mul(x, hn::Set(di, 32897)));
+}
 
 // The per-pixel weight of a variant, in unsigned 32-bit lanes with the same
 // products and shifts as the scalar Weight (all products fit in 32 bits).
@@ -91,11 +105,26 @@ HWY_INLINE VI MethodChannel(DI di, VI a, VI b) {
   } else if constexpr (kRow == kMultiply) {
     return hn::ShiftRight<8>(hn::Mul(a, b));
   } else if constexpr (kRow == kScreen) {
-    // 255 - (255 - a)(255 - b) / 255; x / 255 for 0 <= x <= 65025 is
-    // (x x 0x8081) >> 23, exactly.
     const VI k255 = hn::Set(di, 255);
-    const VI x = hn::Mul(hn::Sub(k255, a), hn::Sub(k255, b));
-    return hn::Sub(k255, hn::ShiftRight<23>(hn::Mul(x, hn::Set(di, 0x8081))));
+    return hn::Sub(k255, Div255(di, hn::Mul(hn::Sub(k255, a), hn::Sub(k255, b))));
+  } else if constexpr (kRow == kOverlay || kRow == kHardLight) {
+    // Both sides are computed and one chosen: the formula of the side not
+    // taken may leave the ranges above, harmlessly.
+    const VI k255 = hn::Set(di, 255), k511 = hn::Set(di, 511);
+    const VI low = Div255(di, hn::ShiftLeft<1>(hn::Mul(a, b)));
+    const VI key = kRow == kOverlay ? a : b;  // the channel that picks the side
+    const VI other = kRow == kOverlay ? b : a;
+    const VI high = hn::Sub(
+        k255, Div255(di, hn::Mul(hn::Sub(k255, other), hn::Sub(k511, hn::ShiftLeft<1>(key)))));
+    return hn::IfThenElse(hn::Lt(key, hn::Set(di, 128)), low, high);
+  } else if constexpr (kRow == kSoftLight) {
+    const VI k128 = hn::Set(di, 128);
+    const VI low = hn::Sub(a, Div510(di, hn::Mul(a, hn::Sub(k128, b))));
+    const VI high = hn::Add(a, Div510(di, hn::Mul(hn::Sub(b, k128), hn::Sub(hn::Set(di, 255), a))));
+    return hn::IfThenElse(hn::Lt(b, k128), low, high);
+  } else if constexpr (kRow == kLighterLuminance) {
+    (void)a;
+    return b;  // the source, where it is brighter (see MixPixels)
   } else if constexpr (kRow == kDarken) {
     return hn::Min(a, b);
   } else {
@@ -106,8 +135,40 @@ HWY_INLINE VI MethodChannel(DI di, VI a, VI b) {
 
 // d + (((w >> 1)(m - d) + 0x3FFF) >> 15) per colour channel, arithmetic
 // shift; the destination's top byte is kept. The products stay below 2^23.
+// 30 r + 59 g + 11 b of a word's colour bytes.
+HWY_INLINE VI Luminance(DI di, VU p) {
+  const DU du;
+  const VU kByte = hn::Set(du, 0xFFu);
+  const VI r = hn::BitCast(di, hn::And(hn::ShiftRight<16>(p), kByte));
+  const VI g = hn::BitCast(di, hn::And(hn::ShiftRight<8>(p), kByte));
+  const VI b = hn::BitCast(di, hn::And(p, kByte));
+  return hn::Add(hn::Add(hn::Mul(r, hn::Set(di, 30)), hn::Mul(g, hn::Set(di, 59))),
+                 hn::Mul(b, hn::Set(di, 11)));
+}
+
+// The difference row: |d - ((w s) >> 16)| per colour channel, no mixing.
+template <int kVariant, bool kFull>
+HWY_INLINE VU DifferencePixels(DU du, VU d, VU s, VU o) {
+  const DI di;
+  const VU kByte = hn::Set(du, 0xFFu);
+  const VI w =
+      hn::BitCast(di, Weight<kVariant, kFull>(du, o, hn::ShiftRight<24>(s), hn::ShiftRight<24>(d)));
+  VU out = hn::And(d, hn::Set(du, 0xFF000000u));
+  auto one = [&](auto shift_tag) {
+    constexpr int kShift = decltype(shift_tag)::value;
+    const VI a = hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(d), kByte));
+    const VI b = hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(s), kByte));
+    const VI v = hn::Abs(hn::Sub(a, hn::ShiftRight<16>(hn::Mul(w, b))));
+    out = hn::Or(out, hn::ShiftLeft<kShift>(hn::BitCast(du, v)));
+  };
+  one(std::integral_constant<int, 0>());
+  one(std::integral_constant<int, 8>());
+  one(std::integral_constant<int, 16>());
+  return out;
+}
+
 template <int kRow, int kVariant, bool kFull>
-HWY_INLINE VU MixPixels(DU du, VU d, VU s, VU o) {
+HWY_INLINE VU MixToward(DU du, VU d, VU s, VU o) {
   const DI di;
   const VU kByte = hn::Set(du, 0xFFu);
   const VU w = Weight<kVariant, kFull>(du, o, hn::ShiftRight<24>(s), hn::ShiftRight<24>(d));
@@ -133,7 +194,20 @@ HWY_INLINE VU MixPixels(DU du, VU d, VU s, VU o) {
   one(std::integral_constant<int, 0>());
   one(std::integral_constant<int, 8>());
   one(std::integral_constant<int, 16>());
+  if constexpr (kRow == kLighterLuminance) {
+    // Only a strictly brighter source is drawn.
+    return hn::IfThenElse(hn::RebindMask(du, hn::Lt(Luminance(di, d), Luminance(di, s))), out, d);
+  }
   return out;
+}
+
+template <int kRow, int kVariant, bool kFull>
+HWY_INLINE VU MixPixels(DU du, VU d, VU s, VU o) {
+  if constexpr (kRow == kDifference) {
+    return DifferencePixels<kVariant, kFull>(du, d, s, o);
+  } else {
+    return MixToward<kRow, kVariant, kFull>(du, d, s, o);
+  }
 }
 
 template <int kRow, int kVariant, bool kFull>
@@ -209,6 +283,16 @@ void CompositeRowTarget(int row, int variant, uint32_t* dst, const uint32_t* src
       return RowOfVariant<kDarken, false>(variant, dst, src, count, opacity);
     case kLighten:
       return RowOfVariant<kLighten, false>(variant, dst, src, count, opacity);
+    case kLighterLuminance:
+      return RowOfVariant<kLighterLuminance, false>(variant, dst, src, count, opacity);
+    case kOverlay:
+      return RowOfVariant<kOverlay, false>(variant, dst, src, count, opacity);
+    case kSoftLight:
+      return RowOfVariant<kSoftLight, false>(variant, dst, src, count, opacity);
+    case kHardLight:
+      return RowOfVariant<kHardLight, false>(variant, dst, src, count, opacity);
+    case kDifference:
+      return RowOfVariant<kDifference, false>(variant, dst, src, count, opacity);
     default:
       return;
   }

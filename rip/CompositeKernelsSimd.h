@@ -5,8 +5,9 @@
 // Every form gives the same bytes as the scalar kernel of the same row and
 // variant, which stays in rip/CompositeKernels.cpp as the reference
 // (CompositeKernelScalar) and is what the tests compare against. Rows
-// handled: normal (and its full-opacity row), multiply, screen, darken,
-// lighten and invert, each in every integer variant.
+// handled: normal (and its full-opacity row), multiply, screen, overlay,
+// soft light, hard light, darken, lighten, difference, lighter by luminance
+// and invert, each in every integer variant.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,11 @@ constexpr bool HasVectorForm(CompositeRow row, CompositeVariant variant) {
     case CompositeRow::screen:
     case CompositeRow::darken:
     case CompositeRow::lighten:
+    case CompositeRow::lighter_luminance:
+    case CompositeRow::overlay:
+    case CompositeRow::soft_light:
+    case CompositeRow::hard_light:
+    case CompositeRow::difference:
       return true;
     default:
       return false;

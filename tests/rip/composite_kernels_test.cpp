@@ -417,7 +417,7 @@ TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
         }
       }
     }
-    EXPECT_GE(vector_pairs, 7 * 9);  // the rows with a vector form use it
+    EXPECT_GE(vector_pairs, 12 * 9);  // the rows with a vector form use it
   }
   hwy::SetSupportedTargetsForTest(0);
   // The named kernels are the table's alpha entries.
