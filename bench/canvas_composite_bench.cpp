@@ -111,6 +111,9 @@ void BM_DepthBand(benchmark::State& state) {
                             false, nullptr, nullptr);
     benchmark::DoNotOptimize(band.data());
   }
+  // View pixels shaded a second, and the bytes of the band written.
+  state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 1080);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4);
 }
 BENCHMARK(BM_DepthBand)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,7 +6,9 @@
 // Expectations: the integer kernels are compute-bound with no per-pixel flag
 // tests; normal, alpha and multiply should be the fastest. The
 // onto_transparent kernels divide per pixel in floating point and are
-// several times slower.
+// several times slower. The rows with a vector form (rip/CompositeKernelsSimd.h)
+// also run their scalar reference ("scalar/..."), and memcpy of the same row
+// is the limit.
 #include "platform/renderer.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,11 +52,12 @@ std::vector<uint32_t> Pixels(uint32_t seed) {
   return v;
 }
 
-void BM_Kernel(benchmark::State& state, CompositeRow row, CompositeVariant variant) {
+void BM_Kernel(benchmark::State& state, CompositeRow row, CompositeVariant variant, bool scalar) {
   SetDyeTables(GetRIPGlobals(), Renderer::getAbsorptionTable(), Renderer::getDensityTable());
   const uint16_t opacity = row == CompositeRow::normal_full_opacity ? 0xFFFF : 0xC000;
   SetCompositeOpacity(GetRIPGlobals(), opacity);
-  const CompositeKernel kernel = CompositeKernelFor(row, variant);
+  const CompositeKernel kernel =
+      scalar ? CompositeKernelScalar(row, variant) : CompositeKernelFor(row, variant);
   const std::vector<uint32_t> src = Pixels(1);
   const std::vector<uint32_t> base = Pixels(2);
   std::vector<uint32_t> dst = base;
@@ -80,10 +84,35 @@ const bool kRegistered = [] {
   for (int r = 0; r < kCompositeRowCount; ++r) {
     for (int v = 0; v < kCompositeVariantCount; ++v) {
       const std::string name = std::string("composite/") + kRowNames[r] + "/" + kVariantNames[v];
-      benchmark::RegisterBenchmark(name.c_str(), BM_Kernel, CompositeRow(r), CompositeVariant(v));
+      benchmark::RegisterBenchmark(name.c_str(), BM_Kernel, CompositeRow(r), CompositeVariant(v),
+                                   false);
+      // The scalar reference beside each vector form.
+      if (CompositeKernelScalar(CompositeRow(r), CompositeVariant(v)) !=
+          CompositeKernelFor(CompositeRow(r), CompositeVariant(v))) {
+        const std::string scalar = std::string("scalar/") + kRowNames[r] + "/" + kVariantNames[v];
+        benchmark::RegisterBenchmark(scalar.c_str(), BM_Kernel, CompositeRow(r),
+                                     CompositeVariant(v), true);
+      }
     }
   }
   return true;
 }();
+
+// The limit: the same row read and written by memcpy (8 bytes a pixel moved;
+// bytes are counted as for the kernels, 12 a pixel, so the rates compare).
+void BM_MemcpyRow(benchmark::State& state) {
+  const std::vector<uint32_t> src = Pixels(1);
+  std::vector<uint32_t> dst(kRow);
+  int64_t rows = 0;
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), sizeof(uint32_t) * kRow);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+    ++rows;
+  }
+  state.SetItemsProcessed(rows * kRow);
+  state.SetBytesProcessed(rows * kRow * 12);
+}
+BENCHMARK(BM_MemcpyRow);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Sub-pixel samplers: millions of samples a second, bilinear and bicubic, in
 // scanline order (neighbouring positions, tile memory stays in L1) and in
-// random order (a cache and TLB miss per sample), on 1 and 8 threads.
+// random order (a cache and TLB miss per sample), on 1 and 8 threads, beside
+// the same bilinear arithmetic over a flat buffer.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/effects/image/CubicWeightTable.h"
@@ -78,6 +80,46 @@ void BM_Sample(benchmark::State& st) {
 BENCHMARK(BM_Sample)
     ->ArgsProduct({{0, 1}, {0, 1}, {1, 8}})
     ->ArgNames({"cubic", "random", "threads"})
+    ->UseRealTime();
+
+// The limit of the bilinear rows above: the same positions, clamping and
+// arithmetic over a flat buffer of the same pixels (no tile store). The
+// tile store's one-thread rate over this one's, and its 8-thread speed-up
+// over this one's, are the ratios to watch.
+void BM_SampleFlat(benchmark::State& st) {
+  static const std::vector<uint32_t> flat = [] {
+    std::vector<uint32_t> v(size_t(kSize) * kSize);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        v[size_t(y) * kSize + size_t(x)] = uint32_t(x * 0x9E3779B1u ^ y * 0x85EBCA77u);
+    return v;
+  }();
+  const int threads = int(st.range(1));
+  constexpr int kN = 1 << 18;
+  static const std::vector<LongPoint> scan = Positions(false, kN);
+  static const std::vector<LongPoint> rnd = Positions(true, kN);
+  const std::vector<LongPoint>& pts = st.range(0) ? rnd : scan;
+  constexpr int64_t kOne = 0x10000, kSpan = kOne + 1;
+  uint32_t sink = 0;
+  for (auto _ : st) {
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(^ : sink)
+    for (int i = 0; i < kN; ++i) {
+      const LongPoint p = pts[size_t(i)];
+      int64_t sx = int64_t(p.x) - 0x8000, sy = int64_t(p.y) - 0x8000;
+      sx = std::max<int64_t>(std::min<int64_t>(sx, kSize * kOne - kSpan), 0);
+      sy = std::max<int64_t>(std::min<int64_t>(sy, kSize * kOne - kSpan), 0);
+      const uint32_t* px = flat.data() + size_t(sy >> 16) * kSize + size_t(sx >> 16);
+      const uint32_t top[2] = {px[0], px[1]}, bottom[2] = {px[kSize], px[kSize + 1]};
+      sink ^= bilinear_2x2(top, bottom, uint16_t((uint32_t(sx) & 0xFFFF) >> 1),
+                           uint16_t((uint32_t(sy) & 0xFFFF) >> 1));
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  st.SetItemsProcessed(st.iterations() * kN);
+}
+BENCHMARK(BM_SampleFlat)
+    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->ArgNames({"random", "threads"})
     ->UseRealTime();
 
 }  // namespace

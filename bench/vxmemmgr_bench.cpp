@@ -14,6 +14,7 @@ static void BM_PoolNewDispose(benchmark::State& state) {
     benchmark::DoNotOptimize(p);
     VXMemMgr::DisposePtr(p);
   }
+  state.SetItemsProcessed(int64_t(state.iterations()));  // pairs a second
 }
 BENCHMARK(BM_PoolNewDispose)->Arg(4)->Arg(64)->Arg(1000)->Arg(4096)->Arg(10000);
 
@@ -24,6 +25,7 @@ static void BM_MallocFree(benchmark::State& state) {
     benchmark::DoNotOptimize(p);
     std::free(p);
   }
+  state.SetItemsProcessed(int64_t(state.iterations()));  // the limit: the system heap
 }
 BENCHMARK(BM_MallocFree)->Arg(4)->Arg(64)->Arg(1000)->Arg(4096)->Arg(10000);
 

@@ -1,67 +1,57 @@
 #include "platform/locks.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace bw::platform {
 namespace {
 
-std::mutex g_sections[kTileSectionCount];
-thread_local uint32_t t_held = 0;
+constexpr int kMaxSets = 8;
+std::atomic<int> g_sets{0};
+thread_local uint32_t t_held[kMaxSets] = {};
 
-constexpr uint32_t Bit(TileSection s) {
-  return 1u << int(s);
+}  // namespace
+
+OrderedSections::OrderedSections(const SectionOrder& order) : order_(order) {
+  id_ = g_sets.fetch_add(1);
+  if (id_ >= kMaxSets || order.count > kMaxSections) {
+    std::fprintf(stderr, "too many ordered sections (%s)\n", order.what);
+    std::abort();
+  }
 }
 
-// For each section, the sections that may be taken while it is held
-// (the order's transitive closure).
-constexpr uint32_t kMayFollow[kTileSectionCount] = {
-    /* load   */ Bit(TileSection::Slot) | Bit(TileSection::Attach) | Bit(TileSection::List) |
-        Bit(TileSection::File),
-    /* slot   */ Bit(TileSection::List) | Bit(TileSection::File),
-    /* attach */ Bit(TileSection::File),
-    /* list   */ Bit(TileSection::File),
-    /* file   */ 0,
-};
-
-[[maybe_unused]] [[noreturn]] void OrderViolation(uint32_t held, TileSection next) {
-  for (int i = 0; i < kTileSectionCount; ++i) {
+void OrderedSections::OrderViolation(uint32_t held, int next) const {
+  for (int i = 0; i < order_.count; ++i) {
     if (!(held & (1u << i))) continue;
-    if (!(kMayFollow[i] & Bit(next)))
-      std::fprintf(stderr, "tile store lock order violated: \"%s\" taken while \"%s\" is held\n",
-                   TileSectionName(next), TileSectionName(TileSection(i)));
+    if (!(order_.may_follow[i] & (1u << next)))
+      std::fprintf(stderr, "%s lock order violated: \"%s\" taken while \"%s\" is held\n",
+                   order_.what, Name(next), Name(i));
   }
   std::abort();
 }
 
-}  // namespace
-
-const char* TileSectionName(TileSection s) {
-  static const char* const kNames[kTileSectionCount] = {"load", "slot", "attach", "list", "file"};
-  return kNames[int(s)];
-}
-
-bool SectionOrderAllows(uint32_t held, TileSection next) {
-  for (int i = 0; i < kTileSectionCount; ++i)
-    if ((held & (1u << i)) && !(kMayFollow[i] & Bit(next))) return false;
+bool OrderedSections::OrderAllows(uint32_t held, int next) const {
+  for (int i = 0; i < order_.count; ++i)
+    if ((held & (1u << i)) && !(order_.may_follow[i] & (1u << next))) return false;
   return true;
 }
 
-void EnterSection(TileSection s) {
+void OrderedSections::Enter(int s) {
 #ifndef NDEBUG
-  if (!SectionOrderAllows(t_held, s)) OrderViolation(t_held, s);
+  if (!OrderAllows(t_held[id_], s)) OrderViolation(t_held[id_], s);
 #endif
-  g_sections[int(s)].lock();
-  t_held |= Bit(s);
+  mutexes_[s].lock();
+  t_held[id_] |= 1u << s;
 }
 
-void LeaveSection(TileSection s) {
-  t_held &= ~Bit(s);
-  g_sections[int(s)].unlock();
+void OrderedSections::Leave(int s) {
+  t_held[id_] &= ~(1u << s);
+  mutexes_[s].unlock();
 }
 
-uint32_t HeldSections() {
-  return t_held;
+uint32_t OrderedSections::Held() const {
+  return t_held[id_];
 }
 
 }  // namespace bw::platform

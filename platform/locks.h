@@ -1,18 +1,19 @@
-// The named mutual-exclusion sections of the tile store.
+// Ordered mutual-exclusion sections.
 //
-// Five process-wide sections serialise the tile store: "load" (bringing a
-// tile into a picture cell), "slot" (giving a cell a tile), "attach" (setting
-// up an attached tile and reading its pixels), "list" (the tile manager's
-// recency list) and "file" (the scratch file and its position map). None is
-// reentrant. They may only nest in this order:
-//
-//   load -> slot or attach;  slot -> list;  list -> file;  attach -> file
-//
-// (and what follows from it, e.g. load -> list). Debug builds check every
-// acquisition against that order and against re-entry and abort with a
+// A client names a small set of process-wide sections (at most 16) and the
+// order in which they may nest, given as one "may follow" mask per section
+// (the transitive closure of the order: bit n set in entry s when section n
+// may be taken while s is held). No section is reentrant. Debug builds check
+// every acquisition against that order and against re-entry and abort with a
 // message naming both sections; release builds only keep track of which
-// sections the thread holds, which the tile store asks to decide whether a
+// sections the calling thread holds, which clients ask to decide whether a
 // callback that takes sections itself may run.
+//
+// The tile store's sections and their order are in rip/TileSections.h.
+//
+// Threads: Enter and Leave may be called from any thread; the record of held
+// sections is per thread (and per set of sections), so Held() answers for the
+// calling thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,46 +21,36 @@
 
 namespace bw::platform {
 
-enum class TileSection : uint8_t { Load = 0, Slot, Attach, List, File };
-constexpr int kTileSectionCount = 5;
+struct SectionOrder {
+  const char* what;            // names the set in messages, e.g. "tile store"
+  int count;                   // sections 0 .. count - 1, at most 16
+  const char* const* names;    // count names
+  const uint32_t* may_follow;  // count masks, transitively closed
+};
 
-const char* TileSectionName(TileSection s);
-
-// Locks and unlocks one section for the calling thread.
-void EnterSection(TileSection s);
-void LeaveSection(TileSection s);
-
-// Bit (1 << section) for every section the calling thread holds.
-uint32_t HeldSections();
-inline bool HoldsSection(TileSection s) {
-  return (HeldSections() >> int(s)) & 1u;
-}
-
-// True when taking `next` while holding the sections in `held` keeps the order.
-bool SectionOrderAllows(uint32_t held, TileSection next);
-
-// Scoped holder. Unlock() leaves early; Lock() enters again.
-class SectionLock {
+class OrderedSections {
  public:
-  explicit SectionLock(TileSection s) : s_(s) { EnterSection(s_); }
-  ~SectionLock() {
-    if (held_) LeaveSection(s_);
-  }
-  SectionLock(const SectionLock&) = delete;
-  SectionLock& operator=(const SectionLock&) = delete;
-  void Unlock() {
-    if (held_) LeaveSection(s_);
-    held_ = false;
-  }
-  void Lock() {
-    if (!held_) EnterSection(s_);
-    held_ = true;
-  }
-  bool Held() const { return held_; }
+  static constexpr int kMaxSections = 16;
+
+  // A process may make at most 8 sets; they live as long as the process.
+  explicit OrderedSections(const SectionOrder& order);
+  OrderedSections(const OrderedSections&) = delete;
+  OrderedSections& operator=(const OrderedSections&) = delete;
+
+  void Enter(int s);
+  void Leave(int s);
+  // Bit (1 << section) for every section of this set the calling thread holds.
+  uint32_t Held() const;
+  // True when taking `next` while holding the sections in `held` keeps the order.
+  bool OrderAllows(uint32_t held, int next) const;
+  const char* Name(int s) const { return order_.names[s]; }
 
  private:
-  TileSection s_;
-  bool held_ = true;
+  [[noreturn]] void OrderViolation(uint32_t held, int next) const;
+
+  SectionOrder order_;
+  int id_;  // which per-thread word records this set's held sections
+  std::mutex mutexes_[kMaxSections];
 };
 
 }  // namespace bw::platform

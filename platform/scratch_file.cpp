@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -17,10 +18,13 @@ namespace {
 
 std::mutex g_fault_mutex;
 ScratchFaults g_faults;
-bool g_faults_on = false;
+// Set only by tests; read first without the mutex so that reads and writes
+// of the scratch file from many threads take no shared lock.
+std::atomic<bool> g_faults_on{false};
 int64_t g_reserved_total = 0;
 
 ScratchFaults Faults() {
+  if (!g_faults_on.load(std::memory_order_acquire)) return ScratchFaults{};
   std::lock_guard<std::mutex> g(g_fault_mutex);
   return g_faults_on ? g_faults : ScratchFaults{};
 }

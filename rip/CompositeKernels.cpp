@@ -2,6 +2,7 @@
 
 #include "rip/ChannelBlend.h"
 #include "rip/CompositeHelpers.h"
+#include "rip/CompositeKernelsSimd.h"
 #include "rip/PackedColour.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
@@ -350,36 +351,48 @@ void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
   }
 }
 
+// ---- vector kernels -------------------------------------------------------------
+
+template <R row, V v>
+void VectorKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
+  composite_simd::CompositeRowVector(row, v, dst, src, count, Opacity());
+}
+
 // ---- the kernel table ---------------------------------------------------------
 
-template <int rowIndex, int variantIndex>
+template <int rowIndex, int variantIndex, bool vector>
 constexpr CompositeKernel Entry() {
   constexpr R row = static_cast<R>(rowIndex);
   constexpr V v = static_cast<V>(variantIndex);
   constexpr bool full = row == R::normal_full_opacity;
   constexpr R base = full ? R::normal : row;
-  if constexpr (v == V::onto_transparent)
+  if constexpr (vector && composite_simd::HasVectorForm(row, v))
+    return &VectorKernel<row, v>;
+  else if constexpr (v == V::onto_transparent)
     return &OntoTransparentKernel<base>;
   else
     return &IntegerKernel<base, v, full>;
 }
 
-template <int rowIndex, int... vs>
+template <bool vector, int rowIndex, int... vs>
 constexpr std::array<CompositeKernel, kCompositeVariantCount> RowOf(
     std::integer_sequence<int, vs...>) {
-  return {Entry<rowIndex, vs>()...};
+  return {Entry<rowIndex, vs, vector>()...};
 }
 
-template <int... rs>
+template <bool vector, int... rs>
 constexpr std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount> Table(
     std::integer_sequence<int, rs...>) {
-  return {RowOf<rs>(std::make_integer_sequence<int, kCompositeVariantCount>())...};
+  return {RowOf<vector, rs>(std::make_integer_sequence<int, kCompositeVariantCount>())...};
 }
+
+constexpr std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount>
+    kScalarKernels = Table<false>(std::make_integer_sequence<int, kCompositeRowCount>());
 
 // The named `alpha` kernels stand in the table for their rows.
 struct KernelTable {
   std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount> k =
-      Table(std::make_integer_sequence<int, kCompositeRowCount>());
+      Table<true>(std::make_integer_sequence<int, kCompositeRowCount>());
   KernelTable() {
     const std::pair<R, CompositeKernel> named[] = {
         {R::normal, composite_normal},
@@ -420,23 +433,27 @@ const KernelTable& Kernels() {
   void name(uint32_t* destination, const uint32_t* source, int16_t count) { \
     IntegerKernel<R::row, V::alpha, full>(destination, source, count);      \
   }
+#define BW_NAMED_VECTOR_KERNEL(name, row)                                   \
+  void name(uint32_t* destination, const uint32_t* source, int16_t count) { \
+    VectorKernel<R::row, V::alpha>(destination, source, count);             \
+  }
 
-BW_NAMED_KERNEL(composite_normal, normal, false)
-BW_NAMED_KERNEL(composite_normal_opaque, normal, true)
+BW_NAMED_VECTOR_KERNEL(composite_normal, normal)
+BW_NAMED_VECTOR_KERNEL(composite_normal_opaque, normal_full_opacity)
 BW_NAMED_KERNEL(composite_dye_absorption, dye_absorption, false)
 BW_NAMED_KERNEL(composite_hls_color, hls_color, false)
-BW_NAMED_KERNEL(composite_invert, invert, false)
-BW_NAMED_KERNEL(composite_multiply, multiply, false)
-BW_NAMED_KERNEL(composite_lighter_luminance, lighter_luminance, false)
+BW_NAMED_VECTOR_KERNEL(composite_invert, invert)
+BW_NAMED_VECTOR_KERNEL(composite_multiply, multiply)
+BW_NAMED_VECTOR_KERNEL(composite_lighter_luminance, lighter_luminance)
 BW_NAMED_KERNEL(composite_lightness_to_hue, lightness_to_hue, false)
 BW_NAMED_KERNEL(composite_dissolve, dissolve, false)
-BW_NAMED_KERNEL(composite_screen, screen, false)
-BW_NAMED_KERNEL(composite_overlay, overlay, false)
-BW_NAMED_KERNEL(composite_soft_light, soft_light, false)
-BW_NAMED_KERNEL(composite_hard_light, hard_light, false)
-BW_NAMED_KERNEL(composite_darken, darken, false)
-BW_NAMED_KERNEL(composite_lighten, lighten, false)
-BW_NAMED_KERNEL(composite_difference, difference, false)
+BW_NAMED_VECTOR_KERNEL(composite_screen, screen)
+BW_NAMED_VECTOR_KERNEL(composite_overlay, overlay)
+BW_NAMED_VECTOR_KERNEL(composite_soft_light, soft_light)
+BW_NAMED_VECTOR_KERNEL(composite_hard_light, hard_light)
+BW_NAMED_VECTOR_KERNEL(composite_darken, darken)
+BW_NAMED_VECTOR_KERNEL(composite_lighten, lighten)
+BW_NAMED_VECTOR_KERNEL(composite_difference, difference)
 BW_NAMED_KERNEL(composite_hsv_hue, hsv_hue, false)
 BW_NAMED_KERNEL(composite_hsv_saturation, hsv_saturation, false)
 BW_NAMED_KERNEL(composite_hsv_color, hsv_color, false)
@@ -444,6 +461,7 @@ BW_NAMED_KERNEL(composite_hsv_value, hsv_value, false)
 BW_NAMED_KERNEL(composite_dye_blend, dye_blend, false)
 
 #undef BW_NAMED_KERNEL
+#undef BW_NAMED_VECTOR_KERNEL
 
 void composite_none(uint32_t* /*destination*/, const uint32_t* /*source*/, int16_t /*count*/) {}
 
@@ -463,6 +481,15 @@ CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant) {
       v >= static_cast<size_t>(kCompositeVariantCount))
     return composite_none;
   return Kernels().k[r][v];
+}
+
+CompositeKernel CompositeKernelScalar(CompositeRow row, CompositeVariant variant) {
+  const auto r = static_cast<size_t>(row);
+  const auto v = static_cast<size_t>(variant);
+  if (r >= static_cast<size_t>(kCompositeRowCount) ||
+      v >= static_cast<size_t>(kCompositeVariantCount))
+    return composite_none;
+  return kScalarKernels[r][v];
 }
 
 void dissolve_seed(int32_t counter, int32_t seed) {

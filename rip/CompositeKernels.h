@@ -59,8 +59,12 @@ void composite_dye_blend(uint32_t* destination, const uint32_t* source, int16_t 
 void composite_mask_grey(uint32_t* destination, const uint32_t* source, int16_t count);
 void composite_mask_grey_opaque(uint32_t* destination, const uint32_t* source, int16_t count);
 
-// The kernel of a row and variant; never null.
+// The kernel of a row and variant; never null. Rows with a vector form
+// (rip/CompositeKernelsSimd.h) answer it.
 CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant);
+// The scalar kernel of a row and variant, the reference the vector forms are
+// held to byte for byte; never null.
+CompositeKernel CompositeKernelScalar(CompositeRow row, CompositeVariant variant);
 
 // The dissolve prologue: stores the draw counter and the (16-bit) seed.
 // Layer compositing calls it with the row's x and y, so the i-th pixel of the

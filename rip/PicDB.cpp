@@ -7,8 +7,20 @@
 #include "rip/TilesInternal.h"
 
 namespace {
+
 std::atomic<uint64_t> g_use_counter{1};
-}
+std::atomic<uint64_t> g_tile_resets{0};
+constexpr uint64_t kStampBatch = 64;
+
+// The calling thread's batch of use stamps and the tile it touched last.
+struct ThreadStamps {
+  uint64_t next = 0, end = 0;
+  const Tile* last = nullptr;
+  uint64_t last_stamp = 0;
+};
+thread_local ThreadStamps t_stamps;
+
+}  // namespace
 
 bool InitTilePicture(TilePicture* p, int16_t width, int16_t height, int32_t fill, int8_t kind,
                      double range_low, double range_high) {
@@ -102,8 +114,22 @@ void UnlockTile(Tile* tile) {
 }
 
 void TouchTile(Tile* tile) {
-  tile->use_stamp.store(g_use_counter.fetch_add(1, std::memory_order_relaxed),
-                        std::memory_order_relaxed);
+  ThreadStamps& s = t_stamps;
+  if (tile == s.last && tile->use_stamp.load(std::memory_order_relaxed) == s.last_stamp) return;
+  // A new batch when this one is used up or other threads have moved the
+  // counter past it (so that a thread that touches rarely does not make its
+  // tiles look old). The counter's line is read here, written once a batch.
+  if (s.next == s.end || g_use_counter.load(std::memory_order_relaxed) > s.end) {
+    s.next = g_use_counter.fetch_add(kStampBatch, std::memory_order_relaxed);
+    s.end = s.next + kStampBatch;
+  }
+  s.last = tile;
+  s.last_stamp = s.next++;
+  tile->use_stamp.store(s.last_stamp, std::memory_order_relaxed);
+}
+
+uint64_t TileResetCount() {
+  return g_tile_resets.load(std::memory_order_acquire);
 }
 
 uint64_t CurrentUseCounter() {
@@ -135,6 +161,11 @@ bool IsTileUniform(const Tile* tile, uint32_t* value) {
 }
 
 void ResetTile(Tile* tile) {
+  // The generation moves before anything else: unpinned readers that saw the
+  // old cell's tile notice it (see ReadResidentTile).
+  tile->generation.fetch_add(1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  g_tile_resets.fetch_add(1, std::memory_order_release);
   tile->owner_slot.store(nullptr, std::memory_order_release);
   tile->flags.store(kTileFree, std::memory_order_release);
   tile->use_stamp.store(0, std::memory_order_relaxed);

@@ -61,17 +61,23 @@ struct TileRect {
   friend bool operator==(const TileRect&, const TileRect&) = default;
 };
 
+// The fields every access reads come first; the fields accesses write (pins,
+// use stamp) sit on their own cache line, so that threads reading one tile
+// do not take the readers' line away from each other.
 struct Tile {
   std::atomic<TileSlot*> owner_slot{nullptr};  // the cell served; null while free
   std::atomic<uint32_t> flags{kTileFree};
-  std::atomic<uint64_t> use_stamp{0};  // eviction key; 0 after a reset
+  // Bumped whenever the tile leaves its cell (ResetTile), before its pixels
+  // can change for another cell: unpinned reads check it (ReadResidentTile).
+  std::atomic<uint32_t> generation{0};
+  uint32_t* pixels = nullptr;  // kTileWords words, never shared
   TilePicture* owner_picture = nullptr;
   TileRect bounds;
   uint32_t constant_value = 0;
-  uint32_t* pixels = nullptr;  // kTileWords words, never shared
   // Lock count. Negative while the tile manager is taking the tile away from
   // its cell (see rip/Tiles.cpp).
-  std::atomic<int32_t> pins{0};
+  alignas(64) std::atomic<int32_t> pins{0};
+  std::atomic<uint64_t> use_stamp{0};  // eviction key; 0 after a reset
   // The tile manager's recency list.
   Tile* prev = nullptr;
   Tile* next = nullptr;
@@ -121,8 +127,18 @@ uint32_t* GetTilePixels(Tile* tile);
 uint32_t GetTileFlags(const Tile* tile);
 void LockTile(Tile* tile);    // one more pin
 void UnlockTile(Tile* tile);  // one pin less
-void TouchTile(Tile* tile);   // stamp := global use counter (64-bit), counter + 1
+// Marks the tile as used now. "Now" is a use stamp: each thread takes stamps
+// from the process-wide use counter 64 at a time and hands them out in order,
+// so the stamps one thread gives are strictly increasing, while stamps of
+// different threads are ordered only to within their batches (equal or
+// crossing stamps only affect which of two recently used tiles goes first).
+// Touching the tile the calling thread touched last, with its stamp still in
+// place, changes nothing: a run of accesses to one tile writes its stamp once.
+void TouchTile(Tile* tile);
 uint64_t CurrentUseCounter();
+// How many times ResetTile has run (the tile manager's hint that a tile with
+// stamp 0 may be waiting).
+uint64_t TileResetCount();
 void MarkTileModified(TileSlot* slot, Tile* tile);
 // Whether all kTileWords words are equal; `value` gets the first word.
 bool IsTileUniform(const Tile* tile, uint32_t* value);
@@ -143,6 +159,32 @@ bool GetTileOPMSafe(Tile** out, TileSlot* slot, int8_t mode, uint32_t value);
 // Like FetchTile for reading or writing with fill; `lock_tile`, when given,
 // is kept from eviction while loading. The answer is pinned.
 Tile* GetPictureTile(TilePicture* p, int16_t r, int16_t c, bool for_writing, Tile* lock_tile);
+
+// Reads from the tile of cell (c, r) without pinning it, when the cell has a
+// tile in memory: read(pixels) copies what the caller needs out of the tile's
+// words and may run more than once. The copy counts only when the tile still
+// served the cell, unchanged, after the read; otherwise, and when the cell
+// has no tile ready, the answer is false and the caller takes the pinned way
+// (GetPictureTile). No process-wide state is written: the tile's use stamp
+// at most (TouchTile). Tiles are only deleted outside parallel regions, so a
+// tile taken away during the read is still memory that can be read.
+template <class ReadFn>
+bool ReadResidentTile(TileSlot* slot, ReadFn read) {
+  Tile* t = slot->tile.load(std::memory_order_acquire);
+  if (!t) return false;
+  const uint32_t g = t->generation.load(std::memory_order_acquire);
+  // owner_slot is published after the pixels are in (load_tile).
+  if (t->owner_slot.load(std::memory_order_acquire) != slot) return false;
+  read(static_cast<const uint32_t*>(t->pixels));
+  // Pairs with the release fence in ResetTile: if the read saw any pixel
+  // written for another cell, it sees the new generation here.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (t->generation.load(std::memory_order_relaxed) != g ||
+      slot->tile.load(std::memory_order_relaxed) != t)
+    return false;
+  TouchTile(t);
+  return true;
+}
 
 // ---- Rows, columns, values ----------------------------------------------
 // Each answers true when every part of the request was served. A part whose

@@ -6,19 +6,20 @@
 #include <cstring>
 #include <new>
 
-#include "platform/locks.h"
 #include "rip/PicDB.h"
+#include "rip/TileSections.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
 
-using bw::platform::SectionLock;
-using bw::platform::TileSection;
+using bw::rip::SectionLock;
+using bw::rip::TileSection;
 using namespace tiles_detail;
 
 namespace {
 
 // How often a loading thread waits for other threads to unlock a tile
-// before it gives up on a request (each wait yields the processor).
+// before it gives up on a request (each wait spins a moment; later ones
+// yield the processor).
 constexpr int kLockedWaits = 20000;
 
 inline int16_t Narrow(int32_t v) {
@@ -39,21 +40,50 @@ bool GetTileOPMSafe(Tile** out, TileSlot* slot, int8_t mode, uint32_t value) {
   return true;
 }
 
+namespace {
+
+// Waits a moment for another thread: a load in progress takes tens of
+// microseconds, so spin for about that long before giving the processor up
+// (on a busy machine a yield can cost a whole time slice).
+void Backoff(int* spins) {
+  if (++*spins < 256) {
+    for (int i = 0; i < 64; ++i) __builtin_ia32_pause();
+  } else {
+    sched_yield();
+  }
+}
+
+// Gives a tile got for a cell that another thread filled first back to the
+// tile manager, unused.
+void GiveBack(Tile* t) {
+  ResetTile(t);
+  UnlockTile(t);
+}
+
+}  // namespace
+
+// Concurrency. A cell is loaded by the one thread that attaches a tile to it
+// (slot->tile from null to its tile, one atomic exchange): that tile is pinned
+// and not published (owner_slot stays null) until its pixels are in, so
+// other threads wanting the cell wait for that one load (PinAttached fails
+// for them until then), and the tile manager cannot take it. No section is
+// held while the pixels are filled or read from the scratch file, so loads of
+// different cells run at once. A failed read detaches the tile again and
+// answers null; the cell keeps its scratch position and the error is recorded
+// (GetTileIOError), as before.
 Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_fill) {
   TileSlot* slot = Cell(p, c, r);
   if (!slot) return nullptr;
   TileManager* m = GetTileManager();
-  SectionLock load(TileSection::Load);
-  int waits = 0;
+  int waits = 0, spins = 0;
   for (;;) {
     if (slot->tile.load(std::memory_order_acquire)) {
       Tile* t = PinAttached(slot);
       if (!t) {
-        // Being taken away by the tile manager on another thread.
-        sched_yield();
+        // Being loaded, or taken away by the tile manager, on another thread.
+        Backoff(&spins);
         continue;
       }
-      SectionLock attach(TileSection::Attach);
       TouchTile(t);
       if (for_writing) MarkTileModified(slot, t);
       return t;
@@ -64,26 +94,38 @@ Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_
     Tile* t = nullptr;
     bool reused_constant = false;
     if (constant && !for_writing) {
-      if (!GetTileOPMSafe(&t, slot, 3, value)) {
-        if (t) continue;
-      }
+      t = get_free_tile(m, 3, value);
       reused_constant = t != nullptr;
     }
     if (!t) {
-      if (!GetTileOPMSafe(&t, slot, 0, 0)) continue;
+      t = get_free_tile(m, 0, 0);
       if (!t) {
+        if (slot->tile.load(std::memory_order_acquire)) continue;  // loaded meanwhile
         // Every tile may be locked for a moment by other painting threads.
         if (LastNoTileReason() == NoTile::kAllLocked && omp_in_parallel() &&
             ++waits < kLockedWaits) {
-          sched_yield();
+          Backoff(&spins);
           continue;
         }
         return nullptr;
       }
     }
+    Tile* expected = nullptr;
+    if (!slot->tile.compare_exchange_strong(expected, t, std::memory_order_acq_rel)) {
+      GiveBack(t);  // another thread attached first: wait for its load
+      continue;
+    }
+    // The cell may have been written back and given up between the flag
+    // read above and the attach: read its state again now that it is ours.
+    sflags = slot->flags.load(std::memory_order_acquire);
+    if (bool now_constant = (sflags & kSlotConstant) != 0;
+        now_constant != constant || slot->value.load(std::memory_order_acquire) != value) {
+      slot->tile.store(nullptr, std::memory_order_release);
+      GiveBack(t);
+      continue;
+    }
     if (constant && !reused_constant && !no_fill)
       std::fill(t->pixels, t->pixels + kTileWords, value);
-    SectionLock attach(TileSection::Attach);
     t->constant_value = value;
     t->flags.store(constant && !for_writing ? kTileConstant : 0, std::memory_order_release);
     t->owner_picture = p;
@@ -108,8 +150,7 @@ Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_
     }
     if (!ok) {
       slot->tile.store(nullptr, std::memory_order_release);
-      ResetTile(t);
-      UnlockTile(t);
+      GiveBack(t);
       return nullptr;
     }
     if (for_writing) MarkTileModified(slot, t);
@@ -179,8 +220,12 @@ bool LineParts(TilePicture* p, bool across, int fixed, int from, int count, int 
     TileSlot* slot = slot_at(k);
     if (!write && (slot->flags.load(std::memory_order_acquire) & kSlotConstant)) {
       on_const(slot->value.load(std::memory_order_acquire), pos, n);
+    } else if (!write && ReadResidentTile(slot, [&](const uint32_t* px) {
+                 on_tile(const_cast<uint32_t*>(px), s, pos, n);  // reads only
+               })) {
+      // Read from the tile in memory without pinning it.
     } else if (Tile* t = PartTile(p, slot, across ? k : fixed, across ? fixed : k, write)) {
-      on_tile(t, s, pos, n);
+      on_tile(t->pixels, s, pos, n);
       UnlockTile(t);
     } else {
       ok = false;
@@ -216,8 +261,8 @@ bool ColumnParts(TilePicture* p, int y, int x, int count, int unit, bool write, 
   return LineParts(p, false, c, y, count, kTileSize, write, reserve, on_const, on_tile);
 }
 
-inline uint8_t* TileBytes(Tile* t) {
-  return reinterpret_cast<uint8_t*>(t->pixels);
+inline uint8_t* TileBytes(uint32_t* px) {
+  return reinterpret_cast<uint8_t*>(px);
 }
 inline uint8_t Inv(uint8_t b, bool invert) {
   return invert ? uint8_t(255 - b) : b;
@@ -239,8 +284,8 @@ bool CopyRowOut(TilePicture* p, int y, int x, int count, bool reserve, uint32_t*
   return RowParts(
       p, y, x, count, kTileSize, false, reserve,
       [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-      [&](Tile* t, int s, int pos, int n) {
-        std::memcpy(buf + pos, t->pixels + row + s, size_t(n) * 4);
+      [&](uint32_t* px, int s, int pos, int n) {
+        std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
       });
 }
 
@@ -250,8 +295,8 @@ bool CopyColumnOut(TilePicture* p, int y, int x, int count, bool reserve, uint32
   return ColumnParts(
       p, y, x, count, kTileSize, false, reserve,
       [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-      [&](Tile* t, int s, int pos, int n) {
-        const uint32_t* src = t->pixels + s * kTileSize + col;
+      [&](uint32_t* px, int s, int pos, int n) {
+        const uint32_t* src = px + s * kTileSize + col;
         for (int i = 0; i < n; ++i) buf[pos + i] = src[i * kTileSize];
       });
 }
@@ -297,8 +342,8 @@ bool PutPictureRow(TilePicture* p, int16_t y, int16_t x, int16_t count, const ui
   int row = (y % kTileSize) * kTileSize;
   return RowParts(
       p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
-      [&](Tile* t, int s, int pos, int n) {
-        std::memcpy(t->pixels + row + s, buf + pos, size_t(n) * 4);
+      [&](uint32_t* px, int s, int pos, int n) {
+        std::memcpy(px + row + s, buf + pos, size_t(n) * 4);
       });
 }
 
@@ -312,8 +357,8 @@ bool PutRowMasked(TilePicture* p, int16_t y, int16_t x, int16_t count, const uin
   int row = (y % kTileSize) * kTileSize;
   return RowParts(
       p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
-      [&](Tile* t, int s, int pos, int n) {
-        uint32_t* d = t->pixels + row + s;
+      [&](uint32_t* px, int s, int pos, int n) {
+        uint32_t* d = px + row + s;
         for (int i = 0; i < n; ++i) d[i] = (d[i] & keep) | (buf[pos + i] & ~keep);
       });
 }
@@ -364,8 +409,8 @@ bool WritePictureColumn(TilePicture* p, int16_t y, int16_t x, int16_t count, con
   int col = x % kTileSize;
   return ColumnParts(
       p, y, x, count, kTileSize, true, false, [](uint32_t, int, int) {},
-      [&](Tile* t, int s, int pos, int n) {
-        uint32_t* d = t->pixels + s * kTileSize + col;
+      [&](uint32_t* px, int s, int pos, int n) {
+        uint32_t* d = px + s * kTileSize + col;
         for (int i = 0; i < n; ++i) d[i * kTileSize] = buf[pos + i];
       });
 }
@@ -378,8 +423,8 @@ bool GetPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, uin
       [&](uint32_t v, int pos, int n) {
         std::memset(buf + pos, Inv(uint8_t(v), invert), size_t(n));
       },
-      [&](Tile* t, int s, int pos, int n) {
-        const uint8_t* src = TileBytes(t) + row + s;
+      [&](uint32_t* px, int s, int pos, int n) {
+        const uint8_t* src = TileBytes(px) + row + s;
         if (!invert) {
           std::memcpy(buf + pos, src, size_t(n));
         } else {
@@ -393,8 +438,8 @@ bool PutPictureRowBytes(TilePicture* p, int16_t y, int16_t x, int16_t count, con
   int row = (y % kTileSize) * kTileByteRow;
   return RowParts(
       p, y, x, count, kTileByteRow, true, false, [](uint32_t, int, int) {},
-      [&](Tile* t, int s, int pos, int n) {
-        std::memcpy(TileBytes(t) + row + s, buf + pos, size_t(n));
+      [&](uint32_t* px, int s, int pos, int n) {
+        std::memcpy(TileBytes(px) + row + s, buf + pos, size_t(n));
       });
 }
 
@@ -408,8 +453,8 @@ bool ReadByteRowIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t count,
         uint8_t b = Inv(uint8_t(v), invert);
         for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, b);
       },
-      [&](Tile* t, int s, int pos, int n) {
-        const uint8_t* src = TileBytes(t) + row + s;
+      [&](uint32_t* px, int s, int pos, int n) {
+        const uint8_t* src = TileBytes(px) + row + s;
         for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, Inv(src[i], invert));
       });
 }
@@ -420,8 +465,8 @@ bool WriteByteRowFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t count
   int row = (y % kTileSize) * kTileByteRow;
   return RowParts(
       p, y, x, count, kTileByteRow, true, false, [](uint32_t, int, int) {},
-      [&](Tile* t, int s, int pos, int n) {
-        uint8_t* d = TileBytes(t) + row + s;
+      [&](uint32_t* px, int s, int pos, int n) {
+        uint8_t* d = TileBytes(px) + row + s;
         for (int i = 0; i < n; ++i) d[i] = Inv(GetLane(buf + pos + i, lane), invert);
       });
 }
@@ -435,8 +480,8 @@ bool ReadByteColumnIntoChannel(TilePicture* p, int16_t y, int16_t x, int16_t cou
       [&](uint32_t v, int pos, int n) {
         for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, uint8_t(v));
       },
-      [&](Tile* t, int s, int pos, int n) {
-        const uint8_t* src = TileBytes(t) + s * kTileByteRow + col;
+      [&](uint32_t* px, int s, int pos, int n) {
+        const uint8_t* src = TileBytes(px) + s * kTileByteRow + col;
         for (int i = 0; i < n; ++i) SetLane(buf + pos + i, lane, src[i * kTileByteRow]);
       });
 }
@@ -447,8 +492,8 @@ bool WriteByteColumnFromChannel(TilePicture* p, int16_t y, int16_t x, int16_t co
   int col = x % kTileByteRow;
   return ColumnParts(
       p, y, x, count, kTileByteRow, true, false, [](uint32_t, int, int) {},
-      [&](Tile* t, int s, int pos, int n) {
-        uint8_t* d = TileBytes(t) + s * kTileByteRow + col;
+      [&](uint32_t* px, int s, int pos, int n) {
+        uint8_t* d = TileBytes(px) + s * kTileByteRow + col;
         for (int i = 0; i < n; ++i) d[i * kTileByteRow] = GetLane(buf + pos + i, lane);
       });
 }
@@ -457,7 +502,7 @@ uint32_t GetPicturePixel(TilePicture* p, int16_t y, int16_t x, bool* ok) {
   uint32_t v = 0;
   bool served = RowParts(
       p, y, x, 1, kTileSize, false, false, [&](uint32_t cv, int, int) { v = cv; },
-      [&](Tile* t, int s, int, int) { v = t->pixels[(y % kTileSize) * kTileSize + s]; });
+      [&](uint32_t* px, int s, int, int) { v = px[(y % kTileSize) * kTileSize + s]; });
   if (ok) *ok = served;
   return served ? v : 0;
 }
@@ -467,8 +512,8 @@ uint32_t GetPictureByte(TilePicture* p, int16_t y, int16_t x, bool* ok) {
   bool served = RowParts(
       p, y, x, 1, kTileByteRow, false, false,
       [&](uint32_t cv, int, int) { v = ((cv >> (8 * (x % 4))) & 0xFF) << 24; },
-      [&](Tile* t, int s, int, int) {
-        v = uint32_t(TileBytes(t)[(y % kTileSize) * kTileByteRow + s]) << 24;
+      [&](uint32_t* px, int s, int, int) {
+        v = uint32_t(TileBytes(px)[(y % kTileSize) * kTileByteRow + s]) << 24;
       });
   if (ok) *ok = served;
   return served ? v : 0;

@@ -91,6 +91,20 @@ bool Fetch2x2Inside(TilePicture* p, int32_t X, int32_t Y, uint32_t top[2], uint3
   if (cx == kTileSize - 1) {
     return ReadPictureRow(p, Y, X, 2, top) && ReadPictureRow(p, Y + 1, X, 2, bottom);
   }
+  // Within one tile: read it in place without pinning when it is in memory.
+  if (cy != kTileSize - 1 && p && p->valid && Y / kTileSize < p->tiles_down &&
+      X / kTileSize < p->tiles_across) {
+    TileSlot* slot = &p->slots[(Y / kTileSize) * p->tiles_across + X / kTileSize];
+    if (!(slot->flags.load(std::memory_order_relaxed) & kSlotConstant) &&
+        ReadResidentTile(slot, [&](const uint32_t* px) {
+          px += cy * kTileSize + cx;
+          top[0] = px[0];
+          top[1] = px[1];
+          bottom[0] = px[kTileSize];
+          bottom[1] = px[kTileSize + 1];
+        }))
+      return true;
+  }
   Tile* t = GetPictureTile(p, int16_t(Y / kTileSize), int16_t(X / kTileSize), false, nullptr);
   if (!t) return false;
   const uint32_t* px = GetTilePixels(t) + cy * kTileSize + cx;

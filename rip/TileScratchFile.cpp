@@ -8,13 +8,13 @@
 #include <mutex>
 #include <string>
 
-#include "platform/locks.h"
 #include "platform/scratch_file.h"
+#include "rip/TileSections.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
 
-using bw::platform::SectionLock;
-using bw::platform::TileSection;
+using bw::rip::SectionLock;
+using bw::rip::TileSection;
 using namespace tiles_detail;
 
 namespace {
@@ -232,9 +232,12 @@ bool write_tile(TileManager* m, Tile* tile, TileSlot* slot) {
   return WriteTileBack(m, tile, slot, false) == WriteBack::kDone;
 }
 
+// No section: the position was written before its cell lost its tile, and
+// only the thread that loads the cell reads it (rip/PicDBRows.cpp); the file
+// is closed only at quit, with no painting thread running. Loads of different
+// cells read at once.
 bool read_tile(TileManager* m, Tile* tile, int64_t offset) {
   if (offset == 0 || !tile) return false;
-  SectionLock file(TileSection::File);
   if (!m->file || !m->file->ReadAt(tile->pixels, size_t(kTileBytes), offset)) {
     m->io_error.store(1);
     return false;

@@ -5,16 +5,17 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 
-#include "platform/locks.h"
 #include "platform/scratch_file.h"
 #include "platform/sysinfo.h"
 #include "rip/RandomData.h"
+#include "rip/TileSections.h"
 #include "rip/TilesInternal.h"
 
-using bw::platform::SectionLock;
-using bw::platform::TileSection;
+using bw::rip::SectionLock;
+using bw::rip::TileSection;
 using namespace tiles_detail;
 
 namespace {
@@ -111,14 +112,14 @@ Tile* PinAttached(TileSlot* slot) {
 }
 
 bool SpaceHandlerCouldRun() {
-  uint32_t others = bw::platform::HeldSections() & ~(1u << int(TileSection::List));
+  uint32_t others = bw::rip::HeldSections() & ~(1u << int(TileSection::List));
   return g_space_handler.load() && !t_in_space_handler && !omp_in_parallel() &&
          !(others & (1u << int(TileSection::File)));
 }
 
 bool RunSpaceHandler() {
   TileSpaceHandler h = g_space_handler.load();
-  uint32_t held = bw::platform::HeldSections();
+  uint32_t held = bw::rip::HeldSections();
   if (!h || t_in_space_handler || omp_in_parallel() ||
       (held & ((1u << int(TileSection::List)) | (1u << int(TileSection::File)))))
     return false;
@@ -199,6 +200,68 @@ void DeleteTile(Tile* tile) {
   delete tile;
 }
 
+namespace {
+
+// Walks the list and keeps the oldest unpinned tiles as candidates (ties in
+// list order), oldest last. Under the list section.
+void FindCandidates(TileManager* m) {
+  m->resets_seen = TileResetCount();
+  struct Entry {
+    uint64_t stamp;
+    uint32_t place;
+    Tile* tile;
+  };
+  std::vector<Entry> all;
+  all.reserve(m->tile_count.load(std::memory_order_relaxed));
+  uint32_t place = 0;
+  for (Tile* t = m->front; t; t = t->next, ++place)
+    if (t->pins.load(std::memory_order_acquire) == 0)
+      all.push_back({t->use_stamp.load(std::memory_order_relaxed), place, t});
+  const size_t keep = std::min(all.size(), std::max<size_t>(16, all.size() / 16));
+  auto older = [](const Entry& a, const Entry& b) {
+    return a.stamp != b.stamp ? a.stamp < b.stamp : a.place < b.place;
+  };
+  std::partial_sort(all.begin(), all.begin() + ptrdiff_t(keep), all.end(), older);
+  m->candidates.clear();
+  for (size_t i = keep; i-- > 0;) m->candidates.emplace_back(all[i].tile, all[i].stamp);
+}
+
+// The oldest candidate that is still unpinned and untouched since the walk
+// (the stale ones are dropped), or null.
+Tile* PeekCandidate(TileManager* m, uint64_t* stamp) {
+  while (!m->candidates.empty()) {
+    auto [t, s] = m->candidates.back();
+    if (t->pins.load(std::memory_order_acquire) == 0 &&
+        t->use_stamp.load(std::memory_order_relaxed) == s) {
+      *stamp = s;
+      return t;
+    }
+    m->candidates.pop_back();
+  }
+  return nullptr;
+}
+
+// The mode 3 walk: the least recently used unpinned constant tile of
+// `value` (rare: a constant cell read through a tile).
+Tile* FindConstantTile(TileManager* m, uint32_t value) {
+  Tile* best = nullptr;
+  uint64_t best_stamp = UINT64_MAX;
+  for (Tile* t = m->front; t; t = t->next) {
+    if (t->pins.load(std::memory_order_acquire) != 0) continue;
+    uint32_t f = t->flags.load(std::memory_order_acquire);
+    if (!(f & kTileConstant) || t->constant_value != value) continue;
+    uint64_t s = t->use_stamp.load(std::memory_order_relaxed);
+    if (s < best_stamp) {
+      best = t;
+      best_stamp = s;
+      if (s == 0) break;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
   t_no_tile = NoTile::kNone;
   bool may_defer = true;  // ask the space handler outside the list section
@@ -207,24 +270,35 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
   for (;;) {
     Tile* best = nullptr;
     uint64_t best_stamp = UINT64_MAX;
-    for (Tile* t = m->front; t; t = t->next) {
-      if (t->pins.load(std::memory_order_acquire) != 0) continue;
-      uint32_t f = t->flags.load(std::memory_order_acquire);
-      if (mode == 3 && (!(f & kTileConstant) || t->constant_value != value)) continue;
-      uint64_t s = t->use_stamp.load(std::memory_order_relaxed);
-      if (s < best_stamp) {
-        best = t;
-        best_stamp = s;
-        if (s == 0) break;
+    const bool may_grow = (mode == 0 || mode == 2) && m->tile_count.load() < m->max_tiles;
+    if (mode == 3) {
+      best = FindConstantTile(m, value);
+    } else {
+      // A reset elsewhere may have left a tile with stamp 0 that the last
+      // walk did not see; at the budget, a fresh walk before giving up.
+      bool walked = false;
+      if (m->resets_seen != TileResetCount()) {
+        FindCandidates(m);
+        walked = true;
+      }
+      best = PeekCandidate(m, &best_stamp);
+      if (!best && !may_grow && !walked) {
+        FindCandidates(m);
+        best = PeekCandidate(m, &best_stamp);
       }
     }
-    if ((mode == 0 || mode == 2) && (!best || best_stamp != 0) &&
-        m->tile_count.load() < m->max_tiles) {
+    if (may_grow && (!best || best_stamp != 0)) {
       if (Tile* n = NewTile()) {
         n->pins.store(1, std::memory_order_release);
         PushBack(m, n);
         m->tile_count.fetch_add(1);
+        // NewTile's reset is this tile's own: no stamp-0 tile waits for a walk.
+        if (m->resets_seen + 1 == TileResetCount()) ++m->resets_seen;
         return n;
+      }
+      if (!best && mode != 3) {
+        FindCandidates(m);
+        best = PeekCandidate(m, &best_stamp);
       }
     }
     if (!best) {
@@ -233,12 +307,14 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
     }
     if (!TryClaim(best)) {
       // Someone locked it since the walk; look again.
+      if (mode != 3) m->candidates.pop_back();
       if (++lost_races > 64) {
         t_no_tile = NoTile::kAllLocked;
         return nullptr;
       }
       continue;
     }
+    const uint64_t resets_before = TileResetCount();
     uint32_t f = best->flags.load(std::memory_order_acquire);
     if (!(f & kTileFree)) {
       if (f & kTileDiscardable) {
@@ -260,10 +336,18 @@ Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value) {
         }
         if (r != WriteBack::kDone) {
           Unclaim(best);
+          if (mode != 3) m->candidates.pop_back();
           t_no_tile = NoTile::kWriteBackFailed;
           return nullptr;
         }
       }
+    }
+    if (mode != 3) {
+      m->candidates.pop_back();
+      // The reset just done is of the tile handed out, not a stamp-0 tile
+      // left for the next call.
+      if (m->resets_seen == resets_before && TileResetCount() == resets_before + 1)
+        m->resets_seen = resets_before + 1;
     }
     Unlink(m, best);
     PushBack(m, best);
@@ -300,6 +384,10 @@ void ReserveFreeTiles(TileManager* m, int16_t n) {
   for (int i = 0; i < want; ++i)
     if (Tile* t = get_free_tile(m, 0, 0)) got[k++] = t;  // pinned: not taken twice
   for (int i = 0; i < k; ++i) UnlockTile(got[i]);
+  // They go back untouched (stamp 0): the next call walks the list and takes
+  // them first.
+  SectionLock list(TileSection::List);
+  m->resets_seen = UINT64_MAX;
 }
 
 int32_t free_mem(TileManager* m, int32_t bytes) {

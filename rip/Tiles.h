@@ -12,9 +12,22 @@
 // lowest first, and deleted by close_temp_file at quit. A tile of one value
 // is never written: its cell becomes constant again.
 //
+// Recency. "Recently used" is the use stamp of TouchTile (rip/PicDB.h):
+// exact in the order of one thread's accesses, to within a batch of 64
+// stamps between threads, and written once per run of accesses to one tile.
+// get_free_tile does not walk the whole list on every call: a walk keeps the
+// oldest sixteenth of the unpinned tiles (at least 16), oldest first, and
+// later calls take from them, skipping a tile that has been touched or
+// pinned since; the list is walked again when they are used up, when a tile
+// has been reset elsewhere (a tile with stamp 0 is taken first), and when no
+// tile may be made. So the tile taken is the least recently used of the last
+// walk that is still unused, an amortised O(1) choice.
+//
 // Threads: painting threads fault tiles in concurrently; get_free_tile and
-// the counts run under the "list" section, everything touching the file or
-// its position map under the "file" section (platform/locks.h).
+// the counts run under the "list" section, everything touching the file's
+// position map under the "file" section (rip/TileSections.h). Reads of the
+// scratch file take no section: a position is read only by the thread
+// loading its cell, after the write-back that filled it.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +64,11 @@ struct TileManager {
   int32_t reserve = 5000000;
   Tile* front = nullptr;  // recency list
   Tile* back = nullptr;
+  // The oldest unpinned tiles found by the last walk of the list, each with
+  // its stamp at the time, oldest last; an entry whose tile has been touched
+  // or pinned since is dropped when it comes up. Under the list section.
+  std::vector<std::pair<Tile*, uint64_t>> candidates;
+  uint64_t resets_seen = UINT64_MAX;  // TileResetCount() at that walk
 
   // Scratch file.
   std::unique_ptr<bw::platform::ScratchFile> file;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/locks.h"
+#include "rip/TileSections.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
 
-using bw::platform::SectionLock;
-using bw::platform::TileSection;
+using bw::rip::SectionLock;
+using bw::rip::TileSection;
 
 using namespace tiles_detail;
 

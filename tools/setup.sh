@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libsqlite3-dev
   libexpat1-dev libpugixml-dev libicu-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  liblcms2-dev libpoppler-cpp-dev
+  liblcms2-dev libpoppler-cpp-dev libhwy-dev
   python3
 )
 

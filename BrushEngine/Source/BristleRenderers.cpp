@@ -3,6 +3,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -593,41 +595,179 @@ int32_t render_bristle_tile_unlocked(PlaneRequest* request, PlaneTileView* view)
   return RenderTile(request, view, false);
 }
 
+namespace {
+
+// Below this many segments a point is painted on the calling thread: one
+// segment costs about 1.5 microseconds there, and opening a region, waking
+// the team and joining it costs more than a few hundred of them.
+constexpr int32_t kParallelSegments = 400;
+
+// A team must pay for itself, and on a machine whose processors are busy with
+// other work it may not: a point painted by a team that took longer than the
+// calling thread would have (from its measured cost a segment) raises the
+// threshold for the following points, and a team is tried again only now and
+// then, less often after each loss. The choice changes speed only, never the
+// picture. Relaxed atomics: these are estimates, shared by all strokes.
+std::atomic<int32_t> g_team_threshold{kParallelSegments};
+std::atomic<uint32_t> g_serial_ns_per_segment{0};  // 0 until measured
+std::atomic<uint32_t> g_probe_interval{0};         // points between tries; 0 = none
+std::atomic<uint32_t> g_points_since_probe{0};
+
+std::atomic<bool> g_always_team{false};
+
+bool WantTeam(int32_t count) {
+  if (g_always_team.load(std::memory_order_relaxed)) return true;
+  // The first large point runs alone, to learn what a segment costs here.
+  if (count < kParallelSegments || g_serial_ns_per_segment.load(std::memory_order_relaxed) == 0)
+    return false;
+  if (count >= g_team_threshold.load(std::memory_order_relaxed)) return true;
+  const uint32_t interval = g_probe_interval.load(std::memory_order_relaxed);
+  return interval != 0 &&
+         g_points_since_probe.fetch_add(1, std::memory_order_relaxed) + 1 >= interval;
+}
+
+void NoteSerial(int32_t count, int64_t ns) {
+  if (count <= 0) return;
+  const uint32_t sample = uint32_t(std::min<int64_t>(ns / count, UINT32_MAX));
+  const uint32_t old = g_serial_ns_per_segment.load(std::memory_order_relaxed);
+  g_serial_ns_per_segment.store(old == 0 ? sample : (3 * old + sample) / 4,
+                                std::memory_order_relaxed);
+}
+
+void NoteTeam(int32_t count, int64_t ns) {
+  g_points_since_probe.store(0, std::memory_order_relaxed);
+  const uint32_t per = g_serial_ns_per_segment.load(std::memory_order_relaxed);
+  if (per == 0) return;  // nothing to compare with yet
+  const int64_t alone = int64_t(per) * count;
+  const int32_t threshold = g_team_threshold.load(std::memory_order_relaxed);
+  if (ns > alone) {
+    // Lost: teams only for points beyond this one, and the next try later.
+    g_team_threshold.store(std::max(threshold, std::min<int32_t>(2 * count, 1 << 24)),
+                           std::memory_order_relaxed);
+    const uint32_t interval = g_probe_interval.load(std::memory_order_relaxed);
+    g_probe_interval.store(interval == 0 ? 1024 : std::min<uint32_t>(2 * interval, 1u << 20),
+                           std::memory_order_relaxed);
+  } else if (threshold > kParallelSegments) {
+    g_team_threshold.store(std::max(kParallelSegments, std::min(threshold / 2, count)),
+                           std::memory_order_relaxed);
+    if (threshold / 2 <= kParallelSegments) g_probe_interval.store(0, std::memory_order_relaxed);
+  }
+}
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Which thread of an n-thread team applies the writes to `destination`: a
+// function of the address (blocks of 256 bytes), so that every write to one
+// pixel is applied by one thread.
+inline int WriteOwner(const void* destination, int n) {
+  return int((reinterpret_cast<uintptr_t>(destination) >> 8) % uintptr_t(n));
+}
+
+constexpr IntRect kNoRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+// The calling thread's record of deferred writes and of the writes it hands
+// to each applier, kept from point to point so that a stroke does not
+// allocate (and fault in) fresh memory for every point. `busy` guards a
+// point painted from within another's painting.
+struct ThreadWrites {
+  std::vector<BristleWrite> writes;
+  std::vector<std::vector<uint32_t>> owned;  // by applying thread
+  bool busy = false;
+};
+ThreadWrites& CurrentThreadWrites() {
+  thread_local ThreadWrites w;
+  return w;
+}
+
+}  // namespace
+
+// Concurrency. A point too small for a team (WantTeam), or one with one
+// context, or one inside another region, is painted on the calling thread
+// through contexts[0], its writes recorded and applied in order, as a
+// one-thread team would. Otherwise one region paints and applies: segments
+// are split in thread order (schedule(static): thread t's segments all come
+// before thread t + 1's), each thread records its writes, sorts them by the
+// thread that owns their destination (WriteOwner), and after a barrier each
+// thread applies the writes it owns, painter by painter, so in segment order.
+// Writes to one pixel are applied in segment order by one thread and writes
+// to different pixels commute, so the picture is byte-identical at any
+// thread count; no write waits for an unrelated one.
+void use_bristle_teams_always_for_tests(bool always) {
+  g_always_team.store(always, std::memory_order_relaxed);
+}
+
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty) {
   if (contexts == nullptr || context_count <= 0 || count <= 0 || proc == nullptr) return;
   const int32_t threads = std::max(1, std::min<int32_t>(context_count, omp_get_max_threads()));
-  std::vector<std::vector<BristleWrite>> writes(static_cast<size_t>(threads));
-  IntRect merged{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  if (threads == 1 || omp_in_parallel() || CurrentThreadWrites().busy || !WantTeam(count)) {
+    bristle_paint_context* ctx = contexts[0];
+    if (ctx == nullptr) return;
+    ThreadWrites& tw = CurrentThreadWrites();
+    std::vector<BristleWrite> spare;
+    std::vector<BristleWrite>& writes = tw.busy ? spare : tw.writes;
+    const bool was_busy = tw.busy;
+    tw.busy = true;
+    writes.clear();
+    IntRect local = kNoRect;
+    const int64_t start = NowNs();
+    ctx->deferred = &writes;
+    for (int32_t i = 0; i < count; ++i) {
+      ctx->sequence = uint32_t(i);
+      proc(user_data, ctx, i, &local);
+    }
+    ctx->deferred = nullptr;
+    for (const BristleWrite& w : writes) ApplyWrite(w);
+    NoteSerial(count, NowNs() - start);
+    tw.busy = was_busy;
+    if (dirty != nullptr) union_int_rect(dirty, local);
+    return;
+  }
+  const size_t t_max = size_t(threads);
+  // Each thread's writes and its hand-over lists, published for the others.
+  std::vector<std::vector<BristleWrite>*> writes(t_max, nullptr);
+  std::vector<std::vector<std::vector<uint32_t>>*> owned(t_max, nullptr);
+  std::vector<IntRect> rects(t_max, kNoRect);
+  const int64_t start = NowNs();
 #pragma omp parallel num_threads(threads)
   {
+    const int n = omp_get_num_threads();
     const int32_t thread = omp_get_thread_num();
-    bristle_paint_context* ctx =
-        thread < context_count && thread < threads ? contexts[thread] : nullptr;
-    IntRect local{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    if (ctx != nullptr) ctx->deferred = &writes[size_t(thread)];
+    bristle_paint_context* ctx = thread < context_count ? contexts[thread] : nullptr;
+    ThreadWrites& tw = CurrentThreadWrites();
+    tw.busy = true;
+    std::vector<BristleWrite>& mine = tw.writes;
+    mine.clear();
+    tw.owned.resize(size_t(n));
+    for (auto& o : tw.owned) o.clear();
+    writes[size_t(thread)] = &mine;
+    owned[size_t(thread)] = &tw.owned;
+    if (ctx != nullptr) ctx->deferred = &mine;
 #pragma omp for schedule(static)
     for (int32_t i = 0; i < count; ++i) {
       if (ctx == nullptr) continue;
       ctx->sequence = uint32_t(i);
-      proc(user_data, ctx, i, &local);
+      proc(user_data, ctx, i, &rects[size_t(thread)]);
     }
+    // (the loop's barrier: every write of the point is recorded)
     if (ctx != nullptr) ctx->deferred = nullptr;
-#pragma omp critical(bristle_dirty_merge)
-    union_int_rect(&merged, local);
+    for (uint32_t k = 0; k < mine.size(); ++k)
+      tw.owned[size_t(WriteOwner(mine[k].destination, n))].push_back(k);
+#pragma omp barrier
+    for (int p = 0; p < n; ++p) {
+      const std::vector<BristleWrite>& from = *writes[size_t(p)];
+      for (uint32_t k : (*owned[size_t(p)])[size_t(thread)]) ApplyWrite(from[k]);
+    }
+    tw.busy = false;
   }
-  // The writes in segment order, whatever thread made them.
-  size_t total = 0;
-  for (const auto& w : writes) total += w.size();
-  std::vector<BristleWrite> all;
-  all.reserve(total);
-  for (const auto& w : writes) all.insert(all.end(), w.begin(), w.end());
-  std::stable_sort(all.begin(), all.end(), [](const BristleWrite& a, const BristleWrite& b) {
-    return a.sequence < b.sequence;
-  });
-  for (const BristleWrite& w : all) ApplyWrite(w);
-  if (dirty != nullptr) union_int_rect(dirty, merged);
+  NoteTeam(count, NowNs() - start);
+  if (dirty != nullptr)
+    for (const IntRect& r : rects) union_int_rect(dirty, r);
 }
 
 uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight) {

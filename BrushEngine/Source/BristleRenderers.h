@@ -17,12 +17,12 @@
 // Inside the region every thread paints through its own context (indexed by
 // its thread number, bounds-checked). Bristles of two threads may cross the
 // same pixel, and the order of two blends changes the result, so writes to
-// locked tiles are not made in the region: each thread records them per
-// segment, and after the region they are applied in segment order on the
-// calling thread. The picture therefore comes out byte-identical at any
-// thread count. Pick-ups in the region read the picture as it was before
-// the point. The threads' changed rectangles are merged in a critical
-// section.
+// locked tiles are not made while painting: each thread records them per
+// segment, and once all are recorded every pixel's writes are applied in
+// segment order, by the one thread that owns the pixel. The picture
+// therefore comes out byte-identical at any thread count. Pick-ups read the
+// picture as it was before the point. A point too small to gain from a team
+// is painted the same way on the calling thread, without a region.
 #pragma once
 
 #include <cstddef>
@@ -109,12 +109,16 @@ using bristle_segment_proc_t = void (*)(void* user_data, bristle_paint_context* 
 // Runs proc for segments 0 .. count - 1 in one parallel region, thread i
 // painting through contexts[i] (threads beyond context_count do not run),
 // then applies the recorded writes in segment order and merges the dirty
-// rectangles into `dirty`. Main thread, between lock and unlock. Only
+// rectangles into `dirty`; below a few hundred segments, on the calling
+// thread through contexts[0] instead. Main thread, between lock and unlock. Only
 // segments painted with `locked` are deferred; unlocked painting inside the
 // region writes at once and is not independent of the thread count.
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty);
+// Tests: with `always`, every point with more than one context is painted by
+// a team, however small or however the last teams fared.
+void use_bristle_teams_always_for_tests(bool always);
 
 // The per-pixel paint rule (also used by the rendered brush and the spray
 // and airbrush models); weight 0 .. 65792.

@@ -1,5 +1,5 @@
-// The tile store's platform pieces: physical memory, the named sections and
-// the scratch file.
+// The tile store's platform pieces: physical memory, ordered sections and the
+// scratch file.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -24,51 +24,37 @@ TEST(SysInfo, PhysicalMemoryIsRealUnlessOverridden) {
   EXPECT_EQ(PhysicalMemoryBytes(), real);
 }
 
-TEST(TileSections, OrderTable) {
-  auto bit = [](TileSection s) { return 1u << int(s); };
-  struct Case {
-    uint32_t held;
-    TileSection next;
-    bool allowed;
-  } cases[] = {
-      {0, TileSection::File, true},
-      {bit(TileSection::Load), TileSection::Slot, true},
-      {bit(TileSection::Load), TileSection::Attach, true},
-      {bit(TileSection::Load) | bit(TileSection::Slot), TileSection::List, true},
-      {bit(TileSection::Load) | bit(TileSection::Slot) | bit(TileSection::List), TileSection::File,
-       true},
-      {bit(TileSection::Attach), TileSection::File, true},
-      {bit(TileSection::Slot), TileSection::Attach, false},
-      {bit(TileSection::List), TileSection::Load, false},
-      {bit(TileSection::File), TileSection::List, false},
-      {bit(TileSection::List), TileSection::List, false},  // not reentrant
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(SectionOrderAllows(c.held, c.next), c.allowed)
-        << c.held << " then " << TileSectionName(c.next);
+// A set of three sections, a -> b -> c, made for this test.
+OrderedSections& TestSections() {
+  static const char* const kNames[3] = {"a", "b", "c"};
+  static const uint32_t kMayFollow[3] = {0b110, 0b100, 0};
+  static OrderedSections s(SectionOrder{"test", 3, kNames, kMayFollow});
+  return s;
 }
 
-TEST(TileSections, HeldSectionsAreTracked) {
-  EXPECT_EQ(HeldSections(), 0u);
-  {
-    SectionLock load(TileSection::Load);
-    SectionLock slot(TileSection::Slot);
-    EXPECT_TRUE(HoldsSection(TileSection::Load));
-    EXPECT_TRUE(HoldsSection(TileSection::Slot));
-    slot.Unlock();
-    EXPECT_FALSE(HoldsSection(TileSection::Slot));
-  }
-  EXPECT_EQ(HeldSections(), 0u);
+TEST(OrderedSections, OrderAndHeldSections) {
+  OrderedSections& s = TestSections();
+  EXPECT_TRUE(s.OrderAllows(0, 2));
+  EXPECT_TRUE(s.OrderAllows(0b011, 2));
+  EXPECT_FALSE(s.OrderAllows(0b100, 0));
+  EXPECT_FALSE(s.OrderAllows(0b010, 1));  // not reentrant
+  EXPECT_EQ(s.Held(), 0u);
+  s.Enter(0);
+  s.Enter(2);
+  EXPECT_EQ(s.Held(), 0b101u);
+  s.Leave(2);
+  s.Leave(0);
+  EXPECT_EQ(s.Held(), 0u);
 }
 
 #ifndef NDEBUG
-TEST(TileSectionsDeathTest, WrongOrderAborts) {
+TEST(OrderedSectionsDeathTest, WrongOrderAborts) {
   EXPECT_DEATH(
       {
-        SectionLock file(TileSection::File);
-        SectionLock list(TileSection::List);
+        TestSections().Enter(2);
+        TestSections().Enter(1);
       },
-      "\"list\" taken while \"file\" is held");
+      "test lock order violated: \"b\" taken while \"c\" is held");
 }
 #endif
 

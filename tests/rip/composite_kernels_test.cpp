@@ -8,6 +8,7 @@
 #include "rip/RIPGlobals.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 #include <omp.h>
 
 #include <cstdlib>
@@ -373,6 +374,55 @@ TEST_F(KernelTest, RowsGiveTheSameResultOnAnyNumberOfThreads) {
       EXPECT_EQ(one, many) << r;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kernel of the table against its scalar reference: random rows of
+// lengths that leave every tail of a vector (0 to 16 extra pixels, and odd
+// offsets into the buffers), at opacities from none to full. Rows without a
+// vector form compare the scalar kernel with itself, so the test also keeps
+// them honest when one gains a vector form.
+TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
+  const uint16_t opacities[] = {0, 1, 0x00FF, 0x7FFF, 0x8000, 0xC351, 0xFFFE, 0xFFFF};
+  const int lengths[] = {1, 3, 7, 8, 15, 16, 17, 31, 64, 100, 240, 257};
+  const std::vector<uint32_t> dst0 = RandomPixels(300, 11);
+  const std::vector<uint32_t> src = RandomPixels(300, 12);
+  // Each vector form this binary carries (SSE4, AVX2, AVX-512, ...) that
+  // the processor can run, not just the one the dispatch would choose.
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    int vector_pairs = 0;
+    for (int r = 0; r < kCompositeRowCount; ++r) {
+      for (int v = 0; v < kCompositeVariantCount; ++v) {
+        const Row row = Row(r);
+        const V variant = V(v);
+        if (row == Row::dissolve) continue;  // checked by the draw tests; state per call
+        CompositeKernel fast = CompositeKernelFor(row, variant);
+        CompositeKernel oracle = CompositeKernelScalar(row, variant);
+        if (fast != oracle) ++vector_pairs;
+        for (uint16_t o : opacities) {
+          for (int n : lengths) {
+            const int at = n % 5;  // unaligned starts
+            std::vector<uint32_t> a = dst0, b = dst0;
+            SetCompositeOpacity(GetRIPGlobals(), o);
+            fast(a.data() + at, src.data() + at + 1, int16_t(n));
+            oracle(b.data() + at, src.data() + at + 1, int16_t(n));
+            ASSERT_EQ(a, b) << "row " << r << " variant " << v << " opacity " << o << " count "
+                            << n;
+          }
+        }
+      }
+    }
+    EXPECT_GE(vector_pairs, 12 * 9);  // the rows with a vector form use it
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  // The named kernels are the table's alpha entries.
+  EXPECT_EQ(CompositeKernelFor(Row::normal, V::alpha), &composite_normal);
+  EXPECT_EQ(CompositeKernelFor(Row::multiply, V::alpha), &composite_multiply);
 }
 
 }  // namespace

@@ -261,3 +261,39 @@ TEST_F(TileStoreTest, ConcurrentRowWritesSurviveEviction) {
   EXPECT_EQ(GetTileIOError(m_), 0);
   for (int y = 0; y < size; ++y) ASSERT_TRUE(RowMatches(p, y, size, 11)) << "row " << y;
 }
+
+// Many threads fault in the same tiles at once: each cell is loaded by one
+// of them while the others wait, every read is right, and the one-thread
+// answer is the same.
+TEST_F(TileStoreTest, ParallelFaultInOfSharedTilesMatchesOneThread) {
+  SetBudget(100);
+  const int size = 2400;
+  PicturePtr p(CreateTilePicture(size, size, 0, kPixelARGB, 0, 0));
+  FillPattern(p, size, size, 5);
+  for (int i = 0; i < 100; ++i)
+    if (Tile* t = p->slots[i].tile.load()) {
+      ASSERT_TRUE(FlushTile(m_, t, true));
+    }
+  SetBudget(8);
+  free_mem(m_, 92 * kTileRecordBytes);
+  auto sweep = [&](int threads) {
+    std::vector<uint32_t> out(100 * 8, 0);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (int k = 0; k < 100 * 8; ++k) {
+      // Eight threads at a time want the same tile (k / 8).
+      const int i = k / 8, c = i % 10, r = (i * 3) % 10;
+      const int x = c * 240 + (k % 8) * 29, y = r * 240 + (k % 8) * 31;
+      bool ok = false;
+      out[size_t(k)] = GetPicturePixel(p, int16_t(y), int16_t(x), &ok) ^ (ok ? 0u : 1u);
+    }
+    return out;
+  };
+  const std::vector<uint32_t> one = sweep(1), many = sweep(8);
+  EXPECT_EQ(one, many);
+  for (int k = 0; k < 100 * 8; ++k) {
+    const int i = k / 8, c = i % 10, r = (i * 3) % 10;
+    ASSERT_EQ(one[size_t(k)], Pattern(c * 240 + (k % 8) * 29, r * 240 + (k % 8) * 31, 5)) << k;
+  }
+  EXPECT_LE(m_->tile_count.load(), 8u);
+  EXPECT_EQ(GetTileIOError(m_), 0);
+}

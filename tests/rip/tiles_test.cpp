@@ -249,3 +249,56 @@ TEST_F(TileStoreTest, EmptyScratchSettingUsesTheDefaultFolder) {
   SetScratchVolume(long_name.c_str());
   EXPECT_EQ(GetScratchVolume().size(), 255u);
 }
+
+// The candidates kept from one walk of the list still come out least
+// recently used first; a tile touched after the walk is not taken as old, and
+// a tile reset elsewhere (stamp 0) goes before all of them.
+TEST_F(TileStoreTest, RecyclingFollowsUseOrderAcrossCalls) {
+  constexpr int kTiles = 40;
+  SetBudget(kTiles);
+  std::vector<Tile*> t;
+  for (int i = 0; i < kTiles; ++i) t.push_back(get_free_tile(m_, 0, 0));
+  // Touched in a scrambled order: tile (7 i) mod 40 is the i-th oldest.
+  std::vector<Tile*> by_age;
+  for (int i = 0; i < kTiles; ++i) by_age.push_back(t[size_t((7 * i) % kTiles)]);
+  for (Tile* x : by_age) {
+    TouchTile(x);
+    x->flags.store(kTileDiscardable);
+  }
+  for (Tile* x : t) UnlockTile(x);
+  std::vector<Tile*> got;
+  auto take = [&] {
+    Tile* x = get_free_tile(m_, 0, 0);
+    EXPECT_NE(x, nullptr);
+    got.push_back(x);
+    return x;
+  };
+  EXPECT_EQ(take(), by_age[0]);
+  EXPECT_EQ(take(), by_age[1]);
+  TouchTile(by_age[2]);  // used again: now the newest
+  EXPECT_EQ(take(), by_age[3]);
+  ResetTile(by_age[30]);  // given up elsewhere: stamp 0, taken first
+  EXPECT_EQ(take(), by_age[30]);
+  EXPECT_EQ(take(), by_age[4]);
+  for (Tile* x : got) UnlockTile(x);
+  EXPECT_EQ(m_->tile_count.load(), uint32_t(kTiles));
+}
+
+// Stamps are per-thread batches of the use counter: one thread's order is
+// exact, and a run of accesses to one tile stamps it once.
+TEST_F(TileStoreTest, UseStampsAreWrittenOncePerRun) {
+  Tile* a = NewTile();
+  Tile* b = NewTile();
+  TouchTile(a);
+  uint64_t first = a->use_stamp.load();
+  TouchTile(a);
+  EXPECT_EQ(a->use_stamp.load(), first);
+  TouchTile(b);
+  TouchTile(a);
+  EXPECT_GT(a->use_stamp.load(), b->use_stamp.load());
+  ResetTile(a);
+  TouchTile(a);  // a reset tile is stamped again even right after a touch
+  EXPECT_GT(a->use_stamp.load(), b->use_stamp.load());
+  DeleteTile(a);
+  DeleteTile(b);
+}

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <climits>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -150,18 +151,20 @@ void PaintOne(void* user, bristle_paint_context* ctx, int32_t i, IntRect* dirty)
 }
 
 // Many crossing bristles of one point: the picture is the same whatever the
-// number of threads, and the same as painting them one by one.
+// number of threads, and the same as painting them one by one; for a point
+// painted on the calling thread (few segments) and for one painted by a team.
 TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(200.0f, 280.0f), step(-3.0f, 3.0f);
   PointJob job;
   job.locked = true;
-  for (int i = 0; i < 400; ++i) {
+  constexpr int kMost = 1500;
+  for (int i = 0; i < kMost; ++i) {
     const float x = pos(rng), y = pos(rng) - 20.0f;
     job.segs.insert(job.segs.end(), {x, y, x + step(rng), y + step(rng)});
     job.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
   }
-  const int max_threads = std::max(4, omp_get_max_threads());
+  const int max_threads = std::max(8, omp_get_max_threads());
   std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
   std::vector<bristle_paint_context*> pointers;
   for (auto& c : contexts) {
@@ -170,30 +173,40 @@ TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
     c.bounds = ctx_.bounds;
     pointers.push_back(&c);
   }
-  std::vector<std::vector<uint32_t>> results;
-  std::vector<IntRect> rects;
-  for (int threads : {1, 4, 0}) {
-    layer_->colour_plane.Release();
-    layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-    IntRect dirty = Empty();
-    if (threads == 0) {
-      // One by one on this thread, without the region.
-      job.locked = false;
-      for (int i = 0; i < 400; ++i) PaintOne(&job, &ctx_, i, &dirty);
-    } else {
-      job.locked = true;
-      lock_bristle_tiles(&ctx_, job.segs.data(), 400, 4 * sizeof(float), false);
-      paint_bristles_in_parallel(pointers.data(), threads, 400, PaintOne, &job, &dirty);
-      unlock_bristle_tiles(&ctx_);
+  for (int segments : {150, 400, kMost}) {
+    std::vector<std::vector<uint32_t>> results;
+    std::vector<IntRect> rects;
+    // Negative: that many contexts, teams chosen by the point's size and the
+    // machine; positive: always a team of up to that many threads.
+    for (int threads : {1, 3, 8, -8, 0}) {
+      use_bristle_teams_always_for_tests(threads > 0);
+      threads = std::abs(threads);
+      layer_->colour_plane.Release();
+      layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+      IntRect dirty = Empty();
+      if (threads == 0) {
+        // One by one on this thread, without the region.
+        job.locked = false;
+        for (int i = 0; i < segments; ++i) PaintOne(&job, &ctx_, i, &dirty);
+      } else {
+        job.locked = true;
+        lock_bristle_tiles(&ctx_, job.segs.data(), segments, 4 * sizeof(float), false);
+        paint_bristles_in_parallel(pointers.data(), threads, segments, PaintOne, &job, &dirty);
+        unlock_bristle_tiles(&ctx_);
+      }
+      results.push_back(Rows(150, 300));
+      rects.push_back(dirty);
     }
-    results.push_back(Rows(150, 300));
-    rects.push_back(dirty);
+    for (size_t k = 1; k < results.size(); ++k) {
+      EXPECT_EQ(results[0], results[k]) << segments << " segments, run " << k;
+      EXPECT_EQ(rects[0].left, rects[k].left);
+      EXPECT_EQ(rects[0].top, rects[k].top);
+      EXPECT_EQ(rects[0].right, rects[k].right);
+      EXPECT_EQ(rects[0].bottom, rects[k].bottom);
+    }
+    EXPECT_GT(rects[0].right, rects[0].left);
   }
-  EXPECT_EQ(results[0], results[1]);
-  EXPECT_EQ(results[0], results[2]);
-  EXPECT_EQ(rects[0].left, rects[1].left);
-  EXPECT_EQ(rects[0].bottom, rects[1].bottom);
-  EXPECT_GT(rects[0].right, rects[0].left);
+  use_bristle_teams_always_for_tests(false);
   EXPECT_EQ(locked_plane_sets(), 0);
 }
 

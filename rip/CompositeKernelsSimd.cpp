@@ -1,0 +1,317 @@
+// Vector row kernels; see rip/CompositeKernelsSimd.h. This file is compiled
+// once per processor target through Highway's foreach_target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "rip/CompositeKernelsSimd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <type_traits>
+
+#include "rip/CompositeKernelsSimd.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace composite_simd {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DU = hn::ScalableTag<uint32_t>;
+using DI = hn::RebindToSigned<DU>;
+using VU = hn::Vec<DU>;
+using VI = hn::Vec<DI>;
+
+// Variant numbers as in CompositeVariant.
+enum : int {
+  kPlain = 0,
+  kMasked = 1,
+  kInverseMasked = 2,
+  kAlpha = 4,
+  kAlphaMasked = 5,
+  kAlphaInverseMasked = 6,
+  kCoverage = 7,
+  kCoverageMasked = 8,
+  kCoverageInverseMasked = 9,
+};
+// Rows as in CompositeRow.
+enum : int {
+  kNormal = 0,
+  kInvert = 3,
+  kMultiply = 4,
+  kLighterLuminance = 5,
+  kScreen = 8,
+  kOverlay = 9,
+  kSoftLight = 10,
+  kHardLight = 11,
+  kDarken = 12,
+  kLighten = 13,
+  kDifference = 14,
+};
+
+// x / 255 for 0 <= x <= 65025, and x / 510 for 0 <= x <= 32640, exactly
+// (checked over the whole ranges); the channel formulas stay within them.
+HWY_INLINE VI Div255(DI di, VI x) {
+  return hn::ShiftRight<23>(hn::Mul(x, hn::Set(di, 0x8081)));
+}
+HWY_INLINE VI Div510(DI di, VI x) {
+  return hn::ShiftRight<24>(hn::Mul(x, hn::Set(di, 32897)));
+}
+
+// The per-pixel weight of a variant, in unsigned 32-bit lanes with the same
+// products and shifts as the scalar Weight (all products fit in 32 bits).
+template <int kVariant, bool kFull>
+HWY_INLINE VU Weight(DU du, VU o, VU ts, VU md) {
+  const VU k255 = hn::Set(du, 255u), k257 = hn::Set(du, 257u), kFFFF = hn::Set(du, 0xFFFFu);
+  if constexpr (!kFull) {
+    if constexpr (kVariant == kPlain) return o;
+    if constexpr (kVariant == kMasked) return hn::ShiftRight<16>(hn::Mul(hn::Mul(md, k257), o));
+    if constexpr (kVariant == kInverseMasked)
+      return hn::ShiftRight<16>(hn::Mul(hn::Sub(kFFFF, hn::Mul(md, k257)), o));
+    if constexpr (kVariant == kAlpha)
+      return hn::ShiftRight<16>(hn::Mul(hn::Sub(kFFFF, hn::Mul(ts, k257)), o));
+    if constexpr (kVariant == kAlphaMasked)
+      return hn::ShiftRight<16>(hn::Mul(hn::Mul(o, hn::Sub(k255, ts)), md));
+    if constexpr (kVariant == kAlphaInverseMasked)
+      return hn::ShiftRight<16>(hn::Mul(hn::Mul(o, hn::Sub(k255, ts)), hn::Sub(k255, md)));
+    if constexpr (kVariant == kCoverage) return hn::ShiftRight<16>(hn::Mul(hn::Mul(ts, k257), o));
+    if constexpr (kVariant == kCoverageMasked)
+      return hn::ShiftRight<16>(hn::Mul(hn::Mul(o, ts), md));
+    if constexpr (kVariant == kCoverageInverseMasked)
+      return hn::ShiftRight<16>(hn::Mul(hn::Mul(o, ts), hn::Sub(k255, md)));
+  } else {
+    (void)o;
+    if constexpr (kVariant == kPlain) return kFFFF;
+    if constexpr (kVariant == kMasked) return hn::Mul(md, k257);
+    if constexpr (kVariant == kInverseMasked) return hn::Sub(kFFFF, hn::Mul(md, k257));
+    if constexpr (kVariant == kAlpha) return hn::Sub(kFFFF, hn::Mul(ts, k257));
+    if constexpr (kVariant == kAlphaMasked) return hn::Mul(hn::Sub(k255, ts), md);
+    if constexpr (kVariant == kAlphaInverseMasked)
+      return hn::Mul(hn::Sub(k255, ts), hn::Sub(k255, md));
+    if constexpr (kVariant == kCoverage) return hn::Mul(ts, k257);
+    if constexpr (kVariant == kCoverageMasked) return hn::Mul(ts, md);
+    if constexpr (kVariant == kCoverageInverseMasked) return hn::Mul(ts, hn::Sub(k255, md));
+  }
+  return hn::Zero(du);
+}
+
+// One colour channel (0..255) of the method colour, from the destination
+// channel a and the source channel b, in signed lanes.
+template <int kRow>
+HWY_INLINE VI MethodChannel(DI di, VI a, VI b) {
+  if constexpr (kRow == kNormal) {
+    (void)a;
+    return b;
+  } else if constexpr (kRow == kInvert) {
+    (void)b;
+    return hn::Sub(hn::Set(di, 255), a);
+  } else if constexpr (kRow == kMultiply) {
+    return hn::ShiftRight<8>(hn::Mul(a, b));
+  } else if constexpr (kRow == kScreen) {
+    const VI k255 = hn::Set(di, 255);
+    return hn::Sub(k255, Div255(di, hn::Mul(hn::Sub(k255, a), hn::Sub(k255, b))));
+  } else if constexpr (kRow == kOverlay || kRow == kHardLight) {
+    // Both sides are computed and one chosen: the formula of the side not
+    // taken may leave the ranges above, harmlessly.
+    const VI k255 = hn::Set(di, 255), k511 = hn::Set(di, 511);
+    const VI low = Div255(di, hn::ShiftLeft<1>(hn::Mul(a, b)));
+    const VI key = kRow == kOverlay ? a : b;  // the channel that picks the side
+    const VI other = kRow == kOverlay ? b : a;
+    const VI high = hn::Sub(
+        k255, Div255(di, hn::Mul(hn::Sub(k255, other), hn::Sub(k511, hn::ShiftLeft<1>(key)))));
+    return hn::IfThenElse(hn::Lt(key, hn::Set(di, 128)), low, high);
+  } else if constexpr (kRow == kSoftLight) {
+    const VI k128 = hn::Set(di, 128);
+    const VI low = hn::Sub(a, Div510(di, hn::Mul(a, hn::Sub(k128, b))));
+    const VI high = hn::Add(a, Div510(di, hn::Mul(hn::Sub(b, k128), hn::Sub(hn::Set(di, 255), a))));
+    return hn::IfThenElse(hn::Lt(b, k128), low, high);
+  } else if constexpr (kRow == kLighterLuminance) {
+    (void)a;
+    return b;  // the source, where it is brighter (see MixPixels)
+  } else if constexpr (kRow == kDarken) {
+    return hn::Min(a, b);
+  } else {
+    static_assert(kRow == kLighten, "no vector form for this row");
+    return hn::Max(a, b);
+  }
+}
+
+// d + (((w >> 1)(m - d) + 0x3FFF) >> 15) per colour channel, arithmetic
+// shift; the destination's top byte is kept. The products stay below 2^23.
+// 30 r + 59 g + 11 b of a word's colour bytes.
+HWY_INLINE VI Luminance(DI di, VU p) {
+  const DU du;
+  const VU kByte = hn::Set(du, 0xFFu);
+  const VI r = hn::BitCast(di, hn::And(hn::ShiftRight<16>(p), kByte));
+  const VI g = hn::BitCast(di, hn::And(hn::ShiftRight<8>(p), kByte));
+  const VI b = hn::BitCast(di, hn::And(p, kByte));
+  return hn::Add(hn::Add(hn::Mul(r, hn::Set(di, 30)), hn::Mul(g, hn::Set(di, 59))),
+                 hn::Mul(b, hn::Set(di, 11)));
+}
+
+// The difference row: |d - ((w s) >> 16)| per colour channel, no mixing.
+template <int kVariant, bool kFull>
+HWY_INLINE VU DifferencePixels(DU du, VU d, VU s, VU o) {
+  const DI di;
+  const VU kByte = hn::Set(du, 0xFFu);
+  const VI w =
+      hn::BitCast(di, Weight<kVariant, kFull>(du, o, hn::ShiftRight<24>(s), hn::ShiftRight<24>(d)));
+  VU out = hn::And(d, hn::Set(du, 0xFF000000u));
+  auto one = [&](auto shift_tag) {
+    constexpr int kShift = decltype(shift_tag)::value;
+    const VI a = hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(d), kByte));
+    const VI b = hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(s), kByte));
+    const VI v = hn::Abs(hn::Sub(a, hn::ShiftRight<16>(hn::Mul(w, b))));
+    out = hn::Or(out, hn::ShiftLeft<kShift>(hn::BitCast(du, v)));
+  };
+  one(std::integral_constant<int, 0>());
+  one(std::integral_constant<int, 8>());
+  one(std::integral_constant<int, 16>());
+  return out;
+}
+
+template <int kRow, int kVariant, bool kFull>
+HWY_INLINE VU MixToward(DU du, VU d, VU s, VU o) {
+  const DI di;
+  const VU kByte = hn::Set(du, 0xFFu);
+  const VU w = Weight<kVariant, kFull>(du, o, hn::ShiftRight<24>(s), hn::ShiftRight<24>(d));
+  VU wn = w;
+  if constexpr (kRow == kNormal && kVariant == kAlpha && !kFull) {
+    // An opaque source mixes by exactly the opacity.
+    wn = hn::IfThenElse(hn::Eq(hn::ShiftRight<24>(s), hn::Zero(du)), o, w);
+  }
+  const VI f = hn::BitCast(di, hn::ShiftRight<1>(wn));
+  const VI round = hn::Set(di, 0x3FFF);
+  VU out = hn::And(d, hn::Set(du, 0xFF000000u));
+  auto channel = [&](auto shift_tag, VU word) {
+    constexpr int kShift = decltype(shift_tag)::value;
+    return hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(word), kByte));
+  };
+  auto one = [&](auto shift_tag) {
+    constexpr int kShift = decltype(shift_tag)::value;
+    const VI dc = channel(shift_tag, d);
+    const VI mc = MethodChannel<kRow>(di, dc, channel(shift_tag, s));
+    const VI v = hn::Add(dc, hn::ShiftRight<15>(hn::Add(hn::Mul(f, hn::Sub(mc, dc)), round)));
+    out = hn::Or(out, hn::ShiftLeft<kShift>(hn::BitCast(du, v)));
+  };
+  one(std::integral_constant<int, 0>());
+  one(std::integral_constant<int, 8>());
+  one(std::integral_constant<int, 16>());
+  if constexpr (kRow == kLighterLuminance) {
+    // Only a strictly brighter source is drawn.
+    return hn::IfThenElse(hn::RebindMask(du, hn::Lt(Luminance(di, d), Luminance(di, s))), out, d);
+  }
+  return out;
+}
+
+template <int kRow, int kVariant, bool kFull>
+HWY_INLINE VU MixPixels(DU du, VU d, VU s, VU o) {
+  if constexpr (kRow == kDifference) {
+    return DifferencePixels<kVariant, kFull>(du, d, s, o);
+  } else {
+    return MixToward<kRow, kVariant, kFull>(du, d, s, o);
+  }
+}
+
+template <int kRow, int kVariant, bool kFull>
+HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
+                      uint32_t opacity) {
+  const DU du;
+  const size_t n = hn::Lanes(du);
+  const VU o = hn::Set(du, opacity);
+  size_t i = 0;
+  const size_t total = size_t(count);
+  for (; i + n <= total; i += n) {
+    const VU d = hn::LoadU(du, dst + i);
+    const VU s = hn::LoadU(du, src + i);
+    hn::StoreU(MixPixels<kRow, kVariant, kFull>(du, d, s, o), du, dst + i);
+  }
+  if (i < total) {
+    // The last part through a whole vector of scratch lanes.
+    HWY_ALIGN uint32_t dbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
+    HWY_ALIGN uint32_t sbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
+    const size_t rest = total - i;
+    for (size_t k = 0; k < rest; ++k) {
+      dbuf[k] = dst[i + k];
+      sbuf[k] = src[i + k];
+    }
+    const VU d = hn::Load(du, dbuf);
+    const VU s = hn::Load(du, sbuf);
+    hn::Store(MixPixels<kRow, kVariant, kFull>(du, d, s, o), du, dbuf);
+    for (size_t k = 0; k < rest; ++k) dst[i + k] = dbuf[k];
+  }
+}
+
+template <int kRow, bool kFull>
+void RowOfVariant(int variant, uint32_t* dst, const uint32_t* src, int count, uint32_t opacity) {
+  switch (variant) {
+    case kPlain:
+      return Row<kRow, kPlain, kFull>(dst, src, count, opacity);
+    case kMasked:
+      return Row<kRow, kMasked, kFull>(dst, src, count, opacity);
+    case kInverseMasked:
+      return Row<kRow, kInverseMasked, kFull>(dst, src, count, opacity);
+    case kAlpha:
+      return Row<kRow, kAlpha, kFull>(dst, src, count, opacity);
+    case kAlphaMasked:
+      return Row<kRow, kAlphaMasked, kFull>(dst, src, count, opacity);
+    case kAlphaInverseMasked:
+      return Row<kRow, kAlphaInverseMasked, kFull>(dst, src, count, opacity);
+    case kCoverage:
+      return Row<kRow, kCoverage, kFull>(dst, src, count, opacity);
+    case kCoverageMasked:
+      return Row<kRow, kCoverageMasked, kFull>(dst, src, count, opacity);
+    case kCoverageInverseMasked:
+      return Row<kRow, kCoverageInverseMasked, kFull>(dst, src, count, opacity);
+    default:
+      return;
+  }
+}
+
+// row: CompositeRow number; 20 is the full-opacity normal row.
+void CompositeRowTarget(int row, int variant, uint32_t* dst, const uint32_t* src, int count,
+                        uint32_t opacity) {
+  switch (row) {
+    case kNormal:
+      return RowOfVariant<kNormal, false>(variant, dst, src, count, opacity);
+    case 20:
+      return RowOfVariant<kNormal, true>(variant, dst, src, count, opacity);
+    case kInvert:
+      return RowOfVariant<kInvert, false>(variant, dst, src, count, opacity);
+    case kMultiply:
+      return RowOfVariant<kMultiply, false>(variant, dst, src, count, opacity);
+    case kScreen:
+      return RowOfVariant<kScreen, false>(variant, dst, src, count, opacity);
+    case kDarken:
+      return RowOfVariant<kDarken, false>(variant, dst, src, count, opacity);
+    case kLighten:
+      return RowOfVariant<kLighten, false>(variant, dst, src, count, opacity);
+    case kLighterLuminance:
+      return RowOfVariant<kLighterLuminance, false>(variant, dst, src, count, opacity);
+    case kOverlay:
+      return RowOfVariant<kOverlay, false>(variant, dst, src, count, opacity);
+    case kSoftLight:
+      return RowOfVariant<kSoftLight, false>(variant, dst, src, count, opacity);
+    case kHardLight:
+      return RowOfVariant<kHardLight, false>(variant, dst, src, count, opacity);
+    case kDifference:
+      return RowOfVariant<kDifference, false>(variant, dst, src, count, opacity);
+    default:
+      return;
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace composite_simd
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace composite_simd {
+
+HWY_EXPORT(CompositeRowTarget);
+
+void CompositeRowVector(CompositeRow row, CompositeVariant variant, uint32_t* dst,
+                        const uint32_t* src, int count, uint32_t opacity) {
+  if (count <= 0) return;
+  HWY_DYNAMIC_DISPATCH(CompositeRowTarget)(int(row), int(variant), dst, src, count, opacity);
+}
+
+}  // namespace composite_simd
+#endif  // HWY_ONCE

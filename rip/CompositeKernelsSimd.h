@@ -1,0 +1,47 @@
+// Vector forms of the hot integer row kernels (rip/CompositeKernels.h).
+//
+// The rows below are written with Highway: one binary carries SSE4, AVX2 and
+// AVX-512 forms and picks the widest the processor has on the first call.
+// Every form gives the same bytes as the scalar kernel of the same row and
+// variant, which stays in rip/CompositeKernels.cpp as the reference
+// (CompositeKernelScalar) and is what the tests compare against. Rows
+// handled: normal (and its full-opacity row), multiply, screen, overlay,
+// soft light, hard light, darken, lighten, difference, lighter by luminance
+// and invert, each in every integer variant.
+#pragma once
+
+#include <cstdint>
+
+#include "rip/CompositeMethods.h"
+
+namespace composite_simd {
+
+// Whether `row` and `variant` have a vector form here.
+constexpr bool HasVectorForm(CompositeRow row, CompositeVariant variant) {
+  if (variant == CompositeVariant::onto_transparent) return false;
+  switch (row) {
+    case CompositeRow::normal:
+    case CompositeRow::normal_full_opacity:
+    case CompositeRow::invert:
+    case CompositeRow::multiply:
+    case CompositeRow::screen:
+    case CompositeRow::darken:
+    case CompositeRow::lighten:
+    case CompositeRow::lighter_luminance:
+    case CompositeRow::overlay:
+    case CompositeRow::soft_light:
+    case CompositeRow::hard_light:
+    case CompositeRow::difference:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Draws `count` source pixels over the destination at `opacity`, as the
+// scalar kernel of (row, variant) does; `row` normal_full_opacity ignores the
+// opacity. Only for pairs with HasVectorForm.
+void CompositeRowVector(CompositeRow row, CompositeVariant variant, uint32_t* dst,
+                        const uint32_t* src, int count, uint32_t opacity);
+
+}  // namespace composite_simd
