@@ -27,7 +27,7 @@ struct FontGlobals {
   GlyphOutlineExtractor extractor = nullptr;
 };
 
-FontGlobals& Globals() {
+FontGlobals& FontListGlobals() {
   static FontGlobals globals;
   return globals;
 }
@@ -201,7 +201,7 @@ VXStatus TVXFont::GetFontInfo(int32_t& ascent, int32_t& descent, int32_t& widMax
 
 VXStatus TVXFont::GetGlyphOutline(const TVXGlyphCallbacks& callbacks, uint16_t code, float* metrics,
                                   void* context) {
-  GlyphOutlineExtractor extractor = Globals().extractor;
+  GlyphOutlineExtractor extractor = FontListGlobals().extractor;
   if (extractor == nullptr) return kVXErrNoGlyphOutline;
   outlineCallbacks_ = &callbacks;
   const VXStatus status = extractor(code, this, callbacks, metrics, context);
@@ -547,7 +547,7 @@ void ChooseDefaultFont(TFontList& list) {
 }  // namespace
 
 IVXFontList* GetFontList() {
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   if (g.list != nullptr) return g.list;
   TFontList* list = new (std::nothrow) TFontList;
   if (list == nullptr) return nullptr;
@@ -558,14 +558,14 @@ IVXFontList* GetFontList() {
 }
 
 void DisposeFontList() {
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   TFontList* list = g.list;
   g.list = nullptr;
   if (list != nullptr) list->Release();
 }
 
 const TVXStringUTF8& GetSystemFontName() {
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   if (g.systemNameKnown) return g.systemName;
   g.systemNameKnown = true;
   const int16_t family = bw::platform::SystemFontFamily();
@@ -649,7 +649,7 @@ bool GetStyleMappedName(const uint8_t* list, uint32_t size, int16_t styleIndex, 
 // --- Glyph outlines and the path-event forwarders --------------------------------------
 
 void SetGlyphOutlineExtractor(GlyphOutlineExtractor extractor) {
-  Globals().extractor = extractor;
+  FontListGlobals().extractor = extractor;
 }
 
 namespace {
@@ -759,7 +759,7 @@ int32_t CubicPathClose(void* context) {
 
 void ResetFontListForTests() {
   DisposeFontList();
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   g.systemNameKnown = false;
   g.systemName.Clear();
   SetGlyphPathTargets(nullptr);

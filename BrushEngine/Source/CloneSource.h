@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
+#include "app/document/ViewCoordinates.h"  // QDPoint
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -22,12 +23,6 @@ struct clone_row_request {
   const EnginePixel* current = nullptr;
   EnginePixel* output = nullptr;
   int16_t x = 0, y = 0;  // destination pixel of the first entry
-};
-
-// A QuickDraw point: v first.
-struct QDPoint {
-  int16_t v;
-  int16_t h;
 };
 
 // Clone types of the variant's "clone-type" key.

@@ -16,14 +16,14 @@
 namespace {
 
 EnginePixel* g_colour_ramp = nullptr;
-paint_target_services g_services;
+paint_target_services g_target_services;
 
-const brush_variant* Variant() {
+const brush_variant* TargetVariant() {
   return engine_current_variant();
 }
 
-int32_t PenType() {
-  const brush_variant* v = Variant();
+int32_t TargetPenType() {
+  const brush_variant* v = TargetVariant();
   return v ? v->pen_type : 0;
 }
 
@@ -33,8 +33,8 @@ const void* StrokeChannel() {
 }
 
 int8_t ChannelKind(const void* entry) {
-  if (entry == nullptr || g_services.channel_kind == nullptr) return 0;
-  return g_services.channel_kind(entry);
+  if (entry == nullptr || g_target_services.channel_kind == nullptr) return 0;
+  return g_target_services.channel_kind(entry);
 }
 
 // A mask or channel is being edited: the stroke's channel entry has a kind
@@ -57,7 +57,7 @@ struct Planes {
 bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
   picture* p = req.target;
   if (p == nullptr) return false;
-  const int32_t pen_type = PenType();
+  const int32_t pen_type = TargetPenType();
   switch (req.kind) {
     case kTargetLayer: {
       TilePicture* colour = Valid(p->colour_plane);
@@ -81,7 +81,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
     }
     case kTargetWetLayer: {
       if (EditingChannel()) return false;
-      const brush_variant* v = Variant();
+      const brush_variant* v = TargetVariant();
       const bool liquid_ink = v != nullptr && v->dab_type >= 14 && v->dab_type <= 18;
       TilePicture* colour = Valid(p->colour_plane);
       TilePicture* second = pen_type == 23 ? Valid(p->depth_plane) : Valid(p->wet_plane);
@@ -106,7 +106,8 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
         out->stride = 4;
         out->channel = 3;
       } else if (kind >= 2 && kind <= 4) {
-        TilePicture* plane = g_services.channel_plane ? g_services.channel_plane(entry) : nullptr;
+        TilePicture* plane =
+            g_target_services.channel_plane ? g_target_services.channel_plane(entry) : nullptr;
         if (plane == nullptr || !plane->valid) return false;
         out->slot[0] = plane;
         out->stride = 1;
@@ -187,7 +188,7 @@ void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_
 }  // namespace
 
 void install_paint_target_services(const paint_target_services& services) {
-  g_services = services;
+  g_target_services = services;
 }
 
 int16_t InitPlaneRequest(PlaneRequest* request) {
@@ -317,7 +318,7 @@ void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect*, 
   engine_painting_state& e = engine_state();
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
   if (e.callbacks.sample_depth_average) {
-    const brush_variant* v = Variant();
+    const brush_variant* v = TargetVariant();
     const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
     e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
         target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
@@ -343,5 +344,5 @@ void build_colour_ramp() {
 void reset_colour_ramp_for_tests() {
   if (g_colour_ramp) bw::platform::DisposePtr(reinterpret_cast<bw::platform::Ptr>(g_colour_ramp));
   g_colour_ramp = nullptr;
-  g_services = paint_target_services{};
+  g_target_services = paint_target_services{};
 }

@@ -971,7 +971,7 @@ CapturedDab captured_dab_of(bw::platform::Handle captured) {
 namespace {
 
 std::unique_ptr<PenTable> g_pen_table;
-pen_maker_host_services g_services;
+pen_maker_host_services g_pen_host_services;
 
 void ShowAlert(int16_t alert) {
   if (auto show = engine_state().callbacks.show_alert) show(alert);
@@ -1015,7 +1015,7 @@ bool ReportProgress(double fraction, void* context) {
 }  // namespace
 
 void install_pen_maker_host_services(const pen_maker_host_services& services) {
-  g_services = services;
+  g_pen_host_services = services;
 }
 
 PenShape pen_shape_of(const brush_variant& v) {
@@ -1054,7 +1054,7 @@ void free_pen_table() {
 
 void reset_pen_maker_for_tests() {
   g_pen_table.reset();
-  g_services = pen_maker_host_services{};
+  g_pen_host_services = pen_maker_host_services{};
   reset_static_bristle_pattern();
 }
 
@@ -1074,14 +1074,15 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   const bool wants_capture = shape.dab_type == kDabCaptured && !shape_needs_no_pen(shape);
   if (wants_capture && captured == nullptr) {
     if (e.callbacks.load_captured_dab) e.callbacks.load_captured_dab();
-    if (g_services.current_captured_dab) captured = g_services.current_captured_dab();
+    if (g_pen_host_services.current_captured_dab)
+      captured = g_pen_host_services.current_captured_dab();
   }
   const CapturedDab dab = captured_dab_of(captured);
   if (wants_capture && dab.pixels == nullptr) {
     ShowAlert(kPenCapturedDabMissing);
     return kPenCapturedDabMissing;
   }
-  if (g_services.notify_brush_changed) g_services.notify_brush_changed();
+  if (g_pen_host_services.notify_brush_changed) g_pen_host_services.notify_brush_changed();
   if (shape_needs_no_pen(shape)) {
     copy_brush_variant(e.globals.built_variant, &variant);
     return kPenBuilt;
@@ -1113,7 +1114,7 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     unsigned char text[256] = {};
     progress_message->ToPascalString(text);
     if (e.callbacks.set_wait_cursor) e.callbacks.set_wait_cursor();
-    if (g_services.begin_progress) g_services.begin_progress(text);
+    if (g_pen_host_services.begin_progress) g_pen_host_services.begin_progress(text);
   }
 
   ProgressContext progress{
@@ -1128,8 +1129,8 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   const int16_t status = build_pen_table(shape, dab, static_bristle_pattern(), options, &table);
 
   if (with_progress) {
-    if (g_services.end_progress) g_services.end_progress();
-    if (g_services.restore_arrow_cursor) g_services.restore_arrow_cursor();
+    if (g_pen_host_services.end_progress) g_pen_host_services.end_progress();
+    if (g_pen_host_services.restore_arrow_cursor) g_pen_host_services.restore_arrow_cursor();
   }
   UseResFile(saved_resource_file);
   if (status != kPenBuilt) {

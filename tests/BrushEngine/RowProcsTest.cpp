@@ -24,7 +24,7 @@ using enginetest::Pen;
 using enginetest::Pos;
 using enginetest::RoundPen;
 
-int8_t g_kind = 0;
+int8_t g_row_kind = 0;
 TilePicture* g_plane = nullptr;
 
 uint8_t ByteAt(TilePicture* p, int x, int y) {
@@ -42,13 +42,13 @@ class RowProcsTest : public ::testing::Test {
     enginetest::ResetEngine();
     reset_dab_stamp_for_tests();
     ASSERT_TRUE(tiletest::StartFreshTileStore());
-    g_kind = 0;
+    g_row_kind = 0;
     g_plane = nullptr;
     host_.globals.stroke_layer = &stroke_layer_;
     host_.globals.stroke_plane_flag = &plane_flag_;
     host_.Install();
     paint_target_services s;
-    s.channel_kind = [](const void*) { return g_kind; };
+    s.channel_kind = [](const void*) { return g_row_kind; };
     s.channel_plane = [](const void*) { return g_plane; };
     install_paint_target_services(s);
     ASSERT_TRUE(alloc_dab_thread_state());
@@ -81,7 +81,7 @@ class RowProcsTest : public ::testing::Test {
 TEST_F(RowProcsTest, FlatFrisketOnAByteChannelSetsExactlyTheCoveredBytes) {
   layer* l = NewLayer(500, 300, 0xFF000000u);
   stroke_layer_ = l;
-  g_kind = 2;
+  g_row_kind = 2;
   host_.globals.stroke_channel = &channel_ptr_;
   host_.Install();
   TilePicture* mask = CreateTilePicture(125, 300, 0x10101010, kPixelARGB, 0, 0);
@@ -257,8 +257,8 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
 namespace {
 
 std::vector<int16_t> g_saved_codes;
-int g_rows = 0;
-int16_t g_save_result = 0;
+int g_row_count = 0;
+int16_t g_row_save_result = 0;
 
 TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   water_color_layer* w = new water_color_layer();
@@ -275,7 +275,7 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
     return reinterpret_cast<undo_stack_entry*>(&entry);
   };
   host_.callbacks.save_tile_for_undo = [](TilePicture*, int16_t, int16_t, bool, TilePicture*) {
-    return g_save_result;
+    return g_row_save_result;
   };
   host_.Install();
   dab_path_services services;
@@ -285,7 +285,7 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   };
   install_dab_path_services(services);
   engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
-    ++g_rows;
+    ++g_row_count;
   };
   auto bytes = RoundPen(3, 250);
   struct Case {
@@ -299,12 +299,12 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   };
   for (const Case& c : cases) {
     g_saved_codes.clear();
-    g_rows = 0;
-    g_save_result = c.result;
+    g_row_count = 0;
+    g_row_save_result = c.result;
     host_.variant.pen_type = c.pen_type;
     stamp_wet_dab(Pen(bytes), Pos(50, 50), nullptr, w, &host_.dab);
     EXPECT_EQ(g_saved_codes, c.codes) << c.pen_type;
-    EXPECT_EQ(g_rows, c.rows);
+    EXPECT_EQ(g_row_count, c.rows);
   }
   install_dab_path_services({});
 }
