@@ -9,6 +9,7 @@ PACKAGES=(
   libexpat1-dev libpugixml-dev libicu-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   liblcms2-dev libpoppler-cpp-dev
+  clang-format
 )
 
 missing=()
