@@ -6,6 +6,6 @@ cd "$(dirname "$0")"
 # Let the compiler cache serve clones in other folders too.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBW_TESTS=OFF \
-  -DBW_BENCH=ON -DBW_UNITY="${BW_UNITY:-OFF}" >/dev/null
+  -DBW_BENCH=ON -DBW_UNITY="${BW_UNITY:-ON}" >/dev/null
 cmake --build build/release -j "$(nproc)"
 exec ./build/release/brushwerk "$@"

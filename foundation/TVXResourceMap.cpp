@@ -42,13 +42,13 @@ struct ResourceGlobals {
   TVXArray registry;
 };
 
-ResourceGlobals& Globals() {
+ResourceGlobals& ResourceMapGlobals() {
   static ResourceGlobals globals;
   return globals;
 }
 
 RegistryEntry* RegistryAt(uint32_t i) {
-  auto& r = Globals().registry;
+  auto& r = ResourceMapGlobals().registry;
   if (i >= r.Size()) return nullptr;
   return reinterpret_cast<RegistryEntry*>(r.Data()[i]);
 }
@@ -309,7 +309,7 @@ TVXResourceMap::TVXResourceMap(IVXFile* file, bool writable, bool preload)
     Dispose();
     return;
   }
-  auto& g = Globals();
+  auto& g = ResourceMapGlobals();
   next_ = g.head;
   g.head = this;
   linked_ = true;
@@ -930,7 +930,7 @@ VXStatus TVXResourceMap::SaveAs(IVXFile* target, bool deleteOld, IVXProgress* pr
 
 void TVXResourceMap::Unlink() {
   if (!linked_) return;
-  auto& g = Globals();
+  auto& g = ResourceMapGlobals();
   for (TVXResourceMap** p = &g.head; *p; p = &(*p)->next_)
     if (*p == this) {
       *p = next_;
@@ -1048,19 +1048,19 @@ VXStatus TVXResourceMap::CountIndexedStrings(int32_t& count, int16_t listId, boo
 }
 
 // ===========================================================================
-// Globals
+// ResourceMapGlobals
 // ===========================================================================
 
 TVXResourceMap* FirstResourceMap() {
-  return Globals().head;
+  return ResourceMapGlobals().head;
 }
 
 VXStatus GetResourceInChain(uint32_t type, int16_t id, TVXResource** out, bool load) {
   if (!out) return kVXErrGeneral;
   *out = nullptr;
-  for (TVXResourceMap* m = Globals().head; m; m = m->Next())
+  for (TVXResourceMap* m = ResourceMapGlobals().head; m; m = m->Next())
     if (m->Get(type, id, out, load) == kVXNoErr) return kVXNoErr;
-  if (TVXLostResourceHandler* h = Globals().lostHandler)
+  if (TVXLostResourceHandler* h = ResourceMapGlobals().lostHandler)
     return h->FindResource(type, id, out, load);
   return kVXErrResNotFound;
 }
@@ -1068,18 +1068,18 @@ VXStatus GetResourceInChain(uint32_t type, int16_t id, TVXResource** out, bool l
 VXStatus GetResourceInFirstMap(uint32_t type, int16_t id, TVXResource** out, bool load) {
   if (!out) return kVXErrGeneral;
   *out = nullptr;
-  TVXResourceMap* m = Globals().head;
+  TVXResourceMap* m = ResourceMapGlobals().head;
   return m ? m->Get(type, id, out, load) : kVXErrResNotFound;
 }
 
 VXStatus GetIndexedStringInChain(TVXString& out, int16_t listId, int32_t index) {
-  TVXResourceMap* m = Globals().head;
+  TVXResourceMap* m = ResourceMapGlobals().head;
   if (!m || index < 1) return kVXErrResNotFound;
   return m->GetIndexedString(out, listId, index, false);
 }
 
 VXStatus CountIndexedStringsInChain(int32_t& count, int16_t listId) {
-  TVXResourceMap* m = Globals().head;
+  TVXResourceMap* m = ResourceMapGlobals().head;
   if (!m) return kVXErrResNotFound;
   return m->CountIndexedStrings(count, listId, false);
 }
@@ -1148,11 +1148,11 @@ TVXResourceMap* GetRegisteredMap(int32_t index, bool& alreadyOpen) {
 }
 
 int32_t RegisteredMapCount() {
-  return int32_t(Globals().registry.Size());
+  return int32_t(ResourceMapGlobals().registry.Size());
 }
 
 VXStatus ReleaseResourceRegistry() {
-  auto& g = Globals();
+  auto& g = ResourceMapGlobals();
   for (TVXResourceMap* m = g.head; m; m = m->next_) m->registryIndex_ = -1;
   for (uint32_t i = 0; i < g.registry.Size(); ++i) delete RegistryAt(i);
   g.registry.Clear();
@@ -1160,7 +1160,7 @@ VXStatus ReleaseResourceRegistry() {
 }
 
 VXStatus ResetResourceChain() {
-  auto& g = Globals();
+  auto& g = ResourceMapGlobals();
   for (TVXResourceMap* m = g.head; m;) {
     TVXResourceMap* next = m->next_;
     m->linked_ = false;
@@ -1172,8 +1172,8 @@ VXStatus ResetResourceChain() {
 }
 
 void SetLostResourceHandler(TVXLostResourceHandler* handler) {
-  Globals().lostHandler = handler;
+  ResourceMapGlobals().lostHandler = handler;
 }
 TVXLostResourceHandler* GetLostResourceHandler() {
-  return Globals().lostHandler;
+  return ResourceMapGlobals().lostHandler;
 }

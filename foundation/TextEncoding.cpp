@@ -13,7 +13,7 @@ struct EncodingState {
   TVXCharTranslationTable* table = nullptr;
 };
 
-EncodingState& State() {
+EncodingState& EncodingGlobals() {
   static EncodingState state;
   return state;
 }
@@ -69,7 +69,7 @@ unsigned char* CopyList(const unsigned char* data, uint32_t size, uint32_t offse
 }  // namespace
 
 bool IsDoubleByteScript() {
-  EncodingState& st = State();
+  EncodingState& st = EncodingGlobals();
   if (!st.known) {
     st.doubleByte = bw::platform::SystemEncodingIsDoubleByte();
     st.known = true;
@@ -192,7 +192,7 @@ std::wstring TVXStringToWString(const TVXString& s) {
 }
 
 void LoadCharTranslationTable(const unsigned char* data, uint32_t size) {
-  EncodingState& st = State();
+  EncodingState& st = EncodingGlobals();
   DisposeCharTranslationTable();
   if (!data || size < 512) return;
   auto* table = new TVXCharTranslationTable;
@@ -208,7 +208,7 @@ void LoadCharTranslationTable(const unsigned char* data, uint32_t size) {
 }
 
 void DisposeCharTranslationTable() {
-  EncodingState& st = State();
+  EncodingState& st = EncodingGlobals();
   if (!st.table) return;
   if (st.table->listA) VXMemMgr::DisposePtr(st.table->listA);
   if (st.table->listB) VXMemMgr::DisposePtr(st.table->listB);
@@ -217,17 +217,17 @@ void DisposeCharTranslationTable() {
 }
 
 TVXCharTranslationTable* GetCharTranslationTable() {
-  return State().table;
+  return EncodingGlobals().table;
 }
 
 uint8_t TranslateChar(uint8_t c, bool useB) {
-  const TVXCharTranslationTable* t = State().table;
+  const TVXCharTranslationTable* t = EncodingGlobals().table;
   if (!t) return c;
   return useB ? t->tableB[c] : t->tableA[c];
 }
 
 const char* FindCharTranslation(uint8_t key, bool useB) {
-  const TVXCharTranslationTable* t = State().table;
+  const TVXCharTranslationTable* t = EncodingGlobals().table;
   if (!t) return nullptr;
   const unsigned char* list = useB ? t->listB : t->listA;
   if (!list) return nullptr;
@@ -248,5 +248,5 @@ const char* FindCharTranslation(uint8_t key, bool useB) {
 
 void reset_text_encoding_for_tests() {
   DisposeCharTranslationTable();
-  State().known = false;
+  EncodingGlobals().known = false;
 }

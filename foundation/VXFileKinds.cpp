@@ -9,7 +9,7 @@ struct KindState {
   TVXNamedCodeList* namedCodes = nullptr;
 };
 
-KindState& State() {
+KindState& KindGlobals() {
   static KindState state;
   return state;
 }
@@ -83,17 +83,17 @@ bool AllFileKindsShareAttribute(const TVXFileKindList& list) {
 }
 
 TVXFileKindList* GetFileKindRegistry() {
-  return State().registry;
+  return KindGlobals().registry;
 }
 
 void InstallFileKindRegistry(TVXFileKindList* registry) {
-  TVXFileKindList* old = State().registry;
-  State().registry = registry;
+  TVXFileKindList* old = KindGlobals().registry;
+  KindGlobals().registry = registry;
   if (old != registry) delete old;
 }
 
 void RegisterNamedCode(uint32_t code, const TVXString& name) {
-  KindState& s = State();
+  KindState& s = KindGlobals();
   if (!s.namedCodes) {
     s.namedCodes = new (std::nothrow) TVXNamedCodeList;
     if (!s.namedCodes) return;
@@ -105,7 +105,7 @@ void RegisterNamedCode(uint32_t code, const TVXString& name) {
 }
 
 bool IsCodeRegistered(uint32_t code) {
-  const TVXNamedCodeList* table = State().namedCodes;
+  const TVXNamedCodeList* table = KindGlobals().namedCodes;
   if (!table) return false;
   for (const TVXNamedCode& e : *table) {
     if (e.code == code) return true;
@@ -114,11 +114,11 @@ bool IsCodeRegistered(uint32_t code) {
 }
 
 const TVXNamedCodeList* GetNamedCodeTable() {
-  return State().namedCodes;
+  return KindGlobals().namedCodes;
 }
 
 void ReleaseFileKindRegistry() {
-  KindState& s = State();
+  KindState& s = KindGlobals();
   delete s.registry;
   s.registry = nullptr;
   delete s.namedCodes;

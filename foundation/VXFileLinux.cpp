@@ -31,7 +31,7 @@ TVXStringUTF8 FromUtf8(const std::string& s) {
   return t;
 }
 
-bool EndsWithSlash(const TVXStringUTF8& path) {
+bool PathEndsWithSlash(const TVXStringUTF8& path) {
   uint32_t n = path.Length();
   return n > 0 && path.CharAt(n - 1) == u'/';
 }
@@ -116,7 +116,7 @@ void TLinux_VXFile::Refresh() {
 VXStatus TLinux_VXFile::SetFullPath(const TVXStringUTF8& path, bool isFolder) {
   path_ = path;
   NormalizePathSeparators(path_);
-  if (isFolder && path_.Length() > 0 && !EndsWithSlash(path_)) path_.AppendChar('/');
+  if (isFolder && path_.Length() > 0 && !PathEndsWithSlash(path_)) path_.AppendChar('/');
   info_.isFolder = isFolder;
   Refresh();
   return kVXNoErr;
@@ -271,7 +271,7 @@ VXStatus TLinux_VXFile::Rename(const TVXStringUTF8& newName) {
   if (newName.Length() == 0 || newName.Length() > 254 || newName.FindFirstOf("/:\\") >= 0)
     return kVXErrGeneral;
   if (int16_t err = bp::RenameItem(p, Utf8(newName))) return Mapped(err);
-  bool folder = info_.isFolder && EndsWithSlash(path_);
+  bool folder = info_.isFolder && PathEndsWithSlash(path_);
   if (folder) path_.Truncate(path_.Length() - 1);
   StripLastPathComponent(path_);
   path_ += newName;

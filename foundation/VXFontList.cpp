@@ -26,7 +26,7 @@ struct FontGlobals {
   TVXStringUTF8 systemName;
 };
 
-FontGlobals& Globals() {
+FontGlobals& FontListGlobals() {
   static FontGlobals globals;
   return globals;
 }
@@ -546,7 +546,7 @@ void ChooseDefaultFont(TFontList& list) {
 }  // namespace
 
 IVXFontList* GetFontList() {
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   if (g.list != nullptr) return g.list;
   TFontList* list = new (std::nothrow) TFontList;
   if (list == nullptr) return nullptr;
@@ -557,14 +557,14 @@ IVXFontList* GetFontList() {
 }
 
 void DisposeFontList() {
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   TFontList* list = g.list;
   g.list = nullptr;
   if (list != nullptr) list->Release();
 }
 
 const TVXStringUTF8& GetSystemFontName() {
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   if (g.systemNameKnown) return g.systemName;
   g.systemNameKnown = true;
   const int16_t family = bw::platform::SystemFontFamily();
@@ -754,7 +754,7 @@ int32_t CubicPathClose(void* context) {
 
 void reset_font_list_for_tests() {
   DisposeFontList();
-  FontGlobals& g = Globals();
+  FontGlobals& g = FontListGlobals();
   g.systemNameKnown = false;
   g.systemName.Clear();
   SetGlyphPathTargets(nullptr);

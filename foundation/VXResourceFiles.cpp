@@ -27,13 +27,13 @@ struct ResourceFileState {
   OSErr lastError = 0;
 };
 
-ResourceFileState& State() {
+ResourceFileState& ResourceFileGlobals() {
   static ResourceFileState state;
   return state;
 }
 
 OSErr SetError(OSErr e) {
-  return State().lastError = e;
+  return ResourceFileGlobals().lastError = e;
 }
 
 std::string ForkPath(const TVXStringUTF8& path, bool dataFork) {
@@ -63,7 +63,7 @@ OSErr ErrFromStatus(VXStatus st) {
 bp::Handle LoadInto(TVXResourceMap* map, uint32_t type, int16_t id, bool* found) {
   *found = false;
   TVXResource* res = nullptr;
-  bool load = State().load;
+  bool load = ResourceFileGlobals().load;
   if (map->Get(type, id, &res, load) != kVXNoErr || !res) return nullptr;
   *found = true;
   bp::Handle h = bp::NewHandle(load ? int32_t(res->Size()) : 0);
@@ -80,15 +80,15 @@ bp::Handle LoadInto(TVXResourceMap* map, uint32_t type, int16_t id, bool* found)
 }  // namespace
 
 OSErr ResError() {
-  return State().lastError;
+  return ResourceFileGlobals().lastError;
 }
 
 ResFileRefNum CurResFile() {
-  return State().current;
+  return ResourceFileGlobals().current;
 }
 
 void UseResFile(ResFileRefNum refNum) {
-  auto& s = State();
+  auto& s = ResourceFileGlobals();
   for (const auto& f : s.files)
     if (f.refNum == refNum) {
       s.current = refNum;
@@ -99,21 +99,21 @@ void UseResFile(ResFileRefNum refNum) {
 }
 
 void SetResLoad(bool load) {
-  State().load = load;
+  ResourceFileGlobals().load = load;
 }
 bool GetResLoad() {
-  return State().load;
+  return ResourceFileGlobals().load;
 }
 
 ResFileRefNum FindOpenResFile(const TVXStringUTF8& path, bool dataFork) {
   std::string fork = ForkPath(path, dataFork);
-  for (const auto& f : State().files)
+  for (const auto& f : ResourceFileGlobals().files)
     if (f.forkPath == fork) return f.refNum;
   return -1;
 }
 
 ResFileRefNum OpenResFileAtPath(const TVXStringUTF8& path, int8_t permission, bool dataFork) {
-  auto& s = State();
+  auto& s = ResourceFileGlobals();
   if (ResFileRefNum open = FindOpenResFile(path, dataFork); open > 0) {
     s.current = open;
     SetError(0);
@@ -199,7 +199,7 @@ OSErr FSCreateResourceFile(const FSRef& folder, const bp::HFSUniStr255& name, bo
 }
 
 void CloseResFile(ResFileRefNum refNum) {
-  auto& s = State();
+  auto& s = ResourceFileGlobals();
   for (auto it = s.files.begin(); it != s.files.end(); ++it) {
     if (it->refNum != refNum) continue;
     VXStatus st = it->map->Close();
@@ -213,7 +213,7 @@ void CloseResFile(ResFileRefNum refNum) {
 }
 
 bp::Handle Get1Resource(uint32_t type, int16_t id) {
-  auto& s = State();
+  auto& s = ResourceFileGlobals();
   for (const auto& f : s.files)
     if (f.refNum == s.current) {
       bool found = false;
@@ -229,7 +229,7 @@ bp::Handle Get1Resource(uint32_t type, int16_t id) {
 }
 
 bp::Handle GetResource(uint32_t type, int16_t id) {
-  auto& s = State();
+  auto& s = ResourceFileGlobals();
   // From the current file back through the files opened before it.
   int start = -1;
   for (int i = 0; i < int(s.files.size()); ++i)
@@ -251,7 +251,7 @@ void ReleaseResource(bp::Handle resource) {
 }
 
 void reset_resource_files_for_tests() {
-  auto& s = State();
+  auto& s = ResourceFileGlobals();
   while (!s.files.empty()) CloseResFile(s.files.back().refNum);
   s = ResourceFileState{};
 }

@@ -26,7 +26,7 @@ struct TabletState {
   bool tabletCreated = false;
 };
 
-TabletState& State() {
+TabletState& TabletGlobals() {
   static TabletState state;
   return state;
 }
@@ -37,7 +37,7 @@ uint32_t SecondsToTicks(double seconds) {
 
 uint8_t PointerKind(uint8_t pointerType, uint32_t vendorPointerType) {
   uint32_t t = vendorPointerType;
-  if (State().driverPresent && t != 0) {
+  if (TabletGlobals().driverPresent && t != 0) {
     switch (t & 0xF06) {
       case 0x006:
         return 3;
@@ -110,7 +110,7 @@ int32_t PointHandler(const bp::PointerEvent& event, void* user) {
 
 int32_t ActivationHandler(const bp::PointerEvent& event, void*) {
   if (event.eventClass == bp::PointerEventClass::Application &&
-      event.kind == bp::kApplicationActivated && State().driverPresent)
+      event.kind == bp::kApplicationActivated && TabletGlobals().driverPresent)
     SendTabletDriverCommand(kRepairProximity);
   return 0;
 }
@@ -230,7 +230,7 @@ void TVXTablet::ComputeTiltAngles(TVXTabletSample* s) {
 TLinux_VXTablet::TLinux_VXTablet() {
   pressureLevels_ = 4096;
   queue_ = new TVXTabletQueue(kQueueCapacity);
-  State().proximity = {};
+  TabletGlobals().proximity = {};
   pointHandlerId_ = bp::InstallPointerEventHandler(PointHandler, this);
   if (pointHandlerId_ != 0) handlerInstalled_ = 1;
 }
@@ -242,7 +242,7 @@ TLinux_VXTablet::~TLinux_VXTablet() {
 
 void TLinux_VXTablet::HandleProximity(const bp::PointerEvent& event) {
   if (!event.hasProximity || event.proximity.pointerID != 0) return;
-  auto& st = State();
+  auto& st = TabletGlobals();
   if (st.proximityValid) {
     st.proximityQueue.push_back(event.proximity);
   } else {
@@ -288,7 +288,7 @@ int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
 
   if (event.tabletEventType != 0) {
     if (!event.hasPoint) return -9870;  // the event lacks its point record
-    auto& st = State();
+    auto& st = TabletGlobals();
     const auto& pt = event.point;
     if (pt.deviceID != st.proximity.deviceID) {
       if (st.driverPresent) SendTabletDriverCommand(kRepairProximity);
@@ -369,7 +369,7 @@ bool TLinux_VXTablet::HoverPacket(TVXTabletSample* sample) {
 
 TVXTablet* CreateTablet() {
   TVXTablet* t = new TLinux_VXTablet();
-  State().tabletCreated = true;
+  TabletGlobals().tabletCreated = true;
   return t;
 }
 
@@ -410,7 +410,7 @@ void NormalizeSample(TVXTablet* tablet, TVXTabletSample* s) {
 }
 
 bool GetTabletProximity(uint16_t what, uint32_t message, TVXTabletProximity* out) {
-  auto& st = State();
+  auto& st = TabletGlobals();
   if (!st.tabletCreated || !out) return false;
   *out = TVXTabletProximity{};
   if (what == 15 && (message >> 24) != 0xFA) return false;
@@ -454,5 +454,5 @@ int16_t CountTablets(int32_t*) {
 }
 
 void reset_tablet_for_tests() {
-  State() = TabletState{};
+  TabletGlobals() = TabletState{};
 }

@@ -54,20 +54,20 @@ struct FontState {
   }
 };
 
-FontState& State() {
+FontState& FontGlobals() {
   static FontState state;
   return state;
 }
 
 // Starts Fontconfig once; its configuration is released at exit.
 bool StartFontconfig() {
-  FontState& s = State();
+  FontState& s = FontGlobals();
   if (!s.fontconfigStarted) s.fontconfigStarted = FcInit() == FcTrue;
   return s.fontconfigStarted;
 }
 
 FT_Library Library() {
-  FontState& s = State();
+  FontState& s = FontGlobals();
   if (s.library == nullptr && !s.libraryFailed) {
     if (FT_Init_FreeType(&s.library) != 0) {
       s.library = nullptr;
@@ -78,7 +78,7 @@ FT_Library Library() {
 }
 
 FT_Face Face(int32_t faceId) {
-  FontState& s = State();
+  FontState& s = FontGlobals();
   if (faceId < 0 || static_cast<size_t>(faceId) >= s.faces.size()) return nullptr;
   OpenFace& f = s.faces[static_cast<size_t>(faceId)];
   f.lastUse = ++s.useClock;
@@ -107,7 +107,7 @@ FT_Face Face(int32_t faceId) {
 
 // A face id for (file, index) without opening it.
 int32_t FaceIdFor(const std::string& file, int32_t index) {
-  FontState& s = State();
+  FontState& s = FontGlobals();
   auto key = std::make_pair(file, index);
   auto it = s.idsByFile.find(key);
   if (it != s.idsByFile.end()) return it->second;
@@ -134,7 +134,7 @@ struct PatternDeleter {
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 void ListFaces() {
-  FontState& s = State();
+  FontState& s = FontGlobals();
   if (s.listed) return;
   s.listed = true;
   if (!StartFontconfig()) return;
@@ -184,7 +184,7 @@ void ListFaces() {
 }
 
 const std::string& SystemFamilyName() {
-  FontState& s = State();
+  FontState& s = FontGlobals();
   if (s.systemResolved) return s.systemFamily;
   s.systemResolved = true;
   if (!StartFontconfig()) return s.systemFamily;
@@ -202,7 +202,7 @@ const std::string& SystemFamilyName() {
 
 std::vector<InstalledFontFace> ListInstalledFontFaces() {
   ListFaces();
-  return State().installed;
+  return FontGlobals().installed;
 }
 
 int32_t OpenFontFace(const std::string& file, int32_t index) {
@@ -359,7 +359,7 @@ bool DecomposeFontGlyph(int32_t faceId, uint32_t code, float size, GlyphPathSink
 
 int16_t FontFamilyNumber(const std::string& family) {
   ListFaces();
-  FontState& s = State();
+  FontState& s = FontGlobals();
   if (family.empty() || !s.families.contains(family)) return 0;
   auto it = s.numbers.find(family);
   if (it != s.numbers.end()) return it->second;
@@ -372,7 +372,7 @@ int16_t FontFamilyNumber(const std::string& family) {
 
 std::string FontFamilyName(int16_t number) {
   if (number == 0 || number == 1) return SystemFamilyName();
-  FontState& s = State();
+  FontState& s = FontGlobals();
   auto it = s.names.find(number);
   return it != s.names.end() ? it->second : std::string();
 }

@@ -31,7 +31,7 @@ struct MemoryState {
   std::unordered_map<Ptr, Handle> handleData;  // data address -> its handle
 };
 
-MemoryState& State() {
+MemoryState& MemoryGlobals() {
   // Never destroyed: blocks may be released by static destructors of other
   // files, and what the pools hold must stay reachable until the very end.
   static MemoryState& state = *new MemoryState;
@@ -39,7 +39,7 @@ MemoryState& State() {
 }
 
 void* RawCall(size_t bytes) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   return s.raw != nullptr ? s.raw(bytes) : std::malloc(bytes);
 }
 
@@ -49,7 +49,7 @@ void* RawCall(size_t bytes) {
 void* HeapAllocate(Size byteCount) {
   size_t bytes = byteCount > 0 ? size_t(byteCount) : 1;
   void* p = RawCall(bytes);
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   if (p == nullptr && s.growZone != nullptr && !s.inGrowZone) {
     s.inGrowZone = true;
     int32_t freed = s.growZone(byteCount);
@@ -62,7 +62,7 @@ void* HeapAllocate(Size byteCount) {
 // The bytes of a new block, cleared when asked; null with the error set for a
 // negative size or a refused request.
 Ptr NewBlock(Size byteCount, bool clear) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   if (byteCount < 0) {
     s.lastError = paramErr;
     return nullptr;
@@ -79,14 +79,14 @@ Ptr NewBlock(Size byteCount, bool clear) {
 Ptr NewPtrCommon(Size byteCount, bool clear) {
   Ptr p = NewBlock(byteCount, clear);
   if (p == nullptr) return nullptr;
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   s.pointers[p] = byteCount;
   s.lastError = noErr;
   return p;
 }
 
 HandleInfo* FindHandle(Handle h) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   auto it = s.handles.find(h);
   if (it == s.handles.end()) {
     s.lastError = h == nullptr ? nilHandleErr : memWZErr;
@@ -98,7 +98,7 @@ HandleInfo* FindHandle(Handle h) {
 // Frees the handle's data, if any, leaving the handle empty.
 void FreeHandleData(Handle h) {
   if (*h == nullptr) return;
-  State().handleData.erase(*h);
+  MemoryGlobals().handleData.erase(*h);
   std::free(*h);
   *h = nullptr;
 }
@@ -106,7 +106,7 @@ void FreeHandleData(Handle h) {
 Handle NewHandleCommon(Size byteCount, bool clear) {
   Ptr data = NewBlock(byteCount, clear);
   if (data == nullptr) return nullptr;
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   auto* h = new Ptr(data);
   s.handles[h] = HandleInfo{byteCount, 0};
   s.handleData[data] = h;
@@ -122,7 +122,7 @@ Size ClampToSize(unsigned long long bytes) {
 }  // namespace
 
 OSErr MemError() {
-  return State().lastError;
+  return MemoryGlobals().lastError;
 }
 
 Ptr NewPtr(Size byteCount) {
@@ -133,7 +133,7 @@ Ptr NewPtrClear(Size byteCount) {
 }
 
 void DisposePtr(Ptr p) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   if (p == nullptr) {
     s.lastError = noErr;
     return;
@@ -149,7 +149,7 @@ void DisposePtr(Ptr p) {
 }
 
 Size GetPtrSize(Ptr p) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   auto it = s.pointers.find(p);
   if (it == s.pointers.end()) {
     s.lastError = memWZErr;
@@ -167,7 +167,7 @@ Handle NewHandleClear(Size byteCount) {
 }
 
 void DisposeHandle(Handle h) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   if (FindHandle(h) == nullptr) return;
   FreeHandleData(h);
   s.handles.erase(h);
@@ -178,12 +178,12 @@ void DisposeHandle(Handle h) {
 Size GetHandleSize(Handle h) {
   HandleInfo* info = FindHandle(h);
   if (info == nullptr) return 0;
-  State().lastError = noErr;
+  MemoryGlobals().lastError = noErr;
   return *h != nullptr ? info->size : 0;
 }
 
 void SetHandleSize(Handle h, Size newSize) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   HandleInfo* info = FindHandle(h);
   if (info == nullptr) return;
   Ptr data = NewBlock(newSize, false);
@@ -197,7 +197,7 @@ void SetHandleSize(Handle h, Size newSize) {
 }
 
 Handle RecoverHandle(Ptr data) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   auto it = s.handleData.find(data);
   if (it == s.handleData.end()) {
     s.lastError = memWZErr;
@@ -208,7 +208,7 @@ Handle RecoverHandle(Ptr data) {
 }
 
 void MoveHHi(Handle h) {
-  if (FindHandle(h) != nullptr) State().lastError = noErr;
+  if (FindHandle(h) != nullptr) MemoryGlobals().lastError = noErr;
 }
 
 namespace {
@@ -216,7 +216,7 @@ void SetStateBits(Handle h, int8_t bits, bool on) {
   HandleInfo* info = FindHandle(h);
   if (info == nullptr) return;
   info->state = on ? int8_t(info->state | bits) : int8_t(info->state & ~bits);
-  State().lastError = noErr;
+  MemoryGlobals().lastError = noErr;
 }
 }  // namespace
 
@@ -234,7 +234,7 @@ void HNoPurge(Handle h) {
 }
 
 void EmptyHandle(Handle h) {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   HandleInfo* info = FindHandle(h);
   if (info == nullptr) return;
   if (info->state & kHandleLockedBit) {
@@ -249,7 +249,7 @@ void EmptyHandle(Handle h) {
 int8_t HGetState(Handle h) {
   HandleInfo* info = FindHandle(h);
   if (info == nullptr) return 0;
-  State().lastError = noErr;
+  MemoryGlobals().lastError = noErr;
   return info->state;
 }
 
@@ -257,7 +257,7 @@ void HSetState(Handle h, int8_t state) {
   HandleInfo* info = FindHandle(h);
   if (info == nullptr) return;
   info->state = state;
-  State().lastError = noErr;
+  MemoryGlobals().lastError = noErr;
 }
 
 Handle TempNewHandle(Size byteCount, OSErr* resultCode) {
@@ -298,14 +298,14 @@ Size MaxMem(Size* grow) {
 }
 
 void PurgeMem(Size /*needed*/) {
-  State().lastError = noErr;
+  MemoryGlobals().lastError = noErr;
 }
 
 void SetGrowZone(GrowZoneUPP proc) {
-  State().growZone = proc;
+  MemoryGlobals().growZone = proc;
 }
 GrowZoneUPP GetGrowZone() {
-  return State().growZone;
+  return MemoryGlobals().growZone;
 }
 Handle GZSaveHnd() {
   return nullptr;
@@ -322,11 +322,11 @@ int32_t SetA5(int32_t /*newA5*/) {
 }
 
 void SetRawAllocator(RawAllocator allocator) {
-  State().raw = allocator;
+  MemoryGlobals().raw = allocator;
 }
 
 void reset_memory_for_tests() {
-  MemoryState& s = State();
+  MemoryState& s = MemoryGlobals();
   s.growZone = nullptr;
   s.inGrowZone = false;
   s.raw = nullptr;

@@ -4,7 +4,7 @@ namespace bw::platform {
 
 namespace {
 
-ModalDialogRunner& Installed() {
+ModalDialogRunner& InstalledModalRunner() {
   static ModalDialogRunner runner = nullptr;
   return runner;
 }
@@ -26,11 +26,11 @@ const DialogItem* ModalDialog::Find(int16_t number) const {
 }
 
 void SetModalDialogRunner(ModalDialogRunner runner) {
-  Installed() = runner;
+  InstalledModalRunner() = runner;
 }
 
 ModalDialogResult RunModalDialog(ModalDialog& dialog) {
-  ModalDialogRunner runner = Installed();
+  ModalDialogRunner runner = InstalledModalRunner();
   if (runner == nullptr) return ModalDialogResult::kUnavailable;
   return runner(dialog);
 }

@@ -4,7 +4,7 @@ namespace bw::platform {
 
 namespace {
 
-OutlineOverlay*& Installed() {
+OutlineOverlay*& InstalledOverlay() {
   static OutlineOverlay* overlay = nullptr;
   return overlay;
 }
@@ -14,11 +14,11 @@ OutlineOverlay*& Installed() {
 OutlineOverlay::~OutlineOverlay() = default;
 
 void SetOutlineOverlay(OutlineOverlay* overlay) {
-  Installed() = overlay;
+  InstalledOverlay() = overlay;
 }
 
 OutlineOverlay* GetOutlineOverlay() {
-  return Installed();
+  return InstalledOverlay();
 }
 
 }  // namespace bw::platform

@@ -22,7 +22,7 @@ struct PointerState {
   bool buttonDown = false;
 };
 
-PointerState& State() {
+PointerState& PointerGlobals() {
   static PointerState state;
   return state;
 }
@@ -34,14 +34,14 @@ bool IsMouse(const PointerEvent& e, uint32_t kind) {
 }  // namespace
 
 int InstallPointerEventHandler(PointerEventHandler handler, void* user) {
-  auto& s = State();
+  auto& s = PointerGlobals();
   int id = s.nextId++;
   s.handlers.push_back({id, handler, user});
   return id;
 }
 
 void RemovePointerEventHandler(int id) {
-  auto& h = State().handlers;
+  auto& h = PointerGlobals().handlers;
   for (auto it = h.begin(); it != h.end(); ++it)
     if (it->id == id) {
       h.erase(it);
@@ -50,7 +50,7 @@ void RemovePointerEventHandler(int id) {
 }
 
 void PostPointerEvent(const PointerEvent& event) {
-  auto& s = State();
+  auto& s = PointerGlobals();
   if (IsMouse(event, kMouseDown)) s.buttonDown = true;
   if (IsMouse(event, kMouseUp)) s.buttonDown = false;
   if (s.coalescing && !s.pending.empty() &&
@@ -64,12 +64,12 @@ void PostPointerEvent(const PointerEvent& event) {
 
 void DispatchPointerEvent(const PointerEvent& event) {
   // A handler may install or remove handlers: walk a copy.
-  std::vector<HandlerEntry> handlers = State().handlers;
+  std::vector<HandlerEntry> handlers = PointerGlobals().handlers;
   for (const auto& h : handlers) h.handler(event, h.user);
 }
 
 bool DispatchNextPointerEvent() {
-  auto& s = State();
+  auto& s = PointerGlobals();
   if (s.pending.empty()) return false;
   PointerEvent e = std::move(s.pending.front());
   s.pending.pop_front();
@@ -78,13 +78,13 @@ bool DispatchNextPointerEvent() {
 }
 
 std::optional<PointerEvent> PeekPendingMouseEvent(uint32_t kindA, uint32_t kindB) {
-  for (const auto& e : State().pending)
+  for (const auto& e : PointerGlobals().pending)
     if (IsMouse(e, kindA) || IsMouse(e, kindB)) return e;
   return std::nullopt;
 }
 
 std::optional<PointerEvent> TakePendingMouseEvent(uint32_t kind) {
-  auto& p = State().pending;
+  auto& p = PointerGlobals().pending;
   for (auto it = p.begin(); it != p.end(); ++it)
     if (IsMouse(*it, kind)) {
       PointerEvent e = *it;
@@ -95,21 +95,21 @@ std::optional<PointerEvent> TakePendingMouseEvent(uint32_t kind) {
 }
 
 uint32_t PendingPointerEventCount() {
-  return uint32_t(State().pending.size());
+  return uint32_t(PointerGlobals().pending.size());
 }
 
 void SetMouseCoalescingEnabled(bool enabled) {
-  State().coalescing = enabled;
+  PointerGlobals().coalescing = enabled;
 }
 bool IsMouseCoalescingEnabled() {
-  return State().coalescing;
+  return PointerGlobals().coalescing;
 }
 
 bool IsMouseButtonDown() {
-  return State().buttonDown;
+  return PointerGlobals().buttonDown;
 }
 void SetMouseButtonDown(bool down) {
-  State().buttonDown = down;
+  PointerGlobals().buttonDown = down;
 }
 
 int16_t SendTabletDriverRequest(uint32_t, uint32_t) {
@@ -117,7 +117,7 @@ int16_t SendTabletDriverRequest(uint32_t, uint32_t) {
 }
 
 void reset_pointer_events_for_tests() {
-  auto& s = State();
+  auto& s = PointerGlobals();
   s.pending.clear();
   s.handlers.clear();
   s.coalescing = true;

@@ -17,12 +17,12 @@ namespace {
 using V = CompositeVariant;
 using R = CompositeRow;
 
-constexpr uint32_t kTop = 0xFF000000u;
-constexpr uint32_t kColour = 0x00FFFFFFu;
+constexpr uint32_t kKernelTop = 0xFF000000u;
+constexpr uint32_t kKernelColour = 0x00FFFFFFu;
 
 using channel_blend::channel;
 
-inline uint32_t Pack(int32_t r, int32_t g, int32_t b) {
+inline uint32_t PackKernelColour(int32_t r, int32_t g, int32_t b) {
   return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
          static_cast<uint32_t>(b);
 }
@@ -32,7 +32,7 @@ inline uint32_t Pack(int32_t r, int32_t g, int32_t b) {
 // shift, so w = 0xFFFF gives m and w = 0 gives d. d's top byte is kept.
 inline uint32_t Mix(uint32_t d, uint32_t m, uint32_t w) {
   const int32_t f = static_cast<int32_t>(w >> 1);
-  uint32_t out = d & kTop;
+  uint32_t out = d & kKernelTop;
   for (int sh = 0; sh <= 16; sh += 8) {
     const int32_t dc = channel(d, sh);
     const int32_t v = dc + ((f * (channel(m, sh) - dc) + 0x3FFF) >> 15);
@@ -84,7 +84,7 @@ inline uint32_t MethodColour(uint32_t d, uint32_t s) {
     const uint32_t hs = rgb_to_hls(s);
     return hls_to_rgb((((hs >> 8) & 0xFFu) << 24) | (rgb_to_hls(d) & 0x00FFFFFFu));
   } else if constexpr (row == R::invert) {
-    return ~d & kColour;
+    return ~d & kKernelColour;
   } else if constexpr (row == R::multiply) {
     return per_channel(d, s, channel_blend::multiply);
   } else if constexpr (row == R::screen) {
@@ -155,7 +155,7 @@ void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
       const uint32_t d = dst[i], s = src[i];
       const uint32_t w = Weight<v, full>(o, s >> 24, d >> 24);
       const uint32_t r = DrawAt(c++, seed);  // drawn for every pixel
-      if (r < w) dst[i] = (d & kTop) | (s & kColour);
+      if (r < w) dst[i] = (d & kKernelTop) | (s & kKernelColour);
     }
     g_dissolve_counter.store(c, std::memory_order_relaxed);
   } else if constexpr (row == R::dye_absorption || row == R::dye_blend) {
@@ -166,16 +166,16 @@ void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
       const uint32_t w = Weight<v, full>(o, s >> 24, d >> 24);
       if constexpr (row == R::dye_absorption) {
         if (v == V::alpha && (s >> 24) == 255) continue;
-        dst[i] = (d & kTop) | dye_mix_with_tables(t.absorption, t.density, d, s, w, 16);
+        dst[i] = (d & kKernelTop) | dye_mix_with_tables(t.absorption, t.density, d, s, w, 16);
       } else {
         uint32_t c;
         if (w == 0)
-          c = d & kColour;
+          c = d & kKernelColour;
         else if (w == 0xFFFF)
-          c = s & kColour;
+          c = s & kKernelColour;
         else
           c = dye_blend_with_tables(t.absorption, t.density, d, s, w);
-        dst[i] = (d & kTop) | c;
+        dst[i] = (d & kKernelTop) | c;
       }
     }
   } else if constexpr (row == R::difference) {
@@ -186,9 +186,9 @@ void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
         const int32_t x = a - ((w * b) >> 16);
         return x < 0 ? -x : x;
       };
-      dst[i] =
-          (d & kTop) | Pack(ch(channel(d, 16), channel(s, 16)), ch(channel(d, 8), channel(s, 8)),
-                            ch(channel(d, 0), channel(s, 0)));
+      dst[i] = (d & kKernelTop) | PackKernelColour(ch(channel(d, 16), channel(s, 16)),
+                                                   ch(channel(d, 8), channel(s, 8)),
+                                                   ch(channel(d, 0), channel(s, 0)));
     }
   } else {
     for (int i = 0; i < n; ++i) {
@@ -273,7 +273,7 @@ inline uint32_t DyeAbsorptionOnto(const DyeTables& t, float k, uint32_t d, uint3
   const float ra = sa + da - sa * da;
   if (!(ra > 0.0f)) {
     const uint32_t c = t.density[0];
-    return kTop | (c << 16) | (c << 8) | c;
+    return kKernelTop | (c << 16) | (c << 8) | c;
   }
   uint32_t out = 0;
   for (int sh = 0; sh <= 16; sh += 8) {
@@ -471,7 +471,7 @@ void composite_mask_grey(uint32_t* dst, const uint32_t* src, int16_t count) {
 }
 
 void composite_mask_grey_opaque(uint32_t* dst, const uint32_t* src, int16_t count) {
-  for (int i = 0; i < count; ++i) dst[i] = (dst[i] & kTop) | ((src[i] >> 24) * 0x010101u);
+  for (int i = 0; i < count; ++i) dst[i] = (dst[i] & kKernelTop) | ((src[i] >> 24) * 0x010101u);
 }
 
 CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kFixedOne = 65536.0;
+constexpr double kGeometryOne = 65536.0;
 
 // 32-bit wrap-around arithmetic without signed overflow.
 int32_t WrapAdd(int32_t a, int32_t b) {
@@ -44,7 +44,8 @@ RealLinear PartsLinear(const TransformParts& t) {
 // Inverse linear part applied to (x, y) given as reals; false when the
 // determinant is 0.
 bool UnapplyReal(const FixedMatrix& m, double x, double y, double* ox, double* oy) {
-  const double a = m.a / kFixedOne, b = m.b / kFixedOne, c = m.c / kFixedOne, d = m.d / kFixedOne;
+  const double a = m.a / kGeometryOne, b = m.b / kGeometryOne, c = m.c / kGeometryOne,
+               d = m.d / kGeometryOne;
   const double det = a * d - b * c;
   if (det == 0.0) return false;
   const double i = 1.0 / det;
@@ -87,12 +88,12 @@ void fixed_matrix_apply_point(const FixedMatrix& m, LongPoint p, LongPoint* out)
       *out = {WrapAdd(p.x, m.tx), WrapAdd(p.y, m.ty)};
       return;
     }
-    *out = {WrapAdd(m.tx, truncate_to_int32(double(m.a) * p.x / kFixedOne)),
-            WrapAdd(m.ty, truncate_to_int32(double(m.d) * p.y / kFixedOne))};
+    *out = {WrapAdd(m.tx, truncate_to_int32(double(m.a) * p.x / kGeometryOne)),
+            WrapAdd(m.ty, truncate_to_int32(double(m.d) * p.y / kGeometryOne))};
     return;
   }
-  *out = {WrapAdd(m.tx, truncate_to_int32((double(m.a) * p.x + double(m.c) * p.y) / kFixedOne)),
-          WrapAdd(m.ty, truncate_to_int32((double(m.b) * p.x + double(m.d) * p.y) / kFixedOne))};
+  *out = {WrapAdd(m.tx, truncate_to_int32((double(m.a) * p.x + double(m.c) * p.y) / kGeometryOne)),
+          WrapAdd(m.ty, truncate_to_int32((double(m.b) * p.x + double(m.d) * p.y) / kGeometryOne))};
 }
 
 void fixed_matrix_apply_point_in_place(const FixedMatrix& m, LongPoint* p) {
@@ -106,8 +107,8 @@ void fixed_matrix_apply_vector(const FixedMatrix& m, LongPoint* v) {
 }
 
 void fixed_matrix_invert(FixedMatrix* m) {
-  const double a = m->a / kFixedOne, b = m->b / kFixedOne, c = m->c / kFixedOne,
-               d = m->d / kFixedOne, tx = m->tx / kFixedOne, ty = m->ty / kFixedOne;
+  const double a = m->a / kGeometryOne, b = m->b / kGeometryOne, c = m->c / kGeometryOne,
+               d = m->d / kGeometryOne, tx = m->tx / kGeometryOne, ty = m->ty / kGeometryOne;
   const double det = a * d - b * c;
   const double i = det == 0.0 ? 0.0 : 1.0 / det;
   const double a2 = d * i, b2 = -b * i, c2 = -c * i, d2 = a * i;
@@ -118,8 +119,8 @@ void fixed_matrix_invert(FixedMatrix* m) {
 
 void fixed_matrix_unapply_point(const FixedMatrix& m, LongPoint* p) {
   double x, y;
-  if (!UnapplyReal(m, (double(p->x) - m.tx) / kFixedOne, (double(p->y) - m.ty) / kFixedOne, &x,
-                   &y)) {
+  if (!UnapplyReal(m, (double(p->x) - m.tx) / kGeometryOne, (double(p->y) - m.ty) / kGeometryOne,
+                   &x, &y)) {
     *p = {0, 0};
     return;
   }
@@ -128,7 +129,7 @@ void fixed_matrix_unapply_point(const FixedMatrix& m, LongPoint* p) {
 
 void fixed_matrix_unapply_vector(const FixedMatrix& m, LongPoint* v) {
   double x, y;
-  if (!UnapplyReal(m, v->x / kFixedOne, v->y / kFixedOne, &x, &y)) {
+  if (!UnapplyReal(m, v->x / kGeometryOne, v->y / kGeometryOne, &x, &y)) {
     *v = {0, 0};
     return;
   }
@@ -225,10 +226,11 @@ void transform_parts_to_matrix(FixedMatrix* m, const TransformParts& t) {
 }
 
 void transform_parts_from_matrix(const FixedMatrix& m, TransformParts* t) {
-  const double a = m.a / kFixedOne, b = m.b / kFixedOne, c = m.c / kFixedOne, d = m.d / kFixedOne;
+  const double a = m.a / kGeometryOne, b = m.b / kGeometryOne, c = m.c / kGeometryOne,
+               d = m.d / kGeometryOne;
   transform_parts_init(t);
-  t->tx = m.tx / kFixedOne;
-  t->ty = m.ty / kFixedOne;
+  t->tx = m.tx / kGeometryOne;
+  t->ty = m.ty / kGeometryOne;
   const double scale = std::sqrt(a * a + b * b);
   t->scale = scale;
   if (scale == 0.0) return;  // zero linear part: shear and angle carry no meaning
@@ -515,7 +517,7 @@ int32_t fixed_vector_dot(LongPoint a, LongPoint b) {
 }
 
 int32_t fixed_vector_cross(LongPoint a, LongPoint b) {
-  return truncate_to_int32((double(a.x) * b.y - double(a.y) * b.x) / kFixedOne);
+  return truncate_to_int32((double(a.x) * b.y - double(a.y) * b.x) / kGeometryOne);
 }
 
 int32_t fixed_vector_length(LongPoint v) {
@@ -551,13 +553,13 @@ int32_t fixed_vector_normalized(LongPoint v, LongPoint* out) {
 }
 
 void fixed_point_to_floats(LongPoint p, float out[2]) {
-  out[0] = float(p.x / kFixedOne);
-  out[1] = float(p.y / kFixedOne);
+  out[0] = float(p.x / kGeometryOne);
+  out[1] = float(p.y / kGeometryOne);
 }
 
 void floats_to_fixed_point(const float in[2], LongPoint* p) {
   auto convert = [](float v) {
-    const double product = double(v) * kFixedOne;
+    const double product = double(v) * kGeometryOne;
     return product >= 2147483648.0 ? INT32_MAX : truncate_to_int32(product);
   };
   *p = {convert(in[0]), convert(in[1])};

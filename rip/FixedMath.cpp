@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kFixedOne = 65536.0;
+constexpr double kMathOne = 65536.0;
 constexpr double kFractOne = 1073741824.0;  // 2^30
 constexpr int32_t kMinInt32 = INT32_MIN;
 
@@ -18,7 +18,7 @@ constexpr int32_t kMinInt32 = INT32_MIN;
 int32_t SaturateToFixed(double r) {
   if (r > 32767.9999847) return 0x7FFFFFFF;
   if (r < -32768.0) return kMinInt32;
-  return truncate_to_int32(r * kFixedOne + 0.5);
+  return truncate_to_int32(r * kMathOne + 0.5);
 }
 
 int16_t LowShort(int32_t v) {
@@ -41,7 +41,7 @@ int32_t double_to_int_rounded(double x) {
 }
 
 int32_t fixed_mul(int32_t a, int32_t b) {
-  return truncate_to_int32(double(a) * double(b) / kFixedOne);
+  return truncate_to_int32(double(a) * double(b) / kMathOne);
 }
 
 int32_t fix_ratio(int16_t numerator, int16_t denominator) {
@@ -67,16 +67,16 @@ int32_t frac_sqrt(uint32_t x) {
 
 int32_t fixed_pow(int32_t x, int32_t y) {
   if (x <= 20) return 0;
-  return SaturateToFixed(std::pow(double(x) / kFixedOne, double(y) / kFixedOne));
+  return SaturateToFixed(std::pow(double(x) / kMathOne, double(y) / kMathOne));
 }
 
 int32_t fixed_exp(int32_t x) {
-  return SaturateToFixed(std::exp(double(x) / kFixedOne));
+  return SaturateToFixed(std::exp(double(x) / kMathOne));
 }
 
 int32_t fixed_log(int32_t x) {
   if (x <= 0) return kMinInt32;
-  return SaturateToFixed(std::log(double(x) / kFixedOne));
+  return SaturateToFixed(std::log(double(x) / kMathOne));
 }
 
 // --- fixed_distance ---------------------------------------------------------
@@ -97,11 +97,11 @@ void BuildDistanceTables() {
   for (int32_t i = 0; i <= 4096; ++i) {
     const int32_t atan = FixATan2(0x10000, i * 16);
     g_distance_tables.angle[size_t(i)] =
-        static_cast<uint16_t>(truncate_to_int32(double(atan) / 411776.0 * kFixedOne));
+        static_cast<uint16_t>(truncate_to_int32(double(atan) / 411776.0 * kMathOne));
   }
   for (int32_t j = 0; j <= 8192; ++j) {
     const int32_t cosine = FracCos((j * 51472) >> 13);
-    const int32_t secant = truncate_to_int32(kFractOne / double(cosine) * kFixedOne);
+    const int32_t secant = truncate_to_int32(kFractOne / double(cosine) * kMathOne);
     g_distance_tables.secant[size_t(j)] = static_cast<uint16_t>(secant);
   }
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kFull = 0x10000;
+constexpr int32_t kMaskFull = 0x10000;
 
 // The rows and columns common to the views; false when one has no pixels.
 bool CommonSize(std::initializer_list<const RasterBitmap*> views, int32_t* rows, int32_t* cols) {
@@ -53,7 +53,7 @@ inline bool Known(int16_t mode, int16_t count) {
 }
 
 inline bool FullNormal(int16_t mode, int32_t o) {
-  return mode == kRgb555Normal && o == kFull;
+  return mode == kRgb555Normal && o == kMaskFull;
 }
 
 // --- The over rule ----------------------------------------------------------------------
@@ -232,7 +232,7 @@ void rgb555_view_paint_colour_masked(RasterBitmap* dest, const RasterBitmap& mas
 // --- 16-bit row blenders --------------------------------------------------------------------
 
 Rgb555Pixel rgb555_blend(Rgb555Pixel d, Rgb555Pixel s, int32_t weight) {
-  if (weight >= kFull) return s;
+  if (weight >= kMaskFull) return s;
   if (weight <= 0) return d;
   const int32_t w = weight >> 1;
   auto mix = [w](uint32_t dc, uint32_t sc) {
@@ -301,7 +301,7 @@ void rgb555_row_paint_coverage(int16_t mode, int32_t o, Rgb555Pixel* dest, Rgb55
       dest[i] = Mix(mode, dest[i], colour, coverage_weight(v, o));
       continue;
     }
-    if (v >= kFull) {
+    if (v >= kMaskFull) {
       dest[i] = colour;
     } else if (v > 0) {
       const int32_t f = v >> 1;

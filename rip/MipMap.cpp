@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kMipOne = 0x10000;
 constexpr int32_t kHalf = 0x8000;
 constexpr int32_t kMaxPictureSide = INT16_MAX;
 
@@ -19,7 +19,7 @@ uint32_t byte_of(uint32_t p, int shift) {
 // are held at its last pixel (the bounds clamp them anyway).
 int32_t centre(int64_t index) {
   index = std::clamp<int64_t>(index, -kMaxPictureSide, kMaxPictureSide - 1);
-  return int32_t(index) * kOne + kHalf;
+  return int32_t(index) * kMipOne + kHalf;
 }
 
 bool has_atlas(const Mip& m) {
@@ -37,8 +37,9 @@ bool reduce_level(Mip& m, int32_t k, int i) {
   const int c = i - 1;
   const SampleLayer* from = c == 0 ? m.source : &m.atlas;
   const LongPoint origin = level_origin(m, k, c);
-  const IntRect bounds{origin.x * kOne, origin.y * kOne, origin.x * kOne + m.level_size[c].width,
-                       origin.y * kOne + m.level_size[c].height};
+  const IntRect bounds{origin.x * kMipOne, origin.y * kMipOne,
+                       origin.x * kMipOne + m.level_size[c].width,
+                       origin.y * kMipOne + m.level_size[c].height};
   const int16_t repeat_offset = int16_t(m.source->repeat_offset >> c);
   const int32_t width = m.level_width[i];
   std::vector<uint32_t> row(size_t(width), 0);
@@ -132,8 +133,8 @@ bool mip_build(Mip* mip, const SampleLayer* source, bool weighted, int32_t cols,
   int32_t ch = source->height / rows;
   if (cw < 1 || ch < 1) return false;
 
-  int32_t size_w = cw * kOne;
-  int32_t size_h = ch * kOne;
+  int32_t size_w = cw * kMipOne;
+  int32_t size_h = ch * kMipOne;
   int32_t offset = 0;
   for (int i = 0; i < kMipMaxLevels; ++i) {
     m.level_width[i] = i == 0 ? cw : cw + 1;
@@ -231,8 +232,9 @@ uint32_t mip_sample(Mip* mip, int32_t x, int32_t y, int32_t level, int32_t cell)
   wrap_fixed_point_in_bounds(m.source, &p, nullptr, nullptr);
   if (l == 0) {
     const MipCellOrigin o = m.cell_origins[cell];
-    return sample_tile_store(m.source, p.x + o.left * kOne + kHalf, p.y + o.top * kOne + kHalf);
+    return sample_tile_store(m.source, p.x + o.left * kMipOne + kHalf,
+                             p.y + o.top * kMipOne + kHalf);
   }
-  return sample_tile_store(&m.atlas, (p.x >> l) + cell * m.level_width[l] * kOne + kHalf,
-                           (p.y >> l) + m.level_offset[l] * kOne + kHalf);
+  return sample_tile_store(&m.atlas, (p.x >> l) + cell * m.level_width[l] * kMipOne + kHalf,
+                           (p.y >> l) + m.level_offset[l] * kMipOne + kHalf);
 }

@@ -13,7 +13,7 @@ ShapeHitState& State() {
 
 constexpr uint32_t kHiddenFlag = 0x40;
 constexpr uint32_t kLockedFlag = 0x40000;
-constexpr int64_t kOne = 0x10000;
+constexpr int64_t kHitOne = 0x10000;
 
 }  // namespace
 
@@ -40,8 +40,8 @@ bool shape_outline_hit_test(LongPoint point, void* shape, void* view) {
   // Bounds widened by 1.0 on every side; compared in 64 bits so that shapes
   // near the ends of the coordinate range do not wrap around.
   const IntRect b = s.shape_bounds(shape);
-  if (point.x < b.left - kOne || point.x > b.right + kOne || point.y < b.top - kOne ||
-      point.y > b.bottom + kOne)
+  if (point.x < b.left - kHitOne || point.x > b.right + kHitOne || point.y < b.top - kHitOne ||
+      point.y > b.bottom + kHitOne)
     return false;
   if ((s.shape_flags(shape) & (kHiddenFlag | kLockedFlag)) != 0) return false;
 

@@ -13,10 +13,10 @@ namespace {
 
 std::atomic<const float*> g_cubic_weights{nullptr};
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kSampleOne = 0x10000;
 
 // a + floor((b - a) w / 32768), w a 15-bit weight.
-inline int32_t Lerp15(int32_t a, int32_t b, int32_t w) {
+inline int32_t SampleLerp15(int32_t a, int32_t b, int32_t w) {
   return a + (((b - a) * w) >> 15);
 }
 
@@ -39,11 +39,11 @@ bool MakeFrame(const SampleLayer* l, const IntRect* bounds, const int16_t* repea
   } else {
     f->left = 0;
     f->top = 0;
-    f->right = int32_t(l->width) * kOne;
-    f->bottom = int32_t(l->height) * kOne;
+    f->right = int32_t(l->width) * kSampleOne;
+    f->bottom = int32_t(l->height) * kSampleOne;
   }
   f->offset_px = repeat_offset ? *repeat_offset : l->repeat_offset;
-  f->offset = f->offset_px * kOne;
+  f->offset = f->offset_px * kSampleOne;
   return f->right > f->left && f->bottom > f->top;
 }
 
@@ -152,7 +152,7 @@ Located Locate(const SampleLayer* l, const Frame& f, int32_t x, int32_t y, int32
   if (Wraps(l)) {
     WrapInFrame(l->repeat_mode, f, &sx, &sy, f.offset);
   } else {
-    const int64_t span = int64_t(taps - 1) * kOne + 1;
+    const int64_t span = int64_t(taps - 1) * kSampleOne + 1;
     sx = std::min<int64_t>(sx, int64_t(f.right) - span);
     sy = std::min<int64_t>(sy, int64_t(f.bottom) - span);
     // Clamping to the low edge last keeps a layer narrower than the taps
@@ -207,7 +207,8 @@ uint32_t LerpFields(uint32_t a, uint32_t b, uint32_t w) {
   constexpr uint32_t kMask = (1u << Bits) - 1u;
   uint32_t r = 0;
   for (int s = 0; s < End; s += Bits) {
-    r |= uint32_t(Lerp15(int32_t((a >> s) & kMask), int32_t((b >> s) & kMask), int32_t(w))) << s;
+    r |= uint32_t(SampleLerp15(int32_t((a >> s) & kMask), int32_t((b >> s) & kMask), int32_t(w)))
+         << s;
   }
   return r;
 }
@@ -226,14 +227,14 @@ uint32_t FieldsBilinear(const uint32_t top[2], const uint32_t bottom[2], uint32_
   uint32_t r = 0;
   for (int s = 0; s < End; s += Bits) {
     auto field = [s](uint32_t v) { return int32_t((v >> s) & kMask); };
-    const int32_t c0 = Lerp15(field(top[0]), field(bottom[0]), int32_t(wy));
-    const int32_t c1 = Lerp15(field(top[1]), field(bottom[1]), int32_t(wy));
-    r |= uint32_t(Lerp15(c0, c1, int32_t(wx))) << s;
+    const int32_t c0 = SampleLerp15(field(top[0]), field(bottom[0]), int32_t(wy));
+    const int32_t c1 = SampleLerp15(field(top[1]), field(bottom[1]), int32_t(wy));
+    r |= uint32_t(SampleLerp15(c0, c1, int32_t(wx))) << s;
   }
   return r;
 }
 
-inline void SetOk(bool* ok, bool v) {
+inline void SetSampleOk(bool* ok, bool v) {
   if (ok) *ok = v;
 }
 
@@ -265,7 +266,7 @@ void TransparentColumn(uint32_t t, uint32_t b, int32_t e, uint32_t w,
 }
 
 int32_t LerpTop15(int32_t a, int32_t b, uint32_t w) {
-  return Lerp15(a, b, int32_t(w));
+  return SampleLerp15(a, b, int32_t(w));
 }
 
 // --- 8.4 --------------------------------------------------------------------
@@ -322,7 +323,7 @@ inline int32_t ClampTrunc(float v, int32_t hi) {
 
 uint32_t CubicByKind(const SampleLayer* l, int16_t selector, int32_t x, int32_t y, bool* ok,
                      bool colour_only) {
-  SetOk(ok, false);
+  SetSampleOk(ok, false);
   TilePicture* p = sample_plane(l, selector);
   if (!p || !GetCubicWeightTable()) return 0;
   const int8_t kind = colour_only ? kPixelARGB : GetPictureKind(p);
@@ -331,7 +332,7 @@ uint32_t CubicByKind(const SampleLayer* l, int16_t selector, int32_t x, int32_t 
   uint32_t taps[4][4];
   uint16_t fx = 0, fy = 0;
   if (!fetch_plane_4x4(l, selector, x, y, nullptr, nullptr, taps, &fx, &fy)) return 0;
-  SetOk(ok, true);
+  SetSampleOk(ok, true);
   switch (kind) {
     case kPixelARGB:
       return bicubic_argb(taps, fx, fy);
@@ -365,7 +366,7 @@ TilePicture* sample_plane(const SampleLayer* layer, int16_t selector) {
 uint32_t sample_tile_store(const SampleLayer* layer, int32_t x, int32_t y, bool* ok) {
   uint32_t top[2], bottom[2], wx, wy;
   const bool got = Fetch(layer, kPlaneColour, x, y, top, bottom, &wx, &wy);
-  SetOk(ok, got);
+  SetSampleOk(ok, got);
   return got ? PlainBilinear(top, bottom, wx, wy) : 0;
 }
 
@@ -373,7 +374,7 @@ uint32_t sample_layer_bilinear_transparent(const SampleLayer* layer, int32_t x, 
                                            bool* ok) {
   uint32_t top[2], bottom[2], wx, wy;
   const bool got = Fetch(layer, kPlaneColour, x, y, top, bottom, &wx, &wy);
-  SetOk(ok, got);
+  SetSampleOk(ok, got);
   if (!got) return 0;
   const int32_t e = TransparentValue(layer);
   int32_t a0, a1;
@@ -381,7 +382,7 @@ uint32_t sample_layer_bilinear_transparent(const SampleLayer* layer, int32_t x, 
   bool empty0, empty1;
   TransparentColumn(top[0], bottom[0], e, wy, LerpTop15, LerpFields<8, 24>, &a0, &c0, &empty0);
   TransparentColumn(top[1], bottom[1], e, wy, LerpTop15, LerpFields<8, 24>, &a1, &c1, &empty1);
-  const int32_t a = Lerp15(a0, a1, int32_t(wx));
+  const int32_t a = SampleLerp15(a0, a1, int32_t(wx));
   uint32_t colour;
   if (empty0) {
     colour = empty1 ? 0 : c1;
@@ -396,7 +397,7 @@ uint32_t sample_layer_bilinear_transparent(const SampleLayer* layer, int32_t x, 
 uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, bool* ok) {
   uint32_t top[2], bottom[2], wx, wy;
   const bool got = Fetch(layer, kPlaneColour, x, y, top, bottom, &wx, &wy);
-  SetOk(ok, got);
+  SetSampleOk(ok, got);
   if (!got) return 0;
   switch (layer->value_kind) {
     case 1:
@@ -423,18 +424,18 @@ uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, b
 
 uint32_t sample_plane_clamped_bilinear(TilePicture* plane, int16_t width, int16_t height, int32_t x,
                                        int32_t y, bool* ok) {
-  SetOk(ok, false);
+  SetSampleOk(ok, false);
   if (!plane || width <= 0 || height <= 0) return 0;
   int64_t sx = int64_t(x) - 0x8000, sy = int64_t(y) - 0x8000;
-  sx = std::max<int64_t>(std::min<int64_t>(sx, int64_t(width - 1) * kOne - 1), 0);
-  sy = std::max<int64_t>(std::min<int64_t>(sy, int64_t(height - 1) * kOne - 1), 0);
+  sx = std::max<int64_t>(std::min<int64_t>(sx, int64_t(width - 1) * kSampleOne - 1), 0);
+  sy = std::max<int64_t>(std::min<int64_t>(sy, int64_t(height - 1) * kSampleOne - 1), 0);
   const int32_t X = int32_t(sx >> 16), Y = int32_t(sy >> 16);
   const int32_t X1 = std::min<int32_t>(X + 1, width - 1), Y1 = std::min<int32_t>(Y + 1, height - 1);
   uint32_t top[2], bottom[2];
   if (!ReadOne(plane, X, Y, &top[0]) || !ReadOne(plane, X1, Y, &top[1]) ||
       !ReadOne(plane, X, Y1, &bottom[0]) || !ReadOne(plane, X1, Y1, &bottom[1]))
     return 0;
-  SetOk(ok, true);
+  SetSampleOk(ok, true);
   return PlainBilinear(top, bottom, (uint32_t(sx) & 0xFFFF) >> 1, (uint32_t(sy) & 0xFFFF) >> 1);
 }
 

@@ -9,7 +9,7 @@ PACKAGES=(
   libexpat1-dev libpugixml-dev libicu-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   liblcms2-dev libpoppler-cpp-dev libhwy-dev
-  python3
+  python3 clang-format
 )
 
 missing=()

@@ -22,16 +22,16 @@ void SetGlobal(int16_t* slot, int32_t value) {
   if (slot) *slot = int16_t(value);
 }
 
-const brush_variant* Variant() {
+const brush_variant* CloneVariant() {
   brush_variant** slot = engine_state().globals.current_variant;
   return slot ? *slot : nullptr;
 }
 uint8_t CloneType() {
-  const brush_variant* v = Variant();
+  const brush_variant* v = CloneVariant();
   return v ? v->clone_type : 0;
 }
 bool Tiled() {
-  const brush_variant* v = Variant();
+  const brush_variant* v = CloneVariant();
   return v != nullptr && (v->clone_flags & kClone4PtTiling) != 0;
 }
 

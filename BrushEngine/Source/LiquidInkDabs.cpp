@@ -19,11 +19,11 @@
 
 namespace {
 
-const brush_variant* Variant() {
+const brush_variant* InkVariant() {
   return engine_current_variant();
 }
 
-canvas* StrokeCanvas() {
+canvas* InkCanvas() {
   return engine_stroke_canvas();
 }
 
@@ -74,7 +74,7 @@ float Fade(const liquid_ink_dab& d, float dx, float dy) {
 void MaskRow(const picture* layer, int16_t y, int16_t x, int16_t count, float* out) {
   const dab_state* dab = engine_state().dab;
   const int mode = dab ? dab->mask_mode : 1;
-  canvas* c = StrokeCanvas();
+  canvas* c = InkCanvas();
   TilePicture* plane = (mode == 2 || mode == 3) && c ? c->colour_plane.GetPicture() : nullptr;
   if (plane == nullptr) {
     std::fill(out, out + count, 1.0f);
@@ -272,7 +272,7 @@ QDRect PaintWithCopies(picture* layer, liquid_ink_dab base, int16_t type, Engine
   QDRect painted = kEmptyInkRect;
   int16_t counter = 0;
   float x = base.centre_x, y = base.centre_y;
-  picture* wrap = StrokeCanvas();
+  picture* wrap = InkCanvas();
   for (;;) {
     liquid_ink_dab d = base;
     d.centre_x = x;
@@ -381,7 +381,7 @@ void soften_ink_color(picture* layer, const liquid_ink_dab* dab, float level, fl
 
 QDRect paint_liquid_ink_dab(picture* layer, float cx, float cy, float radius, EnginePixel colour,
                             float opacity) {
-  const brush_variant* v = Variant();
+  const brush_variant* v = InkVariant();
   if (layer == nullptr || v == nullptr) return kEmptyInkRect;
   prepare_liquid_ink_undo_for_dab(layer, cx, cy, radius);
   liquid_ink_dab d;
@@ -399,7 +399,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
                              const stroke_point* record, const liquid_ink_bristle* bristle,
                              EnginePixel colour, QDRect* out) {
   QDRect painted = kEmptyInkRect;
-  const brush_variant* v = Variant();
+  const brush_variant* v = InkVariant();
   if (layer == nullptr || st == nullptr || point == nullptr || bristle == nullptr || v == nullptr) {
     if (out) *out = painted;
     return;
@@ -438,7 +438,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       if (v->clone_sample && clone != nullptr) {
         LongPoint p{point[0], point[1]};
         picture* stroke_layer = e.globals.stroke_layer ? *e.globals.stroke_layer : nullptr;
-        if (stroke_layer != StrokeCanvas()) {
+        if (stroke_layer != InkCanvas()) {
           p.x += int32_t(layer->origin_h) << 16;
           p.y += int32_t(layer->origin_v) << 16;
         }
@@ -474,7 +474,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
 }
 
 void prepare_liquid_ink_undo_for_dab(picture* layer, float cx, float cy, float radius) {
-  const brush_variant* v = Variant();
+  const brush_variant* v = InkVariant();
   if (layer == nullptr) return;
   const float half = radius * (1.0f + (v ? v->smoothness : 0.0f));
   SaveRectForUndo(layer, cx - half, cy - half, cx + half, cy + half);
@@ -482,7 +482,7 @@ void prepare_liquid_ink_undo_for_dab(picture* layer, float cx, float cy, float r
 
 void prepare_liquid_ink_undo_for_bristles(picture* layer, const void* records, int32_t count,
                                           size_t record_size, float radius) {
-  const brush_variant* v = Variant();
+  const brush_variant* v = InkVariant();
   if (layer == nullptr || records == nullptr || count <= 0) return;
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   const unsigned char* p = static_cast<const unsigned char*>(records);

@@ -31,12 +31,12 @@ struct NozzleState {
   std::vector<TileKey> refused;
 };
 
-NozzleState& S() {
+NozzleState& Nozzle() {
   static NozzleState state;
   return state;
 }
 
-engine_painting_state& E() {
+engine_painting_state& NozzleEngine() {
   return engine_state();
 }
 
@@ -44,7 +44,7 @@ int32_t round_fixed(int32_t v) {
   return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16);
 }
 
-const brush_variant* current_variant() {
+const brush_variant* nozzle_variant() {
   return engine_current_variant();
 }
 
@@ -72,7 +72,7 @@ bool grow(std::vector<EnginePixel>& v, size_t n) {
 // Puts back the original pixels of every tile whose undo save was refused.
 void keep_refused_tiles(TilePicture* plane, EnginePixel* row, const EnginePixel* original,
                         int16_t x, int16_t y, int16_t count) {
-  const NozzleState& s = S();
+  const NozzleState& s = Nozzle();
   if (s.refused.empty() || plane != s.refused_plane) return;
   const int32_t tile_row = y / 240;
   for (int32_t i = 0; i < count; ++i) {
@@ -124,7 +124,7 @@ int32_t move_channel(int32_t c, int32_t e, int32_t w) {
 // saved target pixels whose top bytes are m.
 void row_rule(picture* target, EnginePixel* trow, const EnginePixel* erow, const EnginePixel* mask,
               int16_t count, bool opacity) {
-  const dab_state* ds = E().dab;
+  const dab_state* ds = NozzleEngine().dab;
   if (ds == nullptr) return;
   const int32_t o = ds->opacity_x257;
   if (ds->write_layer_transparency) {
@@ -186,7 +186,7 @@ int32_t nozzle_luminance(EnginePixel pixel) {
 }
 
 void reset_nozzles_for_tests() {
-  S() = NozzleState{};
+  Nozzle() = NozzleState{};
   bw::seams::install(nozzle_services{});
 }
 
@@ -221,12 +221,12 @@ int32_t nozzle_element_index(nozzle_record* nozzle, int32_t rank1, int32_t rank2
 bool save_rect_tiles_for_undo(TilePicture* plane, const QDRect& rect, bool undo_disabled,
                               bool byte_plane) {
   if (plane == nullptr || rect.bottom <= rect.top || rect.right <= rect.left) return true;
-  const auto& cb = E().callbacks;
+  const auto& cb = NozzleEngine().callbacks;
   if (cb.save_tile_for_undo == nullptr) return true;
   const int32_t w = byte_plane ? 960 : 240;
   const bool save = !undo_disabled && engine_stroke_plane_flag();
   bool all = true;
-  NozzleState& s = S();
+  NozzleState& s = Nozzle();
   for (int32_t r = rect.top / 240; r <= (rect.bottom - 1) / 240; ++r)
     for (int32_t c = rect.left / w; c <= (rect.right - 1) / w; ++c)
       if (cb.save_tile_for_undo(plane, static_cast<int16_t>(c), static_cast<int16_t>(r), save,
@@ -262,9 +262,9 @@ void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t 
   }
   if (left + n > target->width) n = target->width - left;
   if (n <= 0) return;
-  const dab_state* ds = E().dab;
+  const dab_state* ds = NozzleEngine().dab;
   if (ds == nullptr) return;
-  NozzleState& s = S();
+  NozzleState& s = Nozzle();
   const size_t need = static_cast<size_t>(n);
   if (!grow(s.target_row, need) || !grow(s.mask_row, need) || !grow(s.element_row, need) ||
       !grow(s.original_row, need))
@@ -294,8 +294,8 @@ void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t 
   if (!ReadPictureRow(plane, y, cx, cn, s.target_row.data())) return;
   std::copy(s.target_row.begin(), s.target_row.begin() + n, s.original_row.begin());
   std::fill(s.mask_row.begin(), s.mask_row.begin() + n, 0xFF000000u);
-  if (ds->uses_mask_buffer && E().callbacks.get_plane_row != nullptr)
-    E().callbacks.get_plane_row(target, 5, y, cx, cn, s.mask_row.data());
+  if (ds->uses_mask_buffer && NozzleEngine().callbacks.get_plane_row != nullptr)
+    NozzleEngine().callbacks.get_plane_row(target, 5, y, cx, cn, s.mask_row.data());
   row_rule(target, s.target_row.data(), s.element_row.data(), s.mask_row.data(), cn, opacity != 0);
   keep_refused_tiles(plane, s.target_row.data(), s.original_row.data(), cx, y, cn);
   WritePictureRow(plane, y, cx, cn, s.target_row.data());
@@ -305,9 +305,9 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
                              int32_t rank3, uint16_t rotation, int32_t scale, QDRect* out,
                              bool advance, nozzle_record* nozzle) {
   if (target == nullptr || nozzle == nullptr || nozzle->sheet == nullptr) return 0;
-  dab_state* ds = E().dab;
+  dab_state* ds = NozzleEngine().dab;
   if (ds == nullptr) return 0;
-  const auto& cb = E().callbacks;
+  const auto& cb = NozzleEngine().callbacks;
   auto alert = [&](int16_t n) {
     if (cb.show_alert != nullptr) cb.show_alert(n);
   };
@@ -315,7 +315,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   const bool channel = channel_plane != nullptr;
 
   // Opacity and tint.
-  const brush_variant* v = current_variant();
+  const brush_variant* v = nozzle_variant();
   const int8_t opacity_animator = v != nullptr ? v->opacity_animator : 1;
   const int8_t grain_animator = v != nullptr ? v->grain_animator : 1;
   const bool opacity = !(opacity_animator == 1 && ds->opacity_16 == 0xFFFF);
@@ -349,7 +349,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     left = w * ((left + w / 2) / w);
   }
 
-  NozzleState& s = S();
+  NozzleState& s = Nozzle();
   s.refused.clear();
   s.refused_plane = nullptr;
   canvas* sc = stroke_canvas();

@@ -21,12 +21,12 @@ const paint_target_services& TargetServices() {
 
 EnginePixel* g_colour_ramp = nullptr;
 
-const brush_variant* Variant() {
+const brush_variant* TargetVariant() {
   return engine_current_variant();
 }
 
-int32_t PenType() {
-  const brush_variant* v = Variant();
+int32_t TargetPenType() {
+  const brush_variant* v = TargetVariant();
   return v ? v->pen_type : 0;
 }
 
@@ -60,7 +60,7 @@ struct Planes {
 bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
   picture* p = req.target;
   if (p == nullptr) return false;
-  const int32_t pen_type = PenType();
+  const int32_t pen_type = TargetPenType();
   switch (req.kind) {
     case kTargetLayer: {
       TilePicture* colour = Valid(p->colour_plane);
@@ -84,7 +84,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
     }
     case kTargetWetLayer: {
       if (EditingChannel()) return false;
-      const brush_variant* v = Variant();
+      const brush_variant* v = TargetVariant();
       const bool liquid_ink = v != nullptr && v->dab_type >= 14 && v->dab_type <= 18;
       TilePicture* colour = Valid(p->colour_plane);
       TilePicture* second = pen_type == 23 ? Valid(p->depth_plane) : Valid(p->wet_plane);
@@ -317,7 +317,7 @@ void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect*, 
   engine_painting_state& e = engine_state();
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
   if (e.callbacks.sample_depth_average) {
-    const brush_variant* v = Variant();
+    const brush_variant* v = TargetVariant();
     const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
     e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
         target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));

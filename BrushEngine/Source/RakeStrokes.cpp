@@ -144,20 +144,20 @@ constexpr int32_t kNoDirection = 100 << 16;
 constexpr int32_t kTouchDownSpacing = 0xA0000;  // 10.0
 constexpr int32_t kHalfTurn = 0x8000;           // bearing and rotation: 0x10000 a turn
 
-engine_painting_state& E() {
+engine_painting_state& RakeEngine() {
   return engine_state();
 }
 
-picture* StrokeLayer() {
-  picture** slot = E().globals.stroke_layer;
+picture* RakeStrokeLayer() {
+  picture** slot = RakeEngine().globals.stroke_layer;
   return slot ? *slot : nullptr;
 }
-picture* CloneSource() {
-  picture** slot = E().globals.clone_source;
+picture* RakeCloneSource() {
+  picture** slot = RakeEngine().globals.clone_source;
   return slot ? *slot : nullptr;
 }
 bool PaintsLayer() {
-  picture* layer = StrokeLayer();
+  picture* layer = RakeStrokeLayer();
   return layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas());
 }
 
@@ -175,15 +175,15 @@ uint16_t Clamp16(int32_t v) {
 EnginePixel CloneColourAt(picture* source, int32_t x, int32_t y) {
   int32_t h = Whole(x), v = Whole(y);
   if (PaintsLayer()) {
-    h += StrokeLayer()->origin_h;
-    v += StrokeLayer()->origin_v;
+    h += RakeStrokeLayer()->origin_h;
+    v += RakeStrokeLayer()->origin_v;
   }
-  const engine_host_callbacks& cb = E().callbacks;
+  const engine_host_callbacks& cb = RakeEngine().callbacks;
   const int16_t h16 = clamp_to_int16(h), v16 = clamp_to_int16(v);
   if (source->is_document && cb.get_composite_pixel)
     return cb.get_composite_pixel(static_cast<canvas*>(source), h16, v16);
   if (cb.get_layer_color_pixel) return cb.get_layer_color_pixel(source, h16, v16);
-  return E().dab->dab_colour;
+  return RakeEngine().dab->dab_colour;
 }
 
 stroke_point PointOf(const rake_bristle_state& s) {
@@ -215,7 +215,7 @@ int64_t Factor(int8_t animator, uint32_t bit, float direction, const stroke_poin
 // grain and opacity wait in the dab state's x16447 words.
 void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* context) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = E().dab;
+  dab_state* dab = RakeEngine().dab;
   const stroke_core_services& core = current_stroke_core_services();
   if (v == nullptr || dab == nullptr || core.select_pen == nullptr) return;
   stroke_point q = at;
@@ -237,7 +237,7 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     }
   }
   if (colour_steps) {
-    EnginePixel* current = E().globals.current_colour;
+    EnginePixel* current = RakeEngine().globals.current_colour;
     // Each dab graduates the current colour afresh: the colour it changed is
     // given back at once, so the graduation does not compound from dab to dab.
     if (core.graduation_proc != nullptr && current != nullptr) {
@@ -245,8 +245,8 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
       if (core.graduation_proc(3, &q, current) != 0) set_dab_color(*current);
       *current = before;
     }
-    if (E().callbacks.clip_to_printable_color)
-      E().callbacks.clip_to_printable_color(&dab->dab_colour);
+    if (RakeEngine().callbacks.clip_to_printable_color)
+      RakeEngine().callbacks.clip_to_printable_color(&dab->dab_colour);
   }
 
   const int64_t g = uint16_t(grain_word), o = uint16_t(opacity_word);
@@ -299,8 +299,8 @@ int32_t Spacing(const brush_variant& v, int32_t size, double ux, double uy) {
 // The first dab of a bristle that starts to paint, at `at`.
 void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_context* context) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = E().dab;
-  engine_host_globals& g = E().globals;
+  dab_state* dab = RakeEngine().dab;
+  engine_host_globals& g = RakeEngine().globals;
   const EnginePixel saved_dab = dab->dab_colour;
   const EnginePixel saved_current = g.current_colour ? *g.current_colour : 0;
   const uint32_t saved_hls = g.current_colour_hls ? *g.current_colour_hls : 0;
@@ -312,7 +312,7 @@ void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_conte
   set_dab_color(b->base_colour);
   EnginePixel colour = dab->dab_colour;
   if (v->clone_sample) {
-    picture* source = CloneSource();
+    picture* source = RakeCloneSource();
     if (source == nullptr) {
       restore();
       return;
@@ -337,14 +337,14 @@ void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_conte
 // The dabs of a bristle's sub-stroke from its previous to its current state.
 void SubStroke(rake_bristle* b, const stroke_context* context) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = E().dab;
+  dab_state* dab = RakeEngine().dab;
   rake_bristle_state p = b->previous_state;
   const rake_bristle_state c = b->current;
   const int32_t distance = int_distance(c.x - p.x, c.y - p.y);
   if (distance <= 0) return;
   const bool clone = v->clone_sample != 0;
   if (clone) {
-    picture* source = CloneSource();
+    picture* source = RakeCloneSource();
     if (source == nullptr) return;
     b->current.colour = CloneColourAt(source, c.x, c.y);
     set_dab_color(b->current.colour);
@@ -410,9 +410,9 @@ int32_t rake_bristle_count() {
 
 EnginePixel rake_canvas_colour(const stroke_point* point) {
   const brush_variant* v = engine_current_variant();
-  picture* layer = StrokeLayer();
-  const auto get = E().callbacks.get_layer_pixel;
-  const EnginePixel fallback = E().dab ? E().dab->dab_colour : 0;
+  picture* layer = RakeStrokeLayer();
+  const auto get = RakeEngine().callbacks.get_layer_pixel;
+  const EnginePixel fallback = RakeEngine().dab ? RakeEngine().dab->dab_colour : 0;
   if (v == nullptr || point == nullptr || layer == nullptr || get == nullptr) return fallback;
   const int16_t mode = v->wet ? 1 : is_wet_or_marker_pen_type(v->pen_type) ? 3 : 0;
   EnginePixel pixel = get(layer, mode, Whole(point->x), Whole(point->y));
@@ -426,12 +426,12 @@ EnginePixel rake_canvas_colour(const stroke_point* point) {
 void begin_rake_stroke(const stroke_point* point, const stroke_context* context) {
   RakeState& state = R();
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = E().dab;
+  dab_state* dab = RakeEngine().dab;
   state.count = 0;
   if (point == nullptr || v == nullptr || dab == nullptr || state.table == nullptr) return;
   reset_rake_turn();
-  if ((context == nullptr || !context->undo_prepared) && E().callbacks.stroke_start_notify)
-    E().callbacks.stroke_start_notify();
+  if ((context == nullptr || !context->undo_prepared) && RakeEngine().callbacks.stroke_start_notify)
+    RakeEngine().callbacks.stroke_start_notify();
   int32_t w = int32_t(std::trunc(double(v->bristle_scale) * double(v->radius) * 65536.0 + 0.5));
   if (v->pressure_radius) w = int32_t(int64_t(w) * point->pressure / 65536);
   // The variant editor keeps njitter within the table; a record that does
@@ -450,9 +450,10 @@ void begin_rake_stroke(const stroke_point* point, const stroke_context* context)
   std::copy(t.forward, t.forward + 4, state.spacing_transform);
 
   EnginePixel colour = dab->dab_colour;
-  picture* source = CloneSource();
-  if (v->clone_sample && source != nullptr && E().callbacks.get_layer_color_pixel_avg) {
-    colour = E().callbacks.get_layer_color_pixel_avg(source, Whole(point->x), Whole(point->y), w);
+  picture* source = RakeCloneSource();
+  if (v->clone_sample && source != nullptr && RakeEngine().callbacks.get_layer_color_pixel_avg) {
+    colour = RakeEngine().callbacks.get_layer_color_pixel_avg(source, Whole(point->x),
+                                                              Whole(point->y), w);
   } else if (v->resat != 1.0f) {
     colour = rake_canvas_colour(point);
     if (v->resat != 0.0f) colour = lerp_rgb_float(colour, dab->dab_colour, v->resat);
@@ -478,9 +479,9 @@ void begin_rake_stroke(const stroke_point* point, const stroke_context* context)
 void rake_to_point(const stroke_point* point, const stroke_context* context) {
   RakeState& state = R();
   const brush_variant* v = engine_current_variant();
-  if (point == nullptr || v == nullptr || E().dab == nullptr || state.count == 0) return;
+  if (point == nullptr || v == nullptr || RakeEngine().dab == nullptr || state.count == 0) return;
   const stroke_point& last = state.previous_point;
-  const int32_t* slot = E().globals.stroke_angle;
+  const int32_t* slot = RakeEngine().globals.stroke_angle;
   const int32_t a = (slot != nullptr && *slot != kNoDirection)
                         ? *slot
                         : FixATan2(point->x - last.x, point->y - last.y);
@@ -490,8 +491,8 @@ void rake_to_point(const stroke_point* point, const stroke_context* context) {
   // The dabs' colour steps change the dab colour and the host's current
   // colour; the stroke gives both back, so that neither the next stroke's
   // colour nor the user's colour drifts with the painting.
-  engine_host_globals& g = E().globals;
-  const EnginePixel saved_dab = E().dab->dab_colour;
+  engine_host_globals& g = RakeEngine().globals;
+  const EnginePixel saved_dab = RakeEngine().dab->dab_colour;
   const EnginePixel saved_current = g.current_colour ? *g.current_colour : 0;
   const uint32_t saved_hls = g.current_colour_hls ? *g.current_colour_hls : 0;
   rake_bristle* table = state.table.get();

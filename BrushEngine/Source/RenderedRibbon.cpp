@@ -21,7 +21,7 @@ constexpr int16_t kSourcePattern = 3;
 constexpr int16_t kSourcePatternWithMask = 4;
 constexpr int16_t kSourcePatternOpacity = 5;
 
-const brush_variant* Variant() {
+const brush_variant* RibbonVariant() {
   return engine_current_variant();
 }
 
@@ -151,7 +151,7 @@ void extend_rendered_ribbon(rendered_ribbon* r, FloatPoint A, FloatPoint B, floa
   r->depth_pass = depth_pass;
   rendered_ribbon_state& s = r->state;
   const FloatPoint dh{d.x / L, d.y / L};
-  const brush_variant* v = Variant();
+  const brush_variant* v = RibbonVariant();
   const int32_t profile = v ? v->profile : 0;
   const int16_t source = v ? v->brush_source : kSourceColour;
   float w0 = pw, w1 = nw;
@@ -294,7 +294,7 @@ picture* MaskPicture(const rendered_ribbon* r) {
 
 ShadeResult Shade(rendered_ribbon* r, float u, float a, int32_t x, int32_t y) {
   ShadeResult res;
-  const brush_variant* v = Variant();
+  const brush_variant* v = RibbonVariant();
   const int16_t source = v ? v->brush_source : kSourceColour;
   a = std::clamp(a, 0.0f, 1.0f);
   auto at = [a](const float p[2]) { return p[0] + (p[1] - p[0]) * a; };

@@ -202,7 +202,7 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
   walk_dab_rows(pen, position, &clip, &tmpl, nullptr, RowBegin<M>, RowCall<M>, Getter<M>);
 }
 
-const brush_variant* Variant() {
+const brush_variant* RowVariant() {
   return engine_current_variant();
 }
 
@@ -279,7 +279,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
     row_proc_plain(pen, offset, &pass, target, state);
     e.merge_proc_2 = nullptr;
   }
-  const brush_variant* v = Variant();
+  const brush_variant* v = RowVariant();
   const int16_t pen_type = v ? v->pen_type : 0;
   if (target->wet_paint_state != nullptr && target->wet_paint_plane.IsValid() && pen_type != 38 &&
       pen_type != 39) {
@@ -291,7 +291,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
 }
 
 bool needs_source_rows() {
-  const brush_variant* v = Variant();
+  const brush_variant* v = RowVariant();
   if (v == nullptr || v->resat == 1.0f) return false;
   const auto mode = engine_state().callbacks.current_brush_mode_code;
   return (mode != nullptr && mode() == 5) || (v->behavior_flags & 64) != 0;

@@ -23,15 +23,15 @@ constexpr uint32_t kDeformableBrush = 0x400000;
 plow_state g_plow;
 composite_under_layer_row_t g_composite = nullptr;
 
-engine_painting_state& E() {
+engine_painting_state& TextureEngine() {
   return engine_state();
 }
-const brush_variant* Variant() {
-  brush_variant** slot = E().globals.current_variant;
+const brush_variant* TextureVariant() {
+  brush_variant** slot = TextureEngine().globals.current_variant;
   return slot ? *slot : nullptr;
 }
-picture* StrokeLayer() {
-  picture** slot = E().globals.stroke_layer;
+picture* TextureStrokeLayer() {
+  picture** slot = TextureEngine().globals.stroke_layer;
   return slot ? *slot : nullptr;
 }
 
@@ -103,16 +103,17 @@ void ReadWrapped(TilePicture* plane, int32_t row, int32_t col, int32_t w, int32_
 }  // namespace
 
 void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
-  picture* s = E().globals.clone_source ? *E().globals.clone_source : nullptr;
+  picture* s =
+      TextureEngine().globals.clone_source ? *TextureEngine().globals.clone_source : nullptr;
   if (s == nullptr || out == nullptr || count <= 0) return;
-  const int16_t mode = E().globals.clone_mode ? *E().globals.clone_mode : 0;
+  const int16_t mode = TextureEngine().globals.clone_mode ? *TextureEngine().globals.clone_mode : 0;
   if (mode >= 2) {
     canvas* front = engine_front_canvas();
     std::fill(out, out + count, front ? front->paper_colour : 0xFFFFFFFFu);
     if (mode == 2 || mode == 3) {
       fetch_clone_row_affine(x, y, count, out);
     } else if (mode == 4) {
-      const brush_variant* v = Variant();
+      const brush_variant* v = TextureVariant();
       if (v != nullptr && v->clone_type == kClonePerspective)
         fetch_clone_row_perspective(x, y, count, out);
       else
@@ -124,7 +125,7 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   map_clone_pixel_pair(x, y, &sx, &sy);
   TilePicture* plane = s->colour_plane.GetPicture();
   int16_t h16 = s->height, w16 = s->width;
-  if (auto size = E().callbacks.get_picture_size) size(s, &h16, &w16);
+  if (auto size = TextureEngine().callbacks.get_picture_size) size(s, &h16, &w16);
   const int32_t H = h16, W = w16;
   if (plane == nullptr || H <= 0 || W <= 0) return;
   if (!s->wrap_on) {
@@ -182,18 +183,18 @@ const plow_state& current_plow_state() {
 }
 
 QDRect* get_pen_bounds() {
-  return E().globals.pen_bounds;
+  return TextureEngine().globals.pen_bounds;
 }
 
 bool stroke_uses_depth() {
-  picture* l = StrokeLayer();
-  const brush_variant* v = Variant();
+  picture* l = TextureStrokeLayer();
+  const brush_variant* v = TextureVariant();
   return l != nullptr && l->depth_plane.IsValid() && v != nullptr && v->plow != 0.0f;
 }
 
 void read_depth_under_dab(uint32_t position) {
   const under_dab_buffers b = current_under_dab_buffers();
-  picture* l = StrokeLayer();
+  picture* l = TextureStrokeLayer();
   g_plow.first_dab = true;
   if (b.carried_depth == nullptr || l == nullptr) return;
   g_plow.depth_rect = b.bounds;
@@ -205,7 +206,7 @@ void read_depth_under_dab(uint32_t position) {
 
 void plow_depth_step(uint32_t position, const pen_image* pen) {
   const under_dab_buffers b = current_under_dab_buffers();
-  picture* l = StrokeLayer();
+  picture* l = TextureStrokeLayer();
   if (b.carried_depth == nullptr || b.fresh_depth == nullptr || pen == nullptr || l == nullptr)
     return;
   const QDRect& pb = b.bounds;
@@ -255,7 +256,7 @@ void plow_depth_step(uint32_t position, const pen_image* pen) {
 
 void blend_plowed_depth(uint32_t, const pen_image* pen) {
   const under_dab_buffers b = current_under_dab_buffers();
-  const brush_variant* v = Variant();
+  const brush_variant* v = TextureVariant();
   if (b.carried_depth == nullptr || b.fresh_depth == nullptr || pen == nullptr || v == nullptr)
     return;
   g_plow.depth_rect = PenRect(pen);
@@ -275,23 +276,23 @@ void set_saved_dab_position(uint32_t position) {
 }
 
 bool uses_saved_dab_position() {
-  const brush_variant* v = Variant();
-  const auto mode = E().callbacks.current_brush_mode_code;
+  const brush_variant* v = TextureVariant();
+  const auto mode = TextureEngine().callbacks.current_brush_mode_code;
   return (mode != nullptr && mode() == 5) ||
          (v != nullptr && (v->behavior_flags & kMultiColorBrush));
 }
 
 bool uses_deformable_model() {
-  const brush_variant* v = Variant();
+  const brush_variant* v = TextureVariant();
   if (v == nullptr || (v->behavior_flags & kDeformableBrush) == 0) return false;
-  const auto style = E().callbacks.brush_draw_style_flag;
+  const auto style = TextureEngine().callbacks.brush_draw_style_flag;
   return !(style != nullptr && style() != 0);
 }
 
 bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, int32_t dst_row,
                            int32_t dst_col, EnginePixel* layer_rows, int32_t layer_stride) {
-  picture* l = StrokeLayer();
-  dab_state* s = E().dab;
+  picture* l = TextureStrokeLayer();
+  dab_state* s = TextureEngine().dab;
   if (out == nullptr || l == nullptr || s == nullptr) return false;
   if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;
   if (s->sample_layers_below) {

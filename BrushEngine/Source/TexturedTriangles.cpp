@@ -18,11 +18,11 @@
 
 namespace {
 
-const brush_variant* Variant() {
+const brush_variant* TriangleVariant() {
   return engine_current_variant();
 }
 
-canvas* StrokeCanvas() {
+canvas* TriangleCanvas() {
   return engine_stroke_canvas();
 }
 
@@ -388,7 +388,7 @@ void point_to_model_input(const int32_t point[8], model_point* out) {
   out->bearing = float(point[5] * kUnit * (2.0 * M_PI));
   out->wheel = float(point[6] * kUnit);
   out->rotation = float(point[7] * kUnit * (2.0 * M_PI));
-  const canvas* c = StrokeCanvas();
+  const canvas* c = TriangleCanvas();
   if (c != nullptr && c->rotation != 0) {
     const float r = float(c->rotation * kUnit);
     auto wrap = [&](float a) {
@@ -429,7 +429,7 @@ float AnimatorFactor(int8_t animator, uint32_t bit, float direction, const strok
 EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
                                const stroke_point* point) {
   if (amount == 1.0f) return a;
-  const brush_variant* v = Variant();
+  const brush_variant* v = TriangleVariant();
   if (v == nullptr) return a;
   float f = AnimatorFactor(v->resat_animator, v->behavior_flags & 0x1000u,
                            v->direction_resaturation, point, 11) *
@@ -439,7 +439,7 @@ EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
 }
 
 EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_point* point) {
-  const brush_variant* v = Variant();
+  const brush_variant* v = TriangleVariant();
   if (v == nullptr || v->bleed == 0.0f) return a;
   float f = AnimatorFactor(v->bleed_animator, v->behavior_flags & 0x2000u, v->direction_bleed,
                            point, 10) *
@@ -469,12 +469,12 @@ EnginePixel gradient_colour_at(float position) {
 }
 
 namespace {
-picture* CloneSource() {
+picture* TriangleCloneSource() {
   picture** slot = engine_state().globals.clone_source;
   return slot ? *slot : nullptr;
 }
 
-int32_t ToFixed(double v) {
+int32_t TriangleToFixed(double v) {
   return truncate_to_int32(v * 65536.0 + 0.5);
 }
 
@@ -488,18 +488,20 @@ EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
 }  // namespace
 
 EnginePixel sample_source_uv(float fy, float fx) {
-  picture* p = CloneSource();
+  picture* p = TriangleCloneSource();
   if (p == nullptr) return 0;
-  return SampleAt(p, ToFixed(double(p->width) * fx), ToFixed(double(p->height) * fy));
+  return SampleAt(p, TriangleToFixed(double(p->width) * fx),
+                  TriangleToFixed(double(p->height) * fy));
 }
 
 EnginePixel sample_source_uv_level(float fy, float fx, float level) {
-  picture* p = CloneSource();
+  picture* p = TriangleCloneSource();
   if (p == nullptr) return 0;
-  const int32_t x = ToFixed(double(p->width) * fx), y = ToFixed(double(p->height) * fy);
+  const int32_t x = TriangleToFixed(double(p->width) * fx),
+                y = TriangleToFixed(double(p->height) * fy);
   EnginePixel out = 0;
   if (current_per_point_services().sample_mipmap &&
-      current_per_point_services().sample_mipmap(p, x, y, ToFixed(level), &out))
+      current_per_point_services().sample_mipmap(p, x, y, TriangleToFixed(level), &out))
     return out;
   return SampleAt(p, x, y);
 }
@@ -511,7 +513,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   int32_t x = (point[0] + 0x8000) >> 16, y = (point[1] + 0x8000) >> 16;
   picture* target = brush ? brush->target() : nullptr;
   if (clone) {
-    picture* source = CloneSource();
+    picture* source = TriangleCloneSource();
     if (source == nullptr) return colour;
     if (target != nullptr && brush != nullptr && target != brush->source()) {
       x += target->origin_h;
@@ -535,7 +537,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
                ? e.callbacks.get_layer_color_pixel(source, clamp_to_int16(x), clamp_to_int16(y))
                : colour;
   }
-  const brush_variant* v = Variant();
+  const brush_variant* v = TriangleVariant();
   if (v == nullptr || v->resat == 1.0f || target == nullptr) return colour;
   EnginePixel d = 0;
   int16_t channel = 0;
@@ -552,7 +554,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
     d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1])
                                        : 0;
     const dab_state* dab = e.dab;
-    canvas* c = StrokeCanvas();
+    canvas* c = TriangleCanvas();
     if (dab != nullptr && dab->sample_layers_below && (d >> 24) != 0 && c != nullptr &&
         e.callbacks.sample_below_layer && e.callbacks.composite_pixel_over) {
       EnginePixel below =

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kDryWorking = 0xFFFFFFFFu;
 
-const brush_variant* Variant() {
+const brush_variant* WetVariant() {
   brush_variant** slot = engine_state().globals.current_variant;
   return slot ? *slot : nullptr;
 }
@@ -236,7 +236,7 @@ void finish_wet_stroke(WetPaintRecord* record, picture* layer, canvas* c, QDRect
   if (layer == nullptr || c == nullptr) return;
   engine_painting_state& e = engine_state();
   QDRect area = (rect_given && rect != nullptr) ? *rect : QDRect{0, 0, layer->height, layer->width};
-  const brush_variant* v = Variant();
+  const brush_variant* v = WetVariant();
   const int16_t passes = v ? v->post_diffuse : 0;
   if (diffuse && passes != 0) {
     diffuse_wet_paint(record, layer, c, &area, passes, rect_given);

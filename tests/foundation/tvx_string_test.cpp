@@ -10,13 +10,13 @@
 
 namespace {
 
-std::string Str(const TVXString& s) {
+std::string StringText(const TVXString& s) {
   return std::string(s.Buffer(), s.ByteLength());
 }
 
 TEST(TVXString, FixedCapacityCutsSilentlyByteByByte) {
   TVXString15 s("abcdefghijklmnopqrst");
-  EXPECT_EQ(Str(s), "abcdefghijklmno");
+  EXPECT_EQ(StringText(s), "abcdefghijklmno");
   EXPECT_EQ(s.ByteLength(), 15u);
   EXPECT_EQ(s.CharCount(), 15u);
   EXPECT_EQ(s.Buffer()[15], 0);
@@ -39,80 +39,80 @@ TEST(TVXString, FixedCapacityCutsSilentlyByteByByte) {
 
 TEST(TVXString, Substrings) {
   TVXString31 src("abcdef");
-  EXPECT_EQ(Str(TVXString31(src, 2, 0)), "cdef");
-  EXPECT_EQ(Str(TVXString31(src, 2, 2)), "cd");
-  EXPECT_EQ(Str(TVXString31(src, 4, 100)), "ef");
-  EXPECT_EQ(Str(TVXString31(src, 6, 1)), "");
-  EXPECT_EQ(Str(TVXString15(TVXString63(std::string(40, 'q')), 1, 0)), std::string(15, 'q'));
-  EXPECT_EQ(Str(TVXDynamicString(src, 1, 3)), "bcd");
+  EXPECT_EQ(StringText(TVXString31(src, 2, 0)), "cdef");
+  EXPECT_EQ(StringText(TVXString31(src, 2, 2)), "cd");
+  EXPECT_EQ(StringText(TVXString31(src, 4, 100)), "ef");
+  EXPECT_EQ(StringText(TVXString31(src, 6, 1)), "");
+  EXPECT_EQ(StringText(TVXString15(TVXString63(std::string(40, 'q')), 1, 0)), std::string(15, 'q'));
+  EXPECT_EQ(StringText(TVXDynamicString(src, 1, 3)), "bcd");
 }
 
 TEST(TVXString, Appending) {
   TVXString15 s("abcdefghijklmno");
   s += 'p';
   s += TVXString15("zz");
-  EXPECT_EQ(Str(s), "abcdefghijklmno");
+  EXPECT_EQ(StringText(s), "abcdefghijklmno");
 
   TVXString15 t("abcdefghijklm");
   t += TVXString15("xyz");
-  EXPECT_EQ(Str(t), "abcdefghijklmxy");
+  EXPECT_EQ(StringText(t), "abcdefghijklmxy");
 
   TVXString15 code;
   code.AppendLongCode(0x54455854);
-  EXPECT_EQ(Str(code), "TEXT");
+  EXPECT_EQ(StringText(code), "TEXT");
   TVXDynamicString dcode("<");
   dcode.AppendLongCode(0x54455854);
-  EXPECT_EQ(Str(dcode), "<TEXT");
+  EXPECT_EQ(StringText(dcode), "<TEXT");
 
   TVXString31 self("ab");
   self += self;
-  EXPECT_EQ(Str(self), "abab");
+  EXPECT_EQ(StringText(self), "abab");
 }
 
 TEST(TVXString, TwoByteCharacterThatDoesNotFitIsNotAppended) {
   ScopedSystemEncoding sjis("SHIFT_JIS");
   TVXString15 s("abcdefghijklmn");  // one byte of room
   s.AppendCharCode(0x889F);
-  EXPECT_EQ(Str(s), "abcdefghijklmn");
+  EXPECT_EQ(StringText(s), "abcdefghijklmn");
   EXPECT_EQ(s.CharCount(), 14u);
   s.AppendCharCode('o');
   EXPECT_EQ(s.CharCount(), 15u);
 
   TVXString15 room("abcdefghijklm");  // two bytes of room
   room.AppendCharCode(0x889F);
-  EXPECT_EQ(Str(room), "abcdefghijklm" SJIS_A4E9C);
+  EXPECT_EQ(StringText(room), "abcdefghijklm" SJIS_A4E9C);
   EXPECT_EQ(room.ByteLength(), 15u);
   EXPECT_EQ(room.CharCount(), 14u);
 
   TVXDynamicString d("a");
   d.AppendCharCode(0x889F);
   d.AppendLongCode(0x82A0889F);  // two two-byte characters
-  EXPECT_EQ(Str(d), "a" SJIS_A4E9C SJIS_HIRA_A SJIS_A4E9C);
+  EXPECT_EQ(StringText(d), "a" SJIS_A4E9C SJIS_HIRA_A SJIS_A4E9C);
   EXPECT_EQ(d.CharCount(), 4u);
 }
 
 TEST(TVXString, DeleteTruncateKeepRange) {
   TVXString31 s("abcdef");
   EXPECT_TRUE(s.Delete(2, 100));
-  EXPECT_EQ(Str(s), "ab");
+  EXPECT_EQ(StringText(s), "ab");
   TVXString31 t("abcdef");
   EXPECT_FALSE(t.Delete(6, 1));
   EXPECT_FALSE(t.Delete(-1, 1));
   EXPECT_FALSE(t.Delete(1, 0));
   EXPECT_TRUE(t.Delete(1, 2));
-  EXPECT_EQ(Str(t), "adef");
+  EXPECT_EQ(StringText(t), "adef");
   t.Truncate(2);
-  EXPECT_EQ(Str(t), "ad");
+  EXPECT_EQ(StringText(t), "ad");
   t.Truncate(9);
-  EXPECT_EQ(Str(t), "ad");
+  EXPECT_EQ(StringText(t), "ad");
 
   TVXString31 k("abcdef");
   k.KeepRange(2, 3);
-  EXPECT_EQ(Str(k), "cde");
+  EXPECT_EQ(StringText(k), "cde");
   k.KeepRange(-1, 2);
-  EXPECT_EQ(Str(k), "cd");
+  EXPECT_EQ(StringText(k), "cd");
   k.KeepRange(1, 99);
-  EXPECT_EQ(Str(k), "d");
+  EXPECT_EQ(StringText(k), "d");
   EXPECT_EQ(TVXString31("abcdef").RangeByteLength(4, 10), 2u);
 }
 
@@ -130,20 +130,20 @@ TEST(TVXString, DoubleByteEditingKeepsCharactersWhole) {
 
   TVXString31 d(s);
   EXPECT_TRUE(d.Delete(1, 1));
-  EXPECT_EQ(Str(d), "ab" SJIS_HIRA_A);
+  EXPECT_EQ(StringText(d), "ab" SJIS_HIRA_A);
 
   // Replacing: one byte by two, two by one, two by two.
   TVXString31 r(s);
   r.SetCharAt(0x82A0, 0);
-  EXPECT_EQ(Str(r), SJIS_HIRA_A SJIS_A4E9C "b" SJIS_HIRA_A);
+  EXPECT_EQ(StringText(r), SJIS_HIRA_A SJIS_A4E9C "b" SJIS_HIRA_A);
   r.SetCharAt('x', 1);
-  EXPECT_EQ(Str(r), SJIS_HIRA_A "xb" SJIS_HIRA_A);
+  EXPECT_EQ(StringText(r), SJIS_HIRA_A "xb" SJIS_HIRA_A);
   r.SetCharAt(0x889F, 3);
-  EXPECT_EQ(Str(r), SJIS_HIRA_A "xb" SJIS_A4E9C);
+  EXPECT_EQ(StringText(r), SJIS_HIRA_A "xb" SJIS_A4E9C);
   EXPECT_EQ(r.CharCount(), 4u);
   TVXString15 full("abcdefghijklmno");
   full.SetCharAt(0x889F, 0);  // would need a sixteenth byte
-  EXPECT_EQ(Str(full), "abcdefghijklmno");
+  EXPECT_EQ(StringText(full), "abcdefghijklmno");
 
   // The search advances by whole characters: the trail byte of a fullwidth
   // 'B' is the byte of 'a' but no match.
@@ -151,7 +151,7 @@ TEST(TVXString, DoubleByteEditingKeepsCharactersWhole) {
   EXPECT_EQ(f.Find(TVXString15("a"), 0), 1);
   TVXString31 k(s);
   k.KeepRange(1, 2);
-  EXPECT_EQ(Str(k), SJIS_A4E9C "b");
+  EXPECT_EQ(StringText(k), SJIS_A4E9C "b");
 }
 
 TEST(TVXString, Searching) {
@@ -189,12 +189,12 @@ TEST(TVXString, InsertingIntoFixedAndDynamicStrings) {
   for (const Case& c : cases) {
     TVXString15 s(c.text);
     s.Insert(TVXString31(c.insert), c.index);
-    EXPECT_EQ(Str(s), c.result) << c.text << " + " << c.insert;
+    EXPECT_EQ(StringText(s), c.result) << c.text << " + " << c.insert;
     EXPECT_EQ(s.CharCount(), std::strlen(c.result));
   }
   TVXDynamicString d("abcdefghijklm");
   d.Insert(TVXString31("0123456789"), 10);
-  EXPECT_EQ(Str(d), "abcdefghij0123456789klm");
+  EXPECT_EQ(StringText(d), "abcdefghij0123456789klm");
   EXPECT_EQ(d.Capacity(), 23u);
   d.Insert(d, 0);
   EXPECT_EQ(d.ByteLength(), 46u);
@@ -205,20 +205,20 @@ TEST(TVXString, DynamicStringGrowsExactlyToNeed) {
   EXPECT_EQ(s.Capacity(), 10u);
   s += TVXString15("abcde");
   EXPECT_EQ(s.Capacity(), 15u);
-  EXPECT_EQ(Str(s), "0123456789abcde");
+  EXPECT_EQ(StringText(s), "0123456789abcde");
   EXPECT_TRUE(s.IsGrowable());
   EXPECT_FALSE(TVXString15().IsGrowable());
 
   TVXDynamicString copy(s);
   copy = "x";
-  EXPECT_EQ(Str(copy), "x");
-  EXPECT_EQ(Str(s), "0123456789abcde");
+  EXPECT_EQ(StringText(copy), "x");
+  EXPECT_EQ(StringText(s), "0123456789abcde");
   TVXDynamicString moved(std::move(copy));
-  EXPECT_EQ(Str(moved), "x");
+  EXPECT_EQ(StringText(moved), "x");
   TVXDynamicString wide(std::wstring(L"caf\u00E9"));
-  EXPECT_EQ(Str(wide), "caf\x8E");
+  EXPECT_EQ(StringText(wide), "caf\x8E");
   wide = std::wstring(L"\u4E00");  // not in the system encoding
-  EXPECT_EQ(Str(wide), "");
+  EXPECT_EQ(StringText(wide), "");
   TVXDynamicString big(std::string(5000, 'b'));
   EXPECT_EQ(big.ByteLength(), 5000u);
   big += 'c';
@@ -242,12 +242,12 @@ TEST(TVXString, ComparisonAndCase) {
 
   TVXString31 c("hELLO wORLD");
   c.Capitalize();
-  EXPECT_EQ(Str(c), "Hello world");
+  EXPECT_EQ(StringText(c), "Hello world");
   TVXString31 u(
       "stra\xA7"
       "e \x8E");  // sharp s keeps its one byte
   u.ToUpper();
-  EXPECT_EQ(Str(u),
+  EXPECT_EQ(StringText(u),
             "STRA\xA7"
             "E \x83");
   bw::platform::set_user_locale_for_tests(nullptr);
@@ -256,24 +256,24 @@ TEST(TVXString, ComparisonAndCase) {
 TEST(TVXString, AssignmentFormsAndLengthPrefixedStrings) {
   TVXString31 s("keep");
   s.SetCString(nullptr);
-  EXPECT_EQ(Str(s), "keep");
+  EXPECT_EQ(StringText(s), "keep");
   s.SetPascalString(
       reinterpret_cast<const unsigned char*>("\x03"
                                              "abcdef"));
-  EXPECT_EQ(Str(s), "abc");
+  EXPECT_EQ(StringText(s), "abc");
   char out[8];
   s.CopyToCString(out);
   EXPECT_STREQ(out, "abc");
   TVXString15 dest;
   CopyStringTo(s, dest);
-  EXPECT_EQ(Str(dest), "abc");
+  EXPECT_EQ(StringText(dest), "abc");
   s = s;
-  EXPECT_EQ(Str(s), "abc");
+  EXPECT_EQ(StringText(s), "abc");
 
   TVXString1023 joined = TVXString15("ab") + TVXString15("cd");
-  EXPECT_EQ(Str(joined), "abcd");
-  EXPECT_EQ(Str(TVXString15("ab") + std::string("e")), "abe");
-  EXPECT_EQ(Str(TVXString15("ab") + "f"), "abf");
+  EXPECT_EQ(StringText(joined), "abcd");
+  EXPECT_EQ(StringText(TVXString15("ab") + std::string("e")), "abe");
+  EXPECT_EQ(StringText(TVXString15("ab") + "f"), "abf");
   EXPECT_EQ((TVXString1023(std::string(1000, 'a')) + std::string(100, 'b')).ByteLength(), 1023u);
 
   unsigned char p[8] = {9, 9, 9};
@@ -315,7 +315,7 @@ TEST(TVXString, DynamicStringWithoutMemoryActsEmptyAndRecovers) {
   VXMemMgr::reset_for_tests();
 
   big = "small again";
-  EXPECT_EQ(Str(big), "small again");
+  EXPECT_EQ(StringText(big), "small again");
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using bwtest::U;
-std::string S(const TVXStringUTF8& t) {
+std::string FileText(const TVXStringUTF8& t) {
   return t.CString();
 }
 
-TVXFileHolder NewFile(const std::string& path = "", bool folder = false) {
+TVXFileHolder NewTestFile(const std::string& path = "", bool folder = false) {
   TVXFileHolder f;
   CreateVXFile(&f);
   if (!path.empty()) f->SetPath(U(path), folder);
@@ -29,7 +29,7 @@ TVXFileHolder NewFile(const std::string& path = "", bool folder = false) {
 std::string PathOf(IVXFile& f) {
   TVXStringUTF8 p;
   f.GetPath(p);
-  return S(p);
+  return FileText(p);
 }
 
 std::string Dir(const char* name) {
@@ -73,18 +73,18 @@ TEST(FilePaths, NameOperations) {
     f->SetFullPath(U(c.path), c.folder);
     TVXStringUTF8 out;
     f->GetName(out);
-    EXPECT_EQ(c.name, S(out));
+    EXPECT_EQ(c.name, FileText(out));
     f->GetFolderPath(out);
-    EXPECT_EQ(c.folderPath, S(out));
+    EXPECT_EQ(c.folderPath, FileText(out));
     f->GetBaseName(out);
-    EXPECT_EQ(c.base, S(out));
+    EXPECT_EQ(c.base, FileText(out));
     TVXFile::GetExtension(*f, out);
-    EXPECT_EQ(c.extension, S(out));
+    EXPECT_EQ(c.extension, FileText(out));
   }
 }
 
 TEST(FilePaths, SetPathSetExtensionAndSetName) {
-  auto f = NewFile("/x/a.txt");
+  auto f = NewTestFile("/x/a.txt");
   f->SetPath(U("b.txt"), false);
   EXPECT_EQ("/x/b.txt", PathOf(*f));
   f->SetPath(U("/x/y"), true);
@@ -102,30 +102,30 @@ TEST(FilePaths, SetPathSetExtensionAndSetName) {
               {"/x/photo", "jpg", "/x/photo.jpg"},
               {"a.b/c", "jpg", "a.b/c.jpg"}};
   for (const Case& c : exts) {
-    auto g = NewFile(c.path);
+    auto g = NewTestFile(c.path);
     EXPECT_EQ(kVXNoErr, g->SetExtension(U(c.ext)));
     EXPECT_EQ(c.expected, PathOf(*g)) << c.path;
   }
 
-  auto n = NewFile("/a/old.txt");
+  auto n = NewTestFile("/a/old.txt");
   n->SetName(U("new"));
   EXPECT_EQ("/a/new.txt", PathOf(*n));
-  auto d = NewFile("/a/old/", true);
+  auto d = NewTestFile("/a/old/", true);
   d->SetName(U("new"));
   EXPECT_EQ("/a/new/", PathOf(*d));
 }
 
 TEST(FilePaths, RelativePathsRoundTripAndIgnoreCaseOfTheBase) {
-  auto f = NewFile("/Users/x/a/b.txt");
+  auto f = NewTestFile("/Users/x/a/b.txt");
   TVXStringUTF8 rel;
   f->GetRelativePath(rel, U("/Users/x/"));
-  EXPECT_EQ("/a/b.txt", S(rel));
+  EXPECT_EQ("/a/b.txt", FileText(rel));
   f->GetRelativePath(rel, U("/users/X/"));
-  EXPECT_EQ("/a/b.txt", S(rel));
+  EXPECT_EQ("/a/b.txt", FileText(rel));
   f->GetRelativePath(rel, U("/other/"));
-  EXPECT_EQ("/Users/x/a/b.txt", S(rel));
+  EXPECT_EQ("/Users/x/a/b.txt", FileText(rel));
 
-  auto g = NewFile();
+  auto g = NewTestFile();
   g->SetRelativePath(U("\\a\\b.txt"), U("/Users/x/"), false);
   EXPECT_EQ("/Users/x/a/b.txt", PathOf(*g));
 }
@@ -139,14 +139,14 @@ TEST(FilePaths, ExtensionCodes) {
 }
 
 TEST(FilePaths, SameFileTraversableAndObjectModel) {
-  auto a = NewFile("/a/B.txt");
-  auto b = NewFile("/a/B.txt");
-  auto c = NewFile("/a/b.txt");
+  auto a = NewTestFile("/a/B.txt");
+  auto b = NewTestFile("/a/B.txt");
+  auto c = NewTestFile("/a/b.txt");
   EXPECT_TRUE(a->IsSameFile(*b));
   EXPECT_FALSE(a->IsSameFile(*c));
 
-  auto svn = NewFile("/w/.svn/", true);
-  auto src = NewFile("/w/src/", true);
+  auto svn = NewTestFile("/w/.svn/", true);
+  auto src = NewTestFile("/w/src/", true);
   EXPECT_FALSE(static_cast<TVXFile*>(svn.get())->IsTraversableFolder());
   EXPECT_TRUE(static_cast<TVXFile*>(src.get())->IsTraversableFolder());
   EXPECT_FALSE(static_cast<TVXFile*>(a.get())->IsTraversableFolder());
@@ -179,7 +179,7 @@ TEST(FilePaths, DatesKeepCountingPast2040) {
 
 TEST_F(FileTest, CreateWriteReadSeek) {
   std::string dir = Dir("file-rw");
-  auto f = NewFile(dir + "a.bin");
+  auto f = NewTestFile(dir + "a.bin");
   EXPECT_FALSE(f->Exists());
   char buf[4] = {'k', 'k', 'k', 'k'};
   uint32_t got = 9;
@@ -224,7 +224,7 @@ TEST_F(FileTest, CreateWriteReadSeek) {
 
   // A second Create of an existing file fails; its folder must exist.
   EXPECT_NE(kVXNoErr, f->Create());
-  auto orphan = NewFile(dir + "none/x.txt");
+  auto orphan = NewTestFile(dir + "none/x.txt");
   EXPECT_EQ(kVXErrNotFound, orphan->Create());
 }
 
@@ -233,7 +233,7 @@ TEST_F(FileTest, TypesLiveInTheFinderInformation) {
     SCOPED_TRACE(xattr ? "xattr" : "sidecar");
     bw::platform::set_xattr_unsupported_for_tests(!xattr);
     std::string dir = Dir(xattr ? "types-xattr" : "types-sidecar");
-    auto f = NewFile(dir + "photo.jpg");
+    auto f = NewTestFile(dir + "photo.jpg");
     OSType type = 0;
     EXPECT_EQ(kVXNoErr, f->GetFileType(type));
     EXPECT_EQ(kVXUnknownFileType, type);  // missing: '????'
@@ -247,7 +247,7 @@ TEST_F(FileTest, TypesLiveInTheFinderInformation) {
     EXPECT_EQ(0u, type);  // created without catalog information
     ASSERT_EQ(kVXNoErr, f->SetFileType(kJPEG));
 
-    auto g = NewFile(dir + "photo.jpg");
+    auto g = NewTestFile(dir + "photo.jpg");
     EXPECT_EQ(kVXNoErr, g->ReadInfo(info));
     EXPECT_EQ(kJPEG, info.fileType);
     EXPECT_EQ(0u, info.creator);
@@ -257,7 +257,7 @@ TEST_F(FileTest, TypesLiveInTheFinderInformation) {
     info.creator = 0x515A5043;
     info.modified = TVXFileDate::FromUnixSeconds(1700000000);
     ASSERT_EQ(kVXNoErr, g->SetInfo(info));
-    auto h = NewFile(dir + "photo.jpg");
+    auto h = NewTestFile(dir + "photo.jpg");
     TVXFileInfo back;
     ASSERT_EQ(kVXNoErr, h->ReadInfo(back));
     EXPECT_TRUE(back.invisible);
@@ -266,7 +266,7 @@ TEST_F(FileTest, TypesLiveInTheFinderInformation) {
     EXPECT_EQ(info.modified, back.modified);
     EXPECT_FALSE(back.isFolder);
 
-    auto missing = NewFile(dir + "gone");
+    auto missing = NewTestFile(dir + "gone");
     EXPECT_EQ(kVXErrNotFound, missing->ReadInfo(back));
     EXPECT_EQ(kVXNoErr, missing->SetFileType(kJPEG));  // kept in the object only
   }
@@ -274,7 +274,7 @@ TEST_F(FileTest, TypesLiveInTheFinderInformation) {
 
 TEST_F(FileTest, ResourceOnlyFilesUseTheResourceFork) {
   std::string dir = Dir("file-rsrc");
-  auto src = NewFile(dir + "res");
+  auto src = NewTestFile(dir + "res");
   TVXFileInfo info;
   info.resourceLength = 1;
   info.fileType = 0x72737263;
@@ -289,16 +289,16 @@ TEST_F(FileTest, ResourceOnlyFilesUseTheResourceFork) {
   EXPECT_EQ(0u, fs::file_size(dir + "res"));
 
   // Copies: the fork stays a fork, or becomes the data when asked.
-  auto forkCopy = NewFile(dir + "res-copy");
+  auto forkCopy = NewTestFile(dir + "res-copy");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*forkCopy, false));
   EXPECT_EQ("fork", bwtest::ReadFileBytes(dir + "._res-copy"));
   EXPECT_EQ(0u, fs::file_size(dir + "res-copy"));
-  auto dataCopy = NewFile(dir + "res-data");
+  auto dataCopy = NewTestFile(dir + "res-data");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*dataCopy, true));
   EXPECT_EQ("fork", bwtest::ReadFileBytes(dir + "res-data"));
   EXPECT_FALSE(fs::exists(dir + "._res-data"));
 
-  auto again = NewFile(dir + "res");
+  auto again = NewTestFile(dir + "res");
   OSType type = 0;
   again->GetFileType(type);
   EXPECT_EQ(0x72737263u, type);
@@ -313,9 +313,9 @@ TEST_F(FileTest, CopyToReplacesTheWholeDestination) {
   std::string dir = Dir("file-copy");
   bwtest::WriteFileBytes(dir + "src.txt", "short");
   bwtest::WriteFileBytes(dir + "dst.txt", "a much longer old text");
-  auto src = NewFile(dir + "src.txt");
+  auto src = NewTestFile(dir + "src.txt");
   src->SetFileType(kJPEG);
-  auto dst = NewFile(dir + "dst.txt");
+  auto dst = NewTestFile(dir + "dst.txt");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*dst, false));
   EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "dst.txt"));
   EXPECT_FALSE(src->IsOpen());
@@ -325,21 +325,21 @@ TEST_F(FileTest, CopyToReplacesTheWholeDestination) {
   EXPECT_EQ(kVXAccessReadWrite, mode);
 
   // A file copied onto itself keeps its content.
-  auto same = NewFile(dir + "dst.txt");
+  auto same = NewTestFile(dir + "dst.txt");
   ASSERT_EQ(kVXNoErr, dst->CopyTo(*same, false));
   EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "dst.txt"));
 
   // A new destination gets the source's type and creator.
-  auto fresh = NewFile(dir + "fresh.txt");
+  auto fresh = NewTestFile(dir + "fresh.txt");
   ASSERT_EQ(kVXNoErr, src->CopyTo(*fresh, false));
   EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "fresh.txt"));
-  auto check = NewFile(dir + "fresh.txt");
+  auto check = NewTestFile(dir + "fresh.txt");
   OSType type = 0;
   check->GetFileType(type);
   EXPECT_EQ(kJPEG, type);
 
   // MoveTo copies, then deletes the source.
-  auto moved = NewFile(dir + "moved.txt");
+  auto moved = NewTestFile(dir + "moved.txt");
   ASSERT_EQ(kVXNoErr, static_cast<TVXFile&>(*src).MoveTo(*moved));
   EXPECT_FALSE(fs::exists(dir + "src.txt"));
   EXPECT_EQ("short", bwtest::ReadFileBytes(dir + "moved.txt"));
@@ -348,8 +348,8 @@ TEST_F(FileTest, CopyToReplacesTheWholeDestination) {
   std::string big(100000, 'x');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
   bwtest::WriteFileBytes(dir + "big", big);
-  auto bigSrc = NewFile(dir + "big");
-  auto bigDst = NewFile(dir + "big2");
+  auto bigSrc = NewTestFile(dir + "big");
+  auto bigDst = NewTestFile(dir + "big2");
   ASSERT_EQ(kVXNoErr, bigSrc->CopyTo(*bigDst, false));
   EXPECT_EQ(big, bwtest::ReadFileBytes(dir + "big2"));
 }
@@ -362,30 +362,30 @@ TEST_F(FileTest, CopyTree) {
   bwtest::WriteFileBytes(dir + "src/sub/deeper/c.txt", "CCC");
   bwtest::WriteFileBytes(dir + "file.txt", "F");
 
-  auto file = NewFile(dir + "file.txt");
-  auto folderObj = NewFile(dir + "out/", true);
+  auto file = NewTestFile(dir + "file.txt");
+  auto folderObj = NewTestFile(dir + "out/", true);
   EXPECT_EQ(kVXErrKindMismatch, file->CopyTree(*folderObj));
-  auto missing = NewFile(dir + "missing/", true);
+  auto missing = NewTestFile(dir + "missing/", true);
   EXPECT_EQ(kVXErrKindMismatch, missing->CopyTree(*folderObj));
 
-  auto src = NewFile(dir + "src/", true);
-  auto dst = NewFile(dir + "dst/", true);
+  auto src = NewTestFile(dir + "src/", true);
+  auto dst = NewTestFile(dir + "dst/", true);
   ASSERT_EQ(kVXNoErr, src->CopyTree(*dst));
   EXPECT_EQ("A", bwtest::ReadFileBytes(dir + "dst/a.txt"));
   EXPECT_EQ("BB", bwtest::ReadFileBytes(dir + "dst/sub/b.txt"));
   EXPECT_EQ("CCC", bwtest::ReadFileBytes(dir + "dst/sub/deeper/c.txt"));
 
   // Copying a folder into itself is refused instead of never ending.
-  auto inside = NewFile(dir + "src/sub/copy/", true);
+  auto inside = NewTestFile(dir + "src/sub/copy/", true);
   EXPECT_NE(kVXNoErr, src->CopyTree(*inside));
   EXPECT_FALSE(fs::exists(dir + "src/sub/copy"));
 
   // A failing child is reported.
   fs::create_directories(dir + "ro");
-  auto ro = NewFile(dir + "ro/", true);
+  auto ro = NewTestFile(dir + "ro/", true);
   fs::permissions(dir + "ro", fs::perms::owner_read | fs::perms::owner_exec);
   if (access((dir + "ro").c_str(), W_OK) != 0) {  // not running as root
-    auto roDst = NewFile(dir + "ro/x/", true);
+    auto roDst = NewTestFile(dir + "ro/x/", true);
     EXPECT_NE(kVXNoErr, src->CopyTree(*roDst));
   }
   fs::permissions(dir + "ro", fs::perms::owner_all);
@@ -397,7 +397,7 @@ TEST_F(FileTest, DeleteRenameAndServices) {
   bwtest::WriteFileBytes(dir + "full/x", "x");
   bwtest::WriteFileBytes(dir + "f.txt", "f");
 
-  auto f = NewFile(dir + "f.txt");
+  auto f = NewTestFile(dir + "f.txt");
   f->SetFileType(kJPEG);
   f->Open();
   ASSERT_EQ(kVXNoErr, f->Rename(U("g.txt")));
@@ -410,7 +410,7 @@ TEST_F(FileTest, DeleteRenameAndServices) {
   EXPECT_EQ(kVXErrNotFound, f->Delete(false));
   EXPECT_EQ(kVXErrNotFound, f->Rename(U("h.txt")));
 
-  auto full = NewFile(dir + "full/", true);
+  auto full = NewTestFile(dir + "full/", true);
   ASSERT_EQ(kVXNoErr, full->Rename(U("full2")));
   EXPECT_EQ(dir + "full2/", PathOf(*full));
   EXPECT_EQ(kVXErrFileBusy, full->Delete(false));
@@ -421,7 +421,7 @@ TEST_F(FileTest, DeleteRenameAndServices) {
   EXPECT_EQ(kVXNoErr, full->Delete(true));
   EXPECT_FALSE(fs::exists(dir + "full2"));
   bwtest::WriteFileBytes(dir + "t.txt", "t");
-  auto trashed = NewFile(dir + "t.txt");
+  auto trashed = NewTestFile(dir + "t.txt");
   EXPECT_EQ(kVXNoErr, trashed->MoveToTrash());
   EXPECT_FALSE(fs::exists(dir + "t.txt"));
   EXPECT_EQ(kVXErrGeneral, trashed->MoveToTrash());  // nothing left to move
@@ -430,7 +430,7 @@ TEST_F(FileTest, DeleteRenameAndServices) {
 TEST_F(FileTest, IteratorListsOnceHidesSidecarsAndFilters) {
   std::string dir = Dir("iter");
   auto empty = NewFileIterator(U(dir));
-  auto probe = NewFile();
+  auto probe = NewTestFile();
   empty->First(*probe);
   EXPECT_FALSE(empty->HasCurrent());
   empty.reset();
@@ -440,12 +440,12 @@ TEST_F(FileTest, IteratorListsOnceHidesSidecarsAndFilters) {
   bwtest::WriteFileBytes(dir + "a.txt", "t");
   bwtest::WriteFileBytes(dir + "C.dat", "d");
   bwtest::WriteFileBytes(dir + "._a.txt", "fork");  // a sidecar
-  auto typed = NewFile(dir + "C.dat");
+  auto typed = NewTestFile(dir + "C.dat");
   typed->SetFileType(kJPEG);
 
   std::vector<std::string> seen;
   auto it = NewFileIterator(U(dir));
-  auto item = NewFile();
+  auto item = NewTestFile();
   for (it->First(*item); it->HasCurrent(); it->Next(*item)) seen.push_back(PathOf(*item));
   EXPECT_EQ(
       (std::vector<std::string>{dir + "a.txt", dir + "b.jpg", dir + "C.dat", dir + "Folder/"}),
@@ -475,8 +475,8 @@ TEST_F(FileTest, IteratorsOverOneFolderAreIndependent) {
   auto outer = NewFileIterator(U(dir));
   std::string upper = dir;
   for (char& c : upper) c = char(toupper(c));
-  auto fileA = NewFile();
-  auto fileB = NewFile();
+  auto fileA = NewTestFile();
+  auto fileB = NewTestFile();
   int pairs = 0;
   for (outer->First(*fileA); outer->HasCurrent(); outer->Next(*fileA)) {
     auto inner = NewFileIterator(U(dir));
@@ -501,7 +501,7 @@ TEST_F(FileTest, IteratorAndLinks) {
   fs::create_directory_symlink(dir, dir + "real/up");  // a cycle
   fs::create_symlink(dir + "nowhere", dir + "dangling");
 
-  auto file = NewFile();
+  auto file = NewTestFile();
   std::vector<std::string> plain, resolved;
   auto it = NewFileIterator(U(dir + "real/"));
   for (it->First(*file); it->HasCurrent(); it->Next(*file)) plain.push_back(PathOf(*file));
@@ -520,7 +520,7 @@ TEST_F(FileTest, IteratorAndLinks) {
 TEST_F(FileTest, KindsThroughTheRegistry) {
   std::string dir = Dir("file-kinds");
   bwtest::WriteFileBytes(dir + "p.jpg", "p");
-  auto f = NewFile(dir + "p.jpg");
+  auto f = NewTestFile(dir + "p.jpg");
   uint32_t kindId = 0;
   EXPECT_EQ(kVXErrBadPosition, f->GetKind(kindId));  // no registry
   EXPECT_EQ(kVXErrBadPosition, f->SetKind(1));

@@ -15,7 +15,7 @@ namespace {
 
 using bwtest::U;
 
-std::string S(const TVXStringUTF8& u) {
+std::string FontText(const TVXStringUTF8& u) {
   return u.UTF8CString();
 }
 
@@ -45,7 +45,7 @@ std::vector<std::string> Families(TFontList& list) {
     list.GetFontAt(i, h);
     TVXStringUTF8 name;
     h->GetFamilyName(name);
-    out.push_back(S(name));
+    out.push_back(FontText(name));
   }
   return out;
 }
@@ -54,19 +54,19 @@ TEST(FontStyleNames, BuiltFromFlagsInFixedOrder) {
   TVXFont a;
   a.SetStyleFlags(kFontBold | kFontItalic | kFontExtraLight);
   BuildStyleName(a);
-  EXPECT_EQ(S(a.StyleName()), "Extra Light Bold Italic");
+  EXPECT_EQ(FontText(a.StyleName()), "Extra Light Bold Italic");
   EXPECT_EQ(a.GetStyleFlags(), kFontBold | kFontItalic | kFontExtraLight | kFontStyleNameBuilt);
 
   TVXFont plain;
   plain.SetStyleFlags(0);
   BuildStyleName(plain);
-  EXPECT_EQ(S(plain.StyleName()), "Regular");
+  EXPECT_EQ(FontText(plain.StyleName()), "Regular");
 
   TVXFont all;
   all.SetStyleFlags(0x7F7B);
   BuildStyleName(all);
   EXPECT_EQ(
-      S(all.StyleName()),
+      FontText(all.StyleName()),
       "Extra Light Light Thin Medium Heavy SemiBold Bold Extra Bold Condensed Extended Outline "
       "Shadow Italic");
 
@@ -74,7 +74,7 @@ TEST(FontStyleNames, BuiltFromFlagsInFixedOrder) {
   own.SetStyleFlags(kFontBold);
   own.SetStyleName(U("Black"));
   BuildStyleName(own);
-  EXPECT_EQ(S(own.StyleName()), "Black");
+  EXPECT_EQ(FontText(own.StyleName()), "Black");
   EXPECT_EQ(own.GetStyleFlags(), kFontBold);
 }
 
@@ -89,7 +89,7 @@ TEST(FontListEntries, SortedByFamilyAfterEqualNames) {
   list.GetFontAt(1, second);
   TVXStringUTF8 full;
   second->GetFullName(full);
-  EXPECT_EQ(S(full), "Alpha second");
+  EXPECT_EQ(FontText(full), "Alpha second");
   EXPECT_EQ(list.TrueTypeCount(), 3);
   EXPECT_EQ(list.PostScriptCount(), 1);
   EXPECT_EQ(list.AddedCount(), 4);
@@ -114,13 +114,13 @@ TEST(FontListEntries, DuplicateFacesMerge) {
   second.GetFontAt(0, h);
   TVXStringUTF8 full;
   h->GetFullName(full);
-  EXPECT_EQ(S(full), "Sans PS");
+  EXPECT_EQ(FontText(full), "Sans PS");
   EXPECT_EQ(second.PostScriptCount(), 1);
   EXPECT_EQ(second.TrueTypeCount(), 0);
   EXPECT_FALSE(Add(second, Face("Sans", "Bold", 0, kFontBold, "Sans TT again")));
   second.GetFontAt(0, h);
   h->GetFullName(full);
-  EXPECT_EQ(S(full), "Sans PS");
+  EXPECT_EQ(FontText(full), "Sans PS");
 
   // Faces of other outline kinds are never merged.
   EXPECT_TRUE(Add(second, Face("Sans", "Bold", -1, kFontBold)));
@@ -155,7 +155,7 @@ TEST_F(FontLookups, FindFontFilters) {
   EXPECT_EQ(list_.FindFont(U("Nothing"), -1, 0, 0, out, 0), -1);
   TVXStringUTF8 name;
   out->GetFullName(name);
-  EXPECT_EQ(S(name), "Book");
+  EXPECT_EQ(FontText(name), "Book");
 }
 
 TEST_F(FontLookups, ByNameFindsPlainFacesWhateverTheirNameCameFrom) {
@@ -181,7 +181,7 @@ TEST_F(FontLookups, ByFamilyNumber) {
   EXPECT_EQ(list_.FindFontByFamilyID(78, out), 0);
   TVXStringUTF8 name;
   out->GetFullName(name);
-  EXPECT_EQ(S(name), "Book");  // the default
+  EXPECT_EQ(FontText(name), "Book");  // the default
 }
 
 TEST(FontObjects, CloneAndCopyAttributes) {
@@ -202,8 +202,8 @@ TEST(FontObjects, CloneAndCopyAttributes) {
   source.Clone(clone);
   ASSERT_TRUE(clone);
   auto* c = dynamic_cast<TVXFont*>(clone.get());
-  EXPECT_EQ(S(c->FullName()), "Full");
-  EXPECT_EQ(S(c->StyleName()), "");
+  EXPECT_EQ(FontText(c->FullName()), "Full");
+  EXPECT_EQ(FontText(c->StyleName()), "");
   EXPECT_EQ(c->GetFamilyID(), 9);
   EXPECT_EQ(c->GetSize(), 12.5f);
   EXPECT_EQ(c->GetMatchKey(), 5u);
@@ -213,8 +213,8 @@ TEST(FontObjects, CloneAndCopyAttributes) {
   target.SetStyleName(U("Kept"));
   ASSERT_NE(target.Kerning(), nullptr);
   source.CopyAttributesTo(&target);
-  EXPECT_EQ(S(target.FamilyName()), "Family");
-  EXPECT_EQ(S(target.StyleName()), "Kept");
+  EXPECT_EQ(FontText(target.FamilyName()), "Family");
+  EXPECT_EQ(FontText(target.StyleName()), "Kept");
   EXPECT_EQ(target.GetWeight(), 700);
   EXPECT_EQ(target.GetStyleFlags(), kFontItalic);
 
@@ -382,7 +382,7 @@ TEST_F(InstalledFonts, ListIsSortedAndClean) {
     ASSERT_GT(family.Length(), 0u);
     EXPECT_NE(family.CharAt(0), u'.');
     EXPECT_NE(family.CharAt(0), u'%');
-    EXPECT_FALSE(family < previous) << S(family) << " after " << S(previous);
+    EXPECT_FALSE(family < previous) << FontText(family) << " after " << FontText(previous);
     previous = family;
     EXPECT_EQ(f->GetSource(), kFontSourceEnumerated);
   }
@@ -391,13 +391,13 @@ TEST_F(InstalledFonts, ListIsSortedAndClean) {
 
 TEST_F(InstalledFonts, DejaVuFacesCarryTheirFontNames) {
   auto* sans = dynamic_cast<TVXFont*>(sans_.get());
-  EXPECT_EQ(S(sans->FamilyName()), "DejaVu Sans");
-  EXPECT_EQ(S(sans->StyleName()), "Book");
+  EXPECT_EQ(FontText(sans->FamilyName()), "DejaVu Sans");
+  EXPECT_EQ(FontText(sans->StyleName()), "Book");
   EXPECT_EQ(sans->GetStyleFlags(), 0u);
   EXPECT_EQ(sans->GetOutlineKind(), 0);
   TVXStringUTF8 ps;
   sans->GetPostScriptName(ps);
-  EXPECT_EQ(S(ps), "DejaVuSans");
+  EXPECT_EQ(FontText(ps), "DejaVuSans");
   EXPECT_GE(sans->GetFamilyID(), 2);
 
   TVXFontHolder found;

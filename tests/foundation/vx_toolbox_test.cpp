@@ -183,7 +183,7 @@ struct RawResource {
   std::string bytes;
 };
 
-void MakeResourceFile(const std::string& path, std::initializer_list<RawResource> resources) {
+void MakeRawResourceFile(const std::string& path, std::initializer_list<RawResource> resources) {
   TVXFileHolder f;
   CreateVXFile(&f);
   TVXStringUTF8 u;
@@ -224,7 +224,7 @@ class ToolboxResources : public ::testing::Test {
 };
 
 TEST_F(ToolboxResources, MissingResourcesAreReported) {
-  MakeResourceFile((dir_ / "empty.rsrc").string(), {});
+  MakeRawResourceFile((dir_ / "empty.rsrc").string(), {});
   Open("empty.rsrc");
   TVXString255 s("old");
   EXPECT_EQ(GetStringResource(128, s), kVXErrResNotFound);
@@ -237,10 +237,10 @@ TEST_F(ToolboxResources, MissingResourcesAreReported) {
 }
 
 TEST_F(ToolboxResources, StringAndVersionResources) {
-  MakeResourceFile((dir_ / "app.rsrc").string(),
-                   {{"STR ", 128, std::string("\x05Hello", 6)},
-                    {"STR ", -16096, std::string("\x7FShort", 6)},  // length byte past the end
-                    {"vers", 1, std::string("\x05\x12\x60\x07\x00\x00", 6)}});
+  MakeRawResourceFile((dir_ / "app.rsrc").string(),
+                      {{"STR ", 128, std::string("\x05Hello", 6)},
+                       {"STR ", -16096, std::string("\x7FShort", 6)},  // length byte past the end
+                       {"vers", 1, std::string("\x05\x12\x60\x07\x00\x00", 6)}});
   Open("app.rsrc");
   TVXString255 s;
   ASSERT_EQ(GetStringResource(128, s), kVXNoErr);

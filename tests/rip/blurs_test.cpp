@@ -17,21 +17,21 @@ using viewtest::Borrow;
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kBlurOne = 0x10000;
 
 TEST(Blurs, SpreadHelpers) {
   EXPECT_EQ(blur_margin(0), 0);
-  EXPECT_EQ(blur_margin(2 * kOne), 3);
+  EXPECT_EQ(blur_margin(2 * kBlurOne), 3);
   EXPECT_EQ(blur_margin(0x7FFFFFFF),
             static_cast<int16_t>(((0x7FFFFFFFLL + 0x7FFFFFFFLL / 4) >> 16) + 1));
   int32_t dx = -1, dy = -1;
-  motion_blur_extent(4 * kOne, 0, &dx, &dy);
+  motion_blur_extent(4 * kBlurOne, 0, &dx, &dy);
   EXPECT_EQ(dx, 6);
   EXPECT_EQ(dy, 1);
   motion_blur_extent(0, 0, &dx, &dy);
   EXPECT_EQ(dx, 0);
   EXPECT_EQ(dy, 0);
-  motion_blur_extent(4 * kOne, 102944, &dx, &dy);  // pi / 2
+  motion_blur_extent(4 * kBlurOne, 102944, &dx, &dy);  // pi / 2
   EXPECT_EQ(dx, 1);
   EXPECT_EQ(dy, 6);
 }
@@ -41,9 +41,9 @@ TEST(Blurs, RadiusOneLeavesALineUnchanged) {
   for (int y = 0; y < 5; ++y) m[y * 5 + 2] = 255;
   const std::vector<uint8_t> before = m;
   RasterBitmap v = Borrow(m, 5, 5);
-  pixel_view_blur<MaskPixel>(&v, kOne);
+  pixel_view_blur<MaskPixel>(&v, kBlurOne);
   EXPECT_EQ(m, before);
-  pixel_view_blur<MaskPixel>(&v, kOne / 2);  // below one pixel: spacing 0
+  pixel_view_blur<MaskPixel>(&v, kBlurOne / 2);  // below one pixel: spacing 0
   EXPECT_EQ(m, before);
 }
 
@@ -51,7 +51,7 @@ TEST(Blurs, RadiusTwoIsOneFullPassOfTheBinomialFilter) {
   std::vector<uint8_t> m(5 * 5, 0);
   m[12] = 255;
   RasterBitmap v = Borrow(m, 5, 5, false);  // bottom-up makes no difference
-  pixel_view_blur<MaskPixel>(&v, 2 * kOne);
+  pixel_view_blur<MaskPixel>(&v, 2 * kBlurOne);
   // Vertical then horizontal with truncation: the centre row 0 127 0 gives
   // 31 63 31; rows beside it 63 give 15 31 15.
   std::vector<uint8_t> manual(5 * 5, 0);
@@ -69,7 +69,7 @@ TEST(Blurs, RadiusFourIsTwoPassesAndAFractionalOneBetween) {
   for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<uint32_t>(i * 2654435761u) & 0x7FFFFFFFu;
   b = a;
   RasterBitmap va = Borrow(a, 9, 7);
-  pixel_view_blur<ArgbPixel>(&va, 4 * kOne);
+  pixel_view_blur<ArgbPixel>(&va, 4 * kBlurOne);
 
   RasterBitmap vb = Borrow(b, 9, 7);
   RasterBitmap scratch;
@@ -81,7 +81,7 @@ TEST(Blurs, RadiusFourIsTwoPassesAndAFractionalOneBetween) {
   // Radius 3: one full pass, then spacing 2 at strength log2(1.5).
   std::vector<uint32_t> c = b;
   RasterBitmap vc = Borrow(c, 9, 7);
-  pixel_view_blur<ArgbPixel>(&vc, 3 * kOne);
+  pixel_view_blur<ArgbPixel>(&vc, 3 * kBlurOne);
   std::vector<uint32_t> d = b;
   RasterBitmap vd = Borrow(d, 9, 7);
   pixel_view_blur_pass<ArgbPixel>(&vd, &scratch, 1);
@@ -94,7 +94,7 @@ TEST(Blurs, RadiusFourIsTwoPassesAndAFractionalOneBetween) {
 TEST(Blurs, ArgbBordersFadeToTransparentBlack) {
   std::vector<uint32_t> px(7 * 7, 0x00FFFFFFu);  // opaque white
   RasterBitmap v = Borrow(px, 7, 7);
-  pixel_view_blur<ArgbPixel>(&v, 2 * kOne);
+  pixel_view_blur<ArgbPixel>(&v, 2 * kBlurOne);
   const uint32_t corner = px[0], edge = px[3], centre = px[3 * 7 + 3];
   EXPECT_EQ(centre, 0x00FFFFFFu);
   EXPECT_GT(corner >> 24, edge >> 24);
@@ -107,7 +107,7 @@ TEST(Blurs, Rgb555FlagStaysWhereAtLeastHalfCovered) {
   std::vector<Rgb555Pixel> px(5 * 5, make_rgb555(0, 0, 0, 0));
   px[12] = make_rgb555(1, 31, 31, 31);
   RasterBitmap v = Borrow(px, 5, 5);
-  pixel_view_blur<Rgb555Pixel>(&v, 2 * kOne);
+  pixel_view_blur<Rgb555Pixel>(&v, 2 * kBlurOne);
   EXPECT_EQ(rgb555_flag(px[12]), 1u);  // an isolated covered pixel stays covered
   EXPECT_EQ(rgb555_flag(px[11]), 0u);
   EXPECT_EQ(rgb555_red(px[12]), (((2 * 31) >> 2) * 2) >> 2);
@@ -122,20 +122,20 @@ TEST(Blurs, MotionSamplesAlongTheDirection) {
   const RasterBitmap v = Borrow(m, 5, 5);
   // Angle 0, step 1: the samples are the row neighbours; in row 0 the
   // backward sample's base row is -1, so it counts 0.
-  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 0, kOne, 0), at(3, 0));
-  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, kOne, 0), at(3, 2) + at(1, 2));
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 0, kBlurOne, 0), at(3, 0));
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, kBlurOne, 0), at(3, 2) + at(1, 2));
   // Straight down: the samples come from the pixel's own column.
-  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, 0, kOne), at(2, 3) + at(2, 1));
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, 0, kBlurOne), at(2, 3) + at(2, 1));
   // Half a step back and forth: with weights of a half the sum pairs the
   // neighbours crosswise.
-  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, kOne / 2, 0),
+  EXPECT_EQ(pixel_view_motion_sample<MaskPixel>(v, 2, 2, kBlurOne / 2, 0),
             (at(2, 2) + at(2, 2) + at(3, 2) + at(1, 2)) / 2);
 
   std::vector<uint32_t> px(3, 0x00808080u);
   const RasterBitmap w = Borrow(px, 3, 1);
   // Reads beyond the view keep the colour but count as transparent: the
   // backward sample lies outside, so the mean transparency is half.
-  EXPECT_EQ(pixel_view_motion_sample<ArgbPixel>(w, 0, 0, kOne, 0), 0x7F808080u);
+  EXPECT_EQ(pixel_view_motion_sample<ArgbPixel>(w, 0, 0, kBlurOne, 0), 0x7F808080u);
 }
 
 TEST(Blurs, MotionPassAtAngleZeroBlursRowsOnly) {
@@ -163,7 +163,7 @@ TEST(Blurs, MotionBlurOfBorrowedViewKeepsTheCallersMemory) {
   pixel_view_alloc<ArgbPixel>(&owning, IntRect{0, 0, w, h});
   ASSERT_NE(owning.pixels, nullptr);
   std::memcpy(owning.pixels, content.data(), content.size() * 4);
-  pixel_view_motion_blur<ArgbPixel>(&owning, 5 * kOne, 20000);
+  pixel_view_motion_blur<ArgbPixel>(&owning, 5 * kBlurOne, 20000);
 
   // The same pixels in a caller's bottom-up buffer with padded rows.
   std::vector<uint32_t> buffer((w + 2) * h, 0xDEADBEEFu);
@@ -172,7 +172,7 @@ TEST(Blurs, MotionBlurOfBorrowedViewKeepsTheCallersMemory) {
     std::memcpy(pixel_view_row<uint32_t>(borrowed, y), content.data() + y * w, w * 4);
   }
   void* const before = borrowed.pixels;
-  pixel_view_motion_blur<ArgbPixel>(&borrowed, 5 * kOne, 20000);
+  pixel_view_motion_blur<ArgbPixel>(&borrowed, 5 * kBlurOne, 20000);
   EXPECT_EQ(borrowed.pixels, before);
   bool changed = false;
   for (int y = 0; y < h; ++y) {
@@ -190,8 +190,8 @@ TEST(Blurs, MotionBlurOfBorrowedViewKeepsTheCallersMemory) {
 TEST(Blurs, ViewsWithoutMemoryAreLeftAlone) {
   RasterBitmap none;
   pixel_view_clear(&none);
-  pixel_view_blur<MaskPixel>(&none, 4 * kOne);
-  pixel_view_motion_blur<MaskPixel>(&none, 4 * kOne, 0);
+  pixel_view_blur<MaskPixel>(&none, 4 * kBlurOne);
+  pixel_view_motion_blur<MaskPixel>(&none, 4 * kBlurOne, 0);
   EXPECT_EQ(none.pixels, nullptr);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kGeometryOne = 0x10000;
 
 void ExpectRect(const IntRect& r, int32_t l, int32_t t, int32_t rt, int32_t b) {
   EXPECT_EQ(r.left, l);
@@ -68,13 +68,13 @@ TEST(FixedMatrix, ApplyPoint) {
   EXPECT_EQ(out.x, 12345);
   EXPECT_EQ(out.y, -678);
 
-  fixed_matrix_set(&m, 2 * kOne, 0, 0, 2 * kOne, 0, 0);
+  fixed_matrix_set(&m, 2 * kGeometryOne, 0, 0, 2 * kGeometryOne, 0, 0);
   fixed_matrix_apply_point(m, {12345, -678}, &out);
   EXPECT_EQ(out.x, 24690);
   EXPECT_EQ(out.y, -1356);
 
   // a rotation by 90 degrees with a translation: (x, y) -> (-y + 5, x + 7)
-  fixed_matrix_set(&m, 0, kOne, -kOne, 0, 5, 7);
+  fixed_matrix_set(&m, 0, kGeometryOne, -kGeometryOne, 0, 5, 7);
   LongPoint p{3, 4};
   fixed_matrix_apply_point_in_place(m, &p);
   EXPECT_EQ(p.x, 1);
@@ -85,7 +85,7 @@ TEST(FixedMatrix, ApplyPoint) {
   EXPECT_EQ(v.y, 3);
 
   // Scaling truncates toward zero.
-  fixed_matrix_set(&m, kOne / 2, 0, 0, kOne / 2, 0, 0);
+  fixed_matrix_set(&m, kGeometryOne / 2, 0, 0, kGeometryOne / 2, 0, 0);
   fixed_matrix_apply_point(m, {-3, 3}, &out);
   EXPECT_EQ(out.x, -1);
   EXPECT_EQ(out.y, 1);
@@ -97,10 +97,12 @@ TEST(FixedMatrix, InvertAndUnapply) {
   fixed_matrix_invert(&m);
   EXPECT_TRUE(SameMatrix(m, FixedMatrix{0, 0, 0, 0, 0, 0}));
 
-  fixed_matrix_set(&m, 2 * kOne, kOne / 2, -kOne / 4, 3 * kOne, 10 * kOne, -4 * kOne);
+  fixed_matrix_set(&m, 2 * kGeometryOne, kGeometryOne / 2, -kGeometryOne / 4, 3 * kGeometryOne,
+                   10 * kGeometryOne, -4 * kGeometryOne);
   FixedMatrix inv = m;
   fixed_matrix_invert(&inv);
-  for (LongPoint p : {LongPoint{0, 0}, LongPoint{5 * kOne, 7 * kOne}, LongPoint{-300000, 123456}}) {
+  for (LongPoint p : {LongPoint{0, 0}, LongPoint{5 * kGeometryOne, 7 * kGeometryOne},
+                      LongPoint{-300000, 123456}}) {
     LongPoint image;
     fixed_matrix_apply_point(m, p, &image);
     LongPoint back = image;
@@ -113,13 +115,13 @@ TEST(FixedMatrix, InvertAndUnapply) {
     EXPECT_NEAR(via_inverse.x, back.x, 16);
     EXPECT_NEAR(via_inverse.y, back.y, 16);
   }
-  LongPoint v{kOne, 0};
+  LongPoint v{kGeometryOne, 0};
   fixed_matrix_apply_vector(m, &v);
   fixed_matrix_unapply_vector(m, &v);
-  EXPECT_NEAR(v.x, kOne, 1);
+  EXPECT_NEAR(v.x, kGeometryOne, 1);
   EXPECT_NEAR(v.y, 0, 1);
 
-  FixedMatrix singular{kOne, kOne, kOne, kOne, 3, 3};
+  FixedMatrix singular{kGeometryOne, kGeometryOne, kGeometryOne, kGeometryOne, 3, 3};
   LongPoint q{100, 200};
   fixed_matrix_unapply_point(singular, &q);
   EXPECT_EQ(q.x, 0);
@@ -127,7 +129,7 @@ TEST(FixedMatrix, InvertAndUnapply) {
 }
 
 TEST(FixedMatrix, ConcatAndScaleAbout) {
-  FixedMatrix m{3 * kOne, kOne / 3, -kOne, kOne / 2, 17, -4};
+  FixedMatrix m{3 * kGeometryOne, kGeometryOne / 3, -kGeometryOne, kGeometryOne / 2, 17, -4};
   FixedMatrix id;
   fixed_matrix_identity(&id);
   FixedMatrix c = m;
@@ -135,33 +137,33 @@ TEST(FixedMatrix, ConcatAndScaleAbout) {
   EXPECT_TRUE(SameMatrix(c, m));
 
   // A translation applied first, then a doubling: p -> 2 (p + t).
-  FixedMatrix twice{2 * kOne, 0, 0, 2 * kOne, 0, 0};
-  FixedMatrix shift{kOne, 0, 0, kOne, 10 * kOne, 0};
+  FixedMatrix twice{2 * kGeometryOne, 0, 0, 2 * kGeometryOne, 0, 0};
+  FixedMatrix shift{kGeometryOne, 0, 0, kGeometryOne, 10 * kGeometryOne, 0};
   fixed_matrix_concat(&twice, shift);
   LongPoint out;
-  fixed_matrix_apply_point(twice, {kOne, kOne}, &out);
-  EXPECT_EQ(out.x, 22 * kOne);
-  EXPECT_EQ(out.y, 2 * kOne);
+  fixed_matrix_apply_point(twice, {kGeometryOne, kGeometryOne}, &out);
+  EXPECT_EQ(out.x, 22 * kGeometryOne);
+  EXPECT_EQ(out.y, 2 * kGeometryOne);
 
   // Scaling about p keeps p fixed.
   FixedMatrix s;
   fixed_matrix_identity(&s);
-  fixed_matrix_scale_about(&s, 3 * kOne, {4 * kOne, -2 * kOne});
-  fixed_matrix_apply_point(s, {4 * kOne, -2 * kOne}, &out);
-  EXPECT_EQ(out.x, 4 * kOne);
-  EXPECT_EQ(out.y, -2 * kOne);
-  fixed_matrix_apply_point(s, {5 * kOne, -2 * kOne}, &out);
-  EXPECT_EQ(out.x, 7 * kOne);
+  fixed_matrix_scale_about(&s, 3 * kGeometryOne, {4 * kGeometryOne, -2 * kGeometryOne});
+  fixed_matrix_apply_point(s, {4 * kGeometryOne, -2 * kGeometryOne}, &out);
+  EXPECT_EQ(out.x, 4 * kGeometryOne);
+  EXPECT_EQ(out.y, -2 * kGeometryOne);
+  fixed_matrix_apply_point(s, {5 * kGeometryOne, -2 * kGeometryOne}, &out);
+  EXPECT_EQ(out.x, 7 * kGeometryOne);
 
-  FixedMatrix area{2 * kOne, 0, 0, 8 * kOne, 0, 0};
-  EXPECT_EQ(fixed_matrix_scale_factor(area), 4 * kOne);
+  FixedMatrix area{2 * kGeometryOne, 0, 0, 8 * kGeometryOne, 0, 0};
+  EXPECT_EQ(fixed_matrix_scale_factor(area), 4 * kGeometryOne);
   EXPECT_FLOAT_EQ(fixed_matrix_area_factor(area), 16.0f);
-  FixedMatrix mirrored{-2 * kOne, 0, 0, 8 * kOne, 0, 0};
+  FixedMatrix mirrored{-2 * kGeometryOne, 0, 0, 8 * kGeometryOne, 0, 0};
   EXPECT_FLOAT_EQ(fixed_matrix_area_factor(mirrored), 16.0f);
 }
 
 TEST(FixedMatrix, MapBounds) {
-  FixedMatrix m{0, kOne, -kOne, 0, 0, 0};  // quarter turn
+  FixedMatrix m{0, kGeometryOne, -kGeometryOne, 0, 0, 0};  // quarter turn
   IntRect r{0, 0, 10, 20};
   fixed_matrix_map_bounds(m, &r);
   ExpectRect(r, -20, 0, 0, 10);
@@ -187,8 +189,8 @@ TEST(TransformParts, DefaultsAndMatrixRoundTrip) {
   transform_parts_set(&t, false, true, 1.0, 1.5, 0.25, 2.0, 0.5, {3.0, -4.0});
   EXPECT_FALSE(transform_parts_is_plain(t));
   transform_parts_to_matrix(&m, t);
-  EXPECT_EQ(m.tx, 3 * kOne);
-  EXPECT_EQ(m.ty, -4 * kOne);
+  EXPECT_EQ(m.tx, 3 * kGeometryOne);
+  EXPECT_EQ(m.ty, -4 * kGeometryOne);
   TransformParts back;
   transform_parts_from_matrix(m, &back);
   EXPECT_EQ(back.flip_y, 1);
@@ -204,7 +206,7 @@ TEST(TransformParts, DefaultsAndMatrixRoundTrip) {
   DoublePoint p{2.0, 1.0};
   transform_parts_apply_point(t, &p);
   LongPoint fp;
-  fixed_matrix_apply_point(m, {2 * kOne, kOne}, &fp);
+  fixed_matrix_apply_point(m, {2 * kGeometryOne, kGeometryOne}, &fp);
   EXPECT_NEAR(p.x, fp.x / 65536.0, 1e-3);
   EXPECT_NEAR(p.y, fp.y / 65536.0, 1e-3);
   DoublePoint v{2.0, 1.0};
@@ -214,11 +216,11 @@ TEST(TransformParts, DefaultsAndMatrixRoundTrip) {
 
 TEST(TransformParts, ZeroOrSingularMatrixGivesFiniteParts) {
   TransformParts t;
-  transform_parts_from_matrix(FixedMatrix{0, 0, 0, 0, kOne, 2 * kOne}, &t);
+  transform_parts_from_matrix(FixedMatrix{0, 0, 0, 0, kGeometryOne, 2 * kGeometryOne}, &t);
   EXPECT_EQ(t.scale, 0.0);
   EXPECT_EQ(t.tx, 1.0);
   EXPECT_EQ(t.ty, 2.0);
-  transform_parts_from_matrix(FixedMatrix{kOne, 0, kOne, 0, 0, 0}, &t);
+  transform_parts_from_matrix(FixedMatrix{kGeometryOne, 0, kGeometryOne, 0, 0, 0}, &t);
   EXPECT_TRUE(std::isfinite(t.shear));
   EXPECT_TRUE(std::isfinite(t.y_scale));
 }
@@ -230,7 +232,7 @@ TEST(IntRects, FixedAndPixelRectangles) {
   fixed_rect_to_pixel_rect({0, 0, INT32_MAX, INT32_MAX}, &out);
   EXPECT_EQ(out.right, 0x8000);
   pixel_rect_to_fixed_rect(&out, {1, -2, 3, 4});
-  ExpectRect(out, kOne, -2 * kOne, 3 * kOne, 4 * kOne);
+  ExpectRect(out, kGeometryOne, -2 * kGeometryOne, 3 * kGeometryOne, 4 * kGeometryOne);
   pixel_rect_to_fixed_rect(&out, {5, 0, 4, 0});
   ExpectRect(out, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
 }
@@ -244,13 +246,13 @@ TEST(IntRects, ScaleOffsetInset) {
   int_rect_scale(&big, 0xC0000);
   EXPECT_EQ(big.right, int32_t(uint32_t(200000000) * 12u));  // wraps as 32-bit
   IntRect half{10, 20, 30, 41};
-  int_rect_scale(&half, kOne / 2);
+  int_rect_scale(&half, kGeometryOne / 2);
   ExpectRect(half, 5, 10, 15, 20);
 
   IntRect empty = EmptyAccumulator();
   int_rect_offset(&empty, {5, 5});
   ExpectRect(empty, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
-  int_rect_scale(&empty, 2 * kOne);
+  int_rect_scale(&empty, 2 * kGeometryOne);
   int_rect_inset(&empty, 1, 1);
   ExpectRect(empty, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
 
@@ -266,7 +268,7 @@ TEST(IntRects, ScaleOffsetInset) {
 
 TEST(IntRects, ScaleAboutCentreMovesAllSides) {
   IntRect r{10, 20, 30, 60};  // centre (20, 40)
-  int_rect_scale_about_centre(&r, 2 * kOne);
+  int_rect_scale_about_centre(&r, 2 * kGeometryOne);
   ExpectRect(r, 0, 0, 40, 80);
   FloatRect f{10, 20, 30, 60};
   float_rect_scale_about_centre(&f, 0.5f);
@@ -350,39 +352,42 @@ TEST(Points, Arithmetic) {
   set_point(&p, -1, 2);
   LongPoint f;
   long_point_to_fixed(&f, p);
-  EXPECT_TRUE(long_points_equal(f, {-kOne, 2 * kOne}));
+  EXPECT_TRUE(long_points_equal(f, {-kGeometryOne, 2 * kGeometryOne}));
 
-  EXPECT_TRUE(long_points_equal(long_point_scaled({10, -10}, kOne / 2), {5, -5}));
+  EXPECT_TRUE(long_points_equal(long_point_scaled({10, -10}, kGeometryOne / 2), {5, -5}));
   LongPoint q{9, -9};
-  long_point_scale(&q, 2 * kOne);
+  long_point_scale(&q, 2 * kGeometryOne);
   EXPECT_TRUE(long_points_equal(q, {18, -18}));
   EXPECT_TRUE(long_points_equal(long_point_divided({7, 8}, 0), {7, 8}));
-  EXPECT_TRUE(long_points_equal(long_point_divided({8 * kOne, -4 * kOne}, 2 * kOne),
-                                {4 * kOne, -2 * kOne}));
+  EXPECT_TRUE(
+      long_points_equal(long_point_divided({8 * kGeometryOne, -4 * kGeometryOne}, 2 * kGeometryOne),
+                        {4 * kGeometryOne, -2 * kGeometryOne}));
   long_point_divide(&q, 0);
   EXPECT_TRUE(long_points_equal(q, {18, -18}));
 }
 
 TEST(Vectors, DotCrossLength) {
-  EXPECT_EQ(fixed_vector_dot({2 * kOne, 3 * kOne}, {4 * kOne, -kOne}), 5 * kOne);
-  EXPECT_EQ(fixed_vector_cross({kOne, 0}, {0, kOne}), kOne);
-  EXPECT_EQ(fixed_vector_cross({0, kOne}, {kOne, 0}), -kOne);
-  EXPECT_EQ(fixed_vector_length({3 * kOne, 4 * kOne}), 5 * kOne);
+  EXPECT_EQ(
+      fixed_vector_dot({2 * kGeometryOne, 3 * kGeometryOne}, {4 * kGeometryOne, -kGeometryOne}),
+      5 * kGeometryOne);
+  EXPECT_EQ(fixed_vector_cross({kGeometryOne, 0}, {0, kGeometryOne}), kGeometryOne);
+  EXPECT_EQ(fixed_vector_cross({0, kGeometryOne}, {kGeometryOne, 0}), -kGeometryOne);
+  EXPECT_EQ(fixed_vector_length({3 * kGeometryOne, 4 * kGeometryOne}), 5 * kGeometryOne);
   EXPECT_EQ(fixed_vector_length({0, 0}), 0);
-  EXPECT_EQ(fixed_vector_length_squared({3 * kOne, 4 * kOne}), 25 * kOne);
+  EXPECT_EQ(fixed_vector_length_squared({3 * kGeometryOne, 4 * kGeometryOne}), 25 * kGeometryOne);
 }
 
 TEST(Vectors, Normalize) {
   LongPoint v{0, -5};
   fixed_vector_normalize(&v);
-  EXPECT_TRUE(long_points_equal(v, {0, -kOne}));
+  EXPECT_TRUE(long_points_equal(v, {0, -kGeometryOne}));
   v = {7, 0};
   fixed_vector_normalize(&v);
-  EXPECT_TRUE(long_points_equal(v, {kOne, 0}));
+  EXPECT_TRUE(long_points_equal(v, {kGeometryOne, 0}));
   v = {0, 0};
   fixed_vector_normalize(&v);
   EXPECT_TRUE(long_points_equal(v, {0, 0}));
-  v = {3 * kOne, -4 * kOne};
+  v = {3 * kGeometryOne, -4 * kGeometryOne};
   fixed_vector_normalize(&v);
   EXPECT_NEAR(v.x, double_to_fixed(0.6), 1);
   EXPECT_NEAR(v.y, double_to_fixed(-0.8), 1);
@@ -390,21 +395,21 @@ TEST(Vectors, Normalize) {
   LongPoint out{9, 9};
   EXPECT_EQ(fixed_vector_normalized({0, 0}, &out), 0);
   EXPECT_TRUE(long_points_equal(out, {0, 0}));
-  EXPECT_EQ(fixed_vector_normalized({3 * kOne, 4 * kOne}, &out),
-            double_to_fixed(16777216.0 / (5 * kOne)));
+  EXPECT_EQ(fixed_vector_normalized({3 * kGeometryOne, 4 * kGeometryOne}, &out),
+            double_to_fixed(16777216.0 / (5 * kGeometryOne)));
   EXPECT_NEAR(out.x, double_to_fixed(0.6), 1);  // a unit vector, not truncated to whole numbers
   EXPECT_NEAR(out.y, double_to_fixed(0.8), 1);
 }
 
 TEST(Vectors, FloatConversions) {
   float f[2];
-  fixed_point_to_floats({kOne + kOne / 2, -kOne / 4}, f);
+  fixed_point_to_floats({kGeometryOne + kGeometryOne / 2, -kGeometryOne / 4}, f);
   EXPECT_FLOAT_EQ(f[0], 1.5f);
   EXPECT_FLOAT_EQ(f[1], -0.25f);
   const float in[2] = {-2.75f, 40000.0f};
   LongPoint p;
   floats_to_fixed_point(in, &p);
-  EXPECT_EQ(p.x, -2 * kOne - 3 * kOne / 4);
+  EXPECT_EQ(p.x, -2 * kGeometryOne - 3 * kGeometryOne / 4);
   EXPECT_EQ(p.y, INT32_MAX);
   const float small[2] = {1e-6f, -1e-6f};
   floats_to_fixed_point(small, &p);

@@ -5,7 +5,7 @@
 #include <climits>
 
 namespace {
-void ExpectRect(const IntRect& r, int32_t l, int32_t t, int32_t rt, int32_t b) {
+void ExpectLongRect(const IntRect& r, int32_t l, int32_t t, int32_t rt, int32_t b) {
   EXPECT_EQ(r.left, l);
   EXPECT_EQ(r.top, t);
   EXPECT_EQ(r.right, rt);
@@ -16,7 +16,7 @@ void ExpectRect(const IntRect& r, int32_t l, int32_t t, int32_t rt, int32_t b) {
 TEST(LongRects, QuickDrawOrder) {
   IntRect r;
   set_long_rect(&r, 0, 0, 480, 640);
-  ExpectRect(r, 0, 0, 640, 480);
+  ExpectLongRect(r, 0, 0, 640, 480);
   QDRect qd;
   long_rect_to_qd_rect({-1, 70000, 3, 4}, &qd);
   EXPECT_EQ(qd.top, 4464);
@@ -24,20 +24,20 @@ TEST(LongRects, QuickDrawOrder) {
   EXPECT_EQ(qd.bottom, 4);
   EXPECT_EQ(qd.right, 3);
   qd_rect_to_long_rect(&r, QDRect{-5, -6, 7, 8});
-  ExpectRect(r, -6, -5, 8, 7);
+  ExpectLongRect(r, -6, -5, 8, 7);
 }
 
 TEST(LongRects, AddPointIsHalfOpen) {
   IntRect r;
   empty_long_rect(&r);
-  ExpectRect(r, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+  ExpectLongRect(r, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
   long_rect_add_point(&r, {5, 7});
-  ExpectRect(r, 5, 7, 6, 8);
+  ExpectLongRect(r, 5, 7, 6, 8);
   EXPECT_TRUE(point_in_long_rect(r, {5, 7}));
   EXPECT_FALSE(point_in_long_rect(r, {6, 7}));
   EXPECT_FALSE(point_in_long_rect(r, {5, 8}));
   long_rect_add_point(&r, {2, 7});
-  ExpectRect(r, 2, 7, 6, 8);
+  ExpectLongRect(r, 2, 7, 6, 8);
 }
 
 TEST(LongRects, Disjoint) {
@@ -55,18 +55,18 @@ TEST(LongRects, OffsetUnionSectInset) {
   IntRect e;
   empty_long_rect(&e);
   EXPECT_EQ(offset_long_rect(&e, {3, 4}), &e);
-  ExpectRect(e, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+  ExpectLongRect(e, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
   IntRect r{0, 0, 10, 10};
   offset_long_rect(&r, {3, 4});
-  ExpectRect(r, 3, 4, 13, 14);
+  ExpectLongRect(r, 3, 4, 13, 14);
   offset_long_rect_back(&r, {3, 4});
-  ExpectRect(r, 0, 0, 10, 10);
+  ExpectLongRect(r, 0, 0, 10, 10);
   union_long_rect(&e, r);
-  ExpectRect(e, 0, 0, 10, 10);
+  ExpectLongRect(e, 0, 0, 10, 10);
   sect_long_rect(&e, {5, -5, 20, 5});
-  ExpectRect(e, 5, 0, 10, 5);
+  ExpectLongRect(e, 5, 0, 10, 5);
   inset_long_rect(&e, 1, 2);
-  ExpectRect(e, 6, 2, 9, 3);
+  ExpectLongRect(e, 6, 2, 9, 3);
   const LongPoint c = long_rect_center({-5, 0, 0, 3});
   EXPECT_EQ(c.x, -2);
   EXPECT_EQ(c.y, 1);
@@ -93,9 +93,9 @@ TEST(LongRects, Corners) {
   IntRect s = r;
   set_long_rect_top_right(&s, {9, 8});
   set_long_rect_bottom_left(&s, {-1, 20});
-  ExpectRect(s, -1, 8, 9, 20);
+  ExpectLongRect(s, -1, 8, 9, 20);
   set_long_rect_bottom_right(&s, {30, 40});
-  ExpectRect(s, -1, 8, 30, 40);
+  ExpectLongRect(s, -1, 8, 30, 40);
   copy_long_point(&p, {7, 6});
   EXPECT_EQ(p.x, 7);
   EXPECT_EQ(p.y, 6);

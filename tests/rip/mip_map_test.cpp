@@ -10,7 +10,7 @@ using tiletest::NewPlane;
 using tiletest::PicturePtr;
 using tiletest::PutPixel;
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kMipOne = 0x10000;
 
 class MipTest : public tiletest::TileStoreTest {
  protected:
@@ -42,7 +42,7 @@ TEST_F(MipTest, LevelsOfA100By60Cell) {
     EXPECT_EQ(mip.level_width[i], widths[i]) << i;
     EXPECT_EQ(mip.level_height[i], heights[i]) << i;
     EXPECT_EQ(mip.level_offset[i], offsets[i]) << i;
-    EXPECT_EQ(mip.level_size[i].width, (100 * kOne) >> i) << i;
+    EXPECT_EQ(mip.level_size[i].width, (100 * kMipOne) >> i) << i;
   }
   ASSERT_NE(mip.atlas_picture, nullptr);
   EXPECT_EQ(mip.atlas.width, 51);
@@ -62,7 +62,7 @@ TEST_F(MipTest, OnePixelCellHasNoAtlasAndSamplesTheSource) {
   EXPECT_EQ(mip.level_count, 1);
   EXPECT_EQ(mip.atlas_picture, nullptr);
   EXPECT_TRUE(mip_update_all(&mip, nullptr));
-  for (int32_t level : {-kOne, 0, kOne, 5 * kOne}) {
+  for (int32_t level : {-kMipOne, 0, kMipOne, 5 * kMipOne}) {
     EXPECT_EQ(mip.sample(0, 0, level, 1), 0x55667788u) << level;
     EXPECT_EQ(mip_sample(&mip, 0, 0, level, 0), 0x11223344u) << level;
   }
@@ -110,10 +110,10 @@ TEST_F(MipTest, UpdateFillsEveryLevelAndSamplingPicksTheNearest) {
   EXPECT_EQ(Get(atlas, 1, 4), 6u);
 
   // Level numbers below one half sample the source; beyond the last, the last.
-  EXPECT_EQ(mip_sample(&mip, 3 * kOne, 0, 0x7FFF, 0), 8u);
-  EXPECT_EQ(mip_sample(&mip, 0, 0, kOne, 0), 4u);
-  EXPECT_EQ(mip_sample(&mip, 2 * kOne, 0, kOne, 0), 8u);
-  EXPECT_EQ(mip_sample(&mip, 0, 0, 9 * kOne, 0), 6u);
+  EXPECT_EQ(mip_sample(&mip, 3 * kMipOne, 0, 0x7FFF, 0), 8u);
+  EXPECT_EQ(mip_sample(&mip, 0, 0, kMipOne, 0), 4u);
+  EXPECT_EQ(mip_sample(&mip, 2 * kMipOne, 0, kMipOne, 0), 8u);
+  EXPECT_EQ(mip_sample(&mip, 0, 0, 9 * kMipOne, 0), 6u);
   EXPECT_EQ(mip_sample(&mip, 0, 0, 0x18000, 0), 6u);
 }
 
@@ -137,7 +137,7 @@ TEST_F(MipTest, WeightedGridAndRectanglesThatMissACell) {
   EXPECT_EQ(Get(atlas, 2, 0), 0xFFFFFFFFu);  // the right cell was missed
   ASSERT_TRUE(mip_update_cell(&mip, nullptr, 1));
   EXPECT_EQ(Get(atlas, 2, 0), 0x80200000u);
-  EXPECT_EQ(mip_sample(&mip, 0, 0, kOne, 1), 0x80200000u);
+  EXPECT_EQ(mip_sample(&mip, 0, 0, kMipOne, 1), 0x80200000u);
 }
 
 TEST_F(MipTest, GridsThatCannotBeBuilt) {
@@ -159,7 +159,7 @@ TEST_F(MipTest, GridsThatCannotBeBuilt) {
   EXPECT_EQ(mip.level_count, 1);
   EXPECT_EQ(mip.atlas_picture, nullptr);
   EXPECT_TRUE(mip_update_all(&mip, nullptr));
-  EXPECT_EQ(mip_sample(&mip, 0, 0, 3 * kOne, 0), 0x00ABCDEFu);
+  EXPECT_EQ(mip_sample(&mip, 0, 0, 3 * kMipOne, 0), 0x00ABCDEFu);
 }
 
 }  // namespace

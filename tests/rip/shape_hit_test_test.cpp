@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kHitOne = 0x10000;
 
 // A stand-in for the vector-shape code and the view: one shape with fixed
 // bounds and flags, recording what the hit test asked.
 struct FakeShape {
-  IntRect bounds{10 * kOne, 10 * kOne, 20 * kOne, 30 * kOne};
+  IntRect bounds{10 * kHitOne, 10 * kHitOne, 20 * kHitOne, 30 * kHitOne};
   uint32_t flags = 0;
   bool near_control_point = false;
   bool on_outline = true;
@@ -21,7 +21,7 @@ struct FakeShape {
   LongPoint control_point_saw{0, 0};
 };
 
-int32_t g_inverse_zoom = kOne;
+int32_t g_inverse_zoom = kHitOne;
 
 const ShapeHitServices kFakeServices = {
     [](const void* shape) { return static_cast<const FakeShape*>(shape)->flags; },
@@ -45,7 +45,7 @@ class ShapeHitTestTest : public ::testing::Test {
     reset_shape_hit_test_for_tests();
     bw::seams::install(kFakeServices);
     bw::seams::install(EditAreaServices{[](void*) { return g_inverse_zoom; }});
-    g_inverse_zoom = kOne;
+    g_inverse_zoom = kHitOne;
   }
   void TearDown() override {
     reset_shape_hit_test_for_tests();
@@ -63,30 +63,30 @@ class ShapeHitTestTest : public ::testing::Test {
 
 TEST_F(ShapeHitTestTest, BoundsWidenedByExactlyOne) {
   const int32_t right = shape.bounds.right;
-  EXPECT_TRUE(Hit({right + kOne, 15 * kOne}));
+  EXPECT_TRUE(Hit({right + kHitOne, 15 * kHitOne}));
   EXPECT_EQ(shape.outline_calls, 1);
-  EXPECT_FALSE(Hit({right + kOne + 1, 15 * kOne}));
+  EXPECT_FALSE(Hit({right + kHitOne + 1, 15 * kHitOne}));
   EXPECT_EQ(shape.outline_calls, 1);
-  EXPECT_TRUE(Hit({shape.bounds.left - kOne, shape.bounds.top - kOne}));
-  EXPECT_FALSE(Hit({15 * kOne, shape.bounds.bottom + kOne + 1}));
-  EXPECT_FALSE(Hit({15 * kOne, shape.bounds.top - kOne - 1}));
+  EXPECT_TRUE(Hit({shape.bounds.left - kHitOne, shape.bounds.top - kHitOne}));
+  EXPECT_FALSE(Hit({15 * kHitOne, shape.bounds.bottom + kHitOne + 1}));
+  EXPECT_FALSE(Hit({15 * kHitOne, shape.bounds.top - kHitOne - 1}));
 }
 
 TEST_F(ShapeHitTestTest, OutlineDecidesWithTwoScreenPixels) {
-  g_inverse_zoom = 2 * kOne;  // 50 %
+  g_inverse_zoom = 2 * kHitOne;  // 50 %
   shape.on_outline = false;
-  EXPECT_FALSE(Hit({15 * kOne, 15 * kOne}));
-  EXPECT_EQ(shape.last_tolerance, 4 * kOne);
+  EXPECT_FALSE(Hit({15 * kHitOne, 15 * kHitOne}));
+  EXPECT_EQ(shape.last_tolerance, 4 * kHitOne);
 }
 
 TEST_F(ShapeHitTestTest, HiddenOrLockedOnlyHitAtControlPoints) {
   for (uint32_t flag : {0x40u, 0x40000u}) {
     shape.flags = flag;
     shape.near_control_point = false;
-    EXPECT_FALSE(Hit({15 * kOne, 15 * kOne})) << flag;
+    EXPECT_FALSE(Hit({15 * kHitOne, 15 * kHitOne})) << flag;
     shape.near_control_point = true;
-    EXPECT_TRUE(Hit({15 * kOne, 15 * kOne})) << flag;
-    EXPECT_TRUE(Hit({500 * kOne, 500 * kOne})) << flag;  // far outside the bounds
+    EXPECT_TRUE(Hit({15 * kHitOne, 15 * kHitOne})) << flag;
+    EXPECT_TRUE(Hit({500 * kHitOne, 500 * kHitOne})) << flag;  // far outside the bounds
   }
   EXPECT_EQ(shape.outline_calls, 0);
 }
@@ -96,8 +96,8 @@ TEST_F(ShapeHitTestTest, EveryCallLeavesItsPoint) {
   EXPECT_EQ(get_last_hit_point().x, 1);
   EXPECT_EQ(get_last_hit_point().y, 2);
   EXPECT_EQ(shape.control_point_saw.x, 1);
-  Hit({500 * kOne, -7});
-  EXPECT_EQ(get_last_hit_point().x, 500 * kOne);
+  Hit({500 * kHitOne, -7});
+  EXPECT_EQ(get_last_hit_point().x, 500 * kHitOne);
   EXPECT_EQ(get_last_hit_point().y, -7);
 }
 
@@ -111,8 +111,8 @@ TEST_F(ShapeHitTestTest, ExtremeBoundsDoNotWrap) {
 TEST_F(ShapeHitTestTest, NothingHitsWithoutServices) {
   bw::seams::install(ShapeHitServices{});
   shape.near_control_point = true;
-  EXPECT_FALSE(Hit({15 * kOne, 15 * kOne}));
-  EXPECT_EQ(get_last_hit_point().x, 15 * kOne);
+  EXPECT_FALSE(Hit({15 * kHitOne, 15 * kHitOne}));
+  EXPECT_EQ(get_last_hit_point().x, 15 * kHitOne);
 }
 
 TEST(ShapeScratchBuffer, MadeOnceAndKept) {

@@ -77,7 +77,7 @@ TEST(ColourWell, BleedMixesTowardTheCanvasAndSetsTheValidRectangle) {
 
 // --- The well around a dab -------------------------------------------------
 
-uint32_t Code(int row, int col) {
+uint32_t WellCode(int row, int col) {
   return uint32_t(row) << 8 | uint32_t(col);
 }
 class ColourWellDabTest : public ::testing::Test {
@@ -90,14 +90,14 @@ class ColourWellDabTest : public ::testing::Test {
     reset_dab_stamp_for_tests();
     ASSERT_TRUE(tiletest::StartFreshTileStore());
     mode = 0;
-    // A 100 x 80 layer whose pixel (row, col) holds Code(row, col).
+    // A 100 x 80 layer whose pixel (row, col) holds WellCode(row, col).
     layer_ = new layer();
     layer_->width = 100;
     layer_->height = 80;
     layer_->colour_plane.Create(layer_, 100, 80, 0, kPixelARGB, 1, 0, 0);
     std::vector<uint32_t> row(100);
     for (int y = 0; y < 80; ++y) {
-      for (int x = 0; x < 100; ++x) row[size_t(x)] = Code(y, x);
+      for (int x = 0; x < 100; ++x) row[size_t(x)] = WellCode(y, x);
       WritePictureRow(layer_->colour_plane.GetPicture(), y, 0, 100, row.data());
     }
     stroke_layer_ = layer_;
@@ -153,14 +153,14 @@ TEST_F(ColourWellDabTest, BleedPicksUpThePaintUnderTheDabWithEdgesRepeated) {
   const auto pen = Pen(3);
   Dab(pen, 20, 30);
   for (int r = -1; r <= 1; ++r)
-    for (int c = -1; c <= 1; ++c) EXPECT_EQ(Well(r, c), Code(30 + r, 20 + c)) << r << "," << c;
+    for (int c = -1; c <= 1; ++c) EXPECT_EQ(Well(r, c), WellCode(30 + r, 20 + c)) << r << "," << c;
   EXPECT_EQ(current_plow_state().depth_rect.top, -1);
   EXPECT_EQ(current_plow_state().depth_rect.right, 2);
   // At the top-left corner the rows and columns outside repeat the edge.
   Dab(pen, 0, 0);
-  EXPECT_EQ(Well(-1, -1), Code(0, 0));
-  EXPECT_EQ(Well(-1, 1), Code(0, 1));
-  EXPECT_EQ(Well(1, -1), Code(1, 0));
+  EXPECT_EQ(Well(-1, -1), WellCode(0, 0));
+  EXPECT_EQ(Well(-1, 1), WellCode(0, 1));
+  EXPECT_EQ(Well(1, -1), WellCode(1, 0));
 }
 
 TEST_F(ColourWellDabTest, BleedZeroKeepsTheWellAndResaturationMixesTowardTheDabColour) {
@@ -168,10 +168,10 @@ TEST_F(ColourWellDabTest, BleedZeroKeepsTheWellAndResaturationMixesTowardTheDabC
   Dab(pen, 20, 30);
   host_.variant.bleed = 0.0f;
   Dab(pen, 60, 60);
-  EXPECT_EQ(Well(0, 0), Code(30, 20));  // not the paint at (60, 60)
-  host_.variant.resat = 0.5f;           // mixes by a quarter
+  EXPECT_EQ(Well(0, 0), WellCode(30, 20));  // not the paint at (60, 60)
+  host_.variant.resat = 0.5f;               // mixes by a quarter
   prepare_colour_well(Pos(60, 60), P(pen));
-  EXPECT_EQ(Well(0, 0), lerp_rgb_float(Code(30, 20), 0x00FFFFFF, 0.25f));
+  EXPECT_EQ(Well(0, 0), lerp_rgb_float(WellCode(30, 20), 0x00FFFFFF, 0.25f));
   host_.variant.resat = 1.0f;  // no well at all
   EXPECT_FALSE(needs_source_rows());
 }
@@ -182,9 +182,9 @@ TEST_F(ColourWellDabTest, LargerPenTakesItsBorderFromTheOldWellNotTheCanvas) {
   host_.variant.bleed = 0.0f;
   prepare_colour_well(Pos(50, 50), P(Pen(5)));
   EXPECT_FALSE(current_plow_state().saved_set);
-  EXPECT_EQ(Well(-2, -2), Code(29, 19));
-  EXPECT_EQ(Well(-2, 0), Code(29, 20));
-  EXPECT_EQ(Well(2, 2), Code(31, 21));
+  EXPECT_EQ(Well(-2, -2), WellCode(29, 19));
+  EXPECT_EQ(Well(-2, 0), WellCode(29, 20));
+  EXPECT_EQ(Well(2, 2), WellCode(31, 21));
 }
 
 TEST_F(ColourWellDabTest, RefusalsLeaveTheWellAlone) {
@@ -197,7 +197,7 @@ TEST_F(ColourWellDabTest, RefusalsLeaveTheWellAlone) {
   prepare_colour_well(Pos(300, 300), P(pen));
   mode = 5;
   prepare_colour_well(Pos(50, 50), P(pen));
-  EXPECT_EQ(Well(0, 0), Code(30, 20));
+  EXPECT_EQ(Well(0, 0), WellCode(30, 20));
   EXPECT_EQ(published_source_rows().clone_rect.top, 29);
 }
 

@@ -18,12 +18,12 @@ struct Call {
   QDRect clip;
   bool depth;
 };
-std::vector<Call> g_calls;
+std::vector<Call> g_plot_calls;
 
 void Record(const pen_image*, uint32_t position, const QDRect* clip, picture*, dab_state* state,
             bool depth) {
   EXPECT_EQ(std::memcmp(&state->dab_clip_rect, clip, sizeof *clip), 0);
-  g_calls.push_back({int16_t(position >> 16), int16_t(position & 0xFFFF), *clip, depth});
+  g_plot_calls.push_back({int16_t(position >> 16), int16_t(position & 0xFFFF), *clip, depth});
 }
 void ColourProc(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
                 dab_state* state) {
@@ -33,7 +33,7 @@ void DepthProc(const pen_image* pen, uint32_t position, const QDRect* clip, pict
                dab_state* state) {
   Record(pen, position, clip, target, state, true);
 }
-void SomeMerge(merge_run*, dab_state*) {}
+void PlotMerge(merge_run*, dab_state*) {}
 
 // A 5 x 5 image with its origin in the middle.
 struct FivePen {
@@ -73,7 +73,7 @@ class DabPlotTest : public enginetest::PaintLayerTest {
  protected:
   void SetUp() override {
     PaintLayerTest::SetUp();
-    g_calls.clear();
+    g_plot_calls.clear();
     install_dab_proc(ColourProc);
     host_.dab.z_drawing_mask = 1;
   }
@@ -82,36 +82,36 @@ class DabPlotTest : public enginetest::PaintLayerTest {
 
 TEST_F(DabPlotTest, DabIsClippedToTheLayerOrSkippedOutsideIt) {
   plot_dab_at(&pen_.header, Pos(1, 1));
-  ASSERT_EQ(g_calls.size(), 1u);
-  EXPECT_EQ(g_calls[0].clip.top, 0);
-  EXPECT_EQ(g_calls[0].clip.left, 0);
-  EXPECT_EQ(g_calls[0].clip.bottom, 4);
-  EXPECT_EQ(g_calls[0].clip.right, 4);
-  g_calls.clear();
+  ASSERT_EQ(g_plot_calls.size(), 1u);
+  EXPECT_EQ(g_plot_calls[0].clip.top, 0);
+  EXPECT_EQ(g_plot_calls[0].clip.left, 0);
+  EXPECT_EQ(g_plot_calls[0].clip.bottom, 4);
+  EXPECT_EQ(g_plot_calls[0].clip.right, 4);
+  g_plot_calls.clear();
   for (uint32_t p : {Pos(502, 10), Pos(10, -3), Pos(-3, 10), Pos(10, 302)})
     plot_dab_at(&pen_.header, p);
-  EXPECT_TRUE(g_calls.empty());
+  EXPECT_TRUE(g_plot_calls.empty());
   plot_dab_at(&pen_.header, Pos(501, 10));  // one column inside
-  ASSERT_EQ(g_calls.size(), 1u);
-  EXPECT_EQ(g_calls[0].clip.left, 500 - 1);
-  EXPECT_EQ(g_calls[0].clip.right, 500);
+  ASSERT_EQ(g_plot_calls.size(), 1u);
+  EXPECT_EQ(g_plot_calls[0].clip.left, 500 - 1);
+  EXPECT_EQ(g_plot_calls[0].clip.right, 500);
 }
 
 TEST_F(DabPlotTest, WrappedLayerPaintsTheCopyAcrossTheEdge) {
   layer_->wrap_on = 1;
   layer_->wrap_mode = 1;
   plot_dab_at(&pen_.header, Pos(499, 150));
-  ASSERT_EQ(g_calls.size(), 2u);
-  EXPECT_EQ(g_calls[0].h, 499);
-  EXPECT_EQ(g_calls[1].h, -1);
-  EXPECT_EQ(g_calls[1].v, 150);
-  g_calls.clear();
+  ASSERT_EQ(g_plot_calls.size(), 2u);
+  EXPECT_EQ(g_plot_calls[0].h, 499);
+  EXPECT_EQ(g_plot_calls[1].h, -1);
+  EXPECT_EQ(g_plot_calls[1].v, 150);
+  g_plot_calls.clear();
   layer_->wrap_mode = 2;  // rows shifted: the copy below moves by the shift
   layer_->wrap_shift = 7;
   plot_dab_at(&pen_.header, Pos(250, 299));
-  ASSERT_EQ(g_calls.size(), 2u);
-  EXPECT_EQ(g_calls[1].h, 250 - 7);
-  EXPECT_EQ(g_calls[1].v, -1);
+  ASSERT_EQ(g_plot_calls.size(), 2u);
+  EXPECT_EQ(g_plot_calls[1].h, 250 - 7);
+  EXPECT_EQ(g_plot_calls[1].v, -1);
 }
 
 TEST_F(DabPlotTest, DepthMaskChoosesWhichStampsRun) {
@@ -122,12 +122,12 @@ TEST_F(DabPlotTest, DepthMaskChoosesWhichStampsRun) {
     int colour, depth;
   } cases[] = {{1, true, 1, 0}, {2, true, 0, 1}, {3, true, 1, 1}, {2, false, 1, 0}};
   for (const Case& c : cases) {
-    g_calls.clear();
+    g_plot_calls.clear();
     host_.dab.z_drawing_mask = c.mask;
-    engine_state().merge_proc_2 = c.merge ? SomeMerge : nullptr;
+    engine_state().merge_proc_2 = c.merge ? PlotMerge : nullptr;
     plot_dab_at(&pen_.header, Pos(20, 20));
     int colour = 0, depth = 0;
-    for (const Call& call : g_calls) (call.depth ? depth : colour)++;
+    for (const Call& call : g_plot_calls) (call.depth ? depth : colour)++;
     EXPECT_EQ(colour, c.colour) << int(c.mask);
     EXPECT_EQ(depth, c.depth) << int(c.mask);
   }

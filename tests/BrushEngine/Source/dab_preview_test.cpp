@@ -14,12 +14,12 @@ namespace {
 constexpr uint32_t kUntouched = 0xDEADBEEF;
 constexpr int kSize = 40;  // centre pixel (20, 20)
 
-struct Image {
+struct PreviewImage {
   std::vector<uint32_t> px = std::vector<uint32_t>(kSize * kSize, kUntouched);
   uint32_t at(int dx, int dy) const { return px[(20 + dy) * kSize + 20 + dx]; }
 };
 
-brush_variant Round(float radius) {
+brush_variant RoundPreviewVariant(float radius) {
   brush_variant v;
   v.radius = radius;
   v.thinness = 1.0f;
@@ -28,8 +28,9 @@ brush_variant Round(float radius) {
 }
 
 TEST(BrushOutline, SingleOutlineIsBlackInsideAndLeavesTheOutside) {
-  Image img;
-  render_variant_outline(Round(10.0f), img.px.data(), kSize, kSize, kSize * 4, 0x10000);
+  PreviewImage img;
+  render_variant_outline(RoundPreviewVariant(10.0f), img.px.data(), kSize, kSize, kSize * 4,
+                         0x10000);
   EXPECT_EQ(img.at(0, 0), 0u);  // centre
   EXPECT_EQ(img.at(5, 3), 0u);
   EXPECT_EQ(img.at(15, 0), kUntouched);
@@ -41,8 +42,8 @@ TEST(BrushOutline, SingleOutlineIsBlackInsideAndLeavesTheOutside) {
 }
 
 TEST(BrushOutline, ThinnessHalvesTheHeight) {
-  Image img;
-  brush_variant v = Round(12.0f);
+  PreviewImage img;
+  brush_variant v = RoundPreviewVariant(12.0f);
   v.thinness = 0.5f;
   render_variant_outline(v, img.px.data(), kSize, kSize, kSize * 4, 0x10000);
   EXPECT_EQ(img.at(10, 0), 0u);
@@ -51,13 +52,13 @@ TEST(BrushOutline, ThinnessHalvesTheHeight) {
 }
 
 TEST(BrushOutline, SqueezeFormsRingAndNested) {
-  brush_variant v = Round(12.0f);
+  brush_variant v = RoundPreviewVariant(12.0f);
   // Maxima above minima: nested, grey inside the minimum-squeeze outline.
   v.min_x_squeeze = 0.5f;
   v.min_y_squeeze = 0.5f;
   v.max_x_squeeze = 1.0f;
   v.max_y_squeeze = 1.0f;
-  Image nested;
+  PreviewImage nested;
   render_variant_outline(v, nested.px.data(), kSize, kSize, kSize * 4, 0x10000);
   EXPECT_EQ(nested.at(2, 0), 0x808080u);
   EXPECT_EQ(nested.at(9, 0), 0u);
@@ -66,7 +67,7 @@ TEST(BrushOutline, SqueezeFormsRingAndNested) {
   // A maximum below its minimum: ring, 128 between the outlines.
   std::swap(v.min_x_squeeze, v.max_x_squeeze);
   std::swap(v.min_y_squeeze, v.max_y_squeeze);
-  Image ring;
+  PreviewImage ring;
   render_variant_outline(v, ring.px.data(), kSize, kSize, kSize * 4, 0x10000);
   EXPECT_EQ(ring.at(2, 0), 0u);
   EXPECT_EQ(ring.at(9, 0), 0x808080u);
@@ -74,15 +75,15 @@ TEST(BrushOutline, SqueezeFormsRingAndNested) {
 }
 
 TEST(BrushOutline, RingsWithEqualRadiiDrawOneOutline) {
-  brush_variant v = Round(10.0f);
-  Image single;
+  brush_variant v = RoundPreviewVariant(10.0f);
+  PreviewImage single;
   render_variant_outline_rings(v, single.px.data(), kSize, kSize, kSize * 4, 0x10000);
   for (int x = 0; x < 9; ++x) EXPECT_EQ(single.at(x, 0), 0u) << x;  // no grey band inside
   EXPECT_EQ(single.at(0, 0), 0u);
   EXPECT_EQ(single.at(5, 0), 0u);
 
   v.min_radius_fraction = 0.4f;
-  Image ring;
+  PreviewImage ring;
   render_variant_outline_rings(v, ring.px.data(), kSize, kSize, kSize * 4, 0x10000);
   EXPECT_EQ(ring.at(1, 0), 0u);
   EXPECT_EQ(ring.at(7, 0), 0x808080u);
@@ -101,7 +102,7 @@ TEST(BrushOutline, SqueezesAreHeldAtOnePixel) {
 struct Extent {
   int width = 0, height = 0;
 };
-Extent DarkExtent(const Image& img) {
+Extent DarkExtent(const PreviewImage& img) {
   Extent e;
   for (int d = -20; d < 20; ++d) {
     if (img.at(d, 0) != kUntouched && (img.at(d, 0) & 0xFF) < 128) ++e.width;
@@ -111,19 +112,19 @@ Extent DarkExtent(const Image& img) {
 }
 
 brush_variant Dab(float radius) {
-  brush_variant v = Round(radius);
+  brush_variant v = RoundPreviewVariant(radius);
   v.profile = kProfileRounded;
   return v;
 }
 
-void Preview(const brush_variant& v, int32_t radius, int32_t angle, Image* img) {
+void Preview(const brush_variant& v, int32_t radius, int32_t angle, PreviewImage* img) {
   render_variant_dab_preview(v, nullptr, radius, angle, img->px.data(), kSize, kSize, kSize * 4);
 }
 
 TEST(DabPreview, SinglePixelIsOneBlackPixelAtTheCentre) {
   brush_variant v = Dab(5.0f);
   v.dab_type = kDabSinglePixel;
-  Image img;
+  PreviewImage img;
   Preview(v, 5 << 16, 0, &img);
   EXPECT_EQ(img.at(0, 0), 0x00000000u);
   int touched = 0;
@@ -134,7 +135,7 @@ TEST(DabPreview, SinglePixelIsOneBlackPixelAtTheCentre) {
 TEST(DabPreview, PixelsAreTheComplementOfGreyCoverage) {
   brush_variant v = Dab(6.0f);
   v.profile = kProfileLinear;  // every coverage from 0 to 255 occurs
-  Image img;
+  PreviewImage img;
   Preview(v, 6 << 16, 0, &img);
   bool saw_grey = false;
   for (uint32_t p : img.px) {
@@ -153,7 +154,7 @@ TEST(DabPreview, ThinnessAtAngleZeroHalvesTheHeightWhateverTheGhostMatrix) {
   set_ghost_inverse_matrix(garbage);
   brush_variant v = Dab(8.0f);
   v.thinness = 0.5f;
-  Image img;
+  PreviewImage img;
   Preview(v, 8 << 16, 0, &img);
   const Extent e = DarkExtent(img);
   EXPECT_GT(e.width, 10);
@@ -168,7 +169,7 @@ TEST(DabPreview, BrushModelFamiliesPreviewWithTheirOwnThinnessAcrossTheBearing) 
   for (const Case& c : cases) {
     brush_variant v = Dab(8.0f);
     v.dab_type = c.dab_type;
-    Image img;
+    PreviewImage img;
     Preview(v, 8 << 16, 0, &img);
     const Extent e = DarkExtent(img);
     // Flat and blend turn a quarter: tall and narrow; the knife a half turn:
@@ -183,7 +184,7 @@ TEST(DabPreview, BrushModelFamiliesPreviewWithTheirOwnThinnessAcrossTheBearing) 
 TEST(DabPreview, SqueezedDabLeavesItsInverseInTheGhostMatrix) {
   brush_variant v = Dab(8.0f);
   v.max_x_squeeze = 0.5f;  // without a tilt mapper the maximum squeezes hold
-  Image img;
+  PreviewImage img;
   Preview(v, 8 << 16, 0, &img);
   const int32_t* g = ghost_inverse_matrix();
   EXPECT_EQ(g[0], 0x20000);
@@ -200,7 +201,7 @@ TEST(DabPreview, SqueezedDabLeavesItsInverseInTheGhostMatrix) {
 TEST(DabPreview, SqueezedDabFarUnderAPixelStaysADotAtTheCentre) {
   brush_variant v = Dab(8.0f);
   v.max_x_squeeze = 0.5f;
-  Image img;
+  PreviewImage img;
   Preview(v, 1, 0, &img);
   for (int dy = -20; dy < 20; ++dy)
     for (int dx = -20; dx < 20; ++dx) {
@@ -215,7 +216,7 @@ TEST(DabPreview, RenderedDabIsALineOfItsDiameter) {
   brush_variant v = Dab(5.0f);
   v.dab_type = 13;
   v.profile = 0;
-  Image img;
+  PreviewImage img;
   Preview(v, 5 << 16, 0, &img);
   // d = 10 in a 12 x 12 image centred at (6, 6): row 7 holds columns 1..10.
   for (int dx = -6; dx < 6; ++dx) {
@@ -224,7 +225,7 @@ TEST(DabPreview, RenderedDabIsALineOfItsDiameter) {
     EXPECT_EQ(img.at(dx, 0), 0xFFFFFFFFu) << dx;
   }
   v.profile = kProfileCusp;  // shortened to 0.63 of the diameter: 6 pixels
-  Image cusp;
+  PreviewImage cusp;
   Preview(v, 5 << 16, 0, &cusp);
   int black = 0;
   for (int dx = -20; dx < 20; ++dx) black += cusp.at(dx, 1) == 0u;
@@ -232,7 +233,7 @@ TEST(DabPreview, RenderedDabIsALineOfItsDiameter) {
 }
 
 TEST(DabPreview, LargeDabIsClippedToTheBuffer) {
-  Image img;
+  PreviewImage img;
   Preview(Dab(30.0f), 30 << 16, 0, &img);
   EXPECT_EQ(img.at(0, 0), 0u);
   EXPECT_LT(img.at(-20, -20) & 0xFF, 255u);  // the corners lie inside the dab

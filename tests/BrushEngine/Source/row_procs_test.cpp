@@ -26,7 +26,7 @@ using enginetest::Pen;
 using enginetest::Pos;
 using enginetest::RoundPen;
 
-int8_t g_kind = 0;
+int8_t g_row_kind = 0;
 TilePicture* g_plane = nullptr;
 
 uint8_t ByteAt(TilePicture* p, int x, int y) {
@@ -44,13 +44,13 @@ class RowProcsTest : public ::testing::Test {
     enginetest::ResetEngine();
     reset_dab_stamp_for_tests();
     ASSERT_TRUE(tiletest::StartFreshTileStore());
-    g_kind = 0;
+    g_row_kind = 0;
     g_plane = nullptr;
     host_.globals.stroke_layer = &stroke_layer_;
     host_.globals.stroke_plane_flag = &plane_flag_;
     host_.Install();
     paint_target_services s;
-    s.channel_kind = [](const void*) { return g_kind; };
+    s.channel_kind = [](const void*) { return g_row_kind; };
     s.channel_plane = [](const void*) { return g_plane; };
     bw::seams::install(s);
     ASSERT_TRUE(alloc_dab_thread_state());
@@ -83,7 +83,7 @@ class RowProcsTest : public ::testing::Test {
 TEST_F(RowProcsTest, FlatFrisketOnAByteChannelSetsExactlyTheCoveredBytes) {
   layer* l = NewLayer(500, 300, 0xFF000000u);
   stroke_layer_ = l;
-  g_kind = 2;
+  g_row_kind = 2;
   host_.globals.stroke_channel = &channel_ptr_;
   host_.Install();
   TilePicture* mask = CreateTilePicture(125, 300, 0x10101010, kPixelARGB, 0, 0);

@@ -20,7 +20,7 @@ namespace db = Quarn::Brushwerk::DataBinding;
 
 namespace {
 
-class Recorder : public db::IDataListener {
+class RegistryRecorder : public db::IDataListener {
  public:
   void OnDataChanged(db::IDataSource* s) override {
     calls.push_back(s);
@@ -116,7 +116,7 @@ TEST_F(RegistryTest, DeclaredNamesGoThroughTheFactoriesOnlyWhenNotRegistered) {
 }
 
 TEST_F(RegistryTest, WaitingListenersAreAttachedWhenTheSourceArrives) {
-  Recorder first, second;
+  RegistryRecorder first, second;
   db::WaitForDataSource(reg(), "enable-undo", &first);
   db::WaitForDataSource(reg(), "enable-undo", &second);  // both wait
   db::WaitForDataSource(reg(), "enable-undo", &first);   // once each
@@ -132,13 +132,13 @@ TEST_F(RegistryTest, WaitingListenersAreAttachedWhenTheSourceArrives) {
   EXPECT_EQ(2u, first.calls.size());
 
   // A name that is registered already: nothing is parked.
-  Recorder late;
+  RegistryRecorder late;
   db::WaitForDataSource(reg(), "enable-undo", &late);
   EXPECT_EQ(0u, reg()->WaitingCount("enable-undo"));
   EXPECT_EQ(nullptr, late.GetDataSource());
 
   // A listener that gives up waiting is never attached.
-  Recorder gone;
+  RegistryRecorder gone;
   db::WaitForDataSource(reg(), "enable-redo", &gone);
   db::StopWaitingForDataSource(reg(), &gone);
   db::DataSource<bool> redo(db::kSourceEnableRedo, true, false);
@@ -157,7 +157,7 @@ TEST_F(RegistryTest, AShadowedDuplicateNeverUnregistersTheLiveSource) {
   newer.Shutdown();
   EXPECT_EQ(nullptr, db::FindOrCreateDataSource(reg(), "dup"));
   // Still usable as a plain typed source.
-  Recorder r;
+  RegistryRecorder r;
   newer.AddListener(&r, false);
   newer.SetValue(3);
   EXPECT_EQ(1u, r.calls.size());
@@ -168,9 +168,9 @@ TEST_F(RegistryTest, DestroyShutsEverySourceDownOnceInNameOrder) {
   Logged<int32_t> b(&log, "b", 0), a(&log, "a", 0), c(&log, "c", 0);
   Logged<int32_t> shadowed(&log, "x", 0);
   Logged<int32_t> live(&log, "x", 1);
-  Recorder listener;
+  RegistryRecorder listener;
   a.AddListener(&listener, false);
-  Recorder waiting;
+  RegistryRecorder waiting;
   db::WaitForDataSource(reg(), "never", &waiting);
 
   db::DataSourceRegistry* old = reg();
@@ -214,7 +214,7 @@ TEST_F(RegistryTest, LoadAllLoadsEverySourceOnceEvenWhenTheMapChanges) {
 
 TEST_F(RegistryTest, TextFormsAreConvertedByThePolicy) {
   db::DataSource<bool> flag("flag", false, false);
-  Recorder r;
+  RegistryRecorder r;
   flag.AddListener(&r, false);
   flag.FromText(L"true");
   EXPECT_TRUE(flag.GetValue());
@@ -252,7 +252,7 @@ TEST_F(RegistryTest, PersistentValuesOutliveTheRegistry) {
 
   // A second lifetime: a fresh source loads the stored value.
   db::DataSource<bool> again("FullScreenMode", false, true);
-  Recorder r;
+  RegistryRecorder r;
   again.AddListener(&r, false);
   db::LoadAllDataSources(reg());
   EXPECT_TRUE(again.GetValue());
@@ -262,7 +262,7 @@ TEST_F(RegistryTest, PersistentValuesOutliveTheRegistry) {
 
   // Constructed after loading: holds the stored value when its constructor
   // returns, and a parked listener is told exactly once.
-  Recorder parked;
+  RegistryRecorder parked;
   db::WaitForDataSource(reg(), "FullScreenMode2", &parked);
   {
     db::DataSource<bool> second("FullScreenMode2", true, true);

@@ -32,9 +32,9 @@ struct Heard {
 };
 
 // Records every handler call in a shared log.
-class Recorder : public db::EventResponder {
+class EventRecorder : public db::EventResponder {
  public:
-  Recorder(std::vector<Heard>* log, const std::string& name = "")
+  EventRecorder(std::vector<Heard>* log, const std::string& name = "")
       : db::EventResponder(name), log_(log) {}
   void OnClick(db::IEventSender* s, db::IEventArguments* a) override { Note("click", s, a); }
   void OnDoubleClick(db::IEventSender* s, db::IEventArguments* a) override { Note("double", s, a); }
@@ -74,7 +74,7 @@ std::vector<db::IEventResponder*> Who(const std::vector<Heard>& log) {
 
 TEST_F(EventTest, ResponderDispatchesByKind) {
   std::vector<Heard> log;
-  Recorder r(&log);
+  EventRecorder r(&log);
   db::EventClick click;
   db::EventDoubleClick dbl;
   db::EventClickAndHold hold;
@@ -99,16 +99,16 @@ TEST_F(EventTest, ResponderDispatchesByKind) {
 
 TEST_F(EventTest, FiringReachesEachResponderOnceInAddressOrder) {
   std::vector<Heard> log;
-  auto a = std::make_unique<Recorder>(&log);
-  auto b = std::make_unique<Recorder>(&log);
-  auto c = std::make_unique<Recorder>(&log);
+  auto a = std::make_unique<EventRecorder>(&log);
+  auto b = std::make_unique<EventRecorder>(&log);
+  auto c = std::make_unique<EventRecorder>(&log);
   db::EventClick event;
   event.AddResponder(c.get());
   event.AddResponder(a.get());
   event.AddResponder(b.get());
   event.AddResponder(a.get());
   event.RemoveResponder(nullptr);
-  Recorder stranger(&log);
+  EventRecorder stranger(&log);
   event.RemoveResponder(&stranger);  // never added: nothing changes
   EXPECT_EQ(event.ResponderCount(), 3u);
 
@@ -134,13 +134,13 @@ TEST_F(EventTest, FiringReachesEachResponderOnceInAddressOrder) {
 
 TEST_F(EventTest, RespondersMayRemoveOthersOrDieOrDestroyTheEventDuringAFiring) {
   std::vector<Heard> log;
-  auto a = std::make_unique<Recorder>(&log);
-  auto b = std::make_unique<Recorder>(&log);
-  auto c = std::make_unique<Recorder>(&log);
-  std::vector<Recorder*> sorted{a.get(), b.get(), c.get()};
+  auto a = std::make_unique<EventRecorder>(&log);
+  auto b = std::make_unique<EventRecorder>(&log);
+  auto c = std::make_unique<EventRecorder>(&log);
+  std::vector<EventRecorder*> sorted{a.get(), b.get(), c.get()};
   std::sort(sorted.begin(), sorted.end());
   auto event = std::make_unique<db::EventClick>();
-  for (Recorder* r : sorted) event->AddResponder(r);
+  for (EventRecorder* r : sorted) event->AddResponder(r);
 
   // The first removes the last: the last is skipped.
   sorted[0]->during = [&] { event->RemoveResponder(sorted[2]); };
@@ -150,7 +150,7 @@ TEST_F(EventTest, RespondersMayRemoveOthersOrDieOrDestroyTheEventDuringAFiring) 
   // A destroyed responder leaves the event: the next firing does not reach it.
   sorted[0]->during = nullptr;
   event->AddResponder(sorted[2]);
-  Recorder* gone = sorted[1];
+  EventRecorder* gone = sorted[1];
   if (gone == a.get())
     a.reset();
   else if (gone == b.get())

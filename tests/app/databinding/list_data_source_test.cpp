@@ -30,7 +30,7 @@ class QrnPref::Detail::ConversionPolicy<Opaque>
 
 namespace {
 
-class Counter : public db::IDataListener {
+class ListCounter : public db::IDataListener {
  public:
   void OnDataChanged(db::IDataSource*) override { ++calls; }
   int calls = 0;
@@ -100,7 +100,7 @@ TEST_F(ListTest, MapTextFormPairsItems) {
 
 TEST_F(ListTest, SourceNotifiesOnlyOnChangeAndRejectsBadTextWhole) {
   db::WideStringListDataSource source("list", W({L"a", L"b"}), false);
-  Counter counter;
+  ListCounter counter;
   source.AddListener(&counter, false);
 
   source.SetValue(W({L"a", L"b"}));
@@ -136,7 +136,7 @@ TEST_F(ListTest, PreferenceFormWritesOneListElementPerItem) {
 
   db::StringListDataSource fonts("fonts", {TVXDynamicString("x")}, true);
   db::DataSource<std::vector<std::wstring>> none("none", W({L"held"}), true);
-  Counter counter;
+  ListCounter counter;
   none.AddListener(&counter, false);
   db::LoadAllDataSources(db::GetDataSourceCollection());
   EXPECT_EQ(fonts.GetValue(),
@@ -157,7 +157,7 @@ TEST_F(ListTest, PreferenceReadTakesOnlyListElementsAndKeepsValueWhenMissing) {
   db::DataSource<std::vector<std::wstring>> mixed("mixed", {}, true);
   db::StringListDataSource bad("bad", {TVXDynamicString("kept")}, true);
   db::DataSource<std::vector<std::wstring>> missing("missing", W({L"kept"}), true);
-  Counter counter;
+  ListCounter counter;
   missing.AddListener(&counter, false);
   db::LoadAllDataSources(db::GetDataSourceCollection());
   EXPECT_EQ(mixed.GetValue(), W({L"one", L"", L"three"}));

@@ -53,7 +53,7 @@ void InstallRecordingServices() {
       [](const unsigned char* n) { g_calls->toolNames.push_back(FromPascal(n)); }});
 }
 
-class Counter : public db::IDataListener {
+class ProxyCounter : public db::IDataListener {
  public:
   void OnDataChanged(db::IDataSource*) override { ++calls; }
   int calls = 0;
@@ -114,7 +114,7 @@ TEST_F(ProxyTest, DeclarationWithCategoryAndFunctionRunsTheCommandOnceAndOnChang
   EXPECT_EQ(calls.commands.size(), 1u);
 
   // The older layer publishes under the id; the source's followers hear it.
-  Counter follower;
+  ProxyCounter follower;
   source->AddListener(&follower, false);
   proxy->SetBoolValue(false, 99);
   EXPECT_FALSE(flag->GetValue());
@@ -135,7 +135,7 @@ TEST_F(ProxyTest, CategoryWithoutFunctionListensToNothingAndDiesWithItsLastListe
   proxy->SetShortValue(5, 0);
   EXPECT_TRUE(calls.commands.empty());
 
-  Counter outside;
+  ProxyCounter outside;
   source->AddListener(&outside, false);
   source->RemoveListener(&outside);
   EXPECT_EQ(db::GetDataSourceCollection()->Find("ds-proxy-CAT-"), nullptr);
@@ -167,7 +167,7 @@ TEST_F(ProxyTest, KindsAndTheirValueInterface) {
 
   db::IDataSource* text = Get("proxy<pascal_string> update-category='T' default=abc;");
   db::_PaletteObjectProxy* proxy = ProxyOf(text);
-  Counter follower;
+  ProxyCounter follower;
   text->AddListener(&follower, false);
   unsigned char buffer[256] = {0};
   proxy->GetStringValue(buffer);

@@ -19,9 +19,9 @@ struct Call {
   db::IDataSource* source;
 };
 
-class Recorder : public db::IDataListener {
+class TypedRecorder : public db::IDataListener {
  public:
-  explicit Recorder(std::vector<Call>* log) : log_(log) {}
+  explicit TypedRecorder(std::vector<Call>* log) : log_(log) {}
   void OnDataChanged(db::IDataSource* s) override {
     log_->push_back({this, s});
     if (onChange) onChange();
@@ -41,7 +41,7 @@ class Collection : public db::IDataSourceCollection {
 TEST(TypedDataSource, AddListenerAttachesAndOptionallyNotifiesOnlyTheNewListener) {
   std::vector<Call> log;
   db::TypedDataSource<int> src(5);
-  Recorder a(&log), b(&log);
+  TypedRecorder a(&log), b(&log);
 
   src.AddListener(&a, false);
   EXPECT_EQ(a.GetDataSource(), &src);
@@ -57,9 +57,9 @@ TEST(TypedDataSource, AddListenerAttachesAndOptionallyNotifiesOnlyTheNewListener
 TEST(TypedDataSource, SetValueNotifiesOncePerChangePrimaryFirst) {
   std::vector<Call> log;
   db::TypedDataSource<int> src(0);
-  std::vector<std::unique_ptr<Recorder>> prim, sec;
-  for (int i = 0; i < 4; ++i) prim.push_back(std::make_unique<Recorder>(&log));
-  for (int i = 0; i < 3; ++i) sec.push_back(std::make_unique<Recorder>(&log));
+  std::vector<std::unique_ptr<TypedRecorder>> prim, sec;
+  for (int i = 0; i < 4; ++i) prim.push_back(std::make_unique<TypedRecorder>(&log));
+  for (int i = 0; i < 3; ++i) sec.push_back(std::make_unique<TypedRecorder>(&log));
   for (auto& r : sec) src.AddSecondaryListener(r.get(), false);
   for (auto& r : prim) {
     src.AddListener(r.get(), false);
@@ -84,7 +84,7 @@ TEST(TypedDataSource, SetValueNotifiesOncePerChangePrimaryFirst) {
 TEST(TypedDataSource, ListenerInBothSetsIsToldTwicePrimaryPassFirst) {
   std::vector<Call> log;
   db::TypedDataSource<int> src(0);
-  Recorder both(&log), secOnly(&log);
+  TypedRecorder both(&log), secOnly(&log);
   src.AddSecondaryListener(&secOnly, false);
   src.AddSecondaryListener(&both, false);
   src.AddListener(&both, false);
@@ -99,7 +99,7 @@ TEST(TypedDataSource, ListenerInBothSetsIsToldTwicePrimaryPassFirst) {
 TEST(TypedDataSource, ValueEqualsNeitherStoresNorNotifies) {
   std::vector<Call> log;
   db::TypedDataSource<short> src(static_cast<short>(3));
-  Recorder r(&log);
+  TypedRecorder r(&log);
   src.AddListener(&r, false);
   EXPECT_TRUE(src.ValueEquals(3));
   EXPECT_FALSE(src.ValueEquals(4));
@@ -112,7 +112,7 @@ template <typename F>
 void ExpectNaNAlwaysNotifies() {
   std::vector<Call> log;
   db::TypedDataSource<F> src(F(1));
-  Recorder r(&log);
+  TypedRecorder r(&log);
   src.AddListener(&r, false);
   src.SetValue(std::numeric_limits<F>::quiet_NaN());
   src.SetValue(std::numeric_limits<F>::quiet_NaN());
@@ -130,7 +130,7 @@ TEST(TypedDataSource, PointerValuesCompareByIdentity) {
   std::vector<Call> log;
   std::string target = "a";
   db::TypedDataSource<std::string*> src(&target);
-  Recorder r(&log);
+  TypedRecorder r(&log);
   src.AddListener(&r, false);
   target = "changed";
   src.SetValue(&target);
@@ -142,7 +142,7 @@ TEST(TypedDataSource, PointerValuesCompareByIdentity) {
 TEST(TypedDataSource, ContainerAndStringValuesCompareByContent) {
   std::vector<Call> log;
   db::TypedDataSource<std::vector<std::wstring>> src({L"a", L"b"});
-  Recorder r(&log);
+  TypedRecorder r(&log);
   src.AddListener(&r, false);
   src.SetValue(std::vector<std::wstring>{L"a", L"b"});
   EXPECT_TRUE(log.empty());
@@ -159,7 +159,7 @@ TEST(TypedDataSource, ContainerAndStringValuesCompareByContent) {
 TEST(TypedDataSource, RemoveListenerLeavesAForeignSourceFieldAlone) {
   std::vector<Call> log;
   db::TypedDataSource<int> a(0), b(0);
-  Recorder r(&log);
+  TypedRecorder r(&log);
   a.AddListener(&r, false);
   a.AddSecondaryListener(&r, false);
   r.SetDataSource(&b);  // moved on without telling a
@@ -176,7 +176,7 @@ TEST(TypedDataSource, AttachingToAnotherSourceLeavesThePreviousOne) {
   std::vector<Call> log;
   db::TypedDataSource<int> a(0), b(0);
   {
-    Recorder r(&log);
+    TypedRecorder r(&log);
     a.AddListener(&r, false);
     b.AddListener(&r, false);
     EXPECT_FALSE(a.HasPrimaryListener(&r));
@@ -190,10 +190,10 @@ TEST(TypedDataSource, AttachingToAnotherSourceLeavesThePreviousOne) {
 TEST(TypedDataSource, DestroyedListenerIsRemovedFromEitherSet) {
   std::vector<Call> log;
   db::TypedDataSource<int> src(0);
-  Recorder stays(&log);
+  TypedRecorder stays(&log);
   src.AddListener(&stays, false);
   {
-    Recorder p(&log), s(&log);
+    TypedRecorder p(&log), s(&log);
     src.AddListener(&p, false);
     src.AddSecondaryListener(&s, false);
   }
@@ -204,7 +204,7 @@ TEST(TypedDataSource, DestroyedListenerIsRemovedFromEitherSet) {
 
 TEST(TypedDataSource, DestroyedSourceDetachesListenersSilently) {
   std::vector<Call> log;
-  Recorder p(&log), s(&log);
+  TypedRecorder p(&log), s(&log);
   {
     db::TypedDataSource<int> src(0);
     src.AddListener(&p, false);
@@ -218,7 +218,7 @@ TEST(TypedDataSource, DestroyedSourceDetachesListenersSilently) {
 TEST(TypedDataSource, DetachAllListenersTellsNobody) {
   std::vector<Call> log;
   db::TypedDataSource<int> src(0);
-  Recorder p(&log), s(&log);
+  TypedRecorder p(&log), s(&log);
   src.AddListener(&p, false);
   src.AddSecondaryListener(&s, false);
   src.DetachAllListeners();
@@ -231,7 +231,7 @@ TEST(TypedDataSource, DetachAllListenersTellsNobody) {
 TEST(TypedDataSource, CollectDataSourceHandsOverTheSource) {
   std::vector<Call> log;
   db::TypedDataSource<int> src(0);
-  Recorder r(&log);
+  TypedRecorder r(&log);
   Collection c;
   r.CollectDataSource(nullptr);  // nothing happens
   r.CollectDataSource(&c);
@@ -246,16 +246,16 @@ TEST(TypedDataSource, CollectDataSourceHandsOverTheSource) {
 TEST(TypedDataSource, ListenersMayRemoveOrDestroyEachOtherDuringAPass) {
   std::vector<Call> log;
   db::TypedDataSource<int> src(0);
-  auto a = std::make_unique<Recorder>(&log);
-  auto b = std::make_unique<Recorder>(&log);
-  auto c = std::make_unique<Recorder>(&log);
+  auto a = std::make_unique<TypedRecorder>(&log);
+  auto b = std::make_unique<TypedRecorder>(&log);
+  auto c = std::make_unique<TypedRecorder>(&log);
   src.AddListener(a.get(), false);
   src.AddListener(b.get(), false);
   src.AddListener(c.get(), false);
   // Whichever runs first destroys the other two.
-  std::vector<std::unique_ptr<Recorder>*> all{&a, &b, &c};
+  std::vector<std::unique_ptr<TypedRecorder>*> all{&a, &b, &c};
   for (auto* self : all) {
-    Recorder* me = self->get();
+    TypedRecorder* me = self->get();
     me->onChange = [&all, me] {
       for (auto* other : all)
         if (other->get() != me) other->reset();
@@ -268,7 +268,7 @@ TEST(TypedDataSource, ListenersMayRemoveOrDestroyEachOtherDuringAPass) {
 TEST(TypedDataSource, AListenerMayDestroyTheSourceDuringAPass) {
   std::vector<Call> log;
   auto src = std::make_unique<db::TypedDataSource<int>>(0);
-  Recorder first(&log), second(&log), third(&log);
+  TypedRecorder first(&log), second(&log), third(&log);
   src->AddListener(&first, false);
   src->AddListener(&second, false);
   src->AddSecondaryListener(&third, false);
@@ -289,11 +289,11 @@ TEST(TypedDataSource, NestedChangeNotifiesEveryoneBeforeTheOuterPassGoesOn) {
   std::vector<int> seen;
   db::TypedDataSource<int> src(0);
   std::vector<Call> log;
-  Recorder a(&log), b(&log);
+  TypedRecorder a(&log), b(&log);
   src.AddListener(&a, false);
   src.AddListener(&b, false);
-  Recorder* lower = std::min(&a, &b);
-  Recorder* upper = std::max(&a, &b);
+  TypedRecorder* lower = std::min(&a, &b);
+  TypedRecorder* upper = std::max(&a, &b);
   lower->onChange = [&] {
     seen.push_back(src.GetValue());
     if (src.GetValue() == 1) src.SetValue(2);
