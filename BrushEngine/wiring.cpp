@@ -36,6 +36,7 @@ void install_brushengine_services() {
   register_table<colour_merge_procedures>("colour_merge_procedures", "brushes");
   register_table<clone_quad_services>("clone_quad_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
+  register_table<LayerUnderServices>("LayerUnderServices", "brushes");
   // The channel owner.
   register_table<channel_kind_services>("channel_kind_services", "selection");
   register_table<paint_target_services>("paint_target_services", "selection");

@@ -191,7 +191,8 @@ bool AllFileKindsShareAttribute(const TVXFileKindList& list);
 // The process-wide kind registry; null while none is installed.
 TVXFileKindList* GetFileKindRegistry();
 // Installs a registry (taking ownership), replacing and destroying any
-// earlier one. No code of the application installs one today.
+// earlier one. Start-up installs an empty one, which the file-type table
+// fills; an empty registry finds no kind, as no registry does.
 void InstallFileKindRegistry(TVXFileKindList* registry);
 
 // Appends (code, name cut to 31 bytes) to the named-code table, creating the

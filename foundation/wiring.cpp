@@ -3,6 +3,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXBundle.h"
+#include "foundation/VXFileKinds.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXFontList.h"
@@ -19,6 +20,7 @@ void install_foundation_services() {
   bw::seams::register_table<MemoryServices>("MemoryServices", "appcore");
   InstallResourceFlippers();
   InstallGrowZone();
+  if (GetFileKindRegistry() == nullptr) InstallFileKindRegistry(new TVXFileKindList);
   bw::seams::mark_owner_wired("foundation");
 }
 
@@ -26,6 +28,7 @@ void reset_foundation_for_tests() {
   reset_font_list_for_tests();
   reset_resource_files_for_tests();
   reset_folders_for_tests();
+  ReleaseFileKindRegistry();
   set_volume_table_for_tests(nullptr);
   reset_tablet_for_tests();
   reset_beep_count_for_tests();

@@ -21,7 +21,6 @@ constexpr uint32_t kMultiColorBrush = 0x200000;
 constexpr uint32_t kDeformableBrush = 0x400000;
 
 plow_state g_plow;
-composite_under_layer_row_t g_composite = nullptr;
 
 engine_painting_state& TextureEngine() {
   return engine_state();
@@ -297,14 +296,15 @@ bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, in
   if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;
   if (s->sample_layers_below) {
     canvas* c = engine_stroke_canvas();
-    if (g_composite == nullptr || c == nullptr || layer_rows == nullptr) return false;
+    const auto composite = bw::seams::current<LayerUnderServices>().composite_under_layer_row;
+    if (composite == nullptr || c == nullptr || layer_rows == nullptr) return false;
     const int32_t lc = std::max<int32_t>(r.left, 0), rc = std::min<int32_t>(r.right, l->width);
     for (int32_t y = r.top; y < r.bottom; ++y) {
       const int32_t yy = std::clamp<int32_t>(y, 0, l->height - 1);
       EnginePixel* row = out + (dst_row + y - r.top) * stride + dst_col;
       EnginePixel* layer_row = layer_rows + (dst_row + y - r.top) * layer_stride + dst_col;
-      g_composite(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc), row + (lc - r.left),
-                  layer_row + (lc - r.left));
+      composite(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc), row + (lc - r.left),
+                layer_row + (lc - r.left));
       for (int32_t x = r.left; x < lc; ++x) row[x - r.left] = row[lc - r.left];
       for (int32_t x = rc; x < r.right; ++x) row[x - r.left] = row[rc - 1 - r.left];
     }
@@ -344,11 +344,7 @@ void clear_saved_dab_position() {
   g_plow.saved_set = false;
 }
 
-void install_composite_under_layer_row(composite_under_layer_row_t proc) {
-  g_composite = proc;
-}
-
 void reset_texture_fetch_for_tests() {
   g_plow = plow_state{};
-  g_composite = nullptr;
+  bw::seams::install(LayerUnderServices{});
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
+#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -67,12 +68,17 @@ const plow_state& current_plow_state();
 void set_plow_depth_rect(const QDRect& rect);
 void clear_saved_dab_position();
 
-// The composite of everything visible under a layer row with the layer's own
-// row composited over it (the document model's compositing, installed by it):
-// (canvas, layer, row, first column, count, out composite, out layer row).
-using composite_under_layer_row_t = void (*)(canvas* c, picture* layer, int16_t row, int16_t column,
-                                             int16_t count, EnginePixel* composite,
-                                             EnginePixel* layer_row);
-void install_composite_under_layer_row(composite_under_layer_row_t proc);
+// What sampling the layers below a stroke needs of the stroke set-up, which
+// knows the layer a stroke paints. Until it is installed, a dab that samples
+// the layers below reads nothing (read_paint_under_rect answers false).
+struct LayerUnderServices {
+  // The composite of everything visible under a layer row with the layer's
+  // own row composited over it: (canvas, layer, row, first column, count,
+  // out composite, out layer row).
+  void (*composite_under_layer_row)(canvas* c, picture* layer, int16_t row, int16_t column,
+                                    int16_t count, EnginePixel* composite,
+                                    EnginePixel* layer_row) = nullptr;
+};
+BW_SEAM_TABLE(LayerUnderServices, composite_under_layer_row)
 
 void reset_texture_fetch_for_tests();

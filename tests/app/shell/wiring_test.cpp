@@ -53,6 +53,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"colour_merge_procedures", "brushes"},
       {"clone_quad_services", "brushes"},
       {"per_point_services", "brushes"},
+      {"LayerUnderServices", "brushes"},
       {"channel_kind_services", "selection"},
       {"paint_target_services", "selection"},
       {"nozzle_services", "selection"},
