@@ -9,7 +9,6 @@
 #include "app/document/SelectionSeams.h"
 #include "app/document/TextSeams.h"
 #include "app/document/ToolSeams.h"
-#include "app/document/UndoEntry.h"
 #include "app/document/ViewSeams.h"
 
 namespace {
@@ -212,9 +211,8 @@ void drop_empty_text_layer(canvas* document) {
   if (document_text_services().text_layer_is_empty == nullptr ||
       !document_text_services().text_layer_is_empty(static_cast<text_cruiser*>(current)))
     return;
-  auto* newest = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
-  if (newest != nullptr && newest->kind == kUndoKindFloater &&
-      newest->command_id == kOperationNewText &&
+  if (document_model_services().top_undo_entry_is != nullptr &&
+      document_model_services().top_undo_entry_is(document, kUndoKindFloater, kOperationNewText) &&
       document_model_services().undo_command != nullptr) {
     cruiser* next = document_selection_services().neighbour_for_removal != nullptr
                         ? document_selection_services().neighbour_for_removal(current)

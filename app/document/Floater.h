@@ -52,6 +52,16 @@ inline queue* queue_of(ListLinks* l) {
   return static_cast<QueueLink*>(l)->object;
 }
 
+// Unlinks and deletes every object of a list of queue objects (undo and redo
+// entries, attached objects).
+inline void delete_queue_entries(ListLinks* head) {
+  while (!list_is_empty(head)) {
+    ListLinks* l = head->next;
+    list_remove(l);
+    delete queue_of(l);
+  }
+}
+
 // Floater kinds.
 enum : int16_t {
   kFloaterPixel = 0,  // the canvas too

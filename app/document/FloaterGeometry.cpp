@@ -11,7 +11,6 @@
 #include "app/document/SelectionSeams.h"
 #include "app/document/ShapeSeams.h"
 #include "app/document/TextSeams.h"
-#include "app/document/UndoEntry.h"
 #include "app/document/ViewCoordinates.h"
 #include "app/document/WetMediaSeams.h"
 #include "rip/PicDB.h"
@@ -243,10 +242,8 @@ bool render_text_for_output(text_cruiser* text, picture* destination) {
                   document_text_services().render_for_output(text, destination);
   // Only the entry made here is taken back; without one no other entry is
   // touched.
-  if (entry != nullptr) {
-    if (entry->link.next != nullptr) list_remove(&entry->link);
-    delete entry;
-  }
+  if (entry != nullptr && document_model_services().discard_undo_entry != nullptr)
+    document_model_services().discard_undo_entry(entry);
   return ok;
 }
 

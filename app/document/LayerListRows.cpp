@@ -11,7 +11,6 @@
 #include "app/document/Picture.h"
 #include "app/document/SelectionSeams.h"
 #include "app/document/ShapeSeams.h"
-#include "app/document/UndoEntry.h"
 #include "app/document/ViewSeams.h"
 
 namespace {
@@ -28,8 +27,9 @@ bool is_excluded_layer(const cruiser* f) {
   return l != nullptr && l->list_excluded != 0;
 }
 
-// The floater's bounds in the current view, when the views can say.
-bool view_bounds(void* view, cruiser* f, QDRect* out) {
+}  // namespace
+
+bool floater_view_bounds(void* view, cruiser* f, QDRect* out) {
   if (document_selection_services().picture_rect_to_view_bounds == nullptr) return false;
   return document_selection_services().picture_rect_to_view_bounds(view, f, out);
 }
@@ -39,8 +39,6 @@ void* current_edit_area() {
              ? document_view_services().current_edit_area()
              : nullptr;
 }
-
-}  // namespace
 
 // --- The indexed walk ---
 
@@ -283,7 +281,7 @@ int statistics_step(cruiser*, cruiser* f, int16_t, int16_t, void* extra) {
       break;
   }
   QDRect vb;
-  if (view_bounds(walk->view, f, &vb)) qd_rect_union_into(&r.bounds, &r.bounds_set, vb);
+  if (floater_view_bounds(walk->view, f, &vb)) qd_rect_union_into(&r.bounds, &r.bounds_set, vb);
   if ((f->flags & kFloaterLocked) != 0) r.none_locked = false;
   return 1;
 }
@@ -374,7 +372,7 @@ bool get_selected_floaters_bounds(QDRect* bounds, int16_t* count, cruiser** firs
         ++ctx->count;
         if (ctx->first == nullptr) ctx->first = f;
         QDRect vb;
-        if (view_bounds(ctx->view, f, &vb)) qd_rect_union_into(&ctx->bounds, &ctx->set, vb);
+        if (floater_view_bounds(ctx->view, f, &vb)) qd_rect_union_into(&ctx->bounds, &ctx->set, vb);
         return 1;
       },
       1, &c);
@@ -433,56 +431,6 @@ void deselect_all_in(canvas* document) {
   count_list_floaters(document);
   deselect_walk(document, 1);
   set_current_picture(saved);
-}
-
-namespace {
-
-struct GroupMove {
-  cruiser_group* group;
-  void* view;
-  undo_stack_entry* entry;
-  QDRect bounds;
-  bool bounds_set;
-  bool moved;
-  cruiser* place;
-};
-
-int move_step(cruiser* root, cruiser* f, int16_t, int16_t, void* extra) {
-  if (f->selected == 0) return 1;
-  auto* m = static_cast<GroupMove*>(extra);
-  cruiser* previous = previous_floater(f, child_list(root));
-  QDRect vb;
-  if (view_bounds(m->view, f, &vb)) qd_rect_union_into(&m->bounds, &m->bounds_set, vb);
-  if (!m->moved) m->place = previous;
-  if (m->entry != nullptr) {
-    auto* record = new (std::nothrow) FloaterMoveRecord{{nullptr, nullptr}, f, previous};
-    if (record == nullptr) return 0;  // what has moved stays moved
-    list_insert_after(m->entry->floater_moves.previous, &record->link);
-  }
-  unlink_floater(f);
-  append_child(m->group, f);
-  m->moved = true;
-  f->selected = 0;
-  if (f->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
-    document_shape_services().deselect_shape_points(static_cast<shape*>(f));
-  return 1;
-}
-
-}  // namespace
-
-cruiser* move_selected_into_group(cruiser_group* group, QDRect* bounds, bool* moved) {
-  if (moved != nullptr) *moved = false;
-  void* view = current_edit_area();
-  canvas* document = get_current_picture();
-  if (view == nullptr || document == nullptr || group == nullptr) return nullptr;
-  GroupMove m{group,        view,  dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document)),
-              {0, 0, 0, 0}, false, false,
-              nullptr};
-  reset_floater_walk();
-  walk_layers_indexed(document, move_step, 1, &m);
-  if (moved != nullptr) *moved = m.moved;
-  if (m.moved && bounds != nullptr) *bounds = m.bounds;
-  return m.place;
 }
 
 void floater_marquee_rect(const cruiser* floater, QDRect* result) {

@@ -1,9 +1,8 @@
 // The layer list's rows and the indexed layer walk: one row per floater of the
 // current picture in walk order (layers excluded from the list have none),
 // plus one for the canvas; scrolling so the current floater shows; the
-// statistics of the selection that enable the layer commands; selecting,
-// deselecting and moving the selection into a new group; and the small
-// callbacks used with the walk.
+// statistics of the selection that enable the layer commands; selecting and
+// deselecting; and the small callbacks used with the walk.
 //
 // Main thread only. The walk state is one set for the application.
 #pragma once
@@ -125,12 +124,10 @@ void select_floater_cb(cruiser* floater, int16_t index);
 void deselect_floater_cb(cruiser* floater, int16_t index);
 // Clears every selected flag and shape point selection of the picture.
 void deselect_all_in(canvas* document);
-// Moves every selected floater of the current picture to the end of the
-// group's children, recording each move in the current undo entry. Returns
-// the floater after which the group is to be linked (null: at the front);
-// *bounds is the union of the moved floaters' view bounds and *moved whether
-// anything moved.
-cruiser* move_selected_into_group(cruiser_group* group, QDRect* bounds, bool* moved);
+// The floater's bounds in the view, when the views can say; the edit area
+// of the current view (null without views).
+bool floater_view_bounds(void* view, cruiser* f, QDRect* out);
+void* current_edit_area();
 
 // --- Walk callbacks (extra as noted) ---
 // extra: const int16_t* index.

@@ -25,10 +25,61 @@
 #include "app/document/Picture.h"
 #include "app/document/ScriptSeams.h"
 #include "app/document/SelectionSeams.h"
+#include "app/document/ShapeSeams.h"
 #include "app/document/ShellSeams.h"
 #include "app/document/UndoEntry.h"
 #include "app/document/ViewSeams.h"
 #include "platform/modal_dialog.h"
+
+namespace {
+
+struct GroupMove {
+  cruiser_group* group;
+  void* view;
+  undo_stack_entry* entry;
+  QDRect bounds;
+  bool bounds_set;
+  bool moved;
+  cruiser* place;
+};
+
+int move_step(cruiser* root, cruiser* f, int16_t, int16_t, void* extra) {
+  if (f->selected == 0) return 1;
+  auto* m = static_cast<GroupMove*>(extra);
+  cruiser* previous = previous_floater(f, child_list(root));
+  QDRect vb;
+  if (floater_view_bounds(m->view, f, &vb)) qd_rect_union_into(&m->bounds, &m->bounds_set, vb);
+  if (!m->moved) m->place = previous;
+  if (m->entry != nullptr) {
+    auto* record = new (std::nothrow) FloaterMoveRecord{{nullptr, nullptr}, f, previous};
+    if (record == nullptr) return 0;  // what has moved stays moved
+    list_insert_after(m->entry->floater_moves.previous, &record->link);
+  }
+  unlink_floater(f);
+  append_child(m->group, f);
+  m->moved = true;
+  f->selected = 0;
+  if (f->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
+    document_shape_services().deselect_shape_points(static_cast<shape*>(f));
+  return 1;
+}
+
+}  // namespace
+
+cruiser* move_selected_into_group(cruiser_group* group, QDRect* bounds, bool* moved) {
+  if (moved != nullptr) *moved = false;
+  void* view = current_edit_area();
+  canvas* document = get_current_picture();
+  if (view == nullptr || document == nullptr || group == nullptr) return nullptr;
+  GroupMove m{group,        view,  dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document)),
+              {0, 0, 0, 0}, false, false,
+              nullptr};
+  reset_floater_walk();
+  walk_layers_indexed(document, move_step, 1, &m);
+  if (moved != nullptr) *moved = m.moved;
+  if (m.moved && bounds != nullptr) *bounds = m.bounds;
+  return m.place;
+}
 
 namespace {
 

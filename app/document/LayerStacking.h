@@ -16,6 +16,8 @@
 
 class cruiser;
 class canvas;
+class cruiser_group;
+struct QDRect;
 
 constexpr int16_t kRecordGroupItems = 93;
 constexpr int16_t kRecordFloaterTopBottom = 94;
@@ -79,6 +81,13 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater);
 // on it, then marks the document changed and reports the layer position
 // again. False when nothing ran or nothing changed.
 bool canvas_size_of_current_layer();
+
+// Moves every selected floater of the current picture to the end of the
+// group's children, recording each move in the current undo entry. Returns
+// the floater after which the group is to be linked (null: at the front);
+// *bounds is the union of the moved floaters' view bounds and *moved whether
+// anything moved.
+cruiser* move_selected_into_group(cruiser_group* group, QDRect* bounds, bool* moved);
 
 // The Layers menu commands: key, command id and what the command runs.
 struct LayerMenuCommand {

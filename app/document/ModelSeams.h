@@ -26,6 +26,12 @@ struct DocumentModelServices {
   // The saved colour plane of an undo entry (the tiles saved so far), or
   // null when it has none.
   TilePicture* (*saved_colour_plane)(base_undo_stack_entry* entry) = nullptr;
+  // Unlinks (when linked) and deletes an entry made by prepare_undo that is
+  // not wanted after all.
+  void (*discard_undo_entry)(base_undo_stack_entry* entry) = nullptr;
+  // True when the newest undo entry of the document is of that kind and
+  // operation.
+  bool (*top_undo_entry_is)(canvas* document, int16_t kind, int16_t operation) = nullptr;
   // Undoes the newest entry of the current picture.
   void (*undo_command)(bool flag) = nullptr;
   // Pushes an undo entry of that kind and operation for the picture;
@@ -55,9 +61,9 @@ struct DocumentModelServices {
 BW_SEAM_TABLE(DocumentModelServices, apply_opacity_to_selected, free_guide_lists,
               release_image_pyramid, update_layer_commands, scroll_layer_list_to_current,
               composite_layer_row, reset_composite_cache, prepare_undo, saved_colour_plane,
-              undo_command, push_undo_entry, save_floater_values, new_undo_change_record,
-              new_undo_queue_record, commit_transform_layer, rebuild_layer_render_cache,
-              top_undo_saved_colour)
+              discard_undo_entry, top_undo_entry_is, undo_command, push_undo_entry,
+              save_floater_values, new_undo_change_record, new_undo_queue_record,
+              commit_transform_layer, rebuild_layer_render_cache, top_undo_saved_colour)
 inline const DocumentModelServices& document_model_services() {
   return bw::seams::current<DocumentModelServices>();
 }

@@ -12,10 +12,9 @@
 #include "app/document/DocumentDataSources.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/PaletteSeams.h"
-#include "app/document/SelectionRows.h"
+#include "app/document/RowBuffers.h"
 #include "app/document/SelectionSeams.h"
 #include "app/document/ShellSeams.h"
-#include "app/document/UndoEntry.h"
 #include "app/document/ViewSeams.h"
 #include "app/document/WetMediaSeams.h"
 #include "rip/PicDB.h"
@@ -52,14 +51,6 @@ TVXStringUTF8 localized(int16_t table, int16_t index, const char* fallback) {
     text.AssignUTF8(fallback);
   }
   return text;
-}
-
-void delete_entries(ListLinks* head) {
-  while (!list_is_empty(head)) {
-    ListLinks* l = head->next;
-    list_remove(l);
-    delete queue_of(l);
-  }
 }
 
 void free_annotations(picture* p) {
@@ -200,8 +191,8 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
     error_slot() = PictureError::kBadSize;
     return nullptr;
   }
-  delete_entries(&c->undo_list);
-  delete_entries(&c->redo_list);
+  delete_queue_entries(&c->undo_list);
+  delete_queue_entries(&c->redo_list);
   const bool resized = height != c->height || width != c->width;
   const bool rebuilt = resized || force;
   if (rebuilt) {

@@ -27,7 +27,6 @@ class TilePictureRef;
 class palette_object;
 struct palette_record;
 struct AutoPaintObject;
-struct ChannelEntryView;
 struct ColourManagement;
 struct DocumentWindow;
 struct EditArea;
@@ -40,13 +39,10 @@ struct ImagePyramid;
 struct ImpastoMap;
 struct ImpastoShading;
 struct LayerMask;
-struct LayerMaskPlane;
 struct RgbaImage;
 struct ScriptFieldDescription;
 struct SelectionObject;
 struct TextAttributes;
-struct TextLayerAttributes;
-struct TextTransform;
 struct ThumbnailCache;
 struct TilePicture;
 struct UndoPluginRecord;
@@ -65,3 +61,53 @@ namespace Quarn::Brushwerk::DataBinding {
 template <typename T>
 class DataSource;
 }  // namespace Quarn::Brushwerk::DataBinding
+
+// The mask channel kinds of a channel entry.
+enum : int8_t {
+  kChannelCanvas = 0,
+  kChannelLayerBound = 1,
+  kChannelMask = 2,
+  kChannelLayerBound2 = 3,
+  kChannelLayerMask = 4,
+};
+
+// A channel entry as the display reads it: an 8-bit plane (960 bytes a tile
+// row) in canvas coordinates, its visible and applies bytes, overlay colour
+// and 16-bit opacity.
+struct ChannelEntryView {
+  TilePicture* plane = nullptr;
+  uint8_t visible = 0;
+  uint8_t applies = 0;
+  uint16_t opacity = 0;
+  uint32_t colour = 0;
+};
+
+// The enabled layer mask of a floater: one byte per pixel, its pixel (0, 0)
+// at canvas point (h, v).
+struct LayerMaskPlane {
+  TilePicture* plane = nullptr;
+  int16_t h = 0;
+  int16_t v = 0;
+};
+
+// The float affine transform the text renderer takes:
+// (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct TextTransform {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+// The attributes of a text layer that output classification and the
+// compositing read (owned by the text code).
+struct TextLayerAttributes {
+  float opacity = 1.0f;         // the text set's opacity, 0..1
+  float blur = 0.0f;            // the text set's blur amount
+  uint8_t mode = 0;             // the text set's mode byte
+  int16_t shadow_kind = 0;      // 0: no shadow
+  float shadow_opacity = 1.0f;  // 0..1
+  float shadow_blur = 0.0f;
+  uint8_t shadow_mode = 0;
+  int16_t shadow_setting = 0;
+};
+
+// The tool chosen after a layer is pasted or a reference layer is made.
+constexpr int16_t kLayerAdjusterTool = 2;

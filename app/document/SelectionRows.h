@@ -1,5 +1,4 @@
-// Writing rows and columns of a picture through the canvas selection, the
-// per-thread row buffers those writers and the display compositor share, a
+// Writing rows and columns of a picture through the canvas selection, a
 // masked rectangle copy between colour planes, and rows as they were before
 // the change in progress.
 //
@@ -7,35 +6,17 @@
 // pixel by m x 257 used as 15 bits, so m = 0 takes the new colour exactly and
 // m = 255 keeps the old one exactly.
 //
-// Row buffers: each thread of the team owns one block split into four buffers
-// (a to d). ensure_row_buffers replaces every thread's block and runs only
-// outside parallel regions; a writer whose own buffers are short grows only
-// its own thread's block, so writers are safe on compositing worker threads.
+// The row buffers the writers use are in RowBuffers.h.
 #pragma once
 
 #include <cstdint>
 
+#include "app/document/RowBuffers.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
 class canvas;
 class TilePictureRef;
-
-// Makes the per-thread buffer table (once, sized by the thread count at that
-// moment); the buffers themselves stay null until ensure_row_buffers.
-void init_row_buffer_table();
-// Every thread's block replaced by one of 4 x n pixels. False inside a
-// parallel region (nothing changes) and on allocation failure (that thread
-// and the later ones are left without buffers).
-bool ensure_row_buffers(int32_t n);
-// The calling thread's buffers (null before it has any) and capacity.
-uint32_t* row_buffer_a();
-uint32_t* row_buffer_b();
-uint32_t* row_buffer_c();
-uint32_t* row_buffer_d();
-int32_t row_buffer_capacity();
-// Frees every block and the table (shutdown, tests).
-void free_row_buffers();
 
 // `count` pixels of the picture's colour plane at (x, y) along a row /
 // downwards along a column. With the current canvas's mask_rows clear only

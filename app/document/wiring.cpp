@@ -117,6 +117,14 @@ void install_model_seams() {
     return prepare_undo(operation, document);
   };
   model.saved_colour_plane = &saved_colour_plane;
+  model.discard_undo_entry = [](base_undo_stack_entry* entry) {
+    if (entry->link.next != nullptr) list_remove(&entry->link);
+    delete entry;
+  };
+  model.top_undo_entry_is = [](canvas* document, int16_t kind, int16_t operation) {
+    auto* newest = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
+    return newest != nullptr && newest->kind == kind && newest->command_id == operation;
+  };
   model.undo_command = &undo_command;
   model.push_undo_entry = &push_undo_entry_for_layers;
   model.save_floater_values = &save_floater_values;

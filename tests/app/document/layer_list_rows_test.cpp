@@ -6,6 +6,7 @@
 #include "app/document/ApplicationSeams.h"
 #include "app/document/GroupQueries.h"
 #include "app/document/LayerListRows.h"
+#include "app/document/LayerStacking.h"
 #include "app/document/PaletteSeams.h"
 #include "app/document/SelectionSeams.h"
 #include "app/document/ShapeSeams.h"
