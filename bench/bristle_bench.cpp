@@ -11,7 +11,7 @@
 
 #include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/LockedTiles.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/document/CanvasComposite.h"
-#include "app/document/DocumentDataSources.h"
-#include "app/document/Picture.h"
-#include "app/document/ViewCoordinates.h"
-#include "app/document/ViewRows.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/view/CanvasComposite.h"
+#include "app/document/view/ViewRows.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -20,7 +20,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RowProcs.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/document/ImagePyramid.h"
-#include "app/document/PictureCreation.h"
+#include "app/document/model/ImagePyramid.h"
+#include "app/document/model/PictureCreation.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "app/document/CompositingServices.h"
-#include "app/document/FloaterGeometry.h"
-#include "app/document/LayerRowCompositing.h"
-#include "app/document/Picture.h"
-#include "app/document/SelectionSeams.h"
-#include "app/document/WetDepthRows.h"
-#include "app/document/WetMediaSeams.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/compositing/WetDepthRows.h"
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/Picture.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
 #include "app/document/wiring.h"
 #include "platform/renderer.h"
 #include "platform/seams.h"

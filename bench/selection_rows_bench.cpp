@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "app/document/Picture.h"
-#include "app/document/PictureCreation.h"
-#include "app/document/SelectionRows.h"
+#include "app/document/compositing/SelectionRows.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -8,7 +8,7 @@
 #include "BrushEngine/Source/LiquidInkDabs.h"
 #include "BrushEngine/Source/WetDiffusion.h"
 #include "BrushEngine/Source/WetPaint.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "platform/renderer.h"
 #include "rip/Tiles.h"
 

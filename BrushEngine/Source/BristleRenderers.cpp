@@ -12,7 +12,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 

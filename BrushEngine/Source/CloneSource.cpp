@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "BrushEngine/Source/BrushVariant.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/TextureFetch.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 
 namespace {

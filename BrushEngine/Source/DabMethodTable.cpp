@@ -8,7 +8,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/TextureFetch.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 
 namespace {
 

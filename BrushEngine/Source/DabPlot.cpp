@@ -6,7 +6,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "BrushEngine/Source/DabRowWalk.h"
 
-#include "app/document/UndoEntry.h"
+#include "app/document/undo/UndoEntry.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PenMaker.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "platform/trig.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"

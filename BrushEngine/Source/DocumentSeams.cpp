@@ -1,7 +1,7 @@
 #include "BrushEngine/Source/DocumentSeams.h"
 
 #include "BrushEngine/Source/WetPaint.h"
-#include "app/document/BrushEngineSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "platform/seams.h"
 
 void install_brushengine_document_seams() {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/document/Picture.h"
-#include "app/document/UndoEntry.h"
+#include "app/document/model/Picture.h"
+#include "app/document/undo/UndoEntry.h"
 #include "rip/PicDB.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ImagePlacement.h"
-#include "app/document/Picture.h"
-#include "app/document/ViewCoordinates.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"

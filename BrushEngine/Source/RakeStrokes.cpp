@@ -15,7 +15,7 @@
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"

@@ -7,7 +7,7 @@
 #include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/MergeProcs.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"

@@ -10,7 +10,7 @@
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "rip/PicDB.h"
 
 namespace {

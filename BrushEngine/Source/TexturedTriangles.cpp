@@ -11,7 +11,7 @@
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/PaintTargets.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"

@@ -7,7 +7,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/WetPaint.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
 

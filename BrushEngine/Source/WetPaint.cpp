@@ -5,9 +5,9 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
-#include "app/document/CompositingServices.h"
-#include "app/document/DocumentServices.h"
-#include "app/document/Picture.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
 

@@ -1,6 +1,6 @@
 #include "app/framework/PixelHandle.h"
 
-#include "app/document/PixelBlocks.h"
+#include "app/document/compositing/PixelBlocks.h"
 
 using namespace bw::platform;
 

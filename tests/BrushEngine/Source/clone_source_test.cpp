@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "platform/seams.h"
 

@@ -12,7 +12,7 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/TextureFetch.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
 #include "platform/seams.h"

@@ -8,7 +8,7 @@
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/RowProcs.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "platform/seams.h"
 

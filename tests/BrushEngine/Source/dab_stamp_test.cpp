@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/DabRowWalk.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
 

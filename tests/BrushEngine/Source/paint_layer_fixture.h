@@ -11,7 +11,7 @@
 
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

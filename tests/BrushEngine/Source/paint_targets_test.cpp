@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/WetPaint.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"

@@ -14,7 +14,7 @@
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "paint_layer_fixture.h"
 #include "platform/seams.h"

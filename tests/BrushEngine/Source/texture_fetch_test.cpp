@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/document/Picture.h"
+#include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

@@ -1,14 +1,14 @@
 #include "BrushEngine/Source/WetPaint.h"
-#include "app/document/BrushEngineSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 
 #include "BrushEngine/Source/DocumentSeams.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
 
-#include "app/document/CompositingServices.h"
-#include "app/document/DocumentServices.h"
-#include "app/document/Picture.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
 #include "engine_host_fixture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

@@ -6,20 +6,20 @@
 #include <optional>
 #include <vector>
 
-#include "app/document/BrushEngineSeams.h"
-#include "app/document/CompositingServices.h"
-#include "app/document/FloaterGeometry.h"
-#include "app/document/LayerRowCompositing.h"
-#include "app/document/SelectionSeams.h"
-#include "app/document/ShapeSeams.h"
-#include "app/document/WetDepthRows.h"
-#include "app/document/WetMediaSeams.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/compositing/WetDepthRows.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/tree_fixture.h"
 #include "app/document/wiring.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/tile_test_support.h"
-#include "tree_fixture.h"
 
 namespace comptest {
 

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "app/document/DocumentDataSources.h"
-#include "app/document/DocumentServices.h"
-#include "app/document/Picture.h"
-#include "app/document/PictureCreation.h"
-#include "app/document/SelectionRows.h"
-#include "app/document/ShellSeams.h"
+#include "app/document/compositing/SelectionRows.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "rip/tile_test_support.h"
 

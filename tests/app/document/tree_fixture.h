@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/document/DocumentServices.h"
-#include "app/document/Floater.h"
-#include "app/document/Picture.h"
-#include "app/document/ScriptSeams.h"
-#include "app/document/UndoEntry.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/wiring.h"
 
 namespace doctest {

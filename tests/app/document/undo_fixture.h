@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/document/CurrentFloater.h"
-#include "app/document/DocumentServices.h"
-#include "app/document/Picture.h"
-#include "app/document/UndoEntry.h"
-#include "app/document/UndoServices.h"
-#include "app/document/UndoSpaceHandler.h"
-#include "app/document/UndoStack.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/SeamTypes.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoSpaceHandler.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

@@ -1,7 +1,7 @@
 // Pixel blocks made for the pixel-block operations.
 #include <gtest/gtest.h>
 
-#include "app/document/PixelBlocks.h"
+#include "app/document/compositing/PixelBlocks.h"
 #include "app/framework/PixelHandle.h"
 
 namespace {

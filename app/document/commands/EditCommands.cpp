@@ -1,0 +1,1513 @@
+#include "app/document/commands/EditCommands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "app/document/commands/FloaterCopy.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ColourSeams.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/document/seams/FormatSeams.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/PluginHostSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SeamTypes.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/seams/WindowSeams.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "platform/clipboard.h"
+#include "platform/endian.h"
+#include "platform/pdf_image.h"
+#include "platform/pdf_page.h"
+#include "platform/renderer.h"
+#include "platform/seams.h"
+#include "rip/CompositeMethods.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr uint32_t kTransparent = 0xff000000u;
+constexpr int16_t kCursorBusy = 4;
+constexpr int16_t kUndoKindPaste = 3;
+
+// The progress display with string `index` of table 1.
+void begin_progress(int16_t index, const char* fallback) {
+  if (document_application_services().begin_progress == nullptr) return;
+  TVXStringUTF8 caption;
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(1, index, &caption))
+    caption = fallback;
+  document_application_services().begin_progress(caption);
+}
+
+void end_progress() {
+  if (document_application_services().end_progress != nullptr)
+    document_application_services().end_progress();
+}
+
+void busy_cursor() {
+  if (document_shell_services().set_cursor_by_id != nullptr)
+    document_shell_services().set_cursor_by_id(kCursorBusy);
+}
+
+void invalidate(canvas* document, const QDRect& r) {
+  if (document_view_services().inval_picture_rect != nullptr)
+    document_view_services().inval_picture_rect(document, r);
+}
+
+void mark_changed(canvas* document) {
+  if (document_file_services().mark_document_changed != nullptr)
+    document_file_services().mark_document_changed(document, true);
+  else
+    document->change_marker.changed = 1;
+}
+
+void deselect_document(canvas* document) {
+  if (document_selection_services().deselect_document != nullptr)
+    document_selection_services().deselect_document(document);
+}
+
+void rebuild_layer_commands() {
+  if (document_selection_services().rebuild_channel_list != nullptr)
+    document_selection_services().rebuild_channel_list();
+  if (document_model_services().update_layer_commands != nullptr)
+    document_model_services().update_layer_commands(true);
+}
+
+bool has_selection(canvas* document) {
+  bool floating = false;
+  auto f = document_selection_services().has_active_selection;
+  return f != nullptr && f(document, &floating);
+}
+
+bool text_editing() {
+  auto f = document_text_services().text_editing;
+  return f != nullptr && f();
+}
+
+void text_command(int16_t command) {
+  if (document_text_services().text_edit_command != nullptr)
+    document_text_services().text_edit_command(command);
+  update_document_menus();
+}
+
+// Script recording is held back while a command runs the operations it is
+// made of, so that only the command's own record is written.
+class RecordingSuspended {
+ public:
+  RecordingSuspended() : saved_(document_script_services()) {
+    DocumentScriptServices muted = saved_;
+    muted.write_script_field = nullptr;
+    bw::seams::install(muted);
+  }
+  ~RecordingSuspended() { bw::seams::install(saved_); }
+  RecordingSuspended(const RecordingSuspended&) = delete;
+  RecordingSuspended& operator=(const RecordingSuspended&) = delete;
+
+ private:
+  DocumentScriptServices saved_;
+};
+
+void record(const EditRecord& r) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  const int16_t option = r.type == kRecordPasteIntoNewPicture ? 1 : 0;
+  write_script_record_header(r.type, option, r.positioned ? 12 : 8);
+  if (r.positioned) {
+    write(&r.left, 2, 1);
+    write(&r.top, 2, 1);
+  }
+}
+
+void record_type(int16_t type) {
+  EditRecord r;
+  r.type = type;
+  record(r);
+}
+
+int16_t height_of(const QDRect& r) {
+  return static_cast<int16_t>(r.bottom - r.top);
+}
+int16_t width_of(const QDRect& r) {
+  return static_cast<int16_t>(r.right - r.left);
+}
+
+QDRect intersect(const QDRect& a, const QDRect& b) {
+  QDRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+           std::min(a.right, b.right)};
+  if (r.bottom < r.top) r.bottom = r.top;
+  if (r.right < r.left) r.right = r.left;
+  return r;
+}
+
+QDRect canvas_rect(const canvas* document) {
+  return QDRect{0, 0, document->height, document->width};
+}
+
+// A pixel under the selection mask byte m filled: m = 0 takes the fill, 255
+// keeps the old pixel, values between mix the bytes in `bytes` (the others
+// are kept).
+uint32_t fill_through_mask(uint32_t old, uint32_t fill, uint32_t m, uint32_t bytes) {
+  uint32_t out = old & ~bytes;
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((bytes >> shift) & 0xffu) == 0) continue;
+    const uint32_t o = (old >> shift) & 0xffu, f = (fill >> shift) & 0xffu;
+    out |= ((o * m + f * (255u - m) + 127u) / 255u) << shift;
+  }
+  return out;
+}
+
+// A layer pixel cleared under the selection mask byte m: wholly selected
+// pixels become 0xff000000, partly selected ones more transparent.
+uint32_t cut_through_mask(uint32_t old, uint32_t m, uint32_t bytes) {
+  return m == 0 ? kTransparent : fill_through_mask(old, kTransparent, m, bytes);
+}
+
+// Gives the clipboard its new content, replacing the old only now: a copy
+// that fails on its way leaves the old content and the system clipboard as
+// they were.
+void commit_content(cruiser* content, canvas* document, ImpastoMap* impasto) {
+  EditClipboard& clip = get_clipboard();
+  clear_clipboard(clip);
+  clip.content = content;
+  clip.source_document = document;
+  clip.impasto_map = impasto;
+  if (document != nullptr) set_clipboard_profile(clip, document->colour_management);
+  publish_clipboard_promises();
+}
+
+bool selection_is_rectangle(canvas* document) {
+  auto f = document_selection_services().selection_is_rectangle;
+  return f != nullptr && f(document);
+}
+
+int16_t current_channel_kind(canvas* document) {
+  auto f = document_selection_services().current_channel_kind;
+  return f != nullptr ? f(document) : 0;
+}
+
+bool clear_fills_with_paper() {
+  auto f = document_application_services().clear_fills_with_paper;
+  return f != nullptr && f();
+}
+
+// Gives a copy whose source has a wet-paint record one of its own.
+void give_wet_paint_record(picture* copy, const cruiser* source) {
+  const auto* p = dynamic_cast<const picture*>(source);
+  if (p == nullptr || p->wet_paint_state == nullptr || copy == nullptr) return;
+  if (document_wet_media_services().new_wet_paint_record != nullptr)
+    document_wet_media_services().new_wet_paint_record(copy);
+}
+
+// Watches the progress display while a layer is copied, so that a copy the
+// user cancelled is told from one that failed.
+class CancelWatch {
+ public:
+  CancelWatch() : saved_(document_application_services()) {
+    active() = this;
+    if (saved_.update_progress != nullptr) {
+      DocumentApplicationServices watched = saved_;
+      watched.update_progress = &CancelWatch::update;
+      bw::seams::install(watched);
+    }
+  }
+  ~CancelWatch() {
+    if (saved_.update_progress != nullptr) bw::seams::install(saved_);
+    active() = nullptr;
+  }
+  CancelWatch(const CancelWatch&) = delete;
+  CancelWatch& operator=(const CancelWatch&) = delete;
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  static CancelWatch*& active() {
+    static CancelWatch* watch = nullptr;
+    return watch;
+  }
+  static bool update(float fraction) {
+    CancelWatch* w = active();
+    const bool cancel = w->saved_.update_progress(fraction);
+    if (cancel) w->cancelled_ = true;
+    return cancel;
+  }
+  DocumentApplicationServices saved_;
+  bool cancelled_ = false;
+};
+
+// Fills the layer's pixels under the canvas rectangle with `value`: all of
+// them for a plain rectangle (the extra planes emptied too), through the
+// canvas's selection mask for a shaped selection. Made transparent, a
+// partly selected pixel only becomes more transparent.
+void fill_layer_area(canvas* document, layer* l, const QDRect& area, uint32_t value, bool shaped) {
+  const QDRect r = intersect(qd_rect_offset(area, -l->origin_h, -l->origin_v),
+                             QDRect{0, 0, l->height, l->width});
+  const int16_t w = width_of(r);
+  if (w <= 0 || height_of(r) <= 0) return;
+  if (!shaped) {
+    fill_layer_rect(l, r, value, true, false);
+    return;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(w)), mask(row.size());
+  TilePicture* plane = l->colour_plane.GetPicture();
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ReadPictureRowClipped(plane, y, r.left, w, row.data());
+    ReadPictureRowClipped(document->colour_plane.GetPicture(),
+                          static_cast<int16_t>(y + l->origin_v),
+                          static_cast<int16_t>(r.left + l->origin_h), w, mask.data());
+    for (int16_t i = 0; i < w; ++i) {
+      uint32_t& p = row[size_t(i)];
+      const uint32_t m = mask[size_t(i)] >> 24;
+      p = value == kTransparent ? cut_through_mask(p, m, 0xff000000u)
+                                : fill_through_mask(p, value, m, 0xffffffffu);
+    }
+    WritePictureRow(plane, y, r.left, w, row.data());
+  }
+}
+
+// The canvas's pixels under the rectangle take the paper colour's colour
+// bytes, through the selection mask for a shaped selection; the mask stays.
+void fill_canvas_area(canvas* document, const QDRect& area, bool shaped) {
+  const int16_t w = width_of(area);
+  if (w <= 0) return;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  TilePicture* plane = document->colour_plane.GetPicture();
+  const uint32_t paper = document->paper_colour;
+  for (int16_t y = area.top; y < area.bottom; ++y) {
+    ReadPictureRowClipped(plane, y, area.left, w, row.data());
+    for (uint32_t& p : row)
+      p = shaped ? fill_through_mask(p, paper, p >> 24, 0x00ffffffu)
+                 : (p & 0xff000000u) | (paper & 0x00ffffffu);
+    WritePictureRow(plane, y, area.left, w, row.data());
+  }
+}
+
+// Copies one of the target's extra planes into the copy over the canvas
+// rectangle R. With a shaped selection (canvas mask byte m), values under
+// unselected pixels take the plane's fill value (not in a liquid-ink wet
+// plane, `keep_values`); in a depth plane of pixel kind 2 partly selected
+// values blend toward the fill.
+bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, picture* copy,
+                      TilePictureRef& to, const QDRect& r, bool shaped, bool keep_values) {
+  if (!from.IsValid()) return true;
+  if (!to.IsValid()) {
+    to.CreateLike(copy, copy->width, copy->height, from);
+    if (!to.IsValid()) return false;
+  }
+  TilePicture* src = from.GetPicture();
+  const uint32_t fill = GetPictureFillValue(src);
+  const bool depth_kind = GetPictureKind(src) == 2;
+  const int16_t w = width_of(r);
+  std::vector<uint32_t> row(static_cast<size_t>(w)), mask(static_cast<size_t>(w));
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ReadPictureRowClipped(src, static_cast<int16_t>(y - target->origin_v),
+                          static_cast<int16_t>(r.left - target->origin_h), w, row.data());
+    if (shaped && !keep_values) {
+      ReadPictureRowClipped(document->colour_plane.GetPicture(), y, r.left, w, mask.data());
+      for (int16_t i = 0; i < w; ++i) {
+        const uint32_t m = mask[static_cast<size_t>(i)] >> 24;
+        uint32_t& v = row[static_cast<size_t>(i)];
+        if (m == 255) {
+          v = fill;
+        } else if (m != 0 && depth_kind) {
+          const uint32_t weight = m * 257u;
+          const uint32_t blended =
+              ((fill & 0xffffu) * weight + (65535u - weight) * (v & 0xffffu) + 32768u) >> 16;
+          v = (v & 0xffff0000u) | blended;
+        }
+      }
+    }
+    WritePictureRow(to.GetPicture(), y - copy->origin_v, r.left - copy->origin_h, w, row.data());
+  }
+  return true;
+}
+
+// Copy of a selection: a new layer of the target's kind over the marquee
+// with the target's pixels seen through the selection, its extra planes,
+// wet-paint record and (shaped) friskets. *impasto receives a copy of the
+// document's impasto lighting when depth comes with it.
+layer* copy_selection(canvas* document, picture* target, bool layer_target, bool shaped,
+                      ImpastoMap** impasto) {
+  const QDRect r = intersect(document->marquee_rect, canvas_rect(document));
+  const int16_t h = height_of(r), w = width_of(r);
+  if (h <= 0 || w <= 0) return nullptr;
+  std::vector<uint32_t> row, mask;
+  try {
+    row.resize(static_cast<size_t>(w));
+    mask.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  layer* copy = nullptr;
+  if (layer_target && target->kind == kFloaterWaterColour &&
+      document_wet_media_services().new_watercolor_layer != nullptr) {
+    copy = document_wet_media_services().new_watercolor_layer(document, &r);
+  } else if (layer_target && target->kind == kFloaterLiquidInk &&
+             document_wet_media_services().new_liquid_ink_layer != nullptr) {
+    copy = document_wet_media_services().new_liquid_ink_layer(document, &r);
+  } else {
+    copy = new_layer(h, w, kTransparent);
+    if (copy != nullptr) {
+      copy->origin_h = r.left;
+      copy->origin_v = r.top;
+    }
+  }
+  if (copy == nullptr) {
+    show_document_alert(kAlertCopyLayerFailed);
+    return nullptr;
+  }
+  copy->bounds = r;
+  TilePicture* src = target->colour_plane.GetPicture();
+  TilePicture* canvas_plane = document->colour_plane.GetPicture();
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ReadPictureRowClipped(src, static_cast<int16_t>(y - target->origin_v),
+                          static_cast<int16_t>(r.left - target->origin_h), w, row.data());
+    if (layer_target && shaped) {
+      // The canvas's top bytes are the selection mask (255 outside): each
+      // pixel keeps the larger of its transparency and the mask.
+      ReadPictureRowClipped(canvas_plane, y, r.left, w, mask.data());
+      for (int16_t i = 0; i < w; ++i) {
+        uint32_t& p = row[static_cast<size_t>(i)];
+        const uint32_t t = std::max(p >> 24, mask[static_cast<size_t>(i)] >> 24);
+        p = (t << 24) | (p & 0x00ffffffu);
+      }
+    }
+    if (!WritePictureRow(copy->colour_plane.GetPicture(), y - copy->origin_v,
+                         r.left - copy->origin_h, w, row.data())) {
+      release_cruiser(copy);
+      show_document_alert(kAlertOutOfMemory);
+      return nullptr;
+    }
+  }
+  const bool liquid = layer_target && target->kind == kFloaterLiquidInk;
+  bool ok = copy_extra_plane(document, target, target->depth_plane, copy, copy->depth_plane, r,
+                             shaped, false) &&
+            copy_extra_plane(document, target, target->wet_plane, copy, copy->wet_plane, r, shaped,
+                             liquid) &&
+            copy_extra_plane(document, target, target->wet_paint_plane, copy, copy->wet_paint_plane,
+                             r, shaped, false) &&
+            copy_extra_plane(document, target, target->wet_paint_plane_2, copy,
+                             copy->wet_paint_plane_2, r, shaped, false);
+  if (!ok) {
+    release_cruiser(copy);
+    show_document_alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  // Impasto depth brings the document's lighting with it.
+  if (target->depth_plane.IsValid() && GetPictureKind(target->depth_plane.GetPicture()) == 2 &&
+      document->depth_plane.IsValid() && document->impasto_shown != 0 &&
+      document->emap != nullptr && document_wet_media_services().copy_impasto_map != nullptr)
+    *impasto = document_wet_media_services().copy_impasto_map(document->emap);
+  give_wet_paint_record(copy, target);
+  if (shaped) {
+    // The selection's friskets go with the copy, placed on its corner.
+    auto copy_friskets = document_selection_services().copy_selected_friskets;
+    auto translate = document_selection_services().translate_selected_friskets;
+    if (copy_friskets != nullptr && copy_friskets(copy, document) && translate != nullptr)
+      translate(copy, -int32_t{r.left} * 65536, -int32_t{r.top} * 65536);
+    copy->feathered = target->feathered;
+    copy->feather = target->feather;
+  } else {
+    copy->feathered = 0;
+    copy->feather = 0;
+  }
+  copy->resolution = document->resolution;
+  std::copy(std::begin(document->resolution_settings), std::end(document->resolution_settings),
+            copy->resolution_settings);
+  copy->selection_in_pixels = target->selection_in_pixels;
+  if (layer_target) {
+    const auto* tl = static_cast<const layer*>(target);
+    copy->layer_opacity = tl->layer_opacity;
+    copy->depth_method = tl->depth_method;
+  } else {
+    copy->layer_opacity = 0xFFFF;
+    copy->masking_options[0] = 0;
+    copy->masking_options[1] = 1;
+    copy->depth_method = 1;
+  }
+  return copy;
+}
+
+// The rectangle of the composite copy: the marquee clipped to the canvas,
+// the whole canvas without a selection.
+QDRect merged_rect(canvas* document, bool selection) {
+  if (!selection) return canvas_rect(document);
+  return intersect(document->marquee_rect, canvas_rect(document));
+}
+
+uint32_t& published_change_count() {
+  static uint32_t count = 0;
+  return count;
+}
+
+bool provide_promise(uint32_t flavor, void*) {
+  return provide_clipboard_flavor(flavor) == 0;
+}
+
+// The copy of the paste, linked just above the current layer (on top of the
+// document without one). A paste onto a pixel layer that lives inside
+// another pixel layer goes into that layer: the copy, named for it, is
+// linked after the current layer, which is then merged down.
+void link_pasted(canvas* document, cruiser* copy) {
+  cruiser* current = document->current_floater;
+  if (current == nullptr) {
+    append_child(document, copy);
+    return;
+  }
+  cruiser* parent = find_layer_parent(document, current);
+  if (parent == nullptr) parent = document;
+  const bool nested =
+      parent != document && parent->kind == kFloaterPixel && current->kind == kFloaterPixel;
+  if (nested) {
+    TVXStringUTF8 name;
+    if (document_application_services().localized_string != nullptr &&
+        document_application_services().localized_string(400, 115, &name))
+      copy->name = name;
+  }
+  insert_child_after(static_cast<cruiser_group*>(parent), current, copy);
+  current->selected = 0;
+  if (nested && document_selection_services().drop_layer != nullptr)
+    document_selection_services().drop_layer(document, current);
+}
+
+}  // namespace
+
+// --- The clipboard record ---
+
+EditClipboard& get_clipboard() {
+  static EditClipboard clipboard;
+  return clipboard;
+}
+
+void clear_clipboard(EditClipboard& clipboard) {
+  release_cruiser(clipboard.content);
+  clipboard.content = nullptr;
+  clipboard.source_document = nullptr;
+  if (clipboard.colour_profile != nullptr &&
+      document_colour_services().release_colour_management != nullptr)
+    document_colour_services().release_colour_management(clipboard.colour_profile);
+  clipboard.colour_profile = nullptr;
+  if (clipboard.impasto_map != nullptr && document_wet_media_services().delete_emap != nullptr)
+    document_wet_media_services().delete_emap(clipboard.impasto_map);
+  clipboard.impasto_map = nullptr;
+}
+
+void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm) {
+  if (cm == nullptr || document_colour_services().copy_colour_management == nullptr) return;
+  ColourManagement* copy = document_colour_services().copy_colour_management(cm);
+  if (copy == nullptr) return;
+  if (clipboard.colour_profile != nullptr &&
+      document_colour_services().release_colour_management != nullptr)
+    document_colour_services().release_colour_management(clipboard.colour_profile);
+  clipboard.colour_profile = copy;
+}
+
+void reset_edit_commands_for_tests() {
+  EditClipboard& clip = get_clipboard();
+  clear_clipboard(clip);
+  clip.own_content_promised = false;
+  clip.paste_in_place = false;
+  bw::platform::reset_clipboard_for_tests();
+}
+
+// --- Helpers ---
+
+void clip_copy_rects(int16_t* sx, int16_t* sy, int16_t* dx, int16_t* dy, int16_t* width,
+                     int16_t* height, int16_t source_width, int16_t source_height,
+                     int16_t destination_width, int16_t destination_height) {
+  auto clip = [](int16_t* s, int16_t* d, int16_t* size, int16_t s_limit, int16_t d_limit) {
+    int32_t sv = *s, dv = *d, n = *size;
+    const int32_t shift = std::max({0, -sv, -dv});
+    sv += shift;
+    dv += shift;
+    n -= shift;
+    n = std::min({n, s_limit - sv, d_limit - dv});
+    *s = static_cast<int16_t>(sv);
+    *d = static_cast<int16_t>(dv);
+    *size = static_cast<int16_t>(std::max(0, n));
+  };
+  clip(sx, dx, width, source_width, destination_width);
+  clip(sy, dy, height, source_height, destination_height);
+}
+
+bool make_rect_transparent(layer* l, const QDRect& rect) {
+  if (l == nullptr || !l->colour_plane.IsValid()) return false;
+  const QDRect r = intersect(rect, QDRect{0, 0, l->height, l->width});
+  const int16_t w = width_of(r);
+  if (w <= 0 || height_of(r) <= 0) return true;
+  std::vector<uint32_t> row;
+  try {
+    row.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(kAlertOutOfMemory);
+    return false;
+  }
+  TilePicture* plane = l->colour_plane.GetPicture();
+  bool ok = true;
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    ok = ReadPictureRow(plane, y, r.left, w, row.data()) && ok;
+    for (uint32_t& p : row) p |= 0xff000000u;
+    ok = WritePictureRow(plane, y, r.left, w, row.data()) && ok;
+  }
+  return ok;
+}
+
+// --- The system clipboard ---
+
+void sync_pasteboard() {
+  bw::platform::SynchronizeClipboard();
+}
+
+bool clear_pasteboard() {
+  if (bw::platform::ClearClipboard()) return true;
+  show_document_alert(kAlertClipboardClearFailed);
+  return false;
+}
+
+void publish_clipboard_promises() {
+  namespace p = bw::platform;
+  sync_pasteboard();
+  clear_pasteboard();
+  p::PromiseClipboardFlavor(p::kFlavorPDF, provide_promise, nullptr);
+  const bool alpha = document_application_services().alpha_option == nullptr ||
+                     document_application_services().alpha_option();
+  if (alpha) p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
+  p::PromiseClipboardFlavor(p::kFlavorPICT, provide_promise, nullptr);
+  published_change_count() = p::ClipboardChangeCount();
+  get_clipboard().own_content_promised = true;
+  update_clipboard_commands();
+}
+
+bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto, bool progress) {
+  if (l == nullptr || !l->colour_plane.IsValid()) return false;
+  const int32_t w = width_of(l->bounds), h = height_of(l->bounds);
+  if (w <= 0 || h <= 0) return false;
+  // Impasto lights the exported rows by the layer's depth, the row above
+  // serving as the previous depth row (zero above the first).
+  Renderer::CEmap* lighting = nullptr;
+  if (impasto != nullptr && l->depth_plane.IsValid() &&
+      document_wet_media_services().impasto_lighting != nullptr)
+    lighting = document_wet_media_services().impasto_lighting(impasto);
+  std::vector<uint32_t> row, depth, previous;
+  try {
+    row.resize(static_cast<size_t>(w));
+    if (lighting != nullptr) {
+      depth.assign(static_cast<size_t>(w), 0);
+      previous.assign(static_cast<size_t>(w), 0);
+    }
+    out->rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  out->width = w;
+  out->height = h;
+  TilePicture* plane = l->colour_plane.GetPicture();
+  uint8_t* d = out->rgba.data();
+  for (int32_t y = 0; y < h; ++y) {
+    const auto py = static_cast<int16_t>(l->bounds.top + y - l->origin_v);
+    const auto px = static_cast<int16_t>(l->bounds.left - l->origin_h);
+    ReadPictureRowClipped(plane, py, px, static_cast<int16_t>(w), row.data());
+    if (lighting != nullptr) {
+      ReadPictureRowClipped(l->depth_plane.GetPicture(), py, px, static_cast<int16_t>(w),
+                            depth.data());
+      Renderer::apply_impasto_alpha(lighting, row.data(), depth.data(), previous.data(), w, false);
+      depth.swap(previous);
+    }
+    if (progress && document_application_services().update_progress != nullptr)
+      document_application_services().update_progress(static_cast<float>(y + 1) /
+                                                      static_cast<float>(h));
+    for (uint32_t p : row) {
+      // Layer pixels hold transparency (255 - alpha) in their top byte.
+      *d++ = static_cast<uint8_t>(p >> 16);
+      *d++ = static_cast<uint8_t>(p >> 8);
+      *d++ = static_cast<uint8_t>(p);
+      *d++ = static_cast<uint8_t>(255u - (p >> 24));
+    }
+  }
+  return true;
+}
+
+int32_t provide_clipboard_flavor(uint32_t flavor) {
+  namespace p = bw::platform;
+  EditClipboard& clip = get_clipboard();
+  cruiser* c = clip.content;
+  const bool layer_kind =
+      c != nullptr && (c->kind == kFloaterPixel || c->kind == kFloaterPlugin ||
+                       c->kind == kFloaterWaterColour || c->kind == kFloaterLiquidInk);
+  // The program's own clipboard stays as it is whatever happens here, so a
+  // refused flavour never makes a later import replace it (the promise
+  // flag is dropped only when the system clipboard changes hands).
+  if (!layer_kind) return kBadFlavorStatus;
+  // QuickDraw pictures have no encoder on this system: the flavour is
+  // refused, and the requester takes PDF or TIFF instead.
+  if (flavor == p::kFlavorPICT) return kBadFlavorStatus;
+  const bool alpha = document_application_services().alpha_option == nullptr ||
+                     document_application_services().alpha_option();
+  if (flavor != p::kFlavorPDF && !(flavor == p::kFlavorTIFF && alpha)) return kBadFlavorStatus;
+  RgbaImage picture;
+  std::vector<uint8_t> data;
+  busy_cursor();
+  const int64_t pixels = int64_t{width_of(c->bounds)} * height_of(c->bounds);
+  if (!EnsureTileMemory(GetTileManager(), pixels * 4 + 640000)) {
+    show_document_alert(kAlertFlavorFailed);
+    return kBadFlavorStatus;
+  }
+  begin_progress(65, "Copying to the clipboard");
+  const bool rendered =
+      render_clipboard_layer(static_cast<layer*>(c), &picture, clip.impasto_map, true);
+  end_progress();
+  // Without an installed encoder, PDF is written here; TIFF needs one.
+  auto encode = document_format_services().encode_native_picture;
+  const bool encoded =
+      rendered && (encode != nullptr
+                       ? encode(picture, flavor, &data)
+                       : flavor == p::kFlavorPDF && p::EncodeImagePDF(picture.width, picture.height,
+                                                                      picture.rgba.data(), &data));
+  if (!encoded || data.empty()) {
+    show_document_alert(kAlertFlavorFailed);
+    return kBadFlavorStatus;
+  }
+  return p::PutClipboardFlavor(flavor, data.data(), data.size()) ? 0 : kBadFlavorStatus;
+}
+
+bool import_size_acceptable(double width, double height, int32_t* w, int32_t* h) {
+  if (!(width >= 1.0) || !(height >= 1.0)) return false;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return false;
+  const int32_t wi = static_cast<int32_t>(width), hi = static_cast<int32_t>(height);
+  if (wi < 1 || hi < 1 || int64_t{wi} * hi > kMaxImportPixels) return false;
+  *w = wi;
+  *h = hi;
+  return true;
+}
+
+bool import_pasteboard_image() {
+  namespace p = bw::platform;
+  EditClipboard& clip = get_clipboard();
+  // While the system clipboard still holds what we put there, the
+  // program's own content is the richer one (whatever flavour was served
+  // or refused meanwhile) and stays.
+  sync_pasteboard();
+  if (clip.own_content_promised) {
+    if (p::ClipboardChangeCount() == published_change_count()) return false;
+    clip.own_content_promised = false;
+  }
+  // Another program has the system clipboard. PICT data is not read on this
+  // system: only PDF is taken in; anything else means the program's own
+  // content is no longer what was copied last, and it goes.
+  std::vector<uint8_t> data;
+  if (!p::GetClipboardFlavor(p::kFlavorPDF, data) || data.empty()) {
+    clear_clipboard(clip);
+    return false;
+  }
+  if (!EnsureTileMemory(GetTileManager(), static_cast<int64_t>(data.size()) * 3 / 2 + 640000))
+    return false;
+  double pw = 0, ph = 0;
+  int32_t w = 0, h = 0;
+  const bool sized =
+      document_format_services().pdf_page_size != nullptr
+          ? document_format_services().pdf_page_size(data.data(), data.size(), &pw, &ph)
+          : p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph);
+  if (!sized) {
+    show_document_alert(kAlertImportFailed);
+    return false;
+  }
+  if (!import_size_acceptable(pw, ph, &w, &h)) {
+    show_document_alert(kAlertImportFailed);
+    return false;
+  }
+  busy_cursor();
+  RgbaImage page;
+  page.width = w;
+  page.height = h;
+  const bool drawn = document_format_services().draw_pdf_page != nullptr
+                         ? document_format_services().draw_pdf_page(data.data(), data.size(), &page)
+                         : p::DrawPdfFirstPage(data.data(), data.size(), w, h, &page.rgba);
+  if (!drawn || page.width != w || page.height != h ||
+      page.rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4u) {
+    show_document_alert(kAlertImportFailed);
+    return false;
+  }
+  layer* l = new_layer(h, w, kTransparent);
+  if (l == nullptr) {
+    show_document_alert(kAlertImportFailed);
+    return false;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  const uint8_t* s = page.rgba.data();
+  begin_progress(66, "Importing the clipboard");
+  const auto update = document_application_services().update_progress;
+  for (int32_t y = 0; y < h; ++y) {
+    if (update != nullptr) update(static_cast<float>(y + 1) / static_cast<float>(h));
+    for (int32_t x = 0; x < w; ++x, s += 4)
+      row[static_cast<size_t>(x)] =
+          (uint32_t(255u - s[3]) << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+    if (!WritePictureRow(l->colour_plane.GetPicture(), y, 0, w, row.data())) {
+      end_progress();
+      release_cruiser(l);
+      show_document_alert(kAlertImportFailed);
+      return false;
+    }
+  }
+  end_progress();
+  l->masking_options[0] = 0;
+  l->masking_options[1] = 1;
+  l->layer_opacity = 0xFFFF;
+  l->feathered = 0;
+  l->feather = 0;
+  l->composite_method = 0;
+  l->depth_method = 0;
+  l->origin_h = 0;
+  l->origin_v = 0;
+  l->bounds = QDRect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
+  TVXStringUTF8 name;
+  if (document_application_services().localized_string != nullptr &&
+      document_application_services().localized_string(1, 357, &name))
+    l->name = name;
+  clear_clipboard(clip);
+  clip.content = l;
+  clip.source_document = nullptr;
+  clip.own_content_promised = false;
+  return true;
+}
+
+void import_pasteboard() {
+  import_pasteboard_image();
+  update_clipboard_commands();
+}
+
+bool clipboard_conversion_allowed() {
+  return true;
+}
+
+int16_t check_pasteboard_text() {
+  const int32_t length = pasteboard_text_length();
+  if (length <= 0) return 0;
+  const int64_t bytes = int64_t{length} + 2;
+  if (EnsureTileMemory(GetTileManager(), bytes)) {
+    // One allocation of that size, given straight back: a paste of the text
+    // will find the memory.
+    std::unique_ptr<uint8_t[]> probe(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+  }
+  return 0;
+}
+
+int32_t copy_pasteboard_text(std::string* utf8) {
+  sync_pasteboard();
+  std::vector<uint8_t> text;
+  utf8->clear();
+  if (!bw::platform::GetClipboardFlavor(bw::platform::kFlavorUTF8Text, text)) return 0;
+  const auto end = std::find(text.begin(), text.end(), uint8_t{0});
+  utf8->assign(text.begin(), end);
+  return static_cast<int32_t>(utf8->size());
+}
+
+int32_t pasteboard_text_length() {
+  auto feature = document_shell_services().feature_switch_on;
+  if (feature != nullptr && feature("Scriblo-UI")) return 0;
+  if (document_text_services().pasteboard_text_length != nullptr)
+    return document_text_services().pasteboard_text_length();
+  std::string text;
+  return copy_pasteboard_text(&text);
+}
+
+bool put_pasteboard_text(const std::string& utf8) {
+  sync_pasteboard();
+  if (!clear_pasteboard()) return false;
+  get_clipboard().own_content_promised = false;
+  return bw::platform::PutClipboardFlavor(bw::platform::kFlavorUTF8Text, utf8.c_str(),
+                                          utf8.size() + 1);
+}
+
+// --- Published states ---
+
+void update_clipboard_commands() {
+  auto a = [](int16_t id) -> int16_t {
+    auto f = document_menu_services().command_availability;
+    return f != nullptr ? f(id) : 0;
+  };
+  canvas* document = get_current_picture();
+  const bool a2 = document != nullptr;
+  const bool a27 = a2 && (has_selection(document) || document->current_floater != nullptr);
+  const bool a79 = get_clipboard().content != nullptr || pasteboard_text_length() > 0;
+  const bool copy = a27 && a(17) == 0 && a(1) == 0;
+  const int16_t a28 = a(28);
+  const bool cut = copy && (a28 == 0 || a28 == 2);
+  DocumentDataSources& s = document_data_sources();
+  s.enable_copy.SetValue(copy);
+  s.enable_cut.SetValue(cut);
+  s.enable_paste.SetValue(a2 && a79);
+}
+
+// --- Commands ---
+
+bool copy_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  if (text_editing()) {
+    text_command(kEditCopy);
+    return false;
+  }
+  cruiser* current = document->current_floater;
+  const bool selection = has_selection(document);
+  if (!selection && current == nullptr) return false;  // nothing to copy
+  cruiser* content = nullptr;
+  ImpastoMap* impasto = nullptr;
+  if (!selection || (current != nullptr && !is_pixel_kind(current))) {
+    CancelWatch watch;
+    content = copy_layer(current, nullptr);
+    if (content == nullptr) {
+      if (!watch.cancelled()) show_document_alert(kAlertOutOfMemory);
+      return false;
+    }
+  } else {
+    picture* target = current != nullptr ? static_cast<picture*>(current) : document;
+    content = copy_selection(document, target, current != nullptr,
+                             !selection_is_rectangle(document), &impasto);
+    if (content == nullptr) return false;
+  }
+  commit_content(content, document, impasto);
+  record_type(kRecordCopy);
+  update_clipboard_commands();
+  return true;
+}
+
+bool copy_merged_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  const bool selection = has_selection(document);
+  if (!selection && document->current_floater == nullptr) return false;
+  const QDRect r = merged_rect(document, selection);
+  const int16_t h = height_of(r), w = width_of(r);
+  if (h <= 0 || w <= 0) return false;
+  std::vector<uint32_t> row, mask;
+  try {
+    row.resize(static_cast<size_t>(w));
+    mask.resize(static_cast<size_t>(w));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(kAlertOutOfMemory);
+    return false;
+  }
+  layer* copy = new_layer(h, w, kTransparent);
+  if (copy == nullptr) {
+    show_document_alert(kAlertCopyLayerFailed);
+    return false;
+  }
+  copy->origin_h = r.left;
+  copy->origin_v = r.top;
+  copy->bounds = r;
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    composite_layer_row(document, y, r.left, w, row.data(), false, false, false);
+    if (selection) {
+      ReadPictureRowClipped(document->colour_plane.GetPicture(), y, r.left, w, mask.data());
+      for (int16_t i = 0; i < w; ++i)
+        row[size_t(i)] = (mask[size_t(i)] & 0xff000000u) | (row[size_t(i)] & 0x00ffffffu);
+    } else {
+      set_row_top_byte(row.data(), 0, w);
+    }
+    if (!WritePictureRow(copy->colour_plane.GetPicture(), y - r.top, 0, w, row.data())) {
+      release_cruiser(copy);
+      show_document_alert(kAlertOutOfMemory);
+      return false;
+    }
+  }
+  copy->resolution = document->resolution;
+  std::copy(std::begin(document->resolution_settings), std::end(document->resolution_settings),
+            copy->resolution_settings);
+  copy->selection_in_pixels = document->selection_in_pixels;
+  copy->feathered = 0;
+  copy->feather = 0;
+  copy->layer_opacity = 0xFFFF;
+  copy->masking_options[0] = 0;
+  copy->masking_options[1] = 1;
+  commit_content(copy, document, nullptr);
+  record_type(kRecordCopyMerged);
+  update_clipboard_commands();
+  return true;
+}
+
+bool cut_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  if (text_editing()) {
+    text_command(kEditCut);
+    return false;
+  }
+  bool cut = false;
+  {
+    RecordingSuspended hold;
+    cruiser* current = document->current_floater;
+    const bool selection = has_selection(document);
+    const bool shaped = selection && !selection_is_rectangle(document);
+    const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
+    if (current != nullptr && !is_pixel_kind(current)) {
+      // Groups, shapes, plug-in and text layers leave whole.
+      if (copy_command() && document_selection_services().delete_floater != nullptr) {
+        if (document_selection_services().invalidate_layer != nullptr)
+          document_selection_services().invalidate_layer(document, current);
+        cut = document_selection_services().delete_floater(document, current);
+        if (cut) {
+          mark_changed(document);
+          if (document_selection_services().deselect_layer != nullptr)
+            document_selection_services().deselect_layer(document, false);
+          rebuild_layer_commands();
+        }
+      }
+    } else if (current != nullptr && (current->kind != kFloaterPixel || selection)) {
+      auto* l = static_cast<layer*>(current);
+      const bool wet = current->kind != kFloaterPixel;
+      if (copy_command()) {
+        // The layer's colour tiles are saved whichever channel is current:
+        // they are what the fill changes.
+        save_layer_rect_for_undo(document, l, nullptr, false, kRecordCut);
+        const QDRect area = selection ? marquee : l->bounds;
+        const bool paper = !wet && clear_fills_with_paper();
+        fill_layer_area(document, l, area, paper ? document->paper_colour : kTransparent, shaped);
+        finish_undo_entry();
+        if (!paper) update_layer_bounds(l, false);
+        mark_changed(document);
+        if (!wet) deselect_document(document);
+        invalidate(document, area);
+        cut = true;
+      }
+    } else if (current == nullptr && selection) {
+      if (copy_command()) {
+        save_rect_for_undo(document, marquee, kRecordCut);
+        fill_canvas_area(document, marquee, shaped);
+        finish_undo_entry();
+        mark_changed(document);
+        deselect_document(document);
+        invalidate(document, marquee);
+        cut = true;
+      }
+    }
+  }
+  update_document_menus();
+  if (cut) record_type(kRecordCut);
+  update_clipboard_commands();
+  return cut;
+}
+
+bool paste_command(bool positioned, int16_t left, int16_t top) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  // With a window system, a paste needs the document's view to centre on.
+  if (document_view_services().current_edit_area != nullptr &&
+      document_view_services().current_edit_area() == nullptr)
+    return false;
+  if (text_editing()) {
+    text_command(kEditPaste);
+    return false;
+  }
+  EditClipboard& clip = get_clipboard();
+  cruiser* content = clip.content;
+  if (content == nullptr) return false;
+  QDRect dest{};
+  {
+    RecordingSuspended hold;
+    busy_cursor();
+    if (content->kind == kFloaterGroup) update_group_bounds(content);
+    const int16_t h = height_of(content->bounds), w = width_of(content->bounds);
+    if (positioned) {
+      dest = QDRect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)};
+    } else if (clip.paste_in_place && clip.source_document == document) {
+      dest = content->bounds;
+    } else {
+      const int32_t cx = (document->picture_centre.x + 0x8000) >> 16;
+      const int32_t cy = (document->picture_centre.y + 0x8000) >> 16;
+      const auto t = static_cast<int16_t>(cy - h / 2), l = static_cast<int16_t>(cx - w / 2);
+      dest = QDRect{t, l, static_cast<int16_t>(t + h), static_cast<int16_t>(l + w)};
+    }
+    // Impasto depth shows in the document it lands in.
+    if (const auto* cl = dynamic_cast<const layer*>(content);
+        cl != nullptr && cl->depth_method != 0 && cl->depth_plane.IsValid() &&
+        GetPictureKind(cl->depth_plane.GetPicture()) == 2 &&
+        document_wet_media_services().ensure_impasto_map != nullptr &&
+        document_wet_media_services().ensure_impasto_map(document))
+      document->impasto_shown = 1;
+    cruiser* copy = copy_layer(content, &dest);
+    if (copy == nullptr) {
+      update_document_menus();
+      return false;
+    }
+    give_wet_paint_record(dynamic_cast<picture*>(copy), content);
+    if (copy->kind == kFloaterText && document_text_services().bind_text_layer != nullptr)
+      document_text_services().bind_text_layer(static_cast<text_cruiser*>(copy), document);
+    copy->selected = 1;
+    if (is_pixel_kind(copy)) set_default_layer_name(copy, document);
+    if (copy->kind == kFloaterPlugin &&
+        document_plugin_host_services().bind_plugin_layer != nullptr)
+      document_plugin_host_services().bind_plugin_layer(copy, document);
+    link_pasted(document, copy);
+    SetCurrentFloater(document, copy);
+    if (copy->kind == kFloaterGroup) update_group_bounds(copy);
+    const int16_t dh = static_cast<int16_t>(dest.left - copy->bounds.left);
+    const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
+    if ((dh != 0 || dv != 0) && undo_selection_services().offset_layer != nullptr)
+      undo_selection_services().offset_layer(copy, dh, dv);
+    if (push_undo_entry(document, kUndoKindPaste, kRecordPaste, false)) {
+      undo_stack_entry* entry = top_undo_entry(document);
+      if (entry != nullptr) {
+        entry->held_floater = nullptr;
+        entry->floater_link = copy;
+      }
+    }
+    invalidate(document, copy->bounds);
+    deselect_document(document);
+    if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
+    rebuild_layer_commands();
+  }
+  update_document_menus();
+  EditRecord r;
+  r.type = kRecordPaste;
+  r.positioned = true;
+  r.left = dest.left;
+  r.top = dest.top;
+  record(r);
+  update_clipboard_commands();
+  return true;
+}
+
+int16_t take_new_picture_number() {
+  static int16_t counter = 1;
+  const int16_t number = counter;
+  counter = static_cast<int16_t>(counter + 1);
+  return number;
+}
+
+bool paste_in_place_command() {
+  EditClipboard& clip = get_clipboard();
+  clip.paste_in_place = true;
+  const bool ok = paste_command(false, 0, 0);
+  clip.paste_in_place = false;
+  return ok;
+}
+
+namespace {
+
+// Copies h rows of w values of the layer's plane, from the layer's bounds,
+// into the new picture's plane (made like it when missing); false when the
+// plane cannot be had.
+bool copy_plane_rows(const layer* l, const TilePictureRef& from, canvas* document,
+                     TilePictureRef& to, int16_t h, int16_t w, std::vector<uint32_t>& row) {
+  if (!to.IsValid()) to.CreateLike(document, document->width, document->height, from);
+  if (!to.IsValid()) return false;
+  for (int16_t y = 0; y < h; ++y) {
+    ReadPictureRowClipped(from.GetPicture(), static_cast<int16_t>(l->bounds.top + y - l->origin_v),
+                          static_cast<int16_t>(l->bounds.left - l->origin_h), w, row.data());
+    if (!WritePictureRow(to.GetPicture(), y, 0, w, row.data())) return false;
+  }
+  return true;
+}
+
+// The layer composited over the paper colour with its own kernel, each pixel
+// keeping the layer pixel's transparency as its mask byte.
+bool composite_over_paper(layer* l, canvas* document, int16_t h, int16_t w, int32_t total_rows,
+                          std::vector<uint32_t>& row, std::vector<uint32_t>& out) {
+  const uint8_t mask_rows = l->mask_rows;
+  l->mask_rows = 0;
+  select_layer_composite_kernel(l, false);
+  l->mask_rows = mask_rows;
+  RIPGlobals* g = GetRIPGlobals();
+  const uint32_t paper = current_paper_colour() & 0x00ffffffu;
+  const auto progress = document_application_services().update_progress;
+  for (int16_t y = 0; y < h; ++y) {
+    ReadPictureRowClipped(l->colour_plane.GetPicture(),
+                          static_cast<int16_t>(l->bounds.top + y - l->origin_v),
+                          static_cast<int16_t>(l->bounds.left - l->origin_h), w, row.data());
+    std::fill(out.begin(), out.end(), paper);
+    CallCompositePrologue(g, l->bounds.left, l->bounds.top + y);
+    GetCompositeKernel(g)(out.data(), row.data(), w);
+    for (int16_t x = 0; x < w; ++x)
+      out[size_t(x)] = (row[size_t(x)] & 0xff000000u) | (out[size_t(x)] & 0x00ffffffu);
+    if (!WritePictureRow(document->colour_plane.GetPicture(), y, 0, w, out.data())) return false;
+    if (progress != nullptr) progress(static_cast<float>(y + 1) / static_cast<float>(total_rows));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool paste_into_new_picture() {
+  EditClipboard& clip = get_clipboard();
+  cruiser* content = clip.content;
+  if (!is_pixel_kind(content)) return false;
+  auto* l = static_cast<layer*>(content);
+  const int16_t h = height_of(l->bounds), w = width_of(l->bounds);
+  if (h <= 0 || w <= 0) return false;
+  busy_cursor();
+  TVXStringUTF8 base;
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(1, 6, &base))
+    base = "Untitled";
+  const std::string name =
+      std::string(base.UTF8CString()) + "-" + std::to_string(take_new_picture_number());
+  canvas* document = NewPicture(h, w, name.c_str(), current_paper_colour(), false);
+  std::vector<uint32_t> row, out;
+  bool ok = document != nullptr;
+  if (ok) {
+    try {
+      row.resize(static_cast<size_t>(w));
+      out.resize(static_cast<size_t>(w));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  const bool wet_media = l->kind == kFloaterWaterColour || l->kind == kFloaterLiquidInk;
+  const bool depth = !wet_media && l->depth_plane.IsValid();
+  if (ok) {
+    begin_progress(66, "Pasting");
+    if (l->kind == kFloaterWaterColour) l->composite_method = 1;
+    ok = composite_over_paper(l, document, h, w, depth ? 2 * h : h, row, out);
+    // Wet paint stays wet in the new picture.
+    if (ok && l->kind == kFloaterPixel && l->wet_paint_state != nullptr &&
+        l->wet_paint_plane.IsValid()) {
+      ok = copy_plane_rows(l, l->wet_paint_plane, document, document->wet_paint_plane, h, w, row);
+      if (ok && document_wet_media_services().new_wet_paint_record != nullptr)
+        document_wet_media_services().new_wet_paint_record(document);
+    }
+    // Impasto depth, shown with the document's own lighting map.
+    if (ok && depth) {
+      const bool lit = document_wet_media_services().ensure_impasto_map != nullptr &&
+                       document_wet_media_services().ensure_impasto_map(document);
+      ok = copy_plane_rows(l, l->depth_plane, document, document->depth_plane, h, w, row);
+      if (ok && lit) document->impasto_shown = 1;
+      if (ok && document_application_services().update_progress != nullptr)
+        document_application_services().update_progress(1.0f);
+    }
+    end_progress();
+  }
+  if (ok) {
+    document->resolution = l->resolution;
+    std::copy(std::begin(l->resolution_settings), std::end(l->resolution_settings),
+              document->resolution_settings);
+    if (document->colour_management != nullptr && clip.colour_profile != nullptr &&
+        document_colour_services().copy_colour_management != nullptr) {
+      if (ColourManagement* cm =
+              document_colour_services().copy_colour_management(clip.colour_profile)) {
+        if (document_colour_services().release_colour_management != nullptr)
+          document_colour_services().release_colour_management(document->colour_management);
+        document->colour_management = cm;
+      }
+    }
+    // The window owns the new document; without a window system it is the
+    // current picture.
+    if (document_window_services().open_document_window != nullptr)
+      ok = document_window_services().open_document_window(document);
+    else
+      set_current_picture(document);
+  }
+  if (!ok) {
+    if (document != nullptr) release_picture(document);
+    show_document_alert(kAlertImportFailed);
+    return false;
+  }
+  document->plane_rect = QDRect{0, 0, h, w};
+  const QDRect whole{0, 0, h, w};
+  if (document_selection_services().copy_frisket_list != nullptr &&
+      document_selection_services().copy_frisket_list(document, l) &&
+      document_selection_services().render_friskets_to_mask != nullptr)
+    document_selection_services().render_friskets_to_mask(document, whole);
+  if (l->selection_in_pixels != 0 && document_selection_services().update_marquee_bounds != nullptr)
+    document_selection_services().update_marquee_bounds(document);
+  document->paper_colour = current_paper_colour();
+  mark_changed(document);
+  update_document_menus();
+  record_type(kRecordPasteIntoNewPicture);
+  return true;
+}
+
+bool clear_command(bool interactive) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  if (text_editing()) {
+    text_command(kEditClear);
+    return false;
+  }
+  bool floater_clear = false;
+  {
+    RecordingSuspended hold;
+    cruiser* f = document->current_floater;
+    const int16_t channel = current_channel_kind(document);
+    const bool selection = has_selection(document);
+    const bool shaped = selection && !selection_is_rectangle(document);
+    const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
+    if (channel >= 2 && channel <= 4) {
+      // A mask channel, layer-bound channel or layer mask is cleared whole.
+      if (document_selection_services().clear_current_channel != nullptr)
+        document_selection_services().clear_current_channel(document, canvas_rect(document));
+    } else if (f != nullptr || !selection) {
+      if (!selection || !is_pixel_kind(f)) {
+        if (f != nullptr) {
+          if (document_selection_services().invalidate_layer != nullptr)
+            document_selection_services().invalidate_layer(document, f);
+          if (document_tool_services().clear_floater != nullptr)
+            document_tool_services().clear_floater(document, f);
+          floater_clear = true;
+        }
+      } else {
+        auto* l = static_cast<layer*>(f);
+        // The colour tiles are saved in every case: the layer's transparency
+        // lives in them too.
+        if (interactive) save_layer_rect_for_undo(document, l, nullptr, false, kRecordClear);
+        if (channel == 1) {
+          // The layer's own transparency: the selected area becomes
+          // transparent, keeping its colour.
+          if (shaped) {
+            const QDRect r = intersect(qd_rect_offset(marquee, -l->origin_h, -l->origin_v),
+                                       QDRect{0, 0, l->height, l->width});
+            const int16_t w = width_of(r);
+            std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
+            TilePicture* plane = l->colour_plane.GetPicture();
+            for (int16_t y = r.top; y < r.bottom && w > 0; ++y) {
+              ReadPictureRowClipped(plane, y, r.left, w, row.data());
+              ReadPictureRowClipped(document->colour_plane.GetPicture(),
+                                    static_cast<int16_t>(y + l->origin_v),
+                                    static_cast<int16_t>(r.left + l->origin_h), w, mask.data());
+              for (int16_t i = 0; i < w; ++i)
+                row[size_t(i)] = fill_through_mask(row[size_t(i)], kTransparent,
+                                                   mask[size_t(i)] >> 24, 0xff000000u);
+              WritePictureRow(plane, y, r.left, w, row.data());
+            }
+          } else {
+            make_rect_transparent(l, qd_rect_offset(marquee, -l->origin_h, -l->origin_v));
+          }
+          if (interactive) finish_undo_entry();
+          update_layer_bounds(l, false);
+        } else if (!clear_fills_with_paper()) {
+          fill_layer_area(document, l, marquee, kTransparent, shaped);
+          if (interactive) finish_undo_entry();
+          update_layer_bounds(l, false);
+        } else {
+          fill_layer_area(document, l, marquee, document->paper_colour, shaped);
+          if (interactive) finish_undo_entry();
+        }
+        invalidate(document, marquee);
+        mark_changed(document);
+        floater_clear = true;
+      }
+    } else {
+      if (interactive) save_rect_for_undo(document, marquee, kRecordClear);
+      fill_canvas_area(document, marquee, shaped);
+      if (interactive) finish_undo_entry();
+      invalidate(document, marquee);
+      mark_changed(document);
+    }
+  }
+  update_document_menus();
+  if (interactive && floater_clear) record_type(kRecordClear);
+  return true;
+}
+
+// --- Script records ---
+
+uint16_t edit_record_requirements(int16_t type) {
+  switch (type) {
+    case kRecordCut:
+    case kRecordCopy:
+    case kRecordCopyMerged:
+    case kRecordClear:
+      return 0x0a;
+    case kRecordPaste:
+      return 0x22;
+    case kRecordPasteIntoNewPicture:
+      return 0x20;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+const char* record_name(int16_t type) {
+  switch (type) {
+    case kRecordCut:
+      return "cut";
+    case kRecordCopy:
+      return "copy";
+    case kRecordCopyMerged:
+      return "copy_merged";
+    case kRecordPaste:
+      return "paste";
+    case kRecordPasteIntoNewPicture:
+      return "paste_into_new_picture";
+    case kRecordClear:
+      return "clear";
+    default:
+      return nullptr;
+  }
+}
+
+struct Words {
+  const std::string& text;
+  size_t pos = 0;
+  void skip() {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  }
+  bool word(std::string* out) {
+    skip();
+    const size_t start = pos;
+    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    *out = text.substr(start, pos - start);
+    return !out->empty();
+  }
+  bool at_end() {
+    skip();
+    return pos >= text.size();
+  }
+};
+
+ScriptLineError read_value(Words& w, const char* key, int16_t* out) {
+  std::string k, v;
+  if (!w.word(&k)) return ScriptLineError::kLineEndedEarly;
+  if (k != key) return ScriptLineError::kWrongKeyword;
+  if (!w.word(&v)) return ScriptLineError::kLineEndedEarly;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(v.c_str(), &end, 10);
+  if (end == v.c_str() || *end != '\0') return ScriptLineError::kNotANumber;
+  const long clamped = errno == ERANGE ? (n < 0 ? -32000 : 32000) : std::clamp(n, -32000L, 32000L);
+  *out = static_cast<int16_t>(clamped);
+  return ScriptLineError::kNone;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_edit_record(const EditRecord& r) {
+  const bool positioned = r.type == kRecordPaste && r.positioned;
+  std::vector<uint8_t> out(positioned ? 12 : 8);
+  bw::platform::StoreBE16(out.data(), static_cast<uint16_t>(r.type));
+  bw::platform::StoreBE16(out.data() + 2, r.type == kRecordPasteIntoNewPicture ? 1 : 0);
+  bw::platform::StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
+  if (positioned) {
+    bw::platform::StoreBE16(out.data() + 8, static_cast<uint16_t>(r.left));
+    bw::platform::StoreBE16(out.data() + 10, static_cast<uint16_t>(r.top));
+  }
+  return out;
+}
+
+bool decode_edit_record(const uint8_t* bytes, size_t size, EditRecord* out) {
+  if (bytes == nullptr || size < 8) return false;
+  const auto type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+  const uint32_t length = bw::platform::LoadBE32(bytes + 4);
+  if (record_name(type) == nullptr || length != size) return false;
+  EditRecord r;
+  r.type = type;
+  if (length == 12 && type == kRecordPaste) {
+    r.positioned = true;
+    r.left = static_cast<int16_t>(bw::platform::LoadBE16(bytes + 8));
+    r.top = static_cast<int16_t>(bw::platform::LoadBE16(bytes + 10));
+  } else if (length != 8) {
+    return false;
+  }
+  *out = r;
+  return true;
+}
+
+ScriptLineError parse_edit_line(const std::string& line, EditRecord* out) {
+  Words w{line};
+  std::string name;
+  if (!w.word(&name)) return ScriptLineError::kLineEndedEarly;
+  EditRecord r;
+  for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
+                       kRecordPasteIntoNewPicture, kRecordClear})
+    if (name == record_name(type)) r.type = type;
+  if (r.type == 0) return ScriptLineError::kWrongKeyword;
+  if (r.type == kRecordPaste && !w.at_end()) {
+    ScriptLineError e;
+    if ((e = read_value(w, "left", &r.left)) != ScriptLineError::kNone) return e;
+    if ((e = read_value(w, "top", &r.top)) != ScriptLineError::kNone) return e;
+    r.positioned = true;
+  }
+  if (!w.at_end()) return ScriptLineError::kTextLeft;
+  *out = r;
+  return ScriptLineError::kNone;
+}
+
+std::string print_edit_record(const EditRecord& r) {
+  const char* name = record_name(r.type);
+  if (name == nullptr) return std::string();
+  std::string s = name;
+  if (r.type == kRecordPaste && r.positioned)
+    s += " left " + std::to_string(r.left) + " top " + std::to_string(r.top);
+  return s + "\r";
+}
+
+bool play_edit_record(const EditRecord& r) {
+  switch (r.type) {
+    case kRecordCut:
+      return cut_command();
+    case kRecordCopy:
+      return copy_command();
+    case kRecordCopyMerged:
+      return copy_merged_command();
+    case kRecordPaste:
+      return paste_command(r.positioned, r.left, r.top);
+    case kRecordPasteIntoNewPicture:
+      return paste_into_new_picture();
+    case kRecordClear:
+      return clear_command(true);
+    default:
+      return false;
+  }
+}
+
+bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  EditRecord r;
+  if (!decode_edit_record(bytes, size, &r)) return false;
+  const auto describe = document_script_services().describe_field;
+  if (!r.positioned || describe == nullptr) return true;
+  // Labelled as the top and left of the layer position records.
+  constexpr int16_t kLabelTop = 122, kLabelLeft = 123;
+  for (const auto& [label, offset] : {std::pair{kLabelLeft, 8}, std::pair{kLabelTop, 10}}) {
+    ScriptFieldDescription f;
+    f.kind = kFieldInteger16;
+    f.label = label;
+    f.position = base_position + offset;
+    f.size = 2;
+    f.minimum = -32000;
+    f.maximum = 32000;
+    describe(f);
+  }
+  return true;
+}
+
+void register_edit_script_commands(EditScriptRegistrar registrar) {
+  if (registrar == nullptr) return;
+  for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
+                       kRecordPasteIntoNewPicture, kRecordClear})
+    registrar(record_name(type), type, edit_record_requirements(type),
+              type == kRecordPasteIntoNewPicture ? 1 : 0);
+}
+
+bool run_edit_menu_command(const std::string& key) {
+  if (key == "MenuEdit|Cut") return cut_command();
+  if (key == "MenuEdit|Copy") return copy_command();
+  if (key == "MenuEdit|Copy_Merged") return copy_merged_command();
+  if (key == "MenuEdit|Paste") return paste_command(false, 0, 0);
+  if (key == "MenuEdit|Paste_In_Place") return paste_in_place_command();
+  if (key == "MenuEdit|Paste_In_New_Image") return paste_into_new_picture();
+  if (key == "MenuEdit|Clear") return clear_command(true);
+  return false;
+}

@@ -1,0 +1,92 @@
+#include "app/document/commands/FloaterTreeWalk.h"
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ShapeSeams.h"
+
+namespace {
+
+int accept_kind(cruiser* floater, int16_t kind) {
+  if (floater->kind != kind) return 1;
+  floater_walk_state().found_floater = floater;
+  return 0;
+}
+
+int is_watercolour_floater(cruiser*, cruiser* f, int16_t, int16_t, void*) {
+  return accept_kind(f, kFloaterWaterColour);
+}
+int is_liquid_ink_floater(cruiser*, cruiser* f, int16_t, int16_t, void*) {
+  return accept_kind(f, kFloaterLiquidInk);
+}
+int is_shape_floater(cruiser*, cruiser* f, int16_t, int16_t, void*) {
+  return accept_kind(f, kFloaterShape);
+}
+
+}  // namespace
+
+int is_pixel_floater(cruiser*, cruiser* floater, int16_t, int16_t, void*) {
+  return accept_kind(floater, kFloaterPixel);
+}
+
+int shape_hit_callback(cruiser*, cruiser* floater, int16_t, int16_t, void* extra) {
+  if (floater->kind != kFloaterShape || extra == nullptr) return 1;
+  if (document_shape_services().shape_hit_test == nullptr) return 1;
+  auto* sh = static_cast<shape*>(floater);
+  if (!document_shape_services().shape_hit_test(sh, *static_cast<const LongPoint*>(extra)))
+    return 1;
+  floater_walk_state().found_floater = floater;
+  return 0;
+}
+
+void walk_floater_tree(cruiser* p, IndexedWalkCallback callback, int16_t depth, void* extra) {
+  if (p == nullptr) return;
+  ListLinks* head = child_list(p);
+  if (head == nullptr) return;
+  FloaterWalkState& st = floater_walk_state();
+  ListLinks* l = head->previous;
+  while (l != nullptr && l != head) {
+    cruiser* f = floater_of(l);
+    ListLinks* before = l->previous;  // read first: a callback may unlink f
+    f->nesting_depth = depth;
+    if (callback != nullptr && callback(p, f, st.counter, depth, extra) == 0) {
+      st.found = 1;
+      st.found_holder = p;
+      return;
+    }
+    ++st.counter;
+    const bool enter = (f->kind == kFloaterGroup && f->expanded != 0) ||
+                       (f->kind == kFloaterPixel && first_child(f) != nullptr);
+    if (enter) {
+      walk_floater_tree(f, callback, static_cast<int16_t>(depth + 1), extra);
+      if (st.found != 0) {
+        if (depth == 1) st.found_top_level = f;
+        return;
+      }
+    }
+    l = before;
+  }
+}
+
+cruiser* find_layer_of_kind(cruiser* p, int16_t kind, const LongPoint* point) {
+  floater_walk_state().found_floater = nullptr;
+  reset_floater_walk();
+  IndexedWalkCallback callback = nullptr;
+  switch (kind) {
+    case kFloaterWaterColour:
+      callback = is_watercolour_floater;
+      break;
+    case kFloaterLiquidInk:
+      callback = is_liquid_ink_floater;
+      break;
+    case kFloaterShape:
+      callback = point != nullptr ? shape_hit_callback : is_shape_floater;
+      break;
+    case kFloaterPixel:
+      callback = is_pixel_floater;
+      break;
+    default:
+      return nullptr;
+  }
+  walk_floater_tree(p, callback, 1, const_cast<LongPoint*>(point));
+  return floater_walk_state().found_floater;
+}

@@ -1,0 +1,38 @@
+// Restoring a layer's frisket into the selection (declared with the other
+// structure commands in CommitCollapse.h).
+#include "app/document/commands/CommitCollapse.h"
+#include "app/document/commands/LayerControls.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/undo/UndoStack.h"
+
+namespace {}  // namespace
+
+bool restore_layer_frisket(cruiser* floater) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || floater == nullptr) return false;
+  if (document_selection_services().floater_has_active_frisket == nullptr ||
+      !document_selection_services().floater_has_active_frisket(floater)) {
+    show_document_alert(kAlertNoActiveFrisket);
+    return false;
+  }
+  const QDRect bounds = floater->bounds;
+  if (!save_floater_rect_for_undo_ex(document, &bounds, true, 101) &&
+      document->undo_disabled == 0) {
+    show_document_alert(kAlertNoUndo);
+    return false;
+  }
+  if (document_selection_services().save_selection_state)
+    document_selection_services().save_selection_state(document);
+  if (document_selection_services().restore_friskets_into_selection)
+    document_selection_services().restore_friskets_into_selection(floater);
+  update_document_menus();
+  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  if (document_selection_services().invalidate_layer)
+    document_selection_services().invalidate_layer(document, floater);
+  finish_undo_entry();
+  return true;
+}

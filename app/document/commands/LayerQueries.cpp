@@ -1,0 +1,270 @@
+#include "app/document/commands/LayerQueries.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "app/document/commands/LayerControls.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/GroupQueries.h"
+#include "app/document/model/LayerListRows.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/PaletteSeams.h"
+#include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "rip/PicDB.h"
+
+// --- Queries ---
+
+bool selected_layers_are_pixel_only(cruiser* p) {
+  ListLinks* head = child_list(p);
+  if (head == nullptr) return true;
+  for (cruiser* f = first_child(p); f != nullptr; f = next_floater(f, head)) {
+    if (f->kind == kFloaterGroup && f->expanded != 0) {
+      if (!selected_layers_are_pixel_only(f)) return false;
+      continue;
+    }
+    if (f->selected == 0) continue;
+    if (f->kind == kFloaterGroup) {
+      if (!group_has_only_pixel_layers(f)) return false;
+      continue;
+    }
+    if (f->kind >= kFloaterShape && f->kind <= kFloaterText) return false;
+  }
+  return true;
+}
+
+int32_t count_selected_floaters(cruiser* p) {
+  ListLinks* head = child_list(p);
+  if (head == nullptr) return 0;
+  int32_t n = 0;
+  for (cruiser* f = first_child(p); f != nullptr; f = next_floater(f, head)) {
+    if (f->selected != 0) ++n;
+    if ((f->kind == kFloaterGroup && f->expanded != 0) ||
+        (f->kind == kFloaterPixel && first_child(f) != nullptr))
+      n += count_selected_floaters(f);
+  }
+  return n;
+}
+
+int32_t count_visible_layers(cruiser* p) {
+  ListLinks* head = child_list(p);
+  if (head == nullptr) return 0;
+  LayerIterator it;
+  layer_iter_init(&it, head, false, true);
+  int32_t n = 0;
+  while (cruiser* f = layer_iter_next(&it))
+    if ((f->flags & kFloaterHidden) == 0) ++n;
+  return n;
+}
+
+void for_each_floater(const FloaterVisitor& callback) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  walk_selected_layers(document, true, callback);
+}
+
+bool find_first_shape(cruiser* p, cruiser** found) {
+  ListLinks* head = child_list(p);
+  if (head == nullptr) return false;
+  for (cruiser* f = first_child(p); f != nullptr; f = next_floater(f, head)) {
+    if (f->kind == kFloaterShape) {
+      *found = f;
+      return true;
+    }
+    if (is_container(f) && find_first_shape(f, found)) return true;
+  }
+  return false;
+}
+
+cruiser* next_pixel_layer_forward(LayerIterator* it) {
+  for (;;) {
+    cruiser* f = layer_iter_next(it);
+    if (f == nullptr || f->kind == kFloaterPixel) return f;
+  }
+}
+
+// --- Trimming ---
+
+namespace {
+
+std::vector<TilePictureRef*> existing_planes(layer* l) {
+  std::vector<TilePictureRef*> planes;
+  for (TilePictureRef* r : {&l->colour_plane, &l->depth_plane, &l->wet_plane, &l->wet_paint_plane})
+    if (r->IsValid()) planes.push_back(r);
+  return planes;
+}
+
+int16_t tiles_for(int32_t pixels) {
+  return static_cast<int16_t>((pixels + kTileSize - 1) / kTileSize);
+}
+
+}  // namespace
+
+bool trim_layer_to_bounds(layer* l) {
+  if (l == nullptr || !l->colour_plane.IsValid()) return false;
+  update_layer_bounds(l, false);
+  const int32_t left_margin = l->bounds.left - l->origin_h;
+  const int32_t top_margin = l->bounds.top - l->origin_v;
+  const int32_t w = l->bounds.right - l->bounds.left;
+  const int32_t h = l->bounds.bottom - l->bounds.top;
+  if (w <= 0 || h <= 0 || left_margin < 0 || top_margin < 0) return false;
+
+  const size_t length = static_cast<size_t>(std::max<int32_t>(l->height, l->width));
+  uint32_t* buffer = new (std::nothrow) uint32_t[length];
+  if (buffer == nullptr) return false;
+  const std::vector<TilePictureRef*> planes = existing_planes(l);
+
+  if (top_margin > 0) {
+    for (TilePictureRef* r : planes) {
+      TilePicture* p = r->GetPicture();
+      for (int32_t i = 0; i < h; ++i) {
+        ReadPictureRow(p, i + top_margin, 0, l->width, buffer);
+        WritePictureRow(p, i, 0, l->width, buffer);
+      }
+      std::fill(buffer, buffer + l->width, GetPictureFillValue(p));
+      for (int32_t i = h; i < h + top_margin && i < l->height; ++i)
+        WritePictureRow(p, i, 0, l->width, buffer);
+    }
+  }
+  if (left_margin > 0) {
+    for (TilePictureRef* r : planes) {
+      TilePicture* p = r->GetPicture();
+      for (int32_t i = 0; i < w; ++i) {
+        ReadPictureColumn(p, 0, static_cast<int16_t>(i + left_margin), static_cast<int16_t>(h),
+                          buffer);
+        WritePictureColumn(p, 0, static_cast<int16_t>(i), static_cast<int16_t>(h), buffer);
+      }
+      std::fill(buffer, buffer + l->height, GetPictureFillValue(p));
+      for (int32_t i = w; i < w + left_margin && i < l->width; ++i)
+        WritePictureColumn(p, 0, static_cast<int16_t>(i), l->height, buffer);
+    }
+  }
+
+  l->height = static_cast<int16_t>(h);
+  l->width = static_cast<int16_t>(w);
+  l->content_h = 0;
+  l->content_v = 0;
+  l->reference = 0;
+  l->origin_h = l->bounds.left;
+  l->origin_v = l->bounds.top;
+
+  TilePicture* colour = l->colour_plane.GetPicture();
+  const int16_t remove_right = static_cast<int16_t>(GetTilesAcross(colour) - tiles_for(w));
+  const int16_t remove_bottom = static_cast<int16_t>(GetTilesDown(colour) - tiles_for(h));
+  if (remove_right > 0 || remove_bottom > 0) {
+    for (TilePictureRef* r : planes)
+      ResizeTileGrid(r->GetPicture(), 0, 0,
+                     static_cast<int16_t>(-std::max<int16_t>(remove_bottom, 0)),
+                     static_cast<int16_t>(-std::max<int16_t>(remove_right, 0)));
+  }
+  delete[] buffer;
+  return true;
+}
+
+// --- The vector-tool cursor ---
+
+namespace {
+VectorCursorState g_cursor;
+
+void set_cursor(int16_t id) {
+  if (auto f = document_shell_services().set_cursor_by_id) f(id);
+}
+
+constexpr int16_t kToolAddPoint = 18;
+constexpr int16_t kToolText = 15;
+constexpr int16_t kPaneLayer = 7;
+constexpr int16_t kPaneNothingSelected = 14;
+constexpr int16_t kCursorCommand = 144;
+}  // namespace
+
+VectorCursorState& vector_cursor_state() {
+  return g_cursor;
+}
+void reset_vector_cursor_for_tests() {
+  g_cursor = VectorCursorState{};
+}
+
+int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
+  const bool command = (event.modifiers & kCommandKeyModifier) != 0;
+  const int16_t tool = get_current_tool_id();
+  if (tool == 11 || (tool == 12 && !command))
+    return document_shape_services().shape_pen_cursor
+               ? document_shape_services().shape_pen_cursor(event.native)
+               : kCursorNoChange;
+  switch (tool) {
+    case 6:
+      return 212;
+    case 13:
+    case 14:
+    case kToolAddPoint:
+      return 2;
+    case kToolText: {
+      canvas* document = get_current_picture();
+      cruiser* current = document != nullptr ? document->current_floater : nullptr;
+      if (current != nullptr && current->kind == kFloaterText &&
+          document_text_services().text_hit_test &&
+          document_text_services().text_hit_test(static_cast<text_cruiser*>(current), event.where))
+        return 98;
+      return 2;
+    }
+    case 16:
+      return 144;
+    case 17:
+      return 145;
+    case 20:
+      return 147;
+    default:
+      return kCursorNoChange;
+  }
+}
+
+void adjust_vector_tool_cursor(const VectorToolEvent& event) {
+  const bool command = (event.modifiers & kCommandKeyModifier) != 0;
+  if (command && g_cursor.command_page_shown != 0 && get_current_tool_id() != kToolAddPoint) return;
+  const int16_t tool_cursor = vector_tool_cursor_id(event);
+  if (!command) {
+    set_cursor(tool_cursor);
+    if (g_cursor.command_page_shown != 0 && g_cursor.saved_pane >= 0 &&
+        document_palette_services().show_controls_palette_pane)
+      document_palette_services().show_controls_palette_pane(g_cursor.saved_pane);
+    g_cursor.command_page_shown = 0;
+    g_cursor.saved_pane = -1;
+    return;
+  }
+  const int16_t state = document_tool_services().tool_command_state
+                            ? document_tool_services().tool_command_state()
+                            : 0;
+  const int16_t command_cursor = state == 0 ? kCursorCommand : kCursorNoChange;
+  set_cursor(command_cursor);
+  const int16_t pane = document_palette_services().controls_palette_pane
+                           ? document_palette_services().controls_palette_pane()
+                           : -1;
+  if (pane >= 0) {
+    if (g_cursor.command_page_shown == 0) g_cursor.saved_pane = pane;
+    QDRect bounds{0, 0, 0, 0};
+    int16_t count = 0;
+    cruiser* first = nullptr;
+    const bool any = get_selected_floaters_bounds(&bounds, &count, &first);
+    const int16_t wanted = any ? kPaneLayer : kPaneNothingSelected;
+    if (wanted != pane) {
+      if (document_palette_services().show_controls_palette_pane)
+        document_palette_services().show_controls_palette_pane(wanted);
+      if (any && first != nullptr && first->kind == kFloaterShape) {
+        auto* sh = static_cast<shape*>(first);
+        set_stroke_width_control(sh->stroke_width);
+        set_opacity_control(sh->fill_opacity);
+        if (document_application_services().set_data_source_value)
+          document_application_services().set_data_source_value(
+              kSourceShapeFill, (sh->flags & kFloaterShapeFilled) != 0 ? 1 : 0, true);
+      }
+    }
+  }
+  g_cursor.command_page_shown = 1;
+  set_cursor(command_cursor);
+}

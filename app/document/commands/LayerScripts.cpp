@@ -1,0 +1,829 @@
+#include "app/document/commands/LayerScripts.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/document/commands/CommitCollapse.h"
+#include "app/document/commands/LayerAttributes.h"
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerStacking.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/PaletteSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "platform/endian.h"
+
+namespace {
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+// How a command's payload looks.
+enum class Shape {
+  kNone,         // header only
+  kValue,        // one 16-bit value after the name
+  kChoice,       // "checked" / "unchecked"
+  kShapeFill,    // "is_on" value
+  kLiquidInk,    // "threshold" float "amount" float
+  kFixed,        // one 16.16 value after the name
+  kSelect,       // a quoted name
+  kNameOptions,  // a quoted name, "top", "left", "algorithm"
+  kMove,         // two byte blocks
+  kListAttributes,
+};
+
+struct Command {
+  LayerScriptCommand info;
+  Shape shape;
+  double low;
+  double high;
+};
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> table = {
+      {{"floating_item_masking", "floating_background_masking", 99, 0, 6}, Shape::kValue, 1, 3},
+      {{"floating_group_items", "floating_ungroup_items", 93, 0, 6}, Shape::kNone, 0, 0},
+      {{"drop_command", nullptr, 89, 0, 6}, Shape::kNone, 0, 0},
+      {{"drop_all", nullptr, 100, 0, 6}, Shape::kNone, 0, 0},
+      {{"floating_bring_to_front", "floating_send_to_back", 94, 0, 6}, Shape::kNone, 0, 0},
+      {{"floating_forward_one", "floating_backward_one", 95, 0, 6}, Shape::kNone, 0, 0},
+      {{"floating_restore_frisket", nullptr, 101, 0, 6}, Shape::kNone, 0, 0},
+      {{"trim", nullptr, 134, 0, 6}, Shape::kNone, 0, 0},
+      {{"collapse", nullptr, 136, 0, 6}, Shape::kNone, 0, 0},
+      {{"drop_with_mask", nullptr, 6, 66, 0}, Shape::kChoice, 0, 1},
+      {{"show_selection_marquee", nullptr, 6, 65, 0}, Shape::kChoice, 0, 1},
+      {{"shape_fill", nullptr, 210, 0, 2}, Shape::kShapeFill, 0, 1},
+      {{"liquid_ink_options", nullptr, 325, 0, 2}, Shape::kLiquidInk, 0, 0},
+      {{"floating_opacity", nullptr, 98, 0, 6}, Shape::kFixed, 0, 1.0},
+      {{"compositing_method", nullptr, 6, 74, 0}, Shape::kValue, 0, 26},
+      {{"depth_compositing_method", nullptr, 6, 128, 0}, Shape::kValue, 0, 4},
+      {{"floating_feather", nullptr, 97, 0, 6}, Shape::kFixed, 0, 50.0},
+      {{"floating_select", nullptr, 90, 0, 2}, Shape::kSelect, 0, 0},
+      {{"floating_name_and_options", nullptr, 91, 0, 0x206}, Shape::kNameOptions, 0, 0},
+      {{"floating_open_group", "floating_close_group", 92, 0, 6}, Shape::kNone, 0, 0},
+      {{"shape_linewidth", nullptr, 213, 0, 6}, Shape::kFixed, 0, 100.0},
+      {{"floater_move", nullptr, 150, 0, 2}, Shape::kMove, 0, 0},
+      {{"floater_list_attributes", nullptr, 256, 0, 2}, Shape::kListAttributes, 0, 0},
+      {{"auto_select_layer", nullptr, 6, 126, 0}, Shape::kChoice, 0, 1},
+      {{"preserve_transparency", nullptr, 6, 127, 0}, Shape::kChoice, 0, 1},
+      {{"pick_up_underlying_color", nullptr, 6, 129, 0}, Shape::kChoice, 0, 1},
+  };
+  return table;
+}
+
+// A record's content, whatever its command.
+struct Decoded {
+  const Command* command = nullptr;
+  int16_t flags = 0;
+  int16_t values[3] = {0, 0, 0};  // value; or top, left, algorithm
+  int32_t fixed = 0;
+  float floats[2] = {0, 0};
+  std::string name;
+  std::vector<uint8_t> blocks[2];
+};
+
+// --- Stored form ---
+
+void put16(std::vector<uint8_t>* out, int16_t v) {
+  append_record_int16(out, v);
+}
+void put32(std::vector<uint8_t>* out, int32_t v) {
+  append_record_int32(out, v);
+}
+
+std::vector<uint8_t> encode(const Decoded& d) {
+  const Command& c = *d.command;
+  std::vector<uint8_t> p;  // payload
+  switch (c.shape) {
+    case Shape::kNone:
+      break;
+    case Shape::kValue:
+    case Shape::kChoice:
+    case Shape::kShapeFill:
+      put16(&p, d.values[0]);
+      break;
+    case Shape::kLiquidInk:
+      put32(&p, static_cast<int32_t>(std::bit_cast<uint32_t>(d.floats[0])));
+      put32(&p, static_cast<int32_t>(std::bit_cast<uint32_t>(d.floats[1])));
+      break;
+    case Shape::kFixed:
+      put32(&p, d.fixed);
+      break;
+    case Shape::kSelect:
+      append_record_counted(&p, d.name);
+      break;
+    case Shape::kNameOptions:
+      for (int16_t v : d.values) put16(&p, v);
+      append_record_counted(&p, d.name);
+      break;
+    case Shape::kMove: {
+      // The two path commands are written by their recorders.
+      std::vector<uint8_t> out;
+      record_floater_move(&out, d.blocks[0], d.blocks[1]);
+      return out;
+    }
+    case Shape::kListAttributes: {
+      std::vector<uint8_t> out;
+      record_list_attributes(&out, d.blocks[0], d.values[0] != 0, d.values[1] != 0);
+      return out;
+    }
+  }
+  std::vector<uint8_t> out;
+  put16(&out, c.info.type);
+  put16(&out, c.info.type == 6 ? c.info.parameter : d.flags);
+  put32(&out, static_cast<int32_t>(8 + p.size()));
+  out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+bool read_counted(const uint8_t* p, size_t size, size_t* at, std::string* out) {
+  if (*at >= size) return false;
+  const size_t n = p[*at];
+  size_t field = 1 + n;
+  if (field % 2 != 0) ++field;
+  if (*at + field > size) return false;
+  out->assign(reinterpret_cast<const char*>(p + *at + 1), n);
+  *at += field;
+  return true;
+}
+
+bool decode(const uint8_t* p, size_t size, Decoded* d) {
+  if (p == nullptr || size < 8) return false;
+  const auto type = static_cast<int16_t>(LoadBE16(p));
+  const auto flags = static_cast<int16_t>(LoadBE16(p + 2));
+  const auto length = static_cast<int32_t>(LoadBE32(p + 4));
+  if (length < 8 || static_cast<size_t>(length) != size) return false;
+  for (const Command& c : commands())
+    if (c.info.type == type && (type != 6 || c.info.parameter == flags)) d->command = &c;
+  if (d->command == nullptr) return false;
+  d->flags = type == 6 ? 0 : flags;
+  const Command& c = *d->command;
+  size_t at = 8;
+  auto need = [&](size_t n) { return at + n <= size; };
+  switch (c.shape) {
+    case Shape::kNone:
+      break;
+    case Shape::kValue:
+    case Shape::kChoice:
+    case Shape::kShapeFill:
+      if (!need(2)) return false;
+      d->values[0] = static_cast<int16_t>(LoadBE16(p + at));
+      at += 2;
+      break;
+    case Shape::kLiquidInk:
+      if (!need(8)) return false;
+      d->floats[0] = std::bit_cast<float>(LoadBE32(p + at));
+      d->floats[1] = std::bit_cast<float>(LoadBE32(p + at + 4));
+      at += 8;
+      break;
+    case Shape::kFixed:
+      if (!need(4)) return false;
+      d->fixed = static_cast<int32_t>(LoadBE32(p + at));
+      at += 4;
+      break;
+    case Shape::kSelect:
+      if (!read_counted(p, size, &at, &d->name)) return false;
+      break;
+    case Shape::kNameOptions:
+      if (!need(6)) return false;
+      for (int i = 0; i < 3; ++i) d->values[i] = static_cast<int16_t>(LoadBE16(p + at + 2 * i));
+      at += 6;
+      if (!read_counted(p, size, &at, &d->name)) return false;
+      break;
+    case Shape::kMove: {
+      if (!need(8)) return false;
+      const auto a = static_cast<int32_t>(LoadBE32(p + at));
+      const auto b = static_cast<int32_t>(LoadBE32(p + at + 4));
+      at += 8;
+      if (a < 0 || b < 0 || a > kMaxLayerPathBytes || b > kMaxLayerPathBytes ||
+          !need(size_t(a) + size_t(b)))
+        return false;
+      d->blocks[0].assign(p + at, p + at + a);
+      d->blocks[1].assign(p + at + a, p + at + a + b);
+      at += size_t(a) + size_t(b);
+      break;
+    }
+    case Shape::kListAttributes: {
+      if (!need(6)) return false;
+      d->values[0] = p[at];
+      d->values[1] = p[at + 1];
+      const auto a = static_cast<int32_t>(LoadBE32(p + at + 2));
+      at += 6;
+      if (a < 0 || a > kMaxLayerPathBytes || !need(size_t(a))) return false;
+      d->blocks[0].assign(p + at, p + at + a);
+      at += size_t(a);
+      break;
+    }
+  }
+  return at == size;
+}
+
+// --- Text ---
+
+class Cursor {
+ public:
+  explicit Cursor(const std::string& s) : s_(s) {}
+  void skip() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+  }
+  bool at_end() {
+    skip();
+    return i_ >= s_.size();
+  }
+  std::string word() {
+    skip();
+    const size_t start = i_;
+    while (i_ < s_.size() && s_[i_] != ' ' && s_[i_] != '\t') ++i_;
+    return s_.substr(start, i_ - start);
+  }
+  LayerScriptError keyword(const char* k) {
+    if (at_end()) return LayerScriptError::kLineEndedEarly;
+    return word() == k ? LayerScriptError::kNone : LayerScriptError::kWrongKeyword;
+  }
+  LayerScriptError number(double low, double high, double* out) {
+    if (at_end()) return LayerScriptError::kLineEndedEarly;
+    const std::string w = word();
+    double v = 0;
+    const char* first = w.data();
+    if (!w.empty() && w[0] == '+') ++first;
+    auto [end, ec] = std::from_chars(first, w.data() + w.size(), v);
+    if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v))
+      return LayerScriptError::kNotANumber;
+    *out = std::clamp(v, low, high);
+    return LayerScriptError::kNone;
+  }
+  LayerScriptError integer(double low, double high, int32_t* out) {
+    double v = 0;
+    const LayerScriptError e = number(low, high, &v);
+    if (e == LayerScriptError::kNone) *out = static_cast<int32_t>(std::trunc(v));
+    return e;
+  }
+  LayerScriptError quoted(std::string* out) {
+    if (at_end()) return LayerScriptError::kLineEndedEarly;
+    if (s_[i_] != '"') return LayerScriptError::kWrongKeyword;
+    const size_t close = s_.find('"', i_ + 1);
+    if (close == std::string::npos) return LayerScriptError::kLineEndedEarly;
+    *out = s_.substr(i_ + 1, close - i_ - 1);
+    if (out->size() > 255) out->resize(255);
+    i_ = close + 1;
+    return LayerScriptError::kNone;
+  }
+  // The characters left on the line, blanks skipped.
+  std::string rest_without_blanks() {
+    std::string r;
+    for (; i_ < s_.size(); ++i_)
+      if (s_[i_] != ' ' && s_[i_] != '\t') r.push_back(s_[i_]);
+    return r;
+  }
+
+ private:
+  const std::string& s_;
+  size_t i_ = 0;
+};
+
+#define TRY(expr)                                 \
+  do {                                            \
+    const LayerScriptError e_ = (expr);           \
+    if (e_ != LayerScriptError::kNone) return e_; \
+  } while (0)
+
+LayerScriptError read_block(const NextScriptLine& next, int32_t size, std::vector<uint8_t>* out) {
+  out->clear();
+  while (static_cast<int32_t>(out->size()) < size) {
+    std::string line;
+    if (!next || !next(&line)) return LayerScriptError::kScriptEnded;
+    Cursor c(line);
+    if (c.word() != "string_data") return LayerScriptError::kWrongKeyword;
+    c.skip();
+    const std::string chars = c.rest_without_blanks();
+    for (char ch : chars) {
+      if (static_cast<unsigned char>(ch) < 32) return LayerScriptError::kControlCharacter;
+      if (static_cast<int32_t>(out->size()) == size) return LayerScriptError::kTextLeft;
+      out->push_back(static_cast<uint8_t>(ch));
+    }
+  }
+  return LayerScriptError::kNone;
+}
+
+LayerScriptError read_block_size(Cursor* c, const char* keyword, int32_t* size) {
+  TRY(c->keyword(keyword));
+  double v = 0;
+  TRY(c->number(0, 100000000, &v));
+  if (v > kMaxLayerPathBytes) return LayerScriptError::kOutOfRange;
+  *size = static_cast<int32_t>(v);
+  return LayerScriptError::kNone;
+}
+
+int32_t to_fixed(double v) {
+  return static_cast<int32_t>(std::lround(v * 65536.0));
+}
+
+LayerScriptError parse_payload(Cursor* c, const NextScriptLine& next, Decoded* d) {
+  const Command& cmd = *d->command;
+  switch (cmd.shape) {
+    case Shape::kNone:
+      break;
+    case Shape::kValue: {
+      int32_t v = 0;
+      TRY(c->integer(cmd.low, cmd.high, &v));
+      d->values[0] = static_cast<int16_t>(v);
+      break;
+    }
+    case Shape::kChoice: {
+      if (c->at_end()) return LayerScriptError::kLineEndedEarly;
+      const std::string w = c->word();
+      if (w == "checked")
+        d->values[0] = 1;
+      else if (w == "unchecked")
+        d->values[0] = 0;
+      else
+        return LayerScriptError::kNotAChoice;
+      break;
+    }
+    case Shape::kShapeFill: {
+      TRY(c->keyword("is_on"));
+      int32_t v = 0;
+      TRY(c->integer(0, 1, &v));
+      d->values[0] = static_cast<int16_t>(v);
+      break;
+    }
+    case Shape::kLiquidInk: {
+      double t = 0, a = 0;
+      TRY(c->keyword("threshold"));
+      TRY(c->number(-0.5, 2.0, &t));
+      TRY(c->keyword("amount"));
+      TRY(c->number(0, 10.0, &a));
+      d->floats[0] = static_cast<float>(t);
+      d->floats[1] = static_cast<float>(a);
+      break;
+    }
+    case Shape::kFixed: {
+      double v = 0;
+      TRY(c->number(cmd.low, cmd.high, &v));
+      d->fixed = to_fixed(v);
+      break;
+    }
+    case Shape::kSelect:
+      TRY(c->quoted(&d->name));
+      break;
+    case Shape::kNameOptions: {
+      TRY(c->quoted(&d->name));
+      int32_t v = 0;
+      TRY(c->keyword("top"));
+      TRY(c->integer(-32767, 32767, &v));
+      d->values[0] = static_cast<int16_t>(v);
+      TRY(c->keyword("left"));
+      TRY(c->integer(-32767, 32767, &v));
+      d->values[1] = static_cast<int16_t>(v);
+      TRY(c->keyword("algorithm"));
+      TRY(c->integer(0, 5, &v));
+      d->values[2] = static_cast<int16_t>(v);
+      break;
+    }
+    case Shape::kMove: {
+      int32_t size = 0;
+      TRY(read_block_size(c, "item_size", &size));
+      if (!c->at_end()) return LayerScriptError::kTextLeft;
+      TRY(read_block(next, size, &d->blocks[0]));
+      std::string line;
+      if (!next || !next(&line)) return LayerScriptError::kScriptEnded;
+      Cursor second(line);
+      if (second.word() != "floater_move2") return LayerScriptError::kWrongKeyword;
+      TRY(read_block_size(&second, "to_size", &size));
+      if (!second.at_end()) return LayerScriptError::kTextLeft;
+      TRY(read_block(next, size, &d->blocks[1]));
+      return LayerScriptError::kNone;
+    }
+    case Shape::kListAttributes: {
+      int32_t v = 0, size = 0;
+      TRY(c->keyword("open"));
+      TRY(c->integer(0, 1, &v));
+      d->values[0] = static_cast<int16_t>(v);
+      TRY(c->keyword("visible"));
+      TRY(c->integer(0, 1, &v));
+      d->values[1] = static_cast<int16_t>(v);
+      TRY(read_block_size(c, "item_size", &size));
+      if (!c->at_end()) return LayerScriptError::kTextLeft;
+      TRY(read_block(next, size, &d->blocks[0]));
+      return LayerScriptError::kNone;
+    }
+  }
+  if (!c->at_end()) return LayerScriptError::kTextLeft;
+  return LayerScriptError::kNone;
+}
+
+std::string format(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+void print_block(const std::vector<uint8_t>& block, std::vector<std::string>* lines) {
+  for (size_t i = 0; i < block.size(); i += 64) {
+    const size_t n = std::min<size_t>(64, block.size() - i);
+    lines->push_back("  string_data  " +
+                     std::string(reinterpret_cast<const char*>(block.data() + i), n));
+  }
+}
+
+// --- Playback ---
+
+// Appends the record again to the scripts being recorded.
+void rerecord(const Decoded& d) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  const std::vector<uint8_t> stored = encode(d);
+  int16_t header16[2] = {static_cast<int16_t>(LoadBE16(stored.data())),
+                         static_cast<int16_t>(LoadBE16(stored.data() + 2))};
+  write_script_record_header(header16[0], header16[1], static_cast<int32_t>(stored.size()));
+  // The payload's fields in their native form; strings raw.
+  const Shape shape = d.command->shape;
+  if (shape == Shape::kValue || shape == Shape::kChoice || shape == Shape::kShapeFill)
+    write(&d.values[0], 2, 1);
+  if (shape == Shape::kFixed) write(&d.fixed, 4, 3);
+  if (shape == Shape::kNameOptions)
+    for (const int16_t& v : d.values) write(&v, 2, 1);
+  if (shape == Shape::kSelect || shape == Shape::kNameOptions) {
+    std::vector<uint8_t> counted;
+    append_record_counted(&counted, d.name);
+    write(counted.data(), static_cast<int32_t>(counted.size()), 0);
+  }
+}
+
+canvas* document() {
+  return get_current_picture();
+}
+cruiser* current() {
+  return document() != nullptr ? document()->current_floater : nullptr;
+}
+
+bool play(const Decoded& d, const LayerScriptPlayback& state) {
+  const int16_t type = d.command->info.type;
+  const int16_t value = d.values[0];
+  switch (type == 6 ? d.command->info.parameter : type) {
+    case 99:
+      if (d.flags != 0 && !set_mask_view_mode(current(), value)) return false;
+      rerecord(d);
+      return true;
+    case 93:
+      if (d.flags != 0) {
+        if (!group_selected_floaters(false)) return false;
+      } else {
+        ungroup_selected_floaters();
+      }
+      rerecord(d);
+      return true;
+    case 89:
+      if (document_selection_services().drop_selected_layers && document() != nullptr)
+        document_selection_services().drop_selected_layers(document(), true);
+      rerecord(d);
+      return true;
+    case 100:
+      drop_all_layers();
+      rerecord(d);
+      return true;
+    case 94:
+      if (!(d.flags != 0 ? floater_to_front_op(current()) : floater_to_back_op(current())))
+        return false;
+      rerecord(d);
+      return true;
+    case 95:
+      if (!(d.flags != 0 ? floater_forward_op(current()) : floater_backward_op(current())))
+        return false;
+      rerecord(d);
+      return true;
+    case 101:
+      if (!restore_layer_frisket(current())) return false;
+      rerecord(d);
+      return true;
+    case 134:
+      return trim_current_layer() != nullptr;
+    case 136:
+      collapse_layers(0, 0, true, 0xFFFF, true);
+      return true;
+    case 66:
+      set_drop_with_mask(value != 0);
+      if (document_application_services().set_data_source_value)
+        document_application_services().set_data_source_value(kSourceFloaterDropWithMask, value,
+                                                              true);
+      return true;
+    case 65:
+      set_show_layer_indicators(value != 0);
+      return true;
+    case 210:
+      set_shape_fill(value != 0);
+      return true;
+    case 325:
+      set_liquid_ink_options(d.floats[0], d.floats[1]);
+      return true;
+    case 98:
+      set_opacity_control(d.fixed);
+      apply_opacity_to_selected();
+      return true;
+    case 74: {
+      const int16_t method = state.version < 5 ? static_cast<int16_t>(value - 1) : value;
+      // A refused method leaves the layer as it is; applying the old
+      // method again would record a change that was never asked for.
+      if (method < 0 || method > 25) return false;
+      set_layer_composite_method(method);
+      apply_composite_method();
+      return true;
+    }
+    case 128:
+      if (value < 0 || value > 3) return false;
+      set_layer_depth_composite_method(value);
+      apply_depth_composite_method();
+      return true;
+    case 97:
+      if (current() == nullptr || !set_floater_feather(current(), d.fixed, true)) return false;
+      rerecord(d);
+      return true;
+    case 90: {
+      TVXStringUTF8 name;
+      name.AssignUTF8(d.name.c_str());
+      if (document_palette_services().select_layer_by_name == nullptr ||
+          !document_palette_services().select_layer_by_name(name))
+        return false;
+      rerecord(d);
+      return true;
+    }
+    case 91: {
+      if (current() == nullptr) return false;
+      TVXStringUTF8 name;
+      name.AssignUTF8(d.name.c_str());
+      if (!set_layer_name_and_options(current(), name, d.values[0], d.values[1], d.values[2]))
+        return false;
+      rerecord(d);
+      return true;
+    }
+    case 92:
+      if (current() != nullptr) {
+        current()->expanded = d.flags != 0 ? 1 : 0;
+        rerecord(d);
+      }
+      if (document_selection_services().rebuild_channel_list)
+        document_selection_services().rebuild_channel_list();
+      update_layer_commands(true);
+      return true;
+    case 213:
+      set_stroke_width_control(d.fixed);
+      apply_stroke_width_to_selected();
+      return true;
+    case 150: {
+      if (document_script_services().resolve_layer_path == nullptr || document() == nullptr)
+        return false;
+      bool head[2] = {false, false};
+      int16_t alert[2] = {0, 0};
+      cruiser* item = document_script_services().resolve_layer_path(
+          d.blocks[0].data(), d.blocks[0].size(), &head[0], &alert[0]);
+      cruiser* to = document_script_services().resolve_layer_path(
+          d.blocks[1].data(), d.blocks[1].size(), &head[1], &alert[1]);
+      for (int16_t n : alert)
+        if (n != 0 && document_application_services().show_alert)
+          document_application_services().show_alert(n);
+      if (item == nullptr || to == nullptr || head[0]) return false;
+      if (!move_floater_after(item, head[1] ? document() : to)) return false;
+      record_floater_move(nullptr, d.blocks[0], d.blocks[1]);
+      return true;
+    }
+    case 256: {
+      if (document_script_services().resolve_layer_path == nullptr) return false;
+      bool head = false;
+      int16_t alert = 0;
+      cruiser* f = document_script_services().resolve_layer_path(d.blocks[0].data(),
+                                                                 d.blocks[0].size(), &head, &alert);
+      if (alert != 0 && document_application_services().show_alert)
+        document_application_services().show_alert(alert);
+      if (f == nullptr || head) return false;
+      // A refused visibility is not recorded as done.
+      if (!set_list_attributes(f, d.values[0] != 0, d.values[1] != 0)) return false;
+      record_list_attributes(nullptr, d.blocks[0], d.values[0] != 0, d.values[1] != 0);
+      return true;
+    }
+    case 126:
+      set_auto_select_layer(value != 0);
+      return true;
+    case 127:
+      set_pick_up_underlying_color(false);
+      set_preserve_transparency(value != 0);
+      return true;
+    case 129:
+      set_pick_up_underlying_color(value != 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- Listing ---
+
+// Offsets of the payload fields (after the 8-byte header).
+constexpr int32_t kPayload = 8;
+
+ScriptFieldDescription field(int16_t kind, int16_t label, int32_t position, int32_t size) {
+  ScriptFieldDescription f;
+  f.kind = kind;
+  f.label = label;
+  f.position = position;
+  f.size = size;
+  return f;
+}
+ScriptFieldDescription boolean_field(int16_t label, int32_t position) {
+  return field(kFieldBoolean16, label, position, 2);
+}
+ScriptFieldDescription integer_field(int16_t label, int32_t position, int32_t low, int32_t high) {
+  ScriptFieldDescription f = field(kFieldInteger16, label, position, 2);
+  f.minimum = low;
+  f.maximum = high;
+  return f;
+}
+ScriptFieldDescription fixed_field(int16_t label, int32_t position, double high, double step) {
+  ScriptFieldDescription f = field(kFieldFixedStep, label, position, 4);
+  f.maximum = to_fixed(high);
+  f.step = to_fixed(step);
+  return f;
+}
+ScriptFieldDescription menu_field(int16_t menu, int16_t items, int32_t position) {
+  ScriptFieldDescription f = field(kFieldMenuItem, 0, position, 2);
+  f.menu_id = menu;
+  f.item_count = items;
+  return f;
+}
+
+// The composite methods' menu and the depth methods' menu.
+constexpr int16_t kMenuCompositeMethods = 132;
+constexpr int16_t kCompositeMethodItems = 26;
+constexpr int16_t kMenuDepthMethods = 212;
+constexpr int16_t kDepthMethodItems = 4;
+
+// The described fields of a decoded record, in stream order.
+std::vector<ScriptFieldDescription> describe(const Decoded& d, int32_t base) {
+  const int32_t at = base + kPayload;
+  const int16_t type = d.command->info.type;
+  switch (type == 6 ? d.command->info.parameter : type) {
+    case 99:
+      return {integer_field(114, at, 1, 3)};
+    case 66:
+      return {boolean_field(117, at)};
+    case 65:
+      return {boolean_field(118, at)};
+    case 210:
+      return {boolean_field(106, at)};
+    case 98:
+      return {fixed_field(119, at, 1.0, 1.0 / 256)};
+    case 74:
+      return {menu_field(kMenuCompositeMethods, kCompositeMethodItems, at)};
+    case 128:
+      return {menu_field(kMenuDepthMethods, kDepthMethodItems, at)};
+    case 97:
+    case 213:
+      return {fixed_field(120, at, 50.0, 0.1)};
+    case 90: {
+      const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
+      return {field(kFieldString, 121, at, size)};
+    }
+    case 91: {
+      const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
+      return {integer_field(122, at, -32767, 32767), integer_field(123, at + 2, -32767, 32767),
+              menu_field(kMenuCompositeMethods, kCompositeMethodItems, at + 4),
+              field(kFieldString, 124, at + 6, size)};
+    }
+    case 126:
+      return {boolean_field(438, at)};
+    case 127:
+      return {boolean_field(439, at)};
+    case 129:
+      return {boolean_field(483, at)};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+void append_record_int16(std::vector<uint8_t>* out, int16_t value) {
+  uint8_t b[2];
+  StoreBE16(b, static_cast<uint16_t>(value));
+  out->insert(out->end(), b, b + 2);
+}
+void append_record_int32(std::vector<uint8_t>* out, int32_t value) {
+  uint8_t b[4];
+  StoreBE32(b, static_cast<uint32_t>(value));
+  out->insert(out->end(), b, b + 4);
+}
+void append_record_counted(std::vector<uint8_t>* out, const std::string& text) {
+  out->push_back(static_cast<uint8_t>(text.size()));
+  out->insert(out->end(), text.begin(), text.end());
+  if ((text.size() + 1) % 2 != 0) out->push_back(0);
+}
+
+bool list_layer_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  Decoded d;
+  if (!decode(bytes, size, &d)) return false;
+  const auto report = document_script_services().describe_field;
+  for (const ScriptFieldDescription& f : describe(d, base_position))
+    if (report != nullptr) report(f);
+  return true;
+}
+
+const std::vector<LayerScriptCommand>& layer_script_commands() {
+  static const std::vector<LayerScriptCommand> list = [] {
+    std::vector<LayerScriptCommand> v;
+    for (const Command& c : commands()) v.push_back(c.info);
+    return v;
+  }();
+  return list;
+}
+
+void register_layer_script_commands(RegisterLayerScriptCommand registrar) {
+  if (registrar == nullptr) return;
+  for (const LayerScriptCommand& c : layer_script_commands()) registrar(c);
+}
+
+LayerScriptError parse_layer_script_line(const std::string& line, const NextScriptLine& next,
+                                         std::vector<uint8_t>* record) {
+  Cursor c(line);
+  const std::string name = c.word();
+  Decoded d;
+  for (const Command& cmd : commands()) {
+    if (name == cmd.info.name) {
+      d.command = &cmd;
+      d.flags = cmd.info.second_name != nullptr ? 1 : 0;
+    } else if (cmd.info.second_name != nullptr && name == cmd.info.second_name) {
+      d.command = &cmd;
+      d.flags = 0;
+    }
+  }
+  if (d.command == nullptr) return LayerScriptError::kUnknownCommand;
+  TRY(parse_payload(&c, next, &d));
+  *record = encode(d);
+  return LayerScriptError::kNone;
+}
+
+bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  Decoded d;
+  if (!decode(bytes, size, &d)) return false;
+  const LayerScriptCommand& info = d.command->info;
+  const std::string name =
+      info.second_name != nullptr && d.flags == 0 ? info.second_name : info.name;
+  char b[512];
+  switch (d.command->shape) {
+    case Shape::kNone:
+      lines->push_back(name);
+      break;
+    case Shape::kValue:
+      lines->push_back(name + " " + std::to_string(d.values[0]));
+      break;
+    case Shape::kChoice:
+      lines->push_back(name + (d.values[0] != 0 ? " checked" : " unchecked"));
+      break;
+    case Shape::kShapeFill:
+      lines->push_back("shape_fill is_on " + std::to_string(d.values[0]));
+      break;
+    case Shape::kLiquidInk:
+      std::snprintf(b, sizeof b, "liquid_ink_options threshold %2.5f amount %2.5f",
+                    double(d.floats[0]), double(d.floats[1]));
+      lines->push_back(b);
+      break;
+    case Shape::kFixed:
+      lines->push_back(name + " " + format("%10.5f", d.fixed / 65536.0));
+      break;
+    case Shape::kSelect:
+      lines->push_back("floating_select \"" + d.name + "\"");
+      break;
+    case Shape::kNameOptions:
+      std::snprintf(b, sizeof b, "floating_name_and_options \"%s\" top %d left %d algorithm %d",
+                    d.name.c_str(), d.values[0], d.values[1], d.values[2]);
+      lines->push_back(b);
+      break;
+    case Shape::kMove:
+      lines->push_back("floater_move item_size " + std::to_string(d.blocks[0].size()));
+      print_block(d.blocks[0], lines);
+      lines->push_back("  floater_move2 to_size " + std::to_string(d.blocks[1].size()));
+      print_block(d.blocks[1], lines);
+      break;
+    case Shape::kListAttributes:
+      std::snprintf(b, sizeof b, "floater_list_attributes open %d visible %d item_size %zu",
+                    d.values[0], d.values[1], d.blocks[0].size());
+      lines->push_back(b);
+      print_block(d.blocks[0], lines);
+      break;
+  }
+  return true;
+}
+
+bool play_layer_script_record(const uint8_t* bytes, size_t size, const LayerScriptPlayback& state) {
+  Decoded d;
+  if (!decode(bytes, size, &d)) return false;
+  return play(d, state);
+}

@@ -1,0 +1,145 @@
+#include "app/document/model/DocumentDataSources.h"
+
+#include <omp.h>
+
+#include <new>
+
+#include "app/databinding/SharedNames.h"
+#include "app/document/seams/ModelSeams.h"
+#include "rip/Tiles.h"
+
+namespace DB = Quarn::Brushwerk::DataBinding;
+
+FloaterOpacity::FloaterOpacity() : source(kSourceLayerOpacity, 65535, false) {
+  // Attaching tells the listener the initial value: that is no change to
+  // apply (and the sources are still being built then).
+  suspended = 1;
+  source.AddListener(this, true);
+  suspended = 0;
+}
+
+FloaterOpacity::~FloaterOpacity() {
+  source.RemoveListener(this);
+}
+
+void FloaterOpacity::OnDataChanged(DB::IDataSource*) {
+  if (suspended) return;
+  if (auto apply = document_model_services().apply_opacity_to_selected) apply();
+}
+
+text_font_list::text_font_list() : names(DB::kSourceTextFontSource, {}, false) {}
+text_font_list::~text_font_list() = default;
+
+DocumentDataSources::DocumentDataSources()
+    : layer_selected(kSourceLayerSelected, false, false),
+      enable_cut(DB::kSourceEnableCut, false, false),
+      enable_copy(DB::kSourceEnableCopy, false, false),
+      enable_paste(DB::kSourceEnablePaste, false, false),
+      enable_undo(DB::kSourceEnableUndo, false, false),
+      enable_redo(DB::kSourceEnableRedo, false, false) {}
+
+DocumentDataSources& document_data_sources() {
+  static DocumentDataSources sources;
+  return sources;
+}
+
+void init_document_data_sources() {
+  document_data_sources();
+  picture_thread_scratch();
+}
+
+void reset_document_data_sources_for_tests() {
+  DocumentDataSources& s = document_data_sources();
+  for (DB::DataSource<bool>* b : {&s.layer_selected, &s.enable_cut, &s.enable_copy, &s.enable_paste,
+                                  &s.enable_undo, &s.enable_redo})
+    b->SetValue(false);
+  s.opacity.suspended = 1;
+  s.opacity.source.SetValue(65535);
+  s.opacity.suspended = 0;
+  s.fonts.entries.clear();
+  s.fonts.second.clear();
+  s.fonts.names.SetValue(std::vector<TVXDynamicString>{});
+}
+
+// --- Per-thread scratch tiles ---
+
+thread_scratch_tiles& picture_thread_scratch() {
+  static thread_scratch_tiles record = [] {
+    thread_scratch_tiles r;
+    init_thread_scratch_tiles(&r);
+    return r;
+  }();
+  return record;
+}
+
+void init_thread_scratch_tiles(thread_scratch_tiles* record) {
+  record->entries = nullptr;
+  const int threads = omp_get_max_threads();
+  record->count = threads > 0 ? threads : 1;
+}
+
+namespace {
+// Scratch tiles held at most: a quarter of the budget, so that the holders
+// never starve the pictures of tiles.
+int32_t scratch_tile_allowance() {
+  return static_cast<int32_t>(GetTileManager()->max_tiles / 4);
+}
+int32_t g_held = 0;
+}  // namespace
+
+void fill_thread_scratch_entry(thread_scratch_entry* entry) {
+  TileManager* m = GetTileManager();
+  const int32_t allowance = scratch_tile_allowance();
+  if (entry->pixels_a == nullptr && g_held < allowance) {
+    entry->tile_a = AcquireScratchTile(m);
+    if (entry->tile_a != nullptr) {
+      entry->pixels_a = GetTilePixels(entry->tile_a);
+      ++g_held;
+    }
+  }
+  if (entry->pixels_b == nullptr && g_held < allowance) {
+    entry->tile_b = AcquireScratchTile(m);
+    if (entry->tile_b != nullptr) {
+      entry->pixels_b = GetTilePixels(entry->tile_b);
+      ++g_held;
+    }
+  }
+}
+
+void alloc_thread_scratch_tiles(thread_scratch_tiles* record) {
+  if (record->entries != nullptr || record->count <= 0) return;
+  auto* entries = new (std::nothrow) thread_scratch_entry[static_cast<size_t>(record->count)];
+  if (entries == nullptr) return;
+  record->entries = entries;
+  for (int32_t i = 0; i < record->count; ++i) fill_thread_scratch_entry(&entries[i]);
+}
+
+thread_scratch_entry* get_thread_scratch_entry(thread_scratch_tiles* record) {
+  if (record->entries == nullptr) return nullptr;
+  const int t = omp_get_thread_num();
+  if (t < 0 || t >= record->count) return nullptr;
+  return &record->entries[t];
+}
+
+void release_thread_scratch_entry(thread_scratch_entry* entry) {
+  TileManager* m = GetTileManager();
+  if (entry->pixels_a != nullptr) {
+    ReleaseScratchTile(m, entry->tile_a);
+    entry->pixels_a = nullptr;
+    entry->tile_a = nullptr;
+    --g_held;
+  }
+  if (entry->pixels_b != nullptr) {
+    ReleaseScratchTile(m, entry->tile_b);
+    entry->pixels_b = nullptr;
+    entry->tile_b = nullptr;
+    --g_held;
+  }
+}
+
+void free_thread_scratch_tiles(thread_scratch_tiles* record) {
+  if (record->entries == nullptr) return;
+  for (int32_t i = 0; i < record->count; ++i) release_thread_scratch_entry(&record->entries[i]);
+  delete[] record->entries;
+  record->entries = nullptr;
+}

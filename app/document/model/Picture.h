@@ -1,0 +1,404 @@
+// The picture records of the floater tree: `picture` (any floater with tile
+// planes; reference counted), `canvas` (a document), `layer` (a layer with its
+// own planes) with its kinds `cruiser_plugin`, `water_color_layer` and
+// `liquid_ink_layer`, and the floaters without planes, `shape` and
+// `text_cruiser`.
+//
+// The five planes. Each is a TilePictureRef of width x height 32-bit values;
+// a plane never made is invalid and every user tests IsValid first.
+//   colour_plane       "pd"  colour pixels; top byte: the selection mask in the
+//                            canvas (0 selected), transparency in layers
+//   wet_plane          "wd"  watercolour: extra plane (0); liquid ink: the
+//                            ink colour (0xff000000 when empty)
+//   depth_plane        "dd"  impasto depth; liquid ink: float ink amount
+//                            (-0.5 = no ink)
+//   wet_paint_plane    "fd"  wet paint of the wet-paint brushes (0)
+//   wet_paint_plane_2  "td"  wet paint of the marker methods
+//
+// Fields owned by other parts of the application (view state, rulers,
+// frame stacks, colour management, plug-in and wet-media state...) are held
+// here as records or opaque pointers; the objects behind opaque pointers
+// are made and destroyed through DocumentServices by their owners.
+//
+// Main thread only. Painting threads read and write the planes' tiles under
+// the tile store's locking, and never create, release or destroy pictures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "platform/memory.h"
+#include "rip/AffineTransform.h"
+#include "rip/TilePictureRef.h"
+
+// Records owned by other parts of the application (opaque here).
+class canvas;
+struct WetPaintRecord;
+struct ImagePyramid;
+struct ThumbnailCache;
+struct FileFormatRecord;
+struct ColourManagement;
+struct AutoPaintObject;
+struct ImpastoMap;
+struct FrameStack;
+struct ChannelSelection;
+struct SelectionObject;
+struct EditArea;
+struct DocumentWindow;
+
+// An object a picture owns and deletes when it dies.
+class picture_owned_object {
+ public:
+  virtual ~picture_owned_object();
+};
+
+// An annotation of a picture: a note over a rectangle of its planes.
+struct PictureAnnotation {
+  ListLinks link;  // first: the list links name the record
+  QDRect rect{0, 0, 0, 0};
+  TVXStringUTF8 text;
+};
+// Links an annotation at the end of the picture's list (the picture owns it).
+class picture;
+void add_annotation(picture* p, PictureAnnotation* a);
+
+class picture : public cruiser_group {
+ public:
+  picture();
+  ~picture() override;
+  // Drops one reference: destroys the picture when ref_count is 1 or less,
+  // else decrements it.
+  void release() override;
+
+  // On the canvas: the marquee bounds in picture coordinates.
+  QDRect marquee_rect{0, 0, 0, 0};
+  // The paint target rectangle in the picture's own coordinates.
+  QDRect paint_target_rect{0, 0, 0, 0};
+  // marquee_rect in view coordinates, clipped to the visible view.
+  QDRect marquee_view_rect{0, 0, 0, 0};
+  // Planes sized in whole tiles around the content with a 50-pixel margin.
+  uint8_t margin_layer = 0;
+  // The number of holders of the picture; 0 stands for the creator alone.
+  // Sharers take a reference with retain_picture and give it back with
+  // release_picture; the release that finds 1 or less destroys.
+  int16_t ref_count = 0;
+  int16_t height = 0;  // plane height
+  int16_t width = 0;   // plane width
+  // Offset of the layer's bounds inside its planes (margin layers).
+  int16_t content_h = 0;
+  int16_t content_v = 0;
+  TilePictureRef colour_plane;
+  TilePictureRef wet_plane;
+  TilePictureRef depth_plane;
+  TilePictureRef wet_paint_plane;
+  TilePictureRef wet_paint_plane_2;
+  // The selection bounds in plane coordinates.
+  QDRect plane_rect{0, 0, 0, 0};
+  // The picture's friskets (owned by the selection code).
+  ListLinks friskets;
+  uint8_t feathered = 0;
+  int32_t feather = 0;  // 16.16
+  // On the canvas: the selection outline is shown from the mask.
+  uint8_t selection_from_mask = 0;
+  // On the canvas: the selection lives in the pixels' top bytes.
+  uint8_t selection_in_pixels = 0;
+  // Canvas: paint through the inverted selection; layers: stored flag bit 12.
+  uint8_t mask_inverted = 0;
+  // Canvas: rows written through the selection are blended by the mask;
+  // layers: stored flag bit 11.
+  uint8_t mask_rows = 0;
+  // Canvas: non-zero limits painting by the selection.
+  uint8_t selection_draw_mode = 0;
+  // PictureAnnotation records, owned.
+  ListLinks annotations;
+  // Channel entries (masks and layer masks; owned by the selection code).
+  ListLinks channels;
+  picture_owned_object* owned_object = nullptr;
+  // The wet-paint record (brush engine), destroyed with the picture.
+  WetPaintRecord* wet_paint_state = nullptr;
+  // Wrap-around: on flag, mode (1 repeat, 2 brick rows, 3 brick columns) and
+  // the brick shift in pixels.
+  uint8_t wrap_on = 0;
+  int16_t wrap_mode = 0;
+  int16_t wrap_shift = 0;
+};
+
+// Takes one more reference to the picture for a sharer (null ignored). The
+// creator's implicit reference becomes explicit first, so a sharer's later
+// release never destroys a picture its creator still holds.
+void retain_picture(picture* p);
+// release_picture / release_layer: drop one reference; null is ignored.
+void release_picture(picture* p);
+inline void release_layer(picture* p) {
+  release_picture(p);
+}
+
+// The twelve 16.16 words of a reference layer's affine transform.
+struct layer_transform {
+  int32_t words[12] = {};
+};
+
+class layer : public picture {
+ public:
+  layer();
+  ~layer() override;
+  // Plain layers do nothing; wet-media layers switch between their own kind
+  // and kind 0.
+  virtual void set_plain(bool plain);
+
+  // Cleared by update_layer_bounds: compositing brings the mask up to date.
+  uint8_t mask_area_synced = 0;
+  // The layer's two masking options: [0] inverts the mask (the first
+  // transparency flag), [1] composites through the pixels' transparency.
+  uint8_t masking_options[2] = {0, 0};
+  int16_t composite_method = 0;
+  int16_t depth_method = 0;
+  uint16_t layer_opacity = 0xFFFF;  // 0xFFFF opaque
+  float resolution = 0.0f;          // pixels per inch
+  int16_t resolution_settings[4] = {0, 0, 0, 0};
+  // No row in the layer list.
+  uint8_t list_excluded = 0;
+  // Reference layer: set with reference_kind 1 (source layer) or 2 (image).
+  uint8_t reference = 0;
+  // 0 ordinary, 1 reference to reference_picture (one reference held),
+  // 2 reference to an image pyramid.
+  int8_t reference_kind = 0;
+  picture* reference_picture = nullptr;
+  ImagePyramid* pyramid = nullptr;
+  layer_transform transform;
+  int16_t reference_built = 0;
+  int16_t interpolation = 0;  // 0 nearest, 1 bilinear
+  uint8_t retain_mask = 0;
+  // (options_flag and saved_flag, which undo reads and clears, are floater
+  // fields: see cruiser.)
+};
+
+// A dynamic (plug-in) layer, kind 3. The plug-in host sets kind and plug-in.
+class cruiser_plugin : public layer {
+ public:
+  cruiser_plugin();
+  ~cruiser_plugin() override;
+
+  void* plugin = nullptr;             // the plug-in record (plug-in host)
+  picture* source_picture = nullptr;  // one reference held
+  bw::platform::Handle handles[2] = {nullptr, nullptr};
+  uint8_t counted = 0;  // counted among the dynamic layers
+};
+
+// Wet-media layers: set_plain(true) makes them draw and paint as pixel
+// layers while their extra planes keep their contents.
+class water_color_layer : public layer {
+ public:
+  water_color_layer();
+  ~water_color_layer() override;
+  void set_plain(bool plain) override;
+};
+
+class liquid_ink_layer : public layer {
+ public:
+  liquid_ink_layer();
+  ~liquid_ink_layer() override;
+  void set_plain(bool plain) override;
+};
+
+class shape : public cruiser {
+ public:
+  shape();
+  ~shape() override;
+
+  // The rasters made by the shape renderer; owned, released when replaced.
+  layer* fill_raster = nullptr;
+  layer* stroke_raster = nullptr;
+  uint32_t fill_colour = 0;
+  uint32_t stroke_colour = 0;
+  int32_t stroke_width = 0;
+  uint16_t fill_opacity = 0xFFFF;
+  uint16_t stroke_opacity = 0xFFFF;
+  // 1 keeps the shape out of rendering.
+  int16_t render_excluded = 0;
+  int16_t point_count = 0;
+  // The handle of the outline data (vector-shape code).
+  bw::platform::Handle outline = nullptr;
+  // Owned objects, deleted with the shape.
+  ListLinks attached_objects;
+};
+
+// The text layout record belongs to the text code.
+struct TextAttributes;
+
+class text_cruiser : public cruiser {
+ public:
+  text_cruiser();
+  ~text_cruiser() override;
+
+  TextAttributes* text_attributes = nullptr;  // owned; freed by the text code
+};
+
+// The golden-ratio grid settings of a canvas.
+struct GoldenGridSettings {
+  int8_t orientation = 0;  // 0..7
+  double size = 0;
+  double angle = 0;
+  uint8_t byte_settings[3] = {0, 0, 0};
+  int32_t long_settings[3] = {0, 0, 0};
+  double centre_h = 0;  // 0 the middle, -0.5 / +0.5 the edges
+  double centre_v = 0;
+  int16_t words[2] = {0, 0};
+  uint8_t enabled = 0;
+};
+
+// The golden-ratio grid chunk "GGIO" in machine order (68 bytes stored).
+struct GoldenGridChunk {
+  int32_t enabled = 0;
+  int32_t orientation = 0;
+  double size = 0;
+  double angle = 0;
+  int32_t byte_settings[3] = {0, 0, 0};  // stored at 24, 32, 40
+  int32_t long_settings[3] = {0, 0, 0};  // stored at 28, 36, 44
+  double centre_h = 0;
+  double centre_v = 0;
+  int16_t words[2] = {0, 0};
+};
+// The numbered alert shown when an operation runs out of memory.
+constexpr int16_t kAlertOutOfMemory = 11;
+constexpr size_t kGoldenGridChunkBytes = 68;
+// The stored (big-endian) chunk; false unless exactly 68 bytes.
+bool decode_golden_grid_chunk(const uint8_t* bytes, size_t size, GoldenGridChunk* out);
+void encode_golden_grid_chunk(const GoldenGridChunk& chunk, uint8_t out[kGoldenGridChunkBytes]);
+
+// The layout grid settings (composition grids); the overlays read `enabled`.
+struct LayoutGridSettings {
+  uint8_t enabled = 0;
+};
+
+// The ruler record and the guide record of a canvas.
+struct RulerSettings {
+  uint8_t shown = 0;
+  int16_t unit = 2;
+  int32_t origin_h = 0;
+  int32_t origin_v = 0;
+  uint8_t flag = 0;
+};
+struct GuideSettings {
+  uint8_t shown = 0;
+  uint8_t snap = 0;
+  ListLinks horizontal;
+  ListLinks vertical;
+  GuideSettings();
+};
+
+// The document-modified marker.
+struct ChangeMarker {
+  canvas* document = nullptr;
+  uint8_t changed = 0;
+};
+
+// {32-bit, 32-bit, 32-bit draw flag}: while it exists with the draw flag 0,
+// the current tool does not draw its overlay after a view update.
+struct ToolOverlayRecord {
+  int32_t values[2] = {0, 0};
+  int32_t draw = 1;
+};
+
+// View to picture, then picture to view.
+struct ViewTransformPair {
+  fixed_xform to_picture{};
+  fixed_xform to_view{};
+};
+
+class canvas : public picture {
+ public:
+  canvas();
+  ~canvas() override;
+
+  ChangeMarker change_marker;
+  ThumbnailCache* thumbnail_cache = nullptr;
+  // No undo entry is pushed and no tile saved.
+  uint8_t undo_disabled = 0;
+  // Undo and redo entries (base_undo_stack_entry), newest first; undo_head
+  // and redo_head are the lists new entries go to.
+  ListLinks undo_list;
+  ListLinks redo_list;
+  uint8_t marquee_shown = 0;
+  // The current floater, null when the canvas itself is current.
+  cruiser* current_floater = nullptr;
+  // Cleared together with the current floater.
+  int16_t current_floater_aux = 0;
+  // Bounds of the floater last made current.
+  QDRect current_floater_rect{0, 0, 0, 0};
+  // Index of the first visible layer-list row.
+  int16_t first_list_row = 0;
+  int32_t view_scale = 0;  // 16.16
+  int32_t view_height = 0;
+  int32_t view_width = 0;
+  QDRect view_bounds{0, 0, 0, 0};
+  LongPoint view_origin{0, 0};            // 16.16, x = h
+  LongPoint picture_centre{0, 0};         // 16.16
+  int32_t view_matrix[4] = {0, 0, 0, 0};  // 16.16 2x2 rotation
+  ViewTransformPair view_transform;
+  // Radians x 65536; non-zero while the canvas is shown rotated.
+  int32_t rotation = 0;
+  uint8_t impasto_shown = 0;
+  ImpastoMap* emap = nullptr;
+  // Values of the native document header: 256 and 7 at creation.
+  int16_t header_values[2] = {0, 0};
+  uint8_t header_storage_flag = 0;
+  uint32_t paper_colour = 0;
+  float resolution = 0.0f;
+  int16_t resolution_settings[4] = {0, 0, 0, 0};
+  uint8_t current_layer_options[2] = {0, 0};
+  int16_t current_layer_options_aux = 0;
+  FrameStack* frame_stack = nullptr;
+  ListLinks mosaic_lists[2];
+  RulerSettings* ruler_settings = nullptr;
+  GuideSettings* guides = nullptr;
+  // A canvas setting set to 1 at creation.
+  int16_t canvas_setting = 0;
+  ChannelSelection* channel_selection = nullptr;
+  ToolOverlayRecord* tool_overlay_record = nullptr;
+  SelectionObject* selection_object = nullptr;
+  GoldenGridSettings grid_settings;
+  LayoutGridSettings layout_grid_settings;
+  AutoPaintObject* auto_paint_object = nullptr;
+  DocumentWindow* document_window = nullptr;
+  EditArea* edit_area = nullptr;
+  FileFormatRecord* file_format = nullptr;
+  picture* flattened_copy = nullptr;  // one reference held
+  uint8_t flattened_copy_dirty = 1;
+  TVXStringUTF8 file_name;
+  TVXStringUTF8 source_name;
+  TVXStringUTF8 folder;
+  bw::platform::Handle paper_handle = nullptr;
+  ColourManagement* colour_management = nullptr;
+  std::vector<cruiser*> selected_floaters;
+  ListLinks* undo_head = nullptr;
+  ListLinks* redo_head = nullptr;
+  void* undo_group = nullptr;
+  int16_t undo_group_depth = 0;
+};
+
+// The golden-ratio grid chunk into the canvas and back; get answers the
+// enabled flag. Null canvas or chunk: nothing (get answers false).
+void set_grid_settings(canvas* c, const GoldenGridChunk* chunk);
+bool get_grid_settings(const canvas* c, GoldenGridChunk* chunk);
+
+// Replaces any earlier record with a new {0, 0, 1}; null on failure or for a
+// null canvas. Both are null-safe.
+ToolOverlayRecord* new_tool_overlay_record(canvas* c);
+void dispose_tool_overlay_record(canvas* c);
+
+// The picture of the front document; null when no document is open.
+canvas* get_current_picture();
+void set_current_picture(canvas* document);
+
+// Application-wide picture references that a dying picture clears.
+struct PictureGlobals {
+  picture* clone_source = nullptr;
+  // The picture and canvas stroke input works on.
+  picture* stroke_picture = nullptr;
+  canvas* stroke_canvas = nullptr;
+};
+PictureGlobals& picture_globals();
+void reset_picture_globals_for_tests();

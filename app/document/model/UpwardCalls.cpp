@@ -1,0 +1,57 @@
+#include "app/document/model/UpwardCalls.h"
+
+#include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+
+#include <cstring>
+
+void show_document_alert(int16_t message) {
+  if (auto show = document_application_services().show_alert) show(message);
+}
+void update_document_menus() {
+  if (auto update = document_menu_services().update_menus) update();
+}
+void mark_document_changed(canvas* document) {
+  if (auto mark = document_file_services().mark_document_changed) mark(document, true);
+}
+void invalidate_floater(canvas* document, cruiser* floater) {
+  if (auto invalidate = document_selection_services().invalidate_layer)
+    invalidate(document, floater);
+}
+void rebuild_channel_list() {
+  if (auto rebuild = document_selection_services().rebuild_channel_list) rebuild();
+}
+void set_layer_data_source(int32_t id, int32_t value) {
+  if (auto set = document_application_services().set_data_source_value) set(id, value, true);
+}
+void notify_layer_data_source(int32_t id, int32_t value, int32_t flag) {
+  if (auto notify = document_application_services().notify_data_source) notify(id, value, flag);
+}
+
+void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  uint8_t header[8];
+  std::memcpy(header, &type, 2);
+  std::memcpy(header + 2, &flags, 2);
+  std::memcpy(header + 4, &length, 4);
+  write(header, 8, 6);
+}
+
+bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
+                           base_undo_stack_entry** out) {
+  base_undo_stack_entry* entry =
+      document_model_services().push_undo_entry != nullptr
+          ? document_model_services().push_undo_entry(document, kind, operation, 0)
+          : nullptr;
+  if (out != nullptr) *out = entry;
+  if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
+  if (document_application_services().show_alert != nullptr)
+    document_application_services().show_alert(249);
+  return false;
+}

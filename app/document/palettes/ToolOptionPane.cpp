@@ -1,0 +1,271 @@
+#include "app/document/palettes/ToolOptionPane.h"
+
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushSeams.h"
+#include "app/document/seams/PaletteSeams.h"
+
+namespace {
+
+struct PaneOfTool {
+  int16_t tool;
+  int16_t pane;
+};
+
+constexpr PaneOfTool kPanes[] = {
+    {1, 4}, {21, 23}, {22, 24}, {26, 21}, {27, 20}, {28, 22},
+};
+
+// Control code n (1..23) creates resource kControlResources[n].
+constexpr int16_t kControlResources[24] = {
+    0,  79, 14,  152, 49, 49, 75, 75, 80, 47, 48, 85,
+    83, 89, 344, 345, 66, 67, 68, 69, 70, 71, 72, 74,
+};
+
+constexpr int16_t kPaneGap = 6;
+constexpr int16_t kLabelGap = 2;
+constexpr int16_t kBrushPane = 4;
+constexpr int16_t kClonerPane = 21;
+constexpr int16_t kEnd = -1;
+
+bool g_slider_flag = false;
+
+palette_section_record* find_pane(palette_record* palette, int16_t id) {
+  for (ListLinks* l = palette->sections.next; l != nullptr && l != &palette->sections;
+       l = l->next) {
+    palette_section_record* section = section_of(l);
+    if (section->id == id) return section;
+  }
+  return nullptr;
+}
+
+int16_t ask(int16_t (*service)(), int16_t otherwise) {
+  return service != nullptr ? service() : otherwise;
+}
+
+void set_places(std::array<int16_t, 9>& codes, size_t first, std::initializer_list<int16_t> v) {
+  for (int16_t code : v) codes[first++] = code;
+}
+
+// Methods 0 to 3 choose by stroke mode.
+void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mode) {
+  switch (mode) {
+    case 0:
+    case 1:
+    case 4:
+      if (method == 1) {
+        codes[4] = 3;
+      } else {
+        set_places(codes, 4, {1, 2, 3});
+      }
+      break;
+    case 2:
+    case 5:
+    case 6:
+      codes[4] = 3;
+      break;
+    case 3:
+      if (method >= 2) codes[2] = 5;
+      codes[4] = 3;
+      break;
+    case 7:
+      set_places(codes, 4, {14, 15});
+      break;
+    case 9:
+      codes[1] = 7;
+      codes[4] = 3;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void reset_tool_option_pane_for_tests() {
+  g_slider_flag = false;
+}
+
+bool tool_option_slider_flag() {
+  return g_slider_flag;
+}
+
+int16_t tool_option_pane_id(int16_t tool_id) {
+  for (const PaneOfTool& p : kPanes) {
+    if (p.tool == tool_id) return p.pane;
+  }
+  return 0;
+}
+
+int16_t pane_control_resource(int16_t code) {
+  if (code < 1 || code > 23) return 0;
+  return kControlResources[code];
+}
+
+std::array<int16_t, 9> tool_option_codes(int16_t method, int16_t second_method, int16_t mode) {
+  std::array<int16_t, 9> codes{8, 6, 4, 0, kEnd, kEnd, kEnd, kEnd, kEnd};
+  switch (method) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      apply_stroke_mode(codes, method, mode);
+      break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+      set_places(codes, 4, {1, 2, 9});
+      break;
+    case 9:
+    case 23:
+      set_places(codes, 4, {11, 10, 9});
+      break;
+    case 10:
+    case 11:
+    case 12:
+      set_places(codes, 4, {1, 2});
+      break;
+    case 13:
+      if (second_method == 0 || second_method == 5) set_places(codes, 4, {1, 2});
+      break;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+      set_places(codes, 4, {12, 13, 9});
+      break;
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+      codes[4] = 9;
+      break;
+    case 24:
+    case 25:
+      set_places(codes, 4, {9, 18});
+      break;
+    case 26:
+      set_places(codes, 4, {23, 0, 17, 18, 22});
+      break;
+    default:  // 4 and unknown methods
+      break;
+  }
+  return codes;
+}
+
+void remove_dynamic_pane_items(palette_record* palette, palette_section_record* pane) {
+  QueueIterator it;
+  queue_iter_init(&it, palette, pane);
+  TQueue* node = nullptr;
+  while (queue_iter_next(&it, &node) && node != nullptr) {
+    auto* item = static_cast<palette_object*>(node);
+    if ((item->flags() & kDynamicPaneItem) == 0) continue;
+    queue_iter_remove(&it, item);
+    --pane->object_count;
+    item->dispose_controls(0);
+    delete item;
+  }
+}
+
+void place_pane_item(palette_object* item, palette_record* palette, palette_section_record* pane,
+                     palette_object* previous, int32_t* x) {
+  item->set_flags(item->flags() | kDynamicPaneItem);
+  item->initialise(palette, pane);
+  item->set_item_number(pane->object_count);
+  ++pane->object_count;
+  const QDRect r = item->bounds();
+  const int32_t height = r.bottom - r.top;
+  const int32_t top = (palette->height - height) / 2;
+  item->offset(static_cast<int16_t>(*x - r.left), static_cast<int16_t>(top - r.top));
+  *x += r.right - r.left;
+  TQueue* after = previous != nullptr ? static_cast<TQueue*>(previous) : &pane->objects;
+  queue_insert_after(&pane->objects, after, item);
+}
+
+palette_object* add_pane_separator(palette_record* palette, palette_section_record* pane,
+                                   palette_object* previous, int32_t* x) {
+  if (document_palette_services().new_separator == nullptr) return nullptr;
+  palette_object* item = document_palette_services().new_separator(kPaneSeparatorHeight, 0);
+  if (item == nullptr) return nullptr;
+  place_pane_item(item, palette, pane, previous, x);
+  return item;
+}
+
+palette_object* add_pane_label(palette_record* palette, palette_section_record* pane,
+                               palette_object* previous, int32_t* x, const TVXStringUTF8& text) {
+  if (document_palette_services().new_static_text == nullptr) return nullptr;
+  palette_object* item = document_palette_services().new_static_text(text);
+  if (item == nullptr) return nullptr;
+  place_pane_item(item, palette, pane, previous, x);
+  return item;
+}
+
+palette_object* add_pane_control(palette_record* palette, palette_section_record* pane,
+                                 palette_object* previous, int32_t* x, int16_t resource_id) {
+  palette_object* item = document_palette_services().new_slider != nullptr
+                             ? document_palette_services().new_slider(resource_id)
+                             : nullptr;
+  if (item == nullptr && document_palette_services().new_control != nullptr)
+    item = document_palette_services().new_control(resource_id);
+  if (item == nullptr) return nullptr;
+  place_pane_item(item, palette, pane, previous, x);
+  return item;
+}
+
+void build_tool_option_pane() {
+  if (document_palette_services().get_palette_record == nullptr) return;
+  palette_record* palette = document_palette_services().get_palette_record(kControlsPaletteId);
+  if (palette == nullptr) return;
+  const int16_t pane_id = tool_option_pane_id(get_current_tool_id());
+  if (pane_id == 0) return;
+  palette_section_record* pane = find_pane(palette, pane_id);
+  if (pane == nullptr) return;
+
+  remove_dynamic_pane_items(palette, pane);
+
+  QueueIterator it;
+  queue_iter_init_backward(&it, &palette->objects, &pane->objects, nullptr);
+  TQueue* last_node = nullptr;
+  if (!queue_iter_next(&it, &last_node) || last_node == nullptr) return;
+  palette_object* previous = static_cast<palette_object*>(last_node);
+  int32_t x = previous->bounds().right + kPaneGap;
+
+  const std::array<int16_t, 9> codes =
+      tool_option_codes(ask(document_brush_services().brush_method, 0),
+                        ask(document_brush_services().brush_second_method, 0),
+                        ask(document_brush_services().brush_mode_code, 0));
+  const bool optional_controls =
+      document_brush_services().variant_has_optional_controls == nullptr ||
+      document_brush_services().variant_has_optional_controls();
+
+  g_slider_flag = pane_id != kBrushPane && pane_id != kClonerPane;
+  for (int16_t code : codes) {
+    if (code == kEnd) break;
+    if (!optional_controls && (code == 4 || code == 5)) continue;
+    if (code == 0) {
+      if (palette_object* item = add_pane_separator(palette, pane, previous, &x)) previous = item;
+    } else {
+      if (document_application_services().has_indexed_string != nullptr &&
+          document_application_services().load_indexed_string != nullptr &&
+          document_application_services().has_indexed_string(kPaneLabelStringTable, code)) {
+        const TVXStringUTF8 label =
+            document_application_services().load_indexed_string(kPaneLabelStringTable, code);
+        if (palette_object* item = add_pane_label(palette, pane, previous, &x, label)) {
+          previous = item;
+        }
+        x += kLabelGap;
+      }
+      if (palette_object* item =
+              add_pane_control(palette, pane, previous, &x, pane_control_resource(code))) {
+        previous = item;
+      }
+    }
+    x += kPaneGap;
+  }
+  g_slider_flag = false;
+
+  if (document_palette_services().invalidate_palette != nullptr)
+    document_palette_services().invalidate_palette(palette);
+}

@@ -1,0 +1,29 @@
+// What the document model needs of the document files, in tables that owner installs
+// with one bw::seams::install(...) from its install_<area>_services(). A member
+// left null means that service is not in this process; each caller says what
+// it does then. Main thread only, unless a member says otherwise.
+#pragma once
+
+#include "app/document/seams/SeamTypes.h"
+
+// What the document model and its commands needs of the document files.
+struct DocumentFileServices {
+  void (*delete_file_format)(FileFormatRecord* record) = nullptr;
+  FileFormatRecord* (*new_file_format)() = nullptr;
+  // Sets or clears the document's changed state and invalidates its cached
+  // thumbnails.
+  void (*mark_document_changed)(canvas* document, bool changed) = nullptr;
+  // The native document format: the canvas written into bytes, and a new
+  // canvas read from them (null on failure).
+  bool (*write_native_document)(canvas* document, std::vector<uint8_t>* out) = nullptr;
+  canvas* (*read_native_document)(const std::vector<uint8_t>& bytes) = nullptr;
+  // The window of the flattened copy: made invisible at the copy's size
+  // (false when it cannot be), and closed without asking to save.
+  bool (*open_copy_window)(canvas* copy) = nullptr;
+  void (*close_copy_window)(canvas* copy) = nullptr;
+};
+BW_SEAM_TABLE(DocumentFileServices, delete_file_format, new_file_format, mark_document_changed,
+              write_native_document, read_native_document, open_copy_window, close_copy_window)
+inline const DocumentFileServices& document_file_services() {
+  return bw::seams::current<DocumentFileServices>();
+}

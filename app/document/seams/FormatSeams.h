@@ -1,0 +1,43 @@
+// What the document model needs of the image formats and frame stacks, in tables that owner
+// installs with one bw::seams::install(...) from its install_<area>_services(). A member left null
+// means that service is not in this process; each caller says what it does then. Main thread only,
+// unless a member says otherwise.
+#pragma once
+
+#include "app/document/seams/SeamTypes.h"
+
+// What the document model and its commands needs of the image formats and frame stacks.
+struct DocumentFormatServices {
+  // --- QuickDraw pictures (the image formats' picture code).
+  // Draws the picture, placed with its frame's top-left at (0, 0), into
+  // the band of `rows` rows from `first_row` (4-byte pixels, `row_pixels`
+  // a row, already white); false when the picture cannot be read.
+  bool (*draw_pict)(const uint8_t* data, size_t size, int32_t first_row, int32_t rows,
+                    uint32_t* pixels, int32_t row_pixels) = nullptr;
+  // Encodes height rows of width pixels, given row by row, as a picture
+  // (dither-copy mode); false on failure.
+  bool (*encode_pict)(int32_t height, int32_t width,
+                      bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
+                      std::vector<uint8_t>* out) = nullptr;
+  // --- Frame stacks: the onion-skin count and the frames shown with the
+  // current one (1 to 4). Null: no onion skin.
+  int16_t (*onion_skin_count)(const FrameStack* stack) = nullptr;
+  picture* (*onion_skin_frame)(const FrameStack* stack, int16_t index) = nullptr;
+  // The frame stack's title state; false when it cannot be read (the
+  // movie code).
+  bool (*frame_stack_title_state)(FrameStack* stack, FrameStackTitleState* out) = nullptr;
+  // Encodes the picture in a PDF or TIFF flavour; false when it cannot.
+  // Null: PDF is written by the platform's PDF writer, TIFF is refused.
+  bool (*encode_native_picture)(const RgbaImage& picture, uint32_t flavor,
+                                std::vector<uint8_t>* out) = nullptr;
+  // Page 1 of a PDF document: its media box size in pixels; then drawn into
+  // an RGBA picture of that size. False when the data cannot be read.
+  // Null: the platform's PDF page reader.
+  bool (*pdf_page_size)(const uint8_t* data, size_t size, double* width, double* height) = nullptr;
+  bool (*draw_pdf_page)(const uint8_t* data, size_t size, RgbaImage* out) = nullptr;
+};
+BW_SEAM_TABLE(DocumentFormatServices, draw_pict, encode_pict, onion_skin_count, onion_skin_frame,
+              frame_stack_title_state, encode_native_picture, pdf_page_size, draw_pdf_page)
+inline const DocumentFormatServices& document_format_services() {
+  return bw::seams::current<DocumentFormatServices>();
+}

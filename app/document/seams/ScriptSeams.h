@@ -1,0 +1,29 @@
+// What the document model needs of script recording and playback, in tables that owner installs
+// with one bw::seams::install(...) from its install_<area>_services(). A member
+// left null means that service is not in this process; each caller says what
+// it does then. Main thread only, unless a member says otherwise.
+#pragma once
+
+#include "app/document/seams/SeamTypes.h"
+
+// What the document model and its commands needs of script recording and playback.
+struct DocumentScriptServices {
+  void (*write_script_field)(const void* data, int32_t size, int16_t kind) = nullptr;
+  // Script recording suspended (true) or restored (false).
+  void (*suspend_recording)(bool suspend) = nullptr;
+  // Script playback: the floater a layer path names (the picture itself
+  // for "^"); null with *alert 551 (unreadable) or 552 (names nothing).
+  // *list_head is set when the path names the picture's children list.
+  cruiser* (*resolve_layer_path)(const uint8_t* path, size_t size, bool* list_head,
+                                 int16_t* alert) = nullptr;
+  // Appends a record of that type with no payload to the current
+  // recording (when recording).
+  void (*record_simple_command)(int16_t type) = nullptr;
+  // Takes one described field (the script editor makes its item of it).
+  void (*describe_field)(const ScriptFieldDescription& field) = nullptr;
+};
+BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, resolve_layer_path,
+              record_simple_command, describe_field)
+inline const DocumentScriptServices& document_script_services() {
+  return bw::seams::current<DocumentScriptServices>();
+}

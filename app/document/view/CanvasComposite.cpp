@@ -1,0 +1,915 @@
+#include "app/document/view/CanvasComposite.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/FormatSeams.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/SeamTypes.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/view/ViewRows.h"
+#include "platform/renderer.h"
+#include "rip/CompositeMethods.h"
+#include "rip/RIPGlobals.h"
+
+namespace {
+
+// --- Per-thread scratch -------------------------------------------------
+
+struct ThreadScratch {
+  std::vector<uint32_t> row;
+  std::vector<uint32_t> onion;      // 240 x 240
+  std::vector<uint32_t> wet[2];     // 240 x 240 each
+  std::vector<uint8_t> mask_block;  // 240 x 240 bytes
+};
+
+struct ScratchSet {
+  int32_t threads = 0;
+  int32_t row_pixels = 0;
+  int32_t limit = 0;
+  std::vector<ThreadScratch> per;
+};
+
+ScratchSet& scratch_set() {
+  static ScratchSet s;
+  return s;
+}
+
+// Makes every thread's row hold `pixels` and, when asked, the tile-sized
+// buffers. Main thread only; false when memory is short.
+bool ensure_scratch(int32_t pixels, bool tiles) {
+  ScratchSet& s = scratch_set();
+  if (s.limit > 0 && pixels > s.limit) return false;
+  try {
+    if (s.threads == 0) {
+      s.threads = std::max(1, omp_get_max_threads());
+      s.per.resize(size_t(s.threads));
+    }
+    for (ThreadScratch& t : s.per) {
+      if (int32_t(t.row.size()) < pixels) t.row.assign(size_t(pixels), 0);
+      if (tiles) {
+        if (t.onion.empty()) t.onion.assign(kTileWords, 0);
+        for (auto& w : t.wet)
+          if (w.empty()) w.assign(kTileWords, 0);
+        if (t.mask_block.empty()) t.mask_block.assign(kTileWords, 0);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  s.row_pixels = std::max(s.row_pixels, pixels);
+  return true;
+}
+
+ThreadScratch* thread_scratch() {
+  ScratchSet& s = scratch_set();
+  const int t = omp_get_thread_num();
+  if (t < 0 || t >= s.threads) return nullptr;
+  return &s.per[size_t(t)];
+}
+
+// --- Geometry -----------------------------------------------------------
+
+enum class RegionRule { grow_and_test, test, grow, none };
+
+struct Band {
+  canvas* cv = nullptr;
+  uint32_t* pixels = nullptr;
+  QDRect rect{0, 0, 0, 0};
+  const ViewTransformPair* xf = nullptr;
+  LongPoint anchor{0, 0};  // picture position of the band's top-left pixel
+};
+
+Band make_band(canvas* c, uint32_t* pixels, const QDRect& rect, const ViewTransformPair& xf) {
+  Band b;
+  b.cv = c;
+  b.pixels = pixels;
+  b.rect = rect;
+  b.xf = &xf;
+  b.anchor = view_point_to_picture(xf, QDPoint{rect.top, rect.left});
+  return b;
+}
+
+// The picture position of band pixel (h, v), the same for every tile.
+LongPoint position_at(const Band& b, int32_t h, int32_t v) {
+  const fixed_xform& m = b.xf->to_picture;
+  const int64_t dh = h - b.rect.left, dv = v - b.rect.top;
+  return LongPoint{static_cast<int32_t>(b.anchor.x + dh * m.a + dv * m.c),
+                   static_cast<int32_t>(b.anchor.y + dh * m.b + dv * m.d)};
+}
+
+struct TileJob {
+  QDRect in_tile{0, 0, 0, 0};  // tile relative
+  QDRect covered{0, 0, 0, 0};  // band pixels, view coordinates
+  LongPoint position{0, 0};    // plane position of covered's top-left
+  QDPoint origin{0, 0};        // tile origin in plane pixels
+};
+
+// The per-tile preparation shared by the loops. `update` is in plane
+// coordinates; (oh, ov) is the plane's origin on the canvas (layers).
+bool prepare_tile(const Band& b, int32_t r, int32_t c, const QDRect& update, int32_t plane_w,
+                  int32_t plane_h, bool layer, int32_t oh, int32_t ov, RegionRule rule,
+                  TileJob* job) {
+  const int32_t ty = r * kTileSize, tx = c * kTileSize;
+  QDRect in{int16_t(std::max<int32_t>(ty, update.top) - ty),
+            int16_t(std::max<int32_t>(tx, update.left) - tx),
+            int16_t(std::min<int32_t>(ty + kTileSize, update.bottom) - ty),
+            int16_t(std::min<int32_t>(tx + kTileSize, update.right) - tx)};
+  in.right = int16_t(std::min<int32_t>(in.right, plane_w - tx));
+  in.bottom = int16_t(std::min<int32_t>(in.bottom, plane_h - ty));
+  if (layer) {
+    const int32_t h = oh + tx, v = ov + ty;
+    const int32_t W = b.cv->width, H = b.cv->height;
+    if (in.left + h >= W || in.top + v >= H || in.right + h <= 0 || in.bottom + v <= 0) {
+      return false;
+    }
+    in.left = int16_t(std::max<int32_t>(in.left, -h));
+    in.top = int16_t(std::max<int32_t>(in.top, -v));
+    in.right = int16_t(std::min<int32_t>(in.right, W - h));
+    in.bottom = int16_t(std::min<int32_t>(in.bottom, H - v));
+  }
+  if (in.right <= in.left || in.bottom <= in.top) return false;
+  const QDRect canvas_rect = qd_rect_offset(in, tx + oh, ty + ov);
+  QDRect view = picture_rect_to_view(*b.xf, canvas_rect);
+  if (rule == RegionRule::grow_and_test || rule == RegionRule::grow) {
+    view = QDRect{int16_t(view.top - 1), int16_t(view.left - 1), int16_t(view.bottom + 1),
+                  int16_t(view.right + 1)};
+  }
+  if ((rule == RegionRule::grow_and_test || rule == RegionRule::test) &&
+      !view_visible_region().meets(view)) {
+    return false;
+  }
+  const QDRect covered = qd_rect_intersect(view, b.rect);
+  if (qd_rect_empty(covered)) return false;
+  job->in_tile = in;
+  job->covered = covered;
+  LongPoint p = position_at(b, covered.left, covered.top);
+  p.x -= oh * 0x10000;
+  p.y -= ov * 0x10000;
+  job->position = p;
+  job->origin = QDPoint{int16_t(ty), int16_t(tx)};
+  return true;
+}
+
+// The fields a pixel-rows call and a mask-rows call share: where the tile
+// job lands in the band, and the thread's scratch row.
+template <typename Call>
+Call band_call(const Band& b, const TileJob& job, int16_t mode, ThreadScratch* ts) {
+  Call call;
+  call.mode = mode;
+  call.to_picture = b.xf->to_picture;
+  call.span = job.covered;
+  call.position = job.position;
+  call.origin = job.origin;
+  call.clip = job.in_tile;
+  call.band = b.pixels;
+  call.band_rect = b.rect;
+  if (ts) {
+    call.scratch = ts->row.data();
+    call.scratch_pixels = int32_t(ts->row.size());
+  }
+  return call;
+}
+
+ViewRowsCall rows_call(const Band& b, const TileJob& job, int16_t mode, const uint32_t* source,
+                       ThreadScratch* ts) {
+  ViewRowsCall call = band_call<ViewRowsCall>(b, job, mode, ts);
+  call.source = source;
+  call.row_length = kTileSize;
+  call.source_rows = kTileSize;
+  return call;
+}
+
+MaskRowsCall mask_call(const Band& b, const TileJob& job, int16_t mode, const uint8_t* bytes,
+                       int32_t row_length, ThreadScratch* ts) {
+  MaskRowsCall call = band_call<MaskRowsCall>(b, job, mode, ts);
+  call.mask = bytes;
+  call.row_length = row_length;
+  return call;
+}
+
+// The bytes of a mask tile for pixel tile (c, r): tile (c / 4, r) at byte
+// (c mod 4) x 240 of each 960-byte row. Pinned; null when missing.
+Tile* fetch_mask_tile(TilePicture* plane, int32_t r, int32_t c, const uint8_t** bytes) {
+  if (!plane) return nullptr;
+  Tile* t = FetchTile(plane, int16_t(c / 4), int16_t(r), false, false);
+  if (!t) return nullptr;
+  *bytes = reinterpret_cast<const uint8_t*>(t->pixels) + (c % 4) * kTileSize;
+  return t;
+}
+
+TilePicture* plane_of(const TilePictureRef& ref) {
+  return ref.IsValid() ? ref.GetPicture() : nullptr;
+}
+
+// The part of a tile the row routines may read for an in-tile rectangle:
+// its top and left reach 2 pixels further where they are at least 3.
+QDRect sampled_rect(const QDRect& in) {
+  return QDRect{int16_t(in.top >= 3 ? in.top - 2 : in.top),
+                int16_t(in.left >= 3 ? in.left - 2 : in.left), in.bottom, in.right};
+}
+
+// --- Wet paint ----------------------------------------------------------
+
+void apply_wet_row(WetPaintRecord* state, uint32_t* row, const uint32_t* wet, int32_t n,
+                   bool layer_form, bool first) {
+  if (auto hook = display_wet_media_services().apply_wet_paint_row) {
+    hook(state, row, wet, n, layer_form, first);
+  } else if (layer_form) {
+    Renderer::applyWetPaintLayer(row, wet, n, 1.0f);
+  } else {
+    Renderer::applyWetPaint(row, wet, n, 1.0f);
+  }
+}
+
+// The wet-paint view of tile (r, c) in the thread's scratch tile of the
+// plane; null when the wet plane holds nothing there.
+const uint32_t* wet_paint_tile(picture* p, const uint32_t* input, int32_t r, int32_t c,
+                               const QDRect& in_tile, bool second, bool layer_form,
+                               ThreadScratch* ts) {
+  TilePicture* plane = plane_of(second ? p->wet_paint_plane_2 : p->wet_paint_plane);
+  if (!plane || !ts || ts->wet[second].empty()) return nullptr;
+  const int32_t n = r * GetTilesAcross(plane) + c;
+  if (c >= GetTilesAcross(plane) || r >= GetTilesDown(plane)) return nullptr;
+  if (TileSlotHasFlags(GetTileSlot(plane, n), kSlotConstant)) return nullptr;
+  Tile* wet = GetPictureTile(plane, int16_t(r), int16_t(c), false, nullptr);
+  if (!wet) return nullptr;
+  const QDRect rect = in_tile;
+  uint32_t* out = ts->wet[second].data();
+  for (int32_t y = rect.top; y < rect.bottom; ++y) {
+    const int32_t off = y * kTileSize + rect.left;
+    const int32_t count = rect.right - rect.left;
+    std::memcpy(out + off, input + off, size_t(count) * 4);
+    apply_wet_row(p->wet_paint_state, out + off, wet->pixels + off, count, layer_form, !second);
+  }
+  UnlockTile(wet);
+  return out;
+}
+
+// The in-tile rectangle a wet tile is made over: for layers its top and left
+// move out by the pixels one view pixel spans; then the display's step.
+QDRect wet_rect(const QDRect& in_tile, bool layer_form, int32_t view_scale) {
+  QDRect r = sampled_rect(in_tile);
+  if (layer_form) {
+    const int32_t m = view_scale > 0 ? int32_t(1 + 65536 / view_scale) : 1;
+    r.top = int16_t(std::max(0, std::min<int32_t>(r.top, in_tile.top - m)));
+    r.left = int16_t(std::max(0, std::min<int32_t>(r.left, in_tile.left - m)));
+  }
+  if (auto align = display_view_services().align_rect_to_display_step) align(&r, view_scale);
+  r.top = std::max<int16_t>(r.top, 0);
+  r.left = std::max<int16_t>(r.left, 0);
+  r.bottom = std::min<int16_t>(r.bottom, kTileSize);
+  r.right = std::min<int16_t>(r.right, kTileSize);
+  return r;
+}
+
+const uint32_t* with_wet_paint(picture* p, const uint32_t* pixels, int32_t r, int32_t c,
+                               const QDRect& in_tile, bool layer_form, int32_t view_scale,
+                               ThreadScratch* ts) {
+  if (!p->wet_paint_state) return pixels;
+  const QDRect rect = wet_rect(in_tile, layer_form, view_scale);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return pixels;
+  if (const uint32_t* w = wet_paint_tile(p, pixels, r, c, rect, false, layer_form, ts)) pixels = w;
+  if (const uint32_t* w = wet_paint_tile(p, pixels, r, c, rect, true, layer_form, ts)) pixels = w;
+  return pixels;
+}
+
+// --- Loops --------------------------------------------------------------
+
+int threads_for(const TileRange& range, bool serial) {
+  if (serial) return 1;
+  return std::max(1, std::min<int>(scratch_set().threads, range.row1 - range.row0));
+}
+
+struct CanvasPass {
+  picture* source = nullptr;
+  bool hidden = false;
+  bool preview = false;
+  bool show_layer_mask = false;
+  TilePicture* layer_mask_plane = nullptr;
+  TileCombineProc onion = nullptr;
+  int16_t onion_count = 0;
+  TilePicture* frames[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool no_current = false;
+};
+
+void iterate_over_tiles(const Band& b, const CanvasPass& pass, const TileRange& range,
+                        const QDRect& update) {
+  if (range.row1 <= range.row0 || range.col1 <= range.col0) return;
+  picture* src = pass.source;
+  TilePicture* colour = plane_of(src->colour_plane);
+  const int32_t scale = b.cv->view_scale;
+#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
+  for (int32_t r = range.row0; r < range.row1; ++r) {
+    ThreadScratch* ts = thread_scratch();
+    for (int32_t c = range.col0; c < range.col1; ++c) {
+      TileJob job;
+      if (!prepare_tile(b, r, c, update, src->width, src->height, false, 0, 0,
+                        RegionRule::grow_and_test, &job)) {
+        continue;
+      }
+      if (pass.hidden) {
+        draw_view_rows(rows_call(b, job, kViewChecker, nullptr, ts));
+        continue;
+      }
+      if (pass.show_layer_mask) {
+        const uint8_t* bytes = nullptr;
+        Tile* t = fetch_mask_tile(pass.layer_mask_plane, r, c, &bytes);
+        if (!t) continue;
+        MaskRowsCall m =
+            mask_call(b, job, pass.preview && pass.no_current ? kMaskPreviewGrey : kMaskGrey, bytes,
+                      kTileByteRow, nullptr);
+        m.colour = 0xFF0000;
+        m.opacity = 0x8000;
+        draw_mask_rows(m);
+        UnlockTile(t);
+        continue;
+      }
+      if (!colour) continue;
+      Tile* tile = FetchTile(colour, int16_t(c), int16_t(r), false, false);
+      if (!tile) continue;
+      const uint32_t* pixels =
+          with_wet_paint(src, tile->pixels, r, c, job.in_tile, false, scale, ts);
+      Tile* locked[4] = {nullptr, nullptr, nullptr, nullptr};
+      bool skip = false;
+      if (pass.onion && ts && !ts->onion.empty()) {
+        for (int16_t i = 0; i + 1 < pass.onion_count; ++i) {
+          locked[i] = pass.frames[i]
+                          ? FetchTile(pass.frames[i], int16_t(c), int16_t(r), false, false)
+                          : nullptr;
+          if (!locked[i]) {
+            skip = true;
+            break;
+          }
+        }
+        if (!skip) {
+          Tile current;  // the (maybe wet) current pixels as a tile for the blend
+          current.pixels = const_cast<uint32_t*>(pixels);
+          const QDRect sr = sampled_rect(job.in_tile);
+          const TileRect rect{sr.top, sr.left, sr.bottom, sr.right};
+          pass.onion(&current, locked[0], locked[1], locked[2], locked[3], ts->onion.data(),
+                     kTileSize, kTileSize, 1, rect);
+          pixels = ts->onion.data();
+        }
+      }
+      if (!skip) {
+        ViewRowsCall call = rows_call(
+            b, job, pass.preview && pass.no_current ? kViewPreview : kViewCopy, pixels, nullptr);
+        call.view_scale = scale;
+        draw_view_rows(call);
+      }
+      for (Tile* t : locked)
+        if (t) UnlockTile(t);
+      UnlockTile(tile);
+    }
+  }
+}
+
+struct LayerPass {
+  picture* floater = nullptr;
+  int16_t oh = 0, ov = 0;
+  bool preview_mode = false;            // draw through the preview tables
+  bool mask_view = false;               // the mask is selected: draw the mask itself
+  bool mask_is_own = false;             // ... and it is the floater's own entry
+  TilePicture* mask_plane = nullptr;    // the layer mask shown (mask_view)
+  TilePicture* applied_mask = nullptr;  // the mask applied to the pixels
+  bool preview_mask = false;
+  bool serial = false;
+};
+
+// The canvas bytes of the mask around a layer tile: 240 rows of 240 bytes
+// from canvas point (h, v), only the in-tile rectangle (with the two pixels
+// the row routines may read above and left of it) filled.
+const uint8_t* layer_mask_block(TilePicture* mask, int32_t v, int32_t h, const QDRect& in,
+                                ThreadScratch* ts) {
+  if (!ts || ts->mask_block.empty()) return nullptr;
+  uint8_t* block = ts->mask_block.data();
+  const QDRect sr = sampled_rect(in);
+  const int32_t top = sr.top, left = sr.left;
+  for (int32_t y = top; y < in.bottom; ++y) {
+    uint8_t* row = block + y * kTileSize + left;
+    std::memset(row, 0, size_t(in.right - left));
+    GetPictureRowBytes(mask, int16_t(v + y), int16_t(h + left), int16_t(in.right - left), row,
+                       false);
+  }
+  return block;
+}
+
+void iterate_over_layer_tiles(const Band& b, const LayerPass& pass, const TileRange& range,
+                              const QDRect& layer_rect) {
+  if (range.row1 <= range.row0 || range.col1 <= range.col0) return;
+  picture* f = pass.floater;
+  TilePicture* colour = plane_of(f->colour_plane);
+  const int32_t scale = b.cv->view_scale;
+#pragma omp parallel for schedule(static) num_threads(threads_for(range, pass.serial))
+  for (int32_t r = range.row0; r < range.row1; ++r) {
+    ThreadScratch* ts = thread_scratch();
+    for (int32_t c = range.col0; c < range.col1; ++c) {
+      TileJob job;
+      if (!prepare_tile(b, r, c, layer_rect, f->width, f->height, true, pass.oh, pass.ov,
+                        RegionRule::test, &job)) {
+        continue;
+      }
+      const int32_t canvas_v = pass.ov + r * kTileSize, canvas_h = pass.oh + c * kTileSize;
+      if (pass.mask_view && pass.mask_plane) {
+        const uint8_t* bytes = nullptr;
+        Tile* t = nullptr;
+        int32_t row_length = kTileByteRow;
+        if (pass.mask_is_own) {
+          bytes = layer_mask_block(pass.mask_plane, canvas_v, canvas_h, job.in_tile, ts);
+          row_length = kTileSize;
+        } else {
+          t = fetch_mask_tile(pass.mask_plane, r, c, &bytes);
+        }
+        if (bytes) {
+          MaskRowsCall m =
+              mask_call(b, job, pass.preview_mask ? kMaskPreviewOverLayer : kMaskOverLayer, bytes,
+                        row_length, ts);
+          m.colour = 0xFF0000;
+          m.opacity = 0x8000;
+          draw_mask_rows(m);
+        }
+        if (t) UnlockTile(t);
+        continue;
+      }
+      if (!colour) continue;
+      Tile* tile = FetchTile(colour, int16_t(c), int16_t(r), false, false);
+      if (!tile) continue;
+      const uint32_t* pixels = with_wet_paint(f, tile->pixels, r, c, job.in_tile, true, scale, ts);
+      ViewRowsCall call =
+          rows_call(b, job, pass.preview_mode ? kViewPreviewComposite : kViewComposite, pixels, ts);
+      if (pass.applied_mask) {
+        call.mask = layer_mask_block(pass.applied_mask, canvas_v, canvas_h, job.in_tile, ts);
+        call.mask_row_length = kTileSize;
+      }
+      call.view_scale = scale;
+      draw_view_rows(call);
+      UnlockTile(tile);
+    }
+  }
+}
+
+void iterate_over_mask_tiles(const Band& b, const std::vector<ChannelEntryView>& channels,
+                             picture* source, const TileRange& range, const QDRect& update) {
+  if (range.row1 <= range.row0 || range.col1 <= range.col0 || channels.empty()) return;
+#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
+  for (int32_t r = range.row0; r < range.row1; ++r) {
+    for (int32_t c = range.col0; c < range.col1; ++c) {
+      TileJob job;
+      if (!prepare_tile(b, r, c, update, source->width, source->height, false, 0, 0,
+                        RegionRule::grow_and_test, &job)) {
+        continue;
+      }
+      for (const ChannelEntryView& e : channels) {
+        const uint8_t* bytes = nullptr;
+        Tile* t = fetch_mask_tile(e.plane, r, c, &bytes);
+        if (!t) continue;
+        MaskRowsCall m = mask_call(b, job, kMaskTint, bytes, kTileByteRow, nullptr);
+        m.colour = e.colour;
+        m.opacity = e.opacity;
+        draw_mask_rows(m);
+        UnlockTile(t);
+      }
+    }
+  }
+}
+
+void iterate_over_depth_tiles(const Band& b, picture* source, bool hidden, const TileRange& range,
+                              const QDRect& update) {
+  TilePicture* depth = plane_of(source->depth_plane);
+  if (hidden || !depth || range.row1 <= range.row0 || range.col1 <= range.col0) return;
+#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
+  for (int32_t r = range.row0; r < range.row1; ++r) {
+    ThreadScratch* ts = thread_scratch();
+    for (int32_t c = range.col0; c < range.col1; ++c) {
+      TileJob job;
+      if (!prepare_tile(b, r, c, update, source->width, source->height, false, 0, 0,
+                        RegionRule::grow, &job)) {
+        continue;
+      }
+      Tile* t = FetchTile(depth, int16_t(c), int16_t(r), false, false);
+      if (!t) continue;
+      ViewRowsCall call = rows_call(b, job, kViewDepthAdd, t->pixels, ts);
+      call.view_scale = 0x10000;
+      draw_view_rows(call);
+      UnlockTile(t);
+    }
+  }
+}
+
+void iterate_over_layer_depth_tiles(const Band& b, layer* f, int16_t oh, int16_t ov,
+                                    const TileRange& range, const QDRect& layer_rect) {
+  TilePicture* depth = plane_of(f->depth_plane);
+  if (!depth || (f->flags & kFloaterHidden) || range.row1 <= range.row0 ||
+      range.col1 <= range.col0) {
+    return;
+  }
+  TilePicture* colour = f->depth_method == 3 ? plane_of(f->colour_plane) : nullptr;
+  if (f->depth_method == 3 && !colour) return;
+#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
+  for (int32_t r = range.row0; r < range.row1; ++r) {
+    ThreadScratch* ts = thread_scratch();
+    for (int32_t c = range.col0; c < range.col1; ++c) {
+      TileJob job;
+      if (!prepare_tile(b, r, c, layer_rect, f->width, f->height, true, oh, ov, RegionRule::none,
+                        &job)) {
+        continue;
+      }
+      Tile* t = FetchTile(depth, int16_t(c), int16_t(r), false, false);
+      if (!t) continue;
+      Tile* ct = nullptr;
+      if (colour) {
+        ct = FetchTile(colour, int16_t(c), int16_t(r), false, false);
+        if (!ct) {
+          UnlockTile(t);
+          continue;
+        }
+      }
+      ViewRowsCall call = rows_call(b, job, kViewDepthCombine, t->pixels, ts);
+      call.second = ct ? ct->pixels : nullptr;
+      call.view_scale = 0x10000;
+      draw_view_rows(call);
+      if (ct) UnlockTile(ct);
+      UnlockTile(t);
+    }
+  }
+}
+
+// --- Floater walk helpers ----------------------------------------------------
+
+bool dragged(const cruiser* f, const LayerIterator& it) {
+  return f->selected != 0 || it.effective_selected != 0;
+}
+
+QDRect with_drag(const QDRect& r, bool drag) {
+  if (!drag) return r;
+  const CompositeGlobals& g = composite_globals();
+  return qd_rect_offset(r, g.drag_offset_h, g.drag_offset_v);
+}
+
+fixed_xform band_view_transform(const Band& b, bool drag) {
+  fixed_xform xf = b.xf->to_view;
+  fixed_xform_offset_dest(
+      &xf, LongPoint{-int32_t(b.rect.left) * 0x10000, -int32_t(b.rect.top) * 0x10000});
+  if (drag) {
+    const CompositeGlobals& g = composite_globals();
+    fixed_xform_offset_origin(
+        &xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000, -int32_t(g.drag_offset_v) * 0x10000});
+  }
+  return xf;
+}
+
+void draw_shape(const Band& b, shape* s, bool drag) {
+  auto render = display_shape_services().render_shape;
+  if (!render) return;
+  const fixed_xform xf = band_view_transform(b, drag);
+  const int16_t rows = int16_t(b.rect.bottom - b.rect.top);
+  const int16_t width = int16_t(b.rect.right - b.rect.left);
+  const QDRect rect{0, 0, rows, width};
+  if (s->flags & kFloaterShapeFilled) render(s, xf, b.pixels, rows, width, rect, 0);
+  if (s->flags & kFloaterShapeStroked) render(s, xf, b.pixels, rows, width, rect, 1);
+}
+
+void draw_text(const Band& b, text_cruiser* t, bool drag) {
+  auto render = document_text_services().render_text_layer;
+  if (!render || !t->text_attributes) return;
+  const fixed_xform xf = band_view_transform(b, drag);
+  TextTransform tt;
+  tt.a = float(xf.a / 65536.0);
+  tt.b = float(xf.b / 65536.0);
+  tt.c = float(xf.c / 65536.0);
+  tt.d = float(xf.d / 65536.0);
+  const double ox = xf.origin_x / 65536.0, oy = xf.origin_y / 65536.0;
+  tt.tx = float(xf.offset_x / 65536.0 - (xf.a / 65536.0 * ox + xf.c / 65536.0 * oy));
+  tt.ty = float(xf.offset_y / 65536.0 - (xf.b / 65536.0 * ox + xf.d / 65536.0 * oy));
+  const int16_t rows = int16_t(b.rect.bottom - b.rect.top);
+  const int16_t width = int16_t(b.rect.right - b.rect.left);
+  render(t, tt, b.pixels, rows, width, QDRect{0, 0, rows, width}, false);
+}
+
+bool entry_view(const LayerMask* entry, ChannelEntryView* out) {
+  auto hook = display_selection_services().channel_entry;
+  return entry && hook && hook(entry, out);
+}
+
+LayerMask* active_layer_mask(const cruiser* f) {
+  auto hook = display_selection_services().active_layer_mask;
+  return hook ? hook(f) : nullptr;
+}
+
+void copy_mask_area(cruiser* f, const canvas* c) {
+  if (auto hook = display_selection_services().copy_layer_mask_area) hook(f, c->bounds, false);
+}
+
+bool mask_area_synced(const cruiser* f) {
+  const auto* l = dynamic_cast<const layer*>(f);
+  return l && l->mask_area_synced;
+}
+
+void fill(uint32_t* p, const QDRect& r, uint32_t value) {
+  std::fill(p, p + int64_t(r.bottom - r.top) * (r.right - r.left), value);
+}
+
+QDRect update_rect_of(const canvas* c, const QDRect& band, const ViewTransformPair& xf) {
+  return qd_rect_intersect(view_rect_to_picture(xf, band), QDRect{0, 0, c->height, c->width});
+}
+
+}  // namespace
+
+CompositeGlobals& composite_globals() {
+  static CompositeGlobals g;
+  return g;
+}
+void reset_composite_globals_for_tests() {
+  composite_globals() = CompositeGlobals();
+}
+
+bool VisibleRegion::meets(const QDRect& r) const {
+  if (everywhere) return true;
+  for (const QDRect& v : rects)
+    if (qd_rects_intersect(v, r)) return true;
+  return false;
+}
+
+VisibleRegion& view_visible_region() {
+  static VisibleRegion region;
+  return region;
+}
+
+TileCombineProc select_onion_skin_proc(int16_t count) {
+  return (count >= 2 && count <= 5) ? GetTileCombineProc(count) : nullptr;
+}
+
+TileRange tile_range_of(const QDRect& r) {
+  TileRange t;
+  if (qd_rect_empty(r)) return t;
+  t.row0 = int16_t(r.top / kTileSize);
+  t.col0 = int16_t(r.left / kTileSize);
+  t.row1 = int16_t((r.bottom - 1) / kTileSize + 1);
+  t.col1 = int16_t((r.right - 1) / kTileSize + 1);
+  return t;
+}
+
+int32_t view_scratch_threads() {
+  return scratch_set().threads;
+}
+int32_t view_scratch_row_pixels() {
+  return scratch_set().row_pixels;
+}
+void free_view_scratch() {
+  ScratchSet& s = scratch_set();
+  const int32_t limit = s.limit;
+  s = ScratchSet();
+  s.limit = limit;
+}
+void set_view_scratch_limit_for_tests(int32_t pixels) {
+  scratch_set().limit = pixels;
+}
+
+bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rect,
+                        const ViewTransformPair& transforms, bool failed, const void* /*clip*/,
+                        picture* source) {
+  if (!c || !band_buffer || qd_rect_empty(band_rect)) return failed;
+  if (!source) source = c;
+  const CompositeGlobals& g = composite_globals();
+
+  // 1. The display state.
+  CanvasPass pass;
+  pass.source = source;
+  pass.hidden = (source->flags & kFloaterHidden) != 0;
+  pass.preview = g.colour_table_preview_off == 0 && source == c;
+  pass.no_current = c->current_floater == nullptr;
+  const bool tracing = document_view_services().tracing_paper_shown &&
+                       document_view_services().tracing_paper_shown();
+  if (tracing && c->frame_stack && document_format_services().onion_skin_count) {
+    pass.onion_count = document_format_services().onion_skin_count(c->frame_stack);
+    pass.onion = select_onion_skin_proc(pass.onion_count);
+    if (pass.onion) {
+      for (int16_t i = 1; i < pass.onion_count; ++i) {
+        picture* frame = document_format_services().onion_skin_frame
+                             ? document_format_services().onion_skin_frame(c->frame_stack, i)
+                             : nullptr;
+        pass.frames[i - 1] = frame ? plane_of(frame->colour_plane) : nullptr;
+      }
+    }
+  }
+  LayerMask* canvas_mask = active_layer_mask(c);
+  ChannelEntryView canvas_mask_view;
+  pass.show_layer_mask = c->mask_enabled && c->mask_only_view && !c->mask_overlay_view &&
+                         canvas_mask && entry_view(canvas_mask, &canvas_mask_view);
+  pass.layer_mask_plane = canvas_mask_view.plane;
+  bool mask_overlay = c->mask_enabled && !c->mask_only_view && c->mask_overlay_view;
+  const bool only_current = display_selection_services().has_visible_layer_mask &&
+                            display_selection_services().has_visible_layer_mask(c);
+  if (pass.hidden) {
+    pass.show_layer_mask = false;
+    mask_overlay = false;
+    pass.onion = nullptr;
+  }
+
+  // 2. Row buffers as wide as the band (at least the guaranteed length).
+  const int32_t band_width = band_rect.right - band_rect.left;
+  // With the tile-sized buffers (onion skin, wet paint, mask blocks) that any
+  // floater of the walk may need.
+  if (!ensure_scratch(std::max(kColourRowPixels, band_width), true)) return true;
+
+  const Band b = make_band(c, band_buffer, band_rect, transforms);
+  // 3. Paper colour.
+  if (!failed) fill(band_buffer, band_rect, g.current_paper_colour);
+
+  // 4, 5. The canvas tiles.
+  const QDRect update = update_rect_of(c, band_rect, transforms);
+  if (qd_rect_empty(update)) return failed;
+  iterate_over_tiles(b, pass, tile_range_of(update), update);
+
+  // 6. The floaters from the bottom.
+  LayerIterator it;
+  layer_iter_init(&it, &source->children, false, true);
+  while (cruiser* f = layer_iter_next(&it)) {
+    bool draw = true;
+    if (only_current) {
+      draw = f == c->current_floater;
+    } else if (c->mask_only_view) {
+      draw = false;
+    }
+    const int16_t kind = f->kind;
+    if (!draw) {
+      if (kind != kFloaterGroup && kind != kFloaterShape && kind != kFloaterText &&
+          !mask_area_synced(f)) {
+        copy_mask_area(f, c);
+      }
+      continue;
+    }
+    if (f->flags & kFloaterHidden) continue;
+    const bool drag = dragged(f, it);
+
+    // Render cache: drawn in the floater's place, with the floater's mask
+    // lent to it for the drawing and given back afterwards.
+    cruiser* drawn = f;
+    picture* cache = nullptr;
+    const auto* as_layer = dynamic_cast<const layer*>(f);
+    const auto* as_picture = dynamic_cast<const picture*>(f);
+    ChannelEntryView own_mask;
+    const bool has_applied_mask = entry_view(f->mask_entry, &own_mask) && own_mask.applies;
+    const bool cached_kind = (kind != kFloaterPixel && kind != kFloaterWaterColour) ||
+                             (kind == kFloaterPixel && as_picture && as_picture->margin_layer &&
+                              as_layer && as_layer->reference_kind > 0);
+    if (cached_kind && has_applied_mask) {
+      if (floater_render_stale(f) && document_model_services().rebuild_layer_render_cache) {
+        document_model_services().rebuild_layer_render_cache(f);
+      }
+      cache = get_layer_render_cache(f);
+      if (cache && cache != f) {
+        cache->mask_entry = f->mask_entry;
+        if (display_selection_services().set_channel_owner)
+          display_selection_services().set_channel_owner(f->mask_entry, cache);
+        cache->mask_enabled = f->mask_enabled;
+        drawn = cache;
+      } else {
+        cache = nullptr;
+      }
+    }
+
+    // Covered rectangle.
+    QDRect covered = drawn->bounds;
+    ChannelEntryView drawn_mask;
+    if (drawn->mask_entry && drawn->mask_enabled && entry_view(drawn->mask_entry, &drawn_mask) &&
+        drawn_mask.visible) {
+      covered = c->bounds;
+    } else if (kind == kFloaterPixel && as_picture && as_picture->wet_paint_state &&
+               display_wet_media_services().wet_paint_rect) {
+      QDRect wet;
+      if (display_wet_media_services().wet_paint_rect(as_picture->wet_paint_state, &wet))
+        covered = qd_rect_union(covered, wet);
+    }
+    covered = qd_rect_intersect(with_drag(covered, drag), update);
+
+    auto give_back = [&] {
+      if (cache) {
+        cache->mask_entry = nullptr;
+        if (display_selection_services().set_channel_owner)
+          display_selection_services().set_channel_owner(f->mask_entry, f);
+      }
+    };
+    if (qd_rect_empty(covered)) {
+      give_back();
+      continue;
+    }
+    if (kind == kFloaterGroup) {
+      give_back();
+      continue;
+    }
+    if (kind == kFloaterShape) {
+      if (auto* s = dynamic_cast<shape*>(drawn)) draw_shape(b, s, drag);
+      give_back();
+      continue;
+    }
+    if (kind == kFloaterText) {
+      if (auto* t = dynamic_cast<text_cruiser*>(drawn)) draw_text(b, t, drag);
+      give_back();
+      continue;
+    }
+    auto* pf = dynamic_cast<picture*>(drawn);
+    if (!pf) {
+      give_back();
+      continue;
+    }
+    // 7. Pixel floater.
+    const uint8_t kept_enabled = pf->mask_enabled;
+    LayerMask* selected = display_selection_services().selected_channel
+                              ? display_selection_services().selected_channel(c)
+                              : nullptr;
+    ChannelEntryView entry;
+    const bool mask_is_selected =
+        entry_view(pf->mask_entry, &entry) && entry.visible && pf->mask_entry == selected;
+    pf->mask_enabled = (mask_is_selected && f == c->current_floater) ? 1 : 0;
+    if (!mask_area_synced(pf)) copy_mask_area(pf, c);
+    select_layer_composite_kernel(pf, false);
+    LayerMask* lmask = active_layer_mask(pf);
+    ChannelEntryView lmask_view;
+    const bool has_lmask = entry_view(lmask, &lmask_view);
+
+    LayerPass lp;
+    lp.floater = pf;
+    lp.oh = pf->origin_h;
+    lp.ov = pf->origin_v;
+    if (drag) {
+      lp.oh = int16_t(lp.oh + g.drag_offset_h);
+      lp.ov = int16_t(lp.ov + g.drag_offset_v);
+    }
+    lp.preview_mode = pass.preview && f == c->current_floater;
+    lp.mask_view = mask_is_selected && has_lmask;
+    lp.mask_is_own = lmask == pf->mask_entry;
+    lp.mask_plane = lmask_view.plane;
+    lp.preview_mask = pass.preview && pass.no_current;
+    if (entry_view(pf->mask_entry, &entry) && entry.applies) lp.applied_mask = entry.plane;
+    lp.serial = GetRIPGlobals()->prologue != nullptr;
+    const QDRect layer_rect = qd_rect_offset(covered, -lp.oh, -lp.ov);
+    iterate_over_layer_tiles(b, lp, tile_range_of(layer_rect), layer_rect);
+    pf->mask_enabled = kept_enabled;
+    give_back();
+  }
+
+  // 7. The channel overlay.
+  if (mask_overlay && display_selection_services().next_channel) {
+    std::vector<ChannelEntryView> channels;
+    for (LayerMask* e = display_selection_services().next_channel(c, nullptr); e;
+         e = display_selection_services().next_channel(c, e)) {
+      ChannelEntryView v;
+      if (entry_view(e, &v) && v.visible && v.plane) channels.push_back(v);
+    }
+    iterate_over_mask_tiles(b, channels, source, tile_range_of(update), update);
+  }
+  return failed;
+}
+
+bool RenderCanvasDepthUpdate(canvas* c, uint32_t* depth_buffer, const QDRect& band_rect,
+                             const ViewTransformPair& transforms, bool failed, const void* /*clip*/,
+                             picture* source) {
+  if (!c || !depth_buffer || qd_rect_empty(band_rect)) return failed;
+  if (!source) source = c;
+  const int32_t band_width = band_rect.right - band_rect.left;
+  if (!ensure_scratch(std::max(kDepthRowPixels, 2 * band_width), false)) return true;
+  if (!failed) fill(depth_buffer, band_rect, kDepthBandFill);
+  const QDRect update = update_rect_of(c, band_rect, transforms);
+  if (qd_rect_empty(update)) return failed;
+  const Band b = make_band(c, depth_buffer, band_rect, transforms);
+  iterate_over_depth_tiles(b, source, (source->flags & kFloaterHidden) != 0, tile_range_of(update),
+                           update);
+  LayerIterator it;
+  layer_iter_init(&it, &source->children, false, true);
+  while (cruiser* f = layer_iter_next(&it)) {
+    if (f->flags & kFloaterHidden) continue;
+    const bool drag = dragged(f, it);
+    const QDRect covered = qd_rect_intersect(with_drag(f->bounds, drag), update);
+    if (qd_rect_empty(covered)) continue;
+    if (f->kind == kFloaterGroup || f->kind == kFloaterText) continue;
+    if (f->kind == kFloaterShape) {
+      if (auto* s = dynamic_cast<shape*>(f)) draw_shape(b, s, drag);
+      continue;
+    }
+    auto* l = dynamic_cast<layer*>(f);
+    if (!l) continue;
+    Renderer::depth_combine_setup(l->depth_method);
+    int16_t oh = l->origin_h, ov = l->origin_v;
+    if (drag) {
+      oh = int16_t(oh + composite_globals().drag_offset_h);
+      ov = int16_t(ov + composite_globals().drag_offset_v);
+    }
+    const QDRect layer_rect = qd_rect_offset(covered, -oh, -ov);
+    iterate_over_layer_depth_tiles(b, l, oh, ov, tile_range_of(layer_rect), layer_rect);
+  }
+  return failed;
+}

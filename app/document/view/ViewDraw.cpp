@@ -1,0 +1,408 @@
+#include "app/document/view/ViewDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/ColourSeams.h"
+#include "app/document/seams/MaterialSeams.h"
+#include "app/document/seams/PluginHostSeams.h"
+#include "app/document/seams/SeamTypes.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/view/CanvasComposite.h"
+#include "app/document/view/ViewOverlays.h"
+#include "app/document/view/ViewRows.h"
+#include "platform/surface.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int16_t kTextToolIds[] = {15, 16, 18, 19};
+
+struct BandBuffer {
+  std::unique_ptr<uint32_t[]> pixels;
+};
+
+BandBuffer& band_buffer() {
+  static BandBuffer b;
+  return b;
+}
+
+uint32_t* ensure_band() {
+  BandBuffer& b = band_buffer();
+  if (!b.pixels) {
+    EnsureTileMemory(GetTileManager(), int64_t(kBandPixels) * 4);
+    b.pixels.reset(new (std::nothrow) uint32_t[size_t(kBandPixels)]);
+  }
+  return b.pixels.get();
+}
+
+bool auto_painting() {
+  auto hook = document_auto_paint_services().auto_painting_active;
+  return hook && hook();
+}
+
+// Mixes the tracing composite into the band: Q x tracing + (1 - Q) x band
+// per byte; at exactly 0.5 the bitwise average.
+void mix_tracing(uint32_t* band, const uint32_t* trace, int64_t n, float q) {
+  if (q == 0.5f) {
+    for (int64_t i = 0; i < n; ++i)
+      band[i] = ((band[i] >> 1) & 0x7F7F7F7Fu) + ((trace[i] >> 1) & 0x7F7F7F7Fu);
+    return;
+  }
+  q = std::clamp(q, 0.0f, 1.0f);
+  for (int64_t i = 0; i < n; ++i) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+      const float t = float((trace[i] >> s) & 0xFF), b = float((band[i] >> s) & 0xFF);
+      out |= uint32_t(q * t + (1.0f - q) * b + 0.5f) << s;
+    }
+    band[i] = out;
+  }
+}
+
+bool tracing_paper_shown() {
+  auto hook = document_view_services().tracing_paper_shown;
+  return hook && hook();
+}
+
+bool tracing_shown(EditArea* area, canvas* d, picture* s) {
+  if (!tracing_paper_shown()) return false;
+  if (!s || s == d) return false;
+  const int16_t type =
+      display_tool_services().clone_type ? display_tool_services().clone_type() : 0;
+  if (!(type == 0 || (type == 1 && display_tool_services().clone_points_zero &&
+                      display_tool_services().clone_points_zero())))
+    return false;
+  const bool any_size =
+      display_view_services().tracing_any_size && display_view_services().tracing_any_size(area);
+  if (!any_size && (s->width != d->width || s->height != d->height)) return false;
+  if (document_material_services().current_pattern &&
+      document_material_services().current_pattern() == s)
+    return false;
+  return true;
+}
+
+// Step 10.2: the impasto lighting of one band.
+bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* depth,
+                int64_t depth_capacity, bool failed, const ImpastoShading& shading) {
+  const ViewTransformPair& xf = d->view_transform;
+  QDRect pr =
+      qd_rect_intersect(view_rect_to_picture(xf, band_rect), QDRect{0, 0, d->height, d->width});
+  if (qd_rect_empty(pr)) return failed;
+  pr.top = int16_t(std::max(0, pr.top - 1));
+  pr.left = int16_t(std::max(0, pr.left - 1));
+  const int32_t width = pr.right - pr.left;
+  const int32_t rows = int32_t(std::min<int64_t>(depth_capacity / width, 0x7FFF));
+  if (rows < 2) return failed;
+  ViewTransformPair identity;
+  const int32_t unit[4] = {0x10000, 0, 0, 0x10000};
+  set_view_transform(&identity, LongPoint{0, 0}, LongPoint{0, 0}, 0x10000, unit);
+  for (int32_t y = pr.top; y + 1 < pr.bottom; y += rows - 1) {
+    const QDRect chunk{int16_t(y), pr.left, int16_t(std::min<int32_t>(y + rows, pr.bottom)),
+                       pr.right};
+    if (RenderCanvasDepthUpdate(d, depth, chunk, identity, failed, nullptr, d)) failed = true;
+    const QDRect inner{int16_t(chunk.top + 1), int16_t(chunk.left + 1), chunk.bottom, chunk.right};
+    if (qd_rect_empty(inner)) continue;
+    const QDRect view = qd_rect_intersect(picture_rect_to_view(xf, inner), band_rect);
+    if (qd_rect_empty(view)) continue;
+    ViewRowsCall call;
+    call.mode = kViewImpasto;
+    call.to_picture = xf.to_picture;
+    call.span = view;
+    call.position = view_point_to_picture(xf, QDPoint{view.top, view.left});
+    call.source = depth + width + 1;  // second row, second column
+    call.origin = QDPoint{inner.top, inner.left};
+    call.row_length = width;
+    call.source_rows = inner.bottom - inner.top;
+    call.clip = QDRect{0, 0, int16_t(inner.bottom - inner.top), int16_t(inner.right - inner.left)};
+    call.band = band;
+    call.band_rect = band_rect;
+    call.shading = &shading;
+    call.view_scale = 0x10000;
+    draw_view_rows(call);
+  }
+  return failed;
+}
+
+// The current floater's layer mask is the selected channel, visible, and
+// its recorded rectangle differs from the floater's bounds: the whole
+// picture is drawn.
+bool whole_picture_for_mask(canvas* d) {
+  cruiser* f = d->current_floater;
+  if (!f || !display_selection_services().active_layer_mask ||
+      !display_selection_services().selected_channel ||
+      !display_selection_services().channel_entry ||
+      !display_selection_services().mask_recorded_rect) {
+    return false;
+  }
+  LayerMask* mask = display_selection_services().active_layer_mask(f);
+  ChannelEntryView entry;
+  QDRect recorded;
+  if (!mask || mask != display_selection_services().selected_channel(d) ||
+      !display_selection_services().channel_entry(mask, &entry) || !entry.visible ||
+      !display_selection_services().mask_recorded_rect(mask, &recorded)) {
+    return false;
+  }
+  const QDRect& b = f->bounds;
+  return recorded.top != b.top || recorded.left != b.left || recorded.bottom != b.bottom ||
+         recorded.right != b.right;
+}
+
+void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
+  if (!document_text_services().draw_live_text) return;
+  const int16_t tool = get_current_tool_id();
+  if (std::find(std::begin(kTextToolIds), std::end(kTextToolIds), tool) == std::end(kTextToolIds)) {
+    return;
+  }
+  const QDRect pr = view_rect_to_picture(d->view_transform, band_rect);
+  const CompositeGlobals& g = composite_globals();
+  LayerIterator it;
+  layer_iter_init(&it, &d->children, true, true);
+  while (cruiser* f = layer_iter_next(&it)) {
+    if ((f->flags & kFloaterHidden) || f->kind != kFloaterText || !f->selected) continue;
+    auto* t = dynamic_cast<text_cruiser*>(f);
+    if (!t || !t->text_attributes) continue;
+    QDRect bounds = f->bounds;
+    bounds =
+        QDRect{int16_t(bounds.top + g.drag_offset_v), int16_t(bounds.left + g.drag_offset_h),
+               int16_t(bounds.bottom + g.drag_offset_v), int16_t(bounds.right + g.drag_offset_h)};
+    if (!qd_rects_intersect(bounds, pr)) continue;
+    fixed_xform xf = d->view_transform.to_view;
+    fixed_xform_offset_dest(
+        &xf, LongPoint{-int32_t(band_rect.left) * 0x10000, -int32_t(band_rect.top) * 0x10000});
+    fixed_xform_offset_origin(
+        &xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000, -int32_t(g.drag_offset_v) * 0x10000});
+    document_text_services().draw_live_text(f, xf, band, int16_t(band_rect.bottom - band_rect.top),
+                                            int16_t(band_rect.right - band_rect.left));
+  }
+}
+
+}  // namespace
+
+PendingViewUpdates& pending_view_updates() {
+  static PendingViewUpdates p;
+  return p;
+}
+void reset_pending_view_updates_for_tests() {
+  pending_view_updates() = PendingViewUpdates();
+}
+
+void free_view_band() {
+  band_buffer().pixels.reset();
+}
+bool view_band_allocated() {
+  return band_buffer().pixels != nullptr;
+}
+
+bool merge_view_update_rect(canvas* p, const QDRect* rect, const void* region) {
+  if (!p || !p->edit_area) return false;
+  PendingViewUpdates& list = pending_view_updates();
+  if (kViewSystemVersion >= 0x1060 && rect) {
+    if (int32_t(list.rects.size()) < kPendingRectLimit && list.merges < kPendingMergeLimit &&
+        auto_painting()) {
+      QDRect u = *rect;
+      bool merged = false;
+      for (;;) {
+        auto hit = std::find_if(list.rects.begin(), list.rects.end(),
+                                [&](const QDRect& r) { return qd_rects_intersect(r, u); });
+        if (hit == list.rects.end()) break;
+        u = qd_rect_union(u, *hit);
+        list.rects.erase(hit);
+        ++list.merges;
+        merged = true;
+      }
+      if (!merged || !list.rects.empty()) {
+        list.rects.push_back(u);
+        return false;
+      }
+      list.merges = 0;
+      return draw_picture_view(p->edit_area, &u, region);
+    }
+    QDRect u = *rect;
+    for (const QDRect& r : list.rects) u = qd_rect_union(u, r);
+    list.rects.clear();
+    list.merges = 0;
+    return draw_picture_view(p->edit_area, &u, region);
+  }
+  list.rects.clear();
+  list.merges = 0;
+  return draw_picture_view(p->edit_area, rect, region);
+}
+
+bool flush_pending_view_updates(canvas* p) {
+  PendingViewUpdates& list = pending_view_updates();
+  if (list.rects.empty()) return false;
+  QDRect u = list.rects.front();
+  for (const QDRect& r : list.rects) u = qd_rect_union(u, r);
+  list.rects.clear();
+  list.merges = 0;
+  if (!p || !p->edit_area) return false;
+  return draw_picture_view(p->edit_area, &u, nullptr);
+}
+
+bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
+  canvas* d = display_view_services().edit_area_canvas
+                  ? display_view_services().edit_area_canvas(area)
+                  : nullptr;
+  if (!d) return false;
+  // 1-5. Auto-painting, tracing source, tracing paper and impasto.
+  const bool autopaint = auto_painting();
+  const bool tracing_on = tracing_paper_shown();
+  if (tracing_on && d->flattened_copy_dirty && display_view_services().rebuild_flattened_copy) {
+    display_view_services().rebuild_flattened_copy(d);
+  }
+  picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
+  const bool tracing = tracing_shown(area, d, source);
+  // The clone-source marker is taken off while the area is redrawn.
+  const bool marker = source && source == picture_globals().clone_source &&
+                      display_view_services().clone_marker_shown &&
+                      display_view_services().clone_marker_shown(area) &&
+                      display_view_services().toggle_clone_marker;
+  if (marker) display_view_services().toggle_clone_marker(area);
+  ImpastoShading shading;
+  const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
+                       display_wet_media_services().impasto_shading &&
+                       display_wet_media_services().impasto_shading(d, &shading) && shading.shade;
+  // 6. The picture rectangle; dynamic layers brought up to date.
+  const QDRect whole{0, 0, d->height, d->width};
+  QDRect pr = rect ? *rect : whole;
+  if (rect && whole_picture_for_mask(d)) pr = whole;
+  if (document_plugin_host_services().update_dynamic_layers)
+    document_plugin_host_services().update_dynamic_layers(d, pr);
+  // 7. The view rectangle.
+  const QDRect visible = display_view_services().edit_area_visible
+                             ? display_view_services().edit_area_visible(area)
+                             : d->view_bounds;
+  QDRect w;
+  const GridSettings& grid = grid_settings();
+  if (grid.shown && grid.perspective && perspective_grid_settings().horizon_shown) {
+    w = d->view_bounds;
+  } else if (rect) {
+    w = qd_rect_intersect(corners_to_rect(picture_rect_corners_to_view(d->view_transform, pr)),
+                          visible);
+  } else {
+    w = visible;
+  }
+  bw::platform::Surface* surface = display_view_services().window_surface
+                                       ? display_view_services().window_surface(area)
+                                       : nullptr;
+  bool failed = false;
+  if (!qd_rect_empty(w)) {
+    // 8. The band buffer and the band height.
+    uint32_t* buffer = ensure_band();
+    if (!buffer) {
+      if (marker) display_view_services().toggle_clone_marker(area);
+      return false;
+    }
+    const int32_t width = w.right - w.left;
+    int64_t capacity = kBandPixels;
+    if (impasto || tracing) capacity /= 2;
+    const int32_t band_rows =
+        int32_t(std::max<int64_t>(1, std::min<int64_t>(w.bottom - w.top, capacity / width)));
+    uint32_t* second = buffer + capacity;
+    // 9. The visible region and the clip.
+    VisibleRegion& vr = view_visible_region();
+    if (!autopaint) {
+      vr.everywhere = false;
+      vr.rects.clear();
+      if (display_view_services().window_visible_region) {
+        QDRect rects[64];
+        int32_t count = 0;
+        if (display_view_services().window_visible_region(area, rects, &count, 64)) {
+          vr.rects.assign(rects, rects + std::clamp(count, 0, 64));
+        }
+      } else {
+        vr.everywhere = true;
+      }
+    }
+    const QDRect clip = display_view_services().edit_area_rect
+                            ? display_view_services().edit_area_rect(area)
+                            : visible;
+    if (surface) surface->SetClip(clip.left, clip.top, clip.right, clip.bottom);
+    // 10. Band by band.
+    for (int32_t top = w.top; top < w.bottom; top += band_rows) {
+      const QDRect band{int16_t(top), w.left, int16_t(std::min<int32_t>(top + band_rows, w.bottom)),
+                        w.right};
+      const int64_t n = int64_t(band.bottom - band.top) * width;
+      if (RenderCanvasUpdate(d, buffer, band, d->view_transform, failed, region, d)) failed = true;
+      if (impasto) failed = shade_band(d, buffer, band, second, capacity, failed, shading);
+      if (tracing) {
+        if (RenderCanvasUpdate(d, second, band, d->view_transform, failed, region, source)) {
+          failed = true;
+        }
+        const float q = display_view_services().tracing_paper_opacity
+                            ? display_view_services().tracing_paper_opacity()
+                            : 0.5f;
+        mix_tracing(buffer, second, n, q);
+      }
+      if (!autopaint) draw_view_overlays(area, d, buffer, band);
+      draw_live_text(d, buffer, band);
+      if (!failed) {
+        if (d->colour_management && document_colour_services().match_display_colours) {
+          document_colour_services().match_display_colours(area, buffer, int32_t(n));
+        }
+        if (surface)
+          surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
+      }
+    }
+    // 11. Flush and the tool's overlay.
+    if (!autopaint) {
+      const bool suppressed =
+          display_view_services().flush_suppressed && display_view_services().flush_suppressed();
+      if (surface && !suppressed) surface->Flush();
+      notify_tool_overlay(d);
+    }
+  }
+  // 12. Clip wide open; guides.
+  if (surface) surface->ClearClip();
+  if (!autopaint && d->guides && d->guides->shown && display_view_services().draw_guides)
+    display_view_services().draw_guides(d);
+  if (marker) display_view_services().toggle_clone_marker(area);
+  return failed;
+}
+
+void show_memory_info() {
+  int32_t numbers[4];
+  GetTileStats(numbers);
+  numbers[3] = static_cast<int32_t>(GetTileMemoryLimit() >> 10);
+  if (auto hook = document_application_services().show_alert_with_numbers)
+    hook(kMemoryInfoAlert, numbers, 4);
+}
+
+void inval_picture_rect(canvas* p, const QDRect& rect) {
+  if (!p) return;
+  if (document_plugin_host_services().update_dynamic_layers)
+    document_plugin_host_services().update_dynamic_layers(p, rect);
+  if (display_view_services().invalidate_views) display_view_services().invalidate_views(p, rect);
+}
+
+void notify_tool_overlay(canvas* c) {
+  if (!c || !c->edit_area) return;
+  if (c->tool_overlay_record && c->tool_overlay_record->draw == 0) return;
+  if (auto hook = display_tool_services().draw_tool_overlay) hook(c, c->edit_area);
+}
+
+bool user_interrupt_pending() {
+  if (!document_shell_services().next_input_event) return false;
+  bool space = false;
+  if (!document_shell_services().next_input_event(&space)) return false;
+  if (!space) return true;
+  // A space bar press interrupts only while the text tool edits a text layer.
+  canvas* c = get_current_picture();
+  const bool text_tool = get_current_tool_id() == 15;
+  return text_tool && c && c->current_floater && c->current_floater->kind == kFloaterText;
+}

@@ -1,0 +1,538 @@
+#include "app/document/view/ViewRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "app/document/model/DocumentDataSources.h"
+#include "platform/renderer.h"
+#include "rip/CompositeMethods.h"
+#include "rip/FixedMath.h"
+#include "rip/PackedColour.h"
+#include "rip/RIPGlobals.h"
+
+namespace {
+
+constexpr int64_t kBig = std::numeric_limits<int64_t>::max() / 4;
+
+int64_t ceil_div(int64_t a, int64_t b) {
+  return -floor_div(-a, b);
+}
+
+// The steps i for which lo <= p + i s < hi, as [a, b); false when none.
+bool axis_range(int64_t p, int64_t s, int64_t lo, int64_t hi, int64_t* a, int64_t* b) {
+  if (s == 0) {
+    if (p < lo || p >= hi) return false;
+    *a = -kBig;
+    *b = kBig;
+    return true;
+  }
+  if (s > 0) {
+    *a = ceil_div(lo - p, s);
+    *b = ceil_div(hi - p, s);
+  } else {
+    const int64_t t = -s;
+    *a = ceil_div(p - hi + 1, t);
+    *b = floor_div(p - lo, t) + 1;
+  }
+  return *a < *b;
+}
+
+// Source indexing, plain (position >> 16) or through the prefilter's
+// reduction (position x den / num, relative to the reduced block's origin).
+struct Axis {
+  int32_t den = 1;
+  uint64_t inv = 0;  // ceil(2^32 / num): exact division of values below 2^16
+  int32_t x0 = 0;
+  int32_t y0 = 0;
+};
+
+Axis reduced_axis(const ViewReduction& r, int32_t x0, int32_t y0) {
+  Axis a;
+  a.den = r.den;
+  a.inv = ((uint64_t(1) << 32) + uint64_t(r.num) - 1) / uint64_t(r.num);
+  a.x0 = x0;
+  a.y0 = y0;
+  return a;
+}
+
+// floor(p x den / (num << 16)) for a position p >= 0 inside a tile.
+inline int32_t reduce(const Axis& a, int32_t p) {
+  const uint64_t v = uint64_t((int64_t(p) * a.den) >> 16);
+  return int32_t((v * a.inv) >> 32);
+}
+
+template <bool R>
+inline int32_t ix(const Axis& a, int32_t p) {
+  if constexpr (R) return reduce(a, p) - a.x0;
+  return p >> 16;
+}
+template <bool R>
+inline int32_t iy(const Axis& a, int32_t p) {
+  if constexpr (R) return reduce(a, p) - a.y0;
+  return p >> 16;
+}
+
+// Calls f(i, column, row) for n samples from (x, y), one loop per case.
+template <bool R, class F>
+inline void walk(int16_t kase, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t n,
+                 const Axis& a, F&& f) {
+  if (kase == 1) {
+    const int32_t row = iy<R>(a, y);
+    for (int32_t i = 0; i < n; ++i, x += dx) f(i, ix<R>(a, x), row);
+  } else if (kase == 2) {
+    const int32_t col = ix<R>(a, x);
+    for (int32_t i = 0; i < n; ++i, y += dy) f(i, col, iy<R>(a, y));
+  } else {
+    for (int32_t i = 0; i < n; ++i, x += dx, y += dy) f(i, ix<R>(a, x), iy<R>(a, y));
+  }
+}
+
+inline uint32_t preview(const ViewRowSettings& s, uint32_t p) {
+  return (p & 0xFF000000u) | (uint32_t(s.preview_red[(p >> 16) & 0xFF]) << 16) |
+         (uint32_t(s.preview_green[(p >> 8) & 0xFF]) << 8) | s.preview_blue[p & 0xFF];
+}
+
+inline uint32_t grey(uint32_t m) {
+  return (m << 16) | (m << 8) | m;
+}
+
+inline uint32_t checker(int32_t h, int32_t v) {
+  return (((h >> 3) + (v >> 3)) & 1) ? kCheckerDark : kCheckerLight;
+}
+
+inline uint32_t clamp_normal(int32_t v) {
+  return uint32_t(std::clamp(v, -2047, 2047));
+}
+
+// The per-call state shared by the row loop and the modes.
+struct RowState {
+  const uint32_t* px = nullptr;
+  int32_t stride = 0;
+  const uint8_t* mask = nullptr;
+  int32_t mask_stride = 0;
+  const uint32_t* second = nullptr;
+  Axis axis;
+};
+
+// The clip rectangle in 16.16, its top and left extended by 2 pixels where
+// they are at least 3.
+IntRect clip_bounds(const QDRect& clip) {
+  const int32_t top = clip.top >= 3 ? clip.top - 2 : clip.top;
+  const int32_t left = clip.left >= 3 ? clip.left - 2 : clip.left;
+  return IntRect{left * 0x10000, top * 0x10000, int32_t(clip.right) * 0x10000,
+                 int32_t(clip.bottom) * 0x10000};
+}
+
+// Fits the span into the band and moves the position with it; false when
+// nothing is left.
+bool fit_span(QDRect* span, const QDRect& band, const fixed_xform& xf, LongPoint* pos) {
+  const QDRect s = qd_rect_intersect(*span, band);
+  if (qd_rect_empty(s)) return false;
+  const int64_t dh = s.left - span->left, dv = s.top - span->top;
+  pos->x = static_cast<int32_t>(pos->x + dh * xf.a + dv * xf.c);
+  pos->y = static_cast<int32_t>(pos->y + dh * xf.b + dv * xf.d);
+  *span = s;
+  return true;
+}
+
+// A call's span fitted into its band, and the 16.16 source position of the
+// span's top-left relative to the source's origin; false when nothing of the
+// span is in the band.
+template <typename Call>
+bool place_span(const Call& c, QDRect* span, LongPoint* pos) {
+  *span = c.span;
+  *pos = c.position;
+  if (!fit_span(span, c.band_rect, c.to_picture, pos)) return false;
+  pos->x -= int32_t(c.origin.h) * 0x10000;
+  pos->y -= int32_t(c.origin.v) * 0x10000;
+  return true;
+}
+
+template <bool R>
+void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& settings,
+              int16_t kase, int32_t x, int32_t y, int32_t n, uint32_t* dst, int32_t band_x,
+              int32_t band_y) {
+  const int32_t dx = c.to_picture.a, dy = c.to_picture.b;
+  const Axis& a = st.axis;
+  const uint32_t* px = st.px;
+  const int32_t stride = st.stride;
+  switch (c.mode) {
+    case kViewCopy:
+      walk<R>(kase, x, y, dx, dy, n, a,
+              [&](int32_t i, int32_t col, int32_t row) { dst[i] = px[row * stride + col]; });
+      return;
+    case kViewChecker:
+      for (int32_t i = 0; i < n; ++i) dst[i] = checker(band_x + i, band_y);
+      return;
+    case kViewPreview:
+      walk<R>(kase, x, y, dx, dy, n, a, [&](int32_t i, int32_t col, int32_t row) {
+        dst[i] = preview(settings, px[row * stride + col]);
+      });
+      return;
+    case kViewComposite:
+    case kViewPreviewComposite:
+    case kViewDepthAdd:
+    case kViewDepthCombine: {
+      RIPGlobals* g = GetRIPGlobals();
+      const CompositeKernel kernel = GetCompositeKernel(g);
+      const bool pair = c.mode == kViewDepthCombine && st.second;
+      const int32_t room = pair ? c.scratch_pixels / 2 : c.scratch_pixels;
+      uint32_t* gathered = c.scratch;
+      uint32_t* colour = c.scratch + room;
+      for (int32_t done = 0; done < n;) {
+        const int32_t k = std::min(n - done, std::min(room, int32_t(INT16_MAX)));
+        const int32_t cx = static_cast<int32_t>(x + int64_t(done) * dx);
+        const int32_t cy = static_cast<int32_t>(y + int64_t(done) * dy);
+        uint32_t* out = dst + done;
+        if (c.mode == kViewDepthAdd) {
+          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+            gathered[i] = px[row * stride + col];
+          });
+          Renderer::depth_composite_add(out, gathered, nullptr, 0, k);
+        } else if (c.mode == kViewDepthCombine) {
+          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+            gathered[i] = px[row * stride + col];
+            if (pair) colour[i] = st.second[row * stride + col];
+          });
+          Renderer::call_depth_combine_proc(out, gathered, pair ? colour : nullptr,
+                                            Renderer::kDepthCombineParameter, k);
+        } else {
+          const bool pv = c.mode == kViewPreviewComposite;
+          const uint8_t* mask = st.mask;
+          const int32_t ms = st.mask_stride;
+          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+            uint32_t p = px[row * stride + col];
+            if (pv) p = preview(settings, p);
+            if (mask) {
+              const uint32_t t = p >> 24;
+              if (t < 255) {
+                const uint32_t m = mask[row * ms + col];
+                p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+              }
+            }
+            gathered[i] = p;
+          });
+          CallCompositePrologue(g, band_x + done, band_y);
+          kernel(out, gathered, static_cast<int16_t>(k));
+        }
+        done += k;
+      }
+      return;
+    }
+    case kViewImpasto: {
+      const ImpastoShading& sh = *c.shading;
+      const float k = float(sh.depth_amount) * sh.depth_scale / 100.0f;
+      bool have_previous = false;
+      int32_t prev_gx = 0, prev_gy = 0;
+      uint32_t prev_in = 0, prev_out = 0;
+      walk<false>(kase, x, y, dx, dy, n, a, [&](int32_t i, int32_t col, int32_t row) {
+        const uint32_t* s = px + row * stride + col;
+        const int32_t z = int32_t(s[0] & 0xFFFFFF);
+        const int32_t gx = int32_t(s[-1] & 0xFFFFFF) - z;
+        const int32_t gy = z - int32_t(s[-stride] & 0xFFFFFF);
+        const uint32_t in = dst[i];
+        if (have_previous && gx == prev_gx && gy == prev_gy && in == prev_in) {
+          dst[i] = prev_out;
+          return;
+        }
+        const float nx = float(gx) * k, ny = float(gy) * k;
+        const float v = nx * nx + ny * ny + 1.0f;
+        float r = 1.0f / std::sqrt(v);
+        r = 0.5f * r * (3.0f - v * r * r);  // one Newton step
+        r *= 127.0f;
+        const int32_t nxi =
+            int32_t(clamp_normal(int32_t(std::clamp(nx * r, -1.0e6f, 1.0e6f)) * 16));
+        const int32_t nyi =
+            int32_t(clamp_normal(int32_t(std::clamp(ny * r, -1.0e6f, 1.0e6f)) * 16));
+        const int32_t colour12[3] = {int32_t((in >> 16) & 0xFF) * 16,
+                                     int32_t((in >> 8) & 0xFF) * 16, int32_t(in & 0xFF) * 16};
+        const uint32_t out = sh.shade(sh.map, nxi, nyi, sh.light, colour12);
+        dst[i] = out;
+        have_previous = true;
+        prev_gx = gx;
+        prev_gy = gy;
+        prev_in = in;
+        prev_out = out;
+      });
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+template <bool R>
+void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, LongPoint pos,
+               const IntRect& bounds) {
+  const ViewRowSettings& settings = view_row_settings();
+  const fixed_xform& xf = c.to_picture;
+  const int32_t band_width = c.band_rect.right - c.band_rect.left;
+  int32_t x = pos.x, y = pos.y;
+  for (int32_t v = span.top; v < span.bottom; ++v, x += xf.c, y += xf.d) {
+    const ViewSpanClip k = clip_view_span(span.left, span.right, x, y, xf.a, xf.b, bounds);
+    if (k.count <= 0) continue;
+    const int64_t skip = k.first - span.left;
+    const int32_t sx = static_cast<int32_t>(x + skip * xf.a);
+    const int32_t sy = static_cast<int32_t>(y + skip * xf.b);
+    uint32_t* dst =
+        c.band + int64_t(v - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
+    draw_run<R>(c, st, settings, k.kase, sx, sy, k.count, dst, k.first, v);
+  }
+}
+
+// n / d truncated, through a reciprocal of d and one correction step
+// (exact for the sums of the prefilter).
+inline uint32_t divide(uint32_t n, uint32_t d, double inverse) {
+  uint32_t q = static_cast<uint32_t>(double(n) * inverse);
+  if (uint64_t(q + 1) * d <= n) {
+    ++q;
+  } else if (uint64_t(q) * d > n) {
+    --q;
+  }
+  return q;
+}
+
+}  // namespace
+
+ViewSpanClip clip_view_span(int32_t start, int32_t end, int32_t x, int32_t y, int32_t dx,
+                            int32_t dy, const IntRect& b) {
+  ViewSpanClip out;
+  out.kase = dy == 0 ? 1 : (dx == 0 ? 2 : 0);
+  const int64_t n = int64_t(end) - start;
+  if (n <= 0) return out;
+  int64_t ax, bx, ay, by;
+  if (!axis_range(x, dx, b.left, b.right, &ax, &bx)) return out;
+  if (!axis_range(y, dy, b.top, b.bottom, &ay, &by)) return out;
+  const int64_t first = std::max<int64_t>({0, ax, ay});
+  const int64_t last = std::min<int64_t>({n, bx, by});
+  if (last <= first) return out;
+  out.first = static_cast<int32_t>(start + first);
+  out.count = static_cast<int32_t>(last - first);
+  return out;
+}
+
+ViewReduction view_reduction_for_scale(int32_t view_scale) {
+  ViewReduction r;
+  if (view_scale <= 0) return r;
+  const int64_t o = (int64_t(1) << 32) / view_scale;
+  if (o < 0x14000) return r;
+  if (o < 0x18000) return ViewReduction{5, 4};
+  if (o < 0x20000) return ViewReduction{3, 2};
+  static constexpr int16_t kBox[17] = {2, 2, 2, 3, 4, 5, 6, 6, 8, 8, 10, 10, 12, 12, 12, 12, 16};
+  const int64_t whole = std::min<int64_t>(o >> 16, 16);
+  return ViewReduction{kBox[whole], 1};
+}
+
+void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
+                      const ViewReduction& r, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
+                      bool ignore_transparency, uint32_t* out, const uint8_t* mask,
+                      int32_t mask_row_length, uint8_t* mask_out) {
+  const int32_t block = r.box() ? r.num : 2;
+  const uint32_t cells = uint32_t(block * block);
+  const int32_t width = rx1 - rx0;
+  const double cells_inverse = 1.0 / double(cells);
+  uint32_t last_w = 0;
+  double w_inverse = 0.0;
+  auto start = [&](int32_t i) { return r.box() ? i * r.num : (i * r.num) / r.den; };
+  for (int32_t ry = ry0; ry < ry1; ++ry) {
+    const int32_t sy0 = start(ry);
+    for (int32_t rx = rx0; rx < rx1; ++rx) {
+      const int32_t sx0 = start(rx);
+      uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
+      uint32_t sum_t = 0, sum_m = 0;
+      const bool inside = sx0 >= 0 && sy0 >= 0 && sx0 + block <= row_length && sy0 + block <= rows;
+      for (int32_t j = 0; j < block; ++j) {
+        const int32_t sy = inside ? sy0 + j : std::clamp(sy0 + j, 0, rows - 1);
+        const uint32_t* row = source + int64_t(sy) * row_length;
+        const uint8_t* mrow = mask ? mask + int64_t(sy) * mask_row_length : nullptr;
+        for (int32_t i = 0; i < block; ++i) {
+          const int32_t sx = inside ? sx0 + i : std::clamp(sx0 + i, 0, row_length - 1);
+          const uint32_t p = row[sx];
+          const uint32_t t = p >> 24;
+          const uint32_t w = ignore_transparency ? 255u : 255u - t;
+          sum_w += w;
+          sum_r += w * ((p >> 16) & 0xFF);
+          sum_g += w * ((p >> 8) & 0xFF);
+          sum_b += w * (p & 0xFF);
+          sum_t += t;
+          if (mrow) sum_m += mrow[sx];
+        }
+      }
+      uint32_t result = 0xFFFFFFFFu;
+      if (sum_w) {
+        if (sum_w != last_w) {
+          last_w = sum_w;
+          w_inverse = 1.0 / double(sum_w);
+        }
+        const uint32_t h = sum_w / 2;
+        result = (divide(sum_t + cells / 2, cells, cells_inverse) << 24) |
+                 (divide(sum_r + h, sum_w, w_inverse) << 16) |
+                 (divide(sum_g + h, sum_w, w_inverse) << 8) | divide(sum_b + h, sum_w, w_inverse);
+      }
+      out[int64_t(ry - ry0) * width + (rx - rx0)] = result;
+      if (mask && mask_out) {
+        mask_out[int64_t(ry - ry0) * width + (rx - rx0)] =
+            uint8_t(divide(sum_m + cells / 2, cells, cells_inverse));
+      }
+    }
+  }
+}
+
+bool draw_view_rows(const ViewRowsCall& c) {
+  const int16_t mode = c.mode;
+  if (mode < 0 || mode > kViewImpasto || (mode >= kMaskGrey && mode <= kMaskTintInverse)) {
+    return false;
+  }
+  if (!c.band) return false;
+  if (mode != kViewChecker && !c.source) return false;
+  if (mode == kViewImpasto && (!c.shading || !c.shading->shade)) return false;
+  const bool needs_scratch = mode == kViewComposite || mode == kViewPreviewComposite ||
+                             mode == kViewDepthAdd || mode == kViewDepthCombine;
+  if (needs_scratch &&
+      (!c.scratch || c.scratch_pixels < (mode == kViewDepthCombine && c.second ? 2 : 1))) {
+    return false;
+  }
+  QDRect span;
+  LongPoint pos;
+  if (!place_span(c, &span, &pos)) return true;
+  const IntRect bounds = clip_bounds(c.clip);
+
+  RowState st;
+  st.px = c.source;
+  st.stride = c.row_length;
+  st.second = c.second;
+  if (mode == kViewComposite || mode == kViewPreviewComposite) {
+    st.mask = c.mask;
+    st.mask_stride = c.mask_row_length;
+  }
+
+  const ViewRowSettings& settings = view_row_settings();
+  const bool colour_mode = mode <= kViewPreviewComposite && mode != kViewChecker;
+  const bool playback = settings.playback_active && settings.playback_active();
+  const ViewReduction red = view_reduction_for_scale(c.view_scale);
+  if (colour_mode && settings.high_quality_display && !playback && !red.none()) {
+    thread_scratch_entry* e = get_thread_scratch_entry(&picture_thread_scratch());
+    const bool want_mask = st.mask != nullptr;
+    if (e && e->pixels_a && (!want_mask || e->pixels_b)) {
+      // The reduced pixels that the clipped source positions can reach.
+      auto lo = [&](int32_t v) {
+        return int32_t(floor_div(int64_t(v) * red.den, int64_t(red.num)));
+      };
+      auto hi = [&](int32_t v) { return int32_t(ceil_div(int64_t(v) * red.den, red.num)); };
+      const int32_t rx0 = lo(bounds.left >> 16), rx1 = hi(bounds.right >> 16);
+      const int32_t ry0 = lo(bounds.top >> 16), ry1 = hi(bounds.bottom >> 16);
+      if (rx1 > rx0 && ry1 > ry0 && int64_t(rx1 - rx0) * (ry1 - ry0) <= kTileWords) {
+        prefilter_source(c.source, c.row_length, c.source_rows, red, rx0, ry0, rx1, ry1,
+                         mode == kViewCopy || mode == kViewPreview, e->pixels_a, st.mask,
+                         st.mask_stride,
+                         want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr);
+        st.px = e->pixels_a;
+        st.stride = rx1 - rx0;
+        st.mask = want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr;
+        st.mask_stride = rx1 - rx0;
+        st.axis = reduced_axis(red, rx0, ry0);
+        draw_rows<true>(c, st, span, pos, bounds);
+        return true;
+      }
+    }
+  }
+  draw_rows<false>(c, st, span, pos, bounds);
+  return true;
+}
+
+bool draw_mask_rows(const MaskRowsCall& c) {
+  if (c.mode < kMaskGrey || c.mode > kMaskTintInverse || !c.band || !c.mask) return false;
+  const bool composited = c.mode == kMaskOverLayer || c.mode == kMaskPreviewOverLayer;
+  if (composited && (!c.scratch || c.scratch_pixels < 1)) return false;
+  QDRect span;
+  LongPoint pos;
+  if (!place_span(c, &span, &pos)) return true;
+  const IntRect bounds = clip_bounds(c.clip);
+  const ViewRowSettings& settings = view_row_settings();
+  const fixed_xform& xf = c.to_picture;
+  const int32_t dx = xf.a, dy = xf.b;
+  const int32_t band_width = c.band_rect.right - c.band_rect.left;
+  const uint8_t* mask = c.mask;
+  const int32_t stride = c.row_length;
+  const Axis axis;
+  RIPGlobals* g = GetRIPGlobals();
+  const CompositeKernel kernel = GetCompositeKernel(g);
+  const uint32_t colour = c.colour & 0x00FFFFFFu;
+  const uint32_t op = c.opacity;
+  int32_t x = pos.x, y = pos.y;
+  for (int32_t v = span.top; v < span.bottom; ++v, x += xf.c, y += xf.d) {
+    const ViewSpanClip k = clip_view_span(span.left, span.right, x, y, dx, dy, bounds);
+    if (k.count <= 0) continue;
+    const int64_t skip = k.first - span.left;
+    const int32_t sx = static_cast<int32_t>(x + skip * dx);
+    const int32_t sy = static_cast<int32_t>(y + skip * dy);
+    uint32_t* dst =
+        c.band + int64_t(v - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
+    auto m_at = [&](int32_t col, int32_t row) { return uint32_t(mask[row * stride + col]); };
+    switch (c.mode) {
+      case kMaskGrey:
+        walk<false>(k.kase, sx, sy, dx, dy, k.count, axis,
+                    [&](int32_t i, int32_t col, int32_t row) { dst[i] = grey(m_at(col, row)); });
+        break;
+      case kMaskPreviewGrey:
+        walk<false>(k.kase, sx, sy, dx, dy, k.count, axis,
+                    [&](int32_t i, int32_t col, int32_t row) {
+                      dst[i] = grey(settings.preview_grey[m_at(col, row)]);
+                    });
+        break;
+      case kMaskOverLayer:
+      case kMaskPreviewOverLayer: {
+        const bool pv = c.mode == kMaskPreviewOverLayer;
+        for (int32_t done = 0; done < k.count;) {
+          const int32_t n =
+              std::min(k.count - done, std::min(c.scratch_pixels, int32_t(INT16_MAX)));
+          const int32_t cx = static_cast<int32_t>(sx + int64_t(done) * dx);
+          const int32_t cy = static_cast<int32_t>(sy + int64_t(done) * dy);
+          walk<false>(k.kase, cx, cy, dx, dy, n, axis, [&](int32_t i, int32_t col, int32_t row) {
+            const uint32_t m = m_at(col, row);
+            c.scratch[i] = pv ? grey(settings.preview_grey[m]) : (grey(m) | (m << 24));
+          });
+          CallCompositePrologue(g, k.first + done, v);
+          kernel(dst + done, c.scratch, static_cast<int16_t>(n));
+          done += n;
+        }
+        break;
+      }
+      case kMaskTint:
+      case kMaskTintInverse: {
+        const bool inverse = c.mode == kMaskTintInverse;
+        walk<false>(
+            k.kase, sx, sy, dx, dy, k.count, axis, [&](int32_t i, int32_t col, int32_t row) {
+              const uint32_t m = m_at(col, row);
+              if (inverse ? m == 0 : m == 255) return;
+              const uint32_t amount = inverse ? m : 255 - m;
+              const uint32_t w = (amount * op + 0x8000) >> 8;  // 16-bit fraction
+              const uint32_t b = dst[i];
+              dst[i] = (b & 0xFF000000u) |
+                       lerp_rgb(b, colour, static_cast<uint16_t>(std::min<uint32_t>(w, 0xFFFF)));
+            });
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+ViewRowSettings::ViewRowSettings() {
+  for (int i = 0; i < 256; ++i) {
+    preview_red[i] = preview_green[i] = preview_blue[i] = preview_grey[i] = uint8_t(i);
+  }
+}
+
+ViewRowSettings& view_row_settings() {
+  static ViewRowSettings settings;
+  return settings;
+}
+
+void reset_view_row_settings_for_tests() {
+  view_row_settings() = ViewRowSettings();
+}

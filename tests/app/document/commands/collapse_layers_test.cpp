@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document/commands/CommitCollapse.h"
+#include "app/document/commands/Flatten.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/picture_fixture.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/wiring.h"
+#include "rip/CompositeMethods.h"
+
+using namespace doctest;
+
+namespace {
+
+class CollapseTest : public PictureTest {
+ protected:
+  static inline std::vector<undo_stack_entry*> entries;
+  static inline std::vector<cruiser*> removed;
+  static inline std::vector<int16_t> records;
+
+  void SetUp() override {
+    PictureTest::SetUp();
+    reset_flatten_for_tests();
+    doc_ = Doc(100, 100, 0xFFFFFFFF);
+    ASSERT_NE(doc_, nullptr);
+    static int view = 0;
+    install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
+    install_seam_member(&DocumentSelectionServices::has_current_layer,
+                        [](canvas*) { return true; });
+    install_seam_member(&DocumentModelServices::push_undo_entry,
+                        [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+                          auto* e = new undo_stack_entry();
+                          e->kind = kind;
+                          e->command_id = op;
+                          entries.push_back(e);
+                          return e;
+                        });
+    install_seam_member(&DocumentModelServices::new_undo_change_record,
+                        [](cruiser*, canvas*) { return true; });
+    install_seam_member(&DocumentModelServices::new_undo_queue_record, [](cruiser* item, canvas*) {
+      removed.push_back(item);
+      unlink_floater(item);
+      return true;
+    });
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t, int16_t kind) {
+                          if (kind != 6) return;
+                          int16_t type;
+                          std::memcpy(&type, data, 2);
+                          records.push_back(type);
+                        });
+  }
+  void TearDown() override {
+    for (undo_stack_entry* e : entries) {
+      e->held_floater = nullptr;
+      delete e;
+    }
+    entries.clear();
+    for (cruiser* f : removed) release_cruiser(f);
+    removed.clear();
+    records.clear();
+    reset_document_seams_for_tests();
+    ResetCompositeState();
+    PictureTest::TearDown();
+  }
+  layer* Filled(const QDRect& r, const char* name) {
+    layer* l = new_layer_for_rect(doc_, r, 0xFF000000);
+    EXPECT_NE(l, nullptr);
+    l->bounds = r;
+    l->name = name;
+    l->selected = 1;
+    append_child(doc_, l);
+    return l;
+  }
+  canvas* doc_ = nullptr;
+};
+
+TEST_F(CollapseTest, TwoSelectedLayersBecomeOneNamedAfterTheTopmost) {
+  Filled(QDRect{0, 0, 20, 20}, "A");
+  layer* b = Filled(QDRect{10, 10, 30, 30}, "B");
+  doc_->current_floater = b;
+  collapse_layers(0, 0, true, 0xFFFF, true);
+  ASSERT_NE(first_child(doc_), nullptr);
+  EXPECT_EQ(next_floater(first_child(doc_), &doc_->children), nullptr);
+  EXPECT_EQ(first_child(doc_)->name.ToStdString(), "B");
+  EXPECT_EQ(first_child(doc_)->kind, kFloaterPixel);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0]->kind, 13);
+  EXPECT_EQ(records, std::vector<int16_t>{kRecordCollapse});
+}
+
+}  // namespace

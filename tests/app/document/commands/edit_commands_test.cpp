@@ -1,0 +1,937 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "app/document/commands/EditCommands.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/picture_fixture.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ColourSeams.h"
+#include "app/document/seams/FormatSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/seams/WindowSeams.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "platform/clipboard.h"
+#include "platform/pdf_image.h"
+#include "platform/renderer.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+namespace p = bw::platform;
+
+// --- Script records ---
+
+TEST(EditRecords, ParsePrintAndStoredForm) {
+  struct Case {
+    const char* line;
+    ScriptLineError error;
+    int16_t type;
+    bool positioned;
+    int16_t left, top;
+    size_t stored;
+  };
+  const Case cases[] = {
+      {"cut", ScriptLineError::kNone, kRecordCut, false, 0, 0, 8},
+      {"copy", ScriptLineError::kNone, kRecordCopy, false, 0, 0, 8},
+      {"copy_merged", ScriptLineError::kNone, kRecordCopyMerged, false, 0, 0, 8},
+      {"paste", ScriptLineError::kNone, kRecordPaste, false, 0, 0, 8},
+      {"paste left 10 top 20", ScriptLineError::kNone, kRecordPaste, true, 10, 20, 12},
+      {"paste left -99999 top 40000", ScriptLineError::kNone, kRecordPaste, true, -32000, 32000,
+       12},
+      {"paste_into_new_picture", ScriptLineError::kNone, kRecordPasteIntoNewPicture, false, 0, 0,
+       8},
+      {"clear", ScriptLineError::kNone, kRecordClear, false, 0, 0, 8},
+      {"cut now", ScriptLineError::kTextLeft, 0, false, 0, 0, 0},
+      {"paste left x top 1", ScriptLineError::kNotANumber, 0, false, 0, 0, 0},
+      {"paste left 1", ScriptLineError::kLineEndedEarly, 0, false, 0, 0, 0},
+      {"paste top 1 left 2", ScriptLineError::kWrongKeyword, 0, false, 0, 0, 0},
+      {"paste left 1 top 2 more", ScriptLineError::kTextLeft, 0, false, 0, 0, 0},
+      {"undo", ScriptLineError::kWrongKeyword, 0, false, 0, 0, 0},
+      {"", ScriptLineError::kLineEndedEarly, 0, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EditRecord r;
+    ASSERT_EQ(parse_edit_line(c.line, &r), c.error);
+    if (c.error != ScriptLineError::kNone) continue;
+    EXPECT_EQ(r.type, c.type);
+    EXPECT_EQ(r.positioned, c.positioned);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.top, c.top);
+    const std::vector<uint8_t> stored = encode_edit_record(r);
+    ASSERT_EQ(stored.size(), c.stored);
+    EXPECT_EQ(stored[0] << 8 | stored[1], uint16_t(c.type));
+    EXPECT_EQ(stored[3], c.type == kRecordPasteIntoNewPicture ? 1 : 0);
+    EditRecord back;
+    ASSERT_TRUE(decode_edit_record(stored.data(), stored.size(), &back));
+    EXPECT_EQ(print_edit_record(back), print_edit_record(r));
+    EditRecord again;
+    std::string printed = print_edit_record(r);
+    ASSERT_EQ(printed.back(), '\r');
+    ASSERT_EQ(parse_edit_line(printed, &again), ScriptLineError::kNone);
+    EXPECT_EQ(again.left, r.left);
+  }
+  const uint8_t paste12[] = {0, 39, 0, 0, 0, 0, 0, 12, 0xff, 0xf6, 0, 20};
+  EditRecord r;
+  ASSERT_TRUE(decode_edit_record(paste12, sizeof paste12, &r));
+  EXPECT_EQ(print_edit_record(r), "paste left -10 top 20\r");
+  // A length that is not the size, or 12 bytes on another record, is refused.
+  EXPECT_FALSE(decode_edit_record(paste12, 10, &r));
+  uint8_t cut12[sizeof paste12];
+  std::memcpy(cut12, paste12, sizeof cut12);
+  cut12[1] = 37;
+  EXPECT_FALSE(decode_edit_record(cut12, sizeof cut12, &r));
+  EXPECT_EQ(edit_record_requirements(kRecordPaste), 0x22);
+  EXPECT_EQ(edit_record_requirements(kRecordPasteIntoNewPicture), 0x20);
+  EXPECT_EQ(edit_record_requirements(kRecordCopyMerged), 0x0a);
+}
+
+std::vector<ScriptFieldDescription>& described() {
+  static std::vector<ScriptFieldDescription> d;
+  return d;
+}
+
+TEST(EditRecords, PasteDescribesItsPosition) {
+  described().clear();
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { described().push_back(f); });
+  EditRecord r;
+  r.type = kRecordPaste;
+  std::vector<uint8_t> stored = encode_edit_record(r);
+  EXPECT_TRUE(list_edit_record(stored.data(), stored.size(), 100));
+  EXPECT_TRUE(described().empty());
+  r.positioned = true;
+  stored = encode_edit_record(r);
+  EXPECT_TRUE(list_edit_record(stored.data(), stored.size(), 100));
+  ASSERT_EQ(described().size(), 2u);
+  EXPECT_EQ(described()[0].position, 108);
+  EXPECT_EQ(described()[1].position, 110);
+  EXPECT_EQ(described()[1].kind, kFieldInteger16);
+  EXPECT_EQ(described()[1].maximum, 32000);
+  EXPECT_FALSE(list_edit_record(stored.data(), 9, 0));
+  install_seam_member(&DocumentScriptServices::describe_field, nullptr);
+}
+
+std::vector<std::string>& registered() {
+  static std::vector<std::string> r;
+  return r;
+}
+
+TEST(EditRecords, RegistrationAndMenuKeys) {
+  registered().clear();
+  register_edit_script_commands([](const char* name, int16_t type, uint16_t flags, uint8_t option) {
+    registered().push_back(std::string(name) + ":" + std::to_string(type) + ":" +
+                           std::to_string(flags) + ":" + std::to_string(option));
+  });
+  EXPECT_EQ(registered(), (std::vector<std::string>{
+                              "cut:37:10:0", "copy:38:10:0", "copy_merged:343:10:0",
+                              "paste:39:34:0", "paste_into_new_picture:40:32:1", "clear:41:10:0"}));
+  // Without a document every command does nothing.
+  EXPECT_FALSE(run_edit_menu_command("MenuEdit|Copy"));
+  EXPECT_FALSE(run_edit_menu_command("MenuEdit|Undo"));
+}
+
+TEST(EditHelpers, ClipCopyRects) {
+  struct Case {
+    int16_t sx, sy, dx, dy, w, h;
+    int16_t esx, esy, edx, edy, ew, eh;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 10, 10, 0, 0, 0, 0, 10, 10},
+      {-3, 0, 5, 0, 10, 10, 0, 0, 8, 0, 7, 10},   // negative source moves both
+      {0, 2, 0, -4, 10, 10, 0, 6, 0, 0, 10, 6},   // negative destination
+      {15, 0, 0, 0, 10, 10, 15, 0, 0, 0, 5, 10},  // past the source's end
+      {0, 0, 0, 0, 10, 30, 0, 0, 0, 0, 10, 20},   // past the destination's end
+      {40, 0, 0, 0, 10, 10, 40, 0, 0, 0, 0, 10},  // wholly outside: size 0
+  };
+  for (const Case& c : cases) {
+    int16_t sx = c.sx, sy = c.sy, dx = c.dx, dy = c.dy, w = c.w, h = c.h;
+    clip_copy_rects(&sx, &sy, &dx, &dy, &w, &h, 20, 30, 40, 20);
+    EXPECT_EQ((std::vector<int>{sx, sy, dx, dy, w, h}),
+              (std::vector<int>{c.esx, c.esy, c.edx, c.edy, c.ew, c.eh}));
+  }
+}
+
+TEST(EditHelpers, ImportSizeLimits) {
+  int32_t w = 0, h = 0;
+  EXPECT_TRUE(import_size_acceptable(8000, 8000, &w, &h));
+  EXPECT_EQ(w, 8000);
+  EXPECT_FALSE(import_size_acceptable(8001, 8000, &w, &h));
+  // A side beyond what a picture may have, though the product is small.
+  EXPECT_FALSE(import_size_acceptable(20000, 100, &w, &h));
+  EXPECT_FALSE(import_size_acceptable(40000, 1, &w, &h));
+  EXPECT_FALSE(import_size_acceptable(0, 100, &w, &h));
+  EXPECT_FALSE(import_size_acceptable(std::nan(""), 100, &w, &h));
+  EXPECT_TRUE(import_size_acceptable(16382, 3906.9, &w, &h));
+  EXPECT_EQ(h, 3906);
+}
+
+// --- Commands on documents ---
+
+std::vector<int16_t>& alerts() {
+  static std::vector<int16_t> a;
+  return a;
+}
+std::vector<uint8_t>& script() {
+  static std::vector<uint8_t> s;
+  return s;
+}
+bool& selection_active() {
+  static bool s = false;
+  return s;
+}
+
+class EditCommandsTest : public doctest::PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    reset_undo_state_for_tests();
+    reset_current_floater_for_tests();
+    reset_edit_commands_for_tests();
+    reset_document_data_sources_for_tests();
+    alerts().clear();
+    script().clear();
+    selection_active() = false;
+    install_seam_member(&DocumentApplicationServices::show_alert,
+                        [](int16_t id) { alerts().push_back(id); });
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t size, int16_t) {
+                          const auto* b = static_cast<const uint8_t*>(data);
+                          script().insert(script().end(), b, b + size);
+                        });
+    install_seam_member(&DocumentSelectionServices::has_active_selection,
+                        [](canvas*, bool* floating) {
+                          *floating = false;
+                          return selection_active();
+                        });
+  }
+  void TearDown() override {
+    reset_edit_commands_for_tests();
+    reset_undo_state_for_tests();
+    reset_current_floater_for_tests();
+    PictureTest::TearDown();
+  }
+
+  // A canvas of 40 x 40 with the selection {10, 10, 20, 30}: mask 0 inside,
+  // 255 outside, and 128 on row 12.
+  canvas* SelectedDoc(uint32_t colour) {
+    canvas* d = Doc(40, 40, colour & 0x00ffffffu);
+    std::vector<uint32_t> row(40);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        uint32_t m = (y >= 10 && y < 20 && x >= 10 && x < 30) ? 0 : 255;
+        if (y == 12 && m == 0) m = 128;
+        row[size_t(x)] = (m << 24) | (colour & 0x00ffffffu);
+      }
+      EXPECT_TRUE(WritePictureRow(d->colour_plane.GetPicture(), y, 0, 40, row.data()));
+    }
+    d->marquee_rect = QDRect{10, 10, 20, 30};
+    selection_active() = true;
+    return d;
+  }
+
+  // A plain layer over the whole canvas, linked and current.
+  layer* AddLayer(canvas* d, uint32_t fill) {
+    layer* l = new_layer(d->height, d->width, fill);
+    EXPECT_NE(l, nullptr);
+    l->bounds = QDRect{0, 0, d->height, d->width};
+    append_child(d, l);
+    d->current_floater = l;
+    return l;
+  }
+};
+
+TEST_F(EditCommandsTest, CopyOfCanvasSelectionTakesTheMaskAsTransparency) {
+  canvas* d = SelectedDoc(0x00336699);
+  ASSERT_TRUE(copy_command());
+  cruiser* c = get_clipboard().content;
+  ASSERT_NE(c, nullptr);
+  auto* l = static_cast<layer*>(c);
+  EXPECT_EQ(l->bounds.top, 10);
+  EXPECT_EQ(l->bounds.right, 30);
+  EXPECT_EQ(Pixel(l->colour_plane, 0, 0), 0x00336699u);
+  EXPECT_EQ(Pixel(l->colour_plane, 2, 5), 0x80336699u);
+  EXPECT_EQ(l->masking_options[1], 1);
+  EXPECT_EQ(l->depth_method, 1);
+  EXPECT_EQ(get_clipboard().source_document, d);
+  EXPECT_TRUE(get_clipboard().own_content_promised);
+  // The record: header alone, type 38.
+  ASSERT_EQ(script().size(), 8u);
+  int16_t type = 0;
+  std::memcpy(&type, script().data(), 2);
+  EXPECT_EQ(type, kRecordCopy);
+  EXPECT_TRUE(document_data_sources().enable_paste.GetValue());
+  EXPECT_TRUE(document_data_sources().enable_copy.GetValue());
+}
+
+TEST_F(EditCommandsTest, CopyOfShapedSelectionOnLayerKeepsTheLargerTransparency) {
+  canvas* d = SelectedDoc(0x00000000);
+  layer* l = AddLayer(d, 0x40abcdefu);
+  ASSERT_TRUE(copy_command());
+  auto* c = static_cast<layer*>(get_clipboard().content);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(Pixel(c->colour_plane, 0, 0), 0x40abcdefu);  // mask 0: its own
+  EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x80abcdefu);  // mask 128 wins
+  EXPECT_EQ(c->layer_opacity, l->layer_opacity);
+}
+
+TEST_F(EditCommandsTest, CopyWithNothingToCopyLeavesBothClipboardsAlone) {
+  Doc(20, 20, 0x00ffffff);
+  ASSERT_TRUE(put_pasteboard_text("kept"));
+  layer* old = new_layer(4, 4, 0);
+  get_clipboard().content = old;
+  EXPECT_FALSE(copy_command());
+  EXPECT_FALSE(copy_merged_command());
+  EXPECT_EQ(get_clipboard().content, old);
+  EXPECT_EQ(pasteboard_text_length(), 4);
+  EXPECT_TRUE(script().empty());
+}
+
+TEST_F(EditCommandsTest, CopyMergedWithoutSelectionIsOpaque) {
+  canvas* d = Doc(30, 30, 0xff123456u);
+  AddLayer(d, 0xff000000u);
+  ASSERT_TRUE(copy_merged_command());
+  auto* c = static_cast<layer*>(get_clipboard().content);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->bounds.bottom, 30);
+  for (int y : {0, 15, 29})
+    for (int x : {0, 29}) EXPECT_EQ(Pixel(c->colour_plane, y, x) >> 24, 0u);
+  EXPECT_EQ(c->layer_opacity, 0xFFFF);
+}
+
+TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndExportStraightAlpha) {
+  SelectedDoc(0x00102030);
+  ASSERT_TRUE(copy_command());
+  EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
+  EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
+  EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPICT));
+
+  static RgbaImage encoded;
+  install_seam_member(&DocumentFormatServices::encode_native_picture,
+                      [](const RgbaImage& pic, uint32_t, std::vector<uint8_t>* out) {
+                        encoded = pic;
+                        out->assign({'%', 'P', 'D', 'F'});
+                        return true;
+                      });
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
+  EXPECT_EQ(data.size(), 4u);
+  ASSERT_EQ(encoded.width, 20);
+  ASSERT_EQ(encoded.height, 10);
+  // Row 0 is fully selected (opaque), row 2 half.
+  EXPECT_EQ((std::vector<int>{encoded.rgba[0], encoded.rgba[1], encoded.rgba[2], encoded.rgba[3]}),
+            (std::vector<int>{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(encoded.rgba[size_t(2 * 20 * 4 + 3)], 255 - 128);
+  // No QuickDraw pictures are made here: refused, nothing on the clipboard.
+  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorPICT), -1);
+  // Still ours: an import does not replace the content.
+  cruiser* content = get_clipboard().content;
+  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_EQ(get_clipboard().content, content);
+
+  install_seam_member(&DocumentApplicationServices::alpha_option, [] { return false; });
+  ASSERT_TRUE(copy_command());
+  EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
+  EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
+  EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPICT));
+}
+
+struct FakePdf {
+  static double& width() {
+    static double w = 3;
+    return w;
+  }
+  static double& height() {
+    static double h = 2;
+    return h;
+  }
+};
+
+TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
+  Doc(20, 20, 0x00ffffff);
+  install_seam_member(&DocumentFormatServices::pdf_page_size,
+                      [](const uint8_t* data, size_t size, double* w, double* h) {
+                        if (size < 4 || std::memcmp(data, "%PDF", 4) != 0) return false;
+                        *w = FakePdf::width();
+                        *h = FakePdf::height();
+                        return true;
+                      });
+  install_seam_member(&DocumentFormatServices::draw_pdf_page,
+                      [](const uint8_t*, size_t, RgbaImage* out) {
+                        out->rgba.assign(size_t(out->width) * size_t(out->height) * 4, 0);
+                        out->rgba[0] = 0x11;
+                        out->rgba[1] = 0x22;
+                        out->rgba[2] = 0x33;
+                        out->rgba[3] = 0xff;
+                        return true;
+                      });
+  layer* old = new_layer(4, 4, 0);
+  get_clipboard().content = old;
+
+  // Corrupt data: alert 64, content kept.
+  ASSERT_TRUE(p::ClearClipboard());
+  ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, "junk", 4));
+  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
+  EXPECT_EQ(get_clipboard().content, old);
+  // A page wider than a picture may be, or of more than 64,000,000 pixels:
+  // refused the same way.
+  for (const auto& [w, h] : {std::pair{20000.0, 2.0}, std::pair{8001.0, 8000.0}}) {
+    FakePdf::width() = w;
+    FakePdf::height() = h;
+    alerts().clear();
+    ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, "%PDF", 4));
+    EXPECT_FALSE(import_pasteboard_image());
+    EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
+    EXPECT_EQ(get_clipboard().content, old);
+  }
+  FakePdf::height() = 2;
+
+  FakePdf::width() = 3;
+  static int progress_open = 0, progress_shown = 0;
+  install_seam_member(&DocumentApplicationServices::begin_progress, [](const TVXStringUTF8&) {
+    ++progress_open;
+    ++progress_shown;
+  });
+  install_seam_member(&DocumentApplicationServices::end_progress, [] { --progress_open; });
+  ASSERT_TRUE(import_pasteboard_image());
+  EXPECT_EQ(progress_shown, 1);
+  EXPECT_EQ(progress_open, 0);
+  auto* l = static_cast<layer*>(get_clipboard().content);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->bounds.right, 3);
+  EXPECT_EQ(l->bounds.bottom, 2);
+  EXPECT_EQ(Pixel(l->colour_plane, 0, 0), 0x00112233u);
+  EXPECT_EQ(Pixel(l->colour_plane, 1, 2) >> 24, 0xffu);
+  EXPECT_EQ(get_clipboard().source_document, nullptr);
+}
+
+TEST_F(EditCommandsTest, PastePlacesTheCopyAndRecordsItsPosition) {
+  canvas* d = Doc(100, 100, 0x00ffffff);
+  layer* content = new_layer(10, 20, 0x00aabbccu);
+  content->bounds = QDRect{0, 0, 10, 20};
+  get_clipboard().content = content;
+  ASSERT_TRUE(paste_command(true, 10, 20));
+  cruiser* pasted = d->current_floater;
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->bounds.left, 10);
+  EXPECT_EQ(pasted->bounds.top, 20);
+  EXPECT_EQ(pasted->bounds.right, 30);
+  EXPECT_EQ(last_child(d), pasted);
+  ASSERT_EQ(script().size(), 12u);
+  int32_t length = 0;
+  int16_t left = 0, top = 0;
+  std::memcpy(&length, script().data() + 4, 4);
+  std::memcpy(&left, script().data() + 8, 2);
+  std::memcpy(&top, script().data() + 10, 2);
+  EXPECT_EQ((std::vector<int>{length, left, top}), (std::vector<int>{12, 10, 20}));
+  // Played from its script line, the record puts the copy at the same place.
+  EditRecord played;
+  ASSERT_EQ(parse_edit_line("paste left 10 top 20", &played), ScriptLineError::kNone);
+  ASSERT_EQ(encode_edit_record(played).size(), 12u);
+  ASSERT_TRUE(play_edit_record(played));
+  EXPECT_EQ(d->current_floater->bounds.left, 10);
+  EXPECT_EQ(d->current_floater->bounds.top, 20);
+  pasted = d->current_floater;
+
+  // Centred on the view: the picture centre (16.16) minus half the size.
+  d->picture_centre = LongPoint{50 << 16, 40 << 16};
+  ASSERT_TRUE(paste_command(false, 0, 0));
+  EXPECT_EQ(d->current_floater->bounds.left, 40);
+  EXPECT_EQ(d->current_floater->bounds.top, 35);
+  EXPECT_EQ(next_floater(pasted, &d->children), d->current_floater);
+  EXPECT_EQ(pasted->selected, 0);
+}
+
+TEST_F(EditCommandsTest, PasteInPlaceOfOwnContentPutsItBack) {
+  canvas* d = SelectedDoc(0x00445566);
+  ASSERT_TRUE(copy_command());
+  d->picture_centre = LongPoint{5 << 16, 5 << 16};
+  ASSERT_TRUE(paste_in_place_command());
+  ASSERT_NE(d->current_floater, nullptr);
+  EXPECT_EQ(d->current_floater->bounds.left, 10);
+  EXPECT_EQ(d->current_floater->bounds.top, 10);
+  EXPECT_FALSE(get_clipboard().paste_in_place);
+}
+
+TEST_F(EditCommandsTest, CutOfPixelLayerWithoutSelectionDoesNothing) {
+  canvas* d = Doc(20, 20, 0x00ffffff);
+  layer* l = AddLayer(d, 0x00010203u);
+  EXPECT_FALSE(cut_command());
+  EXPECT_EQ(Pixel(l->colour_plane, 5, 5), 0x00010203u);
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  EXPECT_TRUE(script().empty());
+}
+
+TEST_F(EditCommandsTest, CutOfSelectionOnLayerCanBeUndone) {
+  canvas* d = SelectedDoc(0x00000000);
+  layer* l = AddLayer(d, 0x00102030u);
+  ASSERT_TRUE(cut_command());
+  EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0xff000000u);  // selected: gone
+  EXPECT_EQ(Pixel(l->colour_plane, 5, 5), 0x00102030u);    // outside: kept
+  ASSERT_NE(get_clipboard().content, nullptr);
+  ASSERT_EQ(script().size(), 8u);  // the copy's own record is held back
+  int16_t type = 0;
+  std::memcpy(&type, script().data(), 2);
+  EXPECT_EQ(type, kRecordCut);
+  undo_command(false);
+  EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00102030u);
+}
+
+TEST_F(EditCommandsTest, ClearOfCanvasSelectionFillsWithPaper) {
+  canvas* d = SelectedDoc(0x00112233);
+  d->paper_colour = 0x00fefefe;
+  ASSERT_TRUE(clear_command(true));
+  EXPECT_EQ(Pixel(d->colour_plane, 15, 15), 0x00fefefeu);
+  // Half selected (mask 128): half way to the paper.
+  EXPECT_EQ(Pixel(d->colour_plane, 12, 15), 0x80879098u);
+  EXPECT_EQ(Pixel(d->colour_plane, 5, 5), 0xff112233u);
+  EXPECT_TRUE(script().empty());  // a canvas clear is not recorded
+}
+
+TEST_F(EditCommandsTest, PasteIntoNewPictureTakesOnlyPixelLayers) {
+  Doc(20, 20, 0x00ffffff);
+  shape* s = new shape();
+  get_clipboard().content = s;
+  EXPECT_FALSE(paste_into_new_picture());
+}
+
+// --- The services of other subsystems, seen through their seams ---
+
+// What the fakes saw.
+struct Seen {
+  static Seen& get() {
+    static Seen s;
+    return s;
+  }
+  std::vector<std::string> calls;
+  std::vector<int32_t> frisket_offsets;
+  bool rectangle = false;
+  int16_t channel = 0;
+  bool paper = false;
+  QDRect channel_rect{};
+  cruiser* dropped = nullptr;
+  canvas* window = nullptr;
+  bool window_ok = true;
+  Renderer::CEmap lighting;
+};
+
+void install_seam_fakes() {
+  Seen::get() = Seen{};
+  install_seam_member(&DocumentSelectionServices::selection_is_rectangle,
+                      [](canvas*) { return Seen::get().rectangle; });
+  install_seam_member(&DocumentSelectionServices::copy_selected_friskets, [](picture*, canvas*) {
+    Seen::get().calls.push_back("friskets");
+    return true;
+  });
+  install_seam_member(&DocumentSelectionServices::current_channel_kind,
+                      [](canvas*) { return Seen::get().channel; });
+  install_seam_member(&DocumentSelectionServices::clear_current_channel,
+                      [](canvas*, const QDRect& r) { Seen::get().channel_rect = r; });
+  install_seam_member(&DocumentSelectionServices::drop_layer,
+                      [](canvas*, cruiser* f) { Seen::get().dropped = f; });
+  install_seam_member(&DocumentApplicationServices::clear_fills_with_paper,
+                      [] { return Seen::get().paper; });
+  install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
+    Seen::get().calls.push_back("impasto copied");
+    return reinterpret_cast<ImpastoMap*>(&Seen::get().lighting);  // opaque: never deleted here
+  });
+  install_seam_member(&DocumentWetMediaServices::ensure_impasto_map, [](canvas*) {
+    Seen::get().calls.push_back("impasto map");
+    return true;
+  });
+  install_seam_member(&DocumentWetMediaServices::impasto_lighting,
+                      [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); });
+  install_seam_member(&DocumentWetMediaServices::new_wet_paint_record, [](picture* p) {
+    Seen::get().calls.push_back("wet record");
+    p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
+    return true;
+  });
+  install_seam_member(&DocumentTextServices::bind_text_layer,
+                      [](text_cruiser*, canvas*) { Seen::get().calls.push_back("text bound"); });
+  install_seam_member(&DocumentToolServices::choose_tool, [](int16_t tool) {
+    Seen::get().calls.push_back("tool " + std::to_string(tool));
+  });
+  install_seam_member(&DocumentWindowServices::open_document_window, [](canvas* c) {
+    Seen::get().window = c;
+    return Seen::get().window_ok;
+  });
+  install_seam_member(&DocumentSelectionServices::translate_selected_friskets,
+                      [](picture*, int32_t dh, int32_t dv) {
+                        Seen::get().frisket_offsets = {dh, dv};
+                      });
+}
+
+bool seen(const std::string& call) {
+  const auto& c = Seen::get().calls;
+  return std::find(c.begin(), c.end(), call) != c.end();
+}
+
+class EditSeamTest : public EditCommandsTest {
+ protected:
+  void SetUp() override {
+    EditCommandsTest::SetUp();
+    install_seam_fakes();
+  }
+};
+
+TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
+  canvas* d = SelectedDoc(0x00000000);
+  layer* l = AddLayer(d, 0x40abcdefu);
+  l->feathered = 1;
+  l->feather = 3 << 16;
+  // A rectangular marquee: the layer's pixels as they are, no friskets.
+  Seen::get().rectangle = true;
+  ASSERT_TRUE(copy_command());
+  auto* c = static_cast<layer*>(get_clipboard().content);
+  EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x40abcdefu);
+  EXPECT_EQ(c->feathered, 0);
+  EXPECT_FALSE(seen("friskets"));
+  // Shaped: the mask raises transparency, and the selection's friskets come
+  // along, moved onto the copy's corner, with the target's feather.
+  Seen::get().rectangle = false;
+  ASSERT_TRUE(copy_command());
+  c = static_cast<layer*>(get_clipboard().content);
+  EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x80abcdefu);
+  EXPECT_TRUE(seen("friskets"));
+  EXPECT_EQ(Seen::get().frisket_offsets, (std::vector<int32_t>{-10 << 16, -10 << 16}));
+  EXPECT_EQ(c->feathered, 1);
+  EXPECT_EQ(c->feather, 3 << 16);
+}
+
+TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
+  canvas* d = SelectedDoc(0x00000000);
+  ASSERT_TRUE(d->depth_plane.Create(d, 40, 40, 0x00000100, kPixelInt32, 1, 0, 0));
+  Put(d->depth_plane, 15, 15, 0x00010300u);
+  Put(d->depth_plane, 12, 15, 0x00010000u);
+  d->impasto_shown = 1;
+  d->emap = reinterpret_cast<ImpastoMap*>(&Seen::get().lighting);  // opaque, only passed on
+  d->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  ASSERT_TRUE(copy_command());
+  auto* c = static_cast<layer*>(get_clipboard().content);
+  ASSERT_TRUE(c->depth_plane.IsValid());
+  EXPECT_EQ(Pixel(c->depth_plane, 5, 5), 0x00010300u);  // selected: kept
+  // Mask 128 on row 12: half way to the fill's depth (0x0100 low half).
+  const uint32_t weight = 128 * 257;
+  const uint32_t blended = (256 * weight + (65535 - weight) * 0 + 32768) >> 16;
+  EXPECT_EQ(Pixel(c->depth_plane, 2, 5), 0x00010000u | blended);
+  EXPECT_EQ(c->depth_method, 1);
+  EXPECT_EQ(get_clipboard().impasto_map, reinterpret_cast<ImpastoMap*>(&Seen::get().lighting));
+  EXPECT_TRUE(seen("wet record"));
+  EXPECT_NE(c->wet_paint_state, nullptr);
+  get_clipboard().impasto_map = nullptr;  // the fake map is not deleted
+  d->emap = nullptr;
+  d->wet_paint_state = nullptr;
+}
+
+TEST_F(EditSeamTest, CancelledWholeLayerCopyShowsNoAlert) {
+  canvas* d = Doc(20, 20, 0x00ffffff);
+  AddLayer(d, 0x00010203u);
+  install_seam_member(&DocumentApplicationServices::update_progress,
+                      [](float) { return true; });  // the user cancels
+  EXPECT_FALSE(copy_command());
+  EXPECT_TRUE(alerts().empty());
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  install_seam_member(&DocumentApplicationServices::update_progress, [](float) { return false; });
+  ASSERT_TRUE(copy_command());
+  EXPECT_NE(get_clipboard().content, nullptr);
+}
+
+TEST_F(EditSeamTest, PasteBringsImpastoWetPaintAndChoosesTheAdjuster) {
+  canvas* d = Doc(50, 50, 0x00ffffff);
+  layer* content = new_layer(10, 10, 0x00aabbccu);
+  content->bounds = QDRect{0, 0, 10, 10};
+  ASSERT_TRUE(content->depth_plane.Create(content, 10, 10, 0x00080000, kPixelInt32, 1, 0, 0));
+  content->depth_method = 2;
+  content->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  get_clipboard().content = content;
+  ASSERT_TRUE(paste_command(true, 5, 5));
+  EXPECT_TRUE(seen("impasto map"));
+  EXPECT_EQ(d->impasto_shown, 1);
+  EXPECT_TRUE(seen("wet record"));
+  EXPECT_TRUE(seen("tool 2"));
+  // Without depth to show, the document's impasto stays as it was.
+  Seen::get().calls.clear();
+  d->impasto_shown = 0;
+  content->depth_method = 0;
+  content->wet_paint_state = nullptr;
+  ASSERT_TRUE(paste_command(true, 5, 5));
+  EXPECT_FALSE(seen("impasto map"));
+  EXPECT_FALSE(seen("wet record"));
+  EXPECT_EQ(d->impasto_shown, 0);
+}
+
+TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
+  canvas* d = Doc(50, 50, 0x00ffffff);
+  install_seam_member(&DocumentApplicationServices::localized_string,
+                      [](int16_t table, int16_t index, TVXStringUTF8* out) {
+                        if (table != 400 || index != 115) return false;
+                        out->AssignUTF8("Pasted Into");
+                        return true;
+                      });
+  layer* outer = new_layer(50, 50, 0xff000000u);
+  outer->bounds = QDRect{0, 0, 50, 50};
+  layer* inner = new_layer(50, 50, 0xff000000u);
+  inner->bounds = QDRect{0, 0, 50, 50};
+  append_child(outer, inner);
+  append_child(d, outer);
+  d->current_floater = inner;
+  layer* content = new_layer(4, 4, 0x00112233u);
+  content->bounds = QDRect{0, 0, 4, 4};
+  get_clipboard().content = content;
+  ASSERT_TRUE(paste_command(true, 1, 1));
+  cruiser* pasted = d->current_floater;
+  ASSERT_NE(pasted, inner);
+  EXPECT_STREQ(pasted->name.UTF8CString(), "Pasted Into");
+  EXPECT_EQ(next_floater(inner, child_list(outer)), pasted);
+  EXPECT_EQ(Seen::get().dropped, inner);
+  EXPECT_EQ(inner->selected, 0);
+}
+
+TEST_F(EditSeamTest, PastedTextLayerIsBoundToItsDocument) {
+  canvas* d = Doc(50, 50, 0x00ffffff);
+  install_seam_member(&DocumentTextServices::copy_text_layer, [](text_cruiser* t) -> cruiser* {
+    auto* copy = new text_cruiser();
+    copy->bounds = t->bounds;
+    return copy;
+  });
+  auto* text = new text_cruiser();
+  text->bounds = QDRect{0, 0, 8, 20};
+  get_clipboard().content = text;
+  ASSERT_TRUE(paste_command(true, 3, 4));
+  EXPECT_TRUE(seen("text bound"));
+  ASSERT_NE(d->current_floater, nullptr);
+  EXPECT_EQ(d->current_floater->kind, kFloaterText);
+  // Text is no pixel layer: it makes no new picture.
+  EXPECT_FALSE(paste_into_new_picture());
+}
+
+TEST_F(EditSeamTest, ClearOfAChannelClearsOnlyTheChannel) {
+  canvas* d = SelectedDoc(0x00112233);
+  layer* l = AddLayer(d, 0x00445566u);
+  for (int16_t kind : {2, 3, 4}) {
+    Seen::get().channel = kind;
+    Seen::get().channel_rect = QDRect{};
+    ASSERT_TRUE(clear_command(true));
+    EXPECT_EQ((std::vector<int>{Seen::get().channel_rect.bottom, Seen::get().channel_rect.right}),
+              (std::vector<int>{40, 40}));
+    EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00445566u);
+  }
+  EXPECT_TRUE(script().empty());  // a channel clear is not recorded
+}
+
+TEST_F(EditSeamTest, ClearOfASelectionOnALayerByChannelAndSetting) {
+  struct Case {
+    int16_t channel;
+    bool paper;
+    uint32_t inside;     // a wholly selected pixel after the clear
+    uint32_t half_mask;  // a pixel under mask 128
+  };
+  const Case cases[] = {
+      {1, false, 0xff445566u, 0x7f445566u},  // own transparency: colour kept
+      {0, false, 0xff000000u, 0x7f445566u},  // made transparent
+      {0, true, 0x00fefefeu, 0x00a1a9b2u},   // filled with paper
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel * 10 + c.paper);
+    canvas* d = SelectedDoc(0x00000000);
+    d->paper_colour = 0x00fefefe;
+    layer* l = AddLayer(d, 0x00445566u);
+    Seen::get().channel = c.channel;
+    Seen::get().paper = c.paper;
+    script().clear();
+    ASSERT_TRUE(clear_command(true));
+    EXPECT_EQ(Pixel(l->colour_plane, 15, 15), c.inside);
+    EXPECT_EQ(Pixel(l->colour_plane, 12, 15), c.half_mask);
+    EXPECT_EQ(Pixel(l->colour_plane, 5, 5), 0x00445566u);  // unselected
+    EXPECT_EQ(script().size(), 8u);                        // "clear" recorded
+    undo_command(false);
+    EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00445566u);
+  }
+}
+
+TEST_F(EditSeamTest, CutOfALayerSelectionMayFillWithPaper) {
+  canvas* d = SelectedDoc(0x00000000);
+  d->paper_colour = 0x00fefefe;
+  layer* l = AddLayer(d, 0x00102030u);
+  Seen::get().paper = true;
+  Seen::get().rectangle = true;
+  ASSERT_TRUE(cut_command());
+  EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00fefefeu);
+  EXPECT_EQ(Pixel(l->colour_plane, 12, 15), 0x00fefefeu);  // a rectangle: every pixel in it
+  EXPECT_EQ(Pixel(l->colour_plane, 5, 5), 0x00102030u);
+}
+
+TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
+  Doc(20, 20, 0x00ffffff);
+  set_current_paper_colour(0x00c0c0c0);
+  layer* l = new_layer(6, 8, 0x00102030u);
+  l->bounds = QDRect{0, 0, 6, 8};
+  Put(l->colour_plane, 1, 1, 0xff000000u);  // transparent: the paper shows
+  ASSERT_TRUE(l->wet_paint_plane.Create(l, 8, 6, 0, kPixelARGB, 1, 0, 0));
+  Put(l->wet_paint_plane, 2, 3, 0x00000077u);
+  l->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
+  ASSERT_TRUE(l->depth_plane.Create(l, 8, 6, 0x00080000, kPixelInt32, 1, 0, 0));
+  Put(l->depth_plane, 4, 5, 0x00090000u);
+  l->resolution = 150.0f;
+  get_clipboard().content = l;
+  static ColourManagement* const kProfile = reinterpret_cast<ColourManagement*>(0x80);
+  get_clipboard().colour_profile = kProfile;  // opaque, only copied
+  install_seam_member(&DocumentColourServices::copy_colour_management, [](const ColourManagement*) {
+    Seen::get().calls.push_back("profile copied");
+    return reinterpret_cast<ColourManagement*>(0x90);
+  });
+  install_seam_member(&DocumentColourServices::new_colour_management, [](canvas*) {
+    return reinterpret_cast<ColourManagement*>(0x70);  // opaque
+  });
+  install_seam_member(&DocumentColourServices::release_colour_management, [](ColourManagement*) {});
+  install_seam_member(&DocumentSelectionServices::copy_frisket_list, [](picture*, const picture*) {
+    Seen::get().calls.push_back("friskets copied");
+    return true;
+  });
+  install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
+                      [](cruiser*, const QDRect& r) {
+                        Seen::get().calls.push_back("rendered " + std::to_string(r.bottom) + "x" +
+                                                    std::to_string(r.right));
+                      });
+  ASSERT_TRUE(paste_into_new_picture());
+  canvas* made = Seen::get().window;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->height, 6);
+  EXPECT_EQ(made->width, 8);
+  EXPECT_EQ(Pixel(made->colour_plane, 0, 0), 0x00102030u);
+  EXPECT_EQ(Pixel(made->colour_plane, 1, 1), 0xffc0c0c0u);  // paper, the layer's transparency
+  ASSERT_TRUE(made->wet_paint_plane.IsValid());
+  EXPECT_EQ(Pixel(made->wet_paint_plane, 2, 3), 0x00000077u);
+  EXPECT_TRUE(seen("wet record"));
+  ASSERT_TRUE(made->depth_plane.IsValid());
+  EXPECT_EQ(Pixel(made->depth_plane, 4, 5), 0x00090000u);
+  EXPECT_EQ(made->impasto_shown, 1);
+  EXPECT_TRUE(seen("profile copied"));
+  EXPECT_EQ(made->colour_management, reinterpret_cast<ColourManagement*>(0x90));
+  EXPECT_TRUE(seen("friskets copied"));
+  EXPECT_TRUE(seen("rendered 6x8"));
+  EXPECT_EQ(made->resolution, 150.0f);
+  EXPECT_EQ(made->paper_colour, 0x00c0c0c0u);
+  ASSERT_EQ(script().size(), 8u);
+  made->colour_management = nullptr;
+  made->wet_paint_state = nullptr;
+  release_picture(made);
+  get_clipboard().colour_profile = nullptr;
+  l->wet_paint_state = nullptr;
+
+  // A window that cannot be opened: alert 64, nothing left behind.
+  Seen::get().window_ok = false;
+  alerts().clear();
+  EXPECT_FALSE(paste_into_new_picture());
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
+  set_current_paper_colour(0x00606060);
+}
+
+// A system clipboard that another program takes over, holding only text.
+class TakenOverBackend final : public p::ClipboardBackend {
+ public:
+  bool Clear() override { return true; }
+  bool Put(uint32_t, const void*, size_t) override { return true; }
+  int64_t Size(uint32_t) override { return -1; }
+  bool Get(uint32_t, std::vector<uint8_t>&) override { return false; }
+  bool Synchronize() override { return std::exchange(taken_over, false); }
+  bool taken_over = false;
+};
+
+TEST_F(EditSeamTest, OwnContentSurvivesUntilAnotherProgramTakesTheClipboard) {
+  SelectedDoc(0x00102030);
+  TakenOverBackend system;
+  p::SetClipboardBackend(&system);
+  ASSERT_TRUE(copy_command());
+  cruiser* content = get_clipboard().content;
+  // A refused flavour (PICT) does not give our content away.
+  EXPECT_EQ(provide_clipboard_flavor(p::kFlavorPICT), kBadFlavorStatus);
+  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_EQ(get_clipboard().content, content);
+  EXPECT_TRUE(get_clipboard().own_content_promised);
+  // Another program copies something we cannot read: our content is stale.
+  system.taken_over = true;
+  EXPECT_FALSE(import_pasteboard_image());
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  EXPECT_FALSE(get_clipboard().own_content_promised);
+  p::SetClipboardBackend(nullptr);
+}
+
+TEST_F(EditSeamTest, PasteboardTextAndTheSimplifiedInterface) {
+  ASSERT_TRUE(put_pasteboard_text("h\xc3\xa9llo"));
+  std::string text;
+  EXPECT_EQ(copy_pasteboard_text(&text), 6);
+  EXPECT_EQ(text, "h\xc3\xa9llo");
+  EXPECT_EQ(pasteboard_text_length(), 6);
+  install_seam_member(&DocumentShellServices::feature_switch_on,
+                      [](const char* name) { return std::string(name) == "Scriblo-UI"; });
+  EXPECT_EQ(pasteboard_text_length(), 0);
+}
+
+TEST_F(EditSeamTest, ImpastoLightsTheExportedLayer) {
+  layer* l = new_layer(4, 6, 0x00808080u);
+  l->bounds = QDRect{0, 0, 4, 6};
+  ASSERT_TRUE(l->depth_plane.Create(l, 6, 4, 0, kPixelInt32, 1, 0, 0));
+  // A slope across row 2, fully visible (top byte 255); row 0 stays level.
+  for (int x = 0; x < 6; ++x) Put(l->depth_plane, 2, x, 0xff000000u | (uint32_t(x) << 16));
+  Put(l->colour_plane, 2, 4, 0xff808080u);  // transparent: left as it is
+  Seen::get().lighting.set_light(-1.0, 0.0, 1.0);
+  Seen::get().lighting.set_relief(1.0);
+  RgbaImage flat, lit;
+  ASSERT_TRUE(render_clipboard_layer(l, &flat));
+  ASSERT_TRUE(
+      render_clipboard_layer(l, &lit, reinterpret_cast<ImpastoMap*>(&Seen::get().lighting)));
+  const size_t sloped = (2 * 6 + 3) * 4, clear = (2 * 6 + 4) * 4, row0 = 0;
+  EXPECT_NE(lit.rgba[sloped], flat.rgba[sloped]);
+  EXPECT_EQ(lit.rgba[clear], flat.rgba[clear]);
+  EXPECT_EQ(lit.rgba[clear + 3], 0);
+  EXPECT_EQ(lit.rgba[row0], flat.rgba[row0]);  // level ground
+  release_cruiser(l);
+}
+
+TEST_F(EditCommandsTest, PdfIsWrittenWithoutAnInstalledEncoder) {
+  SelectedDoc(0x00102030);
+  ASSERT_TRUE(copy_command());
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
+  EXPECT_EQ(std::string(data.begin(), data.begin() + 8), "%PDF-1.4");
+  EXPECT_NE(std::string(data.begin(), data.end()).find("/MediaBox [0 0 20 10]"), std::string::npos);
+  // TIFF needs the formats' encoder: refused with alert 63.
+  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorTIFF), -1);
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertFlavorFailed});
+}
+
+TEST_F(EditCommandsTest, ForeignPdfPageIsReadWithoutInstalledReaders) {
+  Doc(20, 20, 0x00ffffff);
+  // 32 x 24: the left half opaque, the right half clear.
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) rgba.insert(rgba.end(), {200, 120, 40, uint8_t(x < 16 ? 255 : 0)});
+  std::vector<uint8_t> pdf;
+  ASSERT_TRUE(p::EncodeImagePDF(32, 24, rgba.data(), &pdf));
+  ASSERT_TRUE(p::ClearClipboard());
+  ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, pdf.data(), pdf.size()));
+  ASSERT_TRUE(import_pasteboard_image());
+  auto* l = static_cast<layer*>(get_clipboard().content);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ((std::vector<int>{l->bounds.bottom, l->bounds.right}), (std::vector<int>{24, 32}));
+  const uint32_t opaque = Pixel(l->colour_plane, 10, 5);
+  EXPECT_EQ(opaque >> 24, 0u);
+  EXPECT_NEAR(int((opaque >> 16) & 0xff), 200, 2);
+  EXPECT_EQ(Pixel(l->colour_plane, 10, 27) >> 24, 0xffu);
+  EXPECT_TRUE(alerts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include "app/document/commands/LayerControls.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ToolSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+
+using namespace doctest;
+
+namespace {
+
+// The numbered data sources, the tools and undo as the services see them.
+struct Fakes {
+  static inline std::map<int32_t, int32_t> values;
+  static inline std::map<int32_t, bool> enabled;
+  static inline int16_t tool = 0;
+  static inline std::vector<int16_t> alerts;
+  static inline bool undo_works = true;
+  static inline int pushes = 0;
+  static inline int32_t saved[2] = {0, 0};
+  static inline std::vector<uint8_t> script;
+  static inline int changed = 0;
+
+  static void install() {
+    values.clear();
+    enabled.clear();
+    tool = 0;
+    alerts.clear();
+    undo_works = true;
+    pushes = 0;
+    script.clear();
+    changed = 0;
+    reset_layer_control_values_for_tests();
+    reset_document_data_sources_for_tests();
+    install_seam_member(&DocumentApplicationServices::set_data_source_value,
+                        [](int32_t id, int32_t v, bool) { values[id] = v; });
+    install_seam_member(&DocumentApplicationServices::notify_data_source,
+                        [](int32_t id, int32_t v, int32_t) { values[id] = v; });
+    install_seam_member(&DocumentApplicationServices::enable_data_source,
+                        [](bool on, int32_t id, bool) { enabled[id] = on; });
+    install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
+    install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
+    install_seam_member(&DocumentApplicationServices::show_alert,
+                        [](int16_t n) { alerts.push_back(n); });
+    install_seam_member(&DocumentFileServices::mark_document_changed,
+                        [](canvas*, bool) { ++changed; });
+    install_seam_member(&DocumentModelServices::push_undo_entry,
+                        [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
+                          ++pushes;
+                          static inert_undo_entry entry;
+                          return undo_works ? &entry : nullptr;
+                        });
+    install_seam_member(&DocumentModelServices::save_floater_values,
+                        [](base_undo_stack_entry*, cruiser*, int32_t a, int32_t b) {
+                          saved[0] = a;
+                          saved[1] = b;
+                        });
+    record_script_into(&script);
+  }
+};
+
+constexpr int32_t kFiveControls[] = {kSourceFloaterCompositeDepth, kSourceFloaterCompositeMethod,
+                                     kSourceFloaterOpacity, kSourcePickUpUnderlyingColor,
+                                     kSourcePreserveTransparency};
+
+TEST(LayerControls, NoCurrentFloaterShowsNeutralValuesAndDisablesTheControls) {
+  Document d;
+  Fakes::install();
+  layer* l = add_layer(d.doc, "l");
+  l->composite_method = 5;
+  d.doc->current_floater = l;
+  update_layer_commands(false);  // load something first
+  d.doc->current_floater = nullptr;
+  update_layer_commands(false);
+  for (int32_t id : kFiveControls) EXPECT_FALSE(Fakes::enabled[id]) << id;
+  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 0);
+  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeDepth], 0);
+  EXPECT_EQ(Fakes::values[kSourceFloaterMaskViewMode], 0);
+  EXPECT_EQ(Fakes::values[kSourceFloaterOpacity], 65535);
+  const LayerControlValues& c = layer_control_values();
+  EXPECT_EQ(c.composite_method, 0);
+  EXPECT_EQ(c.transparency, 1);
+  EXPECT_EQ(c.mask_available, 0);
+  EXPECT_FALSE(document_data_sources().layer_selected.GetValue());
+}
+
+TEST(LayerControls, EnabledStateByFloaterAndTool) {
+  Document d;
+  Fakes::install();
+  layer* l = add_layer(d.doc, "l");
+  text_cruiser* t = add_text(d.doc, "t");
+  struct Case {
+    cruiser* current;
+    int16_t tool;
+    bool enabled;
+  } cases[] = {{l, 1, true}, {l, kToolTransform, false}, {t, 1, false}};
+  for (const Case& c : cases) {
+    d.doc->current_floater = c.current;
+    Fakes::tool = c.tool;
+    update_layer_commands(false);
+    for (int32_t id : kFiveControls) EXPECT_EQ(Fakes::enabled[id], c.enabled) << id;
+    // "layer-selected" only asks whether a floater is current.
+    EXPECT_TRUE(document_data_sources().layer_selected.GetValue());
+  }
+  d.doc->current_floater = nullptr;
+}
+
+TEST(LayerControls, LoadsAPixelLayersValues) {
+  Document d;
+  Fakes::install();
+  auto* w = new water_color_layer();
+  w->kind = kFloaterWaterColour;
+  append_child(d.doc, w);
+  w->composite_method = 12;
+  w->depth_method = 7;  // out of range: not loaded
+  w->layer_opacity = 30000;
+  w->mask_enabled = 1;
+  w->flags |= kFloaterLocked;
+  d.doc->current_floater = w;
+  Fakes::values[kSourceFloaterCompositeDepth] = 2;
+  update_layer_commands(false);
+  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 12);
+  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeDepth], 2);
+  EXPECT_EQ(Fakes::values[kSourceFloaterOpacity], 30000);
+  EXPECT_EQ(Fakes::values[kSourceToggleFloaterLock], 1);
+  EXPECT_EQ(layer_control_values().mask_view_mode, 3);  // A set, B clear
+  EXPECT_EQ(Fakes::values[kSourceFloaterMaskViewMode], 2);
+  EXPECT_FALSE(Fakes::enabled[kSourcePreserveTransparency]);
+  EXPECT_TRUE(Fakes::enabled[kSourcePickUpUnderlyingColor]);
+  d.doc->current_floater = nullptr;
+}
+
+TEST(LayerControls, MaskChoiceTwoStoresEnabledNotShown) {
+  Document d;
+  Fakes::install();
+  layer* l = add_layer(d.doc, "l");
+  l->mask_enabled = 0;
+  d.doc->current_floater = l;
+  set_floater_mask_mode(2);
+  EXPECT_EQ(floater_mask_enabled(l), 1);
+  EXPECT_EQ(floater_mask_shown(l), 0);
+  EXPECT_EQ(layer_control_values().mask_view_mode, 3);
+  EXPECT_EQ(Fakes::pushes, 1);
+  // Record type 99, flags 1, length 10, value 3.
+  ASSERT_EQ(Fakes::script.size(), 10u);
+  int16_t type, flags, value;
+  int32_t length;
+  std::memcpy(&type, &Fakes::script[0], 2);
+  std::memcpy(&flags, &Fakes::script[2], 2);
+  std::memcpy(&length, &Fakes::script[4], 4);
+  std::memcpy(&value, &Fakes::script[8], 2);
+  EXPECT_EQ(type, 99);
+  EXPECT_EQ(flags, 1);
+  EXPECT_EQ(length, 10);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(sync_mask_mode_control(), 2);
+  d.doc->current_floater = nullptr;
+}
+
+TEST(LayerControls, MaskModeWithoutUndoChangesNothing) {
+  Document d;
+  Fakes::install();
+  Fakes::undo_works = false;
+  layer* l = add_layer(d.doc, "l");
+  d.doc->current_floater = l;
+  set_floater_mask_mode(1);
+  EXPECT_EQ(floater_mask_enabled(l), 0);
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoUndo});
+  EXPECT_TRUE(Fakes::script.empty());
+  // With undo switched off for the document the change is made.
+  d.doc->undo_disabled = 1;
+  set_floater_mask_mode(1);
+  EXPECT_EQ(floater_mask_enabled(l), 1);
+  EXPECT_EQ(floater_mask_shown(l), 1);
+  d.doc->current_floater = nullptr;
+}
+
+TEST(LayerControls, OpacitySetterByKind) {
+  Document d;
+  Fakes::install();
+  cruiser_group* g = add_group(d.doc, "g", false);
+  layer* inside = add_layer(g, "inside");
+  set_floater_opacity(g, 100);
+  EXPECT_EQ(inside->layer_opacity, 0xFFFF);  // a group changes no floater
+  EXPECT_EQ(opacity_control(), 100);
+  EXPECT_EQ(Fakes::pushes, 0);
+
+  shape* s = add_shape(d.doc, "s");
+  set_floater_opacity(s, 70000);
+  EXPECT_EQ(s->fill_opacity, 65535);
+
+  layer* l = add_layer(d.doc, "l");
+  set_floater_opacity(l, 4000);
+  EXPECT_EQ(l->layer_opacity, 4000);
+  EXPECT_EQ(Fakes::saved[0], 0xFFFF);  // the old opacity went to undo
+  EXPECT_EQ(Fakes::values[kSourceFloaterOpacity], 4000);
+
+  Fakes::undo_works = false;
+  set_floater_opacity(l, 10);
+  EXPECT_EQ(l->layer_opacity, 4000);
+  EXPECT_EQ(Fakes::alerts.back(), kAlertNoUndo);
+}
+
+TEST(LayerControls, FeatherNeedsFriskets) {
+  Document d;
+  Fakes::install();
+  layer* l = add_layer(d.doc, "l");
+  EXPECT_FALSE(set_floater_feather(l, 5 << 16, true));
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertFeatherRefused});
+  EXPECT_EQ(l->feather, 0);
+  ListLinks frisket;
+  list_insert_after(&l->friskets, &frisket);
+  static int rendered = 0;
+  install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
+                      [](cruiser*, const QDRect&) { ++rendered; });
+  EXPECT_TRUE(set_floater_feather(l, 5 << 16, true));
+  EXPECT_EQ(l->feather, 5 << 16);
+  EXPECT_EQ(rendered, 1);
+  list_remove(&frisket);
+}
+
+TEST(LayerControls, StrokeWidthSetsTheStrokedFlag) {
+  Document d;
+  Fakes::install();
+  shape* s = add_shape(d.doc, "s");
+  set_shape_stroke_width(s, 2 << 16);
+  EXPECT_EQ(s->stroke_width, 2 << 16);
+  EXPECT_NE(s->flags & kFloaterShapeStroked, 0u);
+  EXPECT_EQ(Fakes::values[kSourceShapeStrokeWidth], 2 << 16);
+  set_shape_stroke_width(s, 0);
+  EXPECT_EQ(s->flags & kFloaterShapeStroked, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include "app/document/commands/LayerStacking.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ClassicEffectSeams.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/document/seams/MaterialSeams.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/PaletteSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/document/commands/LayerControls.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "platform/modal_dialog.h"
+
+using namespace doctest;
+
+namespace {
+
+struct Fakes {
+  static inline std::vector<undo_stack_entry*> entries;
+  static inline std::vector<std::pair<int16_t, int16_t>> records;  // type, flags
+
+  static void install() {
+    clear();
+    records.clear();
+    install_seam_member(
+        &DocumentModelServices::push_undo_entry,
+        [](canvas* doc, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
+          auto* e = new undo_stack_entry();
+          e->kind = kind;
+          e->command_id = op;
+          e->document = doc;
+          entries.push_back(e);
+          return e;
+        });
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t, int16_t kind) {
+                          if (kind != 6) return;
+                          int16_t v[2];
+                          std::memcpy(v, data, 4);
+                          records.emplace_back(v[0], v[1]);
+                        });
+  }
+  // Entries hold floaters they do not own here.
+  static void clear() {
+    for (undo_stack_entry* e : entries) {
+      e->held_floater = nullptr;
+      delete e;
+    }
+    entries.clear();
+  }
+};
+
+TEST(LayerStacking, TouchingBoundsDoNotOverlap) {
+  layer a, b;
+  set_bounds(&a, 0, 0, 10, 10);
+  set_bounds(&b, 0, 10, 10, 20);
+  EXPECT_FALSE(floaters_overlap(&a, &b));
+  set_bounds(&b, 9, 9, 20, 20);
+  EXPECT_TRUE(floaters_overlap(&a, &b));
+}
+
+TEST(LayerStacking, MoveUpOnePassesSiblingsThatDoNotOverlap) {
+  Document d;
+  Fakes::install();
+  layer* a = add_layer(d.doc, "A");
+  layer* b = add_layer(d.doc, "B");
+  layer* dd = add_layer(d.doc, "D");
+  layer* e = add_layer(d.doc, "E");
+  set_bounds(a, 0, 0, 10, 10);
+  set_bounds(b, 50, 50, 60, 60);
+  set_bounds(dd, 5, 5, 15, 15);
+  set_bounds(e, 70, 70, 80, 80);
+  d.doc->current_floater = a;
+  floater_forward();
+  EXPECT_EQ(names(children(d.doc)), "B,D,A,E");
+  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordFloaterUpDown, int16_t{1}));
+  // Nothing above overlaps any more: to the top.
+  floater_forward();
+  EXPECT_EQ(names(children(d.doc)), "B,D,E,A");
+  // Down one: just below D, the first overlapping floater below.
+  floater_backward();
+  EXPECT_EQ(names(children(d.doc)), "B,A,D,E");
+  Fakes::clear();
+}
+
+TEST(LayerStacking, MoveUpOnTheTopFloaterPushesAnEntryAndChangesNothing) {
+  Document d;
+  Fakes::install();
+  add_layer(d.doc, "A");
+  layer* b = add_layer(d.doc, "B");
+  d.doc->current_floater = b;
+  floater_forward();
+  EXPECT_EQ(names(children(d.doc)), "A,B");
+  ASSERT_EQ(Fakes::entries.size(), 1u);
+  EXPECT_EQ(Fakes::entries[0]->kind, 5);
+  EXPECT_EQ(Fakes::entries[0]->command_id, 95);
+  floater_to_back();
+  EXPECT_EQ(names(children(d.doc)), "B,A");
+  floater_to_front();
+  EXPECT_EQ(names(children(d.doc)), "A,B");
+  Fakes::clear();
+}
+
+TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
+  Document d;
+  Fakes::install();
+  add_layer(d.doc, "below");
+  cruiser_group* g = add_group(d.doc, "g", false, true);
+  add_layer(g, "X");
+  add_layer(g, "Y");
+  layer* z = add_layer(g, "Z");
+  add_layer(d.doc, "above");
+  d.doc->current_floater = g;
+  ungroup_command();
+  EXPECT_EQ(names(children(d.doc)), "below,X,Y,Z,above");
+  EXPECT_EQ(d.doc->current_floater, z);
+  ASSERT_EQ(Fakes::entries.size(), 1u);
+  undo_stack_entry* e = Fakes::entries[0];
+  EXPECT_EQ(e->kind, 12);
+  EXPECT_EQ(e->held_floater, g);
+  int moves = 0;
+  for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) ++moves;
+  EXPECT_EQ(moves, 3);
+  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordGroupItems, int16_t{0}));
+  Fakes::clear();
+  release_cruiser(g);
+}
+
+TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
+  Document d;
+  Fakes::install();
+  static int view = 0;
+  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
+  add_group(d.doc, "Group 3", false);
+  layer* a = add_layer(d.doc, "a", true);
+  layer* b = add_layer(d.doc, "b", true);
+  d.doc->current_floater = b;
+  ASSERT_TRUE(can_group_floaters());
+  ASSERT_TRUE(group_selected_floaters(false));
+  cruiser* g = d.doc->current_floater;
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->kind, kFloaterGroup);
+  EXPECT_EQ(g->name.ToStdString(), "Group 4");
+  EXPECT_EQ(names(children(g)), "a,b");
+  EXPECT_EQ(names(children(d.doc)), "Group 3,Group 4");
+  (void)a;
+  Fakes::clear();
+}
+
+TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
+  Document d;
+  Fakes::install();
+  static int clears = 0;
+  clears = 0;
+  install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
+  install_seam_member(&DocumentViewServices::clear_current_selection,
+                      [](canvas*, bool, bool) { ++clears; });
+  layer* a = add_layer(d.doc, "a");
+  d.doc->current_floater = a;
+  a->flags |= kFloaterLocked;
+  delete_layer_command(false);
+  EXPECT_EQ(clears, 0);
+  EXPECT_TRUE(Fakes::records.empty());
+  a->flags &= ~kFloaterLocked;
+  delete_layer_command(false);
+  EXPECT_EQ(clears, 1);
+  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordClearLayer, int16_t{1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
+  Document d;
+  Fakes::install();
+  static bool store_works = false;
+  static int stored = 0;
+  store_works = false;
+  stored = 0;
+  static int portfolio = 0;
+  install_seam_member(&DocumentMaterialServices::get_image_portfolio,
+                      []() -> void* { return &portfolio; });
+  install_seam_member(&DocumentMaterialServices::portfolio_add_floater,
+                      [](void*, cruiser* f, const TVXStringUTF8& name) {
+                        if (!store_works) return false;
+                        ++stored;
+                        EXPECT_EQ(name.ToStdString(), "Cloud");
+                        release_cruiser(f);
+                        return true;
+                      });
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    dialog.Find(3)->text = "Cloud";
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  add_layer(d.doc, "a");
+  layer* b = add_layer(d.doc, "b", true);
+  add_layer(d.doc, "c");
+  d.doc->current_floater = b;
+  EXPECT_EQ(add_floater_to_portfolio(d.doc, b), 2);
+  EXPECT_EQ(names(children(d.doc)), "a,b,c");
+  store_works = true;
+  EXPECT_EQ(add_floater_to_portfolio(d.doc, b), 1);
+  EXPECT_EQ(names(children(d.doc)), "a,c");
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  EXPECT_EQ(stored, 1);
+  bw::platform::SetModalDialogRunner(nullptr);
+}
+
+TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
+  Document d;
+  Fakes::install();
+  static bool has_layer = false, size_changes = false;
+  static std::vector<int16_t> targets;
+  static int changed = 0, infos = 0;
+  has_layer = false;
+  size_changes = false;
+  targets.clear();
+  changed = infos = 0;
+  install_seam_member(&DocumentSelectionServices::has_current_layer,
+                      [](canvas*) { return has_layer; });
+  install_seam_member(&DocumentPaletteServices::update_layer_info, [](bool) { ++infos; });
+  install_seam_member(&DocumentFileServices::mark_document_changed,
+                      [](canvas*, bool) { ++changed; });
+  install_seam_member(&DocumentClassicEffectServices::change_canvas_size, [](int16_t target) {
+    targets.push_back(target);
+    return size_changes;
+  });
+  EXPECT_FALSE(canvas_size_of_current_layer());  // no current layer
+  has_layer = true;
+  EXPECT_FALSE(canvas_size_of_current_layer());  // cancelled: not marked changed
+  EXPECT_EQ(changed, 0);
+  size_changes = true;
+  EXPECT_TRUE(canvas_size_of_current_layer());
+  EXPECT_EQ(targets, (std::vector<int16_t>{0, 0}));
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(infos, 1);
+  reset_document_seams_for_tests();
+}
+
+TEST(LayerStacking, MenuKeysRunTheirCommands) {
+  Document d;
+  Fakes::install();
+  layer* a = add_layer(d.doc, "a");
+  add_layer(d.doc, "b");
+  d.doc->current_floater = a;
+  for (const LayerMenuCommand& c : layer_menu_commands()) EXPECT_NE(c.id, 0) << c.key;
+  EXPECT_EQ(layer_menu_commands().size(), 11u);
+  EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Top"));
+  EXPECT_EQ(names(children(d.doc)), "b,a");
+  EXPECT_EQ(Fakes::records.back(), (std::pair<int16_t, int16_t>{kRecordFloaterTopBottom, 1}));
+  EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Bottom"));
+  EXPECT_EQ(names(children(d.doc)), "a,b");
+  EXPECT_FALSE(run_layer_menu_command("MenuLayers|Frobnicate"));
+  Fakes::clear();
+}
+
+}  // namespace

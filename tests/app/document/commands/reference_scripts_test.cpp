@@ -1,0 +1,140 @@
+#include "app/document/commands/ReferenceScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
+
+class ReferenceScriptsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_reference_scripts_for_tests(); }
+  void TearDown() override { reset_reference_scripts_for_tests(); }
+};
+
+TEST_F(ReferenceScriptsTest, SetTransformTextAndRecordRoundTrip) {
+  SetTransformRecord r;
+  r.retain_mask = 1;
+  r.interpolation = 7;
+  for (int i = 0; i < 12; ++i) r.transform.words[i] = (i - 5) * 0x18000;
+  const std::string text = print_set_transform(r);
+  EXPECT_EQ(text.rfind("set_transform retain_mask 1 interpolation 7 source_x -7.50000", 0), 0u);
+  SetTransformRecord back;
+  ASSERT_EQ(parse_set_transform(lines_of(text), &back), ScriptLineError::kNone);
+  // Reals become value * 65536 + 0.5 truncated: negatives come back 1 up.
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(back.transform.words[i], r.transform.words[i], 1) << i;
+  const std::vector<uint8_t> bytes = encode_set_transform(r);
+  ASSERT_EQ(bytes.size(), kSetTransformRecordBytes);
+  EXPECT_EQ(bytes[1], 183);
+  EXPECT_EQ(bytes[7], 60);
+  SetTransformRecord decoded;
+  ASSERT_TRUE(decode_set_transform(bytes.data(), bytes.size(), &decoded));
+  EXPECT_EQ(decoded.interpolation, 7);
+  EXPECT_EQ(decoded.transform.words[11], r.transform.words[11]);
+  EXPECT_FALSE(decode_set_transform(bytes.data(), 40, &decoded));
+}
+
+TEST_F(ReferenceScriptsTest, SetTransformParsingClampsAndRejects) {
+  SetTransformRecord r;
+  std::vector<std::string> lines = lines_of(print_set_transform(r));
+  lines[0].replace(lines[0].find("retain_mask 0"), 13, "retain_mask 5");
+  ASSERT_EQ(parse_set_transform(lines, &r), ScriptLineError::kNone);
+  EXPECT_EQ(r.retain_mask, 1);
+  struct Case {
+    int line;
+    std::string from, to;
+    ScriptLineError want;
+  } cases[] = {
+      {1, "settransform2", "settransformX", ScriptLineError::kWrongKeyword},
+      {2, "dest_y  0.00000", "dest_y  0.00000 more", ScriptLineError::kTextLeft},
+      {2, "dest_y  0.00000", "dest_y", ScriptLineError::kLineEndedEarly},
+      {0, "source_x  0.00000", "source_x abc", ScriptLineError::kNotANumber},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> l = lines_of(print_set_transform(SetTransformRecord{}));
+    const size_t at = l[size_t(c.line)].find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    l[size_t(c.line)].replace(at, c.from.size(), c.to);
+    EXPECT_EQ(parse_set_transform(l, &r), c.want) << c.to;
+  }
+  EXPECT_EQ(parse_set_transform({"set_transform retain_mask 0"}, &r),
+            ScriptLineError::kLineEndedEarly);
+}
+
+TEST_F(ReferenceScriptsTest, PlaceRecordsPadThePathToAnEvenLength) {
+  PlaceRecord r;
+  r.path = "/a/bc";  // 5 characters: 6 bytes with the length, no pad
+  r.pyramid = 1;
+  std::vector<uint8_t> odd = encode_place(r);
+  EXPECT_EQ(odd.size(), 66u);
+  EXPECT_EQ(odd[7], 66);
+  EXPECT_EQ(odd[61], ':');
+  r.path = "/a/b";  // 4 characters: padded with one zero
+  std::vector<uint8_t> even = encode_place(r);
+  EXPECT_EQ(even.size(), 66u);
+  EXPECT_EQ(even.back(), 0);
+  PlaceRecord back;
+  ASSERT_TRUE(decode_place(even.data(), even.size(), &back));
+  EXPECT_EQ(back.path, "/a/b");
+  EXPECT_EQ(back.pyramid, 1);
+  even[60] = 200;  // a length beyond the record
+  EXPECT_FALSE(decode_place(even.data(), even.size(), &back));
+
+  r.path = "/Users/me/My Pictures/cat.png";
+  r.retain_mask = 1;
+  PlaceRecord parsed;
+  ASSERT_EQ(parse_place(lines_of(print_place(r)), &parsed), ScriptLineError::kNone);
+  EXPECT_EQ(parsed.path, r.path);
+  EXPECT_EQ(parsed.retain_mask, 1);
+}
+
+TEST_F(ReferenceScriptsTest, DuplicateTransformClampsAndRefusesADegenerateSlant) {
+  DuplicateTransformRecord r;
+  ASSERT_EQ(parse_set_duplicate_transform(
+                "set_duplicate_transform h_offset 3.5 v_offset -2 h_scale 20 v_scale 0.001 "
+                "slant 90.5 angle -400",
+                &r),
+            ScriptLineError::kNone);
+  EXPECT_DOUBLE_EQ(r.slant, 90);
+  EXPECT_DOUBLE_EQ(r.angle, -360);
+  EXPECT_EQ(r.h_scale, 10 << 16);
+  EXPECT_EQ(r.v_scale, int32_t(0.01 * 65536 + 0.5));
+  const layer_transform before = duplicate_transform();
+  ASSERT_TRUE(play_set_duplicate_transform(r));
+  EXPECT_EQ(duplicate_transform().words[kDestX], int32_t(3.5 * 65536));
+  for (int i = kForwardsXX; i <= kBackwardsYY; ++i)
+    EXPECT_EQ(duplicate_transform().words[i], before.words[i]);  // no matrix at 90 degrees
+  r.slant = 0;
+  r.angle = 0;
+  r.h_scale = 2 << 16;
+  r.v_scale = 1 << 16;
+  ASSERT_TRUE(play_set_duplicate_transform(r));
+  EXPECT_EQ(duplicate_transform().words[kForwardsXX], 2 << 16);
+  EXPECT_EQ(duplicate_transform().words[kBackwardsXX], 0x8000);
+
+  const std::vector<uint8_t> bytes = encode_set_duplicate_transform(r);
+  ASSERT_EQ(bytes.size(), 48u);
+  EXPECT_EQ(bytes[7], 48);
+  DuplicateTransformRecord back;
+  ASSERT_TRUE(decode_set_duplicate_transform(bytes.data(), bytes.size(), &back));
+  EXPECT_EQ(back.h_scale, r.h_scale);
+  EXPECT_DOUBLE_EQ(back.h_offset, 3.5);
+  EXPECT_EQ(parse_simple_reference_line("free_transform", "free_transform"),
+            ScriptLineError::kNone);
+  EXPECT_EQ(parse_simple_reference_line("free_transform x", "free_transform"),
+            ScriptLineError::kTextLeft);
+}
+
+}  // namespace

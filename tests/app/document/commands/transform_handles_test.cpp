@@ -1,0 +1,216 @@
+#include "app/document/commands/TransformHandles.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/document/commands/ReferenceLayers.h"
+#include "app/document/commands/ReferenceScripts.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/picture_fixture.h"
+#include "app/document/undo/UndoStack.h"
+
+namespace {
+
+using namespace doctest;
+
+struct Drag : MouseEventSource {
+  std::vector<MouseSample> samples;
+  size_t at = 0;
+  bool next(MouseSample* out) override {
+    if (at >= samples.size()) return false;
+    *out = samples[at++];
+    return true;
+  }
+};
+
+struct Script {
+  static inline int records = 0;
+};
+
+class TransformHandlesTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    reset_document_seams_for_tests();
+    reset_reference_scripts_for_tests();
+    reset_transform_handles_for_tests();
+    reset_undo_state_for_tests();
+    reset_current_floater_for_tests();
+    install_document_services();
+    Script::records = 0;
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void*, int32_t, int16_t kind) {
+                          if (kind == 6) ++Script::records;
+                        });
+    doc_ = Doc(400, 400, 0x00FFFFFF);
+    ASSERT_NE(doc_, nullptr);
+    doc_->view_scale = 0x10000;
+    doc_->view_matrix[0] = doc_->view_matrix[3] = 0x10000;
+    set_canvas_view_transform(doc_);
+    // A 100 x 50 layer at (100, 100), made a reference layer.
+    layer* src = new_layer_for_rect(doc_, QDRect{100, 100, 150, 200}, 0xFF000000);
+    src->bounds = QDRect{100, 100, 150, 200};
+    fill_layer_rect(src,
+                    QDRect{int16_t(100 - src->origin_v), int16_t(100 - src->origin_h),
+                           int16_t(150 - src->origin_v), int16_t(200 - src->origin_h)},
+                    0x00336699, true, false);
+    append_child(doc_, src);
+    SetCurrentFloater(doc_, src);
+    create_reference_layer();
+    ref_ = dynamic_cast<layer*>(doc_->current_floater);
+    ASSERT_NE(ref_, nullptr);
+    ASSERT_EQ(ref_->reference_kind, 1);
+    Script::records = 0;
+    entries_ = list_count(&doc_->undo_list);
+  }
+  void TearDown() override {
+    reset_undo_state_for_tests();
+    PictureTest::TearDown();
+    reset_document_seams_for_tests();
+    reset_transform_handles_for_tests();
+  }
+  canvas* doc_ = nullptr;
+  layer* ref_ = nullptr;
+  int32_t entries_ = 0;
+};
+
+TEST_F(TransformHandlesTest, HandlesSitOnTheTransformedCorners) {
+  EXPECT_EQ(handle_at(doc_, ref_, QDPoint{149, 100}), 0);
+  EXPECT_EQ(handle_at(doc_, ref_, QDPoint{100, 100}), 2);
+  EXPECT_EQ(handle_at(doc_, ref_, QDPoint{124, 102}), 1);
+  EXPECT_EQ(handle_at(doc_, ref_, QDPoint{103, 202}), 4);  // 4 px right of 199 is outside
+  EXPECT_EQ(handle_at(doc_, ref_, QDPoint{103, 203}), -1);
+  EXPECT_EQ(handle_at(doc_, ref_, QDPoint{125, 150}), -1);
+  ref_->flags |= kFloaterHidden;
+  EXPECT_EQ(handle_at(doc_, ref_, QDPoint{100, 100}), -1);
+}
+
+TEST_F(TransformHandlesTest, AClickWithoutMovingChangesNothing) {
+  const layer_transform before = ref_->transform;
+  Drag d;
+  d.samples = {{{100, 100}, 1, true}, {{100, 100}, 2, false}};
+  ASSERT_TRUE(transform_handle_mouse_down(doc_, QDPoint{100, 100}, 0, &d));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(ref_->transform.words[i], before.words[i]);
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_);
+  EXPECT_EQ(Script::records, 0);
+}
+
+TEST_F(TransformHandlesTest, SideHandleScalesOneAxisEvenFromTheMiddleLine) {
+  // Handle 5 (right middle) grabbed exactly on the middle line, dragged to
+  // double the width.
+  Drag d;
+  d.samples = {{{124, 250}, 1, true}, {{124, 300}, 2, false}};
+  ASSERT_TRUE(transform_handle_mouse_down(doc_, QDPoint{124, 199}, 0, &d));
+  EXPECT_NEAR(ref_->transform.words[kForwardsXX], 0x20000, 0x800);
+  EXPECT_EQ(ref_->transform.words[kForwardsYY], 0x10000);
+  EXPECT_EQ(ref_->bounds.left, 100);
+  EXPECT_NEAR(ref_->bounds.right, 302, 2);  // grabbed at 199, one pixel inside
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_ + 1);
+  EXPECT_EQ(Script::records, 1);
+  undo_command(false);
+  EXPECT_EQ(ref_->transform.words[kForwardsXX], 0x10000);
+  EXPECT_EQ(ref_->bounds.right, 200);
+}
+
+TEST_F(TransformHandlesTest, CornerOntoTheAnchorAxisIsSkipped) {
+  // Handle 6 (bottom-right) anchored at (100, 100): the mouse on x = 100
+  // gives a zero x scale, which is skipped.
+  Drag d;
+  d.samples = {{{149, 100}, 1, true}, {{149, 100}, 2, false}};
+  ASSERT_TRUE(transform_handle_mouse_down(doc_, QDPoint{149, 199}, 0, &d));
+  EXPECT_EQ(ref_->transform.words[kForwardsXX], 0x10000);
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_);
+}
+
+TEST_F(TransformHandlesTest, CommandCornerRotatesAboutTheBoundsCentre) {
+  // Bounds centre (150, 125); handle 4 at (199, 100) dragged to (150, 175).
+  const double theta = std::atan2(50.0, 0.0) - std::atan2(-25.0, 49.0);
+  Drag d;
+  d.samples = {{{175, 150}, 1, true}, {{175, 150}, 2, false}};
+  ASSERT_TRUE(transform_handle_mouse_down(doc_, QDPoint{100, 199}, kModifierCommand, &d));
+  EXPECT_NEAR(ref_->transform.words[kForwardsXX], std::cos(theta) * 65536, 8);
+  EXPECT_NEAR(ref_->transform.words[kForwardsYX], std::sin(theta) * 65536, 8);
+  EXPECT_EQ(ref_->masking_options[1], 1);
+  LongPoint centre{150 << 16, 125 << 16};
+  LongPoint src = centre;
+  untransform_point(ref_->transform, &src);
+  EXPECT_NEAR(src.x, 150 << 16, 0x200);  // the centre stays put
+  EXPECT_NEAR(src.y, 125 << 16, 0x200);
+}
+
+TEST_F(TransformHandlesTest, CommandSideSkewsThatSideOnly) {
+  Drag d;  // the bottom side moved 50 px right
+  d.samples = {{{149, 200}, 1, true}, {{149, 200}, 2, false}};
+  ASSERT_TRUE(transform_handle_mouse_down(doc_, QDPoint{149, 150}, kModifierCommand, &d));
+  EXPECT_EQ(ref_->transform.words[kForwardsXY], (50 << 16) / 50);
+  EXPECT_EQ(ref_->transform.words[kDestX], 100 << 16);
+}
+
+TEST_F(TransformHandlesTest, SetTransformDialogRefusesSlantsNearNinetyAndKeepsTheCentre) {
+  for (double s : {80.0, 85.0, 90.0, -85.0, 270.0, -95.0})
+    EXPECT_FALSE(SetTransformDialog::slant_acceptable(s)) << s;
+  for (double s : {0.0, 79.0, 101.0, -60.0, 180.0})
+    EXPECT_TRUE(SetTransformDialog::slant_acceptable(s)) << s;
+  SetTransformDialog d;
+  ASSERT_TRUE(d.open(doc_));
+  EXPECT_NEAR(d.h_scale_percent, 100, 0.01);
+  EXPECT_TRUE(d.proportional);
+  ASSERT_TRUE(d.set_h_scale(200));
+  EXPECT_DOUBLE_EQ(d.v_scale_percent, 200);
+  EXPECT_FALSE(d.set_h_scale(0.5));
+  d.slant_degrees = -88;
+  EXPECT_FALSE(d.ok());
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_);
+  d.slant_degrees = 0;
+  ASSERT_TRUE(d.ok());
+  EXPECT_NEAR(ref_->transform.words[kForwardsXX], 0x20000, 2);
+  EXPECT_EQ(ref_->bounds.left, 50);  // centre (150, 125) kept
+  EXPECT_EQ(ref_->bounds.top, 75);
+  EXPECT_EQ(Script::records, 1);
+}
+
+TEST(PlaceDialogValues, FitScaleFrameAndProportionalFields) {
+  EXPECT_EQ(PlaceDialog::fit_scale(1000, 1000, 300, 200), 0x10000);  // fits: 100 %
+  EXPECT_EQ(PlaceDialog::fit_scale(400, 1000, 720, 100), 0x8000);    // 360 of 720
+  const QDRect f = PlaceDialog::frame_for(101, 50, 0x10000, 0x10000, 0x10000);
+  EXPECT_EQ(f.left, -50);
+  EXPECT_EQ(f.right, 51);
+  EXPECT_EQ(f.top, -25);
+  PlaceDialog d(0x8000);
+  EXPECT_DOUBLE_EQ(d.h_percent, 50);
+  EXPECT_TRUE(d.set_v_percent(25));
+  EXPECT_DOUBLE_EQ(d.h_percent, 25);
+  d.proportional = false;
+  EXPECT_TRUE(d.set_h_percent(80));
+  EXPECT_DOUBLE_EQ(d.v_percent, 25);
+  EXPECT_FALSE(d.set_h_percent(0.05));
+}
+
+TEST(RectHelpers, IntersectUnionSectionAndClipping) {
+  const QDRect a{0, 0, 10, 10}, touching{10, 0, 20, 10}, far{30, 30, 40, 40};
+  EXPECT_TRUE(rects_intersect(a, QDRect{5, 5, 15, 15}));
+  EXPECT_FALSE(rects_intersect(a, touching));
+  QDRect b = far;
+  sect_rect_into(a, &b);
+  EXPECT_GT(b.top, b.bottom);  // disjoint: inverted
+  b = far;
+  union_rect_into(a, &b);
+  EXPECT_EQ(b.bottom, 40);
+  EXPECT_EQ(b.left, 0);
+  QDRect r{-5, 2, 12, 8}, companion{0, 0, 100, 100};
+  clip_rect_pair(&r, &companion, a);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.bottom, 10);
+  EXPECT_EQ(companion.top, 5);
+  EXPECT_EQ(companion.bottom, 98);
+  offset_rect_vh(&r, 3, -1);
+  inset_rect_hv(&r, 1, 1);
+  EXPECT_EQ(r.left, 6);
+  EXPECT_EQ(r.top, 0);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+
+using namespace doctest;
+
+namespace {
+
+// A scripted tool.
+struct FakeTool {
+  bool concerned = true;
+  bool allow = true;
+  int asked = 0, suspended = 0, after = 0, resumed = 0;
+};
+FakeTool* g_tool = nullptr;
+
+void install_tool(FakeTool* tool) {
+  g_tool = tool;
+  install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return g_tool; });
+  install_seam_member(&DocumentToolServices::tool_id, [](void*) { return int16_t{3}; });
+  install_seam_member(&DocumentToolServices::concerns_command, [](void* t, int32_t command) {
+    EXPECT_EQ(command, kCommandDocumentChange);
+    ++static_cast<FakeTool*>(t)->asked;
+    return static_cast<FakeTool*>(t)->concerned;
+  });
+  install_seam_member(&DocumentToolServices::suspend, [](void* t) {
+    ++static_cast<FakeTool*>(t)->suspended;
+    return static_cast<FakeTool*>(t)->allow;
+  });
+  install_seam_member(&DocumentToolServices::after_suspend,
+                      [](void* t) { ++static_cast<FakeTool*>(t)->after; });
+  install_seam_member(&DocumentToolServices::resume,
+                      [](void* t) { ++static_cast<FakeTool*>(t)->resumed; });
+}
+
+class CurrentFloaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_current_floater_for_tests(); }
+  void TearDown() override {
+    EXPECT_EQ(tool_suspend_depth(), 0);
+    reset_current_floater_for_tests();
+  }
+};
+
+TEST_F(CurrentFloaterTest, SetAndClearCurrentFloater) {
+  Document d;
+  static int changed = 0;
+  changed = 0;
+  install_seam_member(&DocumentFileServices::mark_document_changed,
+                      [](canvas*, bool c) { changed += c; });
+  layer* a = add_layer(d.doc, "a");
+  SetCurrentFloater(d.doc, a);
+  EXPECT_EQ(d.doc->current_floater, a);
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(d.doc->selected, 0);
+  EXPECT_EQ(get_paint_target(), a);
+  EXPECT_EQ(changed, 1);
+
+  // Clearing: the picture's selected flag and the picture as the target.
+  d.doc->current_floater_aux = 7;
+  SetCurrentFloater(d.doc, nullptr);
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  EXPECT_EQ(d.doc->selected, 1);
+  EXPECT_EQ(d.doc->current_floater_aux, 0);
+  EXPECT_EQ(get_paint_target(), d.doc);
+  update_paint_target();
+  EXPECT_EQ(get_paint_target(), d.doc);
+
+  set_paint_target(a);
+  EXPECT_EQ(d.doc->current_floater, a);
+  set_paint_target(d.doc);
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  EXPECT_EQ(get_current_tool_id(), 0);
+}
+
+TEST_F(CurrentFloaterTest, ToolGuards) {
+  Document d;
+  FakeTool tool;
+  install_tool(&tool);
+  layer* a = add_layer(d.doc, "a");
+  EXPECT_EQ(get_current_tool_id(), 3);
+
+  SetCurrentFloater(d.doc, a);
+  EXPECT_EQ(tool.asked, 1);
+  EXPECT_EQ(tool.suspended, 1);
+  EXPECT_EQ(tool.after, 1);
+  EXPECT_EQ(tool.resumed, 1);
+
+  // Inside an open guard the tool is neither asked nor resumed again.
+  {
+    ToolSuspendScope outer;
+    ASSERT_TRUE(outer.suspend_for_change());
+    EXPECT_EQ(tool.asked, 2);
+    SetCurrentFloater(d.doc, nullptr);
+    EXPECT_EQ(tool.asked, 2);
+    EXPECT_EQ(tool.resumed, 1);
+    EXPECT_TRUE(outer.suspend_for_change());  // asked already
+    EXPECT_EQ(tool.asked, 2);
+  }
+  EXPECT_EQ(tool.resumed, 2);
+
+  // A refusal changes nothing and resumes nothing.
+  tool.allow = false;
+  SetCurrentFloater(d.doc, a);
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  EXPECT_EQ(tool.resumed, 2);
+
+  // A tool the change does not concern is neither suspended nor resumed.
+  tool.concerned = false;
+  SetCurrentFloater(d.doc, a);
+  EXPECT_EQ(d.doc->current_floater, a);
+  EXPECT_EQ(tool.suspended, 3);
+  EXPECT_EQ(tool.resumed, 2);
+}
+
+TEST_F(CurrentFloaterTest, CloneSourceTurnsTracingPaperOffOnce) {
+  Document d;
+  static bool shown = true;
+  static int toggles = 0;
+  shown = true;
+  toggles = 0;
+  install_seam_member(&DocumentViewServices::tracing_paper_shown, [] { return shown; });
+  install_seam_member(&DocumentViewServices::toggle_tracing_paper, [](bool on) {
+    ++toggles;
+    shown = on;
+  });
+  layer* clone = add_layer(d.doc, "clone");
+  clone->flags |= kFloaterCloneSource;
+  d.doc->flattened_copy_dirty = 0;
+  SetCurrentFloater(d.doc, clone);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(d.doc->flattened_copy_dirty, 1);
+  SetCurrentFloater(d.doc, clone);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_FALSE(shown);
+}
+
+std::vector<std::string>* g_calls = nullptr;
+
+void log_call(const std::string& s) {
+  if (g_calls != nullptr) g_calls->push_back(s);
+}
+
+void install_refresh_log(std::vector<std::string>* calls) {
+  g_calls = calls;
+  install_seam_member(&DocumentSelectionServices::rebuild_channel_list,
+                      [] { log_call("channels"); });
+  install_seam_member(&DocumentModelServices::update_layer_commands,
+                      [](bool list) { log_call(list ? "controls+list" : "controls"); });
+  install_seam_member(&DocumentMenuServices::update_menus, [] { log_call("menus"); });
+  install_seam_member(&DocumentModelServices::scroll_layer_list_to_current,
+                      [](canvas*) { log_call("scroll"); });
+  install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
+    log_call("deselect_layer");
+    p->current_floater = nullptr;
+  });
+}
+
+TEST_F(CurrentFloaterTest, SelectionHelpers) {
+  Document d;
+  std::vector<std::string> calls;
+  install_refresh_log(&calls);
+
+  // Nothing selected, nothing current: nothing refreshed.
+  deselect_all_floaters();
+  EXPECT_TRUE(calls.empty());
+
+  layer* a = add_layer(d.doc, "a");
+  cruiser_group* open = add_group(d.doc, "open", true);
+  layer* inner = add_layer(open, "inner", true);
+  current_from_selection();
+  EXPECT_EQ(d.doc->current_floater, inner);
+  EXPECT_EQ(calls, (std::vector<std::string>{"scroll", "channels", "controls+list", "menus"}));
+
+  calls.clear();
+  a->selected = 1;
+  deselect_all_floaters();
+  EXPECT_EQ(a->selected, 0);
+  EXPECT_EQ(inner->selected, 0);
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"deselect_layer", "channels", "controls+list"}));
+
+  calls.clear();
+  current_from_selection();
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  EXPECT_EQ(d.doc->selected, 1);
+  g_calls = nullptr;
+}
+
+class TextEntry : public undo_stack_entry {
+ public:
+  void undo() override {}
+  void redo() override {}
+  void close() override {}
+  void exchange() override {}
+};
+
+TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
+  Document d;
+  std::vector<std::string> calls;
+  install_refresh_log(&calls);
+  install_seam_member(&DocumentTextServices::text_layer_is_empty,
+                      [](text_cruiser*) { return true; });
+  static cruiser* neighbour = nullptr;
+  install_seam_member(&DocumentSelectionServices::neighbour_for_removal,
+                      [](cruiser*) { return neighbour; });
+  install_seam_member(&DocumentModelServices::undo_command, [](bool) { log_call("undo"); });
+  install_seam_member(&DocumentModelServices::top_undo_entry_is, &top_undo_entry_is);
+  install_seam_member(&DocumentViewServices::clear_current_selection,
+                      [](canvas*, bool del, bool) { log_call(del ? "clear+delete" : "clear"); });
+  layer* below = add_layer(d.doc, "below");
+  neighbour = below;
+  text_cruiser* t = add_text(d.doc, "t");
+  d.doc->current_floater = t;
+
+  // Made earlier than the newest step: deleted with Clear.
+  drop_empty_text_layer(d.doc);
+  EXPECT_EQ(calls, std::vector<std::string>{"clear+delete"});
+
+  // Made by the newest step: undone, and the neighbour becomes current.
+  calls.clear();
+  auto* entry = new TextEntry();
+  entry->kind = 30;
+  entry->command_id = 309;
+  list_insert_after(d.doc->undo_head, &entry->link);
+  EXPECT_EQ(GetCurrentUndoRecord(d.doc), entry);
+  drop_empty_text_layer(d.doc);
+  EXPECT_EQ(calls, std::vector<std::string>{"undo"});
+  EXPECT_EQ(d.doc->current_floater, below);
+
+  // A text layer with glyphs stays.
+  calls.clear();
+  install_seam_member(&DocumentTextServices::text_layer_is_empty,
+                      [](text_cruiser*) { return false; });
+  d.doc->current_floater = t;
+  t->selected = 1;
+  leave_current_floater(d.doc);
+  EXPECT_EQ(calls, (std::vector<std::string>{"channels", "controls"}));
+  EXPECT_EQ(t->selected, 0);
+  g_calls = nullptr;
+
+  Document empty;
+  EXPECT_EQ(GetCurrentUndoRecord(empty.doc), nullptr);
+}
+
+TEST_F(CurrentFloaterTest, ContextMenuClick) {
+  Document d;
+  std::vector<std::string> calls;
+  g_calls = &calls;
+  static bool inside = false;
+  install_seam_member(&DocumentSelectionServices::point_in_selection,
+                      [](canvas*, LongPoint, bool*) { return inside; });
+  install_seam_member(&DocumentSelectionServices::show_frisket_outlines,
+                      [](void*, bool shown) { log_call(shown ? "show" : "hide"); });
+  install_seam_member(
+      &DocumentSelectionServices::floater_click, [](const void*, bool flag, bool o1, bool o2) {
+        log_call(std::string("click") + (flag ? "1" : "0") + (o1 && o2 ? "tt" : ""));
+      });
+  context_menu_floater_click(nullptr, {1, 1}, true);
+  inside = true;
+  context_menu_floater_click(nullptr, {1, 1}, false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"click1tt", "hide", "click0tt"}));
+  g_calls = nullptr;
+}
+
+}  // namespace

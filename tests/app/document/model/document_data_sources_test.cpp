@@ -1,0 +1,123 @@
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ModelSeams.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/SharedNames.h"
+#include "rip/Tiles.h"
+
+namespace DB = Quarn::Brushwerk::DataBinding;
+
+namespace {
+
+TEST(DocumentDataSources, RegisteredByNameNotPersistentAtInitialValues) {
+  init_document_data_sources();
+  DocumentDataSources& s = document_data_sources();
+  struct Case {
+    const std::string* name;
+    DB::DataSource<bool>* source;
+  } cases[] = {
+      {&kSourceLayerSelected, &s.layer_selected}, {&DB::kSourceEnableCut, &s.enable_cut},
+      {&DB::kSourceEnableCopy, &s.enable_copy},   {&DB::kSourceEnablePaste, &s.enable_paste},
+      {&DB::kSourceEnableUndo, &s.enable_undo},   {&DB::kSourceEnableRedo, &s.enable_redo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.name);
+    EXPECT_EQ(DB::GetDataSourceCollection()->Find(*c.name), c.source);
+    EXPECT_FALSE(c.source->IsPersistent());
+    EXPECT_FALSE(c.source->GetValue());
+  }
+  EXPECT_EQ(DB::GetDataSourceCollection()->Find(kSourceLayerOpacity), &s.opacity.source);
+  EXPECT_EQ(s.opacity.source.GetValue(), 65535);
+  EXPECT_FALSE(s.opacity.source.IsPersistent());
+  EXPECT_EQ(DB::GetDataSourceCollection()->Find(DB::kSourceTextFontSource), &s.fonts.names);
+  EXPECT_TRUE(s.fonts.names.GetValue().empty());
+}
+
+int g_applied = 0;
+void count_apply() {
+  ++g_applied;
+}
+
+TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
+  DocumentDataSources& s = document_data_sources();
+  reset_document_data_sources_for_tests();
+  install_seam_member(&DocumentModelServices::apply_opacity_to_selected, count_apply);
+  g_applied = 0;
+  s.opacity.source.SetValue(1000);  // as a bound control would
+  EXPECT_EQ(g_applied, 1);
+  s.opacity.suspended = 1;
+  s.opacity.source.SetValue(2000);  // the program's own set
+  s.opacity.suspended = 0;
+  EXPECT_EQ(g_applied, 1);
+  reset_document_data_sources_for_tests();
+  EXPECT_EQ(s.opacity.source.GetValue(), 65535);
+}
+
+class ThreadScratch : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_tile_store_for_tests(); }
+  void TearDown() override {
+    free_thread_scratch_tiles(&record_);
+    reset_tile_store_for_tests();
+  }
+  int32_t locked() {
+    int32_t stats[3];
+    GetTileStats(stats);
+    return stats[1];
+  }
+  thread_scratch_tiles record_;
+};
+
+TEST_F(ThreadScratch, MadeOnceHeldWithinAQuarterOfTheBudgetAndFreed) {
+  init_thread_scratch_tiles(&record_);
+  EXPECT_EQ(record_.entries, nullptr);
+  EXPECT_EQ(record_.count, omp_get_max_threads());
+  record_.count = 6;  // twelve slots against a budget of eight tiles
+  GetTileManager()->max_tiles = 8;
+  const int32_t before = locked();
+  alloc_thread_scratch_tiles(&record_);
+  ASSERT_NE(record_.entries, nullptr);
+  // Two tiles at most: entry 0 gets both, every other slot stays null.
+  EXPECT_NE(record_.entries[0].pixels_a, nullptr);
+  EXPECT_NE(record_.entries[0].pixels_b, nullptr);
+  for (int i = 1; i < 6; ++i) {
+    EXPECT_EQ(record_.entries[i].pixels_a, nullptr);
+    EXPECT_EQ(record_.entries[i].tile_b, nullptr);
+  }
+  EXPECT_EQ(locked(), before + 2);
+  // Buffers are real tile memory.
+  record_.entries[0].pixels_a[kTileWords - 1] = 7;
+
+  thread_scratch_entry* first = record_.entries;
+  alloc_thread_scratch_tiles(&record_);  // a second picture
+  EXPECT_EQ(record_.entries, first);
+  EXPECT_EQ(locked(), before + 2);
+
+  free_thread_scratch_tiles(&record_);
+  EXPECT_EQ(record_.entries, nullptr);
+  EXPECT_EQ(locked(), before);
+}
+
+TEST_F(ThreadScratch, ThreadsBeyondTheRecordGetNoEntry) {
+  init_thread_scratch_tiles(&record_);
+  EXPECT_EQ(get_thread_scratch_entry(&record_), nullptr);  // before any picture
+  record_.count = 1;
+  GetTileManager()->max_tiles = 64;
+  alloc_thread_scratch_tiles(&record_);
+  thread_scratch_entry* got[2] = {nullptr, nullptr};
+  omp_set_dynamic(0);
+#pragma omp parallel num_threads(2)
+  {
+    const int t = omp_get_thread_num();
+    if (t < 2) got[t] = get_thread_scratch_entry(&record_);
+  }
+  EXPECT_EQ(got[0], &record_.entries[0]);
+  if (omp_get_max_threads() >= 2) {
+    EXPECT_EQ(got[1], nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+
+using namespace doctest;
+
+namespace {
+
+class FloaterGeometryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { reset_floater_geometry_for_tests(); }
+};
+
+TEST_F(FloaterGeometryTest, GroupBoundsFollowChildren) {
+  Document d;
+  cruiser_group* g = add_group(d.doc, "g", true);
+  layer* only = add_layer(g, "only");
+  set_bounds(only, 10, 20, 30, 40);
+  update_group_bounds(g);
+  offset_floater(only, 5, -3);
+  QDRect r;
+  get_layer_bounds(g, &r);
+  EXPECT_EQ(r.top, 7);
+  EXPECT_EQ(r.left, 25);
+  EXPECT_EQ(r.bottom, 27);
+  EXPECT_EQ(r.right, 45);
+  EXPECT_EQ(g->origin_h, 25);
+  EXPECT_EQ(g->origin_v, 7);
+
+  // Nested containers are recomputed first; hidden children count.
+  cruiser_group* inner = add_group(g, "inner", false);
+  layer* far = add_layer(inner, "far");
+  set_bounds(far, 100, 100, 110, 120);
+  far->flags |= kFloaterHidden;
+  update_group_bounds(g);
+  EXPECT_EQ(inner->bounds.top, 100);
+  EXPECT_EQ(g->bounds.right, 120);
+
+  // Frozen bounds stay; a group without children keeps its bounds.
+  g->bounds_frozen = 1;
+  set_bounds(far, 0, 0, 1, 1);
+  update_group_bounds(g);
+  EXPECT_EQ(g->bounds.right, 120);
+  cruiser_group* empty = add_group(d.doc, "empty", true);
+  set_bounds(empty, 1, 2, 3, 4);
+  update_group_bounds(empty);
+  EXPECT_EQ(empty->bounds.right, 4);
+}
+
+TEST_F(FloaterGeometryTest, OffsetMovesSubtreeAndRefitsPixelLayers) {
+  Document d;
+  static std::vector<layer*> refits;
+  refits.clear();
+  install_seam_member(&DocumentWetMediaServices::refit_layer_after_move,
+                      [](layer* l) { refits.push_back(l); });
+  cruiser_group* g = add_group(d.doc, "g", true);
+  layer* a = add_layer(g, "a");
+  shape* s = add_shape(g, "s");
+  set_bounds(a, 0, 0, 10, 10);
+  set_bounds(s, 5, 5, 6, 6);
+  offset_floater(g, 3, 4);
+  EXPECT_EQ(a->origin_h, 3);
+  EXPECT_EQ(a->bounds.top, 4);
+  EXPECT_EQ(s->bounds.right, 9);
+  EXPECT_EQ(g->origin_v, 4);
+  EXPECT_EQ(refits, std::vector<layer*>{a});
+}
+
+TEST_F(FloaterGeometryTest, NeedsFullComposite) {
+  layer plain;
+  EXPECT_FALSE(floater_needs_full_composite(&plain));
+  plain.layer_opacity = 0x8000;
+  EXPECT_TRUE(floater_needs_full_composite(&plain));
+  layer method;
+  method.composite_method = 3;
+  EXPECT_TRUE(floater_needs_full_composite(&method));
+  layer masked;
+  masked.mask_enabled = 1;
+  EXPECT_TRUE(floater_needs_full_composite(&masked));
+  layer hidden;
+  hidden.flags = kFloaterHidden;
+  EXPECT_TRUE(floater_needs_full_composite(&hidden));
+  cruiser_group g;
+  g.kind = kFloaterGroup;
+  EXPECT_FALSE(floater_needs_full_composite(&g));
+
+  shape s;
+  s.flags = kFloaterShapeFilled;
+  EXPECT_FALSE(floater_needs_full_composite(&s));
+  s.stroke_opacity = 100;  // not stroked: does not count
+  EXPECT_FALSE(floater_needs_full_composite(&s));
+  s.flags |= kFloaterShapeStroked;
+  EXPECT_TRUE(floater_needs_full_composite(&s));
+  s.stroke_opacity = 0xFFFF;
+  s.flags |= 8u << kShapeMethodShift;
+  EXPECT_FALSE(floater_needs_full_composite(&s));
+  s.flags = (s.flags & ~kShapeMethodMask) | (5u << kShapeMethodShift);
+  EXPECT_TRUE(floater_needs_full_composite(&s));
+}
+
+TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
+  Document d;
+  shape* under = add_shape(d.doc, "under");
+  under->flags = kFloaterShapeFilled;
+  set_bounds(under, 0, 0, 50, 50);
+  text_cruiser* text = add_text(d.doc, "text");
+  set_bounds(text, 200, 200, 220, 260);
+  layer* pixels = add_layer(d.doc, "pixels");
+  set_bounds(pixels, 40, 40, 90, 90);  // overlaps the shape only
+
+  EXPECT_EQ(classify_vector_floaters(d.doc, false), 1);  // the text layer
+  EXPECT_NE(under->flags & kFloaterAsPixels, 0u);
+  EXPECT_EQ(text->flags & kFloaterAsPixels, 0u);
+  EXPECT_NE(pixels->flags & kFloaterAsPixels, 0u);
+
+  set_bounds(pixels, 60, 60, 90, 90);  // no longer overlapping
+  EXPECT_EQ(classify_vector_floaters(d.doc, false), 2);
+  EXPECT_EQ(under->flags & kFloaterAsPixels, 0u);
+
+  // A vector floater marked as pixels forces the shape below it too.
+  shape* blurred_over = add_shape(d.doc, "over");
+  blurred_over->flags = kFloaterShapeFilled;
+  blurred_over->fill_opacity = 10;
+  set_bounds(blurred_over, 10, 10, 20, 20);
+  EXPECT_EQ(classify_vector_floaters(d.doc, false), 1);
+  EXPECT_NE(under->flags & kFloaterAsPixels, 0u);
+
+  // Text attributes: a blurred text set (mode not 2) needs pixels.
+  static TextLayerAttributes attrs;
+  attrs = TextLayerAttributes{};
+  attrs.blur = 2.0f;
+  install_seam_member(&DocumentTextServices::attributes, [](const text_cruiser*) { return attrs; });
+  classify_vector_floaters(d.doc, false);
+  EXPECT_NE(text->flags & kFloaterAsPixels, 0u);
+  attrs.mode = 2;
+  classify_vector_floaters(d.doc, false);
+  EXPECT_EQ(text->flags & kFloaterAsPixels, 0u);
+
+  // An opaque plain pixel layer clipped by a selected frisket with points is
+  // not itself marked, though it still covers the shape below it.
+  install_seam_member(&DocumentSelectionServices::has_selected_frisket_with_points,
+                      [](picture*) { return true; });
+  blurred_over->fill_opacity = 0xFFFF;
+  set_bounds(pixels, 40, 40, 90, 90);
+  EXPECT_EQ(classify_vector_floaters(d.doc, false), 3);
+  EXPECT_EQ(pixels->flags & kFloaterAsPixels, 0u);
+  EXPECT_NE(under->flags & kFloaterAsPixels, 0u);
+  pixels->feather = 0x10000;
+  EXPECT_EQ(classify_vector_floaters(d.doc, false), 2);
+  EXPECT_NE(pixels->flags & kFloaterAsPixels, 0u);
+
+  // Dropping rasters releases the shapes' rasters.
+  under->fill_raster = new layer();
+  EXPECT_GE(discard_shape_rasters(d.doc), 1);
+  EXPECT_EQ(under->fill_raster, nullptr);
+}
+
+TEST_F(FloaterGeometryTest, RasterizeShapes) {
+  Document d;
+  static int alerts = 0;
+  static int renders = 0;
+  alerts = 0;
+  renders = 0;
+  install_seam_member(&DocumentApplicationServices::show_alert, [](int16_t n) {
+    EXPECT_EQ(n, 11);
+    ++alerts;
+  });
+  install_seam_member(&DocumentShapeServices::render_shape_layer,
+                      [](shape* sh, layer** fill, layer** stroke) {
+                        ++renders;
+                        if (sh->name.ToStdString() == "bad") return false;
+                        *fill = new layer();
+                        *stroke = nullptr;
+                        return true;
+                      });
+  shape* good = add_shape(d.doc, "good");
+  good->flags = kFloaterShapeFilled;
+  shape* bad1 = add_shape(d.doc, "bad");
+  bad1->flags = kFloaterShapeFilled;
+  shape* bad2 = add_shape(d.doc, "bad");
+  bad2->flags = kFloaterShapeStroked;
+  bad2->stroke_width = 2;
+  shape* thin = add_shape(d.doc, "thin");
+  thin->flags = kFloaterShapeStroked;  // width 0: skipped
+  shape* hidden = add_shape(d.doc, "hidden");
+  hidden->flags = kFloaterShapeFilled | kFloaterHidden;
+  shape* excluded = add_shape(d.doc, "excluded");
+  excluded->flags = kFloaterShapeFilled;
+  excluded->render_excluded = 1;
+
+  EXPECT_EQ(rasterize_shapes(d.doc, false), 1);
+  EXPECT_EQ(renders, 3);
+  EXPECT_EQ(alerts, 1);
+  EXPECT_NE(good->fill_raster, nullptr);
+  EXPECT_NE(good->flags & kFloaterAsPixels, 0u);
+  EXPECT_NE(bad1->flags & kFloaterAsPixels, 0u);
+  EXPECT_EQ(thin->flags & kFloaterAsPixels, 0u);
+
+  renders = 0;
+  EXPECT_EQ(rasterize_shapes(d.doc, true), 2);  // hidden included now
+  EXPECT_EQ(renders, 4);
+
+  renders = 0;
+  hidden->flags &= ~kFloaterAsPixels;
+  good->flags &= ~kFloaterAsPixels;
+  EXPECT_EQ(rasterize_marked_shapes(d.doc), 0);  // only the two bad ones
+  EXPECT_EQ(renders, 2);
+}
+
+TEST_F(FloaterGeometryTest, ClippedRows) {
+  Document d;
+  d.doc->width = 15;
+  d.doc->height = 4;
+  struct Call {
+    int y, x, count;
+  };
+  static std::vector<Call> calls;
+  calls.clear();
+  install_seam_member(
+      &DocumentModelServices::composite_layer_row,
+      [](picture*, int16_t y, int16_t x, int16_t count, uint32_t* out, bool a, bool b, bool c) {
+        EXPECT_FALSE(a || b || c);
+        calls.push_back({y, x, count});
+        for (int i = 0; i < count; ++i) out[i] = 0xFF000000u | static_cast<uint32_t>(x + i);
+      });
+  std::vector<uint32_t> row(30, 0);
+  composite_layer_row_clipped(d.doc, 1, -10, 30, row.data());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].x, 0);
+  EXPECT_EQ(calls[0].count, 15);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(row[i], 0x606060u);
+  EXPECT_EQ(row[10], 0xFF000000u);
+  EXPECT_EQ(row[24], 0xFF00000Eu);
+  for (int i = 25; i < 30; ++i) EXPECT_EQ(row[i], 0x606060u);
+
+  // Wholly outside: rows above, below, left or right of the picture.
+  set_outside_canvas_colour(0x123456);
+  for (auto [y, x] : {std::pair{-1, 0}, {4, 0}, {0, 15}, {0, -30}}) {
+    std::fill(row.begin(), row.end(), 0u);
+    composite_layer_row_clipped(d.doc, static_cast<int16_t>(y), static_cast<int16_t>(x), 30,
+                                row.data());
+    EXPECT_EQ(row[0], 0x123456u);
+    EXPECT_EQ(row[29], 0x123456u);
+  }
+  EXPECT_EQ(calls.size(), 1u);
+
+  // A row as wide as the widest picture stays inside its buffers.
+  d.doc->width = 32767;
+  std::vector<uint32_t> wide(32767);
+  composite_layer_row_clipped(d.doc, 0, 0, 32767, wide.data());
+  EXPECT_EQ(calls.back().count, 32767);
+}
+
+TEST_F(FloaterGeometryTest, ScratchRowsHoldTheWidestRow) {
+  ASSERT_EQ(alloc_composite_buffers(), 1);
+  CompositeBuffers& b = composite_buffers();
+  ASSERT_NE(b.depth_prev_line, nullptr);
+  // Every row takes a full 32,767-pixel row plus the depth rows' extra pixel.
+  b.layer_row[32767] = 1;
+  b.layer_row2[32767] = 2;
+  b.depth_line[32768] = 3;
+  b.depth_prev_line[32768] = 4;
+  b.mask_row[4 * 32767] = 5;
+  EXPECT_EQ(b.layer_row2 - b.layer_row, kCompositeRowPixels);
+  EXPECT_EQ(alloc_composite_buffers(), 1);  // once only
+  EXPECT_EQ(composite_buffers().layer_row, b.layer_row);
+}
+
+class OutputEntry : public undo_stack_entry {
+ public:
+  void undo() override {}
+  void redo() override {}
+  void close() override {}
+  void exchange() override {}
+};
+
+TEST_F(FloaterGeometryTest, TextForOutputLeavesNoUndoStep) {
+  Document d;
+  static canvas* doc = nullptr;
+  doc = d.doc;
+  auto* older = new OutputEntry();
+  list_insert_after(d.doc->undo_head, &older->link);
+  install_seam_member(&DocumentModelServices::discard_undo_entry, &discard_undo_entry);
+  install_seam_member(&DocumentModelServices::prepare_undo,
+                      [](int16_t op, canvas*) -> base_undo_stack_entry* {
+                        EXPECT_EQ(op, 309);
+                        auto* e = new OutputEntry();
+                        list_insert_after(doc->undo_head, &e->link);
+                        return e;
+                      });
+  install_seam_member(&DocumentTextServices::render_for_output,
+                      [](text_cruiser*, picture*) { return true; });
+  text_cruiser t;
+  layer dest;
+  EXPECT_TRUE(render_text_for_output(&t, &dest));
+  EXPECT_EQ(GetCurrentUndoRecord(d.doc), older);
+
+  // Without an entry nothing else is taken back.
+  install_seam_member(&DocumentModelServices::prepare_undo,
+                      [](int16_t, canvas*) -> base_undo_stack_entry* { return nullptr; });
+  EXPECT_TRUE(render_text_for_output(&t, &dest));
+  EXPECT_EQ(GetCurrentUndoRecord(d.doc), older);
+}
+
+TEST_F(FloaterGeometryTest, Accessors) {
+  cruiser f;
+  EXPECT_TRUE(floater_render_stale(&f));
+  EXPECT_EQ(f.render_cache_stale, 1);
+  layer cache;
+  f.render_cache = &cache;
+  f.render_cache_stale = 0;
+  EXPECT_FALSE(floater_render_stale(&f));
+  EXPECT_EQ(get_layer_render_cache(&f), &cache);
+  QDRect r{10, 20, 40, 25};
+  EXPECT_EQ(rect_height(r), 30);
+  EXPECT_EQ(rect_width(r), 5);
+  text_cruiser t;
+  EXPECT_EQ(text_set_opacity(&t), 1.0f);
+  EXPECT_EQ(shadow_set_mode(&t), 0);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/commands/LayerStacking.h"
+#include "app/document/model/GroupQueries.h"
+#include "app/document/model/LayerListRows.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/PaletteSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+
+using namespace doctest;
+
+namespace {
+
+int g_view = 0;  // the fake edit area's identity
+std::vector<bool> g_list_notes;
+
+// A list 200 pixels high with 14-pixel thumbnails: rows of 20, 10 visible.
+void install_list_and_view() {
+  install_seam_member(&DocumentPaletteServices::thumbnail_size, [] { return int16_t{14}; });
+  install_seam_member(&DocumentPaletteServices::list_height, [] { return int16_t{200}; });
+  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &g_view; });
+  install_seam_member(&DocumentSelectionServices::picture_rect_to_view_bounds,
+                      [](void*, cruiser* f, QDRect* r) {
+                        *r = f->bounds;
+                        return true;
+                      });
+  g_list_notes.clear();
+  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
+                      [](int32_t id, bool flag) {
+                        if (id == 192) g_list_notes.push_back(flag);
+                      });
+}
+
+TEST(LayerListRowsTest, IndexedWalkCountsAndDepths) {
+  Document d;
+  // Three top-level floaters, one a group of two: five floaters, six rows.
+  add_layer(d.doc, "a");
+  layer* c = add_layer(d.doc, "c");
+  cruiser_group* g = add_group(d.doc, "g", false);  // closed groups are walked too
+  add_layer(g, "g1");
+  layer* g2 = add_layer(g, "g2");
+  EXPECT_EQ(count_list_floaters(d.doc), 5);
+  EXPECT_EQ(list_row_count(d.doc), 6);
+  EXPECT_EQ(list_index_of_floater(g2), 5 - 1);
+  EXPECT_EQ(g2->nesting_depth, 2);
+  EXPECT_EQ(floater_walk_state().found_holder, g);
+  EXPECT_EQ(floater_walk_state().found_top_level, g);
+
+  c->list_excluded = 1;
+  EXPECT_EQ(count_excluded_layers(d.doc), 1);
+  EXPECT_EQ(list_row_count(d.doc), 5);
+  EXPECT_EQ(list_row_of_index(d.doc, 0), 0);
+  EXPECT_EQ(list_row_of_index(d.doc, 4), 3);
+  EXPECT_EQ(list_row_of_index(nullptr, 4), 4);
+  EXPECT_EQ(list_row_count(nullptr), 0);
+  EXPECT_EQ(count_list_floaters(nullptr), 0);
+
+  EXPECT_EQ(floater_at_index(2), g);
+  EXPECT_EQ(floater_at_index(40), d.doc);
+}
+
+TEST(LayerListRowsTest, ScrollToCurrent) {
+  Document d;
+  install_list_and_view();
+  std::vector<layer*> layers;
+  for (int i = 0; i < 39; ++i) layers.push_back(add_layer(d.doc, "l"));  // 40 rows
+  struct Case {
+    int first, current_row, want_first;
+    bool changed;
+  } cases[] = {{0, 38, 30, true}, {0, 20, 15, true}, {0, 3, 0, false}, {20, 3, 0, true}};
+  for (const Case& c : cases) {
+    d.doc->first_list_row = static_cast<int16_t>(c.first);
+    d.doc->current_floater = layers[static_cast<size_t>(c.current_row)];
+    EXPECT_EQ(scroll_list_to_current(d.doc), c.changed) << c.current_row;
+    EXPECT_EQ(d.doc->first_list_row, c.want_first) << c.current_row;
+  }
+}
+
+TEST(LayerListRowsTest, ClampAfterRemovingRows) {
+  Document d;
+  install_list_and_view();
+  for (int i = 0; i < 12; ++i) add_layer(d.doc, "l");
+  d.doc->first_list_row = 8;  // 13 rows, 10 visible: at most 3
+  clamp_list_scroll();
+  EXPECT_EQ(d.doc->first_list_row, 3);
+  EXPECT_EQ(g_list_notes, std::vector<bool>{false});
+  clamp_list_scroll();
+  EXPECT_EQ(g_list_notes.size(), 1u);
+}
+
+class FakeScrollBar : public LayerListScrollBar {
+ public:
+  int16_t part = kListScrollDownArrow;
+  int32_t val = 0;
+  int32_t max = 30;
+  int repeats = 1;
+  int16_t part_at(LongPoint) override { return part; }
+  int32_t value() override { return val; }
+  int32_t maximum() override { return max; }
+  void set_value(int32_t v) override { val = v; }
+  void track(LongPoint, const std::function<void(int16_t)>& action) override {
+    for (int i = 0; i < repeats; ++i) action(part);
+    action(kListScrollUpArrow);  // the mouse strays onto another part: ignored
+  }
+};
+
+TEST(LayerListRowsTest, ScrollBarTracking) {
+  Document d;
+  install_list_and_view();
+  FakeScrollBar bar;
+  bar.repeats = 2;
+  EXPECT_TRUE(track_list_scroll(&bar, {0, 0}));
+  EXPECT_EQ(bar.val, 2);
+  EXPECT_EQ(d.doc->first_list_row, 2);
+  EXPECT_EQ(g_list_notes, (std::vector<bool>{true, true}));
+
+  // Page down: min(v - 1, max / 2) = 9.
+  bar.part = kListScrollPageDown;
+  bar.repeats = 1;
+  track_list_scroll(&bar, {0, 0});
+  EXPECT_EQ(bar.val, 11);
+
+  // The down arrow at the last row changes nothing and redraws nothing.
+  g_list_notes.clear();
+  bar.part = kListScrollDownArrow;
+  bar.val = 30;
+  d.doc->first_list_row = 30;
+  track_list_scroll(&bar, {0, 0});
+  EXPECT_EQ(bar.val, 30);
+  EXPECT_TRUE(g_list_notes.empty());
+
+  bar.part = kListScrollNone;
+  EXPECT_FALSE(track_list_scroll(&bar, {0, 0}));
+}
+
+TEST(LayerListRowsTest, StatisticsOfSelection) {
+  Document d;
+  install_list_and_view();
+  LayerStatistics st;
+
+  // Only text layers selected: none of the all-flags holds.
+  text_cruiser* t = add_text(d.doc, "t", true);
+  set_bounds(t, 10, 10, 20, 20);
+  ASSERT_TRUE(get_layer_statistics(&st));
+  EXPECT_EQ(st.texts, 1);
+  EXPECT_EQ(st.total, 1);
+  EXPECT_FALSE(st.all_shapes);
+  EXPECT_FALSE(st.all_pixel);
+  EXPECT_FALSE(st.all_plugin);
+  EXPECT_TRUE(st.bounds_set);
+  t->selected = 0;
+
+  // A selected closed group of shapes with one locked member.
+  cruiser_group* g = add_group(d.doc, "g", false, true);
+  shape* s1 = add_shape(g, "s1");
+  add_shape(g, "s2");
+  s1->point_count = 3;
+  s1->flags |= kFloaterLocked;
+  ASSERT_TRUE(get_layer_statistics(&st));
+  EXPECT_EQ(st.groups, 1);
+  EXPECT_TRUE(st.has_shape);
+  EXPECT_TRUE(st.all_shapes);
+  EXPECT_FALSE(st.all_pixel);
+  EXPECT_FALSE(st.none_locked);
+  EXPECT_FALSE(st.any_open_group);
+
+  // Add a selected pixel layer and a selected shape with points.
+  g->selected = 0;
+  add_layer(d.doc, "p", true);
+  shape* s3 = add_shape(d.doc, "s3", true);
+  s3->point_count = 2;
+  ASSERT_TRUE(get_layer_statistics(&st));
+  EXPECT_EQ(st.pixel_layers, 1);
+  EXPECT_EQ(st.shapes, 1);
+  EXPECT_EQ(st.shapes_with_points, 1);
+  EXPECT_FALSE(st.all_shapes);
+  EXPECT_FALSE(st.all_pixel);
+  EXPECT_TRUE(st.none_locked);
+
+  // last_selected_floater: the latest in walk order, unless exactly one
+  // pixel layer is selected.
+  EXPECT_EQ(last_selected_floater(d.doc, nullptr), s3);
+  s3->selected = 0;
+  EXPECT_EQ(last_selected_floater(d.doc, t), t);
+
+  // Without an edit area there are no statistics.
+  install_seam_member(&DocumentViewServices::current_edit_area, nullptr);
+  EXPECT_FALSE(get_layer_statistics(&st));
+}
+
+TEST(LayerListRowsTest, GroupQueries) {
+  Document d;
+  cruiser_group* g = add_group(d.doc, "g", true);
+  EXPECT_TRUE(group_has_only_shapes(g));  // empty
+  EXPECT_FALSE(group_has_shape(g));
+  cruiser_group* inner = add_group(g, "inner", false);
+  add_shape(inner, "s");
+  EXPECT_TRUE(group_has_only_shapes(g));
+  EXPECT_TRUE(group_has_shape(g));
+  layer* p = add_layer(g, "p");
+  EXPECT_FALSE(group_has_only_shapes(g));
+  EXPECT_TRUE(group_has_pixel_layer(g));
+  EXPECT_FALSE(group_has_flagged_layer(g));
+  p->flags = kFloaterLocked;
+  EXPECT_TRUE(group_has_locked_member(g));
+  EXPECT_FALSE(group_has_shape(p));  // not a group
+}
+
+class MoveEntry : public undo_stack_entry {
+ public:
+  void undo() override {}
+  void redo() override {}
+  void close() override {}
+  void exchange() override {}
+};
+
+TEST(LayerListRowsTest, MoveSelectedIntoGroup) {
+  Document d;
+  install_list_and_view();
+  layer* a = add_layer(d.doc, "a");
+  layer* b = add_layer(d.doc, "b", true);
+  set_bounds(b, 0, 0, 10, 10);
+  add_layer(d.doc, "c");
+  shape* s = add_shape(d.doc, "s", true);
+  set_bounds(s, 5, 5, 30, 20);
+  static int deselected = 0;
+  deselected = 0;
+  install_seam_member(&DocumentShapeServices::deselect_shape_points, [](shape*) { ++deselected; });
+  auto* entry = new MoveEntry();
+  list_insert_after(d.doc->undo_head, &entry->link);
+
+  cruiser_group* group = new_layer_group();
+  QDRect bounds{};
+  bool moved = false;
+  cruiser* place = move_selected_into_group(group, &bounds, &moved);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(place, a);
+  EXPECT_EQ(bounds.top, 0);
+  EXPECT_EQ(bounds.bottom, 30);
+  EXPECT_EQ(bounds.right, 20);
+  EXPECT_EQ(first_child(group), b);
+  EXPECT_EQ(last_child(group), s);
+  EXPECT_EQ(b->selected, 0);
+  EXPECT_EQ(deselected, 1);
+  ASSERT_EQ(list_count(&entry->floater_moves), 2);
+  auto* rec = reinterpret_cast<FloaterMoveRecord*>(entry->floater_moves.next);
+  EXPECT_EQ(rec->floater, b);
+  EXPECT_EQ(rec->previous, a);
+  insert_child_after(d.doc, place, group);
+  EXPECT_EQ(count_list_floaters(d.doc), 5);
+
+  // Nothing selected: nothing moves.
+  cruiser_group* empty = new_layer_group();
+  EXPECT_EQ(move_selected_into_group(empty, &bounds, &moved), nullptr);
+  EXPECT_FALSE(moved);
+  release_cruiser(empty);
+}
+
+TEST(LayerListRowsTest, SelectDeselectAndFind) {
+  Document d;
+  static std::vector<int> rows;
+  rows.clear();
+  install_seam_member(&DocumentPaletteServices::redraw_layer_row,
+                      [](cruiser*, int16_t i) { rows.push_back(i); });
+  layer* a = add_layer(d.doc, "a");
+  shape* s = add_shape(d.doc, "s");
+  auto* wc = new layer();
+  wc->kind = kFloaterWaterColour;
+  append_child(d.doc, wc);
+  select_floater_cb(a, 0);
+  select_floater_cb(a, 0);  // already selected: nothing
+  select_floater_cb(s, 1);
+  EXPECT_EQ(rows, (std::vector<int>{0, 1}));
+  deselect_floater_cb(a, 0);
+  EXPECT_EQ(a->selected, 0);
+
+  // deselect_all_in works on a picture that is not current and restores it.
+  set_current_picture(nullptr);
+  deselect_all_in(d.doc);
+  EXPECT_EQ(s->selected, 0);
+  EXPECT_EQ(get_current_picture(), nullptr);
+  set_current_picture(d.doc);
+
+  reset_floater_walk();
+  walk_layers_indexed(d.doc, find_first_watercolour, 1, nullptr);
+  EXPECT_EQ(floater_walk_state().found_floater, wc);
+  reset_floater_walk();
+  walk_layers_indexed(d.doc, find_first_liquid_ink, 1, nullptr);
+  EXPECT_EQ(floater_walk_state().found_floater, nullptr);
+  reset_floater_walk();
+  walk_layers_indexed(d.doc, find_shape_at_point, 1, nullptr);
+  EXPECT_EQ(floater_walk_state().found_floater, s);
+  LongPoint pt{3, 3};
+  reset_floater_walk();
+  walk_layers_indexed(d.doc, find_shape_at_point, 1, &pt);  // no hit test installed
+  EXPECT_EQ(floater_walk_state().found_floater, nullptr);
+
+  QDRect r;
+  set_bounds(s, 10, 10, 20, 20);
+  floater_marquee_rect(s, &r);
+  EXPECT_EQ(r.top, 5);
+  EXPECT_EQ(r.right, 25);
+  set_bounds(a, 10, 10, 20, 20);
+  floater_marquee_rect(a, &r);
+  EXPECT_EQ(r.top, 10);
+  a->reference = 1;
+  a->reference_kind = 2;
+  floater_marquee_rect(a, &r);
+  EXPECT_EQ(r.left, 5);
+}
+
+}  // namespace

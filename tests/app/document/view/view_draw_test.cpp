@@ -1,0 +1,247 @@
+// Drawing a picture view into its window surface: pending updates, tracing
+// paper, overlays.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/SeamTypes.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/view/CanvasComposite.h"
+#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewOverlays.h"
+#include "app/document/view/ViewRows.h"
+#include "app/document/wiring.h"
+#include "platform/surface.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
+
+struct Fixture {
+  canvas* doc = nullptr;
+  bw::platform::Surface surface{64, 64};
+  bool autopaint = false;
+  bool tracing = false;
+  float opacity = 0.5f;
+  bool simplified = false;
+  int layout_grids = 0;
+};
+Fixture* g = nullptr;
+EditArea* const kArea = reinterpret_cast<EditArea*>(0x1000);
+
+class ViewDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_tile_store_for_tests();
+    GetTileManager()->max_tiles = 200;
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_composite_globals_for_tests();
+    reset_view_row_settings_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_grid_settings_for_tests();
+    reset_picture_globals_for_tests();
+    view_visible_region() = VisibleRegion();
+    init_thread_scratch_tiles(&picture_thread_scratch());
+    alloc_thread_scratch_tiles(&picture_thread_scratch());
+    f_.doc = new canvas();
+    f_.doc->width = 64;
+    f_.doc->height = 64;
+    f_.doc->bounds = QDRect{0, 0, 64, 64};
+    f_.doc->view_bounds = QDRect{0, 0, 64, 64};
+    f_.doc->colour_plane.Create(nullptr, 64, 64, 0x00204060, kPixelARGB, 0, 0.0, 1.0);
+    f_.doc->edit_area = kArea;
+    f_.doc->view_scale = 0x10000;
+    std::copy(kIdentity, kIdentity + 4, f_.doc->view_matrix);
+    set_canvas_view_transform(f_.doc);
+    g = &f_;
+    install_seam_member(&DisplayViewServices::edit_area_canvas, [](EditArea*) { return g->doc; });
+    install_seam_member(&DisplayViewServices::edit_area_visible, [](EditArea*) {
+      return QDRect{0, 0, 64, 64};
+    });
+    install_seam_member(&DisplayViewServices::window_surface,
+                        [](EditArea*) { return &g->surface; });
+    install_seam_member(&DocumentAutoPaintServices::auto_painting_active,
+                        [] { return g->autopaint; });
+    install_seam_member(&DocumentViewServices::tracing_paper_shown, [] { return g->tracing; });
+    install_seam_member(&DisplayViewServices::tracing_paper_opacity, [] { return g->opacity; });
+    install_seam_member(&DisplayViewServices::simplified_interface, [] { return g->simplified; });
+    install_seam_member(
+        &DisplayToolServices::draw_layout_grid,
+        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g->layout_grids; });
+  }
+  void TearDown() override {
+    release_picture(f_.doc);
+    reset_picture_globals_for_tests();
+    free_view_band();
+    free_view_scratch();
+    free_thread_scratch_tiles(&picture_thread_scratch());
+    reset_document_seams_for_tests();
+    reset_document_seams_for_tests();
+    reset_grid_settings_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_tile_store_for_tests();
+    g = nullptr;
+  }
+  Fixture f_;
+};
+
+TEST_F(ViewDrawTest, DrawsTheCompositeIntoTheWindow) {
+  const QDRect r{10, 10, 20, 30};
+  EXPECT_FALSE(draw_picture_view(kArea, &r, nullptr));
+  EXPECT_EQ(f_.surface.pixel(15, 15), 0x00204060u);
+  EXPECT_EQ(f_.surface.pixel(50, 50), 0x00FFFFFFu);  // outside the rectangle: untouched
+  EXPECT_TRUE(view_band_allocated());
+}
+
+TEST_F(ViewDrawTest, AutoPaintingBatchesUpdates) {
+  f_.autopaint = true;
+  PendingViewUpdates& list = pending_view_updates();
+  const QDRect a{0, 0, 4, 4}, b{0, 10, 4, 14}, c{0, 20, 4, 24};
+  for (const QDRect& r : {a, b, c}) EXPECT_FALSE(merge_view_update_rect(f_.doc, &r, nullptr));
+  EXPECT_EQ(list.rects.size(), 3u);
+  EXPECT_EQ(f_.surface.blit_count(), 0);
+  const QDRect all{2, 2, 3, 22};  // meets all three
+  merge_view_update_rect(f_.doc, &all, nullptr);
+  EXPECT_TRUE(list.rects.empty());
+  EXPECT_EQ(list.merges, 0);
+  EXPECT_EQ(f_.surface.pixel(0, 0), 0x00204060u);
+  EXPECT_EQ(f_.surface.pixel(23, 3), 0x00204060u);
+}
+
+TEST_F(ViewDrawTest, TenPendingDrawTheUnionOfEverything) {
+  f_.autopaint = true;
+  PendingViewUpdates& list = pending_view_updates();
+  for (int i = 0; i < 10; ++i) {
+    const QDRect r{int16_t(i * 6), 0, int16_t(i * 6 + 2), 2};
+    merge_view_update_rect(f_.doc, &r, nullptr);
+  }
+  EXPECT_EQ(list.rects.size(), 10u);
+  const QDRect last{62, 62, 64, 64};
+  merge_view_update_rect(f_.doc, &last, nullptr);
+  EXPECT_TRUE(list.rects.empty());
+  EXPECT_EQ(f_.surface.pixel(0, 0), 0x00204060u);
+  EXPECT_EQ(f_.surface.pixel(63, 63), 0x00204060u);
+}
+
+TEST_F(ViewDrawTest, DeferredUpdatesAreShownByTheFlush) {
+  f_.autopaint = true;
+  const QDRect r{5, 5, 8, 8};
+  merge_view_update_rect(f_.doc, &r, nullptr);
+  EXPECT_EQ(f_.surface.pixel(6, 6), 0x00FFFFFFu);
+  flush_pending_view_updates(f_.doc);
+  EXPECT_EQ(f_.surface.pixel(6, 6), 0x00204060u);
+  EXPECT_TRUE(pending_view_updates().rects.empty());
+}
+
+TEST_F(ViewDrawTest, TracingPaperMixesTheCloneSource) {
+  picture* clone = new picture();
+  clone->width = 64;
+  clone->height = 64;
+  clone->colour_plane.Create(nullptr, 64, 64, 0x00FFFFFF, kPixelARGB, 0, 0.0, 1.0);
+  picture_globals().clone_source = clone;
+  f_.tracing = true;
+  struct Case {
+    float q;
+    uint32_t want;
+  } cases[] = {
+      {0.5f, ((0x00204060u >> 1) & 0x7F7F7F7F) + ((0x00FFFFFFu >> 1) & 0x7F7F7F7F)},
+      {0.25f, 0x00587088u},  // red 0.25 x 255 + 0.75 x 0x20 + 0.5 = 88 ...
+  };
+  for (const Case& k : cases) {
+    f_.opacity = k.q;
+    draw_picture_view(kArea, nullptr, nullptr);
+    EXPECT_EQ(f_.surface.pixel(3, 3), k.want) << k.q;
+  }
+  picture_globals().clone_source = nullptr;
+  release_picture(clone);
+}
+
+TEST_F(ViewDrawTest, GridDotsAndCompositionGrids) {
+  GridSettings& grid = grid_settings();
+  grid.shown = 1;
+  grid.type = kGridDots;
+  grid.spacing_h = grid.spacing_v = 16.0f;
+  grid.colour = 0x00FF00FF;
+  f_.doc->layout_grid_settings.enabled = 1;
+  draw_picture_view(kArea, nullptr, nullptr);
+  EXPECT_EQ(f_.surface.pixel(16, 16), 0x00FF00FFu);
+  EXPECT_EQ(f_.surface.pixel(17, 16), 0x00204060u);  // a dot one unit long: the next pixel is clear
+  EXPECT_EQ(f_.surface.pixel(8, 16), 0x00204060u);
+  EXPECT_EQ(f_.layout_grids, 1);
+  // The simplified interface: still the grid, no composition grids.
+  f_.simplified = true;
+  draw_picture_view(kArea, nullptr, nullptr);
+  EXPECT_EQ(f_.surface.pixel(32, 32), 0x00FF00FFu);
+  EXPECT_EQ(f_.layout_grids, 1);
+}
+
+TEST_F(ViewDrawTest, PerspectiveGridDivisionZeroUsesTen) {
+  GridSettings& grid = grid_settings();
+  grid.shown = 1;
+  grid.perspective = 1;
+  PerspectiveGridSettings& p = perspective_grid_settings();
+  p.division = 0;
+  draw_picture_view(kArea, nullptr, nullptr);
+  EXPECT_EQ(p.division, 10);
+  EXPECT_EQ(p.reset, 0);
+  EXPECT_EQ(p.horizon, 16);
+  EXPECT_EQ(p.ground, 48);
+  EXPECT_EQ(f_.surface.pixel(5, 16), p.horizon_colour);  // the horizon across the view
+}
+
+int32_t g_alert_numbers[5] = {};
+TEST_F(ViewDrawTest, MemoryInfoFillsTheAlert) {
+  install_seam_member(&DocumentApplicationServices::show_alert_with_numbers,
+                      [](int16_t alert, const int32_t* n, int32_t count) {
+                        g_alert_numbers[0] = alert;
+                        for (int i = 0; i < count && i < 4; ++i) g_alert_numbers[i + 1] = n[i];
+                      });
+  show_memory_info();
+  EXPECT_EQ(g_alert_numbers[0], kMemoryInfoAlert);
+  EXPECT_EQ(g_alert_numbers[4], int32_t(GetTileMemoryLimit() >> 10));
+}
+
+TEST_F(ViewDrawTest, NoImpastoWhileTracingPaperIsShown) {
+  static int shades = 0;
+  shades = 0;
+  f_.doc->depth_plane.Create(nullptr, 64, 64, 0x00080000, kPixelInt32, 0, 0.0, 1.0);
+  f_.doc->impasto_shown = 1;
+  f_.doc->emap = reinterpret_cast<ImpastoMap*>(0x10);  // only tested for null
+  install_seam_member(
+      &DisplayWetMediaServices::impasto_shading, [](const canvas*, ImpastoShading* out) {
+        out->shade = [](const void*, int32_t, int32_t, const uint16_t*, const int32_t* c) {
+          ++shades;
+          return uint32_t(c[2] >> 4);
+        };
+        return true;
+      });
+  draw_picture_view(kArea, nullptr, nullptr);
+  EXPECT_GT(shades, 0);
+  EXPECT_EQ(f_.surface.pixel(3, 3), 0x60u);  // the shading's colour
+  picture* clone = new picture();
+  clone->width = clone->height = 64;
+  clone->colour_plane.Create(nullptr, 64, 64, 0, kPixelARGB, 0, 0.0, 1.0);
+  picture_globals().clone_source = clone;
+  f_.tracing = true;
+  shades = 0;
+  draw_picture_view(kArea, nullptr, nullptr);
+  EXPECT_EQ(shades, 0);
+  picture_globals().clone_source = nullptr;
+  release_picture(clone);
+  f_.doc->emap = nullptr;
+}
+
+}  // namespace

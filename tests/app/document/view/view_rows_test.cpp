@@ -1,0 +1,343 @@
+// View-row routines: spans, modes and the zoom-out prefilter; view
+// coordinates of the canvas.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/view/ViewRows.h"
+#include "platform/renderer.h"
+#include "rip/CompositeMethods.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
+
+ViewTransformPair pair_at(int32_t scale) {
+  ViewTransformPair t;
+  set_view_transform(&t, LongPoint{0, 0}, LongPoint{0, 0}, scale, kIdentity);
+  return t;
+}
+
+// A 240 x 240 tile whose pixel (x, y) is opaque with blue x and green y.
+std::vector<uint32_t> ramp_tile() {
+  std::vector<uint32_t> t(kTileWords);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 240; ++x) t[y * 240 + x] = uint32_t(y << 8 | x);
+  return t;
+}
+
+ViewRowsCall copy_call(const ViewTransformPair& t, std::vector<uint32_t>& band, const QDRect& br,
+                       const uint32_t* src) {
+  ViewRowsCall c;
+  c.mode = kViewCopy;
+  c.to_picture = t.to_picture;
+  c.span = br;
+  c.position = view_point_to_picture(t, QDPoint{br.top, br.left});
+  c.source = src;
+  c.clip = QDRect{0, 0, 240, 240};
+  c.band = band.data();
+  c.band_rect = br;
+  return c;
+}
+
+class ViewRowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_view_row_settings_for_tests();
+    reset_tile_store_for_tests();
+    GetTileManager()->max_tiles = 64;
+    init_thread_scratch_tiles(&picture_thread_scratch());
+    alloc_thread_scratch_tiles(&picture_thread_scratch());
+  }
+  void TearDown() override {
+    free_thread_scratch_tiles(&picture_thread_scratch());
+    reset_tile_store_for_tests();
+    reset_view_row_settings_for_tests();
+    ResetCompositeState();
+  }
+};
+
+TEST(ViewCoordinates, TransformPairAndConversions) {
+  ViewTransformPair t = pair_at(0x8000);  // 50 %
+  EXPECT_EQ(t.to_picture.a, 0x20000);
+  EXPECT_EQ(t.to_view.a, 0x8000);
+  const LongPoint p = view_point_to_picture(t, QDPoint{3, 5});
+  EXPECT_EQ(p.x, 10 << 16);
+  EXPECT_EQ(p.y, 6 << 16);
+  EXPECT_EQ(picture_int_to_view_int(t, QDPoint{10, 20}), (QDPoint{5, 10}));
+  // Bounding rectangles of the four corners end one past the last corner.
+  const QDRect r = picture_rect_to_view(t, QDRect{0, 0, 100, 200});
+  EXPECT_EQ(r.bottom, 51);
+  EXPECT_EQ(r.right, 101);
+  // Rotation by 90 degrees: the matrix is transposed for the way back.
+  const int32_t rot[4] = {0, 0x10000, -0x10000, 0};
+  set_view_transform(&t, LongPoint{0, 0}, LongPoint{0, 0}, 0x10000, rot);
+  const LongPoint there = picture_fixed_to_view(t, LongPoint{7 << 16, 3 << 16});
+  EXPECT_EQ(view_fixed_to_picture(t, there).x, 7 << 16);
+  EXPECT_EQ(view_fixed_to_picture(t, there).y, 3 << 16);
+}
+
+TEST(ViewCoordinates, CanvasScaleOperations) {
+  canvas c;
+  c.width = 400;
+  c.height = 300;
+  c.view_bounds = QDRect{0, 0, 100, 100};
+  std::copy(kIdentity, kIdentity + 4, c.view_matrix);
+  struct Case {
+    int32_t scale, scaled3, inverse, per_view;
+  } cases[] = {
+      {0x10000, 3, 0x10000, 0x10000}, {0x8000, 2, 0x20000, 0x20000}, {0x20000, 6, 0x8000, 0x10000}};
+  for (const Case& k : cases) {
+    c.view_scale = k.scale;
+    set_canvas_view_transform(&c);
+    int16_t a = 3, b = 3;
+    canvas_scale_point(&c, &a, &b);
+    EXPECT_EQ(a, k.scaled3) << k.scale;
+    EXPECT_EQ(canvas_inverse_zoom(&c), k.inverse) << k.scale;
+    EXPECT_EQ(canvas_pixels_per_view_pixel(&c), k.per_view) << k.scale;
+  }
+  // No rectangle: the whole picture, clipped to the view bounds.
+  c.view_scale = 0x8000;
+  set_canvas_view_transform(&c);
+  EXPECT_EQ(canvas_picture_rect_to_view(&c, nullptr).right, 201);
+  const QDRect clipped = canvas_picture_rect_to_view_clipped(&c, nullptr);
+  EXPECT_EQ(clipped.right, 100);
+  EXPECT_EQ(clipped.bottom, 100);
+}
+
+TEST(ViewSpans, ClipCases) {
+  const IntRect b{10 << 16, 0, 20 << 16, 5 << 16};
+  // Row fixed: starts where x enters, stops where it leaves.
+  ViewSpanClip k = clip_view_span(0, 100, 0, 2 << 16, 0x10000, 0, b);
+  EXPECT_EQ(k.kase, 1);
+  EXPECT_EQ(k.first, 10);
+  EXPECT_EQ(k.count, 10);
+  // Half steps: twice as many band pixels.
+  k = clip_view_span(0, 100, 0, 2 << 16, 0x8000, 0, b);
+  EXPECT_EQ(k.first, 20);
+  EXPECT_EQ(k.count, 20);
+  // A row outside never enters.
+  EXPECT_EQ(clip_view_span(0, 100, 0, 9 << 16, 0x10000, 0, b).count, 0);
+  // Column fixed inside: the y axis stops the run.
+  k = clip_view_span(0, 100, 12 << 16, 0, 0, 0x10000, b);
+  EXPECT_EQ(k.kase, 2);
+  EXPECT_EQ(k.first, 0);
+  EXPECT_EQ(k.count, 5);
+  // Both stepping backwards.
+  k = clip_view_span(0, 100, 30 << 16, 4 << 16, -0x10000, -0x1000, b);
+  EXPECT_EQ(k.kase, 0);
+  EXPECT_EQ(k.first, 11);
+  EXPECT_EQ(k.count, 10);
+}
+
+TEST(ViewSpans, ReductionByZoom) {
+  struct Case {
+    double zoom;
+    int num, den;
+  } cases[] = {{1.0, 1, 1},  {0.9, 1, 1},   {0.8, 5, 4},  {0.7, 5, 4},
+               {0.6, 3, 2},  {0.5, 2, 1},   {0.25, 4, 1}, {1 / 7.0, 6, 1},
+               {0.1, 10, 1}, {0.05, 16, 1}, {0.01, 16, 1}};
+  for (const Case& k : cases) {
+    const ViewReduction r = view_reduction_for_scale(int32_t(k.zoom * 65536));
+    EXPECT_EQ(r.num, k.num) << k.zoom;
+    EXPECT_EQ(r.den, k.den) << k.zoom;
+  }
+}
+
+TEST_F(ViewRowsTest, CopyAtZoomAndOnlyInsideTheClip) {
+  std::vector<uint32_t> src = ramp_tile();
+  const QDRect br{0, 0, 8, 8};
+  std::vector<uint32_t> band(64, 0xDEADBEEF);
+  ViewTransformPair t = pair_at(0x20000);  // 200 %
+  ViewRowsCall c = copy_call(t, band, br, src.data());
+  c.clip = QDRect{0, 0, 3, 2};  // two columns, three rows of source
+  ASSERT_TRUE(draw_view_rows(c));
+  for (int v = 0; v < 8; ++v)
+    for (int h = 0; h < 8; ++h) {
+      const uint32_t want = (h < 4 && v < 6) ? uint32_t((v / 2) << 8 | (h / 2)) : 0xDEADBEEF;
+      EXPECT_EQ(band[v * 8 + h], want) << v << "," << h;
+    }
+}
+
+TEST_F(ViewRowsTest, CheckerboardNeedsNoSource) {
+  const QDRect br{0, 0, 16, 16};
+  std::vector<uint32_t> band(256, 0);
+  ViewTransformPair t = pair_at(0x10000);
+  ViewRowsCall c = copy_call(t, band, br, nullptr);
+  c.mode = kViewChecker;
+  ASSERT_TRUE(draw_view_rows(c));
+  EXPECT_EQ(band[0], kCheckerLight);
+  EXPECT_EQ(band[8], kCheckerDark);
+  EXPECT_EQ(band[8 * 16], kCheckerDark);
+  EXPECT_EQ(band[8 * 16 + 8], kCheckerLight);
+}
+
+TEST_F(ViewRowsTest, PrefilterAveragesByZoomAndSwitches) {
+  std::vector<uint32_t> src = ramp_tile();
+  const QDRect br{0, 0, 4, 4};
+  struct Case {
+    int32_t scale;
+    bool hq;
+    uint32_t want01;  // band pixel (0, 1)
+  } cases[] = {
+      // 2 x 2 means of x 2..3: blue 2.5 rounds to 3, green 0.5 to 1.
+      {0x8000, true, 0x0103},
+      // High quality off: the plain sample at x = 2.
+      {0x8000, false, 0x0002},
+      // 90 %: no reduction, the sample at x = 1.
+      {int32_t(0.9 * 65536), true, 0x0001},
+  };
+  for (const Case& k : cases) {
+    view_row_settings().high_quality_display = k.hq;
+    std::vector<uint32_t> band(16, 0);
+    ViewTransformPair t = pair_at(k.scale);
+    ViewRowsCall c = copy_call(t, band, br, src.data());
+    c.view_scale = k.scale;
+    ASSERT_TRUE(draw_view_rows(c));
+    EXPECT_EQ(band[1], k.want01) << k.scale << " " << k.hq;
+  }
+  // Playback turns the prefilter off as well.
+  view_row_settings().high_quality_display = true;
+  view_row_settings().playback_active = [] { return true; };
+  std::vector<uint32_t> band(16, 0);
+  ViewTransformPair t = pair_at(0x8000);
+  ViewRowsCall c = copy_call(t, band, br, src.data());
+  c.view_scale = 0x8000;
+  draw_view_rows(c);
+  EXPECT_EQ(band[1], 0x0002u);
+}
+
+TEST(ViewPrefilter, FiveToFourAndTransparencyWeights) {
+  // A row of five pixels, blue 0, 10, 20, 30, 40: 4 outputs of overlapping pairs.
+  std::vector<uint32_t> src(5 * 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) src[y * 5 + x] = uint32_t(x * 10);
+  uint32_t out[4];
+  prefilter_source(src.data(), 5, 2, ViewReduction{5, 4}, 0, 0, 4, 1, false, out, nullptr, 0,
+                   nullptr);
+  EXPECT_EQ(out[0], 5u);
+  EXPECT_EQ(out[1], 15u);
+  EXPECT_EQ(out[2], 25u);
+  EXPECT_EQ(out[3], 35u);
+  // A fully transparent neighbour does not darken; all transparent gives 0xffffffff.
+  uint32_t px[4] = {0x000000FF, 0xFF000000, 0x000000FF, 0xFF000000};
+  prefilter_source(px, 2, 2, ViewReduction{2, 1}, 0, 0, 1, 1, false, out, nullptr, 0, nullptr);
+  EXPECT_EQ(out[0], 0x800000FFu);
+  uint32_t clear[4] = {0xFF123456, 0xFF000000, 0xFF000000, 0xFF000000};
+  prefilter_source(clear, 2, 2, ViewReduction{2, 1}, 0, 0, 1, 1, false, out, nullptr, 0, nullptr);
+  EXPECT_EQ(out[0], 0xFFFFFFFFu);
+  // Ignoring transparency: plain means.
+  prefilter_source(px, 2, 2, ViewReduction{2, 1}, 0, 0, 1, 1, true, out, nullptr, 0, nullptr);
+  EXPECT_EQ(out[0], 0x80000080u);
+}
+
+TEST_F(ViewRowsTest, CompositeWithMaskAndKernel) {
+  SelectCompositeKernel(GetRIPGlobals(), kFullOpacity, 0);
+  std::vector<uint32_t> src(kTileWords, 0x000000FF);  // opaque blue
+  std::vector<uint8_t> mask(240 * 960, 0);
+  mask[0] = 255;  // full; column 1 keeps 0 -> transparent
+  const QDRect br{0, 0, 1, 2};
+  std::vector<uint32_t> band(2, 0x00FF0000);
+  std::vector<uint32_t> scratch(1);  // shorter than the run: used in pieces
+  ViewTransformPair t = pair_at(0x10000);
+  ViewRowsCall c = copy_call(t, band, br, src.data());
+  c.mode = kViewComposite;
+  c.mask = mask.data();
+  c.scratch = scratch.data();
+  c.scratch_pixels = 1;
+  ASSERT_TRUE(draw_view_rows(c));
+  // Mask 255 over transparency 0 leaves transparency 255 - (255 x 255 >> 8) = 1.
+  EXPECT_EQ(band[0] & 0xFFFFFF, 0x0100FEu);
+  EXPECT_EQ(band[1] & 0xFFFFFF, 0xFF0000u);  // mask 0: the source is fully transparent
+  // Without scratch nothing is drawn.
+  c.scratch = nullptr;
+  EXPECT_FALSE(draw_view_rows(c));
+}
+
+TEST_F(ViewRowsTest, MaskModes) {
+  std::vector<uint8_t> mask(240 * 960, 0);
+  mask[0] = 0x40;
+  mask[1] = 255;
+  const QDRect br{0, 0, 1, 2};
+  ViewTransformPair t = pair_at(0x10000);
+  MaskRowsCall m;
+  m.to_picture = t.to_picture;
+  m.span = br;
+  m.position = LongPoint{0, 0};
+  m.mask = mask.data();
+  m.clip = QDRect{0, 0, 240, 240};
+  m.band_rect = br;
+  std::vector<uint32_t> band(2, 0x00123456);
+  m.band = band.data();
+  m.mode = kMaskGrey;
+  ASSERT_TRUE(draw_mask_rows(m));
+  EXPECT_EQ(band[0], 0x00404040u);
+  EXPECT_EQ(band[1], 0x00FFFFFFu);
+  // Tint: m = 255 leaves the band alone; m = 0x40 moves toward the colour.
+  band.assign(2, 0x00000000);
+  m.mode = kMaskTint;
+  m.colour = 0xFF0000;
+  m.opacity = 0xFFFF;
+  ASSERT_TRUE(draw_mask_rows(m));
+  EXPECT_EQ(band[1], 0u);
+  EXPECT_EQ((band[0] >> 16) & 0xFF, 191u);       // weight (191 x 0xFFFF + 0x8000) >> 8 of 65536
+  EXPECT_FALSE(draw_mask_rows(MaskRowsCall{}));  // no mask
+}
+
+int g_shades = 0;
+uint32_t count_shade(const void*, int32_t nx, int32_t ny, const uint16_t*, const int32_t c[3]) {
+  ++g_shades;
+  return uint32_t((c[0] >> 4) << 16) | uint32_t(nx & 0xFF) << 8 | uint32_t(ny & 0xFF);
+}
+
+TEST_F(ViewRowsTest, ImpastoShadingReusesRepeatedPixels) {
+  // A flat depth row with one step: the shading runs where the gradient or
+  // the band pixel changes, and reuses the result elsewhere.
+  std::vector<uint32_t> depth(12 * 12, 0x00080000);
+  for (int y = 0; y < 12; ++y) depth[y * 12 + 6] = 0x00090000;
+  ImpastoShading sh;
+  sh.depth_amount = 100;
+  sh.depth_scale = 1.0f / 65536.0f;
+  sh.shade = count_shade;
+  const QDRect br{0, 0, 1, 10};
+  std::vector<uint32_t> band(10, 0x00800000);
+  ViewTransformPair t = pair_at(0x10000);
+  ViewRowsCall c = copy_call(t, band, br, depth.data() + 12 + 1);
+  c.mode = kViewImpasto;
+  c.row_length = 12;
+  c.clip = QDRect{0, 0, 10, 10};
+  c.shading = &sh;
+  g_shades = 0;
+  ASSERT_TRUE(draw_view_rows(c));
+  EXPECT_EQ(g_shades, 4);  // flat, rise at 5, fall at 6, flat again
+  EXPECT_EQ(band[0] >> 16, 0x80u);
+  EXPECT_EQ(band[0], band[3]);
+  EXPECT_NE(band[5], band[0]);
+  c.shading = nullptr;
+  EXPECT_FALSE(draw_view_rows(c));
+}
+
+TEST_F(ViewRowsTest, DepthCombineWithTheColourRow) {
+  std::vector<uint32_t> depth(kTileWords, 0x00090000);
+  std::vector<uint32_t> colour(kTileWords, 0xFF000000);  // fully transparent: no weight
+  colour[0] = 0x00000000;                                // opaque at (0, 0)
+  const QDRect br{0, 0, 1, 2};
+  std::vector<uint32_t> band(2, Renderer::kNeutralDepth);
+  std::vector<uint32_t> scratch(8);
+  ViewTransformPair t = pair_at(0x10000);
+  ViewRowsCall c = copy_call(t, band, br, depth.data());
+  c.mode = kViewDepthCombine;
+  c.second = colour.data();
+  c.scratch = scratch.data();
+  c.scratch_pixels = 8;
+  Renderer::depth_combine_setup(1);
+  ASSERT_TRUE(draw_view_rows(c));
+  EXPECT_EQ(band[0], 0xFF090000u);
+  EXPECT_EQ(band[1], Renderer::kNeutralDepth);
+}
+
+}  // namespace
