@@ -13,9 +13,11 @@
 #include "platform/seams.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 
 void install_platform_services() {
   // The platform layer reaches nothing above it yet.
+  bw::platform::bound_team_size();
   bw::seams::mark_owner_wired("platform");
 }
 

@@ -2,8 +2,11 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
+
+#include "platform/threads.h"
 
 namespace RIP {
 
@@ -30,17 +33,21 @@ void RRandomData::ReleaseTable() {
 }
 
 void RRandomData::FillRandomTable() {
-  const int32_t threads = omp_get_max_threads() > 0 ? omp_get_max_threads() : 1;
+  // Cursors for every thread a team can have; the default team's threads
+  // start spread over the table, the threads past it where the spread would
+  // put them after wrapping.
+  const int32_t threads = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
   table_ = new (std::nothrow) int32_t[kTableSize];
-  cursors_ = new (std::nothrow) Cursor[static_cast<size_t>(threads)];
+  cursors_ = new (std::nothrow) Cursor[static_cast<size_t>(bw::platform::kMaxTeamThreads)];
   if (table_ == nullptr || cursors_ == nullptr) {
     ReleaseTable();
     return;
   }
   thread_count_ = threads;
   const int32_t step = kTableSize / threads;  // 0 with more threads than entries
-  for (int32_t t = 0; t < threads; ++t)
-    cursors_[t].index.store(static_cast<uint32_t>(t * step), std::memory_order_relaxed);
+  for (int32_t t = 0; t < bw::platform::kMaxTeamThreads; ++t)
+    cursors_[t].index.store(static_cast<uint32_t>((t * step) % kTableSize),
+                            std::memory_order_relaxed);
   overflow_cursor_.store(0, std::memory_order_relaxed);
 
   for (int i = 0; i < kTableSize; ++i) {
@@ -55,8 +62,8 @@ void RRandomData::FillRandomTable() {
 
 int32_t RRandomData::NextValue() {
   if (table_ == nullptr) return kFallbackValue;
-  const int t = thread_count_ > 1 ? omp_get_thread_num() : 0;
-  if (t < 0 || t >= thread_count_) {
+  const int t = bw::platform::team_slot();
+  if (t < 0) {
     const uint32_t i = overflow_cursor_.fetch_add(1, std::memory_order_relaxed);
     return table_[i % kTableSize];
   }
@@ -78,7 +85,7 @@ void RRandomData::Reseed(int32_t seed) {
 }
 
 int RRandomData::CursorIndex(int thread) const {
-  if (table_ == nullptr || thread < 0 || thread >= thread_count_) return -1;
+  if (table_ == nullptr || thread < 0 || thread >= bw::platform::kMaxTeamThreads) return -1;
   return static_cast<int>(cursors_[thread].index.load(std::memory_order_relaxed) % kTableSize);
 }
 

@@ -7,11 +7,11 @@
 // OpenMP thread reads it through its own cursor, so no lock is taken.
 //
 // The table and the cursors are built outside parallel regions (at start-up
-// and by Reseed), for omp_get_max_threads() threads at that time. A thread
-// whose number is outside that count (the count raised later, or an unexpected
-// team) is not an error: it draws through a shared overflow cursor, so every
-// value still comes from the table. Nested teams may share a cursor; values
-// then repeat between them but stay in range.
+// and by Reseed), with a cursor for every thread a team can have
+// (platform/threads.h), so a team larger than at that time still gives each
+// thread its own cursor. A thread without a slot (a team past the bound) is
+// not an error: it draws through a shared overflow cursor, so every value
+// still comes from the table.
 #pragma once
 
 #include "rip/Random.h"
@@ -52,8 +52,8 @@ class RRandomData : public IRandomData, public IRandomInitializer {
 
   bool HasTable() const { return table_ != nullptr; }
   int32_t ThreadCount() const { return thread_count_; }
-  // Entry index at which a thread's cursor stands (-1 for a thread outside
-  // the count or without a table).
+  // Entry index at which a thread's cursor stands (-1 for a thread without a
+  // slot or without a table).
   int CursorIndex(int thread) const;
   int32_t TableValue(int i) const { return table_[i]; }
 

@@ -1,4 +1,5 @@
 #include "rip/Random.h"
+#include "platform/threads.h"
 #include "rip/RandomData.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +155,8 @@ TEST_F(RandomDataTest, FourThreadsStartAtEvenSteps) {
   EXPECT_EQ(d.CursorIndex(1), 47);
   EXPECT_EQ(d.CursorIndex(2), 94);
   EXPECT_EQ(d.CursorIndex(3), 141);
-  EXPECT_EQ(d.CursorIndex(4), -1);
+  EXPECT_EQ(d.CursorIndex(4), 188);  // past the team: where the spread wraps to
+  EXPECT_EQ(d.CursorIndex(bw::platform::kMaxTeamThreads), -1);
 
   // Each thread reads its own stretch of the table.
   int32_t got[4] = {};
@@ -213,10 +215,14 @@ TEST_F(RandomDataTest, ThreadsBeyondTheBuiltCountStayInTheTable) {
     const int t = omp_get_thread_num();
     for (int i = 0; i < 500; ++i) values[size_t(t) * 500 + size_t(i)] = d.NextValue();
   }
-  for (int32_t v : values) {
-    if (v == 0) continue;  // a thread the runtime did not start
-    EXPECT_GE(v, 5461);
-    EXPECT_LE(v, 27306);
+  // Every thread has its own cursor, so what it draws does not depend on
+  // the other threads: its stretch of the table from where the spread of the
+  // built count puts it.
+  for (int th = 0; th < 8; ++th) {
+    if (values[size_t(th) * 500] == 0) continue;  // a thread the runtime did not start
+    for (int i = 0; i < 500; ++i)
+      EXPECT_EQ(values[size_t(th) * 500 + size_t(i)], d.TableValue((th * 95 + i) % 191))
+          << th << " " << i;
   }
 }
 

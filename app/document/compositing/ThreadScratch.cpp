@@ -3,12 +3,13 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "app/document/compositing/SelectionRows.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "platform/threads.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -19,9 +20,18 @@ struct ThreadPixmap {
 };
 
 struct PixmapSet {
-  std::vector<ThreadPixmap> per_thread;
+  bool made = false;
+  std::array<ThreadPixmap, bw::platform::kMaxTeamThreads> per_thread;
   std::unique_ptr<PixmapDescriptor> buffer_less;
 };
+
+// A slot's pixmap with its own buffer; false when memory is short.
+bool make_pixmap(ThreadPixmap& t) {
+  t.buffer.reset(new (std::nothrow) uint32_t[size_t(kTileWords)]);
+  if (t.buffer == nullptr) return false;
+  init_pixmap32(&t.pixmap, kTileSize, kTileSize, t.buffer.get());
+  return true;
+}
 
 PixmapSet& pixmaps() {
   static PixmapSet set;
@@ -32,22 +42,11 @@ PixmapSet& pixmaps() {
 
 bool init_thread_pixmaps() {
   PixmapSet& s = pixmaps();
-  if (!s.per_thread.empty()) return s.buffer_less != nullptr;
-  const int threads = std::max(omp_get_max_threads(), 1);
-  try {
-    s.per_thread.resize(static_cast<size_t>(threads));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (s.made) return s.buffer_less != nullptr;
+  s.made = true;
+  const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
   bool ok = true;
-  for (ThreadPixmap& t : s.per_thread) {
-    t.buffer.reset(new (std::nothrow) uint32_t[size_t(kTileWords)]);
-    if (t.buffer == nullptr) {
-      ok = false;
-      continue;
-    }
-    init_pixmap32(&t.pixmap, kTileSize, kTileSize, t.buffer.get());
-  }
+  for (int i = 0; i < team; ++i) ok = make_pixmap(s.per_thread[size_t(i)]) && ok;
   s.buffer_less.reset(new (std::nothrow) PixmapDescriptor());
   if (s.buffer_less == nullptr) return false;
   init_pixmap32(s.buffer_less.get(), 0, 0, nullptr);
@@ -56,9 +55,13 @@ bool init_thread_pixmaps() {
 
 PixmapDescriptor* thread_tile_pixmap() {
   PixmapSet& s = pixmaps();
-  const auto i = static_cast<size_t>(omp_get_thread_num());
-  if (i >= s.per_thread.size() || s.per_thread[i].buffer == nullptr) return nullptr;
-  return &s.per_thread[i].pixmap;
+  const int slot = bw::platform::team_slot();
+  if (!s.made || slot < 0) return nullptr;
+  // A thread of a team larger than the default one makes its own on first
+  // use; only this thread touches its slot.
+  ThreadPixmap& t = s.per_thread[size_t(slot)];
+  if (t.buffer == nullptr && !make_pixmap(t)) return nullptr;
+  return &t.pixmap;
 }
 
 PixmapDescriptor* buffer_less_pixmap() {
@@ -67,8 +70,8 @@ PixmapDescriptor* buffer_less_pixmap() {
 
 void free_thread_scratch() {
   PixmapSet& s = pixmaps();
-  s.per_thread.clear();
-  s.per_thread.shrink_to_fit();
+  for (ThreadPixmap& t : s.per_thread) t.buffer.reset();
+  s.made = false;
   s.buffer_less.reset();
   free_thread_scratch_tiles(&picture_thread_scratch());
   free_row_buffers();

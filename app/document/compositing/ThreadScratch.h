@@ -3,8 +3,8 @@
 // per-thread scratch (tile pixmaps, the scratch tiles of view compositing and
 // the row buffers of the selection writers).
 //
-// The thread count is fixed when the scratch is made (the team size at
-// that moment); a thread numbered beyond it gets no scratch.
+// The scratch is made for the default team; a thread of a larger team makes
+// its own on first use (platform/threads.h).
 #pragma once
 
 #include "app/document/compositing/PixelBlocks.h"

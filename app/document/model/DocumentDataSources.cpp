@@ -2,10 +2,12 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <new>
 
 #include "app/databinding/SharedNames.h"
 #include "app/document/seams/ModelSeams.h"
+#include "platform/threads.h"
 #include "rip/Tiles.h"
 
 namespace DB = Quarn::Brushwerk::DataBinding;
@@ -74,8 +76,7 @@ thread_scratch_tiles& picture_thread_scratch() {
 
 void init_thread_scratch_tiles(thread_scratch_tiles* record) {
   record->entries = nullptr;
-  const int threads = omp_get_max_threads();
-  record->count = threads > 0 ? threads : 1;
+  record->count = bw::platform::kMaxTeamThreads;
 }
 
 namespace {
@@ -107,16 +108,22 @@ void fill_thread_scratch_entry(thread_scratch_entry* entry) {
 }
 
 void alloc_thread_scratch_tiles(thread_scratch_tiles* record) {
-  if (record->entries != nullptr || record->count <= 0) return;
-  auto* entries = new (std::nothrow) thread_scratch_entry[static_cast<size_t>(record->count)];
-  if (entries == nullptr) return;
-  record->entries = entries;
-  for (int32_t i = 0; i < record->count; ++i) fill_thread_scratch_entry(&entries[i]);
+  if (record->count <= 0) return;
+  if (record->entries == nullptr) {
+    record->entries = new (std::nothrow) thread_scratch_entry[static_cast<size_t>(record->count)];
+    if (record->entries == nullptr) return;
+    record->filled = 0;
+  }
+  // The slots of the default team get their tiles; a team grown since the
+  // last picture was made gets them for its new threads now.
+  const int32_t team = std::min<int32_t>(std::max(omp_get_max_threads(), 1), record->count);
+  for (int32_t i = record->filled; i < team; ++i) fill_thread_scratch_entry(&record->entries[i]);
+  record->filled = std::max(record->filled, team);
 }
 
 thread_scratch_entry* get_thread_scratch_entry(thread_scratch_tiles* record) {
   if (record->entries == nullptr) return nullptr;
-  const int t = omp_get_thread_num();
+  const int t = bw::platform::team_slot();
   if (t < 0 || t >= record->count) return nullptr;
   return &record->entries[t];
 }
@@ -142,4 +149,5 @@ void free_thread_scratch_tiles(thread_scratch_tiles* record) {
   for (int32_t i = 0; i < record->count; ++i) release_thread_scratch_entry(&record->entries[i]);
   delete[] record->entries;
   record->entries = nullptr;
+  record->filled = 0;
 }

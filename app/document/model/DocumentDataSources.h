@@ -78,21 +78,23 @@ struct thread_scratch_entry {
 
 struct thread_scratch_tiles {
   thread_scratch_entry* entries = nullptr;  // null until the first picture
-  int32_t count = 0;                        // the thread count at start-up
+  int32_t count = 0;                        // slots: the largest team
+  int32_t filled = 0;                       // slots given their tiles so far
 };
 
 thread_scratch_tiles& picture_thread_scratch();
-// entries = null, count = the thread count fixed at start-up (at least 1).
+// entries = null, count = the most threads a team can have.
 void init_thread_scratch_tiles(thread_scratch_tiles* record);
-// Run at every picture creation; only the first makes the entries. Scratch
-// tiles are held for at most a quarter of the tile budget (a tile each slot
+// Run at every picture creation; the first makes the entries, and each gives
+// tiles to the slots of the default team not served before. Scratch tiles
+// are held for at most a quarter of the tile budget (a tile each slot
 // in index order, A before B), so that the budget stays available to the
 // pictures; the slots past that, and slots whose tile could not be had, stay
 // null for the run.
 void alloc_thread_scratch_tiles(thread_scratch_tiles* record);
 void fill_thread_scratch_entry(thread_scratch_entry* entry);
 // The calling thread's entry, or null when there are no entries or the
-// thread number lies outside the record (a team larger than at start-up).
+// thread has no slot (platform/threads.h).
 // Either buffer of the entry may be null: a caller without both buffers it
 // needs must take its unreduced path. Safe in parallel regions.
 thread_scratch_entry* get_thread_scratch_entry(thread_scratch_tiles* record);

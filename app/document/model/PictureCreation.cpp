@@ -169,7 +169,6 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   if (document_palette_services().new_thumbnail_cache != nullptr)
     c->thumbnail_cache = document_palette_services().new_thumbnail_cache(c);
 
-  init_row_buffer_table();
   alloc_thread_scratch_tiles(&picture_thread_scratch());
   return c;
 }

@@ -3,8 +3,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <new>
-#include <vector>
+
+#include "platform/threads.h"
 
 namespace {
 
@@ -13,15 +15,16 @@ struct RowBlock {
   int32_t capacity = 0;
 };
 
-std::vector<RowBlock>& row_table() {
-  static std::vector<RowBlock> table;
+using RowTable = std::array<RowBlock, bw::platform::kMaxTeamThreads>;
+
+RowTable& row_table() {
+  static RowTable table;
   return table;
 }
 
 RowBlock* own_block() {
-  std::vector<RowBlock>& t = row_table();
-  size_t i = static_cast<size_t>(omp_get_thread_num());
-  return i < t.size() ? &t[i] : nullptr;
+  const int slot = bw::platform::team_slot();
+  return slot >= 0 ? &row_table()[size_t(slot)] : nullptr;
 }
 
 uint32_t* buffer(int k) {
@@ -30,27 +33,28 @@ uint32_t* buffer(int k) {
   return b->block + static_cast<size_t>(k) * static_cast<size_t>(b->capacity);
 }
 
-}  // namespace
-
-void init_row_buffer_table() {
-  std::vector<RowBlock>& t = row_table();
-  if (t.empty()) t.resize(static_cast<size_t>(std::max(omp_get_max_threads(), 1)));
+void release(RowBlock& b) {
+  delete[] b.block;
+  b.block = nullptr;
+  b.capacity = 0;
 }
+
+}  // namespace
 
 bool ensure_row_buffers(int32_t n) {
   if (omp_in_parallel()) return false;
-  init_row_buffer_table();
-  std::vector<RowBlock>& t = row_table();
-  for (RowBlock& b : t) {
-    delete[] b.block;
-    b.block = nullptr;
-    b.capacity = 0;
-  }
-  const size_t words = static_cast<size_t>(std::max(n, 1)) * 4;
-  for (RowBlock& b : t) {
+  const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  const int32_t capacity = std::max(n, 1);
+  const size_t words = static_cast<size_t>(capacity) * 4;
+  RowTable& t = row_table();
+  for (size_t i = 0; i < t.size(); ++i) {
+    RowBlock& b = t[i];
+    const bool wanted = b.block != nullptr || i < size_t(team);
+    release(b);
+    if (!wanted) continue;
     b.block = new (std::nothrow) uint32_t[words];
     if (b.block == nullptr) return false;
-    b.capacity = std::max(n, 1);
+    b.capacity = capacity;
   }
   return true;
 }
@@ -74,14 +78,10 @@ int32_t row_buffer_capacity() {
 }
 
 void free_row_buffers() {
-  std::vector<RowBlock>& t = row_table();
-  for (RowBlock& b : t) delete[] b.block;
-  t.clear();
-  t.shrink_to_fit();
+  for (RowBlock& b : row_table()) release(b);
 }
 
 bool ensure_own_row_buffers(int32_t n) {
-  if (row_table().empty() && !omp_in_parallel()) init_row_buffer_table();
   RowBlock* b = own_block();
   if (b == nullptr) return false;
   if (b->block != nullptr && b->capacity >= n) return true;

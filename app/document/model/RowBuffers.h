@@ -8,12 +8,14 @@
 
 #include <cstdint>
 
-// Makes the per-thread buffer table (once, sized by the thread count at that
-// moment); the buffers themselves stay null until ensure_row_buffers.
-void init_row_buffer_table();
-// Every thread's block replaced by one of 4 x n pixels. False inside a
-// parallel region (nothing changes) and on allocation failure (that thread
-// and the later ones are left without buffers).
+// The table has a slot for every thread a team can have (platform/threads.h);
+// a thread's buffers stay null until ensure_row_buffers or its own
+// ensure_own_row_buffers.
+//
+// Every thread's block (those of the default team and any made since)
+// replaced by one of 4 x n pixels. False inside a parallel region (nothing
+// changes) and on allocation failure (that thread and the later ones are
+// left without buffers).
 bool ensure_row_buffers(int32_t n);
 // The calling thread's buffers (null before it has any) and capacity.
 uint32_t* row_buffer_a();
@@ -21,7 +23,7 @@ uint32_t* row_buffer_b();
 uint32_t* row_buffer_c();
 uint32_t* row_buffer_d();
 int32_t row_buffer_capacity();
-// Frees every block and the table (shutdown, tests).
+// Frees every block (shutdown, tests).
 void free_row_buffers();
 // The calling thread's buffers hold at least n pixels; only its own block is
 // touched, so this is safe on any thread of a team.

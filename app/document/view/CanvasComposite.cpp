@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/UpwardCalls.h"
@@ -21,6 +22,7 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/view/ViewRows.h"
 #include "platform/renderer.h"
+#include "platform/threads.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
 
@@ -53,10 +55,17 @@ bool ensure_scratch(int32_t pixels, bool tiles) {
   ScratchSet& s = scratch_set();
   if (s.limit > 0 && pixels > s.limit) return false;
   try {
-    if (s.threads == 0) {
-      s.threads = std::max(1, omp_get_max_threads());
-      s.per.resize(size_t(s.threads));
+    // Grown to the team about to run, which may be larger than at the
+    // first use.
+    const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+    if (team > s.threads) {
+      s.per.resize(size_t(team));
+      s.threads = team;
     }
+    // The prefilter's scratch tiles, for threads the team gained since the
+    // last picture was made.
+    if (picture_thread_scratch().entries != nullptr)
+      alloc_thread_scratch_tiles(&picture_thread_scratch());
     for (ThreadScratch& t : s.per) {
       if (int32_t(t.row.size()) < pixels) t.row.assign(size_t(pixels), 0);
       if (tiles) {
@@ -75,7 +84,7 @@ bool ensure_scratch(int32_t pixels, bool tiles) {
 
 ThreadScratch* thread_scratch() {
   ScratchSet& s = scratch_set();
-  const int t = omp_get_thread_num();
+  const int t = bw::platform::team_slot();
   if (t < 0 || t >= s.threads) return nullptr;
   return &s.per[size_t(t)];
 }

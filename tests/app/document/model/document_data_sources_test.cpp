@@ -3,7 +3,9 @@
 #include "app/document/seams/ModelSeams.h"
 
 #include <gtest/gtest.h>
+
 #include <omp.h>
+#include "platform/threads.h"
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
@@ -74,7 +76,7 @@ class ThreadScratch : public ::testing::Test {
 TEST_F(ThreadScratch, MadeOnceHeldWithinAQuarterOfTheBudgetAndFreed) {
   init_thread_scratch_tiles(&record_);
   EXPECT_EQ(record_.entries, nullptr);
-  EXPECT_EQ(record_.count, omp_get_max_threads());
+  EXPECT_EQ(record_.count, bw::platform::kMaxTeamThreads);
   record_.count = 6;  // twelve slots against a budget of eight tiles
   GetTileManager()->max_tiles = 8;
   const int32_t before = locked();
