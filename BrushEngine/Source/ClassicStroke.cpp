@@ -231,7 +231,13 @@ void AdvanceLastPoint(const Increments& u, int32_t c) {
 // the segment after the last dab.
 int32_t SpacingWalk(const brush_variant& v, const Increments& u, int32_t t, stroke_context* context,
                     nozzle_info* nozzle) {
-  int32_t ratio = SpacingRatio(v, u.dxu, u.dyu);
+  // A still pen has no direction of its own: it keeps the last one, so the
+  // next dab is one full spacing away rather than at once.
+  if (t != 0) {
+    g_stroke.moving_dx = u.dxu;
+    g_stroke.moving_dy = u.dyu;
+  }
+  int32_t ratio = SpacingRatio(v, g_stroke.moving_dx, g_stroke.moving_dy);
   const int32_t s = SpacingFor(v, ratio);
   if (!g_stroke.spacing_started) g_stroke.distance_to_next_dab = s;
   g_stroke.spacing_started = true;
@@ -336,6 +342,8 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
   variant_dab_transform(*v, g_stroke.stroke_transform);
   g_stroke.spacing_started = false;
   g_stroke.distance_to_next_dab = 0;
+  g_stroke.moving_dx = 0x10000;
+  g_stroke.moving_dy = 0;
 }
 
 void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info* nozzle,

@@ -43,6 +43,11 @@ struct dab_stroke_state {
   bool spacing_started = false;
   // 16.16 rows a, b, c, d: steps are measured under it.
   int32_t stroke_transform[4] = {0x10000, 0, 0, 0x10000};
+  // The unit direction (16.16) of the last segment the pen moved along: a
+  // dab deposited with the pen held still measures the spacing to the next
+  // one along it.
+  int32_t moving_dx = 0x10000;
+  int32_t moving_dy = 0;
   int32_t taper_distance = 0;       // 16.16, painted so far (tapering resaturation)
   float stroke_direction = 100.0f;  // radians 0 .. 2 pi; 100.0 = none yet
   int32_t stroke_pressure = 0;      // 16.16, of the latest sample
