@@ -127,6 +127,17 @@ int32_t CloneLuminance(const stroke_point& point) {
   return ((30 * r + 59 * g + 11 * b + 50) / 100) * 257;
 }
 
+// A fresh random value from the program's generator. Inside a parallel
+// region the generator is shared by every thread, so it is only read there:
+// the value is the one its next draw would give, the same on every thread
+// and whatever the team size, and the sequence moves on only outside.
+int32_t RandomValue() {
+  if (omp_get_level() == 0) return random16();
+  const RandomStateA a = random_state_a;
+  const int32_t next = park_miller_step(a.seeded ? a.state : kRandomFallbackSeed);
+  return (next >> 15) & 0xFFFF;
+}
+
 int32_t RawValue(int8_t kind, float direction, uint8_t mode, const stroke_segment* segment,
                  uint8_t channel) {
   const stroke_point* p = segment != nullptr ? segment->point : nullptr;
@@ -148,7 +159,7 @@ int32_t RawValue(int8_t kind, float direction, uint8_t mode, const stroke_segmen
     case AnimatorKind::Clone:
       return p != nullptr ? CloneLuminance(*p) : 0x10000;
     case AnimatorKind::Random:
-      return random16();
+      return RandomValue();
     default:
       return 0x10000;
   }

@@ -5,13 +5,15 @@
 // behaviour flags the invert bit and the "direction-..." field the angle the
 // "Angle" input is measured against.
 //
-// Threads: every kind but "Velocity" is a pure read. "Velocity" moves one
-// engine-wide value by at most 1/64 per evaluation, and only outside parallel
-// regions: inside one (any nesting level, whatever the team size) it gives
-// the rate-limited value from the state as it stood when the region began and
-// moves nothing, so results never depend on the thread count or on timing.
-// Models that want the state to move per bristle take their factors on the
-// main thread, in bristle order, before the region.
+// Threads: every kind but "Velocity" and "Random" is a pure read.
+// "Velocity" moves one engine-wide value by at most 1/64 per evaluation and
+// "Random" draws from the program's generator, both only outside parallel
+// regions: inside one (any nesting level, whatever the team size) "Velocity"
+// gives the rate-limited value from the state as it stood when the region
+// began and "Random" the generator's next value, and neither moves anything,
+// so results never depend on the thread count or on timing. Models that want
+// the state to move per bristle take their factors on the main thread, in
+// bristle order, before the region.
 #pragma once
 
 #include <cstdint>

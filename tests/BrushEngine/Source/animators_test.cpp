@@ -12,6 +12,7 @@
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "platform/seams.h"
+#include "rip/Random.h"
 
 namespace {
 
@@ -148,6 +149,26 @@ TEST_F(AnimatorTest, VelocityInsideAParallelRegionDoesNotDependOnThreads) {
   EXPECT_EQ(one, four);
   EXPECT_EQ(one.front(), before - 0x400);
   EXPECT_EQ(velocity_animator_state(), before);
+}
+
+TEST_F(AnimatorTest, RandomInsideAParallelRegionDoesNotDependOnThreads) {
+  constexpr int8_t kRandom = 10;
+  const stroke_point p;
+  const stroke_segment s{&p, 0, 0, 0};
+  evaluate_animator(kRandom, 0, 0, 0, &s, 7);  // the generator is seeded
+  const RandomStateA before = random_state_a;
+  auto run = [&](int threads) {
+    std::vector<int32_t> out(32);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int i = 0; i < 32; ++i) out[size_t(i)] = evaluate_animator(kRandom, 0, 0, 0, &s, 7);
+    return out;
+  };
+  const std::vector<int32_t> one = run(1), four = run(4);
+  EXPECT_EQ(one, four);
+  EXPECT_EQ(random_state_a.state, before.state);
+  // Outside the region the sequence moves on from the value the region saw.
+  EXPECT_EQ(evaluate_animator(kRandom, 0, 0, 0, &s, 7), one.front());
+  EXPECT_NE(random_state_a.state, before.state);
 }
 
 TEST_F(AnimatorTest, InstalledForTheStrokeRoutines) {
