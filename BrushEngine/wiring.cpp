@@ -64,7 +64,6 @@ void install_brushengine_services() {
 void reset_brushengine_for_tests() {
   reset_classic_stroke_for_tests();
   reset_animators_for_tests();
-  reset_engine_host_for_tests();
   reset_engine_startup_for_tests();
   reset_stroke_core_services_for_tests();
   reset_per_point_services_for_tests();
@@ -79,4 +78,7 @@ void reset_brushengine_for_tests() {
   reset_locked_tiles_for_tests();
   reset_pen_maker_for_tests();
   engine_state().reset_for_tests();
+  // Last: the resets above may still reach the host variables through the
+  // engine's tables.
+  reset_engine_host_for_tests();
 }
