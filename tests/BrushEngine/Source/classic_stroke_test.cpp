@@ -288,6 +288,38 @@ TEST_F(ClassicStrokeTest, BeginCallbackReplacesTheFirstDabButNotTheSetUp) {
   EXPECT_FALSE(classic_stroke_state().spacing_started);
 }
 
+TEST_F(ClassicStrokeTest, ResaturationTapersOverTheTaperDistance) {
+  brush_variant& v = Variant();
+  v.resat = 0.8f;
+  v.tapering_resat = 1;
+  v.resat_taper_dist = 10.0f;
+  Stroke({WalkSample(0, 0)});
+  EXPECT_FLOAT_EQ(classic_stroke_state().resaturation_fade, 0.8f);
+  stroke_point p = WalkSample(5, 0);
+  stroke_to_point(&p, nullptr, nullptr, 0);
+  EXPECT_FLOAT_EQ(classic_stroke_state().resaturation_fade, 0.4f);
+  p = WalkSample(10, 0);
+  stroke_to_point(&p, nullptr, nullptr, 0);
+  EXPECT_EQ(classic_stroke_state().resaturation_fade, 0.0f);
+  // A taper distance of nothing fades at once rather than dividing by it.
+  v.resat_taper_dist = 0.0f;
+  Stroke({WalkSample(0, 0), WalkSample(1, 0)});
+  EXPECT_EQ(classic_stroke_state().resaturation_fade, 0.0f);
+}
+
+TEST_F(ClassicStrokeTest, SegmentCallbackTakesEverySegmentInsteadOfTheWalk) {
+  static std::vector<stroke_segment> seen;
+  seen.clear();
+  classic_stroke_state().segment_callback = [](const stroke_segment* s) { seen.push_back(*s); };
+  Stroke({WalkSample(0, 0), WalkSample(0, 30)});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].length, 30 * 65536);
+  EXPECT_EQ(seen[0].dx, 0);
+  EXPECT_EQ(seen[0].dy, 0x10000);
+  EXPECT_EQ(g_placed.size(), 1u);  // the first dab only
+  classic_stroke_state().segment_callback = nullptr;
+}
+
 TEST_F(ClassicStrokeTest, RakeVariantHandsTheStrokeToTheRake) {
   reset_rake_for_tests();
   ASSERT_TRUE(alloc_rake_table());
