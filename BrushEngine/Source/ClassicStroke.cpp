@@ -190,10 +190,13 @@ int32_t PerUnit(int64_t change, int32_t t) {
 // whole turn when the change is more than half a turn.
 void ShortWayRound(int32_t to, int32_t* from) {
   const int64_t d = int64_t(to) - *from;
+  int64_t moved = *from;
   if (d > 0x8000)
-    *from += 0x10000;
+    moved += 0x10000;
   else if (d < -0x8000)
-    *from -= 0x10000;
+    moved -= 0x10000;
+  // Values out of any sensible range (a corrupt sample) stay within int32.
+  *from = int32_t(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
 }
 
 Increments SegmentIncrements(const stroke_point& sample, stroke_point* last, int32_t dx, int32_t dy,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -149,6 +150,28 @@ TEST_F(ClassicStrokeTest, SpacingFollowsAdvanceMinAdvanceAndTheCarriedRemainder)
     }
     EXPECT_EQ(DabXs(), c.xs) << c.advance << " " << c.min_advance;
   }
+}
+
+TEST_F(ClassicStrokeTest, CorruptValuesNeitherHangNorOverflow) {
+  brush_variant& v = Variant();
+  v.advance = std::numeric_limits<float>::quiet_NaN();
+  v.min_advance = -5.0f;
+  stroke_point a = WalkSample(0, 0), b = WalkSample(40, 0);
+  a.bearing = a.rotation = INT32_MAX - 10;
+  b.bearing = b.rotation = INT32_MIN + 10;
+  a.pressure = INT32_MIN;
+  b.pressure = INT32_MAX;
+  Stroke({a, b});
+  EXPECT_EQ(g_placed.size(), 41u);  // one pixel apart
+  // Coordinates at the ends of the range.
+  g_placed.clear();
+  v.advance = 1000.0f;
+  stroke_point far_left{}, far_right{};
+  far_left.x = INT32_MIN + 1;
+  far_right.x = INT32_MAX;
+  Stroke({far_left, far_right});
+  EXPECT_FALSE(g_placed.empty());
+  EXPECT_LT(g_placed.size(), 100u);
 }
 
 TEST_F(ClassicStrokeTest, SpacingIsMeasuredUnderTheDabTransform) {
