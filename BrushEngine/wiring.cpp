@@ -1,6 +1,8 @@
 #include "BrushEngine/wiring.h"
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/ColourWell.h"
@@ -8,6 +10,7 @@
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/DocumentSeams.h"
+#include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/Nozzles.h"
@@ -47,10 +50,20 @@ void install_brushengine_services() {
   // What the engine provides to the document model is installed here too.
   install_brushengine_document_seams();
 
+  // The engine's host tables, once, before the engine starts and before any
+  // parallel region: the host variables and the callbacks of the built
+  // providers, and the rendering layer's pigment tables in the dab state
+  // (never missing: the tables are built into the rendering layer).
+  register_engine_globals();
+  // The animators of the stroke routines.
+  install_engine_animator();
+
   bw::seams::mark_owner_wired("brushengine");
 }
 
 void reset_brushengine_for_tests() {
+  reset_classic_stroke_for_tests();
+  reset_animators_for_tests();
   reset_engine_startup_for_tests();
   reset_stroke_core_services_for_tests();
   reset_per_point_services_for_tests();
@@ -65,4 +78,7 @@ void reset_brushengine_for_tests() {
   reset_locked_tiles_for_tests();
   reset_pen_maker_for_tests();
   engine_state().reset_for_tests();
+  // Last: the resets above may still reach the host variables through the
+  // engine's tables.
+  reset_engine_host_for_tests();
 }

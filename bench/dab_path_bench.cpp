@@ -3,7 +3,8 @@
 // layer through the layer stamp, the plain row procedure and the opacity
 // merge (on one byte of each Pixel), first stroke (undo copies made) and a
 // repeat over the same tiles measured apart; dabs/s and merged px/s. The
-// target is at least 200k dabs/s at radius 10 after warm-up. Merges: every
+// target is at least 200k dabs/s at radius 10 after warm-up. The spacing
+// walk of the classic stroke alone, per dab. Merges: every
 // channel and depth merge on 240-pixel runs in modes 1, 2 and 3, px/s.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/EngineState.h"
@@ -75,6 +77,52 @@ void BM_PathRepeatStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_PathFirstStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathRepeatStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// --- The spacing walk alone ---------------------------------------------------
+// A 2,000-pixel straight stroke of a 40-pixel dab at advance 0.1 (about 500
+// dabs) through begin_dab_stroke and stroke_to_point, one sample every 20
+// pixels, with a dab placer that paints nothing: the walk's own cost per dab
+// (bound: 20 us a dab).
+
+int64_t g_walk_dabs = 0;
+void CountWalkDab(const stroke_segment*, const stroke_context*, nozzle_info*) {
+  ++g_walk_dabs;
+}
+
+void BM_StrokeWalkPerDab(benchmark::State& state) {
+  brush_variant variant;
+  variant.radius = 20.0f;
+  variant.advance = 0.1f;
+  variant.thinness = 1.0f;
+  variant.pen_type = 5;
+  brush_variant* variant_ptr = &variant;
+  int32_t dab_size = 40 * 65536;
+  dab_state dab{};
+  engine_host_globals globals{};
+  globals.current_variant = &variant_ptr;
+  globals.dab_radius = &dab_size;
+  globals.dab_state_holder = &dab;
+  engine_host_callbacks callbacks{};
+  install_engine_host_tables(&globals, &callbacks);
+  set_place_dab_proc(CountWalkDab);
+  g_walk_dabs = 0;
+  for (auto _ : state) {
+    stroke_point p;
+    p.x = 100 * 65536;
+    p.y = 1500 * 65536;
+    p.pressure = 0x10000;
+    begin_dab_stroke(&p, nullptr, nullptr, 0);
+    for (int i = 1; i <= 100; ++i) {
+      stroke_point q = p;
+      q.x = (100 + 20 * i) * 65536;
+      stroke_to_point(&q, nullptr, nullptr, 0);
+    }
+  }
+  state.counters["dabs/s"] = benchmark::Counter(double(g_walk_dabs), benchmark::Counter::kIsRate);
+  set_place_dab_proc(nullptr);
+  engine_state().reset_for_tests();
+}
+BENCHMARK(BM_StrokeWalkPerDab)->Unit(benchmark::kMicrosecond);
 
 // --- Merges on 240-pixel runs ------------------------------------------------
 

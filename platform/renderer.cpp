@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace Renderer {
 
@@ -181,6 +182,170 @@ CEmap::CEmap() {
   set_light(-1.0, -1.0, 2.0);
 }
 
+CEmap::~CEmap() = default;
+
+CEmap::CEmap(const CEmap& other) {
+  *this = other;
+}
+
+CEmap& CEmap::operator=(const CEmap& other) {
+  if (this == &other) return *this;
+  entry_count = other.entry_count;
+  std::copy(other.kept, other.kept + 3, kept);
+  light_count = other.light_count;
+  std::copy(other.lights, other.lights + kMaxEmapLights, lights);
+  exposure = other.exposure;
+  kept_word = other.kept_word;
+  amount = other.amount;
+  picture = other.picture;
+  shine = other.shine;
+  reflection = other.reflection;
+  lx_ = other.lx_;
+  ly_ = other.ly_;
+  lz_ = other.lz_;
+  relief_ = other.relief_;
+  packed_ = other.packed_;
+  has_packed_ = other.has_packed_;
+  table_ = other.table_;
+  // The copy's entries are its own table, never the other map's.
+  entries = table_.empty() ? nullptr : table_.data();
+  return *this;
+}
+
+bool CEmap::rebuild_map() {
+  return compute_map();
+}
+
+void CEmap::sample_reflection(int32_t, int32_t, int16_t rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+}
+
+void CEmap::init_lightvec() {
+  light_count = 0;
+  std::fill(lights, lights + kMaxEmapLights, emap_light{});
+  exposure = 1.0f;
+  amount = 100;
+  picture = 0;
+  shine = 0;
+  reflection = 0;
+  relief_ = 1.0;
+}
+
+bool CEmap::add_light(float brightness, const float direction[3], const float colour[3],
+                      int16_t concentration) {
+  if (light_count < 0 || light_count >= kMaxEmapLights || direction == nullptr || colour == nullptr)
+    return false;
+  const double len =
+      std::sqrt(double(direction[0]) * direction[0] + double(direction[1]) * direction[1] +
+                double(direction[2]) * direction[2]);
+  if (!(len > 0.0) || !std::isfinite(len)) return false;
+  emap_light& l = lights[light_count++];
+  l.flag = 1;
+  l.concentration = concentration;
+  l.brightness = brightness;
+  std::copy(direction, direction + 3, l.direction);
+  std::copy(colour, colour + 3, l.colour);
+  return true;
+}
+
+namespace {
+
+double Finite(double v, double fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
+
+int16_t To412(double v) {
+  return int16_t(std::clamp(std::lround(Finite(v, 0.0) * 4096.0), 0L, 32767L));
+}
+
+}  // namespace
+
+bool CEmap::compute_map() {
+  if (light_count < 0 || light_count > kMaxEmapLights) return false;
+  struct Lit {
+    double l[3], h[3], weight[3], q;
+  };
+  std::vector<Lit> lit;
+  bool first = true;
+  for (int k = 0; k < light_count; ++k) {
+    const emap_light& s = lights[k];
+    const double x = Finite(s.direction[0], 0.0), y = Finite(s.direction[1], 0.0),
+                 z = Finite(s.direction[2], 0.0);
+    const double len = std::sqrt(x * x + y * y + z * z);
+    if (s.flag == 0 || !(len > 0.0)) continue;
+    Lit t{};
+    t.l[0] = x / len;
+    t.l[1] = y / len;
+    t.l[2] = z / len;
+    const double hx = t.l[0], hy = t.l[1], hz = t.l[2] + 1.0;
+    const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+    t.h[0] = hl > 0.0 ? hx / hl : 0.0;
+    t.h[1] = hl > 0.0 ? hy / hl : 0.0;
+    t.h[2] = hl > 0.0 ? hz / hl : 1.0;
+    for (int c = 0; c < 3; ++c) t.weight[c] = Finite(s.brightness, 0.0) * Finite(s.colour[c], 0.0);
+    t.q = std::max<int>(1, s.concentration);
+    lit.push_back(t);
+    if (first && z > 0.0) set_light(x, y, z);
+    first = false;
+  }
+  const double e = std::clamp(Finite(exposure, 1.0), 0.0, 8.0);
+  const double shine_weight = shine / 100.0, reflection_weight = reflection / 100.0;
+  table_.assign(kEmapEntryCount, emap_entry{{0, 0, 0, 0}});
+  for (int i = 0; i < kEmapSide; ++i) {
+    for (int j = 0; j < kEmapSide; ++j) {
+      double nx = (2.0 * j + 1.0) / kEmapSide - 1.0, ny = (2.0 * i + 1.0) / kEmapSide - 1.0;
+      const double r2 = nx * nx + ny * ny;
+      double nz = 0.0;
+      if (r2 > 1.0) {
+        const double r = std::sqrt(r2);
+        nx /= r;
+        ny /= r;
+      } else {
+        nz = std::sqrt(1.0 - r2);
+      }
+      double channel[3] = {0.0, 0.0, 0.0};
+      for (const Lit& t : lit) {
+        const double lambert = std::max(0.0, nx * t.l[0] + ny * t.l[1] + nz * t.l[2]);
+        const double spec = std::pow(std::max(0.0, nx * t.h[0] + ny * t.h[1] + nz * t.h[2]), t.q);
+        for (int c = 0; c < 3; ++c) channel[c] += t.weight[c] * (lambert + shine_weight * spec);
+      }
+      int16_t reflected[3] = {0, 0, 0};
+      if (reflection != 0)
+        sample_reflection(int32_t(std::lround((nx + 1.0) * 4096.0)),
+                          int32_t(std::lround((ny + 1.0) * 4096.0)), reflected);
+      emap_entry& out = table_[size_t(i * kEmapSide + j)];
+      out.o[0] = To412(e * kEmapAmbient);
+      for (int c = 0; c < 3; ++c)
+        out.o[1 + c] = To412(e * channel[c] + reflection_weight * reflected[c] / 255.0);
+    }
+  }
+  entries = table_.data();
+  entry_count = int16_t(kEmapEntryCount);
+  return true;
+}
+
+void CEmap::get_emap(const emap_entry* entries, const int16_t normal[2], int16_t out[4]) {
+  if (entries == nullptr || normal == nullptr) {
+    std::fill(out, out + 4, int16_t{0});
+    return;
+  }
+  auto index = [](int16_t n) { return std::clamp((int32_t(n) + 4096) >> 7, 0, kEmapSide - 1); };
+  const emap_entry& e = entries[index(normal[1]) * kEmapSide + index(normal[0])];
+  std::copy(e.o, e.o + 4, out);
+}
+
+void make_photvecent(float ambient, float diffuse, float shine, uint8_t out[kPhotvecentBytes]) {
+  std::memset(out, 0, kPhotvecentBytes);
+  std::memcpy(out, &ambient, 4);
+  std::memcpy(out + 4, &diffuse, 4);
+  std::memcpy(out + 8, &shine, 4);
+  const int16_t a = int16_t(std::clamp(std::lround(Finite(ambient, 0.0) * 4096.0), 0L, 4096L));
+  const int16_t d = int16_t(std::clamp(std::lround(Finite(diffuse, 0.0) * 4096.0), 0L, 4096L));
+  std::memcpy(out + 24, &a, 2);
+  std::memcpy(out + 26, &d, 2);
+  out[44] = kPhotvecentVersion;
+}
+
 void CEmap::set_light(double x, double y, double z) {
   const double len = std::sqrt(x * x + y * y + z * z);
   if (!(len > 0.0) || !(z > 0.0)) return;
@@ -233,11 +398,47 @@ uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint16_t light[3],
   return out;
 }
 
+uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint8_t* photvecent,
+                              const uint16_t colour[3]) const {
+  uint16_t light[3] = {0, 0, 0};
+  if (photvecent != nullptr) {
+    float weights[3];
+    std::memcpy(weights, photvecent, sizeof weights);
+    int16_t fixed[2];
+    std::memcpy(fixed, photvecent + 24, sizeof fixed);
+    for (int k = 0; k < 3; ++k) {
+      const double fallback = k < 2 ? fixed[k] / 4096.0 : 0.0;
+      const double w = std::clamp(Finite(weights[k], fallback), 0.0, 1.0);
+      light[k] = uint16_t(std::lround(w * 65535.0));
+    }
+  }
+  return xrender_shade(normal, light, colour);
+}
+
 void CEmap::unpack_emap_impasto(const uint8_t* packed) {
   if (packed == nullptr) return;
   std::memcpy(packed_.data(), packed, packed_.size());
   has_packed_ = true;
   const int count = std::clamp<int>(int16_t(LoadLE16(packed + 4)), 0, 20);
+  light_count = int16_t(count);
+  for (int i = 0; i < kMaxEmapLights; ++i) {
+    emap_light& l = lights[i];
+    l = emap_light{};
+    if (i >= count) continue;
+    const uint8_t* r = packed + 6 + 32 * i;
+    l.flag = int16_t(LoadLE16(r));
+    l.concentration = int16_t(LoadLE16(r + 2));
+    l.brightness = LoadLEFloat(r + 4);
+    for (int k = 0; k < 3; ++k) {
+      l.direction[k] = LoadLEFloat(r + 8 + 4 * k);
+      l.colour[k] = LoadLEFloat(r + 20 + 4 * k);
+    }
+  }
+  exposure = LoadLEFloat(packed + 646);
+  amount = int16_t(LoadLE16(packed + 666));
+  picture = int16_t(LoadLE16(packed + 668));
+  shine = int16_t(LoadLE16(packed + 670));
+  reflection = int16_t(LoadLE16(packed + 676));
   for (int i = 0; i < count; ++i) {
     const uint8_t* l = packed + 6 + 32 * i;
     if (LoadLE16(l) == 0) continue;

@@ -35,6 +35,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace Renderer {
 
@@ -115,9 +116,98 @@ void depth_composite_add(uint32_t* combined, const uint32_t* depth, const uint32
 // A normal is one 32-bit word: gx in bits 0-15 and gy in 16-31, each a
 // signed height difference in 1/256 pixel (clamped to 16 bits).
 
+// ---------------------------------------------------------------------------
+// Lighting maps.
+//
+// A map holds up to 20 lights and a shading table of 64 x 64 entries, one
+// per surface normal: entry (i, j) stands for the normal with
+//   nx = (2j + 1) / 64 - 1,   ny = (2i + 1) / 64 - 1,
+//   nz = sqrt(1 - nx^2 - ny^2)  (outside the unit disc (nx, ny) is scaled to
+//                               length 1 and nz = 0).
+// compute_map fills each entry with four 4.12 terms (4096 = 1.0), clamped to
+// 0..32767, with E the exposure (held to 0..8; not finite: 1):
+//   o0 = E x kEmapAmbient                                  shared by the channels
+//   o[1 + c] = E x sum over lit lights of brightness x colour[c] x
+//                (max(0, n.L) + shine / 100 x max(0, n.H)^q)
+//              + reflection / 100 x R[c] / 255             per channel c
+// with L the light's unit direction, H the unit half vector of L and the
+// view (0, 0, 1), q the light's concentration (at least 1), and R the
+// reflection sampler's colour at (u, v) = ((nx + 1) x 4096, (ny + 1) x 4096)
+// (sampled only while reflection is non-zero). A caller lights a channel
+// value c as ((o0 + o[1 + c]) x gain >> 12) x c >> 12.
+//
+// A light record of the view drawing ("photvecent", 45 bytes, host byte
+// order, version 1):
+//   0 float ambient weight      4 float diffuse weight     8 float shine weight
+//   12..23 zero                 24 int16 ambient, 4.12      26 int16 diffuse, 4.12
+//   28..43 zero                 44 version byte (1)
+// xrender_shade reads the floats (each held to 0..1; a weight that is not a
+// finite number falls back to its 4.12 form, shine to 0) into the three light
+// values of the light-value form below; there is no second formula.
+
+inline constexpr int kEmapSide = 64;
+inline constexpr int kEmapEntryCount = kEmapSide * kEmapSide;
+inline constexpr int kMaxEmapLights = 20;
+inline constexpr double kEmapAmbient = 0.2;
+inline constexpr int kPhotvecentBytes = 45;
+inline constexpr uint8_t kPhotvecentVersion = 1;
+
+struct emap_light {
+  int16_t flag = 0;  // non-zero: the light is on
+  int16_t concentration = 0;
+  float brightness = 0.0f;
+  float direction[3] = {0.0f, 0.0f, 0.0f};  // towards the light
+  float colour[3] = {0.0f, 0.0f, 0.0f};     // red, green, blue; 1 = full
+};
+
+struct emap_entry {
+  int16_t o[4];
+};
+
+// The view drawing's light record with the given weights (version 1).
+void make_photvecent(float ambient, float diffuse, float shine, uint8_t out[kPhotvecentBytes]);
+
 class CEmap {
  public:
   CEmap();
+  virtual ~CEmap();
+  CEmap(const CEmap& other);
+  CEmap& operator=(const CEmap& other);
+
+  // The fields the application reads directly, in this order.
+  int16_t entry_count = 0;        // 0 until a map is computed
+  emap_entry* entries = nullptr;  // entry_count entries, owned by the map
+  int32_t kept[3] = {0, 0, 0};
+  int16_t light_count = 0;
+  emap_light lights[kMaxEmapLights];
+  float exposure = 1.0f;
+  int32_t kept_word = 0;
+  int16_t amount = 100;  // relief x 100
+  int16_t picture = 0;
+  int16_t shine = 0;       // specular weight x 100
+  int16_t reflection = 0;  // reflected picture weight x 100
+
+  // Rebuilds the shading table from the lights (compute_map); false when
+  // there is none (the caller shows alert 11).
+  virtual bool rebuild_map();
+  // The reflected picture at (u, v), each in 1/8192 of its size: red, green,
+  // blue as 0..255. The application overrides it; here it reflects nothing.
+  virtual void sample_reflection(int32_t u, int32_t v, int16_t rgb[3]);
+
+  // No lights, exposure 1, no shine or reflection, relief 1, no table.
+  void init_lightvec();
+  // Appends a light that is on; false when the map holds 20 already or the
+  // direction has no length.
+  bool add_light(float brightness, const float direction[3], const float colour[3],
+                 int16_t concentration);
+  // Fills the shading table (formulas above); false when the light count is
+  // outside 0..20. The first lit light also becomes the light of the row
+  // shading below.
+  bool compute_map();
+  // The entry of the table nearest the normal (nx, ny in 4.12, -4096..4096);
+  // four zeros without a table.
+  static void get_emap(const emap_entry* entries, const int16_t normal[2], int16_t out[4]);
+
   // Light direction (need not be unit length; z must be positive) and relief.
   void set_light(double x, double y, double z);
   void set_relief(double relief) { relief_ = relief; }
@@ -147,6 +237,9 @@ class CEmap {
   // and the map's light, so any thread may call it.
   uint32_t xrender_shade(const int16_t normal[2], const uint16_t light[3],
                          const uint16_t colour[3]) const;
+  // The same with the view drawing's light record (kPhotvecentBytes).
+  uint32_t xrender_shade(const int16_t normal[2], const uint8_t* photvecent,
+                         const uint16_t colour[3]) const;
 
   // The lighting settings of a map as the packed record of documents and
   // copies (kPackedImpastoBytes, little-endian):
@@ -157,7 +250,8 @@ class CEmap {
   //   662 int32 kept word          666 int16 amount (relief x 100)
   //   668 int16 picture            670 int16 shine
   //   672 4 zero                   676 int16 reflection     678 24 zero
-  // unpack_emap_impasto takes the settings: the first light whose flag is set
+  // unpack_emap_impasto takes the settings: the lights, exposure, amount,
+  // picture, shine and reflection fields; the first light whose flag is set
   // gives the light direction (when its z is positive), the amount the
   // relief; the whole record is kept, so packing again gives it back.
   void unpack_emap_impasto(const uint8_t* packed);
@@ -168,6 +262,7 @@ class CEmap {
   double relief_ = 1.0;
   std::array<uint8_t, 702> packed_{};
   bool has_packed_ = false;
+  std::vector<emap_entry> table_;
 };
 
 inline constexpr int kPackedImpastoBytes = 702;

@@ -1,8 +1,98 @@
 #include "BrushEngine/Source/DocumentSeams.h"
 
+#include <algorithm>
+
+#include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/WetPaint.h"
+#include "app/document/compositing/PointCompositing.h"
+#include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "platform/seams.h"
+#include "rip/LayerPixels.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+// The result of callback 2 for a null picture.
+constexpr int32_t kNoPictureStatus = 0x444F433F;  // 'DOC?'
+// Plane codes of callbacks 3, 5 and 6.
+constexpr int16_t kHostPlaneCanvasUnderLayer = 5;
+// What plane 5 reads outside the canvas.
+constexpr EnginePixel kOutsideCanvas = 0xFF000000u;
+
+int32_t GetPictureSize(picture* p, int16_t* height, int16_t* width) {
+  if (p == nullptr) return kNoPictureStatus;
+  if (height) *height = p->height;
+  if (width) *width = p->width;
+  return 0;
+}
+
+TilePicture* PlaneOf(picture* p, int16_t plane) {
+  switch (plane) {
+    case 0:
+    case 2:
+      return p->colour_plane.GetPicture();
+    case 1:
+      return p->wet_plane.GetPicture();
+    case 3:
+      return p->wet_paint_plane.GetPicture();
+    case 4:
+      return p->depth_plane.GetPicture();
+    default:
+      return nullptr;
+  }
+}
+
+// The stroke canvas's colour row under `count` pixels of a layer's row
+// (layer coordinates); kOutsideCanvas where the canvas has no pixel.
+bool CanvasRowUnder(picture* p, int16_t y, int16_t x, int16_t count, EnginePixel* buffer) {
+  std::fill(buffer, buffer + count, kOutsideCanvas);
+  canvas* c = engine_stroke_canvas();
+  if (c == nullptr) return false;
+  int32_t row = y, first = x;
+  if (p != static_cast<picture*>(c)) {
+    row += p->origin_v;
+    first += p->origin_h;
+  }
+  TilePicture* plane = c->colour_plane.GetPicture();
+  if (plane == nullptr || row < 0 || row >= c->height) return plane != nullptr;
+  const int32_t from = std::max<int32_t>(first, 0);
+  const int32_t to = std::min<int32_t>(first + count, c->width);
+  if (from >= to) return true;
+  return ReadPictureRow(plane, row, from, to - from, buffer + (from - first));
+}
+
+bool GetPlaneRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+                 EnginePixel* buffer) {
+  if (p == nullptr || buffer == nullptr || count <= 0) return false;
+  if (plane == kHostPlaneCanvasUnderLayer) return CanvasRowUnder(p, y, x, count, buffer);
+  TilePicture* t = PlaneOf(p, plane);
+  if (t == nullptr) {
+    // A picture without wet paint reads as no paint.
+    if (plane == 3) std::fill(buffer, buffer + count, EnginePixel{0});
+    return plane == 3;
+  }
+  return ReadPictureRowClipped(t, y, x, count, buffer);
+}
+
+bool PutPlaneRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+                 const EnginePixel* buffer) {
+  if (p == nullptr || buffer == nullptr || count <= 0) return false;
+  TilePicture* t = PlaneOf(p, plane);
+  return t != nullptr && WritePictureRow(t, y, x, count, buffer);
+}
+
+bool GetPlanePixel(picture* p, int16_t plane, EnginePixel* out, int16_t column, int16_t row) {
+  return out != nullptr && GetPlaneRow(p, plane, row, column, 1, out);
+}
+
+void ShowAlert(int16_t alert) {
+  if (const auto show = document_application_services().show_alert) show(alert);
+}
+
+}  // namespace
 
 void install_brushengine_document_seams() {
   // The document model destroys a picture's wet-paint record with the
@@ -13,4 +103,36 @@ void install_brushengine_document_seams() {
     return wet_paint_is_dry(record) != 0;
   };
   bw::seams::install(engine);
+}
+
+void fill_document_host_callbacks(engine_host_callbacks* cb) {
+  if (cb == nullptr) return;
+  cb->get_picture_size = &GetPictureSize;
+  cb->get_plane_pixel = &GetPlanePixel;
+  cb->get_plane_row = &GetPlaneRow;
+  cb->put_plane_row = &PutPlaneRow;
+  cb->get_layer_pixel = [](picture* p, int16_t mode, int16_t x, int16_t y) {
+    const SampleLayer layer = sample_layer_of(p);
+    return get_layer_pixel(&layer, mode, x, y);
+  };
+  cb->get_layer_color_pixel = [](picture* p, int16_t x, int16_t y) {
+    const SampleLayer layer = sample_layer_of(p);
+    return get_layer_color_pixel(&layer, x, y);
+  };
+  cb->get_layer_color_pixel_avg = [](picture* p, int16_t x, int16_t y, int32_t radius) {
+    const SampleLayer layer = sample_layer_of(p);
+    return get_layer_color_pixel_avg(&layer, x, y, radius);
+  };
+  cb->get_composite_pixel_avg = [](canvas* c, int16_t x, int16_t y, int32_t radius) {
+    return c != nullptr ? get_composite_pixel_avg(c, x, y, radius) : EnginePixel{0};
+  };
+  cb->get_composite_pixel = [](canvas* c, int16_t x, int16_t y) {
+    return c != nullptr ? get_composite_pixel(c, x, y) : EnginePixel{0};
+  };
+  cb->picture_left_in_canvas = [](picture* p) { return p != nullptr ? p->origin_h : int16_t{0}; };
+  cb->picture_top_in_canvas = [](picture* p) { return p != nullptr ? p->origin_v : int16_t{0}; };
+  cb->finish_undo_entry = &finish_undo_entry;
+  cb->save_tile_for_undo = &save_tile_for_undo;
+  cb->top_undo_entry = &top_undo_entry;
+  cb->show_alert = &ShowAlert;
 }

@@ -1,7 +1,19 @@
 // What the brush engine provides to the document model through the
-// document's seam tables (app/document/BrushEngineSeams.h).
+// document's seam tables (app/document/BrushEngineSeams.h), and the engine's
+// host callbacks whose provider is the document model.
 #pragma once
+
+struct engine_host_callbacks;
 
 // Installs the brush engine's document tables; install_brushengine_services()
 // calls it.
 void install_brushengine_document_seams();
+
+// Fills the host callbacks the document model provides from its own
+// functions: picture size, plane pixels and rows (plane 5 the stroke
+// canvas's pixels under a layer), layer and composite pixels and their
+// means, a picture's position in its canvas, the stroke's tile saves and top
+// undo entry, closing the undo entry, and the alert (through the document's
+// application table, at the moment of the call). Other entries are left as
+// they are.
+void fill_document_host_callbacks(engine_host_callbacks* callbacks);

@@ -4,9 +4,11 @@
 // start-up the host hands it two tables, `engine_host_globals` (the
 // addresses of 69 host globals) and `engine_host_callbacks` (84 host
 // routines), and every engine procedure reaches host state only through them.
-// Both are typed records here: each slot the engine uses has its own name and
-// type; the slots only the stroke core and the host use are kept as opaque
-// pointers so that the table keeps its 69 / 84 slots in order.
+// Both are typed records here: every slot and entry has its own name and
+// type, in slot order (69 / 84). The host fills them once before the engine
+// starts and never changes them afterwards; what stands behind a slot is read
+// at the moment of use. A null entry means the host has no such service and
+// each caller says what it does then.
 //
 // Also here: the `dab_state` record (owned by the host, reached through
 // slot 63) with its integer opacity and grain scales, its setters, and the
@@ -91,29 +93,31 @@ struct engine_host_globals {
   int16_t* grain_row_bytes;               // 22
   int16_t* grain_origin_y;                // 23
   int16_t* grain_origin_x;                // 24
-  void* stroke_core_25;                   // 25-27: stroke core and host only
-  void* stroke_core_26;
-  void* stroke_core_27;
-  int16_t* captured_dab_height;            // 28: vertical limit
-  int16_t* captured_dab_width;             // 29: row length and horizontal limit
-  int16_t* pen_size_count;                 // 30
-  int16_t* pen_angle_count;                // 31
-  int16_t* pen_squeeze_count;              // 32
-  int16_t* pen_height;                     // 33: the largest pen image
-  int16_t* pen_width;                      // 34
-  QDRect* pen_bounds;                      // 35: bounds of all pens
+  uint8_t* grain_range_low;               // 25: the grain range the oil brush reads
+  uint8_t* grain_range_high;              // 26: starts at 255
+  uint8_t* host_value_27;                 // 27: the host's own, starts at 128
+  int16_t* captured_dab_height;           // 28: vertical limit
+  int16_t* captured_dab_width;            // 29: row length and horizontal limit
+  int16_t* pen_size_count;                // 30
+  int16_t* pen_angle_count;               // 31
+  int16_t* pen_squeeze_count;             // 32
+  int16_t* pen_height;                    // 33: the largest pen image
+  int16_t* pen_width;                     // 34
+  // 35: bounds of all pens, which the engine's scratch sizing reads (the
+  // image-hose stamping gets its nozzle description as an argument).
+  QDRect* pen_bounds;
   uint32_t* current_colour_hls;            // 36: hue in the top byte
   EnginePixel* current_colour;             // 37
   EnginePixel* background_colour;          // 38
   int16_t* pen_count;                      // 39
-  void* stroke_core_40;                    // 40: stroke core and host only
+  uint32_t* last_display_update_tick;      // 40: kept by callback 72
   void* unused_41;                         // 41: never filled
   int16_t* prefs_resource_file;            // 42
   int16_t* app_resource_file;              // 43
   uint8_t* keep_mask_byte;                 // 44: pixel writes keep the top byte
   uint8_t* sample_below_pref;              // 45: layer painting samples below
   int32_t* dab_radius;                     // 46: 16.16
-  void* stroke_core_47;                    // 47: stroke core and host only
+  EnginePixel* carried_colour;             // 47: the paint well's colour
   int32_t* stroke_angle;                   // 48: 16.16; 100.0 = no direction yet
   uint32_t*** gradient_ramp;               // 49: the gradient colour lookup handle
   colour_proc_t* colour_variability_proc;  // 50
@@ -133,8 +137,8 @@ struct engine_host_globals {
   brush_variant** current_variant;         // 64
   brush_variant* built_variant;            // 65: the copy the pen table was built for
   uint8_t* stroke_painted;                 // 66
-  void* stroke_core_67;                    // 67-68: stroke core and host only
-  void* stroke_core_68;
+  int32_t* default_velocity_power;         // 67: 16.16, starts at 0x16384
+  int32_t* default_velocity_scale;         // 68: 16.16, starts at 4.0
 };
 
 constexpr int kEngineHostGlobalCount = 69;
@@ -143,10 +147,20 @@ static_assert(sizeof(engine_host_globals) == kEngineHostGlobalCount * sizeof(voi
 
 // --- Host callbacks ------------------------------------------------------
 
-using engine_callback_t = void (*)();
+// A row conversion kernel of entries 8-13: (destination row, source row,
+// count).
+using row_convert_proc_t = void (*)(EnginePixel* destination, const EnginePixel* source,
+                                    int32_t count);
+// The 100 colours of a mixer brush profile, and the 100 x 100 brush grid.
+inline constexpr int kMixerProfileColours = 100;
+inline constexpr int kMixerGridSide = 100;
 
-// 84 routines in entry order. Entries no engine procedure calls are kept as
-// `engine_callback_t` (the stroke core casts them to its own forms).
+// 84 routines in entry order. Where an entry names the same service as the
+// engine's older code under another name, the older name is kept (43
+// script_notification records the dry command, 54 load_captured_dab, 56
+// stroke_start_notify prepares the stroke's undo, 59 emboss_grain_switch is
+// the directional-grain switch, 76-81 are the liquid-ink buffer getters, 82
+// top_undo_entry the depth record of a canvas's undo).
 struct engine_host_callbacks {
   void (*notify_canvas_changed)();                                                     // 0
   void (*prepare_plane_rect_for_undo)(const QDRect* rect, picture* p, int16_t plane);  // 1
@@ -162,29 +176,36 @@ struct engine_host_callbacks {
   bool (*get_plane_row)(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
                         EnginePixel* buffer);  // 5
   bool (*put_plane_row)(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
-                        const EnginePixel* buffer);                                // 6
-  void (*update_clone_source_marker)(uint32_t position);                           // 7
-  engine_callback_t entry_8, entry_9, entry_10, entry_11;                          // 8-11
-  engine_callback_t row_kernel;                                                    // 12
-  engine_callback_t entry_13;                                                      // 13
+                        const EnginePixel* buffer);       // 6
+  void (*update_clone_source_marker)(uint32_t position);  // 7
+  // 8-13: the six row conversion kernels; the source-row fetch uses 8, 11,
+  // 12 and 13.
+  row_convert_proc_t convert_row_8, convert_row_9, convert_row_10, convert_row_11;
+  row_convert_proc_t row_kernel;  // 12
+  row_convert_proc_t convert_row_13;
   EnginePixel (*get_layer_pixel)(picture* p, int16_t mode, int16_t x, int16_t y);  // 14
   EnginePixel (*get_layer_color_pixel)(picture* p, int16_t x, int16_t y);          // 15
   EnginePixel (*get_layer_color_pixel_avg)(picture* p, int16_t x, int16_t y,
                                            int32_t radius);                            // 16
   uint16_t (*sample_depth_average)(picture* p, int16_t x, int16_t y, int32_t radius);  // 17
-  engine_callback_t entry_18;                                                          // 18
+  // 18: the composite of a canvas and its layers at a point, averaged over
+  // the radius (16.16) from 1.5 pixels up.
+  EnginePixel (*get_composite_pixel_avg)(canvas* c, int16_t x, int16_t y, int32_t radius);
   uint32_t (*get_channel_value_wrapped)(picture* p, int16_t channel, int16_t x,
                                         int16_t y);                                       // 19
   EnginePixel (*get_composite_pixel)(canvas* c, int16_t x, int16_t y);                    // 20
   EnginePixel (*colour_below_layer_at)(canvas* c, picture* layer, int16_t x, int16_t y);  // 21
-  engine_callback_t sample_stroke_colour;                                                 // 22
-  void (*composite_pixel_over)(picture* layer, EnginePixel* below, EnginePixel* pixel);   // 23
-  engine_callback_t entry_24;                                                             // 24
+  // 22: the colour under a dab (picture, mode 0 colour, 1 wet, 3 wet paint,
+  // x, y, dab size 16.16).
+  EnginePixel (*sample_stroke_colour)(picture* p, int16_t mode, int16_t x, int16_t y, int32_t size);
+  void (*composite_pixel_over)(picture* layer, EnginePixel* below, EnginePixel* pixel);  // 23
+  bool (*set_layer_pixel)(picture* p, int16_t plane, int16_t x, int16_t y,
+                          EnginePixel value);  // 24: not called by the engine
   EnginePixel (*sample_layer_bilinear)(picture* p, int32_t x, int32_t y);              // 25: 16.16
   EnginePixel (*sample_tile_store)(picture* p, int32_t x, int32_t y);                  // 26
   EnginePixel (*sample_picture_alt)(picture* p, int32_t x, int32_t y);                 // 27
   EnginePixel (*sample_below_layer)(canvas* c, picture* layer, int32_t x, int32_t y);  // 28
-  engine_callback_t entry_29;                                                          // 29
+  EnginePixel (*composite_below_layer_at)(picture* layer, int16_t x, int16_t y);       // 29
   EnginePixel (*sample_layer_pixel)(picture* p, int32_t x, int32_t y);                 // 30
   void (*composite_row_under_layer)(canvas* c, picture* layer, int16_t row, int16_t column,
                                     int16_t count, EnginePixel* buffer);  // 31
@@ -192,54 +213,71 @@ struct engine_host_callbacks {
   // fraction, out y fraction, 0, 0).
   void (*fetch_sample_quad)(picture* p, int32_t zero, int32_t x, int32_t y, EnginePixel* top,
                             EnginePixel* bottom, uint16_t* fx, uint16_t* fy, int32_t zero2,
-                            int32_t zero3);                                               // 32
-  engine_callback_t entry_33, entry_34, entry_35, entry_36;                               // 33-36
-  void (*set_wait_cursor)();                                                              // 37
-  engine_callback_t entry_38;                                                             // 38
+                            int32_t zero3);  // 32
+  // 33: one row of a canvas composited with its layers (canvas, row,
+  // column, count, out pixels).
+  void (*composite_layer_row)(canvas* c, int16_t row, int16_t column, int16_t count,
+                              EnginePixel* buffer);
+  int16_t (*picture_left_in_canvas)(picture* p);  // 34: pixels
+  int16_t (*picture_top_in_canvas)(picture* p);   // 35
+  void (*after_progress_end)();                   // 36: called by the pen maker
+  void (*set_wait_cursor)();                      // 37
+  // 38: six values for the current view's debug drawing.
+  void (*debug_draw)(float a, float b, float c, float d, float e, float f);
   void (*inval_picture_rect)(picture* p, const QDRect* rect);                             // 39
   bool (*save_rect_for_undo)(picture* p, const QDRect* rect, int16_t operation);          // 40
   bool (*save_floater_rect_for_undo)(picture* p, const QDRect* rect, int16_t operation);  // 41
   void (*finish_undo_entry)();                                                            // 42
-  void (*script_notification)();         // 43: record 65
-  engine_callback_t entry_44;            // 44
-  void (*reset_composite_cache)();       // 45
-  void (*resolve_stroke_target)();       // 46
-  void (*build_gradient_ramp_table)();   // 47
-  int16_t (*current_brush_mode_code)();  // 48
+  void (*script_notification)();                        // 43: record 65
+  void (*clone_start_notification)(uint32_t position);  // 44: packed canvas position
+  void (*reset_composite_cache)();                      // 45
+  void (*resolve_stroke_target)();                      // 46
+  void (*build_gradient_ramp_table)();                  // 47
+  int16_t (*current_brush_mode_code)();                 // 48
   // (the fetched pixels, x fraction, y fraction) -> the blended Pixel.
   EnginePixel (*blend_sample_quad)(const EnginePixel* top, const EnginePixel* bottom, uint16_t fx,
-                                   uint16_t fy);   // 49
-  bool (*update_progress)(double fraction);        // 50: true = cancelled
-  engine_callback_t entry_51, entry_52, entry_53;  // 51-53
-  void (*load_captured_dab)();                     // 54
-  engine_callback_t entry_55;                      // 55
-  void (*stroke_start_notify)();                   // 56
-  void (*show_alert)(int16_t alert);               // 57
+                                   uint16_t fy);          // 49
+  bool (*update_progress)(double fraction);               // 50: true = cancelled
+  uint8_t (*pen_maker_query)();                           // 51: a host query of the pen maker
+  void (*begin_progress)(const char* message);            // 52
+  void (*end_progress)();                                 // 53
+  void (*load_captured_dab)();                            // 54
+  void (*select_layer_composite_kernel)(picture* layer);  // 55
+  void (*stroke_start_notify)();                          // 56
+  void (*show_alert)(int16_t alert);                      // 57
   void (*get_grain_row)(int16_t row, int16_t column, int16_t count, uint8_t* buffer);  // 58
   uint8_t (*emboss_grain_switch)();                                                    // 59
   // Before a tile of a plane changes: 0 when saved (or nothing to save),
   // non-zero when it was not saved; the caller then leaves the tile alone.
   int16_t (*save_tile_for_undo)(TilePicture* plane, int16_t column, int16_t row, bool save,
                                 TilePicture* saved);     // 60
-  engine_callback_t entry_61, entry_62;                  // 61-62
+  void (*show_message_text)(const char* text);           // 61: not called by the engine
+  void (*add_view_update_rect)(const QDRect* rect);      // 62: the stroke set-up copies it
   void (*clip_to_printable_color)(EnginePixel* colour);  // 63
   uint8_t (*brush_draw_style_flag)();                    // 64
   void (*clear_mixer_brush_colours)();                   // 65
-  engine_callback_t entry_66, entry_67, entry_68, entry_69, entry_70, entry_71,
-      entry_72;                                                                    // 66-72
+  // 66: the mixer's brush profile (100 colours into both arrays, mirror flag
+  // out); false when it holds none.
+  bool (*mixer_take_brush_profile)(EnginePixel* colours, EnginePixel* second, uint8_t* mirror);
+  void (*mixer_store_brush_profile)(const EnginePixel* colours, uint8_t mirror);  // 67
+  void (*mixer_store_brush_grid)(const EnginePixel* grid);   // 68: 100 rows of 100
+  bool (*mixer_has_brush_grid)();                            // 69
+  EnginePixel (*mixer_sample_brush_grid)(float u, float v);  // 70: -1..1 each
+  void (*ensure_tile_memory)(int64_t bytes);                 // 71
+  void (*stroke_display_update)();                           // 72: keeps slot 40
   void (*accumulate_stroke_rect)(const QDRect* rect, bool flag, bool final_rect);  // 73
   double (*map_tilt)(double tilt, double value);                                   // 74
-  engine_callback_t entry_75;                                                      // 75
+  float (*max_brush_radius)();                                                     // 75
   void* (*thread_row_cursor_storage)(int32_t thread);                              // 76
-  engine_callback_t entry_77;                                                      // 77
+  int32_t (*thread_row_cursor_capacity)();                                         // 77
   void* (*thread_mask_row_buffer)(int32_t thread);                                 // 78
-  engine_callback_t entry_79;                                                      // 79
+  int32_t (*mask_row_buffer_capacity)();                                           // 79
   void* (*thread_scratch_area)(int32_t thread);                                    // 80
   int32_t (*scratch_area_capacity)();                                              // 81
   // The canvas's top undo entry, or null; its saved planes receive the tiles
   // saved before painting.
-  undo_stack_entry* (*top_undo_entry)(canvas* c);  // 82
-  engine_callback_t entry_83;                      // 83
+  undo_stack_entry* (*top_undo_entry)(canvas* c);           // 82
+  undo_stack_entry* (*second_plane_undo_entry)(canvas* c);  // 83: not called by the engine
 };
 
 constexpr int kEngineHostCallbackCount = 84;

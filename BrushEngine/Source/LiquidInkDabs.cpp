@@ -8,9 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/LockedTiles.h"
+#include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
@@ -428,10 +430,15 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       const float k = v->random_size;
       const float radius = r * (1.0f - k + k * NextUnit(&st->random_state));
       float factor = 1.0f;
-      if (v->volume_animator != 1 && services.evaluate_animator)
-        factor = float(services.evaluate_animator(v->volume_animator, v->behavior_flags,
-                                                  v->direction_volume, record, 14)) /
+      if (v->volume_animator != 1 && services.evaluate_animator) {
+        // The bristle's own step is the segment: its length and direction.
+        // The behaviour flags have no invert bit for the volume.
+        const stroke_segment segment{record, int32_t(std::min(d * 65536.0f, 2.0e9f)),
+                                     int32_t(ux * 65536.0f), int32_t(uy * 65536.0f)};
+        factor = float(services.evaluate_animator(v->volume_animator, 0, v->direction_volume, 0,
+                                                  &segment, kAnimatorChannelVolume)) /
                  65536.0f;
+      }
       const float s = (v->min_volume + (1.0f - v->min_volume) * factor) * v->volume;
       EnginePixel c = colour;
       picture* clone = e.globals.clone_source ? *e.globals.clone_source : nullptr;

@@ -204,16 +204,20 @@ void CopyPointValues(const stroke_point& p, rake_bristle_state* s) {
   std::copy(values, values + 6, s->point_values);
 }
 
-// The animator factor of a control at a point (1.0 without the animators).
-int64_t Factor(int8_t animator, uint32_t bit, float direction, const stroke_point* point,
-               int16_t index) {
+// The animator factor of a control at a dab (1.0 without the animators).
+int64_t Factor(int8_t animator, uint32_t invert_bit, float direction, const stroke_segment& segment,
+               uint8_t channel) {
   const auto evaluate = current_per_point_services().evaluate_animator;
-  return evaluate ? evaluate(animator, bit, direction, point, index) : 0x10000;
+  return evaluate ? evaluate(animator, invert_bit != 0 ? 1 : 0, direction, 0, &segment, channel)
+                  : 0x10000;
 }
 
 // One dab of one bristle at `q` through the classic dab steps; the bristle's
-// grain and opacity wait in the dab state's x16447 words.
-void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* context) {
+// grain and opacity wait in the dab state's x16447 words. `length`, `dx` and
+// `dy` are the bristle's step to this dab and its unit direction (16.16),
+// the segment the animators see.
+void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* context,
+                 int32_t length, int32_t dx, int32_t dy) {
   const brush_variant* v = engine_current_variant();
   dab_state* dab = RakeEngine().dab;
   const stroke_core_services& core = current_stroke_core_services();
@@ -250,12 +254,13 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
   }
 
   const int64_t g = uint16_t(grain_word), o = uint16_t(opacity_word);
+  const stroke_segment segment{&q, length, dx, dy};
   const int64_t gf =
-      Factor(v->grain_animator, v->behavior_flags & 0x200u, v->direction_grain, &q, 8);
+      Factor(v->grain_animator, v->behavior_flags & 0x200u, v->direction_grain, segment, 8);
   const int64_t of =
-      Factor(v->opacity_animator, v->behavior_flags & 0x100u, v->direction_opacity, &q, 7);
+      Factor(v->opacity_animator, v->behavior_flags & 0x100u, v->direction_opacity, segment, 7);
   const int64_t df =
-      Factor(v->depth_animator, v->behavior_flags & 0x10000u, v->direction_depth, &q, 12);
+      Factor(v->depth_animator, v->behavior_flags & 0x10000u, v->direction_depth, segment, 12);
   set_dab_opacity_fraction(int32_t(std::min<int64_t>(g * gf / 65536, 0x10000)), v->min_grain,
                            v->max_grain);
   set_dab_opacity(int32_t(std::min<int64_t>(o * of / 65536, 0x10000)));
@@ -328,7 +333,7 @@ void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_conte
   dab->grain_x16447 = int16_t(Clamp16(at.grain));
   dab->opacity_x16447 = int16_t(Clamp16(at.opacity));
   b->current.spacing = kTouchDownSpacing;
-  RakeDabPlot(b, PointOf(at), context);
+  RakeDabPlot(b, PointOf(at), context, kTouchDownSpacing, 0, 0);
   restore();
   b->carry_valid = 0;
   b->carry = 0.0f;
@@ -383,7 +388,8 @@ void SubStroke(rake_bristle* b, const stroke_context* context) {
     dab->grain_x16447 = int16_t(Clamp16(at.grain));
     dab->opacity_x16447 = int16_t(Clamp16(at.opacity));
     b->current.spacing = int32_t(step);
-    RakeDabPlot(b, PointOf(at), context);
+    RakeDabPlot(b, PointOf(at), context, int32_t(step), int32_t(ux * 65536.0),
+                int32_t(uy * 65536.0));
     if (varying) s = Spacing(*v, b->current.size, ux, uy);
     step = s;
   }

@@ -1,6 +1,6 @@
 // The records the stroke input hands to the classic stroke path with every
 // sample, as the engine's stroke routines (rake strokes, per-point helpers)
-// read them.
+// read them, and the segment handed with every dab.
 #pragma once
 
 #include <cstdint>
@@ -35,3 +35,21 @@ struct stroke_context {
   uint8_t is_strand = 0;      // the call paints one strand
   uint8_t undo_prepared = 0;  // the driver has prepared the stroke's undo entry
 };
+
+// The dab position handed to every per-dab routine and animator: the point
+// of the dab (interpolated along the stroke, not necessarily a sample), the
+// distance between the last two samples interpolated along the stroke
+// (16.16 pixels; the stroke's speed for the "Velocity" animator) and the
+// unit direction of the current segment (16.16; both 0 when the pen did not
+// move).
+struct stroke_segment {
+  const stroke_point* point = nullptr;
+  int32_t length = 0;
+  int32_t dx = 0;
+  int32_t dy = 0;
+};
+
+// The image-hose description the stroke driver hands through the dab path:
+// the engine's nozzle record (Nozzles.h).
+struct nozzle_record;
+using nozzle_info = nozzle_record;

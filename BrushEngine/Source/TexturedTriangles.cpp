@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
@@ -417,11 +418,15 @@ EnginePixel apply_colour_variability(EnginePixel colour) {
 }
 
 namespace {
-float AnimatorFactor(int8_t animator, uint32_t bit, float direction, const stroke_point* point,
-                     int16_t index) {
+// The animator factor of a control at a point (1.0 without the animators).
+// The helpers are handed a point alone, so the segment carries no speed or
+// direction: "Velocity" and "Angle" see a pen at rest.
+float AnimatorFactor(int8_t animator, uint32_t invert_bit, float direction,
+                     const stroke_point* point, uint8_t channel) {
   if (current_per_point_services().evaluate_animator == nullptr) return 1.0f;
-  return float(current_per_point_services().evaluate_animator(animator, bit, direction, point,
-                                                              index)) /
+  const stroke_segment segment{point, 0, 0, 0};
+  return float(current_per_point_services().evaluate_animator(animator, invert_bit != 0 ? 1 : 0,
+                                                              direction, 0, &segment, channel)) /
          65536.0f;
 }
 }  // namespace

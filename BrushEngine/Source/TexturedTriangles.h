@@ -27,6 +27,7 @@
 class picture;
 class CBrush;
 struct stroke_point;
+struct stroke_segment;
 struct stroke_settings;
 
 // (user data, destination, u, v, picture x, picture y, depth pass).
@@ -108,9 +109,10 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
 // the sampling query no picture uses the alternative sampler; without the
 // mip-map sampler sample_source_uv_level samples level 0.
 struct per_point_services {
-  // (animator, behaviour-flags bit, direction, point, index) -> 16.16.
-  int32_t (*evaluate_animator)(int8_t animator, uint32_t behaviour_bit, float direction,
-                               const stroke_point* point, int16_t index) = nullptr;
+  // (animator kind, invert, direction, mode, segment, channel) -> 16.16
+  // within 0..1.0 (Animators.h).
+  int32_t (*evaluate_animator)(int8_t kind, uint8_t invert, float direction, uint8_t mode,
+                               const stroke_segment* segment, uint8_t channel) = nullptr;
   bool (*uses_alternative_sampling)(const picture* p) = nullptr;
   // The mip-map sample at 16.16 (x, y) and a 16.16 level; false when the
   // picture has no enabled pyramid.

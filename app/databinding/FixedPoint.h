@@ -23,6 +23,19 @@ inline int32_t double_to_fixed(double x) {
   return static_cast<int32_t>(static_cast<uint32_t>(std::bit_cast<uint64_t>(sum)));
 }
 
+// A variant's float as 16.16 by the brush engine's rule: trunc(x * 65536 +
+// 0.5) in double precision, so the half is added before truncating toward
+// zero (-0.75 gives -49151, not -49152). Values beyond the int32 range
+// saturate and an undefined x gives 0, so a corrupt variant value can never
+// reach an undefined conversion.
+inline int32_t truncating_float_to_fixed(double x) {
+  if (std::isnan(x)) return 0;
+  const double v = std::trunc(x * 65536.0 + 0.5);
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
 // Two coordinates to be packed into one word (first in the high half).
 struct PointPair {
   int32_t first;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/renderer.h"
@@ -69,6 +71,120 @@ TEST(RendererShade, PackedLightingRoundTrips) {
   copy.unpack_emap_impasto(back.data());
   EXPECT_EQ(copy.xrender_shade(up_right, diffuse, grey),
             fresh.xrender_shade(up_right, diffuse, grey));
+}
+
+// Shading maps: golden entries of small inputs.
+TEST(RendererMap, OneWhiteLightFromAbove) {
+  CEmap map;
+  map.init_lightvec();
+  const float above[3] = {0, 0, 1}, white[3] = {1, 1, 1}, orange[3] = {1, 0.5f, 0};
+  ASSERT_TRUE(map.add_light(1.0f, above, white, 1));
+  ASSERT_TRUE(map.rebuild_map());
+  ASSERT_EQ(map.entry_count, Renderer::kEmapEntryCount);
+  int16_t out[4];
+  const int16_t facing[2] = {0, 0}, edge[2] = {-4096, 0};
+  CEmap::get_emap(map.entries, facing, out);
+  EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{819, 4095, 4095, 4095}));
+  CEmap::get_emap(map.entries, edge, out);
+  EXPECT_EQ(out[0], 819);  // the shared term does not depend on the normal
+  EXPECT_LT(out[1], 800);  // a normal lying flat sees the light from the side
+
+  map.lights[0].colour[1] = orange[1];
+  map.lights[0].colour[2] = orange[2];
+  map.shine = 100;
+  map.lights[0].concentration = 8;
+  ASSERT_TRUE(map.compute_map());
+  CEmap::get_emap(map.entries, facing, out);
+  EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{819, 8183, 4092, 0}));
+  CEmap::get_emap(nullptr, facing, out);
+  EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{0, 0, 0, 0}));
+}
+
+TEST(RendererMap, LightsAreBoundedAndCorruptCountsRefused) {
+  CEmap map;
+  map.init_lightvec();
+  const float up[3] = {0, 0, 1}, none[3] = {0, 0, 0}, white[3] = {1, 1, 1};
+  EXPECT_FALSE(map.add_light(1.0f, none, white, 1));
+  for (int i = 0; i < Renderer::kMaxEmapLights; ++i) EXPECT_TRUE(map.add_light(1, up, white, 1));
+  EXPECT_FALSE(map.add_light(1.0f, up, white, 1));
+  EXPECT_TRUE(map.compute_map());
+  map.light_count = 21;
+  EXPECT_FALSE(map.compute_map());
+  map.light_count = -1;
+  EXPECT_FALSE(map.rebuild_map());
+}
+
+class RedPicture : public CEmap {
+ public:
+  void sample_reflection(int32_t u, int32_t v, int16_t rgb[3]) override {
+    EXPECT_TRUE(u >= 0 && u <= 8192 && v >= 0 && v <= 8192);
+    rgb[0] = 255;
+    rgb[1] = rgb[2] = 0;
+  }
+};
+
+TEST(RendererMap, ReflectionGoesThroughTheOverriddenSampler) {
+  RedPicture map;
+  map.init_lightvec();
+  map.reflection = 50;
+  ASSERT_TRUE(map.rebuild_map());
+  int16_t out[4];
+  const int16_t facing[2] = {0, 0};
+  CEmap::get_emap(map.entries, facing, out);
+  EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{819, 2048, 0, 0}));
+  // A copy owns its own table.
+  CEmap copy(map);
+  ASSERT_NE(copy.entries, map.entries);
+  EXPECT_TRUE(std::equal(copy.entries, copy.entries + copy.entry_count, map.entries,
+                         [](const Renderer::emap_entry& a, const Renderer::emap_entry& b) {
+                           return std::equal(a.o, a.o + 4, b.o);
+                         }));
+}
+
+TEST(RendererShade, LightRecordReadsAsTheThreeLightValues) {
+  CEmap map;
+  const uint16_t grey[3] = {128 * 16, 128 * 16, 128 * 16};
+  uint8_t record[Renderer::kPhotvecentBytes];
+  Renderer::make_photvecent(0.3f, 0.7f, 0.0f, record);
+  EXPECT_EQ(record[44], Renderer::kPhotvecentVersion);
+  const uint16_t values[3] = {19661, 45875, 0};
+  for (const int16_t n : {int16_t(0), int16_t(900), int16_t(-1500)}) {
+    const int16_t normal[2] = {n, int16_t(-n / 2)};
+    EXPECT_EQ(map.xrender_shade(normal, record, grey), map.xrender_shade(normal, values, grey))
+        << n;
+  }
+  // Weights that are not numbers fall back to their 4.12 forms (1229, 2867).
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(record, &nan, 4);
+  std::memcpy(record + 4, &nan, 4);
+  const int16_t flat[2] = {0, 0};
+  const uint16_t fixed[3] = {19668, 45869, 0};
+  EXPECT_EQ(map.xrender_shade(flat, record, grey), map.xrender_shade(flat, fixed, grey));
+}
+
+TEST(RendererMap, UnpackedLightingFillsTheFields) {
+  std::vector<uint8_t> rec(Renderer::kPackedImpastoBytes, 0);
+  rec[4] = 2;
+  uint8_t* light = &rec[6 + 32];
+  light[0] = 1;
+  light[2] = 7;
+  PutFloat(light + 4, 0.5f);
+  PutFloat(light + 16, 1.0f);
+  PutFloat(light + 20, 1.0f);
+  PutFloat(&rec[646], 1.5f);
+  rec[670] = 30;
+  rec[676] = 40;
+  CEmap map;
+  map.unpack_emap_impasto(rec.data());
+  EXPECT_EQ(map.light_count, 2);
+  EXPECT_EQ(map.lights[1].flag, 1);
+  EXPECT_EQ(map.lights[1].concentration, 7);
+  EXPECT_EQ(map.lights[1].brightness, 0.5f);
+  EXPECT_EQ(map.lights[1].direction[2], 1.0f);
+  EXPECT_EQ(map.lights[1].colour[0], 1.0f);
+  EXPECT_EQ(map.exposure, 1.5f);
+  EXPECT_EQ(map.shine, 30);
+  EXPECT_EQ(map.reflection, 40);
 }
 
 }  // namespace

@@ -259,8 +259,8 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
 namespace {
 
 std::vector<TilePicture*> g_saved_into;
-int g_rows = 0;
-int16_t g_save_result = 0;
+int g_wet_rows = 0;
+int16_t g_wet_save_result = 0;
 undo_stack_entry* g_top_entry = nullptr;
 
 // Each plane's tile goes into the matching saved plane of the top undo entry.
@@ -282,11 +282,11 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   host_.callbacks.save_tile_for_undo = [](TilePicture*, int16_t, int16_t, bool,
                                           TilePicture* saved) {
     g_saved_into.push_back(saved);
-    return g_save_result;
+    return g_wet_save_result;
   };
   host_.Install();
   engine_state().row_proc = [](const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {
-    ++g_rows;
+    ++g_wet_rows;
   };
   auto saved = [&](int i) { return entry.saved_planes[i].GetPicture(); };
   auto bytes = RoundPen(3, 250);
@@ -301,12 +301,12 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
   };
   for (const Case& c : cases) {
     g_saved_into.clear();
-    g_rows = 0;
-    g_save_result = c.result;
+    g_wet_rows = 0;
+    g_wet_save_result = c.result;
     host_.variant.pen_type = c.pen_type;
     stamp_wet_dab(Pen(bytes), Pos(50, 50), nullptr, w, &host_.dab);
     EXPECT_EQ(g_saved_into, c.into) << c.pen_type;
-    EXPECT_EQ(g_rows, c.rows);
+    EXPECT_EQ(g_wet_rows, c.rows);
   }
   host_.callbacks.top_undo_entry = nullptr;
   host_.Install();

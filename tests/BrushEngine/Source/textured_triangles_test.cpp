@@ -179,7 +179,7 @@ TEST_F(TexturedTrianglesTest, ResaturationAndBleedThroughTheAnimator) {
   static int calls = 0;
   calls = 0;
   per_point_services s;
-  s.evaluate_animator = [](int8_t, uint32_t, float, const stroke_point*, int16_t) {
+  s.evaluate_animator = [](int8_t, uint8_t, float, uint8_t, const stroke_segment*, uint8_t) {
     ++calls;
     return int32_t(65536);
   };

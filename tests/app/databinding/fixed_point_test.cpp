@@ -57,3 +57,20 @@ TEST(PointInXYWHRect, AllEdgesInside) {
   // A rectangle reaching past INT_MAX does not wrap around.
   EXPECT_TRUE(point_in_xywh_rect({INT32_MAX - 1, 0, 10, 10}, INT32_MAX, 5));
 }
+
+TEST(TruncatingFloatToFixed, AddsTheHalfThenTruncatesTowardZero) {
+  struct Case {
+    double x;
+    int32_t expected;
+  };
+  const Case cases[] = {{0.0, 0},
+                        {1.0, 65536},
+                        {0.5, 32768},
+                        {-0.75, -49151},
+                        {4.0, 0x40000},
+                        {1.38873291015625, 0x16384},
+                        {40000.0, INT32_MAX},
+                        {-40000.0, INT32_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(truncating_float_to_fixed(c.x), c.expected) << c.x;
+  EXPECT_EQ(truncating_float_to_fixed(std::numeric_limits<double>::quiet_NaN()), 0);
+}

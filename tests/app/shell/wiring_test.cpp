@@ -1,4 +1,6 @@
 // The start-up wiring root leaves no seam of a built owner unset.
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
 #include "platform/seams.h"
 #include "rip/SubpixelSampling.h"
 #include "support/wired_process.h"
@@ -80,6 +82,27 @@ TEST(Wiring, StartUpBuildsTheCubicWeightsTheSamplersRead) {
   const float* table = GetCubicWeightTable();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table[1], 1.0f);  // t = 0 takes the centre tap alone
+}
+
+// The brush engine's host tables are filled once at start-up: the variables
+// with their start values, the document's callbacks, the pigment tables and
+// the animators of the stroke routines.
+TEST(Wiring, StartUpInstallsTheEngineHostTables) {
+  bwtest::WireProcess();
+  const engine_painting_state& e = engine_state();
+  ASSERT_TRUE(e.tables_installed);
+  ASSERT_NE(e.globals.default_velocity_power, nullptr);
+  EXPECT_EQ(*e.globals.default_velocity_power, 0x16384);
+  EXPECT_EQ(*e.globals.default_velocity_scale, 4 * 65536);
+  EXPECT_EQ(*e.globals.dab_radius, 20 * 65536);
+  EXPECT_EQ(*e.globals.grain_range_high, 255);
+  EXPECT_EQ(*e.globals.stroke_angle, 0x640000);
+  ASSERT_NE(e.dab, nullptr);
+  EXPECT_NE(e.dab->density_table, nullptr);
+  EXPECT_NE(e.dab->absorption_table, nullptr);
+  EXPECT_NE(e.callbacks.get_composite_pixel_avg, nullptr);
+  EXPECT_NE(e.callbacks.save_tile_for_undo, nullptr);
+  EXPECT_NE(current_per_point_services().evaluate_animator, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The engine's host callbacks the document model provides, read through the
+// real document: plane rows (plane 5: the canvas under a layer), picture
+// sizes and the alert.
+#include "BrushEngine/Source/DocumentSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BrushEngine/Source/EngineHost.h"
+#include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "platform/seams.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+class DocumentHostCallbacksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_tile_store_for_tests();
+    ASSERT_TRUE(register_engine_globals());
+    canvas_ = new canvas();
+    canvas_->width = 20;
+    canvas_->height = 10;
+    canvas_->colour_plane.Create(canvas_, 20, 10, 0x00112233, kPixelARGB, 1, 0, 0);
+    layer_ = new layer();
+    layer_->width = 8;
+    layer_->height = 8;
+    layer_->origin_h = 16;
+    layer_->origin_v = 2;
+    layer_->colour_plane.Create(layer_, 8, 8, int32_t(0xFF000000u), kPixelARGB, 1, 0, 0);
+    engine_host_store().stroke_canvas = canvas_;
+  }
+  void TearDown() override {
+    release_picture(layer_);
+    release_picture(canvas_);
+  }
+  const engine_host_callbacks& Callbacks() { return engine_state().callbacks; }
+
+  canvas* canvas_ = nullptr;
+  layer* layer_ = nullptr;
+};
+
+TEST_F(DocumentHostCallbacksTest, PlaneRowsOfTheLayerAndOfTheCanvasUnderIt) {
+  std::vector<EnginePixel> row(8, 0);
+  ASSERT_NE(Callbacks().get_plane_row, nullptr);
+  EXPECT_TRUE(Callbacks().get_plane_row(layer_, 0, 1, 0, 8, row.data()));
+  EXPECT_EQ(row[0], 0xFF000000u);
+  // Plane 5: the canvas under the layer's row; the part right of the canvas
+  // reads as outside.
+  EXPECT_TRUE(Callbacks().get_plane_row(layer_, 5, 1, 0, 8, row.data()));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(row[size_t(i)], i < 4 ? 0x00112233u : 0xFF000000u) << i;
+  // A layer without wet paint reads as none; planes above 5 read nothing.
+  EXPECT_TRUE(Callbacks().get_plane_row(layer_, 3, 0, 0, 8, row.data()));
+  EXPECT_EQ(row[0], 0u);
+  EXPECT_FALSE(Callbacks().get_plane_row(layer_, 6, 0, 0, 8, row.data()));
+}
+
+TEST_F(DocumentHostCallbacksTest, SizesPixelsAndAlerts) {
+  int16_t h = 0, w = 0;
+  EXPECT_EQ(Callbacks().get_picture_size(layer_, &h, &w), 0);
+  EXPECT_EQ(h, 8);
+  EXPECT_EQ(w, 8);
+  EXPECT_NE(Callbacks().get_picture_size(nullptr, &h, &w), 0);
+  EXPECT_EQ(Callbacks().get_composite_pixel(canvas_, 3, 3) & 0xFFFFFFu, 0x112233u);
+  EXPECT_EQ(Callbacks().picture_left_in_canvas(layer_), 16);
+  static std::vector<int16_t> alerts;
+  alerts.clear();
+  Callbacks().show_alert(11);  // no alert service: nothing happens
+  DocumentApplicationServices app;
+  app.show_alert = [](int16_t n) { alerts.push_back(n); };
+  bw::seams::install(app);
+  Callbacks().show_alert(11);
+  EXPECT_EQ(alerts, std::vector<int16_t>{11});
+}
+
+}  // namespace
