@@ -7,6 +7,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/WetPaint.h"
@@ -343,7 +344,7 @@ bool ensure_engine_buffers() {
 
 void engine_color_changed() {
   brush_variant* v = CurrentVariant();
-  if (v != nullptr && (v->pen_type == 34 || v->pen_type == 16)) build_colour_ramp();
+  if (v != nullptr && dab_method_builds_colour_ramp(v->pen_type)) build_colour_ramp();
   engine_context* context = S().context;
   if (context) {
     context->colour = HostCurrentColour();
