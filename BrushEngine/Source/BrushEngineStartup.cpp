@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "platform/memory.h"
 #include "rip/MemoryBlocks.h"
@@ -206,7 +207,7 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
     v->dab_flags = 0;
     v->brush_source = 0;
     v->stroke_type = 0;
-    v->pen_type = 0;
+    v->pen_type = kPenNone;
     v->behavior_flags = 0;
     v->pen_control_flags = 0;
     v->radius_log = 1.01f;

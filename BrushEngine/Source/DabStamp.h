@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "rip/GeometryTypes.h"
 
@@ -37,7 +38,7 @@ enum DabRecordFamily : int {
 // the calling thread's slot by the getter; row-begin adds the row pointers.
 struct dab_row_record {
   Tile* tiles[4] = {};
-  uint8_t mask_mode = 1;
+  uint8_t mask_mode = kMaskNone;
   int16_t layout = 0;  // 0 one plane through merge_proc; 4 colour + depth through merge_proc_2
   int16_t column_offset = 0, row_offset = 0;  // dab minus the tile origin
   int16_t x_origin = 0, y_origin = 0;
@@ -58,7 +59,7 @@ struct dab_row_record {
 struct drop_record {
   int16_t width = 0;
   int16_t row = 0;
-  int16_t mask_mode = 1;
+  int16_t mask_mode = kMaskNone;
   QDRect clipped{};  // pen coordinates
   int16_t dab_top = 0, dab_left = 0;
   int32_t row_fixed = 0;  // 16.16

@@ -14,7 +14,6 @@ class cruiser;
 constexpr int16_t kRecordFloaterMove = 150;
 constexpr int16_t kRecordFloaterListAttributes = 256;
 constexpr int16_t kRecordTrim = 134;
-constexpr int16_t kAlertNoActiveFrisket = 359;
 
 // By the kind of the current floater: a reference pixel layer, the
 // selected shapes, the dynamic layers, a watercolour or liquid-ink layer
@@ -65,3 +64,4 @@ void record_floater_move(std::vector<uint8_t>* stream, const std::vector<uint8_t
 // the expanded and visible bytes, the 32-bit path size, the path block.
 void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint8_t>& path,
                             bool expanded, bool visible);
+#include "app/document/DocumentAlerts.h"

@@ -1,6 +1,7 @@
 #include "app/document/DocumentServices.h"
 
 #include "app/document/ApplicationSeams.h"
+#include "app/document/DocumentAlerts.h"
 #include "app/document/FileSeams.h"
 #include "app/document/MenuSeams.h"
 #include "app/document/ModelSeams.h"
@@ -52,6 +53,6 @@ bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
   if (out != nullptr) *out = entry;
   if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
   if (document_application_services().show_alert != nullptr)
-    document_application_services().show_alert(249);
+    document_application_services().show_alert(kAlertUndoFailed);
   return false;
 }

@@ -375,7 +375,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
     }
   }
   if (copy == nullptr) {
-    show_document_alert(kAlertCopyLayerFailed);
+    show_document_alert(kAlertUndoFailed);
     return nullptr;
   }
   copy->bounds = r;
@@ -911,7 +911,7 @@ bool copy_merged_command() {
   }
   layer* copy = new_layer(h, w, kTransparent);
   if (copy == nullptr) {
-    show_document_alert(kAlertCopyLayerFailed);
+    show_document_alert(kAlertUndoFailed);
     return false;
   }
   copy->origin_h = r.left;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/DocumentAlerts.h"
 #include "app/document/LayerCreation.h"
 #include "app/document/LayerScripts.h"
 #include "app/document/Picture.h"
@@ -39,11 +40,6 @@ constexpr int16_t kEditCopy = 1;
 constexpr int16_t kEditPaste = 2;
 constexpr int16_t kEditClear = 3;
 
-// Alerts.
-constexpr int16_t kAlertClipboardClearFailed = 18;
-constexpr int16_t kAlertFlavorFailed = 63;
-constexpr int16_t kAlertImportFailed = 64;
-constexpr int16_t kAlertCopyLayerFailed = 249;
 // The answer to a refused promise.
 constexpr int32_t kBadFlavorStatus = -25131;
 

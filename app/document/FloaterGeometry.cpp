@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/DocumentAlerts.h"
 #include "app/document/FloaterWalk.h"
 #include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kDefaultOutsideColour = 0x606060;
-constexpr int16_t kAlertOutOfMemory = 11;
 constexpr int16_t kOperationTextOutput = 309;
 
 struct GeometryState {

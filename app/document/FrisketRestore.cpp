@@ -22,7 +22,7 @@ bool restore_layer_frisket(cruiser* floater) {
   const QDRect bounds = floater->bounds;
   if (!save_floater_rect_for_undo_ex(document, &bounds, true, 101) &&
       document->undo_disabled == 0) {
-    show_document_alert(kAlertNoUndo);
+    show_document_alert(kAlertUndoFailed);
     return false;
   }
   if (document_selection_services().save_selection_state)

@@ -267,7 +267,7 @@ void set_floater_opacity(cruiser* floater, int32_t value) {
     auto* l = dynamic_cast<layer*>(floater);
     if (l == nullptr) return;
     if (!push_floater_undo(document, 18, 98, floater, l->layer_opacity, 0)) {
-      show_document_alert(kAlertNoUndo);
+      show_document_alert(kAlertUndoFailed);
       return;
     }
     l->layer_opacity = stored;
@@ -286,7 +286,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   }
   canvas* document = get_current_picture();
   if (with_undo && !push_floater_undo(document, 19, 97, floater, p->feather, 0)) {
-    show_document_alert(kAlertNoUndo);
+    show_document_alert(kAlertUndoFailed);
     notify_layer_data_source(kSourceFloaterFeather, g_controls.feather, 1);
     return false;
   }
@@ -352,7 +352,7 @@ void set_floater_mask_mode(int16_t choice) {
   uint8_t a = floater_mask_enabled(f), b = floater_mask_shown(f);
   if (!mask_mode_to_flags(choice, &a, &b)) return;
   if (!push_floater_undo(document, 17, 99, f, floater_mask_enabled(f), floater_mask_shown(f))) {
-    show_document_alert(kAlertNoUndo);
+    show_document_alert(kAlertUndoFailed);
     return;
   }
   set_floater_mask_flags(f, a, b);

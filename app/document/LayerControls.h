@@ -33,8 +33,6 @@ enum : int32_t {
 };
 
 constexpr int16_t kToolTransform = 3;
-constexpr int16_t kAlertFeatherRefused = 348;
-constexpr int16_t kAlertNoUndo = 249;
 
 // The current control values (one set for the application).
 struct LayerControlValues {
@@ -97,3 +95,4 @@ void set_floater_mask_mode(int16_t choice);
 int16_t sync_mask_mode_control();
 // The mask-mode script record: type 99, flags `item`, one 16-bit value.
 void record_mask_mode(int16_t item, int16_t value);
+#include "app/document/DocumentAlerts.h"

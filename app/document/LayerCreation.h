@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/DocumentAlerts.h"
 #include "app/document/Picture.h"
 
-constexpr int16_t kAlertNewLayerFailed = 590;
-constexpr int16_t kAlertConversionFailed = 568;
 constexpr int16_t kRecordCreateFloater = 288;
 constexpr int16_t kRecordConvertToFloater = 195;
 

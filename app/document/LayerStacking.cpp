@@ -8,6 +8,7 @@
 #include "app/document/ClassicEffectSeams.h"
 #include "app/document/CommitCollapse.h"
 #include "app/document/CurrentFloater.h"
+#include "app/document/DocumentAlerts.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FileSeams.h"
 #include "app/document/Flatten.h"
@@ -362,7 +363,8 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   if (!selected_layers_are_pixel_only(document)) {
     LayerStatistics stats{};
     get_layer_statistics(&stats);
-    show_document_alert(stats.all_shapes ? 570 : 540);
+    show_document_alert(stats.all_shapes ? kAlertPortfolioShapesOnly
+                                         : kAlertPortfolioPixelLayersOnly);
     return 0;
   }
   if (document_material_services().get_image_portfolio == nullptr ||
@@ -391,7 +393,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     TVXStringUTF8 typed;
     typed.AssignUTF8(name.c_str());
     if (typed.Length() > 31) {
-      show_document_alert(335);
+      show_document_alert(kAlertNameTooLong);
       continue;
     }
     break;
@@ -403,7 +405,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   if (document_material_services().portfolio_has_name &&
       document_material_services().portfolio_has_name(portfolio, text) &&
       document_application_services().caution_alert &&
-      document_application_services().caution_alert(131) == 2)
+      document_application_services().caution_alert(kCautionReplacePortfolioItem) == 2)
     return 0;
   // Unlinked while it is stored; put back in its place when storing fails,
   // so the document never loses it.

@@ -5,6 +5,7 @@
 
 #include "app/document/ApplicationSeams.h"
 #include "app/document/CurrentFloater.h"
+#include "app/document/DocumentAlerts.h"
 #include "app/document/DocumentServices.h"
 #include "app/document/FloaterCopy.h"
 #include "app/document/ImageEffectSeams.h"
@@ -438,7 +439,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   canvas* doc = get_current_picture();
   auto alert = [] {
     if (document_application_services().show_alert != nullptr)
-      document_application_services().show_alert(11);
+      document_application_services().show_alert(kAlertOutOfMemory);
   };
   if (placed == nullptr) return;
   if (doc == nullptr || document_image_effect_services().layer_from_picture == nullptr) {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "app/document/DocumentAlerts.h"
 #include "app/document/UndoEntry.h"
 
 // Script record types of the two commands.
@@ -23,7 +24,6 @@ constexpr int16_t kRecordTypeUndo = 35;
 constexpr int16_t kRecordTypeRedo = 154;
 constexpr uint16_t kUndoRequirementFlags = 0x42;
 constexpr uint16_t kRedoRequirementFlags = 0x02;
-constexpr int16_t kAlertUndoFailed = 249;
 // The default number of undo levels.
 constexpr int16_t kDefaultUndoLevels = 5;
 

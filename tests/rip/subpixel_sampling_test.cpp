@@ -400,10 +400,10 @@ TEST_F(SamplingTest, WetPlaneZeroReadsAsNoWetPaint) {
   PicturePtr w(NewPlane(4, 4, 0));
   SampleLayer l = Layer(c, 4, 4);
   l.wet = w;
-  EXPECT_EQ(get_layer_pixel(&l, kPlaneWet, 1, 1), 0xFFFFFFFFu);
-  EXPECT_EQ(get_layer_plane_pixel(&l, kPlaneWet, 1, 1), 0u);
+  EXPECT_EQ(get_layer_pixel(&l, kPlaneWetPaint, 1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(get_layer_plane_pixel(&l, kPlaneWetPaint, 1, 1), 0u);
   PutPixel(w, 1, 1, 0x12);
-  EXPECT_EQ(get_layer_pixel(&l, kPlaneWet, 1, 1), 0x12u);
+  EXPECT_EQ(get_layer_pixel(&l, kPlaneWetPaint, 1, 1), 0x12u);
 }
 
 TEST_F(SamplingTest, FivePointMeans) {

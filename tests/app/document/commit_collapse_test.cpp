@@ -101,7 +101,7 @@ TEST(MoveFloaterAfter, NoUndoEntryChangesNothing) {
   Fakes::undo_works = false;
   EXPECT_FALSE(move_floater_after(b, d.doc));
   EXPECT_EQ(names(children(d.doc)), "a,b");
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoUndo});
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
 }
 
 TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {
