@@ -11,17 +11,11 @@
 
 class cruiser;
 
-constexpr int16_t kRecordFloaterMove = 150;
-constexpr int16_t kRecordFloaterListAttributes = 256;
-constexpr int16_t kRecordTrim = 134;
-
 // By the kind of the current floater: a reference pixel layer, the
 // selected shapes, the dynamic layers, a watercolour or liquid-ink layer
 // (alert 568 when it cannot be converted) or a text layer becomes pixels.
 // Plain pixel layers and groups: nothing.
 void commit_current_layer();
-
-constexpr int16_t kRecordCollapse = 136;
 
 // Collapses the selection into one pixel layer: one selected group is
 // collapsed in place; several floaters are grouped first, and the result
@@ -65,3 +59,4 @@ void record_floater_move(std::vector<uint8_t>* stream, const std::vector<uint8_t
 void record_list_attributes(std::vector<uint8_t>* stream, const std::vector<uint8_t>& path,
                             bool expanded, bool visible);
 #include "app/document/DocumentAlerts.h"
+#include "app/document/ScriptRecordTypes.h"

@@ -25,7 +25,6 @@ CurrentState& state() {
 }
 
 // The undo entry kind and operation of a newly made text layer.
-constexpr int16_t kUndoKindFloater = 30;
 constexpr int16_t kOperationNewText = 309;
 
 void update_layer_commands(bool refresh_list) {
@@ -213,7 +212,7 @@ void drop_empty_text_layer(canvas* document) {
       !document_text_services().text_layer_is_empty(static_cast<text_cruiser*>(current)))
     return;
   auto* newest = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
-  if (newest != nullptr && newest->kind == kUndoKindFloater &&
+  if (newest != nullptr && newest->kind == kUndoPrepared &&
       newest->command_id == kOperationNewText &&
       document_model_services().undo_command != nullptr) {
     cruiser* next = document_selection_services().neighbour_for_removal != nullptr

@@ -50,7 +50,6 @@ namespace {
 
 constexpr uint32_t kTransparent = 0xff000000u;
 constexpr int16_t kCursorBusy = 4;
-constexpr int16_t kUndoKindPaste = 3;
 
 // The progress display with string `index` of table 1.
 void begin_progress(int16_t index, const char* fallback) {
@@ -1066,7 +1065,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
     if ((dh != 0 || dv != 0) && undo_selection_services().offset_layer != nullptr)
       undo_selection_services().offset_layer(copy, dh, dv);
-    if (push_undo_entry(document, kUndoKindPaste, kRecordPaste, false)) {
+    if (push_undo_entry(document, kUndoFloaterAdded, kRecordPaste, false)) {
       undo_stack_entry* entry = top_undo_entry(document);
       if (entry != nullptr) {
         entry->held_floater = nullptr;

@@ -21,6 +21,7 @@
 #include "app/document/LayerCreation.h"
 #include "app/document/LayerScripts.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptRecordTypes.h"
 
 namespace Renderer {
 class CEmap;
@@ -136,12 +137,6 @@ bool paste_into_new_picture();
 bool clear_command(bool interactive);
 
 // --- Script records ---
-constexpr int16_t kRecordCut = 37;
-constexpr int16_t kRecordCopy = 38;
-constexpr int16_t kRecordCopyMerged = 343;
-constexpr int16_t kRecordPaste = 39;
-constexpr int16_t kRecordPasteIntoNewPicture = 40;
-constexpr int16_t kRecordClear = 41;
 // Requirement flags of the records' handlers.
 uint16_t edit_record_requirements(int16_t type);
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "app/document/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
 
 class cruiser;
@@ -25,19 +26,8 @@ template <typename T>
 class DataSource;
 }
 
-// Record types (plain) and parameter indices (74, 128) of the attribute
-// changes.
-constexpr int16_t kRecordCompositeMethod = 74;
-constexpr int16_t kRecordFeather = 97;
-constexpr int16_t kRecordOpacity = 98;
-constexpr int16_t kRecordNameAndOptions = 91;
-constexpr int16_t kRecordDepthMethod = 128;
-constexpr int16_t kRecordShapeFill = 210;
-constexpr int16_t kRecordStrokeWidth = 213;
-
 // Script records, nothing without a script writer. A parameter command:
 // header {6, the command's index, 10}, then the 16-bit value.
-constexpr int16_t kRecordParameter = 6;
 void record_command_int16(int16_t index, int16_t value);
 // A plain record of a type with one value: header {type, 0, 10 or 12},
 // then the 16-bit or 32-bit value.

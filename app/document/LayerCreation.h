@@ -13,9 +13,7 @@
 
 #include "app/document/DocumentAlerts.h"
 #include "app/document/Picture.h"
-
-constexpr int16_t kRecordCreateFloater = 288;
-constexpr int16_t kRecordConvertToFloater = 195;
+#include "app/document/ScriptRecordTypes.h"
 
 // The default name of a new layer of the floater's kind (pixel, watercolour
 // or liquid ink), numbered past the names already in the picture; other

@@ -96,7 +96,9 @@ bool stack_op(cruiser* f, Move how) {
 
   undo_stack_entry* e = nullptr;
   const bool top_bottom = how == Move::kTop || how == Move::kBottom;
-  if (!push_entry(document, 5, top_bottom ? 94 : 95, &e)) return false;
+  if (!push_entry(document, kUndoFloaterMoved,
+                  top_bottom ? kRecordFloaterTopBottom : kRecordFloaterUpDown, &e))
+    return false;
   fill_move(e, f, head, how == Move::kTop || how == Move::kUp);
   if (place != &f->link) {
     list_remove(&f->link);
@@ -181,7 +183,7 @@ bool group_selected_floaters(bool undo_open) {
                          group->name);
 
   undo_stack_entry* e = nullptr;
-  if (!undo_open && !push_entry(document, 13, 93, &e)) {
+  if (!undo_open && !push_entry(document, kUndoUngrouped, kRecordGroupItems, &e)) {
     release_cruiser(group);
     return false;
   }
@@ -224,7 +226,7 @@ void ungroup_floater(cruiser* group) {
   invalidate_floater(get_current_picture(), group);
   ListLinks* place = group->link.previous;
   undo_stack_entry* e = nullptr;
-  if (!push_entry(document, 12, 93, &e)) return;
+  if (!push_entry(document, kUndoGrouped, kRecordGroupItems, &e)) return;
   if (e != nullptr) {
     e->held_floater = group;
     e->floater_place = place;

@@ -17,13 +17,6 @@
 class cruiser;
 class canvas;
 
-constexpr int16_t kRecordGroupItems = 93;
-constexpr int16_t kRecordFloaterTopBottom = 94;
-constexpr int16_t kRecordFloaterUpDown = 95;
-constexpr int16_t kRecordDropAndSelect = 89;
-constexpr int16_t kRecordDropAll = 100;
-constexpr int16_t kRecordClearLayer = 49;
-
 // True when the two bounds overlap (touching edges do not).
 bool floaters_overlap(const cruiser* a, const cruiser* b);
 
@@ -89,3 +82,4 @@ struct LayerMenuCommand {
 const std::vector<LayerMenuCommand>& layer_menu_commands();
 // Runs the command of a key of layer_menu_commands(); false for another key.
 bool run_layer_menu_command(const std::string& key);
+#include "app/document/ScriptRecordTypes.h"

@@ -12,16 +12,10 @@
 
 #include <cstdint>
 
+#include "app/document/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
 
 class cruiser;
-
-// Script record types (one 16-bit value each).
-constexpr int16_t kRecordShowLayerIndicators = 65;
-constexpr int16_t kRecordDropWithMask = 66;
-constexpr int16_t kRecordAutoSelectLayer = 126;
-constexpr int16_t kRecordPreserveTransparency = 127;
-constexpr int16_t kRecordPickUpUnderlyingColor = 129;
 
 // Commands whose menu items follow a switch.
 constexpr int32_t kCommandShowLayerIndicators = 44;

@@ -17,11 +17,9 @@
 #include <cstdint>
 
 #include "app/document/DocumentAlerts.h"
+#include "app/document/ScriptRecordTypes.h"
 #include "app/document/UndoEntry.h"
 
-// Script record types of the two commands.
-constexpr int16_t kRecordTypeUndo = 35;
-constexpr int16_t kRecordTypeRedo = 154;
 constexpr uint16_t kUndoRequirementFlags = 0x42;
 constexpr uint16_t kRedoRequirementFlags = 0x02;
 // The default number of undo levels.
