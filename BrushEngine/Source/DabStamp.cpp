@@ -64,7 +64,7 @@ const brush_variant* StampVariant() {
 }
 int16_t CurrentPenType() {
   const brush_variant* v = StampVariant();
-  return v ? v->pen_type : 0;
+  return v ? v->pen_type : int16_t(kPenNone);
 }
 canvas* StampCanvas() {
   return engine_stroke_canvas();

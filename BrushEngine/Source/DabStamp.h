@@ -16,6 +16,7 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -70,7 +71,7 @@ struct drop_record {
   uint32_t write_mask = 0;
   EnginePixel* buffer = nullptr;
   EnginePixel* row_buffer = nullptr;
-  int16_t pen_type = 0;
+  int16_t pen_type = kPenNone;
 };
 
 // Allocates the per-thread records (one per thread of omp_get_max_threads,

@@ -29,7 +29,7 @@ const brush_variant* TargetVariant() {
 
 int32_t TargetPenType() {
   const brush_variant* v = TargetVariant();
-  return v ? v->pen_type : 0;
+  return v ? v->pen_type : int16_t(kPenNone);
 }
 
 const void* StrokeChannel() {

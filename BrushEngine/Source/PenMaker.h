@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "BrushEngine/Source/EngineAlerts.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "platform/memory.h"
 #include "platform/seams.h"
 #include "rip/GeometryTypes.h"
@@ -103,7 +104,7 @@ inline constexpr int16_t kPenCapturedDabMissing = kAlertCapturedDabMissing;
 struct PenShape {
   int32_t dab_type = 0;
   int32_t stroke_type = 0;
-  int32_t pen_type = 0;
+  int32_t pen_type = kPenNone;
   int32_t profile = 1;
   float radius = 4.0f;
   float min_radius_fraction = 1.0f;

@@ -34,7 +34,7 @@ undo_stack_entry* prepare(int16_t operation, canvas* document) {
 }
 
 // Pushes an entry; false when a document that keeps undo could not make
-// one (alert 249 shown).
+// one (kAlertUndoFailed shown).
 bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_stack_entry** out) {
   return push_layer_undo_entry(document, kind, operation, out);
 }

@@ -6,6 +6,7 @@
 #include "app/document/MenuSeams.h"
 #include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptRecordTypes.h"
 #include "app/document/SelectionSeams.h"
 #include "app/document/TextSeams.h"
 #include "app/document/ToolSeams.h"
@@ -25,7 +26,6 @@ CurrentState& state() {
 }
 
 // The undo entry kind and operation of a newly made text layer.
-constexpr int16_t kOperationNewText = 309;
 
 void update_layer_commands(bool refresh_list) {
   if (document_model_services().update_layer_commands != nullptr)
@@ -213,7 +213,7 @@ void drop_empty_text_layer(canvas* document) {
     return;
   auto* newest = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
   if (newest != nullptr && newest->kind == kUndoPrepared &&
-      newest->command_id == kOperationNewText &&
+      newest->command_id == kRecordTextOutput &&
       document_model_services().undo_command != nullptr) {
     cruiser* next = document_selection_services().neighbour_for_removal != nullptr
                         ? document_selection_services().neighbour_for_removal(current)

@@ -75,13 +75,13 @@ void clip_copy_rects(int16_t* sx, int16_t* sy, int16_t* dx, int16_t* dy, int16_t
                      int16_t destination_width, int16_t destination_height);
 // Within the rectangle (layer plane pixels) clipped to the layer, every
 // colour pixel's transparency byte becomes 255. False when a row cannot be
-// had (alert 11).
+// had (kAlertOutOfMemory).
 bool make_rect_transparent(layer* l, const QDRect& rect);
 
 // --- The system clipboard ---
 // Synchronises with the system clipboard before a use.
 void sync_pasteboard();
-// Empties the system clipboard; false (alert 18) when the system refused.
+// Empties the system clipboard; false (kAlertClipboardClearFailed) when the system refused.
 bool clear_pasteboard();
 // Promises PDF, TIFF (only with the alpha option) and PICT and sets
 // own_content_promised.

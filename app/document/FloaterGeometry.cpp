@@ -9,6 +9,7 @@
 #include "app/document/FloaterWalk.h"
 #include "app/document/ModelSeams.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptRecordTypes.h"
 #include "app/document/SelectionSeams.h"
 #include "app/document/ShapeSeams.h"
 #include "app/document/TextSeams.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kDefaultOutsideColour = 0x606060;
-constexpr int16_t kOperationTextOutput = 309;
 
 struct GeometryState {
   uint32_t outside_colour = kDefaultOutsideColour;
@@ -237,7 +237,7 @@ int32_t discard_shape_rasters(cruiser* root) {
 bool render_text_for_output(text_cruiser* text, picture* destination) {
   base_undo_stack_entry* entry =
       document_model_services().prepare_undo != nullptr
-          ? document_model_services().prepare_undo(kOperationTextOutput, nullptr)
+          ? document_model_services().prepare_undo(kRecordTextOutput, nullptr)
           : nullptr;
   const bool ok = document_text_services().render_for_output != nullptr &&
                   document_text_services().render_for_output(text, destination);

@@ -7,7 +7,7 @@
 // what it changes into that entry), then the document marked changed, then
 // one script record for the whole change. A group is never changed itself:
 // its leaf layers are. When a document that keeps undo cannot make the
-// entry, alert 249 is shown and nothing changes.
+// entry, kAlertUndoFailed is shown and nothing changes.
 //
 // The current values live in LayerControls.h (layer_control_values); the
 // opacity is the "layer-opacity" source of the FloaterOpacity listener.
@@ -37,8 +37,9 @@ void record_command_int32(int16_t type, int32_t value);
 // --- Opacity ---
 // Data source 195 told (current value, 1).
 void publish_opacity();
-// Pushes one entry (kind 32, operation 212), applies the current opacity to
-// every selected floater and records it (type 98, the 16.16 value).
+// Pushes one entry (kUndoShapeAttributes, kRecordShapeOpacity), applies the
+// current opacity to every selected floater and records it (kRecordOpacity,
+// the 16.16 value).
 void apply_opacity_to_selected();
 // A group passes its leaf layers to itself; a shape gets a shape record
 // first; then set_floater_opacity with the current opacity.
@@ -82,7 +83,8 @@ bool set_mask_view_mode(cruiser* floater, int16_t value);
 // Renames the floater; when (top, left) is not (0, 0) or the method differs
 // from a pixel, watercolour or liquid-ink floater's own, the floater is
 // moved down by top and right by left and takes the method. Undoable: one
-// entry (kind 16) for the name and position, a second (kind 20) for a new
+// entry (kUndoLayerAttributes) for the name and position, a second
+// (kUndoCompositeMethod) for a new
 // method. False, with nothing changed, when a document that keeps undo
 // could not make them.
 bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,

@@ -38,7 +38,7 @@ void record_header(int16_t type, int16_t flags) {
 }
 
 // Pushes an entry; false when a document that keeps undo could not make
-// one (alert 249 shown).
+// one (kAlertUndoFailed shown).
 bool push_entry(canvas* document, int16_t kind, int16_t operation, undo_stack_entry** out) {
   base_undo_stack_entry* entry = nullptr;
   const bool ok = push_layer_undo_entry(document, kind, operation, &entry);

@@ -60,7 +60,7 @@ void unlock_floater(cruiser* floater);
 // The layer list's expanded and visible state of a floater. Showing or
 // hiding a group shows or hides every floater in it, nested groups
 // included, with one undo entry that keeps each one's own visibility (when
-// a document that keeps undo cannot make it, alert 249 and the visibility
+// a document that keeps undo cannot make it, kAlertUndoFailed and the visibility
 // stays). The document is marked changed in every case. False when the
 // visibility asked for was refused.
 bool set_list_attributes(cruiser* floater, bool expanded, bool visible);

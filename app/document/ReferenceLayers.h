@@ -49,7 +49,7 @@ layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, in
 // adjusted to that level's pixels.
 int choose_pyramid_level(const ImagePyramid* pyramid, layer_transform* t);
 
-// The reference-layer part of an undo entry (kind 16's transform record):
+// The reference-layer part of an undo entry (kUndoLayerAttributes's transform record):
 // saved from the layer, and exchanged with it (the transformed image is then
 // rebuilt).
 void save_reference_transform(layer* l, UndoTransformRecord* record);
