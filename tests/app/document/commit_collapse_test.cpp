@@ -54,7 +54,7 @@ TEST(MoveFloaterAfter, AtSignPathPutsTheItemAtTheBottom) {
   ASSERT_TRUE(move_floater_after(c, d.doc));
   EXPECT_EQ(names(children(d.doc)), "c,a,b");
   ASSERT_EQ(Fakes::entries.size(), 1u);
-  EXPECT_EQ(Fakes::entries[0]->kind, 5);
+  EXPECT_EQ(Fakes::entries[0]->kind, kUndoFloaterMoved);
   EXPECT_EQ(Fakes::entries[0]->held_floater, c);
   Fakes::entries[0]->held_floater = nullptr;
   Fakes::clear();
