@@ -79,7 +79,7 @@ void commit_current_layer() {
       return;
     case kFloaterWaterColour:
     case kFloaterLiquidInk: {
-      prepare(284, document);
+      prepare(kRecordCommitLayer, document);
       auto* l = dynamic_cast<layer*>(f);
       auto convert = f->kind == kFloaterWaterColour
                          ? document_wet_media_services().convert_watercolor_layer

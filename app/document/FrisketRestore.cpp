@@ -5,6 +5,7 @@
 #include "app/document/DocumentServices.h"
 #include "app/document/LayerControls.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptRecordTypes.h"
 #include "app/document/SelectionSeams.h"
 #include "app/document/ShellSeams.h"
 #include "app/document/UndoStack.h"
@@ -20,7 +21,7 @@ bool restore_layer_frisket(cruiser* floater) {
     return false;
   }
   const QDRect bounds = floater->bounds;
-  if (!save_floater_rect_for_undo_ex(document, &bounds, true, 101) &&
+  if (!save_floater_rect_for_undo_ex(document, &bounds, true, kRecordRestoreFrisket) &&
       document->undo_disabled == 0) {
     show_document_alert(kAlertUndoFailed);
     return false;

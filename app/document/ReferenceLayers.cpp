@@ -339,7 +339,7 @@ void create_reference_layer() {
   if (parent == nullptr) return;
   if (auto dry = document_wet_media_services().dry_wet_paint) dry(l);
   cruiser* predecessor = previous_floater(l, &parent->children);
-  if (prepare_undo(kOpCreateReference, doc) == nullptr) return;
+  if (prepare_undo(kRecordCreateReference, doc) == nullptr) return;
   // The removal record holds the list's reference while the layer is out.
   new_undo_queue_record(l, nullptr);
   l->selected = 0;
@@ -377,7 +377,7 @@ void apply_layer_transform(const layer_transform& t, bool retain_mask, int16_t i
     return;
   layer_transform next = t;
   if (!compute_inverse(&next)) return;  // a degenerate matrix is refused
-  if (prepare_undo(kOpSetTransform, doc) != nullptr) new_undo_transform_record(l);
+  if (prepare_undo(kRecordSetTransform, doc) != nullptr) new_undo_transform_record(l);
   const QDRect old_area = l->bounds;
   l->transform = next;
   l->retain_mask = retain_mask ? 1 : 0;
@@ -413,7 +413,7 @@ void commit_transform_layer(layer* l) {
   copy->transform = l->transform;
   copy->retain_mask = l->retain_mask;
   insert_child_after(parent, l, copy);
-  if (prepare_undo(kOpCommitTransform, doc) == nullptr) {
+  if (prepare_undo(kRecordCommitTransform, doc) == nullptr) {
     unlink_floater(copy);
     drop_reference(copy);
     release_layer(copy);
@@ -517,7 +517,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   release_picture(placed);
   l->masking_options[1] = 1;
   append_child(doc, l);
-  if (prepare_undo(kOpPlaceReference, doc) != nullptr) new_undo_change_record(l, nullptr, doc);
+  if (prepare_undo(kRecordPlace, doc) != nullptr) new_undo_change_record(l, nullptr, doc);
   l->composite_method = 0;
   l->depth_method = 0;
   l->layer_opacity = 0xFFFF;

@@ -16,14 +16,9 @@
 #include "app/document/ImagePyramid.h"
 #include "app/document/LayerTransform.h"
 #include "app/document/Picture.h"
+#include "app/document/ScriptRecordTypes.h"
 
 struct UndoTransformRecord;
-
-// Undo operations (also the script record types).
-constexpr int16_t kOpPlaceReference = 179;
-constexpr int16_t kOpSetTransform = 183;
-constexpr int16_t kOpCommitTransform = 185;
-constexpr int16_t kOpCreateReference = 347;
 
 // The source picture of a reference layer (the source layer, or pyramid
 // level 0); null for an ordinary layer.

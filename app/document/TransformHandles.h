@@ -14,10 +14,8 @@
 #include "app/document/LayerTransform.h"
 #include "app/document/Picture.h"
 #include "app/document/Rulers.h"
+#include "app/document/ScriptRecordTypes.h"
 
-constexpr int16_t kOpScaleDrag = 180;
-constexpr int16_t kOpRotateDrag = 181;
-constexpr int16_t kOpSkewDrag = 182;
 constexpr uint16_t kModifierCommand = 0x100;
 constexpr uint16_t kModifierShift = 0x200;
 
