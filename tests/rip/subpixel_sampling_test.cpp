@@ -385,7 +385,7 @@ TEST_F(SamplingTest, LayerPixelWrapsOrClamps) {
   l.repeat_offset = 2;
   EXPECT_EQ(get_layer_pixel(&l, kPlaneColour, 1, 5), uint32_t(0 * 16 + 3));
   // Another selector, or an empty plane, reads 0 and writes nothing.
-  EXPECT_EQ(get_layer_pixel(&l, 2, 1, 1), 0u);
+  EXPECT_EQ(get_layer_pixel(&l, kPlaneColourRead, 1, 1), 0u);
   EXPECT_FALSE(set_layer_pixel(&l, kPlaneDepth, 1, 1, 5));
   EXPECT_EQ(get_layer_pixel(nullptr, kPlaneColour, 1, 1), 0u);
   // Writing wraps the same way.
