@@ -63,7 +63,7 @@ uint32_t get_layer_plane_pixel(const SampleLayer* layer, int16_t selector, int16
 uint32_t get_layer_pixel(const SampleLayer* layer, int16_t selector, int16_t x, int16_t y,
                          bool* ok) {
   const uint32_t v = get_layer_plane_pixel(layer, selector, x, y, ok);
-  if (selector == kPlaneWet && v == 0 && sample_plane(layer, selector)) return 0xFFFFFFFFu;
+  if (selector == kPlaneWetPaint && v == 0 && sample_plane(layer, selector)) return 0xFFFFFFFFu;
   return v;
 }
 

@@ -352,9 +352,9 @@ TilePicture* sample_plane(const SampleLayer* layer, int16_t selector) {
   switch (selector) {
     case kPlaneColour:
       return layer->colour;
-    case kPlaneSecond:
+    case kPlaneWetLayer:
       return layer->second;
-    case kPlaneWet:
+    case kPlaneWetPaint:
       return layer->wet;
     case kPlaneDepth:
       return layer->depth;
@@ -634,10 +634,10 @@ uint32_t sample_depth_bicubic(const SampleLayer* layer, int32_t x, int32_t y, bo
   return CubicByKind(layer, kPlaneDepth, x, y, ok, false);
 }
 uint32_t sample_wet_bicubic(const SampleLayer* layer, int32_t x, int32_t y, bool* ok) {
-  return CubicByKind(layer, kPlaneWet, x, y, ok, false);
+  return CubicByKind(layer, kPlaneWetPaint, x, y, ok, false);
 }
 uint32_t sample_plane1_bicubic(const SampleLayer* layer, int32_t x, int32_t y, bool* ok) {
-  return CubicByKind(layer, kPlaneSecond, x, y, ok, false);
+  return CubicByKind(layer, kPlaneWetLayer, x, y, ok, false);
 }
 
 void wrap_fixed_point_pattern(const SampleLayer* layer, LongPoint* point) {

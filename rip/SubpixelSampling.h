@@ -27,14 +27,7 @@
 
 #include "rip/GeometryTypes.h"
 #include "rip/PicDB.h"
-
-// Plane selectors.
-enum : int16_t {
-  kPlaneColour = 0,
-  kPlaneSecond = 1,
-  kPlaneWet = 3,
-  kPlaneDepth = 4,
-};
+#include "rip/PlaneCodes.h"
 
 // Pattern repeat modes.
 enum : int16_t {
@@ -50,8 +43,8 @@ struct SampleLayer {
   int16_t width = 0;
   int16_t height = 0;
   TilePicture* colour = nullptr;  // selector 0
-  TilePicture* second = nullptr;  // selector 1
-  TilePicture* wet = nullptr;     // selector 3
+  TilePicture* second = nullptr;  // kPlaneWetLayer
+  TilePicture* wet = nullptr;     // kPlaneWetPaint
   TilePicture* depth = nullptr;   // selector 4
   // How sample_layer_bilinear reads the colour plane's words: 1 two unsigned
   // 16-bit halves, 2 signed 32-bit integers, 3 floats, 5 three 10-bit fields,

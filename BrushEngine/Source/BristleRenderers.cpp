@@ -11,6 +11,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/LockedTiles.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
@@ -166,7 +167,7 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
   const int32_t r0 = std::max(first, major_lo), r1 = std::min(last, major_hi - 1);
   const dab_state* dab = engine_state().dab;
   const engine_painting_state& e = engine_state();
-  const int mask_mode = dab ? dab->mask_mode : 1;
+  const int mask_mode = dab ? dab->mask_mode : kMaskNone;
   for (int32_t r = r0; r <= r1; ++r) {
     const float top = std::max(p0.m, float(r)), bottom = std::min(p1.m, float(r + 1));
     if (!(bottom > top)) continue;
@@ -216,13 +217,12 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
       if (pn < minor_lo || pn >= minor_hi) continue;
       const int32_t x = xmajor ? r : pn, y = xmajor ? pn : r;
       int32_t weight = cov[i] * 257;
-      if (args.mask != nullptr && (mask_mode == 2 || mask_mode == 3) &&
-          e.callbacks.get_layer_color_pixel) {
+      if (args.mask != nullptr && is_masked_mode(mask_mode) && e.callbacks.get_layer_color_pixel) {
         int32_t sel =
             int32_t(e.callbacks.get_layer_color_pixel(args.mask, clamp_to_int16(x + args.offset_x),
                                                       clamp_to_int16(y + args.offset_y)) >>
                     24);
-        if (mask_mode == 3) sel = 255 - sel;
+        if (mask_mode == kMaskInverted) sel = 255 - sel;
         weight = (weight * sel + ((weight * sel) >> 8)) >> 8;
       }
       if (args.pickup) {
@@ -391,7 +391,7 @@ int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
   args.depth = job->depth;
   args.offset_x = view->x_origin + target->origin_h;
   args.offset_y = view->y_origin + target->origin_v;
-  const bool masked = dab != nullptr && (dab->mask_mode == 2 || dab->mask_mode == 3);
+  const bool masked = dab != nullptr && is_masked_mode(dab->mask_mode);
   args.mask = (masked && !job->pickup && target != StrokeCanvas()) ? StrokeCanvas() : nullptr;
   const float ox = float(view->x_origin), oy = float(view->y_origin);
   const ClipPoint a{job->x0 - ox, job->y0 - oy, ToFixedClamped(job->a0), job->c0, 0.0f};
@@ -837,11 +837,11 @@ EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int
     return color_white_amount_word(wa, std::clamp(nr, 0, 255), std::clamp(ng, 0, 255),
                                    std::clamp(nb, 0, 255));
   }
-  const int mode = dab ? dab->mask_mode : 1;
+  const int mode = dab ? dab->mask_mode : kMaskNone;
   int32_t wp = w;
-  if (mode == 2 || mode == 3) {
+  if (is_masked_mode(mode)) {
     int32_t m = int32_t(destination >> 24);
-    if (mode == 3) m = 255 - m;
+    if (mode == kMaskInverted) m = 255 - m;
     wp = (w * m + ((w * m) >> 8)) >> 8;
   }
   EnginePixel out = destination & 0xFF000000u;

@@ -7,8 +7,10 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "platform/memory.h"
 #include "rip/MemoryBlocks.h"
@@ -205,7 +207,7 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
     v->dab_flags = 0;
     v->brush_source = 0;
     v->stroke_type = 0;
-    v->pen_type = 0;
+    v->pen_type = kPenNone;
     v->behavior_flags = 0;
     v->pen_control_flags = 0;
     v->radius_log = 1.01f;
@@ -343,7 +345,7 @@ bool ensure_engine_buffers() {
 
 void engine_color_changed() {
   brush_variant* v = CurrentVariant();
-  if (v != nullptr && (v->pen_type == 34 || v->pen_type == 16)) build_colour_ramp();
+  if (v != nullptr && dab_method_builds_colour_ramp(v->pen_type)) build_colour_ramp();
   engine_context* context = S().context;
   if (context) {
     context->colour = HostCurrentColour();

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "BrushEngine/Source/PenTypes.h"
+
 struct brush_variant {
   // format-control
   int16_t version_number = 0;
@@ -22,7 +24,7 @@ struct brush_variant {
   uint32_t dab_flags = 0;
   int16_t brush_source = 0;
   int16_t stroke_type = 0;
-  int16_t pen_type = 0;
+  int16_t pen_type = kPenNone;
   int16_t liquid_ink_type = 0;
   uint32_t behavior_flags = 0;
   uint32_t pen_control_flags = 0;

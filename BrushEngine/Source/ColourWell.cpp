@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/EngineAlerts.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/TextureFetch.h"
@@ -147,7 +148,7 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
   // buffers were made for cannot use them.
   if (src.bottom - src.top > pen_bounds.bottom - pen_bounds.top || src.right - src.left > stride ||
       !contains(pen_bounds, pen_rect_at_origin(pen))) {
-    Alert(24);
+    Alert(kAlertSourceRectTooLarge);
     return;
   }
   std::vector<EnginePixel>& row_buffer = RowBuffer();
@@ -156,7 +157,7 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
       row_buffer.assign(size_t(stride), 0);
     } catch (const std::bad_alloc&) {
       row_buffer = {};
-      Alert(11);
+      Alert(kAlertOutOfMemory);
       return;
     }
   }

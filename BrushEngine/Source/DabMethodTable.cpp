@@ -1,5 +1,7 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 
+#include <iterator>
+
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
@@ -14,136 +16,193 @@ namespace {
 
 constexpr int32_t kEraserDabType = 4;
 
-const char* const kMethodNames[40] = {
-    nullptr,
-    "FlatOverwrite",
-    "Opacity",
-    "Subtractive",
-    "GrainFlatOpacity",
-    nullptr,
-    "GrainPenSubtractive",
-    "GrainThresholdOverwrite",
-    "GrainBandpassOpacity",
-    "GrainBandpassSubtractive",
-    "BandpassSubtractive",
-    "CloneOpacity",
-    "GrainCloneOpacity",
-    "CloneFlatOverwrite",
-    "GrainCloneBandpassOpacity",
-    "Eraser",
-    "MaskColorize",
-    "Drop",
-    "CloneDrop",
-    "RemoveDensity",
-    "IncreaseDensity",
-    "GrainThresholdSubtractive",
-    "GrainWetSubtractive",
-    "WetRemoveDensity",
-    "WetDiffuseSubtractive",
-    "GrainDrop",
-    "HardDrop",
-    "HardGrainDrop",
-    "Frisket",
-    "FlatFrisket",
-    "GrainBandpassOpacityMask",
-    "GrainThresholdOverwriteMask",
-    "GrainPenOpacityMask",
-    "Linoleum",
-    "GrainColorize",
-    "GrainDigitalWetSubtractive",
-    "DigitalWetRemoveDensity",
-    "DigitalWetDiffuseSubtractive",
-    "GrainMarkerSubtractive",
-    "GrainMarkerOpacity",
+using ColourMerges = colour_merge_procedures;
+
+// A trio that merges with one of the stroke core's colour merge procedures.
+constexpr DabTrio ColourTrio(dab_proc_t dab, row_proc_t row, merge_proc_t ColourMerges::*merge) {
+  return {dab, row, nullptr, merge};
+}
+// A trio with a fixed merge procedure.
+constexpr DabTrio FixedTrio(dab_proc_t dab, row_proc_t row, merge_proc_t merge) {
+  return {dab, row, merge, nullptr};
+}
+// A channel trio: the channel stamp with a channel row and merge.
+constexpr DabTrio ChannelTrio(row_proc_t row, merge_proc_t merge) {
+  return {stamp_dab_on_channel, row, merge, nullptr};
+}
+constexpr DabTrio kNoTrio{};
+// The drops: the drop stamp with whatever row and merge are installed.
+constexpr DabTrio kDrop{stamp_drop_dab, nullptr, nullptr, nullptr};
+
+constexpr dab_proc_t kLayerStamp = stamp_dab_on_layer;
+constexpr dab_proc_t kCloneStamp = stamp_clone_dab;
+constexpr dab_proc_t kWetStamp = stamp_wet_dab;
+constexpr dab_proc_t kDigitalWetStamp = stamp_digital_wet_dab;
+
+constexpr uint16_t kDropFlags = kMethodKeepsRow | kMethodKeepsMerge | kMethodDropDepth;
+
+// clang-format off
+constexpr DabMethod kMethods[] = {
+    {kPenFlatOverwrite, "FlatOverwrite",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_flat_overwrite),
+     ColourTrio(kLayerStamp, row_proc_source, &ColourMerges::paint_flat_overwrite_source),
+     ChannelTrio(row_proc_channel, merge_flat), kMethodSourceForm},
+    {kPenOpacity, "Opacity",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_opacity),
+     ColourTrio(kLayerStamp, row_proc_source, &ColourMerges::paint_opacity_source),
+     ChannelTrio(row_proc_channel, merge_opacity), kMethodSourceForm},
+    {kPenSubtractive, "Subtractive",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_subtractive), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_subtractive), 0},
+    {kPenGrainFlatOpacity, "GrainFlatOpacity",
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_flat_opacity), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_opacity), kMethodEmbossable},
+    {kPenGrainOpacity, nullptr,
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_opacity),
+     ColourTrio(kLayerStamp, row_proc_source_grain, &ColourMerges::paint_grain_opacity_source),
+     ChannelTrio(row_proc_channel_grain, merge_grain_opacity), kMethodEmbossable | kMethodSourceForm},
+    {kPenGrainPenSubtractive, "GrainPenSubtractive",
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_pen_subtractive), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_pen_subtractive), kMethodEmbossable},
+    {kPenGrainThresholdOverwrite, "GrainThresholdOverwrite",
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_threshold_overwrite), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_threshold_overwrite), kMethodEmbossable},
+    {kPenGrainBandpassOpacity, "GrainBandpassOpacity",
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_bandpass_opacity),
+     ColourTrio(kLayerStamp, row_proc_source_grain, &ColourMerges::paint_grain_bandpass_opacity_source),
+     ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity),
+     kMethodEmbossable | kMethodSourceForm},
+    {kPenGrainBandpassSubtractive, "GrainBandpassSubtractive",
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_bandpass_subtractive), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_subtractive), kMethodEmbossable},
+    {kPenBandpassSubtractive, "BandpassSubtractive",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_bandpass_subtractive), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_bandpass_subtractive), 0},
+    {kPenCloneOpacity, "CloneOpacity",
+     ColourTrio(kCloneStamp, row_proc_source, &ColourMerges::paint_opacity_source), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_opacity), kMethodCloneSampler},
+    {kPenGrainCloneOpacity, "GrainCloneOpacity",
+     ColourTrio(kCloneStamp, row_proc_source_grain, &ColourMerges::paint_grain_opacity_source), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity), kMethodCloneSampler},
+    {kPenCloneFlatOverwrite, "CloneFlatOverwrite",
+     ColourTrio(kCloneStamp, row_proc_source, &ColourMerges::paint_flat_overwrite_source), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_flat), kMethodCloneSampler},
+    {kPenGrainCloneBandpassOpacity, "GrainCloneBandpassOpacity",
+     ColourTrio(kCloneStamp, row_proc_source_grain, &ColourMerges::paint_grain_bandpass_opacity_source), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity), kMethodCloneSampler},
+    {kPenEraser, "Eraser",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_eraser), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_eraser), kMethodChannelOffCanvas},
+    {kPenMaskColorize, "MaskColorize",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_mask_colorize), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_opacity), kMethodColourRamp},
+    {kPenDrop, "Drop", kDrop, kNoTrio, ChannelTrio(row_proc_channel, merge_opacity), kDropFlags},
+    {kPenCloneDrop, "CloneDrop",
+     FixedTrio(kCloneStamp, row_proc_none, nullptr), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_opacity), kMethodKeepsMerge},
+    {kPenRemoveDensity, "RemoveDensity",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_remove_density), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_opacity), 0},
+    {kPenIncreaseDensity, "IncreaseDensity",
+     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_increase_density), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_opacity), 0},
+    {kPenGrainThresholdSubtractive, "GrainThresholdSubtractive",
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_threshold_subtractive), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_threshold_subtractive), kMethodEmbossable},
+    {kPenGrainWetSubtractive, "GrainWetSubtractive",
+     ColourTrio(kWetStamp, row_proc_wet, &ColourMerges::paint_grain_wet_subtractive), kNoTrio,
+     FixedTrio(kWetStamp, row_proc_wet, merge_none), kMethodWet},
+    {kPenWetRemoveDensity, "WetRemoveDensity",
+     ColourTrio(kWetStamp, row_proc_wet, &ColourMerges::paint_wet_remove_density), kNoTrio,
+     FixedTrio(kWetStamp, row_proc_wet, merge_none), kMethodWet},
+    {kPenWetDiffuseSubtractive, "WetDiffuseSubtractive",
+     ColourTrio(kWetStamp, row_proc_wet, &ColourMerges::paint_wet_diffuse_subtractive), kNoTrio,
+     FixedTrio(kWetStamp, row_proc_wet, merge_none), kMethodWet},
+    {kPenGrainDrop, "GrainDrop", kDrop, kNoTrio, ChannelTrio(row_proc_channel, merge_opacity),
+     kDropFlags},
+    {kPenHardDrop, "HardDrop", kDrop, kNoTrio, ChannelTrio(row_proc_channel, merge_opacity),
+     kDropFlags},
+    {kPenHardGrainDrop, "HardGrainDrop", kDrop, kNoTrio, ChannelTrio(row_proc_channel, merge_opacity),
+     kDropFlags},
+    {kPenFrisket, "Frisket",
+     ChannelTrio(row_proc_channel, merge_opacity), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_opacity), 0},
+    {kPenFlatFrisket, "FlatFrisket",
+     ChannelTrio(row_proc_channel, merge_flat), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_flat), 0},
+    {kPenGrainBandpassOpacityMask, "GrainBandpassOpacityMask",
+     ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity), 0},
+    {kPenGrainThresholdOverwriteMask, "GrainThresholdOverwriteMask",
+     ChannelTrio(row_proc_channel_grain, merge_threshold_overwrite), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_threshold_overwrite), 0},
+    {kPenGrainPenOpacityMask, "GrainPenOpacityMask",
+     ChannelTrio(row_proc_channel_grain, merge_grain_opacity), kNoTrio,
+     ChannelTrio(row_proc_channel_grain, merge_grain_opacity), 0},
+    {kPenLinoleum, "Linoleum",
+     ChannelTrio(row_proc_channel, merge_linoleum), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_linoleum), 0},
+    {kPenGrainColorize, "GrainColorize",
+     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_colorize), kNoTrio,
+     ChannelTrio(row_proc_channel, merge_opacity), kMethodEmbossable | kMethodColourRamp},
+    {kPenGrainDigitalWetSubtractive, "GrainDigitalWetSubtractive",
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_grain_digital_wet_subtractive), kNoTrio,
+     FixedTrio(kLayerStamp, row_proc_grain, merge_none), 0},
+    {kPenDigitalWetRemoveDensity, "DigitalWetRemoveDensity",
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_digital_wet_remove_density), kNoTrio,
+     FixedTrio(kLayerStamp, row_proc_grain, merge_none), 0},
+    {kPenDigitalWetDiffuseSubtractive, "DigitalWetDiffuseSubtractive",
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_digital_wet_diffuse_subtractive), kNoTrio,
+     FixedTrio(kLayerStamp, row_proc_grain, merge_none), 0},
+    {kPenGrainMarkerSubtractive, "GrainMarkerSubtractive",
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_grain_digital_wet_subtractive), kNoTrio,
+     kNoTrio, 0},
+    {kPenGrainMarkerOpacity, "GrainMarkerOpacity",
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_grain_marker_opacity), kNoTrio,
+     kNoTrio, 0},
 };
+// clang-format on
 
-const char* const kZNames[6] = {"Default",        "Pen",       "PenLimit", "PenGrain",
-                                "PenOriginalLum", "PenWeaving"};
+// Row i holds code i + 1, so a code finds its row by index.
+constexpr bool CodesInOrder() {
+  int16_t code = kFirstPenType;
+  for (const DabMethod& m : kMethods)
+    if (m.code != code++) return false;
+  return code == kLastPenType + 1;
+}
+static_assert(CodesInOrder(), "one row per method code, in code order");
 
-struct Trio {
-  dab_proc_t dab;
-  row_proc_t row;
-  merge_proc_t merge;
+// The depth trio by "z-drawing-type". Types 1 and 2 take the stroke-depth
+// row and merge while the stroke uses depth (stroke_uses_depth).
+struct DepthMethod {
+  const char* name;
+  DabTrio trio;  // absent for type 0: the second dab and row procedures stay
+  DabTrio stroke_depth;
 };
+constexpr DepthMethod kDepthMethods[] = {
+    {"Default", kNoTrio, kNoTrio},
+    {"Pen", FixedTrio(stamp_dab_on_depth, row_proc_plain, merge_depth_add),
+     FixedTrio(stamp_dab_on_depth, row_proc_source_depth, merge_depth_blend)},
+    {"PenLimit", FixedTrio(stamp_dab_on_depth, row_proc_plain, merge_depth_flatten),
+     FixedTrio(stamp_dab_on_depth, row_proc_source_depth, merge_depth_blend)},
+    {"PenGrain", FixedTrio(stamp_dab_on_depth, row_proc_grain, merge_depth_grain), kNoTrio},
+    {"PenOriginalLum",
+     FixedTrio(stamp_clone_depth_dab, row_proc_source_depth, merge_depth_luminance), kNoTrio},
+    {"PenWeaving", FixedTrio(stamp_clone_depth_dab, row_proc_source_depth, merge_depth_saturation),
+     kNoTrio},
+};
+constexpr int32_t kDepthMethodCount = int32_t(std::size(kDepthMethods));
 
-void Install(const Trio& t) {
-  install_dab_proc(t.dab);
-  engine_state().row_proc = t.row;
-  engine_state().merge_proc = t.merge;
+void Install(dab_proc_t dab, row_proc_t row, merge_proc_t merge) {
+  install_dab_proc(dab);
+  engine_state().row_proc = row;
+  engine_state().merge_proc = merge;
 }
 
-// The channel table; false for a code without a row.
-bool ChannelRow(int32_t code, Trio* t) {
-  const dab_proc_t ch = stamp_dab_on_channel;
-  switch (code) {
-    case 1:
-    case 13:
-    case 29:
-      *t = {ch, row_proc_channel, merge_flat};
-      return true;
-    case 2:
-    case 11:
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 34:
-      *t = {ch, row_proc_channel, merge_opacity};
-      return true;
-    case 3:
-      *t = {ch, row_proc_channel, merge_subtractive};
-      return true;
-    case 4:
-    case 5:
-    case 32:
-      *t = {ch, row_proc_channel_grain, merge_grain_opacity};
-      return true;
-    case 6:
-      *t = {ch, row_proc_channel_grain, merge_grain_pen_subtractive};
-      return true;
-    case 7:
-    case 31:
-      *t = {ch, row_proc_channel_grain, merge_threshold_overwrite};
-      return true;
-    case 8:
-    case 12:
-    case 14:
-    case 30:
-      *t = {ch, row_proc_channel_grain, merge_grain_bandpass_opacity};
-      return true;
-    case 9:
-      *t = {ch, row_proc_channel_grain, merge_grain_bandpass_subtractive};
-      return true;
-    case 10:
-      *t = {ch, row_proc_channel, merge_bandpass_subtractive};
-      return true;
-    case 15:
-      *t = {ch, row_proc_channel, merge_eraser};
-      return true;
-    case 21:
-      *t = {ch, row_proc_channel_grain, merge_grain_threshold_subtractive};
-      return true;
-    case 22:
-    case 23:
-    case 24:
-      *t = {stamp_wet_dab, row_proc_wet, merge_none};
-      return true;
-    case 33:
-      *t = {ch, row_proc_channel, merge_linoleum};
-      return true;
-    case 35:
-    case 36:
-    case 37:
-      *t = {stamp_dab_on_layer, row_proc_grain, merge_none};
-      return true;
-    default:
-      return false;
-  }
+// The trio's merge procedure: its fixed one, or the stroke core's colour
+// merge procedure it names (null while the stroke core has not installed it).
+merge_proc_t MergeOf(const DabTrio& t) {
+  return t.colour_merge != nullptr ? colour_merges().*t.colour_merge : t.merge;
 }
 
 bool Embossed() {
@@ -162,183 +221,69 @@ bool CanvasEraser() {
 clone_sample_proc_t CloneSampler(uint8_t clone_type) {
   if (clone_type == kCloneBilinear) return clone_row_bilinear;
   if (clone_type == kClonePerspective) return clone_row_perspective;
-  if (clone_type >= 2 && clone_type <= 6) return clone_row_affine;
+  if (clone_type >= kCloneRotateScale && clone_type <= kCloneRotateScaleShear)
+    return clone_row_affine;
   return nullptr;
 }
 
-// The main table; false for a code without a row. Codes that keep the
-// installed row and merge procedures pass them through in *t.
-bool MainRow(int32_t code, const brush_variant& v, Trio* t) {
-  const colour_merge_procedures& m = colour_merges();
-  const dab_proc_t layer = stamp_dab_on_layer;
-  const dab_proc_t grain_stamp = Embossed() ? stamp_embossed_grain_dab : stamp_dab_on_layer;
-  const bool source = needs_source_rows();
+// Installs a method's procedures for a layer or canvas target.
+void InstallLayerMethod(const DabMethod& m, const brush_variant& v) {
   engine_painting_state& e = engine_state();
-  switch (code) {
-    case 1:
-      *t = {layer, source ? row_proc_source : row_proc_plain,
-            source ? m.paint_flat_overwrite_source : m.paint_flat_overwrite};
-      return true;
-    case 2:
-      *t = {layer, source ? row_proc_source : row_proc_plain,
-            source ? m.paint_opacity_source : m.paint_opacity};
-      return true;
-    case 3:
-      *t = {layer, row_proc_plain, m.paint_subtractive};
-      return true;
-    case 4:
-      *t = {grain_stamp, row_proc_grain, m.paint_grain_flat_opacity};
-      return true;
-    case 5:
-      *t = {source ? layer : grain_stamp, source ? row_proc_source_grain : row_proc_grain,
-            source ? m.paint_grain_opacity_source : m.paint_grain_opacity};
-      return true;
-    case 6:
-      *t = {grain_stamp, row_proc_grain, m.paint_grain_pen_subtractive};
-      return true;
-    case 7:
-      *t = {grain_stamp, row_proc_grain, m.paint_grain_threshold_overwrite};
-      return true;
-    case 8:
-      *t = {source ? layer : grain_stamp, source ? row_proc_source_grain : row_proc_grain,
-            source ? m.paint_grain_bandpass_opacity_source : m.paint_grain_bandpass_opacity};
-      return true;
-    case 9:
-      *t = {grain_stamp, row_proc_grain, m.paint_grain_bandpass_subtractive};
-      return true;
-    case 10:
-      *t = {layer, row_proc_plain, m.paint_bandpass_subtractive};
-      return true;
-    case 11:
-      *t = {stamp_clone_dab, row_proc_source, m.paint_opacity_source};
-      break;
-    case 12:
-      *t = {stamp_clone_dab, row_proc_source_grain, m.paint_grain_opacity_source};
-      break;
-    case 13:
-      *t = {stamp_clone_dab, row_proc_source, m.paint_flat_overwrite_source};
-      break;
-    case 14:
-      *t = {stamp_clone_dab, row_proc_source_grain, m.paint_grain_bandpass_opacity_source};
-      break;
-    case 15:
-      *t = CanvasEraser() ? Trio{layer, row_proc_plain, m.paint_eraser}
-                          : Trio{stamp_dab_on_channel, row_proc_channel, merge_eraser};
-      return true;
-    case 16:
-      *t = {layer, row_proc_plain, m.paint_mask_colorize};
-      return true;
-    case 17:
-    case 25:
-    case 26:
-    case 27:
-      *t = {stamp_drop_dab, e.row_proc, e.merge_proc};
-      e.dab_proc_2 = stamp_drop_depth_dab;
-      return true;
-    case 18:
-      *t = {stamp_clone_dab, row_proc_none, e.merge_proc};
-      return true;
-    case 19:
-      *t = {layer, row_proc_plain, m.paint_remove_density};
-      return true;
-    case 20:
-      *t = {layer, row_proc_plain, m.paint_increase_density};
-      return true;
-    case 21:
-      *t = {grain_stamp, row_proc_grain, m.paint_grain_threshold_subtractive};
-      return true;
-    case 22:
-      *t = {stamp_wet_dab, row_proc_wet, m.paint_grain_wet_subtractive};
-      return true;
-    case 23:
-      *t = {stamp_wet_dab, row_proc_wet, m.paint_wet_remove_density};
-      return true;
-    case 24:
-      *t = {stamp_wet_dab, row_proc_wet, m.paint_wet_diffuse_subtractive};
-      return true;
-    case 28:
-      *t = {stamp_dab_on_channel, row_proc_channel, merge_opacity};
-      return true;
-    case 29:
-      *t = {stamp_dab_on_channel, row_proc_channel, merge_flat};
-      return true;
-    case 30:
-      *t = {stamp_dab_on_channel, row_proc_channel_grain, merge_grain_bandpass_opacity};
-      return true;
-    case 31:
-      *t = {stamp_dab_on_channel, row_proc_channel_grain, merge_threshold_overwrite};
-      return true;
-    case 32:
-      *t = {stamp_dab_on_channel, row_proc_channel_grain, merge_grain_opacity};
-      return true;
-    case 33:
-      *t = {stamp_dab_on_channel, row_proc_channel, merge_linoleum};
-      return true;
-    case 34:
-      *t = {grain_stamp, row_proc_grain, m.paint_grain_colorize};
-      return true;
-    case 35:
-    case 38:
-      *t = {stamp_digital_wet_dab, row_proc_digital_wet, m.paint_grain_digital_wet_subtractive};
-      return true;
-    case 36:
-      *t = {stamp_digital_wet_dab, row_proc_digital_wet, m.paint_digital_wet_remove_density};
-      return true;
-    case 37:
-      *t = {stamp_digital_wet_dab, row_proc_digital_wet, m.paint_digital_wet_diffuse_subtractive};
-      return true;
-    case 39:
-      *t = {stamp_digital_wet_dab, row_proc_digital_wet, m.paint_grain_marker_opacity};
-      return true;
-    default:
-      return false;
-  }
-  // The clone methods 11-14.
-  e.clone_sample_proc = CloneSampler(v.clone_type);
-  return true;
+  DabTrio t = m.layer;
+  if ((m.flags & kMethodSourceForm) != 0 && needs_source_rows())
+    t = m.source;
+  else if ((m.flags & kMethodEmbossable) != 0 && Embossed())
+    t.dab = stamp_embossed_grain_dab;
+  if ((m.flags & kMethodChannelOffCanvas) != 0 && !CanvasEraser()) t = m.channel;
+  const row_proc_t row = (m.flags & kMethodKeepsRow) != 0 ? e.row_proc : t.row;
+  const merge_proc_t merge = (m.flags & kMethodKeepsMerge) != 0 ? e.merge_proc : MergeOf(t);
+  if ((m.flags & kMethodDropDepth) != 0) e.dab_proc_2 = stamp_drop_depth_dab;
+  if ((m.flags & kMethodCloneSampler) != 0) e.clone_sample_proc = CloneSampler(v.clone_type);
+  Install(t.dab, row, merge);
+  if ((m.flags & kMethodColourRamp) != 0) build_colour_ramp();
 }
 
-void DepthTrio(int32_t type) {
+void InstallDepthTrio(int32_t type) {
+  if (type < 0 || type >= kDepthMethodCount) return;
+  const DepthMethod& d = kDepthMethods[type];
+  if (d.trio.dab == nullptr) return;  // merge_proc_2 stays cleared
+  const DabTrio& t =
+      (d.stroke_depth.dab != nullptr && stroke_uses_depth()) ? d.stroke_depth : d.trio;
   engine_painting_state& e = engine_state();
-  const bool depth = stroke_uses_depth();
-  switch (type) {
-    case 1:
-    case 2:
-      e.dab_proc_2 = stamp_dab_on_depth;
-      e.row_proc_2 = depth ? row_proc_source_depth : row_proc_plain;
-      e.merge_proc_2 =
-          depth ? merge_depth_blend : (type == 1 ? merge_depth_add : merge_depth_flatten);
-      break;
-    case 3:
-      e.dab_proc_2 = stamp_dab_on_depth;
-      e.row_proc_2 = row_proc_grain;
-      e.merge_proc_2 = merge_depth_grain;
-      break;
-    case 4:
-    case 5:
-      e.dab_proc_2 = stamp_clone_depth_dab;
-      e.row_proc_2 = row_proc_source_depth;
-      e.merge_proc_2 = type == 4 ? merge_depth_luminance : merge_depth_saturation;
-      break;
-    default:
-      break;  // dab_proc_2 and row_proc_2 stay; merge_proc_2 is cleared
-  }
+  e.dab_proc_2 = t.dab;
+  e.row_proc_2 = t.row;
+  e.merge_proc_2 = MergeOf(t);
 }
 
 // A code without a row in the table in force: nothing is installed that
 // could paint the stroke with the previous variant's method.
 void InstallNothing() {
-  Install({nullptr, row_proc_none, merge_none});
+  Install(nullptr, row_proc_none, merge_none);
 }
 
 }  // namespace
 
+std::span<const DabMethod> dab_methods() {
+  return kMethods;
+}
+
+const DabMethod* find_dab_method(int32_t code) {
+  return (code >= kFirstPenType && code <= kLastPenType) ? &kMethods[code - kFirstPenType]
+                                                         : nullptr;
+}
+
 const char* dab_method_name(int32_t code) {
-  return (code >= 0 && code < 40) ? kMethodNames[code] : nullptr;
+  const DabMethod* m = find_dab_method(code);
+  return m != nullptr ? m->name : nullptr;
+}
+
+bool dab_method_builds_colour_ramp(int32_t code) {
+  const DabMethod* m = find_dab_method(code);
+  return m != nullptr && (m->flags & kMethodColourRamp) != 0;
 }
 
 const char* z_drawing_type_name(int32_t type) {
-  return (type >= 0 && type < 6) ? kZNames[type] : nullptr;
+  return (type >= 0 && type < kDepthMethodCount) ? kDepthMethods[type].name : nullptr;
 }
 
 void SelectDabMethod() {
@@ -348,30 +293,26 @@ void SelectDabMethod() {
   if (v == nullptr) return;
   e.merge_proc_2 = nullptr;
   e.clone_sample_proc = nullptr;
-  const int32_t code = v->pen_type;
-  v->wet = (code >= 22 && code <= 24) ? 1 : 0;
+  const DabMethod* m = find_dab_method(v->pen_type);
+  v->wet = (m != nullptr && (m->flags & kMethodWet) != 0) ? 1 : 0;
 
   canvas* front = engine_front_canvas();
   const auto channel_kind = bw::seams::current<channel_kind_services>().current_channel_kind;
   const int8_t kind = (front != nullptr && channel_kind != nullptr) ? channel_kind() : 0;
   if (kind >= 1 && kind <= 4) {
-    Trio t;
-    if (code >= 1 && code <= 37 && ChannelRow(code, &t))
-      Install(t);
+    if (m != nullptr && m->channel.dab != nullptr)
+      Install(m->channel.dab, m->channel.row, MergeOf(m->channel));
     else
       InstallNothing();
     return;
   }
-  DepthTrio(v->z_drawing_type);
-  Trio t;
-  if (MainRow(code, *v, &t)) {
-    Install(t);
-    if (code == 16 || code == 34) build_colour_ramp();
-  } else {
+  InstallDepthTrio(v->z_drawing_type);
+  if (m != nullptr)
+    InstallLayerMethod(*m, *v);
+  else
     InstallNothing();
-  }
   if (v->dab_type == kEraserDabType) {
-    Install({stamp_eraser_dab, row_proc_eraser, merge_none});
+    Install(stamp_eraser_dab, row_proc_eraser, merge_none);
     e.dab_proc_2 = nullptr;
     e.merge_proc_2 = nullptr;
   }

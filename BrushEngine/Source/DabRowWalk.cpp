@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "BrushEngine/Source/PenMaker.h"
+#include "rip/PlaneCodes.h"
 
 namespace {}
 
@@ -24,13 +25,13 @@ TilePicture* stroke_undo_saved_plane(int16_t plane) {
   undo_stack_entry* entry = cb.top_undo_entry(engine_stroke_canvas());
   if (entry == nullptr) return nullptr;
   switch (plane) {
-    case 0:
+    case kPlaneColour:
       return entry->saved_planes[kSavedColour].GetPicture();
-    case 1:
+    case kPlaneWetLayer:
       return entry->saved_planes[kSavedWet].GetPicture();
-    case 3:
+    case kPlaneWetPaint:
       return entry->saved_planes[kSavedWetPaint].GetPicture();
-    case 4:
+    case kPlaneDepth:
       return entry->saved_planes[kSavedDepth].GetPicture();
     default:
       return nullptr;

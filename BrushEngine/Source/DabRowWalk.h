@@ -53,7 +53,7 @@ const dab_path_services& dab_services();
 // Calls the per-dab updates of the clone and grain offsets for a dab at a
 // packed position.
 void update_offsets_for_dab(uint32_t position, uint8_t clone_flag);
-// The saved plane, by picture plane code (0 colour, 1 wet, 3 wet paint,
-// 4 depth), of the stroke canvas's top undo entry; null without an entry,
+// The saved plane, by plane code (colour, wet layer, wet paint or depth;
+// PlaneCodes.h), of the stroke canvas's top undo entry; null without an entry,
 // for another code, or when the entry keeps no such plane.
 TilePicture* stroke_undo_saved_plane(int16_t plane);

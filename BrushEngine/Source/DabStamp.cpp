@@ -10,12 +10,16 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/EngineAlerts.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "app/document/model/Picture.h"
 #include "platform/trig.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
+#include "rip/PlaneCodes.h"
 #include "rip/Random.h"
 
 namespace {
@@ -23,6 +27,16 @@ namespace {
 constexpr int32_t kScratchRowWords = 960;
 constexpr int32_t kNoAngle = 100 * 65536;
 constexpr uint32_t kRandomGrainLookup = 0x4;
+
+// The drops divide the displacement by the largest weight a pixel can
+// reach (DropWeight), so that a full weight moves a pixel the whole
+// distance: coverage x 256 for the plain drops and grain x coverage for the
+// grain drops; through a mask, mask byte x coverage and (grain x coverage x
+// mask byte) >> 8, whose largest value 255^3 / 256 is just above 255 x 254.
+constexpr double kGrainDropDivisor = 255.0 * 255.0;        // 65025
+constexpr double kGrainDropMaskedDivisor = 255.0 * 254.0;  // 64770
+constexpr double kDropDivisor = 255.0 * 256.0;             // 65280
+constexpr double kDropMaskedDivisor = 255.0 * 255.0;       // 65025
 
 struct ThreadState {
   int32_t count = 0;
@@ -48,9 +62,9 @@ engine_painting_state& StampEngine() {
 const brush_variant* StampVariant() {
   return engine_current_variant();
 }
-int16_t PenType() {
+int16_t CurrentPenType() {
   const brush_variant* v = StampVariant();
-  return v ? v->pen_type : 0;
+  return v ? v->pen_type : int16_t(kPenNone);
 }
 canvas* StampCanvas() {
   return engine_stroke_canvas();
@@ -135,13 +149,6 @@ void CallRow(PlaneRequest* req, PlaneTileView* view) {
 
 // --- Drops --------------------------------------------------------------------
 
-bool IsGrainDrop(int16_t pen_type) {
-  return pen_type == 25 || pen_type == 27;
-}
-bool IsSoftDrop(int16_t pen_type) {
-  return pen_type == 17 || pen_type == 25;
-}
-
 void* drop_thread_record(void* records) {
   const int32_t i = dab_thread_index();
   auto* base = static_cast<drop_record*>(records);
@@ -159,7 +166,7 @@ void drop_clip_setup(const QDRect* clipped, int16_t top, int16_t left, void* rec
 
 void BeginRow(drop_record* r, int16_t pen_row) {
   r->row = int16_t(r->dab_top + pen_row);
-  r->row_fixed = int32_t(r->row) * 65536 + (IsSoftDrop(r->pen_type) ? 0x8000 : 0);
+  r->row_fixed = int32_t(r->row) * 65536 + (is_soft_drop_pen_type(r->pen_type) ? 0x8000 : 0);
   r->output = r->buffer + int32_t(r->width) * (pen_row - r->clipped.top);
 }
 
@@ -168,8 +175,9 @@ void ReadUnder(drop_record* r) {
   r->under = r->output;
   if (s != nullptr && s->uses_mask_buffer && StampEngine().callbacks.get_plane_row &&
       r->row_buffer) {
-    StampEngine().callbacks.get_plane_row(
-        r->target, 5, r->row, int16_t(r->dab_left + r->clipped.left), r->width, r->row_buffer);
+    StampEngine().callbacks.get_plane_row(r->target, kPlaneCanvasUnder, r->row,
+                                          int16_t(r->dab_left + r->clipped.left), r->width,
+                                          r->row_buffer);
     r->under = r->row_buffer;
   }
 }
@@ -184,7 +192,7 @@ void drop_depth_read_row_begin(int16_t pen_row, void* record) {
   auto* r = static_cast<drop_record*>(record);
   BeginRow(r, pen_row);
   r->under = r->output;
-  if (r->mask_mode != 1) ReadUnder(r);
+  if (r->mask_mode != kMaskNone) ReadUnder(r);
 }
 
 void drop_write_row_begin(int16_t pen_row, void* record) {
@@ -193,12 +201,12 @@ void drop_write_row_begin(int16_t pen_row, void* record) {
 
 // The drop weight of one pixel, or -1 when the mask skips it.
 int32_t DropWeight(const drop_record& r, int32_t c, int32_t g, int32_t t) {
-  const bool grain = IsGrainDrop(r.pen_type);
+  const bool grain = is_grain_drop_pen_type(r.pen_type);
   switch (r.mask_mode) {
-    case 2:
+    case kMaskSelection:
       if (t == 0) return -1;
       return grain ? (g * c * t) >> 8 : t * c;
-    case 3:
+    case kMaskInverted:
       if (t == 255) return -1;
       return grain ? (g * c * (255 - t)) >> 8 : (255 - t) * c;
     default:
@@ -212,16 +220,16 @@ void Displace(const uint8_t* coverage, int16_t count, int16_t first_column, drop
   dab_state* s = e.dab;
   if (s == nullptr || count <= 0) return;
   const int16_t column = int16_t(r->dab_left + first_column);
-  const int16_t plane = depth ? 4 : 0;
+  const int16_t plane = depth ? kPlaneDepth : kPlaneColour;
   if (e.callbacks.get_plane_row)
     e.callbacks.get_plane_row(r->target, plane, r->row, column, count, r->output);
   const uint8_t* grain = nullptr;
-  if (IsGrainDrop(r->pen_type)) {
+  if (is_grain_drop_pen_type(r->pen_type)) {
     if (dab_services().get_grain_row_ptr == nullptr) return;
     grain = dab_services().get_grain_row_ptr(column, r->row, count);
     if (grain == nullptr) return;
   }
-  const bool soft = IsSoftDrop(r->pen_type);
+  const bool soft = is_soft_drop_pen_type(r->pen_type);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t c = coverage[i];
     if (c == 0) continue;
@@ -270,11 +278,11 @@ void WriteRow(drop_record* r, int16_t count, int16_t first_column, int16_t plane
                                         int16_t(r->dab_left + first_column), count, r->output);
 }
 void drop_write_row(const uint8_t*, int16_t count, int16_t first_column, int16_t, void* record) {
-  WriteRow(static_cast<drop_record*>(record), count, first_column, 0);
+  WriteRow(static_cast<drop_record*>(record), count, first_column, kPlaneColour);
 }
 void drop_write_depth_row(const uint8_t*, int16_t count, int16_t first_column, int16_t,
                           void* record) {
-  WriteRow(static_cast<drop_record*>(record), count, first_column, 4);
+  WriteRow(static_cast<drop_record*>(record), count, first_column, kPlaneDepth);
 }
 
 void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
@@ -289,7 +297,7 @@ void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_sta
   r = drop_record{};
   r.mask_mode = state->mask_mode;
   r.target = target;
-  r.pen_type = PenType();
+  r.pen_type = CurrentPenType();
   const int32_t angle = e.globals.stroke_angle ? *e.globals.stroke_angle : kNoAngle;
   if (angle == kNoAngle) return;
   update_offsets_for_dab(position, 0);
@@ -304,15 +312,16 @@ void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_sta
   // Displacement per unit of weight, once per dab.
   const double radius = e.globals.dab_radius ? *e.globals.dab_radius : 0;
   const double cosv = FracCos(angle) >> 14, sinv = FracSin(angle) >> 14;
-  const bool masked = state->mask_mode != 1;
-  const double divisor =
-      IsGrainDrop(r.pen_type) ? (masked ? 64770.0 : 65025.0) : (masked ? 65025.0 : 65280.0);
+  const bool masked = state->mask_mode != kMaskNone;
+  const double divisor = is_grain_drop_pen_type(r.pen_type)
+                             ? (masked ? kGrainDropMaskedDivisor : kGrainDropDivisor)
+                             : (masked ? kDropMaskedDivisor : kDropDivisor);
   const double t1 = std::trunc(state->grain / 65536.0 * radius);
   r.displace_x = int32_t(std::trunc(std::trunc(t1 / 65536.0 * cosv) / divisor * 65536.0));
   r.displace_y = int32_t(std::trunc(std::trunc(t1 / 65536.0 * sinv) / divisor * 65536.0));
   Notify();
   if (e.callbacks.prepare_plane_rect_for_undo)
-    e.callbacks.prepare_plane_rect_for_undo(&rect, target, depth ? 4 : 0);
+    e.callbacks.prepare_plane_rect_for_undo(&rect, target, depth ? kPlaneDepth : kPlaneColour);
   r.write_mask = (depth || state->write_layer_transparency) ? 0xFFFFFFFFu : 0x00FFFFFFu;
   const QDRect clip{0, 0, height, width};
   void* records = g_threads.drops.data();
@@ -392,7 +401,7 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
   }
   const int32_t rw = src.right - src.left, rh = src.bottom - src.top;
   if (rh > scratch.pen_height || rw > scratch.pen_width) {
-    if (e.callbacks.show_alert) e.callbacks.show_alert(24);
+    if (e.callbacks.show_alert) e.callbacks.show_alert(kAlertSourceRectTooLarge);
     return;
   }
   if (state->behavior_bit4 && rw < sw && rh < sh) {
@@ -532,7 +541,9 @@ int32_t wet_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   const struct {
     int slot;
     int16_t saved;
-  } order[3] = {{0, 0}, {2, 3}, {1, int16_t(PenType() == 23 ? 4 : 1)}};
+  } order[3] = {{0, kPlaneColour},
+                {2, kPlaneWetPaint},
+                {1, CurrentPenType() == kPenWetRemoveDensity ? kPlaneDepth : kPlaneWetLayer}};
   for (const auto& o : order) {
     if (!FetchAndSave(*view, o.slot, o.saved, &fetched)) return 0;
   }
@@ -543,13 +554,13 @@ int32_t wet_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 
 int32_t digital_wet_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   if (view->tiles[0] == nullptr || view->tiles[3] == nullptr) return 0;
-  const int16_t pen_type = PenType();
-  if (pen_type == 38 || pen_type == 39) {
+  const int16_t pen_type = CurrentPenType();
+  if (is_marker_pen_type(pen_type)) {
     if (StampEngine().callbacks.save_tile_for_undo)
       StampEngine().callbacks.save_tile_for_undo(view->planes[3], view->column, view->row, false,
                                                  nullptr);
-    if (SaveTile(view->planes[0], *view, engine_stroke_save_flag(), 0) != 0) return 0;
-  } else if (SaveTile(view->planes[3], *view, engine_stroke_save_flag(), 3) != 0) {
+    if (SaveTile(view->planes[0], *view, engine_stroke_save_flag(), kPlaneColour) != 0) return 0;
+  } else if (SaveTile(view->planes[3], *view, engine_stroke_save_flag(), kPlaneWetPaint) != 0) {
     return 0;
   }
   CallRow(request, view);
@@ -560,10 +571,10 @@ int32_t eraser_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   if (view->tiles[0] == nullptr) return 0;
   const bool wet = request->kind == kTargetWetLayer;
   // The saved plane of each slot for the request's target kind.
-  int16_t saved[4] = {0, 1, 4, 3};
+  int16_t saved[4] = {kPlaneColour, kPlaneWetLayer, kPlaneDepth, kPlaneWetPaint};
   if (wet) {
-    saved[1] = PenType() == 23 ? 4 : 1;
-    saved[2] = 3;
+    saved[1] = CurrentPenType() == kPenWetRemoveDensity ? kPlaneDepth : kPlaneWetLayer;
+    saved[2] = kPlaneWetPaint;
   }
   const bool flag = engine_stroke_save_flag();
   if (SaveTile(view->planes[0], *view, flag, saved[0]) != 0) return 0;
@@ -637,7 +648,7 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
   if (state->clone_sample) Marker(position);
   Notify();
   if (e.callbacks.prepare_plane_rect_for_undo)
-    e.callbacks.prepare_plane_rect_for_undo(&clipped, target, 0);
+    e.callbacks.prepare_plane_rect_for_undo(&clipped, target, kPlaneColour);
   // Grain rows one pixel around the rectangle.
   const brush_variant* v = StampVariant();
   const bool random_lookup = v != nullptr && (v->behavior_flags & kRandomGrainLookup) != 0;
@@ -670,7 +681,7 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
   if (merge_proc_t merge = e.merge_proc) {
     for (int32_t y = 0; y < h; ++y) {
       merge_run run;
-      run.mode = uint16_t(state->mask_mode | 0x8000);
+      run.mode = uint16_t(state->mask_mode | kRunGrain);
       run.count = int16_t(w);
       run.destination = reinterpret_cast<uint8_t*>(buffer + y * w);
       run.coverage = pen->Coverage() + (clipped.top + y - rect.top) * pen->columns +

@@ -14,7 +14,9 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -37,7 +39,7 @@ enum DabRecordFamily : int {
 // the calling thread's slot by the getter; row-begin adds the row pointers.
 struct dab_row_record {
   Tile* tiles[4] = {};
-  uint8_t mask_mode = 1;
+  uint8_t mask_mode = kMaskNone;
   int16_t layout = 0;  // 0 one plane through merge_proc; 4 colour + depth through merge_proc_2
   int16_t column_offset = 0, row_offset = 0;  // dab minus the tile origin
   int16_t x_origin = 0, y_origin = 0;
@@ -58,7 +60,7 @@ struct dab_row_record {
 struct drop_record {
   int16_t width = 0;
   int16_t row = 0;
-  int16_t mask_mode = 1;
+  int16_t mask_mode = kMaskNone;
   QDRect clipped{};  // pen coordinates
   int16_t dab_top = 0, dab_left = 0;
   int32_t row_fixed = 0;  // 16.16
@@ -69,7 +71,7 @@ struct drop_record {
   uint32_t write_mask = 0;
   EnginePixel* buffer = nullptr;
   EnginePixel* row_buffer = nullptr;
-  int16_t pen_type = 0;
+  int16_t pen_type = kPenNone;
 };
 
 // Allocates the per-thread records (one per thread of omp_get_max_threads,

@@ -166,9 +166,8 @@ struct engine_host_callbacks {
   void (*prepare_plane_rect_for_undo)(const QDRect* rect, picture* p, int16_t plane);  // 1
   // 0, or 'DOC?' (0x444F433F) for a null picture.
   int32_t (*get_picture_size)(picture* p, int16_t* height, int16_t* width);  // 2
-  // Plane codes: 0 and 2 colour, 1 wet, 3 wet paint (zeros when invalid),
-  // 4 depth, 5 the canvas colour under a layer (0xFF000000 outside); 6 and
-  // above do nothing.
+  // Plane codes: rip/PlaneCodes.h (a wet-paint plane that is not valid
+  // reads as zeros).
   bool (*get_plane_pixel)(picture* p, int16_t plane, EnginePixel* out, int16_t column,
                           int16_t row);  // 3
   bool (*sample_plane_pixel)(picture* p, int16_t plane, EnginePixel* out, int32_t column,
@@ -311,7 +310,7 @@ struct dab_state {
   const int16_t* density_table;     // 256 ramp positions by byte value
   const uint8_t* absorption_table;  // byte value by ramp position
   const EnginePixel* colour_ramp;   // 256 Pixels
-  uint8_t mask_mode;                // 1 no mask, 2 selection mask, 3 transparency
+  uint8_t mask_mode;                // MaskModes.h
   uint8_t wet_diffuse_mode;
   uint8_t sample_layers_below;
   uint8_t clone_sample;

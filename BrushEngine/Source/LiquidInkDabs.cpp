@@ -12,6 +12,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/LockedTiles.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
@@ -75,9 +76,9 @@ float Fade(const liquid_ink_dab& d, float dx, float dy) {
 // Per-pixel mask factors of one row (1 without a mask).
 void MaskRow(const picture* layer, int16_t y, int16_t x, int16_t count, float* out) {
   const dab_state* dab = engine_state().dab;
-  const int mode = dab ? dab->mask_mode : 1;
+  const int mode = dab ? dab->mask_mode : kMaskNone;
   canvas* c = InkCanvas();
-  TilePicture* plane = (mode == 2 || mode == 3) && c ? c->colour_plane.GetPicture() : nullptr;
+  TilePicture* plane = is_masked_mode(mode) && c ? c->colour_plane.GetPicture() : nullptr;
   if (plane == nullptr) {
     std::fill(out, out + count, 1.0f);
     return;
@@ -88,7 +89,7 @@ void MaskRow(const picture* layer, int16_t y, int16_t x, int16_t count, float* o
                         row.data());
   for (int16_t i = 0; i < count; ++i) {
     const float t = float(row[size_t(i)] >> 24);
-    out[i] = (mode == 2 ? t : 255.0f - t) / 255.0f;
+    out[i] = (mode == kMaskSelection ? t : 255.0f - t) / 255.0f;
   }
 }
 

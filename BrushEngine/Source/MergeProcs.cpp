@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "platform/renderer.h"
 #include "rip/PackedColour.h"
 
@@ -17,8 +18,8 @@ constexpr uint8_t kDigBit = 8;
 int Mode(const merge_run* run, const dab_state* s) {
   if (run == nullptr || s == nullptr || run->count <= 0) return 0;
   const int mode = run->mode & 0xF;
-  if (mode < 1 || mode > 3) return 0;
-  if (mode != 1 && run->mask_pixels == nullptr) return 0;
+  if (mode != kMaskNone && !is_masked_mode(mode)) return 0;
+  if (mode != kMaskNone && run->mask_pixels == nullptr) return 0;
   return mode;
 }
 
@@ -28,7 +29,7 @@ int32_t Top(const merge_run* run, int32_t i) {
 // T in mode 2, 255 - T in mode 3.
 int32_t MaskWeight(const merge_run* run, int mode, int32_t i) {
   const int32_t t = Top(run, i);
-  return mode == 2 ? t : 255 - t;
+  return mode == kMaskSelection ? t : 255 - t;
 }
 
 int32_t Stride(const dab_state* s) {
@@ -41,7 +42,7 @@ uint8_t Blend(uint8_t d, int32_t w, int32_t p) {
 
 // The weights of merge_opacity and merge_eraser.
 int32_t OpacityWeight(const dab_state* s, const merge_run* run, int mode, int32_t i, int32_t c) {
-  if (mode == 1) return int16_t((int32_t(s->opacity_x16447) * c + 64) >> 7);
+  if (mode == kMaskNone) return int16_t((int32_t(s->opacity_x16447) * c + 64) >> 7);
   return int16_t((int32_t(s->opacity_x516) * MaskWeight(run, mode, i) * c + 512) >> 10);
 }
 
@@ -54,7 +55,7 @@ int32_t GrainFactor(const dab_state* s, int32_t g) {
 // Grain band h of a pixel (h <= 0: the pixel is skipped).
 int32_t GrainBand(const dab_state* s, const merge_run* run, int mode, int32_t i, int32_t c,
                   int32_t g) {
-  if (mode == 1) return int32_t((uint32_t(s->grain_16) * uint32_t(c)) >> 16) - (g >> 3);
+  if (mode == kMaskNone) return int32_t((uint32_t(s->grain_16) * uint32_t(c)) >> 16) - (g >> 3);
   return int16_t(((int32_t(s->grain_x257) * MaskWeight(run, mode, i) * c) >> 16) - (g >> 3));
 }
 
@@ -96,7 +97,7 @@ bool ChannelRunOk(const merge_run* run) {
 // --- Depth helpers ----------------------------------------------------------
 
 int32_t DepthWeight(const merge_run* run, int mode, int32_t i, int32_t c) {
-  if (mode == 1) return c * 257;
+  if (mode == kMaskNone) return c * 257;
   return (MaskWeight(run, mode, i) * 257 * c + 128) >> 8;
 }
 
@@ -135,7 +136,7 @@ void DepthAdd(merge_run* run, dab_state* s, Amount amount) {
 // (c x H x 257) >> shift in mode 1, (w x H) >> shift otherwise.
 int64_t DepthScale(const dab_state* s, int mode, int32_t c, int32_t w, int shift) {
   const int64_t h = s->depth_8_8;
-  return mode == 1 ? (int64_t(c) * h * 257) >> shift : (int64_t(w) * h) >> shift;
+  return mode == kMaskNone ? (int64_t(c) * h * 257) >> shift : (int64_t(w) * h) >> shift;
 }
 
 const brush_variant* MergeVariant() {
@@ -152,9 +153,9 @@ void merge_flat(merge_run* run, dab_state* s) {
   const int32_t p = s->dab_colour & 0xFF, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t, uint8_t* d) {
     int32_t w;
-    if (mode == 1)
+    if (mode == kMaskNone)
       w = int32_t(s->opacity_16) >> 1;
-    else if (mode == 2)
+    else if (mode == kMaskSelection)
       w = (o257 * Top(run, i)) >> 1;
     else
       w = (o257 * 255 - o257 * Top(run, i)) >> 1;
@@ -187,7 +188,7 @@ void merge_grain_opacity(merge_run* run, dab_state* s) {
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int64_t gf = GrainFactor(s, run->grain[i]);
     int64_t w;
-    if (mode == 1)
+    if (mode == kMaskNone)
       w = (o516 * c * gf + 512) >> 10;
     else
       w = (o257 * c * MaskWeight(run, mode, i) * gf) >> 17;
@@ -213,7 +214,7 @@ void merge_subtractive(merge_run* run, dab_state* s) {
   const uint64_t o16 = s->opacity_16, o258 = uint32_t(int32_t(s->opacity_x258));
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     uint32_t a;
-    if (mode == 1)
+    if (mode == kMaskNone)
       a = uint32_t((uint64_t(c) * o16 * 257) >> 16);
     else
       a = uint32_t((uint64_t(MaskWeight(run, mode, i)) * o258 * uint64_t(c)) >> 8) & 0xFFFF;
@@ -228,7 +229,7 @@ void merge_grain_pen_subtractive(merge_run* run, dab_state* s) {
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int64_t gf = GrainFactor(s, run->grain[i]);
     uint32_t a;
-    if (mode == 1)
+    if (mode == kMaskNone)
       a = uint32_t((o258 * c * gf) >> 8) & 0xFFFF;
     else
       a = uint32_t((o257 * gf * c * MaskWeight(run, mode, i)) >> 16);
@@ -254,7 +255,7 @@ void merge_bandpass_subtractive(merge_run* run, dab_state* s) {
   const uint32_t o257 = uint32_t(int32_t(s->opacity_x257));
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     int32_t h;
-    if (mode == 1)
+    if (mode == kMaskNone)
       h = int32_t((uint32_t(s->grain_16) * uint32_t(c)) >> 16);
     else
       h = (int32_t(s->grain_x257) * MaskWeight(run, mode, i) * c) >> 16;
@@ -269,7 +270,7 @@ void merge_grain_threshold_subtractive(merge_run* run, dab_state* s) {
   const uint32_t step = Step(s, s->opacity_16);
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int32_t g = run->grain[i];
-    if (mode == 1) {
+    if (mode == kMaskNone) {
       if (int32_t((uint32_t(s->grain_16) * uint32_t(c)) >> 13) >= g) *d = RampStep(s, *d, step);
       return;
     }
@@ -286,7 +287,7 @@ void merge_threshold_overwrite(merge_run* run, dab_state* s) {
   const uint8_t p = uint8_t(s->dab_colour & 0xFF);
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     const int32_t g = run->grain[i];
-    if (mode == 1) {
+    if (mode == kMaskNone) {
       if (int32_t((uint32_t(s->grain_16) * uint32_t(c)) >> 13) >= g) *d = p;
       return;
     }
@@ -301,9 +302,9 @@ void merge_linoleum(merge_run* run, dab_state* s) {
   const int64_t o = s->opacity, o257 = s->opacity_x257;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
     int64_t a;
-    if (mode == 1)
+    if (mode == kMaskNone)
       a = o * c;
-    else if (mode == 2)
+    else if (mode == kMaskSelection)
       a = o257 * Top(run, i) * c;
     else
       a = c * (o257 * 255 - o257 * Top(run, i));

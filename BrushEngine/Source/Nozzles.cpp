@@ -6,12 +6,14 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ImagePlacement.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
+#include "rip/PlaneCodes.h"
 #include "rip/RIPGlobals.h"
 
 namespace {
@@ -129,17 +131,17 @@ void row_rule(picture* target, EnginePixel* trow, const EnginePixel* erow, const
   const int32_t o = ds->opacity_x257;
   if (ds->write_layer_transparency) {
     const int mode = ds->mask_mode;
-    if (mode < 1 || mode > 3) return;
+    if (mode != kMaskNone && !is_masked_mode(mode)) return;
     for (int32_t i = 0; i < count; ++i) {
       const int32_t transparency = static_cast<int32_t>(erow[i] >> 24);
       const int32_t m0 = static_cast<int32_t>(mask[i] >> 24);
       int32_t w, k;
-      if (mode == 1) {
+      if (mode == kMaskNone) {
         const int32_t p = o * (255 - transparency);
         w = p / 2;
         k = p / 256;
       } else {
-        const int32_t m = mode == 2 ? m0 : 255 - m0;
+        const int32_t m = mode == kMaskSelection ? m0 : 255 - m0;
         const int32_t p = m * o * (255 - transparency) + 256;
         w = p / 512;
         k = p / 65536;
@@ -155,11 +157,11 @@ void row_rule(picture* target, EnginePixel* trow, const EnginePixel* erow, const
     }
     return;
   }
-  if (ds->uses_mask_buffer && (ds->mask_mode == 2 || ds->mask_mode == 3)) {
+  if (ds->uses_mask_buffer && is_masked_mode(ds->mask_mode)) {
     for (int32_t i = 0; i < count; ++i) {
       const int32_t transparency = static_cast<int32_t>(erow[i] >> 24);
       const int32_t m0 = static_cast<int32_t>(mask[i] >> 24);
-      const int32_t m = ds->mask_mode == 2 ? m0 : 255 - m0;
+      const int32_t m = ds->mask_mode == kMaskSelection ? m0 : 255 - m0;
       const int32_t w = (o * m * (255 - transparency) + 256) / 512;
       if (w == 0) continue;
       const EnginePixel t = trow[i], el = erow[i];
@@ -295,7 +297,7 @@ void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t 
   std::copy(s.target_row.begin(), s.target_row.begin() + n, s.original_row.begin());
   std::fill(s.mask_row.begin(), s.mask_row.begin() + n, 0xFF000000u);
   if (ds->uses_mask_buffer && NozzleEngine().callbacks.get_plane_row != nullptr)
-    NozzleEngine().callbacks.get_plane_row(target, 5, y, cx, cn, s.mask_row.data());
+    NozzleEngine().callbacks.get_plane_row(target, kPlaneCanvasUnder, y, cx, cn, s.mask_row.data());
   row_rule(target, s.target_row.data(), s.element_row.data(), s.mask_row.data(), cn, opacity != 0);
   keep_refused_tiles(plane, s.target_row.data(), s.original_row.data(), cx, y, cn);
   WritePictureRow(plane, y, cx, cn, s.target_row.data());
@@ -390,7 +392,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     const QDRect clipped = qd_rect_intersect(covered, target_box);
     if (qd_rect_empty(clipped)) return 0;
     if (!grow_buffers(clipped.right - clipped.left)) {
-      alert(11);
+      alert(kAlertOutOfMemory);
       return 0;
     }
     if (channel)
@@ -404,7 +406,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
     if (!render_transformed_image(&s.placement, target, image, &cell, scale, e, channel ? 1 : 0,
                                   tint ? 1 : 0, opacity ? 1 : 0, grid)) {
       s.refused.clear();
-      alert(11);
+      alert(kAlertOutOfMemory);
       return 0;
     }
     return finish(clipped);
@@ -422,7 +424,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   const int16_t count = static_cast<int16_t>(clipped.right - clipped.left);
   if (!grow_buffers(count) || !grow(s.original_row, static_cast<size_t>(count)) ||
       !grow(s.mask_row, static_cast<size_t>(count))) {
-    alert(11);
+    alert(kAlertOutOfMemory);
     return 0;
   }
   EnginePixel* nrow = nozzle->row_buffers[0].data();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BrushEngine/Source/EngineAlerts.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "platform/seams.h"
 #include "rip/GeometryTypes.h"
@@ -25,8 +26,6 @@ struct TilePicture;
 
 // A rank value meaning "follow the rank's counter".
 inline constexpr int32_t kNozzleRankCounter = static_cast<int32_t>(0x80000000u);
-// Alert shown for an element outside its sheet (a malformed nozzle).
-inline constexpr int16_t kAlertNozzleElementOutsideSheet = 388;
 
 // The nozzle record the nozzle library builds.
 struct nozzle_record {

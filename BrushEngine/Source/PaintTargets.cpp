@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoEntry.h"
@@ -12,6 +13,7 @@
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
+#include "rip/PlaneCodes.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ const brush_variant* TargetVariant() {
 
 int32_t TargetPenType() {
   const brush_variant* v = TargetVariant();
-  return v ? v->pen_type : 0;
+  return v ? v->pen_type : int16_t(kPenNone);
 }
 
 const void* StrokeChannel() {
@@ -65,12 +67,12 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
     case kTargetLayer: {
       TilePicture* colour = Valid(p->colour_plane);
       if (colour == nullptr) return false;
-      const bool wet_method = pen_type >= 35 && pen_type <= 39;
+      const bool wet_method = is_digital_wet_pen_type(pen_type);
       if (!wet_method && EditingChannel()) return false;
       out->slot[0] = colour;
       if (wet_method && p->wet_paint_state != nullptr) {
         WetPaintRecord* record = p->wet_paint_state;
-        if (pen_type <= 37) {
+        if (!is_marker_pen_type(pen_type)) {
           record->pending = 1;
           out->slot[3] = Valid(p->wet_paint_plane);
         } else {
@@ -87,7 +89,8 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
       const brush_variant* v = TargetVariant();
       const bool liquid_ink = v != nullptr && v->dab_type >= 14 && v->dab_type <= 18;
       TilePicture* colour = Valid(p->colour_plane);
-      TilePicture* second = pen_type == 23 ? Valid(p->depth_plane) : Valid(p->wet_plane);
+      TilePicture* second =
+          pen_type == kPenWetRemoveDensity ? Valid(p->depth_plane) : Valid(p->wet_plane);
       TilePicture* third = liquid_ink ? Valid(p->wet_plane) : Valid(p->wet_paint_plane);
       if (colour == nullptr || second == nullptr || third == nullptr) return false;
       out->slot[0] = colour;
@@ -157,7 +160,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
 // when it may be painted.
 bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool depth) {
   engine_painting_state& e = engine_state();
-  TilePicture* saved = stroke_undo_saved_plane(depth ? 4 : 0);
+  TilePicture* saved = stroke_undo_saved_plane(depth ? kPlaneDepth : kPlaneColour);
   if (e.callbacks.save_tile_for_undo)
     return e.callbacks.save_tile_for_undo(plane, column, row, save, saved) == 0;
   // No undo service: the tile is only made writable.

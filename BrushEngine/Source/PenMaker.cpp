@@ -14,6 +14,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
@@ -376,7 +377,7 @@ void PrepareRoundSetup(const BuildContext& ctx, int32_t radius, int32_t profile,
   s->rim = ctx.build_rim;
   s->pencil_tip = -0.8;
   const bool private_rim_wanted =
-      (shape.pen_type >= 35 && shape.pen_type <= 39 && shape.pen_type != 36) ||
+      (is_digital_wet_pen_type(shape.pen_type) && shape.pen_type != kPenDigitalWetRemoveDensity) ||
       (profile == kProfileWaterColor && radius < kPrivateRimBelow);
   if (private_rim_wanted) {
     fill_watercolour_rim_table(private_rim, radius / 65536.0);
@@ -465,11 +466,14 @@ PenTable::~PenTable() = default;
 // ---- Small queries -----------------------------------------------------------
 
 bool is_wet_or_marker_pen_type(int32_t pen_type) {
-  return pen_type >= 35 && pen_type <= 39;
+  return is_digital_wet_pen_type(pen_type);
 }
 
 int32_t round_pen_profile(const PenShape& shape) {
-  return (shape.pen_type == 35 || shape.pen_type == 37) ? kProfileWaterColor : shape.profile;
+  return (shape.pen_type == kPenGrainDigitalWetSubtractive ||
+          shape.pen_type == kPenDigitalWetDiffuseSubtractive)
+             ? kProfileWaterColor
+             : shape.profile;
 }
 
 bool shape_needs_no_pen(const PenShape& shape) {

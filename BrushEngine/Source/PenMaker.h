@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "BrushEngine/Source/EngineAlerts.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "platform/memory.h"
 #include "platform/seams.h"
 #include "rip/GeometryTypes.h"
@@ -94,15 +96,15 @@ inline constexpr int32_t kProfilePencil = 7;
 // Build results (also the numbers of the alerts shown).
 inline constexpr int16_t kPenBuilt = 0;
 inline constexpr int16_t kPenCancelled = 1;
-inline constexpr int16_t kPenOutOfMemory = 11;
-inline constexpr int16_t kPenCapturedDabMissing = 292;
+inline constexpr int16_t kPenOutOfMemory = kAlertOutOfMemory;
+inline constexpr int16_t kPenCapturedDabMissing = kAlertCapturedDabMissing;
 
 // The shape parameters of a variant that the builder reads, as the variant
 // holds them (angles in radians, sizes in pixels, squeezes as fractions).
 struct PenShape {
   int32_t dab_type = 0;
   int32_t stroke_type = 0;
-  int32_t pen_type = 0;
+  int32_t pen_type = kPenNone;
   int32_t profile = 1;
   float radius = 4.0f;
   float min_radius_fraction = 1.0f;
@@ -122,9 +124,10 @@ struct PenShape {
   float scale_size = 0.0f;
 };
 
-// True for the digital-wet (35-37) and marker (38, 39) pen types.
+// True for the digital-wet and marker pen types (is_digital_wet_pen_type).
 bool is_wet_or_marker_pen_type(int32_t pen_type);
-// The profile a round pen renders with: the digital-wet pen types 35 and 37
+// The profile a round pen renders with: the digital-wet pen types
+// GrainDigitalWetSubtractive and DigitalWetDiffuseSubtractive
 // always use the watercolour rim, the others the variant's profile.
 int32_t round_pen_profile(const PenShape& shape);
 // True when the variant needs no pen: a brush-model dab type or the image hose.

@@ -19,6 +19,7 @@
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
+#include "rip/PlaneCodes.h"
 
 namespace {
 
@@ -420,9 +421,11 @@ EnginePixel rake_canvas_colour(const stroke_point* point) {
   const auto get = RakeEngine().callbacks.get_layer_pixel;
   const EnginePixel fallback = RakeEngine().dab ? RakeEngine().dab->dab_colour : 0;
   if (v == nullptr || point == nullptr || layer == nullptr || get == nullptr) return fallback;
-  const int16_t mode = v->wet ? 1 : is_wet_or_marker_pen_type(v->pen_type) ? 3 : 0;
-  EnginePixel pixel = get(layer, mode, Whole(point->x), Whole(point->y));
-  if (mode == 3 && pixel == 0) pixel = 0xFFFFFFFFu;
+  const int16_t plane = v->wet                                   ? kPlaneWetLayer
+                        : is_wet_or_marker_pen_type(v->pen_type) ? kPlaneWetPaint
+                                                                 : kPlaneColour;
+  EnginePixel pixel = get(layer, plane, Whole(point->x), Whole(point->y));
+  if (plane == kPlaneWetPaint && pixel == 0) pixel = 0xFFFFFFFFu;
   if (PaintsLayer() && (pixel >> 24) > 254) {
     if (const canvas* c = engine_stroke_canvas()) return c->paper_colour;
   }

@@ -6,6 +6,7 @@
 
 #include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
@@ -283,7 +284,7 @@ int32_t MaskScale(int32_t e, picture* mask, int32_t x, int32_t y, int mode) {
   engine_painting_state& es = engine_state();
   if (mask == nullptr || es.callbacks.get_layer_color_pixel == nullptr) return e;
   int32_t t = int32_t(es.callbacks.get_layer_color_pixel(mask, int16_t(x), int16_t(y)) >> 24);
-  if (mode == 3) t = 255 - t;
+  if (mode == kMaskInverted) t = 255 - t;
   return int32_t((int64_t(e) * t + ((int64_t(e) * t) >> 8)) >> 8);
 }
 
@@ -338,8 +339,8 @@ ShadeResult Shade(rendered_ribbon* r, float u, float a, int32_t x, int32_t y) {
       break;
   }
   const dab_state* dab = engine_state().dab;
-  const int mode = dab ? dab->mask_mode : 1;
-  if (mode != 1) e = MaskScale(e, MaskPicture(r), x, y, mode);
+  const int mode = dab ? dab->mask_mode : kMaskNone;
+  if (mode != kMaskNone) e = MaskScale(e, MaskPicture(r), x, y, mode);
   res.write = true;
   res.colour = colour;
   res.coverage = e;
@@ -353,8 +354,8 @@ void stamp_rendered_depth(uint32_t* word, int32_t c, int32_t mask_mode, uint8_t 
   if (word == nullptr || dab == nullptr) return;
   const int64_t H = dab->depth_8_8;
   int64_t g;
-  if (mask_mode == 2 || mask_mode == 3) {
-    const int64_t t = mask_mode == 2 ? mask_top : 255 - mask_top;
+  if (is_masked_mode(mask_mode)) {
+    const int64_t t = mask_mode == kMaskSelection ? mask_top : 255 - mask_top;
     g = (H * ((t * 257 * c + 128) >> 8)) >> 15;
   } else {
     g = (H * 257 * c) >> 15;
@@ -379,8 +380,9 @@ void shade_rendered_pixel(void* user, EnginePixel* pixel, float u, float a, int3
   uint8_t grain = 0;
   if (e.callbacks.get_grain_row) e.callbacks.get_grain_row(int16_t(y), int16_t(x), 1, &grain);
   EnginePixel mask_pixel = *pixel;
-  if (picture* mask = MaskPicture(r); mask != nullptr && e.callbacks.get_layer_color_pixel &&
-                                      (dab->uses_mask_buffer || (depth && dab->mask_mode != 1)))
+  if (picture* mask = MaskPicture(r);
+      mask != nullptr && e.callbacks.get_layer_color_pixel &&
+      (dab->uses_mask_buffer || (depth && dab->mask_mode != kMaskNone)))
     mask_pixel = e.callbacks.get_layer_color_pixel(mask, int16_t(x), int16_t(y));
   if (!depth) {
     if (!e.colour_pass || e.merge_proc == nullptr) return;

@@ -7,11 +7,14 @@
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "app/document/model/Picture.h"
 #include "rip/PicDB.h"
+#include "rip/PlaneCodes.h"
 
 namespace {
 
@@ -80,7 +83,8 @@ void RowBegin(int16_t pen_row, void* record) {
   if (s != nullptr && s->uses_mask_buffer && cb.get_plane_row) {
     if (EnginePixel* scratch = dab_scratch_row()) {
       const int16_t count = IsChannel(M) ? int16_t(kTileByteRow) : int16_t(kTileSize);
-      cb.get_plane_row(r->target, 5, int16_t(trow + r->y_origin), r->x_origin, count, scratch);
+      cb.get_plane_row(r->target, kPlaneCanvasUnder, int16_t(trow + r->y_origin), r->x_origin,
+                       count, scratch);
       r->under_row = scratch;
     }
   }
@@ -176,7 +180,7 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
               int16_t(std::min<int32_t>(limit_w, width - view->x_origin))};
   dab_row_record tmpl;
   for (int i = 0; i < 4; ++i) tmpl.tiles[i] = view->tiles[i];
-  tmpl.mask_mode = state ? state->mask_mode : 1;
+  tmpl.mask_mode = state ? state->mask_mode : kMaskNone;
   tmpl.layout = view->kind;
   tmpl.column_offset = int16_t(co);
   tmpl.row_offset = int16_t(ro);
@@ -280,9 +284,9 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
     e.merge_proc_2 = nullptr;
   }
   const brush_variant* v = RowVariant();
-  const int16_t pen_type = v ? v->pen_type : 0;
-  if (target->wet_paint_state != nullptr && target->wet_paint_plane.IsValid() && pen_type != 38 &&
-      pen_type != 39) {
+  const int16_t pen_type = v ? v->pen_type : int16_t(kPenNone);
+  if (target->wet_paint_state != nullptr && target->wet_paint_plane.IsValid() &&
+      !is_marker_pen_type(pen_type)) {
     pass.kind = 0;
     e.merge_proc = colour_merges().paint_digital_wet_remove_density;
     row_proc_digital_wet(pen, offset, &pass, target, state);

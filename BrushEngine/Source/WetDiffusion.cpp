@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineAlerts.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/model/Picture.h"
@@ -141,7 +142,7 @@ void diffuse_wet_paint(WetPaintRecord* record, picture* layer, canvas* c, QDRect
     win.working.resize(size_t(5) * size_t(win.stride));
     win.output.resize(size_t(5) * size_t(win.stride));
   } catch (const std::bad_alloc&) {
-    if (e.callbacks.show_alert) e.callbacks.show_alert(11);
+    if (e.callbacks.show_alert) e.callbacks.show_alert(kAlertOutOfMemory);
     return;
   }
   const Grain grain = CurrentGrain();

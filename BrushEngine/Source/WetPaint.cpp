@@ -5,6 +5,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -17,10 +18,6 @@ constexpr int8_t kWetPixelKind = 2;  // 32-bit integer words
 
 void ClearBounds(WetPaintRecord* r) {
   r->bounds = QDRect{};
-}
-
-bool IsMarker(int32_t pen_type) {
-  return pen_type == 38 || pen_type == 39;
 }
 
 // Merges a wet plane into the colour plane row by row and clears it.
@@ -56,7 +53,7 @@ void DryPass(picture* p, TilePictureRef& wet_plane, int32_t wet_fringe) {
 
 bool current_variant_is_marker() {
   brush_variant** slot = engine_state().globals.current_variant;
-  return slot && *slot && IsMarker((*slot)->pen_type);
+  return slot && *slot && is_marker_pen_type((*slot)->pen_type);
 }
 
 int16_t compute_wet_area(WetPaintRecord* record, picture* p, int16_t tag, bool force_plain) {

@@ -385,7 +385,7 @@ TEST_F(SamplingTest, LayerPixelWrapsOrClamps) {
   l.repeat_offset = 2;
   EXPECT_EQ(get_layer_pixel(&l, kPlaneColour, 1, 5), uint32_t(0 * 16 + 3));
   // Another selector, or an empty plane, reads 0 and writes nothing.
-  EXPECT_EQ(get_layer_pixel(&l, 2, 1, 1), 0u);
+  EXPECT_EQ(get_layer_pixel(&l, kPlaneColourRead, 1, 1), 0u);
   EXPECT_FALSE(set_layer_pixel(&l, kPlaneDepth, 1, 1, 5));
   EXPECT_EQ(get_layer_pixel(nullptr, kPlaneColour, 1, 1), 0u);
   // Writing wraps the same way.
@@ -400,10 +400,10 @@ TEST_F(SamplingTest, WetPlaneZeroReadsAsNoWetPaint) {
   PicturePtr w(NewPlane(4, 4, 0));
   SampleLayer l = Layer(c, 4, 4);
   l.wet = w;
-  EXPECT_EQ(get_layer_pixel(&l, kPlaneWet, 1, 1), 0xFFFFFFFFu);
-  EXPECT_EQ(get_layer_plane_pixel(&l, kPlaneWet, 1, 1), 0u);
+  EXPECT_EQ(get_layer_pixel(&l, kPlaneWetPaint, 1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(get_layer_plane_pixel(&l, kPlaneWetPaint, 1, 1), 0u);
   PutPixel(w, 1, 1, 0x12);
-  EXPECT_EQ(get_layer_pixel(&l, kPlaneWet, 1, 1), 0x12u);
+  EXPECT_EQ(get_layer_pixel(&l, kPlaneWetPaint, 1, 1), 0x12u);
 }
 
 TEST_F(SamplingTest, FivePointMeans) {

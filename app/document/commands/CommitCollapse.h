@@ -9,20 +9,16 @@
 #include <cstdint>
 #include <vector>
 
-class cruiser;
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/ScriptRecordTypes.h"
 
-constexpr int16_t kRecordFloaterMove = 150;
-constexpr int16_t kRecordFloaterListAttributes = 256;
-constexpr int16_t kRecordTrim = 134;
-constexpr int16_t kAlertNoActiveFrisket = 359;
+class cruiser;
 
 // By the kind of the current floater: a reference pixel layer, the
 // selected shapes, the dynamic layers, a watercolour or liquid-ink layer
-// (alert 568 when it cannot be converted) or a text layer becomes pixels.
+// (kAlertConversionFailed when it cannot be converted) or a text layer becomes pixels.
 // Plain pixel layers and groups: nothing.
 void commit_current_layer();
-
-constexpr int16_t kRecordCollapse = 136;
 
 // Collapses the selection into one pixel layer: one selected group is
 // collapsed in place; several floaters are grouped first, and the result
@@ -37,11 +33,11 @@ void group_command();
 
 // Shrinks the current floater to its painted area with one undo entry and
 // a "trim" record. Null without a current edit area and layer; a shape is
-// returned unchanged. Without an undo entry: alert 249, nothing changes.
+// returned unchanged. Without an undo entry: kAlertUndoFailed, nothing changes.
 cruiser* trim_current_layer();
 
 // Puts the floater's friskets back into the selection, undoably. False
-// with alert 359 when it has no active frisket, or alert 249 when no undo
+// with kAlertNoActiveFrisket when it has no active frisket, or kAlertUndoFailed when no undo
 // entry could be made; nothing changes then.
 bool restore_layer_frisket(cruiser* floater);
 
@@ -50,7 +46,7 @@ bool can_drop_all_layers();
 void drop_all_layers();
 
 // Moves `item` to just above `destination` (the current picture itself:
-// to the bottom of its stack) with one undo entry (kind 5, operation 150).
+// to the bottom of its stack) with one undo entry (kUndoFloaterMoved, kRecordFloaterMove).
 // False, and nothing changes, when either is null, the destination is the
 // item or lies inside it (that would cut the item's subtree off the
 // document), or the destination is not in the current picture.

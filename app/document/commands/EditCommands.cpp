@@ -50,7 +50,6 @@ namespace {
 
 constexpr uint32_t kTransparent = 0xff000000u;
 constexpr int16_t kCursorBusy = 4;
-constexpr int16_t kUndoKindPaste = 3;
 
 // The progress display with string `index` of table 1.
 void begin_progress(int16_t index, const char* fallback) {
@@ -375,7 +374,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
     }
   }
   if (copy == nullptr) {
-    show_document_alert(kAlertCopyLayerFailed);
+    show_document_alert(kAlertUndoFailed);
     return nullptr;
   }
   copy->bounds = r;
@@ -911,7 +910,7 @@ bool copy_merged_command() {
   }
   layer* copy = new_layer(h, w, kTransparent);
   if (copy == nullptr) {
-    show_document_alert(kAlertCopyLayerFailed);
+    show_document_alert(kAlertUndoFailed);
     return false;
   }
   copy->origin_h = r.left;
@@ -1066,7 +1065,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
     if ((dh != 0 || dv != 0) && undo_selection_services().offset_layer != nullptr)
       undo_selection_services().offset_layer(copy, dh, dv);
-    if (push_undo_entry(document, kUndoKindPaste, kRecordPaste, false)) {
+    if (push_undo_entry(document, kUndoFloaterAdded, kRecordPaste, false)) {
       undo_stack_entry* entry = top_undo_entry(document);
       if (entry != nullptr) {
         entry->held_floater = nullptr;

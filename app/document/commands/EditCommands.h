@@ -19,7 +19,9 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 
 namespace Renderer {
 class CEmap;
@@ -39,11 +41,6 @@ constexpr int16_t kEditCopy = 1;
 constexpr int16_t kEditPaste = 2;
 constexpr int16_t kEditClear = 3;
 
-// Alerts.
-constexpr int16_t kAlertClipboardClearFailed = 18;
-constexpr int16_t kAlertFlavorFailed = 63;
-constexpr int16_t kAlertImportFailed = 64;
-constexpr int16_t kAlertCopyLayerFailed = 249;
 // The answer to a refused promise.
 constexpr int32_t kBadFlavorStatus = -25131;
 
@@ -78,13 +75,13 @@ void clip_copy_rects(int16_t* sx, int16_t* sy, int16_t* dx, int16_t* dy, int16_t
                      int16_t destination_width, int16_t destination_height);
 // Within the rectangle (layer plane pixels) clipped to the layer, every
 // colour pixel's transparency byte becomes 255. False when a row cannot be
-// had (alert 11).
+// had (kAlertOutOfMemory).
 bool make_rect_transparent(layer* l, const QDRect& rect);
 
 // --- The system clipboard ---
 // Synchronises with the system clipboard before a use.
 void sync_pasteboard();
-// Empties the system clipboard; false (alert 18) when the system refused.
+// Empties the system clipboard; false (kAlertClipboardClearFailed) when the system refused.
 bool clear_pasteboard();
 // Promises PDF, TIFF (only with the alpha option) and PICT and sets
 // own_content_promised.
@@ -140,12 +137,6 @@ bool paste_into_new_picture();
 bool clear_command(bool interactive);
 
 // --- Script records ---
-constexpr int16_t kRecordCut = 37;
-constexpr int16_t kRecordCopy = 38;
-constexpr int16_t kRecordCopyMerged = 343;
-constexpr int16_t kRecordPaste = 39;
-constexpr int16_t kRecordPasteIntoNewPicture = 40;
-constexpr int16_t kRecordClear = 41;
 // Requirement flags of the records' handlers.
 uint16_t edit_record_requirements(int16_t type);
 

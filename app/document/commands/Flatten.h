@@ -54,7 +54,7 @@ int16_t count_composite_steps(cruiser* group);
 // collapsed: no member at any depth is a watercolour layer.
 bool can_collapse_group(cruiser* group);
 // Replaces the group by one pixel layer in its place, as one undo step (the
-// caller prepares the entry). The new layer, or null (alert 11 when memory
+// caller prepares the entry). The new layer, or null (kAlertOutOfMemory when memory
 // is short; nothing changes then).
 layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_method, bool keep,
                                uint16_t opacity, bool full);

@@ -4,6 +4,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -20,9 +21,9 @@ bool restore_layer_frisket(cruiser* floater) {
     return false;
   }
   const QDRect bounds = floater->bounds;
-  if (!save_floater_rect_for_undo_ex(document, &bounds, true, 101) &&
+  if (!save_floater_rect_for_undo_ex(document, &bounds, true, kRecordRestoreFrisket) &&
       document->undo_disabled == 0) {
-    show_document_alert(kAlertNoUndo);
+    show_document_alert(kAlertUndoFailed);
     return false;
   }
   if (document_selection_services().save_selection_state)

@@ -9,6 +9,7 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -46,10 +47,10 @@ bool push_entry(canvas* document, int16_t kind, int16_t operation,
   return push_layer_undo_entry(document, kind, operation, out);
 }
 
-// A layer's old composite and depth methods saved in a kind-20 entry.
+// A layer's old composite and depth methods saved in a kUndoCompositeMethod entry.
 bool push_method_entry(canvas* document, layer* l) {
   base_undo_stack_entry* entry = nullptr;
-  if (!push_entry(document, 20, 2, &entry)) return false;
+  if (!push_entry(document, kUndoCompositeMethod, kRecordLayerMethods, &entry)) return false;
   if (entry != nullptr && document_model_services().save_floater_values)
     document_model_services().save_floater_values(entry, l, l->composite_method, l->depth_method);
   return true;
@@ -107,7 +108,7 @@ void apply_opacity_to_layer(cruiser* floater) {
 void apply_opacity_to_selected() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (!push_entry(document, 32, 212)) return;
+  if (!push_entry(document, kUndoShapeAttributes, kRecordShapeOpacity)) return;
   for_each_selected_layer([](cruiser* f) { apply_opacity_to_layer(f); });
   record_command_int32(kRecordOpacity, opacity_control());
 }
@@ -179,7 +180,7 @@ void apply_composite_method() {
 void apply_shape_composite_method() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (!push_entry(document, 32, 211)) return;
+  if (!push_entry(document, kUndoShapeAttributes, kRecordShapeCompositeMethod)) return;
   for_each_selected_layer([](cruiser* f) { apply_composite_to_shape(f); });
   mark_document_changed(document);
   record_command_int16(kRecordCompositeMethod, layer_control_values().shape_composite_method);
@@ -286,7 +287,7 @@ void apply_stroke_width_to_shape(cruiser* floater) {
 void apply_stroke_width_to_selected() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (!push_entry(document, 32, 213)) return;
+  if (!push_entry(document, kUndoShapeAttributes, kRecordStrokeWidth)) return;
   for_each_selected_layer([](cruiser* f) { apply_stroke_width_to_shape(f); });
   record_command_int32(kRecordStrokeWidth, layer_control_values().stroke_width);
 }
@@ -294,7 +295,7 @@ void apply_stroke_width_to_selected() {
 void set_shape_fill(bool on) {
   canvas* document = get_current_picture();
   if (document == nullptr || document->current_floater == nullptr) return;
-  if (!push_entry(document, 32, 210)) return;
+  if (!push_entry(document, kUndoShapeAttributes, kRecordShapeFill)) return;
   layer_control_values().shape_fill = on ? 1 : 0;
   apply_to_selected_layers([](cruiser* f) { set_shape_filled(f); });
   set_layer_data_source(kSourceShapeFill, on ? 1 : 0);
@@ -313,7 +314,7 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
   canvas* document = get_current_picture();
   // Undoable like the control's own path.
   base_undo_stack_entry* entry = nullptr;
-  if (!push_entry(document, 17, 99, &entry)) return false;
+  if (!push_entry(document, kUndoLayerMasking, kRecordMaskMode, &entry)) return false;
   if (entry != nullptr && document_model_services().save_floater_values)
     document_model_services().save_floater_values(entry, floater, floater_mask_enabled(floater),
                                                   floater_mask_shown(floater));
@@ -331,7 +332,7 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
 
 namespace {
 
-// A kind-16 entry that gives the floater back its name and moves it back by
+// A kUndoLayerAttributes entry that gives the floater back its name and moves it back by
 // (left, top); everything else it exchanges is stored as it stands, so the
 // exchange leaves it alone.
 bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t top, int16_t left) {

@@ -7,7 +7,7 @@
 // what it changes into that entry), then the document marked changed, then
 // one script record for the whole change. A group is never changed itself:
 // its leaf layers are. When a document that keeps undo cannot make the
-// entry, alert 249 is shown and nothing changes.
+// entry, kAlertUndoFailed is shown and nothing changes.
 //
 // The current values live in LayerControls.h (layer_control_values); the
 // opacity is the "layer-opacity" source of the FloaterOpacity listener.
@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "app/document/model/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
 
 class cruiser;
@@ -25,19 +26,8 @@ template <typename T>
 class DataSource;
 }
 
-// Record types (plain) and parameter indices (74, 128) of the attribute
-// changes.
-constexpr int16_t kRecordCompositeMethod = 74;
-constexpr int16_t kRecordFeather = 97;
-constexpr int16_t kRecordOpacity = 98;
-constexpr int16_t kRecordNameAndOptions = 91;
-constexpr int16_t kRecordDepthMethod = 128;
-constexpr int16_t kRecordShapeFill = 210;
-constexpr int16_t kRecordStrokeWidth = 213;
-
 // Script records, nothing without a script writer. A parameter command:
 // header {6, the command's index, 10}, then the 16-bit value.
-constexpr int16_t kRecordParameter = 6;
 void record_command_int16(int16_t index, int16_t value);
 // A plain record of a type with one value: header {type, 0, 10 or 12},
 // then the 16-bit or 32-bit value.
@@ -47,8 +37,9 @@ void record_command_int32(int16_t type, int32_t value);
 // --- Opacity ---
 // Data source 195 told (current value, 1).
 void publish_opacity();
-// Pushes one entry (kind 32, operation 212), applies the current opacity to
-// every selected floater and records it (type 98, the 16.16 value).
+// Pushes one entry (kUndoShapeAttributes, kRecordShapeOpacity), applies the
+// current opacity to every selected floater and records it (kRecordOpacity,
+// the 16.16 value).
 void apply_opacity_to_selected();
 // A group passes its leaf layers to itself; a shape gets a shape record
 // first; then set_floater_opacity with the current opacity.
@@ -92,7 +83,8 @@ bool set_mask_view_mode(cruiser* floater, int16_t value);
 // Renames the floater; when (top, left) is not (0, 0) or the method differs
 // from a pixel, watercolour or liquid-ink floater's own, the floater is
 // moved down by top and right by left and takes the method. Undoable: one
-// entry (kind 16) for the name and position, a second (kind 20) for a new
+// entry (kUndoLayerAttributes) for the name and position, a second
+// (kUndoCompositeMethod) for a new
 // method. False, with nothing changed, when a document that keeps undo
 // could not make them.
 bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int16_t top,

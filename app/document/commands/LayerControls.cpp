@@ -7,6 +7,7 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -266,8 +267,9 @@ void set_floater_opacity(cruiser* floater, int32_t value) {
   } else {
     auto* l = dynamic_cast<layer*>(floater);
     if (l == nullptr) return;
-    if (!push_floater_undo(document, 18, 98, floater, l->layer_opacity, 0)) {
-      show_document_alert(kAlertNoUndo);
+    if (!push_floater_undo(document, kUndoLayerOpacity, kRecordOpacity, floater, l->layer_opacity,
+                           0)) {
+      show_document_alert(kAlertUndoFailed);
       return;
     }
     l->layer_opacity = stored;
@@ -285,8 +287,9 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
     return false;
   }
   canvas* document = get_current_picture();
-  if (with_undo && !push_floater_undo(document, 19, 97, floater, p->feather, 0)) {
-    show_document_alert(kAlertNoUndo);
+  if (with_undo &&
+      !push_floater_undo(document, kUndoLayerFeather, kRecordFeather, floater, p->feather, 0)) {
+    show_document_alert(kAlertUndoFailed);
     notify_layer_data_source(kSourceFloaterFeather, g_controls.feather, 1);
     return false;
   }
@@ -351,8 +354,9 @@ void set_floater_mask_mode(int16_t choice) {
   if (f == nullptr || !has_mask_modes(f)) return;
   uint8_t a = floater_mask_enabled(f), b = floater_mask_shown(f);
   if (!mask_mode_to_flags(choice, &a, &b)) return;
-  if (!push_floater_undo(document, 17, 99, f, floater_mask_enabled(f), floater_mask_shown(f))) {
-    show_document_alert(kAlertNoUndo);
+  if (!push_floater_undo(document, kUndoLayerMasking, kRecordMaskMode, f, floater_mask_enabled(f),
+                         floater_mask_shown(f))) {
+    show_document_alert(kAlertUndoFailed);
     return;
   }
   set_floater_mask_flags(f, a, b);
@@ -375,6 +379,6 @@ int16_t sync_mask_mode_control() {
 void record_mask_mode(int16_t item, int16_t value) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_record_header(99, item, 10);
+  write_record_header(kRecordMaskMode, item, 10);
   write(&value, 2, 1);
 }

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "app/document/model/DocumentAlerts.h"
+
 class cruiser;
 class shape;
 
@@ -33,8 +35,6 @@ enum : int32_t {
 };
 
 constexpr int16_t kToolTransform = 3;
-constexpr int16_t kAlertFeatherRefused = 348;
-constexpr int16_t kAlertNoUndo = 249;
 
 // The current control values (one set for the application).
 struct LayerControlValues {
@@ -86,8 +86,8 @@ void notify_layers_changed();
 
 // Per-floater setters.
 void set_floater_opacity(cruiser* floater, int32_t value);
-// False when refused (alert 348: the floater has no outline friskets) or
-// when no undo entry could be made (alert 249; nothing changes).
+// False when refused (kAlertFeatherRefused: the floater has no outline friskets) or
+// when no undo entry could be made (kAlertUndoFailed; nothing changes).
 bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo);
 void set_shape_stroke_width(cruiser* floater, int32_t width);
 // A callback over the selected floaters: a shape's filled flag from the
@@ -95,5 +95,5 @@ void set_shape_stroke_width(cruiser* floater, int32_t width);
 void set_shape_filled(cruiser* floater);
 void set_floater_mask_mode(int16_t choice);
 int16_t sync_mask_mode_control();
-// The mask-mode script record: type 99, flags `item`, one 16-bit value.
+// The mask-mode script record: kRecordMaskMode, flags `item`, one 16-bit value.
 void record_mask_mode(int16_t item, int16_t value);

@@ -68,13 +68,13 @@ bool find_parent(cruiser* container, const cruiser* floater, cruiser** out) {
 int16_t undo_code(int16_t kind) {
   switch (kind) {
     case kFloaterGroup:
-      return 136;
+      return kRecordCollapse;
     case kFloaterShape:
-      return 195;
+      return kRecordConvertToFloater;
     case kFloaterText:
-      return 312;
+      return kRecordConvertTextLayer;
     default:
-      return 284;  // plug-in, watercolour and liquid-ink layers
+      return kRecordCommitLayer;  // plug-in, watercolour and liquid-ink layers
   }
 }
 

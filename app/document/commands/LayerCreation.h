@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-
-constexpr int16_t kAlertNewLayerFailed = 590;
-constexpr int16_t kAlertConversionFailed = 568;
-constexpr int16_t kRecordCreateFloater = 288;
-constexpr int16_t kRecordConvertToFloater = 195;
+#include "app/document/model/ScriptRecordTypes.h"
 
 // The default name of a new layer of the floater's kind (pixel, watercolour
 // or liquid ink), numbered past the names already in the picture; other
@@ -25,7 +22,7 @@ void set_default_layer_name(cruiser* floater, cruiser* document);
 
 // New Layer: over the selection when there is a floating selection or a
 // current layer, else over the whole canvas. Null without a document, or
-// on failure (alert 590).
+// on failure (kAlertNewLayerFailed).
 layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill);
 // Creates and links a layer for the rectangle (x, y, width, height); null
 // when it cannot be made (nothing linked, no undo prepared).
@@ -38,7 +35,7 @@ cruiser* find_layer_parent(cruiser* document, const cruiser* floater);
 
 // Converts one floater into a pixel layer by its kind; the first conversion
 // of a command prepares the undo entry. False when the conversion failed
-// (alert 568 for shapes, plug-in and wet layers).
+// (kAlertConversionFailed for shapes, plug-in and wet layers).
 bool convert_floater_to_pixels(cruiser* floater);
 // "convert_to_floater" on the current document's selected floaters.
 void commit_selected_shapes();
@@ -61,7 +58,7 @@ struct CreateFloaterRecord {
   int16_t width = 0;
   int16_t height = 0;
 };
-// The stored record: {type 288, flags (bit 0 watercolour), length 16} and
+// The stored record: {kRecordCreateFloater, flags (bit 0 watercolour), length 16} and
 // x, y, width, height, all big-endian.
 constexpr size_t kCreateFloaterRecordBytes = 16;
 void encode_create_floater(const CreateFloaterRecord& r, uint8_t out[kCreateFloaterRecordBytes]);

@@ -14,6 +14,7 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
@@ -51,32 +52,71 @@ struct Command {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
-      {{"floating_item_masking", "floating_background_masking", 99, 0, 6}, Shape::kValue, 1, 3},
-      {{"floating_group_items", "floating_ungroup_items", 93, 0, 6}, Shape::kNone, 0, 0},
-      {{"drop_command", nullptr, 89, 0, 6}, Shape::kNone, 0, 0},
-      {{"drop_all", nullptr, 100, 0, 6}, Shape::kNone, 0, 0},
-      {{"floating_bring_to_front", "floating_send_to_back", 94, 0, 6}, Shape::kNone, 0, 0},
-      {{"floating_forward_one", "floating_backward_one", 95, 0, 6}, Shape::kNone, 0, 0},
-      {{"floating_restore_frisket", nullptr, 101, 0, 6}, Shape::kNone, 0, 0},
-      {{"trim", nullptr, 134, 0, 6}, Shape::kNone, 0, 0},
-      {{"collapse", nullptr, 136, 0, 6}, Shape::kNone, 0, 0},
-      {{"drop_with_mask", nullptr, 6, 66, 0}, Shape::kChoice, 0, 1},
-      {{"show_selection_marquee", nullptr, 6, 65, 0}, Shape::kChoice, 0, 1},
-      {{"shape_fill", nullptr, 210, 0, 2}, Shape::kShapeFill, 0, 1},
-      {{"liquid_ink_options", nullptr, 325, 0, 2}, Shape::kLiquidInk, 0, 0},
-      {{"floating_opacity", nullptr, 98, 0, 6}, Shape::kFixed, 0, 1.0},
-      {{"compositing_method", nullptr, 6, 74, 0}, Shape::kValue, 0, 26},
-      {{"depth_compositing_method", nullptr, 6, 128, 0}, Shape::kValue, 0, 4},
-      {{"floating_feather", nullptr, 97, 0, 6}, Shape::kFixed, 0, 50.0},
-      {{"floating_select", nullptr, 90, 0, 2}, Shape::kSelect, 0, 0},
-      {{"floating_name_and_options", nullptr, 91, 0, 0x206}, Shape::kNameOptions, 0, 0},
-      {{"floating_open_group", "floating_close_group", 92, 0, 6}, Shape::kNone, 0, 0},
-      {{"shape_linewidth", nullptr, 213, 0, 6}, Shape::kFixed, 0, 100.0},
-      {{"floater_move", nullptr, 150, 0, 2}, Shape::kMove, 0, 0},
-      {{"floater_list_attributes", nullptr, 256, 0, 2}, Shape::kListAttributes, 0, 0},
-      {{"auto_select_layer", nullptr, 6, 126, 0}, Shape::kChoice, 0, 1},
-      {{"preserve_transparency", nullptr, 6, 127, 0}, Shape::kChoice, 0, 1},
-      {{"pick_up_underlying_color", nullptr, 6, 129, 0}, Shape::kChoice, 0, 1},
+      {{"floating_item_masking", "floating_background_masking", kRecordMaskMode, 0, 6},
+       Shape::kValue,
+       1,
+       3},
+      {{"floating_group_items", "floating_ungroup_items", kRecordGroupItems, 0, 6},
+       Shape::kNone,
+       0,
+       0},
+      {{"drop_command", nullptr, kRecordDropAndSelect, 0, 6}, Shape::kNone, 0, 0},
+      {{"drop_all", nullptr, kRecordDropAll, 0, 6}, Shape::kNone, 0, 0},
+      {{"floating_bring_to_front", "floating_send_to_back", kRecordFloaterTopBottom, 0, 6},
+       Shape::kNone,
+       0,
+       0},
+      {{"floating_forward_one", "floating_backward_one", kRecordFloaterUpDown, 0, 6},
+       Shape::kNone,
+       0,
+       0},
+      {{"floating_restore_frisket", nullptr, kRecordRestoreFrisket, 0, 6}, Shape::kNone, 0, 0},
+      {{"trim", nullptr, kRecordTrim, 0, 6}, Shape::kNone, 0, 0},
+      {{"collapse", nullptr, kRecordCollapse, 0, 6}, Shape::kNone, 0, 0},
+      {{"drop_with_mask", nullptr, kRecordParameter, kRecordDropWithMask, 0}, Shape::kChoice, 0, 1},
+      {{"show_selection_marquee", nullptr, kRecordParameter, kRecordShowLayerIndicators, 0},
+       Shape::kChoice,
+       0,
+       1},
+      {{"shape_fill", nullptr, kRecordShapeFill, 0, 2}, Shape::kShapeFill, 0, 1},
+      {{"liquid_ink_options", nullptr, kRecordLiquidInkOptions, 0, 2}, Shape::kLiquidInk, 0, 0},
+      {{"floating_opacity", nullptr, kRecordOpacity, 0, 6}, Shape::kFixed, 0, 1.0},
+      {{"compositing_method", nullptr, kRecordParameter, kRecordCompositeMethod, 0},
+       Shape::kValue,
+       0,
+       26},
+      {{"depth_compositing_method", nullptr, kRecordParameter, kRecordDepthMethod, 0},
+       Shape::kValue,
+       0,
+       4},
+      {{"floating_feather", nullptr, kRecordFeather, 0, 6}, Shape::kFixed, 0, 50.0},
+      {{"floating_select", nullptr, kRecordSelectFloater, 0, 2}, Shape::kSelect, 0, 0},
+      {{"floating_name_and_options", nullptr, kRecordNameAndOptions, 0, 0x206},
+       Shape::kNameOptions,
+       0,
+       0},
+      {{"floating_open_group", "floating_close_group", kRecordOpenCloseGroup, 0, 6},
+       Shape::kNone,
+       0,
+       0},
+      {{"shape_linewidth", nullptr, kRecordStrokeWidth, 0, 6}, Shape::kFixed, 0, 100.0},
+      {{"floater_move", nullptr, kRecordFloaterMove, 0, 2}, Shape::kMove, 0, 0},
+      {{"floater_list_attributes", nullptr, kRecordFloaterListAttributes, 0, 2},
+       Shape::kListAttributes,
+       0,
+       0},
+      {{"auto_select_layer", nullptr, kRecordParameter, kRecordAutoSelectLayer, 0},
+       Shape::kChoice,
+       0,
+       1},
+      {{"preserve_transparency", nullptr, kRecordParameter, kRecordPreserveTransparency, 0},
+       Shape::kChoice,
+       0,
+       1},
+      {{"pick_up_underlying_color", nullptr, kRecordParameter, kRecordPickUpUnderlyingColor, 0},
+       Shape::kChoice,
+       0,
+       1},
   };
   return table;
 }
@@ -140,7 +180,7 @@ std::vector<uint8_t> encode(const Decoded& d) {
   }
   std::vector<uint8_t> out;
   put16(&out, c.info.type);
-  put16(&out, c.info.type == 6 ? c.info.parameter : d.flags);
+  put16(&out, c.info.type == kRecordParameter ? c.info.parameter : d.flags);
   put32(&out, static_cast<int32_t>(8 + p.size()));
   out.insert(out.end(), p.begin(), p.end());
   return out;
@@ -164,9 +204,10 @@ bool decode(const uint8_t* p, size_t size, Decoded* d) {
   const auto length = static_cast<int32_t>(LoadBE32(p + 4));
   if (length < 8 || static_cast<size_t>(length) != size) return false;
   for (const Command& c : commands())
-    if (c.info.type == type && (type != 6 || c.info.parameter == flags)) d->command = &c;
+    if (c.info.type == type && (type != kRecordParameter || c.info.parameter == flags))
+      d->command = &c;
   if (d->command == nullptr) return false;
-  d->flags = type == 6 ? 0 : flags;
+  d->flags = type == kRecordParameter ? 0 : flags;
   const Command& c = *d->command;
   size_t at = 8;
   auto need = [&](size_t n) { return at + n <= size; };
@@ -470,12 +511,12 @@ cruiser* current() {
 bool play(const Decoded& d, const LayerScriptPlayback& state) {
   const int16_t type = d.command->info.type;
   const int16_t value = d.values[0];
-  switch (type == 6 ? d.command->info.parameter : type) {
-    case 99:
+  switch (type == kRecordParameter ? d.command->info.parameter : type) {
+    case kRecordMaskMode:
       if (d.flags != 0 && !set_mask_view_mode(current(), value)) return false;
       rerecord(d);
       return true;
-    case 93:
+    case kRecordGroupItems:
       if (d.flags != 0) {
         if (!group_selected_floaters(false)) return false;
       } else {
@@ -483,54 +524,54 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       }
       rerecord(d);
       return true;
-    case 89:
+    case kRecordDropAndSelect:
       if (document_selection_services().drop_selected_layers && document() != nullptr)
         document_selection_services().drop_selected_layers(document(), true);
       rerecord(d);
       return true;
-    case 100:
+    case kRecordDropAll:
       drop_all_layers();
       rerecord(d);
       return true;
-    case 94:
+    case kRecordFloaterTopBottom:
       if (!(d.flags != 0 ? floater_to_front_op(current()) : floater_to_back_op(current())))
         return false;
       rerecord(d);
       return true;
-    case 95:
+    case kRecordFloaterUpDown:
       if (!(d.flags != 0 ? floater_forward_op(current()) : floater_backward_op(current())))
         return false;
       rerecord(d);
       return true;
-    case 101:
+    case kRecordRestoreFrisket:
       if (!restore_layer_frisket(current())) return false;
       rerecord(d);
       return true;
-    case 134:
+    case kRecordTrim:
       return trim_current_layer() != nullptr;
-    case 136:
+    case kRecordCollapse:
       collapse_layers(0, 0, true, 0xFFFF, true);
       return true;
-    case 66:
+    case kRecordDropWithMask:
       set_drop_with_mask(value != 0);
       if (document_application_services().set_data_source_value)
         document_application_services().set_data_source_value(kSourceFloaterDropWithMask, value,
                                                               true);
       return true;
-    case 65:
+    case kRecordShowLayerIndicators:
       set_show_layer_indicators(value != 0);
       return true;
-    case 210:
+    case kRecordShapeFill:
       set_shape_fill(value != 0);
       return true;
-    case 325:
+    case kRecordLiquidInkOptions:
       set_liquid_ink_options(d.floats[0], d.floats[1]);
       return true;
-    case 98:
+    case kRecordOpacity:
       set_opacity_control(d.fixed);
       apply_opacity_to_selected();
       return true;
-    case 74: {
+    case kRecordCompositeMethod: {
       const int16_t method = state.version < 5 ? static_cast<int16_t>(value - 1) : value;
       // A refused method leaves the layer as it is; applying the old
       // method again would record a change that was never asked for.
@@ -539,16 +580,16 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       apply_composite_method();
       return true;
     }
-    case 128:
+    case kRecordDepthMethod:
       if (value < 0 || value > 3) return false;
       set_layer_depth_composite_method(value);
       apply_depth_composite_method();
       return true;
-    case 97:
+    case kRecordFeather:
       if (current() == nullptr || !set_floater_feather(current(), d.fixed, true)) return false;
       rerecord(d);
       return true;
-    case 90: {
+    case kRecordSelectFloater: {
       TVXStringUTF8 name;
       name.AssignUTF8(d.name.c_str());
       if (document_palette_services().select_layer_by_name == nullptr ||
@@ -557,7 +598,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     }
-    case 91: {
+    case kRecordNameAndOptions: {
       if (current() == nullptr) return false;
       TVXStringUTF8 name;
       name.AssignUTF8(d.name.c_str());
@@ -566,7 +607,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     }
-    case 92:
+    case kRecordOpenCloseGroup:
       if (current() != nullptr) {
         current()->expanded = d.flags != 0 ? 1 : 0;
         rerecord(d);
@@ -575,11 +616,11 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
         document_selection_services().rebuild_channel_list();
       update_layer_commands(true);
       return true;
-    case 213:
+    case kRecordStrokeWidth:
       set_stroke_width_control(d.fixed);
       apply_stroke_width_to_selected();
       return true;
-    case 150: {
+    case kRecordFloaterMove: {
       if (document_script_services().resolve_layer_path == nullptr || document() == nullptr)
         return false;
       bool head[2] = {false, false};
@@ -596,7 +637,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       record_floater_move(nullptr, d.blocks[0], d.blocks[1]);
       return true;
     }
-    case 256: {
+    case kRecordFloaterListAttributes: {
       if (document_script_services().resolve_layer_path == nullptr) return false;
       bool head = false;
       int16_t alert = 0;
@@ -610,14 +651,14 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       record_list_attributes(nullptr, d.blocks[0], d.values[0] != 0, d.values[1] != 0);
       return true;
     }
-    case 126:
+    case kRecordAutoSelectLayer:
       set_auto_select_layer(value != 0);
       return true;
-    case 127:
+    case kRecordPreserveTransparency:
       set_pick_up_underlying_color(false);
       set_preserve_transparency(value != 0);
       return true;
-    case 129:
+    case kRecordPickUpUnderlyingColor:
       set_pick_up_underlying_color(value != 0);
       return true;
     default:
@@ -670,39 +711,39 @@ constexpr int16_t kDepthMethodItems = 4;
 std::vector<ScriptFieldDescription> describe(const Decoded& d, int32_t base) {
   const int32_t at = base + kPayload;
   const int16_t type = d.command->info.type;
-  switch (type == 6 ? d.command->info.parameter : type) {
-    case 99:
+  switch (type == kRecordParameter ? d.command->info.parameter : type) {
+    case kRecordMaskMode:
       return {integer_field(114, at, 1, 3)};
-    case 66:
+    case kRecordDropWithMask:
       return {boolean_field(117, at)};
-    case 65:
+    case kRecordShowLayerIndicators:
       return {boolean_field(118, at)};
-    case 210:
+    case kRecordShapeFill:
       return {boolean_field(106, at)};
-    case 98:
+    case kRecordOpacity:
       return {fixed_field(119, at, 1.0, 1.0 / 256)};
-    case 74:
+    case kRecordCompositeMethod:
       return {menu_field(kMenuCompositeMethods, kCompositeMethodItems, at)};
-    case 128:
+    case kRecordDepthMethod:
       return {menu_field(kMenuDepthMethods, kDepthMethodItems, at)};
-    case 97:
-    case 213:
+    case kRecordFeather:
+    case kRecordStrokeWidth:
       return {fixed_field(120, at, 50.0, 0.1)};
-    case 90: {
+    case kRecordSelectFloater: {
       const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
       return {field(kFieldString, 121, at, size)};
     }
-    case 91: {
+    case kRecordNameAndOptions: {
       const auto size = static_cast<int32_t>((d.name.size() + 2) & ~size_t{1});
       return {integer_field(122, at, -32767, 32767), integer_field(123, at + 2, -32767, 32767),
               menu_field(kMenuCompositeMethods, kCompositeMethodItems, at + 4),
               field(kFieldString, 124, at + 6, size)};
     }
-    case 126:
+    case kRecordAutoSelectLayer:
       return {boolean_field(438, at)};
-    case 127:
+    case kRecordPreserveTransparency:
       return {boolean_field(439, at)};
-    case 129:
+    case kRecordPickUpUnderlyingColor:
       return {boolean_field(483, at)};
     default:
       return {};

@@ -4,7 +4,7 @@
 // A stored record is a header {type 16-bit, flags 16-bit, total length
 // 32-bit} and its payload. A paired command (two names, one type) keeps 1
 // in the flags for its first name and 0 for the second; a parameter command
-// is stored as type 6 with its index in the flags and one 16-bit value.
+// is stored as kRecordParameter with its index in the flags and one 16-bit value.
 // The script engine registers each command through
 // register_layer_script_commands and calls parse, print and play.
 //

@@ -12,6 +12,7 @@
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
@@ -88,7 +89,7 @@ void record_header(int16_t type, int16_t flags) {
 }
 
 // Pushes an entry; false when a document that keeps undo could not make
-// one (alert 249 shown).
+// one (kAlertUndoFailed shown).
 bool push_entry(canvas* document, int16_t kind, int16_t operation, undo_stack_entry** out) {
   base_undo_stack_entry* entry = nullptr;
   const bool ok = push_layer_undo_entry(document, kind, operation, &entry);
@@ -146,7 +147,9 @@ bool stack_op(cruiser* f, Move how) {
 
   undo_stack_entry* e = nullptr;
   const bool top_bottom = how == Move::kTop || how == Move::kBottom;
-  if (!push_entry(document, 5, top_bottom ? 94 : 95, &e)) return false;
+  if (!push_entry(document, kUndoFloaterMoved,
+                  top_bottom ? kRecordFloaterTopBottom : kRecordFloaterUpDown, &e))
+    return false;
   fill_move(e, f, head, how == Move::kTop || how == Move::kUp);
   if (place != &f->link) {
     list_remove(&f->link);
@@ -231,7 +234,7 @@ bool group_selected_floaters(bool undo_open) {
                          group->name);
 
   undo_stack_entry* e = nullptr;
-  if (!undo_open && !push_entry(document, 13, 93, &e)) {
+  if (!undo_open && !push_entry(document, kUndoUngrouped, kRecordGroupItems, &e)) {
     release_cruiser(group);
     return false;
   }
@@ -274,7 +277,7 @@ void ungroup_floater(cruiser* group) {
   invalidate_floater(get_current_picture(), group);
   ListLinks* place = group->link.previous;
   undo_stack_entry* e = nullptr;
-  if (!push_entry(document, 12, 93, &e)) return;
+  if (!push_entry(document, kUndoGrouped, kRecordGroupItems, &e)) return;
   if (e != nullptr) {
     e->held_floater = group;
     e->floater_place = place;
@@ -413,7 +416,8 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   if (!selected_layers_are_pixel_only(document)) {
     LayerStatistics stats{};
     get_layer_statistics(&stats);
-    show_document_alert(stats.all_shapes ? 570 : 540);
+    show_document_alert(stats.all_shapes ? kAlertPortfolioShapesOnly
+                                         : kAlertPortfolioPixelLayersOnly);
     return 0;
   }
   if (document_material_services().get_image_portfolio == nullptr ||
@@ -442,7 +446,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     TVXStringUTF8 typed;
     typed.AssignUTF8(name.c_str());
     if (typed.Length() > 31) {
-      show_document_alert(335);
+      show_document_alert(kAlertNameTooLong);
       continue;
     }
     break;
@@ -454,7 +458,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   if (document_material_services().portfolio_has_name &&
       document_material_services().portfolio_has_name(portfolio, text) &&
       document_application_services().caution_alert &&
-      document_application_services().caution_alert(131) == 2)
+      document_application_services().caution_alert(kCautionReplacePortfolioItem) == 2)
     return 0;
   // Unlinked while it is stored; put back in its place when storing fails,
   // so the document never loses it.

@@ -14,23 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptRecordTypes.h"
+
 class cruiser;
 class canvas;
 class cruiser_group;
 struct QDRect;
 
-constexpr int16_t kRecordGroupItems = 93;
-constexpr int16_t kRecordFloaterTopBottom = 94;
-constexpr int16_t kRecordFloaterUpDown = 95;
-constexpr int16_t kRecordDropAndSelect = 89;
-constexpr int16_t kRecordDropAll = 100;
-constexpr int16_t kRecordClearLayer = 49;
-
 // True when the two bounds overlap (touching edges do not).
 bool floaters_overlap(const cruiser* a, const cruiser* b);
 
 // The stacking operations on one floater (also used by the plug-in suite).
-// Each pushes one undo entry (kind 5), even when the floater is already at
+// Each pushes one undo entry (kUndoFloaterMoved), even when the floater is already at
 // the end it moves to. False when the floater is in no list of the current
 // picture or the entry could not be made.
 bool floater_to_front_op(cruiser* floater);
@@ -48,10 +43,10 @@ void floater_backward();
 
 // Puts the selected floaters into a new group (named from the group name
 // template one above the highest number in use) that becomes current.
-// Pushes its own entry (kind 13) unless `undo_open`.
+// Pushes its own entry (kUndoUngrouped) unless `undo_open`.
 bool group_selected_floaters(bool undo_open);
 // Moves a group's children into its place (order kept, the last current)
-// with one undo entry (kind 12) that keeps the group.
+// with one undo entry (kUndoGrouped) that keeps the group.
 void ungroup_floater(cruiser* group);
 void ungroup_selected_floaters();
 // The Ungroup menu command: ungroups, then writes its record.
@@ -71,8 +66,8 @@ void toggle_layer_indicators_command();
 void toggle_drop_with_mask_command();
 
 // Stores the floater in the image portfolio under a name asked in dialog
-// 126: 0 when cancelled or refused (alert 570 or 540 when the selection
-// holds more than pixel layers), 1 when stored (the floater leaves the
+// 126: 0 when cancelled or refused (kAlertPortfolioShapesOnly or kAlertPortfolioPixelLayersOnly
+// when the selection holds more than pixel layers), 1 when stored (the floater leaves the
 // document), 2 when storing failed (the floater goes back to its place and
 // nothing is lost).
 int16_t add_floater_to_portfolio(canvas* document, cruiser* floater);

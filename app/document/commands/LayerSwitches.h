@@ -12,16 +12,10 @@
 
 #include <cstdint>
 
+#include "app/document/model/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
 
 class cruiser;
-
-// Script record types (one 16-bit value each).
-constexpr int16_t kRecordShowLayerIndicators = 65;
-constexpr int16_t kRecordDropWithMask = 66;
-constexpr int16_t kRecordAutoSelectLayer = 126;
-constexpr int16_t kRecordPreserveTransparency = 127;
-constexpr int16_t kRecordPickUpUnderlyingColor = 129;
 
 // Commands whose menu items follow a switch.
 constexpr int32_t kCommandShowLayerIndicators = 44;
@@ -66,7 +60,7 @@ void unlock_floater(cruiser* floater);
 // The layer list's expanded and visible state of a floater. Showing or
 // hiding a group shows or hides every floater in it, nested groups
 // included, with one undo entry that keeps each one's own visibility (when
-// a document that keeps undo cannot make it, alert 249 and the visibility
+// a document that keeps undo cannot make it, kAlertUndoFailed and the visibility
 // stays). The document is marked changed in every case. False when the
 // visibility asked for was refused.
 bool set_list_attributes(cruiser* floater, bool expanded, bool visible);

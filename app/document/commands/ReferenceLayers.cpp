@@ -6,6 +6,7 @@
 #include "app/document/commands/FloaterCopy.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -338,7 +339,7 @@ void create_reference_layer() {
   if (parent == nullptr) return;
   if (auto dry = document_wet_media_services().dry_wet_paint) dry(l);
   cruiser* predecessor = previous_floater(l, &parent->children);
-  if (prepare_undo(kOpCreateReference, doc) == nullptr) return;
+  if (prepare_undo(kRecordCreateReference, doc) == nullptr) return;
   // The removal record holds the list's reference while the layer is out.
   new_undo_queue_record(l, nullptr);
   l->selected = 0;
@@ -376,7 +377,7 @@ void apply_layer_transform(const layer_transform& t, bool retain_mask, int16_t i
     return;
   layer_transform next = t;
   if (!compute_inverse(&next)) return;  // a degenerate matrix is refused
-  if (prepare_undo(kOpSetTransform, doc) != nullptr) new_undo_transform_record(l);
+  if (prepare_undo(kRecordSetTransform, doc) != nullptr) new_undo_transform_record(l);
   const QDRect old_area = l->bounds;
   l->transform = next;
   l->retain_mask = retain_mask ? 1 : 0;
@@ -412,7 +413,7 @@ void commit_transform_layer(layer* l) {
   copy->transform = l->transform;
   copy->retain_mask = l->retain_mask;
   insert_child_after(parent, l, copy);
-  if (prepare_undo(kOpCommitTransform, doc) == nullptr) {
+  if (prepare_undo(kRecordCommitTransform, doc) == nullptr) {
     unlink_floater(copy);
     drop_reference(copy);
     release_layer(copy);
@@ -438,7 +439,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   canvas* doc = get_current_picture();
   auto alert = [] {
     if (document_application_services().show_alert != nullptr)
-      document_application_services().show_alert(11);
+      document_application_services().show_alert(kAlertOutOfMemory);
   };
   if (placed == nullptr) return;
   if (doc == nullptr || document_image_effect_services().layer_from_picture == nullptr) {
@@ -516,7 +517,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   release_picture(placed);
   l->masking_options[1] = 1;
   append_child(doc, l);
-  if (prepare_undo(kOpPlaceReference, doc) != nullptr) new_undo_change_record(l, nullptr, doc);
+  if (prepare_undo(kRecordPlace, doc) != nullptr) new_undo_change_record(l, nullptr, doc);
   l->composite_method = 0;
   l->depth_method = 0;
   l->layer_opacity = 0xFFFF;

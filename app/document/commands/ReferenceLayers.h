@@ -16,14 +16,9 @@
 #include "app/document/model/ImagePyramid.h"
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 
 struct UndoTransformRecord;
-
-// Undo operations (also the script record types).
-constexpr int16_t kOpPlaceReference = 179;
-constexpr int16_t kOpSetTransform = 183;
-constexpr int16_t kOpCommitTransform = 185;
-constexpr int16_t kOpCreateReference = 347;
 
 // The source picture of a reference layer (the source layer, or pyramid
 // level 0); null for an ordinary layer.
@@ -49,7 +44,7 @@ layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, in
 // adjusted to that level's pixels.
 int choose_pyramid_level(const ImagePyramid* pyramid, layer_transform* t);
 
-// The reference-layer part of an undo entry (kind 16's transform record):
+// The reference-layer part of an undo entry (kUndoLayerAttributes's transform record):
 // saved from the layer, and exchanged with it (the transformed image is then
 // rebuilt).
 void save_reference_transform(layer* l, UndoTransformRecord* record);

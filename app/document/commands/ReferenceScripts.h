@@ -14,12 +14,8 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/LayerTransform.h"
+#include "app/document/model/ScriptRecordTypes.h"
 
-constexpr int16_t kRecordPlace = 179;
-constexpr int16_t kRecordSetTransform = 183;
-constexpr int16_t kRecordFreeTransform = 184;
-constexpr int16_t kRecordCommitTransform = 185;
-constexpr int16_t kRecordSetDuplicateTransform = 228;
 constexpr size_t kRecordHeaderBytes = 8;
 constexpr size_t kSetTransformRecordBytes = 60;
 // Header and payload; the length this record declares is written as 48,

@@ -165,7 +165,7 @@ void drag_scale_handle(canvas* c, layer* l, int handle, QDPoint where, bool prop
   if ((row.x && dx == 0) || (row.y && dy == 0)) return;
   const bool keep_ratio = proportional && handle % 2 == 0;
   cursor(row.cursor);
-  DragSession session(c, l, kOpScaleDrag);
+  DragSession session(c, l, kRecordScaleDrag);
   QDPoint last = where;
   MouseSample s;
   while (drag != nullptr && drag->next(&s)) {
@@ -225,7 +225,7 @@ void drag_rotate_handle(canvas* c, layer* l, QDPoint where, MouseEventSource* dr
   const layer_transform t0 = l->transform;
   const int32_t a0 = FixATan2(g.x - pivot.x, g.y - pivot.y);
   cursor(217);
-  DragSession session(c, l, kOpRotateDrag);
+  DragSession session(c, l, kRecordRotateDrag);
   QDPoint last = where;
   MouseSample s;
   while (drag != nullptr && drag->next(&s)) {
@@ -260,7 +260,7 @@ void drag_skew_handle(canvas* c, layer* l, int handle, QDPoint where, MouseEvent
   const LongPoint g = to_canvas(c, snapped(c, where));
   const layer_transform t0 = l->transform;
   cursor(217);
-  DragSession session(c, l, kOpSkewDrag);
+  DragSession session(c, l, kRecordSkewDrag);
   QDPoint last = where;
   MouseSample s;
   while (drag != nullptr && drag->next(&s)) {
@@ -367,7 +367,7 @@ bool SetTransformDialog::ok() {
   transform_point(t, &p1);
   t.words[kDestX] += p0.x - p1.x;
   t.words[kDestY] += p0.y - p1.y;
-  if (prepare_undo(kOpSetTransform, canvas_) != nullptr) new_undo_transform_record(layer_);
+  if (prepare_undo(kRecordSetTransform, canvas_) != nullptr) new_undo_transform_record(layer_);
   const QDRect old_area = layer_->bounds;
   layer_->transform = t;
   layer_->retain_mask = retain_mask ? 1 : 0;

@@ -13,11 +13,9 @@
 
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/view/Rulers.h"
 
-constexpr int16_t kOpScaleDrag = 180;
-constexpr int16_t kOpRotateDrag = 181;
-constexpr int16_t kOpSkewDrag = 182;
 constexpr uint16_t kModifierCommand = 0x100;
 constexpr uint16_t kModifierShift = 0x200;
 

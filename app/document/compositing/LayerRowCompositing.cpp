@@ -435,7 +435,7 @@ bool SampleQuad(picture* p, int32_t x, int32_t y, bool base, uint32_t top[2], ui
   if (p->wet_paint_state && v.wet) {
     uint32_t wt[2], wb[2];
     uint16_t wx, wy;
-    if (fetch_plane_2x2(&v, kPlaneWet, x, y, nullptr, nullptr, wt, wb, &wx, &wy)) {
+    if (fetch_plane_2x2(&v, kPlaneWetPaint, x, y, nullptr, nullptr, wt, wb, &wx, &wy)) {
       const float fringe = float(wet_fringe_amount()) / 65536.0f;
       if (base) {
         Renderer::applyWetPaint(top, wt, 2, fringe);

@@ -162,7 +162,7 @@ uint32_t get_layer_display_pixel(picture* l, int16_t x, int16_t y) {
   const SampleLayer v = sample_layer_of(l);
   uint32_t c = get_layer_color_pixel(&v, x, y);
   if (l->wet_paint_state && l->wet_paint_plane.IsValid()) {
-    const uint32_t w = get_layer_pixel(&v, kPlaneWet, x, y);
+    const uint32_t w = get_layer_pixel(&v, kPlaneWetPaint, x, y);
     const float fringe = float(wet_fringe_amount()) / 65536.0f;
     if (dynamic_cast<const canvas*>(l))
       Renderer::applyWetPaint(&c, &w, 1, fringe);

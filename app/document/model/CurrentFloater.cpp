@@ -2,6 +2,8 @@
 
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -24,8 +26,6 @@ CurrentState& state() {
 }
 
 // The undo entry kind and operation of a newly made text layer.
-constexpr int16_t kUndoKindFloater = 30;
-constexpr int16_t kOperationNewText = 309;
 
 void update_layer_commands(bool refresh_list) {
   if (document_model_services().update_layer_commands != nullptr)
@@ -212,7 +212,7 @@ void drop_empty_text_layer(canvas* document) {
       !document_text_services().text_layer_is_empty(static_cast<text_cruiser*>(current)))
     return;
   if (document_model_services().top_undo_entry_is != nullptr &&
-      document_model_services().top_undo_entry_is(document, kUndoKindFloater, kOperationNewText) &&
+      document_model_services().top_undo_entry_is(document, kUndoPrepared, kRecordTextOutput) &&
       document_model_services().undo_command != nullptr) {
     cruiser* next = document_selection_services().neighbour_for_removal != nullptr
                         ? document_selection_services().neighbour_for_removal(current)

@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -19,8 +21,6 @@
 namespace {
 
 constexpr uint32_t kDefaultOutsideColour = 0x606060;
-constexpr int16_t kAlertOutOfMemory = 11;
-constexpr int16_t kOperationTextOutput = 309;
 
 struct GeometryState {
   uint32_t outside_colour = kDefaultOutsideColour;
@@ -236,7 +236,7 @@ int32_t discard_shape_rasters(cruiser* root) {
 bool render_text_for_output(text_cruiser* text, picture* destination) {
   base_undo_stack_entry* entry =
       document_model_services().prepare_undo != nullptr
-          ? document_model_services().prepare_undo(kOperationTextOutput, nullptr)
+          ? document_model_services().prepare_undo(kRecordTextOutput, nullptr)
           : nullptr;
   const bool ok = document_text_services().render_for_output != nullptr &&
                   document_text_services().render_for_output(text, destination);

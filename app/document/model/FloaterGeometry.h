@@ -29,7 +29,7 @@ void offset_floater(cruiser* floater, int16_t dh, int16_t dv);
 bool floater_needs_full_composite(const cruiser* floater);
 // Renders the shapes below root into their fill and stroke rasters (skipping
 // hidden ones unless asked, unfilled and unstroked ones and excluded ones)
-// and marks each with flag 0x100; alert 11 once on the first failure.
+// and marks each with flag 0x100; kAlertOutOfMemory once on the first failure.
 // Returns the number rendered.
 int32_t rasterize_shapes(cruiser* root, bool include_hidden);
 // The same for the shapes already marked with 0x100; marks nothing.

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "platform/memory.h"
 #include "rip/AffineTransform.h"
@@ -261,8 +262,6 @@ struct GoldenGridChunk {
   double centre_v = 0;
   int16_t words[2] = {0, 0};
 };
-// The numbered alert shown when an operation runs out of memory.
-constexpr int16_t kAlertOutOfMemory = 11;
 constexpr size_t kGoldenGridChunkBytes = 68;
 // The stored (big-endian) chunk; false unless exactly 68 bytes.
 bool decode_golden_grid_chunk(const uint8_t* bytes, size_t size, GoldenGridChunk* out);

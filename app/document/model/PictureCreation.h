@@ -10,14 +10,13 @@
 
 #include <cstdint>
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "rip/GeometryTypes.h"
 
 constexpr int32_t kMaxPictureSide = 16382;
 constexpr int16_t kLayerMargin = 50;
 constexpr float kDefaultResolution = 72.0f;
-// Alert shown when the canvas cannot be resized for lack of memory.
-constexpr int16_t kAlertCannotResizeCanvas = 73;
 
 // Why the last CreatePicture, NewPicture, reset_canvas or new_layer call
 // returned null.

@@ -1,5 +1,6 @@
 #include "app/document/model/UpwardCalls.h"
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -52,6 +53,6 @@ bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
   if (out != nullptr) *out = entry;
   if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
   if (document_application_services().show_alert != nullptr)
-    document_application_services().show_alert(249);
+    document_application_services().show_alert(kAlertUndoFailed);
   return false;
 }

@@ -20,7 +20,7 @@ struct DocumentModelServices {
                               bool opaque_result) = nullptr;
   // Empties the impasto line cache.
   void (*reset_composite_cache)() = nullptr;
-  // Pushes an undo entry of kind 30 with the operation for the picture (the
+  // Pushes an undo entry of kind kUndoPrepared with the operation for the picture (the
   // current one when null); null when undo is off or memory is short.
   base_undo_stack_entry* (*prepare_undo)(int16_t operation, canvas* picture) = nullptr;
   // The saved colour plane of an undo entry (the tiles saved so far), or

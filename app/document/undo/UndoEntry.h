@@ -21,54 +21,9 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
+#include "app/document/model/UndoKinds.h"
 #include "foundation/TVXStringUTF8.h"
 #include "rip/TilePictureRef.h"
-
-// Operation kinds (the exchange of each is in UndoExchange.cpp).
-enum : int16_t {
-  kUndoPixels = 1,
-  kUndoSelection = 2,
-  kUndoFloaterAdded = 3,
-  kUndoFloaterRemoved = 4,
-  kUndoFloaterMoved = 5,
-  kUndoPixelsFloaterAdded = 6,
-  kUndoPixelsFloaterRemoved = 7,
-  kUndoFloaterReplaced = 8,
-  kUndoDropped = 9,
-  kUndoLifted = 10,
-  kUndoFloatersReplaced = 11,
-  kUndoGrouped = 12,
-  kUndoUngrouped = 13,
-  kUndoIntoGroups = 14,
-  kUndoOutOfGroups = 15,
-  kUndoLayerAttributes = 16,
-  kUndoLayerMasking = 17,
-  kUndoLayerOpacity = 18,
-  kUndoLayerFeather = 19,
-  kUndoCompositeMethod = 20,
-  kUndoWholePicture = 21,
-  kUndoResize = 22,
-  kUndoResolution = 23,
-  kUndoMosaicLaid = 24,
-  kUndoMosaicErased = 25,
-  kUndoMosaicColours = 26,
-  kUndoMosaicInit = 27,
-  kUndoGroutColour = 28,
-  kUndoNothing = 29,
-  kUndoPrepared = 30,
-  kUndoPreparedRedone = 31,
-  kUndoShapeAttributes = 32,
-  kUndoChannelAdded = 33,
-  kUndoChannelRemoved = 34,
-  kUndoChannelAttributes = 35,
-  kUndoLayerMaskAdded = 36,
-  kUndoLayerMaskRemoved = 37,
-  kUndoMaskFromTransparency = 38,
-  kUndoTransparencyFromMask = 39,
-  kUndoApplyLayerMask = 40,
-  kUndoWholePicture2 = 41,
-  kUndoWholePicture3 = 42,
-};
 
 // The saved planes of an entry, in order.
 enum SavedPlaneIndex : int {
@@ -80,8 +35,9 @@ enum SavedPlaneIndex : int {
   kSavedPlaneCount = 5,
 };
 
-// True for the kinds whose saved colour plane holds pixels (1, 6, 7, 9, 10,
-// 27).
+// True for the kinds whose saved colour plane holds pixels (kUndoPixels,
+// kUndoPixelsFloaterAdded, kUndoPixelsFloaterRemoved, kUndoDropped, kUndoLifted,
+// kUndoMosaicInit).
 bool is_pixel_undo_kind(int16_t kind);
 
 class base_undo_stack_entry : public queue {
@@ -238,7 +194,8 @@ struct UndoTextBlockRecord : UndoChangeRecord {
 
 // --- Snapshot items ---
 
-// A whole picture kept by the entry (kinds 21, 22, 41, 42): its planes, size,
+// A whole picture kept by the entry (kUndoWholePicture, kUndoResize,
+// kUndoWholePicture2, kUndoWholePicture3): its planes, size,
 // position and friskets; for a channel item only the channel's picture.
 struct UndoSnapshotItem {
   ListLinks link{nullptr, nullptr};
@@ -261,7 +218,7 @@ struct UndoShapeItem {
   void* data = nullptr;  // owned
 };
 
-// A mask channel's attributes as they were (kind 35).
+// A mask channel's attributes as they were (kUndoChannelAttributes).
 struct UndoChannelAttributes {
   uint8_t mode = 0;
   int16_t value_1 = 0;
@@ -298,8 +255,8 @@ class undo_stack_entry : public base_undo_stack_entry {
   uint8_t has_wet_paint = 0;
   uint8_t has_wet_paint_2 = 0;
   uint8_t deferred = 0;             // tiles shared with the live planes until closed
-  int16_t kind = 0;                 // operation kind, 1 to 42
-  int16_t command_id = 0;           // the operation's script record type
+  int16_t kind = 0;                 // an UndoKind
+  int16_t command_id = 0;           // the operation's script record type (ScriptRecordTypes.h)
   std::u16string* label = nullptr;  // owned; used before command_id
   canvas* document = nullptr;       // the document
   picture* target = nullptr;        // the canvas or the layer whose planes were saved
@@ -313,8 +270,8 @@ class undo_stack_entry : public base_undo_stack_entry {
   // The plane saved instead of the colour plane (a mask channel's picture);
   // shares the channel's picture.
   TilePictureRef mask_picture;
-  void* channel_place = nullptr;  // kinds 33/34: the channel or its predecessor
-  void* held_channel = nullptr;   // kind 34: owned
+  void* channel_place = nullptr;  // kUndoChannelAdded/Removed: the channel or its predecessor
+  void* held_channel = nullptr;   // kUndoChannelRemoved: owned
   uint32_t tool_state[2] = {0, 0};
   ListLinks friskets;               // saved frisket list (owned)
   cruiser* held_floater = nullptr;  // owned while out of the document
@@ -340,7 +297,7 @@ class undo_stack_entry : public base_undo_stack_entry {
   UndoChannelAttributes saved_channel_attributes;
   uint8_t saved_channel_flag = 0;
   LayerMask* layer_mask = nullptr;  // owned while held
-  void* attribute_owner = nullptr;  // kind 35: the mask channel
+  void* attribute_owner = nullptr;  // kUndoChannelAttributes: the mask channel
   TilePictureRef saved_layer_pixels;
   std::u16string label_text;
 
@@ -439,5 +396,5 @@ void save_shape_attributes(shape* s);
 // runs out (the items made so far stay).
 void snapshot_canvas(canvas* document);
 void snapshot_channels(canvas* document);
-// Keeps a layer whole in the top entry (kind 22).
+// Keeps a layer whole in the top entry (kUndoResize).
 void snapshot_layer(layer* l);

@@ -7,6 +7,7 @@
 
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
@@ -36,10 +37,6 @@ constexpr int32_t kDataSourceCompositeMethod = 186;
 constexpr int32_t kDataSourceDepthMethod = 185;
 constexpr int32_t kDataSourceDocumentGeometry = 356;
 constexpr int32_t kDataSourceFloaterList = 192;
-constexpr int16_t kCommandScaleSelection = 78;
-constexpr int16_t kCommandFlipVertical = 45;
-constexpr int16_t kCommandFlipHorizontal = 46;
-constexpr int16_t kCommandCanvasRotate = 339;
 constexpr int16_t kCursorBusy = 4;
 
 QDRect to_qd(const TileRect& t) {
@@ -218,7 +215,7 @@ void swap_marquee(undo_stack_entry* e) {
   }
 }
 
-// --- The pixel exchange (kinds 1, 6, 7, 9, 10, 27) ---
+// --- The pixel exchange (the kinds of is_pixel_undo_kind) ---
 
 void pixel_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
@@ -291,7 +288,7 @@ void pixel_exchange(undo_stack_entry* e) {
 
 // --- Floater kinds ---
 
-void floater_out(undo_stack_entry* e) {  // kind 3 -> 4
+void floater_out(undo_stack_entry* e) {  // kUndoFloaterAdded -> kUndoFloaterRemoved
   canvas* doc = e->document;
   cruiser* f = e->floater_link;
   if (doc == nullptr || f == nullptr) return;
@@ -313,7 +310,7 @@ void floater_out(undo_stack_entry* e) {  // kind 3 -> 4
   e->kind = e->kind == kUndoPixelsFloaterAdded ? kUndoPixelsFloaterRemoved : kUndoFloaterRemoved;
 }
 
-void floater_in(undo_stack_entry* e) {  // kind 4 -> 3
+void floater_in(undo_stack_entry* e) {  // kUndoFloaterRemoved -> kUndoFloaterAdded
   canvas* doc = e->document;
   cruiser* f = e->held_floater;
   if (doc == nullptr || f == nullptr) return;
@@ -329,7 +326,7 @@ void floater_in(undo_stack_entry* e) {  // kind 4 -> 3
   e->kind = e->kind == kUndoPixelsFloaterRemoved ? kUndoPixelsFloaterAdded : kUndoFloaterAdded;
 }
 
-void floater_moved(undo_stack_entry* e) {  // kind 5
+void floater_moved(undo_stack_entry* e) {  // kUndoFloaterMoved
   canvas* doc = e->document;
   cruiser* f = e->held_floater;
   if (doc == nullptr || f == nullptr) return;
@@ -342,7 +339,7 @@ void floater_moved(undo_stack_entry* e) {  // kind 5
   refresh_current(doc);
 }
 
-void floater_replaced(undo_stack_entry* e) {  // kind 8
+void floater_replaced(undo_stack_entry* e) {  // kUndoFloaterReplaced
   canvas* doc = e->document;
   cruiser* in_doc = e->floater_link;
   cruiser* held = e->held_floater;
@@ -367,7 +364,7 @@ FloaterMoveRecord* move_of(ListLinks* l) {
   return reinterpret_cast<FloaterMoveRecord*>(l);
 }
 
-void drop_exchange(undo_stack_entry* e) {  // kinds 9 and 10 after the pixels
+void drop_exchange(undo_stack_entry* e) {  // kUndoDropped and kUndoLifted after the pixels
   canvas* doc = e->document;
   deselect_current_layer(doc);
   if (e->kind == kUndoLifted) {
@@ -401,7 +398,7 @@ void drop_exchange(undo_stack_entry* e) {  // kinds 9 and 10 after the pixels
   }
 }
 
-void floaters_replaced(undo_stack_entry* e) {  // kind 11
+void floaters_replaced(undo_stack_entry* e) {  // kUndoFloatersReplaced
   canvas* doc = e->document;
   for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) {
     FloaterMoveRecord* m = move_of(l);
@@ -424,7 +421,7 @@ void floaters_replaced(undo_stack_entry* e) {  // kind 11
   refresh_current(doc);
 }
 
-void group_exchange(undo_stack_entry* e) {  // kinds 12 and 13
+void group_exchange(undo_stack_entry* e) {  // kUndoGrouped and kUndoUngrouped
   canvas* doc = e->document;
   cruiser* group = e->held_floater != nullptr ? e->held_floater : e->floater_link;
   deselect_current_layer(doc);
@@ -468,7 +465,7 @@ void group_exchange(undo_stack_entry* e) {  // kinds 12 and 13
   }
 }
 
-void group_membership_exchange(undo_stack_entry* e) {  // kinds 14 and 15
+void group_membership_exchange(undo_stack_entry* e) {  // kUndoIntoGroups and kUndoOutOfGroups
   canvas* doc = e->document;
   for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) {
     FloaterMoveRecord* m = move_of(l);
@@ -490,7 +487,7 @@ void group_membership_exchange(undo_stack_entry* e) {  // kinds 14 and 15
 
 // --- Single attributes ---
 
-void layer_attributes(undo_stack_entry* e) {  // kind 16
+void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
   canvas* doc = e->document;
   cruiser* f = e->floater_link;
   if (f == nullptr) return;
@@ -532,7 +529,7 @@ int32_t masking_value(const layer* l) {
   return l->masking_options[0] != 0 ? 1 : 2;
 }
 
-void layer_masking(undo_stack_entry* e) {  // kind 17
+void layer_masking(undo_stack_entry* e) {  // kUndoLayerMasking
   auto* l = dynamic_cast<layer*>(e->floater_link);
   if (l == nullptr) return;
   uint8_t a = l->masking_options[0], b = l->masking_options[1];
@@ -543,7 +540,7 @@ void layer_masking(undo_stack_entry* e) {  // kind 17
   publish(kDataSourceMasking, masking_value(l));
 }
 
-void layer_opacity(undo_stack_entry* e) {  // kind 18
+void layer_opacity(undo_stack_entry* e) {  // kUndoLayerOpacity
   auto* l = dynamic_cast<layer*>(e->floater_link);
   if (l == nullptr) return;
   uint16_t now = l->layer_opacity;
@@ -553,7 +550,7 @@ void layer_opacity(undo_stack_entry* e) {  // kind 18
     document_palette_services().apply_layer_opacity(l);
 }
 
-void layer_feather(undo_stack_entry* e) {  // kind 19
+void layer_feather(undo_stack_entry* e) {  // kUndoLayerFeather
   auto* p = dynamic_cast<picture*>(e->floater_link);
   if (p == nullptr) return;
   std::swap(p->feather, e->saved_word);
@@ -561,7 +558,7 @@ void layer_feather(undo_stack_entry* e) {  // kind 19
     undo_model_services().apply_feather(p, p->feather);
 }
 
-void composite_method(undo_stack_entry* e) {  // kind 20
+void composite_method(undo_stack_entry* e) {  // kUndoCompositeMethod
   auto* l = dynamic_cast<layer*>(e->floater_link);
   if (l == nullptr) return;
   std::swap(l->composite_method, e->saved_value_1);
@@ -570,7 +567,7 @@ void composite_method(undo_stack_entry* e) {  // kind 20
   if (l->depth_method >= 0) publish(kDataSourceDepthMethod, l->depth_method);
 }
 
-// --- Snapshots (kinds 21, 22, 41, 42) ---
+// --- Snapshots (kUndoWholePicture, kUndoResize, kUndoWholePicture2 and 3) ---
 
 void swap_snapshot_item(UndoSnapshotItem* item) {
   if (item->channel != nullptr) {
@@ -627,7 +624,7 @@ void update_all_group_bounds(ListLinks* head) {
   }
 }
 
-void resize_exchange(undo_stack_entry* e) {  // kind 22
+void resize_exchange(undo_stack_entry* e) {  // kUndoResize
   canvas* doc = e->document;
   for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next) {
     auto* item = reinterpret_cast<UndoSnapshotItem*>(l);
@@ -644,7 +641,7 @@ void resize_exchange(undo_stack_entry* e) {  // kind 22
     document_view_services().relayout_document_window(doc);
 }
 
-// --- Mosaic (kinds 24 to 28) ---
+// --- Mosaic (kUndoMosaicLaid to kUndoGroutColour) ---
 
 void mosaic_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
@@ -678,7 +675,7 @@ void mosaic_exchange(undo_stack_entry* e) {
     undo_dialog_effect_services().redraw_rect(doc, r);
 }
 
-// --- Channels and layer masks (kinds 33 to 40) ---
+// --- Channels and layer masks (kUndoChannelAdded to kUndoApplyLayerMask) ---
 
 void channel_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
@@ -699,7 +696,7 @@ void channel_exchange(undo_stack_entry* e) {
   rebuild_channel_list();
 }
 
-void channel_attributes(undo_stack_entry* e) {  // kind 35
+void channel_attributes(undo_stack_entry* e) {  // kUndoChannelAttributes
   if (e->attribute_owner != nullptr &&
       undo_selection_services().swap_channel_attributes != nullptr) {
     UndoChannelAttributes& a = e->saved_channel_attributes;
@@ -720,7 +717,7 @@ void attach_mask(cruiser* f, LayerMask* mask) {
     f->mask_entry = mask;
 }
 
-void layer_mask_exchange(undo_stack_entry* e) {  // kinds 36 and 37
+void layer_mask_exchange(undo_stack_entry* e) {  // kUndoLayerMaskAdded and kUndoLayerMaskRemoved
   cruiser* f = mask_owner(e);
   if (f == nullptr) return;
   if (e->kind == kUndoLayerMaskAdded) {
@@ -735,7 +732,8 @@ void layer_mask_exchange(undo_stack_entry* e) {  // kinds 36 and 37
   rebuild_channel_list();
 }
 
-void mask_transparency_exchange(undo_stack_entry* e) {  // kinds 38 and 39
+void mask_transparency_exchange(
+    undo_stack_entry* e) {  // kUndoMaskFromTransparency and kUndoTransparencyFromMask
   canvas* doc = e->document;
   auto* l = dynamic_cast<layer*>(e->held_floater);
   if (l == nullptr) return;
@@ -764,7 +762,7 @@ void mask_transparency_exchange(undo_stack_entry* e) {  // kinds 38 and 39
   update_layer_commands();
 }
 
-void apply_layer_mask_exchange(undo_stack_entry* e) {  // kind 40
+void apply_layer_mask_exchange(undo_stack_entry* e) {  // kUndoApplyLayerMask
   auto* l = dynamic_cast<layer*>(e->held_floater);
   if (l == nullptr) return;
   LayerMask* now = l->mask_entry;
@@ -956,8 +954,8 @@ void prepared_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
   bool newest_first = e->kind == kUndoPrepared;
   run_change_records(e, newest_first);
-  if (e->command_id == kCommandCanvasRotate || e->command_id == kCommandFlipVertical ||
-      e->command_id == kCommandFlipHorizontal)
+  if (e->command_id == kRecordCanvasRotate || e->command_id == kRecordFlipVertical ||
+      e->command_id == kRecordFlipHorizontal)
     list_reverse(&e->change_records);
   if (doc == nullptr) return;
   canvas* current = get_current_picture();
@@ -968,7 +966,7 @@ void prepared_exchange(undo_stack_entry* e) {
   cruiser* now = e->floater_link;
   doc->current_floater = now;
   e->floater_link = was;
-  if (was != nullptr && now != nullptr && e->command_id != kCommandScaleSelection)
+  if (was != nullptr && now != nullptr && e->command_id != kRecordScaleSelection)
     std::swap(was->mask_entry, now->mask_entry);
   if (now != nullptr && now->kind == kFloaterGroup) update_group_bounds(now);
   update_layer_commands();
@@ -1021,7 +1019,7 @@ void undo_stack_entry::exchange() {
     case kUndoMosaicInit:
       pixel_exchange(this);
       if (kind == kUndoPixels &&
-          (command_id == kCommandFlipVertical || command_id == kCommandFlipHorizontal)) {
+          (command_id == kRecordFlipVertical || command_id == kRecordFlipHorizontal)) {
         run_change_records(this, true);
         list_reverse(&change_records);
       }
@@ -1143,6 +1141,6 @@ void undo_stack_entry::exchange() {
       apply_layer_mask_exchange(this);
       break;
     default:
-      break;  // kind 29 and anything outside 1 to 42: nothing
+      break;  // kUndoNothing and any other number: nothing
   }
 }

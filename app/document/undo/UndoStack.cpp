@@ -102,7 +102,7 @@ void keep_tool_state(undo_stack_entry* e) {
     document_tool_services().get_tool_state(e->tool_state);
 }
 
-// The saved planes of the kind-1 pushes.
+// The saved planes of the kUndoPixels pushes.
 void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* channel,
                          bool layer_push) {
   e->creating_planes = 1;

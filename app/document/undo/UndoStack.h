@@ -16,14 +16,12 @@
 
 #include <cstdint>
 
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/undo/UndoEntry.h"
 
-// Script record types of the two commands.
-constexpr int16_t kRecordTypeUndo = 35;
-constexpr int16_t kRecordTypeRedo = 154;
 constexpr uint16_t kUndoRequirementFlags = 0x42;
 constexpr uint16_t kRedoRequirementFlags = 0x02;
-constexpr int16_t kAlertUndoFailed = 249;
 // The default number of undo levels.
 constexpr int16_t kDefaultUndoLevels = 5;
 
@@ -31,17 +29,17 @@ constexpr int16_t kDefaultUndoLevels = 5;
 // undo is disabled on the canvas or memory is short) ---
 
 bool push_undo_entry(canvas* document, int16_t kind, int16_t command_id, bool save_wet_paint);
-// A kind-1 canvas entry with empty saved planes like every valid plane of
+// A kUndoPixels canvas entry with empty saved planes like every valid plane of
 // the canvas (with `mask`, the mask channel's picture instead).
 bool push_undo_entry_kind(canvas* document, bool mask, int16_t command_id, void* channel);
-// A kind-1 layer entry; clears the layer's saved flag.
+// A kUndoPixels layer entry; clears the layer's saved flag.
 bool push_floater_undo_entry(canvas* document, layer* l, bool mask, int16_t command_id,
                              void* channel);
-// A kind-40 entry holding the layer, its mask and a full copy of its colour
+// A kUndoApplyLayerMask entry holding the layer, its mask and a full copy of its colour
 // plane. False when the push or the copy fails (the entry then stays without
 // saved pixels).
 bool push_layer_mask_entry(canvas* document, layer* l, int16_t command_id);
-// A kind-30 entry for the canvas (null: the current one) remembering its
+// A kUndoPrepared entry for the canvas (null: the current one) remembering its
 // current floater; the entry or null.
 undo_stack_entry* prepare_undo(int16_t command_id, canvas* document);
 

@@ -87,10 +87,10 @@ TEST_F(BristleRenderersTest, TheJointOfTwoSegmentsIsNoDarkerThanTheLine) {
 }
 
 TEST_F(BristleRenderersTest, SelectionMaskModeTwoOverAnOpaqueMaskPaintsNothing) {
-  host_.dab.mask_mode = 2;  // layer pixels have top byte 0 here
+  host_.dab.mask_mode = kMaskSelection;  // layer pixels have top byte 0 here
   Paint(10.0f, 10.0f, 10.0f, 40.0f);
   EXPECT_EQ(Darkness(10, 20) + Darkness(11, 20), 0);
-  host_.dab.mask_mode = 1;
+  host_.dab.mask_mode = kMaskNone;
   Paint(10.0f, 10.0f, 10.0f, 40.0f);
   EXPECT_GT(Darkness(10, 20) + Darkness(11, 20), 0);
 }

@@ -127,7 +127,7 @@ class BrushEngineStartupTest : public ::testing::Test {
     host_.app_file = OpenResFileAtPath(p, kResPermRead, true);
     ASSERT_GT(host_.app_file, 0);
     host_.variant.dab_type = 9;
-    host_.variant.pen_type = 17;
+    host_.variant.pen_type = kPenDrop;
     host_.variant.radius = 33.0f;
     host_.variant.thinness = 0.5f;
     host_.Install();
@@ -306,7 +306,7 @@ TEST_F(BrushEngineStartupTest, ColourChangeUpdatesTheContext) {
   EXPECT_EQ(g_calls.resets, resets + 1);
 
   host_.variant.dab_type = 0;
-  host_.variant.pen_type = 34;  // colourize: the ramp follows the colours
+  host_.variant.pen_type = kPenGrainColorize;  // colourize: the ramp follows the colours
   host_.dab.dab_colour = 0xFF0000;
   host_.dab.dab_second_colour = 0x0000FF;
   engine_color_changed();

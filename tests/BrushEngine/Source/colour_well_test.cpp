@@ -192,7 +192,7 @@ TEST_F(ColourWellDabTest, RefusalsLeaveTheWellAlone) {
   Dab(pen, 20, 30);
   // A pen beyond the buffers' bounds: alert 24.
   prepare_colour_well(Pos(50, 50), P(Pen(11)));
-  EXPECT_EQ(enginetest::FakeHost::alerts, std::vector<int16_t>{24});
+  EXPECT_EQ(enginetest::FakeHost::alerts, std::vector<int16_t>{kAlertSourceRectTooLarge});
   // Wholly outside the layer, and the clone mode without a clone source.
   prepare_colour_well(Pos(300, 300), P(pen));
   mode = 5;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/DabStamp.h"
@@ -20,6 +23,36 @@ int8_t g_kind = 0;
 void SomeMerge(merge_run*, dab_state*) {}
 void SomeRow(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
 
+// Distinct stand-ins for the stroke core's colour merge procedures (each
+// with its own body, so that no two share an address).
+int g_colour_merge_calls[64] = {};
+template <int N>
+void ColourMerge(merge_run*, dab_state*) {
+  ++g_colour_merge_calls[N];
+}
+template <int... N>
+std::set<merge_proc_t> InstallColourMerges(std::integer_sequence<int, N...>) {
+  const merge_proc_t fakes[] = {ColourMerge<N>...};
+  colour_merge_procedures procs;
+  std::set<merge_proc_t> installed;
+  size_t next = 0;
+  // A fake for every colour merge procedure a row of the table names.
+  for (const DabMethod& m : dab_methods()) {
+    for (const DabTrio* t : {&m.layer, &m.source, &m.channel}) {
+      if (t->colour_merge == nullptr || procs.*t->colour_merge != nullptr) continue;
+      EXPECT_LT(next, std::size(fakes));
+      if (next == std::size(fakes)) return installed;
+      procs.*t->colour_merge = fakes[next++];
+      installed.insert(procs.*t->colour_merge);
+    }
+  }
+  bw::seams::install(procs);
+  return installed;
+}
+std::set<merge_proc_t> InstallColourMerges() {
+  return InstallColourMerges(std::make_integer_sequence<int, 64>{});
+}
+
 class DabMethodTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,6 +67,7 @@ class DabMethodTableTest : public ::testing::Test {
     bw::seams::install(channel_kind_services{[] { return g_kind; }});
   }
   void TearDown() override {
+    bw::seams::install(colour_merge_procedures{});
     release_picture(front_);
     reset_dab_method_table_for_tests();
     enginetest::ResetEngine();
@@ -146,6 +180,69 @@ TEST_F(DabMethodTableTest, CloneSamplerWetByteAndNames) {
   EXPECT_STREQ(dab_method_name(39), "GrainMarkerOpacity");
   EXPECT_EQ(dab_method_name(5), nullptr);
   EXPECT_STREQ(z_drawing_type_name(5), "PenWeaving");
+}
+
+// The variant file reads a method by its name: every code has one row and
+// no two rows share a name.
+TEST_F(DabMethodTableTest, EveryCodeHasOneRowAndItsOwnName) {
+  std::set<std::string> names;
+  for (int32_t code = kFirstPenType; code <= kLastPenType; ++code) {
+    const DabMethod* m = find_dab_method(code);
+    ASSERT_NE(m, nullptr) << code;
+    EXPECT_EQ(m->code, code);
+    EXPECT_EQ(dab_method_name(code), m->name);
+    if (code == kPenGrainOpacity) {
+      EXPECT_EQ(m->name, nullptr);  // written as a plug-in code
+      continue;
+    }
+    ASSERT_NE(m->name, nullptr) << code;
+    EXPECT_TRUE(names.insert(m->name).second) << m->name;
+  }
+  EXPECT_EQ(dab_methods().size(), size_t(kLastPenType - kFirstPenType + 1));
+  for (int32_t code : {-1, 0, 40, 100, 139}) EXPECT_EQ(find_dab_method(code), nullptr) << code;
+}
+
+// With the stroke core's merges installed, every method leaves a complete
+// trio on a layer, whatever the emboss switch and the source rows say.
+TEST_F(DabMethodTableTest, EveryMethodInstallsACompleteTrioOnALayer) {
+  InstallColourMerges();
+  static uint8_t emboss = 0;
+  static int16_t brush_mode = 0;
+  host_.callbacks.emboss_grain_switch = [] { return emboss; };
+  host_.callbacks.current_brush_mode_code = [] { return brush_mode; };
+  host_.variant.resat = 0.5f;
+  host_.Install();
+  for (const DabMethod& m : dab_methods()) {
+    for (int form = 0; form < 4; ++form) {
+      emboss = form & 1;
+      brush_mode = (form & 2) ? 5 : 0;  // the mode that needs source rows
+      Seed();
+      Select(m.code);
+      const std::string where = std::to_string(m.code) + "/" + std::to_string(form);
+      EXPECT_NE(installed_dab_proc(), nullptr) << where;
+      EXPECT_NE(engine_state().row_proc, nullptr) << where;
+      EXPECT_NE(engine_state().merge_proc, nullptr) << where;
+      EXPECT_EQ(host_.variant.wet, (m.flags & kMethodWet) ? 1 : 0) << where;
+    }
+  }
+}
+
+// A channel plane holds one byte per pixel: no method may paint it with a
+// merge procedure made for four-byte colour pixels.
+TEST_F(DabMethodTableTest, ChannelTargetsNeverGetAColourMerge) {
+  const std::set<merge_proc_t> colour = InstallColourMerges();
+  ASSERT_FALSE(colour.empty());
+  g_kind = 2;
+  for (const DabMethod& m : dab_methods()) {
+    Seed();
+    Select(m.code);
+    if (m.channel.dab == nullptr) {
+      EXPECT_EQ(installed_dab_proc(), nullptr) << m.code;
+      continue;
+    }
+    EXPECT_NE(installed_dab_proc(), nullptr) << m.code;
+    EXPECT_EQ(colour.count(engine_state().merge_proc), 0u) << m.code;
+  }
 }
 
 }  // namespace

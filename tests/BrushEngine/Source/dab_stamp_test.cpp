@@ -10,6 +10,7 @@
 #include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
+#include "rip/PlaneCodes.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int g_puts = 0;
 
 bool GetRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t n, EnginePixel* out) {
   const Image& im = g_images->at(p);
-  for (int i = 0; i < n; ++i) out[i] = plane == 5 ? 0xFF000000u : im.At(x + i, y);
+  for (int i = 0; i < n; ++i) out[i] = plane == kPlaneCanvasUnder ? 0xFF000000u : im.At(x + i, y);
   return true;
 }
 bool PutRow(picture* p, int16_t, int16_t y, int16_t x, int16_t n, const EnginePixel* in) {
@@ -77,7 +78,7 @@ class DabStampTest : public ::testing::Test {
     ASSERT_TRUE(alloc_dab_thread_state());
     store_dab_opacity(&host_.dab, 0);
     store_dab_grain(&host_.dab, 65536);
-    host_.dab.mask_mode = 1;
+    host_.dab.mask_mode = kMaskNone;
   }
   void TearDown() override {
     for (picture* p : pictures_) release_picture(p);
@@ -151,7 +152,7 @@ TEST_F(DabStampTest, DropWithoutDirectionPaintsNothing) {
   picture* p = NewPicture(80, 60);
   const auto before = images_[p].px;
   auto bytes = RoundPen(5, 200);
-  host_.variant.pen_type = 17;
+  host_.variant.pen_type = kPenDrop;
   angle_ = 100 * 65536;
   StrokeOfDrops(p, Pen(bytes));
   EXPECT_EQ(g_puts, 0);
@@ -163,7 +164,7 @@ TEST_F(DabStampTest, HardDropMovesExistingColoursAndKeepsTopBytes) {
   for (uint32_t& v : images_[p].px) v |= 0x42000000u;
   const auto before = images_[p].px;
   auto bytes = RoundPen(5, 200);
-  host_.variant.pen_type = 26;
+  host_.variant.pen_type = kPenHardDrop;
   stamp_drop_dab(Pen(bytes), Pos(40, 30), nullptr, p, &host_.dab);
   EXPECT_GT(g_puts, 0);
   const Image& im = images_[p];
@@ -181,7 +182,7 @@ TEST_F(DabStampTest, HardDropMovesExistingColoursAndKeepsTopBytes) {
 
 TEST_F(DabStampTest, DropsAreIdenticalOnOneThreadAndOnFour) {
   auto bytes = RoundPen(6, 200);
-  host_.variant.pen_type = 17;
+  host_.variant.pen_type = kPenDrop;
   store_dab_opacity(&host_.dab, 30000);
   host_.dab.dab_colour = 0x00FF0000;
   angle_ = 40000;
@@ -234,7 +235,7 @@ TEST_F(DabStampTest, WetStampOnlyOnWatercolourAndCloneBufferLimit) {
   auto big = RoundPen(25, 200);  // 51 > the 40-pixel buffer
   stamp_clone_dab(Pen(big), Pos(40, 30), nullptr, p, &host_.dab);
   ASSERT_EQ(FakeHost::alerts.size(), 1u);
-  EXPECT_EQ(FakeHost::alerts[0], 24);
+  EXPECT_EQ(FakeHost::alerts[0], kAlertSourceRectTooLarge);
   EXPECT_EQ(rows_called, 0);
 }
 
@@ -260,14 +261,14 @@ namespace {
 
 TEST_F(DabStampTest, DropMaskModesWeighByTheCanvasUnderTheLayer) {
   auto bytes = RoundPen(5, 200);
-  host_.variant.pen_type = 26;
-  host_.dab.uses_mask_buffer = 1;  // the canvas under reads top byte 255 everywhere
-  host_.dab.mask_mode = 3;         // 255 - T = 0: every pixel skipped
+  host_.variant.pen_type = kPenHardDrop;
+  host_.dab.uses_mask_buffer = 1;       // the canvas under reads top byte 255 everywhere
+  host_.dab.mask_mode = kMaskInverted;  // 255 - T = 0: every pixel skipped
   picture* p = NewPicture(80, 60);
   const auto before = images_[p].px;
   stamp_drop_dab(Pen(bytes), Pos(40, 30), nullptr, p, &host_.dab);
   EXPECT_EQ(images_[p].px, before);
-  host_.dab.mask_mode = 2;  // T = 255: full weight
+  host_.dab.mask_mode = kMaskSelection;  // T = 255: full weight
   stamp_drop_dab(Pen(bytes), Pos(40, 30), nullptr, p, &host_.dab);
   EXPECT_NE(images_[p].px, before);
 }

@@ -9,6 +9,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 

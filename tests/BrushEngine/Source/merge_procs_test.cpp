@@ -46,7 +46,8 @@ TEST_F(MergeProcsTest, FullOpacityAndCoverageLandExactlyOnPaint) {
   for (merge_proc_t proc : {merge_opacity, merge_flat}) {
     for (int p = 0; p < 256; ++p) {
       s_->dab_colour = uint32_t(p);
-      for (int d = 0; d < 256; ++d) ASSERT_EQ(Run1(proc, 1, uint8_t(d), 255), p) << d << "," << p;
+      for (int d = 0; d < 256; ++d)
+        ASSERT_EQ(Run1(proc, kMaskNone, uint8_t(d), 255), p) << d << "," << p;
     }
   }
 }
@@ -67,10 +68,10 @@ TEST_F(MergeProcsTest, MaskBytesThatGiveNoWeightChangeNothing) {
   s_->dab_colour = 0;
   for (merge_proc_t proc : procs) {
     for (int d : {0, 77, 200, 255}) {
-      EXPECT_EQ(Run1(proc, 3, uint8_t(d), 255, 255, 0), d);  // mode 3, T = 255
-      EXPECT_EQ(Run1(proc, 2, uint8_t(d), 255, 0, 0), d);    // mode 2, T = 0
-      EXPECT_EQ(Run1(proc, 1, uint8_t(d), 0, 0, 0), d);      // coverage 0
-      EXPECT_EQ(Run1(proc, 4, uint8_t(d), 255, 0, 0), d);    // no such mode
+      EXPECT_EQ(Run1(proc, kMaskInverted, uint8_t(d), 255, 255, 0), d);  // T = 255
+      EXPECT_EQ(Run1(proc, kMaskSelection, uint8_t(d), 255, 0, 0), d);   // T = 0
+      EXPECT_EQ(Run1(proc, kMaskNone, uint8_t(d), 0, 0, 0), d);          // coverage 0
+      EXPECT_EQ(Run1(proc, 4, uint8_t(d), 255, 0, 0), d);                // no such mode
     }
   }
 }
@@ -78,17 +79,17 @@ TEST_F(MergeProcsTest, MaskBytesThatGiveNoWeightChangeNothing) {
 TEST_F(MergeProcsTest, ChannelMergeCases) {
   s_->dab_colour = 10;
   // Threshold writes P exactly where the grain is under the threshold.
-  EXPECT_EQ(Run1(merge_threshold_overwrite, 1, 200, 255, 0, 100), 10);
+  EXPECT_EQ(Run1(merge_threshold_overwrite, kMaskNone, 200, 255, 0, 100), 10);
   store_dab_grain(s_, 2048);  // threshold (G16 x 255) >> 13 = 63
-  EXPECT_EQ(Run1(merge_threshold_overwrite, 1, 200, 255, 0, 100), 200);
+  EXPECT_EQ(Run1(merge_threshold_overwrite, kMaskNone, 200, 255, 0, 100), 200);
   // Eraser moves toward 255; linoleum keeps the larger.
-  EXPECT_EQ(Run1(merge_eraser, 1, 0, 255), 255);
-  EXPECT_EQ(Run1(merge_linoleum, 1, 100, 255), 255);
-  EXPECT_EQ(Run1(merge_linoleum, 1, 100, 50), 100);
+  EXPECT_EQ(Run1(merge_eraser, kMaskNone, 0, 255), 255);
+  EXPECT_EQ(Run1(merge_linoleum, kMaskNone, 100, 255), 255);
+  EXPECT_EQ(Run1(merge_linoleum, kMaskNone, 100, 50), 100);
   // Subtractive darkens toward the paint, never past it in one pass at
   // full strength from white.
   s_->dab_colour = 128;
-  const uint8_t once = Run1(merge_subtractive, 1, 255, 255);
+  const uint8_t once = Run1(merge_subtractive, kMaskNone, 255, 255);
   EXPECT_LT(once, 255);
   EXPECT_GE(once, 120);
   // Strides: the mask byte of a Pixel.
@@ -96,7 +97,7 @@ TEST_F(MergeProcsTest, ChannelMergeCases) {
   uint32_t pixels[3] = {0x00112233, 0x00112233, 0x00112233};
   uint8_t cov[3] = {255, 0, 255};
   merge_run run;
-  run.mode = 1;
+  run.mode = kMaskNone;
   run.count = 3;
   run.destination = reinterpret_cast<uint8_t*>(pixels) + 3;
   run.coverage = cov;
@@ -114,8 +115,8 @@ TEST_F(MergeProcsTest, RampIndexStaysInsideTheTables) {
   density[0] = -30000;
   s_->density_table = density.data();
   s_->dab_colour = 1;
-  EXPECT_EQ(Run1(merge_subtractive, 1, 0, 255), Renderer::getDensityTable()[0]);
-  EXPECT_EQ(Run1(merge_subtractive, 1, 5, 255),
+  EXPECT_EQ(Run1(merge_subtractive, kMaskNone, 0, 255), Renderer::getDensityTable()[0]);
+  EXPECT_EQ(Run1(merge_subtractive, kMaskNone, 5, 255),
             Renderer::getDensityTable()[Renderer::kDensityTableLength - 1]);
 }
 
@@ -137,7 +138,7 @@ TEST_F(MergeProcsTest, DepthMergesKeepHighBitsAndRange) {
       uint32_t src[4] = {0x00FF00FF, 0x00FFFFFF, 0x00000000, 0x00808080};
       uint8_t cov[4] = {255, 255, 128, 255}, grain[4] = {255, 0, 128, 255};
       merge_run run;
-      run.mode = 1;
+      run.mode = kMaskNone;
       run.count = 4;
       run.coverage = cov;
       run.grain = grain;

@@ -139,11 +139,11 @@ TEST_F(NozzleTest, ElementOutsideTheSheetRaisesAlert388) {
   nozzle_.rank_counts[0] = 6;  // elements 4 and 5 are not on the sheet
   EXPECT_EQ(Stamp(50, 50, 0xFFFF), 0);
   ASSERT_EQ(FakeHost::alerts.size(), 1u);
-  EXPECT_EQ(FakeHost::alerts[0], 388);
+  EXPECT_EQ(FakeHost::alerts[0], kAlertNozzleElementOutsideSheet);
   FakeHost::alerts.clear();
   nozzle_.columns = 0;  // a malformed grid: no division by zero
   EXPECT_EQ(Stamp(50, 50, 0), 0);
-  EXPECT_EQ(FakeHost::alerts, (std::vector<int16_t>{388}));
+  EXPECT_EQ(FakeHost::alerts, (std::vector<int16_t>{kAlertNozzleElementOutsideSheet}));
   EXPECT_EQ(Pixel(50, 50), 0x00FFFFFFu);
   nozzle_.sheet = nullptr;
   EXPECT_EQ(Stamp(50, 50, 0), 0);

@@ -54,7 +54,7 @@ class PaintLayerTest : public ::testing::Test {
       saves.push_back({plane, column, row, save});
       return refused.count({plane, column, row}) ? 1 : 0;
     };
-    host_.dab.mask_mode = 1;
+    host_.dab.mask_mode = kMaskNone;
     host_.Install();
   }
   void TearDown() override {

@@ -145,13 +145,13 @@ TEST_F(PaintTargetsTest, NoneAndUnknownKindsVisitNothing) {
 
 TEST_F(PaintTargetsTest, PlanesByKind) {
   host_.variant.dab_type = 15;  // a liquid-ink dab type
-  host_.variant.pen_type = 22;
+  host_.variant.pen_type = kPenGrainWetSubtractive;
   Resolve(kTargetWetLayer, {0, 0, 10, 10});
   ASSERT_EQ(g_visits.size(), 1u);
   TilePicture* wet = layer_->wet_plane.GetPicture();
   EXPECT_EQ(g_visits[0].planes[1], wet);
   EXPECT_EQ(g_visits[0].planes[2], wet);
-  host_.variant.pen_type = 23;
+  host_.variant.pen_type = kPenWetRemoveDensity;
   host_.variant.dab_type = 0;
   g_visits.clear();
   Resolve(kTargetWetLayer, {0, 0, 10, 10});
@@ -207,11 +207,11 @@ TEST_F(PaintTargetsTest, ByteChannelTilesAre960Wide) {
 TEST_F(PaintTargetsTest, WetMethodsMarkTheRecordPending) {
   WetPaintRecord* record = new WetPaintRecord;
   layer_->wet_paint_state = record;
-  host_.variant.pen_type = 35;
+  host_.variant.pen_type = kPenGrainDigitalWetSubtractive;
   Resolve(kTargetLayer, {0, 0, 10, 10});
   EXPECT_EQ(record->pending, 1);
   EXPECT_EQ(g_visits[0].planes[3], layer_->wet_paint_plane.GetPicture());
-  host_.variant.pen_type = 38;
+  host_.variant.pen_type = kPenGrainMarkerSubtractive;
   Resolve(kTargetLayer, {0, 0, 10, 10});
   EXPECT_EQ(record->pending, 0);
   layer_->wet_paint_state = nullptr;

@@ -293,7 +293,7 @@ TEST_F(PenMakerTest, StaticBristlesAreRepeatable) {
   for (int i = 0; i < img->rows * img->columns; ++i) painted += img->Coverage()[i] > 0;
   EXPECT_GT(painted, 0);
 
-  s.pen_type = 38;  // a marker: 0 or 65 only
+  s.pen_type = kPenGrainMarkerSubtractive;  // a marker: 0 or 65 only
   ASSERT_EQ(build_pen_table(s, {}, pattern, all, &a), kPenBuilt);
   img = a->pens[0]->phases[0];
   for (int i = 0; i < img->rows * img->columns; ++i) {
@@ -345,7 +345,7 @@ TEST_F(PenMakerTest, MoreThan32767PensIsRefusedBeforeAnyAllocation) {
   const PenSteps st = compute_pen_steps(pen_shape_of(host.variant));
   ASSERT_EQ(st.size_count * st.angle_count, 32768);
   ASSERT_EQ(MakePen(nullptr, nullptr), kPenOutOfMemory);
-  EXPECT_EQ(host.alerts, std::vector<int16_t>{11});
+  EXPECT_EQ(host.alerts, std::vector<int16_t>{kAlertOutOfMemory});
   EXPECT_EQ(current_pen_table(), nullptr);
   EXPECT_FALSE(current_engine_scratch().allocated);
 }
@@ -357,7 +357,7 @@ TEST_F(PenMakerTest, CapturedDabIsLoadedOnDemand) {
   host.built.radius = 3.0f;
   host.Install();
   EXPECT_EQ(MakePen(nullptr, nullptr), kPenCapturedDabMissing);
-  EXPECT_EQ(host.alerts, std::vector<int16_t>{292});
+  EXPECT_EQ(host.alerts, std::vector<int16_t>{kAlertCapturedDabMissing});
   EXPECT_EQ(host.built.radius, 3.0f);  // unchanged
   EXPECT_EQ(current_pen_table(), nullptr);
 
@@ -383,7 +383,7 @@ TEST_F(PenMakerTest, CapturedDabOfTheWrongSizeCountsAsMissing) {
   host.Install();
   bw::platform::Handle small = bw::platform::NewHandle(16);
   EXPECT_EQ(MakePen(small, nullptr), kPenCapturedDabMissing);
-  EXPECT_EQ(host.alerts, std::vector<int16_t>{292});
+  EXPECT_EQ(host.alerts, std::vector<int16_t>{kAlertCapturedDabMissing});
   bw::platform::DisposeHandle(small);
 }
 
@@ -397,7 +397,7 @@ TEST_F(PenMakerTest, TableAboveTheMemoryShareIsRefusedAndTheOldOneKept) {
   GetTileManager()->max_tiles = 8;  // about 1.8 MB of tiles
   host.variant.radius = 700.0f;     // one pen of 1,404 x 1,404 bytes is more than 80 %
   EXPECT_EQ(MakePen(nullptr, nullptr), kPenOutOfMemory);
-  EXPECT_EQ(host.alerts, std::vector<int16_t>{11});
+  EXPECT_EQ(host.alerts, std::vector<int16_t>{kAlertOutOfMemory});
   EXPECT_EQ(current_pen_table(), old);
   EXPECT_EQ(host.built.radius, 6.0f);
   host.variant.radius = 0.0f;  // an empty variant has no pen to make

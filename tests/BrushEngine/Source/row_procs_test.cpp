@@ -56,7 +56,7 @@ class RowProcsTest : public ::testing::Test {
     ASSERT_TRUE(alloc_dab_thread_state());
     store_dab_opacity(&host_.dab, 65536);
     store_dab_grain(&host_.dab, 65536);
-    host_.dab.mask_mode = 1;
+    host_.dab.mask_mode = kMaskNone;
   }
   void TearDown() override {
     for (picture* p : pictures_) release_picture(p);
@@ -295,9 +295,18 @@ TEST_F(RowProcsTest, WetDabSavesEachPlaneBeforeItsRowsAndStopsOnAFailedSave) {
     std::vector<TilePicture*> into;
     int rows;
   } cases[] = {
-      {22, 0, {saved(kSavedColour), saved(kSavedWetPaint), saved(kSavedWet)}, 1},
-      {23, 0, {saved(kSavedColour), saved(kSavedWetPaint), saved(kSavedDepth)}, 1},
-      {22, 1, {saved(kSavedColour)}, 0},  // the colour tile was not saved: nothing painted
+      {kPenGrainWetSubtractive,
+       0,
+       {saved(kSavedColour), saved(kSavedWetPaint), saved(kSavedWet)},
+       1},
+      {kPenWetRemoveDensity,
+       0,
+       {saved(kSavedColour), saved(kSavedWetPaint), saved(kSavedDepth)},
+       1},
+      {kPenGrainWetSubtractive,
+       1,
+       {saved(kSavedColour)},
+       0},  // the colour tile was not saved: nothing painted
   };
   for (const Case& c : cases) {
     g_saved_into.clear();

@@ -32,7 +32,7 @@ class WetPaintTest : public ::testing::Test {
   void SetUp() override {
     enginetest::ResetEngine();
     ASSERT_TRUE(tiletest::StartFreshTileStore());
-    host_.variant.pen_type = 35;
+    host_.variant.pen_type = kPenGrainDigitalWetSubtractive;
     host_.variant.wet_fringe = 1.0f;
     host_.Install();
     layer_ = new layer();
@@ -125,7 +125,7 @@ TEST_F(WetPaintTest, DryingWithoutAWetPlaneChangesNothing) {
 }
 
 TEST_F(WetPaintTest, MarkerPlaneIsSeparateAndNeverScanned) {
-  host_.variant.pen_type = 38;
+  host_.variant.pen_type = kPenGrainMarkerSubtractive;
   WetPaintRecord r;
   compute_wet_area(&r, layer_, kWetPaintTag, false);
   ASSERT_TRUE(layer_->wet_paint_plane_2.IsValid());

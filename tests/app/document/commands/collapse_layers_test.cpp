@@ -5,6 +5,7 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ModelSeams.h"
@@ -52,7 +53,7 @@ class CollapseTest : public PictureTest {
     });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
-                          if (kind != 6) return;
+                          if (kind != kRecordParameter) return;
                           int16_t type;
                           std::memcpy(&type, data, 2);
                           records.push_back(type);
@@ -93,7 +94,7 @@ TEST_F(CollapseTest, TwoSelectedLayersBecomeOneNamedAfterTheTopmost) {
   EXPECT_EQ(first_child(doc_)->name.ToStdString(), "B");
   EXPECT_EQ(first_child(doc_)->kind, kFloaterPixel);
   ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries[0]->kind, 13);
+  EXPECT_EQ(entries[0]->kind, kUndoUngrouped);
   EXPECT_EQ(records, std::vector<int16_t>{kRecordCollapse});
 }
 

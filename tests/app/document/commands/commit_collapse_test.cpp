@@ -54,7 +54,7 @@ TEST(MoveFloaterAfter, AtSignPathPutsTheItemAtTheBottom) {
   ASSERT_TRUE(move_floater_after(c, d.doc));
   EXPECT_EQ(names(children(d.doc)), "c,a,b");
   ASSERT_EQ(Fakes::entries.size(), 1u);
-  EXPECT_EQ(Fakes::entries[0]->kind, 5);
+  EXPECT_EQ(Fakes::entries[0]->kind, kUndoFloaterMoved);
   EXPECT_EQ(Fakes::entries[0]->held_floater, c);
   Fakes::entries[0]->held_floater = nullptr;
   Fakes::clear();
@@ -101,7 +101,7 @@ TEST(MoveFloaterAfter, NoUndoEntryChangesNothing) {
   Fakes::undo_works = false;
   EXPECT_FALSE(move_floater_after(b, d.doc));
   EXPECT_EQ(names(children(d.doc)), "a,b");
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoUndo});
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
 }
 
 TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {

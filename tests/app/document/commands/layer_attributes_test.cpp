@@ -124,7 +124,7 @@ TEST(LayerAttributes, FailedUndoEntryChangesNothing) {
   apply_composite_method();
   EXPECT_EQ(l->composite_method, 0);
   EXPECT_TRUE(Fakes::script.empty());
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoUndo});
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
 
   // With undo switched off for the document the change goes ahead.
   d.doc->undo_disabled = 1;

@@ -176,7 +176,7 @@ TEST(LayerControls, MaskModeWithoutUndoChangesNothing) {
   d.doc->current_floater = l;
   set_floater_mask_mode(1);
   EXPECT_EQ(floater_mask_enabled(l), 0);
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoUndo});
+  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
   EXPECT_TRUE(Fakes::script.empty());
   // With undo switched off for the document the change is made.
   d.doc->undo_disabled = 1;
@@ -209,7 +209,7 @@ TEST(LayerControls, OpacitySetterByKind) {
   Fakes::undo_works = false;
   set_floater_opacity(l, 10);
   EXPECT_EQ(l->layer_opacity, 4000);
-  EXPECT_EQ(Fakes::alerts.back(), kAlertNoUndo);
+  EXPECT_EQ(Fakes::alerts.back(), kAlertUndoFailed);
 }
 
 TEST(LayerControls, FeatherNeedsFriskets) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "platform/modal_dialog.h"
@@ -43,7 +44,7 @@ struct Fakes {
         });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
-                          if (kind != 6) return;
+                          if (kind != kRecordParameter) return;
                           int16_t v[2];
                           std::memcpy(v, data, 4);
                           records.emplace_back(v[0], v[1]);
@@ -101,7 +102,7 @@ TEST(LayerStacking, MoveUpOnTheTopFloaterPushesAnEntryAndChangesNothing) {
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "A,B");
   ASSERT_EQ(Fakes::entries.size(), 1u);
-  EXPECT_EQ(Fakes::entries[0]->kind, 5);
+  EXPECT_EQ(Fakes::entries[0]->kind, kUndoFloaterMoved);
   EXPECT_EQ(Fakes::entries[0]->command_id, 95);
   floater_to_back();
   EXPECT_EQ(names(children(d.doc)), "B,A");
@@ -125,7 +126,7 @@ TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
   EXPECT_EQ(d.doc->current_floater, z);
   ASSERT_EQ(Fakes::entries.size(), 1u);
   undo_stack_entry* e = Fakes::entries[0];
-  EXPECT_EQ(e->kind, 12);
+  EXPECT_EQ(e->kind, kUndoGrouped);
   EXPECT_EQ(e->held_floater, g);
   int moves = 0;
   for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) ++moves;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 
@@ -47,7 +48,7 @@ struct Fakes {
     install_seam_member(&DocumentBrushServices::select_dab_method, [] { ++dab_methods; });
     install_seam_member(
         &DocumentScriptServices::write_script_field, [](const void* data, int32_t, int16_t kind) {
-          if (kind != 6) return;
+          if (kind != kRecordParameter) return;
           int16_t field[2];
           std::memcpy(field, data, 4);
           // Parameter records carry their index in the flags.
@@ -146,7 +147,7 @@ TEST(LayerSwitches, GroupVisibilityStaysWhenNoUndoEntryCanBeMade) {
       &DocumentModelServices::push_undo_entry,
       [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* { return nullptr; });
   install_seam_member(&DocumentApplicationServices::show_alert,
-                      [](int16_t n) { alerts += n == 249 ? 1 : 100; });
+                      [](int16_t n) { alerts += n == kAlertUndoFailed ? 1 : 100; });
   cruiser_group* g = add_group(d.doc, "g", true);
   layer* a = add_layer(g, "a");
   set_list_attributes(g, true, false);

@@ -10,6 +10,7 @@
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/undo/UndoStack.h"
 
@@ -44,7 +45,7 @@ class TransformHandlesTest : public PictureTest {
     Script::records = 0;
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void*, int32_t, int16_t kind) {
-                          if (kind == 6) ++Script::records;
+                          if (kind == kRecordParameter) ++Script::records;
                         });
     doc_ = Doc(400, 400, 0x00FFFFFF);
     ASSERT_NE(doc_, nullptr);

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -44,7 +45,7 @@ TEST_F(UndoExchangeTest, FloaterAddedFlipsToRemovedAndBack) {
   add_counted(doc_, "c");
   doc_->current_floater = pasted;
   doc_->current_layer_options[0] = 1;
-  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, 39, false));
+  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, kRecordPaste, false));
   undo_stack_entry* e = Top();
   e->floater_link = pasted;
 
@@ -71,7 +72,7 @@ TEST_F(UndoExchangeTest, FirstFloaterOfAGroupReturnsToTheFront) {
   append_child(doc_, g);
   CountedLayer* first = add_counted(g, "first");
   add_counted(g, "second");
-  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, 39, false));
+  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, kRecordPaste, false));
   Top()->floater_link = first;
   undo_command(false);
   EXPECT_EQ(doc_->current_floater, g);  // the enclosing group
@@ -82,7 +83,7 @@ TEST_F(UndoExchangeTest, FirstFloaterOfAGroupReturnsToTheFront) {
 
 TEST_F(UndoExchangeTest, OwnershipOfHeldFloaters) {
   CountedLayer* kept = add_counted(doc_, "kept");
-  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, 39, false));
+  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, kRecordPaste, false));
   Top()->floater_link = kept;
   g_destroyed = 0;
   // A kind-3 entry dropped from the list leaves the floater in the document.
@@ -94,7 +95,7 @@ TEST_F(UndoExchangeTest, OwnershipOfHeldFloaters) {
   // A kind-4 redo entry (the floater taken out) releases it when dropped.
   set_undo_levels(5);
   CountedLayer* gone = add_counted(doc_, "gone");
-  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, 39, false));
+  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, kRecordPaste, false));
   Top()->floater_link = gone;
   undo_command(false);
   ASSERT_EQ(TopRedo()->kind, kUndoFloaterRemoved);
@@ -226,7 +227,7 @@ TEST_F(UndoExchangeTest, AttributeKindsSwapBothWays) {
   l->layer_opacity = 0x8000;
   l->composite_method = 3;
   l->depth_method = 1;
-  ASSERT_TRUE(push_undo_entry(doc_, kUndoLayerOpacity, 98, false));
+  ASSERT_TRUE(push_undo_entry(doc_, kUndoLayerOpacity, kRecordOpacity, false));
   Top()->floater_link = l;
   Top()->saved_value_1 = static_cast<int16_t>(0xFFFF);
   undo_command(false);

@@ -2,6 +2,7 @@
 // and the published states.
 #include <vector>
 
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -251,7 +252,7 @@ TEST_F(UndoTest, DocumentServicesReachTheUndoCode) {
   append_child(doc_, l);
   l->layer_opacity = 0x4000;
   base_undo_stack_entry* e =
-      document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, 98, 0);
+      document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, kRecordOpacity, 0);
   ASSERT_NE(e, nullptr);
   document_model_services().save_floater_values(e, l, 0x4000, 0);
   l->layer_opacity = 0x1000;
@@ -260,7 +261,8 @@ TEST_F(UndoTest, DocumentServicesReachTheUndoCode) {
   EXPECT_EQ(document_model_services().saved_colour_plane(e), nullptr);  // no pixels in this kind
 
   doc_->undo_disabled = 1;
-  EXPECT_EQ(document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, 98, 0), nullptr);
+  EXPECT_EQ(document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, kRecordOpacity, 0),
+            nullptr);
   EXPECT_EQ(document_model_services().prepare_undo(1, nullptr), nullptr);
 }
 

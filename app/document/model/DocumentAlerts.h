@@ -1,0 +1,36 @@
+// The alerts the document model shows (show_alert, caution_alert and
+// show_alert_with_numbers of DocumentApplicationServices), one name per
+// number. Areas above the document use these names for the same alerts.
+#pragma once
+
+#include <cstdint>
+
+// Memory (or tile memory) could not be had.
+inline constexpr int16_t kAlertOutOfMemory = 11;
+// The system clipboard could not be cleared.
+inline constexpr int16_t kAlertClipboardClearFailed = 18;
+// A clipboard flavour could not be written.
+inline constexpr int16_t kAlertFlavorFailed = 63;
+// The clipboard's picture could not be imported.
+inline constexpr int16_t kAlertImportFailed = 64;
+// The canvas could not be resized.
+inline constexpr int16_t kAlertCannotResizeCanvas = 73;
+// Caution: an item of that name is already in the portfolio (button 2 cancels).
+inline constexpr int16_t kCautionReplacePortfolioItem = 131;
+// An undo entry could not be made, or its tiles were not all saved (also
+// shown when a layer copy cannot be made).
+inline constexpr int16_t kAlertUndoFailed = 249;
+// A name is too long.
+inline constexpr int16_t kAlertNameTooLong = 335;
+// The floater's feather cannot be changed (marquee shown or no outline).
+inline constexpr int16_t kAlertFeatherRefused = 348;
+// There is no active frisket to restore.
+inline constexpr int16_t kAlertNoActiveFrisket = 359;
+// Only pixel layers go to the portfolio; the selection holds other layers,
+// or only shapes.
+inline constexpr int16_t kAlertPortfolioPixelLayersOnly = 540;
+inline constexpr int16_t kAlertPortfolioShapesOnly = 570;
+// A layer could not be converted.
+inline constexpr int16_t kAlertConversionFailed = 568;
+// A new layer could not be made.
+inline constexpr int16_t kAlertNewLayerFailed = 590;

@@ -1,0 +1,65 @@
+// The script record types the document model writes, reads and names as
+// undo command ids: the 16-bit type in a script record's header, one name
+// per number. A parameter record (kRecordParameter) carries a further
+// type, its parameter index, in the header's flags.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int16_t kRecordLayerMethods = 2;  // undo command id: composite and depth methods
+inline constexpr int16_t kRecordParameter = 6;
+inline constexpr int16_t kRecordTypeUndo = 35;
+inline constexpr int16_t kRecordCut = 37;
+inline constexpr int16_t kRecordCopy = 38;
+inline constexpr int16_t kRecordPaste = 39;
+inline constexpr int16_t kRecordPasteIntoNewPicture = 40;
+inline constexpr int16_t kRecordClear = 41;
+inline constexpr int16_t kRecordFlipVertical = 45;
+inline constexpr int16_t kRecordFlipHorizontal = 46;
+inline constexpr int16_t kRecordClearLayer = 49;
+inline constexpr int16_t kRecordShowLayerIndicators = 65;  // a parameter
+inline constexpr int16_t kRecordDropWithMask = 66;         // a parameter
+inline constexpr int16_t kRecordCompositeMethod = 74;      // a parameter
+inline constexpr int16_t kRecordScaleSelection = 78;
+inline constexpr int16_t kRecordDropAndSelect = 89;
+inline constexpr int16_t kRecordSelectFloater = 90;
+inline constexpr int16_t kRecordNameAndOptions = 91;
+inline constexpr int16_t kRecordOpenCloseGroup = 92;
+inline constexpr int16_t kRecordGroupItems = 93;
+inline constexpr int16_t kRecordFloaterTopBottom = 94;
+inline constexpr int16_t kRecordFloaterUpDown = 95;
+inline constexpr int16_t kRecordFeather = 97;
+inline constexpr int16_t kRecordOpacity = 98;
+inline constexpr int16_t kRecordMaskMode = 99;
+inline constexpr int16_t kRecordDropAll = 100;
+inline constexpr int16_t kRecordRestoreFrisket = 101;
+inline constexpr int16_t kRecordAutoSelectLayer = 126;        // a parameter
+inline constexpr int16_t kRecordPreserveTransparency = 127;   // a parameter
+inline constexpr int16_t kRecordDepthMethod = 128;            // a parameter
+inline constexpr int16_t kRecordPickUpUnderlyingColor = 129;  // a parameter
+inline constexpr int16_t kRecordTrim = 134;
+inline constexpr int16_t kRecordCollapse = 136;
+inline constexpr int16_t kRecordFloaterMove = 150;
+inline constexpr int16_t kRecordTypeRedo = 154;
+inline constexpr int16_t kRecordPlace = 179;
+inline constexpr int16_t kRecordScaleDrag = 180;
+inline constexpr int16_t kRecordRotateDrag = 181;
+inline constexpr int16_t kRecordSkewDrag = 182;
+inline constexpr int16_t kRecordSetTransform = 183;
+inline constexpr int16_t kRecordFreeTransform = 184;
+inline constexpr int16_t kRecordCommitTransform = 185;
+inline constexpr int16_t kRecordConvertToFloater = 195;
+inline constexpr int16_t kRecordShapeFill = 210;
+inline constexpr int16_t kRecordShapeCompositeMethod = 211;  // undo command id
+inline constexpr int16_t kRecordShapeOpacity = 212;          // undo command id
+inline constexpr int16_t kRecordStrokeWidth = 213;
+inline constexpr int16_t kRecordSetDuplicateTransform = 228;
+inline constexpr int16_t kRecordFloaterListAttributes = 256;
+inline constexpr int16_t kRecordCommitLayer = 284;  // plug-in, watercolour and liquid-ink layers
+inline constexpr int16_t kRecordCreateFloater = 288;
+inline constexpr int16_t kRecordTextOutput = 309;
+inline constexpr int16_t kRecordConvertTextLayer = 312;
+inline constexpr int16_t kRecordLiquidInkOptions = 325;
+inline constexpr int16_t kRecordCanvasRotate = 339;
+inline constexpr int16_t kRecordCopyMerged = 343;
+inline constexpr int16_t kRecordCreateReference = 347;
