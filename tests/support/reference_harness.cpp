@@ -207,6 +207,43 @@ std::string DumpScene(canvas* doc, layer* painted, Rows* normal) {
   return out.str();
 }
 
+// The painted layer over the canvas's area as a picture (see ReferenceRun).
+Rows LayerPicture(layer* l) {
+  Rows out(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+  int32_t w = 0, h = 0, dw = 0, dh = 0;
+  const Rows colour = PlaneWords(l, l->colour_plane, &w, &h);
+  const bool ink = l->kind == kFloaterLiquidInk;
+  const Rows amount = ink ? PlaneWords(l, l->depth_plane, &dw, &dh) : Rows();
+  const Rows tint = ink ? PlaneWords(l, l->wet_plane, &dw, &dh) : Rows();
+  for (int32_t y = 0; y < kCanvasHeight; ++y) {
+    for (int32_t x = 0; x < kCanvasWidth; ++x) {
+      const int32_t px = x - l->origin_h, py = y - l->origin_v;
+      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      const size_t at = size_t(py) * size_t(w) + size_t(px);
+      uint32_t& o = out[size_t(y) * kCanvasWidth + size_t(x)];
+      if (ink) {
+        if (at >= amount.size()) continue;
+        const float a = std::clamp(std::bit_cast<float>(amount[at]) + 0.5f, 0.0f, 1.0f);
+        const uint32_t c = tint[at];
+        auto mix = [&](int shift) {
+          const uint32_t v = (c >> shift) & 0xFF;
+          return uint32_t(255.0f - a * float(255 - v) + 0.5f) << shift;
+        };
+        o = mix(16) | mix(8) | mix(0);
+      } else {
+        // Top byte: transparency (0 opaque).
+        const uint32_t p = colour[at], t = p >> 24;
+        auto over = [&](int shift) {
+          const uint32_t v = (p >> shift) & 0xFF;
+          return ((v * (255 - t) + 255 * t + 127) / 255) << shift;
+        };
+        o = over(16) | over(8) | over(0);
+      }
+    }
+  }
+  return out;
+}
+
 // --- The scene ------------------------------------------------------------------
 
 // Background content of a layer: bands of colour with a transparency ramp,
@@ -462,6 +499,7 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
       update_layer_bounds(scene.painted, false);
       finish_undo_entry();
       run.after = DumpScene(scene.doc, scene.painted, &run.composite);
+      run.layer_picture = LayerPicture(scene.painted);
       undo_command(false);
       run.after_undo = DumpScene(scene.doc, scene.painted, nullptr);
       redo_command();
@@ -520,6 +558,9 @@ std::string CheckAgainstReference(const ReferenceCase& c, const ReferenceRun& ru
     std::filesystem::create_directories(dir);
     bwtest::WriteFileBytes(text, run.dump);
     if (!WritePng(png, run.width, run.height, run.composite)) return "cannot write " + png.string();
+    const auto layer_png = dir / (std::string(c.name) + ".layer.png");
+    if (!WritePng(layer_png, run.width, run.height, run.layer_picture))
+      return "cannot write " + layer_png.string();
     return {};
   }
   const std::string reference = bwtest::ReadFileBytes(text);

@@ -8,7 +8,8 @@
 //
 // Regenerating the references: run the reference test program with
 // BW_UPDATE_REFERENCES=1 (README, "Reference pictures"); each case then
-// writes <case>.txt and <case>.png (the normal composite) beside it, to be
+// writes <case>.txt, <case>.png (the normal composite) and <case>.layer.png
+// (the painted layer alone) beside it, to be
 // looked at before they are committed. A case that differs from its
 // reference writes <case>.actual.png and <case>.diff.png into
 // reference-diffs/ next to the test program.
@@ -51,6 +52,10 @@ struct ReferenceRun {
   std::string after_redo;           // ... after Redo
   std::vector<uint32_t> composite;  // the normal composite after the stroke
   int32_t width = 0, height = 0;
+  // The painted layer's paint after the stroke, as a picture: its colour
+  // over white, or for a liquid-ink layer its ink (the amount as darkness,
+  // tinted by the ink colour); the canvas's size.
+  std::vector<uint32_t> layer_picture;
   std::string failure;  // set when the scene could not be built
 };
 
