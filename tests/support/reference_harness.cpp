@@ -215,6 +215,10 @@ Rows LayerPicture(layer* l) {
   const bool ink = l->kind == kFloaterLiquidInk;
   const Rows amount = ink ? PlaneWords(l, l->depth_plane, &dw, &dh) : Rows();
   const Rows tint = ink ? PlaneWords(l, l->wet_plane, &dw, &dh) : Rows();
+  // A pixel layer's depth (the low 16 bits) shades its colour.
+  const Rows depth = ink ? Rows() : PlaneWords(l, l->depth_plane, &dw, &dh);
+  uint32_t deepest = 1;  // the shading spans the depth range painted
+  for (uint32_t d : depth) deepest = std::max(deepest, d & 0xFFFF);
   for (int32_t y = 0; y < kCanvasHeight; ++y) {
     for (int32_t x = 0; x < kCanvasWidth; ++x) {
       const int32_t px = x - l->origin_h, py = y - l->origin_v;
@@ -238,6 +242,11 @@ Rows LayerPicture(layer* l) {
           return ((v * (255 - t) + 255 * t + 127) / 255) << shift;
         };
         o = over(16) | over(8) | over(0);
+        if (at < depth.size()) {
+          const uint32_t shade = 255 - (depth[at] & 0xFFFF) * 200 / deepest;
+          o = ((((o >> 16) & 0xFF) * shade / 255) << 16) |
+              ((((o >> 8) & 0xFF) * shade / 255) << 8) | ((o & 0xFF) * shade / 255);
+        }
       }
     }
   }
@@ -282,7 +291,8 @@ struct Scene {
   layer* painted = nullptr;
   std::string failure;
 
-  bool Build(StrokeDriver driver) {
+  bool Build(const ReferenceCase& c) {
+    const StrokeDriver driver = c.driver;
     SetScratchVolume(bwtest::FreshDir("reference-scratch").c_str());
     if (!StartRasterLibrary()) return Fail("the raster library does not start");
     if (alloc_composite_buffers() != 1) return Fail("no composite buffers");
@@ -303,6 +313,12 @@ struct Scene {
     if (painted == nullptr) return Fail("no layer to paint");
     if (driver != StrokeDriver::kLiquidInk) {
       FillBlock(painted);
+      // An impasto layer's depth plane, as the wet-media code makes it for
+      // a depth stroke: flat.
+      if (c.z_drawing_type != 0 &&
+          !painted->depth_plane.Create(painted, painted->width, painted->height, 0x00080000,
+                                       kPixelInt32, 1, 0, 0))
+        return Fail("no depth plane");
       update_layer_bounds(painted, false);
     }
     doc->current_floater = painted;
@@ -356,8 +372,13 @@ void SetUpVariant(Host& host, const ReferenceCase& c) {
   v.liquid_ink_type = 2;
   v.volume = 1.0f;
   v.smoothness = 0.2f;
+  v.z_drawing_type = c.z_drawing_type;
   host.dab.mask_mode = 1;
-  host.dab.z_drawing_mask = 1;
+  // Bit 1 the colour pass, bit 2 the depth pass.
+  host.dab.z_drawing_type = uint8_t(c.z_drawing_type);
+  host.dab.z_drawing_mask = c.z_drawing_type != 0 ? 3 : 1;
+  host.dab.depth = 0x8000;
+  host.dab.depth_8_8 = int16_t(host.dab.depth >> 8);
   // As the stroke set-up does for a layer target: paint makes the layer's
   // pixels opaque where it lands.
   host.dab.write_layer_transparency =
@@ -459,7 +480,7 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
   bwtest::WireProcess();
   {
     Scene scene;
-    if (!scene.Build(c.driver)) {
+    if (!scene.Build(c)) {
       run.failure = scene.failure;
       omp_set_num_threads(kept_threads);
       return run;

@@ -36,6 +36,9 @@ struct ReferenceCase {
   StrokeDriver driver;
   int32_t pen_type;  // the variant's "pen-type" of the classic dabs
   int32_t dab_type;  // the variant's "dab-type"
+  // The variant's "z-drawing-type" (0 none): the stroke also raises the
+  // depth plane the painted layer is then given.
+  int16_t z_drawing_type;
   // The stroke changes the picture today. False names a family whose last
   // piece is not built yet; the dump then pins that nothing changes, and the
   // case's reference is regenerated when the piece lands.
@@ -53,8 +56,9 @@ struct ReferenceRun {
   std::vector<uint32_t> composite;  // the normal composite after the stroke
   int32_t width = 0, height = 0;
   // The painted layer's paint after the stroke, as a picture: its colour
-  // over white, or for a liquid-ink layer its ink (the amount as darkness,
-  // tinted by the ink colour); the canvas's size.
+  // over white, darkened by its depth where it has a depth plane, or for a
+  // liquid-ink layer its ink (the amount as darkness, tinted by the ink
+  // colour); the canvas's size.
   std::vector<uint32_t> layer_picture;
   std::string failure;  // set when the scene could not be built
 };

@@ -25,23 +25,29 @@ constexpr int32_t kDrop = 17;
 constexpr int32_t kGrainWetSubtractive = 22;
 constexpr int32_t kDabCircular = 0;
 constexpr int32_t kDabEraser = 4;
+// "z-drawing-type" values.
+constexpr int16_t kNoDepth = 0;
+constexpr int16_t kDepthPen = 1;
 
 // One case per family. When a family's missing piece lands, its case
 // starts to paint: set `paints`, regenerate its reference and look at it.
 const ReferenceCase kCases[] = {
-    {"plain", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, false,
+    {"plain", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kNoDepth, false,
      "the stroke core's colour merge procedures are not installed"},
-    {"wet", StrokeDriver::kClassicDabs, kGrainWetSubtractive, kDabCircular, false,
+    {"wet", StrokeDriver::kClassicDabs, kGrainWetSubtractive, kDabCircular, kNoDepth, false,
      "the stroke core's colour merge procedures are not installed"},
-    {"eraser", StrokeDriver::kClassicDabs, kEraserMethod, kDabEraser, true, ""},
-    {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, false,
+    {"eraser", StrokeDriver::kClassicDabs, kEraserMethod, kDabEraser, kNoDepth, true, ""},
+    {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, false,
      "the host's plane row services (host callbacks 5 and 6) are not built"},
-    {"grain", StrokeDriver::kClassicDabs, kGrainOpacity, kDabCircular, false,
+    {"grain", StrokeDriver::kClassicDabs, kGrainOpacity, kDabCircular, kNoDepth, false,
      "the stroke core's colour merge procedures are not installed"},
-    {"clone", StrokeDriver::kClassicDabs, kCloneOpacity, kDabCircular, false,
+    {"clone", StrokeDriver::kClassicDabs, kCloneOpacity, kDabCircular, kNoDepth, false,
      "the stroke core's colour merge procedures are not installed"},
-    {"liquid_ink", StrokeDriver::kLiquidInk, 0, kDabCircular, true, ""},
-    {"bristle", StrokeDriver::kBristles, 0, kDabCircular, true, ""},
+    {"liquid_ink", StrokeDriver::kLiquidInk, 0, kDabCircular, kNoDepth, true, ""},
+    {"bristle", StrokeDriver::kBristles, 0, kDabCircular, kNoDepth, true, ""},
+    // The plain method's depth pass: its colour pass paints nothing yet (as
+    // "plain"), its depth pass raises the layer's depth plane.
+    {"impasto", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kDepthPen, true, ""},
 };
 
 class ReferenceStroke : public ::testing::TestWithParam<ReferenceCase> {};
