@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "foundation/TextEncoding.h"
 #include "platform/paths.h"
@@ -36,6 +37,93 @@ bool ReadWholeFile(const std::string& path, std::string& out, int& error) {
   error = ok ? 0 : EIO;
   std::fclose(f);
   return ok;
+}
+
+// The length of the well-formed UTF-8 sequence at `i`, or 0 when the byte
+// there does not start one (a NUL, which no XML document may hold, counts as
+// not well-formed too). Overlong forms, surrogates, code points past
+// U+10FFFF and sequences cut by the end are not well-formed.
+size_t UTF8SequenceAt(const std::string& bytes, size_t i) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  const unsigned c = b[i];
+  if (c >= 0x01 && c <= 0x7F) return 1;
+  size_t extra = 0;
+  unsigned low = 0x80, high = 0xBF;  // the allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;  // NUL, a continuation byte alone, C0, C1, F5-FF
+  }
+  if (i + extra >= n) return 0;
+  if (b[i + 1] < low || b[i + 1] > high) return 0;
+  for (size_t k = 2; k <= extra; ++k)
+    if (b[i + k] < 0x80 || b[i + k] > 0xBF) return 0;
+  return extra + 1;
+}
+
+// The offset of the first byte from `from` on that is not well-formed
+// UTF-8; npos when there is none.
+size_t FirstBadUTF8Byte(const std::string& bytes, size_t from) {
+  for (size_t i = from; i < bytes.size();) {
+    const size_t length = UTF8SequenceAt(bytes, i);
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string::npos;
+}
+
+// The bytes with every byte that is not well-formed UTF-8 replaced by
+// U+FFFD, the replacement character.
+std::string RepairUTF8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 16);
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = UTF8SequenceAt(bytes, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(bytes, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+// Why the bytes of a file the parser read as `encoding` are not wholly text
+// of that encoding (empty when they are). The parser takes UTF-8 bytes as
+// they come and drops a UTF-16 or UTF-32 unit cut by the end of the file, so
+// a file damaged in its encoding would otherwise be read as other text than
+// it holds, and the next save would write that text over it.
+std::string EncodingDamage(const std::string& bytes, pugi::xml_encoding encoding) {
+  switch (encoding) {
+    case pugi::encoding_utf8: {
+      const size_t bom =
+          bytes.size() >= 3 && std::memcmp(bytes.data(), kUTF8ByteOrderMark, 3) == 0 ? 3 : 0;
+      const size_t bad = FirstBadUTF8Byte(bytes, bom);
+      if (bad == std::string::npos) return std::string();
+      return "invalid UTF-8 at byte " + std::to_string(bad);
+    }
+    case pugi::encoding_utf16_le:
+    case pugi::encoding_utf16_be:
+      if (bytes.size() % 2 == 0) return std::string();
+      return "UTF-16 text cut inside a character at byte " + std::to_string(bytes.size() - 1);
+    case pugi::encoding_utf32_le:
+    case pugi::encoding_utf32_be:
+      if (bytes.size() % 4 == 0) return std::string();
+      return "UTF-32 text cut inside a character at byte " + std::to_string(bytes.size() & ~3u);
+    default:
+      return std::string();
+  }
 }
 
 bool IsUTF8Name(const char* encoding) {
@@ -82,13 +170,26 @@ XmlFile::XmlFile(const std::wstring& path) {
   hadByteOrderMark_ = bytes.size() >= 3 && std::memcmp(bytes.data(), kUTF8ByteOrderMark, 3) == 0;
   // Comments, processing instructions and the doctype are kept so that a
   // save writes them back; so is an element text made only of spaces.
-  const pugi::xml_parse_result result =
-      document_.load_buffer(bytes.data(), bytes.size(),
-                            pugi::parse_full | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+  constexpr unsigned kParse = pugi::parse_full | pugi::parse_ws_pcdata_single;
+  pugi::xml_parse_result result =
+      document_.load_buffer(bytes.data(), bytes.size(), kParse, pugi::encoding_auto);
+  const std::string damage = EncodingDamage(bytes, result.encoding);
+  if (!damage.empty() && result.encoding == pugi::encoding_utf8) {
+    // The owner keeps the original aside; what is read and saved from here
+    // on is sound text, the damaged bytes shown as replacement characters.
+    const std::string repaired = RepairUTF8(bytes);
+    document_.reset();
+    result = document_.load_buffer(repaired.data(), repaired.size(), kParse, pugi::encoding_utf8);
+  }
   // An empty file (or one holding only a declaration) is an empty document.
-  if (!result && result.status != pugi::status_no_document_element) {
+  const bool parsed = result || result.status == pugi::status_no_document_element;
+  if (!damage.empty() || !parsed) {
     loadFailed_ = true;
-    loadError_ = std::string(result.description()) + " at byte " + std::to_string(result.offset);
+    loadError_ = damage;
+    if (!parsed) {
+      if (!loadError_.empty()) loadError_ += "; ";
+      loadError_ += std::string(result.description()) + " at byte " + std::to_string(result.offset);
+    }
   }
 }
 

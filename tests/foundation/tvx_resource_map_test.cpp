@@ -460,3 +460,47 @@ TEST_F(ResourceMapTest, PreloadAndChainReset) {
   delete good;
   delete plain;
 }
+
+// The damaged resource files of tests/fixtures/bad/resource/: the map
+// either refuses to open (no map, a bad-position status) or opens and
+// refuses the one resource whose data lies; the sound resources stay
+// readable and the file is never changed.
+TEST_F(ResourceMapTest, DamagedFixtureFiles) {
+  const uint32_t kData = FourCC("DATA");
+  struct Case {
+    const char* file;
+    VXStatus open;   // Status() of the map
+    VXStatus first;  // Get of resource 128 on a map that opened
+  } cases[] = {
+      {"good.rsrc", kVXNoErr, kVXNoErr},
+      {"truncated_header.rsrc", kVXErrBadPosition, 0},
+      {"truncated_map.rsrc", kVXErrBadPosition, 0},
+      {"oversized_map_length.rsrc", kVXErrBadPosition, 0},
+      {"oversized_data_offset.rsrc", kVXErrBadPosition, 0},
+      {"type_count_too_large.rsrc", kVXErrBadPosition, 0},
+      {"truncated_data.rsrc", kVXErrBadPosition, 0},
+      {"oversized_resource_length.rsrc", kVXNoErr, kVXErrBadPosition},
+  };
+  for (const Case& c : cases) {
+    const std::string path = bwtest::Fixture(std::string("bad/resource/") + c.file).string();
+    const Bytes before = ReadAll(path);
+    ASSERT_FALSE(before.empty()) << c.file;
+    auto* map = new TVXResourceMap(NewFile(path), false, false);
+    EXPECT_EQ(map->Status(), c.open) << c.file;
+    EXPECT_EQ(map->HasMap(), c.open == kVXNoErr) << c.file;
+    if (map->HasMap()) {
+      TVXResource* r = nullptr;
+      EXPECT_EQ(map->Get(kData, 128, &r), c.first) << c.file;
+      EXPECT_EQ(r != nullptr, c.first == kVXNoErr) << c.file;
+      if (r) r->Release();
+      // The other resource's data is sound.
+      TVXResource* second = nullptr;
+      ASSERT_EQ(map->Get(kData, 129, &second), kVXNoErr) << c.file;
+      ASSERT_EQ(second->Size(), 3u) << c.file;
+      EXPECT_EQ(std::memcmp(second->Data(), "two", 3), 0) << c.file;
+      second->Release();
+    }
+    delete map;
+    EXPECT_EQ(ReadAll(path), before) << c.file << " was changed";
+  }
+}

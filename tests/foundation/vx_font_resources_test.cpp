@@ -416,3 +416,56 @@ TEST(TypeManager, GlyphOutlineAlwaysEndsThePath) {
 }
 
 }  // namespace
+
+// The fonts of tests/fixtures/bad/fonts/, damaged from good.ttf (a square
+// glyph for 'A', the family name "Bad"): every offset, length or count that
+// lies gives a clear result, in both access modes, and never a read outside
+// the font.
+TEST(SfntFixtures, LyingOffsetsGiveClearResults) {
+  struct Case {
+    const char* file;
+    int16_t name;       // GetSfntName of the family name, font loaded
+    int16_t name_read;  // ... read range by range
+    int16_t glyph;      // GetSfntGlyphOutline of 'A'
+  } cases[] = {
+      {"good.ttf", 0, 0, 0},
+      {"table_offset_past_end.ttf", 0, 0, kGlyphMissingTable},
+      {"table_length_past_end.ttf", kSfntNoNameTable, kSfntNoNameTable, 0},
+      // Loaded, the directory entries past the data are absent; read, the
+      // directory itself cannot be read.
+      {"table_count_too_large.ttf", kSfntNoNameTable, kSfntReadFailed, kGlyphMissingTable},
+      {"name_offset_lies.ttf", kSfntReadFailed, kSfntReadFailed, 0},
+      {"name_storage_lies.ttf", kSfntReadFailed, kSfntReadFailed, 0},
+      // The matching record comes first and lies inside the table.
+      {"name_count_lies.ttf", 0, 0, 0},
+      {"cmap_offset_lies.ttf", 0, 0, kGlyphNoCmap},
+      {"loca_offset_lies.ttf", 0, 0, kGlyphBadData},
+      {"loca_backwards.ttf", 0, 0, kGlyphBadData},
+      {"glyph_contours_lie.ttf", 0, 0, kGlyphBadData},
+      {"glyph_end_point_lies.ttf", 0, 0, kGlyphBadData},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string(BW_TEST_FIXTURES) + "/bad/fonts/" + c.file;
+    std::ifstream in(path, std::ios::binary);
+    const Blob font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(font.empty()) << c.file;
+    for (bool loaded : {true, false}) {
+      const TVXSfntFont f = loaded ? Loaded(font) : Unloaded(font);
+      uint8_t buffer[256] = {};
+      uint16_t length = 0;
+      const int16_t name = loaded ? c.name : c.name_read;
+      EXPECT_EQ(GetSfntName(f, loaded, 1, 1, 0, -1, 255, buffer, length), name)
+          << c.file << (loaded ? " loaded" : " read");
+      if (name == 0) {
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), length), "Bad") << c.file;
+      }
+      TVXGlyphOutline o;
+      EXPECT_EQ(GetSfntGlyphOutline(f, loaded, 0, 'A', &o), c.glyph)
+          << c.file << (loaded ? " loaded" : " read");
+      if (c.glyph == 0) {
+        EXPECT_EQ(o.contourCount, 1) << c.file;
+        EXPECT_EQ(o.pointCount, 4) << c.file;
+      }
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/databinding/PreferencesContents.h"
+#include "app/databinding/XmlFile.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -240,6 +241,58 @@ TEST_F(Serializer, AnUnreadableFileIsKeptAside) {
   Default();
   db::DeleteAllPreferenceFiles();
   EXPECT_EQ(bwtest::ReadFileBytes(dir / "UserPrefs.xml.damaged-1"), broken);
+}
+
+// The preference files of tests/fixtures/bad/prefs/, damaged in their
+// encoding: the file counts as unreadable (the load names the byte), what
+// can be read still reads, and the save keeps the original aside before it
+// writes a sound file; nothing is lost.
+TEST_F(Serializer, BrokenEncodingsAreKeptAside) {
+  const struct {
+    const char* file;
+    bool damaged;
+    const wchar_t* paper;  // the damaged value as it now reads
+  } cases[] = {
+      {"good.xml", false, L"Rough \u00e9"},
+      {"invalid_utf8_byte.xml", true, L"Rough \ufffd"},
+      {"truncated_sequence.xml", true, L"Euro \ufffd\ufffd"},
+      {"overlong_slash.xml", true, L"a\ufffd\ufffdb"},
+      {"latin1_declared_utf8.xml", true, L"Rough \ufffd"},
+      {"utf16_odd_length.xml", true, L"x"},
+      {"nul_in_text.xml", true, L"a\ufffdb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string original =
+        bwtest::ReadFileBytes(bwtest::Fixture(std::string("bad/prefs/") + c.file));
+    ASSERT_FALSE(original.empty());
+    fs::remove(dir / "UserPrefs.xml.damaged");
+    bwtest::WriteFileBytes(prefs, original);
+    {
+      Qrn::XmlFile x(prefs.wstring());
+      EXPECT_EQ(x.LoadFailed(), c.damaged) << x.LoadError();
+      if (c.damaged) {
+        EXPECT_NE(x.LoadError().find("byte"), std::string::npos) << x.LoadError();
+      }
+    }
+    db::DataSourceSerializer& s = Default();
+    int32_t size = 0;
+    EXPECT_TRUE(db::ReadPrefDataSource(s, L"brush-size", size));
+    EXPECT_EQ(size, 12);
+    std::wstring paper;
+    EXPECT_TRUE(db::ReadPrefDataSource(s, L"paper", paper));
+    EXPECT_EQ(paper, c.paper);
+    db::WritePrefDataSource<bool>(s, L"added", true);
+    db::DeleteAllPreferenceFiles();
+    EXPECT_EQ(fs::exists(dir / "UserPrefs.xml.damaged"), c.damaged);
+    if (c.damaged) {
+      EXPECT_EQ(bwtest::ReadFileBytes(dir / "UserPrefs.xml.damaged"), original);
+    }
+    // What was written back reads as a sound file.
+    Qrn::XmlFile again(prefs.wstring());
+    EXPECT_FALSE(again.LoadFailed()) << again.LoadError();
+    db::reset_preference_store_for_tests();
+  }
 }
 
 struct Counter {

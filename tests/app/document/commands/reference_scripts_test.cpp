@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/EditCommands.h"
+#include "app/document/commands/LayerCreation.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -138,3 +145,100 @@ TEST_F(ReferenceScriptsTest, DuplicateTransformClampsAndRefusesADegenerateSlant)
 }
 
 }  // namespace
+
+// The script records of tests/fixtures/bad/scripts/: a record shorter or
+// longer than its declared length, or declaring a length it does not have,
+// is refused and leaves the caller's record as it was; the sound ones read.
+namespace {
+
+std::vector<uint8_t> RecordFixture(const std::string& name) {
+  const std::string s = bwtest::ReadFileBytes(bwtest::Fixture("bad/scripts/" + name));
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Decodes into a record filled with marks; on refusal the marks must stay.
+template <class Record, class Decode>
+bool DecodeKeepsMarks(const std::vector<uint8_t>& bytes, Decode decode, Record marked,
+                      bool (*same)(const Record&, const Record&)) {
+  Record r = marked;
+  const bool ok = decode(bytes.data(), bytes.size(), &r);
+  if (!ok) {
+    EXPECT_TRUE(same(r, marked)) << "a refused record changed the caller's";
+  }
+  return ok;
+}
+
+}  // namespace
+
+TEST_F(ReferenceScriptsTest, DamagedRecordFixtures) {
+  CreateFloaterRecord floater_mark;
+  floater_mark.x = -7;
+  SetTransformRecord transform_mark;
+  transform_mark.interpolation = -7;
+  PlaceRecord place_mark;
+  place_mark.path = "marked";
+  DuplicateTransformRecord duplicate_mark;
+  duplicate_mark.angle = -7;
+  EditRecord edit_mark;
+  edit_mark.left = -7;
+  const auto floater = [&](const std::vector<uint8_t>& b) {
+    return DecodeKeepsMarks<CreateFloaterRecord>(
+        b, decode_create_floater, floater_mark,
+        [](const CreateFloaterRecord& a, const CreateFloaterRecord& c) {
+          return a.x == c.x && a.y == c.y && a.width == c.width && a.height == c.height;
+        });
+  };
+  const auto transform = [&](const std::vector<uint8_t>& b) {
+    return DecodeKeepsMarks<SetTransformRecord>(
+        b, decode_set_transform, transform_mark,
+        [](const SetTransformRecord& a, const SetTransformRecord& c) {
+          return a.interpolation == c.interpolation && a.retain_mask == c.retain_mask;
+        });
+  };
+  const auto place = [&](const std::vector<uint8_t>& b) {
+    return DecodeKeepsMarks<PlaceRecord>(
+        b, decode_place, place_mark,
+        [](const PlaceRecord& a, const PlaceRecord& c) { return a.path == c.path; });
+  };
+  const auto duplicate = [&](const std::vector<uint8_t>& b) {
+    return DecodeKeepsMarks<DuplicateTransformRecord>(
+        b, decode_set_duplicate_transform, duplicate_mark,
+        [](const DuplicateTransformRecord& a, const DuplicateTransformRecord& c) {
+          return a.angle == c.angle && a.h_offset == c.h_offset;
+        });
+  };
+  const auto edit = [&](const std::vector<uint8_t>& b) {
+    return DecodeKeepsMarks<EditRecord>(
+        b, decode_edit_record, edit_mark,
+        [](const EditRecord& a, const EditRecord& c) { return a.left == c.left; });
+  };
+  const struct {
+    const char* file;
+    std::function<bool(const std::vector<uint8_t>&)> decode;
+    bool sound;
+  } cases[] = {
+      {"create_floater_good.rec", floater, true},
+      {"create_floater_short.rec", floater, false},
+      {"create_floater_long.rec", floater, false},
+      {"create_floater_length_lies.rec", floater, false},
+      {"create_floater_header_only.rec", floater, false},
+      {"set_transform_good.rec", transform, true},
+      {"set_transform_short.rec", transform, false},
+      {"set_transform_length_lies.rec", transform, false},
+      {"set_transform_length_small.rec", transform, false},
+      {"place_good.rec", place, true},
+      {"place_path_length_lies.rec", place, false},
+      {"place_cut_in_path.rec", place, false},
+      {"duplicate_transform_good.rec", duplicate, true},
+      {"duplicate_transform_odd_length.rec", duplicate, false},
+      {"duplicate_transform_short.rec", duplicate, false},
+      {"paste_good.rec", edit, true},
+      {"paste_length_lies.rec", edit, false},
+      {"cut_with_payload.rec", edit, false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = RecordFixture(c.file);
+    ASSERT_GE(bytes.size(), 6u) << c.file;
+    EXPECT_EQ(c.decode(bytes), c.sound) << c.file;
+  }
+}

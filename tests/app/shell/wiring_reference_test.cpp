@@ -1,0 +1,84 @@
+// Reference pictures of the wired stack: one scripted stroke per dab-method
+// family, painted by the engine into the document's tile store with the
+// document's undo, composited in every layer mode, undone and redone, and
+// compared tile by tile with tests/fixtures/reference/ (regenerate with
+// BW_UPDATE_REFERENCES=1, README "Reference pictures").
+#include <gtest/gtest.h>
+
+#include "support/reference_harness.h"
+
+namespace {
+
+using bwtest::reference::CheckAgainstReference;
+using bwtest::reference::FirstDifferences;
+using bwtest::reference::ReferenceCase;
+using bwtest::reference::ReferenceRun;
+using bwtest::reference::RunReferenceCase;
+using bwtest::reference::StrokeDriver;
+
+// Pen types ("pen-type" method codes) and dab types of the families.
+constexpr int32_t kOpacity = 2;
+constexpr int32_t kGrainOpacity = 5;
+constexpr int32_t kCloneOpacity = 11;
+constexpr int32_t kEraserMethod = 15;
+constexpr int32_t kDrop = 17;
+constexpr int32_t kGrainWetSubtractive = 22;
+constexpr int32_t kDabCircular = 0;
+constexpr int32_t kDabEraser = 4;
+// "z-drawing-type" values.
+constexpr int16_t kNoDepth = 0;
+constexpr int16_t kDepthPen = 1;
+
+// One case per family. When a family's missing piece lands, its case
+// starts to paint: set `paints`, regenerate its reference and look at it.
+const ReferenceCase kCases[] = {
+    {"plain", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kNoDepth, false,
+     "the stroke core's colour merge procedures are not installed"},
+    {"wet", StrokeDriver::kClassicDabs, kGrainWetSubtractive, kDabCircular, kNoDepth, false,
+     "the stroke core's colour merge procedures are not installed"},
+    {"eraser", StrokeDriver::kClassicDabs, kEraserMethod, kDabEraser, kNoDepth, true, ""},
+    {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, false,
+     "the host's plane row services (host callbacks 5 and 6) are not built"},
+    {"grain", StrokeDriver::kClassicDabs, kGrainOpacity, kDabCircular, kNoDepth, false,
+     "the stroke core's colour merge procedures are not installed"},
+    {"clone", StrokeDriver::kClassicDabs, kCloneOpacity, kDabCircular, kNoDepth, false,
+     "the stroke core's colour merge procedures are not installed"},
+    {"liquid_ink", StrokeDriver::kLiquidInk, 0, kDabCircular, kNoDepth, true, ""},
+    {"bristle", StrokeDriver::kBristles, 0, kDabCircular, kNoDepth, true, ""},
+    // The plain method's depth pass: its colour pass paints nothing yet (as
+    // "plain"), its depth pass raises the layer's depth plane.
+    {"impasto", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kDepthPen, true, ""},
+};
+
+class ReferenceStroke : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceStroke, MatchesItsReferenceAtOneAndFourThreads) {
+  const ReferenceCase& c = GetParam();
+  const ReferenceRun one = RunReferenceCase(c, 1);
+  ASSERT_EQ(one.failure, "");
+  // A second scene in the same test: the areas are put back only after it.
+  const ReferenceRun four = RunReferenceCase(c, 4);
+  ASSERT_EQ(four.failure, "");
+  EXPECT_TRUE(one.dump == four.dump) << "one and four threads paint differently";
+
+  // Undo brings back every plane and composite, Redo the stroke.
+  EXPECT_TRUE(one.after_undo == one.before) << "undo does not restore the picture:\n"
+                                            << FirstDifferences(one.before, one.after_undo, 6);
+  EXPECT_TRUE(one.after_redo == one.after) << "redo does not repeat the stroke:\n"
+                                           << FirstDifferences(one.after, one.after_redo, 6);
+  if (c.paints)
+    EXPECT_FALSE(one.after == one.before) << "the stroke painted nothing";
+  else
+    EXPECT_TRUE(one.after == one.before)
+        << "it paints now (" << c.why_not << " no longer holds): regenerate the reference";
+
+  const std::string difference = CheckAgainstReference(c, one);
+  EXPECT_TRUE(difference.empty()) << c.name << ": " << difference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReferenceStroke, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,676 @@
+#include "support/reference_harness.h"
+
+#include <omp.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+#include "BrushEngine/Source/BristleRenderers.h"
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/DabPlot.h"
+#include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/LiquidInkDabs.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/compositing/PointCompositing.h"
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/undo/UndoStack.h"
+#include "rip/CompositeMethods.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+#include "support/test_env.h"
+#include "support/wired_process.h"
+
+namespace bwtest::reference {
+namespace {
+
+constexpr int32_t kCanvasWidth = 480;
+constexpr int32_t kCanvasHeight = 360;
+constexpr int32_t kTile = 240;
+constexpr uint32_t kPaper = 0x00F4EFE4;  // warm white; top byte 0: selected everywhere
+constexpr EnginePixel kInk = 0x00283C8C;
+// Undo command number of the painting operations (a brush stroke).
+constexpr int16_t kStrokeCommand = 1;
+// Empty layer pixels: white, fully transparent.
+constexpr uint32_t kEmptyLayerPixel = 0xFFFFFFFFu;
+
+// The stroke: an S across the canvas, a point every `step` pixels.
+struct StrokeSample {
+  float x, y;
+};
+// Canvas coordinates, moved by (dx, dy) into the stroke layer's planes.
+std::vector<StrokeSample> ScriptedStroke(float step, float dx, float dy) {
+  std::vector<StrokeSample> points;
+  for (float x = 70.0f; x <= 410.0f; x += step)
+    points.push_back({x + dx, dy + 180.0f + 70.0f * std::sin((x - 70.0f) / 340.0f * 6.2831853f)});
+  return points;
+}
+
+// The host state the engine reads through its global slots, and the host
+// tables: the callbacks the wiring root installed, with the document's own
+// functions in the entries it left empty.
+struct Host {
+  brush_variant variant;
+  brush_variant* variant_ptr = &variant;
+  brush_variant built;
+  dab_state dab{};
+  picture* stroke_layer = nullptr;
+  canvas* stroke_canvas = nullptr;
+  canvas* front_canvas = nullptr;
+  picture* clone_source = nullptr;
+  void* channel_entry = nullptr;
+  uint8_t plane_flag = 1;
+  uint8_t keep_mask_byte = 0;
+  uint8_t sample_below = 0;
+  uint8_t painted = 0;
+  EnginePixel current_colour = kInk;
+  EnginePixel background_colour = 0x00FFFFFF;
+  dab_proc_t dab_proc = nullptr;
+  int16_t clone_offset_x = 0, clone_offset_y = 0, clone_mode = 0, clone_active = 0;
+  int32_t stroke_angle = 100 << 16;
+  int32_t dab_radius = 10 << 16;
+  // Canvas to stroke-layer plane coordinates: minus the layer's origin.
+  float plane_dx = 0, plane_dy = 0;
+
+  engine_host_globals globals{};
+  engine_host_callbacks callbacks{};
+
+  void Install() {
+    globals.current_variant = &variant_ptr;
+    globals.built_variant = &built;
+    globals.dab_state_holder = &dab;
+    globals.stroke_layer = &stroke_layer;
+    globals.stroke_canvas = &stroke_canvas;
+    globals.front_canvas = &front_canvas;
+    globals.clone_source = &clone_source;
+    globals.stroke_channel = &channel_entry;
+    globals.stroke_plane_flag = &plane_flag;
+    globals.keep_mask_byte = &keep_mask_byte;
+    globals.sample_below_pref = &sample_below;
+    globals.stroke_painted = &painted;
+    globals.current_colour = &current_colour;
+    globals.background_colour = &background_colour;
+    globals.dab_proc = &dab_proc;
+    globals.clone_offset_x = &clone_offset_x;
+    globals.clone_offset_y = &clone_offset_y;
+    globals.clone_mode = &clone_mode;
+    globals.clone_active = &clone_active;
+    globals.stroke_angle = &stroke_angle;
+    globals.dab_radius = &dab_radius;
+
+    // Start from what start-up installed: once the host tables are
+    // registered there, the references are painted through them.
+    if (engine_state().tables_installed) callbacks = engine_state().callbacks;
+    // The document model's own services for the entries still empty.
+    if (!callbacks.save_tile_for_undo) callbacks.save_tile_for_undo = &save_tile_for_undo;
+    if (!callbacks.top_undo_entry) callbacks.top_undo_entry = &top_undo_entry;
+    if (!callbacks.finish_undo_entry) callbacks.finish_undo_entry = &finish_undo_entry;
+    if (!callbacks.get_composite_pixel) callbacks.get_composite_pixel = &get_composite_pixel;
+    install_engine_host_tables(&globals, &callbacks);
+  }
+};
+
+// --- Dumps --------------------------------------------------------------------
+
+using Rows = std::vector<uint32_t>;
+
+// The words of a plane of `owner`, row after row; empty for an invalid plane.
+Rows PlaneWords(const picture* owner, TilePictureRef& plane, int32_t* width, int32_t* height) {
+  if (!plane.IsValid()) return {};
+  TilePicture* p = plane.GetPicture();
+  *width = owner->width;
+  *height = owner->height;
+  Rows words(size_t(*width) * size_t(*height));
+  for (int32_t y = 0; y < *height; ++y)
+    GetPictureRow(p, int16_t(y), 0, int16_t(*width), &words[size_t(y) * size_t(*width)]);
+  return words;
+}
+
+// One line per 240 x 240 tile: "<name> <tile row> <tile column> <crc32>".
+void DumpTiles(std::ostringstream& out, const std::string& name, const Rows& words, int32_t width,
+               int32_t height) {
+  for (int32_t ty = 0; ty * kTile < height; ++ty) {
+    for (int32_t tx = 0; tx * kTile < width; ++tx) {
+      uLong crc = crc32(0L, Z_NULL, 0);
+      for (int32_t y = ty * kTile; y < std::min(height, (ty + 1) * kTile); ++y) {
+        const int32_t x0 = tx * kTile, x1 = std::min(width, (tx + 1) * kTile);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(&words[size_t(y) * size_t(width) + x0]),
+                    uInt((x1 - x0) * 4));
+      }
+      char line[96];
+      std::snprintf(line, sizeof line, "%s %d %d %08lx\n", name.c_str(), int(ty), int(tx),
+                    static_cast<unsigned long>(crc));
+      out << line;
+    }
+  }
+}
+
+Rows Composite(canvas* doc) {
+  Rows words(size_t(kCanvasWidth) * kCanvasHeight);
+  for (int32_t y = 0; y < kCanvasHeight; ++y)
+    composite_layer_row(doc, int16_t(y), 0, int16_t(kCanvasWidth), &words[size_t(y) * kCanvasWidth],
+                        false, false, false);
+  return words;
+}
+
+// Every plane of every picture, then the canvas composited with the painted
+// layer in every layer mode that has a kernel.
+std::string DumpScene(canvas* doc, layer* painted, Rows* normal) {
+  std::ostringstream out;
+  struct Named {
+    const char* name;
+    picture* p;
+  } pictures[] = {{"canvas", doc}, {"layer", painted}};
+  for (const Named& n : pictures) {
+    struct PlaneOf {
+      const char* name;
+      TilePictureRef* plane;
+    } planes[] = {{"colour", &n.p->colour_plane},
+                  {"wet", &n.p->wet_plane},
+                  {"depth", &n.p->depth_plane},
+                  {"wetpaint", &n.p->wet_paint_plane}};
+    for (const PlaneOf& pl : planes) {
+      int32_t w = 0, h = 0;
+      const Rows words = PlaneWords(n.p, *pl.plane, &w, &h);
+      if (!words.empty()) DumpTiles(out, std::string(n.name) + "." + pl.name, words, w, h);
+    }
+  }
+  char geometry[160];
+  std::snprintf(geometry, sizeof geometry, "layer.bounds %d %d %d %d origin %d %d\n",
+                painted->bounds.top, painted->bounds.left, painted->bounds.bottom,
+                painted->bounds.right, painted->origin_h, painted->origin_v);
+  out << geometry;
+  const int16_t kept = painted->composite_method;
+  for (int16_t method = 0; method < 32; ++method) {
+    CompositeRow row;
+    if (!CompositeMethodRow(method, false, &row)) continue;
+    painted->composite_method = method;
+    const Rows words = Composite(doc);
+    DumpTiles(out, "composite." + std::to_string(method), words, kCanvasWidth, kCanvasHeight);
+    if (method == 0 && normal) *normal = words;
+  }
+  painted->composite_method = kept;
+  return out.str();
+}
+
+// The painted layer over the canvas's area as a picture (see ReferenceRun).
+Rows LayerPicture(layer* l) {
+  Rows out(size_t(kCanvasWidth) * kCanvasHeight, 0x00FFFFFF);
+  int32_t w = 0, h = 0, dw = 0, dh = 0;
+  const Rows colour = PlaneWords(l, l->colour_plane, &w, &h);
+  const bool ink = l->kind == kFloaterLiquidInk;
+  const Rows amount = ink ? PlaneWords(l, l->depth_plane, &dw, &dh) : Rows();
+  const Rows tint = ink ? PlaneWords(l, l->wet_plane, &dw, &dh) : Rows();
+  // A pixel layer's depth (the low 16 bits) shades its colour.
+  const Rows depth = ink ? Rows() : PlaneWords(l, l->depth_plane, &dw, &dh);
+  uint32_t deepest = 1;  // the shading spans the depth range painted
+  for (uint32_t d : depth) deepest = std::max(deepest, d & 0xFFFF);
+  for (int32_t y = 0; y < kCanvasHeight; ++y) {
+    for (int32_t x = 0; x < kCanvasWidth; ++x) {
+      const int32_t px = x - l->origin_h, py = y - l->origin_v;
+      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      const size_t at = size_t(py) * size_t(w) + size_t(px);
+      uint32_t& o = out[size_t(y) * kCanvasWidth + size_t(x)];
+      if (ink) {
+        if (at >= amount.size()) continue;
+        const float a = std::clamp(std::bit_cast<float>(amount[at]) + 0.5f, 0.0f, 1.0f);
+        const uint32_t c = tint[at];
+        auto mix = [&](int shift) {
+          const uint32_t v = (c >> shift) & 0xFF;
+          return uint32_t(255.0f - a * float(255 - v) + 0.5f) << shift;
+        };
+        o = mix(16) | mix(8) | mix(0);
+      } else {
+        // Top byte: transparency (0 opaque).
+        const uint32_t p = colour[at], t = p >> 24;
+        auto over = [&](int shift) {
+          const uint32_t v = (p >> shift) & 0xFF;
+          return ((v * (255 - t) + 255 * t + 127) / 255) << shift;
+        };
+        o = over(16) | over(8) | over(0);
+        if (at < depth.size()) {
+          const uint32_t shade = 255 - (depth[at] & 0xFFFF) * 200 / deepest;
+          o = ((((o >> 16) & 0xFF) * shade / 255) << 16) |
+              ((((o >> 8) & 0xFF) * shade / 255) << 8) | ((o & 0xFF) * shade / 255);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// --- The scene ------------------------------------------------------------------
+
+// Background content of a layer: bands of colour with a transparency ramp,
+// so that every layer mode composites something different.
+void FillPattern(layer* l, uint32_t seed) {
+  TilePicture* p = l->colour_plane.GetPicture();
+  Rows row(size_t(l->width));
+  for (int32_t y = 0; y < l->height; ++y) {
+    for (int32_t x = 0; x < l->width; ++x) {
+      const uint32_t r = uint32_t((x * 255) / std::max<int32_t>(1, l->width - 1));
+      const uint32_t g = uint32_t(((y + int32_t(seed)) * 7) & 0xFF);
+      const uint32_t b = (((x / 40) + (y / 40) + seed) & 1) ? 0xC0u : 0x30u;
+      const uint32_t t = uint32_t(std::clamp((x - 60) * 255 / 360, 0, 255));  // 0 opaque
+      row[size_t(x)] = (t << 24) | (r << 16) | (g << 8) | b;
+    }
+    PutPictureRow(p, int16_t(y), 0, int16_t(l->width), row.data());
+  }
+}
+
+// Paint already on the painted layer, for the families that take paint
+// away or move it: an opaque block across the middle of the stroke.
+void FillBlock(layer* l) {
+  TilePicture* p = l->colour_plane.GetPicture();
+  const int32_t left = 200 - l->origin_h, width = 120;
+  Rows row(static_cast<size_t>(width));
+  for (int32_t y = 120 - l->origin_v; y < 250 - l->origin_v; ++y) {
+    for (int32_t x = 0; x < width; ++x)
+      row[size_t(x)] = ((x / 12 + y / 12) & 1) ? 0x00C83C28u : 0x00F0C040u;
+    PutPictureRow(p, int16_t(y), int16_t(left), int16_t(width), row.data());
+  }
+}
+
+struct Scene {
+  canvas* doc = nullptr;
+  layer* under = nullptr;  // a patterned layer below the painted one
+  layer* painted = nullptr;
+  std::string failure;
+
+  bool Build(const ReferenceCase& c) {
+    const StrokeDriver driver = c.driver;
+    SetScratchVolume(bwtest::FreshDir("reference-scratch").c_str());
+    if (!StartRasterLibrary()) return Fail("the raster library does not start");
+    if (alloc_composite_buffers() != 1) return Fail("no composite buffers");
+    doc = NewPicture(kCanvasHeight, kCanvasWidth, "reference", kPaper, false);
+    if (doc == nullptr) return Fail("NewPicture failed");
+    set_current_picture(doc);
+    under =
+        new_floater_at(doc, 20, 20, 300, 200, false, true, kEmptyLayerPixel, false, false, true);
+    if (under == nullptr) return Fail("no layer below");
+    FillPattern(under, 3);
+    doc->current_floater = under;  // the painted layer goes above it
+    if (driver == StrokeDriver::kLiquidInk) {
+      painted = NewLiquidInkLayer();
+    } else {
+      painted = new_floater_at(doc, 0, 0, int16_t(kCanvasWidth), int16_t(kCanvasHeight), false,
+                               true, kEmptyLayerPixel, false, false, true);
+    }
+    if (painted == nullptr) return Fail("no layer to paint");
+    if (driver != StrokeDriver::kLiquidInk) {
+      FillBlock(painted);
+      // An impasto layer's depth plane, as the wet-media code makes it for
+      // a depth stroke: flat.
+      if (c.z_drawing_type != 0 &&
+          !painted->depth_plane.Create(painted, painted->width, painted->height, 0x00080000,
+                                       kPixelInt32, 1, 0, 0))
+        return Fail("no depth plane");
+      update_layer_bounds(painted, false);
+    }
+    doc->current_floater = painted;
+    return true;
+  }
+
+  // A liquid-ink layer over the whole canvas: ink amounts (-0.5 empty) in
+  // its depth plane, ink colour in its wet plane.
+  layer* NewLiquidInkLayer() {
+    auto* l = new liquid_ink_layer();
+    if (init_layer_planes(l, kCanvasHeight, kCanvasWidth, kEmptyLayerPixel) == nullptr) {
+      return nullptr;
+    }
+    l->kind = kFloaterLiquidInk;
+    l->depth_plane.Create(l, int16_t(kCanvasWidth), int16_t(kCanvasHeight),
+                          int32_t(std::bit_cast<uint32_t>(-0.5f)), kPixelFloat, 1, 0, 0);
+    l->wet_plane.Create(l, int16_t(kCanvasWidth), int16_t(kCanvasHeight), 0, kPixelARGB, 1, 0, 0);
+    l->bounds = QDRect{0, 0, int16_t(kCanvasHeight), int16_t(kCanvasWidth)};
+    l->nesting_depth = 1;
+    l->layer_opacity = 0xFFFF;
+    append_child(doc, l);
+    return l;
+  }
+
+  bool Fail(const char* why) {
+    failure = why;
+    return false;
+  }
+
+  ~Scene() {
+    set_current_picture(nullptr);
+    delete doc;  // its layers with it
+  }
+};
+
+// --- Strokes --------------------------------------------------------------------
+
+void SetUpVariant(Host& host, const ReferenceCase& c) {
+  brush_variant& v = host.variant;
+  v.dab_type = c.dab_type;
+  v.pen_type = int16_t(c.pen_type);
+  v.radius = 10.0f;
+  v.min_radius_fraction = 1.0f;
+  v.radius_log = 1.01f;
+  v.thinness = 1.0f;
+  v.profile = 1;
+  v.opacity = 0.8f;
+  v.min_grain = 0.2f;
+  v.max_grain = 0.9f;
+  v.clone_type = 2;  // offset clone
+  v.liquid_ink_type = 2;
+  v.volume = 1.0f;
+  v.smoothness = 0.2f;
+  v.z_drawing_type = c.z_drawing_type;
+  host.dab.mask_mode = 1;
+  // Bit 1 the colour pass, bit 2 the depth pass.
+  host.dab.z_drawing_type = uint8_t(c.z_drawing_type);
+  host.dab.z_drawing_mask = c.z_drawing_type != 0 ? 3 : 1;
+  host.dab.depth = 0x8000;
+  host.dab.depth_8_8 = int16_t(host.dab.depth >> 8);
+  // As the stroke set-up does for a layer target: paint makes the layer's
+  // pixels opaque where it lands.
+  host.dab.write_layer_transparency =
+      host.stroke_layer != static_cast<picture*>(host.stroke_canvas) ? 1 : 0;
+  set_dab_color(kInk);
+  set_dab_second_color(0x00E0A020);
+  set_dab_opacity(0xCCCC);
+  set_dab_opacity_fraction(0x8000, v.min_grain, v.max_grain);
+}
+
+bool ClassicStroke(Host& host, std::string* failure) {
+  PenShape shape;
+  shape.dab_type = host.variant.dab_type;
+  shape.pen_type = host.variant.pen_type;
+  shape.radius = host.variant.radius;
+  std::unique_ptr<PenTable> pens;
+  if (build_pen_table(shape, {}, static_bristle_pattern(), {}, &pens) != kPenBuilt || !pens) {
+    *failure = "the pen table was not built";
+    return false;
+  }
+  if (const auto select = bw::seams::current<engine_startup_services>().select_dab_method)
+    select();
+  else
+    SelectDabMethod();
+  for (const StrokeSample& s : ScriptedStroke(4.0f, host.plane_dx, host.plane_dy)) {
+    uint32_t position = 0;
+    const pen_image* image = nullptr;
+    if (pen_phase_at(int32_t(s.x * 65536.0f), int32_t(s.y * 65536.0f), pens->pens[0], &position,
+                     &image))
+      plot_dab_at(image, position);
+  }
+  return true;
+}
+
+void LiquidInkStroke(Host& host) {
+  for (const StrokeSample& s : ScriptedStroke(5.0f, host.plane_dx, host.plane_dy)) {
+    prepare_liquid_ink_undo_for_dab(host.stroke_layer, s.x, s.y, 9.0f);
+    paint_liquid_ink_dab(host.stroke_layer, s.x, s.y, 9.0f, kInk, 0.9f);
+  }
+}
+
+// Hairlines of a fan of bristles following the stroke, painted point by
+// point by the bristle renderer's teams (every point by a team, however
+// small, so that the thread count matters).
+struct BristleJob {
+  std::vector<float> segments;  // start x, y, end x, y
+  std::vector<EnginePixel> colours;
+};
+void PaintBristle(void* user, bristle_paint_context* context, int32_t index, IntRect* dirty) {
+  auto* job = static_cast<BristleJob*>(user);
+  const float* s = &job->segments[size_t(index) * 4];
+  paint_bristle_segment(context, s[0], s[1], 0.85f, job->colours[size_t(index)], s[2], s[3], 0.85f,
+                        job->colours[size_t(index)], dirty, false, false, true);
+}
+
+void BristleStroke(Host& host) {
+  const int max_threads = std::max(8, omp_get_max_threads());
+  std::vector<bristle_paint_context> contexts(size_t(max_threads + 0));
+  std::vector<bristle_paint_context*> pointers;
+  for (auto& c : contexts) {
+    init_bristle_paint_context(&c);
+    c.target = host.stroke_layer;
+    c.canvas = host.stroke_canvas;
+    c.bounds = {0, 0, host.stroke_layer->width, host.stroke_layer->height};
+    pointers.push_back(&c);
+  }
+  use_bristle_teams_always_for_tests(true);
+  const std::vector<StrokeSample> points = ScriptedStroke(6.0f, host.plane_dx, host.plane_dy);
+  constexpr int kBristles = 24;
+  for (size_t i = 1; i < points.size(); ++i) {
+    BristleJob job;
+    for (int b = 0; b < kBristles; ++b) {
+      const float off = (float(b) - kBristles / 2.0f) * 0.9f;
+      job.segments.insert(job.segments.end(),
+                          {points[i - 1].x, points[i - 1].y + off, points[i].x, points[i].y + off});
+      job.colours.push_back(kInk + EnginePixel(b * 0x060402));
+    }
+    IntRect dirty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    lock_bristle_tiles(&contexts[0], job.segments.data(), kBristles, 4 * sizeof(float), false);
+    paint_bristles_in_parallel(pointers.data(), omp_get_max_threads(), kBristles, PaintBristle,
+                               &job, &dirty);
+    unlock_bristle_tiles(&contexts[0]);
+  }
+  use_bristle_teams_always_for_tests(false);
+}
+
+std::string Section(const char* name, const std::string& body) {
+  return std::string("[") + name + "]\n" + body;
+}
+
+}  // namespace
+
+ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
+  ReferenceRun run;
+  run.width = kCanvasWidth;
+  run.height = kCanvasHeight;
+  const int kept_threads = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  bwtest::WireProcess();
+  {
+    Scene scene;
+    if (!scene.Build(c)) {
+      run.failure = scene.failure;
+      omp_set_num_threads(kept_threads);
+      return run;
+    }
+    Host host;
+    host.stroke_layer = scene.painted;
+    host.stroke_canvas = scene.doc;
+    host.front_canvas = scene.doc;
+    host.clone_source = scene.under;
+    host.clone_offset_x = -30;
+    host.clone_offset_y = -20;
+    host.clone_mode = 1;
+    host.plane_dx = -float(scene.painted->origin_h);
+    host.plane_dy = -float(scene.painted->origin_v);
+    host.Install();
+    // The engine's own start-up: per-thread records, pen scratch.
+    if (const auto alloc = bw::seams::current<engine_startup_services>().alloc_dab_thread_state)
+      alloc();
+    SetUpVariant(host, c);
+
+    run.before = DumpScene(scene.doc, scene.painted, nullptr);
+    if (!push_floater_undo_entry(scene.doc, scene.painted, false, kStrokeCommand, nullptr)) {
+      run.failure = "no undo entry for the stroke";
+    } else {
+      switch (c.driver) {
+        case StrokeDriver::kClassicDabs:
+          ClassicStroke(host, &run.failure);
+          break;
+        case StrokeDriver::kLiquidInk:
+          LiquidInkStroke(host);
+          break;
+        case StrokeDriver::kBristles:
+          BristleStroke(host);
+          break;
+      }
+      // The stroke's end: the layer's bounds follow its content.
+      update_layer_bounds(scene.painted, false);
+      finish_undo_entry();
+      run.after = DumpScene(scene.doc, scene.painted, &run.composite);
+      run.layer_picture = LayerPicture(scene.painted);
+      undo_command(false);
+      run.after_undo = DumpScene(scene.doc, scene.painted, nullptr);
+      redo_command();
+      run.after_redo = DumpScene(scene.doc, scene.painted, nullptr);
+    }
+    if (const auto free_state = bw::seams::current<engine_startup_services>().free_dab_thread_state)
+      free_state();
+  }
+  omp_set_num_threads(kept_threads);
+  run.dump = Section("before", run.before) + Section("after", run.after) +
+             Section("undone", run.after_undo) + Section("redone", run.after_redo);
+  return run;
+}
+
+// --- References -------------------------------------------------------------------
+
+namespace {
+
+std::filesystem::path ReferenceDir() {
+  return bwtest::Fixture("reference");
+}
+
+std::filesystem::path DiffDir() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto dir = (ec ? std::filesystem::current_path() : exe.parent_path()) / "reference-diffs";
+  std::filesystem::create_directories(dir, ec);
+  return dir;
+}
+
+}  // namespace
+
+std::string FirstDifferences(const std::string& a, const std::string& b, int most) {
+  std::istringstream ia(a), ib(b);
+  std::string la, lb, out;
+  int shown = 0, line = 0;
+  while (shown < most) {
+    const bool ga = bool(std::getline(ia, la)), gb = bool(std::getline(ib, lb));
+    if (!ga && !gb) break;
+    ++line;
+    if (!ga) la = "(end)";
+    if (!gb) lb = "(end)";
+    if (la != lb) {
+      out += "  line " + std::to_string(line) + ": reference '" + la + "', now '" + lb + "'\n";
+      ++shown;
+    }
+  }
+  return out;
+}
+
+std::string CheckAgainstReference(const ReferenceCase& c, const ReferenceRun& run) {
+  const auto dir = ReferenceDir();
+  const auto text = dir / (std::string(c.name) + ".txt");
+  const auto png = dir / (std::string(c.name) + ".png");
+  if (std::getenv("BW_UPDATE_REFERENCES") != nullptr) {
+    std::filesystem::create_directories(dir);
+    bwtest::WriteFileBytes(text, run.dump);
+    if (!WritePng(png, run.width, run.height, run.composite)) return "cannot write " + png.string();
+    const auto layer_png = dir / (std::string(c.name) + ".layer.png");
+    if (!WritePng(layer_png, run.width, run.height, run.layer_picture))
+      return "cannot write " + layer_png.string();
+    return {};
+  }
+  const std::string reference = bwtest::ReadFileBytes(text);
+  if (reference == run.dump) return {};
+  const auto out = DiffDir();
+  const auto actual_png = out / (std::string(c.name) + ".actual.png");
+  const auto diff_png = out / (std::string(c.name) + ".diff.png");
+  WritePng(actual_png, run.width, run.height, run.composite);
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> expected;
+  std::string pictures = "  now: " + actual_png.string() + "\n";
+  if (ReadPng(png, &w, &h, &expected) && w == run.width && h == run.height &&
+      expected.size() == run.composite.size()) {
+    // Differing pixels in red over a faded copy of the reference.
+    std::vector<uint32_t> diff(expected.size());
+    for (size_t i = 0; i < diff.size(); ++i) {
+      const uint32_t e = expected[i] & 0xFFFFFF, a = run.composite[i] & 0xFFFFFF;
+      const uint32_t grey = ((e & 0xFF) + ((e >> 8) & 0xFF) + ((e >> 16) & 0xFF)) / 12 + 170;
+      diff[i] = e == a ? (grey << 16) | (grey << 8) | grey : 0x00FF0000;
+    }
+    WritePng(diff_png, w, h, diff);
+    pictures += "  difference: " + diff_png.string() + "\n";
+  }
+  if (reference.empty()) {
+    return "no reference " + text.string() +
+           " (make it with BW_UPDATE_REFERENCES=1 and look at the picture)\n" + pictures;
+  }
+  return "differs from " + text.string() + "\n" + FirstDifferences(reference, run.dump, 8) +
+         pictures;
+}
+
+bool WritePng(const std::filesystem::path& path, int32_t width, int32_t height,
+              const std::vector<uint32_t>& pixels) {
+  if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  std::vector<uint8_t> row(size_t(width) * 3);
+  if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+        row[size_t(x) * 3] = uint8_t(p >> 16);
+        row[size_t(x) * 3 + 1] = uint8_t(p >> 8);
+        row[size_t(x) * 3 + 2] = uint8_t(p);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 && ok;
+}
+
+bool ReadPng(const std::filesystem::path& path, int32_t* width, int32_t* height,
+             std::vector<uint32_t>* pixels) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (png != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+      *width = int32_t(png_get_image_width(png, info));
+      *height = int32_t(png_get_image_height(png, info));
+      std::vector<uint8_t> row(size_t(*width) * 3);
+      pixels->assign(size_t(*width) * size_t(*height), 0);
+      for (int32_t y = 0; y < *height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        for (int32_t x = 0; x < *width; ++x)
+          (*pixels)[size_t(y) * size_t(*width) + size_t(x)] =
+              (uint32_t(row[size_t(x) * 3]) << 16) | (uint32_t(row[size_t(x) * 3 + 1]) << 8) |
+              row[size_t(x) * 3 + 2];
+      }
+      ok = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace bwtest::reference
