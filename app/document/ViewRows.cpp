@@ -214,8 +214,12 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
             }
             gathered[i] = p;
           });
-          CallCompositePrologue(g, band_x + done, band_y);
-          kernel(out, gathered, static_cast<int16_t>(k));
+          if (c.composite) {
+            c.composite->draw(out, gathered, static_cast<int16_t>(k), band_x + done, band_y);
+          } else {
+            CallCompositePrologue(g, band_x + done, band_y);
+            kernel(out, gathered, static_cast<int16_t>(k));
+          }
         }
         done += k;
       }
@@ -494,8 +498,12 @@ bool draw_mask_rows(const MaskRowsCall& c) {
             const uint32_t m = m_at(col, row);
             c.scratch[i] = pv ? grey(settings.preview_grey[m]) : (grey(m) | (m << 24));
           });
-          CallCompositePrologue(g, k.first + done, v);
-          kernel(dst + done, c.scratch, static_cast<int16_t>(n));
+          if (c.composite) {
+            c.composite->draw(dst + done, c.scratch, static_cast<int16_t>(n), k.first + done, v);
+          } else {
+            CallCompositePrologue(g, k.first + done, v);
+            kernel(dst + done, c.scratch, static_cast<int16_t>(n));
+          }
           done += n;
         }
         break;
