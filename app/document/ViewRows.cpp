@@ -7,6 +7,7 @@
 
 #include "app/document/DocumentDataSources.h"
 #include "platform/renderer.h"
+#include "rip/BoxReduce.h"
 #include "rip/CompositeMethods.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
@@ -158,8 +159,16 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
   const Axis& a = st.axis;
   const uint32_t* px = st.px;
   const int32_t stride = st.stride;
+  // At 100 % in a straight view the run reads consecutive source pixels of
+  // one row: they are copied, or handed to the kernel, where they lie.
+  const uint32_t* straight = nullptr;
+  if (!R && kase == 1 && dx == 0x10000) straight = px + (y >> 16) * stride + (x >> 16);
   switch (c.mode) {
     case kViewCopy:
+      if (straight) {
+        std::memcpy(dst, straight, size_t(n) * 4);
+        return;
+      }
       walk<R>(kase, x, y, dx, dy, n, a,
               [&](int32_t i, int32_t col, int32_t row) { dst[i] = px[row * stride + col]; });
       return;
@@ -202,23 +211,28 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
           const bool pv = c.mode == kViewPreviewComposite;
           const uint8_t* mask = st.mask;
           const int32_t ms = st.mask_stride;
-          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-            uint32_t p = px[row * stride + col];
-            if (pv) p = preview(settings, p);
-            if (mask) {
-              const uint32_t t = p >> 24;
-              if (t < 255) {
-                const uint32_t m = mask[row * ms + col];
-                p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+          const uint32_t* from = gathered;
+          if (straight && !pv && !mask) {
+            from = straight + done;
+          } else {
+            walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+              uint32_t p = px[row * stride + col];
+              if (pv) p = preview(settings, p);
+              if (mask) {
+                const uint32_t t = p >> 24;
+                if (t < 255) {
+                  const uint32_t m = mask[row * ms + col];
+                  p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+                }
               }
-            }
-            gathered[i] = p;
-          });
+              gathered[i] = p;
+            });
+          }
           if (c.composite) {
-            c.composite->draw(out, gathered, static_cast<int16_t>(k), band_x + done, band_y);
+            c.composite->draw(out, from, static_cast<int16_t>(k), band_x + done, band_y);
           } else {
             CallCompositePrologue(g, band_x + done, band_y);
-            kernel(out, gathered, static_cast<int16_t>(k));
+            kernel(out, from, static_cast<int16_t>(k));
           }
         }
         done += k;
@@ -340,9 +354,24 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
   uint32_t last_w = 0;
   double w_inverse = 0.0;
   auto start = [&](int32_t i) { return r.box() ? i * r.num : (i * r.num) / r.den; };
+  const uint32_t* rows_of_block[box_reduce::kMaxBlock];
   for (int32_t ry = ry0; ry < ry1; ++ry) {
     const int32_t sy0 = start(ry);
+    // Box blocks wholly inside the source, with no byte plane: one row call
+    // of the box reduction, which gives the bytes of the loop below.
+    int32_t whole0 = rx1, whole1 = rx1;
+    if (r.box() && !mask && block <= box_reduce::kMaxBlock && sy0 >= 0 && sy0 + block <= rows) {
+      whole0 = std::max(rx0, 0);
+      whole1 = std::min(rx1, row_length / block);
+      for (int32_t j = 0; j < block; ++j) rows_of_block[j] = source + int64_t(sy0 + j) * row_length;
+    }
     for (int32_t rx = rx0; rx < rx1; ++rx) {
+      if (rx == whole0 && whole1 > whole0) {
+        box_reduce::reduce_row(rows_of_block, block, rx * block, whole1 - whole0,
+                               ignore_transparency, out + int64_t(ry - ry0) * width + (rx - rx0));
+        rx = whole1 - 1;
+        continue;
+      }
       const int32_t sx0 = start(rx);
       uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
       uint32_t sum_t = 0, sum_m = 0;
