@@ -46,7 +46,13 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
   // Lane l reads columns x0 + (i + l) n + k.
   const auto lane_step = hn::Mul(hn::Iota(di, 0), hn::Set(di, n));
   int32_t i = 0;
-  for (; i + int32_t(N) <= count; i += int32_t(N)) {
+  for (;; i += int32_t(N)) {
+    if (i + int32_t(N) > count) {
+      // The last vector ends at the last output (writing some twice, with
+      // the same bytes); a row shorter than a vector goes pixel by pixel.
+      if (i == count || count < int32_t(N)) break;
+      i = count - int32_t(N);
+    }
     VU sw = hn::Zero(du), sr = sw, sg = sw, sb = sw, st = sw;
     const auto base = hn::Add(lane_step, hn::Set(di, x0 + i * n));
     auto add = [&](VU p) {
@@ -85,6 +91,7 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
     const VU px =
         hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
     hn::StoreU(hn::IfThenElse(empty, hn::Set(du, 0xFFFFFFFFu), px), du, out + i);
+    if (i + int32_t(N) == count) return;
   }
   for (; i < count; ++i) out[i] = reduce_block(rows, n, x0 + i * n, ignore_transparency);
 }

@@ -43,6 +43,7 @@ bool axis_range(int64_t p, int64_t s, int64_t lo, int64_t hi, int64_t* a, int64_
 // Source indexing, plain (position >> 16) or through the prefilter's
 // reduction (position x den / num, relative to the reduced block's origin).
 struct Axis {
+  int32_t num = 1;
   int32_t den = 1;
   uint64_t inv = 0;  // ceil(2^32 / num): exact division of values below 2^16
   int32_t x0 = 0;
@@ -51,6 +52,7 @@ struct Axis {
 
 Axis reduced_axis(const ViewReduction& r, int32_t x0, int32_t y0) {
   Axis a;
+  a.num = r.num;
   a.den = r.den;
   a.inv = ((uint64_t(1) << 32) + uint64_t(r.num) - 1) / uint64_t(r.num);
   a.x0 = x0;
@@ -159,10 +161,13 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
   const Axis& a = st.axis;
   const uint32_t* px = st.px;
   const int32_t stride = st.stride;
-  // At 100 % in a straight view the run reads consecutive source pixels of
-  // one row: they are copied, or handed to the kernel, where they lie.
+  // When each band pixel steps one (reduced) source pixel along one row -- a
+  // straight view at 100 %, or at the prefilter's own reduction -- the run
+  // reads consecutive source pixels: they are copied, or handed to the
+  // kernel, where they lie.
   const uint32_t* straight = nullptr;
-  if (!R && kase == 1 && dx == 0x10000) straight = px + (y >> 16) * stride + (x >> 16);
+  const bool unit = R ? int64_t(dx) * a.den == (int64_t(a.num) << 16) : dx == 0x10000;
+  if (kase == 1 && unit) straight = px + iy<R>(a, y) * stride + ix<R>(a, x);
   switch (c.mode) {
     case kViewCopy:
       if (straight) {
