@@ -17,32 +17,36 @@ using DI = hn::RebindToSigned<DU>;
 using DF = hn::Rebind<float, DU>;
 using VU = hn::Vec<DU>;
 
-// num / den truncated, for num < 2^24, 1 <= den and a quotient below 2^8
-// (every division here: a mean of bytes). The float quotient is within one
-// of the true one; one correction step makes it exact, and the products of
-// the check stay below 2^25.
-HWY_INLINE VU DivideExact(DU du, VU num, VU den) {
-  const DI di;
+using VF = hn::Vec<DF>;
+
+// num / den truncated, given inv close to 1 / den, for whole numbers num <
+// 2^24 and den >= 1 with a quotient below 2^8 (every division here: a mean
+// of bytes). Floats hold all of them exactly; num x inv is within one of the
+// quotient, and one correction step, whose products stay below 2^24, makes
+// it exact.
+HWY_INLINE VF DivideExact(VF num, VF den, VF inv) {
   const DF df;
-  // Every value is below 2^25: signed lanes compare them.
-  const auto n = hn::BitCast(di, num);
-  const auto d = hn::BitCast(di, den);
-  auto q = hn::ConvertTo(di, hn::Div(hn::ConvertTo(df, n), hn::ConvertTo(df, d)));  // truncates
-  const auto one = hn::Set(di, 1);
-  // q + 1 when (q + 1) den <= num; q - 1 when q den > num.
-  q = hn::IfThenElse(hn::Gt(hn::Mul(hn::Add(q, one), d), n), q, hn::Add(q, one));
-  q = hn::IfThenElse(hn::Gt(hn::Mul(q, d), n), hn::Sub(q, one), q);
-  return hn::BitCast(du, q);
+  const VF one = hn::Set(df, 1.0f);
+  VF q = hn::Trunc(hn::Mul(num, inv));
+  const VF up = hn::Add(q, one);
+  q = hn::IfThenElse(hn::Le(hn::Mul(up, den), num), up, q);
+  q = hn::IfThenElse(hn::Gt(hn::Mul(q, den), num), hn::Sub(q, one), q);
+  return q;
 }
 
 void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
                      bool ignore_transparency, uint32_t* out) {
   const DU du;
   const DI di;
+  const DF df;
   const size_t N = hn::Lanes(du);
   const VU ff = hn::Set(du, 0xFF);
-  const VU cells = hn::Set(du, uint32_t(n * n));
-  const VU half_cells = hn::Set(du, uint32_t(n * n / 2));
+  const VF ff_f = hn::Set(df, 255.0f);
+  const VF cells = hn::Set(df, float(n * n));
+  const VF cells_inv = hn::Set(df, 1.0f / float(n * n));
+  const VF half_cells = hn::Set(df, float(n * n / 2));
+  const VF half = hn::Set(df, 0.5f);
+  auto to_float = [&](VU v) { return hn::ConvertTo(df, hn::BitCast(di, v)); };
   // Lane l reads columns x0 + (i + l) n + k.
   const auto lane_step = hn::Mul(hn::Iota(di, 0), hn::Set(di, n));
   int32_t i = 0;
@@ -53,15 +57,16 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       if (i == count || count < int32_t(N)) break;
       i = count - int32_t(N);
     }
-    VU sw = hn::Zero(du), sr = sw, sg = sw, sb = sw, st = sw;
+    // The sums in floats: whole numbers below 2^24, so exact.
+    VF sw = hn::Zero(df), sr = sw, sg = sw, sb = sw, st = sw;
     const auto base = hn::Add(lane_step, hn::Set(di, x0 + i * n));
     auto add = [&](VU p) {
-      const VU t = hn::ShiftRight<24>(p);
-      const VU w = ignore_transparency ? ff : hn::Sub(ff, t);
+      const VF t = to_float(hn::ShiftRight<24>(p));
+      const VF w = ignore_transparency ? ff_f : hn::Sub(ff_f, t);
       sw = hn::Add(sw, w);
-      sr = hn::Add(sr, hn::Mul(w, hn::And(hn::ShiftRight<16>(p), ff)));
-      sg = hn::Add(sg, hn::Mul(w, hn::And(hn::ShiftRight<8>(p), ff)));
-      sb = hn::Add(sb, hn::Mul(w, hn::And(p, ff)));
+      sr = hn::Add(sr, hn::Mul(w, to_float(hn::And(hn::ShiftRight<16>(p), ff))));
+      sg = hn::Add(sg, hn::Mul(w, to_float(hn::And(hn::ShiftRight<8>(p), ff))));
+      sb = hn::Add(sb, hn::Mul(w, to_float(hn::And(p, ff))));
       st = hn::Add(st, t);
     };
 #if HWY_TARGET != HWY_SCALAR
@@ -81,16 +86,19 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
         for (int32_t k = 0; k < n; ++k)
           add(hn::GatherIndex(du, rows[j], hn::Add(base, hn::Set(di, k))));
     }
-    const auto empty = hn::Eq(sw, hn::Zero(du));
-    const VU den = hn::IfThenElse(empty, hn::Set(du, 1), sw);
-    const VU h = hn::ShiftRight<1>(sw);
-    const VU a = DivideExact(du, hn::Add(st, half_cells), cells);
-    const VU r = DivideExact(du, hn::Add(sr, h), den);
-    const VU g = DivideExact(du, hn::Add(sg, h), den);
-    const VU b = DivideExact(du, hn::Add(sb, h), den);
+    const auto empty = hn::Eq(sw, hn::Zero(df));
+    const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);
+    const VF inv = hn::Div(hn::Set(df, 1.0f), den);
+    const VF h = hn::Floor(hn::Mul(sw, half));  // sum_w / 2, truncated
+    auto whole = [&](VF v) { return hn::BitCast(du, hn::ConvertTo(di, v)); };
+    const VU a = whole(DivideExact(hn::Add(st, half_cells), cells, cells_inv));
+    const VU r = whole(DivideExact(hn::Add(sr, h), den, inv));
+    const VU g = whole(DivideExact(hn::Add(sg, h), den, inv));
+    const VU b = whole(DivideExact(hn::Add(sb, h), den, inv));
     const VU px =
         hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
-    hn::StoreU(hn::IfThenElse(empty, hn::Set(du, 0xFFFFFFFFu), px), du, out + i);
+    hn::StoreU(hn::IfThenElse(hn::RebindMask(du, empty), hn::Set(du, 0xFFFFFFFFu), px), du,
+               out + i);
     if (i + int32_t(N) == count) return;
   }
   for (; i < count; ++i) out[i] = reduce_block(rows, n, x0 + i * n, ignore_transparency);
