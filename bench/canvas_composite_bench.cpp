@@ -1,11 +1,14 @@
 // Canvas compositing for display: a 1920 x 1080 view of a 4000 x 3000 canvas
 // with three pixel layers, at 100 %, 50 % (prefilter on) and 200 %, by
 // thread count; and the impasto-free depth band. Reports composited view
-// pixels per second over all layer passes (canvas + 3 layers).
+// pixels per second over all layer passes (canvas + 3 layers) and the bytes
+// of those passes a second, beside memcpy of the same bytes (BM_PassBytes
+// Memcpy: one band-sized copy per pass) as the limit.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -87,14 +90,30 @@ void BM_ViewRedraw(benchmark::State& state) {
   }
   state.counters["px_passes_per_s"] = benchmark::Counter(
       double(state.iterations()) * 1920.0 * 1080.0 * 4.0, benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4 * 4);
 }
 BENCHMARK(BM_ViewRedraw)
-    ->ArgsProduct({{0x10000, 0x8000, 0x20000}, {1, 2, 4}, {1}})
+    ->ArgsProduct({{0x10000, 0x8000, 0x20000}, {1, 2, 4, 8}, {1}})
     ->Args({0x8000, 1, 0})
     ->Args({0x8000, 4, 0})
     ->ArgNames({"scale", "threads", "prefilter"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The limit: the bytes of the four passes moved by memcpy, one 1920 x 1080
+// band copy per pass, on one thread.
+void BM_PassBytesMemcpy(benchmark::State& state) {
+  const size_t n = size_t(1920) * 1080;
+  std::vector<uint32_t> from(n, 0x01020304u), to(n, 0);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 4; ++pass) {
+      std::memcpy(to.data(), from.data(), n * 4);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n) * 4 * 4);
+}
+BENCHMARK(BM_PassBytesMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DepthBand(benchmark::State& state) {
   Scene& s = scene();

@@ -354,13 +354,10 @@ void CEmap::set_light(double x, double y, double z) {
   lz_ = z / len;
 }
 
-uint32_t CEmap::shade(uint32_t colour, uint32_t normal) const {
-  if (normal == 0) return colour;  // flat
-  const double gx = Signed16(normal) / 256.0 * relief_;
-  const double gy = Signed16(normal >> 16) / 256.0 * relief_;
-  const double dot = -gx * lx_ - gy * ly_ + lz_;
-  if (!(dot > 0.0)) return colour & 0xFF000000u;  // facing away: black
-  const double lit = dot / (std::sqrt(gx * gx + gy * gy + 1.0) * lz_);
+namespace {
+
+// A colour lit by the factor of a normal that faces the light.
+uint32_t LitColour(uint32_t colour, double lit) {
   uint32_t r = colour & 0xFF000000u;
   for (int s = 0; s < 24; s += 8) {
     // lit > 0: rounding half up is adding 0.5 and truncating.
@@ -368,6 +365,15 @@ uint32_t CEmap::shade(uint32_t colour, uint32_t normal) const {
     r |= uint32_t(c >= 255.0 ? 255 : int32_t(c)) << s;
   }
   return r;
+}
+
+}  // namespace
+
+uint32_t CEmap::shade(uint32_t colour, uint32_t normal) const {
+  if (normal == 0) return colour;  // flat
+  double lit = 0.0;
+  if (!impasto_light_one(light(), normal, &lit)) return colour & 0xFF000000u;  // facing away
+  return LitColour(colour, lit);
 }
 
 using bw::platform::LoadLE16;
@@ -488,26 +494,42 @@ const CEmap& DefaultMap() {
   return map;
 }
 
+// In runs of up to kImpastoRun pixels: the normals first, then their light
+// factors as one vector call, then the pixels.
+constexpr int kImpastoRun = 256;
+
 void Impasto(const CEmap* map, uint32_t* colour, const uint32_t* cur, const uint32_t* prev,
              int count, bool skip_transparent) {
   const CEmap& m = map ? *map : DefaultMap();
-  for (int i = 0; i < count; ++i) {
-    const int32_t v = int32_t(cur[i] >> 24);
-    if (v == 0) continue;
-    const uint32_t c = colour[i];
-    if (skip_transparent && (c >> 24) == 0xFF) continue;
-    const uint32_t nv = impasto_normal(cur[i], i > 0 ? cur[i - 1] : cur[i], prev[i]);
-    if (nv == 0) continue;
-    const uint32_t s = m.shade(c, nv);
-    if (v == 255) {
-      colour[i] = s;
-    } else {
-      uint32_t r = c & 0xFF000000u;
-      for (int k = 0; k < 24; k += 8) {
-        const int32_t a = Channel(c, k);
-        r |= uint32_t(a + Div255((Channel(s, k) - a) * v)) << k;
+  const ImpastoLight light = m.light();
+  uint32_t normal[kImpastoRun];
+  double lit[kImpastoRun];
+  uint8_t facing[kImpastoRun];
+  for (int i0 = 0; i0 < count; i0 += kImpastoRun) {
+    const int n = std::min(kImpastoRun, count - i0);
+    for (int k = 0; k < n; ++k) {
+      const int i = i0 + k;
+      normal[k] = impasto_normal(cur[i], i > 0 ? cur[i - 1] : cur[i], prev[i]);
+    }
+    impasto_light(light, normal, n, lit, facing);
+    for (int k = 0; k < n; ++k) {
+      const int i = i0 + k;
+      const int32_t v = int32_t(cur[i] >> 24);
+      if (v == 0) continue;
+      const uint32_t c = colour[i];
+      if (skip_transparent && (c >> 24) == 0xFF) continue;
+      if (normal[k] == 0) continue;
+      const uint32_t s = facing[k] ? LitColour(c, lit[k]) : (c & 0xFF000000u);
+      if (v == 255) {
+        colour[i] = s;
+      } else {
+        uint32_t r = c & 0xFF000000u;
+        for (int sh = 0; sh < 24; sh += 8) {
+          const int32_t a = Channel(c, sh);
+          r |= uint32_t(a + Div255((Channel(s, sh) - a) * v)) << sh;
+        }
+        colour[i] = r;
       }
-      colour[i] = r;
     }
   }
 }

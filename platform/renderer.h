@@ -37,6 +37,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/impasto_light.h"
+
 namespace Renderer {
 
 // The largest absorbance, A[0].
@@ -211,6 +213,8 @@ class CEmap {
   // Light direction (need not be unit length; z must be positive) and relief.
   void set_light(double x, double y, double z);
   void set_relief(double relief) { relief_ = relief; }
+  // The light and relief as the light factors take them.
+  ImpastoLight light() const { return ImpastoLight{relief_, lx_, ly_, lz_}; }
 
   // n normals from the current line: pixel k's left neighbour is cur[k - 1],
   // for k = 0 the element `before`; its upper neighbour's depth is

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -142,22 +143,25 @@ inline uint16_t Opacity() {
   return GetRIPGlobals()->opacity;
 }
 
+// Every kernel below is written in its explicit form (rip/RIPGlobals.h):
+// the opacity and the dissolve state come in `a`, nothing process-wide is
+// read. The entry points of the record form wrap them (ViaRecord).
+
 template <R row, V v, bool full>
-void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
+void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
   if (count <= 0) return;
-  const uint32_t o = Opacity();
+  const uint32_t o = a.opacity;
   const int n = count;
 
   if constexpr (row == R::dissolve) {
-    uint32_t c = g_dissolve_counter.load(std::memory_order_relaxed);
-    const int32_t seed = g_dissolve_seed.load(std::memory_order_relaxed);
+    uint32_t c = a.dissolve_counter;
+    const int32_t seed = a.dissolve_seed;
     for (int i = 0; i < n; ++i) {
       const uint32_t d = dst[i], s = src[i];
       const uint32_t w = Weight<v, full>(o, s >> 24, d >> 24);
       const uint32_t r = DrawAt(c++, seed);  // drawn for every pixel
       if (r < w) dst[i] = (d & kKernelTop) | (s & kKernelColour);
     }
-    g_dissolve_counter.store(c, std::memory_order_relaxed);
   } else if constexpr (row == R::dye_absorption || row == R::dye_blend) {
     const DyeTables t = GetDyeTables();
     if (t.absorption == nullptr || t.density == nullptr) return;
@@ -290,9 +294,9 @@ inline uint32_t DyeAbsorptionOnto(const DyeTables& t, float k, uint32_t d, uint3
 }
 
 template <R row>
-void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
+void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
   if (count <= 0) return;
-  const uint16_t o = Opacity();
+  const uint16_t o = a.opacity;
   const float k = static_cast<float>(o) / 65536.0f;
   const int n = count;
 
@@ -310,8 +314,8 @@ void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
     uint32_t c = 0;
     int32_t seed = 0;
     if constexpr (row == R::dissolve) {
-      c = g_dissolve_counter.load(std::memory_order_relaxed);
-      seed = g_dissolve_seed.load(std::memory_order_relaxed);
+      c = a.dissolve_counter;
+      seed = a.dissolve_seed;
     }
     for (int i = 0; i < n; ++i) {
       const uint32_t d = dst[i], s = src[i];
@@ -347,21 +351,40 @@ void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
                                         Composite<row>(sp.b, dp.b, sp.a, dp.a, bb));
       }
     }
-    if constexpr (row == R::dissolve) g_dissolve_counter.store(c, std::memory_order_relaxed);
   }
 }
 
 // ---- vector kernels -------------------------------------------------------------
 
 template <R row, V v>
-void VectorKernel(uint32_t* dst, const uint32_t* src, int16_t count) {
-  composite_simd::CompositeRowVector(row, v, dst, src, count, Opacity());
+void VectorKernel(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
+  composite_simd::CompositeRowVector(row, v, dst, src, count, a.opacity);
 }
 
-// ---- the kernel table ---------------------------------------------------------
+// The record form of an explicit kernel: the opacity from the record, and
+// for dissolve rows the draws from the process-wide counter, which moves on
+// by one a pixel as the prologue's next call expects.
+template <CompositeArgsKernel K, bool dissolve>
+void ViaRecord(uint32_t* dst, const uint32_t* src, int16_t count) {
+  CompositeArgs a;
+  a.opacity = Opacity();
+  if constexpr (dissolve) {
+    a.dissolve_counter = g_dissolve_counter.load(std::memory_order_relaxed);
+    a.dissolve_seed = static_cast<int16_t>(g_dissolve_seed.load(std::memory_order_relaxed));
+  }
+  K(dst, src, count, a);
+  if constexpr (dissolve) {
+    if (count > 0) {
+      g_dissolve_counter.store(a.dissolve_counter + static_cast<uint32_t>(count),
+                               std::memory_order_relaxed);
+    }
+  }
+}
+
+// ---- the kernel tables --------------------------------------------------------
 
 template <int rowIndex, int variantIndex, bool vector>
-constexpr CompositeKernel Entry() {
+constexpr CompositeArgsKernel ArgsEntry() {
   constexpr R row = static_cast<R>(rowIndex);
   constexpr V v = static_cast<V>(variantIndex);
   constexpr bool full = row == R::normal_full_opacity;
@@ -374,25 +397,39 @@ constexpr CompositeKernel Entry() {
     return &IntegerKernel<base, v, full>;
 }
 
-template <bool vector, int rowIndex, int... vs>
-constexpr std::array<CompositeKernel, kCompositeVariantCount> RowOf(
-    std::integer_sequence<int, vs...>) {
-  return {Entry<rowIndex, vs, vector>()...};
+template <int rowIndex, int variantIndex, bool vector>
+constexpr CompositeKernel Entry() {
+  return &ViaRecord<ArgsEntry<rowIndex, variantIndex, vector>(),
+                    static_cast<R>(rowIndex) == R::dissolve>;
 }
 
-template <bool vector, int... rs>
-constexpr std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount> Table(
-    std::integer_sequence<int, rs...>) {
-  return {RowOf<vector, rs>(std::make_integer_sequence<int, kCompositeVariantCount>())...};
+template <typename K, bool vector, int rowIndex, int... vs>
+constexpr std::array<K, kCompositeVariantCount> RowOf(std::integer_sequence<int, vs...>) {
+  if constexpr (std::is_same_v<K, CompositeArgsKernel>)
+    return {ArgsEntry<rowIndex, vs, vector>()...};
+  else
+    return {Entry<rowIndex, vs, vector>()...};
 }
 
-constexpr std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount>
-    kScalarKernels = Table<false>(std::make_integer_sequence<int, kCompositeRowCount>());
+template <typename K>
+using KernelGrid = std::array<std::array<K, kCompositeVariantCount>, kCompositeRowCount>;
+
+template <typename K, bool vector, int... rs>
+constexpr KernelGrid<K> Table(std::integer_sequence<int, rs...>) {
+  return {RowOf<K, vector, rs>(std::make_integer_sequence<int, kCompositeVariantCount>())...};
+}
+
+constexpr KernelGrid<CompositeKernel> kScalarKernels =
+    Table<CompositeKernel, false>(std::make_integer_sequence<int, kCompositeRowCount>());
+constexpr KernelGrid<CompositeArgsKernel> kArgsKernels =
+    Table<CompositeArgsKernel, true>(std::make_integer_sequence<int, kCompositeRowCount>());
+constexpr KernelGrid<CompositeArgsKernel> kScalarArgsKernels =
+    Table<CompositeArgsKernel, false>(std::make_integer_sequence<int, kCompositeRowCount>());
 
 // The named `alpha` kernels stand in the table for their rows.
 struct KernelTable {
-  std::array<std::array<CompositeKernel, kCompositeVariantCount>, kCompositeRowCount> k =
-      Table<true>(std::make_integer_sequence<int, kCompositeRowCount>());
+  KernelGrid<CompositeKernel> k =
+      Table<CompositeKernel, true>(std::make_integer_sequence<int, kCompositeRowCount>());
   KernelTable() {
     const std::pair<R, CompositeKernel> named[] = {
         {R::normal, composite_normal},
@@ -429,13 +466,14 @@ const KernelTable& Kernels() {
 
 }  // namespace
 
-#define BW_NAMED_KERNEL(name, row, full)                                    \
-  void name(uint32_t* destination, const uint32_t* source, int16_t count) { \
-    IntegerKernel<R::row, V::alpha, full>(destination, source, count);      \
+#define BW_NAMED_KERNEL(name, row, full)                                                          \
+  void name(uint32_t* destination, const uint32_t* source, int16_t count) {                       \
+    ViaRecord<&IntegerKernel<R::row, V::alpha, full>, R::row == R::dissolve>(destination, source, \
+                                                                             count);              \
   }
-#define BW_NAMED_VECTOR_KERNEL(name, row)                                   \
-  void name(uint32_t* destination, const uint32_t* source, int16_t count) { \
-    VectorKernel<R::row, V::alpha>(destination, source, count);             \
+#define BW_NAMED_VECTOR_KERNEL(name, row)                                          \
+  void name(uint32_t* destination, const uint32_t* source, int16_t count) {        \
+    ViaRecord<&VectorKernel<R::row, V::alpha>, false>(destination, source, count); \
   }
 
 BW_NAMED_VECTOR_KERNEL(composite_normal, normal)
@@ -466,11 +504,23 @@ BW_NAMED_KERNEL(composite_dye_blend, dye_blend, false)
 void composite_none(uint32_t* /*destination*/, const uint32_t* /*source*/, int16_t /*count*/) {}
 
 void composite_mask_grey(uint32_t* dst, const uint32_t* src, int16_t count) {
-  const uint32_t o = Opacity();
-  for (int i = 0; i < count; ++i) dst[i] = Mix(dst[i], (src[i] >> 24) * 0x010101u, o);
+  ViaRecord<composite_mask_grey_args, false>(dst, src, count);
 }
 
 void composite_mask_grey_opaque(uint32_t* dst, const uint32_t* src, int16_t count) {
+  composite_mask_grey_opaque_args(dst, src, count, CompositeArgs{});
+}
+
+void composite_none_args(uint32_t* /*destination*/, const uint32_t* /*source*/, int16_t /*count*/,
+                         CompositeArgs /*args*/) {}
+
+void composite_mask_grey_args(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
+  const uint32_t o = a.opacity;
+  for (int i = 0; i < count; ++i) dst[i] = Mix(dst[i], (src[i] >> 24) * 0x010101u, o);
+}
+
+void composite_mask_grey_opaque_args(uint32_t* dst, const uint32_t* src, int16_t count,
+                                     CompositeArgs /*args*/) {
   for (int i = 0; i < count; ++i) dst[i] = (dst[i] & kKernelTop) | ((src[i] >> 24) * 0x010101u);
 }
 
@@ -490,6 +540,24 @@ CompositeKernel CompositeKernelScalar(CompositeRow row, CompositeVariant variant
       v >= static_cast<size_t>(kCompositeVariantCount))
     return composite_none;
   return kScalarKernels[r][v];
+}
+
+CompositeArgsKernel CompositeArgsKernelFor(CompositeRow row, CompositeVariant variant) {
+  const auto r = static_cast<size_t>(row);
+  const auto v = static_cast<size_t>(variant);
+  if (r >= static_cast<size_t>(kCompositeRowCount) ||
+      v >= static_cast<size_t>(kCompositeVariantCount))
+    return composite_none_args;
+  return kArgsKernels[r][v];
+}
+
+CompositeArgsKernel CompositeArgsKernelScalar(CompositeRow row, CompositeVariant variant) {
+  const auto r = static_cast<size_t>(row);
+  const auto v = static_cast<size_t>(variant);
+  if (r >= static_cast<size_t>(kCompositeRowCount) ||
+      v >= static_cast<size_t>(kCompositeVariantCount))
+    return composite_none_args;
+  return kScalarArgsKernels[r][v];
 }
 
 void dissolve_seed(int32_t counter, int32_t seed) {

@@ -4,7 +4,10 @@
 // pixels over the destination row in place, at the opacity held in the raster
 // globals record (0xFFFF full, used as a fraction of 65536). Kernels are
 // reached through the selection (rip/CompositeMethods.h); the names below are
-// the `alpha` kernels of each row and the special kernels.
+// the `alpha` kernels of each row and the special kernels. Every kernel also
+// has an explicit form (CompositeArgsKernel, rip/RIPGlobals.h) taking the
+// opacity and dissolve state as arguments; the record form is a thin wrapper
+// over it, so both give the same bytes.
 //
 // Integer kernels (every variant but onto_transparent) compute a weight w per
 // pixel from the variant, a colour m from the method, and set the destination
@@ -59,12 +62,23 @@ void composite_dye_blend(uint32_t* destination, const uint32_t* source, int16_t 
 void composite_mask_grey(uint32_t* destination, const uint32_t* source, int16_t count);
 void composite_mask_grey_opaque(uint32_t* destination, const uint32_t* source, int16_t count);
 
+// The explicit forms of composite_none and the mask-view kernels.
+void composite_none_args(uint32_t* destination, const uint32_t* source, int16_t count,
+                         CompositeArgs args);
+void composite_mask_grey_args(uint32_t* destination, const uint32_t* source, int16_t count,
+                              CompositeArgs args);
+void composite_mask_grey_opaque_args(uint32_t* destination, const uint32_t* source, int16_t count,
+                                     CompositeArgs args);
+
 // The kernel of a row and variant; never null. Rows with a vector form
 // (rip/CompositeKernelsSimd.h) answer it.
 CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant);
 // The scalar kernel of a row and variant, the reference the vector forms are
 // held to byte for byte; never null.
 CompositeKernel CompositeKernelScalar(CompositeRow row, CompositeVariant variant);
+// The explicit forms of the two above; never null.
+CompositeArgsKernel CompositeArgsKernelFor(CompositeRow row, CompositeVariant variant);
+CompositeArgsKernel CompositeArgsKernelScalar(CompositeRow row, CompositeVariant variant);
 
 // The dissolve prologue: stores the draw counter and the (16-bit) seed.
 // Layer compositing calls it with the row's x and y, so the i-th pixel of the

@@ -46,7 +46,7 @@ constexpr MethodEntry kMethods[26] = {
 // An undefined method installs composite_none: the layer draws nothing
 // rather than running whatever kernel an earlier selection left behind.
 CompositeSelection Undefined(uint16_t opacity) {
-  return {composite_none, nullptr, opacity, false};
+  return {composite_none, nullptr, opacity, false, composite_none_args};
 }
 
 void Install(RIPGlobals* /*globals*/, const CompositeSelection& s) {
@@ -54,6 +54,7 @@ void Install(RIPGlobals* /*globals*/, const CompositeSelection& s) {
   g->kernel = s.kernel;
   g->prologue = s.prologue;
   g->opacity = s.opacity;
+  g->args_kernel = s.args_kernel;
 }
 
 }  // namespace
@@ -90,22 +91,23 @@ CompositeVariant ChooseCompositeVariant(bool use_source_alpha, bool source_alpha
 }
 
 CompositeSelection ChooseCompositeKernel(uint16_t opacity, int16_t method) {
-  if (opacity == 0) return {composite_none, nullptr, opacity, true};
+  if (opacity == 0) return {composite_none, nullptr, opacity, true, composite_none_args};
   R row;
   if (!CompositeMethodRow(method, false, &row)) return Undefined(opacity);
-  if (row == R::normal && opacity == kFullOpacity)
-    return {composite_normal_opaque, nullptr, opacity, true};
-  return {CompositeKernelFor(row, V::alpha), nullptr, opacity, true};
+  if (row == R::normal && opacity == kFullOpacity) row = R::normal_full_opacity;
+  return {CompositeKernelFor(row, V::alpha), nullptr, opacity, true,
+          row == R::dissolve ? nullptr : CompositeArgsKernelFor(row, V::alpha)};
 }
 
 CompositeSelection ChooseCompositeKernelEx(uint16_t opacity, bool mask_view, int16_t method,
                                            bool use_source_alpha, bool source_alpha_is_coverage,
                                            bool use_destination_mask, bool invert_destination_mask,
                                            bool transparent_destination) {
-  if (opacity == 0) return {composite_none, nullptr, opacity, true};
+  if (opacity == 0) return {composite_none, nullptr, opacity, true, composite_none_args};
   if (mask_view && !transparent_destination) {
-    return {opacity == kFullOpacity ? composite_mask_grey_opaque : composite_mask_grey, nullptr,
-            opacity, true};
+    const bool full = opacity == kFullOpacity;
+    return {full ? composite_mask_grey_opaque : composite_mask_grey, nullptr, opacity, true,
+            full ? composite_mask_grey_opaque_args : composite_mask_grey_args};
   }
   R row;
   if (!CompositeMethodRow(method, true, &row)) return Undefined(opacity);
@@ -116,7 +118,8 @@ CompositeSelection ChooseCompositeKernelEx(uint16_t opacity, bool mask_view, int
   // The full-opacity normal row has no onto_transparent kernel of its own;
   // its entry is the normal row's.
   if (row == R::normal && opacity == kFullOpacity) row = R::normal_full_opacity;
-  return {CompositeKernelFor(row, variant), prologue, opacity, true};
+  return {CompositeKernelFor(row, variant), prologue, opacity, true,
+          CompositeArgsKernelFor(row, variant)};
 }
 
 void SelectCompositeKernel(RIPGlobals* globals, uint16_t opacity, int16_t method) {
@@ -136,6 +139,16 @@ CompositeKernel GetCompositeKernel(RIPGlobals* /*globals*/) {
   return GetRIPGlobals()->kernel;
 }
 
+bool CurrentCompositePass(CompositePass* out) {
+  const RIPGlobals* g = GetRIPGlobals();
+  if (g->args_kernel == nullptr) return false;
+  if (g->prologue != nullptr && g->prologue != dissolve_seed) return false;
+  out->kernel = g->args_kernel;
+  out->opacity = g->opacity;
+  out->dissolve = g->prologue != nullptr;
+  return true;
+}
+
 void CallCompositePrologue(RIPGlobals* /*globals*/, int32_t a, int32_t b) {
   const CompositePrologue p = GetRIPGlobals()->prologue;
   if (p != nullptr) p(a, b);
@@ -150,7 +163,9 @@ uint16_t GetCompositeOpacity(RIPGlobals* /*globals*/) {
 }
 
 void SetCompositeKernel(RIPGlobals* /*globals*/, CompositeKernel kernel) {
-  GetRIPGlobals()->kernel = kernel != nullptr ? kernel : composite_none;
+  RIPGlobals* g = GetRIPGlobals();
+  g->kernel = kernel != nullptr ? kernel : composite_none;
+  g->args_kernel = kernel != nullptr ? nullptr : composite_none_args;
 }
 
 void ResetCompositeState() {
@@ -158,5 +173,6 @@ void ResetCompositeState() {
   g->kernel = composite_none;
   g->prologue = nullptr;
   g->opacity = 0;
+  g->args_kernel = nullptr;
   dissolve_seed(0, 0);
 }

@@ -14,6 +14,12 @@
 // calls that rely on it. Rows may be composited on several threads under one
 // selection.
 //
+// Code that composites several selections at once (the canvas display draws
+// every layer of a view tile on one thread) takes each selection out of the
+// record right after making it, as a CompositePass, and draws through that:
+// the pass carries its kernel's explicit form, opacity and dissolve flag, and
+// reads no process-wide state.
+//
 // Composite methods (16-bit numbers):
 //    0 normal ("alg_opacity")        13 overlay ("alg_overlay")
 //    1 dye absorption                14 soft light ("alg_soft_light")
@@ -99,7 +105,34 @@ struct CompositeSelection {
   CompositePrologue prologue;  // null or dissolve_seed
   uint16_t opacity;
   bool method_defined;  // false when the method has no kernel row
+  // The explicit form of `kernel`; null for the dissolve row without its
+  // prologue (its draws continue the process-wide counter).
+  CompositeArgsKernel args_kernel = nullptr;
 };
+
+// A selection taken out of the record: drawing a row through it gives the
+// bytes that CallCompositePrologue(x, y) and the kernel give under the
+// selection, and touches no process-wide state (the dissolve counter
+// included), so passes may be drawn on any thread in any order.
+struct CompositePass {
+  CompositeArgsKernel kernel = nullptr;
+  uint16_t opacity = 0;
+  bool dissolve = false;  // the prologue seeds the draws with the row's (x, y)
+  void draw(uint32_t* destination, const uint32_t* source, int16_t count, int32_t x,
+            int32_t y) const {
+    CompositeArgs a;
+    a.opacity = opacity;
+    if (dissolve) {
+      a.dissolve_counter = static_cast<uint32_t>(x);
+      a.dissolve_seed = static_cast<int16_t>(y);
+    }
+    kernel(destination, source, count, a);
+  }
+};
+
+// The record's current selection as a pass; false when it has none: a kernel
+// stored directly (SetCompositeKernel), or a dissolve row without its prologue.
+bool CurrentCompositePass(CompositePass* out);
 
 CompositeSelection ChooseCompositeKernel(uint16_t opacity, int16_t method);
 CompositeSelection ChooseCompositeKernelEx(uint16_t opacity, bool mask_view, int16_t method,

@@ -279,8 +279,27 @@ void FillWords(uint32_t* buf, int n, uint32_t v) {
 }
 
 // Row y from x into buf (count pixels), constant cells as their value.
+// Asks the processor for the row's part of every resident tile it crosses
+// before the copies start: each part is a short run in a page of its own,
+// too short for the hardware to see the stream by itself. A hint only; a
+// tile taken away meanwhile is still readable memory (see ReadResidentTile).
+void PrefetchRowParts(TilePicture* p, int y, int x, int count) {
+  if (!p || !p->valid || count <= 0 || y < 0 || x < 0 || y / kTileSize >= p->tiles_down) return;
+  const int r = y / kTileSize, row = (y % kTileSize) * kTileSize;
+  const int k1 = std::min((x + count - 1) / kTileSize, int(p->tiles_across) - 1);
+  for (int k = x / kTileSize; k <= k1; ++k) {
+    const Tile* t = p->slots[r * p->tiles_across + k].tile.load(std::memory_order_relaxed);
+    if (!t) continue;
+    const int s = k == x / kTileSize ? x % kTileSize : 0;
+    const int e = std::min(kTileSize, x + count - k * kTileSize);
+    const char* from = reinterpret_cast<const char*>(t->pixels + row + s);
+    for (int b = 0; b < (e - s) * 4; b += 64) __builtin_prefetch(from + b);
+  }
+}
+
 bool CopyRowOut(TilePicture* p, int y, int x, int count, bool reserve, uint32_t* buf) {
   int row = (y % kTileSize) * kTileSize;
+  if (count > kTileSize) PrefetchRowParts(p, y, x, count);
   return RowParts(
       p, y, x, count, kTileSize, false, reserve,
       [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },

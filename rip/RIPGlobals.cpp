@@ -3,7 +3,7 @@
 #include "rip/CompositeKernels.h"
 
 namespace {
-RIPGlobals g_rip_globals = {composite_none, nullptr, 0};
+RIPGlobals g_rip_globals = {composite_none, nullptr, 0, nullptr};
 DyeTables g_dye_tables = {nullptr, nullptr};
 }  // namespace
 

@@ -4,7 +4,9 @@
 // the last selection and the opacity every kernel reads on each call (see
 // rip/CompositeMethods.h). It is one record for the whole program, unlocked,
 // written on the main thread only. Raster-library calls take its address as
-// their first argument and ignore it.
+// their first argument and ignore it. Code that composites several layers at
+// once takes each selection out of the record as an explicit pass
+// (CompositePass in rip/CompositeMethods.h) instead.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +18,28 @@ using CompositeKernel = void (*)(uint32_t* destination, const uint32_t* source, 
 // A prologue run before a kernel on each row: prologue(a, b).
 using CompositePrologue = void (*)(int32_t a, int32_t b);
 
+// What a kernel otherwise reads from the record and the dissolve state: the
+// opacity, and the draw counter and seed the row's first pixel draws from
+// (dissolve rows only). Passed by value; the kernel changes nothing else.
+struct CompositeArgs {
+  uint16_t opacity = 0;
+  uint32_t dissolve_counter = 0;
+  int16_t dissolve_seed = 0;
+};
+
+// The explicit form of a row kernel: the same bytes as the kernel called
+// after the record held `args.opacity` and the prologue stored the counter
+// and seed, with no process-wide state read or written.
+using CompositeArgsKernel = void (*)(uint32_t* destination, const uint32_t* source, int16_t count,
+                                     CompositeArgs args);
+
 struct RIPGlobals {
   CompositeKernel kernel;      // never null: composite_none until a selection
   CompositePrologue prologue;  // null, or dissolve_seed after a dissolve selection
   uint16_t opacity;            // 0xFFFF is full
+  // The explicit form of `kernel` as the last selection chose it; null when
+  // the kernel was stored directly or the selection has no such form.
+  CompositeArgsKernel args_kernel;
 };
 
 RIPGlobals* GetRIPGlobals();

@@ -425,4 +425,44 @@ TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
   EXPECT_EQ(CompositeKernelFor(Row::multiply, V::alpha), &composite_multiply);
 }
 
+// A selection taken out of the record as a pass draws the bytes the record
+// draws (prologue, then kernel), for every method, variant and the mask
+// view, and leaves the process-wide dissolve state alone.
+TEST_F(KernelTest, PassTakenFromTheRecordDrawsAsTheRecordDoes) {
+  const std::vector<uint32_t> dst0 = RandomPixels(300, 21);
+  const std::vector<uint32_t> src = RandomPixels(300, 22);
+  const uint16_t opacities[] = {0, 0x4000, 0xC351, 0xFFFF};
+  for (int16_t method = -1; method <= 26; ++method) {
+    for (int flags = 0; flags < 64; ++flags) {
+      for (uint16_t o : opacities) {
+        const bool mask_view = flags & 32;
+        SelectCompositeKernelEx(GetRIPGlobals(), o, mask_view, method, flags & 1, flags & 2,
+                                flags & 4, flags & 8, flags & 16);
+        CompositePass pass;
+        ASSERT_TRUE(CurrentCompositePass(&pass)) << method << " " << flags;
+        for (int32_t x : {0, 7, 1000}) {
+          const int32_t y = 3 * x + 1;
+          std::vector<uint32_t> a = dst0, b = dst0;
+          CallCompositePrologue(GetRIPGlobals(), x, y);
+          GetCompositeKernel(GetRIPGlobals())(a.data() + 1, src.data(), 257);
+          dissolve_seed(5, 9);
+          pass.draw(b.data() + 1, src.data(), 257, x, y);
+          ASSERT_EQ(a, b) << "method " << method << " flags " << flags << " opacity " << o;
+          EXPECT_EQ(DissolveCounter(), 5u);
+          EXPECT_EQ(DissolveSeed(), 9);
+        }
+      }
+    }
+  }
+  // A kernel stored directly, or the dissolve row without its prologue, has
+  // no explicit form.
+  CompositePass pass;
+  SetCompositeKernel(GetRIPGlobals(), composite_multiply);
+  EXPECT_FALSE(CurrentCompositePass(&pass));
+  SelectCompositeKernel(GetRIPGlobals(), 0x8000, 9);
+  EXPECT_FALSE(CurrentCompositePass(&pass));
+  SelectCompositeKernel(GetRIPGlobals(), 0x8000, 11);
+  EXPECT_TRUE(CurrentCompositePass(&pass));
+}
+
 }  // namespace

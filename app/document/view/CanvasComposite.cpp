@@ -24,6 +24,7 @@
 #include "platform/renderer.h"
 #include "platform/threads.h"
 #include "rip/CompositeMethods.h"
+#include "rip/FixedMath.h"
 #include "rip/RIPGlobals.h"
 
 namespace {
@@ -230,6 +231,20 @@ QDRect sampled_rect(const QDRect& in) {
                 int16_t(in.left >= 3 ? in.left - 2 : in.left), in.bottom, in.right};
 }
 
+// The part of a scratch tile (wet paint, onion skin, mask block) to fill for
+// an in-tile rectangle: the sampled part, and when the view is zoomed out
+// the prefilter's blocks around it, which start up to a block before the
+// sampled part and end up to a block after it. Left unfilled, those pixels
+// would hold whatever the thread's last tile left there.
+QDRect filled_rect(const QDRect& in, int32_t view_scale) {
+  const ViewReduction red = view_reduction_for_scale(view_scale);
+  const int32_t reach = red.none() ? 0 : (red.box() ? red.num : 2);
+  const QDRect s = sampled_rect(in);
+  return QDRect{int16_t(std::max(0, s.top - reach)), int16_t(std::max(0, s.left - reach)),
+                int16_t(std::min<int32_t>(kTileSize, s.bottom + reach)),
+                int16_t(std::min<int32_t>(kTileSize, s.right + reach))};
+}
+
 // --- Wet paint ----------------------------------------------------------
 
 void apply_wet_row(WetPaintRecord* state, uint32_t* row, const uint32_t* wet, int32_t n,
@@ -270,7 +285,7 @@ const uint32_t* wet_paint_tile(picture* p, const uint32_t* input, int32_t r, int
 // The in-tile rectangle a wet tile is made over: for layers its top and left
 // move out by the pixels one view pixel spans; then the display's step.
 QDRect wet_rect(const QDRect& in_tile, bool layer_form, int32_t view_scale) {
-  QDRect r = sampled_rect(in_tile);
+  QDRect r = filled_rect(in_tile, view_scale);
   if (layer_form) {
     const int32_t m = view_scale > 0 ? int32_t(1 + 65536 / view_scale) : 1;
     r.top = int16_t(std::max(0, std::min<int32_t>(r.top, in_tile.top - m)));
@@ -304,6 +319,7 @@ int threads_for(const TileRange& range, bool serial) {
 
 struct CanvasPass {
   picture* source = nullptr;
+  TilePicture* colour = nullptr;
   bool hidden = false;
   bool preview = false;
   bool show_layer_mask = false;
@@ -314,80 +330,67 @@ struct CanvasPass {
   bool no_current = false;
 };
 
-void iterate_over_tiles(const Band& b, const CanvasPass& pass, const TileRange& range,
-                        const QDRect& update) {
-  if (range.row1 <= range.row0 || range.col1 <= range.col0) return;
-  picture* src = pass.source;
-  TilePicture* colour = plane_of(src->colour_plane);
+// One canvas tile's part of a view tile.
+void draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t c,
+                      const TileJob& job, ThreadScratch* ts) {
+  if (pass.hidden) {
+    draw_view_rows(rows_call(b, job, kViewChecker, nullptr, ts));
+    return;
+  }
+  if (pass.show_layer_mask) {
+    const uint8_t* bytes = nullptr;
+    Tile* t = fetch_mask_tile(pass.layer_mask_plane, r, c, &bytes);
+    if (!t) return;
+    MaskRowsCall m =
+        mask_call(b, job, pass.preview && pass.no_current ? kMaskPreviewGrey : kMaskGrey, bytes,
+                  kTileByteRow, nullptr);
+    m.colour = 0xFF0000;
+    m.opacity = 0x8000;
+    draw_mask_rows(m);
+    UnlockTile(t);
+    return;
+  }
+  if (!pass.colour) return;
+  Tile* tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false);
+  if (!tile) return;
   const int32_t scale = b.cv->view_scale;
-#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
-  for (int32_t r = range.row0; r < range.row1; ++r) {
-    ThreadScratch* ts = thread_scratch();
-    for (int32_t c = range.col0; c < range.col1; ++c) {
-      TileJob job;
-      if (!prepare_tile(b, r, c, update, src->width, src->height, false, 0, 0,
-                        RegionRule::grow_and_test, &job)) {
-        continue;
+  const uint32_t* pixels =
+      with_wet_paint(pass.source, tile->pixels, r, c, job.in_tile, false, scale, ts);
+  Tile* locked[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool skip = false;
+  if (pass.onion && ts && !ts->onion.empty()) {
+    for (int16_t i = 0; i + 1 < pass.onion_count; ++i) {
+      locked[i] = pass.frames[i] ? FetchTile(pass.frames[i], int16_t(c), int16_t(r), false, false)
+                                 : nullptr;
+      if (!locked[i]) {
+        skip = true;
+        break;
       }
-      if (pass.hidden) {
-        draw_view_rows(rows_call(b, job, kViewChecker, nullptr, ts));
-        continue;
-      }
-      if (pass.show_layer_mask) {
-        const uint8_t* bytes = nullptr;
-        Tile* t = fetch_mask_tile(pass.layer_mask_plane, r, c, &bytes);
-        if (!t) continue;
-        MaskRowsCall m =
-            mask_call(b, job, pass.preview && pass.no_current ? kMaskPreviewGrey : kMaskGrey, bytes,
-                      kTileByteRow, nullptr);
-        m.colour = 0xFF0000;
-        m.opacity = 0x8000;
-        draw_mask_rows(m);
-        UnlockTile(t);
-        continue;
-      }
-      if (!colour) continue;
-      Tile* tile = FetchTile(colour, int16_t(c), int16_t(r), false, false);
-      if (!tile) continue;
-      const uint32_t* pixels =
-          with_wet_paint(src, tile->pixels, r, c, job.in_tile, false, scale, ts);
-      Tile* locked[4] = {nullptr, nullptr, nullptr, nullptr};
-      bool skip = false;
-      if (pass.onion && ts && !ts->onion.empty()) {
-        for (int16_t i = 0; i + 1 < pass.onion_count; ++i) {
-          locked[i] = pass.frames[i]
-                          ? FetchTile(pass.frames[i], int16_t(c), int16_t(r), false, false)
-                          : nullptr;
-          if (!locked[i]) {
-            skip = true;
-            break;
-          }
-        }
-        if (!skip) {
-          Tile current;  // the (maybe wet) current pixels as a tile for the blend
-          current.pixels = const_cast<uint32_t*>(pixels);
-          const QDRect sr = sampled_rect(job.in_tile);
-          const TileRect rect{sr.top, sr.left, sr.bottom, sr.right};
-          pass.onion(&current, locked[0], locked[1], locked[2], locked[3], ts->onion.data(),
-                     kTileSize, kTileSize, 1, rect);
-          pixels = ts->onion.data();
-        }
-      }
-      if (!skip) {
-        ViewRowsCall call = rows_call(
-            b, job, pass.preview && pass.no_current ? kViewPreview : kViewCopy, pixels, nullptr);
-        call.view_scale = scale;
-        draw_view_rows(call);
-      }
-      for (Tile* t : locked)
-        if (t) UnlockTile(t);
-      UnlockTile(tile);
+    }
+    if (!skip) {
+      Tile current;  // the (maybe wet) current pixels as a tile for the blend
+      current.pixels = const_cast<uint32_t*>(pixels);
+      const QDRect sr = filled_rect(job.in_tile, scale);
+      const TileRect rect{sr.top, sr.left, sr.bottom, sr.right};
+      pass.onion(&current, locked[0], locked[1], locked[2], locked[3], ts->onion.data(), kTileSize,
+                 kTileSize, 1, rect);
+      pixels = ts->onion.data();
     }
   }
+  if (!skip) {
+    ViewRowsCall call = rows_call(
+        b, job, pass.preview && pass.no_current ? kViewPreview : kViewCopy, pixels, nullptr);
+    call.view_scale = scale;
+    draw_view_rows(call);
+  }
+  for (Tile* t : locked)
+    if (t) UnlockTile(t);
+  UnlockTile(tile);
 }
 
 struct LayerPass {
   picture* floater = nullptr;
+  TilePicture* colour = nullptr;
   int16_t oh = 0, ov = 0;
   bool preview_mode = false;            // draw through the preview tables
   bool mask_view = false;               // the mask is selected: draw the mask itself
@@ -395,105 +398,339 @@ struct LayerPass {
   TilePicture* mask_plane = nullptr;    // the layer mask shown (mask_view)
   TilePicture* applied_mask = nullptr;  // the mask applied to the pixels
   bool preview_mask = false;
+  // The layer's kernel, taken out of the raster globals record when it was
+  // selected; without one (`explicit_kernel` false) the pass is drawn while
+  // the record still holds its selection, by one thread when it has a
+  // prologue.
+  CompositePass composite;
+  bool explicit_kernel = false;
   bool serial = false;
 };
 
 // The canvas bytes of the mask around a layer tile: 240 rows of 240 bytes
-// from canvas point (h, v), only the in-tile rectangle (with the two pixels
-// the row routines may read above and left of it) filled.
+// from canvas point (h, v), only the in-tile rectangle's filled part (see
+// filled_rect) set; bytes off the canvas (width x height) are 0.
 const uint8_t* layer_mask_block(TilePicture* mask, int32_t v, int32_t h, const QDRect& in,
+                                int32_t view_scale, int32_t width, int32_t height,
                                 ThreadScratch* ts) {
   if (!ts || ts->mask_block.empty()) return nullptr;
   uint8_t* block = ts->mask_block.data();
+  const QDRect fr = filled_rect(in, view_scale);
   const QDRect sr = sampled_rect(in);
-  const int32_t top = sr.top, left = sr.left;
-  for (int32_t y = top; y < in.bottom; ++y) {
-    uint8_t* row = block + y * kTileSize + left;
-    std::memset(row, 0, size_t(in.right - left));
-    GetPictureRowBytes(mask, int16_t(v + y), int16_t(h + left), int16_t(in.right - left), row,
+  // The sampled part is read as before; the rest only where it is on the
+  // canvas, so that no row read reaches past the mask's tiles.
+  const int32_t right = std::max<int32_t>(sr.right, std::min<int32_t>(fr.right, width - h));
+  const int32_t bottom = std::max<int32_t>(sr.bottom, std::min<int32_t>(fr.bottom, height - v));
+  const int32_t left = std::min<int32_t>(sr.left, std::max<int32_t>(fr.left, -h));
+  const int32_t top = std::min<int32_t>(sr.top, std::max<int32_t>(fr.top, -v));
+  for (int32_t y = fr.top; y < fr.bottom; ++y) {
+    uint8_t* row = block + y * kTileSize;
+    std::memset(row + fr.left, 0, size_t(fr.right - fr.left));
+    if (y < top || y >= bottom) continue;
+    GetPictureRowBytes(mask, int16_t(v + y), int16_t(h + left), int16_t(right - left), row + left,
                        false);
   }
   return block;
 }
 
-void iterate_over_layer_tiles(const Band& b, const LayerPass& pass, const TileRange& range,
-                              const QDRect& layer_rect) {
-  if (range.row1 <= range.row0 || range.col1 <= range.col0) return;
-  picture* f = pass.floater;
-  TilePicture* colour = plane_of(f->colour_plane);
+// One layer tile's part of a view tile.
+void draw_layer_tile(const Band& b, const LayerPass& pass, int32_t r, int32_t c, const TileJob& job,
+                     ThreadScratch* ts) {
+  const CompositePass* composite = pass.explicit_kernel ? &pass.composite : nullptr;
   const int32_t scale = b.cv->view_scale;
-#pragma omp parallel for schedule(static) num_threads(threads_for(range, pass.serial))
-  for (int32_t r = range.row0; r < range.row1; ++r) {
-    ThreadScratch* ts = thread_scratch();
-    for (int32_t c = range.col0; c < range.col1; ++c) {
-      TileJob job;
-      if (!prepare_tile(b, r, c, layer_rect, f->width, f->height, true, pass.oh, pass.ov,
-                        RegionRule::test, &job)) {
-        continue;
-      }
-      const int32_t canvas_v = pass.ov + r * kTileSize, canvas_h = pass.oh + c * kTileSize;
-      if (pass.mask_view && pass.mask_plane) {
-        const uint8_t* bytes = nullptr;
-        Tile* t = nullptr;
-        int32_t row_length = kTileByteRow;
-        if (pass.mask_is_own) {
-          bytes = layer_mask_block(pass.mask_plane, canvas_v, canvas_h, job.in_tile, ts);
-          row_length = kTileSize;
-        } else {
-          t = fetch_mask_tile(pass.mask_plane, r, c, &bytes);
-        }
-        if (bytes) {
-          MaskRowsCall m =
-              mask_call(b, job, pass.preview_mask ? kMaskPreviewOverLayer : kMaskOverLayer, bytes,
-                        row_length, ts);
-          m.colour = 0xFF0000;
-          m.opacity = 0x8000;
-          draw_mask_rows(m);
-        }
-        if (t) UnlockTile(t);
-        continue;
-      }
-      if (!colour) continue;
-      Tile* tile = FetchTile(colour, int16_t(c), int16_t(r), false, false);
-      if (!tile) continue;
-      const uint32_t* pixels = with_wet_paint(f, tile->pixels, r, c, job.in_tile, true, scale, ts);
-      ViewRowsCall call =
-          rows_call(b, job, pass.preview_mode ? kViewPreviewComposite : kViewComposite, pixels, ts);
-      if (pass.applied_mask) {
-        call.mask = layer_mask_block(pass.applied_mask, canvas_v, canvas_h, job.in_tile, ts);
-        call.mask_row_length = kTileSize;
-      }
-      call.view_scale = scale;
-      draw_view_rows(call);
-      UnlockTile(tile);
+  const int32_t canvas_v = pass.ov + r * kTileSize, canvas_h = pass.oh + c * kTileSize;
+  if (pass.mask_view && pass.mask_plane) {
+    const uint8_t* bytes = nullptr;
+    Tile* t = nullptr;
+    int32_t row_length = kTileByteRow;
+    if (pass.mask_is_own) {
+      bytes = layer_mask_block(pass.mask_plane, canvas_v, canvas_h, job.in_tile, scale, b.cv->width,
+                               b.cv->height, ts);
+      row_length = kTileSize;
+    } else {
+      t = fetch_mask_tile(pass.mask_plane, r, c, &bytes);
     }
+    if (bytes) {
+      MaskRowsCall m = mask_call(b, job, pass.preview_mask ? kMaskPreviewOverLayer : kMaskOverLayer,
+                                 bytes, row_length, ts);
+      m.colour = 0xFF0000;
+      m.opacity = 0x8000;
+      m.composite = composite;
+      draw_mask_rows(m);
+    }
+    if (t) UnlockTile(t);
+    return;
+  }
+  if (!pass.colour) return;
+  Tile* tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false);
+  if (!tile) return;
+  const uint32_t* pixels =
+      with_wet_paint(pass.floater, tile->pixels, r, c, job.in_tile, true, scale, ts);
+  ViewRowsCall call =
+      rows_call(b, job, pass.preview_mode ? kViewPreviewComposite : kViewComposite, pixels, ts);
+  if (pass.applied_mask) {
+    call.mask = layer_mask_block(pass.applied_mask, canvas_v, canvas_h, job.in_tile, scale,
+                                 b.cv->width, b.cv->height, ts);
+    call.mask_row_length = kTileSize;
+  }
+  call.view_scale = scale;
+  call.composite = composite;
+  draw_view_rows(call);
+  UnlockTile(tile);
+}
+
+// The channel overlay over one canvas tile's part of a view tile.
+void draw_channel_tile(const Band& b, const std::vector<ChannelEntryView>& channels, int32_t r,
+                       int32_t c, const TileJob& job) {
+  for (const ChannelEntryView& e : channels) {
+    const uint8_t* bytes = nullptr;
+    Tile* t = fetch_mask_tile(e.plane, r, c, &bytes);
+    if (!t) continue;
+    MaskRowsCall m = mask_call(b, job, kMaskTint, bytes, kTileByteRow, nullptr);
+    m.colour = e.colour;
+    m.opacity = e.opacity;
+    draw_mask_rows(m);
+    UnlockTile(t);
   }
 }
 
-void iterate_over_mask_tiles(const Band& b, const std::vector<ChannelEntryView>& channels,
-                             picture* source, const TileRange& range, const QDRect& update) {
-  if (range.row1 <= range.row0 || range.col1 <= range.col0 || channels.empty()) return;
-#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
-  for (int32_t r = range.row0; r < range.row1; ++r) {
-    for (int32_t c = range.col0; c < range.col1; ++c) {
-      TileJob job;
-      if (!prepare_tile(b, r, c, update, source->width, source->height, false, 0, 0,
-                        RegionRule::grow_and_test, &job)) {
-        continue;
+// --- The band's tile loop -----------------------------------------------
+//
+// The passes of a band (the canvas, each pixel floater, the channel overlay)
+// are resolved on the calling thread into records that hold everything the
+// drawing reads, each pass's tiles are prepared there too, and then one
+// parallel loop runs over the band's view tiles: each thread draws every
+// pass, in order, into the view tiles it takes. View tiles partition the
+// band, and within a pass a band pixel is drawn by the one source tile its
+// position lies in, so every pixel sees the same operations in the same
+// order at any thread count and any schedule. Dissolve draws are seeded by
+// the band pixel's position, never by a shared counter.
+
+// The longest side of a view tile, in band pixels.
+constexpr int32_t kViewTileSide = 256;
+
+// Steps i in [0, n) with lo <= p + i s < hi (s > 0), as [*first, *end).
+void steps_inside(int64_t p, int64_t s, int64_t lo, int64_t hi, int32_t n, int32_t* first,
+                  int32_t* end) {
+  auto ceil_steps = [&](int64_t d) { return d <= 0 ? -((-d) / s) : (d + s - 1) / s; };
+  *first = int32_t(std::clamp<int64_t>(ceil_steps(lo - p), 0, n));
+  *end = int32_t(std::clamp<int64_t>(ceil_steps(hi - p), 0, n));
+}
+
+bool axis_aligned(const Band& b) {
+  const fixed_xform& m = b.xf->to_picture;
+  return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
+
+// Cuts of one band axis into view tiles: for a straight view where the
+// canvas's tile seams fall (so that a canvas tile, and a layer tile at a
+// multiple of the tile size, lands in one view tile), else every
+// kViewTileSide pixels; no piece longer than kViewTileSide.
+std::vector<int32_t> view_cuts(int32_t from, int32_t to, bool aligned, int64_t anchor,
+                               int64_t step) {
+  std::vector<int32_t> seams{from};
+  if (aligned) {
+    const int64_t last = anchor + (int64_t(to - from) - 1) * step;
+    const int64_t k0 = floor_div(int64_t(anchor >> 16), int64_t(kTileSize)) + 1;
+    const int64_t k1 = floor_div(int64_t(last >> 16), int64_t(kTileSize));
+    for (int64_t k = k0; k <= k1; ++k) {
+      int32_t first = 0, end = 0;
+      steps_inside(anchor, step, k * kTileSize * 0x10000, INT64_MAX / 4, to - from, &first, &end);
+      if (from + first > seams.back() && from + first < to) seams.push_back(from + first);
+    }
+  }
+  seams.push_back(to);
+  std::vector<int32_t> cuts{from};
+  for (size_t i = 1; i < seams.size(); ++i) {
+    const int32_t len = seams[i] - seams[i - 1];
+    const int32_t pieces = (len + kViewTileSide - 1) / kViewTileSide;
+    for (int32_t p = 1; p <= pieces; ++p)
+      cuts.push_back(seams[i - 1] + int32_t(int64_t(len) * p / pieces));
+  }
+  return cuts;
+}
+
+struct BandPass {
+  enum class Kind : uint8_t { canvas, layer, channels };
+  Kind kind = Kind::canvas;
+  CanvasPass canvas;
+  LayerPass layer;
+  std::vector<ChannelEntryView> channels;
+};
+
+// One source tile of one pass, as far as it lies in one view tile.
+struct PassTile {
+  int32_t pass = 0;
+  int16_t r = 0, c = 0;
+  TileJob job;
+};
+
+// The threads a band may be drawn by: those with view scratch and, when the
+// prefilter reduces the view, a complete prefilter scratch entry too (a
+// thread without one would draw its view tiles unfiltered).
+int band_threads(int32_t view_scale) {
+  int n = scratch_set().threads;
+  const ViewRowSettings& settings = view_row_settings();
+  const bool prefilter = settings.high_quality_display &&
+                         !(settings.playback_active && settings.playback_active()) &&
+                         !view_reduction_for_scale(view_scale).none();
+  if (prefilter) {
+    const thread_scratch_tiles& t = picture_thread_scratch();
+    int complete = 0;
+    while (t.entries && complete < t.count && t.entries[complete].pixels_a &&
+           t.entries[complete].pixels_b) {
+      ++complete;
+    }
+    n = std::min(n, complete);
+  }
+  return std::max(1, n);
+}
+
+class BandPlan {
+ public:
+  explicit BandPlan(const Band& b) : b_(b) {
+    const bool aligned = axis_aligned(b);
+    const fixed_xform& m = b.xf->to_picture;
+    xs_ = view_cuts(b.rect.left, b.rect.right, aligned, b.anchor.x, m.a);
+    ys_ = view_cuts(b.rect.top, b.rect.bottom, aligned, b.anchor.y, m.d);
+    tiles_.resize((xs_.size() - 1) * (ys_.size() - 1));
+  }
+
+  void add_canvas(const CanvasPass& pass, const QDRect& update) {
+    BandPass p;
+    p.kind = BandPass::Kind::canvas;
+    p.canvas = pass;
+    picture* src = pass.source;
+    add(std::move(p), update, src->width, src->height, false, 0, 0, RegionRule::grow_and_test);
+  }
+  void add_layer(const LayerPass& pass, const QDRect& layer_rect) {
+    BandPass p;
+    p.kind = BandPass::Kind::layer;
+    p.layer = pass;
+    add(std::move(p), layer_rect, pass.floater->width, pass.floater->height, true, pass.oh, pass.ov,
+        RegionRule::test);
+  }
+  void add_channels(std::vector<ChannelEntryView> channels, picture* source, const QDRect& update) {
+    if (channels.empty()) return;
+    BandPass p;
+    p.kind = BandPass::Kind::channels;
+    p.channels = std::move(channels);
+    add(std::move(p), update, source->width, source->height, false, 0, 0,
+        RegionRule::grow_and_test);
+  }
+
+  // Draws every pass added since the last run, then forgets them. `serial`
+  // draws on the calling thread only.
+  void run(bool serial = false) {
+    std::vector<int32_t> busy;
+    for (size_t i = 0; i < tiles_.size(); ++i)
+      if (!tiles_[i].empty()) busy.push_back(int32_t(i));
+    const int threads =
+        serial ? 1 : std::max(1, std::min<int>(band_threads(b_.cv->view_scale), int(busy.size())));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (size_t i = 0; i < busy.size(); ++i) {
+      ThreadScratch* ts = thread_scratch();
+      for (const PassTile& t : tiles_[size_t(busy[i])]) {
+        const BandPass& p = passes_[size_t(t.pass)];
+        switch (p.kind) {
+          case BandPass::Kind::canvas:
+            draw_canvas_tile(b_, p.canvas, t.r, t.c, t.job, ts);
+            break;
+          case BandPass::Kind::layer:
+            draw_layer_tile(b_, p.layer, t.r, t.c, t.job, ts);
+            break;
+          case BandPass::Kind::channels:
+            draw_channel_tile(b_, p.channels, t.r, t.c, t.job);
+            break;
+        }
       }
-      for (const ChannelEntryView& e : channels) {
-        const uint8_t* bytes = nullptr;
-        Tile* t = fetch_mask_tile(e.plane, r, c, &bytes);
-        if (!t) continue;
-        MaskRowsCall m = mask_call(b, job, kMaskTint, bytes, kTileByteRow, nullptr);
-        m.colour = e.colour;
-        m.opacity = e.opacity;
-        draw_mask_rows(m);
-        UnlockTile(t);
+    }
+    passes_.clear();
+    for (auto& t : tiles_) t.clear();
+  }
+
+ private:
+  // Prepares the pass's tiles over `rect` (plane coordinates) and hands each
+  // to the view tiles its band pixels fall in.
+  void add(BandPass&& pass, const QDRect& rect, int32_t plane_w, int32_t plane_h, bool layer,
+           int16_t oh, int16_t ov, RegionRule rule) {
+    const TileRange range = tile_range_of(rect);
+    if (range.row1 <= range.row0 || range.col1 <= range.col0) return;
+    const int32_t index = int32_t(passes_.size());
+    passes_.push_back(std::move(pass));
+    const bool aligned = axis_aligned(b_);
+    for (int32_t r = range.row0; r < range.row1; ++r) {
+      for (int32_t c = range.col0; c < range.col1; ++c) {
+        TileJob job;
+        if (!prepare_tile(b_, r, c, rect, plane_w, plane_h, layer, oh, ov, rule, &job)) continue;
+        if (aligned && !tighten(&job, oh, ov)) continue;
+        hand_out(index, int16_t(r), int16_t(c), job, oh, ov);
       }
     }
   }
-}
+
+  // In a straight view the band pixels a tile draws form a rectangle:
+  // narrows the job's covered rectangle to it (a grown rectangle would hand
+  // the tile to neighbouring view tiles for nothing). False when empty.
+  bool tighten(TileJob* job, int16_t oh, int16_t ov) const {
+    const fixed_xform& m = b_.xf->to_picture;
+    const QDRect& in = job->in_tile;
+    // The source bounds the row routines clip to, tile relative, 16.16.
+    const int64_t top = in.top >= 3 ? in.top - 2 : in.top;
+    const int64_t left = in.left >= 3 ? in.left - 2 : in.left;
+    const int64_t px = int64_t(job->position.x) - int64_t(job->origin.h) * 0x10000;
+    const int64_t py = int64_t(job->position.y) - int64_t(job->origin.v) * 0x10000;
+    int32_t x0, x1, y0, y1;
+    steps_inside(px, m.a, left * 0x10000, int64_t(in.right) * 0x10000,
+                 job->covered.right - job->covered.left, &x0, &x1);
+    steps_inside(py, m.d, top * 0x10000, int64_t(in.bottom) * 0x10000,
+                 job->covered.bottom - job->covered.top, &y0, &y1);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const QDRect& cv = job->covered;
+    job->covered = QDRect{int16_t(cv.top + y0), int16_t(cv.left + x0), int16_t(cv.top + y1),
+                          int16_t(cv.left + x1)};
+    job->position = plane_position(job->covered, oh, ov);
+    return true;
+  }
+
+  LongPoint plane_position(const QDRect& span, int16_t oh, int16_t ov) const {
+    LongPoint p = position_at(b_, span.left, span.top);
+    p.x -= oh * 0x10000;
+    p.y -= ov * 0x10000;
+    return p;
+  }
+
+  void hand_out(int32_t pass, int16_t r, int16_t c, const TileJob& job, int16_t oh, int16_t ov) {
+    const QDRect& cv = job.covered;
+    const size_t across = xs_.size() - 1;
+    // The view tiles the covered rectangle meets.
+    const size_t i0 =
+        size_t(std::upper_bound(xs_.begin(), xs_.end(), int32_t(cv.left)) - xs_.begin()) - 1;
+    const size_t j0 =
+        size_t(std::upper_bound(ys_.begin(), ys_.end(), int32_t(cv.top)) - ys_.begin()) - 1;
+    for (size_t j = j0; j + 1 < ys_.size() && ys_[j] < cv.bottom; ++j) {
+      for (size_t i = i0; i + 1 < xs_.size() && xs_[i] < cv.right; ++i) {
+        const QDRect cell{int16_t(ys_[j]), int16_t(xs_[i]), int16_t(ys_[j + 1]),
+                          int16_t(xs_[i + 1])};
+        const QDRect span = qd_rect_intersect(cv, cell);
+        if (qd_rect_empty(span)) continue;
+        PassTile t;
+        t.pass = pass;
+        t.r = r;
+        t.c = c;
+        t.job = job;
+        t.job.covered = span;
+        t.job.position = plane_position(span, oh, ov);
+        tiles_[j * across + i].push_back(t);
+      }
+    }
+  }
+
+  const Band& b_;
+  std::vector<int32_t> xs_, ys_;
+  std::vector<BandPass> passes_;
+  std::vector<std::vector<PassTile>> tiles_;
+};
 
 void iterate_over_depth_tiles(const Band& b, picture* source, bool hidden, const TileRange& range,
                               const QDRect& update) {
@@ -697,6 +934,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   // 1. The display state.
   CanvasPass pass;
   pass.source = source;
+  pass.colour = plane_of(source->colour_plane);
   pass.hidden = (source->flags & kFloaterHidden) != 0;
   pass.preview = g.colour_table_preview_off == 0 && source == c;
   pass.no_current = c->current_floater == nullptr;
@@ -741,7 +979,8 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   // 4, 5. The canvas tiles.
   const QDRect update = update_rect_of(c, band_rect, transforms);
   if (qd_rect_empty(update)) return failed;
-  iterate_over_tiles(b, pass, tile_range_of(update), update);
+  BandPlan plan(b);
+  plan.add_canvas(pass, update);
 
   // 6. The floaters from the bottom.
   LayerIterator it;
@@ -821,11 +1060,13 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
       continue;
     }
     if (kind == kFloaterShape) {
+      plan.run();  // the shape draws over what lies below it
       if (auto* s = dynamic_cast<shape*>(drawn)) draw_shape(b, s, drag);
       give_back();
       continue;
     }
     if (kind == kFloaterText) {
+      plan.run();
       if (auto* t = dynamic_cast<text_cruiser*>(drawn)) draw_text(b, t, drag);
       give_back();
       continue;
@@ -852,6 +1093,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
 
     LayerPass lp;
     lp.floater = pf;
+    lp.colour = plane_of(pf->colour_plane);
     lp.oh = pf->origin_h;
     lp.ov = pf->origin_v;
     if (drag) {
@@ -864,9 +1106,17 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     lp.mask_plane = lmask_view.plane;
     lp.preview_mask = pass.preview && pass.no_current;
     if (entry_view(pf->mask_entry, &entry) && entry.applies) lp.applied_mask = entry.plane;
-    lp.serial = GetRIPGlobals()->prologue != nullptr;
+    lp.explicit_kernel = CurrentCompositePass(&lp.composite);
+    lp.serial = !lp.explicit_kernel && GetRIPGlobals()->prologue != nullptr;
     const QDRect layer_rect = qd_rect_offset(covered, -lp.oh, -lp.ov);
-    iterate_over_layer_tiles(b, lp, tile_range_of(layer_rect), layer_rect);
+    if (lp.explicit_kernel) {
+      plan.add_layer(lp, layer_rect);
+    } else {
+      // Drawn now, under the record's selection.
+      plan.run();
+      plan.add_layer(lp, layer_rect);
+      plan.run(lp.serial);
+    }
     pf->mask_enabled = kept_enabled;
     give_back();
   }
@@ -879,8 +1129,9 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
       ChannelEntryView v;
       if (entry_view(e, &v) && v.visible && v.plane) channels.push_back(v);
     }
-    iterate_over_mask_tiles(b, channels, source, tile_range_of(update), update);
+    plan.add_channels(std::move(channels), source, update);
   }
+  plan.run();
   return failed;
 }
 

@@ -2,14 +2,20 @@
 // composite of the canvas (or a source picture) and its visible floaters, or
 // with the combined depth of their depth planes, tile by tile.
 //
-// The drivers run on the main thread. Each tile loop is one OpenMP parallel
-// region over the tile rows of its range (static schedule: every thread a
-// contiguous block of rows, columns left to right); threads share the band
-// but write disjoint pixels, since a band pixel is drawn only from the one
-// tile its source position lies in. Per-thread scratch is made before the
-// regions for the thread count fixed at the first use. The result does not
-// depend on the number of threads: a kernel with a sequential prologue
-// (dissolve) is drawn by one thread.
+// The drivers run on the main thread. A colour band is drawn by one OpenMP
+// parallel loop over its view tiles (rectangles that partition the band,
+// cut where the canvas's tile seams fall in a straight view): the passes of
+// the canvas, the pixel floaters and the channel overlay are resolved first
+// on the calling thread, each with its composite kernel taken out of the
+// raster globals record, and each thread then draws every pass in order into
+// the view tiles it takes. A shape or text floater is drawn over the whole
+// band between loops, and a layer whose kernel has no explicit form is drawn
+// in a loop of its own while the record holds its selection (on one thread
+// when it has a prologue). Dissolve draws are seeded by the band pixel's
+// position. The depth band keeps one parallel region per pass over tile
+// rows. Per-thread scratch is made before the regions for the thread count
+// fixed at the first use. The result does not depend on the number of
+// threads.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "app/document/model/DocumentDataSources.h"
 #include "platform/renderer.h"
+#include "rip/BoxReduce.h"
 #include "rip/CompositeMethods.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
@@ -42,6 +43,7 @@ bool axis_range(int64_t p, int64_t s, int64_t lo, int64_t hi, int64_t* a, int64_
 // Source indexing, plain (position >> 16) or through the prefilter's
 // reduction (position x den / num, relative to the reduced block's origin).
 struct Axis {
+  int32_t num = 1;
   int32_t den = 1;
   uint64_t inv = 0;  // ceil(2^32 / num): exact division of values below 2^16
   int32_t x0 = 0;
@@ -50,6 +52,7 @@ struct Axis {
 
 Axis reduced_axis(const ViewReduction& r, int32_t x0, int32_t y0) {
   Axis a;
+  a.num = r.num;
   a.den = r.den;
   a.inv = ((uint64_t(1) << 32) + uint64_t(r.num) - 1) / uint64_t(r.num);
   a.x0 = x0;
@@ -158,8 +161,19 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
   const Axis& a = st.axis;
   const uint32_t* px = st.px;
   const int32_t stride = st.stride;
+  // When each band pixel steps one (reduced) source pixel along one row -- a
+  // straight view at 100 %, or at the prefilter's own reduction -- the run
+  // reads consecutive source pixels: they are copied, or handed to the
+  // kernel, where they lie.
+  const uint32_t* straight = nullptr;
+  const bool unit = R ? int64_t(dx) * a.den == (int64_t(a.num) << 16) : dx == 0x10000;
+  if (kase == 1 && unit) straight = px + iy<R>(a, y) * stride + ix<R>(a, x);
   switch (c.mode) {
     case kViewCopy:
+      if (straight) {
+        std::memcpy(dst, straight, size_t(n) * 4);
+        return;
+      }
       walk<R>(kase, x, y, dx, dy, n, a,
               [&](int32_t i, int32_t col, int32_t row) { dst[i] = px[row * stride + col]; });
       return;
@@ -202,20 +216,29 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
           const bool pv = c.mode == kViewPreviewComposite;
           const uint8_t* mask = st.mask;
           const int32_t ms = st.mask_stride;
-          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-            uint32_t p = px[row * stride + col];
-            if (pv) p = preview(settings, p);
-            if (mask) {
-              const uint32_t t = p >> 24;
-              if (t < 255) {
-                const uint32_t m = mask[row * ms + col];
-                p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+          const uint32_t* from = gathered;
+          if (straight && !pv && !mask) {
+            from = straight + done;
+          } else {
+            walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+              uint32_t p = px[row * stride + col];
+              if (pv) p = preview(settings, p);
+              if (mask) {
+                const uint32_t t = p >> 24;
+                if (t < 255) {
+                  const uint32_t m = mask[row * ms + col];
+                  p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+                }
               }
-            }
-            gathered[i] = p;
-          });
-          CallCompositePrologue(g, band_x + done, band_y);
-          kernel(out, gathered, static_cast<int16_t>(k));
+              gathered[i] = p;
+            });
+          }
+          if (c.composite) {
+            c.composite->draw(out, from, static_cast<int16_t>(k), band_x + done, band_y);
+          } else {
+            CallCompositePrologue(g, band_x + done, band_y);
+            kernel(out, from, static_cast<int16_t>(k));
+          }
         }
         done += k;
       }
@@ -336,9 +359,24 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
   uint32_t last_w = 0;
   double w_inverse = 0.0;
   auto start = [&](int32_t i) { return r.box() ? i * r.num : (i * r.num) / r.den; };
+  const uint32_t* rows_of_block[box_reduce::kMaxBlock];
   for (int32_t ry = ry0; ry < ry1; ++ry) {
     const int32_t sy0 = start(ry);
+    // Box blocks wholly inside the source, with no byte plane: one row call
+    // of the box reduction, which gives the bytes of the loop below.
+    int32_t whole0 = rx1, whole1 = rx1;
+    if (r.box() && !mask && block <= box_reduce::kMaxBlock && sy0 >= 0 && sy0 + block <= rows) {
+      whole0 = std::max(rx0, 0);
+      whole1 = std::min(rx1, row_length / block);
+      for (int32_t j = 0; j < block; ++j) rows_of_block[j] = source + int64_t(sy0 + j) * row_length;
+    }
     for (int32_t rx = rx0; rx < rx1; ++rx) {
+      if (rx == whole0 && whole1 > whole0) {
+        box_reduce::reduce_row(rows_of_block, block, rx * block, whole1 - whole0,
+                               ignore_transparency, out + int64_t(ry - ry0) * width + (rx - rx0));
+        rx = whole1 - 1;
+        continue;
+      }
       const int32_t sx0 = start(rx);
       uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
       uint32_t sum_t = 0, sum_m = 0;
@@ -494,8 +532,12 @@ bool draw_mask_rows(const MaskRowsCall& c) {
             const uint32_t m = m_at(col, row);
             c.scratch[i] = pv ? grey(settings.preview_grey[m]) : (grey(m) | (m << 24));
           });
-          CallCompositePrologue(g, k.first + done, v);
-          kernel(dst + done, c.scratch, static_cast<int16_t>(n));
+          if (c.composite) {
+            c.composite->draw(dst + done, c.scratch, static_cast<int16_t>(n), k.first + done, v);
+          } else {
+            CallCompositePrologue(g, k.first + done, v);
+            kernel(dst + done, c.scratch, static_cast<int16_t>(n));
+          }
           done += n;
         }
         break;

@@ -12,8 +12,9 @@
 //
 // Safe on worker threads: a call writes only the band rows of its span and
 // uses only the scratch it is given and the calling thread's scratch tiles.
-// The composite kernel (modes 3, 4, 7, 8) and the depth combination (mode 12)
-// are those selected last on the main thread.
+// The composite kernel (modes 3, 4, 7, 8) is the call's pass when it has one
+// (drawn with no process-wide state); otherwise, as the depth combination
+// (mode 12), the one selected last on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "rip/AffineTransform.h"
 #include "rip/GeometryTypes.h"
+
+struct CompositePass;
 
 // Drawing modes.
 enum : int16_t {
@@ -77,6 +80,8 @@ struct ViewRowsCall {
   const uint8_t* mask = nullptr;            // modes 3, 4: one byte per source pixel
   int32_t mask_row_length = 960;
   int32_t view_scale = 0x10000;
+  // Modes 3, 4: the layer's kernel; null: the raster globals record's.
+  const CompositePass* composite = nullptr;
 };
 
 // One call of draw_mask_rows (modes 5 to 10).
@@ -95,6 +100,8 @@ struct MaskRowsCall {
   int32_t scratch_pixels = 0;
   uint32_t colour = 0;
   uint16_t opacity = 0;
+  // Modes 7, 8: the layer's kernel; null: the raster globals record's.
+  const CompositePass* composite = nullptr;
 };
 
 // False when nothing could be drawn: a mode that needs scratch got none, or

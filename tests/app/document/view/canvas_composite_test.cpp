@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
@@ -11,8 +12,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewRows.h"
 #include "app/document/wiring.h"
@@ -305,6 +308,31 @@ void pattern(layer* l, uint32_t seed) {
   }
 }
 
+TEST_F(CanvasCompositeTest, ZoomedOutWetPaintReadsNothingAnEarlierTileLeft) {
+  // Zoomed out, the prefilter averages blocks that reach past the drawn part
+  // of a tile (here past the layer's right and bottom edges, inside tile
+  // (1, 1)); the wet-paint scratch tile must hold this tile's pixels there,
+  // not those of the tile the thread drew before.
+  doc_ = new_canvas(480, 480, 0x00000000);
+  layer* l = add_pixel_layer(doc_, 0, 0, 400, 400, 0);
+  pattern(l, 7);
+  make_plane(l->wet_paint_plane, 400, 400, 0);
+  std::vector<uint32_t> row(400);
+  for (int x = 0; x < 400; ++x) row[size_t(x)] = uint32_t(x * 40503u) & 0x00FFFFFF;
+  for (int y = 0; y < 400; ++y)
+    PutPictureRow(l->wet_paint_plane.GetPicture(), int16_t(y), 0, 400, row.data());
+  l->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x10);  // only tested for null
+  set_view(doc_, 0x5000);                                        // 3 x 3 boxes
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const QDRect corner{80, 80, 140, 140};  // tile (1, 1) only
+  const std::vector<uint32_t> fresh = render(corner);
+  render(QDRect{0, 0, 70, 70});  // tile (0, 0) through the same scratch
+  EXPECT_EQ(render(corner), fresh);
+  omp_set_num_threads(saved);
+  l->wet_paint_state = nullptr;
+}
+
 TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
   doc_ = new_canvas(1200, 700, 0x00808080);
   pattern(add_pixel_layer(doc_, -30, 17, 600, 900, 0), 1);
@@ -336,6 +364,135 @@ TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
   }
   omp_set_num_threads(saved);
   free_view_scratch();
+}
+
+// The masks, shapes and channels of the scene below.
+struct SceneMasks {
+  FakeMask applied;             // applied to the first layer
+  FakeMask channel;             // shown as an overlay channel
+  layer* own_kernel = nullptr;  // selects a kernel of its own through the colour seam
+};
+SceneMasks* g_scene = nullptr;
+
+// A kernel installed directly, with no explicit form: the pass falls back to
+// the process-wide record.
+void xor_kernel(uint32_t* d, const uint32_t* s, int16_t n) {
+  for (int i = 0; i < n; ++i) d[i] ^= s[i] & 0x00FFFFFFu;
+}
+
+void fill_bytes(TilePicture* p, int w, int h, uint32_t seed) {
+  std::vector<uint8_t> row(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) row[size_t(x)] = uint8_t((x * 7 + y * 13) ^ seed);
+    PutPictureRowBytes(p, int16_t(y), 0, int16_t(w), row.data());
+  }
+}
+
+TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
+  // Canvas, layers at unaligned origins with an applied mask, dissolve,
+  // multiply at half opacity, wet paint, a kernel without an explicit form,
+  // a shape drawn between layers and a channel overlay; straight, zoomed and
+  // rotated views.
+  doc_ = new_canvas(1000, 620, 0);
+  SceneMasks masks;
+  g_scene = &masks;
+  {
+    std::vector<uint32_t> row(1000);
+    for (int y = 0; y < 620; ++y) {
+      for (int x = 0; x < 1000; ++x) row[size_t(x)] = uint32_t(x * 31 + y * 57) & 0x00FFFFFF;
+      PutPictureRow(doc_->colour_plane.GetPicture(), int16_t(y), 0, 1000, row.data());
+    }
+  }
+  layer* masked = add_pixel_layer(doc_, -30, 17, 600, 700, 0);
+  pattern(masked, 1);
+  make_plane(masks.applied.plane, 1000, 620, 0);
+  fill_bytes(masks.applied.plane.GetPicture(), 1000, 620, 5);
+  masked->mask_entry = reinterpret_cast<LayerMask*>(&masks.applied);
+  layer* dissolved = add_pixel_layer(doc_, 100, 300, 500, 650, 0);
+  pattern(dissolved, 2);
+  dissolved->composite_method = 9;
+  auto* sh = new shape();
+  sh->flags |= kFloaterShapeFilled;
+  sh->bounds = QDRect{50, 50, 400, 600};
+  append_child(doc_, sh);
+  layer* multiplied = add_pixel_layer(doc_, 5, 5, 610, 990, 0);
+  pattern(multiplied, 3);
+  multiplied->layer_opacity = 0x8000;
+  multiplied->composite_method = 11;
+  layer* wet = add_pixel_layer(doc_, 240, 480, 300, 400, 0xFF000000);
+  make_plane(wet->wet_paint_plane, 400, 300, 0);
+  pattern(wet, 4);
+  {
+    std::vector<uint32_t> row(400);
+    for (int x = 0; x < 400; ++x) row[size_t(x)] = uint32_t(x * 977) & 0x00FFFFFF;
+    for (int y = 0; y < 300; y += 3)
+      PutPictureRow(wet->wet_paint_plane.GetPicture(), int16_t(y), 0, 400, row.data());
+  }
+  wet->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x10);  // only tested for null
+  masks.own_kernel = add_pixel_layer(doc_, 200, 100, 200, 500, 0);
+  pattern(masks.own_kernel, 5);
+  make_plane(masks.channel.plane, 1000, 620, 0);
+  fill_bytes(masks.channel.plane.GetPicture(), 1000, 620, 9);
+  doc_->mask_enabled = 1;
+  doc_->mask_overlay_view = 1;
+
+  install_seam_member(&DisplaySelectionServices::channel_entry,
+                      [](const LayerMask* e, ChannelEntryView* out) {
+                        const auto* m = reinterpret_cast<const FakeMask*>(e);
+                        out->plane = m->plane.GetPicture();
+                        out->applies = m == &g_scene->applied;
+                        out->visible = m == &g_scene->channel;
+                        out->opacity = 0x9000;
+                        out->colour = 0x3366CC;
+                        return true;
+                      });
+  install_seam_member(&DisplaySelectionServices::next_channel,
+                      [](const picture*, LayerMask* after) {
+                        return after ? nullptr : reinterpret_cast<LayerMask*>(&g_scene->channel);
+                      });
+  install_seam_member(&DisplayShapeServices::render_shape,
+                      [](shape* s, const fixed_xform&, uint32_t* band, int16_t rows, int16_t width,
+                         const QDRect&, int16_t) {
+                        // Order-sensitive: tells a shape drawn before or after a layer.
+                        const int16_t r1 = std::min<int16_t>(rows, s->bounds.bottom / 2);
+                        for (int y = s->bounds.top / 2; y < r1; ++y)
+                          for (int x = 0; x < width; x += 2) band[y * width + x] *= 3;
+                      });
+  install_seam_member(
+      &DocumentColourServices::select_layer_kernel, [](const picture* p, bool transparent) {
+        if (p == g_scene->own_kernel) {
+          SetCompositeKernel(GetRIPGlobals(), xor_kernel);
+          return;
+        }
+        const auto* l = dynamic_cast<const layer*>(p);
+        SelectCompositeKernelEx(GetRIPGlobals(), l->layer_opacity, false, l->composite_method, true,
+                                false, false, false, transparent);
+      });
+  const int32_t rot30[4] = {56756, 32768, -32768, 56756};
+  const int saved = omp_get_max_threads();
+  for (int rotated = 0; rotated < 2; ++rotated) {
+    for (int32_t scale : {0x10000, 0x8000, 0xCCCC, 0x5000, 0x20000}) {
+      doc_->view_scale = scale;
+      std::copy(rotated ? rot30 : kIdentity, (rotated ? rot30 : kIdentity) + 4, doc_->view_matrix);
+      doc_->picture_centre = LongPoint{500 << 16, 310 << 16};
+      doc_->view_origin = LongPoint{333 << 16, 201 << 16};
+      set_canvas_view_transform(doc_);
+      const QDRect band{3, 7, 403, 667};
+      std::vector<std::vector<uint32_t>> results;
+      for (int threads : {1, 2, 8}) {
+        free_view_scratch();
+        omp_set_num_threads(threads);
+        results.push_back(render(band));
+      }
+      for (size_t i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[0], results[i]) << scale << " rotated " << rotated << " run " << i;
+    }
+  }
+  omp_set_num_threads(saved);
+  free_view_scratch();
+  masked->mask_entry = nullptr;
+  wet->wet_paint_state = nullptr;
+  g_scene = nullptr;
 }
 
 }  // namespace

@@ -235,6 +235,34 @@ TEST(ViewPrefilter, FiveToFourAndTransparencyWeights) {
   EXPECT_EQ(out[0], 0x80000080u);
 }
 
+TEST(ViewPrefilter, BoxRowsGiveTheBytesOfThePixelByPixelLoop) {
+  // With a byte plane the colour is reduced pixel by pixel (the reference);
+  // without one, the blocks inside the source go through the box-reduction
+  // rows. Random transparency, every box size, rectangles reaching past the
+  // source's edges.
+  std::vector<uint32_t> src(kTileWords);
+  uint32_t v = 12345;
+  for (uint32_t& p : src) {
+    v = v * 1103515245u + 12345u;
+    const uint32_t top = (v >> 29) == 0 ? 255u : (v >> 29) == 1 ? 0u : (v >> 8) & 0xFF;
+    p = (top << 24) | ((v * 2654435761u) & 0x00FFFFFF);
+  }
+  const std::vector<uint8_t> bytes(kTileWords, 7);
+  std::vector<uint8_t> mask_out(kTileWords);
+  for (int16_t num : {2, 3, 4, 5, 6, 8, 10, 12, 16}) {
+    const ViewReduction red{num, 1};
+    const int32_t rx1 = 240 / num + 1, ry1 = 240 / num + 1;  // past the edge
+    for (bool ignore : {false, true}) {
+      std::vector<uint32_t> fast(size_t(rx1 * ry1)), oracle(size_t(rx1 * ry1));
+      prefilter_source(src.data(), 240, 240, red, 0, 0, rx1, ry1, ignore, fast.data(), nullptr, 0,
+                       nullptr);
+      prefilter_source(src.data(), 240, 240, red, 0, 0, rx1, ry1, ignore, oracle.data(),
+                       bytes.data(), 240, mask_out.data());
+      ASSERT_EQ(fast, oracle) << num << " ignore " << ignore;
+    }
+  }
+}
+
 TEST_F(ViewRowsTest, CompositeWithMaskAndKernel) {
   SelectCompositeKernel(GetRIPGlobals(), kFullOpacity, 0);
   std::vector<uint32_t> src(kTileWords, 0x000000FF);  // opaque blue

@@ -1,0 +1,53 @@
+// Box reduction rows: every vector form against the scalar reference, over
+// random blocks of every side, with and without the transparency weights.
+#include "rip/BoxReduce.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// Pixels whose top bytes include the ends (0 and 255) often, so that blocks
+// of one colour, fully transparent blocks and mixed weights all occur.
+std::vector<uint32_t> random_block_rows(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> px(n);
+  for (uint32_t& p : px) {
+    const uint32_t v = rng();
+    const uint32_t kind = v & 3;
+    const uint32_t top = kind == 0 ? 0 : kind == 1 ? 255 : (v >> 24);
+    p = (top << 24) | (rng() & 0x00FFFFFF);
+  }
+  return px;
+}
+
+TEST(BoxReduce, EveryTargetMatchesTheScalarReference) {
+  constexpr int kRowLength = 600;
+  const std::vector<uint32_t> src = random_block_rows(size_t(kRowLength) * 16, 5);
+  const std::vector<uint32_t> clear(size_t(kRowLength) * 16, 0xFF000000u | 0x123456);
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const std::vector<uint32_t>* pixels : {&src, &clear}) {
+      for (int n = 2; n <= box_reduce::kMaxBlock; ++n) {
+        const uint32_t* rows[box_reduce::kMaxBlock];
+        for (int j = 0; j < n; ++j) rows[j] = pixels->data() + j * kRowLength;
+        for (int x0 : {0, 1, 7}) {
+          const int count = (kRowLength - x0) / n;
+          for (bool ignore : {false, true}) {
+            std::vector<uint32_t> fast(size_t(count), 0), oracle(size_t(count), 1);
+            box_reduce::reduce_row(rows, n, x0, count, ignore, fast.data());
+            box_reduce::reduce_row_scalar(rows, n, x0, count, ignore, oracle.data());
+            ASSERT_EQ(fast, oracle) << "side " << n << " from " << x0 << " ignore " << ignore;
+          }
+        }
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+}  // namespace
