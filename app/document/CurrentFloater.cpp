@@ -19,7 +19,7 @@ struct CurrentState {
   int32_t suspend_depth = 0;
 };
 
-CurrentState& state() {
+CurrentState& current_floater_state() {
   static CurrentState s;
   return s;
 }
@@ -28,15 +28,10 @@ CurrentState& state() {
 constexpr int16_t kUndoKindFloater = 30;
 constexpr int16_t kOperationNewText = 309;
 
-void update_layer_commands(bool refresh_list) {
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(refresh_list);
-}
-
 }  // namespace
 
 void reset_current_floater_for_tests() {
-  state() = CurrentState{};
+  current_floater_state() = CurrentState{};
 }
 
 // --- Guards ---
@@ -45,11 +40,11 @@ void init_tool_suspend(ToolSuspendGuard* guard) {
   guard->may_proceed = 1;
   guard->resume_needed = 0;
   guard->asked = 0;
-  ++state().suspend_depth;
+  ++current_floater_state().suspend_depth;
 }
 
 bool suspend_tool_for_command(ToolSuspendGuard* guard, int32_t command) {
-  if (state().suspend_depth != 1 || guard->asked != 0 ||
+  if (current_floater_state().suspend_depth != 1 || guard->asked != 0 ||
       document_tool_services().current_tool == nullptr)
     return guard->may_proceed != 0;
   void* tool = document_tool_services().current_tool();
@@ -75,8 +70,8 @@ bool suspend_tool_for_change(ToolSuspendGuard* guard) {
 }
 
 void end_tool_suspend(ToolSuspendGuard* guard) {
-  --state().suspend_depth;
-  if (guard->resume_needed == 0 || state().suspend_depth != 0) return;
+  --current_floater_state().suspend_depth;
+  if (guard->resume_needed == 0 || current_floater_state().suspend_depth != 0) return;
   void* tool = document_tool_services().current_tool != nullptr
                    ? document_tool_services().current_tool()
                    : nullptr;
@@ -85,7 +80,7 @@ void end_tool_suspend(ToolSuspendGuard* guard) {
 }
 
 int32_t tool_suspend_depth() {
-  return state().suspend_depth;
+  return current_floater_state().suspend_depth;
 }
 
 int16_t get_current_tool_id() {
@@ -125,11 +120,11 @@ void SetCurrentFloater(canvas* document, cruiser* floater) {
   }
   // With no floater the picture itself is the target, never null.
   if (document == get_current_picture())
-    state().paint_target = floater != nullptr ? floater : document;
+    current_floater_state().paint_target = floater != nullptr ? floater : document;
 }
 
 void set_paint_target(cruiser* object) {
-  state().paint_target = object;
+  current_floater_state().paint_target = object;
   canvas* document = get_current_picture();
   if (document != nullptr) document->current_floater = object == document ? nullptr : object;
 }
@@ -137,12 +132,12 @@ void set_paint_target(cruiser* object) {
 void update_paint_target() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  state().paint_target =
+  current_floater_state().paint_target =
       document->current_floater != nullptr ? document->current_floater : document;
 }
 
 cruiser* get_paint_target() {
-  return state().paint_target;
+  return current_floater_state().paint_target;
 }
 
 // --- Selection helpers ---
@@ -162,7 +157,7 @@ void current_from_selection() {
     }
   }
   rebuild_channel_list();
-  update_layer_commands(true);
+  refresh_layer_commands(true);
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
@@ -202,7 +197,7 @@ void deselect_all_floaters() {
   changed |= clear_selected_flags(document);
   if (!changed) return;
   rebuild_channel_list();
-  update_layer_commands(true);
+  refresh_layer_commands(true);
 }
 
 void drop_empty_text_layer(canvas* document) {
@@ -230,7 +225,7 @@ void leave_current_floater(canvas* document) {
   drop_empty_text_layer(document);
   deselect_all_in(document);
   rebuild_channel_list();
-  update_layer_commands(false);
+  refresh_layer_commands(false);
 }
 
 void context_menu_floater_click(const void* event, LongPoint point, bool flag) {

@@ -52,6 +52,15 @@ inline queue* queue_of(ListLinks* l) {
   return static_cast<QueueLink*>(l)->object;
 }
 
+// Unlinks and deletes every object of a list of queue objects.
+inline void delete_queue_entries(ListLinks* head) {
+  while (!list_is_empty(head)) {
+    ListLinks* l = head->next;
+    list_remove(l);
+    delete queue_of(l);
+  }
+}
+
 // Floater kinds.
 enum : int16_t {
   kFloaterPixel = 0,  // the canvas too
@@ -129,6 +138,11 @@ class cruiser_group : public cruiser {
   // First = bottom of the stack, last = top.
   ListLinks children;
 };
+
+// The floater's hidden flag (kFloaterHidden) is set.
+inline bool floater_hidden(const cruiser* f) {
+  return (f->flags & kFloaterHidden) != 0;
+}
 
 // --- Floater lists ---
 inline cruiser* floater_of(ListLinks* l) {

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uint32_t kDefaultOutsideColour = 0x606060;
-constexpr int16_t kAlertOutOfMemory = 11;
 constexpr int16_t kOperationTextOutput = 309;
 
 struct GeometryState {

@@ -38,7 +38,8 @@ void record_header(int16_t type, int16_t flags) {
 
 // Pushes an entry; false when a document that keeps undo could not make
 // one (alert 249 shown).
-bool push_entry(canvas* document, int16_t kind, int16_t operation, undo_stack_entry** out) {
+bool push_stacking_entry(canvas* document, int16_t kind, int16_t operation,
+                         undo_stack_entry** out) {
   base_undo_stack_entry* entry = nullptr;
   const bool ok = push_layer_undo_entry(document, kind, operation, &entry);
   *out = dynamic_cast<undo_stack_entry*>(entry);
@@ -95,7 +96,7 @@ bool stack_op(cruiser* f, Move how) {
 
   undo_stack_entry* e = nullptr;
   const bool top_bottom = how == Move::kTop || how == Move::kBottom;
-  if (!push_entry(document, 5, top_bottom ? 94 : 95, &e)) return false;
+  if (!push_stacking_entry(document, 5, top_bottom ? 94 : 95, &e)) return false;
   fill_move(e, f, head, how == Move::kTop || how == Move::kUp);
   if (place != &f->link) {
     list_remove(&f->link);
@@ -180,7 +181,7 @@ bool group_selected_floaters(bool undo_open) {
                          group->name);
 
   undo_stack_entry* e = nullptr;
-  if (!undo_open && !push_entry(document, 13, 93, &e)) {
+  if (!undo_open && !push_stacking_entry(document, 13, 93, &e)) {
     release_cruiser(group);
     return false;
   }
@@ -223,7 +224,7 @@ void ungroup_floater(cruiser* group) {
   invalidate_floater(get_current_picture(), group);
   ListLinks* place = group->link.previous;
   undo_stack_entry* e = nullptr;
-  if (!push_entry(document, 12, 93, &e)) return;
+  if (!push_stacking_entry(document, 12, 93, &e)) return;
   if (e != nullptr) {
     e->held_floater = group;
     e->floater_place = place;

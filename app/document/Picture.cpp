@@ -19,7 +19,14 @@
 #include "app/document/WetMediaSeams.h"
 #include "platform/endian.h"
 
-using namespace bw::platform;
+using bw::platform::DisposeHandle;
+using bw::platform::Handle;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadBEDouble;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using bw::platform::StoreBEDouble;
 
 picture_owned_object::~picture_owned_object() = default;
 
@@ -29,15 +36,6 @@ GuideSettings::GuideSettings() {
 }
 
 namespace {
-
-// Unlinks and deletes every node of a list of queue objects.
-void delete_entries(ListLinks* head) {
-  while (!list_is_empty(head)) {
-    ListLinks* l = head->next;
-    list_remove(l);
-    delete queue_of(l);
-  }
-}
 
 void free_annotations(ListLinks* head) {
   while (!list_is_empty(head)) {
@@ -192,7 +190,7 @@ shape::~shape() {
   release_cruiser(stroke_raster);
   if (outline != nullptr) DisposeHandle(outline);
   outline = nullptr;
-  delete_entries(&attached_objects);
+  delete_queue_entries(&attached_objects);
 }
 
 text_cruiser::text_cruiser() {
@@ -246,8 +244,8 @@ canvas::~canvas() {
       document_model_services().free_guide_lists(guides);
     delete guides;
     guides = nullptr;
-    delete_entries(&undo_list);
-    delete_entries(&redo_list);
+    delete_queue_entries(&undo_list);
+    delete_queue_entries(&redo_list);
     if (document_dialog_effect_services().free_mosaic_lists != nullptr)
       document_dialog_effect_services().free_mosaic_lists(this);
     if (document_selection_services().free_marquee_outline != nullptr)
@@ -263,8 +261,8 @@ canvas::~canvas() {
     paper_handle = nullptr;
   } else {
     // Entries only exist on a completed document; never leave any behind.
-    delete_entries(&undo_list);
-    delete_entries(&redo_list);
+    delete_queue_entries(&undo_list);
+    delete_queue_entries(&redo_list);
   }
   if (file_format != nullptr && document_file_services().delete_file_format != nullptr)
     document_file_services().delete_file_format(file_format);

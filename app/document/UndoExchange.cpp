@@ -40,15 +40,9 @@ constexpr int16_t kCommandScaleSelection = 78;
 constexpr int16_t kCommandFlipVertical = 45;
 constexpr int16_t kCommandFlipHorizontal = 46;
 constexpr int16_t kCommandCanvasRotate = 339;
-constexpr int16_t kCursorBusy = 4;
 
 QDRect to_qd(const TileRect& t) {
   return QDRect{t.top, t.left, t.bottom, t.right};
-}
-
-void update_layer_commands() {
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(true);
 }
 
 void refresh_current(canvas* doc) {
@@ -524,7 +518,7 @@ void layer_attributes(undo_stack_entry* e) {  // kind 16
   }
   update_enclosing_group(doc, f);
   rebuild_channel_list();
-  update_layer_commands();
+  refresh_layer_commands(true);
 }
 
 int32_t masking_value(const layer* l) {
@@ -761,7 +755,7 @@ void mask_transparency_exchange(undo_stack_entry* e) {  // kinds 38 and 39
     e->kind = kUndoMaskFromTransparency;
   }
   rebuild_channel_list();
-  update_layer_commands();
+  refresh_layer_commands(true);
 }
 
 void apply_layer_mask_exchange(undo_stack_entry* e) {  // kind 40
@@ -971,7 +965,7 @@ void prepared_exchange(undo_stack_entry* e) {
   if (was != nullptr && now != nullptr && e->command_id != kCommandScaleSelection)
     std::swap(was->mask_entry, now->mask_entry);
   if (now != nullptr && now->kind == kFloaterGroup) update_group_bounds(now);
-  update_layer_commands();
+  refresh_layer_commands(true);
   e->kind = newest_first ? kUndoPreparedRedone : kUndoPrepared;
   rebuild_channel_list();
   if (!list_is_empty(&e->friskets)) selection_exchange(e, e->mask_mode != 0, true);
@@ -1011,8 +1005,7 @@ void run_change_records(undo_stack_entry* e, bool newest_first) {
 }  // namespace undo_detail
 
 void undo_stack_entry::exchange() {
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(kCursorBusy);
+  set_document_cursor(kBusyCursor);
   // Tiles still shared with the live planes are settled first.
   close();
   canvas* doc = document;
@@ -1122,7 +1115,7 @@ void undo_stack_entry::exchange() {
             undo_shape_services().swap_attributes(item->target, item->data);
         }
       rebuild_channel_list();
-      update_layer_commands();
+      refresh_layer_commands(true);
       break;
     case kUndoChannelAdded:
     case kUndoChannelRemoved:
