@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, test build (sanitizers, warnings as errors) and the whole suite.
 #   ./test.sh [ctest arguments]   ASan+UBSan build in build/test, every test
+#                                 and one short run of each benchmark
+#                                 (BW_BENCH=OFF leaves them out)
 #   ./test.sh --tsan              ThreadSanitizer build in build/tsan, the
 #                                 threaded tests only (tools/tsan_tests.sh)
 set -euo pipefail
@@ -18,7 +20,7 @@ fi
 # information costs compile and link time.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DBW_SANITIZE=ON -DBW_WERROR=ON -DBW_TESTS=ON \
-  -DBW_BENCH="${BW_BENCH:-OFF}" -DBW_UNITY="${BW_UNITY:-ON}" >/dev/null
+  -DBW_BENCH="${BW_BENCH:-ON}" -DBW_UNITY="${BW_UNITY:-ON}" >/dev/null
 start=$(date +%s)
 cmake --build build/test -j "$JOBS"
 built=$(date +%s)

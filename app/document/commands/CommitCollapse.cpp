@@ -33,12 +33,6 @@ undo_stack_entry* prepare(int16_t operation, canvas* document) {
       document_model_services().prepare_undo(operation, document));
 }
 
-// Pushes an entry; false when a document that keeps undo could not make
-// one (kAlertUndoFailed shown).
-bool push_entry(canvas* document, int16_t kind, int16_t operation, base_undo_stack_entry** out) {
-  return push_layer_undo_entry(document, kind, operation, out);
-}
-
 void write_native_header(int16_t type, int16_t flags, int32_t length) {
   write_script_record_header(type, flags, length);
 }
@@ -140,7 +134,7 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
   if (keep_name) kept_name = last_selected->name;
 
   base_undo_stack_entry* entry = nullptr;
-  if (!push_entry(document, kUndoUngrouped, kRecordCollapse, &entry)) return;
+  if (!push_layer_undo_entry(document, kUndoUngrouped, kRecordCollapse, &entry)) return;
   if (!group_and_record(true)) return;
   cruiser* group = document->current_floater;
   if (group == nullptr || group->kind != kFloaterGroup) return;
@@ -162,7 +156,7 @@ cruiser* trim_current_layer() {
   cruiser* f = document->current_floater;
   if (f->kind == kFloaterShape) return f;
   base_undo_stack_entry* entry = nullptr;
-  if (!push_entry(document, kUndoWholePicture, kRecordTrim, &entry)) return f;
+  if (!push_layer_undo_entry(document, kUndoWholePicture, kRecordTrim, &entry)) return f;
   if (document_image_effect_services().trim_layer)
     document_image_effect_services().trim_layer(area, f);
   if (document_script_services().write_script_field) write_native_header(kRecordTrim, 0, 8);
@@ -212,7 +206,7 @@ bool move_floater_after(cruiser* item, cruiser* destination) {
     return false;
 
   base_undo_stack_entry* base = nullptr;
-  if (!push_entry(document, kUndoFloaterMoved, kRecordFloaterMove, &base)) return false;
+  if (!push_layer_undo_entry(document, kUndoFloaterMoved, kRecordFloaterMove, &base)) return false;
   if (auto* e = dynamic_cast<undo_stack_entry*>(base)) {
     e->held_floater = item;
     e->floater_place = item->link.previous;

@@ -48,9 +48,6 @@
 
 namespace {
 
-constexpr uint32_t kTransparent = 0xff000000u;
-constexpr int16_t kCursorBusy = 4;
-
 // The progress display with string `index` of table 1.
 void begin_progress(int16_t index, const char* fallback) {
   if (document_application_services().begin_progress == nullptr) return;
@@ -64,16 +61,6 @@ void begin_progress(int16_t index, const char* fallback) {
 void end_progress() {
   if (document_application_services().end_progress != nullptr)
     document_application_services().end_progress();
-}
-
-void busy_cursor() {
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(kCursorBusy);
-}
-
-void invalidate(canvas* document, const QDRect& r) {
-  if (document_view_services().inval_picture_rect != nullptr)
-    document_view_services().inval_picture_rect(document, r);
 }
 
 void mark_changed(canvas* document) {
@@ -146,13 +133,6 @@ void record_type(int16_t type) {
   record(r);
 }
 
-int16_t height_of(const QDRect& r) {
-  return static_cast<int16_t>(r.bottom - r.top);
-}
-int16_t width_of(const QDRect& r) {
-  return static_cast<int16_t>(r.right - r.left);
-}
-
 QDRect intersect(const QDRect& a, const QDRect& b) {
   QDRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
            std::min(a.right, b.right)};
@@ -181,7 +161,7 @@ uint32_t fill_through_mask(uint32_t old, uint32_t fill, uint32_t m, uint32_t byt
 // A layer pixel cleared under the selection mask byte m: wholly selected
 // pixels become 0xff000000, partly selected ones more transparent.
 uint32_t cut_through_mask(uint32_t old, uint32_t m, uint32_t bytes) {
-  return m == 0 ? kTransparent : fill_through_mask(old, kTransparent, m, bytes);
+  return m == 0 ? kTransparentFill : fill_through_mask(old, kTransparentFill, m, bytes);
 }
 
 // Gives the clipboard its new content, replacing the old only now: a copy
@@ -262,8 +242,8 @@ class CancelWatch {
 void fill_layer_area(canvas* document, layer* l, const QDRect& area, uint32_t value, bool shaped) {
   const QDRect r = intersect(qd_rect_offset(area, -l->origin_h, -l->origin_v),
                              QDRect{0, 0, l->height, l->width});
-  const int16_t w = width_of(r);
-  if (w <= 0 || height_of(r) <= 0) return;
+  const int16_t w = rect_width(r);
+  if (w <= 0 || rect_height(r) <= 0) return;
   if (!shaped) {
     fill_layer_rect(l, r, value, true, false);
     return;
@@ -278,8 +258,8 @@ void fill_layer_area(canvas* document, layer* l, const QDRect& area, uint32_t va
     for (int16_t i = 0; i < w; ++i) {
       uint32_t& p = row[size_t(i)];
       const uint32_t m = mask[size_t(i)] >> 24;
-      p = value == kTransparent ? cut_through_mask(p, m, 0xff000000u)
-                                : fill_through_mask(p, value, m, 0xffffffffu);
+      p = value == kTransparentFill ? cut_through_mask(p, m, 0xff000000u)
+                                    : fill_through_mask(p, value, m, 0xffffffffu);
     }
     WritePictureRow(plane, y, r.left, w, row.data());
   }
@@ -288,7 +268,7 @@ void fill_layer_area(canvas* document, layer* l, const QDRect& area, uint32_t va
 // The canvas's pixels under the rectangle take the paper colour's colour
 // bytes, through the selection mask for a shaped selection; the mask stays.
 void fill_canvas_area(canvas* document, const QDRect& area, bool shaped) {
-  const int16_t w = width_of(area);
+  const int16_t w = rect_width(area);
   if (w <= 0) return;
   std::vector<uint32_t> row(static_cast<size_t>(w));
   TilePicture* plane = document->colour_plane.GetPicture();
@@ -317,7 +297,7 @@ bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, p
   TilePicture* src = from.GetPicture();
   const uint32_t fill = GetPictureFillValue(src);
   const bool depth_kind = GetPictureKind(src) == 2;
-  const int16_t w = width_of(r);
+  const int16_t w = rect_width(r);
   std::vector<uint32_t> row(static_cast<size_t>(w)), mask(static_cast<size_t>(w));
   for (int16_t y = r.top; y < r.bottom; ++y) {
     ReadPictureRowClipped(src, static_cast<int16_t>(y - target->origin_v),
@@ -349,7 +329,7 @@ bool copy_extra_plane(canvas* document, picture* target, TilePictureRef& from, p
 layer* copy_selection(canvas* document, picture* target, bool layer_target, bool shaped,
                       ImpastoMap** impasto) {
   const QDRect r = intersect(document->marquee_rect, canvas_rect(document));
-  const int16_t h = height_of(r), w = width_of(r);
+  const int16_t h = rect_height(r), w = rect_width(r);
   if (h <= 0 || w <= 0) return nullptr;
   std::vector<uint32_t> row, mask;
   try {
@@ -367,7 +347,7 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
              document_wet_media_services().new_liquid_ink_layer != nullptr) {
     copy = document_wet_media_services().new_liquid_ink_layer(document, &r);
   } else {
-    copy = new_layer(h, w, kTransparent);
+    copy = new_layer(h, w, kTransparentFill);
     if (copy != nullptr) {
       copy->origin_h = r.left;
       copy->origin_v = r.top;
@@ -554,8 +534,8 @@ void clip_copy_rects(int16_t* sx, int16_t* sy, int16_t* dx, int16_t* dy, int16_t
 bool make_rect_transparent(layer* l, const QDRect& rect) {
   if (l == nullptr || !l->colour_plane.IsValid()) return false;
   const QDRect r = intersect(rect, QDRect{0, 0, l->height, l->width});
-  const int16_t w = width_of(r);
-  if (w <= 0 || height_of(r) <= 0) return true;
+  const int16_t w = rect_width(r);
+  if (w <= 0 || rect_height(r) <= 0) return true;
   std::vector<uint32_t> row;
   try {
     row.resize(static_cast<size_t>(w));
@@ -601,7 +581,7 @@ void publish_clipboard_promises() {
 
 bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto, bool progress) {
   if (l == nullptr || !l->colour_plane.IsValid()) return false;
-  const int32_t w = width_of(l->bounds), h = height_of(l->bounds);
+  const int32_t w = rect_width(l->bounds), h = rect_height(l->bounds);
   if (w <= 0 || h <= 0) return false;
   // Impasto lights the exported rows by the layer's depth, the row above
   // serving as the previous depth row (zero above the first).
@@ -667,8 +647,8 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   if (flavor != p::kFlavorPDF && !(flavor == p::kFlavorTIFF && alpha)) return kBadFlavorStatus;
   RgbaImage picture;
   std::vector<uint8_t> data;
-  busy_cursor();
-  const int64_t pixels = int64_t{width_of(c->bounds)} * height_of(c->bounds);
+  set_document_cursor(kBusyCursor);
+  const int64_t pixels = int64_t{rect_width(c->bounds)} * rect_height(c->bounds);
   if (!EnsureTileMemory(GetTileManager(), pixels * 4 + 640000)) {
     show_document_alert(kAlertFlavorFailed);
     return kBadFlavorStatus;
@@ -736,7 +716,7 @@ bool import_pasteboard_image() {
     show_document_alert(kAlertImportFailed);
     return false;
   }
-  busy_cursor();
+  set_document_cursor(kBusyCursor);
   RgbaImage page;
   page.width = w;
   page.height = h;
@@ -748,7 +728,7 @@ bool import_pasteboard_image() {
     show_document_alert(kAlertImportFailed);
     return false;
   }
-  layer* l = new_layer(h, w, kTransparent);
+  layer* l = new_layer(h, w, kTransparentFill);
   if (l == nullptr) {
     show_document_alert(kAlertImportFailed);
     return false;
@@ -898,7 +878,7 @@ bool copy_merged_command() {
   const bool selection = has_selection(document);
   if (!selection && document->current_floater == nullptr) return false;
   const QDRect r = merged_rect(document, selection);
-  const int16_t h = height_of(r), w = width_of(r);
+  const int16_t h = rect_height(r), w = rect_width(r);
   if (h <= 0 || w <= 0) return false;
   std::vector<uint32_t> row, mask;
   try {
@@ -908,7 +888,7 @@ bool copy_merged_command() {
     show_document_alert(kAlertOutOfMemory);
     return false;
   }
-  layer* copy = new_layer(h, w, kTransparent);
+  layer* copy = new_layer(h, w, kTransparentFill);
   if (copy == nullptr) {
     show_document_alert(kAlertUndoFailed);
     return false;
@@ -982,12 +962,13 @@ bool cut_command() {
         save_layer_rect_for_undo(document, l, nullptr, false, kRecordCut);
         const QDRect area = selection ? marquee : l->bounds;
         const bool paper = !wet && clear_fills_with_paper();
-        fill_layer_area(document, l, area, paper ? document->paper_colour : kTransparent, shaped);
+        fill_layer_area(document, l, area, paper ? document->paper_colour : kTransparentFill,
+                        shaped);
         finish_undo_entry();
         if (!paper) update_layer_bounds(l, false);
         mark_changed(document);
         if (!wet) deselect_document(document);
-        invalidate(document, area);
+        invalidate_picture_rect(document, area);
         cut = true;
       }
     } else if (current == nullptr && selection) {
@@ -997,7 +978,7 @@ bool cut_command() {
         finish_undo_entry();
         mark_changed(document);
         deselect_document(document);
-        invalidate(document, marquee);
+        invalidate_picture_rect(document, marquee);
         cut = true;
       }
     }
@@ -1025,9 +1006,9 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
   QDRect dest{};
   {
     RecordingSuspended hold;
-    busy_cursor();
+    set_document_cursor(kBusyCursor);
     if (content->kind == kFloaterGroup) update_group_bounds(content);
-    const int16_t h = height_of(content->bounds), w = width_of(content->bounds);
+    const int16_t h = rect_height(content->bounds), w = rect_width(content->bounds);
     if (positioned) {
       dest = QDRect{top, left, static_cast<int16_t>(top + h), static_cast<int16_t>(left + w)};
     } else if (clip.paste_in_place && clip.source_document == document) {
@@ -1072,7 +1053,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
         entry->floater_link = copy;
       }
     }
-    invalidate(document, copy->bounds);
+    invalidate_picture_rect(document, copy->bounds);
     deselect_document(document);
     if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
     rebuild_layer_commands();
@@ -1153,9 +1134,9 @@ bool paste_into_new_picture() {
   cruiser* content = clip.content;
   if (!is_pixel_kind(content)) return false;
   auto* l = static_cast<layer*>(content);
-  const int16_t h = height_of(l->bounds), w = width_of(l->bounds);
+  const int16_t h = rect_height(l->bounds), w = rect_width(l->bounds);
   if (h <= 0 || w <= 0) return false;
-  busy_cursor();
+  set_document_cursor(kBusyCursor);
   TVXStringUTF8 base;
   if (document_application_services().localized_string == nullptr ||
       !document_application_services().localized_string(1, 6, &base))
@@ -1276,7 +1257,7 @@ bool clear_command(bool interactive) {
           if (shaped) {
             const QDRect r = intersect(qd_rect_offset(marquee, -l->origin_h, -l->origin_v),
                                        QDRect{0, 0, l->height, l->width});
-            const int16_t w = width_of(r);
+            const int16_t w = rect_width(r);
             std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 0))), mask(row.size());
             TilePicture* plane = l->colour_plane.GetPicture();
             for (int16_t y = r.top; y < r.bottom && w > 0; ++y) {
@@ -1285,7 +1266,7 @@ bool clear_command(bool interactive) {
                                     static_cast<int16_t>(y + l->origin_v),
                                     static_cast<int16_t>(r.left + l->origin_h), w, mask.data());
               for (int16_t i = 0; i < w; ++i)
-                row[size_t(i)] = fill_through_mask(row[size_t(i)], kTransparent,
+                row[size_t(i)] = fill_through_mask(row[size_t(i)], kTransparentFill,
                                                    mask[size_t(i)] >> 24, 0xff000000u);
               WritePictureRow(plane, y, r.left, w, row.data());
             }
@@ -1295,14 +1276,14 @@ bool clear_command(bool interactive) {
           if (interactive) finish_undo_entry();
           update_layer_bounds(l, false);
         } else if (!clear_fills_with_paper()) {
-          fill_layer_area(document, l, marquee, kTransparent, shaped);
+          fill_layer_area(document, l, marquee, kTransparentFill, shaped);
           if (interactive) finish_undo_entry();
           update_layer_bounds(l, false);
         } else {
           fill_layer_area(document, l, marquee, document->paper_colour, shaped);
           if (interactive) finish_undo_entry();
         }
-        invalidate(document, marquee);
+        invalidate_picture_rect(document, marquee);
         mark_changed(document);
         floater_clear = true;
       }
@@ -1310,7 +1291,7 @@ bool clear_command(bool interactive) {
       if (interactive) save_rect_for_undo(document, marquee, kRecordClear);
       fill_canvas_area(document, marquee, shaped);
       if (interactive) finish_undo_entry();
-      invalidate(document, marquee);
+      invalidate_picture_rect(document, marquee);
       mark_changed(document);
     }
   }

@@ -14,8 +14,6 @@
 
 #include "app/document/model/Picture.h"
 
-constexpr uint32_t kTransparentFill = 0xFF000000;
-
 // The steps of the operation under way: done, and total (-1: no progress
 // display). A finished step adds 1 to done and, when total > 0 and the step
 // reports progress, shows done / total.

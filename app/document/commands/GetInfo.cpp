@@ -15,12 +15,6 @@ using bw::platform::DialogItemKind;
 using bw::platform::ModalDialog;
 using bw::platform::ModalDialogResult;
 
-namespace {
-
-constexpr int16_t kArrowCursor = -1;
-
-}  // namespace
-
 void get_info_dialog() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
@@ -45,8 +39,7 @@ void get_info_dialog() {
   option.checked = (document->flags & kPictureGetInfoOption) != 0;
   dialog.items = {note, name, option};
 
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(kArrowCursor);
+  set_document_cursor(kArrowCursor);
   if (document_menu_services().disable_menus != nullptr)
     document_menu_services().disable_menus(true);
   const ModalDialogResult result = bw::platform::RunModalDialog(dialog);

@@ -39,36 +39,26 @@ void shape_record(cruiser* f) {
     document_shape_services().new_undo_shape_record(static_cast<shape*>(f));
 }
 
-// One undo entry for a change. False when a document that keeps undo could
-// not make it: the change must not happen then. A document with undo
-// switched off changes without an entry.
-bool push_entry(canvas* document, int16_t kind, int16_t operation,
-                base_undo_stack_entry** out = nullptr) {
-  return push_layer_undo_entry(document, kind, operation, out);
-}
-
 // A layer's old composite and depth methods saved in a kUndoCompositeMethod entry.
 bool push_method_entry(canvas* document, layer* l) {
   base_undo_stack_entry* entry = nullptr;
-  if (!push_entry(document, kUndoCompositeMethod, kRecordLayerMethods, &entry)) return false;
+  if (!push_layer_undo_entry(document, kUndoCompositeMethod, kRecordLayerMethods, &entry))
+    return false;
   if (entry != nullptr && document_model_services().save_floater_values)
     document_model_services().save_floater_values(entry, l, l->composite_method, l->depth_method);
   return true;
 }
 
-void write_header(int16_t type, int16_t flags, int32_t length) {
-  write_script_record_header(type, flags, length);
-}
 void record_int32_impl(int16_t type, int32_t value) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_header(type, 0, 12);
+  write_script_record_header(type, 0, 12);
   write(&value, 4, 3);
 }
 void record_int16_impl(int16_t type, int16_t value) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_header(type, 0, 10);
+  write_script_record_header(type, 0, 10);
   write(&value, 2, 1);
 }
 
@@ -77,7 +67,7 @@ void record_int16_impl(int16_t type, int16_t value) {
 void record_command_int16(int16_t index, int16_t value) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_header(kRecordParameter, index, 10);
+  write_script_record_header(kRecordParameter, index, 10);
   write(&value, 2, 1);
 }
 void record_plain_int16(int16_t type, int16_t value) {
@@ -108,7 +98,7 @@ void apply_opacity_to_layer(cruiser* floater) {
 void apply_opacity_to_selected() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (!push_entry(document, kUndoShapeAttributes, kRecordShapeOpacity)) return;
+  if (!push_layer_undo_entry(document, kUndoShapeAttributes, kRecordShapeOpacity)) return;
   for_each_selected_layer([](cruiser* f) { apply_opacity_to_layer(f); });
   record_command_int32(kRecordOpacity, opacity_control());
 }
@@ -180,7 +170,7 @@ void apply_composite_method() {
 void apply_shape_composite_method() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (!push_entry(document, kUndoShapeAttributes, kRecordShapeCompositeMethod)) return;
+  if (!push_layer_undo_entry(document, kUndoShapeAttributes, kRecordShapeCompositeMethod)) return;
   for_each_selected_layer([](cruiser* f) { apply_composite_to_shape(f); });
   mark_document_changed(document);
   record_command_int16(kRecordCompositeMethod, layer_control_values().shape_composite_method);
@@ -287,7 +277,7 @@ void apply_stroke_width_to_shape(cruiser* floater) {
 void apply_stroke_width_to_selected() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (!push_entry(document, kUndoShapeAttributes, kRecordStrokeWidth)) return;
+  if (!push_layer_undo_entry(document, kUndoShapeAttributes, kRecordStrokeWidth)) return;
   for_each_selected_layer([](cruiser* f) { apply_stroke_width_to_shape(f); });
   record_command_int32(kRecordStrokeWidth, layer_control_values().stroke_width);
 }
@@ -295,7 +285,7 @@ void apply_stroke_width_to_selected() {
 void set_shape_fill(bool on) {
   canvas* document = get_current_picture();
   if (document == nullptr || document->current_floater == nullptr) return;
-  if (!push_entry(document, kUndoShapeAttributes, kRecordShapeFill)) return;
+  if (!push_layer_undo_entry(document, kUndoShapeAttributes, kRecordShapeFill)) return;
   layer_control_values().shape_fill = on ? 1 : 0;
   apply_to_selected_layers([](cruiser* f) { set_shape_filled(f); });
   set_layer_data_source(kSourceShapeFill, on ? 1 : 0);
@@ -314,7 +304,7 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
   canvas* document = get_current_picture();
   // Undoable like the control's own path.
   base_undo_stack_entry* entry = nullptr;
-  if (!push_entry(document, kUndoLayerMasking, kRecordMaskMode, &entry)) return false;
+  if (!push_layer_undo_entry(document, kUndoLayerMasking, kRecordMaskMode, &entry)) return false;
   if (entry != nullptr && document_model_services().save_floater_values)
     document_model_services().save_floater_values(entry, floater, floater_mask_enabled(floater),
                                                   floater_mask_shown(floater));
@@ -337,7 +327,8 @@ namespace {
 // exchange leaves it alone.
 bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t top, int16_t left) {
   base_undo_stack_entry* base = nullptr;
-  if (!push_entry(document, kUndoLayerAttributes, kRecordNameAndOptions, &base)) return false;
+  if (!push_layer_undo_entry(document, kUndoLayerAttributes, kRecordNameAndOptions, &base))
+    return false;
   auto* e = dynamic_cast<undo_stack_entry*>(base);
   if (e == nullptr) return true;
   e->floater_link = floater;

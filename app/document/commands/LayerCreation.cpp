@@ -32,23 +32,11 @@ namespace {
 
 bool g_undo_prepared = false;
 
-TVXStringUTF8 localized(int16_t table, int16_t index, const char* fallback) {
-  TVXStringUTF8 text;
-  if (document_application_services().localized_string == nullptr ||
-      !document_application_services().localized_string(table, index, &text))
-    text.AssignUTF8(fallback);
-  return text;
-}
-
-void write_header(int16_t type, int16_t flags, int32_t length) {
-  write_script_record_header(type, flags, length);
-}
-
 void record_create_floater(const CreateFloaterRecord& r) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_header(kRecordCreateFloater, r.watercolour ? 1 : 0,
-               static_cast<int32_t>(kCreateFloaterRecordBytes));
+  write_script_record_header(kRecordCreateFloater, r.watercolour ? 1 : 0,
+                             static_cast<int32_t>(kCreateFloaterRecordBytes));
   for (int16_t v : {r.x, r.y, r.width, r.height}) write(&v, 2, 1);
 }
 
@@ -87,7 +75,7 @@ void prepare_conversion_undo(int16_t kind) {
 
 // --- Text lines ---
 
-struct Cursor {
+struct CreationLineCursor {
   const std::string& text;
   size_t at = 0;
   bool word(std::string* out) {
@@ -106,8 +94,8 @@ struct Cursor {
   }
 };
 
-ScriptLineError read_pair(Cursor& c, const char* keyword, int32_t minimum, int32_t maximum,
-                          int16_t* out) {
+ScriptLineError read_pair(CreationLineCursor& c, const char* keyword, int32_t minimum,
+                          int32_t maximum, int16_t* out) {
   std::string word;
   if (!c.word(&word)) return ScriptLineError::kLineEndedEarly;
   if (word != keyword) return ScriptLineError::kWrongKeyword;
@@ -135,13 +123,13 @@ void set_default_layer_name(cruiser* floater, cruiser* document) {
   TVXStringUTF8 name_template;
   switch (floater->kind) {
     case kFloaterPixel:
-      name_template = localized(1, 239, "Layer %d");
+      name_template = localized_string_or(1, 239, "Layer %d");
       break;
     case kFloaterWaterColour:
-      name_template = localized(1, 631, "Watercolor Layer %d");
+      name_template = localized_string_or(1, 631, "Watercolor Layer %d");
       break;
     case kFloaterLiquidInk:
-      name_template = localized(1, 624, "Liquid Ink Layer %d");
+      name_template = localized_string_or(1, 624, "Liquid Ink Layer %d");
       break;
     default:
       return;
@@ -296,7 +284,7 @@ void commit_selected_shapes() {
   for (cruiser* f : selected) convert_floater_to_pixels(f);
   if (document_file_services().mark_document_changed)
     document_file_services().mark_document_changed(document, true);
-  write_header(kRecordConvertToFloater, 0, 8);
+  write_script_record_header(kRecordConvertToFloater, 0, 8);
   current_from_selection();
 }
 
@@ -327,7 +315,8 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
     return nullptr;
   }
   if (document_application_services().begin_progress)
-    document_application_services().begin_progress(localized(1, 66, "Converting picture"));
+    document_application_services().begin_progress(
+        localized_string_or(1, 66, "Converting picture"));
   bool ok = true;
   for (int32_t first = 0; ok && first < height; first += band_rows) {
     const int32_t rows = std::min(band_rows, height - first);
@@ -352,7 +341,7 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
   l->bounds = frame;
   l->origin_h = static_cast<int16_t>(-l->content_h);
   l->origin_v = static_cast<int16_t>(-l->content_v);
-  l->name = localized(1, 357, "Picture");
+  l->name = localized_string_or(1, 357, "Picture");
   return l;
 }
 
@@ -422,7 +411,7 @@ bool decode_create_floater(const uint8_t* bytes, size_t size, CreateFloaterRecor
 }
 
 ScriptLineError parse_create_floater_line(const std::string& line, CreateFloaterRecord* out) {
-  Cursor c{line};
+  CreationLineCursor c{line};
   std::string name;
   if (!c.word(&name)) return ScriptLineError::kLineEndedEarly;
   CreateFloaterRecord r;
@@ -454,7 +443,7 @@ bool play_create_floater(const CreateFloaterRecord& r) {
 }
 
 ScriptLineError parse_convert_to_floater_line(const std::string& line) {
-  Cursor c{line};
+  CreationLineCursor c{line};
   std::string name;
   if (!c.word(&name)) return ScriptLineError::kLineEndedEarly;
   if (name != "convert_to_floater") return ScriptLineError::kWrongKeyword;

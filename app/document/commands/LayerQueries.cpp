@@ -172,10 +172,6 @@ bool trim_layer_to_bounds(layer* l) {
 namespace {
 VectorCursorState g_cursor;
 
-void set_cursor(int16_t id) {
-  if (auto f = document_shell_services().set_cursor_by_id) f(id);
-}
-
 constexpr int16_t kToolAddPoint = 18;
 constexpr int16_t kToolText = 15;
 constexpr int16_t kPaneLayer = 7;
@@ -229,7 +225,7 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
   if (command && g_cursor.command_page_shown != 0 && get_current_tool_id() != kToolAddPoint) return;
   const int16_t tool_cursor = vector_tool_cursor_id(event);
   if (!command) {
-    set_cursor(tool_cursor);
+    set_document_cursor(tool_cursor);
     if (g_cursor.command_page_shown != 0 && g_cursor.saved_pane >= 0 &&
         document_palette_services().show_controls_palette_pane)
       document_palette_services().show_controls_palette_pane(g_cursor.saved_pane);
@@ -241,7 +237,7 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
                             ? document_tool_services().tool_command_state()
                             : 0;
   const int16_t command_cursor = state == 0 ? kCursorCommand : kCursorNoChange;
-  set_cursor(command_cursor);
+  set_document_cursor(command_cursor);
   const int16_t pane = document_palette_services().controls_palette_pane
                            ? document_palette_services().controls_palette_pane()
                            : -1;
@@ -266,5 +262,5 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
     }
   }
   g_cursor.command_page_shown = 1;
-  set_cursor(command_cursor);
+  set_document_cursor(command_cursor);
 }

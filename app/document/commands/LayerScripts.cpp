@@ -134,13 +134,6 @@ struct Decoded {
 
 // --- Stored form ---
 
-void put16(std::vector<uint8_t>* out, int16_t v) {
-  append_record_int16(out, v);
-}
-void put32(std::vector<uint8_t>* out, int32_t v) {
-  append_record_int32(out, v);
-}
-
 std::vector<uint8_t> encode(const Decoded& d) {
   const Command& c = *d.command;
   std::vector<uint8_t> p;  // payload
@@ -150,20 +143,20 @@ std::vector<uint8_t> encode(const Decoded& d) {
     case Shape::kValue:
     case Shape::kChoice:
     case Shape::kShapeFill:
-      put16(&p, d.values[0]);
+      append_record_int16(&p, d.values[0]);
       break;
     case Shape::kLiquidInk:
-      put32(&p, static_cast<int32_t>(std::bit_cast<uint32_t>(d.floats[0])));
-      put32(&p, static_cast<int32_t>(std::bit_cast<uint32_t>(d.floats[1])));
+      append_record_int32(&p, static_cast<int32_t>(std::bit_cast<uint32_t>(d.floats[0])));
+      append_record_int32(&p, static_cast<int32_t>(std::bit_cast<uint32_t>(d.floats[1])));
       break;
     case Shape::kFixed:
-      put32(&p, d.fixed);
+      append_record_int32(&p, d.fixed);
       break;
     case Shape::kSelect:
       append_record_counted(&p, d.name);
       break;
     case Shape::kNameOptions:
-      for (int16_t v : d.values) put16(&p, v);
+      for (int16_t v : d.values) append_record_int16(&p, v);
       append_record_counted(&p, d.name);
       break;
     case Shape::kMove: {
@@ -179,9 +172,9 @@ std::vector<uint8_t> encode(const Decoded& d) {
     }
   }
   std::vector<uint8_t> out;
-  put16(&out, c.info.type);
-  put16(&out, c.info.type == kRecordParameter ? c.info.parameter : d.flags);
-  put32(&out, static_cast<int32_t>(8 + p.size()));
+  append_record_int16(&out, c.info.type);
+  append_record_int16(&out, c.info.type == kRecordParameter ? c.info.parameter : d.flags);
+  append_record_int32(&out, static_cast<int32_t>(8 + p.size()));
   out.insert(out.end(), p.begin(), p.end());
   return out;
 }
@@ -271,9 +264,9 @@ bool decode(const uint8_t* p, size_t size, Decoded* d) {
 
 // --- Text ---
 
-class Cursor {
+class ScriptLineCursor {
  public:
-  explicit Cursor(const std::string& s) : s_(s) {}
+  explicit ScriptLineCursor(const std::string& s) : s_(s) {}
   void skip() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
   }
@@ -343,7 +336,7 @@ LayerScriptError read_block(const NextScriptLine& next, int32_t size, std::vecto
   while (static_cast<int32_t>(out->size()) < size) {
     std::string line;
     if (!next || !next(&line)) return LayerScriptError::kScriptEnded;
-    Cursor c(line);
+    ScriptLineCursor c(line);
     if (c.word() != "string_data") return LayerScriptError::kWrongKeyword;
     c.skip();
     const std::string chars = c.rest_without_blanks();
@@ -356,7 +349,7 @@ LayerScriptError read_block(const NextScriptLine& next, int32_t size, std::vecto
   return LayerScriptError::kNone;
 }
 
-LayerScriptError read_block_size(Cursor* c, const char* keyword, int32_t* size) {
+LayerScriptError read_block_size(ScriptLineCursor* c, const char* keyword, int32_t* size) {
   TRY(c->keyword(keyword));
   double v = 0;
   TRY(c->number(0, 100000000, &v));
@@ -365,11 +358,11 @@ LayerScriptError read_block_size(Cursor* c, const char* keyword, int32_t* size) 
   return LayerScriptError::kNone;
 }
 
-int32_t to_fixed(double v) {
+int32_t script_value_to_fixed(double v) {
   return static_cast<int32_t>(std::lround(v * 65536.0));
 }
 
-LayerScriptError parse_payload(Cursor* c, const NextScriptLine& next, Decoded* d) {
+LayerScriptError parse_payload(ScriptLineCursor* c, const NextScriptLine& next, Decoded* d) {
   const Command& cmd = *d->command;
   switch (cmd.shape) {
     case Shape::kNone:
@@ -411,7 +404,7 @@ LayerScriptError parse_payload(Cursor* c, const NextScriptLine& next, Decoded* d
     case Shape::kFixed: {
       double v = 0;
       TRY(c->number(cmd.low, cmd.high, &v));
-      d->fixed = to_fixed(v);
+      d->fixed = script_value_to_fixed(v);
       break;
     }
     case Shape::kSelect:
@@ -438,7 +431,7 @@ LayerScriptError parse_payload(Cursor* c, const NextScriptLine& next, Decoded* d
       TRY(read_block(next, size, &d->blocks[0]));
       std::string line;
       if (!next || !next(&line)) return LayerScriptError::kScriptEnded;
-      Cursor second(line);
+      ScriptLineCursor second(line);
       if (second.word() != "floater_move2") return LayerScriptError::kWrongKeyword;
       TRY(read_block_size(&second, "to_size", &size));
       if (!second.at_end()) return LayerScriptError::kTextLeft;
@@ -690,8 +683,8 @@ ScriptFieldDescription integer_field(int16_t label, int32_t position, int32_t lo
 }
 ScriptFieldDescription fixed_field(int16_t label, int32_t position, double high, double step) {
   ScriptFieldDescription f = field(kFieldFixedStep, label, position, 4);
-  f.maximum = to_fixed(high);
-  f.step = to_fixed(step);
+  f.maximum = script_value_to_fixed(high);
+  f.step = script_value_to_fixed(step);
   return f;
 }
 ScriptFieldDescription menu_field(int16_t menu, int16_t items, int32_t position) {
@@ -793,7 +786,7 @@ void register_layer_script_commands(RegisterLayerScriptCommand registrar) {
 
 LayerScriptError parse_layer_script_line(const std::string& line, const NextScriptLine& next,
                                          std::vector<uint8_t>* record) {
-  Cursor c(line);
+  ScriptLineCursor c(line);
   const std::string name = c.word();
   Decoded d;
   for (const Command& cmd : commands()) {

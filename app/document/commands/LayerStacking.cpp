@@ -90,7 +90,8 @@ void record_header(int16_t type, int16_t flags) {
 
 // Pushes an entry; false when a document that keeps undo could not make
 // one (kAlertUndoFailed shown).
-bool push_entry(canvas* document, int16_t kind, int16_t operation, undo_stack_entry** out) {
+bool push_stacking_entry(canvas* document, int16_t kind, int16_t operation,
+                         undo_stack_entry** out) {
   base_undo_stack_entry* entry = nullptr;
   const bool ok = push_layer_undo_entry(document, kind, operation, &entry);
   *out = dynamic_cast<undo_stack_entry*>(entry);
@@ -147,8 +148,8 @@ bool stack_op(cruiser* f, Move how) {
 
   undo_stack_entry* e = nullptr;
   const bool top_bottom = how == Move::kTop || how == Move::kBottom;
-  if (!push_entry(document, kUndoFloaterMoved,
-                  top_bottom ? kRecordFloaterTopBottom : kRecordFloaterUpDown, &e))
+  if (!push_stacking_entry(document, kUndoFloaterMoved,
+                           top_bottom ? kRecordFloaterTopBottom : kRecordFloaterUpDown, &e))
     return false;
   fill_move(e, f, head, how == Move::kTop || how == Move::kUp);
   if (place != &f->link) {
@@ -234,7 +235,7 @@ bool group_selected_floaters(bool undo_open) {
                          group->name);
 
   undo_stack_entry* e = nullptr;
-  if (!undo_open && !push_entry(document, kUndoUngrouped, kRecordGroupItems, &e)) {
+  if (!undo_open && !push_stacking_entry(document, kUndoUngrouped, kRecordGroupItems, &e)) {
     release_cruiser(group);
     return false;
   }
@@ -277,7 +278,7 @@ void ungroup_floater(cruiser* group) {
   invalidate_floater(get_current_picture(), group);
   ListLinks* place = group->link.previous;
   undo_stack_entry* e = nullptr;
-  if (!push_entry(document, kUndoGrouped, kRecordGroupItems, &e)) return;
+  if (!push_stacking_entry(document, kUndoGrouped, kRecordGroupItems, &e)) return;
   if (e != nullptr) {
     e->held_floater = group;
     e->floater_place = place;

@@ -20,7 +20,7 @@ namespace {
 
 LayerSwitches g_switches;
 
-void notify_source(int32_t id, int32_t value) {
+void notify_switch_source(int32_t id, int32_t value) {
   if (document_application_services().notify_data_source)
     document_application_services().notify_data_source(id, value, 0);
 }
@@ -28,7 +28,7 @@ void command_controls(int32_t command, bool on) {
   if (document_menu_services().update_command_controls)
     document_menu_services().update_command_controls(command, on);
 }
-void mark_changed() {
+void mark_current_changed() {
   if (document_file_services().mark_document_changed)
     document_file_services().mark_document_changed(get_current_picture(), true);
 }
@@ -88,7 +88,7 @@ void set_show_layer_indicators(bool on) {
   if (document != nullptr && document->current_floater != nullptr)
     apply_to_selected_layers([](cruiser* f) { invalidate_floater(get_current_picture(), f); });
   record_command_int16(kRecordShowLayerIndicators, on ? 1 : 0);
-  notify_source(kSourceFloaterShowMarquee, on ? 1 : 0);
+  notify_switch_source(kSourceFloaterShowMarquee, on ? 1 : 0);
   command_controls(kCommandShowLayerIndicators, on);
 }
 
@@ -109,19 +109,19 @@ void refresh_layer_list_state() {
   notify_layers_changed();
   rebuild_channel_list();
   update_layer_commands(false);
-  notify_source(kSourceFloaterShowMarquee, g_switches.show_layer_indicators);
+  notify_switch_source(kSourceFloaterShowMarquee, g_switches.show_layer_indicators);
 }
 
 void set_auto_select_layer(bool on) {
   g_switches.auto_select_layer = on ? 1 : 0;
-  notify_source(kSourceAutoSelectLayer, on ? 1 : 0);
+  notify_switch_source(kSourceAutoSelectLayer, on ? 1 : 0);
   record_command_int16(kRecordAutoSelectLayer, on ? 1 : 0);
 }
 
 void set_preserve_transparency(bool on) {
   g_switches.preserve_transparency = on ? 1 : 0;
   refresh_stroke_procedures();
-  notify_source(kSourcePreserveTransparency, on ? 1 : 0);
+  notify_switch_source(kSourcePreserveTransparency, on ? 1 : 0);
   record_command_int16(kRecordPreserveTransparency, on ? 1 : 0);
   if (g_switches.pick_up_underlying_color != 0)
     record_command_int16(kRecordPickUpUnderlyingColor, g_switches.pick_up_underlying_color);
@@ -130,7 +130,7 @@ void set_preserve_transparency(bool on) {
 void set_pick_up_underlying_color(bool on) {
   g_switches.pick_up_underlying_color = on ? 1 : 0;
   refresh_stroke_procedures();
-  notify_source(kSourcePickUpUnderlyingColor, on ? 1 : 0);
+  notify_switch_source(kSourcePickUpUnderlyingColor, on ? 1 : 0);
   record_command_int16(kRecordPickUpUnderlyingColor, on ? 1 : 0);
 }
 
@@ -156,7 +156,7 @@ void toggle_floater_visibility(cruiser* floater) {
     show_floater(floater);
   else
     hide_floater(floater);
-  mark_changed();
+  mark_current_changed();
 }
 
 void lock_floater(cruiser* floater) {
@@ -192,7 +192,7 @@ bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
     if (document_palette_services().update_layer_info)
       document_palette_services().update_layer_info(false);
   }
-  mark_changed();
+  mark_current_changed();
   if (document_menu_services().update_menus) document_menu_services().update_menus();
   return !refused;
 }

@@ -27,13 +27,7 @@
 
 namespace {
 
-constexpr uint32_t kTransparent = 0xFF000000u;
 int32_t g_outline_counter = 0;
-
-void invalidate(canvas* doc, const QDRect& r) {
-  if (doc != nullptr && document_view_services().inval_picture_rect != nullptr)
-    document_view_services().inval_picture_rect(doc, r);
-}
 
 void set_busy_cursor() {
   if (document_shell_services().set_cursor_by_id != nullptr)
@@ -218,7 +212,7 @@ layer* build_reference_layer(layer* source, ImagePyramid* pyramid, const layer_t
       source != nullptr ? source->bounds
                         : QDRect{0, 0, pyramid->level_info[0].height, pyramid->level_info[0].width};
   const QDRect r = transformed_pixel_rect(src_rect, t);
-  layer* l = new_layer_for_rect(get_current_picture(), r, kTransparent);
+  layer* l = new_layer_for_rect(get_current_picture(), r, kTransparentFill);
   if (l == nullptr) return nullptr;
   // The source's layer mask is copied, never shared: each layer owns its own.
   if (source != nullptr && source->mask_entry != nullptr &&
@@ -263,7 +257,7 @@ layer* build_reference_layer(layer* source, ImagePyramid* pyramid, const layer_t
 void retransform_layer(layer* l) {
   if (l == nullptr || reference_source(l) == nullptr) return;
   const QDRect r = transformed_pixel_rect(reference_source_rect(l), l->transform);
-  layer* tmp = new_layer_for_rect(get_current_picture(), r, kTransparent);
+  layer* tmp = new_layer_for_rect(get_current_picture(), r, kTransparentFill);
   if (tmp == nullptr) {
     Beep(1);
     return;
@@ -364,7 +358,7 @@ void create_reference_layer() {
   if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
   doc->current_layer_options[0] = 0;
   doc->current_layer_options[1] = 1;
-  invalidate(doc, ref->bounds);
+  invalidate_picture_rect(doc, ref->bounds);
   record_free_transform();
   refresh_after_change();
 }
@@ -381,11 +375,11 @@ void apply_layer_transform(const layer_transform& t, bool retain_mask, int16_t i
   const QDRect old_area = l->bounds;
   l->transform = next;
   l->retain_mask = retain_mask ? 1 : 0;
-  invalidate(doc, old_area);
+  invalidate_picture_rect(doc, old_area);
   l->masking_options[1] = 1;
   l->interpolation = interpolation;
   retransform_layer(l);
-  invalidate(doc, l->bounds);
+  invalidate_picture_rect(doc, l->bounds);
 }
 
 void commit_transform_layer(layer* l) {
@@ -421,7 +415,7 @@ void commit_transform_layer(layer* l) {
   }
   new_undo_change_record(copy, nullptr, doc);
   new_undo_queue_record(l, nullptr);
-  invalidate(doc, copy->bounds);
+  invalidate_picture_rect(doc, copy->bounds);
   copy->interpolation = 1;
   retransform_layer(copy);
   drop_reference(copy);
@@ -429,7 +423,7 @@ void commit_transform_layer(layer* l) {
   if (copy->mask_entry != nullptr && document_selection_services().copy_layer_mask_area != nullptr)
     document_selection_services().copy_layer_mask_area(copy, doc->bounds);
   SetCurrentFloater(doc, copy);
-  invalidate(doc, copy->bounds);
+  invalidate_picture_rect(doc, copy->bounds);
   record_commit_transform();
   refresh_after_change();
 }
@@ -489,7 +483,8 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
     }
   }
   // Outside the image is transparent.
-  if (placed->colour_plane.IsValid()) placed->colour_plane.GetPicture()->fill_value = kTransparent;
+  if (placed->colour_plane.IsValid())
+    placed->colour_plane.GetPicture()->fill_value = kTransparentFill;
   placed->is_document = 1;
   if (doc->current_floater != nullptr && document_selection_services().deselect_layer != nullptr)
     document_selection_services().deselect_layer(doc, false);
@@ -524,7 +519,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   SetCurrentFloater(doc, l);
   doc->current_layer_options[0] = 0;
   doc->current_layer_options[1] = 1;
-  invalidate(doc, l->bounds);
+  invalidate_picture_rect(doc, l->bounds);
   PlaceRecord rec;
   rec.transform = t;
   rec.retain_mask = retain_mask ? 1 : 0;

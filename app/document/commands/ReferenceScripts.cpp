@@ -27,12 +27,6 @@ using bw::platform::LoadBE32;
 using bw::platform::LoadBEDouble;
 using bw::platform::StoreBEDouble;
 
-void put16(std::vector<uint8_t>& v, int16_t x) {
-  append_record_int16(&v, x);
-}
-void put32(std::vector<uint8_t>& v, int32_t x) {
-  append_record_int32(&v, x);
-}
 void put_double(std::vector<uint8_t>& v, double d) {
   uint8_t b[8];
   StoreBEDouble(b, d);
@@ -50,9 +44,9 @@ double get_double(const uint8_t* p) {
 
 std::vector<uint8_t> header(int16_t type, int32_t length) {
   std::vector<uint8_t> v;
-  put16(v, type);
-  put16(v, 0);
-  put32(v, length);
+  append_record_int16(&v, type);
+  append_record_int16(&v, 0);
+  append_record_int32(&v, length);
   return v;
 }
 
@@ -195,7 +189,7 @@ bool read_words(Reader& r, layer_transform* t, int first, int count) {
 }
 
 void put_transform(std::vector<uint8_t>& v, const layer_transform& t) {
-  for (int32_t w : t.words) put32(v, w);
+  for (int32_t w : t.words) append_record_int32(&v, w);
 }
 void get_transform(const uint8_t* p, layer_transform* t) {
   for (int i = 0; i < 12; ++i) t->words[i] = get32(p + 4 * i);
@@ -214,8 +208,8 @@ std::vector<uint8_t> encode_simple_reference_record(int16_t type) {
 
 std::vector<uint8_t> encode_set_transform(const SetTransformRecord& r) {
   std::vector<uint8_t> v = header(kRecordSetTransform, int32_t(kSetTransformRecordBytes));
-  put16(v, r.retain_mask);
-  put16(v, r.interpolation);
+  append_record_int16(&v, r.retain_mask);
+  append_record_int16(&v, r.interpolation);
   put_transform(v, r.transform);
   return v;
 }
@@ -236,8 +230,8 @@ std::vector<uint8_t> encode_place(const PlaceRecord& r) {
     if (c == '/') c = ':';
   const size_t str_bytes = 1 + path.size() + ((1 + path.size()) % 2);
   std::vector<uint8_t> v = header(kRecordPlace, int32_t(60 + str_bytes));
-  put16(v, r.retain_mask);
-  put16(v, r.pyramid);
+  append_record_int16(&v, r.retain_mask);
+  append_record_int16(&v, r.pyramid);
   put_transform(v, r.transform);
   append_record_counted(&v, path);
   return v;
@@ -262,8 +256,8 @@ std::vector<uint8_t> encode_set_duplicate_transform(const DuplicateTransformReco
       header(kRecordSetDuplicateTransform, int32_t(kSetDuplicateTransformRecordBytes));
   put_double(v, r.h_offset);
   put_double(v, r.v_offset);
-  put32(v, r.h_scale);
-  put32(v, r.v_scale);
+  append_record_int32(&v, r.h_scale);
+  append_record_int32(&v, r.v_scale);
   put_double(v, r.slant);
   put_double(v, r.angle);
   return v;

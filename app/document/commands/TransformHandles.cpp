@@ -31,16 +31,6 @@ void xor_handles(canvas* c, const layer* l) {
   if (f != nullptr) f(c, l);
 }
 
-void cursor(int16_t id) {
-  auto f = document_shell_services().set_cursor_by_id;
-  if (f != nullptr) f(id);
-}
-
-void invalidate(canvas* c, const QDRect& r) {
-  auto f = document_view_services().inval_picture_rect;
-  if (f != nullptr) f(c, r);
-}
-
 // Snaps a mouse point to the guides when they are shown and snapping is on.
 QDPoint snapped(const canvas* c, QDPoint p) {
   if (c->guides != nullptr && c->guides->shown != 0 && c->guides->snap != 0) hit_test_guides(c, &p);
@@ -72,13 +62,13 @@ class DragSession {
   }
   void finish(bool set_mask_on) {
     xor_handles(c_, l_);
-    cursor(-1);
+    set_document_cursor(kArrowCursor);
     if (!changed_) return;
     record_set_transform(l_->transform, l_->retain_mask != 0, l_->interpolation);
-    invalidate(c_, old_area_);
+    invalidate_picture_rect(c_, old_area_);
     if (set_mask_on) l_->masking_options[1] = 1;
     retransform_layer(l_);
-    invalidate(c_, l_->bounds);
+    invalidate_picture_rect(c_, l_->bounds);
   }
 
  private:
@@ -164,7 +154,7 @@ void drag_scale_handle(canvas* c, layer* l, int handle, QDPoint where, bool prop
   // Only the axes this handle scales divide by the grab offset.
   if ((row.x && dx == 0) || (row.y && dy == 0)) return;
   const bool keep_ratio = proportional && handle % 2 == 0;
-  cursor(row.cursor);
+  set_document_cursor(row.cursor);
   DragSession session(c, l, kRecordScaleDrag);
   QDPoint last = where;
   MouseSample s;
@@ -224,7 +214,7 @@ void drag_rotate_handle(canvas* c, layer* l, QDPoint where, MouseEventSource* dr
   const LongPoint g = to_canvas(c, where);
   const layer_transform t0 = l->transform;
   const int32_t a0 = FixATan2(g.x - pivot.x, g.y - pivot.y);
-  cursor(217);
+  set_document_cursor(217);
   DragSession session(c, l, kRecordRotateDrag);
   QDPoint last = where;
   MouseSample s;
@@ -259,7 +249,7 @@ void drag_skew_handle(canvas* c, layer* l, int handle, QDPoint where, MouseEvent
   if (W <= 0 || H <= 0) return;
   const LongPoint g = to_canvas(c, snapped(c, where));
   const layer_transform t0 = l->transform;
-  cursor(217);
+  set_document_cursor(217);
   DragSession session(c, l, kRecordSkewDrag);
   QDPoint last = where;
   MouseSample s;
@@ -371,11 +361,11 @@ bool SetTransformDialog::ok() {
   const QDRect old_area = layer_->bounds;
   layer_->transform = t;
   layer_->retain_mask = retain_mask ? 1 : 0;
-  invalidate(canvas_, old_area);
+  invalidate_picture_rect(canvas_, old_area);
   layer_->masking_options[1] = 1;
   layer_->interpolation = bilinear ? 1 : 0;
   retransform_layer(layer_);
-  invalidate(canvas_, layer_->bounds);
+  invalidate_picture_rect(canvas_, layer_->bounds);
   record_set_transform(layer_->transform, retain_mask, layer_->interpolation);
   return true;
 }

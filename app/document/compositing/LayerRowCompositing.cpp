@@ -20,14 +20,6 @@
 
 namespace {
 
-inline bool Hidden(const cruiser* f) {
-  return (f->flags & kFloaterHidden) != 0;
-}
-
-}  // namespace
-
-namespace {
-
 // How one walk differs between the variants.
 struct LineOptions {
   bool column = false;
@@ -188,7 +180,7 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
   LayerIterator it;
   layer_iter_init(&it, &p->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l && l != o.stop; l = layer_iter_next(&it)) {
-    if (Hidden(l)) continue;
+    if (floater_hidden(l)) continue;
     cruiser* src = l;
     LayerMaskPlane mask;
     bool masked = o.render_caches_and_masks && display_selection_services().layer_mask &&
@@ -267,7 +259,7 @@ void CompositeOneRow(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* 
                      bool skip_vector_layers, bool keep_transparency, bool opaque_result) {
   if (!p || !out || count <= 0) return;
   std::fill(out, out + count, 0xFFFFFFFFu);
-  const bool base_hidden = Hidden(p);
+  const bool base_hidden = floater_hidden(p);
   if (!base_hidden) {
     get_layer_row_wet_paint(p, y, x, count, out);
     if (opaque_result) set_row_top_byte(out, 255, count);
@@ -470,7 +462,7 @@ bool composite_sample_quad(picture* p, cruiser* stop, int32_t x, int32_t y, uint
   LayerIterator it;
   layer_iter_init(&it, &p->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l && l != stop; l = layer_iter_next(&it)) {
-    if (Hidden(l) || l->kind == kFloaterGroup || l->kind == kFloaterText) continue;
+    if (floater_hidden(l) || l->kind == kFloaterGroup || l->kind == kFloaterText) continue;
     // Only layers whose bounds hold the point: a layer elsewhere would
     // otherwise be sampled at its clamped edge.
     if (!(int64_t(l->bounds.left) * 65536 <= x && x < int64_t(l->bounds.right) * 65536 &&

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace bw::platform;
+using bw::platform::GetHandleSize;
+using bw::platform::Handle;
+using bw::platform::Size;
 
 namespace {
 
@@ -13,33 +15,34 @@ QDRect read_header(const uint8_t* p) {
   return QDRect{v[0], v[1], v[2], v[3]};
 }
 
-int32_t width_of(const QDRect& r) {
+int32_t pixel_rect_width(const QDRect& r) {
   return int32_t(r.right) - r.left;
 }
-int32_t height_of(const QDRect& r) {
+int32_t pixel_rect_height(const QDRect& r) {
   return int32_t(r.bottom) - r.top;
 }
 
 bool inside(const PixelBlockRef& b, const QDRect& r) {
   return b.data != nullptr && r.top >= 0 && r.left >= 0 && r.bottom >= r.top && r.right >= r.left &&
-         r.bottom <= height_of(b.bounds) && r.right <= width_of(b.bounds);
+         r.bottom <= pixel_rect_height(b.bounds) && r.right <= pixel_rect_width(b.bounds);
 }
 
 bool check(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, const QDRect& dr) {
-  return inside(s, sr) && inside(d, dr) && width_of(sr) == width_of(dr) &&
-         height_of(sr) == height_of(dr);
+  return inside(s, sr) && inside(d, dr) && pixel_rect_width(sr) == pixel_rect_width(dr) &&
+         pixel_rect_height(sr) == pixel_rect_height(dr);
 }
 
 template <typename T>
 T* at(const PixelBlockRef& b, int32_t row, int32_t col) {
-  return reinterpret_cast<T*>(b.data) + size_t(row) * size_t(width_of(b.bounds)) + size_t(col);
+  return reinterpret_cast<T*>(b.data) + size_t(row) * size_t(pixel_rect_width(b.bounds)) +
+         size_t(col);
 }
 
 // Calls f(source pixel, destination pixel) over the rectangles.
 template <typename S, typename F>
 void each(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, const QDRect& dr, F f) {
   if (!check(s, sr, d, dr)) return;
-  const int32_t w = width_of(sr), h = height_of(sr);
+  const int32_t w = pixel_rect_width(sr), h = pixel_rect_height(sr);
   for (int32_t y = 0; y < h; ++y) {
     const S* sp = at<S>(s, sr.top + y, sr.left);
     uint32_t* dp = at<uint32_t>(d, dr.top + y, dr.left);
@@ -50,7 +53,7 @@ void each(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, cons
 template <typename T>
 void copy_rect(const PixelBlockRef& s, const QDRect& sr, const PixelBlockRef& d, const QDRect& dr) {
   if (!check(s, sr, d, dr)) return;
-  const int32_t w = width_of(sr), h = height_of(sr);
+  const int32_t w = pixel_rect_width(sr), h = pixel_rect_height(sr);
   for (int32_t y = 0; y < h; ++y)
     std::memmove(at<T>(d, dr.top + y, dr.left), at<T>(s, sr.top + y, sr.left),
                  size_t(w) * sizeof(T));
@@ -79,9 +82,10 @@ PixelBlockRef pixel_block_of(Handle block, int bytes_per_pixel) {
   if (size < kPixelBlockHeaderBytes) return {};
   auto* base = reinterpret_cast<uint8_t*>(*block);
   PixelBlockRef ref{read_header(base), base + kPixelBlockHeaderBytes};
-  const int64_t need = int64_t(height_of(ref.bounds)) * width_of(ref.bounds) * bytes_per_pixel;
-  if (ref.bounds.top != 0 || ref.bounds.left != 0 || height_of(ref.bounds) < 0 ||
-      width_of(ref.bounds) < 0 || need > int64_t(size - kPixelBlockHeaderBytes))
+  const int64_t need =
+      int64_t(pixel_rect_height(ref.bounds)) * pixel_rect_width(ref.bounds) * bytes_per_pixel;
+  if (ref.bounds.top != 0 || ref.bounds.left != 0 || pixel_rect_height(ref.bounds) < 0 ||
+      pixel_rect_width(ref.bounds) < 0 || need > int64_t(size - kPixelBlockHeaderBytes))
     return {};
   return ref;
 }
@@ -158,7 +162,7 @@ void fill_pixel_rect(const PixelBlockRef& d, const QDRect& dr, uint32_t value) {
   if (!inside(d, dr)) return;
   for (int32_t y = dr.top; y < dr.bottom; ++y) {
     uint32_t* row = at<uint32_t>(d, y, dr.left);
-    for (int32_t x = 0; x < width_of(dr); ++x) row[x] = value;
+    for (int32_t x = 0; x < pixel_rect_width(dr); ++x) row[x] = value;
   }
 }
 

@@ -19,10 +19,6 @@
 
 namespace {
 
-inline bool Hidden(const cruiser* f) {
-  return (f->flags & kFloaterHidden) != 0;
-}
-
 inline bool Contains(const QDRect& r, int32_t x, int32_t y) {
   return r.top <= y && y < r.bottom && r.left <= x && x < r.right;
 }
@@ -68,7 +64,7 @@ uint32_t CompositePoint(canvas* doc, const cruiser* stop, int16_t x, int16_t y, 
   LayerIterator it;
   layer_iter_init(&it, &doc->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l && l != stop; l = layer_iter_next(&it)) {
-    if (Hidden(l) || !Contains(l->bounds, x, y)) continue;
+    if (floater_hidden(l) || !Contains(l->bounds, x, y)) continue;
     const int16_t lx = int16_t(std::max(x - l->origin_h, 0));
     const int16_t ly = int16_t(y - l->origin_v);
     switch (l->kind) {
@@ -120,7 +116,7 @@ bool CompositeQuad(canvas* doc, const cruiser* stop, int32_t x, int32_t y, uint3
   LayerIterator it;
   layer_iter_init(&it, &doc->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l && l != stop; l = layer_iter_next(&it)) {
-    if (Hidden(l) || !ContainsFixed(l->bounds, x, y)) continue;
+    if (floater_hidden(l) || !ContainsFixed(l->bounds, x, y)) continue;
     if (l->kind == kFloaterGroup || l->kind == kFloaterText) continue;
     if (l->kind == kFloaterShape) {
       // Only rasters the shape already has: reads never render.
@@ -213,7 +209,7 @@ uint32_t get_layers_composite_pixel(canvas* doc, int16_t x, int16_t y) {
   LayerIterator it;
   layer_iter_init(&it, &doc->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l; l = layer_iter_next(&it)) {
-    if (Hidden(l) || !Contains(l->bounds, px, py)) continue;
+    if (floater_hidden(l) || !Contains(l->bounds, px, py)) continue;
     if (l->kind == kFloaterGroup || l->kind == kFloaterText) continue;
     if (l->kind == kFloaterShape) {
       shape* sh = static_cast<shape*>(l);

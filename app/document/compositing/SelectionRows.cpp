@@ -27,10 +27,6 @@ inline uint32_t blend_keep_top(uint32_t n, uint32_t o, uint32_t mask_pixel) {
   return lerp_rgb(n, o, weight(mask_pixel)) | (o & kTop);
 }
 
-TilePicture* colour_of(picture* p) {
-  return p != nullptr && p->colour_plane.IsValid() ? p->colour_plane.GetPicture() : nullptr;
-}
-
 }  // namespace
 
 namespace {
@@ -38,7 +34,7 @@ namespace {
 // The shared body of the row and column writers.
 bool put_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* n,
                       const uint32_t* o, bool column) {
-  TilePicture* plane = colour_of(p);
+  TilePicture* plane = colour_plane_of(p);
   if (plane == nullptr || count <= 0) return true;
   canvas* c = get_current_picture();
   auto read = [&](TilePicture* t, int16_t ry, int16_t rx, uint32_t* buf) {
@@ -66,7 +62,7 @@ bool put_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uint32_t*
     for (int i = 0; i < count; ++i) n[i] = blend_keep_top(n[i], o[i], o[i]);
   } else {
     uint32_t* m = row_buffer_b();
-    TilePicture* canvas_plane = colour_of(c);
+    TilePicture* canvas_plane = colour_plane_of(c);
     if (canvas_plane != nullptr) {
       read(canvas_plane, static_cast<int16_t>(y + p->origin_v),
            static_cast<int16_t>(x + p->origin_h), m);
@@ -98,7 +94,7 @@ bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uin
                             const uint32_t* o, bool whole_pixels) {
   if (p == nullptr || count <= 0) return true;
   canvas* c = get_current_picture();
-  TilePicture* canvas_plane = colour_of(c);
+  TilePicture* canvas_plane = colour_plane_of(c);
   if (p == c || c == nullptr || c->selection_draw_mode == 0 || canvas_plane == nullptr) {
     for (int i = 0; i < count; ++i) n[i] = blend_keep_top(n[i], o[i], o[i]);
     return true;
@@ -114,8 +110,8 @@ bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uin
 
 void copy_plane_rect_masked(const QDRect& source, int16_t h, int16_t v, uint32_t mask,
                             picture* from, picture* to) {
-  TilePicture* src = colour_of(from);
-  TilePicture* dst = colour_of(to);
+  TilePicture* src = colour_plane_of(from);
+  TilePicture* dst = colour_plane_of(to);
   if (src == nullptr || dst == nullptr) return;
   // Clip in 32 bits: the source to its picture, then the destination to its.
   int32_t left = source.left, top = source.top, right = source.right, bottom = source.bottom;
@@ -166,7 +162,7 @@ void read_row_before_change(canvas* document, int16_t y, int16_t x, int16_t coun
   auto* entry = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document));
   picture* target = entry != nullptr ? entry->target : nullptr;
   if (target == nullptr) {
-    if (TilePicture* live = colour_of(document)) ReadPictureRow(live, y, x, count, buffer);
+    if (TilePicture* live = colour_plane_of(document)) ReadPictureRow(live, y, x, count, buffer);
     return;
   }
   TilePictureRef& plane =

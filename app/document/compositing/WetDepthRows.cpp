@@ -24,7 +24,7 @@ struct WetDepthState {
   ImpastoLineCache cache;
 };
 
-WetDepthState& state() {
+WetDepthState& wet_depth_state() {
   static WetDepthState s;
   return s;
 }
@@ -43,12 +43,8 @@ inline int16_t DepthMethod(const picture* p) {
   return l ? l->depth_method : 0;
 }
 
-inline bool Hidden(const cruiser* f) {
-  return (f->flags & kFloaterHidden) != 0;
-}
-
 inline float Fringe() {
-  return float(state().wet_fringe) / 65536.0f;
+  return float(wet_depth_state().wet_fringe) / 65536.0f;
 }
 
 WetPaintRecord* WetRecord(const picture* p) {
@@ -124,7 +120,7 @@ void CompositeDepthLine(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t
   CompositeBuffers* b = Buffers();
   if (!b || n <= 0) return;
   std::fill(out, out + n, Renderer::kNeutralDepth);
-  if ((own_depth_always || !Hidden(p)) && p->depth_plane.IsValid()) {
+  if ((own_depth_always || !floater_hidden(p)) && p->depth_plane.IsValid()) {
     ReadLine(p->depth_plane.GetPicture(), column, y, x, n, b->layer_row, false,
              Renderer::kNeutralHeight);
     Renderer::depth_composite_add(out, b->layer_row, nullptr, 0, n);
@@ -133,7 +129,7 @@ void CompositeDepthLine(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t
   LayerIterator it;
   layer_iter_init(&it, &p->children, false, true);
   for (cruiser* l = layer_iter_next(&it); l && l != stop; l = layer_iter_next(&it)) {
-    if (Hidden(l)) continue;
+    if (floater_hidden(l)) continue;
     picture* lp = dynamic_cast<picture*>(l);
     const bool combines =
         lp && (l->kind == kFloaterPixel || l->kind == kFloaterPlugin) && lp->depth_plane.IsValid();
@@ -183,7 +179,7 @@ bool PrepareLines(int16_t line, int16_t first, int16_t n, Build build, uint32_t*
                   uint32_t** prev, int16_t* start) {
   CompositeBuffers* b = Buffers();
   if (!b) return false;
-  ImpastoLineCache& c = state().cache;
+  ImpastoLineCache& c = wet_depth_state().cache;
   const int16_t s = int16_t(std::max(first - 1, 0));
   const int16_t m = first > 0 ? int16_t(n + 1) : n;
   if (line > 0 && !(c.line == line - 1 && c.start == s && n <= c.count))
@@ -197,7 +193,7 @@ bool PrepareLines(int16_t line, int16_t first, int16_t n, Build build, uint32_t*
 }
 
 void FinishLine(int16_t line, int16_t s, int16_t n) {
-  state().cache = ImpastoLineCache{line, s, n};
+  wet_depth_state().cache = ImpastoLineCache{line, s, n};
   CompositeBuffers& b = composite_buffers();
   std::swap(b.depth_line, b.depth_prev_line);
 }
@@ -242,10 +238,10 @@ bool clip_layer_span(const cruiser* l, int16_t y, int16_t x, int16_t count, bool
 }
 
 int32_t wet_fringe_amount() {
-  return state().wet_fringe;
+  return wet_depth_state().wet_fringe;
 }
 void set_wet_fringe_amount(int32_t amount) {
-  state().wet_fringe = amount;
+  wet_depth_state().wet_fringe = amount;
 }
 
 void apply_wet_paint_span(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* pixels,
@@ -389,14 +385,14 @@ void get_layer_row_impasto(picture* p, picture* l, int16_t y, int16_t x, int16_t
 }
 
 int32_t reset_impasto_line_cache() {
-  state().cache = ImpastoLineCache{};
+  wet_depth_state().cache = ImpastoLineCache{};
   return -1;
 }
 
 ImpastoLineCache impasto_line_cache() {
-  return state().cache;
+  return wet_depth_state().cache;
 }
 
 void reset_wet_depth_rows_for_tests() {
-  state() = WetDepthState{};
+  wet_depth_state() = WetDepthState{};
 }

@@ -20,22 +20,17 @@ struct CurrentState {
   int32_t suspend_depth = 0;
 };
 
-CurrentState& state() {
+CurrentState& current_floater_state() {
   static CurrentState s;
   return s;
 }
 
 // The undo entry kind and operation of a newly made text layer.
 
-void update_layer_commands(bool refresh_list) {
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(refresh_list);
-}
-
 }  // namespace
 
 void reset_current_floater_for_tests() {
-  state() = CurrentState{};
+  current_floater_state() = CurrentState{};
 }
 
 // --- Guards ---
@@ -44,11 +39,11 @@ void init_tool_suspend(ToolSuspendGuard* guard) {
   guard->may_proceed = 1;
   guard->resume_needed = 0;
   guard->asked = 0;
-  ++state().suspend_depth;
+  ++current_floater_state().suspend_depth;
 }
 
 bool suspend_tool_for_command(ToolSuspendGuard* guard, int32_t command) {
-  if (state().suspend_depth != 1 || guard->asked != 0 ||
+  if (current_floater_state().suspend_depth != 1 || guard->asked != 0 ||
       document_tool_services().current_tool == nullptr)
     return guard->may_proceed != 0;
   void* tool = document_tool_services().current_tool();
@@ -74,8 +69,8 @@ bool suspend_tool_for_change(ToolSuspendGuard* guard) {
 }
 
 void end_tool_suspend(ToolSuspendGuard* guard) {
-  --state().suspend_depth;
-  if (guard->resume_needed == 0 || state().suspend_depth != 0) return;
+  --current_floater_state().suspend_depth;
+  if (guard->resume_needed == 0 || current_floater_state().suspend_depth != 0) return;
   void* tool = document_tool_services().current_tool != nullptr
                    ? document_tool_services().current_tool()
                    : nullptr;
@@ -84,7 +79,7 @@ void end_tool_suspend(ToolSuspendGuard* guard) {
 }
 
 int32_t tool_suspend_depth() {
-  return state().suspend_depth;
+  return current_floater_state().suspend_depth;
 }
 
 int16_t get_current_tool_id() {
@@ -124,11 +119,11 @@ void SetCurrentFloater(canvas* document, cruiser* floater) {
   }
   // With no floater the picture itself is the target, never null.
   if (document == get_current_picture())
-    state().paint_target = floater != nullptr ? floater : document;
+    current_floater_state().paint_target = floater != nullptr ? floater : document;
 }
 
 void set_paint_target(cruiser* object) {
-  state().paint_target = object;
+  current_floater_state().paint_target = object;
   canvas* document = get_current_picture();
   if (document != nullptr) document->current_floater = object == document ? nullptr : object;
 }
@@ -136,12 +131,12 @@ void set_paint_target(cruiser* object) {
 void update_paint_target() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  state().paint_target =
+  current_floater_state().paint_target =
       document->current_floater != nullptr ? document->current_floater : document;
 }
 
 cruiser* get_paint_target() {
-  return state().paint_target;
+  return current_floater_state().paint_target;
 }
 
 // --- Selection helpers ---
@@ -161,7 +156,7 @@ void current_from_selection() {
     }
   }
   rebuild_channel_list();
-  update_layer_commands(true);
+  refresh_layer_commands(true);
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
@@ -201,7 +196,7 @@ void deselect_all_floaters() {
   changed |= clear_selected_flags(document);
   if (!changed) return;
   rebuild_channel_list();
-  update_layer_commands(true);
+  refresh_layer_commands(true);
 }
 
 void drop_empty_text_layer(canvas* document) {
@@ -228,7 +223,7 @@ void leave_current_floater(canvas* document) {
   drop_empty_text_layer(document);
   deselect_all_in(document);
   rebuild_channel_list();
-  update_layer_commands(false);
+  refresh_layer_commands(false);
 }
 
 void context_menu_floater_click(const void* event, LongPoint point, bool flag) {

@@ -140,6 +140,11 @@ class cruiser_group : public cruiser {
   ListLinks children;
 };
 
+// The floater's hidden flag (kFloaterHidden) is set.
+inline bool floater_hidden(const cruiser* f) {
+  return (f->flags & kFloaterHidden) != 0;
+}
+
 // --- Floater lists ---
 inline cruiser* floater_of(ListLinks* l) {
   return static_cast<cruiser*>(queue_of(l));

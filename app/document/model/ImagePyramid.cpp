@@ -19,16 +19,12 @@ uint32_t average_four_pixels(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4)
 
 namespace {
 
-TilePicture* colour_of(picture* p) {
-  return p != nullptr && p->colour_plane.IsValid() ? p->colour_plane.GetPicture() : nullptr;
-}
-
 void record_level(ImagePyramid* pyr, int level) {
   picture* p = pyr->levels[level];
   PyramidLevelInfo& info = pyr->level_info[level];
   info.height = p->height;
   info.width = p->width;
-  TilePicture* tp = colour_of(p);
+  TilePicture* tp = colour_plane_of(p);
   info.tiles_across = tp != nullptr ? GetTilesAcross(tp) : 0;
   info.tiles_down = tp != nullptr ? GetTilesDown(tp) : 0;
   info.spare = -1;
@@ -59,7 +55,7 @@ struct Progress {
 // Halves `from` into a new layer; null on failure. Progress runs from
 // `base` over `share`.
 layer* halve_level(picture* from, Progress* progress, double base, double share) {
-  TilePicture* src = colour_of(from);
+  TilePicture* src = colour_plane_of(from);
   if (src == nullptr) return nullptr;
   const int32_t h = from->height, w = from->width;
   const int32_t nh = (h + 1) / 2, nw = (w + 1) / 2;
@@ -67,7 +63,7 @@ layer* halve_level(picture* from, Progress* progress, double base, double share)
   if (out == nullptr) return nullptr;
   std::vector<uint32_t> row0(static_cast<size_t>(w + 1)), row1(static_cast<size_t>(w + 1)),
       half(static_cast<size_t>(nw));
-  TilePicture* dst = colour_of(out);
+  TilePicture* dst = colour_plane_of(out);
   for (int32_t r = 0; r < h; r += 2) {
     const int32_t r2 = r + 1 < h ? r + 1 : r;
     if (!ReadPictureRow(src, r, 0, w, row0.data()) || !ReadPictureRow(src, r2, 0, w, row1.data())) {
@@ -99,7 +95,7 @@ layer* composite_level0(picture* doc) {
   for (int32_t y = 0; y < doc->height; ++y) {
     document_model_services().composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width,
                                                   row.data(), false, false, true);
-    if (!WritePictureRow(colour_of(l), y, 0, doc->width, row.data())) {
+    if (!WritePictureRow(colour_plane_of(l), y, 0, doc->width, row.data())) {
       release_layer(l);
       return nullptr;
     }
@@ -110,7 +106,7 @@ layer* composite_level0(picture* doc) {
 }  // namespace
 
 ImagePyramid* build_image_pyramid(picture* source) {
-  if (source == nullptr || colour_of(source) == nullptr) return nullptr;
+  if (source == nullptr || colour_plane_of(source) == nullptr) return nullptr;
   auto* pyr = new (std::nothrow) ImagePyramid();
   if (pyr == nullptr) return nullptr;
   if (source == get_current_picture()) {
@@ -199,7 +195,7 @@ SampleLayer sample_record(picture* p) {
   SampleLayer s;
   s.width = p->width;
   s.height = p->height;
-  s.colour = colour_of(p);
+  s.colour = colour_plane_of(p);
   s.is_layer = 1;
   return s;
 }

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr int32_t kDataSourceFloaterList = 192;
+constexpr int32_t kLayerListDataSource = 192;
 
 void notify_layer_list(bool flag) {
   if (document_application_services().notify_data_source_flag != nullptr)
-    document_application_services().notify_data_source_flag(kDataSourceFloaterList, flag);
+    document_application_services().notify_data_source_flag(kLayerListDataSource, flag);
 }
 
 bool is_excluded_layer(const cruiser* f) {

@@ -29,7 +29,7 @@ int32_t mul_fixed(int32_t a, int64_t b) {
   return static_cast<int32_t>(v);
 }
 
-int32_t wrap_add(int32_t a, int32_t b) {
+int32_t transform_wrap_add(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
@@ -64,10 +64,10 @@ void transform_point(const layer_transform& t, LongPoint* p) {
   const int32_t* w = t.words;
   const int64_t dx = static_cast<int64_t>(p->x) - w[kSourceX];
   const int64_t dy = static_cast<int64_t>(p->y) - w[kSourceY];
-  const int32_t x =
-      wrap_add(wrap_add(mul_fixed(w[kForwardsXX], dx), mul_fixed(w[kForwardsXY], dy)), w[kDestX]);
-  const int32_t y =
-      wrap_add(wrap_add(mul_fixed(w[kForwardsYX], dx), mul_fixed(w[kForwardsYY], dy)), w[kDestY]);
+  const int32_t x = transform_wrap_add(
+      transform_wrap_add(mul_fixed(w[kForwardsXX], dx), mul_fixed(w[kForwardsXY], dy)), w[kDestX]);
+  const int32_t y = transform_wrap_add(
+      transform_wrap_add(mul_fixed(w[kForwardsYX], dx), mul_fixed(w[kForwardsYY], dy)), w[kDestY]);
   p->x = x;
   p->y = y;
 }
@@ -76,10 +76,12 @@ void untransform_point(const layer_transform& t, LongPoint* p) {
   const int32_t* w = t.words;
   const int64_t dx = static_cast<int64_t>(p->x) - w[kDestX];
   const int64_t dy = static_cast<int64_t>(p->y) - w[kDestY];
-  const int32_t x = wrap_add(
-      wrap_add(mul_fixed(w[kBackwardsXX], dx), mul_fixed(w[kBackwardsXY], dy)), w[kSourceX]);
-  const int32_t y = wrap_add(
-      wrap_add(mul_fixed(w[kBackwardsYX], dx), mul_fixed(w[kBackwardsYY], dy)), w[kSourceY]);
+  const int32_t x = transform_wrap_add(
+      transform_wrap_add(mul_fixed(w[kBackwardsXX], dx), mul_fixed(w[kBackwardsXY], dy)),
+      w[kSourceX]);
+  const int32_t y = transform_wrap_add(
+      transform_wrap_add(mul_fixed(w[kBackwardsYX], dx), mul_fixed(w[kBackwardsYY], dy)),
+      w[kSourceY]);
   p->x = x;
   p->y = y;
 }
@@ -123,7 +125,7 @@ bool params_to_transform(const transform_params& params, layer_transform* t) {
   if (!to_word(params.h_scale * (FracCos(a) / kFrac), &xx) ||
       !to_word(params.h_scale * (FracSin(a) / kFrac), &yx))
     return false;
-  const int32_t b = wrap_add(wrap_add(params.slant, kHalfPiFixed), a);
+  const int32_t b = transform_wrap_add(transform_wrap_add(params.slant, kHalfPiFixed), a);
   const double col_x = std::trunc(params.v_scale * (FracCos(b) / kFrac));
   const double col_y = std::trunc(params.v_scale * (FracSin(b) / kFrac));
   if (!to_word(col_x / (cos_slant / kFrac), &xy) || !to_word(col_y / (cos_slant / kFrac), &yy))

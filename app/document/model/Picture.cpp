@@ -18,7 +18,14 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "platform/endian.h"
 
-using namespace bw::platform;
+using bw::platform::DisposeHandle;
+using bw::platform::Handle;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadBEDouble;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using bw::platform::StoreBEDouble;
 
 picture_owned_object::~picture_owned_object() = default;
 

@@ -34,6 +34,10 @@
 #include "rip/AffineTransform.h"
 #include "rip/TilePictureRef.h"
 
+// A fully transparent layer pixel (top byte 0xFF), the fill of a new empty
+// layer.
+constexpr uint32_t kTransparentFill = 0xFF000000;
+
 // Records owned by other parts of the application (opaque here).
 class canvas;
 struct WetPaintRecord;
@@ -125,6 +129,11 @@ class picture : public cruiser_group {
   int16_t wrap_mode = 0;
   int16_t wrap_shift = 0;
 };
+
+// The picture's colour plane, or null for no picture or no colour plane.
+inline TilePicture* colour_plane_of(picture* p) {
+  return p != nullptr && p->colour_plane.IsValid() ? p->colour_plane.GetPicture() : nullptr;
+}
 
 // Takes one more reference to the picture for a sharer (null ignored). The
 // creator's implicit reference becomes explicit first, so a sharer's later

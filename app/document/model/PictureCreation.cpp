@@ -31,29 +31,11 @@ uint32_t& paper_slot() {
   return paper;
 }
 
-void set_cursor(int16_t id) {
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(id);
-}
-
-constexpr int16_t kBusyCursor = 4;
-constexpr int16_t kArrowCursor = -1;
-
 bool side_ok(int32_t side) {
   return side >= 1 && side <= kMaxPictureSide;
 }
 
-// Localised text of a numbered string table, or the fallback.
-TVXStringUTF8 localized(int16_t table, int16_t index, const char* fallback) {
-  TVXStringUTF8 text;
-  if (document_application_services().localized_string == nullptr ||
-      !document_application_services().localized_string(table, index, &text)) {
-    text.AssignUTF8(fallback);
-  }
-  return text;
-}
-
-void free_annotations(picture* p) {
+void free_picture_annotations(picture* p) {
   while (!list_is_empty(&p->annotations)) {
     ListLinks* l = p->annotations.next;
     list_remove(l);
@@ -73,7 +55,7 @@ void make_first_channel(canvas* c) {
   if (document_selection_services().init_marquee_lists != nullptr)
     document_selection_services().init_marquee_lists(c);
   if (document_selection_services().new_first_channel != nullptr)
-    document_selection_services().new_first_channel(c, localized(400, 22, "Canvas"));
+    document_selection_services().new_first_channel(c, localized_string_or(400, 22, "Canvas"));
 }
 
 void split_path(const char* path, TVXStringUTF8* name, TVXStringUTF8* folder) {
@@ -90,7 +72,7 @@ void split_path(const char* path, TVXStringUTF8* name, TVXStringUTF8* folder) {
 
 canvas* fail_creation(canvas* c, PictureError why) {
   release_cruiser(c);
-  set_cursor(kArrowCursor);
+  set_document_cursor(kArrowCursor);
   error_slot() = why;
   return nullptr;
 }
@@ -117,7 +99,7 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
     error_slot() = PictureError::kBadSize;
     return nullptr;
   }
-  if (busy_cursor) set_cursor(kBusyCursor);
+  if (busy_cursor) set_document_cursor(kBusyCursor);
   auto* c = new (std::nothrow) canvas();
   if (c == nullptr) return fail_creation(nullptr, PictureError::kOutOfMemory);
   const auto h = static_cast<int16_t>(height), w = static_cast<int16_t>(width);
@@ -199,7 +181,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
     if (!list_is_empty(&c->friskets) && document_selection_services().free_frisket_list != nullptr)
       document_selection_services().free_frisket_list(c);
     list_init(&c->friskets);
-    free_annotations(c);
+    free_picture_annotations(c);
     SetCurrentFloater(c, nullptr);
     c->current_floater = nullptr;
     while (!list_is_empty(&c->children)) {
@@ -217,7 +199,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       document_selection_services().free_marquee_outline(c);
   }
   if (resized) {
-    set_cursor(kBusyCursor);
+    set_document_cursor(kBusyCursor);
     const auto h = static_cast<int16_t>(height), w = static_cast<int16_t>(width);
     TilePictureRef plane;
     if (c->colour_plane.GetPicture() != nullptr)
@@ -225,7 +207,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
     else
       plane.Create(c, w, h, 0, kPixelARGB, 1, 0.0, 0.0);
     if (!plane.IsValid()) {
-      set_cursor(kArrowCursor);
+      set_document_cursor(kArrowCursor);
       if (document_application_services().show_alert != nullptr)
         document_application_services().show_alert(kAlertCannotResizeCanvas);
       error_slot() = PictureError::kOutOfMemory;
@@ -240,7 +222,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
     }
     if (document_view_services().set_view_scale != nullptr)
       document_view_services().set_view_scale(c);
-    set_cursor(kArrowCursor);
+    set_document_cursor(kArrowCursor);
   }
   if (rebuilt) {
     c->canvas_setting = 1;
@@ -257,9 +239,9 @@ layer* init_layer_planes(layer* l, int32_t height, int32_t width, uint32_t fill)
     error_slot() = PictureError::kBadSize;
     return nullptr;
   }
-  set_cursor(kBusyCursor);
+  set_document_cursor(kBusyCursor);
   if (l == nullptr) {
-    set_cursor(kArrowCursor);
+    set_document_cursor(kArrowCursor);
     return nullptr;
   }
   l->height = static_cast<int16_t>(height);
@@ -268,7 +250,7 @@ layer* init_layer_planes(layer* l, int32_t height, int32_t width, uint32_t fill)
   l->colour_plane.Create(l, l->width, l->height, static_cast<int32_t>(fill), kPixelARGB, 1, 0.0,
                          0.0);
   if (!l->colour_plane.IsValid()) {
-    set_cursor(kArrowCursor);
+    set_document_cursor(kArrowCursor);
     error_slot() = PictureError::kOutOfMemory;
     return nullptr;
   }
@@ -276,7 +258,7 @@ layer* init_layer_planes(layer* l, int32_t height, int32_t width, uint32_t fill)
   l->resolution_settings[2] = 2;
   l->resolution_settings[3] = 1;
   l->resolution = kDefaultResolution;
-  set_cursor(kArrowCursor);
+  set_document_cursor(kArrowCursor);
   return l;
 }
 
@@ -559,9 +541,10 @@ void fill_layer_rect(layer* l, const QDRect& rect, uint32_t value, bool whole_pi
   } catch (const std::bad_alloc&) {
     return;
   }
-  set_cursor(kBusyCursor);
+  set_document_cursor(kBusyCursor);
   const bool progress = show_progress && document_application_services().begin_progress != nullptr;
-  if (progress) document_application_services().begin_progress(localized(1, 47, "Filling"));
+  if (progress)
+    document_application_services().begin_progress(localized_string_or(1, 47, "Filling"));
   auto fill_extra = [&](TilePictureRef& plane, uint32_t v, int32_t y) {
     if (!plane.IsValid()) return;
     std::fill(extra.begin(), extra.end(), v);

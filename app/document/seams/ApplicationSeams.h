@@ -72,3 +72,13 @@ BW_SEAM_TABLE(DocumentApplicationServices, show_alert, notify_data_source_flag, 
 inline const DocumentApplicationServices& document_application_services() {
   return bw::seams::current<DocumentApplicationServices>();
 }
+
+// Entry `index` of a numbered localised string table, or the fallback when
+// the entry or the string service is missing.
+inline TVXStringUTF8 localized_string_or(int16_t table, int16_t index, const char* fallback) {
+  TVXStringUTF8 text;
+  if (document_application_services().localized_string == nullptr ||
+      !document_application_services().localized_string(table, index, &text))
+    text.AssignUTF8(fallback);
+  return text;
+}

@@ -68,6 +68,12 @@ inline const DocumentModelServices& document_model_services() {
   return bw::seams::current<DocumentModelServices>();
 }
 
+// The layer commands' refresh for the parts below them; nothing when the
+// layer commands are not there.
+inline void refresh_layer_commands(bool refresh_list) {
+  if (auto f = document_model_services().update_layer_commands) f(refresh_list);
+}
+
 // What undo needs of the document model itself.
 struct UndoModelServices {
   void (*save_transform)(layer* l, UndoTransformRecord* record) = nullptr;

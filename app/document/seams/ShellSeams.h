@@ -8,7 +8,7 @@
 
 // What the document model and its commands needs of the shell.
 struct DocumentShellServices {
-  // 4 busy, -1 the standard arrow.
+  // A cursor id: kBusyCursor, kArrowCursor or a cursor resource number.
   void (*set_cursor_by_id)(int16_t cursor) = nullptr;
   // True when the named feature switch is on.
   bool (*feature_switch_on)(const char* name) = nullptr;
@@ -22,4 +22,13 @@ BW_SEAM_TABLE(DocumentShellServices, set_cursor_by_id, feature_switch_on, next_i
               double_click_ticks)
 inline const DocumentShellServices& document_shell_services() {
   return bw::seams::current<DocumentShellServices>();
+}
+
+// The cursor ids the document model asks for.
+constexpr int16_t kArrowCursor = -1;
+constexpr int16_t kBusyCursor = 4;
+
+// Sets the cursor; nothing without a shell.
+inline void set_document_cursor(int16_t id) {
+  if (auto f = document_shell_services().set_cursor_by_id) f(id);
 }

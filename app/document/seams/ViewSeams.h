@@ -57,6 +57,13 @@ inline const DocumentViewServices& document_view_services() {
   return bw::seams::current<DocumentViewServices>();
 }
 
+// Invalidates a rectangle of canvas pixels in the canvas's views; nothing for
+// no canvas or without views.
+inline void invalidate_picture_rect(canvas* c, const QDRect& rect) {
+  if (auto f = document_view_services().inval_picture_rect; f != nullptr && c != nullptr)
+    f(c, rect);
+}
+
 // What display compositing and the view drawing needs of the document views and edit areas.
 struct DisplayViewServices {
   // Aligns a tile rectangle to the display's sampling step. Null: unchanged.

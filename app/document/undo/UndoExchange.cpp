@@ -37,15 +37,9 @@ constexpr int32_t kDataSourceCompositeMethod = 186;
 constexpr int32_t kDataSourceDepthMethod = 185;
 constexpr int32_t kDataSourceDocumentGeometry = 356;
 constexpr int32_t kDataSourceFloaterList = 192;
-constexpr int16_t kCursorBusy = 4;
 
 QDRect to_qd(const TileRect& t) {
   return QDRect{t.top, t.left, t.bottom, t.right};
-}
-
-void update_layer_commands() {
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(true);
 }
 
 void refresh_current(canvas* doc) {
@@ -521,7 +515,7 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
   }
   update_enclosing_group(doc, f);
   rebuild_channel_list();
-  update_layer_commands();
+  refresh_layer_commands(true);
 }
 
 int32_t masking_value(const layer* l) {
@@ -759,7 +753,7 @@ void mask_transparency_exchange(
     e->kind = kUndoMaskFromTransparency;
   }
   rebuild_channel_list();
-  update_layer_commands();
+  refresh_layer_commands(true);
 }
 
 void apply_layer_mask_exchange(undo_stack_entry* e) {  // kUndoApplyLayerMask
@@ -969,7 +963,7 @@ void prepared_exchange(undo_stack_entry* e) {
   if (was != nullptr && now != nullptr && e->command_id != kRecordScaleSelection)
     std::swap(was->mask_entry, now->mask_entry);
   if (now != nullptr && now->kind == kFloaterGroup) update_group_bounds(now);
-  update_layer_commands();
+  refresh_layer_commands(true);
   e->kind = newest_first ? kUndoPreparedRedone : kUndoPrepared;
   rebuild_channel_list();
   if (!list_is_empty(&e->friskets)) selection_exchange(e, e->mask_mode != 0, true);
@@ -1009,8 +1003,7 @@ void run_change_records(undo_stack_entry* e, bool newest_first) {
 }  // namespace undo_detail
 
 void undo_stack_entry::exchange() {
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(kCursorBusy);
+  set_document_cursor(kBusyCursor);
   // Tiles still shared with the live planes are settled first.
   close();
   canvas* doc = document;
@@ -1120,7 +1113,7 @@ void undo_stack_entry::exchange() {
             undo_shape_services().swap_attributes(item->target, item->data);
         }
       rebuild_channel_list();
-      update_layer_commands();
+      refresh_layer_commands(true);
       break;
     case kUndoChannelAdded:
     case kUndoChannelRemoved:

@@ -35,7 +35,7 @@ struct UndoState {
   std::atomic<int32_t> failures{0};
 };
 
-UndoState& state() {
+UndoState& undo_stack_state() {
   static UndoState s;
   return s;
 }
@@ -69,7 +69,7 @@ undo_stack_entry* push_common(canvas* doc, picture* target, int16_t kind, int16_
   if (doc == nullptr || doc->undo_disabled != 0) return nullptr;
   if (!group_open(doc)) {
     delete_all(&doc->redo_list);
-    if (list_count(&doc->undo_list) >= state().levels)
+    if (list_count(&doc->undo_list) >= undo_stack_state().levels)
       trim_oldest(&doc->undo_list, list_count(&doc->undo_list) - 1);
   }
   auto* e = new (std::nothrow) undo_stack_entry;
@@ -147,7 +147,7 @@ void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* 
 }
 
 void count_failure() {
-  state().failures.fetch_add(1);
+  undo_stack_state().failures.fetch_add(1);
 }
 
 bool user_cancelled() {
@@ -444,7 +444,7 @@ void abandon_undo_group(canvas* document) {
 // --- Closing and commands ---
 
 void finish_undo_entry() {
-  state().failures.store(0);
+  undo_stack_state().failures.store(0);
   if (document_auto_paint_services().commit_underpainting != nullptr)
     document_auto_paint_services().commit_underpainting();
   canvas* doc = get_current_picture();
@@ -568,14 +568,14 @@ void delete_undo_entry(base_undo_stack_entry* entry) {
 // --- Settings and counts ---
 
 int16_t undo_levels() {
-  return state().levels;
+  return undo_stack_state().levels;
 }
 
 void set_undo_levels(int16_t levels) {
-  state().levels = levels < 0 ? int16_t{0} : levels;
+  undo_stack_state().levels = levels < 0 ? int16_t{0} : levels;
   canvas* doc = get_current_picture();
   if (doc == nullptr) return;
-  int32_t limit = state().levels;
+  int32_t limit = undo_stack_state().levels;
   while (list_count(&doc->undo_list) + list_count(&doc->redo_list) > limit) {
     ListLinks* list = !list_is_empty(&doc->undo_list) ? &doc->undo_list : &doc->redo_list;
     trim_oldest(list, list_count(list) - 1);
@@ -584,11 +584,11 @@ void set_undo_levels(int16_t levels) {
 }
 
 int32_t undo_failure_count() {
-  return state().failures.load();
+  return undo_stack_state().failures.load();
 }
 
 void add_undo_failures(int32_t n) {
-  if (n != 0) state().failures.fetch_add(n);
+  if (n != 0) undo_stack_state().failures.fetch_add(n);
 }
 
 bool undo_enabled_state() {
@@ -599,8 +599,8 @@ bool redo_enabled_state() {
 }
 
 void reset_undo_state_for_tests() {
-  state().levels = kDefaultUndoLevels;
-  state().failures.store(0);
+  undo_stack_state().levels = kDefaultUndoLevels;
+  undo_stack_state().failures.store(0);
   enable_undo_source().SetValue(false);
   enable_redo_source().SetValue(false);
 }

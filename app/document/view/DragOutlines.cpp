@@ -10,7 +10,7 @@ using bw::platform::OverlayRect;
 
 namespace {
 
-DragOutlineState& state() {
+DragOutlineState& mutable_drag_outline_state() {
   static DragOutlineState s;
   return s;
 }
@@ -37,7 +37,7 @@ bool view_hooks_present() {
          display_view_services().inverse_zoom != nullptr;
 }
 
-int32_t wrap_add(int32_t a, int32_t b) {
+int32_t outline_wrap_add(int32_t a, int32_t b) {
   return int32_t(uint32_t(a) + uint32_t(b));
 }
 
@@ -51,11 +51,11 @@ constexpr int32_t kOvalEnd = 411776;
 }  // namespace
 
 const DragOutlineState& drag_outline_state() {
-  return state();
+  return mutable_drag_outline_state();
 }
 
 void reset_drag_outlines_for_tests() {
-  state() = DragOutlineState{};
+  mutable_drag_outline_state() = DragOutlineState{};
 }
 
 void draw_outline_rect(const OutlinePort& port, const QDRect& rect) {
@@ -73,7 +73,7 @@ void draw_outline_line(const OutlinePort& port, const QDRect& rect) {
 }
 
 void draw_outline_view_rect(const OutlinePort& port, void* view, const QDRect& rect) {
-  state().shown = 0;
+  mutable_drag_outline_state().shown = 0;
   if (display_view_services().picture_fx_to_view == nullptr) return;
   OverlayOutline outline;
   outline.kind = OverlayOutline::Kind::kPolygon;
@@ -91,17 +91,17 @@ void drag_oval_points(const QDRect& rect, int32_t inverse_zoom, LongPoint (&poin
       int32_t(uint32_t(fx(rect.right)) - uint32_t(inverse_zoom) - uint32_t(fx(rect.left))) >> 1;
   const int32_t ry =
       int32_t(uint32_t(fx(rect.bottom)) - uint32_t(inverse_zoom) - uint32_t(fx(rect.top))) >> 1;
-  const int32_t cx = wrap_add(fx(rect.left), rx);
-  const int32_t cy = wrap_add(fx(rect.top), ry);
+  const int32_t cx = outline_wrap_add(fx(rect.left), rx);
+  const int32_t cy = outline_wrap_add(fx(rect.top), ry);
   int i = 0;
   for (int32_t a = 0; a < kOvalEnd; a += kOvalStep, ++i) {
-    points[i] = {wrap_add(cx, fixed_mul(FracCos(a) >> 14, rx)),
-                 wrap_add(cy, fixed_mul(FracSin(a) >> 14, ry))};
+    points[i] = {outline_wrap_add(cx, fixed_mul(FracCos(a) >> 14, rx)),
+                 outline_wrap_add(cy, fixed_mul(FracSin(a) >> 14, ry))};
   }
 }
 
 void draw_outline_view_oval(const OutlinePort& port, void* view, const QDRect& rect) {
-  state().shown = 0;
+  mutable_drag_outline_state().shown = 0;
   if (display_view_services().picture_fx_to_view == nullptr ||
       display_view_services().inverse_zoom == nullptr)
     return;
@@ -114,7 +114,7 @@ void draw_outline_view_oval(const OutlinePort& port, void* view, const QDRect& r
 }
 
 void draw_drag_outline(void* view, const QDRect& rect, bool erase_only, int16_t kind) {
-  DragOutlineState& s = state();
+  DragOutlineState& s = mutable_drag_outline_state();
   const bool view_kind = kind == kOutlineViewRect || kind == kOutlineViewOval;
   const bool known = view_kind || kind == kOutlineWindowRect || kind == kOutlineLine;
   OutlinePort port;

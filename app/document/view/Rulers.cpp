@@ -27,7 +27,7 @@ struct RulerState {
   bool have_click = false;
   bool apply_colour_to_all = false;
 };
-RulerState& state() {
+RulerState& ruler_state() {
   static RulerState s;
   return s;
 }
@@ -40,10 +40,6 @@ void broadcast(int32_t state_id, int32_t value) {
   auto f = document_menu_services().ruler_update_command_controls;
   if (f != nullptr) f(state_id, value);
 }
-void cursor(int16_t id) {
-  auto f = document_shell_services().set_cursor_by_id;
-  if (f != nullptr) f(id);
-}
 
 double document_resolution(const canvas* c) {
   return c->resolution > 0 ? c->resolution : 72.0;
@@ -52,7 +48,7 @@ double document_resolution(const canvas* c) {
 }  // namespace
 
 void reset_rulers_for_tests() {
-  state() = RulerState();
+  ruler_state() = RulerState();
 }
 
 // --- Guides ---
@@ -393,7 +389,7 @@ bool snap_rect_to_guides(const canvas* c, QDPoint* mouse, int16_t dh, int16_t dv
 // --- Mouse ---
 
 bool ruler_click_is_double(uint32_t ticks, QDPoint where) {
-  RulerState& s = state();
+  RulerState& s = ruler_state();
   auto dbl = document_shell_services().double_click_ticks;
   const uint32_t limit = dbl != nullptr ? dbl() : 30;
   const bool is_double = s.have_click && ticks - s.last_click_ticks <= limit &&
@@ -429,7 +425,7 @@ int32_t guide_position_at(const canvas* c, QDPoint where, bool vertical) {
 
 void track_guide(canvas* c, Guide* g, bool vertical, MouseEventSource* drag) {
   auto xor_guide = document_view_services().xor_guide;
-  cursor(vertical ? 149 : 150);
+  set_document_cursor(vertical ? 149 : 150);
   if (xor_guide != nullptr) xor_guide(c, g, vertical);
   MouseSample s;
   while (drag != nullptr && drag->next(&s) && s.button_down) {
@@ -441,7 +437,7 @@ void track_guide(canvas* c, Guide* g, bool vertical, MouseEventSource* drag) {
   }
   if (s.button_down == false) g->position = guide_position_at(c, s.where, vertical);
   if (xor_guide != nullptr) xor_guide(c, g, vertical);
-  cursor(-1);
+  set_document_cursor(kArrowCursor);
 }
 
 }  // namespace
@@ -463,7 +459,7 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
       redraw(c);
       return true;
     }
-    cursor(216);
+    set_document_cursor(216);
     auto xor_cross = document_view_services().xor_origin_crosshair;
     bool shown = false;
     MouseSample s{where, ticks, true};
@@ -478,7 +474,7 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
       shown = true;
     }
     if (shown && xor_cross != nullptr) xor_cross(c, LongPoint{r.origin_h, r.origin_v});
-    cursor(-1);
+    set_document_cursor(kArrowCursor);
     redraw(c);
     return true;
   }
@@ -607,7 +603,7 @@ GuideDialog::GuideDialog(canvas* c, Guide* guide, bool vertical)
       vertical_(vertical),
       colour_(guide->colour),
       locked_(guide->locked != 0),
-      apply_all_(state().apply_colour_to_all) {
+      apply_all_(ruler_state().apply_colour_to_all) {
   auto to_units = document_application_services().pixels_to_units;
   const int16_t unit =
       c->ruler_settings != nullptr ? c->ruler_settings->unit : int16_t(kUnitPixels);
@@ -657,7 +653,7 @@ bool GuideDialog::ok() {
   // Keep the list in order after the move.
   list_remove(&guide_->link);
   insert_guide_sorted(canvas_->guides, guide_, vertical_);
-  state().apply_colour_to_all = apply_all_;
+  ruler_state().apply_colour_to_all = apply_all_;
   if (apply_all_) set_all_guide_colours(canvas_, colour_);
   mark_document_changed(canvas_);
   return true;

@@ -10,11 +10,11 @@
 
 namespace {
 
-int32_t to_fixed(double v) {
+int32_t overlay_to_fixed(double v) {
   return static_cast<int32_t>(v * 65536.0 + 0.5);
 }
 LongPoint fixed_point(double x, double y) {
-  return LongPoint{to_fixed(x), to_fixed(y)};
+  return LongPoint{overlay_to_fixed(x), overlay_to_fixed(y)};
 }
 
 }  // namespace

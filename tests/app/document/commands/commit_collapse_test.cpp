@@ -18,7 +18,7 @@ using namespace doctest;
 
 namespace {
 
-struct Fakes {
+struct CollapseFakes {
   static inline bool undo_works = true;
   static inline std::vector<undo_stack_entry*> entries;
   static inline std::vector<int16_t> alerts;
@@ -47,22 +47,22 @@ struct Fakes {
 
 TEST(MoveFloaterAfter, AtSignPathPutsTheItemAtTheBottom) {
   Document d;
-  Fakes::install();
+  CollapseFakes::install();
   add_layer(d.doc, "a");
   add_layer(d.doc, "b");
   layer* c = add_layer(d.doc, "c");
   ASSERT_TRUE(move_floater_after(c, d.doc));
   EXPECT_EQ(names(children(d.doc)), "c,a,b");
-  ASSERT_EQ(Fakes::entries.size(), 1u);
-  EXPECT_EQ(Fakes::entries[0]->kind, kUndoFloaterMoved);
-  EXPECT_EQ(Fakes::entries[0]->held_floater, c);
-  Fakes::entries[0]->held_floater = nullptr;
-  Fakes::clear();
+  ASSERT_EQ(CollapseFakes::entries.size(), 1u);
+  EXPECT_EQ(CollapseFakes::entries[0]->kind, kUndoFloaterMoved);
+  EXPECT_EQ(CollapseFakes::entries[0]->held_floater, c);
+  CollapseFakes::entries[0]->held_floater = nullptr;
+  CollapseFakes::clear();
 }
 
 TEST(MoveFloaterAfter, MovingAMemberOutRecomputesTheGroupBounds) {
   Document d;
-  Fakes::install();
+  CollapseFakes::install();
   layer* a = add_layer(d.doc, "a");
   cruiser_group* g = add_group(d.doc, "g", true);
   layer* k = add_layer(g, "k");
@@ -76,37 +76,37 @@ TEST(MoveFloaterAfter, MovingAMemberOutRecomputesTheGroupBounds) {
   EXPECT_EQ(names(children(g)), "k");
   EXPECT_EQ(g->bounds.bottom, 30);
   EXPECT_EQ(g->bounds.right, 30);
-  Fakes::clear();
+  CollapseFakes::clear();
 }
 
 TEST(MoveFloaterAfter, RefusesADestinationInsideTheItem) {
   Document d;
-  Fakes::install();
+  CollapseFakes::install();
   cruiser_group* g = add_group(d.doc, "g", true);
   cruiser_group* inner = add_group(g, "inner", true);
   layer* m = add_layer(inner, "m");
   EXPECT_FALSE(move_floater_after(g, m));
   EXPECT_FALSE(move_floater_after(g, inner));
   EXPECT_FALSE(move_floater_after(g, g));
-  EXPECT_TRUE(Fakes::entries.empty());
+  EXPECT_TRUE(CollapseFakes::entries.empty());
   EXPECT_EQ(names(children(d.doc)), "g");
   EXPECT_EQ(names(children(inner)), "m");
 }
 
 TEST(MoveFloaterAfter, NoUndoEntryChangesNothing) {
   Document d;
-  Fakes::install();
+  CollapseFakes::install();
   add_layer(d.doc, "a");
   layer* b = add_layer(d.doc, "b");
-  Fakes::undo_works = false;
+  CollapseFakes::undo_works = false;
   EXPECT_FALSE(move_floater_after(b, d.doc));
   EXPECT_EQ(names(children(d.doc)), "a,b");
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
+  EXPECT_EQ(CollapseFakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
 }
 
 TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {
   Document d;
-  Fakes::install();
+  CollapseFakes::install();
   static int drops = 0;
   drops = 0;
   install_seam_member(&DocumentSelectionServices::drop_floaters, [](canvas*, bool) { ++drops; });
@@ -136,7 +136,7 @@ TEST(FloaterRecords, StoredFormsAreBigEndianWithTheirLengths) {
 
 TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
   Document d;
-  Fakes::install();
+  CollapseFakes::install();
   static int trims = 0;
   trims = 0;
   static int area = 0;
@@ -145,12 +145,12 @@ TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
   d.doc->current_floater = add_shape(d.doc, "s");
   EXPECT_EQ(trim_current_layer(), d.doc->current_floater);
   EXPECT_EQ(trims, 0);
-  EXPECT_TRUE(Fakes::entries.empty());
+  EXPECT_TRUE(CollapseFakes::entries.empty());
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   EXPECT_EQ(trim_current_layer(), l);
   EXPECT_EQ(trims, 1);
-  Fakes::clear();
+  CollapseFakes::clear();
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ namespace {
 
 TEST(RestoreLayerFrisket, NeedsAnActiveFrisket) {
   Document d;
-  Fakes::install();
+  CollapseFakes::install();
   static bool active = false;
   static int restores = 0;
   active = false;
@@ -172,7 +172,7 @@ TEST(RestoreLayerFrisket, NeedsAnActiveFrisket) {
   d.doc->current_floater = l;
   d.doc->undo_disabled = 1;
   EXPECT_FALSE(restore_layer_frisket(l));
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertNoActiveFrisket});
+  EXPECT_EQ(CollapseFakes::alerts, std::vector<int16_t>{kAlertNoActiveFrisket});
   EXPECT_EQ(restores, 0);
   active = true;
   EXPECT_TRUE(restore_layer_frisket(l));

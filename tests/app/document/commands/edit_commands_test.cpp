@@ -510,9 +510,9 @@ TEST_F(EditCommandsTest, PasteIntoNewPictureTakesOnlyPixelLayers) {
 // --- The services of other subsystems, seen through their seams ---
 
 // What the fakes saw.
-struct Seen {
-  static Seen& get() {
-    static Seen s;
+struct EditSeen {
+  static EditSeen& get() {
+    static EditSeen s;
     return s;
   }
   std::vector<std::string> calls;
@@ -528,53 +528,54 @@ struct Seen {
 };
 
 void install_seam_fakes() {
-  Seen::get() = Seen{};
+  EditSeen::get() = EditSeen{};
   install_seam_member(&DocumentSelectionServices::selection_is_rectangle,
-                      [](canvas*) { return Seen::get().rectangle; });
+                      [](canvas*) { return EditSeen::get().rectangle; });
   install_seam_member(&DocumentSelectionServices::copy_selected_friskets, [](picture*, canvas*) {
-    Seen::get().calls.push_back("friskets");
+    EditSeen::get().calls.push_back("friskets");
     return true;
   });
   install_seam_member(&DocumentSelectionServices::current_channel_kind,
-                      [](canvas*) { return Seen::get().channel; });
+                      [](canvas*) { return EditSeen::get().channel; });
   install_seam_member(&DocumentSelectionServices::clear_current_channel,
-                      [](canvas*, const QDRect& r) { Seen::get().channel_rect = r; });
+                      [](canvas*, const QDRect& r) { EditSeen::get().channel_rect = r; });
   install_seam_member(&DocumentSelectionServices::drop_layer,
-                      [](canvas*, cruiser* f) { Seen::get().dropped = f; });
+                      [](canvas*, cruiser* f) { EditSeen::get().dropped = f; });
   install_seam_member(&DocumentApplicationServices::clear_fills_with_paper,
-                      [] { return Seen::get().paper; });
+                      [] { return EditSeen::get().paper; });
   install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
-    Seen::get().calls.push_back("impasto copied");
-    return reinterpret_cast<ImpastoMap*>(&Seen::get().lighting);  // opaque: never deleted here
+    EditSeen::get().calls.push_back("impasto copied");
+    return reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);  // opaque: never deleted here
   });
   install_seam_member(&DocumentWetMediaServices::ensure_impasto_map, [](canvas*) {
-    Seen::get().calls.push_back("impasto map");
+    EditSeen::get().calls.push_back("impasto map");
     return true;
   });
   install_seam_member(&DocumentWetMediaServices::impasto_lighting,
                       [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); });
   install_seam_member(&DocumentWetMediaServices::new_wet_paint_record, [](picture* p) {
-    Seen::get().calls.push_back("wet record");
+    EditSeen::get().calls.push_back("wet record");
     p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
     return true;
   });
-  install_seam_member(&DocumentTextServices::bind_text_layer,
-                      [](text_cruiser*, canvas*) { Seen::get().calls.push_back("text bound"); });
+  install_seam_member(&DocumentTextServices::bind_text_layer, [](text_cruiser*, canvas*) {
+    EditSeen::get().calls.push_back("text bound");
+  });
   install_seam_member(&DocumentToolServices::choose_tool, [](int16_t tool) {
-    Seen::get().calls.push_back("tool " + std::to_string(tool));
+    EditSeen::get().calls.push_back("tool " + std::to_string(tool));
   });
   install_seam_member(&DocumentWindowServices::open_document_window, [](canvas* c) {
-    Seen::get().window = c;
-    return Seen::get().window_ok;
+    EditSeen::get().window = c;
+    return EditSeen::get().window_ok;
   });
   install_seam_member(&DocumentSelectionServices::translate_selected_friskets,
                       [](picture*, int32_t dh, int32_t dv) {
-                        Seen::get().frisket_offsets = {dh, dv};
+                        EditSeen::get().frisket_offsets = {dh, dv};
                       });
 }
 
 bool seen(const std::string& call) {
-  const auto& c = Seen::get().calls;
+  const auto& c = EditSeen::get().calls;
   return std::find(c.begin(), c.end(), call) != c.end();
 }
 
@@ -592,7 +593,7 @@ TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
   l->feathered = 1;
   l->feather = 3 << 16;
   // A rectangular marquee: the layer's pixels as they are, no friskets.
-  Seen::get().rectangle = true;
+  EditSeen::get().rectangle = true;
   ASSERT_TRUE(copy_command());
   auto* c = static_cast<layer*>(get_clipboard().content);
   EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x40abcdefu);
@@ -600,12 +601,12 @@ TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
   EXPECT_FALSE(seen("friskets"));
   // Shaped: the mask raises transparency, and the selection's friskets come
   // along, moved onto the copy's corner, with the target's feather.
-  Seen::get().rectangle = false;
+  EditSeen::get().rectangle = false;
   ASSERT_TRUE(copy_command());
   c = static_cast<layer*>(get_clipboard().content);
   EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x80abcdefu);
   EXPECT_TRUE(seen("friskets"));
-  EXPECT_EQ(Seen::get().frisket_offsets, (std::vector<int32_t>{-10 << 16, -10 << 16}));
+  EXPECT_EQ(EditSeen::get().frisket_offsets, (std::vector<int32_t>{-10 << 16, -10 << 16}));
   EXPECT_EQ(c->feathered, 1);
   EXPECT_EQ(c->feather, 3 << 16);
 }
@@ -616,7 +617,7 @@ TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
   Put(d->depth_plane, 15, 15, 0x00010300u);
   Put(d->depth_plane, 12, 15, 0x00010000u);
   d->impasto_shown = 1;
-  d->emap = reinterpret_cast<ImpastoMap*>(&Seen::get().lighting);  // opaque, only passed on
+  d->emap = reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);  // opaque, only passed on
   d->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
   ASSERT_TRUE(copy_command());
   auto* c = static_cast<layer*>(get_clipboard().content);
@@ -627,7 +628,7 @@ TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
   const uint32_t blended = (256 * weight + (65535 - weight) * 0 + 32768) >> 16;
   EXPECT_EQ(Pixel(c->depth_plane, 2, 5), 0x00010000u | blended);
   EXPECT_EQ(c->depth_method, 1);
-  EXPECT_EQ(get_clipboard().impasto_map, reinterpret_cast<ImpastoMap*>(&Seen::get().lighting));
+  EXPECT_EQ(get_clipboard().impasto_map, reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting));
   EXPECT_TRUE(seen("wet record"));
   EXPECT_NE(c->wet_paint_state, nullptr);
   get_clipboard().impasto_map = nullptr;  // the fake map is not deleted
@@ -662,7 +663,7 @@ TEST_F(EditSeamTest, PasteBringsImpastoWetPaintAndChoosesTheAdjuster) {
   EXPECT_TRUE(seen("wet record"));
   EXPECT_TRUE(seen("tool 2"));
   // Without depth to show, the document's impasto stays as it was.
-  Seen::get().calls.clear();
+  EditSeen::get().calls.clear();
   d->impasto_shown = 0;
   content->depth_method = 0;
   content->wet_paint_state = nullptr;
@@ -695,7 +696,7 @@ TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
   ASSERT_NE(pasted, inner);
   EXPECT_STREQ(pasted->name.UTF8CString(), "Pasted Into");
   EXPECT_EQ(next_floater(inner, child_list(outer)), pasted);
-  EXPECT_EQ(Seen::get().dropped, inner);
+  EXPECT_EQ(EditSeen::get().dropped, inner);
   EXPECT_EQ(inner->selected, 0);
 }
 
@@ -721,11 +722,12 @@ TEST_F(EditSeamTest, ClearOfAChannelClearsOnlyTheChannel) {
   canvas* d = SelectedDoc(0x00112233);
   layer* l = AddLayer(d, 0x00445566u);
   for (int16_t kind : {2, 3, 4}) {
-    Seen::get().channel = kind;
-    Seen::get().channel_rect = QDRect{};
+    EditSeen::get().channel = kind;
+    EditSeen::get().channel_rect = QDRect{};
     ASSERT_TRUE(clear_command(true));
-    EXPECT_EQ((std::vector<int>{Seen::get().channel_rect.bottom, Seen::get().channel_rect.right}),
-              (std::vector<int>{40, 40}));
+    EXPECT_EQ(
+        (std::vector<int>{EditSeen::get().channel_rect.bottom, EditSeen::get().channel_rect.right}),
+        (std::vector<int>{40, 40}));
     EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00445566u);
   }
   EXPECT_TRUE(script().empty());  // a channel clear is not recorded
@@ -748,8 +750,8 @@ TEST_F(EditSeamTest, ClearOfASelectionOnALayerByChannelAndSetting) {
     canvas* d = SelectedDoc(0x00000000);
     d->paper_colour = 0x00fefefe;
     layer* l = AddLayer(d, 0x00445566u);
-    Seen::get().channel = c.channel;
-    Seen::get().paper = c.paper;
+    EditSeen::get().channel = c.channel;
+    EditSeen::get().paper = c.paper;
     script().clear();
     ASSERT_TRUE(clear_command(true));
     EXPECT_EQ(Pixel(l->colour_plane, 15, 15), c.inside);
@@ -765,8 +767,8 @@ TEST_F(EditSeamTest, CutOfALayerSelectionMayFillWithPaper) {
   canvas* d = SelectedDoc(0x00000000);
   d->paper_colour = 0x00fefefe;
   layer* l = AddLayer(d, 0x00102030u);
-  Seen::get().paper = true;
-  Seen::get().rectangle = true;
+  EditSeen::get().paper = true;
+  EditSeen::get().rectangle = true;
   ASSERT_TRUE(cut_command());
   EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00fefefeu);
   EXPECT_EQ(Pixel(l->colour_plane, 12, 15), 0x00fefefeu);  // a rectangle: every pixel in it
@@ -789,7 +791,7 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   static ColourManagement* const kProfile = reinterpret_cast<ColourManagement*>(0x80);
   get_clipboard().colour_profile = kProfile;  // opaque, only copied
   install_seam_member(&DocumentColourServices::copy_colour_management, [](const ColourManagement*) {
-    Seen::get().calls.push_back("profile copied");
+    EditSeen::get().calls.push_back("profile copied");
     return reinterpret_cast<ColourManagement*>(0x90);
   });
   install_seam_member(&DocumentColourServices::new_colour_management, [](canvas*) {
@@ -797,16 +799,16 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   });
   install_seam_member(&DocumentColourServices::release_colour_management, [](ColourManagement*) {});
   install_seam_member(&DocumentSelectionServices::copy_frisket_list, [](picture*, const picture*) {
-    Seen::get().calls.push_back("friskets copied");
+    EditSeen::get().calls.push_back("friskets copied");
     return true;
   });
   install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
                       [](cruiser*, const QDRect& r) {
-                        Seen::get().calls.push_back("rendered " + std::to_string(r.bottom) + "x" +
-                                                    std::to_string(r.right));
+                        EditSeen::get().calls.push_back("rendered " + std::to_string(r.bottom) +
+                                                        "x" + std::to_string(r.right));
                       });
   ASSERT_TRUE(paste_into_new_picture());
-  canvas* made = Seen::get().window;
+  canvas* made = EditSeen::get().window;
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->height, 6);
   EXPECT_EQ(made->width, 8);
@@ -832,7 +834,7 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   l->wet_paint_state = nullptr;
 
   // A window that cannot be opened: alert 64, nothing left behind.
-  Seen::get().window_ok = false;
+  EditSeen::get().window_ok = false;
   alerts().clear();
   EXPECT_FALSE(paste_into_new_picture());
   EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
@@ -887,12 +889,12 @@ TEST_F(EditSeamTest, ImpastoLightsTheExportedLayer) {
   // A slope across row 2, fully visible (top byte 255); row 0 stays level.
   for (int x = 0; x < 6; ++x) Put(l->depth_plane, 2, x, 0xff000000u | (uint32_t(x) << 16));
   Put(l->colour_plane, 2, 4, 0xff808080u);  // transparent: left as it is
-  Seen::get().lighting.set_light(-1.0, 0.0, 1.0);
-  Seen::get().lighting.set_relief(1.0);
+  EditSeen::get().lighting.set_light(-1.0, 0.0, 1.0);
+  EditSeen::get().lighting.set_relief(1.0);
   RgbaImage flat, lit;
   ASSERT_TRUE(render_clipboard_layer(l, &flat));
   ASSERT_TRUE(
-      render_clipboard_layer(l, &lit, reinterpret_cast<ImpastoMap*>(&Seen::get().lighting)));
+      render_clipboard_layer(l, &lit, reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting)));
   const size_t sloped = (2 * 6 + 3) * 4, clear = (2 * 6 + 4) * 4, row0 = 0;
   EXPECT_NE(lit.rgba[sloped], flat.rgba[sloped]);
   EXPECT_EQ(lit.rgba[clear], flat.rgba[clear]);

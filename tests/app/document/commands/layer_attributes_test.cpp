@@ -23,7 +23,7 @@ using namespace doctest;
 
 namespace {
 
-struct Fakes {
+struct AttributeFakes {
   static inline std::map<int32_t, int32_t> values;
   static inline bool undo_works = true;
   static inline std::vector<std::pair<int16_t, int16_t>> pushes;
@@ -68,63 +68,63 @@ struct Fakes {
 
 TEST(LayerAttributes, CompositeMethodRangeAndRefusalKeepsOldValue) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   d.doc->current_floater = add_layer(d.doc, "a");
   set_layer_composite_method(25);
   EXPECT_EQ(current_composite_method(), 25);
-  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 25);
+  EXPECT_EQ(AttributeFakes::values[kSourceFloaterCompositeMethod], 25);
   set_layer_composite_method(26);
   EXPECT_EQ(current_composite_method(), 25);
-  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 25);
+  EXPECT_EQ(AttributeFakes::values[kSourceFloaterCompositeMethod], 25);
   EXPECT_FALSE(set_composite_method_value(-1));
   EXPECT_TRUE(set_composite_method_value(7));  // drawn as "none" by the kernels
 
   EXPECT_TRUE(set_depth_method_value(3));
   set_layer_depth_composite_method(4);
   EXPECT_EQ(current_depth_method(), 3);
-  EXPECT_EQ(Fakes::values.count(kSourceFloaterCompositeDepth), 0u);
+  EXPECT_EQ(AttributeFakes::values.count(kSourceFloaterCompositeDepth), 0u);
 }
 
 TEST(LayerAttributes, ApplyCompositeMethodToPixelLayerSavesOldMethodsAndRecords) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   layer* l = add_layer(d.doc, "a");
   l->composite_method = 3;
   d.doc->current_floater = l;
   ASSERT_TRUE(set_composite_method_value(12));
   apply_composite_method();
   EXPECT_EQ(l->composite_method, 12);
-  ASSERT_EQ(Fakes::pushes.size(), 1u);
-  EXPECT_EQ(Fakes::pushes[0], std::make_pair(int16_t{20}, int16_t{2}));
+  ASSERT_EQ(AttributeFakes::pushes.size(), 1u);
+  EXPECT_EQ(AttributeFakes::pushes[0], std::make_pair(int16_t{20}, int16_t{2}));
   // A parameter record: {6, 74, 10} and the method.
-  EXPECT_EQ(Fakes::record_type(), kRecordParameter);
+  EXPECT_EQ(AttributeFakes::record_type(), kRecordParameter);
   int16_t index;
-  std::memcpy(&index, Fakes::script.data() + 2, 2);
+  std::memcpy(&index, AttributeFakes::script.data() + 2, 2);
   EXPECT_EQ(index, kRecordCompositeMethod);
-  EXPECT_EQ(Fakes::script.size(), 10u);
+  EXPECT_EQ(AttributeFakes::script.size(), 10u);
 }
 
 TEST(LayerAttributes, TextLayerIsLeftAloneAndNothingRecorded) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   d.doc->current_floater = add_text(d.doc, "t");
   ASSERT_TRUE(set_composite_method_value(4));
   apply_composite_method();
-  EXPECT_TRUE(Fakes::pushes.empty());
-  EXPECT_TRUE(Fakes::script.empty());
+  EXPECT_TRUE(AttributeFakes::pushes.empty());
+  EXPECT_TRUE(AttributeFakes::script.empty());
 }
 
 TEST(LayerAttributes, FailedUndoEntryChangesNothing) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   layer* l = add_layer(d.doc, "a");
   d.doc->current_floater = l;
-  Fakes::undo_works = false;
+  AttributeFakes::undo_works = false;
   ASSERT_TRUE(set_composite_method_value(12));
   apply_composite_method();
   EXPECT_EQ(l->composite_method, 0);
-  EXPECT_TRUE(Fakes::script.empty());
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
+  EXPECT_TRUE(AttributeFakes::script.empty());
+  EXPECT_EQ(AttributeFakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
 
   // With undo switched off for the document the change goes ahead.
   d.doc->undo_disabled = 1;
@@ -134,7 +134,7 @@ TEST(LayerAttributes, FailedUndoEntryChangesNothing) {
 
 TEST(LayerAttributes, ShapeMethodReachesShapesInNestedClosedGroups) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   cruiser_group* outer = add_group(d.doc, "outer", false, true);
   shape* s1 = add_shape(outer, "s1");
   cruiser_group* inner = add_group(outer, "inner", false);
@@ -146,14 +146,14 @@ TEST(LayerAttributes, ShapeMethodReachesShapesInNestedClosedGroups) {
   EXPECT_EQ((s1->flags & kShapeMethodMask) >> kShapeMethodShift, 9u);
   EXPECT_EQ((s2->flags & kShapeMethodMask) >> kShapeMethodShift, 9u);
   EXPECT_EQ(s2->flags & 0x1u, 0x1u);  // other bits kept
-  EXPECT_EQ(Fakes::shape_records, 2);
-  ASSERT_EQ(Fakes::pushes.size(), 1u);
-  EXPECT_EQ(Fakes::pushes[0], std::make_pair(int16_t{32}, int16_t{211}));
+  EXPECT_EQ(AttributeFakes::shape_records, 2);
+  ASSERT_EQ(AttributeFakes::pushes.size(), 1u);
+  EXPECT_EQ(AttributeFakes::pushes[0], std::make_pair(int16_t{32}, int16_t{211}));
 }
 
 TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   install_seam_member(&DocumentModelServices::apply_opacity_to_selected,
                       &apply_opacity_to_selected);
   layer* a = add_layer(d.doc, "a", true);
@@ -163,34 +163,34 @@ TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
 
   set_opacity_control(30000);  // the program's own set: not applied
   EXPECT_EQ(a->layer_opacity, 0xFFFF);
-  EXPECT_TRUE(Fakes::script.empty());
+  EXPECT_TRUE(AttributeFakes::script.empty());
 
   document_data_sources().opacity.source.SetValue(20000);  // a bound control
   EXPECT_EQ(a->layer_opacity, 20000);
   EXPECT_EQ(s->fill_opacity, 20000);
   EXPECT_EQ(c->layer_opacity, 0xFFFF);
-  EXPECT_EQ(Fakes::shape_records, 1);
-  EXPECT_EQ(Fakes::pushes.front(), std::make_pair(int16_t{32}, int16_t{212}));
-  EXPECT_EQ(Fakes::record_type(), kRecordOpacity);
+  EXPECT_EQ(AttributeFakes::shape_records, 1);
+  EXPECT_EQ(AttributeFakes::pushes.front(), std::make_pair(int16_t{32}, int16_t{212}));
+  EXPECT_EQ(AttributeFakes::record_type(), kRecordOpacity);
   install_seam_member(&DocumentModelServices::apply_opacity_to_selected, nullptr);
 }
 
 TEST(LayerAttributes, MaskViewModeFromScriptIsUndoableAndChecked) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   layer* l = add_layer(d.doc, "a");
   d.doc->current_floater = l;
   EXPECT_FALSE(set_mask_view_mode(l, 4));
-  EXPECT_TRUE(Fakes::pushes.empty());
+  EXPECT_TRUE(AttributeFakes::pushes.empty());
   EXPECT_TRUE(set_mask_view_mode(l, 3));
   EXPECT_EQ(l->mask_enabled, 1);
   EXPECT_EQ(l->mask_only_view, 0);
-  EXPECT_EQ(Fakes::pushes.size(), 1u);
+  EXPECT_EQ(AttributeFakes::pushes.size(), 1u);
 }
 
 TEST(LayerAttributes, NameAndOptionsWithoutMoveOrNewMethodOnlyRenames) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   static int invalidations = 0;
   invalidations = 0;
   install_seam_member(&DocumentSelectionServices::invalidate_layer,
@@ -211,7 +211,7 @@ TEST(LayerAttributes, NameAndOptionsWithoutMoveOrNewMethodOnlyRenames) {
 // controls point at the live values; only slider types 7 and 8 redraw.
 TEST(LayerAttributes, PaletteControlsFollowTheCurrentValues) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   static std::map<void*, int32_t*> bound;
   static std::map<void*, int16_t> shown;
   static std::vector<void*> synced;
@@ -262,7 +262,7 @@ TEST(LayerAttributes, PaletteControlsFollowTheCurrentValues) {
 // the method, then the name and position.
 TEST(LayerAttributes, NameAndOptionsCanBeUndone) {
   Document d;
-  Fakes::install();
+  AttributeFakes::install();
   reset_undo_state_for_tests();
   install_document_services();
   layer* l = add_layer(d.doc, "a");
@@ -289,8 +289,8 @@ TEST(LayerAttributes, NameAndOptionsCanBeUndone) {
   EXPECT_EQ(l->bounds.left, 15);
 
   // Without an entry nothing changes.
-  Fakes::install();
-  Fakes::undo_works = false;
+  AttributeFakes::install();
+  AttributeFakes::undo_works = false;
   EXPECT_FALSE(set_layer_name_and_options(l, name, 1, 1, 7));
   EXPECT_EQ(l->bounds.left, 15);
   EXPECT_EQ(l->composite_method, 4);

@@ -21,7 +21,7 @@ using namespace doctest;
 namespace {
 
 // The numbered data sources, the tools and undo as the services see them.
-struct Fakes {
+struct ControlFakes {
   static inline std::map<int32_t, int32_t> values;
   static inline std::map<int32_t, bool> enabled;
   static inline int16_t tool = 0;
@@ -76,18 +76,18 @@ constexpr int32_t kFiveControls[] = {kSourceFloaterCompositeDepth, kSourceFloate
 
 TEST(LayerControls, NoCurrentFloaterShowsNeutralValuesAndDisablesTheControls) {
   Document d;
-  Fakes::install();
+  ControlFakes::install();
   layer* l = add_layer(d.doc, "l");
   l->composite_method = 5;
   d.doc->current_floater = l;
   update_layer_commands(false);  // load something first
   d.doc->current_floater = nullptr;
   update_layer_commands(false);
-  for (int32_t id : kFiveControls) EXPECT_FALSE(Fakes::enabled[id]) << id;
-  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 0);
-  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeDepth], 0);
-  EXPECT_EQ(Fakes::values[kSourceFloaterMaskViewMode], 0);
-  EXPECT_EQ(Fakes::values[kSourceFloaterOpacity], 65535);
+  for (int32_t id : kFiveControls) EXPECT_FALSE(ControlFakes::enabled[id]) << id;
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterCompositeMethod], 0);
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterCompositeDepth], 0);
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterMaskViewMode], 0);
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterOpacity], 65535);
   const LayerControlValues& c = layer_control_values();
   EXPECT_EQ(c.composite_method, 0);
   EXPECT_EQ(c.transparency, 1);
@@ -97,7 +97,7 @@ TEST(LayerControls, NoCurrentFloaterShowsNeutralValuesAndDisablesTheControls) {
 
 TEST(LayerControls, EnabledStateByFloaterAndTool) {
   Document d;
-  Fakes::install();
+  ControlFakes::install();
   layer* l = add_layer(d.doc, "l");
   text_cruiser* t = add_text(d.doc, "t");
   struct Case {
@@ -107,9 +107,9 @@ TEST(LayerControls, EnabledStateByFloaterAndTool) {
   } cases[] = {{l, 1, true}, {l, kToolTransform, false}, {t, 1, false}};
   for (const Case& c : cases) {
     d.doc->current_floater = c.current;
-    Fakes::tool = c.tool;
+    ControlFakes::tool = c.tool;
     update_layer_commands(false);
-    for (int32_t id : kFiveControls) EXPECT_EQ(Fakes::enabled[id], c.enabled) << id;
+    for (int32_t id : kFiveControls) EXPECT_EQ(ControlFakes::enabled[id], c.enabled) << id;
     // "layer-selected" only asks whether a floater is current.
     EXPECT_TRUE(document_data_sources().layer_selected.GetValue());
   }
@@ -118,7 +118,7 @@ TEST(LayerControls, EnabledStateByFloaterAndTool) {
 
 TEST(LayerControls, LoadsAPixelLayersValues) {
   Document d;
-  Fakes::install();
+  ControlFakes::install();
   auto* w = new water_color_layer();
   w->kind = kFloaterWaterColour;
   append_child(d.doc, w);
@@ -128,22 +128,22 @@ TEST(LayerControls, LoadsAPixelLayersValues) {
   w->mask_enabled = 1;
   w->flags |= kFloaterLocked;
   d.doc->current_floater = w;
-  Fakes::values[kSourceFloaterCompositeDepth] = 2;
+  ControlFakes::values[kSourceFloaterCompositeDepth] = 2;
   update_layer_commands(false);
-  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeMethod], 12);
-  EXPECT_EQ(Fakes::values[kSourceFloaterCompositeDepth], 2);
-  EXPECT_EQ(Fakes::values[kSourceFloaterOpacity], 30000);
-  EXPECT_EQ(Fakes::values[kSourceToggleFloaterLock], 1);
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterCompositeMethod], 12);
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterCompositeDepth], 2);
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterOpacity], 30000);
+  EXPECT_EQ(ControlFakes::values[kSourceToggleFloaterLock], 1);
   EXPECT_EQ(layer_control_values().mask_view_mode, 3);  // A set, B clear
-  EXPECT_EQ(Fakes::values[kSourceFloaterMaskViewMode], 2);
-  EXPECT_FALSE(Fakes::enabled[kSourcePreserveTransparency]);
-  EXPECT_TRUE(Fakes::enabled[kSourcePickUpUnderlyingColor]);
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterMaskViewMode], 2);
+  EXPECT_FALSE(ControlFakes::enabled[kSourcePreserveTransparency]);
+  EXPECT_TRUE(ControlFakes::enabled[kSourcePickUpUnderlyingColor]);
   d.doc->current_floater = nullptr;
 }
 
 TEST(LayerControls, MaskChoiceTwoStoresEnabledNotShown) {
   Document d;
-  Fakes::install();
+  ControlFakes::install();
   layer* l = add_layer(d.doc, "l");
   l->mask_enabled = 0;
   d.doc->current_floater = l;
@@ -151,15 +151,15 @@ TEST(LayerControls, MaskChoiceTwoStoresEnabledNotShown) {
   EXPECT_EQ(floater_mask_enabled(l), 1);
   EXPECT_EQ(floater_mask_shown(l), 0);
   EXPECT_EQ(layer_control_values().mask_view_mode, 3);
-  EXPECT_EQ(Fakes::pushes, 1);
+  EXPECT_EQ(ControlFakes::pushes, 1);
   // Record type 99, flags 1, length 10, value 3.
-  ASSERT_EQ(Fakes::script.size(), 10u);
+  ASSERT_EQ(ControlFakes::script.size(), 10u);
   int16_t type, flags, value;
   int32_t length;
-  std::memcpy(&type, &Fakes::script[0], 2);
-  std::memcpy(&flags, &Fakes::script[2], 2);
-  std::memcpy(&length, &Fakes::script[4], 4);
-  std::memcpy(&value, &Fakes::script[8], 2);
+  std::memcpy(&type, &ControlFakes::script[0], 2);
+  std::memcpy(&flags, &ControlFakes::script[2], 2);
+  std::memcpy(&length, &ControlFakes::script[4], 4);
+  std::memcpy(&value, &ControlFakes::script[8], 2);
   EXPECT_EQ(type, 99);
   EXPECT_EQ(flags, 1);
   EXPECT_EQ(length, 10);
@@ -170,14 +170,14 @@ TEST(LayerControls, MaskChoiceTwoStoresEnabledNotShown) {
 
 TEST(LayerControls, MaskModeWithoutUndoChangesNothing) {
   Document d;
-  Fakes::install();
-  Fakes::undo_works = false;
+  ControlFakes::install();
+  ControlFakes::undo_works = false;
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   set_floater_mask_mode(1);
   EXPECT_EQ(floater_mask_enabled(l), 0);
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
-  EXPECT_TRUE(Fakes::script.empty());
+  EXPECT_EQ(ControlFakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
+  EXPECT_TRUE(ControlFakes::script.empty());
   // With undo switched off for the document the change is made.
   d.doc->undo_disabled = 1;
   set_floater_mask_mode(1);
@@ -188,13 +188,13 @@ TEST(LayerControls, MaskModeWithoutUndoChangesNothing) {
 
 TEST(LayerControls, OpacitySetterByKind) {
   Document d;
-  Fakes::install();
+  ControlFakes::install();
   cruiser_group* g = add_group(d.doc, "g", false);
   layer* inside = add_layer(g, "inside");
   set_floater_opacity(g, 100);
   EXPECT_EQ(inside->layer_opacity, 0xFFFF);  // a group changes no floater
   EXPECT_EQ(opacity_control(), 100);
-  EXPECT_EQ(Fakes::pushes, 0);
+  EXPECT_EQ(ControlFakes::pushes, 0);
 
   shape* s = add_shape(d.doc, "s");
   set_floater_opacity(s, 70000);
@@ -203,21 +203,21 @@ TEST(LayerControls, OpacitySetterByKind) {
   layer* l = add_layer(d.doc, "l");
   set_floater_opacity(l, 4000);
   EXPECT_EQ(l->layer_opacity, 4000);
-  EXPECT_EQ(Fakes::saved[0], 0xFFFF);  // the old opacity went to undo
-  EXPECT_EQ(Fakes::values[kSourceFloaterOpacity], 4000);
+  EXPECT_EQ(ControlFakes::saved[0], 0xFFFF);  // the old opacity went to undo
+  EXPECT_EQ(ControlFakes::values[kSourceFloaterOpacity], 4000);
 
-  Fakes::undo_works = false;
+  ControlFakes::undo_works = false;
   set_floater_opacity(l, 10);
   EXPECT_EQ(l->layer_opacity, 4000);
-  EXPECT_EQ(Fakes::alerts.back(), kAlertUndoFailed);
+  EXPECT_EQ(ControlFakes::alerts.back(), kAlertUndoFailed);
 }
 
 TEST(LayerControls, FeatherNeedsFriskets) {
   Document d;
-  Fakes::install();
+  ControlFakes::install();
   layer* l = add_layer(d.doc, "l");
   EXPECT_FALSE(set_floater_feather(l, 5 << 16, true));
-  EXPECT_EQ(Fakes::alerts, std::vector<int16_t>{kAlertFeatherRefused});
+  EXPECT_EQ(ControlFakes::alerts, std::vector<int16_t>{kAlertFeatherRefused});
   EXPECT_EQ(l->feather, 0);
   ListLinks frisket;
   list_insert_after(&l->friskets, &frisket);
@@ -232,12 +232,12 @@ TEST(LayerControls, FeatherNeedsFriskets) {
 
 TEST(LayerControls, StrokeWidthSetsTheStrokedFlag) {
   Document d;
-  Fakes::install();
+  ControlFakes::install();
   shape* s = add_shape(d.doc, "s");
   set_shape_stroke_width(s, 2 << 16);
   EXPECT_EQ(s->stroke_width, 2 << 16);
   EXPECT_NE(s->flags & kFloaterShapeStroked, 0u);
-  EXPECT_EQ(Fakes::values[kSourceShapeStrokeWidth], 2 << 16);
+  EXPECT_EQ(ControlFakes::values[kSourceShapeStrokeWidth], 2 << 16);
   set_shape_stroke_width(s, 0);
   EXPECT_EQ(s->flags & kFloaterShapeStroked, 0u);
 }

@@ -25,7 +25,7 @@ using namespace doctest;
 
 namespace {
 
-struct Fakes {
+struct StackingFakes {
   static inline std::vector<undo_stack_entry*> entries;
   static inline std::vector<std::pair<int16_t, int16_t>> records;  // type, flags
 
@@ -71,7 +71,7 @@ TEST(LayerStacking, TouchingBoundsDoNotOverlap) {
 
 TEST(LayerStacking, MoveUpOnePassesSiblingsThatDoNotOverlap) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   layer* a = add_layer(d.doc, "A");
   layer* b = add_layer(d.doc, "B");
   layer* dd = add_layer(d.doc, "D");
@@ -83,37 +83,37 @@ TEST(LayerStacking, MoveUpOnePassesSiblingsThatDoNotOverlap) {
   d.doc->current_floater = a;
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "B,D,A,E");
-  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordFloaterUpDown, int16_t{1}));
+  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordFloaterUpDown, int16_t{1}));
   // Nothing above overlaps any more: to the top.
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "B,D,E,A");
   // Down one: just below D, the first overlapping floater below.
   floater_backward();
   EXPECT_EQ(names(children(d.doc)), "B,A,D,E");
-  Fakes::clear();
+  StackingFakes::clear();
 }
 
 TEST(LayerStacking, MoveUpOnTheTopFloaterPushesAnEntryAndChangesNothing) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   add_layer(d.doc, "A");
   layer* b = add_layer(d.doc, "B");
   d.doc->current_floater = b;
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "A,B");
-  ASSERT_EQ(Fakes::entries.size(), 1u);
-  EXPECT_EQ(Fakes::entries[0]->kind, kUndoFloaterMoved);
-  EXPECT_EQ(Fakes::entries[0]->command_id, 95);
+  ASSERT_EQ(StackingFakes::entries.size(), 1u);
+  EXPECT_EQ(StackingFakes::entries[0]->kind, kUndoFloaterMoved);
+  EXPECT_EQ(StackingFakes::entries[0]->command_id, 95);
   floater_to_back();
   EXPECT_EQ(names(children(d.doc)), "B,A");
   floater_to_front();
   EXPECT_EQ(names(children(d.doc)), "A,B");
-  Fakes::clear();
+  StackingFakes::clear();
 }
 
 TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   add_layer(d.doc, "below");
   cruiser_group* g = add_group(d.doc, "g", false, true);
   add_layer(g, "X");
@@ -124,21 +124,21 @@ TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
   ungroup_command();
   EXPECT_EQ(names(children(d.doc)), "below,X,Y,Z,above");
   EXPECT_EQ(d.doc->current_floater, z);
-  ASSERT_EQ(Fakes::entries.size(), 1u);
-  undo_stack_entry* e = Fakes::entries[0];
+  ASSERT_EQ(StackingFakes::entries.size(), 1u);
+  undo_stack_entry* e = StackingFakes::entries[0];
   EXPECT_EQ(e->kind, kUndoGrouped);
   EXPECT_EQ(e->held_floater, g);
   int moves = 0;
   for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) ++moves;
   EXPECT_EQ(moves, 3);
-  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordGroupItems, int16_t{0}));
-  Fakes::clear();
+  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordGroupItems, int16_t{0}));
+  StackingFakes::clear();
   release_cruiser(g);
 }
 
 TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   static int view = 0;
   install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
   add_group(d.doc, "Group 3", false);
@@ -154,12 +154,12 @@ TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
   EXPECT_EQ(names(children(g)), "a,b");
   EXPECT_EQ(names(children(d.doc)), "Group 3,Group 4");
   (void)a;
-  Fakes::clear();
+  StackingFakes::clear();
 }
 
 TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   static int clears = 0;
   clears = 0;
   install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
@@ -170,11 +170,11 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   a->flags |= kFloaterLocked;
   delete_layer_command(false);
   EXPECT_EQ(clears, 0);
-  EXPECT_TRUE(Fakes::records.empty());
+  EXPECT_TRUE(StackingFakes::records.empty());
   a->flags &= ~kFloaterLocked;
   delete_layer_command(false);
   EXPECT_EQ(clears, 1);
-  EXPECT_EQ(Fakes::records.back(), std::make_pair(kRecordClearLayer, int16_t{1}));
+  EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordClearLayer, int16_t{1}));
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ namespace {
 
 TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   static bool store_works = false;
   static int stored = 0;
   store_works = false;
@@ -219,7 +219,7 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
 
 TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   static bool has_layer = false, size_changes = false;
   static std::vector<int16_t> targets;
   static int changed = 0, infos = 0;
@@ -250,7 +250,7 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
 
 TEST(LayerStacking, MenuKeysRunTheirCommands) {
   Document d;
-  Fakes::install();
+  StackingFakes::install();
   layer* a = add_layer(d.doc, "a");
   add_layer(d.doc, "b");
   d.doc->current_floater = a;
@@ -258,11 +258,12 @@ TEST(LayerStacking, MenuKeysRunTheirCommands) {
   EXPECT_EQ(layer_menu_commands().size(), 11u);
   EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Top"));
   EXPECT_EQ(names(children(d.doc)), "b,a");
-  EXPECT_EQ(Fakes::records.back(), (std::pair<int16_t, int16_t>{kRecordFloaterTopBottom, 1}));
+  EXPECT_EQ(StackingFakes::records.back(),
+            (std::pair<int16_t, int16_t>{kRecordFloaterTopBottom, 1}));
   EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Bottom"));
   EXPECT_EQ(names(children(d.doc)), "a,b");
   EXPECT_FALSE(run_layer_menu_command("MenuLayers|Frobnicate"));
-  Fakes::clear();
+  StackingFakes::clear();
 }
 
 }  // namespace

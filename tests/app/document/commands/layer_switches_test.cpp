@@ -23,7 +23,7 @@ using namespace doctest;
 
 namespace {
 
-struct Fakes {
+struct SwitchFakes {
   static inline std::map<int32_t, int32_t> values;
   static inline std::vector<int16_t> records;  // record types in order
   static inline int invalidations = 0;
@@ -59,12 +59,12 @@ struct Fakes {
 
 TEST(LayerSwitches, IndicatorsWithoutCurrentFloaterStillRecordAndPublish) {
   Document d;
-  Fakes::install();
+  SwitchFakes::install();
   add_layer(d.doc, "a", true);
   set_show_layer_indicators(true);
-  EXPECT_EQ(Fakes::invalidations, 0);
-  EXPECT_EQ(Fakes::records, std::vector<int16_t>{kRecordShowLayerIndicators});
-  EXPECT_EQ(Fakes::values[kSourceFloaterShowMarquee], 1);
+  EXPECT_EQ(SwitchFakes::invalidations, 0);
+  EXPECT_EQ(SwitchFakes::records, std::vector<int16_t>{kRecordShowLayerIndicators});
+  EXPECT_EQ(SwitchFakes::values[kSourceFloaterShowMarquee], 1);
   EXPECT_EQ(layer_indicators_menu_title().ToStdString(), "Hide Layer Indicators");
   set_show_layer_indicators(false);
   EXPECT_EQ(layer_indicators_menu_title().ToStdString(), "Show Layer Indicators");
@@ -72,14 +72,14 @@ TEST(LayerSwitches, IndicatorsWithoutCurrentFloaterStillRecordAndPublish) {
 
 TEST(LayerSwitches, PreserveTransparencyWithPickUpRecordsBoth) {
   Document d;
-  Fakes::install();
+  SwitchFakes::install();
   d.doc->current_floater = add_layer(d.doc, "a");
   set_pick_up_underlying_color(true);
-  Fakes::records.clear();
+  SwitchFakes::records.clear();
   set_preserve_transparency(true);
-  EXPECT_EQ(Fakes::records,
+  EXPECT_EQ(SwitchFakes::records,
             (std::vector<int16_t>{kRecordPreserveTransparency, kRecordPickUpUnderlyingColor}));
-  EXPECT_EQ(Fakes::dab_methods, 2);
+  EXPECT_EQ(SwitchFakes::dab_methods, 2);
   EXPECT_EQ(layer_switches().preserve_transparency, 1);
 }
 
@@ -102,7 +102,7 @@ NestedGroup add_nested_group(canvas* doc) {
 
 TEST(LayerSwitches, HidingAGroupHidesNestedMembersAndShowingShowsThem) {
   Document d;
-  Fakes::install();
+  SwitchFakes::install();
   auto [g, a, inner, b] = add_nested_group(d.doc);
   set_list_attributes(g, true, false);
   for (cruiser* f : {static_cast<cruiser*>(g), static_cast<cruiser*>(a),
@@ -118,7 +118,7 @@ TEST(LayerSwitches, HidingAGroupHidesNestedMembersAndShowingShowsThem) {
 // undo entry: Undo gives it back, Redo hides them all again.
 TEST(LayerSwitches, GroupVisibilityIsOneUndoStepThatKeepsMembersOwnState) {
   Document d;
-  Fakes::install();
+  SwitchFakes::install();
   auto [g, a, inner, b] = add_nested_group(d.doc);
   auto hidden = [](cruiser* f) { return (f->flags & kFloaterHidden) != 0; };
 
@@ -140,7 +140,7 @@ TEST(LayerSwitches, GroupVisibilityIsOneUndoStepThatKeepsMembersOwnState) {
 
 TEST(LayerSwitches, GroupVisibilityStaysWhenNoUndoEntryCanBeMade) {
   Document d;
-  Fakes::install();
+  SwitchFakes::install();
   static int alerts = 0;
   alerts = 0;
   install_seam_member(
@@ -162,14 +162,14 @@ TEST(LayerSwitches, GroupVisibilityStaysWhenNoUndoEntryCanBeMade) {
 
 TEST(LayerSwitches, UnchangedListAttributesStillMarkChanged) {
   Document d;
-  Fakes::install();
+  SwitchFakes::install();
   layer* a = add_layer(d.doc, "a");
   set_list_attributes(a, false, true);
-  EXPECT_EQ(Fakes::invalidations, 0);
-  EXPECT_EQ(Fakes::changed, 1);
+  EXPECT_EQ(SwitchFakes::invalidations, 0);
+  EXPECT_EQ(SwitchFakes::changed, 1);
   toggle_floater_visibility(a);
   EXPECT_NE(a->flags & kFloaterHidden, 0u);
-  EXPECT_EQ(Fakes::invalidations, 1);
+  EXPECT_EQ(SwitchFakes::invalidations, 1);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using namespace doctest;
 
-struct Seen {
+struct ReferenceSeen {
   static inline std::vector<uint8_t> script;
 };
 
@@ -26,8 +26,8 @@ class ReferenceLayerTest : public PictureTest {
     reset_undo_state_for_tests();
     reset_current_floater_for_tests();
     install_document_services();
-    Seen::script.clear();
-    record_script_into(&Seen::script);
+    ReferenceSeen::script.clear();
+    record_script_into(&ReferenceSeen::script);
     doc_ = Doc(300, 400, 0x00FFFFFF);
     ASSERT_NE(doc_, nullptr);
   }
@@ -126,7 +126,7 @@ TEST_F(ReferenceLayerTest, CreateOnGroupShapeOrTextChangesNothing) {
     EXPECT_EQ(doc_->current_floater, f);
   }
   EXPECT_TRUE(list_is_empty(&doc_->undo_list));
-  EXPECT_TRUE(Seen::script.empty());
+  EXPECT_TRUE(ReferenceSeen::script.empty());
 }
 
 TEST_F(ReferenceLayerTest, CreateThenUndoRestoresTheLayerInItsPlace) {
@@ -145,9 +145,9 @@ TEST_F(ReferenceLayerTest, CreateThenUndoRestoresTheLayerInItsPlace) {
   EXPECT_EQ(std::string(ref->name.UTF8CString()), "Picture");
   EXPECT_EQ(previous_floater(ref, &doc_->children), below);
   EXPECT_EQ(next_floater(ref, &doc_->children), above);
-  ASSERT_GE(Seen::script.size(), 8u);
+  ASSERT_GE(ReferenceSeen::script.size(), 8u);
   int16_t type;
-  std::memcpy(&type, Seen::script.data(), 2);
+  std::memcpy(&type, ReferenceSeen::script.data(), 2);
   EXPECT_EQ(type, kRecordFreeTransform);
   // Creating again on a reference layer changes nothing.
   const int32_t entries = list_count(&doc_->undo_list);

@@ -19,14 +19,15 @@ using namespace doctest;
 
 namespace {
 
-int g_view = 0;  // the fake edit area's identity
+int g_list_view = 0;  // the fake edit area's identity
 std::vector<bool> g_list_notes;
 
 // A list 200 pixels high with 14-pixel thumbnails: rows of 20, 10 visible.
 void install_list_and_view() {
   install_seam_member(&DocumentPaletteServices::thumbnail_size, [] { return int16_t{14}; });
   install_seam_member(&DocumentPaletteServices::list_height, [] { return int16_t{200}; });
-  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &g_view; });
+  install_seam_member(&DocumentViewServices::current_edit_area,
+                      []() -> void* { return &g_list_view; });
   install_seam_member(&DocumentSelectionServices::picture_rect_to_view_bounds,
                       [](void*, cruiser* f, QDRect* r) {
                         *r = f->bounds;

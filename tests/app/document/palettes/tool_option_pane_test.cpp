@@ -66,7 +66,7 @@ struct World {
   int invalidations = 0;
   std::vector<bool> slider_flags;
 };
-World* g = nullptr;
+World* g_pane_world = nullptr;
 int g_tool_object = 0;
 
 std::vector<std::string> PaneItems(palette_section_record& pane) {
@@ -95,14 +95,14 @@ class ToolOptionPane : public ::testing::Test {
       queue_insert_front(&pane->objects, fixed);
       pane->object_count = 1;
     }
-    g = &world;
+    g_pane_world = &world;
 
     install_seam_member(&DocumentToolServices::current_tool,
                         []() -> void* { return &g_tool_object; });
-    install_seam_member(&DocumentToolServices::tool_id, [](void*) { return g->tool; });
+    install_seam_member(&DocumentToolServices::tool_id, [](void*) { return g_pane_world->tool; });
 
     install_seam_member(&DocumentPaletteServices::get_palette_record,
-                        [](int16_t id) { return id == 3 ? &g->palette : nullptr; });
+                        [](int16_t id) { return id == 3 ? &g_pane_world->palette : nullptr; });
     install_seam_member(&DocumentPaletteServices::new_separator,
                         [](int16_t height, int16_t width) -> palette_object* {
                           return new FakeItem("|", width, height, kDynamicPaneItem);
@@ -115,7 +115,7 @@ class ToolOptionPane : public ::testing::Test {
     install_seam_member(
         &DocumentPaletteServices::new_slider, [](int16_t resource) -> palette_object* {
           if (resource != 49 && resource != 79) return nullptr;
-          g->slider_flags.push_back(tool_option_slider_flag());
+          g_pane_world->slider_flags.push_back(tool_option_slider_flag());
           return new FakeItem("slider" + std::to_string(resource), 100, 16, kDynamicPaneItem);
         });
     install_seam_member(&DocumentPaletteServices::new_control,
@@ -124,12 +124,13 @@ class ToolOptionPane : public ::testing::Test {
                           return new FakeItem(std::to_string(resource), 20, 20, kDynamicPaneItem);
                         });
     install_seam_member(&DocumentPaletteServices::invalidate_palette,
-                        [](palette_record*) { ++g->invalidations; });
-    install_seam_member(&DocumentBrushServices::brush_method, [] { return g->method; });
-    install_seam_member(&DocumentBrushServices::brush_second_method, [] { return g->second; });
-    install_seam_member(&DocumentBrushServices::brush_mode_code, [] { return g->mode; });
+                        [](palette_record*) { ++g_pane_world->invalidations; });
+    install_seam_member(&DocumentBrushServices::brush_method, [] { return g_pane_world->method; });
+    install_seam_member(&DocumentBrushServices::brush_second_method,
+                        [] { return g_pane_world->second; });
+    install_seam_member(&DocumentBrushServices::brush_mode_code, [] { return g_pane_world->mode; });
     install_seam_member(&DocumentBrushServices::variant_has_optional_controls,
-                        [] { return g->optional; });
+                        [] { return g_pane_world->optional; });
     install_seam_member(&DocumentApplicationServices::has_indexed_string,
                         [](int16_t table, int16_t entry) { return table == 9877 && entry == 8; });
     install_seam_member(&DocumentApplicationServices::load_indexed_string,
@@ -146,7 +147,7 @@ class ToolOptionPane : public ::testing::Test {
     EXPECT_EQ(FakeItem::alive, 0);
     reset_tool_option_pane_for_tests();
     reset_document_seams_for_tests();
-    g = nullptr;
+    g_pane_world = nullptr;
   }
   World world;
 };

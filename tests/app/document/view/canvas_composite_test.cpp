@@ -25,7 +25,7 @@
 
 namespace {
 
-const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
+const int32_t kCompositeIdentity[4] = {0x10000, 0, 0, 0x10000};
 
 void make_plane(TilePictureRef& ref, int w, int h, uint32_t fill, int8_t kind = kPixelARGB) {
   ref.Create(nullptr, int16_t(w), int16_t(h), int32_t(fill), kind, 0, 0.0, 1.0);
@@ -33,7 +33,7 @@ void make_plane(TilePictureRef& ref, int w, int h, uint32_t fill, int8_t kind = 
 
 void set_view(canvas* c, int32_t scale) {
   c->view_scale = scale;
-  std::copy(kIdentity, kIdentity + 4, c->view_matrix);
+  std::copy(kCompositeIdentity, kCompositeIdentity + 4, c->view_matrix);
   set_canvas_view_transform(c);
 }
 
@@ -213,7 +213,8 @@ TEST_F(CanvasCompositeTest, TileSeamsAreDrawnOnceAtAnyZoomAndRotation) {
   for (int rotated = 0; rotated < 2; ++rotated) {
     for (int32_t scale : {0x10000, 0xCCCC, 0x8000, 0x18000, 0x30000}) {
       doc_->view_scale = scale;
-      std::copy(rotated ? rot30 : kIdentity, (rotated ? rot30 : kIdentity) + 4, doc_->view_matrix);
+      std::copy(rotated ? rot30 : kCompositeIdentity, (rotated ? rot30 : kCompositeIdentity) + 4,
+                doc_->view_matrix);
       doc_->picture_centre = LongPoint{360 << 16, 360 << 16};
       doc_->view_origin = LongPoint{100 << 16, 100 << 16};
       set_canvas_view_transform(doc_);
@@ -473,7 +474,8 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
   for (int rotated = 0; rotated < 2; ++rotated) {
     for (int32_t scale : {0x10000, 0x8000, 0xCCCC, 0x5000, 0x20000}) {
       doc_->view_scale = scale;
-      std::copy(rotated ? rot30 : kIdentity, (rotated ? rot30 : kIdentity) + 4, doc_->view_matrix);
+      std::copy(rotated ? rot30 : kCompositeIdentity, (rotated ? rot30 : kCompositeIdentity) + 4,
+                doc_->view_matrix);
       doc_->picture_centre = LongPoint{500 << 16, 310 << 16};
       doc_->view_origin = LongPoint{333 << 16, 201 << 16};
       set_canvas_view_transform(doc_);

@@ -26,7 +26,7 @@
 
 namespace {
 
-const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
+const int32_t kDrawIdentity[4] = {0x10000, 0, 0, 0x10000};
 
 struct Fixture {
   canvas* doc = nullptr;
@@ -37,7 +37,7 @@ struct Fixture {
   bool simplified = false;
   int layout_grids = 0;
 };
-Fixture* g = nullptr;
+Fixture* g_draw_fixture = nullptr;
 EditArea* const kArea = reinterpret_cast<EditArea*>(0x1000);
 
 class ViewDrawTest : public ::testing::Test {
@@ -64,23 +64,27 @@ class ViewDrawTest : public ::testing::Test {
     f_.doc->colour_plane.Create(nullptr, 64, 64, 0x00204060, kPixelARGB, 0, 0.0, 1.0);
     f_.doc->edit_area = kArea;
     f_.doc->view_scale = 0x10000;
-    std::copy(kIdentity, kIdentity + 4, f_.doc->view_matrix);
+    std::copy(kDrawIdentity, kDrawIdentity + 4, f_.doc->view_matrix);
     set_canvas_view_transform(f_.doc);
-    g = &f_;
-    install_seam_member(&DisplayViewServices::edit_area_canvas, [](EditArea*) { return g->doc; });
+    g_draw_fixture = &f_;
+    install_seam_member(&DisplayViewServices::edit_area_canvas,
+                        [](EditArea*) { return g_draw_fixture->doc; });
     install_seam_member(&DisplayViewServices::edit_area_visible, [](EditArea*) {
       return QDRect{0, 0, 64, 64};
     });
     install_seam_member(&DisplayViewServices::window_surface,
-                        [](EditArea*) { return &g->surface; });
+                        [](EditArea*) { return &g_draw_fixture->surface; });
     install_seam_member(&DocumentAutoPaintServices::auto_painting_active,
-                        [] { return g->autopaint; });
-    install_seam_member(&DocumentViewServices::tracing_paper_shown, [] { return g->tracing; });
-    install_seam_member(&DisplayViewServices::tracing_paper_opacity, [] { return g->opacity; });
-    install_seam_member(&DisplayViewServices::simplified_interface, [] { return g->simplified; });
+                        [] { return g_draw_fixture->autopaint; });
+    install_seam_member(&DocumentViewServices::tracing_paper_shown,
+                        [] { return g_draw_fixture->tracing; });
+    install_seam_member(&DisplayViewServices::tracing_paper_opacity,
+                        [] { return g_draw_fixture->opacity; });
+    install_seam_member(&DisplayViewServices::simplified_interface,
+                        [] { return g_draw_fixture->simplified; });
     install_seam_member(
         &DisplayToolServices::draw_layout_grid,
-        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g->layout_grids; });
+        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g_draw_fixture->layout_grids; });
   }
   void TearDown() override {
     release_picture(f_.doc);
@@ -93,7 +97,7 @@ class ViewDrawTest : public ::testing::Test {
     reset_grid_settings_for_tests();
     reset_pending_view_updates_for_tests();
     reset_tile_store_for_tests();
-    g = nullptr;
+    g_draw_fixture = nullptr;
   }
   Fixture f_;
 };

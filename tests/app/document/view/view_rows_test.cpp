@@ -14,11 +14,11 @@
 
 namespace {
 
-const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
+const int32_t kRowsIdentity[4] = {0x10000, 0, 0, 0x10000};
 
 ViewTransformPair pair_at(int32_t scale) {
   ViewTransformPair t;
-  set_view_transform(&t, LongPoint{0, 0}, LongPoint{0, 0}, scale, kIdentity);
+  set_view_transform(&t, LongPoint{0, 0}, LongPoint{0, 0}, scale, kRowsIdentity);
   return t;
 }
 
@@ -86,7 +86,7 @@ TEST(ViewCoordinates, CanvasScaleOperations) {
   c.width = 400;
   c.height = 300;
   c.view_bounds = QDRect{0, 0, 100, 100};
-  std::copy(kIdentity, kIdentity + 4, c.view_matrix);
+  std::copy(kRowsIdentity, kRowsIdentity + 4, c.view_matrix);
   struct Case {
     int32_t scale, scaled3, inverse, per_view;
   } cases[] = {
