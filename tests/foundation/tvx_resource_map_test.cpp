@@ -401,6 +401,19 @@ TEST_F(ResourceMapTest, DamagedFilesAreRefused) {
     delete map;
     EXPECT_EQ(ReadAll(path), b) << c.what;
   }
+  // The same faults as files (tests/fixtures/bad/resource/), refused and
+  // left as they were.
+  for (const char* name : {"resource_map_name_list_in_type_list.rsrc",
+                           "resource_map_name_list_in_reference_list.rsrc"}) {
+    const std::string path = (bwtest::FreshDir("damaged") / name).string();
+    const Bytes fixture = ReadAll(bwtest::Fixture(std::string("bad/resource/") + name).string());
+    ASSERT_FALSE(fixture.empty()) << name;
+    WriteAll(path, fixture);
+    auto* map = new TVXResourceMap(NewFile(path), true, false);
+    EXPECT_EQ(map->Status(), kVXErrBadPosition) << name;
+    delete map;
+    EXPECT_EQ(ReadAll(path), fixture) << name;
+  }
   // Data whose stored length runs past the file: the map opens, the load fails.
   Bytes b = base;
   bw::platform::StoreBE32(&b[256], 5000);
