@@ -117,6 +117,13 @@ class SfntTables {
     uint8_t header[8];
     if (!font_.read(font_.base, 8, header)) return false;
     count_ = bw::platform::LoadBE16(header + 4);
+    // The count comes from the file: the directory's last byte must be
+    // readable before the directory is allocated.
+    const uint64_t end = uint64_t(font_.base) + 12 + uint64_t(count_) * 16;
+    uint8_t probe = 0;
+    if (end > std::numeric_limits<uint32_t>::max() ||
+        (count_ != 0 && !font_.read(uint32_t(end - 1), 1, &probe)))
+      return false;
     try {
       directoryBytes_.resize(uint32_t(count_) * 16);
     } catch (const std::bad_alloc&) {

@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loaded.size = uint32_t(size);
   TVXSfntFont streamed;
   streamed.read = [&](uint32_t offset, uint32_t length, uint8_t* out) {
-    bwfuzz::Check(length <= size, "a streamed read asks for more than the font holds");
+    // A header may be asked for whole from a shorter file; anything longer
+    // must have been bounded by the file first.
+    bwfuzz::Check(length <= size || length <= 12,
+                  "a streamed read asks for more than the font holds");
     if (offset > size || length > size - offset) return false;
     if (length > 0) std::memcpy(out, font + offset, length);
     return true;

@@ -23,6 +23,9 @@ cmake --build build/fuzz -j "$JOBS" --target fuzz_all
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1
 export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1}
+# Targets that read through files save with fsync: a folder in memory keeps
+# them quick.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 mkdir -p build/fuzz/findings build/fuzz/logs
 failed=()
 summary=()

@@ -130,6 +130,10 @@ def glyph_font():
 
 seed("sfnt", "glyphs.ttf", sfnt(glyph_font()))
 seed("sfnt", "names_only.ttf", sfnt({b"name": name_table([(1, 0, 0, 4, b"Only Names")])}))
+# A directory count far beyond the file: the streamed reader must not
+# allocate (or ask for) a directory the file cannot hold.
+seed("sfnt", "directory_count_lies.ttf", struct.pack(">IHHHH", 0x00010000, 0xFFFF, 0, 0, 0))
+seed("sfnt", "empty.ttf", b"")
 
 # --- Streams: the op count, the ops, then the stream -------------------------
 
