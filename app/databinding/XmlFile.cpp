@@ -315,6 +315,18 @@ pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
 
   // A document has one root element: never add a second one.
   if (parent == file.Document() && file.RootElement()) return pugi::xml_node();
+  // Spaces that were an element's only text are kept as its value; once it
+  // holds an element they are layout, which the next load drops. They go
+  // now, so that the saved file reads back as it was saved.
+  if (parent.type() == pugi::node_element) {
+    for (pugi::xml_node child = parent.first_child(); child;) {
+      const pugi::xml_node next = child.next_sibling();
+      if (child.type() == pugi::node_pcdata &&
+          std::strspn(child.value(), " \t\r\n") == std::strlen(child.value()))
+        parent.remove_child(child);
+      child = next;
+    }
+  }
   pugi::xml_node created = parent.append_child(name.c_str());
   for (const auto& [key, value] : conditions) {
     if (key.empty()) continue;
