@@ -5,6 +5,8 @@
 #                                 (BW_BENCH=OFF leaves them out)
 #   ./test.sh --tsan              ThreadSanitizer build in build/tsan, the
 #                                 threaded tests only (tools/tsan_tests.sh)
+#   ./test.sh --fuzz SECONDS      clang libFuzzer build in build/fuzz, each
+#                                 fuzz target run that long (tools/fuzz.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 t0=$(date +%s)
@@ -15,6 +17,10 @@ JOBS=$(nproc)
 if [[ "${1:-}" == --tsan ]]; then
   shift
   exec ./tools/tsan_tests.sh "$@"
+fi
+if [[ "${1:-}" == --fuzz ]]; then
+  shift
+  exec ./tools/fuzz.sh "$@"
 fi
 # Line tables (-g1) are all the sanitizer reports need; full debug
 # information costs compile and link time.

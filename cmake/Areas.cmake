@@ -9,9 +9,10 @@ function(bw_own_code target)
   if(BW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(BW_UNITY)
+  if(BW_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A unity batch includes every source, so g++ takes a test fixture in an
-    # anonymous namespace for one declared in a header and warns.
+    # anonymous namespace for one declared in a header and warns (clang, for
+    # the fuzz build, has no such warning).
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()

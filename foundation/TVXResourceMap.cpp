@@ -384,12 +384,23 @@ VXStatus TVXResourceMap::ReadMap() {
     return true;
   };
   claim(0, 30 + 8 * uint32_t(types));
+  // The names follow the type list and every reference list: a name inside
+  // them would be written over by a rename, and adding a resource moves the
+  // lists on the understanding that the names lie past them.
+  uint32_t listsEnd = 30 + 8 * uint32_t(types);
   for (int32_t t = 0; t < types; ++t) {
     uint8_t* te = block + 30 + 8 * t;
     int32_t refs = int32_t(int16_t(LoadBE16(te + 4))) + 1;
     uint32_t list = kTypeList + LoadBE16(te + 6);
     if (refs < 0 || list < 30 + 8 * uint32_t(types) || !claim(list, 12 * uint32_t(refs)))
       return bad();
+    listsEnd = std::max(listsEnd, list + 12 * uint32_t(refs));
+  }
+  if (nameList < listsEnd) return bad();
+  for (int32_t t = 0; t < types; ++t) {
+    uint8_t* te = block + 30 + 8 * t;
+    int32_t refs = int32_t(int16_t(LoadBE16(te + 4))) + 1;
+    uint32_t list = kTypeList + LoadBE16(te + 6);
     for (int32_t r = 0; r < refs; ++r) {
       uint8_t* re = block + list + 12 * r;
       uint16_t nameOff = LoadBE16(re + 2);
@@ -695,7 +706,7 @@ VXStatus TVXResourceMap::SetInfo(TVXResource* res) {
     return kVXNoErr;
   }
   uint16_t off = Get16(e + 2);
-  if (off != kNoName && block_[Get16(26) + off] >= n) {
+  if (off != kNoName && block_[Get16(26) + off] >= n && !NameShared(e)) {
     uint32_t at = uint32_t(Get16(26)) + off;
     block_[at] = uint8_t(n);
     std::memcpy(block_ + at + 1, res->name_.Buffer(), n);
@@ -713,6 +724,37 @@ VXStatus TVXResourceMap::SetInfo(TVXResource* res) {
   Put16(e + 2, uint16_t(oldLen - Get16(26)));
   Put32(12, newLen);
   return kVXNoErr;
+}
+
+bool TVXResourceMap::NameShared(uint32_t entry) const {
+  const uint32_t names = Get16(26);
+  const uint32_t at = names + Get16(entry + 2), end = at + 1 + block_[at];
+  for (int32_t t = 0; t < CountTypes(); ++t)
+    for (int32_t r = 0; r < RefCountOf(t); ++r) {
+      uint32_t e = RefList(t) + 12 * uint32_t(r);
+      if (e == entry || Get16(e + 2) == kNoName) continue;
+      uint32_t other = names + Get16(e + 2);
+      if (other < end && at < other + 1 + block_[other]) return true;
+    }
+  return false;
+}
+
+bool TVXResourceMap::DataShared(uint32_t entry, uint32_t off, uint32_t stored) {
+  const uint64_t end = uint64_t(off) + 4 + stored;
+  const uint32_t dataOffset = Get32(0);
+  for (int32_t t = 0; t < CountTypes(); ++t)
+    for (int32_t r = 0; r < RefCountOf(t); ++r) {
+      uint32_t e = RefList(t) + 12 * uint32_t(r);
+      uint32_t other = DataOffsetOf(e);
+      if (e == entry || other == kNoData || other >= end) continue;
+      if (other >= off) return true;
+      // It starts before ours: shared when its stored bytes reach ours. A
+      // length that cannot be read counts as shared, to be safe.
+      uint8_t len[4];
+      if (ReadExactAt(file_, dataOffset + other, len, 4) != kVXNoErr) return true;
+      if (uint64_t(other) + 4 + LoadBE32(len) > off) return true;
+    }
+  return false;
 }
 
 int16_t TVXResourceMap::UniqueId(uint32_t type) {
@@ -750,7 +792,9 @@ VXStatus TVXResourceMap::WriteResource(TVXResource* res) {
     }
   }
   uint32_t position = dataOffset + off;
-  if (!haveStored || stored < res->size_) {
+  // Data stored where another entry's data lies is written afresh at the
+  // end: writing over it would change the other resource too.
+  if (!haveStored || stored < res->size_ || DataShared(e, off, stored)) {
     uint32_t end = 0;
     VXStatus st = file_->GetSize(end);
     if (st != kVXNoErr) return st;

@@ -189,6 +189,11 @@ class TVXResourceMap {
     Put32(entry + 4, (uint32_t(a) << 24) | DataOffsetOf(entry));
   }
   void NameAt(uint32_t entry, TVXString& name) const;
+  // Whether another entry's name bytes overlap this entry's name.
+  bool NameShared(uint32_t entry) const;
+  // Whether another entry's stored data overlaps the `stored` bytes (after
+  // the length word) this entry keeps at data offset `off`.
+  bool DataShared(uint32_t entry, uint32_t off, uint32_t stored);
 
   VXStatus ReadMap();
   VXStatus Load(uint32_t entry, uint32_t type, bool load);

@@ -18,6 +18,11 @@ constexpr uint32_t kTagLoca = 0x6C6F6361;  // 'loca'
 constexpr uint32_t kTagGlyf = 0x676C7966;  // 'glyf'
 
 constexpr int kMaxComponentDepth = 16;
+// The work one glyph may cost: depth alone does not bound it (16 levels of 6
+// components each are 6^16 component reads), so the components read and the
+// points produced on the way are counted over the whole glyph.
+constexpr uint32_t kMaxGlyphComponents = 4096;
+constexpr uint32_t kMaxGlyphPointWork = 1u << 20;
 
 // A bounds-checked window on big-endian bytes.
 class Bytes {
@@ -80,6 +85,18 @@ bool FindEntry(Bytes directory, uint16_t count, uint32_t tag, uint32_t limit,
   return false;
 }
 
+// Whether the table `entry` describes lies inside the file of a streamed
+// font. Its length comes from the file and is not trusted: the last byte
+// must be readable before the table is allocated. An empty table counts as
+// inside when its offset is at most the file's end, as for a loaded font.
+bool StreamedTableInFile(const TVXSfntFont& font, const TVXSfntTableEntry& entry) {
+  const auto offset = static_cast<uint32_t>(entry.offset);
+  const auto length = static_cast<uint32_t>(entry.length);
+  uint8_t probe = 0;
+  if (length == 0) return font.read(offset, 0, &probe);
+  return font.read(offset + length - 1, 1, &probe);  // both below 2^31: no wrap
+}
+
 // The table count and directory of a loaded font.
 bool LoadedDirectory(const TVXSfntFont& font, uint16_t& count, Bytes& directory) {
   const Bytes all(font.data, font.size);
@@ -100,6 +117,13 @@ class SfntTables {
     uint8_t header[8];
     if (!font_.read(font_.base, 8, header)) return false;
     count_ = bw::platform::LoadBE16(header + 4);
+    // The count comes from the file: the directory's last byte must be
+    // readable before the directory is allocated.
+    const uint64_t end = uint64_t(font_.base) + 12 + uint64_t(count_) * 16;
+    uint8_t probe = 0;
+    if (end > std::numeric_limits<uint32_t>::max() ||
+        (count_ != 0 && !font_.read(uint32_t(end - 1), 1, &probe)))
+      return false;
     try {
       directoryBytes_.resize(uint32_t(count_) * 16);
     } catch (const std::bad_alloc&) {
@@ -122,8 +146,11 @@ class SfntTables {
       out = Bytes(p, length);
       return Fetch::kFound;
     }
+    // A table outside the file is absent, as it is for a loaded font.
     TVXSfntTableEntry entry;
-    if (!FindEntry(directory_, count_, tag, 0, entry)) return Fetch::kAbsent;
+    if (!FindEntry(directory_, count_, tag, font_.size, entry) ||
+        !StreamedTableInFile(font_, entry))
+      return Fetch::kAbsent;
     if (!ReadSfntTable(font_, count_, directory_.data(), directory_.size(), tag, storage))
       return Fetch::kFailed;
     out = Bytes(storage.data(), static_cast<uint32_t>(storage.size()));
@@ -177,7 +204,9 @@ const uint8_t* FindSfntTable(const TVXSfntFont& font, uint32_t tag, uint32_t* le
 bool ReadSfntTable(const TVXSfntFont& font, uint16_t tableCount, const uint8_t* directory,
                    uint32_t directoryBytes, uint32_t tag, std::vector<uint8_t>& table) {
   TVXSfntTableEntry entry;
-  if (!font.read || !FindEntry(Bytes(directory, directoryBytes), tableCount, tag, 0, entry))
+  if (!font.read ||
+      !FindEntry(Bytes(directory, directoryBytes), tableCount, tag, font.size, entry) ||
+      !StreamedTableInFile(font, entry))
     return false;
   try {
     table.resize(static_cast<uint32_t>(entry.length));
@@ -328,11 +357,24 @@ struct UnitGlyph {
   std::vector<int32_t> y;
 };
 
+// What reading one glyph has cost so far (see kMaxGlyphComponents).
+struct GlyphWork {
+  uint32_t components = 0;
+  uint32_t points = 0;
+  // Adds `points` of work; false once the glyph has cost too much.
+  bool Spend(size_t points) {
+    if (points > kMaxGlyphPointWork - this->points) return false;
+    this->points += uint32_t(points);
+    return true;
+  }
+};
+
 struct GlyphTables {
   Bytes loca;
   Bytes glyf;
   bool longOffsets = false;
   uint16_t glyphCount = 0;  // entries 'loca' can describe
+  GlyphWork* work = nullptr;
 };
 
 // The bytes of glyph `index` (empty for a glyph without outline); false when
@@ -385,20 +427,22 @@ int16_t ReadSimpleGlyph(Bytes g, int16_t contours, int32_t xStart, UnitGlyph& ou
   for (uint8_t f : flags) out.onCurve.push_back(f & 1);
   // The x deltas, then the y deltas: a one-byte delta (its flag bit `sameOrPositive`
   // giving the sign), none (the bit set: unchanged), or a signed 16-bit one.
-  auto readCoordinates = [&](uint8_t shortBit, uint8_t sameOrPositive, int32_t value,
+  // 65,535 deltas of 32,767 and the start pass the int32 range: the sum is
+  // kept wide and saturated.
+  auto readCoordinates = [&](uint8_t shortBit, uint8_t sameOrPositive, int64_t value,
                              std::vector<int32_t>& into) {
     for (uint8_t f : flags) {
       if (f & shortBit) {
         uint8_t d;
         if (!g.U8(at++, d)) return false;
-        value += (f & sameOrPositive) ? d : -int32_t(d);
+        value += (f & sameOrPositive) ? d : -int64_t(d);
       } else if (!(f & sameOrPositive)) {
         int16_t d;
         if (!g.S16(at, d)) return false;
         at += 2;
         value += d;
       }
-      into.push_back(value);
+      into.push_back(Saturate(value));
     }
     return true;
   };
@@ -449,30 +493,34 @@ int16_t ReadCompositeGlyph(const GlyphTables& t, Bytes g, int32_t xShift, int de
       at += 8;
     }
 
+    if (t.work != nullptr && ++t.work->components > kMaxGlyphComponents) return kGlyphBadData;
     UnitGlyph part;
     const int16_t err = ReadGlyph(t, component, 0, depth + 1, part);
     if (err != 0) return err;
+    if (t.work != nullptr && !t.work->Spend(part.x.size())) return kGlyphBadData;
     for (size_t i = 0; i < part.x.size(); ++i) {
       part.x[i] = FixMul(part.x[i], int32_t(xScale) * 4);
       part.y[i] = FixMul(part.y[i], int32_t(yScale) * 4);
     }
-    int32_t dx = 0, dy = 0;
+    // Offsets and moved points are summed wide and saturated: the parts'
+    // coordinates may already lie near the int32 limits.
+    int64_t dx = 0, dy = 0;
     if (flags & 2) {
-      dx = arg1 + xShift;
+      dx = int64_t(arg1) + xShift;
       dy = arg2;
     } else {
       // Point matching: the component's point arg2 lands on the
       // parent's point arg1.
       if (arg1 < 0 || size_t(arg1) >= out.x.size() || arg2 < 0 || size_t(arg2) >= part.x.size())
         return kGlyphBadData;
-      dx = out.x[size_t(arg1)] - part.x[size_t(arg2)];
-      dy = out.y[size_t(arg1)] - part.y[size_t(arg2)];
+      dx = int64_t(out.x[size_t(arg1)]) - part.x[size_t(arg2)];
+      dy = int64_t(out.y[size_t(arg1)]) - part.y[size_t(arg2)];
     }
     const size_t base = out.x.size();
     if (base + part.x.size() > 0xFFFF) return kGlyphBadData;
     for (size_t i = 0; i < part.x.size(); ++i) {
-      out.x.push_back(part.x[i] + dx);
-      out.y.push_back(part.y[i] + dy);
+      out.x.push_back(Saturate(part.x[i] + dx));
+      out.y.push_back(Saturate(part.y[i] + dy));
       out.onCurve.push_back(part.onCurve[i]);
     }
     for (uint16_t e : part.ends) out.ends.push_back(static_cast<uint16_t>(e + base));
@@ -534,7 +582,8 @@ int16_t GetSfntGlyphOutline(const TVXSfntFont& font, bool loaded, int16_t script
         return kGlyphBadData;
     }
 
-    GlyphTables t{loca, glyf, locFormat != 0, 0};
+    GlyphWork work;
+    GlyphTables t{loca, glyf, locFormat != 0, 0, &work};
     Bytes data;
     if (!GlyphData(t, glyph, data)) return kGlyphBadData;
     int16_t glyphXMin = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <new>
+#include <optional>
 
 namespace bp = bw::platform;
 
@@ -264,6 +265,12 @@ int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
     return 0;
   }
   if (!event.hasLocation || event.eventClass != bp::PointerEventClass::Mouse) return 0;
+  if (event.kind == bp::kMouseUp && pendingUpQueued_ && pendingUpSeconds_ == event.timeSeconds &&
+      pendingUpH_ == event.h && pendingUpV_ == event.v) {
+    // The mouse-up NextPacket queued while it was pending, now dispatched.
+    pendingUpQueued_ = false;
+    return 0;
+  }
   switch (event.kind) {
     case bp::kMouseDown:
       p.buttonMarker = 1;
@@ -329,7 +336,11 @@ int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
 
 bool TLinux_VXTablet::SyncToMouseDown(uint32_t eventTicks, int32_t h, int32_t v) {
   if (!queue_ || queue_->IsEmpty()) return false;
-  for (uint32_t i = 0; i < queue_->Capacity(); ++i) {
+  // Only packets not read yet: a slot already read holds an older stroke,
+  // whose samples must not be delivered again.
+  const uint32_t unread = queue_->Unread();
+  for (uint32_t k = 0, i = queue_->ReadPosition(); k < unread;
+       ++k, i = i + 1 == queue_->Capacity() ? 0 : i + 1) {
     const TVXTabletPacket& p = queue_->Slot(i);
     if (p.buttonMarker == 1 && p.eventTicks == eventTicks && p.h == h && p.v == v) {
       queue_->SetReadPosition(i);
@@ -342,10 +353,30 @@ bool TLinux_VXTablet::SyncToMouseDown(uint32_t eventTicks, int32_t h, int32_t v)
 
 bool TLinux_VXTablet::NextPacket(TVXTabletSample* sample) {
   if (!queue_) return false;
-  if (auto e = bp::PeekPendingMouseEvent(bp::kMouseDragged, bp::kMouseUp);
-      e && e->kind == bp::kMouseUp)
-    HandlePointerEvent(*e);
-  if (auto e = bp::TakePendingMouseEvent(bp::kMouseDragged)) HandlePointerEvent(*e);
+  // Pending events are pulled in order: the first pending drag or mouse-up,
+  // unless a mouse-down comes before it (that down starts the next stroke,
+  // whose packets must not overtake it). A drag is taken and queued; a
+  // mouse-up is queued once and stays pending for the event loop.
+  std::optional<bp::PointerEvent> first =
+      bp::PeekPendingMouseEvent(bp::kMouseDragged, bp::kMouseUp);
+  if (first) {
+    if (auto down = bp::PeekPendingMouseEvent(bp::kMouseDown, first->kind);
+        down && down->kind == bp::kMouseDown)
+      first.reset();
+  }
+  if (first && first->kind == bp::kMouseUp) {
+    const bool queued = pendingUpQueued_ && pendingUpSeconds_ == first->timeSeconds &&
+                        pendingUpH_ == first->h && pendingUpV_ == first->v;
+    if (!queued) {
+      HandlePointerEvent(*first);
+      pendingUpQueued_ = true;
+      pendingUpSeconds_ = first->timeSeconds;
+      pendingUpH_ = first->h;
+      pendingUpV_ = first->v;
+    }
+  } else if (first) {
+    if (auto e = bp::TakePendingMouseEvent(bp::kMouseDragged)) HandlePointerEvent(*e);
+  }
 
   TVXTabletPacket p;
   if (queue_->Pop(&p)) {

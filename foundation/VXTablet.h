@@ -65,6 +65,8 @@ class TVXTabletQueue {
   uint32_t Unread() const;
   uint32_t Dropped() const { return dropped_; }
   const TVXTabletPacket& Slot(uint32_t index) const { return slots_[index]; }
+  // The slot the next Pop reads.
+  uint32_t ReadPosition() const { return read_; }
   // Makes slot `index` the read position.
   void SetReadPosition(uint32_t index) { read_ = index; }
 
@@ -176,6 +178,11 @@ class TLinux_VXTablet : public TVXTablet {
   TVXTabletSample lastSample_;
   TVXTabletPacket hover_;
   int pointHandlerId_ = 0;
+  // The pending mouse-up last queued by NextPacket: it stays pending for the
+  // event loop, and must not be queued again by the next read.
+  bool pendingUpQueued_ = false;
+  double pendingUpSeconds_ = 0;
+  int32_t pendingUpH_ = 0, pendingUpV_ = 0;
 };
 
 // Allocates the tablet (std::bad_alloc on failure) and notes that one exists.

@@ -15,6 +15,8 @@
 namespace bw::platform {
 namespace {
 
+int g_sync_errno = 0;  // an injected sync failure, tests only
+
 std::string EnvOr(const char* var, const std::string& fallback) {
   const char* v = std::getenv(var);
   if (v && *v == '/') return v;
@@ -124,7 +126,15 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
   // Keep the old file's permissions when there was one.
   struct stat st {};
   fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  if (fsync(fd) != 0 || close(fd) != 0) {
+  if (g_sync_errno != 0 || fsync(fd) != 0) {
+    int e = g_sync_errno != 0 ? g_sync_errno : errno;
+    close(fd);
+    unlink(tmpl.c_str());
+    errno = e;
+    return fail("cannot flush temporary file");
+  }
+  // The descriptor is gone after close even when it reports an error.
+  if (close(fd) != 0) {
     int e = errno;
     unlink(tmpl.c_str());
     errno = e;
@@ -137,6 +147,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
     return fail("cannot replace file");
   }
   return true;
+}
+
+void set_atomic_write_sync_errno_for_tests(int error_number) {
+  g_sync_errno = error_number;
 }
 
 }  // namespace bw::platform

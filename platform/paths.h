@@ -38,4 +38,8 @@ bool MakeDirs(const std::string& path, unsigned mode = 0700);
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string* error = nullptr);
 
+// Makes every later WriteFileAtomically fail its sync with `error_number`
+// (0: sync as usual). Test use only.
+void set_atomic_write_sync_errno_for_tests(int error_number);
+
 }  // namespace bw::platform

@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "platform/modal_dialog.h"
 #include "platform/overlay.h"
+#include "platform/paths.h"
 #include "platform/renderer.h"
 #include "platform/scratch_file.h"
 #include "platform/seams.h"
@@ -28,6 +29,7 @@ void reset_platform_for_tests() {
   reset_memory_for_tests();
   reset_pointer_events_for_tests();
   ClearScratchFaults();
+  set_atomic_write_sync_errno_for_tests(0);
   SetModalDialogRunner(nullptr);
   SetOutlineOverlay(nullptr);
   set_xattr_unsupported_for_tests(false);

@@ -158,9 +158,17 @@ WriteBack WriteTileBack(TileManager* m, Tile* tile, TileSlot* slot, bool defer_s
   if (!(slot->flags.load() & kSlotStored)) {
     Alloc a = AllocatePosition(m, slot, !defer_space);
     if (a == Alloc::kNoSpace && defer_space) return WriteBack::kNeedSpace;
+    if (a == Alloc::kNoSpace) {
+      // The disk is full and the space handler freed nothing: the pixels
+      // stay in memory, still modified (the tile is not reused), and the
+      // user is told, since painting that needs another tile now fails.
+      if (TileFileErrorHandler h = CurrentTileFileErrorHandler()) h(603);
+      return WriteBack::kNoSpace;
+    }
     if (a != Alloc::kDone) {
-      // Nowhere to keep the pixels: the cell reads as the lost-tile marker
-      // and the tile, now constant, holds that value too.
+      // No scratch file could be made (the alert was raised then): the cell
+      // reads as the lost-tile marker and the tile, now constant, holds that
+      // value too.
       uint32_t marker = LostTileMarker(tile->owner_picture);
       std::fill(tile->pixels, tile->pixels + kTileWords, marker);
       slot->value.store(marker);

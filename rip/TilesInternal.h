@@ -20,8 +20,10 @@ Tile* PinAttached(TileSlot* slot);
 // The handler set by SetTileFileErrorHandler, or null.
 TileFileErrorHandler CurrentTileFileErrorHandler();
 
-// Outcome of writing a tile back.
-enum class WriteBack { kDone, kLost, kIOError, kNeedSpace };
+// Outcome of writing a tile back. kNoSpace: the scratch file could not grow;
+// the tile keeps its pixels, still modified, and the tile-file alert was
+// raised.
+enum class WriteBack { kDone, kLost, kIOError, kNeedSpace, kNoSpace };
 
 // write_tile with control over the space handler: with `defer_space` the
 // handler is not called; a full scratch file answers kNeedSpace (nothing

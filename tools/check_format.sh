@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format}
-find platform foundation rip BrushEngine app tests bench tools -type f \
+find platform foundation rip BrushEngine app tests bench tools fuzz -type f \
   \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 |
   sort -z | xargs -0 -n 40 -P 2 "$CLANG_FORMAT" --dry-run -Werror

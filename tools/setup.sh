@@ -10,6 +10,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   liblcms2-dev libpoppler-cpp-dev libhwy-dev
   python3 clang-format
+  clang libclang-rt-dev libomp-dev
 )
 
 missing=()

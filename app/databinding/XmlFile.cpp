@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "foundation/TextEncoding.h"
@@ -126,8 +127,48 @@ std::string EncodingDamage(const std::string& bytes, pugi::xml_encoding encoding
   }
 }
 
-bool IsUTF8Name(const char* encoding) {
-  return strcasecmp(encoding, "UTF-8") == 0 || strcasecmp(encoding, "UTF8") == 0;
+constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata_single;
+
+// Whether the bytes hold text outside every element: a plain-text file, or
+// one with text after its root, is damage the parser alone would pass over
+// (it reads such a file as an empty document).
+bool HasTextOutsideElements(const std::string& bytes) {
+  pugi::xml_document fragment;
+  if (!fragment.load_buffer(bytes.data(), bytes.size(), kParseFlags | pugi::parse_fragment,
+                            pugi::encoding_auto))
+    return false;  // the ordinary parse reports what is wrong
+  for (pugi::xml_node node : fragment.children()) {
+    if (node.type() != pugi::node_pcdata && node.type() != pugi::node_cdata) continue;
+    for (const char* c = node.value(); *c != 0; ++c)
+      if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') return true;
+  }
+  return false;
+}
+
+// Whether `bytes`, saved as UTF-8, load back as an undamaged document (an
+// empty one included), read as UTF-8.
+bool LoadsBack(const std::string& bytes) {
+  pugi::xml_document check;
+  const pugi::xml_parse_result result =
+      check.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
+  return (result || result.status == pugi::status_no_document_element) &&
+         result.encoding == pugi::encoding_utf8 && !HasTextOutsideElements(bytes);
+}
+
+// The parser turns a carriage return in text into a line feed; written as a
+// character reference it comes back as itself. Attribute values already get
+// one; any other carriage return in the saved text is in an element's text
+// (the loader turned every other one into a line feed).
+std::string EscapeCarriageReturns(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    if (c == '\r')
+      out += "&#13;";
+    else
+      out += c;
+  }
+  return out;
 }
 
 }  // namespace
@@ -170,16 +211,16 @@ XmlFile::XmlFile(const std::wstring& path) {
   hadByteOrderMark_ = bytes.size() >= 3 && std::memcmp(bytes.data(), kUTF8ByteOrderMark, 3) == 0;
   // Comments, processing instructions and the doctype are kept so that a
   // save writes them back; so is an element text made only of spaces.
-  constexpr unsigned kParse = pugi::parse_full | pugi::parse_ws_pcdata_single;
   pugi::xml_parse_result result =
-      document_.load_buffer(bytes.data(), bytes.size(), kParse, pugi::encoding_auto);
+      document_.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
   const std::string damage = EncodingDamage(bytes, result.encoding);
   if (!damage.empty() && result.encoding == pugi::encoding_utf8) {
     // The owner keeps the original aside; what is read and saved from here
     // on is sound text, the damaged bytes shown as replacement characters.
     const std::string repaired = RepairUTF8(bytes);
     document_.reset();
-    result = document_.load_buffer(repaired.data(), repaired.size(), kParse, pugi::encoding_utf8);
+    result =
+        document_.load_buffer(repaired.data(), repaired.size(), kParseFlags, pugi::encoding_utf8);
   }
   // An empty file (or one holding only a declaration) is an empty document.
   const bool parsed = result || result.status == pugi::status_no_document_element;
@@ -191,26 +232,64 @@ XmlFile::XmlFile(const std::wstring& path) {
       loadError_ += std::string(result.description()) + " at byte " + std::to_string(result.offset);
     }
   }
+  if (!loadFailed_ && HasTextOutsideElements(bytes)) {
+    loadFailed_ = true;
+    loadError_ = "text outside any element";
+  }
 }
 
 XmlFile::~XmlFile() = default;
 
 bool XmlFile::SaveAs(const wchar_t* path) {
   if (path == nullptr) return false;
-  // The document is always written as UTF-8; a declaration that names
-  // another encoding would make the next load misread it.
-  for (pugi::xml_node node : document_.children()) {
-    if (node.type() != pugi::node_declaration) continue;
-    pugi::xml_attribute encoding = node.attribute("encoding");
-    if (encoding && !IsUTF8Name(encoding.value())) encoding.set_value("UTF-8");
+  const std::string target = Detail::ToUTF8(path);
+  if (target.empty()) return false;
+  // A document that had a declaration is written with a sound one, first:
+  // the loaded one may be damaged, misplaced, or name another encoding in
+  // any spelling (the document is always written as UTF-8, and a declaration
+  // naming another encoding would make the next load misread it).
+  std::optional<std::string> standalone;
+  bool declared = false;
+  for (pugi::xml_node node = document_.first_child(); node;) {
+    const pugi::xml_node next = node.next_sibling();
+    if (node.type() == pugi::node_declaration) {
+      const std::string value = node.attribute("standalone").value();
+      if (!declared && (value == "yes" || value == "no")) standalone = value;
+      declared = true;
+      document_.remove_child(node);
+    }
+    node = next;
+  }
+  if (declared) {
+    pugi::xml_node declaration = document_.prepend_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    if (standalone) declaration.append_attribute("standalone") = standalone->c_str();
   }
   StringWriter writer;
   unsigned flags = pugi::format_indent | pugi::format_no_declaration;
   if (hadByteOrderMark_) flags |= pugi::format_write_bom;
   document_.save(writer, "    ", flags, pugi::encoding_utf8);
-  const std::string target = Detail::ToUTF8(path);
-  if (target.empty()) return false;
-  return bw::platform::WriteFileAtomically(target, writer.bytes.data(), writer.bytes.size());
+  std::string bytes = EscapeCarriageReturns(writer.bytes);
+  if (!LoadsBack(bytes)) {
+    // What a damaged file left outside the root (comments, instructions, a
+    // doctype) is dropped rather than saved into a file that cannot load.
+    for (pugi::xml_node node = document_.first_child(); node;) {
+      const pugi::xml_node next = node.next_sibling();
+      if (node.type() != pugi::node_element && node.type() != pugi::node_declaration)
+        document_.remove_child(node);
+      node = next;
+    }
+    writer.bytes.clear();
+    document_.save(writer, "    ", flags, pugi::encoding_utf8);
+    bytes = EscapeCarriageReturns(writer.bytes);
+    if (!LoadsBack(bytes)) {
+      std::fprintf(stderr, "Preferences: %s not saved: the document would not load back\n",
+                   target.c_str());
+      return false;
+    }
+  }
+  return bw::platform::WriteFileAtomically(target, bytes.data(), bytes.size());
 }
 
 std::wstring XmlFile::ReadString(const std::wstring& relativePath, bool* found) {
@@ -305,8 +384,9 @@ pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
   const std::string name = Detail::ToUTF8(step.substr(0, step.find(L'[')));
   if (name.empty() || !parent) return pugi::xml_node();
 
-  std::map<std::string, std::string> conditions;
-  static const std::string kPresent = "<>";
+  // An attribute that must be present (no value) or have a value.
+  std::map<std::string, std::optional<std::string>> conditions;
+  constexpr std::nullopt_t kPresent = std::nullopt;
   std::vector<std::wstring> pieces = SplitUnquoted(step, L"[]");
   for (size_t i = 1; i < pieces.size(); ++i) {
     const std::wstring& piece = pieces[i];
@@ -327,7 +407,7 @@ pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
     bool matches = true;
     for (const auto& [key, value] : conditions) {
       const pugi::xml_attribute a = child.attribute(key.c_str());
-      if (!a || (value != kPresent && value != a.value())) {
+      if (!a || (value && *value != a.value())) {
         matches = false;
         break;
       }
@@ -337,10 +417,22 @@ pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
 
   // A document has one root element: never add a second one.
   if (parent == file.Document() && file.RootElement()) return pugi::xml_node();
+  // Spaces that were an element's only text are kept as its value; once it
+  // holds an element they are layout, which the next load drops. They go
+  // now, so that the saved file reads back as it was saved.
+  if (parent.type() == pugi::node_element) {
+    for (pugi::xml_node child = parent.first_child(); child;) {
+      const pugi::xml_node next = child.next_sibling();
+      if (child.type() == pugi::node_pcdata &&
+          std::strspn(child.value(), " \t\r\n") == std::strlen(child.value()))
+        parent.remove_child(child);
+      child = next;
+    }
+  }
   pugi::xml_node created = parent.append_child(name.c_str());
   for (const auto& [key, value] : conditions) {
     if (key.empty()) continue;
-    created.append_attribute(key.c_str()) = (value == kPresent ? "" : value.c_str());
+    created.append_attribute(key.c_str()) = value ? value->c_str() : "";
   }
   return created;
 }
@@ -348,11 +440,23 @@ pugi::xml_node GetOrCreateChildElement(XmlFile& file, pugi::xml_node parent,
 void SetXmlElementText(XmlFile&, pugi::xml_node element, const std::wstring& text) {
   if (!element) return;
   const std::string bytes = Detail::ToUTF8(text);
-  pugi::xml_node first = element.first_child();
-  if (first && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-    first.set_value(bytes.c_str());
-  else
-    element.append_child(pugi::node_pcdata).set_value(bytes.c_str());
+  // The element's text becomes exactly `text`: the first text child takes
+  // it (wherever it stands, after a comment too) and any other text child
+  // goes. A character section cannot keep a carriage return, so such a text
+  // is stored as ordinary text.
+  pugi::xml_node kept;
+  for (pugi::xml_node child = element.first_child(); child;) {
+    const pugi::xml_node next = child.next_sibling();
+    const bool isText = child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+    if (isText && !kept &&
+        (child.type() == pugi::node_pcdata || bytes.find('\r') == std::string::npos))
+      kept = child;
+    else if (isText)
+      element.remove_child(child);
+    child = next;
+  }
+  if (!kept) kept = element.append_child(pugi::node_pcdata);
+  kept.set_value(bytes.c_str());
 }
 
 std::wstring PrefEntryPath(const std::wstring& name) {

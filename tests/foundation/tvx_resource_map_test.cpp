@@ -383,6 +383,11 @@ TEST_F(ResourceMapTest, DamagedFilesAreRefused) {
       {"reference list outside",
        [&](Bytes& b) { bw::platform::StoreBE16(&b[mapOff + 30 + 6], 0x7000); }},
       {"name outside", [&](Bytes& b) { bw::platform::StoreBE16(&b[mapOff + 38 + 2], 0x6000); }},
+      // Names that lie over the lists: a rename would write over them.
+      {"name list inside the type list",
+       [&](Bytes& b) { bw::platform::StoreBE16(&b[mapOff + 26], 28); }},
+      {"name list inside a reference list",
+       [&](Bytes& b) { bw::platform::StoreBE16(&b[mapOff + 26], 39); }},
       {"truncated", [](Bytes& b) { b.resize(10); }},
   };
   for (const auto& c : cases) {
@@ -395,6 +400,19 @@ TEST_F(ResourceMapTest, DamagedFilesAreRefused) {
     EXPECT_FALSE(map->HasMap()) << c.what;
     delete map;
     EXPECT_EQ(ReadAll(path), b) << c.what;
+  }
+  // The same faults as files (tests/fixtures/bad/resource/), refused and
+  // left as they were.
+  for (const char* name : {"resource_map_name_list_in_type_list.rsrc",
+                           "resource_map_name_list_in_reference_list.rsrc"}) {
+    const std::string path = (bwtest::FreshDir("damaged") / name).string();
+    const Bytes fixture = ReadAll(bwtest::Fixture(std::string("bad/resource/") + name).string());
+    ASSERT_FALSE(fixture.empty()) << name;
+    WriteAll(path, fixture);
+    auto* map = new TVXResourceMap(NewFile(path), true, false);
+    EXPECT_EQ(map->Status(), kVXErrBadPosition) << name;
+    delete map;
+    EXPECT_EQ(ReadAll(path), fixture) << name;
   }
   // Data whose stored length runs past the file: the map opens, the load fails.
   Bytes b = base;
@@ -503,4 +521,63 @@ TEST_F(ResourceMapTest, DamagedFixtureFiles) {
     delete map;
     EXPECT_EQ(ReadAll(path), before) << c.file << " was changed";
   }
+}
+
+// Two entries of a damaged (or hand-made) file that share name or data
+// bytes: renaming or rewriting one leaves the other as it was.
+TEST_F(ResourceMapTest, InPlaceWritesNeverChangeAnotherEntry) {
+  const uint32_t kData = FourCC("DATA");
+  std::string path = MakeEmptyFile("shared.rsrc");
+  {
+    auto* map = new TVXResourceMap(NewFile(path), true, false);
+    TVXResource* a = NewResource("1111", 4, 1, kData, "aa");
+    TVXResource* b = NewResource("2222", 4, 2, kData, "bb");
+    map->Add(a);
+    map->Add(b);
+    a->Release();
+    b->Release();
+    ASSERT_EQ(map->Update(), kVXNoErr);
+    delete map;
+  }
+  // The second entry takes the first one's name and data.
+  Bytes bytes = ReadAll(path);
+  const uint32_t mapOff = LoadBE32(&bytes[4]);
+  const uint32_t first = mapOff + 38, second = first + 12;
+  bw::platform::StoreBE16(&bytes[second + 2], LoadBE16(&bytes[first + 2]));
+  bytes[second + 5] = bytes[first + 5];
+  bytes[second + 6] = bytes[first + 6];
+  bytes[second + 7] = bytes[first + 7];
+  WriteAll(path, bytes);
+
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  ASSERT_EQ(map->Status(), kVXNoErr);
+  TVXResource* a = nullptr;
+  ASSERT_EQ(map->Get(kData, 1, &a), kVXNoErr);
+  TVXString255 shorter("c");
+  ASSERT_EQ(a->SetInfo(1, &shorter), kVXNoErr);
+  void* data = VXMemMgr::NewPtr(4);
+  std::memcpy(data, "ABCD", 4);
+  a->SetData(data, 4);
+  ASSERT_EQ(map->MarkChanged(a), kVXNoErr);
+  ASSERT_EQ(map->WriteResource(a), kVXNoErr);
+  a->Release();
+  ASSERT_EQ(map->Update(), kVXNoErr);
+  delete map;
+
+  auto* again = new TVXResourceMap(NewFile(path), false, false);
+  ASSERT_EQ(again->Status(), kVXNoErr);
+  struct Expect {
+    int16_t id;
+    const char* name;
+    const char* data;
+  } expect[] = {{1, "c", "ABCD"}, {2, "aa", "1111"}};
+  for (const Expect& e : expect) {
+    TVXResource* r = nullptr;
+    ASSERT_EQ(again->Get(kData, e.id, &r), kVXNoErr) << e.id;
+    EXPECT_STREQ(r->Name().Buffer(), e.name) << e.id;
+    ASSERT_EQ(r->Size(), 4u) << e.id;
+    EXPECT_EQ(std::memcmp(r->Data(), e.data, 4), 0) << e.id;
+    r->Release();
+  }
+  delete again;
 }

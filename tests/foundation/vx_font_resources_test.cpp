@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -348,6 +350,138 @@ TEST(SfntGlyphs, RealFontFile) {
   EXPECT_EQ(o.contourCount, 2);
   EXPECT_GT(o.pointCount, 6);
   for (int32_t y : o.y) EXPECT_LE(y, 0);  // the letter stands on the base line, y downwards
+}
+
+// A table whose directory entry lies about where it ends: the streamed
+// reader never asks for (or allocates) more than the file holds, and both
+// access modes give the same answer.
+TEST(SfntTables, TablesAreBoundByTheFileInBothModes) {
+  const Blob good = BuildSfnt({{"name", BuildNameTable({{1, 0, 0, 1, "Bad"}})}});
+  const uint32_t entry = 12;  // the only directory entry
+  struct Case {
+    const char* what;
+    uint32_t offset, length;  // 0xFFFFFFFF: as built
+    int16_t result;
+  } cases[] = {
+      {"as built", 0xFFFFFFFF, 0xFFFFFFFF, 0},
+      {"length far past the end", 0xFFFFFFFF, 0x60000000, kSfntNoNameTable},
+      {"length one past the end", 0xFFFFFFFF, uint32_t(good.size()) - 27, kSfntNoNameTable},
+      {"empty, at the end", uint32_t(good.size()), 0, kSfntReadFailed},  // found, too short
+      {"empty, past the end", uint32_t(good.size()) + 1, 0, kSfntNoNameTable},
+  };
+  for (const Case& c : cases) {
+    Blob font = good;
+    if (c.offset != 0xFFFFFFFF) {
+      Set16(font, entry + 8, c.offset >> 16);
+      Set16(font, entry + 10, c.offset & 0xFFFF);
+    }
+    if (c.length != 0xFFFFFFFF) {
+      Set16(font, entry + 12, c.length >> 16);
+      Set16(font, entry + 14, c.length & 0xFFFF);
+    }
+    uint32_t largest = 0;
+    TVXSfntFont streamed;
+    streamed.read = [&](uint32_t offset, uint32_t length, uint8_t* out) {
+      largest = std::max(largest, length);
+      if (offset > font.size() || length > font.size() - offset) return false;
+      if (length) std::memcpy(out, font.data() + offset, length);
+      return true;
+    };
+    for (bool loaded : {true, false}) {
+      uint8_t buffer[16] = {};
+      uint16_t length = 0;
+      EXPECT_EQ(
+          GetSfntName(loaded ? Loaded(font) : streamed, loaded, 1, 1, 0, -1, 16, buffer, length),
+          c.result)
+          << c.what << (loaded ? " loaded" : " streamed");
+    }
+    EXPECT_LE(largest, font.size()) << c.what;
+  }
+}
+
+namespace {
+
+// `font` with its glyphs replaced by `glyphs` (glyph 0 first), addressed
+// with long offsets.
+Blob WithGlyphs(GlyphFont font, const std::vector<Blob>& glyphs) {
+  Blob glyf, loca;
+  for (const Blob& g : glyphs) {
+    Put32(loca, uint32_t(glyf.size()));
+    glyf.insert(glyf.end(), g.begin(), g.end());
+    while (glyf.size() % 4) glyf.push_back(0);
+  }
+  Put32(loca, uint32_t(glyf.size()));
+  font.tables["glyf"] = glyf;
+  font.tables["loca"] = loca;
+  Set16(font.tables["head"], 50, 1);
+  // A bearing for every glyph past the two long metrics.
+  font.tables["hmtx"].resize(8 + 2 * glyphs.size(), 0);
+  return font.Build();
+}
+
+// A composite of `count` components, each glyph `component` moved by (dx, 0).
+Blob Composite(uint16_t component, int count, int16_t dx = 0) {
+  Blob g;
+  Put16(g, uint16_t(-1));
+  for (int i = 0; i < 4; ++i) Put16(g, 0);
+  for (int i = 0; i < count; ++i) {
+    Put16(g, 0x0003 | (i + 1 < count ? 0x0020 : 0));  // word xy offsets, more to come
+    Put16(g, component);
+    Put16(g, uint16_t(dx));
+    Put16(g, 0);
+  }
+  return g;
+}
+
+}  // namespace
+
+// Nesting within the depth limit can still ask for 6^16 component reads;
+// the glyph's total work is bounded and it is refused quickly instead.
+TEST(SfntGlyphs, CompositeWorkIsBounded) {
+  std::vector<Blob> glyphs{Blob(), Blob()};  // 0: no outline, 1: unused
+  for (uint16_t level = 0; level < 16; ++level)
+    glyphs.push_back(Composite(level == 0 ? 0 : uint16_t(level + 1), 6));
+  GlyphFont font;
+  font.tables["cmap"][18 + 'D'] = uint8_t(glyphs.size() - 1);
+  font.tables["cmap"][18 + 'E'] = 3;  // one level: 6 empty components
+  const Blob bytes = WithGlyphs(font, glyphs);
+  for (bool loaded : {true, false}) {
+    TVXGlyphOutline o;
+    const TVXSfntFont f = loaded ? Loaded(bytes) : Unloaded(bytes);
+    EXPECT_EQ(GetSfntGlyphOutline(f, loaded, 0, 'D', &o), kGlyphBadData);
+    EXPECT_EQ(GetSfntGlyphOutline(f, loaded, 0, 'E', &o), 0);
+  }
+}
+
+// Coordinates summed from the largest deltas, moved again by a component
+// offset, stay at the int32 limit instead of overflowing.
+TEST(SfntGlyphs, CoordinatesNearTheLimitSaturate) {
+  const uint32_t points = 65535;
+  Blob wide;
+  Put16(wide, 1);
+  Put16(wide, 0x7FFF);  // xMin: with the bearing below, a start of 65,535
+  for (int i = 0; i < 3; ++i) Put16(wide, 0);
+  Put16(wide, points - 1);
+  Put16(wide, 0);  // no instructions
+  for (uint32_t left = points; left > 0;) {
+    const uint32_t run = std::min<uint32_t>(left, 256);
+    wide.push_back(0x01 | 0x08 | 0x20);  // long x, y unchanged, repeated
+    wide.push_back(uint8_t(run - 1));
+    left -= run;
+  }
+  for (uint32_t i = 0; i < points; ++i) Put16(wide, 0x7FFF);
+  GlyphFont font;
+  Set16(font.tables["hmtx"], 6, uint16_t(int16_t(-32768)));  // glyph 1's bearing
+  font.tables["cmap"][18 + 'B'] = 2;
+  Blob moved = Composite(1, 1, 0x7FFF);
+  Set16(moved, 2, 0x7FFF);  // its xMin shifts the component further
+  const Blob bytes = WithGlyphs(font, {Blob(), wide, moved});
+  for (char c : {'A', 'B'}) {
+    TVXGlyphOutline o;
+    ASSERT_EQ(GetSfntGlyphOutline(Loaded(bytes), true, 0, uint16_t(c), &o), 0) << c;
+    ASSERT_EQ(o.pointCount, int32_t(points)) << c;
+    EXPECT_EQ(o.x.back(), std::numeric_limits<int32_t>::max()) << c;
+  }
 }
 
 TEST(GlyphOutlineRecords, OffsetMoveAndScale) {

@@ -132,6 +132,53 @@ TEST_F(TabletTest, NextPacketPullsPendingDragsAndRepeatsTheLastSample) {
   EXPECT_TRUE(bp::IsMouseCoalescingEnabled());
 }
 
+// Every packet reaches the stroke once, in order: a sync never lands on a
+// mouse-down already read (an older stroke's), and a pending mouse-up left
+// for the event loop is queued once however often samples are read.
+TEST_F(TabletTest, EachPacketIsDeliveredOnceInOrder) {
+  auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
+  Script::Run(
+      {Script::Mouse(bp::kMouseDown, 1, 1, 0.5), Script::Mouse(bp::kMouseDragged, 2, 2, 0.6)});
+  ASSERT_TRUE(tablet->SyncToMouseDown(30, 1, 1));
+  TVXTabletSample s;
+  for (int x : {1, 2}) {
+    ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+    EXPECT_EQ(s.x, x);
+  }
+  // The mouse-up is pending, not dispatched: read it, then read on.
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseUp, 3, 3, 0.7));
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 3);
+  EXPECT_FALSE(s.buttonDown);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+    EXPECT_TRUE(linux->Queue()->IsEmpty()) << "the mouse-up was queued again";
+  }
+  while (bp::DispatchNextPointerEvent()) {
+  }
+  EXPECT_TRUE(linux->Queue()->IsEmpty()) << "the event loop's mouse-up is the same packet";
+
+  // A second stroke whose mouse-down carries the same time and place, still
+  // pending: reading samples pulls none of its packets ahead of its
+  // mouse-down, and the sync waits for that packet instead of replaying
+  // the first stroke.
+  EXPECT_FALSE(tablet->SyncToMouseDown(30, 1, 1));
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDown, 1, 1, 0.5));
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 9, 9, 0.6));
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 3) << "a pending drag overtook its mouse-down";
+  EXPECT_TRUE(linux->Queue()->IsEmpty());
+  EXPECT_FALSE(tablet->SyncToMouseDown(30, 1, 1));
+  while (bp::DispatchNextPointerEvent()) {
+  }
+  ASSERT_TRUE(tablet->SyncToMouseDown(30, 1, 1));
+  for (int x : {1, 9}) {
+    ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+    EXPECT_EQ(s.x, x);
+  }
+  EXPECT_TRUE(linux->Queue()->IsEmpty());
+}
+
 TEST_F(TabletTest, PenSamplesAreNormalised) {
   Script::Run({Script::Proximity(true)});
   Script::Run({Script::Pen(bp::kMouseDown, 10.25f, 20.5f, 2.0, 65520, 0, 0)});

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace bp = bw::platform;
@@ -53,4 +55,30 @@ TEST(Paths, AtomicRewriteReplacesWholeOrLeavesOldFile) {
   EXPECT_FALSE(bp::WriteFileAtomically((dir / "missing/x").string(), "x", 1, &why));
   EXPECT_NE(why.find("temporary"), std::string::npos);
   EXPECT_EQ(bwtest::ReadFileBytes(path), "second!");
+}
+
+// A failed sync leaves the old file, no temporary file and no open
+// descriptor behind, however often it happens.
+TEST(Paths, FailedSyncReleasesTheTemporaryFile) {
+  auto dir = bwtest::FreshDir("atomic_sync");
+  std::string path = (dir / "prefs.xml").string();
+  ASSERT_TRUE(bp::WriteFileAtomically(path, "old", 3));
+  auto openDescriptors = [] {
+    auto n = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                           std::filesystem::directory_iterator());
+    return n;
+  };
+  const auto before = openDescriptors();
+  bp::set_atomic_write_sync_errno_for_tests(EIO);
+  for (int i = 0; i < 20; ++i) {
+    std::string why;
+    EXPECT_FALSE(bp::WriteFileAtomically(path, "new", 3, &why));
+    EXPECT_NE(why.find("flush"), std::string::npos) << why;
+  }
+  bp::set_atomic_write_sync_errno_for_tests(0);
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            1);
 }

@@ -99,7 +99,7 @@ TEST_F(TileStoreTest, UnwritableScratchFolderLosesTheTileWithAlert603) {
   EXPECT_EQ(FileErrors().size(), 2u);  // every attempt reports
 }
 
-TEST_F(TileStoreTest, FullDiskAsksTheSpaceHandlerThenLosesTheTile) {
+TEST_F(TileStoreTest, FullDiskAsksTheSpaceHandlerThenKeepsTheTileAndAlerts) {
   SetBudget(1);
   bw::platform::ScratchFaults f;
   f.reserve_limit = 0;  // the file can be made but never grow
@@ -109,11 +109,21 @@ TEST_F(TileStoreTest, FullDiskAsksTheSpaceHandlerThenLosesTheTile) {
   FillPattern(p, 240, 240);  // tile 0 only
   std::vector<uint32_t> row(240, 5);
   row[3] = 6;
-  // Writing tile 1 evicts tile 0, which finds no space.
+  // Writing tile 1 would evict tile 0, which finds no space: the write
+  // fails, said so with the tile-file alert, and tile 0 keeps its pixels.
   EXPECT_FALSE(PutPictureRow(p, 0, 240, 240, row.data()));
   EXPECT_EQ(PurgeCalls(), 3);  // two purges that freed something, one that did not
-  EXPECT_EQ(GetTilesLost(m_), 1);
-  EXPECT_EQ(GetPicturePixel(p, 5, 5), kLostMarkerARGB);
+  EXPECT_EQ(FileErrors(), std::vector<int16_t>{603});
+  EXPECT_EQ(GetTilesLost(m_), 0);
+  Tile* t = p->slots[0].tile.load();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(GetTileFlags(t) & kTileModified);
+  for (int y = 0; y < 240; ++y) ASSERT_TRUE(RowMatches(p, y, 240)) << y;
+  // Once the disk has room again the same write succeeds and nothing is lost.
+  bw::platform::ClearScratchFaults();
+  EXPECT_TRUE(PutPictureRow(p, 0, 240, 240, row.data()));
+  for (int y = 0; y < 240; y += 7) ASSERT_TRUE(RowMatches(p, y, 240)) << y;
+  EXPECT_EQ(GetPicturePixel(p, 0, 243), 6u);
 }
 
 TEST_F(TileStoreTest, FailedWriteKeepsThePixelsInMemory) {

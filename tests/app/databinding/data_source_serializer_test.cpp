@@ -241,6 +241,14 @@ TEST_F(Serializer, AnUnreadableFileIsKeptAside) {
   Default();
   db::DeleteAllPreferenceFiles();
   EXPECT_EQ(bwtest::ReadFileBytes(dir / "UserPrefs.xml.damaged-1"), broken);
+
+  // A plain-text file is as unreadable as a broken one: it is kept too.
+  const std::string text =
+      bwtest::ReadFileBytes(bwtest::Fixture("bad/prefs/xmlfile_plain_text.xml"));
+  bwtest::WriteFileBytes(prefs, text);
+  db::WritePrefDataSource<bool>(Default(), L"c", true);
+  db::DeleteAllPreferenceFiles();
+  EXPECT_EQ(bwtest::ReadFileBytes(dir / "UserPrefs.xml.damaged-2"), text);
 }
 
 // The preference files of tests/fixtures/bad/prefs/, damaged in their

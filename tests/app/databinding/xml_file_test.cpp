@@ -266,3 +266,67 @@ TEST_F(XmlFileTest, FailedSaveLeavesTheOldFile) {
 }
 
 }  // namespace
+
+// Damaged or odd preference files of tests/fixtures/bad/prefs/: whatever was
+// loaded, a save writes a file that loads back whole, and saving it again
+// changes nothing.
+TEST_F(XmlFileTest, EverySaveLoadsBack) {
+  struct Case {
+    const char* file;
+    bool damaged;     // LoadFailed on the first load
+    bool keepsEntry;  // entry "a" (1) was read from it
+  } cases[] = {
+      {"xmlfile_truncated_declaration.xml", true, false},
+      {"xmlfile_unquoted_declaration.xml", true, false},
+      {"xmlfile_late_declaration.xml", false, true},
+      {"xmlfile_encoding_spelling.xml", false, true},
+      {"xmlfile_plain_text.xml", true, false},
+  };
+  for (const Case& c : cases) {
+    bwtest::WriteFileBytes(
+        file, bwtest::ReadFileBytes(bwtest::Fixture(std::string("bad/prefs/") + c.file)));
+    {
+      Qrn::XmlFile x(W(file));
+      EXPECT_EQ(x.LoadFailed(), c.damaged) << c.file;
+      x.WriteValue(Qrn::PrefEntryPath(L"k").c_str(), std::wstring(L"caf\u00e9"));
+      ASSERT_TRUE(x.SaveAs(W(file).c_str())) << c.file;
+    }
+    const std::string first = bwtest::ReadFileBytes(file);
+    for (int round = 0; round < 2; ++round) {
+      Qrn::XmlFile x(W(file));
+      EXPECT_FALSE(x.LoadFailed()) << c.file << ": " << x.LoadError() << "\n" << first;
+      bool found = false;
+      EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(L"k"), &found), L"caf\u00e9") << c.file;
+      EXPECT_TRUE(found) << c.file;
+      found = false;
+      x.ReadString(Qrn::PrefEntryPath(L"a"), &found);
+      EXPECT_EQ(found, c.keepsEntry) << c.file;
+      ASSERT_TRUE(x.SaveAs(W(file).c_str())) << c.file;
+    }
+    EXPECT_EQ(bwtest::ReadFileBytes(file), first) << c.file << ": a save changed the file";
+  }
+}
+
+// Element texts come back exactly as written: after a comment, with a
+// carriage return, and for an entry named like an attribute test.
+TEST_F(XmlFileTest, WrittenTextsReadBackExactly) {
+  bwtest::WriteFileBytes(file,
+                         "<preferences><datasource name=\"c\"><!-- note -->old</datasource>"
+                         "<datasource name=\"d\"><![CDATA[cdata]]></datasource></preferences>");
+  const std::pair<std::wstring, std::wstring> entries[] = {
+      {L"c", L"new"}, {L"d", L"one\rtwo"}, {L"e", L"a\r\nb\rc"}, {L"<>", L"marker"}};
+  {
+    Qrn::XmlFile x(W(file));
+    for (const auto& [name, text] : entries) x.WriteValue(Qrn::PrefEntryPath(name).c_str(), text);
+    for (const auto& [name, text] : entries)
+      EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(name)), text) << "before saving";
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  Qrn::XmlFile x(W(file));
+  for (const auto& [name, text] : entries) {
+    bool found = false;
+    EXPECT_EQ(x.ReadString(Qrn::PrefEntryPath(name), &found), text);
+    EXPECT_TRUE(found);
+  }
+  EXPECT_NE(bwtest::ReadFileBytes(file).find("<!-- note -->"), std::string::npos);
+}

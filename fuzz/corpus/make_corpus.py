@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Writes the sound seed inputs of the fuzz targets (fuzz/corpus/<target>/)
+and the damaged resource files of tests/fixtures/bad/resource/ whose names
+start with resource_map_. Run it after changing it and commit what it
+writes; the files are small so that replaying them stays quick."""
+
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BAD = os.path.join(HERE, "..", "..", "tests", "fixtures", "bad")
+
+
+def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def seed(target, name, data):
+    write(os.path.join(HERE, target), name, data)
+
+
+# --- Resource files ---------------------------------------------------------
+
+def resource_file(resources):
+    """resources: (type, id, name, data) in map order, grouped by type."""
+    types = []
+    for r in resources:
+        if not types or types[-1][0] != r[0]:
+            types.append((r[0], []))
+        types[-1][1].append(r)
+    data = b""
+    refs = []
+    names = b""
+    for t, rs in types:
+        for (_, rid, name, payload) in rs:
+            name_off = 0xFFFF
+            if name:
+                name_off = len(names)
+                names += bytes([len(name)]) + name
+            refs.append(struct.pack(">hHII", rid, name_off, len(data), 0))
+            data += struct.pack(">I", len(payload)) + payload
+    type_list = struct.pack(">H", (len(types) - 1) & 0xFFFF)
+    ref_at = 2 + 8 * len(types)
+    for t, rs in types:
+        type_list += struct.pack(">4sHH", t, len(rs) - 1, ref_at)
+        ref_at += 12 * len(rs)
+    ref_bytes = b"".join(refs)
+    name_list = 28 + len(type_list) + len(ref_bytes)
+    map_len = name_list + len(names)
+    header = struct.pack(">IIII", 256, 256 + len(data), len(data), map_len)
+    map_ = header + b"\0" * 8 + struct.pack(">HH", 28, name_list) + type_list + ref_bytes + names
+    return header + b"\0" * (256 - 16) + data + map_
+
+
+SOUND = [(b"DATA", 128, b"first", b"one"), (b"DATA", 129, b"second", b"two"),
+         (b"STR#", 200, b"", b"\x00\x02\x03abc\x02de")]
+seed("resource_map", "two_types.rsrc", resource_file(SOUND))
+seed("resource_map", "empty.rsrc", resource_file([]))
+
+
+def damaged(name, change):
+    b = bytearray(resource_file(SOUND))
+    change(b, struct.unpack(">I", b[4:8])[0])
+    write(os.path.join(BAD, "resource"), "resource_map_" + name + ".rsrc", bytes(b))
+
+
+# The name list inside the type list and inside the first reference list:
+# a rename in place would write over them.
+damaged("name_list_in_type_list", lambda b, m: b.__setitem__(slice(m + 26, m + 28),
+                                                              struct.pack(">H", 28)))
+damaged("name_list_in_reference_list", lambda b, m: b.__setitem__(slice(m + 26, m + 28),
+                                                                   struct.pack(">H", 48)))
+
+
+def share(b, m):
+    # The second DATA entry takes the first one's name and data.
+    first, second = m + 28 + 2 + 16, m + 28 + 2 + 16 + 12
+    b[second + 2:second + 4] = b[first + 2:first + 4]
+    b[second + 5:second + 8] = b[first + 5:first + 8]
+
+
+damaged("shared_name_and_data", share)
+
+# --- Outline fonts ----------------------------------------------------------
+
+
+def sfnt(tables):
+    out = struct.pack(">IHHHH", 0x00010000, len(tables), 0, 0, 0)
+    offset = 12 + 16 * len(tables)
+    body = b""
+    for tag in sorted(tables):
+        data = tables[tag]
+        out += struct.pack(">4sIII", tag, 0, offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return out + body
+
+
+def name_table(records):
+    t = struct.pack(">HHH", 0, len(records), 6 + 12 * len(records))
+    storage = b""
+    for (platform, encoding, language, nid, text) in records:
+        t += struct.pack(">HHHHHH", platform, encoding, language, nid, len(text), len(storage))
+        storage += text
+    return t + storage
+
+
+def glyph_font():
+    cmap_map = bytearray(256)
+    cmap_map[ord("A")] = 1
+    cmap_map[ord("B")] = 2
+    cmap = struct.pack(">HHHHI", 0, 1, 1, 0, 12) + struct.pack(">HHH", 0, 262, 0) + bytes(cmap_map)
+    head = bytearray(54)
+    head[18:20] = struct.pack(">H", 1000)
+    hhea = bytearray(36)
+    hhea[34:36] = struct.pack(">H", 2)
+    hmtx = struct.pack(">HhHhh", 500, 0, 600, 10, 20)
+    triangle = struct.pack(">hhhhhHH", 1, 10, 0, 500, 1000, 2, 0)
+    triangle += bytes([0x37, 0x35, 0x01, 10]) + struct.pack(">h", 490) + bytes([0, 200])
+    triangle += struct.pack(">h", 800)
+    triangle += b"\0" * (len(triangle) % 2)
+    composite = struct.pack(">hhhhhHHhh", -1, 0, 0, 0, 0, 0x0003, 1, 100, 50)
+    glyf = triangle + composite
+    loca = struct.pack(">HHHH", 0, 0, len(triangle) // 2, len(glyf) // 2)
+    return {b"cmap": cmap, b"head": bytes(head), b"hhea": bytes(hhea), b"hmtx": hmtx,
+            b"loca": loca, b"glyf": glyf,
+            b"name": name_table([(1, 0, 0, 1, b"Seed"), (3, 1, 1033, 4, "Seed Font".encode("utf-16-be"))])}
+
+
+seed("sfnt", "glyphs.ttf", sfnt(glyph_font()))
+seed("sfnt", "names_only.ttf", sfnt({b"name": name_table([(1, 0, 0, 4, b"Only Names")])}))
+# A directory count far beyond the file: the streamed reader must not
+# allocate (or ask for) a directory the file cannot hold.
+seed("sfnt", "directory_count_lies.ttf", struct.pack(">IHHHH", 0x00010000, 0xFFFF, 0, 0, 0))
+seed("sfnt", "empty.ttf", b"")
+
+# --- Streams: the op count, the ops, then the stream -------------------------
+
+seed("streams", "numbers.bin", bytes([6, 1, 2, 3, 4, 0, 9]) + struct.pack(">hIfd", -2, 7, 1.5, -0.1) + b"c")
+seed("streams", "strings.bin", bytes([3, 5, 6, 7]) + struct.pack(">I", 8) + b"growable" + b"\x05short" +
+     struct.pack(">I", 4) + b"wide")
+seed("streams", "text.bin", bytes([8, 0, 2, 3, 4, 5, 6, 7, 1]) + b"12 -3.25 word \"quoted text\"\nline two\n65535")
+
+# --- The tablet queue: one op per byte (see tablet_fuzz.cpp) -----------------
+# 0: post a down, 0x08: drag, 0x10: up, 0x18: move; 3: dispatch; 4 n: sync to
+# down n; 5: read a sample; 2/0x82: proximity out/in; 7: hover.
+seed("tablet", "stroke.bin", bytes([0x82, 3, 0, 3, 4, 0, 5, 0x08, 3, 5, 0x08, 5, 0x10, 5, 5, 3, 5]))
+seed("tablet", "two_strokes.bin", bytes([0, 0x08, 0x10, 3, 3, 3, 4, 0, 5, 5, 5, 5, 0, 0x08, 5, 4, 0, 4, 1,
+                                         3, 4, 1, 5, 5, 0x18, 3, 7]))
+seed("tablet", "pen.bin", bytes([0x82, 3, 0x80, 3, 4, 0, 5, 0x88, 5, 0x90, 5, 5, 2, 3, 7]))
+
+# --- Preference files ---------------------------------------------------------
+
+seed("prefs_xml", "prefs.xml", b'<?xml version="1.0" encoding="UTF-8"?>\n<preferences>\n'
+     b'    <datasource name="FullScreenMode">1</datasource>\n'
+     b'    <datasource name="fuzz"><!-- note -->old</datasource>\n'
+     b'    <datasource name="it\'s" size="12">caf\xc3\xa9</datasource>\n</preferences>\n')
+seed("prefs_xml", "empty.xml", b"")
+seed("prefs_xml", "bom_utf16.xml", "\ufeff<preferences><datasource name=\"a\">1</datasource></preferences>"
+     .encode("utf-16-le"))
+
+# --- Stored records and chunks: the reader byte, then the bytes -------------
+
+seed("records", "flip_types.bin", bytes([0, 5]) + bytes(range(64)))
+seed("records", "palette_record.bin", bytes([1]) + bytes(range(146)))
+seed("records", "palette_section.bin", bytes([2]) + bytes(range(120)))
+seed("records", "golden_grid.bin", bytes([3]) + struct.pack(">iddiiiiii", 1, 3.0, 45.0, 1, 2, 3, 4, 5, 6)
+     + struct.pack(">ddhh", 0.5, 0.5, 1, 2))
+
+# --- Script text (reader byte 0) and records (reader byte 1) ---------------
+
+seed("scripts", "create_floater.txt", b"\0create_floater x 10 y 20 width 30 height 40")
+seed("scripts", "paste.txt", b"\0paste left 3 top 4")
+seed("scripts", "duplicate.txt", b"\0set_duplicate_transform h_offset 1.5 v_offset -2 h_scale 1 "
+     b"v_scale 1 slant 0 angle 45")
+seed("scripts", "create_floater.rec", b"\1" + struct.pack(">hhhhhhh", 288, 0, 16, 10, 20, 30, 40) + b"\0\0")
+seed("scripts", "paste.rec", b"\1" + struct.pack(">hhhhh", 0, 0, 12, 3, 4))

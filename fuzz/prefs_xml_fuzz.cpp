@@ -1,0 +1,54 @@
+// Preference files: whatever the file holds, reading it never goes wrong,
+// and a value written and saved always loads back, as written, from a file
+// that a second save leaves byte for byte as it is.
+#include <string>
+
+#include "app/databinding/XmlFile.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+std::wstring Wide(const std::string& path) {
+  return std::wstring(path.begin(), path.end());  // the scratch folder is ASCII
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string folder = bwfuzz::ScratchFolder();
+  const std::string input = folder + "/Prefs.xml", saved = folder + "/Saved.xml",
+                    again = folder + "/Again.xml";
+  if (!bwfuzz::WriteBytes(input, data, size)) bwfuzz::Finding("cannot write the input file");
+
+  const std::wstring names[] = {L"fuzz", L"<>", L"it's"};
+  const std::wstring text = L"caf\u00e9 \r\n<&>\t\"'";
+  bool written = false;
+  {
+    Qrn::XmlFile x(Wide(input));
+    for (const std::wstring& name : names) {
+      bool found = false;
+      (void)x.ReadString(Qrn::PrefEntryPath(name), &found);
+      (void)x.ReadValue<int32_t>(Qrn::PrefEntryPath(name), &found);
+    }
+    for (const std::wstring& name : names) x.WriteValue(Qrn::PrefEntryPath(name).c_str(), text);
+    bool found = false;
+    written = x.ReadString(Qrn::PrefEntryPath(names[0]), &found) == text && found;
+    bwfuzz::Check(x.SaveAs(Wide(saved).c_str()), "a save was refused");
+  }
+  std::string first;
+  {
+    Qrn::XmlFile y(Wide(saved));
+    bwfuzz::Check(!y.LoadFailed(), "a saved file does not load");
+    if (written) {
+      for (const std::wstring& name : names) {
+        bool found = false;
+        bwfuzz::Check(y.ReadString(Qrn::PrefEntryPath(name), &found) == text && found,
+                      "a saved value reads back otherwise");
+      }
+    }
+    bwfuzz::Check(y.SaveAs(Wide(again).c_str()), "a second save was refused");
+    first = bwfuzz::ReadBytes(saved);
+  }
+  bwfuzz::Check(bwfuzz::ReadBytes(again) == first, "a second save changed the file");
+  return 0;
+}
