@@ -524,40 +524,35 @@ void composite_mask_grey_opaque_args(uint32_t* dst, const uint32_t* src, int16_t
   for (int i = 0; i < count; ++i) dst[i] = (dst[i] & kKernelTop) | ((src[i] >> 24) * 0x010101u);
 }
 
-CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant) {
+namespace {
+
+// The grid's kernel for the row and variant; `none` outside the grid.
+template <typename K>
+K KernelAt(const KernelGrid<K>& grid, CompositeRow row, CompositeVariant variant, K none) {
   const auto r = static_cast<size_t>(row);
   const auto v = static_cast<size_t>(variant);
   if (r >= static_cast<size_t>(kCompositeRowCount) ||
       v >= static_cast<size_t>(kCompositeVariantCount))
-    return composite_none;
-  return Kernels().k[r][v];
+    return none;
+  return grid[r][v];
+}
+
+}  // namespace
+
+CompositeKernel CompositeKernelFor(CompositeRow row, CompositeVariant variant) {
+  return KernelAt(Kernels().k, row, variant, composite_none);
 }
 
 CompositeKernel CompositeKernelScalar(CompositeRow row, CompositeVariant variant) {
-  const auto r = static_cast<size_t>(row);
-  const auto v = static_cast<size_t>(variant);
-  if (r >= static_cast<size_t>(kCompositeRowCount) ||
-      v >= static_cast<size_t>(kCompositeVariantCount))
-    return composite_none;
-  return kScalarKernels[r][v];
+  return KernelAt(kScalarKernels, row, variant, composite_none);
 }
 
 CompositeArgsKernel CompositeArgsKernelFor(CompositeRow row, CompositeVariant variant) {
-  const auto r = static_cast<size_t>(row);
-  const auto v = static_cast<size_t>(variant);
-  if (r >= static_cast<size_t>(kCompositeRowCount) ||
-      v >= static_cast<size_t>(kCompositeVariantCount))
-    return composite_none_args;
-  return kArgsKernels[r][v];
+  return KernelAt(kArgsKernels, row, variant, composite_none_args);
 }
 
 CompositeArgsKernel CompositeArgsKernelScalar(CompositeRow row, CompositeVariant variant) {
-  const auto r = static_cast<size_t>(row);
-  const auto v = static_cast<size_t>(variant);
-  if (r >= static_cast<size_t>(kCompositeRowCount) ||
-      v >= static_cast<size_t>(kCompositeVariantCount))
-    return composite_none_args;
-  return kScalarArgsKernels[r][v];
+  return KernelAt(kScalarArgsKernels, row, variant, composite_none_args);
 }
 
 void dissolve_seed(int32_t counter, int32_t seed) {
