@@ -21,6 +21,7 @@
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "app/document/model/Picture.h"
 #include "platform/renderer.h"
@@ -94,7 +95,7 @@ void BM_StrokeWalkPerDab(benchmark::State& state) {
   variant.radius = 20.0f;
   variant.advance = 0.1f;
   variant.thinness = 1.0f;
-  variant.pen_type = 5;
+  variant.pen_type = kPenGrainOpacity;
   brush_variant* variant_ptr = &variant;
   int32_t dab_size = 40 * 65536;
   dab_state dab{};
