@@ -152,7 +152,8 @@ bool LoadsBack(const std::string& bytes) {
   const pugi::xml_parse_result result =
       check.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
   return (result || result.status == pugi::status_no_document_element) &&
-         result.encoding == pugi::encoding_utf8 && !HasTextOutsideElements(bytes);
+         result.encoding == pugi::encoding_utf8 &&
+         EncodingDamage(bytes, pugi::encoding_utf8).empty() && !HasTextOutsideElements(bytes);
 }
 
 // The parser turns a carriage return in text into a line feed; written as a
@@ -169,6 +170,13 @@ std::string EscapeCarriageReturns(const std::string& bytes) {
       out += c;
   }
   return out;
+}
+
+// The text a save writes: the carriage returns kept, and any character the
+// document could only have from damaged input (a code point past U+10FFFF, a
+// lone surrogate) written as U+FFFD, so the file reads back as sound UTF-8.
+std::string SavedText(const std::string& bytes) {
+  return RepairUTF8(EscapeCarriageReturns(bytes));
 }
 
 }  // namespace
@@ -270,7 +278,7 @@ bool XmlFile::SaveAs(const wchar_t* path) {
   unsigned flags = pugi::format_indent | pugi::format_no_declaration;
   if (hadByteOrderMark_) flags |= pugi::format_write_bom;
   document_.save(writer, "    ", flags, pugi::encoding_utf8);
-  std::string bytes = EscapeCarriageReturns(writer.bytes);
+  std::string bytes = SavedText(writer.bytes);
   if (!LoadsBack(bytes)) {
     // What a damaged file left outside the root (comments, instructions, a
     // doctype) is dropped rather than saved into a file that cannot load.
@@ -282,7 +290,7 @@ bool XmlFile::SaveAs(const wchar_t* path) {
     }
     writer.bytes.clear();
     document_.save(writer, "    ", flags, pugi::encoding_utf8);
-    bytes = EscapeCarriageReturns(writer.bytes);
+    bytes = SavedText(writer.bytes);
     if (!LoadsBack(bytes)) {
       std::fprintf(stderr, "Preferences: %s not saved: the document would not load back\n",
                    target.c_str());
