@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/UpwardCalls.h"
@@ -195,8 +196,10 @@ void get_transform(const uint8_t* p, layer_transform* t) {
   for (int i = 0; i < 12; ++i) t->words[i] = get32(p + 4 * i);
 }
 
+// Degrees within +-360 (the callers check) to 16.16 radians, by way of
+// 16.16 half-turns as the recorder rounds them.
 int32_t degrees_to_fixed_radians(double deg) {
-  const double a = std::trunc(deg / 180.0 * 65536.0 + 0.5);
+  const double a = truncating_float_to_fixed(deg / 180.0);
   return static_cast<int32_t>(std::trunc(a * kPiFixed / 65536.0));
 }
 
@@ -216,7 +219,9 @@ std::vector<uint8_t> encode_set_transform(const SetTransformRecord& r) {
 
 bool decode_set_transform(const uint8_t* bytes, size_t size, SetTransformRecord* out) {
   size_t length = 0;
-  if (!check_header(bytes, size, kRecordSetTransform, &length) || length < kSetTransformRecordBytes)
+  // The record has one size; any other declared length is a damaged record.
+  if (!check_header(bytes, size, kRecordSetTransform, &length) ||
+      length != kSetTransformRecordBytes)
     return false;
   out->retain_mask = get16(bytes + 8);
   out->interpolation = get16(bytes + 10);
@@ -437,9 +442,15 @@ bool play_place(const PlaceRecord& r) {
 }
 
 bool play_set_duplicate_transform(const DuplicateTransformRecord& r) {
+  // A stored record holds any double: a value that is no number, or a slant
+  // or angle beyond what a script line can give, refuses the record and
+  // leaves the duplicate transform as it was. Offsets beyond 16.16 saturate.
+  for (double v : {r.h_offset, r.v_offset, r.slant, r.angle})
+    if (!std::isfinite(v)) return false;
+  if (std::fabs(r.slant) > 90.0 || std::fabs(r.angle) > 360.0) return false;
   layer_transform& t = duplicate_storage();
-  t.words[kDestX] = static_cast<int32_t>(std::trunc(r.h_offset * 65536.0 + 0.5));
-  t.words[kDestY] = static_cast<int32_t>(std::trunc(r.v_offset * 65536.0 + 0.5));
+  t.words[kDestX] = truncating_float_to_fixed(r.h_offset);
+  t.words[kDestY] = truncating_float_to_fixed(r.v_offset);
   transform_params p;
   p.h_scale = r.h_scale;
   p.v_scale = r.v_scale;
