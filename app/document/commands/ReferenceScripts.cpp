@@ -133,7 +133,9 @@ struct Reader {
     double v;
     if (!word(key) || !number(&v)) return false;
     if (lo <= hi) v = std::fmin(std::fmax(v, lo), hi);
-    const double f = std::trunc(v * 65536.0 + 0.5);
+    // To the nearest 16.16 value, halves upwards, on both sides of zero: a
+    // word printed with five decimals reads back to itself.
+    const double f = std::floor(v * 65536.0 + 0.5);
     if (f < -2147483648.0 || f > 2147483647.0) {
       error = ScriptLineError::kNotANumber;
       return false;
@@ -174,6 +176,42 @@ std::string fmt(const char* f, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, f, v);
   return buf;
+}
+
+// A double in the format `f` when that text reads back to the same value,
+// else the shortest text that does.
+std::string exact(const char* f, double v) {
+  std::string t = fmt(f, v);
+  const size_t start = t.find_first_not_of(' ');
+  double back = 0;
+  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
+  if (ec == std::errc() && end == t.data() + t.size() && back == v &&
+      std::signbit(back) == std::signbit(v))
+    return t;
+  char buf[64];
+  auto [last, ec2] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, last);
+}
+
+// A 16.16 value in the format `f` when that text reads back to it, else
+// with five decimals (always enough).
+std::string exact_fixed(const char* f, int32_t v) {
+  const std::string t = fmt(f, v / 65536.0);
+  const size_t start = t.find_first_not_of(' ');
+  double back = 0;
+  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
+  if (ec == std::errc() && std::floor(back * 65536.0 + 0.5) == double(v)) return t;
+  return fmt("%.5f", v / 65536.0);
+}
+
+// A path between quotes, a quote inside it written twice.
+std::string quote(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    out.push_back(ch);
+    if (ch == '"') out.push_back('"');
+  }
+  return out + "\"";
 }
 
 // The twelve words of a transform over three lines of six, four and four
@@ -319,7 +357,7 @@ ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
 
 std::string print_place(const PlaceRecord& r) {
   std::ostringstream os;
-  os << "place \"" << r.path << "\" retain_mask " << r.retain_mask << " pyramid " << r.pyramid;
+  os << "place " << quote(r.path) << " retain_mask " << r.retain_mask << " pyramid " << r.pyramid;
   print_words(os, r.transform, 0, 4);
   os << "\nplace2";
   print_words(os, r.transform, 4, 4);
@@ -340,7 +378,11 @@ ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* 
       if (rd.at >= rd.tokens.size()) return ScriptLineError::kLineEndedEarly;
       const std::string& q = rd.tokens[rd.at];
       if (q.size() < 2 || q.front() != '"' || q.back() != '"') return ScriptLineError::kNotANumber;
-      r.path = q.substr(1, q.size() - 2);
+      r.path.clear();
+      for (size_t k = 1; k + 1 < q.size(); ++k) {
+        r.path.push_back(q[k]);
+        if (q[k] == '"' && q[k + 1] == '"' && k + 2 < q.size()) ++k;
+      }
       ++rd.at;
       rd.short_arg("retain_mask", &r.retain_mask, 0, 1);
       rd.short_arg("pyramid", &r.pyramid);
@@ -353,10 +395,12 @@ ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* 
 }
 
 std::string print_set_duplicate_transform(const DuplicateTransformRecord& r) {
-  return "set_duplicate_transform h_offset " + fmt("%4.2f", r.h_offset) + " v_offset " +
-         fmt("%4.2f", r.v_offset) + " h_scale " + fmt("%8.3f", r.h_scale / 65536.0) + " v_scale " +
-         fmt("%8.3f", r.v_scale / 65536.0) + " slant " + fmt("%4.2f", r.slant) + " angle " +
-         fmt("%4.2f", r.angle) + "\n";
+  // Two decimals (three for the scales) unless more are needed to read back
+  // the same value.
+  return "set_duplicate_transform h_offset " + exact("%4.2f", r.h_offset) + " v_offset " +
+         exact("%4.2f", r.v_offset) + " h_scale " + exact_fixed("%8.3f", r.h_scale) + " v_scale " +
+         exact_fixed("%8.3f", r.v_scale) + " slant " + exact("%4.2f", r.slant) + " angle " +
+         exact("%4.2f", r.angle) + "\n";
 }
 
 ScriptLineError parse_set_duplicate_transform(const std::string& line,
