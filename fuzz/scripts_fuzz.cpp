@@ -79,8 +79,22 @@ void Record(const std::vector<uint8_t>& bytes) {
   duplicate.angle = -7;
   if (!decode_set_duplicate_transform(p, n, &duplicate))
     bwfuzz::Check(duplicate.angle == -7, "a refused duplicate transform changed the caller's");
+  // A printed layer record reads back to the same bytes.
   std::vector<std::string> lines;
-  (void)print_layer_script_record(p, n, &lines);
+  if (print_layer_script_record(p, n, &lines) && !lines.empty()) {
+    size_t at = 1;
+    std::vector<uint8_t> back;
+    const LayerScriptError e = parse_layer_script_line(
+        lines[0],
+        [&](std::string* line) {
+          if (at >= lines.size()) return false;
+          *line = lines[at++];
+          return true;
+        },
+        &back);
+    bwfuzz::Check(e == LayerScriptError::kNone && back == bytes,
+                  "a printed layer record did not read back to its bytes");
+  }
 }
 
 }  // namespace

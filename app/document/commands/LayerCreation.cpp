@@ -151,6 +151,9 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
                       bool watercolour, bool above_current, uint32_t fill, bool select, bool record,
                       bool name) {
   if (document == nullptr || width <= 0 || height <= 0) return nullptr;
+  // The far sides must stay 16-bit coordinates; the planes' own limit is
+  // checked when they are made.
+  if (int32_t(x) + width > 0x7FFF || int32_t(y) + height > 0x7FFF) return nullptr;
   const QDRect rect{y, x, static_cast<int16_t>(y + height), static_cast<int16_t>(x + width)};
   layer* l = new_layer_for_rect(document, rect, fill);
   if (l == nullptr) return nullptr;
@@ -425,6 +428,12 @@ ScriptLineError parse_create_floater_line(const std::string& line, CreateFloater
   if ((e = read_pair(c, "width", 1, 32767, &r.width)) != ScriptLineError::kNone) return e;
   if ((e = read_pair(c, "height", 1, 32767, &r.height)) != ScriptLineError::kNone) return e;
   if (!c.at_end()) return ScriptLineError::kTextLeft;
+  // A rectangle no layer can hold (its plane, margin and canvas origin
+  // included, wider or taller than a plane's 16-bit side) is refused here
+  // rather than at playback.
+  if (!layer_span_fits(r.x, int32_t(r.x) + r.width) ||
+      !layer_span_fits(r.y, int32_t(r.y) + r.height))
+    return ScriptLineError::kOutOfRange;
   *out = r;
   return ScriptLineError::kNone;
 }

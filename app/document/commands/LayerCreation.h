@@ -76,7 +76,10 @@ enum class ScriptLineError : int16_t {
 };
 // Parses "create_floater x %d y %d width %d height %d" (or
 // "create_water_color ..."); x and y within -32,767..32,767, width and
-// height within 1..32,767, nothing after the four pairs.
+// height within 1..32,767, nothing after the four pairs; a rectangle that
+// with the layer margin and the canvas origin spans more than kMaxLayerSide
+// on either axis is kOutOfRange. Playback refuses a rectangle that does not
+// fit with the canvas it is played on (nothing is made).
 ScriptLineError parse_create_floater_line(const std::string& line, CreateFloaterRecord* out);
 std::string print_create_floater(const CreateFloaterRecord& r);
 // Plays the record back: a layer over the recorded rectangle.

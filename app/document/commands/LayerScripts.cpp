@@ -132,6 +132,10 @@ struct Decoded {
   std::vector<uint8_t> blocks[2];
 };
 
+// The liquid-ink values a line can give.
+constexpr double kThresholdLow = -0.5, kThresholdHigh = 2.0;
+constexpr double kAmountLow = 0, kAmountHigh = 10.0;
+
 // --- Stored form ---
 
 std::vector<uint8_t> encode(const Decoded& d) {
@@ -185,6 +189,8 @@ bool read_counted(const uint8_t* p, size_t size, size_t* at, std::string* out) {
   size_t field = 1 + n;
   if (field % 2 != 0) ++field;
   if (*at + field > size) return false;
+  // The pad byte is zero (a line cannot carry another).
+  if (field > 1 + n && p[*at + field - 1] != 0) return false;
   out->assign(reinterpret_cast<const char*>(p + *at + 1), n);
   *at += field;
   return true;
@@ -218,6 +224,8 @@ bool decode(const uint8_t* p, size_t size, Decoded* d) {
       if (!need(8)) return false;
       d->floats[0] = std::bit_cast<float>(LoadBE32(p + at));
       d->floats[1] = std::bit_cast<float>(LoadBE32(p + at + 4));
+      // A value that is no number cannot be played or written as text.
+      if (!std::isfinite(d->floats[0]) || !std::isfinite(d->floats[1])) return false;
       at += 8;
       break;
     case Shape::kFixed:
@@ -287,6 +295,7 @@ class ScriptLineCursor {
   LayerScriptError number(double low, double high, double* out) {
     if (at_end()) return LayerScriptError::kLineEndedEarly;
     const std::string w = word();
+    last_ = w;
     double v = 0;
     const char* first = w.data();
     if (!w.empty() && w[0] == '+') ++first;
@@ -296,20 +305,44 @@ class ScriptLineCursor {
     *out = std::clamp(v, low, high);
     return LayerScriptError::kNone;
   }
+  // A number within [low, high] as a float. A value within range is read
+  // as a float directly, so the shortest text of a float reads back to it.
+  LayerScriptError real32(double low, double high, float* out) {
+    double v = 0;
+    const LayerScriptError e = number(low, high, &v);
+    if (e != LayerScriptError::kNone) return e;
+    const char* first = last_.data();
+    if (!last_.empty() && last_[0] == '+') ++first;
+    float f = 0;
+    auto [end, ec] = std::from_chars(first, last_.data() + last_.size(), f);
+    const bool direct = ec == std::errc() && end == last_.data() + last_.size() &&
+                        double(f) >= low && double(f) <= high;
+    *out = direct ? f : static_cast<float>(v);
+    return LayerScriptError::kNone;
+  }
   LayerScriptError integer(double low, double high, int32_t* out) {
     double v = 0;
     const LayerScriptError e = number(low, high, &v);
     if (e == LayerScriptError::kNone) *out = static_cast<int32_t>(std::trunc(v));
     return e;
   }
+  // A name between quotes; a quote inside it is written twice.
   LayerScriptError quoted(std::string* out) {
     if (at_end()) return LayerScriptError::kLineEndedEarly;
     if (s_[i_] != '"') return LayerScriptError::kWrongKeyword;
-    const size_t close = s_.find('"', i_ + 1);
-    if (close == std::string::npos) return LayerScriptError::kLineEndedEarly;
-    *out = s_.substr(i_ + 1, close - i_ - 1);
-    if (out->size() > 255) out->resize(255);
-    i_ = close + 1;
+    std::string name;
+    size_t j = i_ + 1;
+    for (;; ++j) {
+      if (j >= s_.size()) return LayerScriptError::kLineEndedEarly;
+      if (s_[j] == '"') {
+        if (j + 1 >= s_.size() || s_[j + 1] != '"') break;
+        ++j;
+      }
+      name.push_back(s_[j]);
+    }
+    if (name.size() > 255) name.resize(255);
+    *out = std::move(name);
+    i_ = j + 1;
     return LayerScriptError::kNone;
   }
   // The characters left on the line, blanks skipped.
@@ -323,6 +356,7 @@ class ScriptLineCursor {
  private:
   const std::string& s_;
   size_t i_ = 0;
+  std::string last_;  // the last number's text
 };
 
 #define TRY(expr)                                 \
@@ -392,13 +426,10 @@ LayerScriptError parse_payload(ScriptLineCursor* c, const NextScriptLine& next, 
       break;
     }
     case Shape::kLiquidInk: {
-      double t = 0, a = 0;
       TRY(c->keyword("threshold"));
-      TRY(c->number(-0.5, 2.0, &t));
+      TRY(c->real32(kThresholdLow, kThresholdHigh, &d->floats[0]));
       TRY(c->keyword("amount"));
-      TRY(c->number(0, 10.0, &a));
-      d->floats[0] = static_cast<float>(t);
-      d->floats[1] = static_cast<float>(a);
+      TRY(c->real32(kAmountLow, kAmountHigh, &d->floats[1]));
       break;
     }
     case Shape::kFixed: {
@@ -460,6 +491,76 @@ std::string format(const char* f, double v) {
   char b[64];
   std::snprintf(b, sizeof b, f, v);
   return b;
+}
+
+// A name between quotes, a quote inside it written twice.
+std::string quote(const std::string& name) {
+  std::string out = "\"";
+  for (char ch : name) {
+    out.push_back(ch);
+    if (ch == '"') out.push_back('"');
+  }
+  return out + "\"";
+}
+
+// A liquid-ink value: five decimals when they read back to the same float,
+// else the shortest text that does.
+std::string float_text(float v) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%2.5f", double(v));
+  float back = 0;
+  const char* first = b[0] == ' ' ? b + 1 : b;
+  while (*first == ' ') ++first;
+  auto [end, ec] = std::from_chars(first, b + std::strlen(b), back);
+  if (ec == std::errc() && *end == '\0' && back == v && std::signbit(back) == std::signbit(v))
+    return b;
+  auto [last, ec2] = std::to_chars(b, b + sizeof b - 1, v);
+  *last = '\0';
+  return b;
+}
+
+bool no_control_characters(const std::string& text) {
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) < 32) return false;
+  return true;
+}
+
+// Whether the record's text reads back to the same bytes: every value is
+// one a line can give (a line clamps, so a value beyond its range would come
+// back changed), names and byte blocks hold no control characters and the
+// blocks no blanks (which a line drops).
+bool printable(const Decoded& d) {
+  const Command& c = *d.command;
+  if (c.info.type != kRecordParameter && d.flags != 0 && !(c.info.second_name && d.flags == 1))
+    return false;
+  const auto within = [](double v, double low, double high) { return v >= low && v <= high; };
+  const auto block_ok = [](const std::vector<uint8_t>& b) {
+    return std::all_of(b.begin(), b.end(), [](uint8_t ch) { return ch > ' '; });
+  };
+  switch (c.shape) {
+    case Shape::kNone:
+      return true;
+    case Shape::kValue:
+      return within(d.values[0], c.low, c.high);
+    case Shape::kChoice:
+    case Shape::kShapeFill:
+      return within(d.values[0], 0, 1);
+    case Shape::kLiquidInk:
+      return within(d.floats[0], kThresholdLow, kThresholdHigh) &&
+             within(d.floats[1], kAmountLow, kAmountHigh);
+    case Shape::kFixed:
+      return within(d.fixed, c.low * 65536.0, c.high * 65536.0);
+    case Shape::kSelect:
+      return no_control_characters(d.name);
+    case Shape::kNameOptions:
+      return no_control_characters(d.name) && within(d.values[0], -32767, 32767) &&
+             within(d.values[1], -32767, 32767) && within(d.values[2], 0, 5);
+    case Shape::kMove:
+      return block_ok(d.blocks[0]) && block_ok(d.blocks[1]);
+    case Shape::kListAttributes:
+      return within(d.values[0], 0, 1) && within(d.values[1], 0, 1) && block_ok(d.blocks[0]);
+  }
+  return false;
 }
 
 void print_block(const std::vector<uint8_t>& block, std::vector<std::string>* lines) {
@@ -806,7 +907,7 @@ LayerScriptError parse_layer_script_line(const std::string& line, const NextScri
 
 bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
   Decoded d;
-  if (!decode(bytes, size, &d)) return false;
+  if (!decode(bytes, size, &d) || !printable(d)) return false;
   const LayerScriptCommand& info = d.command->info;
   const std::string name =
       info.second_name != nullptr && d.flags == 0 ? info.second_name : info.name;
@@ -825,20 +926,19 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
       lines->push_back("shape_fill is_on " + std::to_string(d.values[0]));
       break;
     case Shape::kLiquidInk:
-      std::snprintf(b, sizeof b, "liquid_ink_options threshold %2.5f amount %2.5f",
-                    double(d.floats[0]), double(d.floats[1]));
-      lines->push_back(b);
+      lines->push_back("liquid_ink_options threshold " + float_text(d.floats[0]) + " amount " +
+                       float_text(d.floats[1]));
       break;
     case Shape::kFixed:
       lines->push_back(name + " " + format("%10.5f", d.fixed / 65536.0));
       break;
     case Shape::kSelect:
-      lines->push_back("floating_select \"" + d.name + "\"");
+      lines->push_back("floating_select " + quote(d.name));
       break;
     case Shape::kNameOptions:
-      std::snprintf(b, sizeof b, "floating_name_and_options \"%s\" top %d left %d algorithm %d",
-                    d.name.c_str(), d.values[0], d.values[1], d.values[2]);
-      lines->push_back(b);
+      lines->push_back("floating_name_and_options " + quote(d.name) + " top " +
+                       std::to_string(d.values[0]) + " left " + std::to_string(d.values[1]) +
+                       " algorithm " + std::to_string(d.values[2]));
       break;
     case Shape::kMove:
       lines->push_back("floater_move item_size " + std::to_string(d.blocks[0].size()));

@@ -62,8 +62,11 @@ using NextScriptLine = std::function<bool(std::string* line)>;
 // On error nothing is written to `record`.
 LayerScriptError parse_layer_script_line(const std::string& line, const NextScriptLine& next,
                                          std::vector<uint8_t>* record);
-// Operation 2: a stored record to its text lines. False for a malformed
-// record.
+// Operation 2: a stored record to its text lines, which parse back to the
+// same bytes (a quote in a name is written twice). False for a malformed
+// record, or one holding values no line can give (out of range, control
+// characters or blanks in a name or block): its text would read back
+// changed.
 bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<std::string>* lines);
 
 // --- Operation 4: the record's fields described for the script editor ---

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/UpwardCalls.h"
@@ -132,7 +133,9 @@ struct Reader {
     double v;
     if (!word(key) || !number(&v)) return false;
     if (lo <= hi) v = std::fmin(std::fmax(v, lo), hi);
-    const double f = std::trunc(v * 65536.0 + 0.5);
+    // To the nearest 16.16 value, halves upwards, on both sides of zero: a
+    // word printed with five decimals reads back to itself.
+    const double f = std::floor(v * 65536.0 + 0.5);
     if (f < -2147483648.0 || f > 2147483647.0) {
       error = ScriptLineError::kNotANumber;
       return false;
@@ -175,6 +178,42 @@ std::string fmt(const char* f, double v) {
   return buf;
 }
 
+// A double in the format `f` when that text reads back to the same value,
+// else the shortest text that does.
+std::string exact(const char* f, double v) {
+  std::string t = fmt(f, v);
+  const size_t start = t.find_first_not_of(' ');
+  double back = 0;
+  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
+  if (ec == std::errc() && end == t.data() + t.size() && back == v &&
+      std::signbit(back) == std::signbit(v))
+    return t;
+  char buf[64];
+  auto [last, ec2] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, last);
+}
+
+// A 16.16 value in the format `f` when that text reads back to it, else
+// with five decimals (always enough).
+std::string exact_fixed(const char* f, int32_t v) {
+  const std::string t = fmt(f, v / 65536.0);
+  const size_t start = t.find_first_not_of(' ');
+  double back = 0;
+  auto [end, ec] = std::from_chars(t.data() + start, t.data() + t.size(), back);
+  if (ec == std::errc() && std::floor(back * 65536.0 + 0.5) == double(v)) return t;
+  return fmt("%.5f", v / 65536.0);
+}
+
+// A path between quotes, a quote inside it written twice.
+std::string quote(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    out.push_back(ch);
+    if (ch == '"') out.push_back('"');
+  }
+  return out + "\"";
+}
+
 // The twelve words of a transform over three lines of six, four and four
 // values after the line's own leading keys.
 void print_words(std::ostringstream& os, const layer_transform& t, int first, int count) {
@@ -195,8 +234,10 @@ void get_transform(const uint8_t* p, layer_transform* t) {
   for (int i = 0; i < 12; ++i) t->words[i] = get32(p + 4 * i);
 }
 
+// Degrees within +-360 (the callers check) to 16.16 radians, by way of
+// 16.16 half-turns as the recorder rounds them.
 int32_t degrees_to_fixed_radians(double deg) {
-  const double a = std::trunc(deg / 180.0 * 65536.0 + 0.5);
+  const double a = truncating_float_to_fixed(deg / 180.0);
   return static_cast<int32_t>(std::trunc(a * kPiFixed / 65536.0));
 }
 
@@ -216,7 +257,9 @@ std::vector<uint8_t> encode_set_transform(const SetTransformRecord& r) {
 
 bool decode_set_transform(const uint8_t* bytes, size_t size, SetTransformRecord* out) {
   size_t length = 0;
-  if (!check_header(bytes, size, kRecordSetTransform, &length) || length < kSetTransformRecordBytes)
+  // The record has one size; any other declared length is a damaged record.
+  if (!check_header(bytes, size, kRecordSetTransform, &length) ||
+      length != kSetTransformRecordBytes)
     return false;
   out->retain_mask = get16(bytes + 8);
   out->interpolation = get16(bytes + 10);
@@ -314,7 +357,7 @@ ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
 
 std::string print_place(const PlaceRecord& r) {
   std::ostringstream os;
-  os << "place \"" << r.path << "\" retain_mask " << r.retain_mask << " pyramid " << r.pyramid;
+  os << "place " << quote(r.path) << " retain_mask " << r.retain_mask << " pyramid " << r.pyramid;
   print_words(os, r.transform, 0, 4);
   os << "\nplace2";
   print_words(os, r.transform, 4, 4);
@@ -335,7 +378,11 @@ ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* 
       if (rd.at >= rd.tokens.size()) return ScriptLineError::kLineEndedEarly;
       const std::string& q = rd.tokens[rd.at];
       if (q.size() < 2 || q.front() != '"' || q.back() != '"') return ScriptLineError::kNotANumber;
-      r.path = q.substr(1, q.size() - 2);
+      r.path.clear();
+      for (size_t k = 1; k + 1 < q.size(); ++k) {
+        r.path.push_back(q[k]);
+        if (q[k] == '"' && q[k + 1] == '"' && k + 2 < q.size()) ++k;
+      }
       ++rd.at;
       rd.short_arg("retain_mask", &r.retain_mask, 0, 1);
       rd.short_arg("pyramid", &r.pyramid);
@@ -348,10 +395,12 @@ ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* 
 }
 
 std::string print_set_duplicate_transform(const DuplicateTransformRecord& r) {
-  return "set_duplicate_transform h_offset " + fmt("%4.2f", r.h_offset) + " v_offset " +
-         fmt("%4.2f", r.v_offset) + " h_scale " + fmt("%8.3f", r.h_scale / 65536.0) + " v_scale " +
-         fmt("%8.3f", r.v_scale / 65536.0) + " slant " + fmt("%4.2f", r.slant) + " angle " +
-         fmt("%4.2f", r.angle) + "\n";
+  // Two decimals (three for the scales) unless more are needed to read back
+  // the same value.
+  return "set_duplicate_transform h_offset " + exact("%4.2f", r.h_offset) + " v_offset " +
+         exact("%4.2f", r.v_offset) + " h_scale " + exact_fixed("%8.3f", r.h_scale) + " v_scale " +
+         exact_fixed("%8.3f", r.v_scale) + " slant " + exact("%4.2f", r.slant) + " angle " +
+         exact("%4.2f", r.angle) + "\n";
 }
 
 ScriptLineError parse_set_duplicate_transform(const std::string& line,
@@ -437,9 +486,15 @@ bool play_place(const PlaceRecord& r) {
 }
 
 bool play_set_duplicate_transform(const DuplicateTransformRecord& r) {
+  // A stored record holds any double: a value that is no number, or a slant
+  // or angle beyond what a script line can give, refuses the record and
+  // leaves the duplicate transform as it was. Offsets beyond 16.16 saturate.
+  for (double v : {r.h_offset, r.v_offset, r.slant, r.angle})
+    if (!std::isfinite(v)) return false;
+  if (std::fabs(r.slant) > 90.0 || std::fabs(r.angle) > 360.0) return false;
   layer_transform& t = duplicate_storage();
-  t.words[kDestX] = static_cast<int32_t>(std::trunc(r.h_offset * 65536.0 + 0.5));
-  t.words[kDestY] = static_cast<int32_t>(std::trunc(r.v_offset * 65536.0 + 0.5));
+  t.words[kDestX] = truncating_float_to_fixed(r.h_offset);
+  t.words[kDestY] = truncating_float_to_fixed(r.v_offset);
   transform_params p;
   p.h_scale = r.h_scale;
   p.v_scale = r.v_scale;

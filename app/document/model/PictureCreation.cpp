@@ -235,7 +235,8 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
 // --- Layers ---
 
 layer* init_layer_planes(layer* l, int32_t height, int32_t width, uint32_t fill) {
-  if (height <= 0 || width <= 0 || height > 0x7FFF || width > 0x7FFF) {
+  // Planes round their sides up to whole tiles and keep them in 16 bits.
+  if (height <= 0 || width <= 0 || height > kMaxLayerSide || width > kMaxLayerSide) {
     error_slot() = PictureError::kBadSize;
     return nullptr;
   }
@@ -262,9 +263,12 @@ layer* init_layer_planes(layer* l, int32_t height, int32_t width, uint32_t fill)
   return l;
 }
 
+static_assert(kMaxLayerSide % kTileSize == 0 && kMaxLayerSide + kTileSize > 0x7FFF);
+
 layer* new_layer(int32_t height, int32_t width, uint32_t fill) {
   error_slot() = PictureError::kNone;
-  if (height <= 0 || width <= 0 || height > 0x7FFF || width > 0x7FFF) {
+  // Planes round their sides up to whole tiles and keep them in 16 bits.
+  if (height <= 0 || width <= 0 || height > kMaxLayerSide || width > kMaxLayerSide) {
     error_slot() = PictureError::kBadSize;
     return nullptr;
   }

@@ -16,6 +16,17 @@
 
 constexpr int32_t kMaxPictureSide = 16382;
 constexpr int16_t kLayerMargin = 50;
+// The widest and tallest plane a layer can have: its sides are kept in
+// 16-bit words after rounding up to whole 240-pixel tiles, so 136 tiles.
+constexpr int32_t kMaxLayerSide = (0x7FFF / 240) * 240;
+// Whether a layer over [low, high) on one axis, with its margin and the
+// canvas origin (a margin layer always covers the canvas), can have a plane
+// within kMaxLayerSide. Used to refuse a script rectangle up front.
+constexpr bool layer_span_fits(int32_t low, int32_t high) {
+  const int32_t a = low < 0 ? low : 0;
+  const int32_t b = high > 0 ? high : 0;
+  return low < high && b - a + 2 * kLayerMargin <= kMaxLayerSide;
+}
 constexpr float kDefaultResolution = 72.0f;
 
 // Why the last CreatePicture, NewPicture, reset_canvas or new_layer call

@@ -1,10 +1,12 @@
 #include "app/document/view/Rulers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <new>
 
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
@@ -106,6 +108,15 @@ int32_t guide_count(const canvas* c) {
 
 // --- Chunks ---
 
+// A stored origin or guide position is clamped to the largest canvas's
+// reach (16.16), so tick snapping and guide rounding (which add half a pixel
+// and scale by the view) never leave the 32-bit range.
+constexpr int32_t kMaxStoredRulerCoordinate = kMaxPictureSide * 65536;
+int32_t clamp_stored_coordinate(uint32_t stored) {
+  return std::clamp(static_cast<int32_t>(stored), -kMaxStoredRulerCoordinate,
+                    kMaxStoredRulerCoordinate);
+}
+
 std::vector<uint8_t> ruler_chunk_data(const canvas* c) {
   if (c == nullptr || c->ruler_settings == nullptr || c->guides == nullptr) return {};
   std::vector<uint8_t> out(kRulerChunkBytes, 0);
@@ -128,8 +139,8 @@ bool read_ruler_chunk(canvas* c, const uint8_t* bytes, size_t size) {
   r.shown = bytes[0];
   r.flag = bytes[1];
   r.unit = static_cast<int16_t>(LoadBE16(bytes + 2));
-  r.origin_h = static_cast<int32_t>(LoadBE32(bytes + 4));
-  r.origin_v = static_cast<int32_t>(LoadBE32(bytes + 8));
+  r.origin_h = clamp_stored_coordinate(LoadBE32(bytes + 4));
+  r.origin_v = clamp_stored_coordinate(LoadBE32(bytes + 8));
   c->guides->shown = bytes[12];
   c->guides->snap = bytes[13];
   return true;
@@ -171,7 +182,7 @@ int32_t read_guide_chunk(canvas* c, const uint8_t* bytes, size_t size) {
     auto* g = new (std::nothrow) Guide();
     if (g == nullptr) break;
     const bool big = i == 0 && (n % 2) == 1;
-    g->position = static_cast<int32_t>(big ? LoadBE32(e + 2) : bw::platform::LoadLE32(e + 2));
+    g->position = clamp_stored_coordinate(big ? LoadBE32(e + 2) : bw::platform::LoadLE32(e + 2));
     g->colour = big ? LoadBE32(e + 6) : bw::platform::LoadLE32(e + 6);
     g->locked = e[10];
     list_insert_after(guide_list(c->guides, e[0] != 0)->previous, &g->link);

@@ -75,7 +75,8 @@ int32_t guide_count(const canvas* c);
 // --- Chunk payloads ---
 // Empty when the canvas has no settings.
 std::vector<uint8_t> ruler_chunk_data(const canvas* c);
-// False (nothing changed) unless the block holds 14 bytes.
+// False (nothing changed) unless the block holds 14 bytes. Origins beyond
+// +-kMaxPictureSide pixels are clamped to it (guide positions too).
 bool read_ruler_chunk(canvas* c, const uint8_t* bytes, size_t size);
 // The stored byte order: the first entry's two 32-bit fields swapped once
 // per entry, every other entry little-endian (the files' own rule).

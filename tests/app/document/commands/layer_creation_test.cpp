@@ -129,6 +129,13 @@ TEST_F(LayerCreationTest, ScriptLines) {
       {"create_floater x 1 y two width 3 height 4", ScriptLineError::kNotANumber},
       {"create_floater x 1 y 2 height 3 width 4", ScriptLineError::kWrongKeyword},
       {"create_floater x 1 y 2 width 3 height 4 extra", ScriptLineError::kTextLeft},
+      // Rectangles no layer plane can hold (margin and canvas origin included).
+      {"create_floater x 32000 y 2 width 1000 height 4", ScriptLineError::kOutOfRange},
+      {"create_floater x -32767 y 2 width 3 height 4", ScriptLineError::kOutOfRange},
+      {"create_floater x 1 y 2 width 32767 height 4", ScriptLineError::kOutOfRange},
+      {"create_floater x 1 y 2 width 32540 height 4", ScriptLineError::kOutOfRange},
+      {"create_floater x 1 y -32600 width 3 height 10", ScriptLineError::kOutOfRange},
+      {"create_floater x 1 y 2 width 32539 height 4", ScriptLineError::kNone},
       {"create_water_color x 0 y 0 width 5 height 6", ScriptLineError::kNone},
   };
   for (const Case& c : cases) {
@@ -170,6 +177,23 @@ TEST_F(LayerCreationTest, PlaybackUsesTheRecordedRectangle) {
   auto* l = static_cast<layer*>(last_child(doc_));
   EXPECT_EQ(rect_text(l->bounds), rect_text(QDRect{25, 15, 70, 50}));
   doc_->current_floater = nullptr;
+}
+
+// A line that parses but, with this canvas, would need a plane wider than
+// 16-bit tiles allow: refused at playback, nothing added.
+TEST_F(LayerCreationTest, PlaybackRefusesALayerWiderThanAPlane) {
+  CreateFloaterRecord r;
+  ASSERT_EQ(parse_create_floater_line("create_floater x -32532 y 1535 width 200 height 30", &r),
+            ScriptLineError::kNone);
+  EXPECT_FALSE(play_create_floater(r));
+  EXPECT_EQ(first_child(doc_), nullptr);
+  EXPECT_EQ(last_picture_error(), PictureError::kBadSize);
+  // The widest that fits with this 400-pixel canvas is made, its sides positive.
+  r.x = static_cast<int16_t>(-(kMaxLayerSide - 400 - 2 * kLayerMargin));
+  ASSERT_TRUE(play_create_floater(r));
+  auto* l = static_cast<layer*>(last_child(doc_));
+  EXPECT_EQ(l->width, kMaxLayerSide);
+  EXPECT_GT(l->height, 0);
 }
 
 TEST_F(LayerCreationTest, ConvertMakesOneUndoEntryOfTheFirstKind) {

@@ -7,13 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/commands/ReferenceScripts.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 
@@ -94,6 +101,232 @@ TEST(LayerScripts, EveryCommandRoundTripsThroughItsText) {
     }
   }
   EXPECT_EQ(layer_script_commands().size(), 26u);
+}
+
+// --- Stored records to text and back ---
+
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
+
+// A layer-family record: the command's header, then the payload.
+std::vector<uint8_t> layer_record(const char* name, int16_t flags,
+                                  const std::vector<uint8_t>& payload) {
+  for (const LayerScriptCommand& c : layer_script_commands()) {
+    if (std::string(c.name) != name) continue;
+    std::vector<uint8_t> r;
+    append_record_int16(&r, c.type);
+    append_record_int16(&r, c.type == kRecordParameter ? c.parameter : flags);
+    append_record_int32(&r, static_cast<int32_t>(8 + payload.size()));
+    r.insert(r.end(), payload.begin(), payload.end());
+    return r;
+  }
+  ADD_FAILURE() << name;
+  return {};
+}
+std::vector<uint8_t> i16(int16_t v) {
+  std::vector<uint8_t> r;
+  append_record_int16(&r, v);
+  return r;
+}
+std::vector<uint8_t> i32(int32_t v) {
+  std::vector<uint8_t> r;
+  append_record_int32(&r, v);
+  return r;
+}
+std::vector<uint8_t> floats(float a, float b) {
+  std::vector<uint8_t> r = i32(static_cast<int32_t>(std::bit_cast<uint32_t>(a)));
+  const std::vector<uint8_t> second = i32(static_cast<int32_t>(std::bit_cast<uint32_t>(b)));
+  r.insert(r.end(), second.begin(), second.end());
+  return r;
+}
+std::vector<uint8_t> name_options(const std::string& name, int16_t top, int16_t left,
+                                  int16_t algorithm) {
+  std::vector<uint8_t> r;
+  for (int16_t v : {top, left, algorithm}) append_record_int16(&r, v);
+  append_record_counted(&r, name);
+  return r;
+}
+std::vector<uint8_t> counted(const std::string& name) {
+  std::vector<uint8_t> r;
+  append_record_counted(&r, name);
+  return r;
+}
+std::vector<uint8_t> bytes_of(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// Prints a stored record and parses the text back to its stored form; false
+// when printing or parsing refuses.
+using RoundTrip = std::function<bool(const std::vector<uint8_t>&, std::vector<uint8_t>*)>;
+
+const RoundTrip kLayerFamily = [](const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  std::vector<std::string> lines;
+  if (!print_layer_script_record(in.data(), in.size(), &lines)) return false;
+  return parse(lines, out) == LayerScriptError::kNone;
+};
+const RoundTrip kCreateFloater = [](const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  CreateFloaterRecord r, back;
+  if (!decode_create_floater(in.data(), in.size(), &r)) return false;
+  if (parse_create_floater_line(print_create_floater(r), &back) != ScriptLineError::kNone)
+    return false;
+  out->resize(kCreateFloaterRecordBytes);
+  encode_create_floater(back, out->data());
+  return true;
+};
+const RoundTrip kSetTransform = [](const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  SetTransformRecord r, back;
+  if (!decode_set_transform(in.data(), in.size(), &r)) return false;
+  if (parse_set_transform(text_lines(print_set_transform(r)), &back) != ScriptLineError::kNone)
+    return false;
+  *out = encode_set_transform(back);
+  return true;
+};
+const RoundTrip kPlace = [](const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  PlaceRecord r, back;
+  if (!decode_place(in.data(), in.size(), &r)) return false;
+  if (parse_place(text_lines(print_place(r)), &back) != ScriptLineError::kNone) return false;
+  *out = encode_place(back);
+  return true;
+};
+const RoundTrip kDuplicate = [](const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  DuplicateTransformRecord r, back;
+  if (!decode_set_duplicate_transform(in.data(), in.size(), &r)) return false;
+  const std::string text = print_set_duplicate_transform(r);
+  if (parse_set_duplicate_transform(text_lines(text)[0], &back) != ScriptLineError::kNone)
+    return false;
+  *out = encode_set_duplicate_transform(back);
+  return true;
+};
+
+layer_transform words_with_negatives() {
+  layer_transform t;
+  const int32_t words[12] = {-1, -32768, -65535, -98305,    0x10000,   -3,
+                             1,  32767,  -7,     INT32_MIN, INT32_MAX, -123457};
+  for (int i = 0; i < 12; ++i) t.words[i] = words[i];
+  return t;
+}
+
+// Every record printed as text reads back to the same bytes: names with
+// quotes, floats five decimals cannot hold, negative 16.16 words, doubles
+// beyond two decimals, across every record type of the layer and reference
+// families.
+TEST(LayerScripts, EveryPrintedRecordReadsBackToTheSameBytes) {
+  SetTransformRecord set;
+  set.retain_mask = 1;
+  set.interpolation = 2;
+  set.transform = words_with_negatives();
+  PlaceRecord place;
+  place.pyramid = 1;
+  place.transform = words_with_negatives();
+  place.path = "/pics/the \"best\" sky.tif";
+  DuplicateTransformRecord dup{-1.0 / 3, 1e-7, 0x10001, 656, -89.999999, 359.123456789};
+  std::vector<uint8_t> create(kCreateFloaterRecordBytes);
+  encode_create_floater(CreateFloaterRecord{true, -200, 300, 32000, 5}, create.data());
+
+  const struct {
+    const char* what;
+    std::vector<uint8_t> record;
+    const RoundTrip& trip;
+  } cases[] = {
+      {"masking", layer_record("floating_item_masking", 0, i16(3)), kLayerFamily},
+      {"group", layer_record("floating_group_items", 1, {}), kLayerFamily},
+      {"ungroup", layer_record("floating_group_items", 0, {}), kLayerFamily},
+      {"drop", layer_record("drop_command", 0, {}), kLayerFamily},
+      {"drop all", layer_record("drop_all", 0, {}), kLayerFamily},
+      {"front", layer_record("floating_bring_to_front", 1, {}), kLayerFamily},
+      {"backward", layer_record("floating_forward_one", 0, {}), kLayerFamily},
+      {"frisket", layer_record("floating_restore_frisket", 0, {}), kLayerFamily},
+      {"trim", layer_record("trim", 0, {}), kLayerFamily},
+      {"collapse", layer_record("collapse", 0, {}), kLayerFamily},
+      {"drop with mask", layer_record("drop_with_mask", 0, i16(1)), kLayerFamily},
+      {"marquee", layer_record("show_selection_marquee", 0, i16(0)), kLayerFamily},
+      {"shape fill", layer_record("shape_fill", 0, i16(1)), kLayerFamily},
+      {"liquid ink", layer_record("liquid_ink_options", 0, floats(0.1f, 9.999999f)), kLayerFamily},
+      {"liquid ink tiny", layer_record("liquid_ink_options", 0, floats(-1e-30f, 1e-7f)),
+       kLayerFamily},
+      {"liquid ink zero", layer_record("liquid_ink_options", 0, floats(-0.0f, 0.0f)), kLayerFamily},
+      {"opacity", layer_record("floating_opacity", 0, i32(0x8001)), kLayerFamily},
+      {"composite", layer_record("compositing_method", 0, i16(26)), kLayerFamily},
+      {"depth", layer_record("depth_compositing_method", 0, i16(4)), kLayerFamily},
+      {"feather", layer_record("floating_feather", 0, i32(50 * 65536 - 1)), kLayerFamily},
+      {"select", layer_record("floating_select", 0, counted("say \"hi\" \"\"")), kLayerFamily},
+      {"select empty", layer_record("floating_select", 0, counted("")), kLayerFamily},
+      {"name", layer_record("floating_name_and_options", 0, name_options("\"", -32767, 32767, 5)),
+       kLayerFamily},
+      {"long name",
+       layer_record("floating_name_and_options", 0, name_options(std::string(255, '"'), 1, 2, 0)),
+       kLayerFamily},
+      {"open group", layer_record("floating_open_group", 1, {}), kLayerFamily},
+      {"close group", layer_record("floating_open_group", 0, {}), kLayerFamily},
+      {"line width", layer_record("shape_linewidth", 0, i32(100 * 65536)), kLayerFamily},
+      {"auto select", layer_record("auto_select_layer", 0, i16(1)), kLayerFamily},
+      {"preserve", layer_record("preserve_transparency", 0, i16(0)), kLayerFamily},
+      {"pick up", layer_record("pick_up_underlying_color", 0, i16(1)), kLayerFamily},
+      {"create floater", create, kCreateFloater},
+      {"free transform", encode_simple_reference_record(kRecordFreeTransform), nullptr},
+      {"set transform", encode_set_transform(set), kSetTransform},
+      {"place", encode_place(place), kPlace},
+      {"duplicate", encode_set_duplicate_transform(dup), kDuplicate},
+  };
+  std::vector<uint8_t> move, list;
+  record_floater_move(&move, bytes_of("\"(0)~\xC3\xA9"), bytes_of(std::string(130, '@')));
+  record_list_attributes(&list, bytes_of("^~"), true, false);
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> blocks = {{"move", move},
+                                                                      {"list", list}};
+  std::set<int32_t> types;
+  const auto check = [&](const char* what, const std::vector<uint8_t>& record,
+                         const RoundTrip& trip) {
+    SCOPED_TRACE(what);
+    ASSERT_GE(record.size(), 8u);
+    const int32_t type = int32_t(record[0]) << 8 | record[1];
+    types.insert(type << 16 | (type == kRecordParameter ? int32_t(record[2]) << 8 | record[3] : 0));
+    if (!trip) return;  // header alone: nothing to print
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(trip(record, &back));
+    EXPECT_EQ(back, record);
+  };
+  for (const auto& c : cases) check(c.what, c.record, c.trip);
+  for (const auto& [what, record] : blocks) check(what, record, kLayerFamily);
+  // Every layer command's record type (and parameter) is covered.
+  for (const LayerScriptCommand& c : layer_script_commands())
+    EXPECT_TRUE(types.count(int32_t(c.type) << 16 | (c.type == kRecordParameter ? c.parameter : 0)))
+        << c.name;
+}
+
+// A record no line can give is not printed (its text would read back
+// changed), and one holding a value that is no number is malformed.
+TEST(LayerScripts, RecordsWhoseTextWouldNotReadBackAreNotPrinted) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<std::vector<uint8_t>> refused = {
+      layer_record("liquid_ink_options", 0, floats(nan, 1.0f)),
+      layer_record("liquid_ink_options", 0, floats(0.5f, std::numeric_limits<float>::infinity())),
+      layer_record("liquid_ink_options", 0, floats(2.5f, 1.0f)),
+      layer_record("floating_opacity", 0, i32(-1)),
+      layer_record("compositing_method", 0, i16(27)),
+      layer_record("drop_with_mask", 0, i16(2)),
+      layer_record("trim", 3, {}),
+      layer_record("floating_group_items", 2, {}),
+      layer_record("floating_select", 0, counted("two\nlines")),
+      layer_record("floating_name_and_options", 0, name_options("a", -32768, 0, 0)),
+  };
+  std::vector<uint8_t> pad = layer_record("floating_select", 0, counted("ab"));
+  pad.back() = 'x';  // the pad byte after a name of even length
+  refused.push_back(pad);
+  for (const std::vector<uint8_t>& r : refused) {
+    std::vector<std::string> lines;
+    EXPECT_FALSE(print_layer_script_record(r.data(), r.size(), &lines));
+    EXPECT_TRUE(lines.empty());
+  }
+  EXPECT_FALSE(play_layer_script_record(refused[0].data(), refused[0].size(), {}));
 }
 
 TEST(LayerScripts, StoredForms) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -226,12 +227,14 @@ TEST_F(ReferenceScriptsTest, DamagedRecordFixtures) {
       {"set_transform_short.rec", transform, false},
       {"set_transform_length_lies.rec", transform, false},
       {"set_transform_length_small.rec", transform, false},
+      {"set_transform_length_long.rec", transform, false},
       {"place_good.rec", place, true},
       {"place_path_length_lies.rec", place, false},
       {"place_cut_in_path.rec", place, false},
       {"duplicate_transform_good.rec", duplicate, true},
       {"duplicate_transform_odd_length.rec", duplicate, false},
       {"duplicate_transform_short.rec", duplicate, false},
+      {"duplicate_transform_out_of_range.rec", duplicate, true},  // refused at playback
       {"paste_good.rec", edit, true},
       {"paste_length_lies.rec", edit, false},
       {"cut_with_payload.rec", edit, false},
@@ -241,4 +244,24 @@ TEST_F(ReferenceScriptsTest, DamagedRecordFixtures) {
     ASSERT_GE(bytes.size(), 6u) << c.file;
     EXPECT_EQ(c.decode(bytes), c.sound) << c.file;
   }
+}
+
+// Stored doubles a script line could never give: offsets beyond 16.16
+// saturate, a value that is no number or an angle beyond a turn refuses the
+// record, and nothing reaches an undefined conversion.
+TEST_F(ReferenceScriptsTest, DuplicateTransformPlaybackOfOutOfRangeValues) {
+  const layer_transform before = duplicate_transform();
+  DuplicateTransformRecord r;
+  const std::vector<uint8_t> bytes = RecordFixture("duplicate_transform_out_of_range.rec");
+  ASSERT_TRUE(decode_set_duplicate_transform(bytes.data(), bytes.size(), &r));
+  EXPECT_FALSE(play_set_duplicate_transform(r));
+  for (double bad : {1e9, -400.0, std::numeric_limits<double>::infinity()}) {
+    r.angle = bad;
+    EXPECT_FALSE(play_set_duplicate_transform(r)) << bad;
+  }
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(duplicate_transform().words[i], before.words[i]) << i;
+  r.angle = 15.0;
+  ASSERT_TRUE(play_set_duplicate_transform(r));
+  EXPECT_EQ(duplicate_transform().words[kDestX], INT32_MAX);
+  EXPECT_EQ(duplicate_transform().words[kDestY], INT32_MIN);
 }

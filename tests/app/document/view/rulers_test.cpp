@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document/picture_fixture.h"
+#include "platform/endian.h"
 #include "platform/modal_dialog.h"
 
 namespace {
@@ -199,6 +200,40 @@ TEST_F(RulersTest, SnappingToTicksAndGuides) {
   QDPoint m{200, 83};
   EXPECT_TRUE(snap_rect_to_guides(doc_, &m, 5, 0, 20, 10));
   EXPECT_EQ(m.h, 85);
+}
+
+// Origins and guide positions at the ends of the 32-bit range, as a damaged
+// file may hold them: read clamped, then ticks, snapping and guide hits run
+// without overflow (the sanitizers check) and the file's other values stay.
+TEST_F(RulersTest, ExtremeStoredOriginsAndGuidesAreClamped) {
+  for (uint32_t stored : {0x7FFFFFFFu, 0x80000000u, 0x7FFF8000u}) {
+    std::vector<uint8_t> ruler(14, 0);
+    ruler[0] = 1;
+    ruler[1] = 1;
+    ruler[3] = kUnitInches;
+    bw::platform::StoreBE32(&ruler[4], stored);
+    bw::platform::StoreBE32(&ruler[8], ~stored);
+    ASSERT_TRUE(read_ruler_chunk(doc_, ruler.data(), ruler.size()));
+    EXPECT_EQ(doc_->ruler_settings->unit, kUnitInches);
+    EXPECT_LE(std::abs(int64_t(doc_->ruler_settings->origin_h)), int64_t(kMaxPictureSide) << 16);
+    EXPECT_LE(std::abs(int64_t(doc_->ruler_settings->origin_v)), int64_t(kMaxPictureSide) << 16);
+    std::vector<uint8_t> guides(2 * kGuideEntryBytes, 0);
+    guides[0] = 1;
+    bw::platform::StoreLE32(&guides[2], stored);
+    bw::platform::StoreLE32(&guides[kGuideEntryBytes + 2], ~stored);
+    ASSERT_EQ(read_guide_chunk(doc_, guides.data(), guides.size()), 2);
+    for (bool vertical : {true, false})
+      for (int32_t pixels : Positions(vertical)) EXPECT_LE(std::abs(pixels), kMaxPictureSide);
+
+    LongPoint p{int32_t(10.3 * 65536), int32_t(7.6 * 65536)};
+    snap_to_ruler_ticks(doc_, &p);
+    QDPoint near{53, 104};
+    hit_test_guides(doc_, &near);
+    QDPoint m{200, 83};
+    snap_rect_to_guides(doc_, &m, 5, 0, 20, 10);
+    for (bool horizontal : {true, false})
+      EXPECT_LE(ruler_major_ticks(doc_, horizontal, 0, 400).size(), 200000u);
+  }
 }
 
 TEST_F(RulersTest, DoubleClickNeedsTimeAndDistance) {
