@@ -39,22 +39,29 @@ void release(RowBlock& b) {
   b.capacity = 0;
 }
 
+// Replaces the block by one of 4 x n pixels (at least one); on failure the
+// old block stays.
+bool reallocate(RowBlock& b, int32_t n) {
+  const int32_t capacity = std::max(n, 1);
+  auto* block = new (std::nothrow) uint32_t[static_cast<size_t>(capacity) * 4];
+  if (block == nullptr) return false;
+  delete[] b.block;
+  b.block = block;
+  b.capacity = capacity;
+  return true;
+}
+
 }  // namespace
 
 bool ensure_row_buffers(int32_t n) {
   if (omp_in_parallel()) return false;
   const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  const int32_t capacity = std::max(n, 1);
-  const size_t words = static_cast<size_t>(capacity) * 4;
   RowTable& t = row_table();
   for (size_t i = 0; i < t.size(); ++i) {
     RowBlock& b = t[i];
     const bool wanted = b.block != nullptr || i < size_t(team);
     release(b);
-    if (!wanted) continue;
-    b.block = new (std::nothrow) uint32_t[words];
-    if (b.block == nullptr) return false;
-    b.capacity = capacity;
+    if (wanted && !reallocate(b, n)) return false;
   }
   return true;
 }
@@ -85,10 +92,5 @@ bool ensure_own_row_buffers(int32_t n) {
   RowBlock* b = own_block();
   if (b == nullptr) return false;
   if (b->block != nullptr && b->capacity >= n) return true;
-  auto* block = new (std::nothrow) uint32_t[static_cast<size_t>(std::max(n, 1)) * 4];
-  if (block == nullptr) return false;
-  delete[] b->block;
-  b->block = block;
-  b->capacity = std::max(n, 1);
-  return true;
+  return reallocate(*b, n);
 }
