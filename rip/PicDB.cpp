@@ -163,8 +163,12 @@ bool IsTileUniform(const Tile* tile, uint32_t* value) {
 void ResetTile(Tile* tile) {
   // The generation moves before anything else: unpinned readers that saw the
   // old cell's tile notice it (see ReadResidentTile).
+#if defined(__SANITIZE_THREAD__)
+  tile->generation.fetch_add(1, std::memory_order_acq_rel);
+#else
   tile->generation.fetch_add(1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
+#endif
   g_tile_resets.fetch_add(1, std::memory_order_release);
   tile->owner_slot.store(nullptr, std::memory_order_release);
   tile->flags.store(kTileFree, std::memory_order_release);

@@ -177,11 +177,18 @@ bool ReadResidentTile(TileSlot* slot, ReadFn read) {
   if (t->owner_slot.load(std::memory_order_acquire) != slot) return false;
   read(static_cast<const uint32_t*>(t->pixels));
   // Pairs with the release fence in ResetTile: if the read saw any pixel
-  // written for another cell, it sees the new generation here.
+  // written for another cell, it sees the new generation here. The thread
+  // sanitizer does not model fences: its build reads the generation back
+  // with a release read-modify-write, which the reset's acquire increment
+  // orders against (the two are equivalent; the fence costs no locked
+  // instruction on the hot path).
+#if defined(__SANITIZE_THREAD__)
+  const uint32_t now = t->generation.fetch_add(0, std::memory_order_acq_rel);
+#else
   std::atomic_thread_fence(std::memory_order_acquire);
-  if (t->generation.load(std::memory_order_relaxed) != g ||
-      slot->tile.load(std::memory_order_relaxed) != t)
-    return false;
+  const uint32_t now = t->generation.load(std::memory_order_relaxed);
+#endif
+  if (now != g || slot->tile.load(std::memory_order_relaxed) != t) return false;
   TouchTile(t);
   return true;
 }

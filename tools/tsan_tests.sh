@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DBW_TSAN=ON -DBW_WERROR=ON -DBW_TESTS=ON \
   -DBW_BENCH=OFF -DBW_UNITY="${BW_UNITY:-ON}" >/dev/null
@@ -26,7 +26,7 @@ declare -A FILTER=(
 )
 cmake --build build/tsan -j "$JOBS" --target "${!FILTER[@]}"
 
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan/suppressions.txt"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 history_size=7 suppressions=$PWD/tools/tsan/suppressions.txt"
 export OMP_NUM_THREADS=${OMP_NUM_THREADS:-4}
 status=0
 for program in "${!FILTER[@]}"; do

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -14,6 +15,7 @@
 #include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
+#include "platform/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 
@@ -678,9 +680,14 @@ struct ThreadWrites {
   std::vector<std::vector<uint32_t>> owned;  // by applying thread
   bool busy = false;
 };
-ThreadWrites& CurrentThreadWrites() {
-  thread_local ThreadWrites w;
-  return w;
+// One record per team slot rather than per thread: after a region the
+// calling thread reads what the workers recorded, and a worker leaving the
+// pool must not free its record behind that read. Null for a thread without
+// a slot, which keeps a record of its own for the point.
+ThreadWrites* CurrentThreadWrites() {
+  static std::array<ThreadWrites, bw::platform::kMaxTeamThreads> records;
+  const int slot = bw::platform::team_slot();
+  return slot < 0 ? nullptr : &records[size_t(slot)];
 }
 
 }  // namespace
@@ -704,11 +711,14 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty) {
   if (contexts == nullptr || context_count <= 0 || count <= 0 || proc == nullptr) return;
-  const int32_t threads = std::max(1, std::min<int32_t>(context_count, omp_get_max_threads()));
-  if (threads == 1 || omp_in_parallel() || CurrentThreadWrites().busy || !WantTeam(count)) {
+  const int32_t threads = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                                                int32_t(bw::platform::kMaxTeamThreads)}));
+  ThreadWrites* own = CurrentThreadWrites();
+  if (threads == 1 || omp_in_parallel() || own == nullptr || own->busy || !WantTeam(count)) {
     bristle_paint_context* ctx = contexts[0];
     if (ctx == nullptr) return;
-    ThreadWrites& tw = CurrentThreadWrites();
+    ThreadWrites slotless;
+    ThreadWrites& tw = own != nullptr ? *own : slotless;
     std::vector<BristleWrite> spare;
     std::vector<BristleWrite>& writes = tw.busy ? spare : tw.writes;
     const bool was_busy = tw.busy;
@@ -739,7 +749,8 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
     const int n = omp_get_num_threads();
     const int32_t thread = omp_get_thread_num();
     bristle_paint_context* ctx = thread < context_count ? contexts[thread] : nullptr;
-    ThreadWrites& tw = CurrentThreadWrites();
+    // A top-level team within the bound: every thread has its slot.
+    ThreadWrites& tw = *CurrentThreadWrites();
     tw.busy = true;
     std::vector<BristleWrite>& mine = tw.writes;
     mine.clear();
