@@ -34,9 +34,11 @@ enum : int {
 // Rows as in CompositeRow.
 enum : int {
   kNormal = 0,
+  kHlsColor = 2,
   kInvert = 3,
   kMultiply = 4,
   kLighterLuminance = 5,
+  kLightnessToHue = 6,
   kScreen = 8,
   kOverlay = 9,
   kSoftLight = 10,
@@ -44,7 +46,18 @@ enum : int {
   kDarken = 12,
   kLighten = 13,
   kDifference = 14,
+  kHsvHue = 15,
+  kHsvSaturation = 16,
+  kHsvColor = 17,
+  kHsvValue = 18,
 };
+
+// The rows whose method colour is a whole word made in a colour space (HLS
+// or HSV), not one channel at a time.
+constexpr bool IsColourSpaceRow(int row) {
+  return row == kHlsColor || row == kLightnessToHue || row == kHsvHue || row == kHsvSaturation ||
+         row == kHsvColor || row == kHsvValue;
+}
 
 // x / 255 for 0 <= x <= 65025, and x / 510 for 0 <= x <= 32640, exactly
 // (checked over the whole ranges); the channel formulas stay within them.
@@ -90,6 +103,158 @@ HWY_INLINE VU Weight(DU du, VU o, VU ts, VU md) {
     if constexpr (kVariant == kCoverageInverseMasked) return hn::Mul(ts, hn::Sub(k255, md));
   }
   return hn::Zero(du);
+}
+
+// a / b truncated toward zero, as C's integer division, for |a| < 2^24 and
+// b > 0 below 2^11. Exact through single precision: when the quotient is not
+// whole it lies at least 1/b from the nearest whole number, while the
+// rounding error of the float division is below |a/b| 2^-24 < 1/b. The
+// conversion back truncates toward zero.
+HWY_INLINE VI DivTrunc(DI di, VI a, VI b) {
+  const hn::RebindToFloat<DI> df;
+  return hn::ConvertTo(di, hn::Div(hn::ConvertTo(df, a), hn::ConvertTo(df, b)));
+}
+
+HWY_INLINE VI ByteAt(DI di, VU p, int shift) {
+  const DU du;
+  return hn::BitCast(di, hn::And(hn::ShiftRightSame(p, shift), hn::Set(du, 0xFFu)));
+}
+
+// The packed colour-space words of rip/PackedColour (HLS) and
+// rip/CompositeHelpers (HSV), lane by lane: every sector is computed and the
+// one the scalar code branches to is chosen, so the arithmetic of each lane
+// is the scalar arithmetic. Divisors in sectors not taken are kept at 1 or
+// more; their results are discarded.
+HWY_INLINE VU RgbToHls(VU p) {
+  const DU du;
+  const DI di;
+  const VI r = ByteAt(di, p, 16), g = ByteAt(di, p, 8), b = ByteAt(di, p, 0);
+  const VI one = hn::Set(di, 1);
+  const VI mx = hn::Max(hn::Max(r, g), b);
+  const VI mn = hn::Min(hn::Min(r, g), b);
+  const VI sum = hn::Add(mn, mx);
+  const VI d = hn::Sub(mx, mn);
+  const VI l = hn::ShiftRight<1>(hn::Add(sum, one));
+  const auto chromatic = hn::Ne(d, hn::Zero(di));
+  const VI den = hn::IfThenElse(hn::Gt(l, hn::Set(di, 128)), hn::Sub(hn::Set(di, 511), sum), sum);
+  VI s = hn::Min(hn::Set(di, 255), DivTrunc(di, hn::ShiftLeft<8>(d), hn::Max(den, one)));
+  const VI d6 = hn::Max(hn::Mul(d, hn::Set(di, 6)), one);
+  const VI hr = DivTrunc(di, hn::Add(hn::ShiftLeft<8>(hn::Sub(g, b)), hn::ShiftLeft<9>(d)), d6);
+  const VI hg = DivTrunc(di, hn::Add(hn::ShiftLeft<8>(hn::Sub(b, r)), hn::ShiftLeft<10>(d)), d6);
+  const VI hb = DivTrunc(di, hn::ShiftLeft<8>(hn::Sub(r, g)), d6);
+  VI h = hn::IfThenElse(hn::Eq(r, mx), hr, hn::IfThenElse(hn::Eq(g, mx), hg, hb));
+  s = hn::IfThenElseZero(chromatic, s);
+  h = hn::IfThenElseZero(chromatic, h);
+  const VU hu = hn::And(hn::BitCast(du, h), hn::Set(du, 0xFFu));
+  return hn::Or(hn::Or(hn::ShiftLeft<24>(hu), hn::ShiftLeft<16>(hn::BitCast(du, s))),
+                hn::Or(hn::ShiftLeft<8>(hn::BitCast(du, l)), hn::ShiftRight<24>(p)));
+}
+
+// The six hue sectors, each 42 or 43 steps of the 0..255 hue: the value of
+// sector k (0..5) where h falls in it.
+HWY_INLINE VI BySector(DI di, VI h, VI s0, VI s1, VI s2, VI s3, VI s4, VI s5) {
+  VI out = s5;
+  out = hn::IfThenElse(hn::Lt(h, hn::Set(di, 213)), s4, out);
+  out = hn::IfThenElse(hn::Lt(h, hn::Set(di, 171)), s3, out);
+  out = hn::IfThenElse(hn::Lt(h, hn::Set(di, 128)), s2, out);
+  out = hn::IfThenElse(hn::Lt(h, hn::Set(di, 85)), s1, out);
+  return hn::IfThenElse(hn::Lt(h, hn::Set(di, 43)), s0, out);
+}
+
+HWY_INLINE VU HlsToRgb(VU word) {
+  const DU du;
+  const DI di;
+  const VI h = hn::BitCast(di, hn::ShiftRight<24>(word));
+  const VI s = ByteAt(di, word, 16), l = ByteAt(di, word, 8);
+  const VI k255 = hn::Set(di, 255);
+  VI m2 = hn::IfThenElse(hn::Lt(l, hn::Set(di, 129)),
+                         hn::ShiftRight<8>(hn::Mul(l, hn::Add(s, hn::Set(di, 256)))),
+                         hn::Sub(hn::Add(l, s), hn::ShiftRight<8>(hn::Mul(l, s))));
+  VI m1 = hn::Sub(hn::ShiftLeft<1>(l), m2);
+  const VI d = hn::Sub(m2, m1);
+  m2 = hn::Min(m2, k255);
+  m1 = hn::Min(m1, k255);
+  const VI d6 = hn::Mul(d, hn::Set(di, 6));
+  const VI g6 = DivTrunc(di, hn::Mul(d6, h), k255);
+  const VI d2 = hn::ShiftLeft<1>(d), d4 = hn::ShiftLeft<2>(d);
+  // The third sector's ramp divides by 256 and is not clamped.
+  const VI ramp = hn::Add(m1, hn::ShiftRight<8>(hn::Mul(hn::Sub(h, hn::Set(di, 85)), d6)));
+  const VI r = BySector(di, h, hn::Min(k255, hn::Add(m1, g6)), m2, m2,
+                        hn::Min(k255, hn::Sub(hn::Add(m1, d4), g6)), m1, m1);
+  const VI g = BySector(di, h, m1, m1, ramp, m2, m2, hn::Min(k255, hn::Sub(hn::Add(m1, d6), g6)));
+  const VI b = BySector(di, h, m2, hn::Min(k255, hn::Sub(hn::Add(m1, d2), g6)), m1, m1,
+                        hn::Min(k255, hn::Sub(hn::Add(m1, g6), d4)), m2);
+  const VU kByte = hn::Set(du, 0xFFu);
+  const VU rgb = hn::Or(hn::Or(hn::ShiftLeft<16>(hn::And(hn::BitCast(du, r), kByte)),
+                               hn::ShiftLeft<8>(hn::And(hn::BitCast(du, g), kByte))),
+                        hn::And(hn::BitCast(du, b), kByte));
+  return hn::Or(hn::ShiftLeft<24>(hn::And(word, kByte)), rgb);
+}
+
+HWY_INLINE VU RgbToHsv(VU p) {
+  const DU du;
+  const DI di;
+  const VI r = ByteAt(di, p, 16), g = ByteAt(di, p, 8), b = ByteAt(di, p, 0);
+  const VI one = hn::Set(di, 1);
+  const VI mx = hn::Max(hn::Max(r, g), b);
+  const VI d = hn::Sub(mx, hn::Min(hn::Min(r, g), b));
+  const VI s = DivTrunc(di, hn::Mul(d, hn::Set(di, 255)), hn::Max(mx, one));
+  const auto coloured = hn::And(hn::Ne(d, hn::Zero(di)), hn::Ne(s, hn::Zero(di)));
+  const VI d6 = hn::Max(hn::Mul(d, hn::Set(di, 6)), one);
+  const VI hr = hn::Add(DivTrunc(di, hn::ShiftLeft<8>(hn::Sub(g, b)), d6), hn::Set(di, 85));
+  const VI hg = hn::Add(DivTrunc(di, hn::ShiftLeft<8>(hn::Sub(b, r)), d6), hn::Set(di, 171));
+  const VI hb = DivTrunc(di, hn::ShiftLeft<8>(hn::Sub(r, g)), d6);
+  const VI h = hn::IfThenElseZero(
+      coloured, hn::IfThenElse(hn::Eq(r, mx), hr, hn::IfThenElse(hn::Eq(g, mx), hg, hb)));
+  const VU hu = hn::And(hn::BitCast(du, h), hn::Set(du, 0xFFu));
+  return hn::Or(hn::Or(hn::ShiftLeft<24>(hu), hn::ShiftLeft<16>(hn::BitCast(du, s))),
+                hn::Or(hn::ShiftLeft<8>(hn::BitCast(du, mx)), hn::ShiftRight<24>(p)));
+}
+
+HWY_INLINE VU HsvToRgb(VU word) {
+  const DU du;
+  const DI di;
+  const VI h = hn::BitCast(di, hn::ShiftRight<24>(word));
+  const VI s = ByteAt(di, word, 16), v = ByteAt(di, word, 8);
+  const VI c = Div255(di, hn::Mul(s, v));
+  const VI m = hn::Sub(v, c);
+  const VI k = hn::Mul(c, hn::Set(di, 6));
+  auto ramp = [&](VI steps) { return hn::Add(m, hn::ShiftRight<8>(hn::Mul(k, steps))); };
+  const VI up0 = ramp(h);
+  const VI down1 = ramp(hn::Sub(hn::Set(di, 85), h));
+  const VI up2 = ramp(hn::Sub(h, hn::Set(di, 85)));
+  const VI down3 = ramp(hn::Sub(hn::Set(di, 170), h));
+  const VI up4 = ramp(hn::Sub(h, hn::Set(di, 171)));
+  const VI down5 = ramp(hn::Sub(hn::Set(di, 255), h));
+  const VI r = BySector(di, h, up0, v, v, down3, m, m);
+  const VI g = BySector(di, h, m, m, up2, v, v, down5);
+  const VI b = BySector(di, h, v, down1, m, m, up4, v);
+  const VU rgb =
+      hn::Or(hn::Or(hn::ShiftLeft<16>(hn::BitCast(du, r)), hn::ShiftLeft<8>(hn::BitCast(du, g))),
+             hn::BitCast(du, b));
+  return hn::Or(hn::ShiftLeft<24>(hn::And(word, hn::Set(du, 0xFFu))), rgb);
+}
+
+// The method colour of a colour-space row, as a packed word.
+template <int kRow>
+HWY_INLINE VU MethodWord(DU du, VU d, VU s) {
+  const auto keep = [&](VU w, uint32_t bits) { return hn::And(w, hn::Set(du, bits)); };
+  if constexpr (kRow == kHlsColor) {
+    return HlsToRgb(hn::Or(keep(RgbToHls(s), 0xFFFF0000u), keep(RgbToHls(d), 0x0000FFFFu)));
+  } else if constexpr (kRow == kLightnessToHue) {
+    const VU hs = RgbToHls(s);
+    return HlsToRgb(
+        hn::Or(hn::ShiftLeft<24>(hn::ShiftRight<8>(hs)), keep(RgbToHls(d), 0x00FFFFFFu)));
+  } else if constexpr (kRow == kHsvHue) {
+    return HsvToRgb(hn::Or(keep(RgbToHsv(s), 0xFF000000u), keep(RgbToHsv(d), 0x00FFFFFFu)));
+  } else if constexpr (kRow == kHsvSaturation) {
+    return HsvToRgb(hn::Or(keep(RgbToHsv(d), 0xFF00FFFFu), keep(RgbToHsv(s), 0x00FF0000u)));
+  } else if constexpr (kRow == kHsvColor) {
+    return HsvToRgb(hn::Or(keep(RgbToHsv(s), 0xFFFF0000u), keep(RgbToHsv(d), 0x0000FFFFu)));
+  } else {
+    static_assert(kRow == kHsvValue, "not a colour-space row");
+    return HsvToRgb(hn::Or(keep(RgbToHsv(d), 0xFFFF00FFu), keep(RgbToHsv(s), 0x0000FF00u)));
+  }
 }
 
 // One colour channel (0..255) of the method colour, from the destination
@@ -184,10 +349,17 @@ HWY_INLINE VU MixToward(DU du, VU d, VU s, VU o) {
     constexpr int kShift = decltype(shift_tag)::value;
     return hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(word), kByte));
   };
+  VU word = s;
+  if constexpr (IsColourSpaceRow(kRow)) word = MethodWord<kRow>(du, d, s);
   auto one = [&](auto shift_tag) {
     constexpr int kShift = decltype(shift_tag)::value;
     const VI dc = channel(shift_tag, d);
-    const VI mc = MethodChannel<kRow>(di, dc, channel(shift_tag, s));
+    VI mc;
+    if constexpr (IsColourSpaceRow(kRow)) {
+      mc = channel(shift_tag, word);
+    } else {
+      mc = MethodChannel<kRow>(di, dc, channel(shift_tag, s));
+    }
     const VI v = hn::Add(dc, hn::ShiftRight<15>(hn::Add(hn::Mul(f, hn::Sub(mc, dc)), round)));
     out = hn::Or(out, hn::ShiftLeft<kShift>(hn::BitCast(du, v)));
   };
@@ -197,6 +369,11 @@ HWY_INLINE VU MixToward(DU du, VU d, VU s, VU o) {
   if constexpr (kRow == kLighterLuminance) {
     // Only a strictly brighter source is drawn.
     return hn::IfThenElse(hn::RebindMask(du, hn::Lt(Luminance(di, d), Luminance(di, s))), out, d);
+  }
+  if constexpr (kRow == kHsvSaturation && kVariant != kCoverageInverseMasked) {
+    // A source without saturation leaves the pixel as it is.
+    const VU sat = hn::And(RgbToHsv(s), hn::Set(du, 0x00FF0000u));
+    return hn::IfThenElse(hn::Eq(sat, hn::Zero(du)), d, out);
   }
   return out;
 }
@@ -293,6 +470,18 @@ void CompositeRowTarget(int row, int variant, uint32_t* dst, const uint32_t* src
       return RowOfVariant<kHardLight, false>(variant, dst, src, count, opacity);
     case kDifference:
       return RowOfVariant<kDifference, false>(variant, dst, src, count, opacity);
+    case kHlsColor:
+      return RowOfVariant<kHlsColor, false>(variant, dst, src, count, opacity);
+    case kLightnessToHue:
+      return RowOfVariant<kLightnessToHue, false>(variant, dst, src, count, opacity);
+    case kHsvHue:
+      return RowOfVariant<kHsvHue, false>(variant, dst, src, count, opacity);
+    case kHsvSaturation:
+      return RowOfVariant<kHsvSaturation, false>(variant, dst, src, count, opacity);
+    case kHsvColor:
+      return RowOfVariant<kHsvColor, false>(variant, dst, src, count, opacity);
+    case kHsvValue:
+      return RowOfVariant<kHsvValue, false>(variant, dst, src, count, opacity);
     default:
       return;
   }

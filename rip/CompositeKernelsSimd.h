@@ -6,8 +6,9 @@
 // variant, which stays in rip/CompositeKernels.cpp as the reference
 // (CompositeKernelScalar) and is what the tests compare against. Rows
 // handled: normal (and its full-opacity row), multiply, screen, overlay,
-// soft light, hard light, darken, lighten, difference, lighter by luminance
-// and invert, each in every integer variant.
+// soft light, hard light, darken, lighten, difference, lighter by luminance,
+// invert, and the HLS and HSV rows (colour, lightness to hue, hue,
+// saturation, value), each in every integer variant.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,12 @@ constexpr bool HasVectorForm(CompositeRow row, CompositeVariant variant) {
     case CompositeRow::soft_light:
     case CompositeRow::hard_light:
     case CompositeRow::difference:
+    case CompositeRow::hls_color:
+    case CompositeRow::lightness_to_hue:
+    case CompositeRow::hsv_hue:
+    case CompositeRow::hsv_saturation:
+    case CompositeRow::hsv_color:
+    case CompositeRow::hsv_value:
       return true;
     default:
       return false;

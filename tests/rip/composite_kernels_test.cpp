@@ -11,6 +11,7 @@
 #include <hwy/targets.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -417,12 +418,48 @@ TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
         }
       }
     }
-    EXPECT_GE(vector_pairs, 12 * 9);  // the rows with a vector form use it
+    EXPECT_GE(vector_pairs, 18 * 9);  // the rows with a vector form use it
   }
   hwy::SetSupportedTargetsForTest(0);
   // The named kernels are the table's alpha entries.
   EXPECT_EQ(CompositeKernelFor(Row::normal, V::alpha), &composite_normal);
   EXPECT_EQ(CompositeKernelFor(Row::multiply, V::alpha), &composite_multiply);
+}
+
+// The HLS and HSV rows branch on which channel is largest, on grey and on
+// six hue sectors: every triple of channel values around those edges (ties,
+// 0, 1, 127 to 129, 254, 255) as destination against a shuffled copy as
+// source, in every variant, through each vector form the processor runs.
+TEST_F(KernelTest, ColourSpaceRowsMatchTheirScalarReferenceOnEveryEdge) {
+  const uint32_t levels[] = {0, 1, 2, 42, 85, 127, 128, 129, 170, 212, 254, 255};
+  std::vector<uint32_t> dst0;
+  std::mt19937 gen(5);
+  for (uint32_t r : levels)
+    for (uint32_t g : levels)
+      for (uint32_t b : levels) dst0.push_back((gen() & 0xFF000000u) | (r << 16) | (g << 8) | b);
+  std::vector<uint32_t> src = dst0;
+  std::shuffle(src.begin(), src.end(), gen);
+  const Row rows[] = {Row::hls_color,      Row::lightness_to_hue, Row::hsv_hue,
+                      Row::hsv_saturation, Row::hsv_color,        Row::hsv_value};
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (Row row : rows) {
+      for (int v = 0; v < kCompositeVariantCount; ++v) {
+        for (uint16_t o : {uint16_t(0x8000), uint16_t(0xFFFF)}) {
+          SetCompositeOpacity(GetRIPGlobals(), o);
+          std::vector<uint32_t> a = dst0, b = dst0;
+          for (size_t at = 0; at < a.size(); at += 240) {
+            const auto n = int16_t(std::min<size_t>(240, a.size() - at));
+            CompositeKernelFor(row, V(v))(a.data() + at, src.data() + at, n);
+            CompositeKernelScalar(row, V(v))(b.data() + at, src.data() + at, n);
+          }
+          ASSERT_EQ(a, b) << "row " << int(row) << " variant " << v << " opacity " << o;
+        }
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 // A selection taken out of the record as a pass draws the bytes the record
