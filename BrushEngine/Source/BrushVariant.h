@@ -247,7 +247,7 @@ inline float mean_float(float a, float b) {
 
 // Dab-type families: "BlendCamelHair", "BlendFlat", "DigitalOilTool"; the flat
 // bristle types; the palette-knife types.
-inline bool is_blend_dab_type(const brush_variant& v) {
+inline bool is_blend_or_digital_oil_dab_type(const brush_variant& v) {
   return v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26;
 }
 inline bool is_flat_dab_type(const brush_variant& v) {
