@@ -3,23 +3,21 @@
 //
 // Modifier bits keep the classic layout in every event, whatever the window
 // system calls its keys: the platform's pointer events already carry it
-// (Ctrl reads as command, Alt as option, Super as control), and tools test
-// the bits under kToolModifierMask so that caps lock never counts.
+// (platform/tablet.h: Ctrl reads as command, Alt as option, Super as
+// control), and tools test the bits under kToolModifierMask so that caps
+// lock never counts.
 #pragma once
 
 #include <cstdint>
 
 #include "app/document/seams/SeamTypes.h"
+#include "platform/tablet.h"
 
-namespace bw::platform {
-struct PointerEvent;
-}
-
-constexpr uint32_t kModifierCommand = 0x100;
-constexpr uint32_t kModifierShift = 0x200;
-constexpr uint32_t kModifierOption = 0x800;
-constexpr uint32_t kModifierControl = 0x1000;
-constexpr uint32_t kToolModifierMask = 0x1B00;
+using bw::platform::kModifierCommand;
+using bw::platform::kModifierControl;
+using bw::platform::kModifierOption;
+using bw::platform::kModifierShift;
+using bw::platform::kToolModifierMask;
 
 struct DocEventPosition {
   int32_t v = 0;

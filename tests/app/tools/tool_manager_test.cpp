@@ -279,3 +279,45 @@ TEST(DocEventContextTest, PointerEventsGiveMaskedModifiersAndViewPositions) {
 }
 
 }  // namespace
+
+#include "app/tools/tool_fixture.h"
+
+namespace {
+
+class TrackingTool : public CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override {
+    CTool::MouseDown(event);
+    tracking = 1;
+    seen.push_back(event.where);
+  }
+  void MouseDrag(const DocEventContext& event) override { seen.push_back(event.where); }
+  std::vector<DocEventPosition> seen;
+};
+
+using ToolFixtureTest = tooltest::ToolFixture;
+
+// The fixture plays a click in the views' order on the process's current
+// tool; choosing a tool over a real document leaves its pixels alone.
+TEST_F(ToolFixtureTest, ClicksReachTheCurrentToolInTheViewsOrder) {
+  canvas* document = Document(64, 48);
+  ASSERT_NE(document, nullptr);
+  const uint64_t before = PixelHash(document);
+  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(std::make_unique<ToolManager>(
+      std::make_unique<TrackingTool>(),
+      [](int16_t) -> std::unique_ptr<CTool> { return std::make_unique<TrackingTool>(); }));
+  EXPECT_EQ(GetToolManager().SelectTool(1), 1);
+  EXPECT_EQ(record().underpainting_refreshes, 1);
+  EXPECT_EQ(record().edit_area_updates, 1);
+
+  Click(document, {{10, 10}, {12, 14}, {20, 30}});
+  auto* tool = dynamic_cast<TrackingTool*>(get_current_tool_object());
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->seen.size(), 3u);
+  EXPECT_EQ(tool->seen[2].h, 30);
+  EXPECT_EQ(tool->tracking, 0);  // reset after the click
+  EXPECT_EQ(PixelHash(document), before);
+  EXPECT_TRUE(record().alerts.empty());
+}
+
+}  // namespace
