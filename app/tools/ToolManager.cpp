@@ -143,6 +143,21 @@ void ToolManager::pop_temporary_tool() {
   if (!restored.kept_active) current_->Activate(leaving);
 }
 
+void ToolManager::space_bar_down(const DocEventContext& event) {
+  if ((event.modifiers & (kModifierCommand | kModifierOption)) != 0) return;
+  // Key repeat finds the hand tool current already: only its cursor again.
+  if (!space_pushed_) space_pushed_ = push_temporary_tool(kHandTool);
+  if (space_pushed_) current_->AdjustCursor(event);
+}
+
+void ToolManager::space_bar_up() {
+  // A space bar held with command or option pushed nothing, and must not
+  // take away a temporary tool that something else pushed.
+  if (!space_pushed_) return;
+  space_pushed_ = false;
+  pop_temporary_tool();
+}
+
 void ToolManager::draw_tool_overlays(EditArea* area) {
   for (Waiting& waiting : stack_) waiting.tool->DrawOverlay(area);
   current_->DrawOverlay(area);

@@ -98,6 +98,13 @@ class ToolManager {
   void pop_temporary_tool();
   size_t temporary_depth() const { return stack_.size(); }
 
+  // The space-bar rule of the document views and the effect previews:
+  // while the space bar is held without command or option the hand tool is
+  // the temporary tool (its cursor set at once); releasing the space bar
+  // takes back only what the space bar pushed.
+  void space_bar_down(const DocEventContext& event);
+  void space_bar_up();
+
   // The overlays of the waiting tools, oldest first, then the current one.
   void draw_tool_overlays(EditArea* area);
   // The current tool's Suspend answer.
@@ -113,6 +120,7 @@ class ToolManager {
   ToolFactory factory_;
   std::unique_ptr<CTool> current_;
   std::vector<Waiting> stack_;  // newest last
+  bool space_pushed_ = false;
 };
 
 ToolManager& GetToolManager();

@@ -194,6 +194,33 @@ TEST_F(ToolManagerTest, TemporaryStack) {
             (std::vector<std::string>{"tool1.AllowsTemporaryTool(32)", "tool1.Suspend(0)"}));
 }
 
+TEST_F(ToolManagerTest, SpaceBarHoldsTheHandToolWithoutCommandOrOption) {
+  ToolManager& manager = recording_manager();
+  manager.SelectTool(1);
+  DocEventContext with_command;
+  with_command.modifiers = kModifierCommand;
+  manager.space_bar_down(with_command);
+  EXPECT_EQ(get_current_tool_id(), 1);
+  manager.space_bar_up();  // pushed nothing: takes nothing
+  EXPECT_EQ(get_current_tool_id(), 1);
+
+  DocEventContext plain;
+  plain.modifiers = kModifierShift;
+  manager.space_bar_down(plain);
+  manager.space_bar_down(plain);  // key repeat
+  EXPECT_EQ(get_current_tool_id(), 32);
+  EXPECT_EQ(manager.temporary_depth(), 1u);
+  manager.space_bar_up();
+  EXPECT_EQ(get_current_tool_id(), 1);
+  EXPECT_EQ(manager.temporary_depth(), 0u);
+
+  // A tool that refuses to suspend keeps the space bar from switching.
+  current_recording(manager)->suspend_answer = false;
+  manager.space_bar_down(plain);
+  manager.space_bar_up();
+  EXPECT_EQ(get_current_tool_id(), 1);
+}
+
 TEST_F(ToolManagerTest, OnlyTheOutermostCommandSuspendsAndResumesTheTool) {
   recording_manager().SelectTool(1);
   calls().clear();
