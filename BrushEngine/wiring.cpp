@@ -20,6 +20,7 @@
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "BrushEngine/Source/VariantPredicates.h"
 #include "platform/seams.h"
 
 void install_brushengine_services() {
@@ -77,6 +78,7 @@ void reset_brushengine_for_tests() {
   reset_dab_method_table_for_tests();
   reset_locked_tiles_for_tests();
   reset_pen_maker_for_tests();
+  reset_variant_predicates_for_tests();
   engine_state().reset_for_tests();
   // Last: the resets above may still reach the host variables through the
   // engine's tables.

@@ -63,6 +63,18 @@ struct TabletProximityRecord {
   uint8_t enterProximity = 0;
 };
 
+// The `modifiers` word of a pointer event, in the classic layout the tools
+// test: the event source maps the window system's Ctrl to command, Alt to
+// option and Super to control; caps lock has a bit of its own, which the
+// tools mask out with kToolModifierMask.
+constexpr uint32_t kModifierCommand = 0x100;
+constexpr uint32_t kModifierShift = 0x200;
+constexpr uint32_t kModifierCapsLock = 0x400;
+constexpr uint32_t kModifierOption = 0x800;
+constexpr uint32_t kModifierControl = 0x1000;
+constexpr uint32_t kToolModifierMask =
+    kModifierCommand | kModifierShift | kModifierOption | kModifierControl;
+
 struct PointerEvent {
   PointerEventClass eventClass = PointerEventClass::Mouse;
   uint32_t kind = 0;
@@ -76,7 +88,7 @@ struct PointerEvent {
   TabletPointRecord point;
   bool hasProximity = false;
   TabletProximityRecord proximity;
-  uint32_t modifiers = 0;
+  uint32_t modifiers = 0;  // kModifier... bits
 };
 
 // A handler sees every dispatched event; it never consumes one.

@@ -358,6 +358,10 @@ void release_engine_thread_state() {
   if (StartupServices().free_dab_thread_state) StartupServices().free_dab_thread_state();
 }
 
+void free_brush_engine_buffers() {
+  FreeScratch(S().scratch);
+}
+
 void reset_engine_startup_for_tests() {
   DestroyTable();
   FreeScratch(S().scratch);

@@ -147,6 +147,10 @@ bool ensure_engine_buffers();
 void engine_color_changed();
 // At quit: the per-thread state of the dab-stamp procedures.
 void release_engine_thread_state();
+// At quit: frees the engine's global scratch buffers (the pen, rectangle
+// and mask blocks and the per-thread sets); the next stroke's set-up
+// allocates them again.
+void free_brush_engine_buffers();
 
 // Back to the state before start-up: frees the table, context and scratch,
 // forgets factories and services (tests).

@@ -9,9 +9,15 @@
 //
 // Each field is named after its attribute in the variant XML file, in the
 // record's order. Angles are radians (degrees in the file).
+//
+// Every field starts defined: the optional ones at the value a definition
+// without them reads as, the others at 0, so that a record a failed read
+// left half filled never holds garbage. A new record is empty (radius 0).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "BrushEngine/Source/PenTypes.h"
 
@@ -210,9 +216,38 @@ inline void copy_brush_variant(brush_variant* destination, const brush_variant* 
   if (destination != nullptr && source != nullptr && destination != source) *destination = *source;
 }
 
+// The plug-in identity belongs to plug-in variants only: the brush plug-in
+// fields ("identifier", "res-type", "private-data") survive while the dab
+// type is below 5 and "PluginBrush" is set, the plug-in layer fields
+// ("pf-...") while it is below 5 and "PluginFloater" is set; otherwise each
+// set is cleared to zero bytes. Applied before a record is written.
+constexpr uint32_t kPenControlPluginBrush = 0x100;
+constexpr uint32_t kPenControlPluginFloater = 0x200;
+inline void clear_stale_plugin_identity(brush_variant* v) {
+  const bool plugin_dab = v->dab_type < 5;
+  if (!plugin_dab || (v->pen_control_flags & kPenControlPluginFloater) == 0) {
+    std::memset(v->pf_identifier, 0, sizeof v->pf_identifier);
+    v->pf_res_type = 0;
+    std::memset(v->pf_private_data, 0, sizeof v->pf_private_data);
+  }
+  if (!plugin_dab || (v->pen_control_flags & kPenControlPluginBrush) == 0) {
+    std::memset(v->identifier, 0, sizeof v->identifier);
+    v->res_type = 0;
+    std::memset(v->private_data, 0, sizeof v->private_data);
+  }
+}
+
+// Small numeric helpers the engine and the effects share.
+inline float sqrt_float(float x) {
+  return std::sqrt(x);
+}
+inline float mean_float(float a, float b) {
+  return (a + b) * 0.5f;
+}
+
 // Dab-type families: "BlendCamelHair", "BlendFlat", "DigitalOilTool"; the flat
 // bristle types; the palette-knife types.
-inline bool is_blend_dab_type(const brush_variant& v) {
+inline bool is_blend_or_digital_oil_dab_type(const brush_variant& v) {
   return v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26;
 }
 inline bool is_flat_dab_type(const brush_variant& v) {

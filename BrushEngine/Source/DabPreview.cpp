@@ -158,7 +158,7 @@ owned_pen_image round_preview_image(const brush_variant& v, const CapturedDab& c
                                     int32_t radius, int32_t angle) {
   const PenShape shape = pen_shape_of(v);
   const bool flat = is_flat_dab_type(v), spray = is_bristle_spray_dab_type(v);
-  const bool knife = is_palette_knife_dab_type(v), blend = is_blend_dab_type(v);
+  const bool knife = is_palette_knife_dab_type(v), blend = is_blend_or_digital_oil_dab_type(v);
   single_pen_request request;
   request.radius = radius;
   request.extent = radius;

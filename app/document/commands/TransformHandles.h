@@ -15,9 +15,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/view/Rulers.h"
+#include "platform/tablet.h"
 
-constexpr uint16_t kModifierCommand = 0x100;
-constexpr uint16_t kModifierShift = 0x200;
+using bw::platform::kModifierCommand;
+using bw::platform::kModifierShift;
 
 // The handle points of a reference layer (16.16 canvas); false when the
 // layer shows no handles (not a margin reference layer, hidden or locked).

@@ -60,6 +60,10 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"paint_target_services", "selection"},
       {"nozzle_services", "selection"},
       {"pen_maker_host_services", "appcore"},
+      {"ToolViewServices", "views"},
+      {"ToolMouseOverServices", "macwidgets"},
+      {"DocumentToolServices", "tools"},
+      {"DisplayToolServices", "tools"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {

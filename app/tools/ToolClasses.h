@@ -1,0 +1,65 @@
+// The tool classes the tool manager's factory makes, one per tool id
+// (ToolManager.h). Each class answers with the CTool defaults until its own
+// behaviour is added beside it; the bases shown here are the ones the
+// tools' behaviour builds on.
+#pragma once
+
+#include <string>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/tools/Tool.h"
+
+using Quarn::Brushwerk::Tools::CTool;
+
+class CBrushTool : public CTool {
+ public:
+  bool IsBrushTool() override { return true; }
+};
+
+// A brush tool that paints with a variant of its own, named for the user.
+class CSubstitutedBrushTool : public CBrushTool {
+ public:
+  bool IsSubstitutedBrushTool() override { return true; }
+
+  brush_variant variant;
+  std::u16string name;
+};
+
+class CFloaterAdjusterTool : public CTool {};
+class CSelectionTool : public CTool {};
+class CSelRectTool : public CSelectionTool {};
+class CSelOvalTool : public CSelectionTool {};
+class CLassoTool : public CTool {};
+class CPolygonSelectionTool : public CLassoTool {};
+class CMagicWandTool : public CTool {};
+class CCropTool : public CTool {};
+class CPathAdjusterTool : public CTool {};
+class CShapesPenTool : public CTool {};
+class CShapesQuickCurveTool : public CTool {};
+class CShapeRectTool : public CTool {};
+class CShapeOvalTool : public CTool {};
+class CTextTool : public CTool {};
+// Ids 16 and 34: the direct selection, and the same class in its
+// group-selection role.
+class CDirectSelectionTool : public CTool {};
+class CScissorsTool : public CTool {};
+class CAddPointTool : public CTool {};
+class CRemovePointTool : public CTool {};
+class CCornerPointTool : public CTool {};
+class CDodgeTool : public CSubstitutedBrushTool {};
+class CBurnTool : public CSubstitutedBrushTool {};
+class CGoldenTool : public CTool {};
+class CProportionalGridTool : public CTool {};
+class CPerspectiveGridTool : public CTool {};
+class CClonerTool : public CBrushTool {};
+class CDropperTool : public CTool {};
+class CFillTool : public CTool {};
+class CMagnifierTool : public CTool {};
+class CHandTool : public CTool {};
+class CRotateTool : public CTool {};
+
+namespace Quarn::Brushwerk::Tools {
+class CTransformTool : public CTool {};
+class CRubberStampTool : public CSubstitutedBrushTool {};
+class CEraserTool : public CSubstitutedBrushTool {};
+}  // namespace Quarn::Brushwerk::Tools

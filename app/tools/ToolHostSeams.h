@@ -1,0 +1,30 @@
+// What the tool base and the tool manager need of areas above them, in
+// tables those owners install with one bw::seams::install(...) from their
+// install_<area>_services(). A member left null means the service is not in
+// this process; each caller says what it does then. Main thread only.
+#pragma once
+
+#include "platform/seams.h"
+
+// The document views' edit area (owner: views).
+struct ToolViewServices {
+  // Asks the edit area to run its next update soon (after a tool change).
+  // Null: the update comes with the next ordinary event.
+  void (*schedule_update)(void* edit_area) = nullptr;
+};
+BW_SEAM_TABLE(ToolViewServices, schedule_update)
+inline const ToolViewServices& tool_view_services() {
+  return bw::seams::current<ToolViewServices>();
+}
+
+// The hover tracker of the widget layer (owner: macwidgets). The base tool
+// switches hover effects off for the length of a click.
+struct ToolMouseOverServices {
+  void (*set_mouse_over_enabled)(bool enabled) = nullptr;
+  // Ends the hover state of every tracked object.
+  void (*clear_mouse_over_states)() = nullptr;
+};
+BW_SEAM_TABLE(ToolMouseOverServices, set_mouse_over_enabled, clear_mouse_over_states)
+inline const ToolMouseOverServices& tool_mouse_over_services() {
+  return bw::seams::current<ToolMouseOverServices>();
+}

@@ -1,0 +1,184 @@
+#include "app/tools/ToolManager.h"
+
+#include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/tools/ToolClasses.h"
+#include "app/tools/ToolHostSeams.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+template <class T>
+std::unique_ptr<CTool> make_tool() {
+  return std::make_unique<T>();
+}
+
+// The factory's classes by id; slot 0 is unused.
+using ToolMaker = std::unique_ptr<CTool> (*)();
+constexpr ToolMaker kToolMakers[kLastToolId + 1] = {
+    nullptr,
+    make_tool<CBrushTool>,
+    make_tool<CFloaterAdjusterTool>,
+    make_tool<CTransformTool>,
+    make_tool<CSelRectTool>,
+    make_tool<CSelOvalTool>,
+    make_tool<CLassoTool>,
+    make_tool<CPolygonSelectionTool>,
+    make_tool<CMagicWandTool>,
+    make_tool<CCropTool>,
+    make_tool<CPathAdjusterTool>,
+    make_tool<CShapesPenTool>,
+    make_tool<CShapesQuickCurveTool>,
+    make_tool<CShapeRectTool>,
+    make_tool<CShapeOvalTool>,
+    make_tool<CTextTool>,
+    make_tool<CDirectSelectionTool>,
+    make_tool<CScissorsTool>,
+    make_tool<CAddPointTool>,
+    make_tool<CRemovePointTool>,
+    make_tool<CCornerPointTool>,
+    make_tool<CDodgeTool>,
+    make_tool<CBurnTool>,
+    make_tool<CGoldenTool>,
+    make_tool<CProportionalGridTool>,
+    make_tool<CPerspectiveGridTool>,
+    make_tool<CClonerTool>,
+    make_tool<CRubberStampTool>,
+    make_tool<CEraserTool>,
+    make_tool<CDropperTool>,
+    make_tool<CFillTool>,
+    make_tool<CMagnifierTool>,
+    make_tool<CHandTool>,
+    make_tool<CRotateTool>,
+    make_tool<CDirectSelectionTool>,
+};
+
+bool valid_tool_id(int16_t id) {
+  return id >= kFirstToolId && id <= kLastToolId;
+}
+
+void refresh_underpainting_availability() {
+  if (auto f = document_auto_paint_services().refresh_autopaint_availability) f();
+}
+
+void schedule_edit_area_update() {
+  auto current_area = document_view_services().current_edit_area;
+  void* area = current_area != nullptr ? current_area() : nullptr;
+  if (area == nullptr) return;
+  if (auto f = tool_view_services().schedule_update) f(area);
+}
+
+std::unique_ptr<ToolManager>& manager_slot() {
+  static std::unique_ptr<ToolManager> manager;
+  return manager;
+}
+
+}  // namespace
+
+// The placeholder is made here, not by the factory: its id stays 0, so the
+// first choice of any tool (the brush tool at start-up included) runs in full.
+ToolManager::ToolManager(std::unique_ptr<CTool> placeholder, ToolFactory factory)
+    : factory_(factory != nullptr ? factory : &make_application_tool),
+      current_(placeholder != nullptr ? std::move(placeholder) : std::make_unique<CBrushTool>()) {}
+
+ToolManager::~ToolManager() = default;
+
+std::unique_ptr<CTool> ToolManager::make_application_tool(int16_t id) {
+  return valid_tool_id(id) ? kToolMakers[id]() : nullptr;
+}
+
+std::unique_ptr<CTool> ToolManager::CreateTool(int16_t id) const {
+  if (!valid_tool_id(id)) return nullptr;
+  std::unique_ptr<CTool> tool = factory_(id);
+  if (tool != nullptr) tool->tool_id = id;
+  return tool;
+}
+
+// The manager always has a tool: a factory that makes nothing for a valid id
+// leaves a placeholder (id 0), as at start.
+std::unique_ptr<CTool> ToolManager::create_or_placeholder(int16_t id) const {
+  std::unique_ptr<CTool> tool = CreateTool(id);
+  return tool != nullptr ? std::move(tool) : std::make_unique<CBrushTool>();
+}
+
+int16_t ToolManager::SelectTool(int16_t id) {
+  // An id without a class would leave no current tool: keep the one there.
+  if (valid_tool_id(id) && current_->tool_id != id) {
+    const int16_t previous = current_->tool_id;
+    current_->Deactivate(id);
+    // The old tool goes before the new one is made: tools attach to shared
+    // state (data sources, listeners) in their constructors.
+    current_.reset();
+    current_ = create_or_placeholder(id);
+    current_->Activate(previous);
+    schedule_edit_area_update();
+  }
+  refresh_underpainting_availability();
+  return current_->tool_id;
+}
+
+bool ToolManager::push_temporary_tool(int16_t id) {
+  if (!valid_tool_id(id) || current_->tool_id == id) return false;
+  const int16_t previous = current_->tool_id;
+  if (current_->AllowsTemporaryTool(id)) {
+    stack_.push_back({std::move(current_), true});
+  } else {
+    if (!current_->Suspend()) return false;
+    current_->Deactivate(id);
+    stack_.push_back({std::move(current_), false});
+  }
+  current_ = create_or_placeholder(id);
+  current_->Activate(previous);
+  return true;
+}
+
+void ToolManager::pop_temporary_tool() {
+  if (stack_.empty()) return;
+  Waiting restored = std::move(stack_.back());
+  stack_.pop_back();
+  const int16_t leaving = current_->tool_id;
+  current_->Deactivate(restored.tool->tool_id);
+  current_ = std::move(restored.tool);
+  if (!restored.kept_active) current_->Activate(leaving);
+}
+
+void ToolManager::space_bar_down(const DocEventContext& event) {
+  if ((event.modifiers & (kModifierCommand | kModifierOption)) != 0) return;
+  // Key repeat finds the hand tool current already: only its cursor again.
+  if (!space_pushed_) space_pushed_ = push_temporary_tool(kHandTool);
+  if (space_pushed_) current_->AdjustCursor(event);
+}
+
+void ToolManager::space_bar_up() {
+  // A space bar held with command or option pushed nothing, and must not
+  // take away a temporary tool that something else pushed.
+  if (!space_pushed_) return;
+  space_pushed_ = false;
+  pop_temporary_tool();
+}
+
+void ToolManager::draw_tool_overlays(EditArea* area) {
+  for (Waiting& waiting : stack_) waiting.tool->DrawOverlay(area);
+  current_->DrawOverlay(area);
+}
+
+bool ToolManager::ask_current_tool_to_suspend() {
+  return current_->Suspend();
+}
+
+ToolManager& GetToolManager() {
+  std::unique_ptr<ToolManager>& manager = manager_slot();
+  if (manager == nullptr) manager = std::make_unique<ToolManager>();
+  return *manager;
+}
+
+CTool* get_current_tool_object() {
+  return GetToolManager().GetCurrentTool();
+}
+
+void reset_tool_manager_for_tests(std::unique_ptr<ToolManager> replacement) {
+  manager_slot() = std::move(replacement);
+}
+
+}  // namespace Quarn::Brushwerk::Tools

@@ -1,0 +1,47 @@
+#include "app/tools/wiring.h"
+
+#include "app/document/seams/ToolSeams.h"
+#include "app/tools/ToolHostSeams.h"
+#include "app/tools/ToolManager.h"
+#include "platform/seams.h"
+
+namespace {
+
+using Quarn::Brushwerk::Tools::CTool;
+using Quarn::Brushwerk::Tools::GetToolManager;
+
+CTool* as_tool(void* tool) {
+  return static_cast<CTool*>(tool);
+}
+
+}  // namespace
+
+void install_tools_services() {
+  using bw::seams::register_table;
+  register_table<ToolViewServices>("ToolViewServices", "views");
+  register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
+
+  // The document's tool-suspend guard and tool id reach the current tool
+  // here. The tool choice, the stroke and grid members come with the tools
+  // that provide them; until then the area does not mark itself wired.
+  DocumentToolServices tools;
+  tools.current_tool = [] { return static_cast<void*>(GetToolManager().GetCurrentTool()); };
+  tools.tool_id = [](void* tool) { return as_tool(tool)->tool_id; };
+  tools.concerns_command = [](void* tool, int32_t command) {
+    return as_tool(tool)->ConcernsCommand(command);
+  };
+  tools.suspend = [](void* tool) { return as_tool(tool)->Suspend(); };
+  tools.after_suspend = [](void* tool) { as_tool(tool)->AfterSuspend(); };
+  tools.resume = [](void* tool) { as_tool(tool)->Resume(); };
+  bw::seams::install(tools);
+
+  DisplayToolServices display;
+  display.draw_tool_overlay = [](canvas*, EditArea* area) {
+    GetToolManager().draw_tool_overlays(area);
+  };
+  bw::seams::install(display);
+}
+
+void reset_tools_for_tests() {
+  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
+}
