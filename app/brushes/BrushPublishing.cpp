@@ -28,9 +28,12 @@ constexpr int16_t kSourcePatternOpacity = 5;
 class SubstitutionListener final : public db::IDataListener {
  public:
   explicit SubstitutionListener(void (*apply)(brush_variant&, int32_t)) : apply_(apply) {}
+  // An empty current record (none read yet, as at start-up, when the
+  // listeners are attached and told at once) is no variant to act on.
   void OnDataChanged(db::IDataSource* source) override {
     auto* typed = dynamic_cast<db::DataSource<int32_t>*>(source);
-    if (typed != nullptr) apply_(variant_for_brush_commands(), typed->GetValue());
+    brush_variant& v = variant_for_brush_commands();
+    if (typed != nullptr && !variant_is_empty(v)) apply_(v, typed->GetValue());
   }
 
  private:
