@@ -251,6 +251,24 @@ bool current_library_captured_dab_path(std::string_view category, std::string_vi
                                   std::string(variant) + ".jpg", out, location);
 }
 
+std::string resolve_companion_path(const std::string& path) {
+  if (brush_file_exists(path)) return path;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return path;
+  const std::string folder = path.substr(0, slash + 1);
+  TVXStringUTF8 wanted;
+  wanted.AssignUTF8(path.c_str() + slash + 1);
+  std::string found;
+  for_each_item(folder, [&](const std::string& name, bool is_folder) {
+    TVXStringUTF8 candidate;
+    candidate.AssignUTF8(name.c_str());
+    if (is_folder || !candidate.EqualsIgnoreCase(wanted)) return true;
+    found = folder + name;
+    return false;
+  });
+  return found.empty() ? path : found;
+}
+
 bool brush_folder_exists(const std::string& path) {
   return item_state(path, true) == 2;
 }

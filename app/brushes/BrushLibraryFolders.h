@@ -84,6 +84,12 @@ void delete_customized_variants(const std::string& category_folder);
 bool current_library_captured_dab_path(std::string_view category, std::string_view variant,
                                        std::string* out, uint8_t location);
 
+// A companion file (preview, captured dab) of a category folder: the path
+// as given when that file exists, else a file of the same folder whose
+// name differs only in case (libraries copied from a case-insensitive
+// volume), else the path as given.
+std::string resolve_companion_path(const std::string& path);
+
 // Small folder helpers over the foundation's file object.
 bool brush_folder_exists(const std::string& path);
 bool brush_file_exists(const std::string& path);

@@ -64,8 +64,11 @@ struct BrushWorkspaceServices {
   // "format-control-parameters" element; false when it names none.
   bool (*variant_substitution)(const std::string& variant_file, int16_t* table,
                                int16_t* index) = nullptr;
+  // The untranslated category name whose localised text is `display`;
+  // false when none is.
+  bool (*category_for_display_name)(const std::string& display, std::string* category) = nullptr;
 };
-BW_SEAM_TABLE(BrushWorkspaceServices, variant_substitution)
+BW_SEAM_TABLE(BrushWorkspaceServices, variant_substitution, category_for_display_name)
 inline const BrushWorkspaceServices& brush_workspace_services() {
   return bw::seams::current<BrushWorkspaceServices>();
 }
@@ -105,8 +108,13 @@ inline const BrushToolServices& brush_tool_services() {
 struct BrushWindowServices {
   // True when the brush-list preview provider has an entry of that name.
   bool (*brush_preview_exists)(const std::string& key) = nullptr;
+  // True when the current edit area shows the brush outline (the brush
+  // ghost); redraws that outline.
+  bool (*edit_area_shows_brush_outline)() = nullptr;
+  void (*redraw_brush_ghost)() = nullptr;
 };
-BW_SEAM_TABLE(BrushWindowServices, brush_preview_exists)
+BW_SEAM_TABLE(BrushWindowServices, brush_preview_exists, edit_area_shows_brush_outline,
+              redraw_brush_ghost)
 inline const BrushWindowServices& brush_window_services() {
   return bw::seams::current<BrushWindowServices>();
 }
@@ -121,4 +129,52 @@ struct BrushPictureServices {
 BW_SEAM_TABLE(BrushPictureServices, picture_from_pixels, delete_picture)
 inline const BrushPictureServices& brush_picture_services() {
   return bw::seams::current<BrushPictureServices>();
+}
+
+// What making a brush current tells the cloning state and the Brush
+// Creator.
+struct BrushCloneServices {
+  // Applies a variant's clone-type to the cloning state.
+  void (*set_clone_type)(uint8_t clone_type, bool update_controls, bool update_source) = nullptr;
+};
+BW_SEAM_TABLE(BrushCloneServices, set_clone_type)
+inline const BrushCloneServices& brush_clone_services() {
+  return bw::seams::current<BrushCloneServices>();
+}
+
+struct BrushCreatorServices {
+  // The current variant changed; the common tab shows the current variant
+  // again (with force, even when it shows it already).
+  void (*variant_changed)() = nullptr;
+  void (*refresh_common_tab)(bool force) = nullptr;
+};
+BW_SEAM_TABLE(BrushCreatorServices, variant_changed, refresh_common_tab)
+inline const BrushCreatorServices& brush_creator_services() {
+  return bw::seams::current<BrushCreatorServices>();
+}
+
+// One item of the variants menu.
+struct VariantMenuItem {
+  std::string text;  // taken as it is: no menu metacharacters
+  bool enabled = true;
+};
+
+struct BrushMenuServices {
+  // Appends the items to menu `menu` after item `first`, inserts it as a
+  // hierarchical menu and updates the menu bar.
+  void (*insert_variant_menu)(int16_t menu, int16_t first,
+                              const std::vector<VariantMenuItem>& items) = nullptr;
+};
+BW_SEAM_TABLE(BrushMenuServices, insert_variant_menu)
+inline const BrushMenuServices& brush_menu_services() {
+  return bw::seams::current<BrushMenuServices>();
+}
+
+struct BrushPluginServices {
+  // True when a plug-in brush method of that identifier is registered.
+  bool (*plugin_method_registered)(const std::string& identifier) = nullptr;
+};
+BW_SEAM_TABLE(BrushPluginServices, plugin_method_registered)
+inline const BrushPluginServices& brush_plugin_services() {
+  return bw::seams::current<BrushPluginServices>();
 }

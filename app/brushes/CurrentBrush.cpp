@@ -153,12 +153,38 @@ bool set_current_brush(const std::string& library, const std::string& category,
   select_category_by_name(category, report);
   const bool ok = select_variant_by_name(category, variant, report);
   set_method_popups_from_pen_type();
+  if (auto set_clone_type = brush_clone_services().set_clone_type)
+    set_clone_type(current_brush_variant().clone_type, true, true);
   sync_method_popups();
   if (auto set_flags = brush_shell_services().set_pending_update_flags)
     set_flags(kPendingBrushUpdate);
   if (ok) record_current_brush();
   note_activated();
+  const BrushCreatorServices& creator = brush_creator_services();
+  if (creator.variant_changed != nullptr) creator.variant_changed();
+  if (creator.refresh_common_tab != nullptr) creator.refresh_common_tab(false);
   return ok;
+}
+
+bool find_variant_by_display_name(const std::string& library, std::string* category,
+                                  std::string* variant) {
+  std::string folder;
+  if (!brush_library_folder_path(brush_library_folder_name(library), &folder,
+                                 kApplicationLocation) ||
+      !brush_folder_exists(folder))
+    return false;
+  if (!make_library_current(library, false)) return false;
+  auto untranslate = brush_workspace_services().category_for_display_name;
+  std::string name;
+  if (untranslate == nullptr || !untranslate(*category, &name)) return false;
+  if (!select_category_by_name(name, false)) return false;
+  for (const auto& cell : get_variant_selector().items()) {
+    if (cell.alternate_name != *variant) continue;
+    *category = name;
+    *variant = cell.name;
+    return true;
+  }
+  return false;
 }
 
 bool select_category_by_name(const std::string& category, bool report) {
@@ -251,9 +277,18 @@ int16_t build_brush_dab(bool show_progress) {
   bw::platform::Handle captured = nullptr;
   if (current_brush_variant().dab_type == kDabCaptured && load_current_captured_dab())
     captured = current_captured_dab_handle();
-  if (!show_progress) return MakePen(captured, nullptr);
-  const TVXStringUTF8 message = localized_string_or(1, 3, "Building brush");
-  return MakePen(captured, &message);
+  int16_t result;
+  if (show_progress) {
+    const TVXStringUTF8 message = localized_string_or(1, 3, "Building brush");
+    result = MakePen(captured, &message);
+  } else {
+    result = MakePen(captured, nullptr);
+  }
+  const BrushWindowServices& windows = brush_window_services();
+  if (windows.edit_area_shows_brush_outline != nullptr && windows.redraw_brush_ghost != nullptr &&
+      windows.edit_area_shows_brush_outline())
+    windows.redraw_brush_ghost();
+  return result;
 }
 
 int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out) {
@@ -285,13 +320,13 @@ bool load_current_captured_dab() {
   for (uint8_t location : {kUserLocation, kApplicationLocation}) {
     if (current_library_captured_dab_path(brush().category_name, brush().variant_name, &path,
                                           location) &&
-        brush_file_exists(path)) {
+        brush_file_exists(resolve_companion_path(path))) {
       found = true;
       break;
     }
   }
   CapturedDabImage image;
-  if (!found || read_captured_dab_image(path, &image) != 0) return false;
+  if (!found || read_captured_dab_image(resolve_companion_path(path), &image) != 0) return false;
   bw::platform::Handle handle = bw::platform::NewHandle(bw::platform::Size(image.pixels.size()));
   if (handle == nullptr) return false;
   std::memcpy(*handle, image.pixels.data(), image.pixels.size());

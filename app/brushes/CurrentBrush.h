@@ -50,6 +50,12 @@ uint8_t user_variant_kind(const std::string& category, const std::string& varian
 // an empty variant keeps the category's selected variant and answers true.
 bool set_current_brush(const std::string& library, const std::string& category,
                        const std::string& variant, bool report);
+// Finds a variant given by display names (library, localised category,
+// variant label) and replaces both texts by the file names; false when the
+// library is not an application library, or the category or variant is not
+// found.
+bool find_variant_by_display_name(const std::string& library, std::string* category,
+                                  std::string* variant);
 // Makes the category current; a category the library lacks shows alert 199
 // (with report), makes the first category current and answers false.
 bool select_category_by_name(const std::string& category, bool report);
@@ -69,7 +75,8 @@ inline constexpr uint16_t kOptionKeyModifier = 0x800;
 void restore_default_variant(uint16_t modifiers);
 
 // Builds the pen of the current variant (loading its captured dab first
-// when it paints with one): the pen maker's result.
+// when it paints with one) and redraws the brush outline of the current
+// edit area: the pen maker's result.
 int16_t build_brush_dab(bool show_progress);
 
 // The captured dab image: 8-bit grey values, row-major.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -50,7 +51,7 @@ bool read_preview(const std::string& path, int32_t width, int32_t height,
   int32_t w = 0;
   int32_t h = 0;
   std::vector<uint32_t> pixels;
-  if (!read(path, &w, &h, &pixels)) return false;
+  if (!read(resolve_companion_path(path), &w, &h, &pixels)) return false;
   if (w != width || h != height || pixels.size() != size_t(width) * size_t(height)) return false;
   *out = std::move(pixels);
   return true;
@@ -274,6 +275,37 @@ void refresh_variant_selector() {
   selector.LoadItems();
   selector.ApplyWorkspaceFilter();
   selector.OnItemChosen();
+  auto outline = brush_window_services().edit_area_shows_brush_outline;
+  auto refresh = brush_creator_services().refresh_common_tab;
+  if (outline != nullptr && refresh != nullptr && outline()) refresh(false);
+}
+
+bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant) {
+  if (!read_ok) return false;
+  const bool plugin_method =
+      variant.pen_type >= kFirstPluginPenType || variant.stroke_type > kLastBuiltInStrokeType;
+  if (!plugin_method) return true;
+  auto registered = brush_plugin_services().plugin_method_registered;
+  const std::string identifier(reinterpret_cast<const char*>(variant.identifier + 1),
+                               std::min<size_t>(variant.identifier[0], 31));
+  return registered != nullptr && registered(identifier);
+}
+
+std::vector<VariantMenuItem> variant_menu_items() {
+  VariantList list;
+  collect_category_variants(current_library_folder_name(), current_brush_category_name(), &list);
+  std::vector<VariantMenuItem> items;
+  for (const auto& [name, entry] : list) {
+    brush_variant scratch;
+    const bool read_ok = open_and_parse_variant(name, &scratch);
+    items.push_back({variant_display_name(entry), variant_menu_item_enabled(read_ok, scratch)});
+  }
+  return items;
+}
+
+void build_variant_menu(int16_t menu, int16_t first) {
+  if (auto insert = brush_menu_services().insert_variant_menu)
+    insert(menu, first, variant_menu_items());
 }
 
 void clear_variant_list_cache() {

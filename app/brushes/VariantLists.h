@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushSeams.h"
+
+struct brush_variant;
+
 inline constexpr int32_t kNibPreviewSize = 30;
 inline constexpr int32_t kStrokePreviewWidth = 151;
 inline constexpr int32_t kStrokePreviewHeight = 24;
@@ -97,6 +101,17 @@ CVariantSelector& get_variant_selector();
 void refresh_variant_selectors_for_category(const std::string& category);
 // Reloads the main selector and makes its selected variant current.
 void refresh_variant_selector();
+
+// The variants menu of the brush context menu: one item per variant of the
+// current category, by display name. An item is disabled when its file
+// cannot be read, or when it paints with a plug-in method (pen-type 100 and
+// up, stroke-type above 9) that no plug-in registers.
+inline constexpr int16_t kFirstPluginPenType = 100;
+inline constexpr int16_t kLastBuiltInStrokeType = 9;
+bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant);
+std::vector<VariantMenuItem> variant_menu_items();
+// Hands the items to the menus, after item `first` of menu `menu`.
+void build_variant_menu(int16_t menu, int16_t first);
 
 void clear_variant_list_cache();
 // The number of lists cached, and whether one is cached (tests, checks).

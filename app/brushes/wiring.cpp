@@ -17,6 +17,10 @@ void install_brushes_services() {
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
+  register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
+  register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
+  register_table<BrushMenuServices>("BrushMenuServices", "menus");
+  register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();

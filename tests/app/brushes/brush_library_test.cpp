@@ -4,7 +4,10 @@
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/databinding/DataSourceSerializer.h"
+#include "app/databinding/PreferencesContents.h"
 #include "brush_tree.h"
+#include "foundation/VXFolders.h"
 
 namespace {
 
@@ -113,6 +116,74 @@ TEST_F(OpenLibrary, FolderNamesWithADotOpenAsTheyAre) {
   // ("a.b Brushes" would become "a Brushes").
   EXPECT_TRUE(open_brush_library_folder(current_library_folder_name(), false, true));
   EXPECT_TRUE(brushtest::record().alerts.empty());
+}
+
+}  // namespace
+
+// ---- The "brush_file" preference ----
+
+namespace {
+
+namespace db = Quarn::Brushwerk::DataBinding;
+namespace fs = std::filesystem;
+
+// A preferences item whose file lives in the test's user folder.
+class PrefsContents : public db::IPreferencesContents {
+ public:
+  std::string folder;
+  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
+  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
+  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
+    TVXStringUTF8 p;
+    p.AssignUTF8(folder.c_str());
+    p += name;
+    return PathToFSRef(p, &out, nullptr);
+  }
+  TVXStringUTF8 GetContentsFolderPath() override {
+    TVXStringUTF8 p;
+    p.AssignUTF8(folder.c_str());
+    return p;
+  }
+  bool IsPreferencesItemUsable() override { return true; }
+};
+
+using brushtest::BrushTree;
+
+class BrushFilePreference : public BrushTree {
+ protected:
+  PrefsContents contents;
+  void SetUp() override {
+    BrushTree::SetUp();
+    contents.folder = brushtest::record().user_base.string() + "/";
+    db::SetPreferencesContents(&contents);
+  }
+  void TearDown() override {
+    db::reset_preference_store_for_tests();
+    db::SetPreferencesContents(nullptr);
+    BrushTree::TearDown();
+  }
+  void make_library(const fs::path& root, const std::string& folder) {
+    touch(root / folder / "Pens" / "Flat.xml");
+  }
+};
+
+TEST_F(BrushFilePreference, FollowsTheOpenedLibrary) {
+  EXPECT_EQ(brush_file_preference(), "Default Brushes");
+  make_library(app, "Oils Brushes");
+  make_library(app, "Inks");
+  ASSERT_TRUE(open_brush_library_by_name("Oils.lib", false, true));
+  EXPECT_EQ(brush_file_preference(), "Oils Brushes");
+  EXPECT_FALSE(open_brush_library_by_name("Missing", false, false));
+  EXPECT_EQ(brush_file_preference(), "Oils Brushes");
+
+  set_brush_file_preference("Inks");
+  sync_library_with_preference();
+  EXPECT_EQ(current_library_folder_name(), "Inks");
+  // A preference naming a library that is gone leaves the current one.
+  set_brush_file_preference("Gone");
+  sync_library_with_preference();
+  EXPECT_EQ(current_library_folder_name(), "Inks");
+  EXPECT_EQ(brushtest::record().alerts.back().alert, kAlertLibraryNotFound);
 }
 
 }  // namespace

@@ -165,3 +165,53 @@ TEST_F(CurrentBrush, CapturedDabOfTheUserLocationComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CurrentBrush, FindsAVariantByItsDisplayNames) {
+  BrushWorkspaceServices workspace;
+  workspace.category_for_display_name = [](const std::string& display, std::string* out) {
+    if (display != "Stylos") return false;
+    *out = "Pens";
+    return true;
+  };
+  bw::seams::install(workspace);
+  std::string category = "Stylos";
+  std::string variant = "Round";
+  EXPECT_TRUE(find_variant_by_display_name("Lib", &category, &variant));
+  EXPECT_EQ(category, "Pens");
+  EXPECT_EQ(variant, "Round");
+
+  struct Case {
+    const char *library, *category, *variant;
+  } misses[] = {
+      {"Nowhere", "Stylos", "Round"}, {"Lib", "Pinceaux", "Round"}, {"Lib", "Stylos", "Missing"}};
+  for (const Case& c : misses) {
+    category = c.category;
+    variant = c.variant;
+    EXPECT_FALSE(find_variant_by_display_name(c.library, &category, &variant)) << c.library;
+    EXPECT_EQ(variant, c.variant);
+  }
+  // A library of the user location alone is not searched.
+  touch(user / "Mine" / "Pens" / "Flat.xml");
+  category = "Stylos";
+  variant = "Flat";
+  EXPECT_FALSE(find_variant_by_display_name("Mine", &category, &variant));
+  bw::seams::install(BrushWorkspaceServices{});
+}
+
+uint8_t& clone_type_seen() {
+  static uint8_t t = 0;
+  return t;
+}
+
+TEST_F(CurrentBrush, MakingABrushCurrentTellsCloningAndTheShell) {
+  clone_type_seen() = 0;
+  current_brush_variant().clone_type = 6;
+  bw::seams::install(BrushCloneServices{[](uint8_t t, bool, bool) { clone_type_seen() = t; }});
+  EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat", false));
+  EXPECT_EQ(clone_type_seen(), 6);
+  bw::seams::install(BrushCloneServices{});
+}
+
+}  // namespace

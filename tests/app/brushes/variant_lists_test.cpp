@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/CurrentBrush.h"
 #include "brush_tree.h"
 
 namespace {
@@ -174,6 +178,65 @@ TEST_F(VariantLists, RefreshKeepsEachRegisteredSelectorsChoice) {
   EXPECT_EQ(names(shown), (std::vector<std::string>{"Ash", "Flat", "Round"}));
   EXPECT_EQ(shown.selected_cell()->name, "Round");
   EXPECT_EQ(hidden.items().size(), 2u) << "an unregistered selector is left alone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariantLists, CompanionsAreFoundIgnoringCase) {
+  app_variant("Pens", "Flat");
+  fs::rename(app / "Lib" / "Pens" / "Flat.nib", app / "Lib" / "Pens" / "flat.NIB");
+  CVariantSelector selector(true);
+  const std::string category = "Pens";
+  load_variant_list(selector, "Lib", &category);
+  ASSERT_EQ(selector.items().size(), 1u);
+  EXPECT_EQ(selector.items()[0].small_picture.size(), 900u);
+  EXPECT_TRUE(record().rendered.empty());
+}
+
+TEST(VariantMenu, PluginMethodsNeedTheirPlugin) {
+  brush_variant v;
+  EXPECT_TRUE(variant_menu_item_enabled(true, v));
+  EXPECT_FALSE(variant_menu_item_enabled(false, v));
+  v.pen_type = kFirstPluginPenType;
+  v.identifier[0] = 4;
+  std::memcpy(v.identifier + 1, "Glow", 4);
+  EXPECT_FALSE(variant_menu_item_enabled(true, v)) << "no plug-in host";
+  bw::seams::install(BrushPluginServices{[](const std::string& id) { return id == "Glow"; }});
+  EXPECT_TRUE(variant_menu_item_enabled(true, v));
+  v.pen_type = 1;
+  v.stroke_type = kLastBuiltInStrokeType + 1;
+  v.identifier[0] = 3;
+  EXPECT_FALSE(variant_menu_item_enabled(true, v));
+  bw::seams::install(BrushPluginServices{});
+}
+
+std::vector<VariantMenuItem>& menu_seen() {
+  static std::vector<VariantMenuItem> items;
+  return items;
+}
+
+TEST_F(VariantLists, VariantsMenuListsTheCurrentCategory) {
+  for (const char* n : {"Round", "Flat"}) app_variant("Pens", n);
+  touch(app / "Lib" / "Pens" / "Flat.xml", "sub 5 1");
+  set_current_library_folder_name("Lib");
+  set_current_brush_category("Pens", "Pens");
+  DocumentApplicationServices services;
+  services.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
+    if (table != 5 || index != 1) return false;
+    out->AssignUTF8("Flat (localised)");
+    return true;
+  };
+  bw::seams::install(services);
+  menu_seen().clear();
+  bw::seams::install(BrushMenuServices{
+      [](int16_t, int16_t, const std::vector<VariantMenuItem>& i) { menu_seen() = i; }});
+  build_variant_menu(25, 3);
+  ASSERT_EQ(menu_seen().size(), 2u);
+  EXPECT_EQ(menu_seen()[0].text, "Flat (localised)");
+  EXPECT_EQ(menu_seen()[1].text, "Round");
+  bw::seams::install(BrushMenuServices{});
 }
 
 }  // namespace
