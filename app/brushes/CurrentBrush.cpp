@@ -16,6 +16,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "platform/forks.h"
 
 namespace {
 
@@ -259,8 +260,8 @@ void restore_default_variant(uint16_t modifiers) {
     std::string copy;
     if (brush_category_file_path(current_library_folder_name(), brush().category_name,
                                  "c_" + cell.name + ".xml", &copy, kUserLocation) &&
-        brush_file_exists(copy))
-      delete_brush_file(copy);
+        brush_file_exists(copy) && delete_brush_file(copy))
+      bw::platform::FlushVolumeOf(copy.substr(0, copy.rfind('/') + 1));
   } else {
     auto caution = document_application_services().caution_alert;
     if (caution == nullptr || caution(kAlertConfirmRestoreAllVariants) != 1) return;
