@@ -95,7 +95,10 @@ CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
   // With static previews the drop-down control loads the files itself and
   // nothing is rendered.
   if (feature_on("StaticNibAndStrokePreviews")) return cell;
-  const bool user_variant = user_variant_kind(category, entry.name) == kUserLocation;
+  std::string user_file;
+  const bool user_variant =
+      brush_category_file_path(library, category, entry.name + ".xml", &user_file, kUserLocation) &&
+      brush_file_exists(user_file);
   const BrushPreviewServices& previews = brush_preview_services();
   cell.small_picture =
       load_preview(library, category, entry.name, ".nib", kNibPreviewSize, kNibPreviewSize,
@@ -138,6 +141,7 @@ void collect_variant_files(VariantList* list, const std::string& category,
   TVXStringUTF8 path;
   path.AssignUTF8(folder.c_str());
   auto it = NewFileIterator(path);
+  if (!it) return;
   for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
     TVXStringUTF8 name;
     item->GetName(name);

@@ -240,3 +240,20 @@ TEST_F(VariantLists, VariantsMenuListsTheCurrentCategory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VariantLists, AUserVariantNeverShowsTheApplicationsPreview) {
+  app_variant("Pens", "Flat");
+  touch(user / "Lib" / "Pens" / "Flat.xml");  // the user's own Flat
+  record().switches.insert("UserContent");
+  CVariantSelector selector(true);
+  const std::string category = "Pens";
+  load_variant_list(selector, "Other", &category);  // another library: nothing
+  EXPECT_TRUE(selector.items().empty());
+  load_variant_list(selector, "Lib", &category);
+  ASSERT_EQ(selector.items().size(), 1u);
+  EXPECT_EQ(record().rendered, (std::vector<std::string>{"nib:Flat", "stk:Flat"}));
+}
+
+}  // namespace
