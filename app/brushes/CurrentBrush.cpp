@@ -217,6 +217,8 @@ void select_variant_index(int16_t n) {
   if (load_variant_at_index(int16_t(n + 1))) {
     CVariantSelector& selector = get_variant_selector();
     selector.select_item(n);
+    if (auto set_label = brush_list_services().set_closed_cell_label)
+      set_label(brush().variant_label);
     notify_flag(kDataSourceCurrentVariantLabel);
   }
   brush().busy = false;
@@ -228,6 +230,7 @@ void select_variant_and_track(int16_t n) {
   if (n < 0) return;
   if (!brush().last_chosen_category.empty()) choose_category(brush().last_chosen_category);
   select_variant_index(n);
+  track_current_brush();
 }
 
 void restore_current_variant() {

@@ -31,3 +31,5 @@ void set_method_popups_from_pen_type();
 void sync_method_popups();
 // Records the current brush in every recording session.
 void record_current_brush();
+// Adds the current brush to the brush tracker list "main" when it exists.
+void track_current_brush();

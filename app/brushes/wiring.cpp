@@ -21,6 +21,7 @@ void install_brushes_services() {
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
+  register_table<BrushListServices>("BrushListServices", "palettes");
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
