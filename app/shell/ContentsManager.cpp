@@ -75,7 +75,15 @@ VXStatus ContentsManager::SetUpFolders(const TVXStringUTF8& applicationContent,
 TVXStringUTF8 ContentsManager::GetContentPath(int kind, int variant) const {
   if (variant == 0 && kind == kContentUserPreferences) return TVXStringUTF8("UserPrefs.xml");
   if (variant == 0 && kind == kContentWorkspaceFile) return TVXStringUTF8("Workspace.xml");
+  if (variant == 0 && kind == kContentBrushesFolder) return TVXStringUTF8("Brushes");
+  if (variant == 0 && kind == kContentDefaultBrushLibrary)
+    return TVXStringUTF8("Brushwerk Brushes");
   return TVXStringUTF8();
+}
+
+bool ContentsManager::GetFolderPath(int kind, TVXStringUTF8& out) const {
+  if (!initialised_ || kind != 1) return false;
+  return preferences_.GetAppFolderPath(out);
 }
 
 ContentsManager& GetContentsManager() {

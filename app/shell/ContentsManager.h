@@ -14,6 +14,8 @@
 #include "foundation/VXFile.h"
 
 // Content kinds whose file names are known.
+inline constexpr int kContentBrushesFolder = 15;
+inline constexpr int kContentDefaultBrushLibrary = 16;
 inline constexpr int kContentWorkspaceFile = 22;
 inline constexpr int kContentUserPreferences = 23;
 
@@ -35,6 +37,12 @@ class ContentsManager {
   // The file name of a content item; the empty text for a kind (or
   // variant) without a known name.
   TVXStringUTF8 GetContentPath(int kind, int variant) const;
+
+  // The folder of a content-folder kind, ending with "/": kind 1 is the
+  // application's content folder. False before set-up and for a kind
+  // without a folder (kind 0, the workspace's support folder, comes with
+  // the workspaces).
+  bool GetFolderPath(int kind, TVXStringUTF8& out) const;
 
   // The item of the preferences file.
   DataFile& GetPreferencesDataFile() { return preferences_; }

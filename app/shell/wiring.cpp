@@ -1,16 +1,52 @@
 #include "app/shell/wiring.h"
 
 #include "BrushEngine/wiring.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/wiring.h"
 #include "app/databinding/wiring.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
+#include "app/shell/PendingUpdates.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
 #include "foundation/wiring.h"
+#include "platform/seams.h"
 #include "platform/wiring.h"
 #include "rip/wiring.h"
+
+namespace {
+
+bool utf8_out(const TVXStringUTF8& text, std::string* out) {
+  const char* utf8 = text.UTF8CString();
+  if (utf8 == nullptr || *utf8 == '\0') return false;
+  *out = utf8;
+  return true;
+}
+
+}  // namespace
+
+void install_shell_services() {
+  BrushShellServices brushes;
+  brushes.user_content_folder = [](std::string* out) {
+    ContentsManager& manager = GetContentsManager();
+    TVXStringUTF8 path;
+    if (!manager.IsInitialised() || manager.GetFileObject() == nullptr) return false;
+    manager.GetFileObject()->GetPath(path);
+    return utf8_out(path, out);
+  };
+  brushes.content_folder = [](int16_t kind, std::string* out) {
+    TVXStringUTF8 path;
+    return GetContentsManager().GetFolderPath(kind, path) && utf8_out(path, out);
+  };
+  brushes.content_name = [](int16_t kind, int16_t variant, std::string* out) {
+    return utf8_out(GetContentsManager().GetContentPath(kind, variant), out);
+  };
+  brushes.set_pending_update_flags = &set_pending_update_flags;
+  bw::seams::install(brushes);
+  // The shell's other tables come with the rest of the start-up.
+}
 
 void wire_application() {
   install_platform_services();
@@ -19,12 +55,15 @@ void wire_application() {
   install_rip_services();
   install_document_services();
   install_brushengine_services();
+  install_brushes_services();
   install_tools_services();
   install_application_services();
   install_text_services();
   install_fximage_services();
+  install_shell_services();
 }
 
 void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
+  reset_pending_updates_for_tests();
 }

@@ -8,6 +8,9 @@
 
 void wire_application();
 
+// The shell's own tables for the areas below it.
+void install_shell_services();
+
 // Puts the shell's own process-wide state back as it was at start (tests
 // only). Each area below has its own reset_<area>_for_tests().
 void reset_shell_for_tests();

@@ -59,6 +59,7 @@ inline constexpr int16_t kRecordCommitLayer = 284;  // plug-in, watercolour and 
 inline constexpr int16_t kRecordCreateFloater = 288;
 inline constexpr int16_t kRecordTextOutput = 309;
 inline constexpr int16_t kRecordConvertTextLayer = 312;
+inline constexpr int16_t kRecordRestoreCurrentVariant = 319;  // no payload
 inline constexpr int16_t kRecordLiquidInkOptions = 325;
 inline constexpr int16_t kRecordCanvasRotate = 339;
 inline constexpr int16_t kRecordCopyMerged = 343;

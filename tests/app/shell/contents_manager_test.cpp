@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
+#include "app/shell/wiring.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 
@@ -30,6 +33,18 @@ TEST_F(Manager, ContentNames) {
   EXPECT_STREQ(GetContentsManager().GetContentPath(23, 0).UTF8CString(), "UserPrefs.xml");
   EXPECT_STREQ(GetContentsManager().GetContentPath(22, 0).UTF8CString(), "Workspace.xml");
   EXPECT_EQ(GetContentsManager().GetContentPath(5, 0).Length(), 0u);
+}
+
+TEST_F(Manager, BrushLocationsComeFromTheManagersFolders) {
+  install_shell_services();
+  std::string root;
+  EXPECT_FALSE(brush_library_root_path(&root, kUserLocation)) << "before set-up";
+  ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
+  ASSERT_TRUE(brush_library_root_path(&root, kApplicationLocation));
+  EXPECT_EQ(root, app.string() + "/Brushes/");
+  ASSERT_TRUE(brush_library_root_path(&root, kUserLocation));
+  EXPECT_EQ(root, user.string() + "/Brushes/");
+  bw::seams::install(BrushShellServices{});
 }
 
 TEST_F(Manager, PreferencesLiveInTheUserContentFolder) {

@@ -1,0 +1,30 @@
+// The alerts the brush library shows, one name per number.
+#pragma once
+
+#include <cstdint>
+
+// Not enough memory to read a preview or a captured dab.
+inline constexpr int16_t kAlertBrushOutOfMemory = 11;
+// Restore Default Variant with the option key: delete every customized copy?
+inline constexpr int16_t kAlertConfirmRestoreAllVariants = 85;
+// The brushes folder of a location is missing (^1 its name).
+inline constexpr int16_t kAlertBrushesFolderMissing = 117;
+// The library has no category folder.
+inline constexpr int16_t kAlertLibraryHasNoCategory = 143;
+// A user library or category folder cannot be created.
+inline constexpr int16_t kAlertBrushFolderNotCreated = 152;
+// The library exists in neither location (^1 the library name).
+inline constexpr int16_t kAlertLibraryNotFound = 198;
+// No category of that name (^1 category, ^2 library folder).
+inline constexpr int16_t kAlertCategoryNotFound = 199;
+// No variant of that name (^1 category, ^2 library folder, ^3 variant).
+inline constexpr int16_t kAlertVariantNotFound = 344;
+// The first category holds no variant (^3 the category).
+inline constexpr int16_t kAlertCategoryHasNoVariant = 628;
+
+#include <string>
+
+// Shows a brush alert with the parameter texts ^1 to ^3 (^0 stays empty).
+// Nothing happens without an alert service.
+void show_brush_alert(int16_t alert, const std::string& p1 = {}, const std::string& p2 = {},
+                      const std::string& p3 = {});

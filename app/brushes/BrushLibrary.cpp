@@ -1,0 +1,143 @@
+#include "app/brushes/BrushLibrary.h"
+
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantLists.h"
+#include "app/databinding/DataSourceSerializer.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/TextEncoding.h"
+
+namespace db = Quarn::Brushwerk::DataBinding;
+
+namespace {
+
+constexpr const wchar_t* kBrushFilePreference = L"brush_file";
+
+// The name a category folder path ends with ("/a/b/Oils/" gives "Oils").
+std::string last_folder_name(std::string path) {
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool equal_ignoring_case(const std::string& a, const std::string& b) {
+  TVXStringUTF8 x;
+  TVXStringUTF8 y;
+  x.AssignUTF8(a.c_str());
+  y.AssignUTF8(b.c_str());
+  return x.EqualsIgnoreCase(y);
+}
+
+// The brushes folder name, for alert 117.
+std::string brushes_folder_name() {
+  std::string name;
+  if (auto content_name = brush_shell_services().content_name)
+    content_name(kContentNameBrushesFolder, 0, &name);
+  return name;
+}
+
+void reload_after_opening() {
+  // The category selector comes with the category code; what this area
+  // holds of the reload is the variant lists.
+  clear_variant_list_cache();
+  refresh_variant_selector();
+}
+
+}  // namespace
+
+bool open_brush_library_folder(const std::string& folder, bool reload, bool report) {
+  std::string roots[2];
+  if (!brush_library_root_path(&roots[0], kApplicationLocation) ||
+      !brush_library_root_path(&roots[1], kUserLocation) || !brush_folder_exists(roots[0]) ||
+      !brush_folder_exists(roots[1])) {
+    if (report) show_brush_alert(kAlertBrushesFolderMissing, brushes_folder_name());
+    return false;
+  }
+  // A name that cannot be one folder of the brushes folder is no library.
+  if (!checked_path_component(folder)) {
+    if (report) show_brush_alert(kAlertLibraryNotFound, folder);
+    return false;
+  }
+  const std::string app_library = roots[0] + folder + "/";
+  const std::string user_library = roots[1] + folder + "/";
+  const bool in_app = brush_folder_exists(app_library);
+  const bool in_user = brush_folder_exists(user_library);
+  if (!in_app && !in_user) {
+    if (report) show_brush_alert(kAlertLibraryNotFound, folder);
+    return false;
+  }
+  if (in_app && !in_user && !create_brush_folder(user_library)) {
+    if (report) show_brush_alert(kAlertBrushFolderNotCreated);
+    return false;
+  }
+
+  std::string first_app;
+  std::string first_user;
+  const bool has_app_category = first_category_folder(app_library, &first_app);
+  const bool has_user_category =
+      !has_app_category && first_category_folder(user_library, &first_user);
+  if (!has_app_category && !has_user_category) {
+    if (report) show_brush_alert(kAlertLibraryHasNoCategory);
+    return false;
+  }
+  if (!mirror_category_folders(app_library, user_library)) {
+    if (report) show_brush_alert(kAlertBrushFolderNotCreated);
+    return false;
+  }
+  const std::string& first = has_user_category ? first_user : first_app;
+  if (!folder_has_variant_file(first)) {
+    if (report) show_brush_alert(kAlertCategoryHasNoVariant, {}, {}, last_folder_name(first));
+    return false;
+  }
+
+  set_current_library_folder_name(folder);
+  set_brush_file_preference(folder);
+  if (reload) reload_after_opening();
+  return true;
+}
+
+bool open_brush_library_by_name(const std::string& library_name, bool reload, bool report) {
+  return open_brush_library_folder(brush_library_folder_name(library_name), reload, report);
+}
+
+bool make_library_current(const std::string& library_name, bool report) {
+  const std::string folder = brush_library_folder_name(library_name);
+  const std::string previous = current_library_folder_name();
+  if (!previous.empty() && equal_ignoring_case(folder, previous)) return true;
+  if (open_brush_library_folder(folder, false, true)) {
+    reload_after_opening();
+    return true;
+  }
+  // The previous library is opened by its folder name as it stands: run
+  // through the naming rule again, a folder name with a "." would name
+  // another library.
+  if (!previous.empty()) open_brush_library_folder(previous, false, true);
+  if (report) show_brush_alert(kAlertLibraryNotFound, library_name);
+  return false;
+}
+
+void sync_library_with_preference() {
+  const std::string folder = brush_file_preference();
+  if (folder != current_library_folder_name()) open_brush_library_folder(folder, true, true);
+}
+
+std::string brush_file_preference() {
+  std::wstring file;
+  std::wstring value;
+  if (db::ReadPrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kBrushFilePreference,
+                                           value) &&
+      !value.empty())
+    return WStringToUTF8(value);
+  std::string fallback;
+  if (auto content_name = brush_shell_services().content_name)
+    content_name(kContentNameDefaultBrushLibrary, 0, &fallback);
+  return fallback;
+}
+
+void set_brush_file_preference(const std::string& folder) {
+  if (!db::PreferencesFileAvailable()) return;
+  std::wstring file;
+  db::WritePrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kBrushFilePreference,
+                                        UTF8ToWString(folder));
+}

@@ -1,0 +1,312 @@
+#include "app/brushes/BrushLibraryFolders.h"
+
+#include "app/brushes/BrushSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "foundation/VXFile.h"
+
+namespace {
+
+std::string& current_library_storage() {
+  static std::string folder;
+  return folder;
+}
+
+TVXStringUTF8 to_vx(const std::string& text) {
+  TVXStringUTF8 out;
+  out.AssignUTF8(text.c_str());
+  return out;
+}
+
+// The length in bytes of the UTF-8 character that starts with `lead`; 0 for
+// a byte no character starts with.
+size_t utf8_sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// True when `text` is well-formed UTF-8 (overlong forms and surrogates
+// refused) without control characters.
+bool is_clean_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = utf8_sequence_length(c);
+    if (n == 0 || i + n > text.size()) return false;
+    if (n == 1) {
+      if (c < 0x20 || c == 0x7F) return false;
+    } else {
+      unsigned char c1 = static_cast<unsigned char>(text[i + 1]);
+      if ((c1 & 0xC0) != 0x80) return false;
+      if (c == 0xE0 && c1 < 0xA0) return false;   // overlong
+      if (c == 0xED && c1 >= 0xA0) return false;  // surrogate
+      if (c == 0xF0 && c1 < 0x90) return false;   // overlong
+      if (c == 0xF4 && c1 >= 0x90) return false;  // beyond U+10FFFF
+      for (size_t k = 2; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+      // C1 controls U+0080..U+009F.
+      if (c == 0xC2 && c1 < 0xA0) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// Visits the items of a folder in listing order until `visit` answers
+// false. A folder that cannot be listed has no items.
+template <class Visit>
+void for_each_item(const std::string& folder, Visit visit) {
+  TVXFileHolder item;
+  CreateVXFile(&item);
+  if (!item) return;
+  auto it = NewFileIterator(to_vx(folder));
+  if (!it) return;
+  for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
+    TVXStringUTF8 name;
+    item->GetName(name);
+    if (!visit(std::string(name.UTF8CString()), item->IsFolder())) return;
+  }
+}
+
+bool is_customized_copy_name(std::string_view name) {
+  return name.size() > 4 && name.substr(name.size() - 4) == ".xml" && name.substr(0, 2) == "c_";
+}
+
+int item_state(const std::string& path, bool folder) {
+  TVXFileHolder item;
+  CreateVXFile(&item);
+  if (!item) return 0;
+  item->SetFullPath(to_vx(path), folder);
+  if (!item->Exists()) return 0;
+  TVXFileInfo info;
+  if (item->ReadInfo(info) != kVXNoErr) return 0;
+  return info.isFolder ? 2 : 1;
+}
+
+}  // namespace
+
+std::optional<std::string> checked_path_component(std::string_view name, size_t max_bytes) {
+  if (name.empty() || name.size() > max_bytes) return std::nullopt;
+  if (name == "." || name == "..") return std::nullopt;
+  if (name.find('/') != std::string_view::npos) return std::nullopt;
+  if (!is_clean_utf8(name)) return std::nullopt;
+  return std::string(name);
+}
+
+std::string brush_library_folder_name(std::string_view library_name) {
+  std::string name(library_name);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    name.erase(dot);
+    name += " Brushes";
+  }
+  // Cut to 63 characters, counting a UTF-8 sequence as one.
+  size_t chars = 0;
+  for (size_t i = 0; i < name.size();) {
+    if (chars == kLibraryFolderNameMax) {
+      name.erase(i);
+      break;
+    }
+    size_t n = utf8_sequence_length(static_cast<unsigned char>(name[i]));
+    i += n == 0 ? 1 : n;
+    ++chars;
+  }
+  if (name.size() > kPathComponentMaxBytes) name.erase(kPathComponentMaxBytes);
+  return name;
+}
+
+bool is_variant_file_name(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.substr(dot + 1) != "xml") return false;
+  if (name.substr(0, 2) == "c_") return false;
+  return name != "CategoryData.xml";
+}
+
+std::string variant_name_of_file(std::string_view file_name) {
+  return std::string(file_name.substr(0, file_name.size() >= 4 ? file_name.size() - 4 : 0));
+}
+
+bool brush_content_base_path(std::string* out, uint8_t location) {
+  const BrushShellServices& shell = brush_shell_services();
+  std::string path;
+  bool ok = false;
+  if (location != kApplicationLocation) {
+    ok = shell.user_content_folder != nullptr && shell.user_content_folder(&path);
+  } else {
+    auto feature = document_shell_services().feature_switch_on;
+    int16_t kind = feature != nullptr && feature("BrushesOutsideBundle")
+                       ? kContentFolderWorkspaceSupport
+                       : kContentFolderApplicationResources;
+    ok = shell.content_folder != nullptr && shell.content_folder(kind, &path);
+  }
+  if (!ok || path.empty()) return false;
+  if (path.back() != '/') path += '/';
+  *out = std::move(path);
+  return true;
+}
+
+bool brush_library_root_path(std::string* out, uint8_t location) {
+  std::string base;
+  std::string name;
+  const BrushShellServices& shell = brush_shell_services();
+  if (!brush_content_base_path(&base, location)) return false;
+  if (shell.content_name == nullptr || !shell.content_name(kContentNameBrushesFolder, 0, &name))
+    return false;
+  auto component = checked_path_component(name);
+  if (!component) return false;
+  *out = base + *component + "/";
+  return true;
+}
+
+bool brush_library_folder_path(std::string_view library_folder, std::string* out,
+                               uint8_t location) {
+  auto component = checked_path_component(library_folder);
+  std::string root;
+  if (!component || !brush_library_root_path(&root, location)) return false;
+  *out = root + *component + "/";
+  return true;
+}
+
+bool brush_category_folder_path(std::string_view library_folder, std::string_view category,
+                                std::string* out, uint8_t location) {
+  auto component = checked_path_component(category);
+  std::string library;
+  if (!component || !brush_library_folder_path(library_folder, &library, location)) return false;
+  *out = library + *component + "/";
+  return true;
+}
+
+bool brush_category_file_path(std::string_view library_folder, std::string_view category,
+                              std::string_view file, std::string* out, uint8_t location) {
+  auto component = checked_path_component(file);
+  std::string folder;
+  if (!component || !brush_category_folder_path(library_folder, category, &folder, location))
+    return false;
+  *out = folder + *component;
+  return true;
+}
+
+bool folder_has_variant_file(const std::string& category_folder) {
+  bool found = false;
+  for_each_item(category_folder, [&](const std::string& name, bool is_folder) {
+    found = !is_folder && is_variant_file_name(name);
+    return !found;
+  });
+  return found;
+}
+
+bool first_category_folder(const std::string& library_folder, std::string* out) {
+  bool found = false;
+  for_each_item(library_folder, [&](const std::string& name, bool is_folder) {
+    if (!is_folder || name == ".svn") return true;
+    *out = library_folder + name + "/";
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+bool mirror_category_folders(const std::string& application_library,
+                             const std::string& user_library) {
+  bool ok = true;
+  for_each_item(application_library, [&](const std::string& name, bool is_folder) {
+    if (!is_folder) return true;
+    std::string user = user_library + name + "/";
+    if (!brush_folder_exists(user) && !create_brush_folder(user)) ok = false;
+    return true;
+  });
+  return ok;
+}
+
+bool variant_file_exists(std::string_view library_folder, std::string_view category,
+                         std::string_view variant) {
+  std::string file = std::string(variant) + ".xml";
+  for (uint8_t location : {kUserLocation, kApplicationLocation}) {
+    std::string path;
+    if (brush_category_file_path(library_folder, category, file, &path, location) &&
+        brush_file_exists(path))
+      return true;
+  }
+  return false;
+}
+
+void delete_customized_variants(const std::string& category_folder) {
+  // A pass that deleted something is followed by a fresh listing, until one
+  // pass deletes nothing; a copy that cannot be deleted fails again in the
+  // next pass without counting, so the loop ends.
+  for (bool deleted = true; deleted;) {
+    deleted = false;
+    for_each_item(category_folder, [&](const std::string& name, bool is_folder) {
+      if (is_folder || !is_customized_copy_name(name)) return true;
+      if (delete_brush_file(category_folder + name)) deleted = true;
+      return true;
+    });
+  }
+}
+
+bool current_library_captured_dab_path(std::string_view category, std::string_view variant,
+                                       std::string* out, uint8_t location) {
+  return brush_category_file_path(current_library_folder_name(), category,
+                                  std::string(variant) + ".jpg", out, location);
+}
+
+std::string resolve_companion_path(const std::string& path) {
+  if (brush_file_exists(path)) return path;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return path;
+  const std::string folder = path.substr(0, slash + 1);
+  TVXStringUTF8 wanted;
+  wanted.AssignUTF8(path.c_str() + slash + 1);
+  std::string found;
+  for_each_item(folder, [&](const std::string& name, bool is_folder) {
+    TVXStringUTF8 candidate;
+    candidate.AssignUTF8(name.c_str());
+    if (is_folder || !candidate.EqualsIgnoreCase(wanted)) return true;
+    found = folder + name;
+    return false;
+  });
+  return found.empty() ? path : found;
+}
+
+bool brush_folder_exists(const std::string& path) {
+  return item_state(path, true) == 2;
+}
+bool brush_file_exists(const std::string& path) {
+  return item_state(path, false) == 1;
+}
+
+bool create_brush_folder(const std::string& path) {
+  TVXFileHolder item;
+  CreateVXFile(&item);
+  if (!item) return false;
+  item->SetFullPath(to_vx(path), true);
+  return item->Create() == kVXNoErr && brush_folder_exists(path);
+}
+
+bool delete_brush_file(const std::string& path) {
+  TVXFileHolder item;
+  CreateVXFile(&item);
+  if (!item) return false;
+  item->SetFullPath(to_vx(path), false);
+  return item->Delete(false) == kVXNoErr;
+}
+
+void for_each_category_folder(const std::string& library_folder,
+                              const std::function<void(const std::string&)>& visit) {
+  for_each_item(library_folder, [&](const std::string& name, bool is_folder) {
+    if (is_folder && name != ".svn") visit(library_folder + name + "/");
+    return true;
+  });
+}
+
+const std::string& current_library_folder_name() {
+  return current_library_storage();
+}
+void set_current_library_folder_name(const std::string& folder) {
+  current_library_storage() = folder;
+}
+
+void reset_brush_library_folders_for_tests() {
+  current_library_storage().clear();
+}

@@ -1,0 +1,108 @@
+// Where brush libraries live on disk, and the rules that turn library,
+// category and variant names into folder and file names.
+//
+// A brush library is a folder, each of its sub-folders a category, each
+// category folder holds one XML file per variant beside its companions
+// (".nib" and ".stk" previews, a ".jpg" captured dab, "CategoryData.xml").
+// The same tree exists twice: the libraries that come with the application
+// (the application location) and the user's copy that receives every change
+// (the user location).
+//
+// Texts are UTF-8; every folder path ends with "/". Names become path
+// components only through checked_path_component(), which refuses a name
+// that could leave its folder. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Location codes: 0 is the application location, any other value the user
+// location (callers pass kUserLocation).
+inline constexpr uint8_t kApplicationLocation = 0;
+inline constexpr uint8_t kUserLocation = 3;
+
+// The longest library folder name, in characters.
+inline constexpr size_t kLibraryFolderNameMax = 63;
+// The longest path component, in bytes.
+inline constexpr size_t kPathComponentMaxBytes = 255;
+
+// `name` as one path component: nullopt when it is empty, is "." or "..",
+// holds "/", a control character or text that is not UTF-8, or is longer
+// than `max_bytes` bytes.
+std::optional<std::string> checked_path_component(std::string_view name,
+                                                  size_t max_bytes = kPathComponentMaxBytes);
+
+// The library folder name of a library name: the extension (from the last
+// "." on) removed and " Brushes" appended when there was one, then cut to
+// its first 63 characters (never inside a character).
+std::string brush_library_folder_name(std::string_view library_name);
+
+// True when a category folder entry named `name` (not a folder) is a
+// variant file: extension exactly "xml", not starting with "c_", not
+// "CategoryData.xml".
+bool is_variant_file_name(std::string_view name);
+// The variant name of a variant file name (the name without ".xml").
+std::string variant_name_of_file(std::string_view file_name);
+
+// The base folder of a location: the user's content folder, or the
+// application's resources (the workspace's support folder while the feature
+// switch "BrushesOutsideBundle" is on). False when the shell gives none.
+bool brush_content_base_path(std::string* out, uint8_t location);
+// The brushes folder of a location: base folder + brushes folder name + "/".
+bool brush_library_root_path(std::string* out, uint8_t location);
+// The library folder of a library folder name; false for a name that is not
+// a sound path component.
+bool brush_library_folder_path(std::string_view library_folder, std::string* out, uint8_t location);
+// The category folder of a category in a library folder.
+bool brush_category_folder_path(std::string_view library_folder, std::string_view category,
+                                std::string* out, uint8_t location);
+// A file of a category folder: `file` (variant + suffix, or a fixed name).
+bool brush_category_file_path(std::string_view library_folder, std::string_view category,
+                              std::string_view file, std::string* out, uint8_t location);
+
+// True when the folder holds a variant file. A folder that cannot be listed
+// holds none.
+bool folder_has_variant_file(const std::string& category_folder);
+// The first category folder (any sub-folder but ".svn") in listing order.
+bool first_category_folder(const std::string& library_folder, std::string* out);
+// Creates, in the user library folder, every category folder of the
+// application library folder that it lacks. False when any creation failed
+// (the others are still made); an application folder that cannot be listed
+// has nothing to mirror.
+bool mirror_category_folders(const std::string& application_library,
+                             const std::string& user_library);
+// The variant file exists in the user location or else in the application
+// location.
+bool variant_file_exists(std::string_view library_folder, std::string_view category,
+                         std::string_view variant);
+// Deletes every customized copy ("c_" + name + ".xml") of a category folder.
+void delete_customized_variants(const std::string& category_folder);
+// The ".jpg" companion of a variant of the current library.
+bool current_library_captured_dab_path(std::string_view category, std::string_view variant,
+                                       std::string* out, uint8_t location);
+
+// A companion file (preview, captured dab) of a category folder: the path
+// as given when that file exists, else a file of the same folder whose
+// name differs only in case (libraries copied from a case-insensitive
+// volume), else the path as given.
+std::string resolve_companion_path(const std::string& path);
+
+// Small folder helpers over the foundation's file object.
+bool brush_folder_exists(const std::string& path);
+bool brush_file_exists(const std::string& path);
+bool create_brush_folder(const std::string& path);
+bool delete_brush_file(const std::string& path);
+// Calls `visit` with the path of every category folder of a library folder,
+// in listing order.
+void for_each_category_folder(const std::string& library_folder,
+                              const std::function<void(const std::string&)>& visit);
+
+// The current library folder name: empty until a library is opened; only
+// the library opening writes it.
+const std::string& current_library_folder_name();
+void set_current_library_folder_name(const std::string& folder);
+
+void reset_brush_library_folders_for_tests();

@@ -1,0 +1,180 @@
+#include "app/brushes/BrushPublishing.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantFilesToCome.h"
+#include "app/brushes/VariantLists.h"
+#include "app/databinding/SharedNames.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "foundation/TextEncoding.h"
+#include "rip/FixedMath.h"
+
+namespace db = Quarn::Brushwerk::DataBinding;
+using Quarn::Brushwerk::Utility::NativePicture;
+
+namespace {
+
+constexpr int16_t kStrokeImageHose = 3;
+constexpr int32_t kDabRendered = 13;
+// Brush sources of a rendered dab that paint with the pattern.
+constexpr int16_t kSourcePattern = 3;
+constexpr int16_t kSourcePatternOpacity = 5;
+
+// Applies a substitution value to the variant brush commands act on.
+class SubstitutionListener final : public db::IDataListener {
+ public:
+  explicit SubstitutionListener(void (*apply)(brush_variant&, int32_t)) : apply_(apply) {}
+  // An empty current record (none read yet, as at start-up, when the
+  // listeners are attached and told at once) is no variant to act on.
+  void OnDataChanged(db::IDataSource* source) override {
+    auto* typed = dynamic_cast<db::DataSource<int32_t>*>(source);
+    brush_variant& v = variant_for_brush_commands();
+    if (typed != nullptr && !variant_is_empty(v)) apply_(v, typed->GetValue());
+  }
+
+ private:
+  void (*apply_)(brush_variant&, int32_t);
+};
+
+struct Publishing {
+  std::unique_ptr<BrushDataSources> sources;
+  std::unique_ptr<SubstitutionListener> radius_listener;
+  std::unique_ptr<SubstitutionListener> opacity_listener;
+};
+
+Publishing& publishing() {
+  static Publishing p;
+  return p;
+}
+
+std::string rounded_16_bit_text(float value) {
+  const int32_t n = std::clamp<int32_t>(round_float_to_int(value), INT16_MIN, INT16_MAX);
+  return std::to_string(n);
+}
+
+TVXStringUTF8 utf8_text(const std::string& text) {
+  TVXStringUTF8 out;
+  out.AssignUTF8(text.c_str());
+  return out;
+}
+
+void set_kind_flags(BrushDataSources& s, bool nozzle, bool grain, bool pattern) {
+  s.nozzle_brush.SetValue(nozzle);
+  s.grain_brush.SetValue(grain);
+  s.pattern_brush.SetValue(pattern);
+}
+
+}  // namespace
+
+BrushDataSources::BrushDataSources()
+    : variant_picture(db::kSourceCurrentVariantPicture, nullptr, false),
+      variant_name(db::kSourceCurrentVariantName, std::wstring(), false),
+      grain_brush(db::kSourceCurrentGrainBrush, false, false),
+      nozzle_brush(db::kSourceCurrentNozzleBrush, false, false),
+      pattern_brush(db::kSourceCurrentPatternBrush, false, false),
+      brush_preview(db::kSourceCurrentBrushPreview, TVXStringUTF8(), true),
+      opacity_preview(db::kSourceCurrentBrushOpacityPreview, TVXStringUTF8(), true),
+      opacity_enabled(db::kSourceBrushOpacityEnabled, true, false),
+      size_preview(db::kSourceCurrentBrushSizePreview, TVXStringUTF8(), true),
+      substitution_radius(db::kSourceBrushSubstitutionRadius, 0, false),
+      substitution_opacity(db::kSourceBrushSubstitutionOpacity, 0, false) {}
+
+BrushDataSources::~BrushDataSources() {
+  // The picture source owns its picture.
+  NativePicture* picture = variant_picture.GetValue();
+  if (picture != nullptr)
+    if (auto dispose = brush_picture_services().delete_picture) dispose(picture);
+}
+
+BrushDataSources& brush_data_sources() {
+  Publishing& p = publishing();
+  if (!p.sources) {
+    p.sources = std::make_unique<BrushDataSources>();
+    // The value is the natural logarithm of the radius in 16.16.
+    p.radius_listener = std::make_unique<SubstitutionListener>(
+        [](brush_variant& v, int32_t x) { v.radius = float(fixed_exp(x)) / 65536.0f; });
+    p.opacity_listener = std::make_unique<SubstitutionListener>(
+        [](brush_variant& v, int32_t x) { v.opacity = float(x) / 65536.0f; });
+    p.sources->substitution_radius.AddListener(p.radius_listener.get(), true);
+    p.sources->substitution_opacity.AddListener(p.opacity_listener.get(), true);
+  }
+  return *p.sources;
+}
+
+brush_variant& variant_for_brush_commands() {
+  if (auto substituted = brush_tool_services().substituted_variant)
+    if (brush_variant* v = substituted()) return *v;
+  return current_brush_variant();
+}
+
+std::string brush_size_text(float radius) {
+  return rounded_16_bit_text(radius);
+}
+std::string brush_opacity_text(float opacity) {
+  return rounded_16_bit_text(opacity * 100.0f);
+}
+
+void update_brush_tool_tooltip() {
+  BrushDataSources& s = brush_data_sources();
+  const CVariantSelector::CVariantCellInfo* cell = get_variant_selector().selected_cell();
+
+  // 1. The picture: the new one replaces the old, which is then deleted.
+  NativePicture* old_picture = s.variant_picture.GetValue();
+  NativePicture* picture = nullptr;
+  const BrushPictureServices& pictures = brush_picture_services();
+  if (cell != nullptr && !cell->small_picture.empty() && pictures.picture_from_pixels != nullptr)
+    picture =
+        pictures.picture_from_pixels(cell->small_picture.data(), kNibPreviewSize, kNibPreviewSize);
+  s.variant_picture.SetValue(picture);
+  if (old_picture != nullptr && old_picture != picture && pictures.delete_picture != nullptr)
+    pictures.delete_picture(old_picture);
+
+  // 2-4. The prefixed name, after the size and opacity.
+  const std::string label = cell != nullptr ? cell->alternate_name : std::string();
+  publish_current_variant();
+  TVXStringUTF8 prefix;
+  if (auto lookup = document_application_services().lookup_string)
+    lookup("Toolbox Tooltips", "Brush Tool Tooltip Prefix", &prefix);
+  s.variant_name.SetValue(prefix.ToWString() + UTF8ToWString(label));
+
+  // 5. Which material selector applies, in this order.
+  const brush_variant& v = current_brush_variant();
+  if (v.stroke_type == kStrokeImageHose)
+    set_kind_flags(s, true, false, false);
+  else if (variant_uses_grain(v))
+    set_kind_flags(s, false, true, false);
+  else if (v.dab_type == kDabRendered && v.brush_source >= kSourcePattern &&
+           v.brush_source <= kSourcePatternOpacity)
+    set_kind_flags(s, false, false, true);
+  else
+    set_kind_flags(s, false, false, false);
+}
+
+// Each SetValue tells the listeners when the value changed.
+void publish_current_variant() {
+  BrushDataSources& s = brush_data_sources();
+  if (const auto* cell = get_variant_selector().selected_cell()) {
+    auto exists = brush_window_services().brush_preview_exists;
+    if (exists != nullptr && exists(cell->alternate_name))
+      s.brush_preview.SetValue(utf8_text(cell->alternate_name));
+  }
+  const brush_variant& v = variant_for_brush_commands();
+  s.size_preview.SetValue(utf8_text(brush_size_text(v.radius)));
+  if (v.fixed_opacity == 0) {
+    s.opacity_enabled.SetValue(true);
+    s.opacity_preview.SetValue(utf8_text(brush_opacity_text(v.opacity)));
+  } else {
+    s.opacity_enabled.SetValue(false);
+  }
+}
+
+void reset_brush_publishing_for_tests() {
+  Publishing& p = publishing();
+  p.radius_listener.reset();
+  p.opacity_listener.reset();
+  p.sources.reset();
+}

@@ -1,0 +1,190 @@
+// What the brush library needs of the areas above it, in tables each owner
+// installs with one bw::seams::install(...) from its install_<area>_services().
+// A member left null means that service is not in this process; each caller
+// says what it does then. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/seams.h"
+
+// Content folder kinds and content name kinds the brush library asks for.
+inline constexpr int16_t kContentFolderWorkspaceSupport = 0;
+inline constexpr int16_t kContentFolderApplicationResources = 1;
+inline constexpr int16_t kContentNameBrushesFolder = 15;
+inline constexpr int16_t kContentNameDefaultBrushLibrary = 16;
+
+// What the brush library needs of the shell's contents manager. Paths and
+// names are UTF-8; folder paths end with "/".
+struct BrushShellServices {
+  // The user's content folder (the contents manager's own folder); false
+  // before the contents manager is set up.
+  bool (*user_content_folder)(std::string* out) = nullptr;
+  // The folder of a content-folder kind; false when that kind has none.
+  bool (*content_folder)(int16_t kind, std::string* out) = nullptr;
+  // The (localised) name of a content kind; false when it has none.
+  bool (*content_name)(int16_t kind, int16_t variant, std::string* out) = nullptr;
+  // Sets bits of the shell's pending-update flags.
+  void (*set_pending_update_flags)(uint32_t bits) = nullptr;
+};
+BW_SEAM_TABLE(BrushShellServices, user_content_folder, content_folder, content_name,
+              set_pending_update_flags)
+inline const BrushShellServices& brush_shell_services() {
+  return bw::seams::current<BrushShellServices>();
+}
+
+// What the brush library needs of the application services beyond the
+// document's table: the parameter texts ^0 to ^3 of the next alert.
+struct BrushApplicationServices {
+  void (*set_alert_texts)(const std::string texts[4]) = nullptr;
+};
+BW_SEAM_TABLE(BrushApplicationServices, set_alert_texts)
+inline const BrushApplicationServices& brush_application_services() {
+  return bw::seams::current<BrushApplicationServices>();
+}
+
+// What the brush library needs of the image formats: JPEG files read into
+// 32-bit pixels (0xAARRGGBB, rows top first).
+struct BrushFormatServices {
+  // False when the file cannot be read or is not a JPEG image.
+  bool (*read_jpeg_pixels)(const std::string& path, int32_t* width, int32_t* height,
+                           std::vector<uint32_t>* pixels) = nullptr;
+};
+BW_SEAM_TABLE(BrushFormatServices, read_jpeg_pixels)
+inline const BrushFormatServices& brush_format_services() {
+  return bw::seams::current<BrushFormatServices>();
+}
+
+// What the variant lists need of the workspace's string substitution and
+// of the brush previews' renderer.
+struct BrushWorkspaceServices {
+  // The (substitution table, index) pair a variant file names in its
+  // "format-control-parameters" element; false when it names none.
+  bool (*variant_substitution)(const std::string& variant_file, int16_t* table,
+                               int16_t* index) = nullptr;
+  // The untranslated category name whose localised text is `display`;
+  // false when none is.
+  bool (*category_for_display_name)(const std::string& display, std::string* category) = nullptr;
+};
+BW_SEAM_TABLE(BrushWorkspaceServices, variant_substitution, category_for_display_name)
+inline const BrushWorkspaceServices& brush_workspace_services() {
+  return bw::seams::current<BrushWorkspaceServices>();
+}
+
+struct BrushPreviewServices {
+  // Renders the nib (30 x 30) or stroke (151 x 24) preview of a variant of
+  // a library and writes it as the variant's ".nib" or ".stk" file of the
+  // user location; false when nothing was written.
+  bool (*render_nib_preview_file)(const std::string& library_folder, const std::string& category,
+                                  const std::string& variant) = nullptr;
+  bool (*render_stroke_preview_file)(const std::string& library_folder, const std::string& category,
+                                     const std::string& variant) = nullptr;
+};
+BW_SEAM_TABLE(BrushPreviewServices, render_nib_preview_file, render_stroke_preview_file)
+inline const BrushPreviewServices& brush_preview_services() {
+  return bw::seams::current<BrushPreviewServices>();
+}
+
+struct brush_variant;
+namespace Quarn::Brushwerk::Utility {
+class NativePicture;
+}
+
+// What publishing the current brush needs of the areas above: the variant
+// a substituted brush tool paints with, the brush-list previews, and
+// pictures made from preview pixels.
+struct BrushToolServices {
+  // The variant brush commands act on while a substituted tool is active;
+  // null when none is.
+  brush_variant* (*substituted_variant)() = nullptr;
+};
+BW_SEAM_TABLE(BrushToolServices, substituted_variant)
+inline const BrushToolServices& brush_tool_services() {
+  return bw::seams::current<BrushToolServices>();
+}
+
+struct BrushWindowServices {
+  // True when the brush-list preview provider has an entry of that name.
+  bool (*brush_preview_exists)(const std::string& key) = nullptr;
+  // True when the current edit area shows the brush outline (the brush
+  // ghost); redraws that outline.
+  bool (*edit_area_shows_brush_outline)() = nullptr;
+  void (*redraw_brush_ghost)() = nullptr;
+};
+BW_SEAM_TABLE(BrushWindowServices, brush_preview_exists, edit_area_shows_brush_outline,
+              redraw_brush_ghost)
+inline const BrushWindowServices& brush_window_services() {
+  return bw::seams::current<BrushWindowServices>();
+}
+
+struct BrushPictureServices {
+  // A picture of 32-bit pixels (rows top first), owned by the caller.
+  Quarn::Brushwerk::Utility::NativePicture* (*picture_from_pixels)(const uint32_t* pixels,
+                                                                   int32_t width,
+                                                                   int32_t height) = nullptr;
+  void (*delete_picture)(Quarn::Brushwerk::Utility::NativePicture* picture) = nullptr;
+};
+BW_SEAM_TABLE(BrushPictureServices, picture_from_pixels, delete_picture)
+inline const BrushPictureServices& brush_picture_services() {
+  return bw::seams::current<BrushPictureServices>();
+}
+
+// What making a brush current tells the cloning state and the Brush
+// Creator.
+struct BrushCloneServices {
+  // Applies a variant's clone-type to the cloning state.
+  void (*set_clone_type)(uint8_t clone_type, bool update_controls, bool update_source) = nullptr;
+};
+BW_SEAM_TABLE(BrushCloneServices, set_clone_type)
+inline const BrushCloneServices& brush_clone_services() {
+  return bw::seams::current<BrushCloneServices>();
+}
+
+struct BrushCreatorServices {
+  // The current variant changed; the common tab shows the current variant
+  // again (with force, even when it shows it already).
+  void (*variant_changed)() = nullptr;
+  void (*refresh_common_tab)(bool force) = nullptr;
+};
+BW_SEAM_TABLE(BrushCreatorServices, variant_changed, refresh_common_tab)
+inline const BrushCreatorServices& brush_creator_services() {
+  return bw::seams::current<BrushCreatorServices>();
+}
+
+// One item of the variants menu.
+struct VariantMenuItem {
+  std::string text;  // taken as it is: no menu metacharacters
+  bool enabled = true;
+};
+
+struct BrushMenuServices {
+  // Appends the items to menu `menu` after item `first`, inserts it as a
+  // hierarchical menu and updates the menu bar.
+  void (*insert_variant_menu)(int16_t menu, int16_t first,
+                              const std::vector<VariantMenuItem>& items) = nullptr;
+};
+BW_SEAM_TABLE(BrushMenuServices, insert_variant_menu)
+inline const BrushMenuServices& brush_menu_services() {
+  return bw::seams::current<BrushMenuServices>();
+}
+
+struct BrushPluginServices {
+  // True when a plug-in brush method of that identifier is registered.
+  bool (*plugin_method_registered)(const std::string& identifier) = nullptr;
+};
+BW_SEAM_TABLE(BrushPluginServices, plugin_method_registered)
+inline const BrushPluginServices& brush_plugin_services() {
+  return bw::seams::current<BrushPluginServices>();
+}
+
+// What the variant selection needs of the drop-down lists: the label of the
+// closed-list cell the brush selectors share.
+struct BrushListServices {
+  void (*set_closed_cell_label)(const std::string& label) = nullptr;
+};
+BW_SEAM_TABLE(BrushListServices, set_closed_cell_label)
+inline const BrushListServices& brush_list_services() {
+  return bw::seams::current<BrushListServices>();
+}

@@ -1,0 +1,352 @@
+#include "app/brushes/CurrentBrush.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPublishing.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantFilesToCome.h"
+#include "app/brushes/VariantLists.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "platform/forks.h"
+
+namespace {
+
+// The largest captured dab read, in pixels (2 MiB of grey values).
+constexpr size_t kCapturedDabMaxPixels = 2097152;
+constexpr int16_t kCapturedDabUnreadable = -43;
+// The numbered data sources the variant selection notifies.
+constexpr int32_t kDataSourceCurrentVariant = 353;
+constexpr int32_t kDataSourceCurrentVariantLabel = 354;
+// Pending-update bit of the shell: the brush changed.
+constexpr uint32_t kPendingBrushUpdate = 0x80;
+
+struct CurrentBrushState {
+  std::string category_name, category_label;
+  std::string variant_name, variant_label;
+  int16_t variant_number = 1;
+  std::string last_category, last_variant;  // last activated
+  std::string last_chosen_category;
+  bool lock = false;
+  bool busy = false;
+  CapturedDabImage captured;
+  bw::platform::Handle captured_handle = nullptr;
+};
+
+CurrentBrushState& brush() {
+  static CurrentBrushState s;
+  return s;
+}
+
+void free_captured_handle() {
+  if (brush().captured_handle != nullptr) bw::platform::DisposeHandle(brush().captured_handle);
+  brush().captured_handle = nullptr;
+}
+
+void note_activated() {
+  brush().last_category = brush().category_name;
+  brush().last_variant = brush().variant_name;
+}
+
+void notify_flag(int32_t id) {
+  if (auto notify = document_application_services().notify_data_source_flag) notify(id, false);
+}
+
+bool category_exists(const std::string& category) {
+  std::string path;
+  for (uint8_t location : {kUserLocation, kApplicationLocation})
+    if (brush_category_folder_path(current_library_folder_name(), category, &path, location) &&
+        brush_folder_exists(path))
+      return true;
+  return false;
+}
+
+// The first category of the current library, in listing order.
+std::string first_category_name() {
+  std::string library;
+  std::string first;
+  for (uint8_t location : {kApplicationLocation, kUserLocation}) {
+    if (brush_library_folder_path(current_library_folder_name(), &library, location) &&
+        first_category_folder(library, &first)) {
+      first.pop_back();
+      return first.substr(first.rfind('/') + 1);
+    }
+  }
+  return {};
+}
+
+// Makes a category current and loads its variants into the main selector,
+// which makes the category's current variant current.
+void choose_category(const std::string& category) {
+  set_current_brush_category(category, category);
+  brush().last_chosen_category = category;
+  load_variant_list(get_variant_selector(), current_library_folder_name(), &category);
+}
+
+}  // namespace
+
+brush_variant& current_brush_variant() {
+  return *engine_host_store().current_variant;
+}
+
+const std::string& current_brush_category_name() {
+  return brush().category_name;
+}
+const std::string& current_brush_category_label() {
+  return brush().category_label;
+}
+const std::string& current_variant_name() {
+  return brush().variant_name;
+}
+const std::string& current_variant_label() {
+  return brush().variant_label;
+}
+void set_current_brush_category(const std::string& name, const std::string& label) {
+  brush().category_name = name;
+  brush().category_label = label;
+}
+void set_current_variant(const std::string& name, const std::string& label) {
+  brush().variant_name = name;
+  brush().variant_label = label;
+}
+int16_t current_variant_number() {
+  return std::max<int16_t>(brush().variant_number, 1);
+}
+void set_current_variant_number(int16_t n) {
+  brush().variant_number = n;
+}
+const std::string& last_activated_category() {
+  return brush().last_category;
+}
+const std::string& last_activated_variant() {
+  return brush().last_variant;
+}
+void set_variant_change_lock(bool locked) {
+  brush().lock = locked;
+}
+bool variant_change_locked() {
+  return brush().lock;
+}
+bool variant_selection_busy() {
+  return brush().busy;
+}
+
+uint8_t user_variant_kind(const std::string& category, const std::string& variant) {
+  std::string path;
+  return brush_category_file_path(current_library_folder_name(), category, variant + ".xml", &path,
+                                  kUserLocation) &&
+                 brush_file_exists(path)
+             ? kUserLocation
+             : kApplicationLocation;
+}
+
+bool set_current_brush(const std::string& library, const std::string& category,
+                       const std::string& variant, bool report) {
+  if (!make_library_current(library, report)) return false;
+  select_category_by_name(category, report);
+  const bool ok = select_variant_by_name(category, variant, report);
+  set_method_popups_from_pen_type();
+  if (auto set_clone_type = brush_clone_services().set_clone_type)
+    set_clone_type(current_brush_variant().clone_type, true, true);
+  sync_method_popups();
+  if (auto set_flags = brush_shell_services().set_pending_update_flags)
+    set_flags(kPendingBrushUpdate);
+  if (ok) record_current_brush();
+  note_activated();
+  const BrushCreatorServices& creator = brush_creator_services();
+  if (creator.variant_changed != nullptr) creator.variant_changed();
+  if (creator.refresh_common_tab != nullptr) creator.refresh_common_tab(false);
+  return ok;
+}
+
+bool find_variant_by_display_name(const std::string& library, std::string* category,
+                                  std::string* variant) {
+  std::string folder;
+  if (!brush_library_folder_path(brush_library_folder_name(library), &folder,
+                                 kApplicationLocation) ||
+      !brush_folder_exists(folder))
+    return false;
+  if (!make_library_current(library, false)) return false;
+  auto untranslate = brush_workspace_services().category_for_display_name;
+  std::string name;
+  if (untranslate == nullptr || !untranslate(*category, &name)) return false;
+  if (!select_category_by_name(name, false)) return false;
+  for (const auto& cell : get_variant_selector().items()) {
+    if (cell.alternate_name != *variant) continue;
+    *category = name;
+    *variant = cell.name;
+    return true;
+  }
+  return false;
+}
+
+bool select_category_by_name(const std::string& category, bool report) {
+  if (category_exists(category)) {
+    choose_category(category);
+    return true;
+  }
+  if (report) show_brush_alert(kAlertCategoryNotFound, category, current_library_folder_name());
+  // The first category is chosen instead.
+  const std::string first = first_category_name();
+  if (!first.empty()) choose_category(first);
+  return false;
+}
+
+bool select_variant_by_name(const std::string& category, const std::string& variant, bool report) {
+  if (variant.empty()) return true;
+  CVariantSelector& selector = get_variant_selector();
+  const bool found = selector.select_name(variant);
+  if (!found && report)
+    show_brush_alert(kAlertVariantNotFound, category, current_library_folder_name(), variant);
+  selector.OnItemChosen();
+  restore_current_variant();
+  return found;
+}
+
+void select_variant_index(int16_t n) {
+  if (brush().lock) return;
+  brush().busy = true;
+  if (load_variant_at_index(int16_t(n + 1))) {
+    CVariantSelector& selector = get_variant_selector();
+    selector.select_item(n);
+    if (auto set_label = brush_list_services().set_closed_cell_label)
+      set_label(brush().variant_label);
+    notify_flag(kDataSourceCurrentVariantLabel);
+  }
+  brush().busy = false;
+  notify_flag(kDataSourceCurrentVariant);
+  update_brush_tool_tooltip();
+}
+
+void select_variant_and_track(int16_t n) {
+  if (n < 0) return;
+  if (!brush().last_chosen_category.empty()) choose_category(brush().last_chosen_category);
+  select_variant_index(n);
+  track_current_brush();
+}
+
+void restore_current_variant() {
+  CVariantSelector& selector = get_variant_selector();
+  if (selector.items().empty() || brush().lock) return;
+  const int16_t number =
+      std::min<int16_t>(current_variant_number(), int16_t(selector.items().size()));
+  brush().variant_number = number;
+  const auto& cell = selector.items()[size_t(number - 1)];
+  set_current_variant(cell.name, cell.alternate_name);
+  if (!open_and_parse_variant(cell.name, &current_brush_variant())) return;
+  activate_current_variant(true);
+  note_activated();
+}
+
+void record_restore_current_variant() {
+  // A record without payload: the 8-byte header is all of it.
+  write_script_record_header(kRecordRestoreCurrentVariant, 0, 8);
+}
+
+void restore_default_variant(uint16_t modifiers) {
+  if ((modifiers & kOptionKeyModifier) == 0) {
+    CVariantSelector& selector = get_variant_selector();
+    if (selector.items().empty()) return;
+    const int16_t number =
+        std::min<int16_t>(current_variant_number(), int16_t(selector.items().size()));
+    brush().variant_number = number;
+    const auto& cell = selector.items()[size_t(number - 1)];
+    set_current_variant(cell.name, cell.alternate_name);
+    std::string copy;
+    if (brush_category_file_path(current_library_folder_name(), brush().category_name,
+                                 "c_" + cell.name + ".xml", &copy, kUserLocation) &&
+        brush_file_exists(copy) && delete_brush_file(copy))
+      bw::platform::FlushVolumeOf(copy.substr(0, copy.rfind('/') + 1));
+  } else {
+    auto caution = document_application_services().caution_alert;
+    if (caution == nullptr || caution(kAlertConfirmRestoreAllVariants) != 1) return;
+    std::string library;
+    if (brush_library_folder_path(current_library_folder_name(), &library, kUserLocation))
+      for_each_category_folder(
+          library, [](const std::string& folder) { delete_customized_variants(folder); });
+  }
+  restore_current_variant();
+  record_restore_current_variant();
+}
+
+int16_t build_brush_dab(bool show_progress) {
+  bw::platform::Handle captured = nullptr;
+  if (current_brush_variant().dab_type == kDabCaptured && load_current_captured_dab())
+    captured = current_captured_dab_handle();
+  int16_t result;
+  if (show_progress) {
+    const TVXStringUTF8 message = localized_string_or(1, 3, "Building brush");
+    result = MakePen(captured, &message);
+  } else {
+    result = MakePen(captured, nullptr);
+  }
+  const BrushWindowServices& windows = brush_window_services();
+  if (windows.edit_area_shows_brush_outline != nullptr && windows.redraw_brush_ghost != nullptr &&
+      windows.edit_area_shows_brush_outline())
+    windows.redraw_brush_ghost();
+  return result;
+}
+
+int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out) {
+  auto read = brush_format_services().read_jpeg_pixels;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+  if (read == nullptr || !read(path, &width, &height, &pixels) || width <= 0 || height <= 0 ||
+      pixels.size() != size_t(width) * size_t(height))
+    return kCapturedDabUnreadable;
+  if (width > INT16_MAX || height > INT16_MAX || pixels.size() > kCapturedDabMaxPixels) {
+    show_brush_alert(kAlertBrushOutOfMemory);
+    return 1;
+  }
+  out->width = int16_t(width);
+  out->height = int16_t(height);
+  out->pixels.resize(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t p = pixels[i];
+    const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    out->pixels[i] = uint8_t((30 * r + 59 * g + 11 * b) / 100);
+  }
+  return 0;
+}
+
+bool load_current_captured_dab() {
+  std::string path;
+  bool found = false;
+  for (uint8_t location : {kUserLocation, kApplicationLocation}) {
+    if (current_library_captured_dab_path(brush().category_name, brush().variant_name, &path,
+                                          location) &&
+        brush_file_exists(resolve_companion_path(path))) {
+      found = true;
+      break;
+    }
+  }
+  CapturedDabImage image;
+  if (!found || read_captured_dab_image(resolve_companion_path(path), &image) != 0) return false;
+  bw::platform::Handle handle = bw::platform::NewHandle(bw::platform::Size(image.pixels.size()));
+  if (handle == nullptr) return false;
+  std::memcpy(*handle, image.pixels.data(), image.pixels.size());
+  free_captured_handle();
+  brush().captured_handle = handle;
+  engine_host_store().captured_dab_width = image.width;
+  engine_host_store().captured_dab_height = image.height;
+  brush().captured = std::move(image);
+  return true;
+}
+
+bw::platform::Handle current_captured_dab_handle() {
+  return brush().captured_handle;
+}
+
+void reset_current_brush_for_tests() {
+  free_captured_handle();
+  brush() = CurrentBrushState{};
+}

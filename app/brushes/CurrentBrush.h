@@ -1,0 +1,98 @@
+// The current brush: which library, category and variant painting uses,
+// choosing variants by index or name, restoring the current variant from
+// its file, Restore Default Variant, building the brush dab and reading a
+// variant's captured dab.
+//
+// The current variant record is the engine's (host slot 64,
+// engine_host_store().variant): one record for the whole run. Main thread
+// only; the engine reads the record while painting, between these calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/memory.h"
+
+struct brush_variant;
+
+// The current variant record.
+brush_variant& current_brush_variant();
+
+// Current category and variant, names (file names) and labels (display
+// names).
+const std::string& current_brush_category_name();
+const std::string& current_brush_category_label();
+const std::string& current_variant_name();
+const std::string& current_variant_label();
+void set_current_brush_category(const std::string& name, const std::string& label);
+void set_current_variant(const std::string& name, const std::string& label);
+// 1-based position of the current variant in the variant selector; a stored
+// 0 reads as 1.
+int16_t current_variant_number();
+void set_current_variant_number(int16_t n);
+// The names last made current or restored.
+const std::string& last_activated_category();
+const std::string& last_activated_variant();
+// While the lock is set, choosing a variant by index and restoring the
+// current variant do nothing (set while lists are reloaded).
+void set_variant_change_lock(bool locked);
+bool variant_change_locked();
+bool variant_selection_busy();
+
+// kUserLocation when the variant's file exists in the user location of the
+// current library, else kApplicationLocation.
+uint8_t user_variant_kind(const std::string& category, const std::string& variant);
+
+// Makes (library, category, variant) current. False when the library could
+// not be made current or the variant is not in the category (the
+// selector's selected variant is then current and restored from its file);
+// an empty variant keeps the category's selected variant and answers true.
+bool set_current_brush(const std::string& library, const std::string& category,
+                       const std::string& variant, bool report);
+// Finds a variant given by display names (library, localised category,
+// variant label) and replaces both texts by the file names; false when the
+// library is not an application library, or the category or variant is not
+// found.
+bool find_variant_by_display_name(const std::string& library, std::string* category,
+                                  std::string* variant);
+// Makes the category current; a category the library lacks shows alert 199
+// (with report), makes the first category current and answers false.
+bool select_category_by_name(const std::string& category, bool report);
+bool select_variant_by_name(const std::string& category, const std::string& variant, bool report);
+// Makes variant n (0-based) of the selector current; nothing while locked.
+void select_variant_index(int16_t n);
+// Negative n does nothing.
+void select_variant_and_track(int16_t n);
+// Re-reads the selected variant's file into the current record.
+void restore_current_variant();
+void record_restore_current_variant();
+
+inline constexpr uint16_t kOptionKeyModifier = 0x800;
+// Restore Default Variant: deletes the current variant's customized copy
+// (with the option key, after confirmation, every customized copy of the
+// library) and restores the current variant.
+void restore_default_variant(uint16_t modifiers);
+
+// Builds the pen of the current variant (loading its captured dab first
+// when it paints with one) and redraws the brush outline of the current
+// edit area: the pen maker's result.
+int16_t build_brush_dab(bool show_progress);
+
+// The captured dab image: 8-bit grey values, row-major.
+struct CapturedDabImage {
+  int16_t width = 0;
+  int16_t height = 0;
+  std::vector<uint8_t> pixels;
+};
+// Reads a captured dab JPEG into grey values ((30 R + 59 G + 11 B) / 100).
+// 0 on success; 1 when the image is too large; -43 when it cannot be read.
+int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out);
+// Loads the current variant's ".jpg" (user location first) as the captured
+// dab the engine paints with; answers whether one was loaded.
+bool load_current_captured_dab();
+// The loaded captured dab as an engine handle (width x height bytes), or
+// null when none is loaded.
+bw::platform::Handle current_captured_dab_handle();
+
+void reset_current_brush_for_tests();

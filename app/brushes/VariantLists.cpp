@@ -1,0 +1,331 @@
+#include "app/brushes/VariantLists.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantFilesToCome.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "foundation/VXFile.h"
+
+namespace {
+
+// Separates the library from the category in a cache key; no name holds it.
+constexpr const char* kCacheKeySeparator = "{6F1C2A0E-5B7D-4E38-9A41-2C3D8B7F0E15}";
+
+using CellList = std::vector<CVariantSelector::CVariantCellInfo>;
+
+struct VariantListState {
+  std::vector<CVariantSelector*> registered;
+  std::unique_ptr<CVariantSelector> main_selector;
+  // Created on first use; the key order decides which list is evicted.
+  std::unique_ptr<std::map<std::string, CellList>> cache;
+};
+
+VariantListState& lists() {
+  static VariantListState s;
+  return s;
+}
+
+// The whole key is kept: cut to a length-prefixed 255 bytes, two long
+// category names could share a key and show each other's variants.
+std::string cache_key(const std::string& library_folder, const std::string& category) {
+  return library_folder + kCacheKeySeparator + category;
+}
+
+bool feature_on(const char* name) {
+  auto feature = document_shell_services().feature_switch_on;
+  return feature != nullptr && feature(name);
+}
+
+// Reads a preview file; true when it is a JPEG of exactly that size.
+bool read_preview(const std::string& path, int32_t width, int32_t height,
+                  std::vector<uint32_t>* out) {
+  auto read = brush_format_services().read_jpeg_pixels;
+  if (read == nullptr) return false;
+  int32_t w = 0;
+  int32_t h = 0;
+  std::vector<uint32_t> pixels;
+  if (!read(resolve_companion_path(path), &w, &h, &pixels)) return false;
+  if (w != width || h != height || pixels.size() != size_t(width) * size_t(height)) return false;
+  *out = std::move(pixels);
+  return true;
+}
+
+using RenderPreview = bool (*)(const std::string&, const std::string&, const std::string&);
+
+// One preview of a cell: the user location's file, else (for a variant
+// that is not the user's) the application's, else rendered anew once into
+// the user location and read from there. Empty when all of that fails.
+std::vector<uint32_t> load_preview(const std::string& library, const std::string& category,
+                                   const std::string& variant, const char* suffix, int32_t width,
+                                   int32_t height, RenderPreview render, bool user_variant) {
+  std::vector<uint32_t> pixels;
+  std::string user_path;
+  std::string app_path;
+  const std::string file = variant + suffix;
+  const bool has_user_path =
+      brush_category_file_path(library, category, file, &user_path, kUserLocation);
+  if (has_user_path && read_preview(user_path, width, height, &pixels)) return pixels;
+  if (!user_variant &&
+      brush_category_file_path(library, category, file, &app_path, kApplicationLocation) &&
+      read_preview(app_path, width, height, &pixels))
+    return pixels;
+  if (render == nullptr) {
+    std::fprintf(stderr, "Brushwerk: the %s preview of \"%s\" is not rendered: no renderer\n",
+                 suffix, variant.c_str());
+    return {};
+  }
+  if (has_user_path && render(library, category, variant))
+    read_preview(user_path, width, height, &pixels);
+  return pixels;
+}
+
+CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
+                                             const std::string& category,
+                                             const VariantListEntry& entry) {
+  CVariantSelector::CVariantCellInfo cell;
+  cell.name = entry.name;
+  cell.alternate_name = variant_display_name(entry);
+  // With static previews the drop-down control loads the files itself and
+  // nothing is rendered.
+  if (feature_on("StaticNibAndStrokePreviews")) return cell;
+  std::string user_file;
+  const bool user_variant =
+      brush_category_file_path(library, category, entry.name + ".xml", &user_file, kUserLocation) &&
+      brush_file_exists(user_file);
+  const BrushPreviewServices& previews = brush_preview_services();
+  cell.small_picture =
+      load_preview(library, category, entry.name, ".nib", kNibPreviewSize, kNibPreviewSize,
+                   previews.render_nib_preview_file, user_variant);
+  cell.stroke_picture =
+      load_preview(library, category, entry.name, ".stk", kStrokePreviewWidth, kStrokePreviewHeight,
+                   previews.render_stroke_preview_file, user_variant);
+  return cell;
+}
+
+void store_in_cache(const std::string& key, const CellList& cells) {
+  auto& cache = lists().cache;
+  if (!cache) cache = std::make_unique<std::map<std::string, CellList>>();
+  // Key order, not age, decides: the smallest key goes first.
+  if (cache->size() >= kVariantListCacheLimit && cache->find(key) == cache->end())
+    cache->erase(cache->begin());
+  (*cache)[key] = cells;
+}
+
+}  // namespace
+
+std::string variant_display_name(const VariantListEntry& entry) {
+  if (entry.substitution_table != -1 && entry.substitution_index != -1) {
+    TVXStringUTF8 text;
+    auto localized = document_application_services().localized_string;
+    if (localized != nullptr &&
+        localized(entry.substitution_table, entry.substitution_index, &text))
+      return text.UTF8CString();
+  }
+  return entry.name;
+}
+
+void collect_variant_files(VariantList* list, const std::string& category,
+                           const std::string& library_folder, uint8_t location) {
+  std::string folder;
+  if (!brush_category_folder_path(library_folder, category, &folder, location)) return;
+  TVXFileHolder item;
+  CreateVXFile(&item);
+  if (!item) return;
+  TVXStringUTF8 path;
+  path.AssignUTF8(folder.c_str());
+  auto it = NewFileIterator(path);
+  if (!it) return;
+  for (it->First(*item); it->HasCurrent(); it->Next(*item)) {
+    TVXStringUTF8 name;
+    item->GetName(name);
+    const std::string file = name.UTF8CString();
+    if (item->IsFolder() || !is_variant_file_name(file)) continue;
+    VariantListEntry entry;
+    entry.name = variant_name_of_file(file);
+    if (entry.name.empty() || list->count(entry.name) != 0) continue;
+    if (auto substitution = brush_workspace_services().variant_substitution) {
+      int16_t table = -1;
+      int16_t index = -1;
+      if (substitution(folder + file, &table, &index)) {
+        entry.substitution_table = table;
+        entry.substitution_index = index;
+      }
+    }
+    list->emplace(entry.name, entry);
+  }
+}
+
+void collect_category_variants(const std::string& library_folder, const std::string& category,
+                               VariantList* list) {
+  list->clear();
+  if (feature_on("UserContent"))
+    collect_variant_files(list, category, library_folder, kUserLocation);
+  collect_variant_files(list, category, library_folder, kApplicationLocation);
+}
+
+// ---- The selector ----
+
+CVariantSelector::CVariantSelector(bool unregistered) : registered_(!unregistered) {
+  if (registered_) lists().registered.push_back(this);
+}
+
+CVariantSelector::~CVariantSelector() {
+  auto& list = lists().registered;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+bool CVariantSelector::select_name(const std::string& name) {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].name == name) {
+      selection_ = int16_t(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+const CVariantSelector::CVariantCellInfo* CVariantSelector::selected_cell() const {
+  if (selection_ < 0 || size_t(selection_) >= items_.size()) return nullptr;
+  return &items_[size_t(selection_)];
+}
+
+void CVariantSelector::LoadItems() {
+  load_variant_list(*this, current_library_folder_name(), &category_);
+}
+
+void CVariantSelector::OnItemChosen() {
+  if (selection_ >= 0) select_variant_index(selection_);
+}
+
+void CVariantSelector::ApplyWorkspaceFilter() {
+  if (selection_ < 0 || size_t(selection_) >= items_.size()) selection_ = 0;
+}
+
+// ---- Loading ----
+
+void load_variant_list(CVariantSelector& selector, const std::string& library_folder,
+                       const std::string* category) {
+  if (category == nullptr) return;
+  selector.set_category_name(*category);
+  const std::string key = cache_key(library_folder, *category);
+  auto& items = selector.items();
+  items.clear();
+
+  auto& cache = lists().cache;
+  auto hit = cache ? cache->find(key) : decltype(cache->end()){};
+  if (cache && hit != cache->end()) {
+    items = hit->second;  // copies: the selector and the cache never share cells
+  } else {
+    selector.select_item(0);
+    VariantList list;
+    collect_category_variants(library_folder, *category, &list);
+    if (list.empty()) return;
+
+    const DocumentApplicationServices& app = document_application_services();
+    if (app.begin_progress != nullptr)
+      app.begin_progress(localized_string_or(800, 26, "Loading brush variants"));
+    size_t i = 0;
+    for (const auto& [name, entry] : list) {
+      if (app.update_progress != nullptr) app.update_progress(float(i) / float(list.size()));
+      items.push_back(make_cell(library_folder, *category, entry));
+      ++i;
+    }
+    if (app.end_progress != nullptr) app.end_progress();
+    store_in_cache(key, items);
+  }
+
+  std::string current;
+  if (!(read_category_current_variant(library_folder, *category, &current) &&
+        selector.select_name(current)))
+    selector.select_item(0);
+  set_current_variant_number(int16_t(selector.selection() + 1));
+  selector.OnItemChosen();
+}
+
+CVariantSelector& get_variant_selector() {
+  auto& main = lists().main_selector;
+  if (!main) {
+    main = std::make_unique<CVariantSelector>(false);
+    const std::string category = current_brush_category_name();
+    load_variant_list(*main, current_library_folder_name(), &category);
+    main->ApplyWorkspaceFilter();
+  }
+  return *main;
+}
+
+void refresh_variant_selectors_for_category(const std::string& category) {
+  // A copy: loading may make variants current, which must not disturb the
+  // walk.
+  const std::vector<CVariantSelector*> selectors = lists().registered;
+  for (CVariantSelector* selector : selectors) {
+    if (selector->category_name() != category) continue;
+    const auto* cell = selector->selected_cell();
+    const std::string selected = cell != nullptr ? cell->name : std::string();
+    load_variant_list(*selector, current_library_folder_name(), &category);
+    selector->ApplyWorkspaceFilter();
+    selector->select_name(selected);
+  }
+}
+
+void refresh_variant_selector() {
+  CVariantSelector& selector = get_variant_selector();
+  selector.LoadItems();
+  selector.ApplyWorkspaceFilter();
+  selector.OnItemChosen();
+  auto outline = brush_window_services().edit_area_shows_brush_outline;
+  auto refresh = brush_creator_services().refresh_common_tab;
+  if (outline != nullptr && refresh != nullptr && outline()) refresh(false);
+}
+
+bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant) {
+  if (!read_ok) return false;
+  const bool plugin_method =
+      variant.pen_type >= kFirstPluginPenType || variant.stroke_type > kLastBuiltInStrokeType;
+  if (!plugin_method) return true;
+  auto registered = brush_plugin_services().plugin_method_registered;
+  const std::string identifier(reinterpret_cast<const char*>(variant.identifier + 1),
+                               std::min<size_t>(variant.identifier[0], 31));
+  return registered != nullptr && registered(identifier);
+}
+
+std::vector<VariantMenuItem> variant_menu_items() {
+  VariantList list;
+  collect_category_variants(current_library_folder_name(), current_brush_category_name(), &list);
+  std::vector<VariantMenuItem> items;
+  for (const auto& [name, entry] : list) {
+    brush_variant scratch;
+    const bool read_ok = open_and_parse_variant(name, &scratch);
+    items.push_back({variant_display_name(entry), variant_menu_item_enabled(read_ok, scratch)});
+  }
+  return items;
+}
+
+void build_variant_menu(int16_t menu, int16_t first) {
+  if (auto insert = brush_menu_services().insert_variant_menu)
+    insert(menu, first, variant_menu_items());
+}
+
+void clear_variant_list_cache() {
+  lists().cache.reset();
+}
+
+size_t variant_list_cache_size() {
+  return lists().cache ? lists().cache->size() : 0;
+}
+
+bool variant_list_is_cached(const std::string& library_folder, const std::string& category) {
+  return lists().cache && lists().cache->count(cache_key(library_folder, category)) != 0;
+}
+
+void reset_variant_lists_for_tests() {
+  lists().main_selector.reset();
+  lists().cache.reset();
+  lists().registered.clear();
+}

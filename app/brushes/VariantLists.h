@@ -1,0 +1,122 @@
+// The variants of a category: the sorted list built from both locations,
+// the variant selector that shows it with its nib and stroke previews, the
+// cache of the last lists loaded, and keeping every registered selector in
+// step when a category changes.
+//
+// The selector here is the list's model: its cells, its selection and the
+// category it shows. The drop-down control that draws it comes with the
+// palettes and takes the cells as they are. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/brushes/BrushSeams.h"
+
+struct brush_variant;
+
+inline constexpr int32_t kNibPreviewSize = 30;
+inline constexpr int32_t kStrokePreviewWidth = 151;
+inline constexpr int32_t kStrokePreviewHeight = 24;
+// The cache keeps at most this many lists.
+inline constexpr size_t kVariantListCacheLimit = 6;
+
+struct VariantListEntry {
+  int16_t substitution_table = -1;  // -1 and -1: no localised name
+  int16_t substitution_index = -1;
+  std::string name;
+};
+// Keyed by name in byte order ("Beta" < "Zeta" < "alpha").
+using VariantList = std::map<std::string, VariantListEntry>;
+
+// The localised name of an entry, or its name.
+std::string variant_display_name(const VariantListEntry& entry);
+
+// Adds the variant files of a category folder of one location; a name
+// already listed keeps its entry.
+void collect_variant_files(VariantList* list, const std::string& category,
+                           const std::string& library_folder, uint8_t location);
+// Clears the list, then adds the user location's variants (feature switch
+// "UserContent" on) and the application location's.
+void collect_category_variants(const std::string& library_folder, const std::string& category,
+                               VariantList* list);
+
+class CVariantSelector {
+ public:
+  // One item: the variant's name, its display name and its previews as
+  // 32-bit pixels, rows top first (empty when it has none).
+  struct CVariantCellInfo {
+    std::string name;
+    std::string alternate_name;
+    std::vector<uint32_t> small_picture;   // 30 x 30
+    std::vector<uint32_t> stroke_picture;  // 151 wide, 24 high
+  };
+
+  // Unless unregistered, the selector joins the list that
+  // refresh_variant_selectors_for_category walks.
+  explicit CVariantSelector(bool unregistered = false);
+  ~CVariantSelector();
+  CVariantSelector(const CVariantSelector&) = delete;
+  CVariantSelector& operator=(const CVariantSelector&) = delete;
+
+  const std::string& category_name() const { return category_; }
+  void set_category_name(const std::string& category) { category_ = category; }
+  std::vector<CVariantCellInfo>& items() { return items_; }
+  const std::vector<CVariantCellInfo>& items() const { return items_; }
+
+  // The selected item (0-based); -1 for none.
+  int16_t selection() const { return selection_; }
+  void select_item(int16_t index) { selection_ = index; }
+  // Selects the item of that name; false (nothing changes) when none has it.
+  bool select_name(const std::string& name);
+  const CVariantCellInfo* selected_cell() const;
+
+  // Reloads the items for the current library and this selector's category.
+  void LoadItems();
+  // Makes the selected variant current.
+  void OnItemChosen();
+  // A selection beyond the items goes back to 0.
+  void ApplyWorkspaceFilter();
+
+ private:
+  std::string category_;
+  std::vector<CVariantCellInfo> items_;
+  int16_t selection_ = 0;
+  bool registered_;
+};
+
+// Loads a category's variants into a selector (a null category does
+// nothing), from the cache when it holds them; previews missing or of the
+// wrong size are rendered anew once. Then selects the category's current
+// variant (or the first) and makes it current.
+void load_variant_list(CVariantSelector& selector, const std::string& library_folder,
+                       const std::string* category);
+
+// The main selector, created, registered and loaded on first use.
+CVariantSelector& get_variant_selector();
+// Reloads every registered selector showing `category`, keeping its
+// selected name.
+void refresh_variant_selectors_for_category(const std::string& category);
+// Reloads the main selector and makes its selected variant current.
+void refresh_variant_selector();
+
+// The variants menu of the brush context menu: one item per variant of the
+// current category, by display name. An item is disabled when its file
+// cannot be read, or when it paints with a plug-in method (pen-type 100 and
+// up, stroke-type above 9) that no plug-in registers.
+inline constexpr int16_t kFirstPluginPenType = 100;
+inline constexpr int16_t kLastBuiltInStrokeType = 9;
+bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant);
+std::vector<VariantMenuItem> variant_menu_items();
+// Hands the items to the menus, after item `first` of menu `menu`.
+void build_variant_menu(int16_t menu, int16_t first);
+
+void clear_variant_list_cache();
+// The number of lists cached, and whether one is cached (tests, checks).
+size_t variant_list_cache_size();
+bool variant_list_is_cached(const std::string& library_folder, const std::string& category);
+
+// The main selector and the cache gone (tests).
+void reset_variant_lists_for_tests();

@@ -1,0 +1,37 @@
+#include "app/brushes/wiring.h"
+
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPublishing.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantLists.h"
+#include "platform/seams.h"
+
+void install_brushes_services() {
+  using bw::seams::register_table;
+  register_table<BrushShellServices>("BrushShellServices", "shell");
+  register_table<BrushApplicationServices>("BrushApplicationServices", "services");
+  register_table<BrushFormatServices>("BrushFormatServices", "formats");
+  register_table<BrushWorkspaceServices>("BrushWorkspaceServices", "workspace");
+  register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
+  register_table<BrushToolServices>("BrushToolServices", "tools");
+  register_table<BrushWindowServices>("BrushWindowServices", "windows");
+  register_table<BrushPictureServices>("BrushPictureServices", "framework");
+  register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
+  register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
+  register_table<BrushMenuServices>("BrushMenuServices", "menus");
+  register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
+  register_table<BrushListServices>("BrushListServices", "palettes");
+
+  // The current brush's data sources exist from start-up on.
+  brush_data_sources();
+  // The brush models and method procedures registered under this area come
+  // with the rest of it, which then marks the area wired.
+}
+
+void reset_brushes_for_tests() {
+  reset_brush_publishing_for_tests();
+  reset_variant_lists_for_tests();
+  reset_current_brush_for_tests();
+  reset_brush_library_folders_for_tests();
+}

@@ -1,0 +1,14 @@
+// The shell's pending-update flags: what changed since the event loop last
+// brought the interface up to date. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// The brush was made current.
+inline constexpr uint32_t kPendingUpdateBrush = 0x80;
+
+uint32_t pending_update_flags();
+void set_pending_update_flags(uint32_t bits);
+void clear_pending_update_flags(uint32_t bits);
+
+void reset_pending_updates_for_tests();

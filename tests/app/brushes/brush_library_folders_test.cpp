@@ -1,0 +1,122 @@
+#include "app/brushes/BrushLibraryFolders.h"
+
+#include <gtest/gtest.h>
+
+#include "brush_tree.h"
+
+namespace {
+
+using brushtest::BrushTree;
+namespace fs = std::filesystem;
+
+TEST(BrushLibraryFolderName, NamesAFolderAfterTheLibrary) {
+  struct Case {
+    std::string name, folder;
+  } cases[] = {
+      {"Acrylics", "Acrylics"},
+      {"Acrylics.lib", "Acrylics Brushes"},
+      {"a.b.c", "a.b Brushes"},
+      {std::string(70, 'x'), std::string(63, 'x')},
+      {std::string(60, 'x') + ".lib", std::string(60, 'x') + " Br"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(brush_library_folder_name(c.name), c.folder) << c.name;
+  // 63 characters, never cut inside one: 70 two-byte characters keep 126 bytes.
+  std::string wide;
+  for (int i = 0; i < 70; ++i) wide += "\xC3\xA9";
+  EXPECT_EQ(brush_library_folder_name(wide), wide.substr(0, 126));
+}
+
+TEST(BrushLibraryFolderName, VariantFileRuleIsExactCase) {
+  struct Case {
+    const char* file;
+    bool variant;
+  } cases[] = {
+      {"Flat.xml", true},  {"C_Flat.xml", true},  {"categorydata.xml", true},
+      {"Flat.XML", false}, {"c_Flat.xml", false}, {"CategoryData.xml", false},
+      {"Flat.nib", false}, {"Flat", false},       {"Flat.xml.bak", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_variant_file_name(c.file), c.variant) << c.file;
+  EXPECT_EQ(variant_name_of_file("Flat.xml"), "Flat");
+}
+
+TEST(BrushLibraryFolderName, PathComponentsCannotLeaveTheirFolder) {
+  const char* refused[] = {"",         ".",    "..",       "a/b",          "../x",   "tab\there",
+                           "bell\x07", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "nul\x7F"};
+  for (const char* name : refused) EXPECT_FALSE(checked_path_component(name)) << name;
+  EXPECT_FALSE(checked_path_component(std::string(256, 'a')));
+  for (const char* name : {"Oils", "a.b Brushes", "...", "Aquarelle \xC3\xA9t\xC3\xA9"})
+    EXPECT_EQ(checked_path_component(name), std::string(name)) << name;
+  std::string path;
+  EXPECT_FALSE(brush_category_folder_path("Lib", "..", &path, kUserLocation));
+}
+
+TEST_F(BrushTree, FolderQueriesFollowTheListing) {
+  touch(app / "Lib" / "Pens" / "Flat.xml");
+  touch(app / "Lib" / "Pens" / "c_Flat.xml");
+  fs::create_directories(app / "Lib" / ".svn");
+  fs::create_directories(app / "Lib" / "Empty");
+  fs::create_directories(app / "Lib" / "Pens" / "Old.xml");
+  touch(app / "Lib" / "notes.txt");
+  fs::create_directories(app / "Svn" / ".svn");
+
+  std::string first;
+  ASSERT_TRUE(first_category_folder(app.string() + "/Lib/", &first));
+  EXPECT_EQ(first, app.string() + "/Lib/Empty/");
+  EXPECT_FALSE(first_category_folder(app.string() + "/Svn/", &first));
+  EXPECT_FALSE(first_category_folder(app.string() + "/Missing/", &first));
+
+  EXPECT_TRUE(folder_has_variant_file(app.string() + "/Lib/Pens/"));
+  EXPECT_FALSE(folder_has_variant_file(app.string() + "/Lib/Empty/"));
+  fs::remove(app / "Lib" / "Pens" / "Flat.xml");
+  EXPECT_FALSE(folder_has_variant_file(app.string() + "/Lib/Pens/"))
+      << "a customized copy and a folder named .xml are no variants";
+
+  fs::create_directories(user / "Lib");
+  EXPECT_TRUE(mirror_category_folders(app.string() + "/Lib/", user.string() + "/Lib/"));
+  EXPECT_TRUE(fs::is_directory(user / "Lib" / "Pens"));
+  EXPECT_TRUE(fs::is_directory(user / "Lib" / "Empty"));
+  EXPECT_FALSE(fs::exists(user / "Lib" / "notes.txt"));
+  // A user library folder that cannot hold folders fails, after trying all.
+  EXPECT_FALSE(mirror_category_folders(app.string() + "/Lib/", user.string() + "/None/"));
+}
+
+TEST_F(BrushTree, DeletesOnlyCustomizedCopies) {
+  fs::path pens = user / "Lib" / "Pens";
+  for (const char* f : {"c_Flat.xml", "c_Round.xml", "Flat.xml", "C_Big.xml", "c_Flat.nib"})
+    touch(pens / f);
+  fs::create_directories(pens / "c_Folder.xml");
+  delete_customized_variants(pens.string() + "/");
+  EXPECT_FALSE(fs::exists(pens / "c_Flat.xml"));
+  EXPECT_FALSE(fs::exists(pens / "c_Round.xml"));
+  for (const char* kept : {"Flat.xml", "C_Big.xml", "c_Flat.nib", "c_Folder.xml"})
+    EXPECT_TRUE(fs::exists(pens / kept)) << kept;
+}
+
+TEST_F(BrushTree, LocationsStayApart) {
+  std::string app_root, user_root;
+  ASSERT_TRUE(brush_library_root_path(&app_root, kApplicationLocation));
+  ASSERT_TRUE(brush_library_root_path(&user_root, kUserLocation));
+  EXPECT_EQ(app_root, app.string() + "/");
+  EXPECT_EQ(user_root, user.string() + "/");
+
+  // The switch moves the application location to the workspace's support
+  // folder, which this shell does not give: the user location stays.
+  brushtest::record().switches.insert("BrushesOutsideBundle");
+  EXPECT_FALSE(brush_library_root_path(&app_root, kApplicationLocation));
+  ASSERT_TRUE(brush_library_root_path(&user_root, kUserLocation));
+  EXPECT_EQ(user_root, user.string() + "/");
+
+  bw::seams::install(BrushShellServices{});
+  EXPECT_FALSE(brush_library_root_path(&user_root, kUserLocation));
+}
+
+TEST_F(BrushTree, VariantFileExistsInEitherLocation) {
+  touch(app / "Lib" / "Pens" / "Flat.xml");
+  touch(user / "Lib" / "Pens" / "Mine.xml");
+  EXPECT_TRUE(variant_file_exists("Lib", "Pens", "Flat"));
+  EXPECT_TRUE(variant_file_exists("Lib", "Pens", "Mine"));
+  EXPECT_FALSE(variant_file_exists("Lib", "Pens", "Round"));
+  EXPECT_FALSE(variant_file_exists("Lib", "..", "Flat"));
+}
+
+}  // namespace

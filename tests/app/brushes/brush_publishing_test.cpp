@@ -1,0 +1,106 @@
+#include "app/brushes/BrushPublishing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+
+namespace {
+
+TEST(BrushPublishing, SizeAndOpacityTextsRoundHalfAway) {
+  EXPECT_EQ(brush_size_text(12.5f), "13");
+  EXPECT_EQ(brush_size_text(12.49f), "12");
+  EXPECT_EQ(brush_size_text(-2.5f), "-3");
+  EXPECT_EQ(brush_size_text(1.0e6f), "32767");
+  EXPECT_EQ(brush_opacity_text(0.994f), "99");
+  EXPECT_EQ(brush_opacity_text(0.995f), "100");
+}
+
+class Publishing : public ::testing::Test {
+ protected:
+  BrushDataSources* s = nullptr;
+  void SetUp() override {
+    s = &brush_data_sources();
+    brush_variant& v = current_brush_variant();
+    v = brush_variant{};
+    v.radius = 12.5f;
+    v.opacity = 0.994f;
+  }
+  void TearDown() override { bw::seams::install(BrushToolServices{}); }
+  std::string text(const Quarn::Brushwerk::DataBinding::DataSource<TVXStringUTF8>& source) {
+    return source.GetValue().UTF8CString();
+  }
+};
+
+TEST_F(Publishing, PublishesSizeAndOpacity) {
+  publish_current_variant();
+  EXPECT_EQ(text(s->size_preview), "13");
+  EXPECT_EQ(text(s->opacity_preview), "99");
+  EXPECT_TRUE(s->opacity_enabled.GetValue());
+
+  // Fixed opacity leaves the text and disables the control.
+  current_brush_variant().fixed_opacity = 1;
+  current_brush_variant().opacity = 0.5f;
+  publish_current_variant();
+  EXPECT_EQ(text(s->opacity_preview), "99");
+  EXPECT_FALSE(s->opacity_enabled.GetValue());
+}
+
+TEST_F(Publishing, KindFlagsFollowTheVariant) {
+  struct Case {
+    int16_t stroke_type;
+    int32_t dab_type;
+    int16_t brush_source;
+    bool nozzle, grain, pattern;
+  } cases[] = {
+      {3, 13, 5, true, false, false},                                    // image hose first
+      {0, 13, 5, false, false, true},                                    // rendered pattern
+      {0, 13, 3, false, false, true},  {0, 13, 2, false, false, false},  // rendered, not a pattern
+      {0, 12, 5, false, false, false},
+  };
+  for (const Case& c : cases) {
+    brush_variant& v = current_brush_variant();
+    v.stroke_type = c.stroke_type;
+    v.dab_type = c.dab_type;
+    v.brush_source = c.brush_source;
+    update_brush_tool_tooltip();
+    EXPECT_EQ(s->nozzle_brush.GetValue(), c.nozzle) << c.dab_type << "/" << c.brush_source;
+    EXPECT_EQ(s->grain_brush.GetValue(), c.grain);
+    EXPECT_EQ(s->pattern_brush.GetValue(), c.pattern) << c.dab_type << "/" << c.brush_source;
+  }
+}
+
+brush_variant& substituted() {
+  static brush_variant v;
+  return v;
+}
+
+TEST_F(Publishing, SubstitutionSourcesChangeTheVariantCommandsActOn) {
+  s->substitution_opacity.SetValue(32768);
+  EXPECT_EQ(current_brush_variant().opacity, 0.5f);
+  s->substitution_radius.SetValue(int32_t(std::lround(std::log(10.0) * 65536.0)));
+  EXPECT_NEAR(current_brush_variant().radius, 10.0f, 0.01f);
+
+  // A substituted tool's variant takes the change instead, and is published.
+  substituted() = brush_variant{};
+  substituted().radius = 40.0f;
+  bw::seams::install(BrushToolServices{[] { return &substituted(); }});
+  s->substitution_opacity.SetValue(16384);
+  EXPECT_EQ(substituted().opacity, 0.25f);
+  EXPECT_EQ(current_brush_variant().opacity, 0.5f);
+  publish_current_variant();
+  EXPECT_EQ(text(s->size_preview), "40");
+  EXPECT_EQ(text(s->opacity_preview), "25");
+}
+
+TEST(BrushPublishingStart, AttachingTheListenersLeavesAnEmptyRecordEmpty) {
+  current_brush_variant() = brush_variant{};
+  reset_brush_publishing_for_tests();
+  brush_data_sources();
+  EXPECT_TRUE(variant_is_empty(current_brush_variant()));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// A brush library tree on disk for the brush library's tests: an
+// application and a user content folder with their "Brushes" folders, the
+// shell's folders and names, the alert service and feature switches faked
+// through the seams, and a JPEG reader that reads "W H RRGGBB" text files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/brushes/BrushSeams.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "support/test_env.h"
+
+namespace brushtest {
+
+namespace fs = std::filesystem;
+
+struct Shown {
+  int16_t alert;
+  std::string p1, p2, p3;
+};
+
+// What the fakes saw; the fakes are plain functions, so this is static.
+struct Record {
+  fs::path app_base, user_base;
+  std::set<std::string> switches;
+  std::vector<Shown> alerts;
+  std::string texts[4];
+  std::vector<std::string> rendered;  // "nib:Variant" / "stk:Variant"
+  int jpeg_reads = 0;
+};
+inline Record& record() {
+  static Record r;
+  return r;
+}
+
+inline void write_image(const fs::path& path, int w, int h, uint32_t rgb = 0x808080) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d %d %06x", w, h, unsigned(rgb & 0xFFFFFF));
+  bwtest::WriteFileBytes(path, text);
+}
+
+inline bool read_fake_jpeg(const std::string& path, int32_t* w, int32_t* h,
+                           std::vector<uint32_t>* pixels) {
+  ++record().jpeg_reads;
+  std::string bytes = bwtest::ReadFileBytes(path);
+  unsigned rgb = 0;
+  if (std::sscanf(bytes.c_str(), "%d %d %x", w, h, &rgb) != 3 || *w <= 0 || *h <= 0) return false;
+  pixels->assign(size_t(*w) * size_t(*h), 0xFF000000u | rgb);
+  return true;
+}
+
+// The renderer writes a preview of the right size into the user location.
+inline bool render(const char* kind, int w, int h, const std::string& library,
+                   const std::string& category, const std::string& variant) {
+  record().rendered.push_back(std::string(kind) + ":" + variant);
+  fs::path folder = record().user_base / "Brushes" / library / category;
+  fs::create_directories(folder);
+  write_image(folder / (variant + (std::string(kind) == "nib" ? ".nib" : ".stk")), w, h);
+  return true;
+}
+
+class BrushTree : public ::testing::Test {
+ protected:
+  fs::path app;   // the application's Brushes folder
+  fs::path user;  // the user's Brushes folder
+
+  void SetUp() override {
+    record() = Record{};
+    fs::path root = fs::canonical(bwtest::FreshDir("brushes"));
+    record().app_base = root / "app";
+    record().user_base = root / "user";
+    app = record().app_base / "Brushes";
+    user = record().user_base / "Brushes";
+    fs::create_directories(app);
+    fs::create_directories(user);
+
+    BrushShellServices shell;
+    shell.user_content_folder = [](std::string* out) {
+      *out = record().user_base.string() + "/";
+      return true;
+    };
+    shell.content_folder = [](int16_t kind, std::string* out) {
+      if (kind != kContentFolderApplicationResources) return false;
+      *out = record().app_base.string();
+      return true;
+    };
+    shell.content_name = [](int16_t kind, int16_t, std::string* out) {
+      if (kind == kContentNameBrushesFolder)
+        *out = "Brushes";
+      else if (kind == kContentNameDefaultBrushLibrary)
+        *out = "Default Brushes";
+      else
+        return false;
+      return true;
+    };
+    shell.set_pending_update_flags = [](uint32_t) {};
+    bw::seams::install(shell);
+
+    BrushApplicationServices texts;
+    texts.set_alert_texts = [](const std::string t[4]) {
+      for (int i = 0; i < 4; ++i) record().texts[i] = t[i];
+    };
+    bw::seams::install(texts);
+
+    DocumentApplicationServices app_services;
+    app_services.show_alert = [](int16_t n) {
+      record().alerts.push_back({n, record().texts[1], record().texts[2], record().texts[3]});
+    };
+    bw::seams::install(app_services);
+
+    DocumentShellServices shell_switches;
+    shell_switches.feature_switch_on = [](const char* name) {
+      return record().switches.count(name) != 0;
+    };
+    bw::seams::install(shell_switches);
+
+    BrushFormatServices formats;
+    formats.read_jpeg_pixels = &read_fake_jpeg;
+    bw::seams::install(formats);
+  }
+
+  void TearDown() override {
+    bw::seams::install(BrushShellServices{});
+    bw::seams::install(BrushApplicationServices{});
+    bw::seams::install(DocumentApplicationServices{});
+    bw::seams::install(DocumentShellServices{});
+    bw::seams::install(BrushFormatServices{});
+    bw::seams::install(BrushPreviewServices{});
+  }
+
+  static void touch(const fs::path& path, const std::string& text = "<x/>") {
+    fs::create_directories(path.parent_path());
+    bwtest::WriteFileBytes(path, text);
+  }
+
+  std::vector<int16_t> alert_numbers() const {
+    std::vector<int16_t> out;
+    for (const Shown& s : record().alerts) out.push_back(s.alert);
+    return out;
+  }
+};
+
+}  // namespace brushtest

@@ -1,0 +1,217 @@
+#include "app/brushes/CurrentBrush.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/VariantLists.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "brush_tree.h"
+
+namespace {
+
+using brushtest::BrushTree;
+using brushtest::record;
+namespace fs = std::filesystem;
+
+struct Seen {
+  std::vector<int32_t> notified;
+  std::vector<int16_t> records;
+  int16_t caution_answer = 1;
+  int cautions = 0;
+};
+Seen& seen() {
+  static Seen s;
+  return s;
+}
+
+class CurrentBrush : public BrushTree {
+ protected:
+  void SetUp() override {
+    BrushTree::SetUp();
+    seen() = Seen{};
+    DocumentApplicationServices services = document_application_services();
+    services.notify_data_source_flag = [](int32_t id, bool) { seen().notified.push_back(id); };
+    services.caution_alert = [](int16_t) {
+      ++seen().cautions;
+      return seen().caution_answer;
+    };
+    bw::seams::install(services);
+    DocumentScriptServices scripts;
+    scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+      int16_t type = 0;
+      if (size >= 2) std::memcpy(&type, data, 2);
+      seen().records.push_back(type);
+    };
+    bw::seams::install(scripts);
+
+    for (const char* v : {"Flat", "Round"}) {
+      touch(app / "Lib" / "Pens" / (std::string(v) + ".xml"));
+      brushtest::write_image(app / "Lib" / "Pens" / (std::string(v) + ".nib"), 30, 30);
+      brushtest::write_image(app / "Lib" / "Pens" / (std::string(v) + ".stk"), 151, 24);
+    }
+    touch(app / "Lib" / "Washes" / "Wet.xml");
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentScriptServices{});
+    BrushTree::TearDown();
+  }
+};
+
+TEST_F(CurrentBrush, UnknownVariantAnswersFalseAndRecordsNothing) {
+  EXPECT_FALSE(set_current_brush("Lib", "Pens", "Missing", true));
+  EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertVariantNotFound});
+  EXPECT_EQ(record().alerts[0].p3, "Missing");
+  EXPECT_TRUE(seen().records.empty());
+  EXPECT_EQ(current_brush_category_name(), "Pens");
+  EXPECT_EQ(last_activated_category(), "Pens");
+
+  record().alerts.clear();
+  EXPECT_TRUE(set_current_brush("Lib", "Pens", "", true));
+  EXPECT_TRUE(set_current_brush("LIB", "Pens", "Round", true));
+  EXPECT_EQ(get_variant_selector().selected_cell()->name, "Round");
+  EXPECT_TRUE(record().alerts.empty());
+}
+
+TEST_F(CurrentBrush, MissingCategoryChoosesTheFirst) {
+  EXPECT_FALSE(select_category_by_name("Inks", true));
+  ASSERT_EQ(alert_numbers(), std::vector<int16_t>{kAlertCategoryNotFound});
+  EXPECT_EQ(record().alerts[0].p1, "Inks");
+  EXPECT_EQ(record().alerts[0].p2, "Lib");
+  // The first category (item 0), not the second.
+  EXPECT_EQ(current_brush_category_name(), "Pens");
+  EXPECT_EQ(get_variant_selector().items().size(), 2u);
+  EXPECT_FALSE(select_category_by_name("..", false));
+  EXPECT_EQ(current_brush_category_name(), "Pens");
+}
+
+TEST_F(CurrentBrush, LockedSelectionNotifiesNothing) {
+  ASSERT_TRUE(select_category_by_name("Pens", false));
+  seen().notified.clear();
+  set_variant_change_lock(true);
+  select_variant_index(1);
+  EXPECT_TRUE(seen().notified.empty());
+  EXPECT_FALSE(variant_selection_busy());
+  set_variant_change_lock(false);
+  select_variant_index(1);
+  EXPECT_EQ(seen().notified, std::vector<int32_t>{353});
+  EXPECT_FALSE(variant_selection_busy());
+}
+
+TEST_F(CurrentBrush, RestoreDefaultDeletesCustomizedCopies) {
+  ASSERT_TRUE(select_category_by_name("Pens", false));
+  set_current_variant_number(2);  // Round
+  for (const char* f : {"c_Flat.xml", "c_Round.xml"}) touch(user / "Lib" / "Pens" / f);
+  touch(user / "Lib" / "Washes" / "c_Wet.xml");
+
+  restore_default_variant(0);
+  EXPECT_FALSE(fs::exists(user / "Lib" / "Pens" / "c_Round.xml"));
+  EXPECT_TRUE(fs::exists(user / "Lib" / "Pens" / "c_Flat.xml"));
+  EXPECT_EQ(current_variant_name(), "Round");
+  EXPECT_EQ(seen().records, std::vector<int16_t>{kRecordRestoreCurrentVariant});
+
+  // With the option key, only a confirmation deletes every copy.
+  seen().caution_answer = 2;
+  restore_default_variant(kOptionKeyModifier);
+  EXPECT_TRUE(fs::exists(user / "Lib" / "Pens" / "c_Flat.xml"));
+  EXPECT_EQ(seen().records.size(), 1u);
+  seen().caution_answer = 1;
+  restore_default_variant(kOptionKeyModifier);
+  EXPECT_FALSE(fs::exists(user / "Lib" / "Pens" / "c_Flat.xml"));
+  EXPECT_FALSE(fs::exists(user / "Lib" / "Washes" / "c_Wet.xml"));
+  EXPECT_TRUE(fs::exists(app / "Lib" / "Pens" / "Flat.xml"));
+  EXPECT_EQ(seen().cautions, 2);
+}
+
+TEST_F(CurrentBrush, CapturedDabIsReadAsGrey) {
+  struct Case {
+    uint32_t rgb;
+    uint8_t grey;
+  } cases[] = {{0xFF0000, 76}, {0x00FF00, 150}, {0x0000FF, 28}, {0xFFFFFF, 255}, {0, 0}};
+  for (const Case& c : cases) {
+    brushtest::write_image(user / "dab.jpg", 3, 2, c.rgb);
+    CapturedDabImage image;
+    ASSERT_EQ(read_captured_dab_image((user / "dab.jpg").string(), &image), 0);
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    EXPECT_EQ(image.pixels, std::vector<uint8_t>(6, c.grey)) << std::hex << c.rgb;
+  }
+  CapturedDabImage image;
+  EXPECT_EQ(read_captured_dab_image((user / "none.jpg").string(), &image), -43);
+  brushtest::write_image(user / "huge.jpg", 40000, 2);
+  EXPECT_EQ(read_captured_dab_image((user / "huge.jpg").string(), &image), 1);
+  EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertBrushOutOfMemory});
+}
+
+TEST_F(CurrentBrush, CapturedDabOfTheUserLocationComesFirst) {
+  ASSERT_TRUE(select_category_by_name("Pens", false));
+  set_current_variant("Flat", "Flat");
+  EXPECT_FALSE(load_current_captured_dab());
+  EXPECT_EQ(current_captured_dab_handle(), nullptr);
+  brushtest::write_image(app / "Lib" / "Pens" / "Flat.jpg", 4, 4, 0xFFFFFF);
+  brushtest::write_image(user / "Lib" / "Pens" / "Flat.jpg", 2, 3, 0);
+  ASSERT_TRUE(load_current_captured_dab());
+  EXPECT_EQ(engine_host_store().captured_dab_width, 2);
+  EXPECT_EQ(engine_host_store().captured_dab_height, 3);
+  ASSERT_NE(current_captured_dab_handle(), nullptr);
+  EXPECT_EQ((*current_captured_dab_handle())[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurrentBrush, FindsAVariantByItsDisplayNames) {
+  BrushWorkspaceServices workspace;
+  workspace.category_for_display_name = [](const std::string& display, std::string* out) {
+    if (display != "Stylos") return false;
+    *out = "Pens";
+    return true;
+  };
+  bw::seams::install(workspace);
+  std::string category = "Stylos";
+  std::string variant = "Round";
+  EXPECT_TRUE(find_variant_by_display_name("Lib", &category, &variant));
+  EXPECT_EQ(category, "Pens");
+  EXPECT_EQ(variant, "Round");
+
+  struct Case {
+    const char *library, *category, *variant;
+  } misses[] = {
+      {"Nowhere", "Stylos", "Round"}, {"Lib", "Pinceaux", "Round"}, {"Lib", "Stylos", "Missing"}};
+  for (const Case& c : misses) {
+    category = c.category;
+    variant = c.variant;
+    EXPECT_FALSE(find_variant_by_display_name(c.library, &category, &variant)) << c.library;
+    EXPECT_EQ(variant, c.variant);
+  }
+  // A library of the user location alone is not searched.
+  touch(user / "Mine" / "Pens" / "Flat.xml");
+  category = "Stylos";
+  variant = "Flat";
+  EXPECT_FALSE(find_variant_by_display_name("Mine", &category, &variant));
+  bw::seams::install(BrushWorkspaceServices{});
+}
+
+uint8_t& clone_type_seen() {
+  static uint8_t t = 0;
+  return t;
+}
+
+TEST_F(CurrentBrush, MakingABrushCurrentTellsCloningAndTheShell) {
+  clone_type_seen() = 0;
+  current_brush_variant().clone_type = 6;
+  bw::seams::install(BrushCloneServices{[](uint8_t t, bool, bool) { clone_type_seen() = t; }});
+  EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat", false));
+  EXPECT_EQ(clone_type_seen(), 6);
+  bw::seams::install(BrushCloneServices{});
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "app/brushes/VariantLists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/CurrentBrush.h"
+#include "brush_tree.h"
+
+namespace {
+
+using brushtest::BrushTree;
+using brushtest::record;
+namespace fs = std::filesystem;
+
+std::vector<std::string> names(const VariantList& list) {
+  std::vector<std::string> out;
+  for (const auto& [name, entry] : list) out.push_back(name);
+  return out;
+}
+
+std::vector<std::string> names(const CVariantSelector& selector) {
+  std::vector<std::string> out;
+  for (const auto& cell : selector.items()) out.push_back(cell.name);
+  return out;
+}
+
+class VariantLists : public BrushTree {
+ protected:
+  void SetUp() override {
+    BrushTree::SetUp();
+    BrushWorkspaceServices workspace;
+    // A file naming a substitution holds "sub T I".
+    workspace.variant_substitution = [](const std::string& path, int16_t* table, int16_t* index) {
+      int t = 0, i = 0;
+      if (std::sscanf(bwtest::ReadFileBytes(path).c_str(), "sub %d %d", &t, &i) != 2) return false;
+      *table = int16_t(t);
+      *index = int16_t(i);
+      return true;
+    };
+    bw::seams::install(workspace);
+    BrushPreviewServices previews;
+    previews.render_nib_preview_file = [](const std::string& l, const std::string& c,
+                                          const std::string& v) {
+      return brushtest::render("nib", 30, 30, l, c, v);
+    };
+    previews.render_stroke_preview_file = [](const std::string& l, const std::string& c,
+                                             const std::string& v) {
+      return brushtest::render("stk", 151, 24, l, c, v);
+    };
+    bw::seams::install(previews);
+  }
+  void TearDown() override {
+    bw::seams::install(BrushWorkspaceServices{});
+    BrushTree::TearDown();
+  }
+  // A variant in the application location with both previews.
+  void app_variant(const std::string& category, const std::string& name) {
+    touch(app / "Lib" / category / (name + ".xml"));
+    brushtest::write_image(app / "Lib" / category / (name + ".nib"), 30, 30);
+    brushtest::write_image(app / "Lib" / category / (name + ".stk"), 151, 24);
+    fs::create_directories(user / "Lib" / category);
+  }
+};
+
+TEST_F(VariantLists, ListsInByteOrderWithUserVariantsFirst) {
+  for (const char* n : {"Zeta", "alpha", "Beta"})
+    touch(app / "Lib" / "Pens" / (std::string(n) + ".xml"));
+  touch(app / "Lib" / "Pens" / "Flat.xml", "sub 5 1");
+  touch(user / "Lib" / "Pens" / "Flat.xml", "sub 9 2");
+  touch(user / "Lib" / "Pens" / "Mine.xml");
+  touch(app / "Lib" / "Pens" / "c_Zeta.xml");
+
+  VariantList list;
+  collect_category_variants("Lib", "Pens", &list);
+  EXPECT_EQ(names(list), (std::vector<std::string>{"Beta", "Flat", "Zeta", "alpha"}));
+  EXPECT_EQ(list["Flat"].substitution_table, 5);
+  EXPECT_EQ(list["Beta"].substitution_table, -1);
+
+  record().switches.insert("UserContent");
+  collect_category_variants("Lib", "Pens", &list);
+  EXPECT_EQ(names(list), (std::vector<std::string>{"Beta", "Flat", "Mine", "Zeta", "alpha"}));
+  EXPECT_EQ(list["Flat"].substitution_table, 9);
+  EXPECT_EQ(list["Flat"].substitution_index, 2);
+}
+
+TEST_F(VariantLists, LoadsPreviewsAndRendersDamagedOnesOnce) {
+  app_variant("Pens", "Flat");
+  app_variant("Pens", "Round");
+  brushtest::write_image(app / "Lib" / "Pens" / "Round.nib", 32, 32);  // damaged
+  fs::remove(app / "Lib" / "Pens" / "Round.stk");                      // missing
+
+  CVariantSelector selector(true);
+  const std::string category = "Pens";
+  load_variant_list(selector, "Lib", &category);
+  ASSERT_EQ(names(selector), (std::vector<std::string>{"Flat", "Round"}));
+  EXPECT_EQ(record().rendered, (std::vector<std::string>{"nib:Round", "stk:Round"}));
+  for (const auto& cell : selector.items()) {
+    EXPECT_EQ(cell.small_picture.size(), 900u) << cell.name;
+    EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << cell.name;
+  }
+  EXPECT_EQ(selector.selection(), 0);
+
+  // Loaded again, the cached copy serves: nothing is read or rendered.
+  record().rendered.clear();
+  record().jpeg_reads = 0;
+  CVariantSelector other(true);
+  load_variant_list(other, "Lib", &category);
+  EXPECT_EQ(names(other), names(selector));
+  EXPECT_EQ(record().jpeg_reads, 0);
+}
+
+TEST_F(VariantLists, PreviewsThatCannotBeMadeLeaveTheCellWithout) {
+  app_variant("Pens", "Flat");
+  brushtest::write_image(app / "Lib" / "Pens" / "Flat.nib", 32, 32);
+  const std::string category = "Pens";
+
+  bw::seams::install(BrushPreviewServices{});
+  CVariantSelector selector(true);
+  load_variant_list(selector, "Lib", &category);
+  ASSERT_EQ(selector.items().size(), 1u);
+  EXPECT_TRUE(selector.items()[0].small_picture.empty());
+  EXPECT_EQ(selector.items()[0].stroke_picture.size(), 151u * 24u);
+
+  // Static previews: nothing is read or rendered here.
+  clear_variant_list_cache();
+  record().switches.insert("StaticNibAndStrokePreviews");
+  record().jpeg_reads = 0;
+  load_variant_list(selector, "Lib", &category);
+  EXPECT_EQ(record().jpeg_reads, 0);
+  EXPECT_TRUE(record().rendered.empty());
+}
+
+TEST_F(VariantLists, CacheEvictsTheSmallestKey) {
+  const char* order[] = {"C5", "C1", "C2", "C3", "C4", "C6", "C7"};
+  for (const char* c : order) app_variant(c, "Flat");
+  CVariantSelector selector(true);
+  for (const char* c : order) {
+    const std::string category = c;
+    load_variant_list(selector, "Lib", &category);
+  }
+  EXPECT_EQ(variant_list_cache_size(), kVariantListCacheLimit);
+  EXPECT_FALSE(variant_list_is_cached("Lib", "C1")) << "the smallest key goes";
+  EXPECT_TRUE(variant_list_is_cached("Lib", "C5")) << "not the oldest";
+  EXPECT_TRUE(variant_list_is_cached("Lib", "C7"));
+  clear_variant_list_cache();
+  EXPECT_EQ(variant_list_cache_size(), 0u);
+}
+
+TEST_F(VariantLists, EmptyCategoryLeavesSelectorEmptyAndCacheAlone) {
+  fs::create_directories(app / "Lib" / "Empty");
+  CVariantSelector selector(true);
+  const std::string category = "Empty";
+  load_variant_list(selector, "Lib", &category);
+  EXPECT_TRUE(selector.items().empty());
+  EXPECT_EQ(variant_list_cache_size(), 0u);
+  load_variant_list(selector, "Lib", nullptr);  // no category: nothing
+  EXPECT_EQ(selector.category_name(), "Empty");
+}
+
+TEST_F(VariantLists, RefreshKeepsEachRegisteredSelectorsChoice) {
+  app_variant("Pens", "Flat");
+  app_variant("Pens", "Round");
+  set_current_library_folder_name("Lib");
+  const std::string pens = "Pens";
+  CVariantSelector shown;  // registered
+  CVariantSelector hidden(true);
+  load_variant_list(shown, "Lib", &pens);
+  load_variant_list(hidden, "Lib", &pens);
+  shown.select_item(1);
+  hidden.select_item(1);
+
+  app_variant("Pens", "Ash");
+  clear_variant_list_cache();
+  refresh_variant_selectors_for_category("Pens");
+  EXPECT_EQ(names(shown), (std::vector<std::string>{"Ash", "Flat", "Round"}));
+  EXPECT_EQ(shown.selected_cell()->name, "Round");
+  EXPECT_EQ(hidden.items().size(), 2u) << "an unregistered selector is left alone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariantLists, CompanionsAreFoundIgnoringCase) {
+  app_variant("Pens", "Flat");
+  fs::rename(app / "Lib" / "Pens" / "Flat.nib", app / "Lib" / "Pens" / "flat.NIB");
+  CVariantSelector selector(true);
+  const std::string category = "Pens";
+  load_variant_list(selector, "Lib", &category);
+  ASSERT_EQ(selector.items().size(), 1u);
+  EXPECT_EQ(selector.items()[0].small_picture.size(), 900u);
+  EXPECT_TRUE(record().rendered.empty());
+}
+
+TEST(VariantMenu, PluginMethodsNeedTheirPlugin) {
+  brush_variant v;
+  EXPECT_TRUE(variant_menu_item_enabled(true, v));
+  EXPECT_FALSE(variant_menu_item_enabled(false, v));
+  v.pen_type = kFirstPluginPenType;
+  v.identifier[0] = 4;
+  std::memcpy(v.identifier + 1, "Glow", 4);
+  EXPECT_FALSE(variant_menu_item_enabled(true, v)) << "no plug-in host";
+  bw::seams::install(BrushPluginServices{[](const std::string& id) { return id == "Glow"; }});
+  EXPECT_TRUE(variant_menu_item_enabled(true, v));
+  v.pen_type = 1;
+  v.stroke_type = kLastBuiltInStrokeType + 1;
+  v.identifier[0] = 3;
+  EXPECT_FALSE(variant_menu_item_enabled(true, v));
+  bw::seams::install(BrushPluginServices{});
+}
+
+std::vector<VariantMenuItem>& menu_seen() {
+  static std::vector<VariantMenuItem> items;
+  return items;
+}
+
+TEST_F(VariantLists, VariantsMenuListsTheCurrentCategory) {
+  for (const char* n : {"Round", "Flat"}) app_variant("Pens", n);
+  touch(app / "Lib" / "Pens" / "Flat.xml", "sub 5 1");
+  set_current_library_folder_name("Lib");
+  set_current_brush_category("Pens", "Pens");
+  DocumentApplicationServices services;
+  services.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
+    if (table != 5 || index != 1) return false;
+    out->AssignUTF8("Flat (localised)");
+    return true;
+  };
+  bw::seams::install(services);
+  menu_seen().clear();
+  bw::seams::install(BrushMenuServices{
+      [](int16_t, int16_t, const std::vector<VariantMenuItem>& i) { menu_seen() = i; }});
+  build_variant_menu(25, 3);
+  ASSERT_EQ(menu_seen().size(), 2u);
+  EXPECT_EQ(menu_seen()[0].text, "Flat (localised)");
+  EXPECT_EQ(menu_seen()[1].text, "Round");
+  bw::seams::install(BrushMenuServices{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariantLists, AUserVariantNeverShowsTheApplicationsPreview) {
+  app_variant("Pens", "Flat");
+  touch(user / "Lib" / "Pens" / "Flat.xml");  // the user's own Flat
+  record().switches.insert("UserContent");
+  CVariantSelector selector(true);
+  const std::string category = "Pens";
+  load_variant_list(selector, "Other", &category);  // another library: nothing
+  EXPECT_TRUE(selector.items().empty());
+  load_variant_list(selector, "Lib", &category);
+  ASSERT_EQ(selector.items().size(), 1u);
+  EXPECT_EQ(record().rendered, (std::vector<std::string>{"nib:Flat", "stk:Flat"}));
+}
+
+}  // namespace
