@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantValueNames.h"
 
 struct brush_variant;
 
@@ -106,8 +107,7 @@ void refresh_variant_selector();
 // current category, by display name. An item is disabled when its file
 // cannot be read, or when it paints with a plug-in method (pen-type 100 and
 // up, stroke-type above 9) that no plug-in registers.
-inline constexpr int16_t kFirstPluginPenType = 100;
-inline constexpr int16_t kLastBuiltInStrokeType = 9;
+inline constexpr int32_t kLastBuiltInStrokeType = kFirstPluginStrokeType - 1;
 bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant);
 std::vector<VariantMenuItem> variant_menu_items();
 // Hands the items to the menus, after item `first` of menu `menu`.
