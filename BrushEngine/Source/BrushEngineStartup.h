@@ -66,7 +66,7 @@ brush_factory_t brush_factory_of(BrushModelClass model);
 
 // Bits of the start-up steps that did not complete in the last
 // InitBrushEngine: the per-thread state of the dab stamps could not be had
-// (the stamps then paint on one record, outside parallel regions only).
+// (the row procedures then find no record and classic dabs paint nothing).
 inline constexpr uint32_t kStartupNoDabThreadState = 4;
 uint32_t engine_startup_missing();
 
