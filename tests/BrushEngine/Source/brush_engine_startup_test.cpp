@@ -145,6 +145,8 @@ class BrushEngineStartupTest : public ::testing::Test {
 TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
   InstallAllFactories();
   host_.dab_proc = stamp_clone_dab;  // the drop method's stamp, say
+  reset_rake_for_tests();
+  ASSERT_EQ(get_rake_bristles(), nullptr);
   ASSERT_TRUE(InitBrushEngine(nullptr));
   EXPECT_EQ(static_bristle_pattern().count, 2);
   engine_context* ctx = current_engine_context();
