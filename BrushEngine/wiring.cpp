@@ -25,13 +25,8 @@
 
 void install_brushengine_services() {
   using bw::seams::register_table;
-  // The engine's own start-up steps: the rake strokes' bristle table and the
-  // classic dab path's method selection, per-thread state and stamps.
-  register_table<engine_startup_services>("engine_startup_services", "brushengine");
-  engine_startup_services startup;
-  fill_rake_startup_services(&startup);
-  fill_dab_path_startup_services(&startup);
-  bw::seams::install(startup);
+  // InitBrushEngine starts the engine's own parts itself (the rake table,
+  // the dab method, the stamps' per-thread state); nothing to install here.
 
   // The stroke core and the brush models.
   register_table<brush_factory_services>("brush_factory_services", "brushes");

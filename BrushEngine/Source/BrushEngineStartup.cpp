@@ -8,19 +8,17 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/PenTypes.h"
+#include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "platform/memory.h"
 #include "rip/MemoryBlocks.h"
 #include "rip/Random.h"
 
 namespace {
-
-const engine_startup_services& StartupServices() {
-  return bw::seams::current<engine_startup_services>();
-}
 
 struct StartupState {
   RIPGlobals* raster_globals = nullptr;
@@ -190,12 +188,7 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
   StartupState& s = S();
   s.raster_globals = raster_globals;
   s.missing = 0;
-  const engine_startup_services& startup = StartupServices();
-  if (startup.alloc_rake_table) {
-    if (!startup.alloc_rake_table()) return false;
-  } else {
-    s.missing |= 1;
-  }
+  if (!alloc_rake_table()) return false;
   int16_t* app_file = engine_state().globals.app_resource_file;
   if (load_static_bristle_pattern(app_file ? *app_file : 0) == 0) return false;
   BuildBrushTable();
@@ -215,16 +208,8 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
     v->min_radius_fraction = 1.0f;
     v->radius = 4.0f;
   }
-  if (startup.select_dab_method) {
-    startup.select_dab_method();
-  } else {
-    s.missing |= 2;
-  }
-  if (startup.alloc_dab_thread_state) {
-    startup.alloc_dab_thread_state();
-  } else {
-    s.missing |= 4;
-  }
+  SelectDabMethod();
+  if (!alloc_dab_thread_state()) s.missing |= kStartupNoDabThreadState;
   return true;
 }
 
@@ -319,17 +304,15 @@ engine_thread_buffers get_thread_scratch(int32_t thread) {
 bool needs_thread_pen_buffers() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
-  const engine_startup_services& s = StartupServices();
-  return p != nullptr && (p == s.stamp_embossed_grain_dab || p == s.stamp_clone_dab ||
-                          p == s.stamp_clone_depth_dab);
+  return p != nullptr &&
+         (p == stamp_embossed_grain_dab || p == stamp_clone_dab || p == stamp_clone_depth_dab);
 }
 
 bool needs_shared_pen_buffer() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
   const dab_state* d = engine_state().dab;
-  return p != nullptr && p == StartupServices().stamp_embossed_grain_dab && d != nullptr &&
-         d->uses_mask_buffer != 0;
+  return p != nullptr && p == stamp_embossed_grain_dab && d != nullptr && d->uses_mask_buffer != 0;
 }
 
 bool ensure_engine_buffers() {
@@ -355,7 +338,7 @@ void engine_color_changed() {
 }
 
 void release_engine_thread_state() {
-  if (StartupServices().free_dab_thread_state) StartupServices().free_dab_thread_state();
+  free_dab_thread_state();
 }
 
 void free_brush_engine_buffers() {
@@ -366,6 +349,5 @@ void reset_engine_startup_for_tests() {
   DestroyTable();
   FreeScratch(S().scratch);
   S() = StartupState{};
-  bw::seams::install(engine_startup_services{});
   bw::seams::install(brush_factory_services{});
 }

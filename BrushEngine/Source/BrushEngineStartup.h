@@ -64,29 +64,18 @@ BW_SEAM_TABLE(brush_factory_services, bristle, spatter, pure_airbrush, rendered,
 // The factory of a model class in the installed table.
 brush_factory_t brush_factory_of(BrushModelClass model);
 
-// Services of the engine's other procedures that start-up and the buffer
-// check call, filled from the rake strokes and the classic dab path by
-// install_brushengine_services. A missing entry skips its step and is
-// reported by engine_startup_missing().
-struct engine_startup_services {
-  bool (*alloc_rake_table)() = nullptr;        // the rake strokes' bristle table
-  void (*select_dab_method)() = nullptr;       // installs the plotting procedures
-  bool (*alloc_dab_thread_state)() = nullptr;  // per-thread records of the dab stamps
-  void (*free_dab_thread_state)() = nullptr;
-  // The three dab-stamp procedures that work through the pen buffers.
-  dab_proc_t stamp_embossed_grain_dab = nullptr;
-  dab_proc_t stamp_clone_dab = nullptr;
-  dab_proc_t stamp_clone_depth_dab = nullptr;
-};
-BW_SEAM_TABLE(engine_startup_services, alloc_rake_table, select_dab_method, alloc_dab_thread_state,
-              free_dab_thread_state, stamp_embossed_grain_dab, stamp_clone_dab,
-              stamp_clone_depth_dab)
-// Bits of the start-up steps skipped for want of a service (1 rake table,
-// 2 dab method, 4 per-thread dab state), from the last InitBrushEngine.
+// Bits of the start-up steps that did not complete in the last
+// InitBrushEngine: the per-thread state of the dab stamps could not be had
+// (the row procedures then find no record and classic dabs paint nothing).
+inline constexpr uint32_t kStartupNoDabThreadState = 4;
 uint32_t engine_startup_missing();
 
-// Starts the engine. False when the rake table or the static-bristle pattern
-// cannot be had (the table is then not built).
+// Starts the engine with its own parts: the rake strokes' bristle table,
+// the static-bristle pattern, the brush table, the neutral variant and its
+// plotting procedures (SelectDabMethod) and the dab stamps' per-thread state.
+// Only the host's tables (install_engine_host_tables) and the brush models'
+// factories come from outside. False when the rake table or the
+// static-bristle pattern cannot be had (the table is then not built).
 bool InitBrushEngine(RIPGlobals* raster_globals);
 RIPGlobals* engine_raster_globals();
 // Makes the context and the brush table and stores them in slots 53 and 56.
@@ -153,5 +142,5 @@ void release_engine_thread_state();
 void free_brush_engine_buffers();
 
 // Back to the state before start-up: frees the table, context and scratch,
-// forgets factories and services (tests).
+// forgets the factories (tests).
 void reset_engine_startup_for_tests();

@@ -13,7 +13,15 @@
 // valid rectangle is the plowing state's depth rectangle.
 //
 // Runs on the thread that plots the dab, before and after the dab-stamp
-// procedure; nothing writes the well while a dab is painted.
+// procedure. While a dab is painted only the clone sampler writes the well:
+// with a transformed clone (a clone method with a clone type of 2 to 8) the
+// source row procedure lets the sampler write the mapped clone pixels of
+// each merge run into the well pixels under that run, and the merge paints
+// them. That write is what paints the mapped source, since with a sampler
+// installed the well stays where the dab is and its resaturation reads the
+// source unmapped. Each run writes only the well pixels under its own
+// picture pixels, and the tiles of one dab share no pixels, so two threads
+// never write the same well pixels.
 #pragma once
 
 #include <cstdint>

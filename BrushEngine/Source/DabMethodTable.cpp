@@ -318,16 +318,6 @@ void SelectDabMethod() {
   }
 }
 
-void fill_dab_path_startup_services(engine_startup_services* s) {
-  if (s == nullptr) return;
-  s->select_dab_method = SelectDabMethod;
-  s->alloc_dab_thread_state = alloc_dab_thread_state;
-  s->free_dab_thread_state = free_dab_thread_state;
-  s->stamp_embossed_grain_dab = stamp_embossed_grain_dab;
-  s->stamp_clone_dab = stamp_clone_dab;
-  s->stamp_clone_depth_dab = stamp_clone_depth_dab;
-}
-
 void reset_dab_method_table_for_tests() {
   bw::seams::install(channel_kind_services{});
 }

@@ -84,9 +84,4 @@ struct channel_kind_services {
 };
 BW_SEAM_TABLE(channel_kind_services, current_channel_kind)
 
-// The classic dab path's entries of the engine's start-up services (the
-// method selection, the per-thread records and the three stamps that work
-// through the pen buffers), to be merged into what start-up installs.
-void fill_dab_path_startup_services(engine_startup_services* services);
-
 void reset_dab_method_table_for_tests();

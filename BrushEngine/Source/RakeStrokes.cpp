@@ -55,10 +55,6 @@ bool alloc_rake_table() {
   return s.table != nullptr;
 }
 
-void fill_rake_startup_services(engine_startup_services* services) {
-  if (services != nullptr) services->alloc_rake_table = alloc_rake_table;
-}
-
 rake_bristle* get_rake_bristles() {
   return R().table.get();
 }
@@ -213,18 +209,20 @@ int64_t Factor(int8_t animator, uint32_t invert_bit, float direction, const stro
                   : 0x10000;
 }
 
-// One dab of one bristle at `q` through the classic dab steps; the bristle's
-// grain and opacity wait in the dab state's x16447 words. `length`, `dx` and
-// `dy` are the bristle's step to this dab and its unit direction (16.16),
-// the segment the animators see.
+// One dab of one bristle at `at` through the classic dab steps; the
+// bristle's grain and opacity wait in the dab state's x16447 words. `speed`,
+// `dx` and `dy` are the speed of the bristle's move and its unit direction
+// (16.16): with the dab's own point they make the segment that the pen
+// choice, the colour steps and the animators see.
 void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* context,
-                 int32_t length, int32_t dx, int32_t dy) {
+                 int32_t speed, int32_t dx, int32_t dy) {
   const brush_variant* v = engine_current_variant();
   dab_state* dab = RakeEngine().dab;
   const stroke_core_services& core = current_stroke_core_services();
   if (v == nullptr || dab == nullptr || core.select_pen == nullptr) return;
   stroke_point q = at;
-  const pen_record* pen = core.select_pen(&q);
+  const stroke_segment segment{&q, speed, dx, dy};
+  const pen_record* pen = core.select_pen(&segment);
   if (pen == nullptr) return;
   b->current.size = pen->radius;
   const PenTable* table = current_pen_table();
@@ -247,7 +245,8 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     // given back at once, so the graduation does not compound from dab to dab.
     if (core.graduation_proc != nullptr && current != nullptr) {
       const EnginePixel before = *current;
-      if (core.graduation_proc(3, &q, current) != 0) set_dab_color(*current);
+      stroke_segment here = segment;
+      if (core.graduation_proc(3, &here, current) != 0) set_dab_color(*current);
       *current = before;
     }
     if (RakeEngine().callbacks.clip_to_printable_color)
@@ -255,7 +254,6 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
   }
 
   const int64_t g = uint16_t(grain_word), o = uint16_t(opacity_word);
-  const stroke_segment segment{&q, length, dx, dy};
   const int64_t gf =
       Factor(v->grain_animator, v->behavior_flags & 0x200u, v->direction_grain, segment, 8);
   const int64_t of =
@@ -277,13 +275,13 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     if (well)
       prepare_colour_well(position, image);
     else if (core.resaturate_dab_colour != nullptr)
-      core.resaturate_dab_colour(position, pen->radius, b->current.colour, v->resat, &q);
+      core.resaturate_dab_colour(position, pen->radius, b->current.colour, v->resat, &segment);
     if (depth_stroke) plow_depth_step(position, image);
     plot_dab_at(image, position);
     if (well)
       bleed_colour_well(position, image);
     else if (core.bleed_dab_colour != nullptr)
-      b->current.colour = core.bleed_dab_colour(&q);
+      b->current.colour = core.bleed_dab_colour(&segment);
     if (depth_stroke) blend_plowed_depth(position, image);
   }
   dab->grain_x16447 = grain_word;
@@ -363,6 +361,11 @@ void SubStroke(rake_bristle* b, const stroke_context* context) {
     else if (d <= -kHalfTurn)
       p.point_values[k] -= 0x10000;
   }
+  // The speed of every dab of the sub-stroke is the move's length D, in
+  // 16.16 pixels between two input points as on the classic path; D over the
+  // points' time difference would divide by zero for samples of equal time
+  // and turn negative for times that run back, and its scale would depend
+  // on the tablet's clock.
   auto lerp = [distance](int32_t from, int32_t to, int64_t t) {
     return int32_t(from + int64_t(std::trunc(double(int64_t(to) - from) * double(t) / distance)));
   };
@@ -388,9 +391,8 @@ void SubStroke(rake_bristle* b, const stroke_context* context) {
     if (!clone) set_dab_color(b->base_colour);
     dab->grain_x16447 = int16_t(Clamp16(at.grain));
     dab->opacity_x16447 = int16_t(Clamp16(at.opacity));
-    b->current.spacing = int32_t(step);
-    RakeDabPlot(b, PointOf(at), context, int32_t(step), int32_t(ux * 65536.0),
-                int32_t(uy * 65536.0));
+    b->current.spacing = distance;
+    RakeDabPlot(b, PointOf(at), context, distance, int32_t(ux * 65536.0), int32_t(uy * 65536.0));
     if (varying) s = Spacing(*v, b->current.size, ux, uy);
     step = s;
   }

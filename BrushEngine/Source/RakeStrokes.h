@@ -15,7 +15,6 @@
 #include "BrushEngine/Source/EngineState.h"
 
 struct brush_variant;
-struct engine_startup_services;
 struct stroke_context;
 struct stroke_point;
 
@@ -34,7 +33,9 @@ struct rake_bristle_state {
   int32_t size = 0;
   int32_t grain = 0;    // 16.16
   int32_t opacity = 0;  // 16.16
-  int32_t spacing = 0;  // the segment length handed with the last dab
+  // The speed (16.16 pixels) handed to the animators with the last dab: 10.0
+  // at touch-down, then the bristle's move between two input points.
+  int32_t spacing = 0;
   EnginePixel colour = 0;
 };
 
@@ -52,9 +53,6 @@ struct rake_bristle {
 
 // Allocates the table of 30 bristles (engine start-up); true when it exists.
 bool alloc_rake_table();
-// The rake's entry of the engine's start-up services (the bristle table), to
-// be merged into what start-up installs.
-void fill_rake_startup_services(engine_startup_services* services);
 // The table (null before alloc_rake_table) and the accumulated turn.
 rake_bristle* get_rake_bristles();
 int32_t get_rake_turn();
@@ -106,7 +104,13 @@ rake_settings rake_settings_of(const brush_variant& v);
 void begin_rake_stroke(const stroke_point* point, const stroke_context* context);
 // Every further point: turns the rake, finds each bristle's contact and
 // place, touches down bristles that start to paint and paints each touching
-// bristle's sub-stroke of dabs from its previous place.
+// bristle's sub-stroke of dabs from its previous place. Each dab hands the
+// animators and the stroke core a stroke_segment: its interpolated point,
+// the unit direction of the bristle's move and, as the speed, the length of
+// that move (16.16 pixels, the distance the bristle covered between the two
+// input points: the scale the classic path's speed has). The time values of
+// the points take no part, so samples with equal or falling times paint as
+// any others.
 void rake_to_point(const stroke_point* point, const stroke_context* context);
 // The bristles of the stroke in progress (0 before a stroke).
 int32_t rake_bristle_count();

@@ -418,36 +418,33 @@ EnginePixel apply_colour_variability(EnginePixel colour) {
 }
 
 namespace {
-// The animator factor of a control at a point (1.0 without the animators).
-// The helpers are handed a point alone, so the segment carries no speed or
-// direction: "Velocity" and "Angle" see a pen at rest.
+// The animator factor of a control at a dab (1.0 without the animators).
 float AnimatorFactor(int8_t animator, uint32_t invert_bit, float direction,
-                     const stroke_point* point, uint8_t channel) {
+                     const stroke_segment* segment, uint8_t channel) {
   if (current_per_point_services().evaluate_animator == nullptr) return 1.0f;
-  const stroke_segment segment{point, 0, 0, 0};
   return float(current_per_point_services().evaluate_animator(animator, invert_bit != 0 ? 1 : 0,
-                                                              direction, 0, &segment, channel)) /
+                                                              direction, 0, segment, channel)) /
          65536.0f;
 }
 }  // namespace
 
 EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
-                               const stroke_point* point) {
+                               const stroke_segment* segment) {
   if (amount == 1.0f) return a;
   const brush_variant* v = TriangleVariant();
   if (v == nullptr) return a;
   float f = AnimatorFactor(v->resat_animator, v->behavior_flags & 0x1000u,
-                           v->direction_resaturation, point, 11) *
+                           v->direction_resaturation, segment, 11) *
             amount;
   f = std::clamp(f, 0.0f, 1.0f);
   return lerp_rgb_float(a, b, f);
 }
 
-EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_point* point) {
+EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_segment* segment) {
   const brush_variant* v = TriangleVariant();
   if (v == nullptr || v->bleed == 0.0f) return a;
   float f = AnimatorFactor(v->bleed_animator, v->behavior_flags & 0x2000u, v->direction_bleed,
-                           point, 10) *
+                           segment, 10) *
             v->bleed;
   if (!(f > 0.0f)) return a;
   return lerp_rgb_float(a, b, std::min(f, 1.0f));

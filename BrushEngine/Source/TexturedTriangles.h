@@ -90,9 +90,12 @@ struct model_point {
 void point_to_model_input(const int32_t point[8], model_point* out);
 
 EnginePixel apply_colour_variability(EnginePixel colour);
+// Resaturation and bleed mixing of a dab: `segment` is the dab's position
+// record (its point, the stroke's speed and direction), handed to the
+// variant's animator in mode 0; null gives 1.0 for the kinds that read it.
 EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
-                               const stroke_point* point);
-EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_point* point);
+                               const stroke_segment* segment);
+EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_segment* segment);
 EnginePixel gradient_colour_at(float position);
 EnginePixel sample_source_uv(float fy, float fx);
 EnginePixel sample_source_uv_level(float fy, float fx, float level);

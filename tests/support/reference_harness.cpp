@@ -399,10 +399,7 @@ bool ClassicStroke(Host& host, std::string* failure) {
     *failure = "the pen table was not built";
     return false;
   }
-  if (const auto select = bw::seams::current<engine_startup_services>().select_dab_method)
-    select();
-  else
-    SelectDabMethod();
+  SelectDabMethod();
   for (const StrokeSample& s : ScriptedStroke(4.0f, host.plane_dx, host.plane_dy)) {
     uint32_t position = 0;
     const pen_image* image = nullptr;
@@ -497,8 +494,7 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
     host.plane_dy = -float(scene.painted->origin_v);
     host.Install();
     // The engine's own start-up: per-thread records, pen scratch.
-    if (const auto alloc = bw::seams::current<engine_startup_services>().alloc_dab_thread_state)
-      alloc();
+    alloc_dab_thread_state();
     SetUpVariant(host, c);
 
     run.before = DumpScene(scene.doc, scene.painted, nullptr);
@@ -526,8 +522,7 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
       redo_command();
       run.after_redo = DumpScene(scene.doc, scene.painted, nullptr);
     }
-    if (const auto free_state = bw::seams::current<engine_startup_services>().free_dab_thread_state)
-      free_state();
+    free_dab_thread_state();
   }
   omp_set_num_threads(kept_threads);
   run.dump = Section("before", run.before) + Section("after", run.after) +

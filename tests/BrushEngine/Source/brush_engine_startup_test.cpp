@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/RakeStrokes.h"
+#include "BrushEngine/Source/RowProcs.h"
 #include "engine_host_fixture.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFlippers.h"
@@ -108,9 +112,6 @@ void InstallAllFactories() {
       Make<K::Spray>, Make<K::BristleBlend>, Make<K::DigitalOil>});
 }
 
-void StampA(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
-void StampB(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
-
 class BrushEngineStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,6 +144,9 @@ class BrushEngineStartupTest : public ::testing::Test {
 
 TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
   InstallAllFactories();
+  host_.dab_proc = stamp_clone_dab;  // the drop method's stamp, say
+  reset_rake_for_tests();
+  ASSERT_EQ(get_rake_bristles(), nullptr);
   ASSERT_TRUE(InitBrushEngine(nullptr));
   EXPECT_EQ(static_bristle_pattern().count, 2);
   engine_context* ctx = current_engine_context();
@@ -171,7 +175,17 @@ TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
   EXPECT_EQ(v.min_radius_fraction, 1.0f);
   EXPECT_EQ(v.thinness, 1.0f);
   EXPECT_EQ(v.radius_log, 1.01f);
-  EXPECT_EQ(engine_startup_missing(), 7u);  // no rake, dab method or per-thread owners yet
+  // With only the host's tables installed the engine starts its own parts:
+  // the bristle table, the neutral variant's procedures (the drop method of
+  // the fixture's variant is gone) and the stamps' per-thread state.
+  const rake_bristle* bristles = get_rake_bristles();
+  ASSERT_NE(bristles, nullptr);
+  EXPECT_TRUE(place_rake_bristles(kRakeBristleCount));
+  EXPECT_EQ(bristles[kRakeBristleCount - 1].next, &bristles[0]);
+  EXPECT_EQ(host_.dab_proc, nullptr);
+  EXPECT_EQ(engine_state().row_proc, row_proc_none);
+  EXPECT_EQ(engine_state().dab_thread_count, std::max(1, omp_get_max_threads()));
+  EXPECT_EQ(engine_startup_missing(), 0u);
 }
 
 TEST_F(BrushEngineStartupTest, ShippedResourceFileHoldsThePattern) {
@@ -197,14 +211,6 @@ TEST_F(BrushEngineStartupTest, StartUpFailsWithoutThePattern) {
   EXPECT_FALSE(InitBrushEngine(nullptr));
   EXPECT_EQ(current_brush_table(), nullptr);
   EXPECT_EQ(host_.variant.radius, 33.0f);  // not reset
-}
-
-TEST_F(BrushEngineStartupTest, StartUpFailsWhenTheRakeTableCannotBeMade) {
-  engine_startup_services s;
-  s.alloc_rake_table = [] { return false; };
-  bw::seams::install(s);
-  EXPECT_FALSE(InitBrushEngine(nullptr));
-  EXPECT_EQ(current_brush_table(), nullptr);
 }
 
 TEST_F(BrushEngineStartupTest, MissingFactoryLeavesNullEntries) {
@@ -267,19 +273,15 @@ TEST_F(BrushEngineStartupTest, ScratchHasOneSlotPerThread) {
 }
 
 TEST_F(BrushEngineStartupTest, BuffersCheckFollowsTheInstalledStamp) {
-  engine_startup_services s;
-  s.stamp_clone_dab = StampA;
-  s.stamp_embossed_grain_dab = StampB;
-  bw::seams::install(s);
   host_.variant.dab_type = 0;
   host_.variant.stroke_type = 0;
-  host_.dab_proc = StampA;
+  host_.dab_proc = stamp_clone_dab;
   EXPECT_TRUE(needs_thread_pen_buffers());
   EXPECT_FALSE(ensure_engine_buffers());  // nothing allocated yet
   host_.variant.stroke_type = 3;          // the image hose needs no pen buffer
   EXPECT_TRUE(ensure_engine_buffers());
   host_.variant.stroke_type = 0;
-  host_.dab_proc = StampB;
+  host_.dab_proc = stamp_embossed_grain_dab;
   host_.dab.uses_mask_buffer = 1;
   EXPECT_TRUE(needs_shared_pen_buffer());
   host_.pen_width = host_.pen_height = 4;

@@ -1,15 +1,22 @@
 // The colour well: extending a smaller well to a larger pen, the bleed
 // toward the canvas, and the well around each dab (prepared, read, bled).
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourWell.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/DabPlot.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PenTypes.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "app/document/model/Picture.h"
@@ -235,6 +242,114 @@ TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
   bw::seams::install(dab_path_services{});
   release_picture(source);
   clone_source_ = nullptr;
+}
+
+// A transformed clone painting through the well: brush mode 5, resat 0.5,
+// the clone flat-overwrite method with a two-point (rotate and scale) clone.
+// The clone sampler writes the mapped source pixels into the well rows the
+// merge paints from.
+class ColourWellCloneTest : public ColourWellDabTest {
+ protected:
+  // The source pixel at (x, y) as the fake sampler reads it.
+  static EnginePixel Code(int x, int y) { return 0x00800000u | uint32_t(x) << 8 | uint32_t(y); }
+  void SetUp() override {
+    ColourWellDabTest::SetUp();
+    source_ = new layer();
+    source_->width = 100;
+    source_->height = 100;
+    clone_source_ = source_;
+    engine_host_globals& g = host_.globals;
+    g.clone_mode = &clone_mode_;
+    g.clone_alignment = &clone_mode_;
+    g.clone_active = &clone_active_;
+    g.clone_offset_x = &offset_;
+    g.clone_offset_y = &offset_;
+    g.clone_source_points_h = src_h_;
+    g.clone_source_points_v = src_v_;
+    g.clone_dest_points_h = dst_h_;
+    g.clone_dest_points_v = dst_v_;
+    host_.callbacks.fetch_sample_quad = [](picture*, int32_t, int32_t x, int32_t y,
+                                           EnginePixel* top, EnginePixel* bottom, uint16_t* fx,
+                                           uint16_t* fy, int32_t, int32_t) {
+      top[0] = top[1] = bottom[0] = bottom[1] = Code(x >> 16, y >> 16);
+      *fx = *fy = 0;
+    };
+    host_.callbacks.blend_sample_quad = [](const EnginePixel* top, const EnginePixel*, uint16_t,
+                                           uint16_t) { return top[0]; };
+    host_.variant.pen_type = kPenCloneFlatOverwrite;
+    host_.variant.clone_type = kCloneRotateScale;
+    host_.variant.resat = 0.5f;
+    host_.variant.bleed = 0.0f;
+    host_.Install();
+    // The resaturation reads the source where the well lies, unmapped.
+    dab_path_services services;
+    services.fetch_canvas_source_row = [](int16_t, int16_t, int16_t count, EnginePixel* out) {
+      std::fill(out, out + count, 0x00FF00FFu);
+    };
+    bw::seams::install(services);
+    mode = 5;
+    update_clone_transform();
+  }
+  void TearDown() override {
+    bw::seams::install(dab_path_services{});
+    release_picture(source_);
+    clone_source_ = nullptr;
+    reset_clone_source_for_tests();
+    ColourWellDabTest::TearDown();
+  }
+  // A row of dabs along y = 30 with `threads` threads; the layer's bytes.
+  std::vector<uint32_t> Paint(int threads) {
+    const int kept = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    alloc_engine_scratch();
+    EXPECT_TRUE(alloc_dab_thread_state());
+    SelectDabMethod();
+    EXPECT_EQ(engine_state().clone_sample_proc, clone_row_affine);
+    // Covered pixels take the source words.
+    engine_state().merge_proc = [](merge_run* run, dab_state*) {
+      auto* pixels = reinterpret_cast<uint32_t*>(run->destination);
+      for (int i = 0; i < run->count; ++i)
+        if (run->coverage[i] != 0) pixels[i] = run->source_words[i];
+    };
+    const auto pen = Pen(5);
+    for (int h = 20; h <= 60; h += 3) {
+      prepare_colour_well(Pos(h, 30), P(pen));
+      plot_dab_at(P(pen), Pos(h, 30));
+      bleed_colour_well(Pos(h, 30), P(pen));
+    }
+    std::vector<uint32_t> bytes(100 * 80);
+    for (int y = 0; y < 80; ++y)
+      ReadPictureRow(layer_->colour_plane.GetPicture(), y, 0, 100, bytes.data() + y * 100);
+    free_dab_thread_state();
+    omp_set_num_threads(kept);
+    return bytes;
+  }
+  void Repaint() {
+    std::vector<uint32_t> row(100);
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 100; ++x) row[size_t(x)] = WellCode(y, x);
+      WritePictureRow(layer_->colour_plane.GetPicture(), y, 0, 100, row.data());
+    }
+  }
+  layer* source_ = nullptr;
+  int16_t clone_mode_ = 2, clone_active_ = 0, offset_ = 0;
+  // Destination (20, 20) and (30, 20) on source (60, 40) and (60, 50): a
+  // quarter turn, destination (x, y) reading source (80 - y, 20 + x).
+  int16_t src_h_[4] = {60, 60}, src_v_[4] = {40, 50}, dst_h_[4] = {20, 30}, dst_v_[4] = {20, 20};
+};
+
+TEST_F(ColourWellCloneTest, SamplerPaintsTheMappedSourceThroughTheWellOnAnyThreadCount) {
+  const std::vector<uint32_t> one = Paint(1);
+  // Every covered pixel holds the source pixel its centre maps to, not the
+  // unmapped colour the well was resaturated toward.
+  for (int y = 28; y <= 32; ++y)
+    for (int x = 18; x <= 61; ++x)
+      EXPECT_EQ(one[size_t(y * 100 + x)], Code(79 - y, 20 + x)) << x << "," << y;
+  EXPECT_EQ(one[size_t(27 * 100 + 40)], WellCode(27, 40));  // above the dabs: untouched
+  // The well keeps what the sampler wrote under the last dab.
+  EXPECT_EQ(Well(0, 0), Code(79 - 30, 20 + 59));
+  Repaint();
+  EXPECT_EQ(Paint(4), one);
 }
 
 }  // namespace

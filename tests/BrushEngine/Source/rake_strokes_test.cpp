@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PenMaker.h"
@@ -175,7 +176,7 @@ class RakeStrokeTest : public ::testing::Test {
     host_.callbacks.stroke_start_notify = [] { ++g_notified; };
     host_.Install();
     stroke_core_services core;
-    core.select_pen = [](const stroke_point*) -> const pen_record* { return &g_pen.record; };
+    core.select_pen = [](const stroke_segment*) -> const pen_record* { return &g_pen.record; };
     bw::seams::install(core);
   }
   void TearDown() override {
@@ -344,6 +345,99 @@ TEST_F(RakeStrokeTest, StrokeStartNotifiesAndTakesTheColourUnderThePoint) {
   EXPECT_TRUE(g_dabs.empty());
 }
 
+// What the animators and the pen choice receive with each dab.
+struct Handed {
+  int32_t x, y, length, dx, dy;
+  uint8_t mode;
+};
+std::vector<Handed> g_animated, g_pens;
+
+Handed Record(const stroke_segment* s, uint8_t mode) {
+  return {s->point->x, s->point->y, s->length, s->dx, s->dy, mode};
+}
+
+TEST_F(RakeStrokeTest, EachDabHandsItsOwnPointDirectionAndSpeed) {
+  g_animated.clear();
+  g_pens.clear();
+  per_point_services animators;
+  animators.evaluate_animator = [](int8_t, uint8_t, float, uint8_t mode, const stroke_segment* s,
+                                   uint8_t channel) -> int32_t {
+    if (channel == 7) g_animated.push_back(Record(s, mode));
+    return 0x10000;
+  };
+  bw::seams::install(animators);
+  stroke_core_services core = current_stroke_core_services();
+  core.select_pen = [](const stroke_segment* s) -> const pen_record* {
+    g_pens.push_back(Record(s, 0));
+    return &g_pen.record;
+  };
+  bw::seams::install(core);
+  // Down and to the right at 3-4-5: each bristle moves 25 pixels a point.
+  const stroke_point a = At(100, 100), b = At(115, 120), c = At(130, 140);
+  begin_rake_stroke(&a, nullptr);
+  rake_to_point(&b, nullptr);
+  g_animated.clear();
+  g_pens.clear();
+  g_dabs.clear();
+  rake_to_point(&c, nullptr);
+  ASSERT_FALSE(g_dabs.empty());
+  ASSERT_EQ(g_animated.size(), g_dabs.size());
+  ASSERT_EQ(g_pens.size(), g_dabs.size());
+  for (size_t i = 0; i < g_dabs.size(); ++i) {
+    const Handed& h = g_animated[i];
+    EXPECT_EQ(h.mode, 0);
+    // The dab's own interpolated point, not the input sample.
+    EXPECT_EQ(g_dabs[i].h, int16_t((h.x + 0x8000) >> 16));
+    EXPECT_EQ(g_dabs[i].v, int16_t((h.y + 0x8000) >> 16));
+    EXPECT_NEAR(h.length, 25 << 16, 2);
+    EXPECT_NEAR(h.dx, int32_t(0.6 * 65536), 2);
+    EXPECT_NEAR(h.dy, int32_t(0.8 * 65536), 2);
+    EXPECT_EQ(g_pens[i].x, h.x);
+    EXPECT_EQ(g_pens[i].length, h.length);
+  }
+  EXPECT_NE(g_animated.front().x, g_animated.back().x);
+  // A bristle touching down is at rest, with the touch-down spacing as speed.
+  g_animated.clear();
+  begin_rake_stroke(&a, nullptr);
+  rake_to_point(&b, nullptr);
+  ASSERT_FALSE(g_animated.empty());
+  EXPECT_EQ(g_animated.front().length, 0xA0000);
+  EXPECT_EQ(g_animated.front().dx, 0);
+  EXPECT_EQ(g_animated.front().dy, 0);
+}
+
+TEST_F(RakeStrokeTest, VelocityFollowsTheMoveWhateverTheSampleTimes) {
+  install_engine_animator();
+  host_.variant.opacity_animator = int8_t(AnimatorKind::Velocity);
+  host_.variant.velocity_bias = 1.0f;
+  auto paint = [&](int32_t t0, int32_t step) {
+    reset_velocity_animator();
+    g_dabs.clear();
+    stroke_point p[] = {At(100, 100), At(130, 100), At(160, 100), At(190, 100)};
+    for (int i = 0; i < 4; ++i) p[i].time = t0 + i * step;
+    begin_rake_stroke(&p[0], nullptr);
+    for (int i = 1; i < 4; ++i) rake_to_point(&p[i], nullptr);
+    return g_dabs;
+  };
+  const std::vector<Dab> rising = paint(0, 16 << 16);
+  // Equal times (which a division by the time difference would trap on) and
+  // times that run back paint the very same dabs.
+  for (int32_t step : {0, -(16 << 16)}) {
+    const std::vector<Dab> other = paint(5 << 16, step);
+    ASSERT_EQ(other.size(), rising.size()) << step;
+    for (size_t i = 0; i < other.size(); ++i) {
+      EXPECT_EQ(other[i].h, rising[i].h);
+      EXPECT_EQ(other[i].opacity, rising[i].opacity) << step << " " << i;
+    }
+  }
+  // A fast stroke wears the velocity factor down dab by dab.
+  ASSERT_GT(rising.size(), 40u);
+  uint16_t most = 0;
+  for (const Dab& d : rising) most = std::max(most, d.opacity);
+  EXPECT_LT(rising.back().opacity, most / 2);
+  EXPECT_LT(velocity_animator_state(), kVelocityRest / 2);
+}
+
 // A rake stroke painted for real through the layer stamp and row
 // procedures.
 class RakePaintTest : public enginetest::PaintLayerTest {
@@ -379,7 +473,7 @@ class RakePaintTest : public enginetest::PaintLayerTest {
     pen.phase_count = 1;
     pen.phases[0] = image_.get();
     stroke_core_services core;
-    core.select_pen = [](const stroke_point*) -> const pen_record* { return &pen; };
+    core.select_pen = [](const stroke_segment*) -> const pen_record* { return &pen; };
     bw::seams::install(core);
   }
   void TearDown() override {

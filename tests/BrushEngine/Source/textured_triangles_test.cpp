@@ -3,9 +3,11 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "BrushEngine/Source/StrokeRecords.h"
 #include "paint_layer_fixture.h"
 #include "platform/seams.h"
 
@@ -177,10 +179,15 @@ TEST_F(TexturedTrianglesTest, ModelInputOnARotatedCanvas) {
 
 TEST_F(TexturedTrianglesTest, ResaturationAndBleedThroughTheAnimator) {
   static int calls = 0;
+  // The segment, mode and channel of every evaluation.
+  static std::vector<std::tuple<const stroke_segment*, uint8_t, uint8_t>> seen;
   calls = 0;
+  seen.clear();
   per_point_services s;
-  s.evaluate_animator = [](int8_t, uint8_t, float, uint8_t, const stroke_segment*, uint8_t) {
+  s.evaluate_animator = [](int8_t, uint8_t, float, uint8_t mode, const stroke_segment* segment,
+                           uint8_t channel) {
     ++calls;
+    seen.emplace_back(segment, mode, channel);
     return int32_t(65536);
   };
   bw::seams::install(s);
@@ -192,6 +199,16 @@ TEST_F(TexturedTrianglesTest, ResaturationAndBleedThroughTheAnimator) {
   EXPECT_EQ(apply_bleed(0x112233, 0x000000, nullptr), 0x112233u);
   host_.variant.bleed = 1.0f;
   EXPECT_EQ(apply_bleed(0x112233, 0x445566, nullptr), 0x445566u);
+  // The caller's segment (speed and direction included) reaches the
+  // animator as it is, in mode 0.
+  const stroke_point point;
+  const stroke_segment moving{&point, 5 << 16, 0x10000, 0};
+  seen.clear();
+  apply_resaturation(0x000000, 0x00FF00, 0.5f, &moving);
+  apply_bleed(0x112233, 0x445566, &moving);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::make_tuple(&moving, uint8_t(0), uint8_t(11)));
+  EXPECT_EQ(seen[1], std::make_tuple(&moving, uint8_t(0), uint8_t(10)));
 }
 
 TEST_F(TexturedTrianglesTest, ReportedRectanglesReachTheHost) {

@@ -48,7 +48,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"KeyModifierServices", "framework"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
-      {"engine_startup_services", "brushengine"},
       {"brush_factory_services", "brushes"},
       {"stroke_core_services", "brushes"},
       {"dab_path_services", "brushes"},
