@@ -10,6 +10,7 @@
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -21,6 +22,7 @@
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/wiring.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
 #include "platform/renderer.h"
@@ -275,6 +277,33 @@ TEST_F(EditCommandsTest, CopyOfCanvasSelectionTakesTheMaskAsTransparency) {
   EXPECT_TRUE(document_data_sources().enable_copy.GetValue());
 }
 
+// Undo and Redo bring the Edit states up to date: a paste into a document
+// without layers makes a current layer to copy from; Undo takes it away.
+TEST_F(EditCommandsTest, UndoAndRedoRefreshTheEditStates) {
+  install_document_services();
+  SelectedDoc(0x00336699);
+  ASSERT_TRUE(copy_command());
+  canvas* d = Doc(40, 40, 0x00ffffff);
+  set_current_picture(d);
+  selection_active() = false;
+  update_clipboard_commands();
+  EXPECT_FALSE(document_data_sources().enable_copy.GetValue());
+  ASSERT_TRUE(paste_command(false, 0, 0));
+  ASSERT_NE(d->current_floater, nullptr);
+  EXPECT_TRUE(document_data_sources().enable_copy.GetValue());
+  undo_command(false);
+  EXPECT_EQ(d->current_floater, nullptr);
+  EXPECT_FALSE(document_data_sources().enable_copy.GetValue());
+  EXPECT_FALSE(document_data_sources().enable_cut.GetValue());
+  redo_command();
+  EXPECT_NE(d->current_floater, nullptr);
+  EXPECT_TRUE(document_data_sources().enable_copy.GetValue());
+  EXPECT_TRUE(document_data_sources().enable_cut.GetValue());
+  // The entries hold the pasted layer: emptied before the canvas goes.
+  reset_undo_state_for_tests();
+  reset_document_seams_for_tests();
+}
+
 TEST_F(EditCommandsTest, CopyOfShapedSelectionOnLayerKeepsTheLargerTransparency) {
   canvas* d = SelectedDoc(0x00000000);
   layer* l = AddLayer(d, 0x40abcdefu);
@@ -310,31 +339,58 @@ TEST_F(EditCommandsTest, CopyMergedWithoutSelectionIsOpaque) {
   EXPECT_EQ(c->layer_opacity, 0xFFFF);
 }
 
-TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndExportStraightAlpha) {
+// Only flavours something can produce are promised: PDF always, TIFF with
+// the alpha option and an encoder, PICT with the picture codec.
+TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndTheInstalledEncoders) {
   SelectedDoc(0x00102030);
+  ASSERT_TRUE(copy_command());
+  EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
+  EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
+  EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorPICT));
+  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorTIFF), -1);
+  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorPICT), -1);
+  EXPECT_TRUE(alerts().empty());
+
+  static RgbaImage encoded;
+  static std::vector<uint32_t> pict_row0;
+  install_seam_member(&DocumentFormatServices::encode_native_picture,
+                      [](const RgbaImage& pic, uint32_t flavor, std::vector<uint8_t>* out) {
+                        encoded = pic;
+                        if (flavor == p::kFlavorTIFF)
+                          out->assign({'I', 'I', '*', 0});
+                        else
+                          out->assign({'%', 'P', 'D', 'F'});
+                        return true;
+                      });
+  install_seam_member(
+      &DocumentFormatServices::encode_pict,
+      [](int32_t height, int32_t width, bool (*row)(void* context, int32_t y, uint32_t* pixels),
+         void* context, std::vector<uint8_t>* out) {
+        pict_row0.assign(static_cast<size_t>(width), 0);
+        if (height < 1 || !row(context, 0, pict_row0.data())) return false;
+        out->assign({'P', 'I', 'C', 'T'});
+        return true;
+      });
   ASSERT_TRUE(copy_command());
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPICT));
-
-  static RgbaImage encoded;
-  install_seam_member(&DocumentFormatServices::encode_native_picture,
-                      [](const RgbaImage& pic, uint32_t, std::vector<uint8_t>* out) {
-                        encoded = pic;
-                        out->assign({'%', 'P', 'D', 'F'});
-                        return true;
-                      });
   std::vector<uint8_t> data;
   ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
   EXPECT_EQ(data.size(), 4u);
   ASSERT_EQ(encoded.width, 20);
   ASSERT_EQ(encoded.height, 10);
-  // Row 0 is fully selected (opaque), row 2 half.
+  // Row 0 is fully selected (opaque), row 2 half: straight alpha.
   EXPECT_EQ((std::vector<int>{encoded.rgba[0], encoded.rgba[1], encoded.rgba[2], encoded.rgba[3]}),
             (std::vector<int>{0x10, 0x20, 0x30, 255}));
   EXPECT_EQ(encoded.rgba[size_t(2 * 20 * 4 + 3)], 255 - 128);
-  // No QuickDraw pictures are made here: refused, nothing on the clipboard.
-  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorPICT), -1);
+  ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorTIFF, data));
+  EXPECT_EQ(data, (std::vector<uint8_t>{'I', 'I', '*', 0}));
+  ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPICT, data));
+  EXPECT_EQ(data, (std::vector<uint8_t>{'P', 'I', 'C', 'T'}));
+  ASSERT_EQ(pict_row0.size(), 20u);
+  EXPECT_EQ(pict_row0[0], 0x00102030u);
+  EXPECT_TRUE(alerts().empty());
   // Still ours: an import does not replace the content.
   cruiser* content = get_clipboard().content;
   EXPECT_FALSE(import_pasteboard_image());
@@ -553,7 +609,7 @@ void install_seam_fakes() {
   });
   install_seam_member(&DocumentWetMediaServices::impasto_lighting,
                       [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); });
-  install_seam_member(&DocumentWetMediaServices::new_wet_paint_record, [](picture* p) {
+  install_seam_member(&DocumentBrushEngineServices::new_wet_paint_record, [](picture* p) {
     EditSeen::get().calls.push_back("wet record");
     p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
     return true;
@@ -910,9 +966,11 @@ TEST_F(EditCommandsTest, PdfIsWrittenWithoutAnInstalledEncoder) {
   ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
   EXPECT_EQ(std::string(data.begin(), data.begin() + 8), "%PDF-1.4");
   EXPECT_NE(std::string(data.begin(), data.end()).find("/MediaBox [0 0 20 10]"), std::string::npos);
-  // TIFF needs the formats' encoder: refused with alert 63.
+  // TIFF needs the formats' encoder: neither promised nor served, and no
+  // alert for it.
+  EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
   EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorTIFF), -1);
-  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertFlavorFailed});
+  EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(EditCommandsTest, ForeignPdfPageIsReadWithoutInstalledReaders) {
