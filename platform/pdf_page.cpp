@@ -33,9 +33,14 @@ bool OpenFirstPage(const uint8_t* data, size_t size, Page* out) {
 bool PdfFirstPageSize(const uint8_t* data, size_t size, double* width, double* height) {
   Page p;
   if (!OpenFirstPage(data, size, &p)) return false;
-  const poppler::rectf box = p.page->page_rect(poppler::media_box);
-  *width = box.width();
-  *height = box.height();
+  // The size of what DrawPdfFirstPage draws: the crop box, turned by the
+  // page's own rotation. The media box would leave a blank band around a
+  // cropped page and cut the edge of a turned one.
+  const poppler::rectf box = p.page->page_rect(poppler::crop_box);
+  const poppler::page::orientation_enum turn = p.page->orientation();
+  const bool sideways = turn == poppler::page::landscape || turn == poppler::page::seascape;
+  *width = sideways ? box.height() : box.width();
+  *height = sideways ? box.width() : box.height();
   return true;
 }
 

@@ -11,8 +11,10 @@
 
 namespace bw::platform {
 
-// The media box of page 1 in points; false when the data is no readable PDF
-// document (damaged, locked, without pages).
+// The size of page 1 as drawn, in points: its crop box (the media box when it
+// has none), width and height exchanged when the page is turned by 90 or 270
+// degrees. False when the data is no readable PDF document (damaged, locked,
+// without pages).
 bool PdfFirstPageSize(const uint8_t* data, size_t size, double* width, double* height);
 
 // Page 1 drawn on a transparent ground into width x height pixels, rows

@@ -1,7 +1,9 @@
 #include "BrushEngine/Source/DocumentSeams.h"
 
 #include <algorithm>
+#include <new>
 
+#include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/compositing/PointCompositing.h"
@@ -92,6 +94,18 @@ void ShowAlert(int16_t alert) {
   if (const auto show = document_application_services().show_alert) show(alert);
 }
 
+// A copy's or a paste's record: the bounds of the wet paint it was given,
+// whatever the current variant, in the plain wet-paint plane.
+bool new_wet_paint_record(picture* p) {
+  if (p == nullptr) return false;
+  auto* record = new (std::nothrow) WetPaintRecord;
+  if (record == nullptr) return false;
+  compute_wet_area(record, p, kWetPaintTag, true);
+  if (p->wet_paint_state != nullptr) destroy_wet_paint_record(p->wet_paint_state);
+  p->wet_paint_state = record;
+  return p->wet_paint_plane.IsValid();
+}
+
 }  // namespace
 
 void install_brushengine_document_seams() {
@@ -102,6 +116,10 @@ void install_brushengine_document_seams() {
   engine.wet_paint_is_dry = [](const WetPaintRecord* record) {
     return wet_paint_is_dry(record) != 0;
   };
+  // Copies and pastes get wet-paint records of their own; the layer
+  // switches reselect the dab procedures.
+  engine.new_wet_paint_record = &new_wet_paint_record;
+  engine.select_dab_method = &SelectDabMethod;
   bw::seams::install(engine);
 }
 

@@ -124,7 +124,6 @@ void install_model_seams() {
   model.save_floater_values = &save_floater_values;
   model.new_undo_change_record = &new_undo_change_record_for_layers;
   model.new_undo_queue_record = &new_undo_queue_record_for_layers;
-  model.commit_transform_layer = &commit_transform_layer;
   model.rebuild_layer_render_cache = [](cruiser* floater) { rebuild_layer_render_cache(floater); };
   model.top_undo_saved_colour = &top_undo_saved_colour;
   bw::seams::install(model);
@@ -138,6 +137,8 @@ void install_model_seams() {
   undo.apply_feather = [](cruiser* floater, int32_t feather) {
     set_floater_feather(floater, feather, false);
   };
+  undo.apply_layer_opacity = &apply_exchanged_opacity;
+  undo.update_clipboard_commands = &update_clipboard_commands;
   undo.open_numbered_undo_group = [](canvas* document, int16_t command_id) {
     return open_numbered_undo_group(document, command_id) > 0;
   };
@@ -202,6 +203,7 @@ void reset_document_for_tests() {
   reset_layer_attributes_for_tests();
   reset_layer_control_values_for_tests();
   reset_layer_switches_for_tests();
+  layer_stacking_faults() = LayerStackingFaults{};
   reset_flatten_for_tests();
   reset_reference_scripts_for_tests();
   reset_undo_state_for_tests();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,62 @@ TEST(PdfPage, DataThatIsNoPdfIsRefused) {
   EXPECT_FALSE(
       DrawPdfFirstPage(reinterpret_cast<const uint8_t*>(junk.data()), junk.size(), 4, 4, &page));
   EXPECT_FALSE(PdfFirstPageSize(nullptr, 0, &w, &h));
+}
+
+// A one-page document whose page dictionary carries `page_keys` and whose
+// content fills a large area in black.
+std::vector<uint8_t> OnePagePdf(const std::string& page_keys) {
+  const std::string content = "0 0 0 rg -1000 -1000 3000 3000 re f\n";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R " + page_keys + " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t at : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return std::vector<uint8_t>(pdf.begin(), pdf.end());
+}
+
+// The size given is the size drawn: a cropped page and a turned one come out
+// covered edge to edge, with no blank band and nothing cut.
+TEST(PdfPage, SizeIsTheCroppedAndTurnedPageAsDrawn) {
+  struct Case {
+    std::string keys;
+    double width, height;
+  };
+  const std::vector<Case> cases = {
+      {"/MediaBox [0 0 40 30] /CropBox [10 5 30 15]", 20, 10},
+      {"/MediaBox [0 0 40 20] /Rotate 90", 20, 40},
+      {"/MediaBox [0 0 40 20] /Rotate 270 /CropBox [0 0 30 20]", 20, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::vector<uint8_t> pdf = OnePagePdf(c.keys);
+    double w = 0, h = 0;
+    ASSERT_TRUE(PdfFirstPageSize(pdf.data(), pdf.size(), &w, &h));
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+    std::vector<uint8_t> page;
+    ASSERT_TRUE(DrawPdfFirstPage(pdf.data(), pdf.size(), int32_t(w), int32_t(h), &page));
+    ASSERT_EQ(page.size(), size_t(w) * size_t(h) * 4);
+    size_t clear = 0;
+    for (size_t i = 3; i < page.size(); i += 4) clear += page[i] != 255;
+    EXPECT_EQ(clear, 0u);
+  }
 }
 
 }  // namespace

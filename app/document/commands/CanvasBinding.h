@@ -84,10 +84,11 @@ void collect_selected_floaters(canvas* document);
 int16_t open_undo_group(canvas* document, const std::string& section, const std::string& key);
 int16_t open_numbered_undo_group(canvas* document, int16_t number);
 // The outermost close puts the group entry at the front of the undo list
-// (commit), or gives back the group and everything saved in it. A committed
-// group's members are labelled with the group's name (the "section" / "key"
-// text of the string tables, or entry `number` of numbered table 17) when
-// the name is shorter than 512 characters.
+// (commit). Closed without commit, a group that saved nothing is freed, and
+// one that holds changes still goes on the undo list, as one entry without
+// a name, so that what it changed can be undone. A committed group's members are labelled with the
+// group's name (the "section" / "key" text of the string tables, or entry `number` of numbered
+// table 17) when the name is shorter than 512 characters.
 void close_undo_group(canvas* document, bool commit);
 ListLinks* current_undo_list(canvas* document);
 ListLinks* current_redo_list(canvas* document);

@@ -8,6 +8,7 @@
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/GroupQueries.h"
@@ -59,9 +60,8 @@ void commit_current_layer() {
   switch (f->kind) {
     case kFloaterPixel: {
       auto* l = dynamic_cast<layer*>(f);
-      if (l != nullptr && l->reference != 0 && l->reference_kind > 0 &&
-          document_model_services().commit_transform_layer)
-        document_model_services().commit_transform_layer(l);
+      // A plain pixel layer has nothing to commit.
+      if (l != nullptr && l->reference != 0 && l->reference_kind > 0) commit_transform_layer(l);
       return;
     }
     case kFloaterShape:

@@ -19,6 +19,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
@@ -196,8 +197,8 @@ bool clear_fills_with_paper() {
 void give_wet_paint_record(picture* copy, const cruiser* source) {
   const auto* p = dynamic_cast<const picture*>(source);
   if (p == nullptr || p->wet_paint_state == nullptr || copy == nullptr) return;
-  if (document_wet_media_services().new_wet_paint_record != nullptr)
-    document_wet_media_services().new_wet_paint_record(copy);
+  if (document_brush_engine_services().new_wet_paint_record != nullptr)
+    document_brush_engine_services().new_wet_paint_record(copy);
 }
 
 // Watches the progress display while a layer is copied, so that a copy the
@@ -565,15 +566,37 @@ bool clear_pasteboard() {
   return false;
 }
 
+namespace {
+
+bool alpha_option_on() {
+  return document_application_services().alpha_option == nullptr ||
+         document_application_services().alpha_option();
+}
+
+// One row of an RGBA image for the picture codec, as 32-bit pixels with red
+// in bits 16-23, green in 8-15 and blue in 0-7 (a picture has no alpha).
+bool pict_row_of_image(void* context, int32_t y, uint32_t* pixels) {
+  const auto* image = static_cast<const RgbaImage*>(context);
+  if (y < 0 || y >= image->height) return false;
+  const uint8_t* from = image->rgba.data() + static_cast<size_t>(y) * image->width * 4u;
+  for (int32_t x = 0; x < image->width; ++x, from += 4)
+    pixels[x] = uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
+  return true;
+}
+
+}  // namespace
+
 void publish_clipboard_promises() {
   namespace p = bw::platform;
   sync_pasteboard();
   clear_pasteboard();
+  // Only flavours something here can produce are promised: a promise that
+  // is always refused would leave the requester with nothing.
   p::PromiseClipboardFlavor(p::kFlavorPDF, provide_promise, nullptr);
-  const bool alpha = document_application_services().alpha_option == nullptr ||
-                     document_application_services().alpha_option();
-  if (alpha) p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
-  p::PromiseClipboardFlavor(p::kFlavorPICT, provide_promise, nullptr);
+  if (alpha_option_on() && document_format_services().encode_native_picture != nullptr)
+    p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
+  if (document_format_services().encode_pict != nullptr)
+    p::PromiseClipboardFlavor(p::kFlavorPICT, provide_promise, nullptr);
   published_change_count() = p::ClipboardChangeCount();
   get_clipboard().own_content_promised = true;
   update_clipboard_commands();
@@ -639,12 +662,12 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   // refused flavour never makes a later import replace it (the promise
   // flag is dropped only when the system clipboard changes hands).
   if (!layer_kind) return kBadFlavorStatus;
-  // QuickDraw pictures have no encoder on this system: the flavour is
-  // refused, and the requester takes PDF or TIFF instead.
-  if (flavor == p::kFlavorPICT) return kBadFlavorStatus;
-  const bool alpha = document_application_services().alpha_option == nullptr ||
-                     document_application_services().alpha_option();
-  if (flavor != p::kFlavorPDF && !(flavor == p::kFlavorTIFF && alpha)) return kBadFlavorStatus;
+  // A flavour nothing can produce is refused before any work (and without
+  // an alert): PICT needs the picture codec, TIFF the option and an encoder.
+  const bool pict = flavor == p::kFlavorPICT && document_format_services().encode_pict != nullptr;
+  const bool tiff = flavor == p::kFlavorTIFF && alpha_option_on() &&
+                    document_format_services().encode_native_picture != nullptr;
+  if (flavor != p::kFlavorPDF && !pict && !tiff) return kBadFlavorStatus;
   RgbaImage picture;
   std::vector<uint8_t> data;
   set_document_cursor(kBusyCursor);
@@ -659,11 +682,16 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   end_progress();
   // Without an installed encoder, PDF is written here; TIFF needs one.
   auto encode = document_format_services().encode_native_picture;
-  const bool encoded =
-      rendered && (encode != nullptr
-                       ? encode(picture, flavor, &data)
-                       : flavor == p::kFlavorPDF && p::EncodeImagePDF(picture.width, picture.height,
-                                                                      picture.rgba.data(), &data));
+  bool encoded = false;
+  if (rendered && pict) {
+    encoded = document_format_services().encode_pict(picture.height, picture.width,
+                                                     &pict_row_of_image, &picture, &data);
+  } else if (rendered) {
+    encoded = encode != nullptr
+                  ? encode(picture, flavor, &data)
+                  : flavor == p::kFlavorPDF && p::EncodeImagePDF(picture.width, picture.height,
+                                                                 picture.rgba.data(), &data);
+  }
   if (!encoded || data.empty()) {
     show_document_alert(kAlertFlavorFailed);
     return kBadFlavorStatus;
@@ -1164,8 +1192,8 @@ bool paste_into_new_picture() {
     if (ok && l->kind == kFloaterPixel && l->wet_paint_state != nullptr &&
         l->wet_paint_plane.IsValid()) {
       ok = copy_plane_rows(l, l->wet_paint_plane, document, document->wet_paint_plane, h, w, row);
-      if (ok && document_wet_media_services().new_wet_paint_record != nullptr)
-        document_wet_media_services().new_wet_paint_record(document);
+      if (ok && document_brush_engine_services().new_wet_paint_record != nullptr)
+        document_brush_engine_services().new_wet_paint_record(document);
     }
     // Impasto depth, shown with the document's own lighting map.
     if (ok && depth) {

@@ -10,8 +10,6 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/undo/UndoStack.h"
 
-namespace {}  // namespace
-
 bool restore_layer_frisket(cruiser* floater) {
   canvas* document = get_current_picture();
   if (document == nullptr || floater == nullptr) return false;
@@ -26,12 +24,15 @@ bool restore_layer_frisket(cruiser* floater) {
     show_document_alert(kAlertUndoFailed);
     return false;
   }
-  if (document_selection_services().save_selection_state)
-    document_selection_services().save_selection_state(document);
+  save_selection_state(document);
+  // The friskets are no longer being edited once they are the selection
+  // again; the selection code prunes, marks and renders them.
+  if (auto* p = dynamic_cast<picture*>(floater)) p->frisket_editing = 0;
   if (document_selection_services().restore_friskets_into_selection)
     document_selection_services().restore_friskets_into_selection(floater);
   update_document_menus();
   if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  if (auto* p = dynamic_cast<picture*>(floater)) p->frisket_changed = 1;
   if (document_selection_services().invalidate_layer)
     document_selection_services().invalidate_layer(document, floater);
   finish_undo_entry();

@@ -124,6 +124,21 @@ void set_opacity_control(int32_t value) {
   notify_layer_data_source(kSourceFloaterOpacity, value, 0);
 }
 
+void publish_layer_opacity(int32_t opacity) {
+  set_opacity_control(opacity);
+  set_layer_data_source(kSourceFloaterOpacity, opacity);
+}
+
+void apply_exchanged_opacity(cruiser* floater) {
+  auto* l = dynamic_cast<layer*>(floater);
+  if (l == nullptr) return;
+  canvas* document = get_current_picture();
+  invalidate_floater(document, floater);
+  // The controls show the current floater's opacity, not another's.
+  if (document != nullptr && document->current_floater == floater)
+    publish_layer_opacity(l->layer_opacity);
+}
+
 int32_t opacity_control() {
   return document_data_sources().opacity.source.GetValue();
 }

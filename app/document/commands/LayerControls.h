@@ -71,6 +71,12 @@ void set_floater_mask_flags(cruiser* f, uint8_t a, uint8_t b);
 // then data source 195 told (value, 0).
 void set_opacity_control(int32_t value);
 int32_t opacity_control();
+// The opacity becomes the control's value and is published to data source
+// 195, without applying it to any floater.
+void publish_layer_opacity(int32_t opacity);
+// After Undo or Redo exchanged a layer's opacity: the layer is redrawn and,
+// when it is the current floater, its opacity published. Records nothing.
+void apply_exchanged_opacity(cruiser* floater);
 // The stroke-width control: stored, then data source 304 told (value, 0).
 void set_stroke_width_control(int32_t width);
 

@@ -10,6 +10,7 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerPaths.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
@@ -17,7 +18,6 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "platform/endian.h"
@@ -686,9 +686,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
     case kRecordSelectFloater: {
       TVXStringUTF8 name;
       name.AssignUTF8(d.name.c_str());
-      if (document_palette_services().select_layer_by_name == nullptr ||
-          !document_palette_services().select_layer_by_name(name))
-        return false;
+      if (!select_layer_by_name(name)) return false;
       rerecord(d);
       return true;
     }
@@ -715,30 +713,30 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       apply_stroke_width_to_selected();
       return true;
     case kRecordFloaterMove: {
-      if (document_script_services().resolve_layer_path == nullptr || document() == nullptr)
-        return false;
+      if (document() == nullptr) return false;
       bool head[2] = {false, false};
       int16_t alert[2] = {0, 0};
-      cruiser* item = document_script_services().resolve_layer_path(
-          d.blocks[0].data(), d.blocks[0].size(), &head[0], &alert[0]);
-      cruiser* to = document_script_services().resolve_layer_path(
-          d.blocks[1].data(), d.blocks[1].size(), &head[1], &alert[1]);
+      cruiser* item = resolve_layer_path(document(), d.blocks[0].data(), d.blocks[0].size(),
+                                         &head[0], &alert[0]);
+      cruiser* to = resolve_layer_path(document(), d.blocks[1].data(), d.blocks[1].size(), &head[1],
+                                       &alert[1]);
+      // One alert for the first path that fails.
       for (int16_t n : alert)
-        if (n != 0 && document_application_services().show_alert)
-          document_application_services().show_alert(n);
+        if (n != 0) {
+          show_document_alert(n);
+          break;
+        }
       if (item == nullptr || to == nullptr || head[0]) return false;
       if (!move_floater_after(item, head[1] ? document() : to)) return false;
       record_floater_move(nullptr, d.blocks[0], d.blocks[1]);
       return true;
     }
     case kRecordFloaterListAttributes: {
-      if (document_script_services().resolve_layer_path == nullptr) return false;
       bool head = false;
       int16_t alert = 0;
-      cruiser* f = document_script_services().resolve_layer_path(d.blocks[0].data(),
-                                                                 d.blocks[0].size(), &head, &alert);
-      if (alert != 0 && document_application_services().show_alert)
-        document_application_services().show_alert(alert);
+      cruiser* f =
+          resolve_layer_path(document(), d.blocks[0].data(), d.blocks[0].size(), &head, &alert);
+      if (alert != 0) show_document_alert(alert);
       if (f == nullptr || head) return false;
       // A refused visibility is not recorded as done.
       if (!set_list_attributes(f, d.values[0] != 0, d.values[1] != 0)) return false;

@@ -270,15 +270,60 @@ bool group_selected_floaters(bool undo_open) {
   return true;
 }
 
+LayerStackingFaults& layer_stacking_faults() {
+  static LayerStackingFaults faults;
+  return faults;
+}
+
+namespace {
+
+// One child-move record of an Ungroup entry; null when memory is short (or
+// a test says so).
+FloaterMoveRecord* new_move_record() {
+  LayerStackingFaults& faults = layer_stacking_faults();
+  if (faults.move_records_before_failure >= 0 && faults.move_records_before_failure-- == 0)
+    return nullptr;
+  return new (std::nothrow) FloaterMoveRecord{};
+}
+
+}  // namespace
+
 void ungroup_floater(cruiser* group) {
   canvas* document = get_current_picture();
   if (document == nullptr || group == nullptr || group->kind != kFloaterGroup) return;
   cruiser* owner = find_layer_parent(document, group);
   if (owner == nullptr) return;
+  ListLinks* head = child_list(group);
+  // Every child-move record is made before anything moves: a failure then
+  // refuses the whole Ungroup, where one midway would leave the children
+  // not yet moved inside a group that is no longer in the document.
+  ListLinks records;
+  list_init(&records);
+  auto free_records = [&records] {
+    while (!list_is_empty(&records)) {
+      ListLinks* l = records.next;
+      list_remove(l);
+      delete reinterpret_cast<FloaterMoveRecord*>(l);
+    }
+  };
+  if (document->undo_disabled == 0 && head != nullptr) {
+    for (ListLinks* l = head->next; l != head; l = l->next) {
+      FloaterMoveRecord* r = new_move_record();
+      if (r == nullptr) {
+        free_records();
+        show_document_alert(kAlertOutOfMemory);
+        return;
+      }
+      list_insert_after(records.previous, &r->link);
+    }
+  }
   invalidate_floater(get_current_picture(), group);
   ListLinks* place = group->link.previous;
   undo_stack_entry* e = nullptr;
-  if (!push_stacking_entry(document, kUndoGrouped, kRecordGroupItems, &e)) return;
+  if (!push_stacking_entry(document, kUndoGrouped, kRecordGroupItems, &e)) {
+    free_records();
+    return;
+  }
   if (e != nullptr) {
     e->held_floater = group;
     e->floater_place = place;
@@ -291,15 +336,11 @@ void ungroup_floater(cruiser* group) {
   list_remove(&group->link);
   group->link.next = nullptr;
   group->link.previous = nullptr;
-  ListLinks* head = child_list(group);
   while (head != nullptr && head->next != head) {
     cruiser* k = floater_of(head->next);
-    if (e != nullptr) {
-      auto* r = new (std::nothrow) FloaterMoveRecord{};
-      if (r == nullptr) {
-        show_document_alert(kAlertOutOfMemory);
-        break;
-      }
+    if (e != nullptr && !list_is_empty(&records)) {
+      auto* r = reinterpret_cast<FloaterMoveRecord*>(records.next);
+      list_remove(&r->link);
       r->floater = k;
       r->previous = nullptr;
       r->parent = group;
@@ -313,6 +354,7 @@ void ungroup_floater(cruiser* group) {
     SetCurrentFloater(document, k);
     invalidate_floater(get_current_picture(), k);
   }
+  free_records();
   if (e == nullptr && (head == nullptr || head->next == head)) {
     // Undo is off for this document: nothing keeps the emptied group.
     if (document->current_floater == group) document->current_floater = nullptr;

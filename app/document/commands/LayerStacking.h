@@ -48,6 +48,12 @@ bool group_selected_floaters(bool undo_open);
 // Moves a group's children into its place (order kept, the last current)
 // with one undo entry (kUndoGrouped) that keeps the group.
 void ungroup_floater(cruiser* group);
+// Faults for tests: with move_records_before_failure at n >= 0, the
+// allocation of Ungroup's child-move records fails after n more succeed.
+struct LayerStackingFaults {
+  int32_t move_records_before_failure = -1;
+};
+LayerStackingFaults& layer_stacking_faults();
 void ungroup_selected_floaters();
 // The Ungroup menu command: ungroups, then writes its record.
 void ungroup_command();

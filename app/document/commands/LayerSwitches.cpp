@@ -8,7 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/BrushSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/PaletteSeams.h"
@@ -41,7 +41,8 @@ void refresh_stroke_procedures() {
   if (f == nullptr || f->kind != kFloaterPixel) return;
   if (document_tool_services().resolve_stroke_target)
     document_tool_services().resolve_stroke_target();
-  if (document_brush_services().select_dab_method) document_brush_services().select_dab_method();
+  if (document_brush_engine_services().select_dab_method)
+    document_brush_engine_services().select_dab_method();
 }
 
 void set_hidden(cruiser* f, bool hidden) {

@@ -1,5 +1,6 @@
 #include "app/document/model/CurrentFloater.h"
 
+#include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -155,6 +156,21 @@ void current_from_selection() {
       SetCurrentFloater(document, nullptr);
     }
   }
+  rebuild_channel_list();
+  refresh_layer_commands(true);
+  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+}
+
+void refresh_current_floater(canvas* document) {
+  if (document == nullptr) return;
+  int32_t count = 0;
+  cruiser* only = nullptr;
+  for_each_layer_and_group(document, [&](cruiser* f) {
+    if (f->selected == 0) return;
+    ++count;
+    only = f;
+  });
+  SetCurrentFloater(document, count == 1 ? only : nullptr);
   rebuild_channel_list();
   refresh_layer_commands(true);
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();

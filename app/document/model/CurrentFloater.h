@@ -68,6 +68,10 @@ void mark_flattened_copy_dirty(canvas* document);
 // Makes the first selected floater of the current picture current (none
 // when nothing is selected), then refreshes channels, controls and menus.
 void current_from_selection();
+// After the floater tree changed under it (Undo and Redo): the one selected
+// floater of the document becomes current, none when not exactly one is
+// selected; then channels, controls and menus are refreshed.
+void refresh_current_floater(canvas* document);
 // Deselects every floater of the current picture (the current one first);
 // refreshes only when something changed.
 void deselect_all_floaters();

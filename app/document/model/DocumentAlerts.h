@@ -26,6 +26,9 @@ inline constexpr int16_t kAlertNameTooLong = 335;
 inline constexpr int16_t kAlertFeatherRefused = 348;
 // There is no active frisket to restore.
 inline constexpr int16_t kAlertNoActiveFrisket = 359;
+// A layer path of a script cannot be read / names no floater.
+inline constexpr int16_t kAlertUnreadableLayerPath = 551;
+inline constexpr int16_t kAlertNoSuchLayer = 552;
 // Only pixel layers go to the portfolio; the selection holds other layers,
 // or only shapes.
 inline constexpr int16_t kAlertPortfolioPixelLayersOnly = 540;

@@ -101,8 +101,15 @@ class picture : public cruiser_group {
   TilePictureRef wet_paint_plane_2;
   // The selection bounds in plane coordinates.
   QDRect plane_rect{0, 0, 0, 0};
-  // The picture's friskets (owned by the selection code).
+  // The picture's friskets (owned by the selection code), with the frisket
+  // mode, the rectangle the friskets cover, and two state bytes: friskets
+  // being edited, and friskets changed since the selection code last
+  // rendered them. The selection code reads and writes these.
   ListLinks friskets;
+  int32_t frisket_mode = 0;
+  QDRect frisket_rect{0, 0, 0, 0};
+  uint8_t frisket_editing = 0;
+  uint8_t frisket_changed = 0;
   uint8_t feathered = 0;
   int32_t feather = 0;  // 16.16
   // On the canvas: the selection outline is shown from the mask.

@@ -12,8 +12,17 @@ struct DocumentBrushEngineServices {
   // --- Brush engine: the wet-paint record's dry flag. Null: records never
   // dry.
   bool (*wet_paint_is_dry)(const WetPaintRecord* record) = nullptr;
+  // Gives the picture a new wet-paint record computed from its wet-paint
+  // plane (its bounds found, the plane made when missing), replacing any
+  // record it had; false when it cannot be made. Null: copies and pastes
+  // keep no wet paint.
+  bool (*new_wet_paint_record)(picture* p) = nullptr;
+  // Installs the plotting procedures of the current variant again, after a
+  // layer switch they depend on changed. Null: they stay as they were.
+  void (*select_dab_method)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentBrushEngineServices, destroy_wet_paint_state, wet_paint_is_dry)
+BW_SEAM_TABLE(DocumentBrushEngineServices, destroy_wet_paint_state, wet_paint_is_dry,
+              new_wet_paint_record, select_dab_method)
 inline const DocumentBrushEngineServices& document_brush_engine_services() {
   return bw::seams::current<DocumentBrushEngineServices>();
 }

@@ -8,9 +8,6 @@
 
 // What the document model and its commands needs of the brush variants and models.
 struct DocumentBrushServices {
-  // The brush models reinstall the plotting procedures of the current
-  // variant.
-  void (*select_dab_method)() = nullptr;
   // The current brush variant: its method (0..26), second method value and
   // stroke mode code (0..9); whether the effective variant (the temporary
   // swap variant or the current one) shows its optional controls.
@@ -19,8 +16,8 @@ struct DocumentBrushServices {
   int16_t (*brush_mode_code)() = nullptr;
   bool (*variant_has_optional_controls)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentBrushServices, select_dab_method, brush_method, brush_second_method,
-              brush_mode_code, variant_has_optional_controls)
+BW_SEAM_TABLE(DocumentBrushServices, brush_method, brush_second_method, brush_mode_code,
+              variant_has_optional_controls)
 inline const DocumentBrushServices& document_brush_services() {
   return bw::seams::current<DocumentBrushServices>();
 }

@@ -30,8 +30,9 @@ struct DocumentFormatServices {
   // Null: PDF is written by the platform's PDF writer, TIFF is refused.
   bool (*encode_native_picture)(const RgbaImage& picture, uint32_t flavor,
                                 std::vector<uint8_t>* out) = nullptr;
-  // Page 1 of a PDF document: its media box size in pixels; then drawn into
-  // an RGBA picture of that size. False when the data cannot be read.
+  // Page 1 of a PDF document: its size in pixels as drawn (the crop box,
+  // turned by the page's rotation); then drawn into an RGBA picture of that
+  // size. False when the data cannot be read.
   // Null: the platform's PDF page reader.
   bool (*pdf_page_size)(const uint8_t* data, size_t size, double* width, double* height) = nullptr;
   bool (*draw_pdf_page)(const uint8_t* data, size_t size, RgbaImage* out) = nullptr;

@@ -16,8 +16,6 @@ struct DocumentMenuServices {
   // Sets the Undo and Redo item texts from the first entries of the
   // current canvas's lists.
   void (*update_edit_menu)() = nullptr;
-  // Enables Cut, Copy and Paste by the current state.
-  void (*update_clipboard_commands)() = nullptr;
   // A command's availability: 1 available, 0 not, 2 undecided. Null: 0.
   // Used for the layer-count commands 1, 17 and 28.
   int16_t (*command_availability)(int16_t command) = nullptr;
@@ -27,8 +25,7 @@ struct DocumentMenuServices {
   void (*ruler_update_command_controls)(int32_t state, int32_t value) = nullptr;
 };
 BW_SEAM_TABLE(DocumentMenuServices, update_menus, update_command_controls, enable_menus,
-              update_edit_menu, update_clipboard_commands, command_availability, disable_menus,
-              ruler_update_command_controls)
+              update_edit_menu, command_availability, disable_menus, ruler_update_command_controls)
 inline const DocumentMenuServices& document_menu_services() {
   return bw::seams::current<DocumentMenuServices>();
 }

@@ -47,8 +47,6 @@ struct DocumentModelServices {
   // unlinked (an undoable removal). False when there is no entry.
   bool (*new_undo_change_record)(cruiser* item, canvas* document) = nullptr;
   bool (*new_undo_queue_record)(cruiser* item, canvas* document) = nullptr;
-  // Commits a reference (transformed) layer into plain pixels.
-  void (*commit_transform_layer)(layer* l) = nullptr;
   // --- Layer render caches (transformed and reference layers). Null: a
   // stale cache is drawn as it is.
   void (*rebuild_layer_render_cache)(cruiser* floater) = nullptr;
@@ -63,7 +61,7 @@ BW_SEAM_TABLE(DocumentModelServices, apply_opacity_to_selected, free_guide_lists
               composite_layer_row, reset_composite_cache, prepare_undo, saved_colour_plane,
               discard_undo_entry, top_undo_entry_is, undo_command, push_undo_entry,
               save_floater_values, new_undo_change_record, new_undo_queue_record,
-              commit_transform_layer, rebuild_layer_render_cache, top_undo_saved_colour)
+              rebuild_layer_render_cache, top_undo_saved_colour)
 inline const DocumentModelServices& document_model_services() {
   return bw::seams::current<DocumentModelServices>();
 }
@@ -83,12 +81,19 @@ struct UndoModelServices {
   void (*update_layer_bounds)(layer* l) = nullptr;
   // Applies a feather value without recording it.
   void (*apply_feather)(cruiser* floater, int32_t feather) = nullptr;
+  // Redraws a layer whose opacity was exchanged and publishes the opacity
+  // to the layer controls, without recording anything.
+  void (*apply_layer_opacity)(cruiser* floater) = nullptr;
+  // The Edit commands' enable states follow the document after Undo and
+  // Redo.
+  void (*update_clipboard_commands)() = nullptr;
   // Opens / closes an undo group on the canvas (canvas binding).
   bool (*open_numbered_undo_group)(canvas* document, int16_t command_id) = nullptr;
   void (*close_undo_group)(canvas* document, bool commit) = nullptr;
 };
 BW_SEAM_TABLE(UndoModelServices, save_transform, swap_transform, update_layer_bounds, apply_feather,
-              open_numbered_undo_group, close_undo_group)
+              apply_layer_opacity, update_clipboard_commands, open_numbered_undo_group,
+              close_undo_group)
 inline const UndoModelServices& undo_model_services() {
   return bw::seams::current<UndoModelServices>();
 }

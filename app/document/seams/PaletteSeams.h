@@ -8,10 +8,6 @@
 
 // What the document model and its commands needs of the legacy palettes and the layer list.
 struct DocumentPaletteServices {
-  // Undo: the layer controls follow a floater's exchanged opacity.
-  void (*apply_layer_opacity)(cruiser* floater) = nullptr;
-  // Undo: settles the current floater after the tree changed.
-  void (*refresh_current_floater)(canvas* document) = nullptr;
   // The simplified layer panel: a floater changed; refresh after scrolling.
   void (*layers_floater_changed)(cruiser* floater) = nullptr;
   void (*layers_refresh)() = nullptr;
@@ -34,8 +30,6 @@ struct DocumentPaletteServices {
   void (*show_controls_palette_pane)(int16_t pane) = nullptr;
   // True when a layer list is bound to the "Floater List" source.
   bool (*layer_list_bound)() = nullptr;
-  // Makes the layer of that name current; false when there is none.
-  bool (*select_layer_by_name)(const TVXStringUTF8& name) = nullptr;
   // Points a legacy control's bound 32-bit value at `value`.
   void (*bind_control_value)(void* control, int32_t* value) = nullptr;
   // Binds a control to a data source: the control shows its value and
@@ -59,13 +53,12 @@ struct DocumentPaletteServices {
   // Redraws the palette window's whole port rectangle.
   void (*invalidate_palette)(palette_record* palette) = nullptr;
 };
-BW_SEAM_TABLE(DocumentPaletteServices, apply_layer_opacity, refresh_current_floater,
-              layers_floater_changed, layers_refresh, thumbnail_size, list_height, redraw_layer_row,
-              redraw_layer_list, new_thumbnail_cache, delete_thumbnail_cache, update_layer_info,
-              controls_palette_pane, show_controls_palette_pane, layer_list_bound,
-              select_layer_by_name, bind_control_value, bind_control_source, popup_update,
-              attribute_slider, slider_sync_from_value, get_palette_record, new_separator,
-              new_static_text, new_slider, new_control, invalidate_palette)
+BW_SEAM_TABLE(DocumentPaletteServices, layers_floater_changed, layers_refresh, thumbnail_size,
+              list_height, redraw_layer_row, redraw_layer_list, new_thumbnail_cache,
+              delete_thumbnail_cache, update_layer_info, controls_palette_pane,
+              show_controls_palette_pane, layer_list_bound, bind_control_value, bind_control_source,
+              popup_update, attribute_slider, slider_sync_from_value, get_palette_record,
+              new_separator, new_static_text, new_slider, new_control, invalidate_palette)
 inline const DocumentPaletteServices& document_palette_services() {
   return bw::seams::current<DocumentPaletteServices>();
 }

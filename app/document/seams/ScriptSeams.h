@@ -11,19 +11,14 @@ struct DocumentScriptServices {
   void (*write_script_field)(const void* data, int32_t size, int16_t kind) = nullptr;
   // Script recording suspended (true) or restored (false).
   void (*suspend_recording)(bool suspend) = nullptr;
-  // Script playback: the floater a layer path names (the picture itself
-  // for "^"); null with *alert 551 (unreadable) or 552 (names nothing).
-  // *list_head is set when the path names the picture's children list.
-  cruiser* (*resolve_layer_path)(const uint8_t* path, size_t size, bool* list_head,
-                                 int16_t* alert) = nullptr;
   // Appends a record of that type with no payload to the current
   // recording (when recording).
   void (*record_simple_command)(int16_t type) = nullptr;
   // Takes one described field (the script editor makes its item of it).
   void (*describe_field)(const ScriptFieldDescription& field) = nullptr;
 };
-BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, resolve_layer_path,
-              record_simple_command, describe_field)
+BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, record_simple_command,
+              describe_field)
 inline const DocumentScriptServices& document_script_services() {
   return bw::seams::current<DocumentScriptServices>();
 }

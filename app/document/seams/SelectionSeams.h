@@ -69,11 +69,9 @@ struct DocumentSelectionServices {
   bool (*is_layer_mask_selected)(canvas* document) = nullptr;
   void (*delete_current_layer_mask)(canvas* document) = nullptr;
   // Restoring a layer's frisket: whether the floater's frisket list has
-  // an active frisket; the selection state saved into the open undo
-  // entry; the friskets pruned, marked and rendered into the selection
-  // mask over the floater's frisket area.
+  // an active frisket; the friskets pruned, marked and rendered into the
+  // selection mask over the floater's frisket area.
   bool (*floater_has_active_frisket)(cruiser* floater) = nullptr;
-  void (*save_selection_state)(canvas* document) = nullptr;
   void (*restore_friskets_into_selection)(cruiser* floater) = nullptr;
   // Removes the floater from its document, undoably; false on failure.
   bool (*delete_floater)(canvas* document, cruiser* floater) = nullptr;
@@ -118,7 +116,7 @@ BW_SEAM_TABLE(DocumentSelectionServices, release_layer_mask, deselect_layer, reb
               selection_bounds, select_layer, copy_frisket_list, clear_mask_rect,
               set_frisket_feather, render_friskets_to_mask, feather_selection_friskets,
               drop_floaters, drop_selected_layers, is_layer_mask_selected,
-              delete_current_layer_mask, floater_has_active_frisket, save_selection_state,
+              delete_current_layer_mask, floater_has_active_frisket,
               restore_friskets_into_selection, delete_floater, selection_is_rectangle,
               copy_selected_friskets, current_channel_kind, clear_current_channel, drop_layer,
               update_marquee_bounds, remove_layer, transform_frisket_points, add_outline_frisket,

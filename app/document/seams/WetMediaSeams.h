@@ -40,16 +40,12 @@ struct DocumentWetMediaServices {
   // The lighting behind an impasto map, for exported rows. Null: exported
   // rows are not lit.
   Renderer::CEmap* (*impasto_lighting)(ImpastoMap* map) = nullptr;
-  // --- Brush engine ---
-  // Gives the picture a new wet-paint record computed from its wet-paint
-  // planes; false when it cannot be made.
-  bool (*new_wet_paint_record)(picture* p) = nullptr;
 };
 BW_SEAM_TABLE(DocumentWetMediaServices, dry_wet_paint, ensure_depth_plane, delete_emap,
               refit_layer_after_move, new_watercolor_layer, new_liquid_ink_layer,
               convert_watercolor_layer, convert_liquid_ink_layer, copy_settings,
               set_liquid_ink_options, shade_liquid_ink_rect, copy_impasto_map, ensure_impasto_map,
-              impasto_lighting, new_wet_paint_record)
+              impasto_lighting)
 inline const DocumentWetMediaServices& document_wet_media_services() {
   return bw::seams::current<DocumentWetMediaServices>();
 }

@@ -13,7 +13,6 @@
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ModelSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -43,8 +42,7 @@ QDRect to_qd(const TileRect& t) {
 }
 
 void refresh_current(canvas* doc) {
-  if (document_palette_services().refresh_current_floater != nullptr)
-    document_palette_services().refresh_current_floater(doc);
+  refresh_current_floater(doc);
 }
 
 void deselect_current_layer(canvas* doc) {
@@ -540,8 +538,8 @@ void layer_opacity(undo_stack_entry* e) {  // kUndoLayerOpacity
   uint16_t now = l->layer_opacity;
   l->layer_opacity = static_cast<uint16_t>(e->saved_value_1);
   e->saved_value_1 = static_cast<int16_t>(now);
-  if (document_palette_services().apply_layer_opacity != nullptr)
-    document_palette_services().apply_layer_opacity(l);
+  if (undo_model_services().apply_layer_opacity != nullptr)
+    undo_model_services().apply_layer_opacity(l);
 }
 
 void layer_feather(undo_stack_entry* e) {  // kUndoLayerFeather

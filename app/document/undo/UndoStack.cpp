@@ -9,7 +9,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -456,8 +455,8 @@ namespace {
 
 void after_undo_or_redo(ToolSuspendGuard* guard) {
   publish_undo_state();
-  if (document_menu_services().update_clipboard_commands != nullptr)
-    document_menu_services().update_clipboard_commands();
+  if (undo_model_services().update_clipboard_commands != nullptr)
+    undo_model_services().update_clipboard_commands();
   if (document_auto_paint_services().after_undo != nullptr)
     document_auto_paint_services().after_undo();
   end_tool_suspend(guard);

@@ -154,4 +154,30 @@ TEST_F(WetPaintTest, DocumentModelDestroysAndQueriesTheRecord) {
   reset_document_seams_for_tests();
 }
 
+// A copy or a paste gets a record of its own from the wet paint it was
+// given: its bounds found in the wet-paint plane, any older record
+// replaced; a picture without wet paint gets an empty, dry plane.
+TEST_F(WetPaintTest, CopiesAndPastesGetRecordsOfTheirOwn) {
+  install_brushengine_document_seams();
+  const auto make = document_brush_engine_services().new_wet_paint_record;
+  ASSERT_NE(make, nullptr);
+  ASSERT_TRUE(make(layer_));
+  ASSERT_NE(layer_->wet_paint_state, nullptr);
+  EXPECT_EQ(layer_->wet_paint_state->dry, 1);
+  EXPECT_EQ(layer_->wet_paint_state->tag, kWetPaintTag);
+
+  const uint32_t wet[3] = {0x000000FFu, 0x000000FFu, 0x000000FFu};
+  ASSERT_TRUE(PutPictureRow(layer_->wet_paint_plane.GetPicture(), 40, 30, 3, wet));
+  WetPaintRecord* first = layer_->wet_paint_state;
+  ASSERT_TRUE(make(layer_));  // the first record is freed (ASan checks)
+  ASSERT_NE(layer_->wet_paint_state, nullptr);
+  EXPECT_NE(layer_->wet_paint_state, first);
+  EXPECT_EQ(layer_->wet_paint_state->dry, 0);
+  EXPECT_EQ(layer_->wet_paint_state->bounds, (QDRect{40, 30, 40, 32}));
+  EXPECT_FALSE(make(nullptr));
+  destroy_wet_paint_record(layer_->wet_paint_state);
+  layer_->wet_paint_state = nullptr;
+  reset_document_seams_for_tests();
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -21,6 +24,7 @@
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/wiring.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
 #include "platform/renderer.h"
@@ -275,6 +279,33 @@ TEST_F(EditCommandsTest, CopyOfCanvasSelectionTakesTheMaskAsTransparency) {
   EXPECT_TRUE(document_data_sources().enable_copy.GetValue());
 }
 
+// Undo and Redo bring the Edit states up to date: a paste into a document
+// without layers makes a current layer to copy from; Undo takes it away.
+TEST_F(EditCommandsTest, UndoAndRedoRefreshTheEditStates) {
+  install_document_services();
+  SelectedDoc(0x00336699);
+  ASSERT_TRUE(copy_command());
+  canvas* d = Doc(40, 40, 0x00ffffff);
+  set_current_picture(d);
+  selection_active() = false;
+  update_clipboard_commands();
+  EXPECT_FALSE(document_data_sources().enable_copy.GetValue());
+  ASSERT_TRUE(paste_command(false, 0, 0));
+  ASSERT_NE(d->current_floater, nullptr);
+  EXPECT_TRUE(document_data_sources().enable_copy.GetValue());
+  undo_command(false);
+  EXPECT_EQ(d->current_floater, nullptr);
+  EXPECT_FALSE(document_data_sources().enable_copy.GetValue());
+  EXPECT_FALSE(document_data_sources().enable_cut.GetValue());
+  redo_command();
+  EXPECT_NE(d->current_floater, nullptr);
+  EXPECT_TRUE(document_data_sources().enable_copy.GetValue());
+  EXPECT_TRUE(document_data_sources().enable_cut.GetValue());
+  // The entries hold the pasted layer: emptied before the canvas goes.
+  reset_undo_state_for_tests();
+  reset_document_seams_for_tests();
+}
+
 TEST_F(EditCommandsTest, CopyOfShapedSelectionOnLayerKeepsTheLargerTransparency) {
   canvas* d = SelectedDoc(0x00000000);
   layer* l = AddLayer(d, 0x40abcdefu);
@@ -310,31 +341,58 @@ TEST_F(EditCommandsTest, CopyMergedWithoutSelectionIsOpaque) {
   EXPECT_EQ(c->layer_opacity, 0xFFFF);
 }
 
-TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndExportStraightAlpha) {
+// Only flavours something can produce are promised: PDF always, TIFF with
+// the alpha option and an encoder, PICT with the picture codec.
+TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndTheInstalledEncoders) {
   SelectedDoc(0x00102030);
+  ASSERT_TRUE(copy_command());
+  EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
+  EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
+  EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorPICT));
+  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorTIFF), -1);
+  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorPICT), -1);
+  EXPECT_TRUE(alerts().empty());
+
+  static RgbaImage encoded;
+  static std::vector<uint32_t> pict_row0;
+  install_seam_member(&DocumentFormatServices::encode_native_picture,
+                      [](const RgbaImage& pic, uint32_t flavor, std::vector<uint8_t>* out) {
+                        encoded = pic;
+                        if (flavor == p::kFlavorTIFF)
+                          out->assign({'I', 'I', '*', 0});
+                        else
+                          out->assign({'%', 'P', 'D', 'F'});
+                        return true;
+                      });
+  install_seam_member(
+      &DocumentFormatServices::encode_pict,
+      [](int32_t height, int32_t width, bool (*row)(void* context, int32_t y, uint32_t* pixels),
+         void* context, std::vector<uint8_t>* out) {
+        pict_row0.assign(static_cast<size_t>(width), 0);
+        if (height < 1 || !row(context, 0, pict_row0.data())) return false;
+        out->assign({'P', 'I', 'C', 'T'});
+        return true;
+      });
   ASSERT_TRUE(copy_command());
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPICT));
-
-  static RgbaImage encoded;
-  install_seam_member(&DocumentFormatServices::encode_native_picture,
-                      [](const RgbaImage& pic, uint32_t, std::vector<uint8_t>* out) {
-                        encoded = pic;
-                        out->assign({'%', 'P', 'D', 'F'});
-                        return true;
-                      });
   std::vector<uint8_t> data;
   ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
   EXPECT_EQ(data.size(), 4u);
   ASSERT_EQ(encoded.width, 20);
   ASSERT_EQ(encoded.height, 10);
-  // Row 0 is fully selected (opaque), row 2 half.
+  // Row 0 is fully selected (opaque), row 2 half: straight alpha.
   EXPECT_EQ((std::vector<int>{encoded.rgba[0], encoded.rgba[1], encoded.rgba[2], encoded.rgba[3]}),
             (std::vector<int>{0x10, 0x20, 0x30, 255}));
   EXPECT_EQ(encoded.rgba[size_t(2 * 20 * 4 + 3)], 255 - 128);
-  // No QuickDraw pictures are made here: refused, nothing on the clipboard.
-  EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorPICT), -1);
+  ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorTIFF, data));
+  EXPECT_EQ(data, (std::vector<uint8_t>{'I', 'I', '*', 0}));
+  ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPICT, data));
+  EXPECT_EQ(data, (std::vector<uint8_t>{'P', 'I', 'C', 'T'}));
+  ASSERT_EQ(pict_row0.size(), 20u);
+  EXPECT_EQ(pict_row0[0], 0x00102030u);
+  EXPECT_TRUE(alerts().empty());
   // Still ours: an import does not replace the content.
   cruiser* content = get_clipboard().content;
   EXPECT_FALSE(import_pasteboard_image());
@@ -553,7 +611,7 @@ void install_seam_fakes() {
   });
   install_seam_member(&DocumentWetMediaServices::impasto_lighting,
                       [](ImpastoMap* m) { return reinterpret_cast<Renderer::CEmap*>(m); });
-  install_seam_member(&DocumentWetMediaServices::new_wet_paint_record, [](picture* p) {
+  install_seam_member(&DocumentBrushEngineServices::new_wet_paint_record, [](picture* p) {
     EditSeen::get().calls.push_back("wet record");
     p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
     return true;
@@ -910,9 +968,11 @@ TEST_F(EditCommandsTest, PdfIsWrittenWithoutAnInstalledEncoder) {
   ASSERT_TRUE(p::GetClipboardFlavor(p::kFlavorPDF, data));
   EXPECT_EQ(std::string(data.begin(), data.begin() + 8), "%PDF-1.4");
   EXPECT_NE(std::string(data.begin(), data.end()).find("/MediaBox [0 0 20 10]"), std::string::npos);
-  // TIFF needs the formats' encoder: refused with alert 63.
+  // TIFF needs the formats' encoder: neither promised nor served, and no
+  // alert for it.
+  EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
   EXPECT_EQ(p::ClipboardFlavorSize(p::kFlavorTIFF), -1);
-  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertFlavorFailed});
+  EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(EditCommandsTest, ForeignPdfPageIsReadWithoutInstalledReaders) {
@@ -933,6 +993,57 @@ TEST_F(EditCommandsTest, ForeignPdfPageIsReadWithoutInstalledReaders) {
   EXPECT_EQ(opaque >> 24, 0u);
   EXPECT_NEAR(int((opaque >> 16) & 0xff), 200, 2);
   EXPECT_EQ(Pixel(l->colour_plane, 10, 27) >> 24, 0xffu);
+  EXPECT_TRUE(alerts().empty());
+}
+
+// A one-page document whose page carries `page_keys`, painted black all over.
+std::vector<uint8_t> BlackPagePdf(const std::string& page_keys) {
+  const std::string content = "0 0 0 rg -1000 -1000 3000 3000 re f\n";
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R " + page_keys + " /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (size_t at : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return std::vector<uint8_t>(pdf.begin(), pdf.end());
+}
+
+// A cropped page and a page turned by 90 degrees import at the size drawn:
+// every corner is painted, none is blank or cut.
+TEST_F(EditCommandsTest, ForeignPdfPageImportsAtTheSizeDrawn) {
+  Doc(20, 20, 0x00ffffff);
+  struct Case {
+    std::string keys;
+    int height, width;
+  };
+  for (const Case& c : {Case{"/MediaBox [0 0 40 30] /CropBox [10 5 30 15]", 10, 20},
+                        Case{"/MediaBox [0 0 40 20] /Rotate 90", 40, 20}}) {
+    SCOPED_TRACE(c.keys);
+    const std::vector<uint8_t> pdf = BlackPagePdf(c.keys);
+    ASSERT_TRUE(p::ClearClipboard());
+    ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, pdf.data(), pdf.size()));
+    ASSERT_TRUE(import_pasteboard_image());
+    auto* l = static_cast<layer*>(get_clipboard().content);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ((std::vector<int>{l->bounds.bottom, l->bounds.right}),
+              (std::vector<int>{c.height, c.width}));
+    for (int y : {0, c.height - 1})
+      for (int x : {0, c.width - 1}) EXPECT_EQ(Pixel(l->colour_plane, y, x), 0u) << y << "," << x;
+  }
   EXPECT_TRUE(alerts().empty());
 }
 

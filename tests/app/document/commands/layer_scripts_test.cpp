@@ -497,17 +497,13 @@ TEST(LayerScripts, CompositingMethodPlaysByScriptVersion) {
 TEST(LayerScripts, RefusedGroupVisibilityFailsAndIsNotRecorded) {
   Document d;
   PlayFakes::install();
-  static cruiser* target = nullptr;
   static int writes = 0;
   writes = 0;
   cruiser_group* g = add_group(d.doc, "g", true);
   add_layer(g, "a");
-  target = g;
   install_seam_member(
       &DocumentModelServices::push_undo_entry,
       [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* { return nullptr; });
-  install_seam_member(&DocumentScriptServices::resolve_layer_path,
-                      [](const uint8_t*, size_t, bool*, int16_t*) { return target; });
   install_seam_member(&DocumentScriptServices::write_script_field,
                       [](const void*, int32_t, int16_t) { ++writes; });
   std::vector<uint8_t> r;

@@ -1,5 +1,6 @@
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
@@ -13,13 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "platform/modal_dialog.h"
+#include "rip/Lists.h"
 
 using namespace doctest;
 
@@ -134,6 +139,115 @@ TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
   EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordGroupItems, int16_t{0}));
   StackingFakes::clear();
   release_cruiser(g);
+}
+
+// Short of memory for the child-move records, Ungroup is refused whole: the
+// document still shows every layer, in its group.
+TEST(LayerStacking, UngroupShortOfMemoryChangesNothing) {
+  Document d;
+  StackingFakes::install();
+  static std::vector<int16_t> alerts;
+  alerts.clear();
+  install_seam_member(&DocumentApplicationServices::show_alert,
+                      [](int16_t n) { alerts.push_back(n); });
+  add_layer(d.doc, "below");
+  cruiser_group* g = add_group(d.doc, "g", false, true);
+  add_layer(g, "X");
+  add_layer(g, "Y");
+  add_layer(g, "Z");
+  add_layer(d.doc, "above");
+  d.doc->current_floater = g;
+  layer_stacking_faults().move_records_before_failure = 1;
+  ungroup_floater(g);
+  layer_stacking_faults() = LayerStackingFaults{};
+  EXPECT_EQ(alerts, std::vector<int16_t>{kAlertOutOfMemory});
+  EXPECT_EQ(names(children(d.doc)), "below,g,above");
+  EXPECT_EQ(names(children(g)), "X,Y,Z");
+  EXPECT_EQ(d.doc->current_floater, g);
+  EXPECT_TRUE(StackingFakes::entries.empty());
+  StackingFakes::clear();
+}
+
+// With the real undo code: Undo of a stacking change puts the tree back and
+// the single selected floater becomes current (none when not exactly one).
+class StackingUndoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_undo_state_for_tests();
+    install_document_services();
+  }
+  void TearDown() override {
+    // Undo entries hold floaters: empty the lists before the canvas goes.
+    reset_undo_state_for_tests();
+  }
+};
+
+TEST_F(StackingUndoTest, UndoOfMoveUpOneSettlesTheCurrentFloater) {
+  Document d;
+  install_document_services();
+  layer* a = add_layer(d.doc, "a", true);
+  add_layer(d.doc, "b");
+  layer* c = add_layer(d.doc, "c");
+  d.doc->current_floater = a;
+  floater_forward();
+  const std::string moved = names(children(d.doc));
+  ASSERT_NE(moved, "a,b,c");
+  undo_command(false);
+  EXPECT_EQ(names(children(d.doc)), "a,b,c");
+  EXPECT_EQ(d.doc->current_floater, a);
+
+  redo_command();
+  EXPECT_EQ(names(children(d.doc)), moved);
+  c->selected = 1;  // two selected: none is current after the exchange
+  undo_command(false);
+  EXPECT_EQ(names(children(d.doc)), "a,b,c");
+  EXPECT_EQ(d.doc->current_floater, nullptr);
+  reset_undo_state_for_tests();
+}
+
+TEST_F(StackingUndoTest, UndoOfUngroupBringsBackTheGroupInOrder) {
+  Document d;
+  install_document_services();
+  add_layer(d.doc, "below");
+  cruiser_group* g = add_group(d.doc, "g", false, true);
+  add_layer(g, "X");
+  add_layer(g, "Y");
+  add_layer(g, "Z");
+  add_layer(d.doc, "above");
+  d.doc->current_floater = g;
+  ungroup_command();
+  ASSERT_EQ(names(children(d.doc)), "below,X,Y,Z,above");
+  undo_command(false);
+  EXPECT_EQ(names(children(d.doc)), "below,g,above");
+  EXPECT_EQ(names(children(g)), "X,Y,Z");
+  EXPECT_EQ(d.doc->current_floater, g);
+  reset_undo_state_for_tests();
+}
+
+// Undo of a feather change gives the old feather back and renders the mask
+// edge again, without making an entry of its own.
+TEST_F(StackingUndoTest, UndoOfAFeatherChangeRendersTheOldFeather) {
+  Document d;
+  install_document_services();
+  static std::vector<int32_t> rendered;  // the feather each render used
+  rendered.clear();
+  install_seam_member(&DocumentSelectionServices::set_frisket_feather,
+                      [](picture* p, int32_t) { rendered.push_back(p->feather); });
+  layer* l = add_layer(d.doc, "l", true);
+  ListLinks frisket;
+  list_insert_after(&l->friskets, &frisket);
+  l->feather = 3 << 16;
+  d.doc->current_floater = l;
+  ASSERT_TRUE(set_floater_feather(l, 10 << 16, true));
+  EXPECT_EQ(list_count(&d.doc->undo_list), 1);
+  undo_command(false);
+  EXPECT_EQ(l->feather, 3 << 16);
+  EXPECT_EQ(rendered, (std::vector<int32_t>{10 << 16, 3 << 16}));
+  EXPECT_EQ(list_count(&d.doc->undo_list), 0);
+  EXPECT_EQ(list_count(&d.doc->redo_list), 1);
+  list_remove(&frisket);
+  list_init(&l->friskets);
+  reset_undo_state_for_tests();
 }
 
 TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {

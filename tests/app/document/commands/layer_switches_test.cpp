@@ -1,7 +1,7 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/BrushSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -45,7 +45,7 @@ struct SwitchFakes {
                         [](canvas*, cruiser*) { ++invalidations; });
     install_seam_member(&DocumentFileServices::mark_document_changed,
                         [](canvas*, bool) { ++changed; });
-    install_seam_member(&DocumentBrushServices::select_dab_method, [] { ++dab_methods; });
+    install_seam_member(&DocumentBrushEngineServices::select_dab_method, [] { ++dab_methods; });
     install_seam_member(
         &DocumentScriptServices::write_script_field, [](const void* data, int32_t, int16_t kind) {
           if (kind != kRecordParameter) return;

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "rip/Lists.h"
 
 namespace {
 
@@ -200,6 +205,40 @@ TEST_F(ReferenceLayerTest, CommitMakesAnOrdinaryLayerAndUndoBringsBackTheReferen
   undo_command(false);
   EXPECT_EQ(next_floater(ref, &doc_->children), nullptr);
   EXPECT_EQ(last_child(doc_), ref);
+}
+
+// The Commit command: a reference layer becomes an ordinary one in its place
+// with one undo entry; a plain pixel layer or a group commits nothing.
+TEST_F(ReferenceLayerTest, CommitCommandTurnsOnlyAReferenceLayerIntoPixels) {
+  layer* plain = PatternLayer(QDRect{10, 10, 50, 70});
+  const int32_t entries_before = list_count(&doc_->undo_list);
+  commit_current_layer();
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_before);
+  EXPECT_EQ(doc_->current_floater, plain);
+
+  cruiser_group* group = add_group(doc_, "g", true);
+  SetCurrentFloater(doc_, group);
+  commit_current_layer();
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_before);
+  EXPECT_EQ(last_child(doc_), group);
+
+  SetCurrentFloater(doc_, plain);
+  create_reference_layer();
+  auto* ref = dynamic_cast<layer*>(doc_->current_floater);
+  ASSERT_NE(ref, nullptr);
+  ASSERT_NE(ref->reference, 0);
+  const int32_t with_reference = list_count(&doc_->undo_list);
+  commit_current_layer();
+  auto* done = dynamic_cast<layer*>(doc_->current_floater);
+  ASSERT_NE(done, nullptr);
+  ASSERT_NE(done, ref);
+  EXPECT_EQ(done->reference_kind, 0);
+  EXPECT_EQ(list_count(&doc_->undo_list), with_reference + 1);
+  EXPECT_TRUE(top_undo_entry_is(doc_, kUndoPrepared, kRecordCommitTransform));
+  undo_command(false);
+  const std::vector<cruiser*> after = children(doc_);
+  EXPECT_NE(std::find(after.begin(), after.end(), ref), after.end());
+  EXPECT_EQ(std::find(after.begin(), after.end(), done), after.end());
 }
 
 }  // namespace

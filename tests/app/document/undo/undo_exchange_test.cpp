@@ -43,7 +43,10 @@ TEST_F(UndoExchangeTest, FloaterAddedFlipsToRemovedAndBack) {
   add_counted(doc_, "a");
   CountedLayer* pasted = add_counted(doc_, "pasted");
   add_counted(doc_, "c");
+  // A paste leaves its layer current and selected; the exchanges leave the
+  // single selected floater current.
   doc_->current_floater = pasted;
+  pasted->selected = 1;
   doc_->current_layer_options[0] = 1;
   ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, kRecordPaste, false));
   undo_stack_entry* e = Top();
@@ -70,12 +73,13 @@ TEST_F(UndoExchangeTest, FirstFloaterOfAGroupReturnsToTheFront) {
   g->kind = kFloaterGroup;
   g->name = "g";
   append_child(doc_, g);
+  g->selected = 1;
   CountedLayer* first = add_counted(g, "first");
   add_counted(g, "second");
   ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, kRecordPaste, false));
   Top()->floater_link = first;
   undo_command(false);
-  EXPECT_EQ(doc_->current_floater, g);  // the enclosing group
+  EXPECT_EQ(doc_->current_floater, g);  // the enclosing group, selected
   EXPECT_EQ(first_child(g)->name.ToStdString(), "second");
   redo_command();
   EXPECT_EQ(first_child(g), first);

@@ -1,11 +1,14 @@
 // Pushing entries, saving tiles, the Undo and Redo commands, marks, levels
 // and the published states.
+#include <array>
 #include <vector>
 
+#include "app/document/commands/CommitCollapse.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo_fixture.h"
 #include "app/document/wiring.h"
 
@@ -162,6 +165,68 @@ TEST_F(UndoTest, FloaterSavesOnlyForPixelLayers) {
   EXPECT_EQ(l->saved_flag, 0);
   EXPECT_EQ(GetSavedTileBounds(Top()->saved_planes[kSavedColour].GetPicture()),
             (TileRect{0, 0, 240, 480}));
+}
+
+// Restore Frisket keeps the selection as it was before in its undo entry:
+// the layer's frisket list, the plane rectangle, the draw mode and the
+// marquee-shown flag; the layer's friskets stop being edited and are
+// marked changed.
+struct FrisketSeen {
+  static inline ListLinks copied;
+  static inline const ListLinks* copied_from = nullptr;
+  static inline int editing_during_restore = -1;
+  static inline layer* target = nullptr;
+};
+
+TEST_F(UndoTest, RestoreFrisketKeepsTheSelectionStateInItsEntry) {
+  using Seen = FrisketSeen;
+  Seen::copied_from = nullptr;
+  Seen::editing_during_restore = -1;
+  install_seam_member(&UndoSelectionServices::copy_frisket_list,
+                      [](ListLinks* to, const ListLinks* from) {
+                        Seen::copied_from = from;
+                        list_init(&Seen::copied);
+                        list_insert_after(to, &Seen::copied);
+                        return true;
+                      });
+  install_seam_member(&UndoSelectionServices::free_frisket_list, [](ListLinks*) {});
+  install_seam_member(&DocumentSelectionServices::floater_has_active_frisket,
+                      [](cruiser*) { return true; });
+  install_seam_member(&DocumentSelectionServices::restore_friskets_into_selection, [](cruiser*) {
+    Seen::editing_during_restore = Seen::target->frisket_editing;
+    canvas* c = get_current_picture();
+    c->plane_rect = QDRect{0, 0, 9, 9};
+    c->selection_draw_mode = 0;
+    c->marquee_shown = 0;
+  });
+  auto* l = new layer();
+  append_child(doc_, l);
+  l->height = 100;
+  l->width = 100;
+  l->bounds = QDRect{0, 0, 100, 100};
+  l->colour_plane.Create(l, 100, 100, 0, kPixelARGB, 0, 0, 0);
+  ListLinks frisket;
+  list_insert_after(&l->friskets, &frisket);
+  l->frisket_editing = 1;
+  doc_->current_floater = l;
+  Seen::target = l;
+  doc_->plane_rect = QDRect{1, 2, 3, 4};
+  doc_->selection_draw_mode = 2;
+  doc_->marquee_shown = 1;
+
+  ASSERT_TRUE(restore_layer_frisket(l));
+  ASSERT_EQ(UndoCount(), 1);
+  EXPECT_EQ(Seen::copied_from, &l->friskets);
+  EXPECT_EQ(Top()->friskets.next, &Seen::copied);
+  const QDRect kept = Top()->saved_plane_rect;
+  EXPECT_EQ((std::array<int, 4>{kept.top, kept.left, kept.bottom, kept.right}),
+            (std::array<int, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(Top()->saved_value_3, 2);
+  EXPECT_EQ(Top()->saved_value_2, 1);
+  EXPECT_EQ(Seen::editing_during_restore, 0);
+  EXPECT_EQ(l->frisket_changed, 1);
+  list_remove(&frisket);
+  list_init(&l->friskets);
 }
 
 TEST_F(UndoTest, RevertToMark) {
