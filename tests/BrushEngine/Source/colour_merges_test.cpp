@@ -232,7 +232,7 @@ TEST_F(ColourMergesTest, SelectionComesFromTheCanvasPixelOrTheMaskUnder) {
   stroke_canvas_ = nullptr;
 }
 
-TEST_F(ColourMergesTest, ThresholdPaintsWhereTheGrainIsLowEnough) {
+TEST_F(ColourMergesTest, GrainMembersPaintWhereTheGrainLetsThem) {
   s_->dab_colour = 0x102030;
   store_dab_grain(s_, 0x1000);  // grain_16 4096: (255 x 4096) >> 13 = 127
   coverage = {255, 255, 255};
@@ -241,7 +241,25 @@ TEST_F(ColourMergesTest, ThresholdPaintsWhereTheGrainIsLowEnough) {
   std::vector<uint32_t> d = {0x44FFFFFFu, 0x44FFFFFFu, 0x44FFFFFFu};
   Paint(paint_grain_threshold_overwrite, kMaskNone | kRunGrain, d);
   EXPECT_EQ(d, (std::vector<uint32_t>{0x44102030u, 0x44FFFFFFu, 0x44102030u}));
-  // On a layer the pixel becomes the opaque colour.
+  // Bandpass: level (255 x 4096) >> 16 = 15; a grain byte of 128 (band 16)
+  // stops it, 0 lets part of the paint through.
+  grain = {128, 0, 0};
+  coverage = {255, 255, 0};
+  d = {0x44FFFFFFu, 0x44FFFFFFu, 0x44FFFFFFu};
+  Paint(paint_grain_bandpass_opacity, kMaskNone | kRunGrain, d);
+  EXPECT_EQ(d[0], 0x44FFFFFFu);
+  EXPECT_NE(d[1], 0x44FFFFFFu);
+  EXPECT_NE(d[1], 0x44102030u);
+  EXPECT_EQ(d[2], 0x44FFFFFFu);
+  // The flat grain member is weighted by the grain byte, not the coverage.
+  grain = {0, 255, 255};
+  coverage = {255, 255, 1};
+  d = {0x44FFFFFFu, 0x44FFFFFFu, 0x44FFFFFFu};
+  Paint(paint_grain_flat_opacity, kMaskNone | kRunGrain, d);
+  EXPECT_EQ(d, (std::vector<uint32_t>{0x44FFFFFFu, 0x44102030u, 0x44102030u}));
+  // On a layer the threshold makes the pixel the opaque colour.
+  grain = {127, 128, 0};
+  coverage = {255, 255, 255};
   s_->write_layer_transparency = 1;
   d = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   Paint(paint_grain_threshold_overwrite, kMaskNone | kRunGrain, d);
