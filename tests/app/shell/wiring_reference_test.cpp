@@ -34,7 +34,7 @@ constexpr int16_t kDepthPen = 1;
 const ReferenceCase kCases[] = {
     {"plain", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kNoDepth, true, ""},
     {"wet", StrokeDriver::kClassicDabs, kGrainWetSubtractive, kDabCircular, kNoDepth, false,
-     "the stroke core's colour merge procedures are not installed"},
+     "the scene has no watercolour layer (the wet-media layers are not built)"},
     {"eraser", StrokeDriver::kClassicDabs, kEraserMethod, kDabEraser, kNoDepth, true, ""},
     {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, false,
      "the host's plane row services (host callbacks 5 and 6) are not built"},
