@@ -18,6 +18,7 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
+#include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "BrushEngine/Source/VariantPredicates.h"
@@ -28,11 +29,14 @@ void install_brushengine_services() {
   // InitBrushEngine starts the engine's own parts itself (the rake table,
   // the dab method, the stamps' per-thread state); nothing to install here.
 
+  // The colour merge procedures the dab method table installs by name.
+  register_table<colour_merge_procedures>("colour_merge_procedures", "brushengine");
+  install_colour_merge_procedures();
+
   // The stroke core and the brush models.
   register_table<brush_factory_services>("brush_factory_services", "brushes");
   register_table<stroke_core_services>("stroke_core_services", "brushes");
   register_table<dab_path_services>("dab_path_services", "brushes");
-  register_table<colour_merge_procedures>("colour_merge_procedures", "brushes");
   register_table<clone_quad_services>("clone_quad_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
   register_table<LayerUnderServices>("LayerUnderServices", "brushes");
@@ -59,6 +63,8 @@ void install_brushengine_services() {
 
 void reset_brushengine_for_tests() {
   reset_classic_stroke_for_tests();
+  reset_stroke_end_for_tests();
+  reset_colour_merges_for_tests();
   reset_animators_for_tests();
   reset_engine_startup_for_tests();
   reset_stroke_core_services_for_tests();

@@ -5,7 +5,8 @@
 // repeat over the same tiles measured apart; dabs/s and merged px/s. The
 // target is at least 200k dabs/s at radius 10 after warm-up. The spacing
 // walk of the classic stroke alone, per dab. Merges: every
-// channel and depth merge on 240-pixel runs in modes 1, 2 and 3, px/s.
+// channel and depth merge on 240-pixel runs in modes 1, 2 and 3, px/s, and
+// the opacity and grain opacity colour merges.
 #include <benchmark/benchmark.h>
 
 #include "dab_bench_scene.h"
@@ -15,6 +16,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/EngineState.h"
@@ -191,5 +193,42 @@ void BM_Merge(benchmark::State& state) {
       benchmark::Counter(240.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Merge)->ArgsProduct({benchmark::CreateDenseRange(0, 17, 1), {1, 2, 3}});
+
+// --- Colour merges on 240-pixel runs -------------------------------------------
+// The opacity and grain opacity members alone on a canvas row, in modes 1 to
+// 3, on the direct path (0) and the white-amount path of a layer (1): px/s
+// (bound: 150 Mpx/s per core).
+
+void BM_ColourMerge(benchmark::State& state) {
+  const merge_proc_t proc = state.range(0) == 0 ? paint_opacity : paint_grain_opacity;
+  dab_state s{};
+  store_dab_opacity(&s, 50000);
+  store_dab_grain(&s, 40000);
+  s.dab_colour = 0x3C78B4;
+  s.write_layer_transparency = uint8_t(state.range(2));
+  std::vector<uint32_t> dest(240), mask(240);
+  std::vector<uint8_t> cov(240), grain(240);
+  for (int i = 0; i < 240; ++i) {
+    dest[size_t(i)] = uint32_t(i * 0x01030507u);
+    mask[size_t(i)] = uint32_t(i) << 24;
+    cov[size_t(i)] = uint8_t(i * 7 + 1);
+    grain[size_t(i)] = uint8_t(i * 13);
+  }
+  merge_run run;
+  run.mode = uint16_t(state.range(1)) | kRunGrain;
+  run.count = 240;
+  run.destination = reinterpret_cast<uint8_t*>(dest.data());
+  run.coverage = cov.data();
+  run.grain = grain.data();
+  run.mask_pixels = mask.data();
+  for (auto _ : state) {
+    proc(&run, &s);
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(state.range(0) == 0 ? "opacity" : "grain_opacity");
+  state.counters["px/s"] =
+      benchmark::Counter(240.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ColourMerge)->ArgsProduct({{0, 1}, {1, 2, 3}, {0, 1}});
 
 }  // namespace

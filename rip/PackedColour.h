@@ -65,3 +65,23 @@ bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16
 // Paints the plain colour paint (bits 24-31 ignored) onto the white-amount
 // word pixel with a 16-bit coverage, giving a white-amount word.
 uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t coverage);
+
+// --- Packed 10-bit densities -------------------------------------------------
+// Three densities of 0..1023 in one word: red in bits 20-29, green 10-19,
+// blue 0-9, bits 30-31 zero (the pigment planes of watercolour layers).
+
+inline int32_t packed10_red(const uint32_t* word) {
+  return int32_t((*word >> 20) & 0x3FF);
+}
+inline int32_t packed10_green(const uint32_t* word) {
+  return int32_t((*word >> 10) & 0x3FF);
+}
+inline int32_t packed10_blue(const uint32_t* word) {
+  return int32_t(*word & 0x3FF);
+}
+// The word of three densities, each held to 0..1023 (a value below 0 would
+// otherwise spill into its neighbour's bits).
+inline uint32_t pack_10bit_triple(int64_t red, int64_t green, int64_t blue) {
+  auto field = [](int64_t v) { return uint32_t(v < 0 ? 0 : (v > 1023 ? 1023 : v)); };
+  return (field(red) << 20) | (field(green) << 10) | field(blue);
+}

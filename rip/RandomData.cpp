@@ -75,6 +75,12 @@ int32_t RRandomData::NextValue() {
   return table_[i];
 }
 
+void RRandomData::SeekCursor(uint32_t index) {
+  const int t = bw::platform::team_slot();
+  if (table_ != nullptr && t >= 0)
+    cursors_[t].index.store(index % kTableSize, std::memory_order_relaxed);
+}
+
 void RRandomData::Reseed(int32_t seed) {
   random_state_a.state = seed;
   // Mark the generator seeded: otherwise its first draw would replace the

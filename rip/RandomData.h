@@ -45,6 +45,12 @@ class RRandomData : public IRandomData, public IRandomInitializer {
   // The calling thread's next value, 5461 .. 27306.
   int32_t NextValue() override;
 
+  // Places the calling thread's cursor at entry `index` (modulo the table
+  // size), for draws whose values must not depend on which thread makes
+  // them. A thread without a slot draws through the shared overflow cursor,
+  // which is not placed.
+  void SeekCursor(uint32_t index);
+
   // Sets generator A's state to seed and rebuilds the table from it, so the
   // table is a function of the seed alone. Not to be called while another
   // thread draws values.

@@ -135,3 +135,13 @@ TEST(WhiteAmount, BlendPixelWithCoverage) {
   // Same colour bits: the pixel's channels are kept, the new white is written.
   EXPECT_EQ(blend_pixel_with_coverage(0x00A55221, 0x64A55221, 0x8000) & 0x00FFFFFFu, 0xA55221u);
 }
+
+TEST(Packed10, FieldsRoundTripAndAreHeldToTenBits) {
+  const uint32_t w = pack_10bit_triple(1023, 512, 1);
+  EXPECT_EQ(w, (1023u << 20) | (512u << 10) | 1u);
+  EXPECT_EQ(packed10_red(&w), 1023);
+  EXPECT_EQ(packed10_green(&w), 512);
+  EXPECT_EQ(packed10_blue(&w), 1);
+  // Out of range values are held, never spilled into a neighbour or the top bits.
+  EXPECT_EQ(pack_10bit_triple(5000, -7, 1024), (1023u << 20) | 1023u);
+}

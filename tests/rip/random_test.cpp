@@ -226,6 +226,25 @@ TEST_F(RandomDataTest, ThreadsBeyondTheBuiltCountStayInTheTable) {
   }
 }
 
+// A placed cursor draws the same values on whichever thread places it.
+TEST_F(RandomDataTest, PlacedCursorsDrawTheSameValuesOnEveryThread) {
+  omp_set_num_threads(4);
+  RIP::RRandomData d;
+  std::vector<int32_t> values(4 * 3, 0);
+#pragma omp parallel num_threads(4)
+  {
+    const int t = omp_get_thread_num();
+    d.SeekCursor(190 + 191 * 5);
+    for (int i = 0; i < 3; ++i) values[size_t(t) * 3 + size_t(i)] = d.NextValue();
+  }
+  for (int t = 0; t < 4; ++t) {
+    if (values[size_t(t) * 3] == 0) continue;  // a thread the runtime did not start
+    EXPECT_EQ(values[size_t(t) * 3], d.TableValue(190));
+    EXPECT_EQ(values[size_t(t) * 3 + 1], d.TableValue(0));
+    EXPECT_EQ(values[size_t(t) * 3 + 2], d.TableValue(1));
+  }
+}
+
 TEST_F(RandomDataTest, SingletonIsCreatedOnFirstUseAndReleased) {
   RIP::RRandomData* a = GetRandomData();
   ASSERT_NE(a, nullptr);

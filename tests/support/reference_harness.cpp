@@ -31,6 +31,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
+#include "rip/RandomData.h"
 #include "rip/Tiles.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
@@ -475,6 +476,9 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
   const int kept_threads = omp_get_max_threads();
   omp_set_num_threads(threads);
   bwtest::WireProcess();
+  // The dither table of the opacity merges is built from the process's
+  // random generator: a fixed seed makes the pictures the same in every run.
+  GetRandomData()->Reseed(0x5EED);
   {
     Scene scene;
     if (!scene.Build(c)) {

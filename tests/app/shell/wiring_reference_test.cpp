@@ -32,10 +32,9 @@ constexpr int16_t kDepthPen = 1;
 // One case per family. When a family's missing piece lands, its case
 // starts to paint: set `paints`, regenerate its reference and look at it.
 const ReferenceCase kCases[] = {
-    {"plain", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kNoDepth, false,
-     "the stroke core's colour merge procedures are not installed"},
+    {"plain", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kNoDepth, true, ""},
     {"wet", StrokeDriver::kClassicDabs, kGrainWetSubtractive, kDabCircular, kNoDepth, false,
-     "the stroke core's colour merge procedures are not installed"},
+     "the scene has no watercolour layer (the wet-media layers are not built)"},
     {"eraser", StrokeDriver::kClassicDabs, kEraserMethod, kDabEraser, kNoDepth, true, ""},
     {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, false,
      "the host's plane row services (host callbacks 5 and 6) are not built"},
@@ -45,8 +44,8 @@ const ReferenceCase kCases[] = {
      "the stroke core's colour merge procedures are not installed"},
     {"liquid_ink", StrokeDriver::kLiquidInk, 0, kDabCircular, kNoDepth, true, ""},
     {"bristle", StrokeDriver::kBristles, 0, kDabCircular, kNoDepth, true, ""},
-    // The plain method's depth pass: its colour pass paints nothing yet (as
-    // "plain"), its depth pass raises the layer's depth plane.
+    // The plain method with its depth pass: the colour pass paints as
+    // "plain", the depth pass raises the layer's depth plane.
     {"impasto", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kDepthPen, true, ""},
 };
 

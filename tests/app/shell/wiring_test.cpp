@@ -51,7 +51,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"brush_factory_services", "brushes"},
       {"stroke_core_services", "brushes"},
       {"dab_path_services", "brushes"},
-      {"colour_merge_procedures", "brushes"},
+      {"colour_merge_procedures", "brushengine"},
       {"clone_quad_services", "brushes"},
       {"per_point_services", "brushes"},
       {"LayerUnderServices", "brushes"},

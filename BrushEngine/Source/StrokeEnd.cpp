@@ -1,0 +1,85 @@
+#include "BrushEngine/Source/StrokeEnd.h"
+
+#include <algorithm>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenTypes.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
+#include "BrushEngine/Source/WetPaint.h"
+#include "app/document/model/Picture.h"
+
+namespace {
+
+// The first dab-type painted by a brush model.
+constexpr int32_t kFirstModelDabType = 5;
+
+picture* EndingStrokePicture() {
+  picture** slot = engine_state().globals.stroke_layer;
+  return slot != nullptr ? *slot : nullptr;
+}
+
+CBrush* EndingStrokeModel() {
+  engine_context* context = engine_state().globals.engine_context_holder;
+  return context != nullptr ? context->current_brush : nullptr;
+}
+
+}  // namespace
+
+void PointSmoother::Reset() {
+  std::fill(values_, values_ + kWindow, 0.0);
+  count_ = 0;
+}
+
+double PointSmoother::Add(double x) {
+  if (count_ < kWindow) {
+    values_[count_++] = x;
+    return x;
+  }
+  std::copy(values_ + 1, values_ + kWindow, values_);
+  values_[kWindow - 1] = x;
+  double sum = 0.0;
+  for (double v : values_) sum += v;
+  return sum / double(kWindow);
+}
+
+PointSmoother& point_smoother() {
+  static PointSmoother smoother;
+  return smoother;
+}
+
+void finish_stroke() {
+  // A deformable dab brush, once the deformable media make one, is released
+  // here, before anything else ends.
+  point_smoother().Reset();
+  if (const end_stroke_callback_t end = classic_stroke_state().end_stroke_callback) {
+    end();
+    return;
+  }
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return;
+  if (v->dab_type >= kFirstModelDabType) {
+    CBrush* model = EndingStrokeModel();
+    if (model == nullptr) return;
+    IntRect changed{0, 0, 0, 0};
+    model->EndStroke(&changed);
+    report_brush_rect(model, &changed, true);
+    return;
+  }
+  finish_marker_stroke();
+}
+
+void finish_marker_stroke() {
+  const brush_variant* v = engine_current_variant();
+  picture* target = EndingStrokePicture();
+  if (v == nullptr || target == nullptr || target->wet_paint_state == nullptr) return;
+  if (!is_marker_pen_type(v->pen_type)) return;
+  dry_marker_paint(target->wet_paint_state, target);
+}
+
+void reset_stroke_end_for_tests() {
+  point_smoother().Reset();
+}
