@@ -224,7 +224,9 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
   const stroke_core_services& core = current_stroke_core_services();
   if (v == nullptr || dab == nullptr || core.select_pen == nullptr) return;
   stroke_point q = at;
-  const pen_record* pen = core.select_pen(&q);
+  // The segment the animators see; `q` may still move by the strand offset.
+  const stroke_segment segment{&q, length, dx, dy};
+  const pen_record* pen = core.select_pen(&segment);
   if (pen == nullptr) return;
   b->current.size = pen->radius;
   const PenTable* table = current_pen_table();
@@ -247,7 +249,8 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     // given back at once, so the graduation does not compound from dab to dab.
     if (core.graduation_proc != nullptr && current != nullptr) {
       const EnginePixel before = *current;
-      if (core.graduation_proc(3, &q, current) != 0) set_dab_color(*current);
+      stroke_segment here = segment;
+      if (core.graduation_proc(3, &here, current) != 0) set_dab_color(*current);
       *current = before;
     }
     if (RakeEngine().callbacks.clip_to_printable_color)
@@ -255,7 +258,6 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
   }
 
   const int64_t g = uint16_t(grain_word), o = uint16_t(opacity_word);
-  const stroke_segment segment{&q, length, dx, dy};
   const int64_t gf =
       Factor(v->grain_animator, v->behavior_flags & 0x200u, v->direction_grain, segment, 8);
   const int64_t of =
@@ -277,13 +279,13 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     if (well)
       prepare_colour_well(position, image);
     else if (core.resaturate_dab_colour != nullptr)
-      core.resaturate_dab_colour(position, pen->radius, b->current.colour, v->resat, &q);
+      core.resaturate_dab_colour(position, pen->radius, b->current.colour, v->resat, &segment);
     if (depth_stroke) plow_depth_step(position, image);
     plot_dab_at(image, position);
     if (well)
       bleed_colour_well(position, image);
     else if (core.bleed_dab_colour != nullptr)
-      b->current.colour = core.bleed_dab_colour(&q);
+      b->current.colour = core.bleed_dab_colour(&segment);
     if (depth_stroke) blend_plowed_depth(position, image);
   }
   dab->grain_x16447 = grain_word;

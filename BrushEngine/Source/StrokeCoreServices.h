@@ -14,24 +14,25 @@
 #include "platform/seams.h"
 
 struct pen_record;
-struct stroke_point;
+struct stroke_segment;
 
 struct stroke_core_services {
-  // The pen of the point from the variant's animators and the pen table's
+  // The pen of the dab from the variant's animators and the pen table's
   // counts; it also makes the pen's forward transform the stroke's spacing
   // transform when the table has two angles or more. Null: no dab.
-  const pen_record* (*select_pen)(const stroke_point* point) = nullptr;
+  const pen_record* (*select_pen)(const stroke_segment* segment) = nullptr;
   // Before a dab at `position` (column << 16 | row) with a pen of size
   // `pen_size` (16.16): keeps the colour under the dab for the bleed when
   // the variant bleeds, then unless `resat` is 1.0 mixes `colour` toward the
   // dab colour by the resaturation animator and installs it (set_dab_color).
   void (*resaturate_dab_colour)(uint32_t position, int32_t pen_size, EnginePixel colour,
-                                float resat, const stroke_point* point) = nullptr;
+                                float resat, const stroke_segment* segment) = nullptr;
   // After the dab: mixes the dab colour toward the colour kept before it by
   // the variant's bleed and its animator, installs it and returns it.
-  EnginePixel (*bleed_dab_colour)(const stroke_point* point) = nullptr;
+  EnginePixel (*bleed_dab_colour)(const stroke_segment* segment) = nullptr;
   // The graduation colour procedure (operation 3 moves the colour toward the
   // background colour by the graduation animator; true when it changed it).
+  // Its point argument is the dab's stroke_segment.
   colour_proc_t graduation_proc = nullptr;
 };
 BW_SEAM_TABLE(stroke_core_services, select_pen, resaturate_dab_colour, bleed_dab_colour,

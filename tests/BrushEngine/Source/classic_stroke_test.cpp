@@ -349,7 +349,7 @@ TEST_F(ClassicStrokeTest, RakeVariantHandsTheStrokeToTheRake) {
   static int pens_asked = 0;
   pens_asked = 0;
   stroke_core_services core;
-  core.select_pen = [](const stroke_point*) -> const pen_record* {
+  core.select_pen = [](const stroke_segment*) -> const pen_record* {
     ++pens_asked;
     return nullptr;
   };

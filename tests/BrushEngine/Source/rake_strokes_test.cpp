@@ -175,7 +175,7 @@ class RakeStrokeTest : public ::testing::Test {
     host_.callbacks.stroke_start_notify = [] { ++g_notified; };
     host_.Install();
     stroke_core_services core;
-    core.select_pen = [](const stroke_point*) -> const pen_record* { return &g_pen.record; };
+    core.select_pen = [](const stroke_segment*) -> const pen_record* { return &g_pen.record; };
     bw::seams::install(core);
   }
   void TearDown() override {
@@ -379,7 +379,7 @@ class RakePaintTest : public enginetest::PaintLayerTest {
     pen.phase_count = 1;
     pen.phases[0] = image_.get();
     stroke_core_services core;
-    core.select_pen = [](const stroke_point*) -> const pen_record* { return &pen; };
+    core.select_pen = [](const stroke_segment*) -> const pen_record* { return &pen; };
     bw::seams::install(core);
   }
   void TearDown() override {
