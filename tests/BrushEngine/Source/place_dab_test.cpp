@@ -248,6 +248,27 @@ TEST_F(PlaceDabTest, ImageHoseAngleFromBaseAngleAndViewRotation) {
   EXPECT_EQ(image_hose_angle(nullptr), 0x4000);
 }
 
+TEST_F(PlaceDabTest, StrandDabMovesByTheDabSizeAndTakesTheStrandColour) {
+  colour_proc_ = [](int16_t operation, void*, uint32_t*) -> uint8_t { return operation == 2; };
+  stroke_context strand;
+  strand.is_strand = 1;
+  strand.strand_dx = 0x20000;  // two dab sizes (3 pixels each) to the right
+  strand.strand_colour = 0x0000FF00;
+  const stroke_point p = At(100, 50);
+  const stroke_segment s{&p, 0x10000, 0x10000, 0};
+  const uint32_t at_point = Pixel(100, 50);
+  place_dab(&s, &strand, nullptr);
+  EXPECT_EQ(Pixel(106, 50), 0x0000FF00u);
+  EXPECT_EQ(Pixel(100, 50), at_point);
+  EXPECT_EQ(host_.dab.dab_colour, kRed);
+  // With the offset in use the strand is moved by the offset instead.
+  strand.use_offset = 1;
+  strand.offset_y = 10 << 16;
+  place_dab(&s, &strand, nullptr);
+  EXPECT_EQ(Pixel(100, 60), kRed);
+  EXPECT_EQ(p.y, 50 << 16);  // the caller's point is left as it was
+}
+
 // The rake's own stroke driving paints once the stroke core is installed.
 TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   reset_rake_for_tests();
