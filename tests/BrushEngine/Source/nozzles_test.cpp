@@ -335,5 +335,28 @@ TEST_F(NozzleTest, PlaceDabStampsTheSequentialElementAtTheDabPoint) {
                                             ElementColour(1)}));
 }
 
+// An effect's own hose dab: its size value is the scale, the painted
+// rectangle comes back and nothing is reported as stroke damage.
+TEST_F(NozzleTest, PlotDabPlacesAnElementAndReturnsItsRectangle) {
+  brush_variant& v = host_.variant;
+  v.stroke_type = 3;      // "ImageHose"
+  v.rank1_animator = 11;  // "Sequential"
+  static int reported = 0;
+  reported = 0;
+  host_.callbacks.accumulate_stroke_rect = [](const QDRect*, bool, bool) { ++reported; };
+  host_.Install();
+  QDRect painted{};
+  plot_dab_values values;
+  values.opacity = values.grain = 0x10000;
+  v.opacity = v.grain = v.max_grain = 1.0f;
+  plot_dab(int32_t(10.5 * 65536), 20 << 16, &painted, values, &nozzle_);
+  EXPECT_EQ(painted.left, 8);
+  EXPECT_EQ(painted.top, 18);
+  EXPECT_EQ(painted.right, 15);
+  EXPECT_EQ(painted.bottom, 23);
+  EXPECT_EQ(Pixel(8, 18), ElementColour(1));
+  EXPECT_EQ(reported, 0);
+}
+
 }  // namespace
 }  // namespace enginetest
