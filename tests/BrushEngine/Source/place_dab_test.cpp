@@ -10,6 +10,7 @@
 
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/Nozzles.h"
@@ -291,6 +292,21 @@ TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   EXPECT_EQ(Pixel(150, 100), kRed);
   EXPECT_EQ(Pixel(150, 131), before);
   EXPECT_FALSE(g_reported.empty());
+
+  // With the graduation procedure and a pressure animator, half pressure
+  // paints halfway to the secondary colour; the user's colour stays.
+  EnginePixel secondary = 0;
+  host_.globals.background_colour = &secondary;
+  host_.Install();
+  v.graduation_animator = int8_t(AnimatorKind::Pressure);
+  core.graduation_proc = &apply_graduation;
+  bw::seams::install(core);
+  const stroke_point half[] = {At(100, 200, 0.5), At(130, 200, 0.5), At(160, 200, 0.5)};
+  begin_rake_stroke(&half[0], nullptr);
+  rake_to_point(&half[1], nullptr);
+  rake_to_point(&half[2], nullptr);
+  EXPECT_EQ(Pixel(150, 200), 0x00800000u);
+  EXPECT_EQ(host_.current_colour, kRed);
   reset_stroke_core_services_for_tests();
   reset_rake_for_tests();
 }
