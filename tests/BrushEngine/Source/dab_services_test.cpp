@@ -185,6 +185,26 @@ TEST_F(DabServicesTest, CanvasSourceRowsWriteOnlyInsideOrWrap) {
   EXPECT_EQ(a[1002], c0);
 }
 
+TEST_F(DabServicesTest, ShiftedWrapModesMoveTheRowOrColumn) {
+  clone_source_ = layer_;
+  layer_->wrap_on = 1;
+  layer_->wrap_shift = 7;
+  const uint32_t a = 0x00000A0A, b = 0x00000B0B, c = 0x00000C0C;
+  WritePictureRow(Colour(), 10, 498, 1, &a);
+  WritePictureRow(Colour(), 3, 0, 1, &b);
+  WritePictureRow(Colour(), 10, 493, 1, &c);
+  // Columns shifted: past the right edge the row moves up by the shift.
+  layer_->wrap_mode = 3;
+  std::vector<uint32_t> row(4);
+  FetchCanvasSourceRow(10, 498, 4, row.data());
+  EXPECT_EQ(row[0], a);
+  EXPECT_EQ(row[2], b);
+  // Rows shifted: one height down the columns move left by the shift.
+  layer_->wrap_mode = 2;
+  FetchCanvasSourceRow(310, 0, 1, row.data());
+  EXPECT_EQ(row[0], c);
+}
+
 TEST_F(DabServicesTest, HsvJitterKeepsSaturationAndLightnessInRangeAndWrapsHue) {
   brush_variant& v = host_.variant;
   v.h_jitter = v.s_jitter = v.v_jitter = 1.0f;
