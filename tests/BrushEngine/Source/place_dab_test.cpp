@@ -270,6 +270,33 @@ TEST_F(PlaceDabTest, StrandDabMovesByTheDabSizeAndTakesTheStrandColour) {
   EXPECT_EQ(p.y, 50 << 16);  // the caller's point is left as it was
 }
 
+// Every tile a dab changes is saved for undo first; a tile whose save is
+// refused is left unpainted.
+TEST_F(PlaceDabTest, TilesAreSavedBeforePaintingAndARefusedTileIsLeftAlone) {
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                          bool save, TilePicture*) -> int16_t {
+    saves.push_back({plane, column, row, save});
+    if (refused.count({plane, column, row})) return 1;
+    // As the host's save does: the saved tile is made writable.
+    Tile* t = FetchTile(plane, column, row, true, false);
+    if (t == nullptr) return 1;
+    UnlockTile(t);
+    return 0;
+  };
+  host_.Install();
+  refused.insert({Colour(), 0, 0});
+  const uint32_t before = Pixel(10, 10);
+  Place(At(10, 10));
+  EXPECT_EQ(Pixel(10, 10), before);
+  ASSERT_FALSE(saves.empty());
+  EXPECT_EQ(saves.back().plane, Colour());
+  saves.clear();
+  Place(At(300, 100));
+  EXPECT_EQ(Pixel(300, 100), kRed);
+  ASSERT_FALSE(saves.empty());
+  EXPECT_EQ(saves[0].plane, Colour());
+}
+
 // The rake's own stroke driving paints once the stroke core is installed.
 TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   reset_rake_for_tests();
