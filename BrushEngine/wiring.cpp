@@ -5,17 +5,22 @@
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
+#include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/ColourWell.h"
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/DabServices.h"
 #include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/DabTransform.h"
 #include "BrushEngine/Source/DocumentSeams.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/LayerUnderRows.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PlaceDab.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
@@ -35,17 +40,30 @@ void install_brushengine_services() {
 
   // The stroke core and the brush models.
   register_table<brush_factory_services>("brush_factory_services", "brushes");
-  register_table<stroke_core_services>("stroke_core_services", "brushes");
-  register_table<dab_path_services>("dab_path_services", "brushes");
+  register_table<stroke_core_services>("stroke_core_services", "brushengine");
+  register_table<dab_path_services>("dab_path_services", "brushengine");
   register_table<clone_quad_services>("clone_quad_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
-  register_table<LayerUnderServices>("LayerUnderServices", "brushes");
+  register_table<LayerUnderServices>("LayerUnderServices", "brushengine");
   // The channel owner.
   register_table<channel_kind_services>("channel_kind_services", "selection");
   register_table<paint_target_services>("paint_target_services", "selection");
   register_table<nozzle_services>("nozzle_services", "selection");
   // The application's brush views, progress and cursor.
   register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
+
+  // The classic dab path: the dab placer of the stroke walk, the per-dab
+  // services of the stamps and the stroke core's own services; the paint
+  // under a layer comes from the document model.
+  set_place_dab_proc(&place_dab);
+  stroke_core_services core;
+  fill_place_dab_services(&core);
+  core.graduation_proc = &apply_graduation;
+  bw::seams::install(core);
+  dab_path_services dab_path;
+  fill_dab_services(&dab_path);
+  bw::seams::install(dab_path);
+  install_composite_under_layer_row();
 
   // What the engine provides to the document model is installed here too.
   install_brushengine_document_seams();
@@ -68,6 +86,9 @@ void reset_brushengine_for_tests() {
   reset_animators_for_tests();
   reset_engine_startup_for_tests();
   reset_stroke_core_services_for_tests();
+  reset_place_dab_for_tests();
+  reset_dab_services_for_tests();
+  reset_dab_transform_for_tests();
   reset_per_point_services_for_tests();
   reset_texture_fetch_for_tests();
   reset_rake_for_tests();

@@ -4,9 +4,10 @@
 // merge (on one byte of each Pixel), first stroke (undo copies made) and a
 // repeat over the same tiles measured apart; dabs/s and merged px/s. The
 // target is at least 200k dabs/s at radius 10 after warm-up. The spacing
-// walk of the classic stroke alone, per dab. Merges: every
-// channel and depth merge on 240-pixel runs in modes 1, 2 and 3, px/s, and
-// the opacity and grain opacity colour merges.
+// walk of the classic stroke alone, per dab, and the whole path through the
+// dab placer with and without painting. Merges: every channel and depth
+// merge on 240-pixel runs in modes 1, 2 and 3, px/s, and the opacity and
+// grain opacity colour merges.
 #include <benchmark/benchmark.h>
 
 #include "dab_bench_scene.h"
@@ -18,15 +19,18 @@
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/DabServices.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/PenTypes.h"
+#include "BrushEngine/Source/PlaceDab.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "app/document/model/Picture.h"
 #include "platform/renderer.h"
+#include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -126,6 +130,109 @@ void BM_StrokeWalkPerDab(benchmark::State& state) {
   engine_state().reset_for_tests();
 }
 BENCHMARK(BM_StrokeWalkPerDab)->Unit(benchmark::kMicrosecond);
+
+// --- The whole classic path ----------------------------------------------------
+// The same 2,000-pixel stroke of a radius-20 (40-pixel) pen at advance 0.1
+// through the spacing walk and the real dab placer: the pen of the grid, the
+// dab's colour, grain and opacity from the animators, the per-dab grain
+// offset, the layer stamp, the grain row procedure with wrapped grain rows
+// and a grain-opacity merge (pen-type 5), repeated over tiles already saved
+// for undo; dabs/s and merged px/s (bound: 20,000 dabs/s, about 25 Mpx/s on
+// one core). With argument 0 the stamp paints nothing: the placer's own cost
+// per dab (bound: 20 us a dab).
+
+int64_t g_path_dabs = 0;
+void CountingPlace(const stroke_segment* segment, const stroke_context* context,
+                   nozzle_info* nozzle) {
+  ++g_path_dabs;
+  place_dab(segment, context, nozzle);
+}
+void CountingGrainOpacity(merge_run* run, dab_state* s) {
+  g_merged += run->count;
+  merge_grain_opacity(run, s);
+}
+void NoStamp(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
+
+void BM_WholePathPerDab(benchmark::State& state) {
+  const bool paint = state.range(0) != 0;
+  Scene scene(20.0f);
+  brush_variant& v = scene.variant;
+  v.radius = 20.0f;
+  v.advance = 0.1f;
+  v.thinness = 1.0f;
+  v.pen_type = kPenGrainOpacity;
+  v.opacity = 1.0f;
+  v.grain = 0.7f;
+  v.max_grain = 1.0f;
+  v.resat = 1.0f;
+  int32_t dab_size = 20 * 65536;
+  EnginePixel current = 0x00204060, carried = 0x00204060;
+  picture* stroke_layer = scene.target;
+  dab_proc_t dab_proc = nullptr;
+  colour_proc_t colour_proc = nullptr;
+  void** pens = reinterpret_cast<void**>(scene.pens->pens);
+  int16_t one = 1, pen_count = scene.pens->pen_count;
+  std::vector<uint8_t> texture(256 * 256);
+  for (size_t i = 0; i < texture.size(); ++i) texture[i] = uint8_t(i * 37 + (i >> 8) * 11);
+  uint8_t* texture_ptr = texture.data();
+  uint8_t** texture_handle = &texture_ptr;
+  int16_t grain_side = 256, grain_x = 0, grain_y = 0, origin_x = 3, origin_y = 5;
+  engine_host_globals& g = scene.globals;
+  g.dab_radius = &dab_size;
+  g.current_colour = &current;
+  g.carried_colour = &carried;
+  g.stroke_layer = &stroke_layer;
+  g.dab_proc = &dab_proc;
+  g.colour_proc = &colour_proc;
+  g.pen_table = &pens;
+  g.pen_size_count = g.pen_angle_count = g.pen_squeeze_count = &one;
+  g.pen_count = &pen_count;
+  g.grain_pixels = &texture_handle;
+  g.grain_width = g.grain_height = g.grain_row_bytes = &grain_side;
+  g.grain_offset_x = &grain_x;
+  g.grain_offset_y = &grain_y;
+  g.grain_origin_x = &origin_x;
+  g.grain_origin_y = &origin_y;
+  install_engine_host_tables(&g, &scene.callbacks);
+  install_dab_proc(paint ? stamp_dab_on_layer : NoStamp);
+  alloc_dab_thread_state();
+  scene.dab.mask_mode = 1;
+  scene.dab.dab_colour = current;
+  engine_state().row_proc = row_proc_grain;
+  engine_state().merge_proc = CountingGrainOpacity;
+  dab_path_services services;
+  fill_dab_services(&services);
+  bw::seams::install(services);
+  set_place_dab_proc(CountingPlace);
+
+  auto stroke = [] {
+    stroke_point p;
+    p.x = 1000 * 65536;
+    p.y = 1500 * 65536;
+    p.pressure = 0x10000;
+    begin_dab_stroke(&p, nullptr, nullptr, 0);
+    for (int i = 1; i <= 100; ++i) {
+      stroke_point q = p;
+      q.x = (1000 + 20 * i) * 65536;
+      stroke_to_point(&q, nullptr, nullptr, 0);
+    }
+  };
+  scene.NewUndoCopy(true);
+  stroke();  // warm-up: every tile of the track is saved and writable
+  g_path_dabs = 0;
+  g_merged = 0;
+  for (auto _ : state) stroke();
+  scene.DropUndoCopy();
+  state.counters["dabs/s"] = benchmark::Counter(double(g_path_dabs), benchmark::Counter::kIsRate);
+  state.counters["px/s"] = benchmark::Counter(double(g_merged), benchmark::Counter::kIsRate);
+  state.counters["us/dab"] = benchmark::Counter(
+      double(g_path_dabs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+      benchmark::Counter::OneK::kIs1000);
+  set_place_dab_proc(nullptr);
+  bw::seams::install(dab_path_services{});
+  free_dab_thread_state();
+}
+BENCHMARK(BM_WholePathPerDab)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // --- Merges on 240-pixel runs ------------------------------------------------
 

@@ -423,6 +423,14 @@ void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info*
   g_stroke.segment_length = t;
 }
 
+void refill_stroke_dab_state() {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return;
+  picture* target = StrokePicture();
+  FillDabState(*v, engine_stroke_canvas(), target, TargetChannelKind());
+  if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
+}
+
 void reset_classic_stroke_for_tests() {
   g_stroke = dab_stroke_state{};
   g_place_dab = nullptr;

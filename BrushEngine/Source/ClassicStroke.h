@@ -26,7 +26,8 @@ struct brush_variant;
 using begin_stroke_callback_t = void (*)(picture* target, const stroke_segment* first);
 using segment_callback_t = void (*)(const stroke_segment* segment);
 using end_stroke_callback_t = void (*)();
-using dab_position_callback_t = void (*)(stroke_point* point);
+// Moves a dab's point (the segment gives the animators their input).
+using dab_position_callback_t = void (*)(stroke_point* point, const stroke_segment* segment);
 
 // The engine-wide state of the stroke in progress. Not cleared at the end of
 // a stroke: the next begin_dab_stroke overwrites what it uses.
@@ -92,5 +93,11 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
 // dab at the last position).
 void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info* nozzle,
                      uint8_t model_flag);
+
+// Fills the dab-state fields begin_dab_stroke takes from the variant, the
+// stroke canvas and the stroke picture again, and prepares the wet planes of
+// the digital-wet and marker methods: an effect's own dab (plot_dab) starts
+// from the same state as a stroke.
+void refill_stroke_dab_state();
 
 void reset_classic_stroke_for_tests();

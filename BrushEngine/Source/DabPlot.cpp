@@ -29,7 +29,9 @@ bool Fits16(int32_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
-void PlotOne(const pen_image* image, uint32_t position, picture* target) {
+// Plots one wrap copy; the clipped rectangle goes to `collect` (united) when
+// given, else to the host as stroke damage.
+void PlotOne(const pen_image* image, uint32_t position, picture* target, QDRect* collect) {
   engine_painting_state& e = engine_state();
   dab_state* dab = e.dab;
   int16_t height = target->height, width = target->width;
@@ -48,8 +50,18 @@ void PlotOne(const pen_image* image, uint32_t position, picture* target) {
     if (dab_proc_t proc = installed_dab_proc()) proc(image, position, &clip, target, dab);
   }
   if (depth) e.dab_proc_2(image, position, &clip, target, dab);
-  if (e.callbacks.accumulate_stroke_rect != nullptr)
+  if (collect != nullptr) {
+    if (collect->bottom <= collect->top || collect->right <= collect->left) {
+      *collect = clip;
+    } else {
+      collect->top = std::min(collect->top, clip.top);
+      collect->left = std::min(collect->left, clip.left);
+      collect->bottom = std::max(collect->bottom, clip.bottom);
+      collect->right = std::max(collect->right, clip.right);
+    }
+  } else if (e.callbacks.accumulate_stroke_rect != nullptr) {
     e.callbacks.accumulate_stroke_rect(&clip, true, false);
+  }
 }
 
 }  // namespace
@@ -72,6 +84,10 @@ bool pen_phase_at(int32_t x, int32_t y, const pen_record* pen, uint32_t* positio
 }
 
 void plot_dab_at(const pen_image* image, uint32_t position) {
+  plot_dab_collecting(image, position, nullptr);
+}
+
+void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* painted) {
   engine_painting_state& e = engine_state();
   picture* target = e.globals.stroke_layer ? *e.globals.stroke_layer : nullptr;
   if (image == nullptr || target == nullptr || e.dab == nullptr) return;
@@ -85,6 +101,6 @@ void plot_dab_at(const pen_image* image, uint32_t position) {
   do {
     const int32_t h = int32_t(x), v = int32_t(y);
     if (Fits16(h) && Fits16(v))  // farther out no picture is reached
-      PlotOne(image, (uint32_t(uint16_t(h)) << 16) | uint32_t(uint16_t(v)), target);
+      PlotOne(image, (uint32_t(uint16_t(h)) << 16) | uint32_t(uint16_t(v)), target, painted);
   } while (next_wrap_copy(&counter, &x, &y, settings));
 }

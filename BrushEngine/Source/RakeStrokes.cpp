@@ -221,6 +221,7 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
   const stroke_core_services& core = current_stroke_core_services();
   if (v == nullptr || dab == nullptr || core.select_pen == nullptr) return;
   stroke_point q = at;
+  // The segment the animators see; `q` may still move by the strand offset.
   const stroke_segment segment{&q, speed, dx, dy};
   const pen_record* pen = core.select_pen(&segment);
   if (pen == nullptr) return;

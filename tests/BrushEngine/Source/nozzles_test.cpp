@@ -9,6 +9,8 @@
 
 #include "BrushEngine/Source/ImagePlacement.h"
 #include "BrushEngine/Source/Nozzles.h"
+#include "BrushEngine/Source/PlaceDab.h"
+#include "BrushEngine/Source/StrokeRecords.h"
 #include "paint_layer_fixture.h"
 #include "platform/seams.h"
 #include "rip/CompositeMethods.h"
@@ -302,6 +304,58 @@ TEST(ImagePlacement, RenderCoversTheRotatedElementAndItsTip) {
   // Area close to the element's 81 pixels.
   EXPECT_NEAR(double(log.pixels.size()), 81.0, 14.0);
   g_log = nullptr;
+}
+
+// The image hose through the classic dab placer: the element goes to the
+// dab's own 16.16 point (rounded once, by the element stamp) and a
+// "Sequential" rank steps through the elements from dab to dab.
+TEST_F(NozzleTest, PlaceDabStampsTheSequentialElementAtTheDabPoint) {
+  brush_variant& v = host_.variant;
+  v.stroke_type = 3;  // "ImageHose"
+  v.radius = 3.0f;    // a scale of 1.0 for 7 x 5 elements
+  v.min_radius_fraction = 1.0f;
+  v.opacity = v.grain = v.max_grain = 1.0f;
+  v.angle_animator = 1;
+  v.rank1_animator = 11;  // "Sequential"
+  host_.Install();
+  stroke_point p;
+  p.x = int32_t(10.5 * 65536);
+  p.y = 20 << 16;
+  const stroke_segment s{&p, 0x10000, 0x10000, 0};
+  place_dab(&s, nullptr, &nozzle_);
+  EXPECT_EQ(Pixel(8, 18), ElementColour(1));  // round 10.5 = 11, minus 3
+  EXPECT_EQ(Pixel(7, 18), 0x00FFFFFFu);
+  std::vector<EnginePixel> seen;
+  for (int i = 0; i < 4; ++i) {
+    p.x = (40 + 20 * i) << 16;
+    place_dab(&s, nullptr, &nozzle_);
+    seen.push_back(Pixel(int16_t(37 + 20 * i), 18));
+  }
+  EXPECT_EQ(seen, (std::vector<EnginePixel>{ElementColour(2), ElementColour(3), ElementColour(0),
+                                            ElementColour(1)}));
+}
+
+// An effect's own hose dab: its size value is the scale, the painted
+// rectangle comes back and nothing is reported as stroke damage.
+TEST_F(NozzleTest, PlotDabPlacesAnElementAndReturnsItsRectangle) {
+  brush_variant& v = host_.variant;
+  v.stroke_type = 3;      // "ImageHose"
+  v.rank1_animator = 11;  // "Sequential"
+  static int reported = 0;
+  reported = 0;
+  host_.callbacks.accumulate_stroke_rect = [](const QDRect*, bool, bool) { ++reported; };
+  host_.Install();
+  QDRect painted{};
+  plot_dab_values values;
+  values.opacity = values.grain = 0x10000;
+  v.opacity = v.grain = v.max_grain = 1.0f;
+  plot_dab(int32_t(10.5 * 65536), 20 << 16, &painted, values, &nozzle_);
+  EXPECT_EQ(painted.left, 8);
+  EXPECT_EQ(painted.top, 18);
+  EXPECT_EQ(painted.right, 15);
+  EXPECT_EQ(painted.bottom, 23);
+  EXPECT_EQ(Pixel(8, 18), ElementColour(1));
+  EXPECT_EQ(reported, 0);
 }
 
 }  // namespace
