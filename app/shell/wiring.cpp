@@ -7,6 +7,7 @@
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
 #include "app/text/wiring.h"
+#include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/wiring.h"
 #include "rip/wiring.h"
@@ -18,6 +19,7 @@ void wire_application() {
   install_rip_services();
   install_document_services();
   install_brushengine_services();
+  install_wetmedia_services();
   install_application_services();
   install_text_services();
   install_fximage_services();

@@ -59,6 +59,8 @@ inline constexpr int16_t kRecordCommitLayer = 284;  // plug-in, watercolour and 
 inline constexpr int16_t kRecordCreateFloater = 288;
 inline constexpr int16_t kRecordTextOutput = 309;
 inline constexpr int16_t kRecordConvertTextLayer = 312;
+// One watercolour time step ("diffuse_water_color_layer"), header only.
+inline constexpr int16_t kRecordDiffuseWaterColorLayer = 324;
 inline constexpr int16_t kRecordLiquidInkOptions = 325;
 inline constexpr int16_t kRecordCanvasRotate = 339;
 inline constexpr int16_t kRecordCopyMerged = 343;
