@@ -48,13 +48,13 @@ class BristleBrushTest : public enginetest::PaintLayerTest {
     return p;
   }
   // A stroke along a gentle curve, from the brush's layout to its end.
-  void Stroke(CBristleBrush& brush, int points) {
+  void Stroke(CBristleBrush& brush, int points, float start_x = 60.0f) {
     brush.Reset();
     brush.Attach(layer_, layer_, nullptr);
-    stroke_point previous = Point(60.0f, 60.0f);
+    stroke_point previous = Point(start_x, 60.0f);
     brush.PaintSegment(nullptr, &previous, 1, 0, 0);
     for (int i = 1; i < points; ++i) {
-      const stroke_point p = Point(60.0f + 9.0f * float(i), 60.0f + 3.0f * std::sin(float(i)));
+      const stroke_point p = Point(start_x + 9.0f * float(i), 60.0f + 3.0f * std::sin(float(i)));
       brush.PaintSegment(&previous, &p, 0, 0, 0);
       previous = p;
     }
@@ -178,6 +178,27 @@ TEST_F(BristleBrushTest, PaintsTheSamePictureAtAnyThreadCount) {
   }
   EXPECT_GT(painted, 1000u);
   EXPECT_EQ(differing, 0u);
+}
+
+// A stroke across a tile border: the tile whose undo save is refused stays
+// clean, the other is saved before it is painted.
+TEST_F(BristleBrushTest, OnlySavedTilesArePainted) {
+  refused.insert({Colour(), 0, 0});
+  CBristleBrush brush(0, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  Stroke(brush, 10, 200.0f);
+  const std::vector<uint32_t> picture = Picture();
+  size_t left = 0, right = 0;
+  for (size_t y = 0; y < 240; ++y)
+    for (size_t x = 0; x < 500; ++x) {
+      if (picture[y * 500 + x] == 0x00FFFFFFu) continue;
+      (x < 240 ? left : right) += 1;
+    }
+  EXPECT_EQ(left, 0u);
+  EXPECT_GT(right, 100u);
+  bool saved_right = false;
+  for (const auto& s : saves) saved_right |= s.plane == Colour() && s.column == 1 && s.row == 0;
+  EXPECT_TRUE(saved_right);
 }
 
 TEST_F(BristleBrushTest, PaintColourAndMissingPatternAndLiquidInkOffItsLayer) {

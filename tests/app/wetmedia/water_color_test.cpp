@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -274,6 +275,34 @@ TEST_F(WaterColorTest, NoDiffusionAmountMovesNothingButTheRectangleGrows) {
   EXPECT_FLOAT_EQ(total, start);
   EXPECT_FLOAT_EQ(Water(40, 40), start / 2);
   EXPECT_EQ(moved, pack_10bit_triple(150, 150, 150));
+}
+
+// Every pass saves the tiles it changes first; a tile that cannot be saved
+// stops the pass before anything changes.
+TEST_F(WaterColorTest, PassesSaveTheirTilesAndStopWhenASaveFails) {
+  static std::vector<TilePicture*> saved;
+  static int16_t answer = 0;
+  saved.clear();
+  answer = 0;
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t, int16_t, bool,
+                                          TilePicture*) -> int16_t {
+    saved.push_back(plane);
+    return answer;
+  };
+  host_.Install();
+  Wash({10, 10, 20, 20}, 1.0f, pack_10bit_triple(200, 200, 200));
+  deposit_step(layer_);
+  for (TilePicture* p : {watercolor_deposit_plane(layer_), watercolor_pigment_plane(layer_),
+                         watercolor_water_plane(layer_)})
+    EXPECT_NE(std::find(saved.begin(), saved.end(), p), saved.end());
+  answer = 1;
+  Wash({10, 10, 20, 20}, 1.0f, pack_10bit_triple(200, 200, 200));
+  const std::vector<uint32_t> before = Planes();
+  deposit_step(layer_);
+  diffuse_step(layer_);
+  EXPECT_EQ(Planes(), before);
+  EXPECT_EQ(update_watercolor_rect(layer_, nullptr, true), 0);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(layer_), 12, 12), 0xFFFFFFFFu);
 }
 
 TEST_F(WaterColorTest, AFlowNeverTakesMoreThanThePixelHolds) {
