@@ -12,6 +12,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
+#include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/threads.h"
 #include "rip/PackedDensity.h"
@@ -159,5 +160,6 @@ int32_t watercolor_step(water_color_layer* l, QDRect* out) {
   else
     diffuse_step(l);
   if (out != nullptr) *out = l->dry ? kept : WetUnion(kept, l->wet_rect);
+  update_wet_layer_icon(l);
   return 1;
 }

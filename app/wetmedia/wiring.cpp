@@ -3,6 +3,7 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
+#include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WetLookupTables.h"
 #include "platform/seams.h"
@@ -34,5 +35,6 @@ void install_wetmedia_services() {
 void reset_wetmedia_for_tests() {
   reset_watercolor_layer_for_tests();
   reset_watercolor_diffusion_for_tests();
+  reset_wet_layer_icon_for_tests();
   reset_wet_lookup_tables_for_tests();
 }

@@ -8,12 +8,19 @@
 #include <vector>
 
 #include "BrushEngine/Source/engine_host_fixture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/PaletteSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorDisplay.h"
+#include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WaterColorNewLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
 #include "app/wetmedia/WetLookupTables.h"
 #include "app/wetmedia/wiring.h"
@@ -128,6 +135,40 @@ TEST_F(WaterColorTest, NewLayersHaveTheirPlanesAndGeometry) {
   EXPECT_EQ(static_cast<water_color_layer*>(copy)->wet_rect.right, 4);
   EXPECT_EQ(static_cast<water_color_layer*>(copy)->dry, 0);
   release_cruiser(copy);
+}
+
+TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
+  static std::vector<int16_t> recorded, prepared;
+  static cruiser* selected = nullptr;
+  recorded.clear();
+  prepared.clear();
+  selected = nullptr;
+  install_seam_member(&DocumentScriptServices::record_simple_command,
+                      [](int16_t type) { recorded.push_back(type); });
+  install_seam_member(&DocumentModelServices::prepare_undo,
+                      [](int16_t operation, canvas*) -> base_undo_stack_entry* {
+                        prepared.push_back(operation);
+                        return nullptr;
+                      });
+  install_seam_member(&DocumentSelectionServices::select_layer,
+                      [](canvas*, cruiser* f, bool, bool, bool) { selected = f; });
+  water_color_layer* first = new_watercolor_layer(true, false);
+  ASSERT_NE(first, nullptr);
+  water_color_layer* second = new_watercolor_layer(true, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first_child(doc_), first);
+  EXPECT_EQ(selected, second);
+  EXPECT_NE(first->name, second->name);
+  EXPECT_EQ(second->bounds.bottom, 150);
+  EXPECT_EQ(second->width, 240);
+  EXPECT_EQ(recorded,
+            (std::vector<int16_t>{kRecordCreateWaterColorLayer, kRecordCreateWaterColorLayer}));
+  EXPECT_EQ(prepared.size(), 2u);
+  // With after-current and no current layer it goes to the front.
+  doc_->current_floater = nullptr;
+  water_color_layer* front = new_watercolor_layer(false, true);
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(first_child(doc_), front);
 }
 
 TEST_F(WaterColorTest, CommitPutsAPixelLayerWithItsColourInItsPlace) {
@@ -303,6 +344,29 @@ TEST_F(WaterColorTest, PassesSaveTheirTilesAndStopWhenASaveFails) {
   EXPECT_EQ(Planes(), before);
   EXPECT_EQ(update_watercolor_rect(layer_, nullptr, true), 0);
   EXPECT_EQ(GetPicturePixel(colour_plane_of(layer_), 12, 12), 0xFFFFFFFFu);
+}
+
+TEST_F(WaterColorTest, TheLayersIconRunsWhileWetAndRedrawsOnlyOnAChange) {
+  EXPECT_EQ(wet_layer_icon(layer_, 1000), kWetLayerDryIcon);
+  layer_->dry = 0;
+  EXPECT_EQ(wet_layer_icon(layer_, 14 * 3 + 5), kWetLayerFirstFrame + 5);
+  static int redraws = 0;
+  static const cruiser* seen = nullptr;
+  redraws = 0;
+  install_seam_member(&DocumentPaletteServices::redraw_layer_list, [] {
+    ++redraws;
+    seen = wet_layer_icon_redraw_layer();
+  });
+  layer_->dry = 1;
+  update_wet_layer_icon(layer_);
+  update_wet_layer_icon(layer_);
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(seen, layer_);
+  EXPECT_EQ(wet_layer_icon_redraw_layer(), nullptr);
+  layer_->flags |= kFloaterHidden;
+  layer_->dry = 0;
+  update_wet_layer_icon(layer_);
+  EXPECT_EQ(redraws, 1);
 }
 
 TEST_F(WaterColorTest, AFlowNeverTakesMoreThanThePixelHolds) {
