@@ -154,7 +154,7 @@ void BM_BristleBrushPoint(benchmark::State& state) {
   }
   // Argument 0: 0 about 10,000 bristles, 1 about 500; argument 1: 1 one
   // thread, 0 every start-up thread.
-  BrushScene scene(state.range(0) == 0 ? 60.0f : 20.0f, state.range(0) == 0 ? 0.0f : 3.0f);
+  BrushScene scene(state.range(0) == 0 ? 60.0f : 20.0f, state.range(0) == 0 ? 0.0f : 1.5f);
   layer* target = new layer();
   target->width = 1200;
   target->height = 600;
