@@ -1,6 +1,7 @@
 #include "BrushEngine/wiring.h"
 
 #include "BrushEngine/Source/Animators.h"
+#include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/CloneSource.h"
@@ -75,6 +76,8 @@ void install_brushengine_services() {
   register_engine_globals();
   // The animators of the stroke routines.
   install_engine_animator();
+  // The brush models built in the engine, into the brush table's factories.
+  install_bristle_brush_factory();
 
   bw::seams::mark_owner_wired("brushengine");
 }

@@ -3,15 +3,26 @@
 // with the point's tiles locked around it, at 1 thread and at every
 // start-up thread. Reports segments per second; the lock and unlock of the
 // point are part of each iteration.
+//
+// The bristle brush: the layout of about 10,000 bristles (feature size 0,
+// radius 60), and stroke points of a brush of about 10,000 and of about 500
+// bristles at 1 thread and at every start-up thread (points and bristle
+// segments per second).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BristleRenderers.h"
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/LockedTiles.h"
+#include "BrushEngine/Source/StrokeRecords.h"
 #include "app/document/model/Picture.h"
+#include "rip/Random.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -76,5 +87,105 @@ void BM_BristlePoint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BristlePoint)->ArgsProduct({{100, 300, 500}, {1, 0}})->UseRealTime();
+
+// A brush with a pattern of 256 points spread over the unit cell, its
+// variant (radius, feature size) and the engine's host tables.
+struct BrushScene {
+  brush_variant variant;
+  brush_variant* variant_ptr = &variant;
+  dab_state dab{};
+  engine_host_globals globals{};
+  engine_host_callbacks callbacks{};
+  engine_context context{};
+  std::unique_ptr<CBristleBrush> brush;
+
+  BrushScene(float radius, float feature_size) {
+    variant.radius = radius;
+    variant.feature_size = feature_size;
+    variant.min_radius_fraction = 0.5f;
+    variant.opacity = 0.8f;
+    variant.angle_animator = 1;
+    variant.jitter = 0.3f;
+    variant.resat = 0.5f;
+    variant.bleed = 0.2f;
+    globals.current_variant = &variant_ptr;
+    globals.dab_state_holder = &dab;
+    install_engine_host_tables(&globals, &callbacks);
+    init_engine_context(&context);
+    context.random->Reseed(17);
+    context.colour = 0x00306090;
+    brush = std::make_unique<CBristleBrush>(int8_t(0), &context);
+    BristleSet& set = brush->mutable_set();
+    constexpr int kPoints = 256;
+    set.pattern.reset(new BristlePatternPoint[kPoints]);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < kPoints; ++i) set.pattern[size_t(i)] = {unit(rng), unit(rng)};
+    set.pattern_count = kPoints;
+    set.mean_pattern_radius = 0.06f;
+    set.pattern_count_root = 16.0f;
+  }
+  ~BrushScene() {
+    brush.reset();
+    delete context.random;
+  }
+};
+
+stroke_point BenchPoint(float x, float y) {
+  stroke_point p;
+  p.x = int32_t(x * 65536.0f);
+  p.y = int32_t(y * 65536.0f);
+  p.pressure = 0x10000;
+  return p;
+}
+
+void BM_BristleLayout(benchmark::State& state) {
+  BrushScene scene(60.0f, 0.0f);
+  for (auto _ : state) scene.brush->SetupRandom();
+  state.counters["bristles"] = double(scene.brush->set().bristle_count);
+}
+BENCHMARK(BM_BristleLayout)->Unit(benchmark::kMillisecond);
+
+void BM_BristleBrushPoint(benchmark::State& state) {
+  static bool started = StartRasterLibrary();
+  if (!started) {
+    state.SkipWithError("no tile store");
+    return;
+  }
+  // Argument 0: 0 about 10,000 bristles, 1 about 500; argument 1: 1 one
+  // thread, 0 every start-up thread.
+  BrushScene scene(state.range(0) == 0 ? 60.0f : 20.0f, state.range(0) == 0 ? 0.0f : 1.5f);
+  layer* target = new layer();
+  target->width = 1200;
+  target->height = 600;
+  target->colour_plane.Create(target, 1200, 600, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+  const int kept = omp_get_max_threads();
+  if (state.range(1) == 1) omp_set_num_threads(1);
+  CBristleBrush& brush = *scene.brush;
+  brush.Reset();
+  brush.Attach(target, target, nullptr);
+  stroke_point previous = BenchPoint(100.0f, 300.0f);
+  brush.PaintSegment(nullptr, &previous, 1, 0, 0);
+  float x = 100.0f;
+  for (auto _ : state) {
+    x = x >= 1100.0f ? 100.0f : x + 5.0f;
+    const stroke_point p = BenchPoint(x, 300.0f);
+    brush.PaintSegment(&previous, &p, 0, 0, 0);
+    previous = p;
+  }
+  IntRect end{};
+  brush.EndStroke(&end);
+  omp_set_num_threads(kept);
+  state.counters["bristles"] = double(brush.set().bristle_count);
+  state.counters["points/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["segments/s"] = benchmark::Counter(
+      double(state.iterations()) * brush.set().bristle_count, benchmark::Counter::kIsRate);
+  release_picture(target);
+}
+BENCHMARK(BM_BristleBrushPoint)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

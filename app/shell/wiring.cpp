@@ -11,6 +11,7 @@
 #include "app/shell/PendingUpdates.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
+#include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
 #include "platform/wiring.h"
@@ -55,6 +56,7 @@ void wire_application() {
   install_rip_services();
   install_document_services();
   install_brushengine_services();
+  install_wetmedia_services();
   install_brushes_services();
   install_tools_services();
   install_application_services();

@@ -206,11 +206,28 @@ class cruiser_plugin : public layer {
 
 // Wet-media layers: set_plain(true) makes them draw and paint as pixel
 // layers while their extra planes keep their contents.
+//
+// A watercolour layer's planes (app/wetmedia), as the engine's watercolour
+// target addresses them: colour_plane the display colour rebuilt from the
+// pigment; depth_plane the deposit (pigment settled into the paper) and
+// wet_plane the wet pigment (carried by the water), both packed 10-bit
+// densities; wet_paint_plane the water, one float a pixel.
 class water_color_layer : public layer {
  public:
   water_color_layer();
   ~water_color_layer() override;
   void set_plain(bool plain) override;
+
+  // 1 when no pixel holds water, so a time step has nothing to do.
+  uint8_t dry = 1;
+  // Encloses every pixel that holds water, in plane coordinates; empty is
+  // {32767, 32767, -32768, -32768}.
+  QDRect wet_rect{32767, 32767, -32768, -32768};
+  // The variant's delayed-diffuse when made and at each display update of
+  // a stroke: the stroke then postpones its time steps.
+  uint8_t delayed_diffuse = 0;
+  // Tick count when made; refreshed when a stroke postpones a time step.
+  uint32_t time_stamp = 0;
 };
 
 class liquid_ink_layer : public layer {

@@ -57,9 +57,13 @@ inline constexpr int16_t kRecordSetDuplicateTransform = 228;
 inline constexpr int16_t kRecordFloaterListAttributes = 256;
 inline constexpr int16_t kRecordCommitLayer = 284;  // plug-in, watercolour and liquid-ink layers
 inline constexpr int16_t kRecordCreateFloater = 288;
+// New Watercolour Layer ("create_new_water_color_layer"); also its undo command id.
+inline constexpr int16_t kRecordCreateWaterColorLayer = 307;
 inline constexpr int16_t kRecordTextOutput = 309;
 inline constexpr int16_t kRecordConvertTextLayer = 312;
 inline constexpr int16_t kRecordRestoreCurrentVariant = 319;  // no payload
+// One watercolour time step ("diffuse_water_color_layer"), header only.
+inline constexpr int16_t kRecordDiffuseWaterColorLayer = 324;
 inline constexpr int16_t kRecordLiquidInkOptions = 325;
 inline constexpr int16_t kRecordCanvasRotate = 339;
 inline constexpr int16_t kRecordCopyMerged = 343;

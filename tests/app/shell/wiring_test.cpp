@@ -1,6 +1,8 @@
 // The start-up wiring root leaves no seam of a built owner unset.
+#include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "app/document/seams/WetMediaSeams.h"
 #include "platform/seams.h"
 #include "rip/SubpixelSampling.h"
 #include "support/wired_process.h"
@@ -106,6 +108,17 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
   EXPECT_NE(e.callbacks.get_composite_pixel_avg, nullptr);
   EXPECT_NE(e.callbacks.save_tile_for_undo, nullptr);
   EXPECT_NE(current_per_point_services().evaluate_animator, nullptr);
+}
+
+// The brush models and the watercolour layer reach the engine's brush table
+// and the document's layer copies through hooks start-up installs.
+TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
+  bwtest::WireProcess();
+  EXPECT_NE(brush_factory_of(BrushModelClass::Bristle), nullptr);
+  const DocumentWetMediaServices& wet = document_wet_media_services();
+  EXPECT_NE(wet.new_watercolor_layer, nullptr);
+  EXPECT_NE(wet.convert_watercolor_layer, nullptr);
+  EXPECT_NE(wet.copy_settings, nullptr);
 }
 
 }  // namespace

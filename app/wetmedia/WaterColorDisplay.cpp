@@ -1,0 +1,54 @@
+#include "app/wetmedia/WaterColorDisplay.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WetLookupTables.h"
+#include "rip/PackedDensity.h"
+#include "rip/PicDB.h"
+
+uint32_t watercolor_display_pixel(uint32_t deposit, uint32_t pigment, const uint8_t* absorption) {
+  // Each sum is at most 2046, well inside the table.
+  const uint32_t colour = uint32_t(absorption[density_red(deposit) + density_red(pigment)]) << 16 |
+                          uint32_t(absorption[density_green(deposit) + density_green(pigment)])
+                              << 8 |
+                          uint32_t(absorption[density_blue(deposit) + density_blue(pigment)]);
+  return colour == 0x00FFFFFFu ? 0xFFFFFFFFu : colour;
+}
+
+int32_t update_watercolor_rect(water_color_layer* l, const QDRect* rect, bool save_undo) {
+  if (l == nullptr || !watercolor_scratch_fits(l->width)) return 0;
+  const uint8_t* absorption = wet_absorption_table();
+  TilePicture* colour = colour_plane_of(l);
+  TilePicture* deposit = watercolor_deposit_plane(l);
+  TilePicture* pigment = watercolor_pigment_plane(l);
+  if (absorption == nullptr || colour == nullptr || deposit == nullptr || pigment == nullptr)
+    return 0;
+  QDRect area =
+      rect != nullptr
+          ? *rect
+          : QDRect{int16_t(l->bounds.top - l->origin_v), int16_t(l->bounds.left - l->origin_h),
+                   int16_t(l->bounds.bottom - l->origin_v), int16_t(l->bounds.right - l->origin_h)};
+  area.top = std::max<int16_t>(area.top, 0);
+  area.left = std::max<int16_t>(area.left, 0);
+  area.bottom = std::min<int16_t>(area.bottom, l->height);
+  area.right = std::min<int16_t>(area.right, l->width);
+  if (area.bottom <= area.top || area.right <= area.left) return 0;
+  // The tiles written are the ones saved: the area itself, not only the
+  // wet rectangle, so Undo takes back every pixel this rebuild changes.
+  if (save_undo && !save_watercolor_rect_for_undo(l, colour, area)) return 0;
+  const int16_t n = int16_t(area.right - area.left);
+  const size_t count = static_cast<size_t>(n);
+  std::vector<uint32_t> d(count), w(count), out(count);
+  for (int16_t y = area.top; y < area.bottom; ++y) {
+    std::fill(d.begin(), d.end(), 0u);
+    std::fill(w.begin(), w.end(), 0u);
+    ReadPictureRowClipped(deposit, y, area.left, n, d.data());
+    ReadPictureRowClipped(pigment, y, area.left, n, w.data());
+    for (int16_t i = 0; i < n; ++i)
+      out[size_t(i)] = watercolor_display_pixel(d[size_t(i)], w[size_t(i)], absorption);
+    PutPictureRow(colour, y, area.left, n, out.data());
+  }
+  return 1;
+}

@@ -1,0 +1,239 @@
+#include "app/wetmedia/WaterColorLayer.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/LockedTiles.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/wetmedia/WetLookupTables.h"
+#include "platform/clock.h"
+#include "platform/threads.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+struct WaterThreadRows {
+  std::unique_ptr<uint32_t[]> words[3];
+  std::unique_ptr<uint8_t[]> grain;
+};
+
+struct WaterScratchRows {
+  std::vector<WaterThreadRows> threads;
+  int32_t length = 0;  // of every row
+};
+
+WaterScratchRows& WaterScratch() {
+  static WaterScratchRows scratch;
+  return scratch;
+}
+
+struct WaterRandomBuffer {
+  std::vector<float> values;
+  size_t cursor = 0;
+};
+
+WaterRandomBuffer& WaterRandom() {
+  static WaterRandomBuffer buffer;
+  return buffer;
+}
+
+constexpr float kWaterGeneratorScale = 1.0f / 2147483648.0f;
+
+bool MakeWaterColorPlanes(water_color_layer* l) {
+  auto make = [&](TilePictureRef& plane, int8_t kind) {
+    if (plane.IsValid()) return true;
+    return plane.Create(l, l->width, l->height, 0, kind, 1, 0.0, 0.0) && plane.IsValid();
+  };
+  return make(l->depth_plane, kPixel10Bit) && make(l->wet_plane, kPixel10Bit) &&
+         make(l->wet_paint_plane, kPixelFloat);
+}
+
+void SetWaterColorRecord(water_color_layer* l) {
+  l->dry = 1;
+  l->wet_rect = kDryWetRect;
+  const brush_variant* v = engine_current_variant();
+  l->delayed_diffuse = v != nullptr ? v->delayed_diffuse : 0;
+  l->time_stamp = TickCount();
+}
+
+// A watercolour layer whose planes are height x width; null on failure.
+water_color_layer* MakeWaterColorLayer(int32_t height, int32_t width) {
+  auto* l = new (std::nothrow) water_color_layer();
+  if (l == nullptr) return nullptr;
+  if (init_layer_planes(l, height, width, 0xFFFFFFFFu) == nullptr || !MakeWaterColorPlanes(l)) {
+    release_cruiser(l);
+    return nullptr;
+  }
+  SetWaterColorRecord(l);
+  return l;
+}
+
+}  // namespace
+
+water_color_layer* new_watercolor_layer_object(canvas* c, const QDRect* rect) {
+  QDRect r{0, 0, 0, 0};
+  if (rect != nullptr)
+    r = *rect;
+  else if (c != nullptr)
+    r = {0, 0, c->height, c->width};
+  water_color_layer* l = MakeWaterColorLayer(int32_t(r.bottom) - r.top, int32_t(r.right) - r.left);
+  if (l == nullptr) return nullptr;
+  l->origin_h = r.left;
+  l->origin_v = r.top;
+  l->bounds = r;
+  return l;
+}
+
+water_color_layer* new_watercolor_layer_for_canvas(canvas* c) {
+  if (c == nullptr) return nullptr;
+  const int32_t m = kLayerMargin;
+  const int32_t height = int32_t(c->height) + 2 * m, width = int32_t(c->width) + 2 * m;
+  water_color_layer* l = MakeWaterColorLayer(height, width);
+  if (l == nullptr) return nullptr;
+  l->bounds = {int16_t(-m), int16_t(-m), int16_t(c->height + m), int16_t(c->width + m)};
+  l->origin_h = int16_t(-m);
+  l->origin_v = int16_t(-m);
+  l->content_h = int16_t(m);
+  l->content_v = int16_t(m);
+  l->margin_layer = 1;
+  TilePicture* t = l->colour_plane.GetPicture();
+  l->height = int16_t(GetTilesDown(t) * kTileSize);
+  l->width = int16_t(GetTilesAcross(t) * kTileSize);
+  return l;
+}
+
+bool init_watercolor_buffers(water_color_layer* l) {
+  if (l == nullptr || !watercolor_scratch_fits(l->width) || !build_wet_lookup_tables())
+    return false;
+  const int32_t n = std::min<int32_t>(l->width, kWaterColorMaxRow);
+  const int32_t slot = std::max(0, bw::platform::team_slot());
+  if (!ensure_watercolor_scratch(slot + 1, n)) return false;
+  std::fill_n(watercolor_word_row(slot, 0), n, 0u);
+  std::fill_n(watercolor_word_row(slot, 1), n, 0xFFFFFFFFu);
+  std::fill_n(watercolor_word_row(slot, 2), n, std::bit_cast<uint32_t>(0.0f));
+  return true;
+}
+
+void copy_watercolor_settings(layer* copy, const layer* source) {
+  auto* to = dynamic_cast<water_color_layer*>(copy);
+  const auto* from = dynamic_cast<const water_color_layer*>(source);
+  if (to == nullptr || from == nullptr) return;
+  to->dry = from->dry;
+  to->wet_rect = from->wet_rect;
+  to->delayed_diffuse = from->delayed_diffuse;
+  to->time_stamp = from->time_stamp;
+}
+
+bool watercolor_scratch_fits(int32_t width) {
+  return width >= 0 && width <= kWaterColorMaxRow;
+}
+
+bool ensure_watercolor_scratch(int32_t threads, int32_t width) {
+  if (!watercolor_scratch_fits(width) || threads <= 0) return false;
+  threads = std::min(threads, int32_t(bw::platform::kMaxTeamThreads));
+  WaterScratchRows& s = WaterScratch();
+  const int32_t length = std::max({s.length, width, 1});
+  // Growing replaces every thread's rows, so that all have one length.
+  if (length > s.length) {
+    s.threads.clear();
+    s.length = length;
+  }
+  while (int32_t(s.threads.size()) < threads) {
+    WaterThreadRows rows;
+    for (auto& row : rows.words) {
+      row.reset(new (std::nothrow) uint32_t[size_t(length)]);
+      if (!row) return false;
+    }
+    rows.grain.reset(new (std::nothrow) uint8_t[size_t(length)]);
+    if (!rows.grain) return false;
+    s.threads.push_back(std::move(rows));
+  }
+  return true;
+}
+
+uint32_t* watercolor_word_row(int32_t thread, int which) {
+  WaterScratchRows& s = WaterScratch();
+  if (thread < 0 || thread >= int32_t(s.threads.size()) || which < 0 || which > 2) return nullptr;
+  return s.threads[size_t(thread)].words[which].get();
+}
+
+uint8_t* watercolor_grain_row(int32_t thread) {
+  WaterScratchRows& s = WaterScratch();
+  if (thread < 0 || thread >= int32_t(s.threads.size())) return nullptr;
+  return s.threads[size_t(thread)].grain.get();
+}
+
+void init_watercolor_random_buffer(int32_t n) {
+  WaterRandomBuffer& b = WaterRandom();
+  b.values.assign(size_t(std::max(n, 1)), 0.0f);
+  for (float& v : b.values) v = random_unit();
+  b.cursor = 0;
+}
+
+float next_random_float() {
+  WaterRandomBuffer& b = WaterRandom();
+  if (b.values.empty()) init_watercolor_random_buffer(kWaterColorRandomCount);
+  const float v = b.values[b.cursor];
+  b.cursor = b.cursor + 1 < b.values.size() ? b.cursor + 1 : 0;
+  return v;
+}
+
+void WaterColorRandomBufferReseter::reseed(int32_t seed) {
+  WaterRandomBuffer& b = WaterRandom();
+  const int32_t n = b.values.empty() ? kWaterColorRandomCount : int32_t(b.values.size());
+  auto set_state = [seed] {
+    random_state_b.state = seed;
+    random_state_b.seeded = 1;
+    random_state_b.scale = kWaterGeneratorScale;
+  };
+  set_state();
+  init_watercolor_random_buffer(n);
+  b.cursor = size_t(((seed % n) + n) % n);
+  set_state();
+}
+
+WaterColorRandomBufferReseter& watercolor_random_reseter() {
+  static WaterColorRandomBufferReseter reseter;
+  return reseter;
+}
+
+void read_watercolor_grain_row(const picture* l, int32_t row, int32_t column, int32_t count,
+                               uint8_t* out) {
+  if (out == nullptr || count <= 0) return;
+  std::fill_n(out, count, uint8_t(255));
+  const auto grain = engine_state().callbacks.get_grain_row;
+  if (grain == nullptr || l == nullptr) return;
+  // The paper lies under the canvas: the host's rows are canvas rows.
+  const int32_t y = row + l->origin_v, x = column + l->origin_h;
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min<int32_t>(count - done, INT16_MAX);
+    grain(int16_t(std::clamp<int32_t>(y, INT16_MIN, INT16_MAX)),
+          int16_t(std::clamp<int32_t>(x + done, INT16_MIN, INT16_MAX)), int16_t(n), out + done);
+    done += n;
+  }
+}
+
+bool save_watercolor_rect_for_undo(picture* l, TilePicture* plane, const QDRect& rect) {
+  if (l == nullptr || plane == nullptr) return false;
+  const int32_t top = std::max<int32_t>(rect.top, 0), left = std::max<int32_t>(rect.left, 0);
+  const int32_t bottom = std::min<int32_t>(rect.bottom, l->height);
+  const int32_t right = std::min<int32_t>(rect.right, l->width);
+  if (bottom <= top || right <= left) return true;
+  bool ok = true;
+  for (int32_t row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
+    for (int32_t column = left / kTileSize; column <= (right - 1) / kTileSize; ++column)
+      ok = save_plane_tile_for_undo(l, plane, nullptr, int16_t(column), int16_t(row)) && ok;
+  return ok;
+}
+
+void reset_watercolor_layer_for_tests() {
+  WaterScratch() = WaterScratchRows{};
+  WaterRandom() = WaterRandomBuffer{};
+}

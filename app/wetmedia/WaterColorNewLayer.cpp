@@ -1,0 +1,56 @@
+#include "app/wetmedia/WaterColorNewLayer.h"
+
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/wetmedia/WaterColorLayer.h"
+
+water_color_layer* new_watercolor_layer(bool select, bool after_current) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return nullptr;
+  water_color_layer* l = new_watercolor_layer_for_canvas(document);
+  if (l == nullptr || !init_watercolor_buffers(l)) {
+    if (l != nullptr) release_cruiser(l);
+    show_document_alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  l->nesting_depth = 1;
+  l->layer_opacity = 0xFFFF;
+  l->masking_options[1] = 1;
+  set_default_layer_name(l, document);
+
+  const DocumentSelectionServices& selection = document_selection_services();
+  cruiser* current = document->current_floater;
+  if (!after_current) {
+    append_child(document, l);
+  } else if (current == nullptr) {
+    insert_child_after(document, nullptr, l);
+  } else {
+    cruiser* anchor = current;
+    cruiser* parent = find_layer_parent(document, current);
+    if (parent != nullptr && parent != document) {
+      anchor = parent;
+      parent = find_layer_parent(document, parent);
+    }
+    if (auto* group = dynamic_cast<cruiser_group*>(parent))
+      insert_child_after(group, anchor, l);
+    else
+      append_child(document, l);
+    if (selection.deselect_layer) selection.deselect_layer(document, false);
+  }
+
+  const DocumentModelServices& model = document_model_services();
+  if (model.prepare_undo) model.prepare_undo(kRecordCreateWaterColorLayer, document);
+  if (model.new_undo_change_record) model.new_undo_change_record(l, document);
+  if (selection.select_layer) selection.select_layer(document, l, true, false, !select);
+  if (selection.invalidate_layer) selection.invalidate_layer(document, l);
+  mark_document_changed(document);
+  update_document_menus();
+  if (document_script_services().record_simple_command)
+    document_script_services().record_simple_command(kRecordCreateWaterColorLayer);
+  return l;
+}

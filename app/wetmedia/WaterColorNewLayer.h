@@ -1,0 +1,17 @@
+// New Watercolour Layer: a watercolour layer over the whole canvas (see
+// new_watercolor_layer_for_canvas), named "Watercolor Layer N", linked into
+// the current picture and made current.
+//
+// Main thread.
+#pragma once
+
+#include "app/document/model/Picture.h"
+
+// Links the new layer after the last layer; with `after_current` right
+// after the current layer (after the group that holds it, the current
+// layer deselected), or at the front of the list when there is none.
+// Prepares an undo entry with the layer's insertion, selects the layer
+// (with `select` clear the selection is recorded), invalidates it, marks
+// the document changed and records the command. Null without a current
+// picture, or when memory is short (alert 11, nothing left behind).
+water_color_layer* new_watercolor_layer(bool select, bool after_current);

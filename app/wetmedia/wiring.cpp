@@ -1,0 +1,40 @@
+#include "app/wetmedia/wiring.h"
+
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/WaterColorCommit.h"
+#include "app/wetmedia/WaterColorDiffusion.h"
+#include "app/wetmedia/WaterColorIcon.h"
+#include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WetLookupTables.h"
+#include "platform/seams.h"
+
+namespace {
+
+layer* InstallableWatercolorLayer(canvas* document, const QDRect* rect) {
+  water_color_layer* l = new_watercolor_layer_object(document, rect);
+  if (l != nullptr && !init_watercolor_buffers(l)) {
+    release_cruiser(l);
+    return nullptr;
+  }
+  return l;
+}
+
+}  // namespace
+
+void install_wetmedia_services() {
+  // The watercolour layer's share of the document model's wet-media table;
+  // the liquid-ink layer and impasto fill the rest when they are built, so
+  // the area does not mark itself wired yet.
+  DocumentWetMediaServices wet = bw::seams::current<DocumentWetMediaServices>();
+  wet.new_watercolor_layer = &InstallableWatercolorLayer;
+  wet.convert_watercolor_layer = &commit_watercolor_layer;
+  wet.copy_settings = &copy_watercolor_settings;
+  bw::seams::install(wet);
+}
+
+void reset_wetmedia_for_tests() {
+  reset_watercolor_layer_for_tests();
+  reset_watercolor_diffusion_for_tests();
+  reset_wet_layer_icon_for_tests();
+  reset_wet_lookup_tables_for_tests();
+}

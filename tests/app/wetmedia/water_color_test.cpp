@@ -1,0 +1,387 @@
+// The watercolour layer: its making, tables, display, deposit pass and
+// diffusion, painted through the real tile store.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "BrushEngine/Source/engine_host_fixture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/picture_fixture.h"
+#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/PaletteSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/WaterColorCommit.h"
+#include "app/wetmedia/WaterColorDiffusion.h"
+#include "app/wetmedia/WaterColorDisplay.h"
+#include "app/wetmedia/WaterColorIcon.h"
+#include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WaterColorNewLayer.h"
+#include "app/wetmedia/WaterColorStep.h"
+#include "app/wetmedia/WetLookupTables.h"
+#include "app/wetmedia/wiring.h"
+#include "rip/PackedDensity.h"
+
+namespace {
+
+class WaterColorTest : public doctest::PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    enginetest::ResetEngine();
+    reset_wetmedia_for_tests();
+    host_.variant.diffuse_accurate = 1;
+    host_.Install();
+    doc_ = Doc(100, 100, 0xFFFFFF);
+    ASSERT_NE(doc_, nullptr);
+    layer_ = new_watercolor_layer_object(doc_, nullptr);
+    ASSERT_NE(layer_, nullptr);
+  }
+  void TearDown() override {
+    release_cruiser(layer_);
+    reset_wetmedia_for_tests();
+    enginetest::ResetEngine();
+    PictureTest::TearDown();
+  }
+  brush_variant& v() { return host_.variant; }
+  void PutWord(TilePicture* plane, int y, int x, uint32_t w) {
+    ASSERT_TRUE(WritePictureRow(plane, y, x, 1, &w));
+  }
+  void PutWater(int y, int x, float w) {
+    PutWord(watercolor_water_plane(layer_), y, x, std::bit_cast<uint32_t>(w));
+  }
+  float Water(int y, int x) {
+    return std::bit_cast<float>(GetPicturePixel(watercolor_water_plane(layer_), y, x));
+  }
+  uint32_t Deposit(int y, int x) { return GetPicturePixel(watercolor_deposit_plane(layer_), y, x); }
+  uint32_t Pigment(int y, int x) { return GetPicturePixel(watercolor_pigment_plane(layer_), y, x); }
+  void Wet(const QDRect& r) {
+    layer_->wet_rect = r;
+    layer_->dry = 0;
+  }
+  // A wash of water and pigment over the rectangle.
+  void Wash(const QDRect& r, float water, uint32_t pigment) {
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        PutWater(y, x, water + 0.01f * float((x * 7 + y * 3) % 11));
+        PutWord(watercolor_pigment_plane(layer_), y, x, pigment);
+      }
+    Wet(r);
+  }
+  void Clear() {
+    const std::vector<uint32_t> zero(100, 0u);
+    for (TilePicture* p : {watercolor_deposit_plane(layer_), watercolor_pigment_plane(layer_),
+                           watercolor_water_plane(layer_)})
+      for (int16_t y = 0; y < 100; ++y) ASSERT_TRUE(PutPictureRow(p, y, 0, 100, zero.data()));
+  }
+  std::vector<uint32_t> Planes() {
+    std::vector<uint32_t> out;
+    for (TilePicture* p : {watercolor_deposit_plane(layer_), watercolor_pigment_plane(layer_),
+                           watercolor_water_plane(layer_)})
+      for (int16_t y = 0; y < 100; ++y) {
+        std::vector<uint32_t> row(100);
+        GetPictureRow(p, y, 0, 100, row.data());
+        out.insert(out.end(), row.begin(), row.end());
+      }
+    return out;
+  }
+
+  enginetest::FakeHost host_;
+  canvas* doc_ = nullptr;
+  water_color_layer* layer_ = nullptr;
+};
+
+TEST_F(WaterColorTest, NewLayersHaveTheirPlanesAndGeometry) {
+  water_color_layer* l = new_watercolor_layer_for_canvas(doc_);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->kind, kFloaterWaterColour);
+  EXPECT_EQ(l->bounds.top, -50);
+  EXPECT_EQ(l->bounds.left, -50);
+  EXPECT_EQ(l->bounds.bottom, 150);
+  EXPECT_EQ(l->bounds.right, 150);
+  EXPECT_EQ(l->origin_h, -50);
+  EXPECT_EQ(l->width, 240);
+  EXPECT_EQ(l->height, 240);
+  for (TilePicture* p : {colour_plane_of(l), watercolor_deposit_plane(l),
+                         watercolor_pigment_plane(l), watercolor_water_plane(l)}) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->tiles_across, 1);  // made at 200 x 200
+  }
+  EXPECT_EQ(l->dry, 1);
+  EXPECT_EQ(l->wet_rect.top, 32767);
+  EXPECT_EQ(l->wet_rect.bottom, -32768);
+  // Plain, it paints and copies as a pixel layer; back, its planes return.
+  l->set_plain(true);
+  EXPECT_EQ(l->kind, kFloaterPixel);
+  EXPECT_EQ(watercolor_water_plane(l), nullptr);
+  l->set_plain(false);
+  EXPECT_NE(watercolor_water_plane(l), nullptr);
+  release_cruiser(l);
+
+  // The document's copies go through the installed hooks.
+  install_wetmedia_services();
+  const QDRect r{10, 20, 40, 60};
+  layer* copy = document_wet_media_services().new_watercolor_layer(doc_, &r);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->width, 40);
+  EXPECT_EQ(copy->origin_v, 10);
+  layer_->dry = 0;
+  layer_->wet_rect = {1, 2, 3, 4};
+  document_wet_media_services().copy_settings(copy, layer_);
+  EXPECT_EQ(static_cast<water_color_layer*>(copy)->wet_rect.right, 4);
+  EXPECT_EQ(static_cast<water_color_layer*>(copy)->dry, 0);
+  release_cruiser(copy);
+}
+
+TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
+  static std::vector<int16_t> recorded, prepared;
+  static cruiser* selected = nullptr;
+  recorded.clear();
+  prepared.clear();
+  selected = nullptr;
+  install_seam_member(&DocumentScriptServices::record_simple_command,
+                      [](int16_t type) { recorded.push_back(type); });
+  install_seam_member(&DocumentModelServices::prepare_undo,
+                      [](int16_t operation, canvas*) -> base_undo_stack_entry* {
+                        prepared.push_back(operation);
+                        return nullptr;
+                      });
+  install_seam_member(&DocumentSelectionServices::select_layer,
+                      [](canvas*, cruiser* f, bool, bool, bool) { selected = f; });
+  water_color_layer* first = new_watercolor_layer(true, false);
+  ASSERT_NE(first, nullptr);
+  water_color_layer* second = new_watercolor_layer(true, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first_child(doc_), first);
+  EXPECT_EQ(selected, second);
+  EXPECT_NE(first->name, second->name);
+  EXPECT_EQ(second->bounds.bottom, 150);
+  EXPECT_EQ(second->width, 240);
+  EXPECT_EQ(recorded,
+            (std::vector<int16_t>{kRecordCreateWaterColorLayer, kRecordCreateWaterColorLayer}));
+  EXPECT_EQ(prepared.size(), 2u);
+  // With after-current and no current layer it goes to the front.
+  doc_->current_floater = nullptr;
+  water_color_layer* front = new_watercolor_layer(false, true);
+  ASSERT_NE(front, nullptr);
+  EXPECT_EQ(first_child(doc_), front);
+}
+
+TEST_F(WaterColorTest, CommitPutsAPixelLayerWithItsColourInItsPlace) {
+  water_color_layer* l = new_watercolor_layer_object(doc_, nullptr);
+  ASSERT_NE(l, nullptr);
+  append_child(doc_, l);
+  PutWord(colour_plane_of(l), 3, 4, 0x00123456u);
+  install_wetmedia_services();
+  ASSERT_TRUE(document_wet_media_services().convert_watercolor_layer(l));  // l is gone
+  cruiser* only = first_child(doc_);
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(only->kind, kFloaterPixel);
+  EXPECT_EQ(dynamic_cast<water_color_layer*>(only), nullptr);
+  auto* pixels = dynamic_cast<layer*>(only);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(pixels), 3, 4), 0x00123456u);
+  EXPECT_FALSE(pixels->depth_plane.IsValid() && pixels->wet_paint_plane.IsValid());
+  EXPECT_FALSE(commit_watercolor_layer(pixels));
+}
+
+TEST_F(WaterColorTest, TablesTurnDensitiesBackIntoChannels) {
+  const int16_t* density = wet_density_table();
+  const uint8_t* absorption = wet_absorption_table();
+  ASSERT_NE(density, nullptr);
+  ASSERT_NE(absorption, nullptr);
+  EXPECT_EQ(density[255], 0);
+  EXPECT_EQ(density[1], 821);
+  EXPECT_EQ(density[0], 1023);
+  EXPECT_EQ(absorption[0], 255);
+  EXPECT_EQ(absorption[821], 1);
+  EXPECT_EQ(absorption[924], 1);
+  for (int s = 925; s < kAbsorptionTableSize; ++s) ASSERT_EQ(absorption[s], 0) << s;
+  int off = 0;
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_LE(std::abs(absorption[density[c]] - c), 1) << c;
+    off += absorption[density[c]] != c;
+  }
+  EXPECT_LE(off, 27);
+}
+
+TEST_F(WaterColorTest, DisplayShowsPigmentOpaqueAndNothingAsClear) {
+  const uint8_t* a = wet_absorption_table();
+  EXPECT_EQ(watercolor_display_pixel(0, 0, a), 0xFFFFFFFFu);
+  EXPECT_EQ(watercolor_display_pixel(pack_10bit_triple(1023, 1023, 1023),
+                                     pack_10bit_triple(1023, 1023, 1023), a),
+            0u);
+  EXPECT_EQ(watercolor_display_pixel(pack_10bit_triple(1023, 0, 0), 0, a), 0x0000FFFFu);
+  PutWord(watercolor_pigment_plane(layer_), 5, 6, pack_10bit_triple(0, 1023, 0));
+  const QDRect r{0, 0, 20, 20};
+  EXPECT_EQ(update_watercolor_rect(layer_, &r, true), 1);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(layer_), 5, 6), 0x00FF00FFu);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(layer_), 5, 7), 0xFFFFFFFFu);
+  const QDRect outside{200, 200, 220, 220};
+  EXPECT_EQ(update_watercolor_rect(layer_, &outside, false), 0);
+}
+
+TEST_F(WaterColorTest, ShallowWaterDriesInOneStepAndSettlesItsPigment) {
+  v().evaporation_threshold = 0.5f;
+  v().pickup = 0.0f;
+  PutWater(10, 10, 0.3f);
+  PutWord(watercolor_pigment_plane(layer_), 10, 10, pack_10bit_triple(600, 300, 900));
+  PutWord(watercolor_deposit_plane(layer_), 10, 10, pack_10bit_triple(600, 0, 0));
+  Wet({10, 10, 11, 11});
+  deposit_step(layer_);
+  EXPECT_EQ(Water(10, 10), 0.0f);
+  EXPECT_EQ(Pigment(10, 10), 0u);
+  EXPECT_EQ(Deposit(10, 10), pack_10bit_triple(1023, 300, 900));  // 1200 stored as 1023
+  EXPECT_EQ(layer_->dry, 1);
+  EXPECT_EQ(layer_->wet_rect.top, 32767);
+  EXPECT_EQ(layer_->wet_rect.left, 32767);
+  EXPECT_EQ(layer_->wet_rect.bottom, -32768);
+  EXPECT_EQ(layer_->wet_rect.right, -32768);
+  QDRect out{1, 1, 1, 1};
+  EXPECT_EQ(watercolor_step(layer_, &out), 0);  // dry: nothing to do
+  EXPECT_EQ(out.bottom, 0);
+}
+
+TEST_F(WaterColorTest, DeepWaterShrinksTheWetRectangleToWhatStaysWet) {
+  v().evaporation_threshold = 0.5f;
+  v().dry_rate = 0.0f;
+  Wash({20, 20, 30, 30}, 0.05f, pack_10bit_triple(100, 100, 100));  // below: dries
+  PutWater(25, 27, 2.0f);
+  deposit_step(layer_);
+  EXPECT_EQ(layer_->dry, 0);
+  EXPECT_EQ(layer_->wet_rect.top, 25);
+  EXPECT_EQ(layer_->wet_rect.left, 27);
+  EXPECT_EQ(layer_->wet_rect.bottom, 26);
+  EXPECT_EQ(layer_->wet_rect.right, 28);
+  // E = T, f = T / W: a quarter of the wet pigment settles.
+  EXPECT_FLOAT_EQ(Water(25, 27), 1.5f);
+  EXPECT_EQ(density_red(Deposit(25, 27)), 25);
+  EXPECT_EQ(density_red(Pigment(25, 27)), 75);
+}
+
+TEST_F(WaterColorTest, StepsRepeatAfterAReseedAndAtAnyThreadCount) {
+  v().evaporation_threshold = 0.2f;
+  v().dry_rate = 0.1f;
+  v().pickup = 0.05f;
+  v().grain_soak_in = 0.3f;
+  v().diffuse_accurate = 0;
+  v().diffuse_direction_amount = 0.5f;
+  const int kept = omp_get_max_threads();
+  std::vector<std::vector<uint32_t>> runs;
+  for (int threads : {1, 4, 4}) {
+    omp_set_num_threads(threads);
+    Clear();
+    Wash({30, 30, 60, 70}, 1.0f, pack_10bit_triple(400, 200, 800));
+    watercolor_random_reseter().reseed(99);
+    for (int i = 0; i < 4; ++i) watercolor_step(layer_, nullptr);
+    runs.push_back(Planes());
+  }
+  omp_set_num_threads(kept);
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_EQ(runs[1], runs[2]);
+}
+
+TEST_F(WaterColorTest, NoDiffusionAmountMovesNothingButTheRectangleGrows) {
+  v().diffusion_amount = 0.0f;
+  for (bool accurate : {true, false}) {
+    Wash({40, 40, 50, 50}, 1.0f, pack_10bit_triple(300, 300, 300));
+    PutWater(45, 45, 3.0f);
+    const std::vector<uint32_t> before = Planes();
+    if (accurate)
+      diffuse_step_accurate(layer_);
+    else
+      diffuse_step(layer_);
+    EXPECT_EQ(Planes(), before);
+    const int R = accurate ? 1 : 2;
+    EXPECT_EQ(layer_->wet_rect.top, 40 - R);
+    EXPECT_EQ(layer_->wet_rect.right, 50 + R);
+  }
+  // With an amount the water runs downhill and carries pigment along.
+  v().diffusion_amount = 0.5f;
+  Clear();
+  Wash({40, 40, 41, 41}, 1.0f, pack_10bit_triple(300, 300, 300));
+  const float start = Water(40, 40);
+  diffuse_step_accurate(layer_);
+  float total = 0.0f;
+  uint32_t moved = 0;
+  for (int y = 38; y < 44; ++y)
+    for (int x = 38; x < 44; ++x) {
+      total += Water(y, x);
+      if (y != 40 || x != 40) moved |= Pigment(y, x);
+    }
+  EXPECT_FLOAT_EQ(total, start);
+  EXPECT_FLOAT_EQ(Water(40, 40), start / 2);
+  EXPECT_EQ(moved, pack_10bit_triple(150, 150, 150));
+}
+
+// Every pass saves the tiles it changes first; a tile that cannot be saved
+// stops the pass before anything changes.
+TEST_F(WaterColorTest, PassesSaveTheirTilesAndStopWhenASaveFails) {
+  static std::vector<TilePicture*> saved;
+  static int16_t answer = 0;
+  saved.clear();
+  answer = 0;
+  host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t, int16_t, bool,
+                                          TilePicture*) -> int16_t {
+    saved.push_back(plane);
+    return answer;
+  };
+  host_.Install();
+  Wash({10, 10, 20, 20}, 1.0f, pack_10bit_triple(200, 200, 200));
+  deposit_step(layer_);
+  for (TilePicture* p : {watercolor_deposit_plane(layer_), watercolor_pigment_plane(layer_),
+                         watercolor_water_plane(layer_)})
+    EXPECT_NE(std::find(saved.begin(), saved.end(), p), saved.end());
+  answer = 1;
+  Wash({10, 10, 20, 20}, 1.0f, pack_10bit_triple(200, 200, 200));
+  const std::vector<uint32_t> before = Planes();
+  deposit_step(layer_);
+  diffuse_step(layer_);
+  EXPECT_EQ(Planes(), before);
+  EXPECT_EQ(update_watercolor_rect(layer_, nullptr, true), 0);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(layer_), 12, 12), 0xFFFFFFFFu);
+}
+
+TEST_F(WaterColorTest, TheLayersIconRunsWhileWetAndRedrawsOnlyOnAChange) {
+  EXPECT_EQ(wet_layer_icon(layer_, 1000), kWetLayerDryIcon);
+  layer_->dry = 0;
+  EXPECT_EQ(wet_layer_icon(layer_, 14 * 3 + 5), kWetLayerFirstFrame + 5);
+  static int redraws = 0;
+  static const cruiser* seen = nullptr;
+  redraws = 0;
+  install_seam_member(&DocumentPaletteServices::redraw_layer_list, [] {
+    ++redraws;
+    seen = wet_layer_icon_redraw_layer();
+  });
+  layer_->dry = 1;
+  update_wet_layer_icon(layer_);
+  update_wet_layer_icon(layer_);
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(seen, layer_);
+  EXPECT_EQ(wet_layer_icon_redraw_layer(), nullptr);
+  layer_->flags |= kFloaterHidden;
+  layer_->dry = 0;
+  update_wet_layer_icon(layer_);
+  EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(WaterColorTest, AFlowNeverTakesMoreThanThePixelHolds) {
+  // A diffusion-amount above 1 once borrowed across the packed channels
+  // and left negative water behind.
+  uint32_t pigment = pack_10bit_triple(10, 0, 500), neighbour = 0;
+  float water = 1.0f, other = 0.0f;
+  flow_between(pigment, 1.0f, &pigment, &water, 0.0f, &neighbour, &other, 3.0f);
+  EXPECT_EQ(water, 0.0f);
+  EXPECT_EQ(other, 1.0f);
+  EXPECT_EQ(pigment, 0u);
+  EXPECT_EQ(neighbour, pack_10bit_triple(10, 0, 500));
+  // Uphill nothing moves.
+  flow_between(neighbour, 0.2f, &neighbour, &other, 0.5f, &pigment, &water, 1.0f);
+  EXPECT_EQ(pigment, 0u);
+}
+
+}  // namespace
