@@ -1,5 +1,6 @@
 #include "BrushEngine/DeformableMedia/SpineGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -35,7 +36,8 @@ const SpineTrigTables& SpineTables() {
   return *tables;
 }
 
-int SpineTableIndex(double x, const SpineTrigTables& t) {
+// x brought into [0, kSpineTurn) by whole turns; 0 for a non-finite x.
+double SpineReduce(double x) {
   if (!std::isfinite(x)) return 0;
   if (std::fabs(x) > kSpineLoopLimit) {
     x = std::fmod(x, kSpineTurn);
@@ -43,6 +45,11 @@ int SpineTableIndex(double x, const SpineTrigTables& t) {
   }
   while (x >= kSpineTurn) x -= kSpineTurn;
   while (x < 0) x += kSpineTurn;
+  return x;
+}
+
+int SpineTableIndex(double radians, const SpineTrigTables& t) {
+  const double x = SpineReduce(radians);
   // x x scale reaches 65535 for x within a rounding error below kSpineTurn; that
   // angle belongs to the last entry by the truncation rule.
   const int i = int(x * t.scale);
@@ -59,6 +66,27 @@ double table_sin(double radians) {
 double table_cos(double radians) {
   const SpineTrigTables& t = SpineTables();
   return t.cosine[SpineTableIndex(radians, t)];
+}
+
+namespace {
+double SpineSmoothLookup(double radians, bool sine) {
+  const SpineTrigTables& t = SpineTables();
+  const double position = SpineReduce(radians) * t.scale;
+  const int i = std::min(int(position), kSpineTableSize - 1);
+  const double fraction = position - double(i);
+  // Past the last entry the table starts again: cos and sin of a full turn.
+  const double* table = sine ? t.sine : t.cosine;
+  const double next = i + 1 < kSpineTableSize ? table[i + 1] : table[0];
+  return table[i] + (next - table[i]) * fraction;
+}
+}  // namespace
+
+double table_sin_smooth(double radians) {
+  return SpineSmoothLookup(radians, true);
+}
+
+double table_cos_smooth(double radians) {
+  return SpineSmoothLookup(radians, false);
 }
 
 Mat4 Mat4::Identity() {
@@ -101,6 +129,16 @@ Mat4 SpineRz(double angle) {
 
 Mat4 joint_transform(double length, double a, double b, double c) {
   return SpineTz(length) * SpineRx(a) * SpineRy(b) * SpineRz(c);
+}
+
+Mat4 joint_transform_smooth(double length, double a, double b, double c) {
+  const double ca = table_cos_smooth(a), sa = table_sin_smooth(a);
+  const double cb = table_cos_smooth(b), sb = table_sin_smooth(b);
+  const double cc = table_cos_smooth(c), sc = table_sin_smooth(c);
+  const Mat4 rx{{{1, 0, 0, 0}, {0, ca, sa, 0}, {0, -sa, ca, 0}, {0, 0, 0, 1}}};
+  const Mat4 ry{{{cb, 0, -sb, 0}, {0, 1, 0, 0}, {sb, 0, cb, 0}, {0, 0, 0, 1}}};
+  const Mat4 rz{{{cc, sc, 0, 0}, {-sc, cc, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  return SpineTz(length) * rx * ry * rz;
 }
 
 Mat4 orientation_transform(double length, double bearing, double tilt, double rotation) {

@@ -18,6 +18,13 @@
 // rounding error below a full turn. A non-finite angle reads entry 0.
 double table_sin(double radians);
 double table_cos(double radians);
+// The same tables read with linear interpolation between neighbouring
+// entries, for the spine solver: its forward differences step an angle by
+// 1e-8, far less than the 9.6e-5 between entries, so through the plain
+// lookup every derivative would come out 0 and no spine could bend away
+// from the canvas.
+double table_sin_smooth(double radians);
+double table_cos_smooth(double radians);
 
 struct Mat4 {
   double m[4][4];
@@ -33,6 +40,8 @@ Mat4 operator*(const Mat4& a, const Mat4& b);
 // Tz(length) x Rx(a) x Ry(b) x Rz(c): the rotations of a joint, then its
 // segment along z.
 Mat4 joint_transform(double length, double a, double b, double c);
+// The same with the interpolated lookups (the spine solver's).
+Mat4 joint_transform_smooth(double length, double a, double b, double c);
 // The stylus orientation; bearing, tilt and rotation in turns (tilt 1 is a
 // quarter circle): with A = 2 pi bearing + pi/2, X = (pi/2) tilt cos A,
 // Y = (pi/2) tilt sin A and Z = 2 pi rotation, Tz(length) x Rz(Z) x Rx(X) x
