@@ -127,18 +127,34 @@ Mat4 SpineRz(double angle) {
 
 }  // namespace
 
+namespace {
+// Tz(length) x Rx(a) x Ry(b) x Rz(c) from the six sines and cosines, written
+// out: the rotation rows of Rx x Ry turned by Rz, and the translation the
+// segment (0, 0, length) carried through the rotation (its third row).
+Mat4 SpineJointMatrix(double length, double ca, double sa, double cb, double sb, double cc,
+                      double sc) {
+  const double r[3][3] = {{cb, 0, -sb}, {sa * sb, ca, sa * cb}, {ca * sb, -sa, ca * cb}};
+  Mat4 t;
+  for (int i = 0; i < 3; ++i) {
+    t.m[i][0] = r[i][0] * cc - r[i][1] * sc;
+    t.m[i][1] = r[i][0] * sc + r[i][1] * cc;
+    t.m[i][2] = r[i][2];
+    t.m[i][3] = 0;
+  }
+  for (int j = 0; j < 3; ++j) t.m[3][j] = length * t.m[2][j];
+  t.m[3][3] = 1;
+  return t;
+}
+}  // namespace
+
 Mat4 joint_transform(double length, double a, double b, double c) {
-  return SpineTz(length) * SpineRx(a) * SpineRy(b) * SpineRz(c);
+  return SpineJointMatrix(length, table_cos(a), table_sin(a), table_cos(b), table_sin(b),
+                          table_cos(c), table_sin(c));
 }
 
 Mat4 joint_transform_smooth(double length, double a, double b, double c) {
-  const double ca = table_cos_smooth(a), sa = table_sin_smooth(a);
-  const double cb = table_cos_smooth(b), sb = table_sin_smooth(b);
-  const double cc = table_cos_smooth(c), sc = table_sin_smooth(c);
-  const Mat4 rx{{{1, 0, 0, 0}, {0, ca, sa, 0}, {0, -sa, ca, 0}, {0, 0, 0, 1}}};
-  const Mat4 ry{{{cb, 0, -sb, 0}, {0, 1, 0, 0}, {sb, 0, cb, 0}, {0, 0, 0, 1}}};
-  const Mat4 rz{{{cc, sc, 0, 0}, {-sc, cc, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-  return SpineTz(length) * rx * ry * rz;
+  return SpineJointMatrix(length, table_cos_smooth(a), table_sin_smooth(a), table_cos_smooth(b),
+                          table_sin_smooth(b), table_cos_smooth(c), table_sin_smooth(c));
 }
 
 Mat4 orientation_transform(double length, double bearing, double tilt, double rotation) {

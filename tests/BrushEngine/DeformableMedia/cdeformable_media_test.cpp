@@ -226,7 +226,7 @@ TEST(CDeformableMedia, KnifeRootIsOnlyEverRaised) {
   }
 }
 
-TEST(CDeformableMedia, BristlesAreTheSameAtOneAndFourThreads) {
+TEST(CDeformableMedia, BristlesAreTheSameAtAnyThreadCount) {
   const std::vector<MediaOffset> offsets = MediaDiscOffsets(40, 120);  // about 11,000 bristles
   auto run = [&](int threads) {
     const int saved = omp_get_max_threads();
@@ -250,10 +250,12 @@ TEST(CDeformableMedia, BristlesAreTheSameAtOneAndFourThreads) {
     return out;
   };
   const std::vector<double> one = run(1);
-  const std::vector<double> four = run(4);
-  ASSERT_EQ(one.size(), four.size());
   ASSERT_GT(one.size(), 10000u * 8);
-  EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(double)), 0);
+  for (int threads : {4, 8}) {
+    const std::vector<double> many = run(threads);
+    ASSERT_EQ(one.size(), many.size());
+    EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(double)), 0) << threads;
+  }
 }
 
 }  // namespace

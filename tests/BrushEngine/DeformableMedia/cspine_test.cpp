@@ -49,6 +49,30 @@ TEST(SpineGeometry, TransformsComposeInRowVectorOrder) {
   EXPECT_NEAR(bent.m[3][1], -1.0, 1e-8);
   EXPECT_NEAR(bent.m[3][2], 0.0, 1e-4);  // the table's entry just below pi/2
 
+  // The written-out joint matrix is the product of its four factors.
+  auto rx = [](double a) {
+    const double c = table_cos(a), s = table_sin(a);
+    return Mat4{{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}};
+  };
+  auto ry = [](double b) {
+    const double c = table_cos(b), s = table_sin(b);
+    return Mat4{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1}}};
+  };
+  auto rz = [](double z) {
+    const double c = table_cos(z), s = table_sin(z);
+    return Mat4{{{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  };
+  const double angles[][4] = {{2, 0.3, -1.2, 2.5}, {7, 3.0, 0.1, -0.7}, {-3, -2.0, 4.0, 1.0}};
+  for (const auto& q : angles) {
+    Mat4 tz = Mat4::Identity();
+    tz.m[3][2] = q[0];
+    const Mat4 expected = tz * rx(q[1]) * ry(q[2]) * rz(q[3]);
+    const Mat4 got = joint_transform(q[0], q[1], q[2], q[3]);
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(got.m[i][j], expected.m[i][j], 1e-14);
+    }
+  }
+
   // Tilt 0: a translation along z, then a rotation about z alone.
   const Mat4 o = orientation_transform(3.0, 0.3, 0.0, 0.25);
   EXPECT_EQ(o.m[3][2], 3.0);
