@@ -88,7 +88,7 @@ void CSpine::Evaluate(double* f, double* c, const double* x) {
   for (int32_t i = 0; i < joint_count(); ++i) {
     double a, b, cz;
     FreeAngles(x, i, &a, &b, &cz);
-    const Mat4 l = joint_transform_smooth(joints_[size_t(i)].length, a, b, cz) * t;
+    const Mat4 l = affine_product(joint_transform_smooth(joints_[size_t(i)].length, a, b, cz), t);
     c[i] = -(l.m[3][2] + root_position_[2]);
     for (int k = 0; k < 3; ++k) joints_[size_t(i)].position[k] = l.m[3][k] + root_position_[k];
     t = l;
@@ -149,7 +149,7 @@ double CSpine::Energy(const double* x) const {
 void CSpine::ForwardKinematics() {
   Mat4 t = root_transform_;
   for (CJoint& j : joints_) {
-    const Mat4 l = joint_transform(j.length, j.a, j.b, j.c) * t;
+    const Mat4 l = affine_product(joint_transform(j.length, j.a, j.b, j.c), t);
     set_joint_position(&j, root_position_, l);
     t = l;
   }

@@ -105,6 +105,19 @@ Mat4 operator*(const Mat4& a, const Mat4& b) {
   return out;
 }
 
+Mat4 affine_product(const Mat4& a, const Mat4& b) {
+  Mat4 out;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double sum = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+      if (i == 3) sum += b.m[3][j];
+      out.m[i][j] = sum;
+    }
+    out.m[i][3] = i == 3 ? 1.0 : 0.0;
+  }
+  return out;
+}
+
 namespace {
 
 Mat4 SpineTz(double length) {

@@ -36,6 +36,10 @@ struct Mat4 {
 
 // (A x B)(i, j) = sum over k of A(i, k) B(k, j), summed in k order.
 Mat4 operator*(const Mat4& a, const Mat4& b);
+// The same product for two transforms whose last column is (0, 0, 0, 1):
+// the terms it leaves out are exact zeros, so the result is the same bit for
+// bit, at about half the cost.
+Mat4 affine_product(const Mat4& a, const Mat4& b);
 
 // Tz(length) x Rx(a) x Ry(b) x Rz(c): the rotations of a joint, then its
 // segment along z.

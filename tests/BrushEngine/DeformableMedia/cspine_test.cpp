@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -71,6 +72,10 @@ TEST(SpineGeometry, TransformsComposeInRowVectorOrder) {
     for (int i = 0; i < 4; ++i) {
       for (int j = 0; j < 4; ++j) EXPECT_NEAR(got.m[i][j], expected.m[i][j], 1e-14);
     }
+    // The chain's product of two transforms equals the general one bit for bit.
+    const Mat4 general = got * orientation_transform(q[0], q[1], q[2], q[3]);
+    const Mat4 affine = affine_product(got, orientation_transform(q[0], q[1], q[2], q[3]));
+    EXPECT_EQ(std::memcmp(&general, &affine, sizeof(Mat4)), 0);
   }
 
   // Tilt 0: a translation along z, then a rotation about z alone.
