@@ -1,5 +1,6 @@
 #include "BrushEngine/wiring.h"
 
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ClassicStroke.h"
@@ -62,6 +63,7 @@ void install_brushengine_services() {
 }
 
 void reset_brushengine_for_tests() {
+  reset_deformable_dab_brush_for_tests();
   reset_classic_stroke_for_tests();
   reset_animators_for_tests();
   reset_engine_startup_for_tests();

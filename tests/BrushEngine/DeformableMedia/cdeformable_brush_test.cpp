@@ -1,4 +1,5 @@
 #include "BrushEngine/DeformableMedia/CDeformableBrush.h"
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,30 @@ TEST(PackedTriangleArea, TwiceTheSignedArea) {
   const float wide =
       packed_triangle_area(pack(-32768, -32768), pack(32767, -32768), pack(-32768, 32767));
   EXPECT_EQ(wide, float(int32_t(uint32_t(0) - uint32_t(65535) * uint32_t(65535))));
+}
+
+TEST_F(DeformableBrushTest, ClassicStrokeDabBrushFollowsTheTip) {
+  stroke_point first = Point(300, 200, 1);
+  create_deformable_dab_brush(&first);
+  ASSERT_TRUE(deformable_dab_brush_held());
+  // The tip, not the pen (the bristle leans in y under this stylus).
+  EXPECT_NE(first.y, Point(300, 200, 1).y);
+  EXPECT_NEAR(first.x / 65536.0, 300, 40);
+  stroke_point next = Point(310, 200, 1);
+  feed_deformable_dab_brush(&next);
+  EXPECT_NEAR(next.x / 65536.0, 310, 40);
+  release_deformable_dab_brush();
+  EXPECT_FALSE(deformable_dab_brush_held());
+  stroke_point after = Point(320, 200, 1);
+  feed_deformable_dab_brush(&after);  // no brush: the sample stays the pen's
+  EXPECT_EQ(after.x, Point(320, 200, 1).x);
+
+  // Without a current variant nothing is built.
+  host.variant_ptr = nullptr;
+  stroke_point lone = Point(5, 5, 1);
+  create_deformable_dab_brush(&lone);
+  EXPECT_FALSE(deformable_dab_brush_held());
+  EXPECT_EQ(lone.x, Point(5, 5, 1).x);
 }
 
 }  // namespace
