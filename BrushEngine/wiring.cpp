@@ -1,5 +1,6 @@
 #include "BrushEngine/wiring.h"
 
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
@@ -83,6 +84,7 @@ void install_brushengine_services() {
 }
 
 void reset_brushengine_for_tests() {
+  reset_deformable_dab_brush_for_tests();
   reset_classic_stroke_for_tests();
   reset_stroke_end_for_tests();
   reset_colour_merges_for_tests();
