@@ -391,4 +391,24 @@ TEST_F(PlaceDabTest, DeformableDabStrokePaintsAlongTheTip) {
   EXPECT_EQ(Pixel(115, 200), kRed);
 }
 
+// The tilt step is chosen from the smoothed tilt: the first 25 dabs take the
+// raw tilt, the 26th the mean of the last 25.
+TEST_F(PlaceDabTest, TiltStepFollowsTheSmoothedTilt) {
+  pen_record tilted = pen_;
+  grid_[1] = &tilted;
+  host_.squeeze_count = 2;
+  host_.Install();
+  point_smoother().Reset();
+  auto choose = [](double tilt) {
+    stroke_point p = At(10, 10);
+    p.tilt = int32_t(tilt * 65536);
+    const stroke_segment s{&p, 0x10000, 0x10000, 0};
+    return choose_pen(&s);
+  };
+  for (int i = 0; i < 25; ++i) ASSERT_EQ(choose(i == 24 ? 1.0 : 0.0), i == 24 ? &tilted : &pen_);
+  EXPECT_EQ(choose(1.0), &pen_);  // (2 / 25) of full tilt
+  point_smoother().Reset();
+  EXPECT_EQ(choose(1.0), &tilted);
+}
+
 }  // namespace placedabtest
