@@ -91,6 +91,9 @@ struct Host {
   uint8_t** paper_handle = &paper_pixels;
   int16_t paper_width = kPaperSide, paper_height = kPaperSide, paper_row_bytes = kPaperSide;
   int16_t paper_offset_x = 0, paper_offset_y = 0;
+  // The pen table's largest image, as the pen builder publishes it.
+  int16_t pen_height = 0, pen_width = 0;
+  QDRect pen_bounds{};
   // Canvas to stroke-layer plane coordinates: minus the layer's origin.
   float plane_dx = 0, plane_dy = 0;
 
@@ -128,6 +131,9 @@ struct Host {
     globals.stroke_angle = &stroke_angle;
     globals.dab_radius = &dab_radius;
     globals.grain_pixels = &paper_handle;
+    globals.pen_height = &pen_height;
+    globals.pen_width = &pen_width;
+    globals.pen_bounds = &pen_bounds;
     globals.grain_width = &paper_width;
     globals.grain_height = &paper_height;
     globals.grain_row_bytes = &paper_row_bytes;
@@ -421,6 +427,11 @@ bool ClassicStroke(Host& host, std::string* failure) {
     *failure = "the pen table was not built";
     return false;
   }
+  // The scratch sized for the pen, as building a pen leaves it.
+  host.pen_height = pens->pen_height;
+  host.pen_width = pens->pen_width;
+  host.pen_bounds = pens->bounds;
+  alloc_engine_scratch();
   SelectDabMethod();
   for (const StrokeSample& s : ScriptedStroke(4.0f, host.plane_dx, host.plane_dy)) {
     uint32_t position = 0;
