@@ -14,6 +14,7 @@
 #include "BrushEngine/Source/EngineAlerts.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
@@ -122,6 +123,15 @@ CBristleBrush::CBristleBrush(int8_t type_code, engine_context* context)
 
 CBristleBrush::~CBristleBrush() {
   DeleteRenderers();
+  Release();
+}
+
+deformable_bristle_fields CBristleBrush::BristleFields() {
+  return bristle_fields_of(set_.bristles.get(), set_.bristle_count);
+}
+
+bool CBristleBrush::deformable_media_on() const {
+  return media() != nullptr && uses_deformable_model();
 }
 
 bool CBristleBrush::LoadBristlePattern() {
@@ -147,6 +157,9 @@ void CBristleBrush::DeleteRenderers() {
 
 void CBristleBrush::Reset() {
   SetupRandom();
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && uses_deformable_model() && set_.bristles)
+    Configure(BristleFields(), deformable_settings_of(*v));
 }
 
 void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
@@ -177,14 +190,30 @@ void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* se
 void CBristleBrush::PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
                                  uint8_t next_flag, uint8_t begin_flag) {
   if (!set_.bristles || !set_.ink_states) return;
-  // The deformable media are not part of this engine yet: every variant
-  // paints with the rigid layout.
-  PaintSegmentInOrder(
-      from, to, first, next_flag, begin_flag, false, nullptr,
-      [](const IntRect* rect, bool final_rect) { report_brush_rect(nullptr, rect, final_rect); });
+  if (!deformable_media_on()) {
+    PaintSegmentInOrder(
+        from, to, first, next_flag, begin_flag, false, nullptr,
+        [](const IntRect* rect, bool final_rect) { report_brush_rect(nullptr, rect, final_rect); });
+    return;
+  }
+  // The media move the bristles and call back into PaintFirstPoint and
+  // PaintNextPoint when the bent bristles are ready to paint.
+  IntRect affected = empty_brush_rect();
+  BeginSegment(from, to, begin_flag);
+  if (first)
+    BeginStroke(BristleFields(), to);
+  else
+    StrokeTo(BristleFields(), from, to, next_flag, &affected);
+  report_brush_rect(nullptr, &affected, false);
 }
 
 void CBristleBrush::EndStroke(IntRect* affected) {
+  if (deformable_media_on() && set_.bristles) {
+    IntRect rect = empty_brush_rect();
+    FinishStroke(BristleFields(), &rect);
+    report_brush_rect(nullptr, &rect, false);
+    Relax(BristleFields());
+  }
   Reset();
   if (affected != nullptr) *affected = empty_brush_rect();
   DeleteRenderers();
@@ -411,6 +440,7 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
   const bool clone = v->clone_sample != 0;
   picture* clone_source = clone ? BristleCloneSource() : nullptr;
   CRandom* random = context() != nullptr ? context()->random : nullptr;
+  const bool media_on = deformable_media_on();
   inputs_.resize(size_t(count));
 
   // Main thread, bristle order: everything that draws random numbers or
@@ -441,6 +471,10 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     in.w_to = float(BristleAnimate(*v, v->opacity_animator, kBristleOpacityInvert,
                                    v->direction_opacity, &at_to, kBristleChannelOpacity)) /
               65536.0f * w;
+    if (media_on) {
+      in.w_from *= b.deformable_opacity;
+      in.w_to *= b.deformable_opacity;
+    }
     if (ink) continue;
     in.base = b.loaded_color;
     if (clone_source != nullptr) {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "BrushEngine/DeformableMedia/CDeformableBrush.h"
 #include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/LiquidInkDabs.h"
@@ -82,7 +83,11 @@ struct BristleSet {
   float pattern_count_root = 0;
 };
 
-class CBristleBrush : public CBrush {
+// The second base supplies the deformable media: while they are on (the
+// variant's DeformableBrush flag, straight-line drawing off) the bristle
+// positions come from the bent bristles instead of the rigid layout. The
+// one PaintFirstPoint/PaintNextPoint below serves both bases.
+class CBristleBrush : public CBrush, public CDeformableBristleBrush {
  public:
   CBristleBrush(int8_t type_code, engine_context* context);
   ~CBristleBrush() override;
@@ -114,6 +119,8 @@ class CBristleBrush : public CBrush {
   picture* liquid_ink_layer() const { return ink_layer_; }
   // The renderer contexts of the stroke (empty outside one).
   int32_t renderer_count() const { return int32_t(renderers_.size()); }
+  // Whether this stroke's bristles follow the deformable media.
+  bool deformable_media_on() const;
 
  protected:
   void DeleteRenderers();
@@ -129,6 +136,7 @@ class CBristleBrush : public CBrush {
   static void PaintOneBristle(void* user, bristle_paint_context* context, int32_t index,
                               IntRect* dirty);
   void PaintLiquidInk(const stroke_point* to, IntRect* affected);
+  deformable_bristle_fields BristleFields();
 
   BristleSet set_;
   std::vector<bristle_paint_context> renderers_;

@@ -5,6 +5,7 @@
 #include <new>
 #include <numbers>
 
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
@@ -304,6 +305,8 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
                       uint8_t model_flag) {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr || first == nullptr) return;
+  // The dabs follow the simulated tip: the brush moves `first` onto it.
+  if (uses_deformable_dab_brush()) create_deformable_dab_brush(first);
   canvas* c = engine_stroke_canvas();
   picture* target = StrokePicture();
   const int8_t channel_kind = TargetChannelKind();
@@ -353,6 +356,7 @@ void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info*
                      uint8_t model_flag) {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr || sample == nullptr) return;
+  if (uses_deformable_dab_brush()) feed_deformable_dab_brush(sample);
   engine_painting_state& e = E();
   const int32_t dx = Trunc(double(sample->x) - g_stroke.last_point.x);
   const int32_t dy = Trunc(double(sample->y) - g_stroke.last_point.y);

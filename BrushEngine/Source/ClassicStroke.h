@@ -77,8 +77,9 @@ void variant_dab_transform(const brush_variant& v, int32_t out[4]);
 
 // True when a classic variant bends a deformable dab brush: no stroke
 // callback installed, a dab-type below 5, the DeformableBrush behaviour flag
-// and the host's straight-line draw style off. The deformable dab brush comes
-// with the deformable media; until then such strokes follow the pen.
+// and the host's straight-line draw style off. Such a stroke's samples are
+// moved onto the tip of a simulated bristle (DeformableDabBrush.h) from
+// begin_dab_stroke to finish_stroke, so its dabs follow the tip.
 bool uses_deformable_dab_brush();
 
 // Sets the stroke up from the current variant (host slot 64) and the stroke

@@ -16,6 +16,7 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
+#include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/databinding/FixedPoint.h"
@@ -294,7 +295,7 @@ const pen_record* choose_pen(const stroke_segment* segment) {
                         angles);
   }
   if (tilts > 1 && segment != nullptr && segment->point != nullptr) {
-    double t = segment->point->tilt / 65536.0;
+    double t = point_smoother().Add(segment->point->tilt / 65536.0);
     if (PdE().callbacks.map_tilt != nullptr) t = PdE().callbacks.map_tilt(t, 0.0);
     const double scaled = t * double(tilts - 1);
     const int32_t index = std::isnan(scaled) ? 0 : PdTrunc(scaled);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
@@ -52,8 +53,10 @@ PointSmoother& point_smoother() {
 }
 
 void finish_stroke() {
-  // A deformable dab brush, once the deformable media make one, is released
-  // here, before anything else ends.
+  // The deformable dab brush goes first. It is released whenever one is held,
+  // even if the variant or draw style changed during the stroke, so none
+  // outlives its stroke.
+  release_deformable_dab_brush();
   point_smoother().Reset();
   if (const end_stroke_callback_t end = classic_stroke_state().end_stroke_callback) {
     end();

@@ -22,7 +22,10 @@ bool open_and_parse_variant(const std::string& variant, brush_variant* record);
 // Makes item n (1-based) of the variant selector current: reads, activates
 // and records it; false when it could not.
 bool load_variant_at_index(int16_t n);
-// Prepares the engine and the controls for the variant just read.
+// Prepares the engine and the controls for the variant just read. So far
+// the engine's part only: the dab transforms (update_dab_transform) and the
+// colour variability and jitter (install_colour_variability) follow the
+// engine's current variant.
 void activate_current_variant(bool flag);
 // Whether the variant paints with the paper grain.
 bool variant_uses_grain(const brush_variant& variant);

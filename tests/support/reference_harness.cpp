@@ -84,11 +84,29 @@ struct Host {
   int16_t clone_offset_x = 0, clone_offset_y = 0, clone_mode = 0, clone_active = 0;
   int32_t stroke_angle = 100 << 16;
   int32_t dab_radius = 10 << 16;
+  // The paper: a 64 x 64 weave of diagonal ridges, the same in every run.
+  static constexpr int16_t kPaperSide = 64;
+  std::vector<uint8_t> paper = Paper();
+  uint8_t* paper_pixels = paper.data();
+  uint8_t** paper_handle = &paper_pixels;
+  int16_t paper_width = kPaperSide, paper_height = kPaperSide, paper_row_bytes = kPaperSide;
+  int16_t paper_offset_x = 0, paper_offset_y = 0;
+  // The pen table's largest image, as the pen builder publishes it.
+  int16_t pen_height = 0, pen_width = 0;
+  QDRect pen_bounds{};
   // Canvas to stroke-layer plane coordinates: minus the layer's origin.
   float plane_dx = 0, plane_dy = 0;
 
   engine_host_globals globals{};
   engine_host_callbacks callbacks{};
+
+  static std::vector<uint8_t> Paper() {
+    std::vector<uint8_t> out(size_t(kPaperSide) * kPaperSide);
+    for (int y = 0; y < kPaperSide; ++y)
+      for (int x = 0; x < kPaperSide; ++x)
+        out[size_t(y * kPaperSide + x)] = uint8_t(((x + y) % 8) * 28 + ((x * 7 + y * 3) % 5) * 8);
+    return out;
+  }
 
   void Install() {
     globals.current_variant = &variant_ptr;
@@ -112,6 +130,15 @@ struct Host {
     globals.clone_active = &clone_active;
     globals.stroke_angle = &stroke_angle;
     globals.dab_radius = &dab_radius;
+    globals.grain_pixels = &paper_handle;
+    globals.pen_height = &pen_height;
+    globals.pen_width = &pen_width;
+    globals.pen_bounds = &pen_bounds;
+    globals.grain_width = &paper_width;
+    globals.grain_height = &paper_height;
+    globals.grain_row_bytes = &paper_row_bytes;
+    globals.grain_offset_x = &paper_offset_x;
+    globals.grain_offset_y = &paper_offset_y;
 
     // Start from what start-up installed: once the host tables are
     // registered there, the references are painted through them.
@@ -400,6 +427,11 @@ bool ClassicStroke(Host& host, std::string* failure) {
     *failure = "the pen table was not built";
     return false;
   }
+  // The scratch sized for the pen, as building a pen leaves it.
+  host.pen_height = pens->pen_height;
+  host.pen_width = pens->pen_width;
+  host.pen_bounds = pens->bounds;
+  alloc_engine_scratch();
   SelectDabMethod();
   for (const StrokeSample& s : ScriptedStroke(4.0f, host.plane_dx, host.plane_dy)) {
     uint32_t position = 0;

@@ -180,6 +180,44 @@ TEST_F(BristleBrushTest, PaintsTheSamePictureAtAnyThreadCount) {
   EXPECT_EQ(differing, 0u);
 }
 
+// With the DeformableBrush flag the bristles follow the deformable media:
+// the media are built at Reset, the stroke paints where the bent bristles
+// are (not the rigid picture), the same at one and at four threads.
+TEST_F(BristleBrushTest, DeformableBristlesPaintTheSamePictureAtAnyThreadCount) {
+  v().radius = 40.0f;
+  v().feature_size = 1.0f;
+  v().boost = 1.0f;
+  use_bristle_teams_always_for_tests(true);
+  const int kept = omp_get_max_threads();
+  const std::vector<uint32_t> white(500, 0x00FFFFFFu);
+  auto paint = [&](int threads, bool deformable) {
+    omp_set_num_threads(threads);
+    for (int16_t y = 0; y < 300; ++y) EXPECT_TRUE(PutPictureRow(Colour(), y, 0, 500, white.data()));
+    v().behavior_flags = deformable ? 0x400000u : 0u;
+    context_.random->Reseed(4711);
+    CBristleBrush brush(0, &context_);
+    EXPECT_TRUE(brush.LoadBristlePattern());
+    Stroke(brush, 12);
+    EXPECT_EQ(brush.media() != nullptr, deformable);
+    EXPECT_EQ(brush.bristle_count(), deformable ? brush.set().bristle_count : 0);
+    return Picture();
+  };
+  const std::vector<uint32_t> rigid = paint(1, false);
+  const std::vector<uint32_t> one = paint(1, true);
+  const std::vector<uint32_t> four = paint(4, true);
+  omp_set_num_threads(kept);
+  use_bristle_teams_always_for_tests(false);
+  size_t painted = 0, differing = 0, unlike_rigid = 0;
+  for (size_t i = 0; i < one.size(); ++i) {
+    painted += one[i] != 0x00FFFFFFu;
+    differing += one[i] != four[i];
+    unlike_rigid += one[i] != rigid[i];
+  }
+  EXPECT_GT(painted, 500u);
+  EXPECT_GT(unlike_rigid, 0u);
+  EXPECT_EQ(differing, 0u);
+}
+
 // A stroke across a tile border: the tile whose undo save is refused stays
 // clean, the other is saved before it is painted.
 TEST_F(BristleBrushTest, OnlySavedTilesArePainted) {

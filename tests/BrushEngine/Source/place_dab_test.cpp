@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/ColourVariability.h"
@@ -17,6 +18,7 @@
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
+#include "BrushEngine/Source/StrokeEnd.h"
 #include "paint_layer_fixture.h"
 #include "pen_fixture.h"
 #include "platform/seams.h"
@@ -336,6 +338,77 @@ TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   EXPECT_EQ(host_.current_colour, kRed);
   reset_stroke_core_services_for_tests();
   reset_rake_for_tests();
+}
+
+// A classic variant with a deformable dab brush lays its dabs where the
+// simulated tip is, not under the pen, and the brush lives only for the
+// stroke.
+TEST_F(PlaceDabTest, DeformableDabStrokePaintsAlongTheTip) {
+  brush_variant& v = host_.variant;
+  v.radius = 10;
+  v.boost = 1;
+  v.min_radius_fraction = 1;
+  v.oil_profile = 1;
+  set_place_dab_proc(&place_dab);
+  auto pen_at = [](double x, double y) {
+    stroke_point p = At(x, y);
+    p.tilt = 0x2000;
+    p.bearing = 0x4000;
+    return p;
+  };
+  auto stroke = [&](std::vector<stroke_point>* samples) {
+    begin_dab_stroke(&(*samples)[0], nullptr, nullptr, 0);
+    const bool held = deformable_dab_brush_held();
+    for (size_t i = 1; i < samples->size(); ++i)
+      stroke_to_point(&(*samples)[i], nullptr, nullptr, 0);
+    finish_stroke();
+    EXPECT_FALSE(deformable_dab_brush_held());
+    return held;
+  };
+  const std::vector<stroke_point> pen = {pen_at(100, 100), pen_at(110, 100), pen_at(120, 100),
+                                         pen_at(130, 100)};
+
+  v.behavior_flags |= 0x400000;  // DeformableBrush
+  std::vector<stroke_point> tip = pen;
+  EXPECT_TRUE(stroke(&tip));
+  bool moved = false;
+  for (size_t i = 0; i < tip.size(); ++i) {
+    SCOPED_TRACE(i);
+    moved = moved || tip[i].x != pen[i].x || tip[i].y != pen[i].y;
+    // Every sample was replaced by the tip, and a dab lies on it.
+    EXPECT_EQ(Pixel(int16_t(tip[i].x >> 16), int16_t(tip[i].y >> 16)), kRed);
+  }
+  EXPECT_TRUE(moved);
+
+  // With the straight-line draw style the stroke follows the pen.
+  host_.callbacks.brush_draw_style_flag = []() -> uint8_t { return 1; };
+  host_.Install();
+  std::vector<stroke_point> straight = pen;
+  for (stroke_point& p : straight) p.y += 100 << 16;
+  const std::vector<stroke_point> asked = straight;
+  EXPECT_FALSE(stroke(&straight));
+  for (size_t i = 0; i < straight.size(); ++i) EXPECT_EQ(straight[i].x, asked[i].x) << i;
+  EXPECT_EQ(Pixel(115, 200), kRed);
+}
+
+// The tilt step is chosen from the smoothed tilt: the first 25 dabs take the
+// raw tilt, the 26th the mean of the last 25.
+TEST_F(PlaceDabTest, TiltStepFollowsTheSmoothedTilt) {
+  pen_record tilted = pen_;
+  grid_[1] = &tilted;
+  host_.squeeze_count = 2;
+  host_.Install();
+  point_smoother().Reset();
+  auto choose = [](double tilt) {
+    stroke_point p = At(10, 10);
+    p.tilt = int32_t(tilt * 65536);
+    const stroke_segment s{&p, 0x10000, 0x10000, 0};
+    return choose_pen(&s);
+  };
+  for (int i = 0; i < 25; ++i) ASSERT_EQ(choose(i == 24 ? 1.0 : 0.0), i == 24 ? &tilted : &pen_);
+  EXPECT_EQ(choose(1.0), &pen_);  // (2 / 25) of full tilt
+  point_smoother().Reset();
+  EXPECT_EQ(choose(1.0), &tilted);
 }
 
 }  // namespace placedabtest

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/ColourVariability.h"
+#include "BrushEngine/Source/DabTransform.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
+#include "app/databinding/FixedPoint.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "brush_tree.h"
@@ -212,6 +218,32 @@ TEST_F(CurrentBrush, MakingABrushCurrentTellsCloningAndTheShell) {
   EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat", false));
   EXPECT_EQ(clone_type_seen(), 6);
   bw::seams::install(BrushCloneServices{});
+}
+
+// Activating a variant brings the engine's dab transforms and colour
+// variability in line with the engine's current variant.
+TEST(ActivateCurrentVariant, RefreshesTheEngineForTheVariant) {
+  brush_variant variant;
+  brush_variant* current = &variant;
+  engine_host_globals globals{};
+  engine_host_callbacks callbacks{};
+  globals.current_variant = &current;
+  ASSERT_TRUE(install_engine_host_tables(&globals, &callbacks));
+  variant.base_angle = 0.5f;
+  variant.thinness = 0.5f;
+  variant.jitter = 1.0f;
+  activate_current_variant(true);
+  EXPECT_EQ(dab_transform()[0], truncating_float_to_fixed(float(std::cos(0.5))));
+  EXPECT_EQ(dab_transform()[3], truncating_float_to_fixed(0.5f * float(std::cos(0.5))));
+  EXPECT_EQ(classic_stroke_state().dab_position_callback, &jitter_dab_position);
+
+  variant.base_angle = 0.0f;
+  variant.thinness = 1.0f;
+  variant.jitter = 0.0f;
+  activate_current_variant(false);
+  EXPECT_EQ(dab_transform()[0], 0x10000);
+  EXPECT_EQ(dab_transform()[1], 0);
+  EXPECT_EQ(classic_stroke_state().dab_position_callback, nullptr);
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ const ReferenceCase kCases[] = {
     {"eraser", StrokeDriver::kClassicDabs, kEraserMethod, kDabEraser, kNoDepth, true, ""},
     {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, false,
      "the host's plane row services (host callbacks 5 and 6) are not built"},
-    {"grain", StrokeDriver::kClassicDabs, kGrainOpacity, kDabCircular, kNoDepth, false,
-     "the stroke core's colour merge procedures are not installed"},
+    {"grain", StrokeDriver::kClassicDabs, kGrainOpacity, kDabCircular, kNoDepth, true, ""},
     {"clone", StrokeDriver::kClassicDabs, kCloneOpacity, kDabCircular, kNoDepth, false,
-     "the stroke core's colour merge procedures are not installed"},
+     "below full resaturation the offset-clone stamp publishes no source rows, and at full "
+     "resaturation the stroke lays white rather than the source (not traced yet)"},
     {"liquid_ink", StrokeDriver::kLiquidInk, 0, kDabCircular, kNoDepth, true, ""},
     {"bristle", StrokeDriver::kBristles, 0, kDabCircular, kNoDepth, true, ""},
     // The plain method with its depth pass: the colour pass paints as
