@@ -1,0 +1,141 @@
+#include "app/scripts/CommandTable.h"
+
+#include <string>
+#include <vector>
+
+#include "app/document/commands/EditCommands.h"
+#include "app/document/commands/LayerScripts.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "platform/endian.h"
+
+using namespace bw::platform;
+
+namespace {
+
+// The whole stored record (header and payload) of the record whose header
+// was just read; false when the payload cannot be had.
+bool read_whole_record(record_stream* stream, const ScriptRecordHeader& h,
+                       std::vector<uint8_t>* bytes) {
+  std::vector<uint8_t> payload;
+  if (read_record_payload(stream, h, &payload) != 0) return false;
+  bytes->assign(kScriptRecordHeaderBytes, 0);
+  StoreBE16(bytes->data(), static_cast<uint16_t>(h.type));
+  StoreBE16(bytes->data() + 2, h.flags);
+  StoreBE32(bytes->data() + 4, static_cast<uint32_t>(h.length));
+  bytes->insert(bytes->end(), payload.begin(), payload.end());
+  return true;
+}
+
+// Stream position of the header just read.
+int32_t record_start(const record_stream* stream, const ScriptRecordHeader&) {
+  return record_stream_tell(stream) - kScriptRecordHeaderBytes;
+}
+
+void write_record_bytes(record_stream* stream, const std::vector<uint8_t>& record) {
+  if (!record.empty())
+    write_session_record(stream, record.data(), static_cast<int32_t>(record.size()), kSwapRaw);
+}
+
+void add_lines(void* context, std::vector<std::string> lines) {
+  if (context == nullptr) return;
+  auto* out = static_cast<std::vector<std::string>*>(context);
+  for (std::string& l : lines) out->push_back(std::move(l));
+}
+
+// --- the layer family ---
+
+bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                   int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    NextScriptLine next = line->next_line;
+    if (!next) next = [](std::string*) { return false; };
+    std::vector<uint8_t> record;
+    const LayerScriptError e = parse_layer_script_line(line->line, next, &record);
+    if (e != LayerScriptError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  const int32_t start = record_start(stream, *header);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::vector<std::string> lines;
+    if (!print_layer_script_record(bytes.data(), bytes.size(), &lines)) return false;
+    add_lines(context, std::move(lines));
+    return true;
+  }
+  if (op == kScriptPlay) {
+    play_layer_script_record(bytes.data(), bytes.size(), LayerScriptPlayback{});
+    return true;
+  }
+  list_layer_script_record(bytes.data(), bytes.size(), start);
+  return true;
+}
+
+void register_layer_command(const LayerScriptCommand& c) {
+  if (c.type == 6) {
+    register_script_command(c.name, &layer_handler);
+    register_parameter_command(c.parameter, &layer_handler, false);
+    return;
+  }
+  if (c.second_name != nullptr) {
+    register_script_command_variant(c.name, &layer_handler, true);
+    register_script_command_variant(c.second_name, &layer_handler, false);
+  } else {
+    register_script_command(c.name, &layer_handler);
+  }
+  register_session_record_type(c.type, &layer_handler, static_cast<uint16_t>(c.requirements));
+}
+
+// --- the Edit commands ---
+
+bool edit_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                  int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    EditRecord r;
+    const ScriptLineError e = parse_edit_line(line->line, &r);
+    if (e != ScriptLineError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, encode_edit_record(r));
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  const int32_t start = record_start(stream, *header);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptDescribe) {
+    list_edit_record(bytes.data(), bytes.size(), start);
+    return true;
+  }
+  EditRecord r;
+  if (!decode_edit_record(bytes.data(), bytes.size(), &r)) return op == kScriptPlay;
+  if (op == kScriptPrint)
+    add_lines(context, {print_edit_record(r)});
+  else
+    play_edit_record(r);
+  return true;
+}
+
+void register_edit_command(const char* name, int16_t type, uint16_t flags, uint8_t option) {
+  register_script_command(name, &edit_handler);
+  register_session_record_type(type, &edit_handler, flags);
+  if (option != 0) set_record_type_options(type, option);
+}
+
+}  // namespace
+
+void register_script_command_table() {
+  register_edit_script_commands(&register_edit_command);
+  register_layer_script_commands(&register_layer_command);
+}

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "app/document/commands/LayerAttributes.h"
+#include "app/document/commands/LayerScripts.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptAlerts.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/wiring.h"
+#include "platform/endian.h"
+
+using namespace bw::platform;
+#include "platform/seams.h"
+
+namespace {
+
+std::vector<int16_t> g_alerts;
+
+class ScriptEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_alerts.clear();
+    DocumentApplicationServices app;
+    app.show_alert = [](int16_t n) { g_alerts.push_back(n); };
+    bw::seams::install(app);
+    install_scripts_services();
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentApplicationServices{});
+    bw::seams::install(DocumentScriptServices{});
+  }
+  static record_stream* Recording() {
+    record_stream* s = create_record_stream(StreamMedium::kMemory);
+    s->flags |= kStreamRecording;
+    return s;
+  }
+  static std::vector<uint8_t> Finish(record_stream* s) {
+    finish_record_stream(s);
+    std::vector<uint8_t> bytes = record_stream_bytes(s);
+    delete s;
+    return bytes;
+  }
+};
+
+TEST_F(ScriptEngine, SetUpRegistersTheDocumentCommandsWithoutAlerts) {
+  EXPECT_TRUE(script_engine_ready());
+  EXPECT_TRUE(g_alerts.empty()) << testing::PrintToString(g_alerts);
+  const CommandNameEntry* cut = find_command_by_name("cut");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(record_type_entry(kRecordCut)->handler, cut->handler);
+  EXPECT_EQ(record_type_entry(kRecordCut)->flags, 0x0a);
+  EXPECT_EQ(record_type_entry(kRecordPaste)->flags, 0x22);
+  EXPECT_EQ(record_type_entry(kRecordPasteIntoNewPicture)->play_options, 1);
+  // Every layer command is found by each of its names; parameters through
+  // the parameter table.
+  for (const LayerScriptCommand& c : layer_script_commands()) {
+    const CommandNameEntry* e = find_command_by_name(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    if (c.second_name != nullptr) {
+      EXPECT_EQ(e->variant, 1);
+      ASSERT_NE(find_command_by_name(c.second_name), nullptr);
+      EXPECT_EQ(find_command_by_name(c.second_name)->variant, 0);
+    }
+    if (c.type == kRecordParameter)
+      EXPECT_EQ(parameter_entry(c.parameter)->handler, e->handler) << c.name;
+    else
+      EXPECT_EQ(record_type_entry(c.type)->handler, e->handler) << c.name;
+  }
+  EXPECT_EQ(find_command_by_name("CUT"), nullptr);
+}
+
+TEST_F(ScriptEngine, RegistrationFailuresAlertAndChangeNothing) {
+  const auto handler = find_command_by_name("cut")->handler;
+  struct Case {
+    bool (*call)(ScriptHandler);
+    int16_t alert;
+  };
+  const Case cases[] = {
+      {[](ScriptHandler h) { return register_session_record_type(348, h, 0); },
+       kAlertScriptBadRecordType},
+      {[](ScriptHandler h) { return register_session_record_type(-1, h, 0); },
+       kAlertScriptBadRecordType},
+      {[](ScriptHandler h) { return register_session_record_type(82, h, 0); },
+       kAlertScriptRecordTypeTaken},
+      {[](ScriptHandler h) { return register_session_record_type(kRecordCut, h, 0); },
+       kAlertScriptRecordTypeTaken},
+      {[](ScriptHandler h) { return register_parameter_command(194, h, false); },
+       kAlertScriptBadParameter},
+      {[](ScriptHandler h) { return register_parameter_command(40, h, false); },
+       kAlertScriptParameterTaken},
+      {[](ScriptHandler h) { return register_script_command_variant("cut", h, true); },
+       kAlertScriptNameTaken},
+      {[](ScriptHandler) { return set_record_type_options(348, 1); }, kAlertScriptBadRecordType},
+  };
+  const int32_t names = script_command_name_count();
+  for (const Case& c : cases) {
+    g_alerts.clear();
+    EXPECT_FALSE(c.call(handler));
+    EXPECT_EQ(g_alerts, std::vector<int16_t>{c.alert});
+  }
+  EXPECT_EQ(script_command_name_count(), names);
+  EXPECT_EQ(record_type_entry(82)->handler, nullptr);
+  EXPECT_EQ(record_type_entry(kRecordCut)->flags, 0x0a);
+  EXPECT_EQ(parameter_entry(40)->word, kParameterReserved);
+
+  // The name table holds 500 names at most.
+  while (script_command_name_count() < kMaxScriptCommandNames)
+    ASSERT_TRUE(register_script_command("filler", handler));
+  g_alerts.clear();
+  EXPECT_FALSE(register_script_command("one_more", handler));
+  EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertScriptNamesFull});
+}
+
+TEST_F(ScriptEngine, WritersGiveExactBytesOnRecordingStreamsOnly) {
+  struct Case {
+    const char* what;
+    void (*write)();
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"int16", [] { record_command_int16(4, 1); }, {0, 6, 0, 4, 0, 0, 0, 10, 0, 1}},
+      {"int32",
+       [] { record_parameter_int32(7, -2); },
+       {0, 5, 0, 7, 0, 0, 0, 12, 0xff, 0xff, 0xff, 0xfe}},
+      {"simple", [] { record_simple_command(37); }, {0, 37, 0, 0, 0, 0, 0, 8}},
+      {"flags", [] { record_command_flags(40, 1); }, {0, 40, 0, 1, 0, 0, 0, 8}},
+      {"pstring abc",
+       [] {
+         uint8_t text[256] = {3, 'a', 'b', 'c'};
+         record_pstring(9, text);
+       },
+       {0, 9, 0, 0, 0, 0, 0, 12, 3, 'a', 'b', 'c'}},
+      {"pstring ab",
+       [] {
+         uint8_t text[256];
+         std::memset(text, 0x55, sizeof text);
+         text[0] = 2;
+         text[1] = 'a';
+         text[2] = 'b';
+         record_pstring(9, text);
+         // The pad byte lands in the caller's buffer when a stream takes it.
+         if (!script_recording_suspended()) {
+           EXPECT_EQ(text[3], 0);
+         }
+       },
+       {0, 9, 0, 0, 0, 0, 0, 12, 2, 'a', 'b', 0}},
+      {"string ab", [] { record_string(9, "ab"); }, {0, 9, 0, 0, 0, 0, 0, 12, 'a', 'b', 0, 0}},
+      {"string abc", [] { record_string(9, "abc"); }, {0, 9, 0, 0, 0, 0, 0, 12, 'a', 'b', 'c', 0}},
+  };
+  for (const Case& c : cases) {
+    record_stream* a = Recording();
+    record_stream* quiet = create_record_stream(StreamMedium::kMemory);  // no 0x0040
+    record_stream* b = Recording();
+    c.write();
+    const bool saved = suspend_script_recording();
+    c.write();
+    restore_script_recording(saved);
+    EXPECT_EQ(Finish(a), c.bytes) << c.what;
+    EXPECT_EQ(Finish(b), c.bytes) << c.what;
+    EXPECT_TRUE(Finish(quiet).empty()) << c.what;
+  }
+}
+
+TEST_F(ScriptEngine, TheDocumentsHooksRecordThroughTheEngine) {
+  const DocumentScriptServices& hooks = document_script_services();
+  ASSERT_NE(hooks.write_script_field, nullptr);
+  record_stream* s = Recording();
+  hooks.record_simple_command(kRecordClear);
+  const int16_t header[4] = {kRecordParameter, 4, 0, 0};  // native header {6, 4, 10}
+  uint8_t native[8];
+  std::memcpy(native, header, 8);
+  const int32_t length = 10;
+  std::memcpy(native + 4, &length, 4);
+  hooks.write_script_field(native, 8, kSwapHeader);
+  int16_t value = 0x0102;
+  hooks.write_script_field(&value, 2, kSwapInt16);
+  EXPECT_EQ(value, 0x0102);  // the caller's piece is unchanged
+  hooks.suspend_recording(true);
+  hooks.record_simple_command(kRecordCut);
+  hooks.suspend_recording(false);
+  const uint8_t raw[2] = {0xab, 0xcd};
+  hooks.write_script_field(raw, 2, kSwapRaw);
+  EXPECT_EQ(Finish(s), (std::vector<uint8_t>{0, 41, 0, 0, 0, 0,  0, 8, 0,    6,
+                                             0, 4,  0, 0, 0, 10, 1, 2, 0xab, 0xcd}));
+}
+
+TEST(ScriptExtended, DoublesRoundTripBitIdentically) {
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0 / 3.0,
+                           -2.5,
+                           1e300,
+                           -1e-300,
+                           std::numeric_limits<double>::denorm_min(),
+                           -std::numeric_limits<double>::denorm_min() * 12345,
+                           std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double v : values) {
+    uint8_t stored[12];
+    ASSERT_EQ(stored_piece_size(kSwapExtended, 8), 12);
+    ASSERT_TRUE(store_piece(&v, 8, kSwapExtended, stored));
+    EXPECT_EQ(LoadLE16(stored), LoadLE16(stored + 2));
+    double back = 7;
+    ASSERT_TRUE(load_piece(stored, 8, kSwapExtended, &back));
+    EXPECT_EQ(std::bit_cast<uint64_t>(back), std::bit_cast<uint64_t>(v)) << v;
+  }
+  // 1.0: exponent 0x3FFF, mantissa 0x8000..., words little-endian.
+  uint8_t one[12];
+  double_to_extended(1.0, one);
+  EXPECT_EQ((std::vector<uint8_t>(one, one + 12)),
+            (std::vector<uint8_t>{0xff, 0x3f, 0xff, 0x3f, 0, 0x80, 0, 0, 0, 0, 0, 0}));
+  // Beyond a double's range: infinity; below it: zero.
+  uint8_t big[12] = {0xff, 0x7f - 1, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(std::isinf(extended_to_double(big)));
+  uint8_t tiny[12] = {0x01, 0x00, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(extended_to_double(tiny), 0.0);
+}
+
+TEST(ScriptExtended, BlockOfThirtyThreeDoubles) {
+  uint8_t block[kExtendedBlockBytes];
+  std::memset(block, 0x77, 4);
+  for (int i = 0; i < 33; ++i) {
+    const double v = i * 0.5 - 3;
+    std::memcpy(block + 4 + 8 * i, &v, 8);
+  }
+  uint8_t stored[kStoredExtendedBlockBytes];
+  ASSERT_TRUE(store_piece(block, kExtendedBlockBytes, kSwapExtendedBlock, stored));
+  EXPECT_EQ(LoadBE32(stored), 0u);
+  uint8_t back[kExtendedBlockBytes];
+  ASSERT_TRUE(load_piece(stored, kExtendedBlockBytes, kSwapExtendedBlock, back));
+  EXPECT_EQ(LoadBE32(back), 0u);
+  EXPECT_EQ(std::memcmp(back + 4, block + 4, kExtendedBlockBytes - 4), 0);
+}
+
+class RecordStreams : public ScriptEngine {};
+
+TEST_F(RecordStreams, AMemoryStreamGrownPast64KKeepsItsBytes) {
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  std::vector<uint8_t> expected;
+  for (int i = 0; i < 7000; ++i) {
+    const int32_t v = i * 2654435761u;
+    write_session_record(s, &v, 4, kSwapInt32);
+    uint8_t be[4];
+    StoreBE32(be, static_cast<uint32_t>(v));
+    expected.insert(expected.end(), be, be + 4);
+    const double d = i / 7.0;
+    write_session_record(s, &d, 8, kSwapExtended);
+    uint8_t ext[12];
+    double_to_extended(d, ext);
+    expected.insert(expected.end(), ext, ext + 12);
+  }
+  ASSERT_GT(expected.size(), 65536u);
+  EXPECT_EQ(open_record_streams().size(), 1u);
+  EXPECT_EQ(Finish(s), expected);
+  EXPECT_TRUE(open_record_streams().empty());
+}
+
+TEST_F(RecordStreams, ReadersGiveBackRecordsAndRefuseBadHeaders) {
+  record_stream* w = create_record_stream(StreamMedium::kMemory);
+  stream_command_int16(w, 4, -7);
+  stream_string(w, 200, "hello");
+  uint8_t text[256] = {2, 'h', 'i'};
+  stream_pstring(w, 201, text);
+  const double d = 1.0 / 3.0;
+  const ScriptRecordHeader h{202, 0, 20};
+  write_session_record(w, &h, 8, kSwapHeader);
+  write_session_record(w, &d, 8, kSwapExtended);
+  std::vector<uint8_t> bytes = Finish(w);
+
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader got;
+  ASSERT_EQ(session_get_bytes(r, &got, 8, kSwapHeader), 0);
+  EXPECT_EQ(got.type, 6);
+  EXPECT_EQ(got.flags, 4);
+  EXPECT_EQ(got.length, 10);
+  // A piece longer than the record is refused and nothing is consumed.
+  int32_t too_wide;
+  EXPECT_EQ(session_get_bytes(r, &too_wide, 4, kSwapInt32), -1);
+  int16_t v = 0;
+  ASSERT_EQ(session_get_bytes(r, &v, 2, kSwapInt16), 0);
+  EXPECT_EQ(v, -7);
+  ASSERT_EQ(session_get_bytes(r, &got, 8, kSwapHeader), 0);
+  EXPECT_EQ(got.length, 8 + 6);
+  EXPECT_TRUE(skip_record_payload(r, got));
+  ASSERT_EQ(session_get_bytes(r, &got, 8, kSwapHeader), 0);
+  std::string s;
+  ASSERT_EQ(read_string_payload(r, got, &s), 0);
+  EXPECT_EQ(s, "hi");
+  const int32_t before = record_stream_tell(r);
+  ASSERT_EQ(session_get_bytes(r, &got, 8, kSwapHeader), 0);
+  double back = 0;
+  ASSERT_EQ(session_get_bytes(r, &back, 8, kSwapExtended), 0);
+  EXPECT_EQ(back, d);
+  EXPECT_EQ(session_get_bytes(r, &got, 8, kSwapHeader), 1);  // the end
+  ASSERT_TRUE(seek_record_stream(r, before));
+  ASSERT_EQ(session_get_bytes(r, &got, 8, kSwapHeader), 0);
+  EXPECT_EQ(got.type, 202);
+  close_record_stream(r);
+  delete r;
+
+  struct Bad {
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {{0x01, 0x5c, 0, 0, 0, 0, 0, 8}, "session_get_bytes: bad token type"},  // type 348
+      {{0, 1, 0, 0, 0, 0, 0, 9}, "session_get_bytes: bad token length"},
+      {{0, 1, 0, 0, 0, 0, 0, 4}, "session_get_bytes: bad token length"},
+      {{0, 1, 0, 0, 0x01, 0, 0, 8}, "session_get_bytes: bad token length"},
+  };
+  for (const Bad& b : bad) {
+    record_stream* br = open_memory_record_stream(b.bytes);
+    EXPECT_EQ(session_get_bytes(br, &got, 8, kSwapHeader), -1);
+    EXPECT_EQ(last_record_stream_error(), b.message);
+    delete br;
+  }
+}
+
+TEST_F(RecordStreams, CompactHeaders) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int32_t length;
+  };
+  const Case cases[] = {
+      {{7, 1, 0, 20}, 24},
+      {{7, 1, 0xff, 0xff, 0, 0, 0, 100}, 104},
+  };
+  for (const Case& c : cases) {
+    record_stream* r = open_memory_record_stream(c.bytes, true);
+    ScriptRecordHeader h;
+    ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+    EXPECT_EQ(h.type, 7);
+    EXPECT_EQ(h.flags, 1);
+    EXPECT_EQ(h.length, c.length);
+    delete r;
+  }
+}
+
+TEST_F(RecordStreams, EditHandlerParsesPrintsAndDescribes) {
+  const CommandNameEntry* paste = find_command_by_name("paste");
+  ASSERT_NE(paste, nullptr);
+  record_stream* w = create_record_stream(StreamMedium::kMemory);
+  ScriptLineContext line;
+  line.line = "paste left 10 top -40000";
+  line.cursor = 5;
+  ASSERT_TRUE(paste->handler(kScriptParse, w, nullptr, &line, paste->variant));
+  line.line = "paste left";
+  EXPECT_FALSE(paste->handler(kScriptParse, w, nullptr, &line, paste->variant));
+  EXPECT_NE(line.error, 0);
+  std::vector<uint8_t> bytes = Finish(w);
+  ASSERT_EQ(bytes.size(), 12u);
+  EXPECT_EQ(static_cast<int16_t>(LoadBE16(bytes.data() + 10)), -32000);
+
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(handler_for_record(h)(kScriptPrint, r, &h, &lines, 0));
+  EXPECT_EQ(lines, std::vector<std::string>{"paste left 10 top -32000\r"});
+  EXPECT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 1);
+  delete r;
+}
+
+}  // namespace
