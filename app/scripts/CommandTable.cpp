@@ -9,7 +9,8 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "platform/endian.h"
 
-using namespace bw::platform;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
 
 namespace {
 

@@ -4,9 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXMemMgr.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 
-using namespace bw::platform;
+using bw::platform::FourCC;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
 
 namespace {
 
@@ -27,10 +33,40 @@ void unlink(record_stream* stream) {
   stream->linked = false;
 }
 
-// Appends stored bytes to a memory stream, growing it by whole chunks.
+// Stores the first `size` bytes of the buffer as the chain's next chunk.
+void store_chunk(record_stream* s, int32_t size) {
+  TVXResourceMap* map = ResourceMapOf(s->resource_file);
+  void* data = size > 0 ? VXMemMgr::NewPtr(static_cast<uint32_t>(size)) : nullptr;
+  if (map == nullptr || data == nullptr) {
+    if (data != nullptr) VXMemMgr::DisposePtr(data);
+    s->flags |= kStreamWriteFailed;
+    return;
+  }
+  std::memcpy(data, s->block.data(), static_cast<size_t>(size));
+  const bool first = (s->flags & kStreamFirstChunkNext) != 0;
+  const uint32_t type = first ? s->first_type : s->further_type;
+  if (first) s->first_id = s->next_id;
+  auto* chunk =
+      new TVXResource(data, static_cast<uint32_t>(size), s->next_id, type, TVXString255());
+  VXStatus st = map->Add(chunk);
+  if (st == kVXNoErr) st = map->WriteResource(chunk);
+  if (st == kVXNoErr) st = map->Detach(chunk);
+  chunk->Release();  // detached: freed; still changed: the map keeps it
+  if (st != kVXNoErr) s->flags |= kStreamWriteFailed;
+  s->flags &= static_cast<uint16_t>(~kStreamFirstChunkNext);
+  ++s->next_id;
+}
+
+// Appends stored bytes to the stream: a full chain chunk is stored and the
+// buffer reused; a memory block grows by whole chunks.
 void append_memory(record_stream* s, const uint8_t* bytes, int32_t count) {
   while (count > 0) {
-    if (s->room == 0) {
+    if (s->room == 0 && s->medium == StreamMedium::kResourceChain) {
+      store_chunk(s, s->write_position);
+      if ((s->flags & kStreamWriteFailed) != 0) return;
+      s->write_position = 0;
+      s->room = kRecordStreamChunkBytes;
+    } else if (s->room == 0) {
       try {
         s->block.resize(s->block.size() + kRecordStreamChunkBytes);
       } catch (const std::bad_alloc&) {
@@ -91,7 +127,71 @@ int32_t pstring_size(uint8_t text[256]) {
   return n;
 }
 
+void chain_types(ChainKind kind, record_stream* s) {
+  const bool script = kind == ChainKind::kScript || kind == ChainKind::kScriptFromText;
+  s->first_type = script ? FourCC("RECS") : FourCC("BLKS");
+  s->further_type = script ? FourCC("RECC") : FourCC("BLKC");
+}
+
+// Appends the data of one chunk to a reading stream; false when absent.
+bool load_chunk(record_stream* s, TVXResourceMap* map, uint32_t type, int16_t id) {
+  TVXResource* chunk = nullptr;
+  if (map->Get(type, id, &chunk, true) != kVXNoErr || chunk == nullptr) return false;
+  const auto* data = static_cast<const uint8_t*>(chunk->Data());
+  bool ok = static_cast<uint64_t>(s->block.size()) + chunk->Size() <= INT32_MAX;
+  if (ok && data != nullptr) s->block.insert(s->block.end(), data, data + chunk->Size());
+  chunk->Release();
+  return ok;
+}
+
 }  // namespace
+
+record_stream* create_chain_record_stream(ChainKind kind, int16_t resource_file) {
+  TVXResourceMap* map = ResourceMapOf(resource_file);
+  if (map == nullptr || !map->HasMap()) return nullptr;
+  record_stream probe;
+  chain_types(kind, &probe);
+  int32_t highest = kind == ChainKind::kScript ? -1 : 0;
+  for (uint32_t type : {probe.first_type, probe.further_type}) {
+    for (int32_t i = 1; i <= map->CountOf(type); ++i) {
+      TVXResource* r = nullptr;
+      if (map->GetByIndex(type, i, &r, false) != kVXNoErr || r == nullptr) continue;
+      highest = std::max<int32_t>(highest, r->Id());
+      r->Release();
+    }
+  }
+  if (highest >= INT16_MAX) return nullptr;  // no id left above the others
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  if (s == nullptr) return nullptr;
+  s->medium = StreamMedium::kResourceChain;
+  s->resource_file = resource_file;
+  chain_types(kind, s);
+  s->next_id = static_cast<int16_t>(highest + 1);
+  s->first_id = s->next_id;
+  return s;
+}
+
+record_stream* open_chain_record_stream(ChainKind kind, int16_t resource_file, int16_t first_id) {
+  TVXResourceMap* map = ResourceMapOf(resource_file);
+  if (map == nullptr) return nullptr;
+  auto* s = new (std::nothrow) record_stream;
+  if (s == nullptr) return nullptr;
+  chain_types(kind, s);
+  s->medium = StreamMedium::kResourceChain;
+  s->resource_file = resource_file;
+  s->first_id = first_id;
+  if (!load_chunk(s, map, s->first_type, first_id)) {
+    delete s;
+    return nullptr;
+  }
+  for (int32_t id = first_id + 1; id <= INT16_MAX; ++id)
+    if (!load_chunk(s, map, s->further_type, static_cast<int16_t>(id))) break;
+  s->next_id = static_cast<int16_t>(first_id);
+  s->limit = static_cast<int32_t>(s->block.size());
+  s->bytes_left = s->limit;
+  s->flags |= kStreamChainEnded;
+  return s;
+}
 
 record_stream* create_record_stream(StreamMedium medium) {
   if (medium != StreamMedium::kMemory) return nullptr;
@@ -131,7 +231,15 @@ void write_session_record(record_stream* stream, const void* piece, int32_t coun
 
 void finish_record_stream(record_stream* stream) {
   if (stream == nullptr) return;
-  if ((stream->flags & kStreamWriting) != 0) {
+  if ((stream->flags & kStreamWriting) != 0 && stream->medium == StreamMedium::kResourceChain) {
+    // A chain ends with what the buffer holds; an empty buffer stores nothing.
+    if (stream->write_position > 0 && (stream->flags & kStreamWriteFailed) == 0)
+      store_chunk(stream, stream->write_position);
+    std::vector<uint8_t>().swap(stream->block);
+    stream->write_position = 0;
+    stream->room = 0;
+    stream->flags &= static_cast<uint16_t>(~(kStreamWriting | kStreamRecording));
+  } else if ((stream->flags & kStreamWriting) != 0) {
     stream->block.resize(static_cast<size_t>(stream->write_position));
     stream->block.shrink_to_fit();
     stream->room = 0;
@@ -144,7 +252,20 @@ const std::vector<uint8_t>& record_stream_bytes(const record_stream* stream) {
   return stream->block;
 }
 
-void discard_record_stream(record_stream*) {}
+void discard_record_stream(record_stream* stream) {
+  if (stream == nullptr || stream->medium != StreamMedium::kResourceChain) return;
+  if ((stream->flags & kStreamFirstChunkNext) != 0) return;  // nothing was stored
+  TVXResourceMap* map = ResourceMapOf(stream->resource_file);
+  if (map == nullptr) return;
+  for (int32_t id = stream->first_id; id < stream->next_id; ++id) {
+    const uint32_t type = id == stream->first_id ? stream->first_type : stream->further_type;
+    TVXResource* chunk = nullptr;
+    if (map->Get(type, static_cast<int16_t>(id), &chunk, false) != kVXNoErr || chunk == nullptr)
+      continue;
+    map->Remove(chunk);
+    chunk->Release();
+  }
+}
 
 record_stream* open_memory_record_stream(std::vector<uint8_t> bytes, bool compact_headers) {
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;

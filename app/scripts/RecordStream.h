@@ -1,7 +1,9 @@
 // Record streams: where script records go while they are written and where
-// they come from while they are read. This build keeps streams in memory
-// (a block that grows by 64 KB); a memory stream can also be opened over
-// stored bytes for reading.
+// they come from while they are read: a chain of resources in a resource
+// file (chunks of up to 64 KB with consecutive ids, the first under 'RECS'
+// or 'BLKS', the others under 'RECC' or 'BLKC'; a record may straddle two
+// chunks), or a block of memory that grows by 64 KB. A memory stream can
+// also be opened over stored bytes for reading.
 //
 // Writing: create_record_stream appends the stream to the list of open
 // streams; write_session_record appends a piece converted by its swap kind
@@ -32,6 +34,9 @@ enum : uint16_t {
 };
 
 enum class StreamMedium : int16_t { kResourceChain = 0, kSessionEntry = 1, kMemory = 2 };
+// What a resource chain holds: scripts ('RECS'/'RECC') or brush looks
+// ('BLKS'/'BLKC').
+enum class ChainKind : int16_t { kScript = 1, kLook = 2, kScriptFromText = 3 };
 
 inline constexpr int32_t kRecordStreamChunkBytes = 65536;
 
@@ -46,11 +51,25 @@ struct record_stream {
   int32_t limit = 0;           // end of the data (reading)
   int32_t record_end = -1;     // end of the record being read, -1 between records
   bool linked = false;         // in the list of open streams
+  // Resource chains.
+  int16_t resource_file = 0;  // reference number of the file holding the chain
+  int16_t next_id = 0;        // id of the next chunk written
+  int16_t first_id = 0;       // id of the first chunk
+  uint32_t first_type = 0;
+  uint32_t further_type = 0;
 };
 
 // A new stream open for writing, appended to the open list; null when the
 // medium is not available or memory cannot be had.
 record_stream* create_record_stream(StreamMedium medium);
+// A stream writing a new chain into the open resource file `resource_file`:
+// its first id is one above the highest id of both chunk types in the file
+// (0 in an empty file for kScript, 1 otherwise). Null when the file is not
+// open or memory cannot be had.
+record_stream* create_chain_record_stream(ChainKind kind, int16_t resource_file);
+// A stream reading the chain that starts with chunk `first_id`; null when
+// that chunk is not in the file.
+record_stream* open_chain_record_stream(ChainKind kind, int16_t resource_file, int16_t first_id);
 // Appends one piece of `count` in-memory bytes converted by `kind`.
 void write_session_record(record_stream* stream, const void* piece, int32_t count, int16_t kind);
 // Ends writing: a memory block is shrunk to the bytes written; the stream
@@ -59,7 +78,8 @@ void write_session_record(record_stream* stream, const void* piece, int32_t coun
 void finish_record_stream(record_stream* stream);
 // The bytes a finished memory stream holds.
 const std::vector<uint8_t>& record_stream_bytes(const record_stream* stream);
-// Removes what a finished stream stored (nothing to do for memory).
+// Removes what a finished stream stored: a chain's chunks from the first id
+// up to the last written (nothing to do for memory).
 void discard_record_stream(record_stream* stream);
 
 // A memory stream over stored records, open for reading (not linked).

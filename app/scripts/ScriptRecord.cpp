@@ -6,7 +6,12 @@
 
 #include "platform/endian.h"
 
-using namespace bw::platform;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadLE16;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using bw::platform::StoreLE16;
 
 static_assert(sizeof(ScriptRecordHeader) == 8 && std::is_standard_layout_v<ScriptRecordHeader>);
 

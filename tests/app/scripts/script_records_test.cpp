@@ -15,10 +15,19 @@
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXFile.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 
-using namespace bw::platform;
+using bw::platform::FourCC;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadLE16;
+using bw::platform::StoreBE32;
 #include "platform/seams.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -370,6 +379,101 @@ TEST_F(RecordStreams, EditHandlerParsesPrintsAndDescribes) {
   EXPECT_EQ(lines, std::vector<std::string>{"paste left 10 top -32000\r"});
   EXPECT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 1);
   delete r;
+}
+
+}  // namespace
+
+namespace {
+
+// An empty resource file, open for writing and current.
+class ChainStreams : public ScriptEngine {
+ protected:
+  void SetUp() override {
+    ScriptEngine::SetUp();
+    path_ = (bwtest::FreshDir("chains") / "library.rsrc").string();
+    TVXFileHolder h;
+    CreateVXFile(&h);
+    TVXStringUTF8 p;
+    p.SetUTF8(path_.c_str());
+    h->SetPath(p, false);
+    ASSERT_EQ(CreateResourceFile(h.get(), FourCC("rsrc"), FourCC("QZPC")), kVXNoErr);
+    file_ = OpenResFileAtPath(p, kResPermReadWrite, true);
+    ASSERT_GT(file_, 0);
+  }
+  void TearDown() override {
+    CloseResFile(file_);
+    ScriptEngine::TearDown();
+  }
+  int32_t Count(const char (&type)[5]) { return ResourceMapOf(file_)->CountOf(FourCC(type)); }
+  static std::vector<uint8_t> Bytes(int32_t n, uint8_t seed) {
+    std::vector<uint8_t> b(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(seed + i * 7);
+    return b;
+  }
+  std::string path_;
+  int16_t file_ = 0;
+};
+
+TEST_F(ChainStreams, ExactlyOneFullChunkHasNoEmptySecond) {
+  record_stream* s = create_chain_record_stream(ChainKind::kScript, file_);
+  ASSERT_NE(s, nullptr);
+  const std::vector<uint8_t> data = Bytes(kRecordStreamChunkBytes, 3);
+  for (int32_t at = 0; at < kRecordStreamChunkBytes; at += 4096)
+    write_session_record(s, data.data() + at, 4096, kSwapRaw);
+  finish_record_stream(s);
+  EXPECT_EQ(Count("RECS"), 1);
+  EXPECT_EQ(Count("RECC"), 0);
+  EXPECT_EQ(s->first_id, 0);  // an empty script library starts at 0
+  delete s;
+
+  // An empty stream stores nothing; a look chain starts above id 0.
+  record_stream* empty = create_chain_record_stream(ChainKind::kLook, file_);
+  finish_record_stream(empty);
+  EXPECT_EQ(Count("BLKS"), 0);
+  delete empty;
+}
+
+TEST_F(ChainStreams, ARecordStraddlingAChunkReadsBackWholeAndDiscardRemovesTheChain) {
+  record_stream* before = create_chain_record_stream(ChainKind::kScript, file_);
+  stream_simple_command(before, kRecordCut);
+  finish_record_stream(before);
+  delete before;
+
+  record_stream* s = create_chain_record_stream(ChainKind::kScript, file_);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->first_id, 1);
+  const std::vector<uint8_t> filler = Bytes(65530 - 8, 1);
+  const ScriptRecordHeader a{200, 0, 65530};
+  write_session_record(s, &a, 8, kSwapHeader);
+  write_session_record(s, filler.data(), static_cast<int32_t>(filler.size()), kSwapRaw);
+  const std::vector<uint8_t> straddling = Bytes(100, 9);
+  const ScriptRecordHeader b{201, 3, 108};
+  write_session_record(s, &b, 8, kSwapHeader);
+  write_session_record(s, straddling.data(), 100, kSwapRaw);
+  finish_record_stream(s);
+  EXPECT_EQ(Count("RECS"), 2);
+  EXPECT_EQ(Count("RECC"), 1);
+
+  record_stream* r = open_chain_record_stream(ChainKind::kScript, file_, s->first_id);
+  ASSERT_NE(r, nullptr);
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  EXPECT_TRUE(skip_record_payload(r, h));
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  EXPECT_EQ(h.type, 201);
+  std::vector<uint8_t> payload;
+  ASSERT_EQ(read_record_payload(r, h, &payload), 0);
+  EXPECT_EQ(payload, straddling);
+  EXPECT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 1);
+  delete r;
+
+  discard_record_stream(s);
+  delete s;
+  EXPECT_EQ(Count("RECS"), 1);  // the earlier chain is kept
+  EXPECT_EQ(Count("RECC"), 0);
+  record_stream* kept = open_chain_record_stream(ChainKind::kScript, file_, 0);
+  EXPECT_NE(kept, nullptr);
+  delete kept;
 }
 
 }  // namespace
