@@ -1,10 +1,12 @@
 #include "app/scripts/CommandTable.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerScripts.h"
+#include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "platform/endian.h"
@@ -80,21 +82,6 @@ bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header
   return true;
 }
 
-void register_layer_command(const LayerScriptCommand& c) {
-  if (c.type == 6) {
-    register_script_command(c.name, &layer_handler);
-    register_parameter_command(c.parameter, &layer_handler, false);
-    return;
-  }
-  if (c.second_name != nullptr) {
-    register_script_command_variant(c.name, &layer_handler, true);
-    register_script_command_variant(c.second_name, &layer_handler, false);
-  } else {
-    register_script_command(c.name, &layer_handler);
-  }
-  register_session_record_type(c.type, &layer_handler, static_cast<uint16_t>(c.requirements));
-}
-
 // --- the Edit commands ---
 
 bool edit_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
@@ -128,7 +115,47 @@ bool edit_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
   return true;
 }
 
+// A command whose operation is not in this build: its lines are refused
+// and its stored records are passed over.
+bool unavailable_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                         void* context, int16_t) {
+  if (op == kScriptParse) {
+    if (context != nullptr)
+      static_cast<ScriptLineContext*>(context)->error = kScriptCommandUnavailable;
+    return false;
+  }
+  if (op >= kScriptPrint && op <= kScriptDescribe && header != nullptr)
+    skip_record_payload(stream, *header);
+  return true;
+}
+
+bool is_edit_command(const char* name) {
+  for (const char* edit :
+       {"cut", "copy", "copy_merged", "paste", "paste_into_new_picture", "clear"})
+    if (std::strcmp(name, edit) == 0) return true;
+  return false;
+}
+
+bool is_layer_command(const char* name) {
+  for (const LayerScriptCommand& c : layer_script_commands())
+    if (std::strcmp(name, c.name) == 0 ||
+        (c.second_name != nullptr && std::strcmp(name, c.second_name) == 0))
+      return true;
+  return false;
+}
+
+ScriptHandler handler_for_row(const CommandTableRow& row) {
+  if (row.name == nullptr) return &unavailable_handler;
+  if (is_edit_command(row.name)) return &edit_handler;
+  if (is_layer_command(row.name)) return &layer_handler;
+  return &unavailable_handler;
+}
+
+// Edit commands the table does not list (Copy Merged) register their own
+// record type.
 void register_edit_command(const char* name, int16_t type, uint16_t flags, uint8_t option) {
+  const RecordTypeEntry* entry = record_type_entry(type);
+  if (entry == nullptr || entry->handler != nullptr) return;
   register_script_command(name, &edit_handler);
   register_session_record_type(type, &edit_handler, flags);
   if (option != 0) set_record_type_options(type, option);
@@ -137,6 +164,19 @@ void register_edit_command(const char* name, int16_t type, uint16_t flags, uint8
 }  // namespace
 
 void register_script_command_table() {
+  for (const CommandTableRow& row : command_table_rows()) {
+    const ScriptHandler handler = handler_for_row(row);
+    if (row.name != nullptr && row.second_name != nullptr) {
+      register_script_command_variant(row.name, handler, row.variant);
+      register_script_command_variant(row.second_name, handler, row.second_variant);
+    } else if (row.name != nullptr) {
+      register_script_command(row.name, handler);
+    }
+    if (row.type >= 0)
+      register_session_record_type(row.type, handler, row.flags);
+    else
+      register_parameter_command(row.parameter, handler, row.wide);
+    if (row.play_options != 0) set_record_type_options(row.type, row.play_options);
+  }
   register_edit_script_commands(&register_edit_command);
-  register_layer_script_commands(&register_layer_command);
 }

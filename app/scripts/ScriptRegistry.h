@@ -42,6 +42,10 @@ struct ScriptLineContext {
   int16_t error = 0;
 };
 
+// The parse error of a command whose operation is not in this build (as for
+// a name that is not registered).
+inline constexpr int16_t kScriptCommandUnavailable = 2;
+
 // Record-type flags given at registration.
 enum : uint16_t {
   kRecordNeedsDocument = 0x0002,

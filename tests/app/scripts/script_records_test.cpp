@@ -59,31 +59,68 @@ class ScriptEngine : public ::testing::Test {
   }
 };
 
-TEST_F(ScriptEngine, SetUpRegistersTheDocumentCommandsWithoutAlerts) {
+TEST_F(ScriptEngine, SetUpRegistersTheWholeCommandTableWithoutAlerts) {
   EXPECT_TRUE(script_engine_ready());
   EXPECT_TRUE(g_alerts.empty()) << testing::PrintToString(g_alerts);
+  // 494 names of the table and Copy Merged, which the Edit commands add.
+  EXPECT_EQ(script_command_name_count(), 495);
+  const CommandNameEntry* playback = find_command_by_name("stroke_playback");
+  ASSERT_NE(playback, nullptr);
+  EXPECT_EQ(playback->handler, record_type_entry(71)->handler);
+  EXPECT_EQ(find_command_by_name("n_multi_slider")->handler, parameter_entry(11)->handler);
+  EXPECT_EQ(parameter_entry(11)->word, kParameter32);
+  EXPECT_EQ(record_type_entry(346)->play_options, kPlayOption2);
+  EXPECT_EQ(find_command_by_name("hide_marquee")->variant, 1);
+  EXPECT_EQ(find_command_by_name("show_marquee")->variant, 0);
+  EXPECT_EQ(find_command_by_name("CUT"), nullptr);
+
+  // Every record type 1..346 and parameter 1..193 is taken exactly once:
+  // by a handler or by a reservation.
+  for (int16_t type = 1; type <= 346; ++type) {
+    const RecordTypeEntry* e = record_type_entry(type);
+    EXPECT_NE(e->handler != nullptr, (e->flags & kRecordReserved) != 0) << type;
+  }
+  for (int16_t index = 1; index <= 193; ++index) {
+    const ParameterEntry* e = parameter_entry(index);
+    EXPECT_NE(e->handler != nullptr, e->word == kParameterReserved) << index;
+  }
+}
+
+TEST_F(ScriptEngine, TheDocumentsCommandsKeepTheirOwnNumbersAndHandlers) {
   const CommandNameEntry* cut = find_command_by_name("cut");
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(record_type_entry(kRecordCut)->handler, cut->handler);
   EXPECT_EQ(record_type_entry(kRecordCut)->flags, 0x0a);
+  EXPECT_EQ(record_type_entry(kRecordCopyMerged)->handler, cut->handler);
+  EXPECT_EQ(record_type_entry(kRecordCopyMerged)->flags, 0x0a);
   EXPECT_EQ(record_type_entry(kRecordPaste)->flags, 0x22);
   EXPECT_EQ(record_type_entry(kRecordPasteIntoNewPicture)->play_options, 1);
-  // Every layer command is found by each of its names; parameters through
-  // the parameter table.
+  // A command of another area answers op 1 with an error until that area
+  // brings its handler.
+  const CommandNameEntry* layer_handler = find_command_by_name("trim");
+  const CommandNameEntry* other = find_command_by_name("motion_blur");
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other->handler, layer_handler->handler);
+  ScriptLineContext line;
+  line.line = "motion_blur";
+  EXPECT_FALSE(other->handler(kScriptParse, nullptr, nullptr, &line, 0));
+  EXPECT_EQ(line.error, kScriptCommandUnavailable);
   for (const LayerScriptCommand& c : layer_script_commands()) {
     const CommandNameEntry* e = find_command_by_name(c.name);
     ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->handler, layer_handler->handler) << c.name;
     if (c.second_name != nullptr) {
-      EXPECT_EQ(e->variant, 1);
+      EXPECT_EQ(e->variant, 1) << c.name;
       ASSERT_NE(find_command_by_name(c.second_name), nullptr);
       EXPECT_EQ(find_command_by_name(c.second_name)->variant, 0);
     }
-    if (c.type == kRecordParameter)
+    if (c.type == kRecordParameter) {
       EXPECT_EQ(parameter_entry(c.parameter)->handler, e->handler) << c.name;
-    else
+    } else {
       EXPECT_EQ(record_type_entry(c.type)->handler, e->handler) << c.name;
+      EXPECT_EQ(record_type_entry(c.type)->flags, c.requirements) << c.name;
+    }
   }
-  EXPECT_EQ(find_command_by_name("CUT"), nullptr);
 }
 
 TEST_F(ScriptEngine, RegistrationFailuresAlertAndChangeNothing) {
