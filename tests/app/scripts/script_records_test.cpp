@@ -8,6 +8,7 @@
 
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -413,7 +414,7 @@ TEST_F(RecordStreams, EditHandlerParsesPrintsAndDescribes) {
   ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
   std::vector<std::string> lines;
   ASSERT_TRUE(handler_for_record(h)(kScriptPrint, r, &h, &lines, 0));
-  EXPECT_EQ(lines, std::vector<std::string>{"paste left 10 top -32000\r"});
+  EXPECT_EQ(lines, std::vector<std::string>{"paste left 10 top -32000"});
   EXPECT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 1);
   delete r;
 }
@@ -511,6 +512,88 @@ TEST_F(ChainStreams, ARecordStraddlingAChunkReadsBackWholeAndDiscardRemovesTheCh
   record_stream* kept = open_chain_record_stream(ChainKind::kScript, file_, 0);
   EXPECT_NE(kept, nullptr);
   delete kept;
+}
+
+}  // namespace
+
+namespace {
+
+// Parses lines through the registered handlers into one stream's bytes;
+// the first line's error code, 0 when all parsed.
+int16_t ParseLines(const std::vector<std::string>& lines, std::vector<uint8_t>* bytes) {
+  record_stream* w = create_record_stream(StreamMedium::kMemory);
+  size_t at = 0;
+  int16_t error = 0;
+  while (at < lines.size() && error == 0) {
+    ScriptLineContext c;
+    c.line = lines[at++];
+    c.next_line = [&](std::string* next) {
+      if (at >= lines.size()) return false;
+      *next = lines[at++];
+      return true;
+    };
+    const std::string name = c.line.substr(0, c.line.find(' '));
+    const CommandNameEntry* e = find_command_by_name(name.c_str());
+    if (e == nullptr) return -1;
+    c.cursor = name.size();
+    if (!e->handler(kScriptParse, w, nullptr, &c, e->variant)) error = c.error;
+  }
+  finish_record_stream(w);
+  *bytes = record_stream_bytes(w);
+  delete w;
+  return error;
+}
+
+std::vector<std::string> PrintAll(const std::vector<uint8_t>& bytes) {
+  std::vector<std::string> lines;
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  while (session_get_bytes(r, &h, 8, kSwapHeader) == 0) {
+    ScriptHandler handler = handler_for_record(h);
+    if (handler == nullptr || !handler(kScriptPrint, r, &h, &lines, 0)) break;
+  }
+  delete r;
+  return lines;
+}
+
+TEST_F(ScriptEngine, DocumentCommandsPrintWhatParsesBackToTheSameRecords) {
+  const std::vector<std::string> script = {
+      "convert_to_floater",
+      "free_transform",
+      "commit_transform",
+      "undo",
+      "redo",
+      "create_floater x 10 y 20 width 30 height 40",
+      "create_water_color x 1 y 2 width 3 height 4",
+      "set_duplicate_transform h_offset 1.50 v_offset 2.00 h_scale 1.00 v_scale 1.00 slant 0.00 "
+      "angle 45.00",
+      "paste left 3 top 4",
+      "trim",
+      "floating_opacity 0.5",
+  };
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  const std::vector<std::string> printed = PrintAll(bytes);
+  EXPECT_EQ(printed.size(), script.size());
+  std::vector<uint8_t> again;
+  ASSERT_EQ(ParseLines(printed, &again), 0) << testing::PrintToString(printed);
+  EXPECT_EQ(again, bytes);
+
+  // Transforms take continuation lines: a printed one reads back as well.
+  SetTransformRecord t;
+  t.retain_mask = 1;
+  record_stream* r = open_memory_record_stream(encode_set_transform(t));
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(handler_for_record(h)(kScriptPrint, r, &h, &lines, 0));
+  delete r;
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(ParseLines(lines, &again), 0);
+  EXPECT_EQ(again, encode_set_transform(t));
+  // A transform cut short is refused with error 19.
+  EXPECT_EQ(ParseLines({lines[0]}, &again), 19);
+  EXPECT_EQ(ParseLines({"undo now"}, &again), 12);
 }
 
 }  // namespace
