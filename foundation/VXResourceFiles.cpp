@@ -149,6 +149,12 @@ ResFileRefNum OpenResFileAtPath(const TVXStringUTF8& path, int8_t permission, bo
   return refNum;
 }
 
+TVXResourceMap* ResourceMapOf(ResFileRefNum refNum) {
+  for (const auto& f : ResourceFileGlobals().files)
+    if (f.refNum == refNum) return f.map;
+  return nullptr;
+}
+
 ResFileRefNum HOpenResFile(const FSRef& ref, int8_t permission) {
   TVXStringUTF8 path;
   path.SetUTF8(ref.path.c_str());

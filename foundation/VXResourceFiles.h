@@ -57,6 +57,10 @@ OSErr FSOpenResourceFile(const FSRef& ref, bool dataFork, int8_t permission, Res
 // chosen fork. kDupFNErr when the file exists.
 OSErr FSCreateResourceFile(const FSRef& folder, const bw::platform::HFSUniStr255& name,
                            bool dataFork, FSRef* newRef);
+// The resource map of an open file (for writers that add resources of
+// their own); null for an unknown number.
+class TVXResourceMap;
+TVXResourceMap* ResourceMapOf(ResFileRefNum refNum);
 // Saves a writable file's changes and closes it.
 void CloseResFile(ResFileRefNum refNum);
 

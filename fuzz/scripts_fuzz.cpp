@@ -1,8 +1,10 @@
 // Script text and binary records. The first byte picks the reader: a text
 // line (or block of lines) for the line parsers, or a stored record for the
-// record decoders and the layer records' printer. No reader reads outside
-// its input, and a decoder that refuses a record leaves the caller's as it
-// was.
+// record decoders and the layer records' printer, then the same bytes as a
+// record stream (plain and compact headers) walked through the registered
+// handlers' printing. No reader reads outside its input, a decoder that
+// refuses a record leaves the caller's as it was, and every record the
+// stream walk accepts is read exactly to its end.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptRecord.h"
+#include "app/scripts/ScriptRegistry.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -97,6 +102,50 @@ void Record(const std::vector<uint8_t>& bytes) {
   }
 }
 
+// Walks the bytes as a record stream: each accepted header's handler prints
+// the record (or the payload is skipped), and the stream is then at the
+// record's end.
+void Stream(const std::vector<uint8_t>& bytes, bool compact) {
+  static const bool ready = InitScriptEngine();
+  if (!ready) return;
+  record_stream* r = open_memory_record_stream(bytes, compact);
+  if (r == nullptr) return;
+  for (int records = 0; records < 64; ++records) {
+    ScriptRecordHeader h;
+    const int32_t before = record_stream_tell(r);
+    const int16_t got = session_get_bytes(r, &h, kScriptRecordHeaderBytes, kSwapHeader);
+    if (got != 0) {
+      bwfuzz::Check(got == 1 || record_stream_tell(r) <= static_cast<int32_t>(bytes.size()),
+                    "a refused header moved past the data");
+      break;
+    }
+    bwfuzz::Check(script_header_valid(h), "the stream reader accepted a bad header");
+    const int32_t end = record_stream_tell(r) + h.length - kScriptRecordHeaderBytes;
+    if (end > static_cast<int32_t>(bytes.size())) break;  // a record cut short
+    std::vector<std::string> lines;
+    ScriptHandler handler = handler_for_record(h);
+    if (handler == nullptr || !handler(kScriptPrint, r, &h, &lines, 0)) {
+      if (record_stream_tell(r) != end) skip_record_payload(r, h);
+    }
+    bwfuzz::Check(record_stream_tell(r) == end && end > before,
+                  "a record was not read exactly to its end");
+  }
+  close_record_stream(r);
+  delete r;
+}
+
+// Any 12 bytes read as an extended number give a double that stores and
+// reads back to itself.
+void Extended(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kExtendedBytes) return;
+  const double first = extended_to_double(bytes.data());
+  uint8_t stored[kExtendedBytes];
+  double_to_extended(first, stored);
+  const double again = extended_to_double(stored);
+  bwfuzz::Check(std::memcmp(&first, &again, sizeof first) == 0,
+                "an extended number did not read back to the same double");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,7 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (reader % 2 == 0) {
     TextLines(input.Text(input.Left()));
   } else {
-    Record(std::vector<uint8_t>(input.Rest(), input.Rest() + input.Left()));
+    const std::vector<uint8_t> bytes(input.Rest(), input.Rest() + input.Left());
+    Record(bytes);
+    Stream(bytes, false);
+    Stream(bytes, true);
+    Extended(bytes);
   }
   return 0;
 }

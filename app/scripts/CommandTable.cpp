@@ -1,0 +1,378 @@
+#include "app/scripts/CommandTable.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/EditCommands.h"
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/commands/LayerScripts.h"
+#include "app/document/commands/ReferenceScripts.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/scripts/CommandTableRows.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "platform/endian.h"
+
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+namespace {
+
+// The whole stored record (header and payload) of the record whose header
+// was just read; false when the payload cannot be had.
+bool read_whole_record(record_stream* stream, const ScriptRecordHeader& h,
+                       std::vector<uint8_t>* bytes) {
+  std::vector<uint8_t> payload;
+  if (read_record_payload(stream, h, &payload) != 0) return false;
+  bytes->assign(kScriptRecordHeaderBytes, 0);
+  StoreBE16(bytes->data(), static_cast<uint16_t>(h.type));
+  StoreBE16(bytes->data() + 2, h.flags);
+  StoreBE32(bytes->data() + 4, static_cast<uint32_t>(h.length));
+  bytes->insert(bytes->end(), payload.begin(), payload.end());
+  return true;
+}
+
+// Stream position of the header just read.
+int32_t record_start(const record_stream* stream, const ScriptRecordHeader&) {
+  return record_stream_tell(stream) - kScriptRecordHeaderBytes;
+}
+
+void write_record_bytes(record_stream* stream, const std::vector<uint8_t>& record) {
+  if (!record.empty())
+    write_session_record(stream, record.data(), static_cast<int32_t>(record.size()), kSwapRaw);
+}
+
+// Printed text to lines without their line ends.
+void add_lines(void* context, const std::vector<std::string>& texts) {
+  if (context == nullptr) return;
+  auto* out = static_cast<std::vector<std::string>*>(context);
+  for (const std::string& text : texts) {
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      out->push_back(text.substr(start, end - start));
+      start = end;
+      if (start < text.size() && text[start] == '\r') ++start;
+      if (start < text.size() && text[start] == '\n') ++start;
+    }
+  }
+}
+
+std::string first_word(const std::string& line) {
+  size_t end = 0;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+         line[end] != '\n')
+    ++end;
+  return line.substr(0, end);
+}
+
+// The line and the continuation lines after it; false (error 19) when the
+// script ends first.
+bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::string>* lines) {
+  lines->assign(1, c->line);
+  while (lines->size() < count) {
+    std::string next;
+    if (!c->next_line || !c->next_line(&next)) {
+      c->error = static_cast<int16_t>(LayerScriptError::kScriptEnded);
+      return false;
+    }
+    lines->push_back(next);
+  }
+  return true;
+}
+
+// --- the layer family ---
+
+bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                   int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    NextScriptLine next = line->next_line;
+    if (!next) next = [](std::string*) { return false; };
+    std::vector<uint8_t> record;
+    const LayerScriptError e = parse_layer_script_line(line->line, next, &record);
+    if (e != LayerScriptError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  const int32_t start = record_start(stream, *header);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::vector<std::string> lines;
+    if (!print_layer_script_record(bytes.data(), bytes.size(), &lines)) return false;
+    add_lines(context, lines);
+    return true;
+  }
+  if (op == kScriptPlay) {
+    play_layer_script_record(bytes.data(), bytes.size(), LayerScriptPlayback{});
+    return true;
+  }
+  list_layer_script_record(bytes.data(), bytes.size(), start);
+  return true;
+}
+
+// --- the Edit commands ---
+
+bool edit_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                  int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    EditRecord r;
+    const ScriptLineError e = parse_edit_line(line->line, &r);
+    if (e != ScriptLineError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, encode_edit_record(r));
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  const int32_t start = record_start(stream, *header);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptDescribe) {
+    list_edit_record(bytes.data(), bytes.size(), start);
+    return true;
+  }
+  EditRecord r;
+  if (!decode_edit_record(bytes.data(), bytes.size(), &r)) return op == kScriptPlay;
+  if (op == kScriptPrint)
+    add_lines(context, {print_edit_record(r)});
+  else
+    play_edit_record(r);
+  return true;
+}
+
+// --- layer creation, reference layers, undo and redo ---
+
+bool fail_line(ScriptLineContext* c, ScriptLineError e) {
+  if (e == ScriptLineError::kNone) return true;
+  c->error = static_cast<int16_t>(e);
+  return false;
+}
+
+bool parse_document_line(record_stream* stream, ScriptLineContext* c) {
+  const std::string name = first_word(c->line);
+  if (name == "create_floater" || name == "create_water_color") {
+    CreateFloaterRecord r;
+    if (!fail_line(c, parse_create_floater_line(c->line, &r))) return false;
+    uint8_t record[kCreateFloaterRecordBytes];
+    encode_create_floater(r, record);
+    write_session_record(stream, record, kCreateFloaterRecordBytes, kSwapRaw);
+    return true;
+  }
+  if (name == "convert_to_floater") {
+    if (!fail_line(c, parse_convert_to_floater_line(c->line))) return false;
+    stream_simple_command(stream, kRecordConvertToFloater);
+    return true;
+  }
+  if (name == "free_transform" || name == "commit_transform") {
+    if (!fail_line(c, parse_simple_reference_line(c->line, name.c_str()))) return false;
+    write_record_bytes(
+        stream, encode_simple_reference_record(name == "free_transform" ? kRecordFreeTransform
+                                                                        : kRecordCommitTransform));
+    return true;
+  }
+  if (name == "set_transform" || name == "place") {
+    std::vector<std::string> lines;
+    if (!with_continuations(c, 3, &lines)) return false;
+    if (name == "place") {
+      PlaceRecord r;
+      if (!fail_line(c, parse_place(lines, &r))) return false;
+      write_record_bytes(stream, encode_place(r));
+    } else {
+      SetTransformRecord r;
+      if (!fail_line(c, parse_set_transform(lines, &r))) return false;
+      write_record_bytes(stream, encode_set_transform(r));
+    }
+    return true;
+  }
+  if (name == "set_duplicate_transform") {
+    DuplicateTransformRecord r;
+    if (!fail_line(c, parse_set_duplicate_transform(c->line, &r))) return false;
+    write_record_bytes(stream, encode_set_duplicate_transform(r));
+    return true;
+  }
+  if (name == "undo" || name == "redo") {
+    if (!parse_undo_command_line(c->line.c_str() + name.size())) {
+      c->error = static_cast<int16_t>(ScriptLineError::kTextLeft);
+      return false;
+    }
+    stream_simple_command(stream, name == "undo" ? kRecordTypeUndo : kRecordTypeRedo);
+    return true;
+  }
+  c->error = kScriptCommandUnavailable;
+  return false;
+}
+
+// Prints (op 2) or plays (op 3) one stored record of these commands; false
+// for a record its decoder refuses.
+bool run_document_record(int16_t op, const std::vector<uint8_t>& bytes, void* context) {
+  const int16_t type = static_cast<int16_t>(bytes[0] << 8 | bytes[1]);
+  const bool print = op == kScriptPrint;
+  switch (type) {
+    case kRecordCreateFloater: {
+      CreateFloaterRecord r;
+      if (!decode_create_floater(bytes.data(), bytes.size(), &r)) return false;
+      if (print)
+        add_lines(context, {print_create_floater(r)});
+      else
+        play_create_floater(r);
+      return true;
+    }
+    case kRecordConvertToFloater:
+      if (print)
+        add_lines(context, {print_convert_to_floater()});
+      else
+        play_convert_to_floater();
+      return true;
+    case kRecordFreeTransform:
+      if (print)
+        add_lines(context, {"free_transform"});
+      else
+        play_free_transform();
+      return true;
+    case kRecordCommitTransform:
+      if (print)
+        add_lines(context, {"commit_transform"});
+      else
+        play_commit_transform();
+      return true;
+    case kRecordSetTransform: {
+      SetTransformRecord r;
+      if (!decode_set_transform(bytes.data(), bytes.size(), &r)) return false;
+      if (print)
+        add_lines(context, {print_set_transform(r)});
+      else
+        play_set_transform(r);
+      return true;
+    }
+    case kRecordPlace: {
+      PlaceRecord r;
+      if (!decode_place(bytes.data(), bytes.size(), &r)) return false;
+      if (print)
+        add_lines(context, {print_place(r)});
+      else
+        play_place(r);
+      return true;
+    }
+    case kRecordSetDuplicateTransform: {
+      DuplicateTransformRecord r;
+      if (!decode_set_duplicate_transform(bytes.data(), bytes.size(), &r)) return false;
+      if (print)
+        add_lines(context, {print_set_duplicate_transform(r)});
+      else
+        play_set_duplicate_transform(r);
+      return true;
+    }
+    case kRecordTypeUndo:
+    case kRecordTypeRedo:
+      if (print)
+        add_lines(context, {undo_command_text(type)});
+      else if (type == kRecordTypeUndo)
+        play_undo_record();
+      else
+        play_redo_record();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool document_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                      int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    return line != nullptr && parse_document_line(stream, line);
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptDescribe) return true;  // no labelled fields
+  return run_document_record(op, bytes, context) || op == kScriptPlay;
+}
+
+bool is_document_command(const char* name) {
+  for (const char* n :
+       {"create_floater", "create_water_color", "convert_to_floater", "free_transform",
+        "commit_transform", "set_transform", "place", "set_duplicate_transform", "undo", "redo"})
+    if (std::strcmp(name, n) == 0) return true;
+  return false;
+}
+
+// A command whose operation is not in this build: its lines are refused
+// and its stored records are passed over.
+bool unavailable_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                         void* context, int16_t) {
+  if (op == kScriptParse) {
+    if (context != nullptr)
+      static_cast<ScriptLineContext*>(context)->error = kScriptCommandUnavailable;
+    return false;
+  }
+  if (op >= kScriptPrint && op <= kScriptDescribe && header != nullptr)
+    skip_record_payload(stream, *header);
+  return true;
+}
+
+bool is_edit_command(const char* name) {
+  for (const char* edit :
+       {"cut", "copy", "copy_merged", "paste", "paste_into_new_picture", "clear"})
+    if (std::strcmp(name, edit) == 0) return true;
+  return false;
+}
+
+bool is_layer_command(const char* name) {
+  for (const LayerScriptCommand& c : layer_script_commands())
+    if (std::strcmp(name, c.name) == 0 ||
+        (c.second_name != nullptr && std::strcmp(name, c.second_name) == 0))
+      return true;
+  return false;
+}
+
+ScriptHandler handler_for_row(const CommandTableRow& row) {
+  if (row.name == nullptr) return &unavailable_handler;
+  if (is_edit_command(row.name)) return &edit_handler;
+  if (is_layer_command(row.name)) return &layer_handler;
+  if (is_document_command(row.name)) return &document_handler;
+  return &unavailable_handler;
+}
+
+// Edit commands the table does not list (Copy Merged) register their own
+// record type.
+void register_edit_command(const char* name, int16_t type, uint16_t flags, uint8_t option) {
+  const RecordTypeEntry* entry = record_type_entry(type);
+  if (entry == nullptr || entry->handler != nullptr) return;
+  register_script_command(name, &edit_handler);
+  register_session_record_type(type, &edit_handler, flags);
+  if (option != 0) set_record_type_options(type, option);
+}
+
+}  // namespace
+
+void register_script_command_table() {
+  for (const CommandTableRow& row : command_table_rows()) {
+    const ScriptHandler handler = handler_for_row(row);
+    if (row.name != nullptr && row.second_name != nullptr) {
+      register_script_command_variant(row.name, handler, row.variant);
+      register_script_command_variant(row.second_name, handler, row.second_variant);
+    } else if (row.name != nullptr) {
+      register_script_command(row.name, handler);
+    }
+    if (row.type >= 0)
+      register_session_record_type(row.type, handler, row.flags);
+    else
+      register_parameter_command(row.parameter, handler, row.wide);
+    if (row.play_options != 0) set_record_type_options(row.type, row.play_options);
+  }
+  register_edit_script_commands(&register_edit_command);
+}

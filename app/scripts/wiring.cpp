@@ -1,0 +1,47 @@
+#include "app/scripts/wiring.h"
+
+#include <vector>
+
+#include "app/document/seams/ScriptSeams.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "platform/seams.h"
+
+namespace {
+
+// Saved suspended flags of the document's nested suspensions.
+std::vector<bool>& suspensions() {
+  static std::vector<bool> saved;
+  return saved;
+}
+
+void document_suspend(bool suspend) {
+  if (suspend) {
+    suspensions().push_back(suspend_script_recording());
+    return;
+  }
+  if (suspensions().empty()) return;
+  restore_script_recording(suspensions().back());
+  suspensions().pop_back();
+}
+
+}  // namespace
+
+void install_scripts_services() {
+  DocumentScriptServices document;
+  document.write_script_field = [](const void* data, int32_t size, int16_t kind) {
+    WriteScriptField(data, size, kind);
+  };
+  document.suspend_recording = &document_suspend;
+  document.record_simple_command = [](int16_t type) { record_simple_command(type); };
+  // describe_field comes with the script editor's field descriptions; the
+  // area is not marked wired until then.
+  bw::seams::install(document);
+  InitScriptEngine();
+}
+
+void reset_scripts_for_tests() {
+  reset_record_streams_for_tests();
+  reset_script_registry_for_tests();
+  suspensions().clear();
+}
