@@ -25,6 +25,7 @@ void install_brushes_services() {
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushListServices>("BrushListServices", "palettes");
   register_table<BrushGhostServices>("BrushGhostServices", "views");
+  register_table<BrushPixelServices>("BrushPixelServices", "framework");
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();

@@ -1,5 +1,7 @@
 #include "app/brushes/BrushControls.h"
 
+#include "app/brushes/BrushDabPreview.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,11 +16,15 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/compositing/PixelBlocks.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "platform/endian.h"
+#include "platform/overlay.h"
+#include "platform/tablet.h"
 #include "rip/FixedMath.h"
+#include "rip/ShapeHitTest.h"
 
 namespace controlstest {
 
@@ -538,6 +544,158 @@ TEST_F(BrushControls, SliderLabels) {
   EXPECT_EQ(brush_slider_label(1, -102944, false), "-90");
   EXPECT_EQ(brush_slider_label(2, 196328, false), "40.0");  // diameter of radius 20
   EXPECT_EQ(brush_slider_label(9, 0, false), "1.00");
+}
+
+// --- Previews ---
+
+class BrushPreview : public BrushBuild {
+ protected:
+  static constexpr int kSide = 9;
+  bw::platform::Handle block = nullptr;
+  void SetUp() override {
+    BrushBuild::SetUp();
+    block = bw::platform::NewHandleClear(kPixelBlockHeaderBytes + kSide * kSide * 4);
+    ASSERT_TRUE(set_pixel_block_header(block, kSide, kSide, 4));
+  }
+  void TearDown() override {
+    bw::platform::DisposeHandle(block);
+    BrushBuild::TearDown();
+  }
+  std::vector<uint32_t> Pixels() const {
+    const PixelBlockRef ref = pixel_block_of(block, 4);
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(ref.data);
+    return std::vector<uint32_t>(p, p + kSide * kSide);
+  }
+};
+
+TEST_F(BrushPreview, SinglePixelDabIsOnePixelAtTheCentre) {
+  V().dab_type = 1;
+  V().radius = 1.0f;
+  render_brush_preview_image(block, 2, 0x00FFFFFF, 0);
+  const std::vector<uint32_t> p = Pixels();
+  for (int i = 0; i < kSide * kSide; ++i)
+    EXPECT_EQ(p[size_t(i)], i == kSide * kSide / 2 ? 0x00000000u : 0x00FFFFFFu) << i;
+  EXPECT_EQ(seen().ghost_hides, 1);
+}
+
+TEST_F(BrushPreview, OtherStagesAndTheBlendHook) {
+  render_brush_preview_image(block, 1, 0x00FFFFFF, 0x2300);
+  EXPECT_EQ(Pixels()[0], 0u);  // not drawn
+  static int32_t weight;
+  weight = 0;
+  BrushPixelServices pixels;
+  pixels.blend_color_into_pixel_handle = [](bw::platform::Handle, const int16_t rect[4], uint32_t,
+                                            int32_t w) {
+    EXPECT_EQ(rect[2], kSide);
+    weight = w;
+  };
+  bw::seams::install(pixels);
+  V().radius = 3.0f;
+  render_brush_nib_image(block, 2);
+  bw::seams::install(BrushPixelServices{});
+  EXPECT_EQ(weight, 0x2300);
+  EXPECT_EQ(Pixels()[0], 0x00FFFFFFu);  // the corner stays the fill
+  EXPECT_NE(Pixels()[size_t(kSide * kSide / 2)], 0x00FFFFFFu);
+}
+
+TEST_F(BrushPreview, GhostCopyFollowsTheVariantAndMode) {
+  V().radius = 5.0f;
+  refresh_brush_ghost(true);
+  EXPECT_EQ(S().ghost_variant.radius, 5.0f);
+  EXPECT_EQ(seen().flags.back(), std::make_pair(int32_t(23), true));
+  V().opacity = 0.3f;  // not part of the ghost's shape
+  refresh_brush_ghost(false);
+  EXPECT_EQ(S().ghost_variant.opacity, 0.0f);
+  V().dab_flags = 0x4;
+  refresh_brush_ghost(false);
+  EXPECT_EQ(S().ghost_variant.opacity, 0.3f);
+
+  cycle_brush_preview_mode();
+  EXPECT_TRUE(S().preview_outline_style);
+  cycle_brush_preview_mode();
+  EXPECT_TRUE(S().preview_full_dab && !S().preview_outline_style);
+  EXPECT_TRUE(S().ghost_full_dab);
+  cycle_brush_preview_mode();
+  EXPECT_FALSE(S().preview_full_dab || S().preview_outline_style);
+}
+
+// --- The size drag ---
+
+struct FakeOverlay : bw::platform::OutlineOverlay {
+  std::vector<bw::platform::OverlayRect> shown;
+  int clears = 0;
+  void Show(void*, const bw::platform::OverlayRect&,
+            const bw::platform::OverlayOutline& outline) override {
+    shown.push_back(outline.frame);
+  }
+  void Clear(void*) override { ++clears; }
+};
+
+class SizeDrag : public BrushControls {
+ protected:
+  enginetest::FakeHost host;
+  FakeOverlay overlay;
+  void SetUp() override {
+    BrushControls::SetUp();
+    host.variant_ptr = &current_brush_variant();
+    host.callbacks.max_brush_radius = [] { return 50.0f; };
+    host.Install();
+    V() = host.variant;
+    V().dab_type = 5;  // no dab build in the way
+    bw::platform::reset_pointer_events_for_tests();
+    bw::platform::SetMouseCoalescingEnabled(false);
+    bw::platform::SetOutlineOverlay(&overlay);
+    EditAreaServices zoom;
+    zoom.inverse_zoom = [](void*) { return 65536; };
+    bw::seams::install(zoom);
+  }
+  void TearDown() override {
+    bw::platform::SetOutlineOverlay(nullptr);
+    bw::platform::reset_pointer_events_for_tests();
+    bw::seams::install(EditAreaServices{});
+    BrushControls::TearDown();
+  }
+  static void Post(uint32_t kind, int32_t h, int32_t v) {
+    bw::platform::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = h;
+    e.v = v;
+    bw::platform::PostPointerEvent(e);
+  }
+};
+
+TEST_F(SizeDrag, ADragSetsTheRadiusAndRecordsOnce) {
+  Post(bw::platform::kMouseDragged, 103, 100);
+  Post(bw::platform::kMouseDragged, 106, 108);
+  Post(bw::platform::kMouseUp, 106, 108);
+  track_brush_size_drag(nullptr, nullptr, 100, 100);
+  EXPECT_NEAR(V().radius, 10.0f, 0.001f);
+  ASSERT_EQ(seen().records.size(), 1u);
+  EXPECT_EQ(seen().records[0], (Rec{5, 105, cell_from_field(V().radius)}));
+  ASSERT_EQ(overlay.shown.size(), 2u);
+  EXPECT_EQ(overlay.shown[0], (bw::platform::OverlayRect{97, 97, 104, 104}));
+  EXPECT_EQ(overlay.shown[1], (bw::platform::OverlayRect{90, 90, 111, 111}));
+  EXPECT_EQ(overlay.clears, 1);
+}
+
+TEST_F(SizeDrag, ClampsAndMinimum) {
+  Post(bw::platform::kMouseUp, 300, 100);
+  track_brush_size_drag(nullptr, nullptr, 100, 100);
+  EXPECT_NEAR(V().radius, 50.0f, 0.001f);
+  Post(bw::platform::kMouseDragged, 101, 100);
+  Post(bw::platform::kMouseUp, 100, 100);  // back: no movement in the end
+  track_brush_size_drag(nullptr, nullptr, 100, 100);
+  EXPECT_NEAR(V().radius, 50.0f, 0.001f);
+  EXPECT_EQ(seen().records.size(), 1u);
+
+  EditAreaServices zoom;
+  zoom.inverse_zoom = [](void*) { return 65536 / 4; };  // 400 %
+  bw::seams::install(zoom);
+  Post(bw::platform::kMouseUp, 102, 100);  // half a document pixel
+  track_brush_size_drag(nullptr, nullptr, 100, 100);
+  EXPECT_NEAR(V().radius, 1.0f, 0.001f);
+  EXPECT_EQ(seen().records.size(), 2u);
 }
 
 }  // namespace controlstest
