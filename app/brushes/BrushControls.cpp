@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -673,6 +674,11 @@ void apply_brush_size(bool reset_model) {
   notify_dab_preview(true);
   notify(kSourceBrushSize, S().size, 1);
   hide_ghost();
+}
+
+void live_set_brush_size() {
+  const brush_variant& v = V();
+  apply_brush_size(dab_type_uses_brush_model(v) && !dab_type_allows_deformable_brush(v));
 }
 
 namespace {

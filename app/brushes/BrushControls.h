@@ -217,6 +217,9 @@ void set_variant_size(int32_t radius, bool substituted);
 // decimals and read back, then through its rounded 16.16 logarithm.
 float rounded_brush_radius(int32_t log_radius);
 void apply_brush_size(bool reset_model);
+// After an older palette slider changed the size cell in place: the model
+// is reset only for the brush models without a deformable brush.
+void live_set_brush_size();
 
 // A palette control's change through ExecuteCommandByName: the size and
 // shape commands ("Set Brush Size" ...), with the new value (16.16) and the

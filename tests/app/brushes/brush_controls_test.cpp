@@ -462,6 +462,13 @@ TEST_F(BrushControls, SetBrushSizeCommandCommitsMaxSize) {
   EXPECT_NEAR(eraser.radius, 8.0f, 0.001f);
   EXPECT_EQ(S().size, 196328);
   EXPECT_FALSE(run_brush_size_control_command("Set Brush Opacity", 0, 0));
+
+  // A slider that changed the cell in place.
+  seen().substituted = nullptr;
+  S().size = fixed_log(7 * 65536);
+  live_set_brush_size();
+  EXPECT_NEAR(V().radius, 7.0f, 0.001f);
+  EXPECT_EQ(seen().notices.back().flag, 1);
 }
 
 // --- Build ---
