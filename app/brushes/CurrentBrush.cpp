@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
@@ -288,6 +289,7 @@ int16_t build_brush_dab(bool show_progress) {
   } else {
     result = MakePen(captured, nullptr);
   }
+  if (result == 0) take_dab_build_snapshot();
   const BrushWindowServices& windows = brush_window_services();
   if (windows.edit_area_shows_brush_outline != nullptr && windows.redraw_brush_ghost != nullptr &&
       windows.edit_area_shows_brush_outline())

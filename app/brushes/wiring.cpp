@@ -1,5 +1,7 @@
 #include "app/brushes/wiring.h"
 
+#include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -22,6 +24,8 @@ void install_brushes_services() {
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushListServices>("BrushListServices", "palettes");
+  register_table<BrushGhostServices>("BrushGhostServices", "views");
+  register_table<BrushPixelServices>("BrushPixelServices", "framework");
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
@@ -30,6 +34,7 @@ void install_brushes_services() {
 }
 
 void reset_brushes_for_tests() {
+  reset_brush_controls_for_tests();
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
   reset_current_brush_for_tests();

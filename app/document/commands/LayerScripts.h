@@ -92,6 +92,7 @@ struct ScriptFieldDescription {
   int32_t minimum = 0;  // kFieldInteger16: 16-bit values; kFieldFixedStep:
   int32_t maximum = 0;  // 16.16 values
   int32_t step = 0;
+  int16_t display_code = 0;  // kFieldFixedStep: how the editor shows it
 };
 
 // Operation 4: describes each labelled field of a stored record that starts

@@ -1,0 +1,840 @@
+#include "app/brushes/BrushControls.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/VariantPredicates.h"
+#include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushPublishing.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/databinding/FixedPoint.h"
+#include "app/document/commands/LayerAttributes.h"
+#include "app/document/commands/LayerScripts.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "foundation/NumberText.h"
+#include "platform/endian.h"
+#include "rip/FixedMath.h"
+
+namespace {
+
+// Numbered data sources of this group.
+constexpr int32_t kSourceAngle = 10;
+constexpr int32_t kSourceAngleRange = 11;
+constexpr int32_t kSourceSqueeze = 12;
+constexpr int32_t kSourceAngleStep = 13;
+constexpr int32_t kSourceBuiltBrush = 19;
+constexpr int32_t kSourceDabPreview = 23;
+constexpr int32_t kSourceBrushSize = 80;
+constexpr int32_t kSourcePlusMinus = 81;
+constexpr int32_t kSourceSizeStep = 82;
+
+// Parameter indices.
+constexpr int16_t kSizeSlider = 25;
+constexpr int16_t kPlusMinusSizeSlider = 26;
+constexpr int16_t kPercentOfSizeSlider = 27;
+constexpr int16_t kBaseAngleSlider = 28;
+constexpr int16_t kDeltaAngleSlider = 29;
+constexpr int16_t kAngleDeltaSlider = 30;
+constexpr int16_t kThinnessSlider = 31;
+constexpr int16_t kBuild = 33;
+constexpr int16_t kMaxSizeSlider = 105;
+constexpr int16_t kMinRadiusFractionSlider = 106;
+
+// 180 / pi in 16.16, slightly below the exact product; kept as it is so
+// that degrees read and print as they always have.
+constexpr double kDegreesPerRadian16 = 3754925.0;
+constexpr uint32_t kSaveRestoreDamping = 0x20;
+constexpr int16_t kStrokeTypeImageHose = 3;
+
+int32_t saturate(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+void notify(int32_t id, int32_t value, int32_t flag) {
+  notify_layer_data_source(id, value, flag);
+}
+void notify_dab_preview(bool flag) {
+  if (auto f = document_application_services().notify_data_source_flag) f(kSourceDabPreview, flag);
+}
+void hide_ghost() {
+  if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
+}
+
+brush_variant* substituted_variant() {
+  auto f = brush_tool_services().substituted_variant;
+  return f != nullptr ? f() : nullptr;
+}
+
+BrushControlState& S() {
+  return brush_control_state();
+}
+brush_variant& V() {
+  return current_brush_variant();
+}
+
+}  // namespace
+
+BrushControlState& brush_control_state() {
+  static BrushControlState state;
+  return state;
+}
+
+void reset_brush_controls_for_tests() {
+  brush_control_state() = BrushControlState{};
+}
+
+int32_t cell_from_field(float field) {
+  return truncating_float_to_fixed(static_cast<double>(field));
+}
+float field_from_cell(int32_t cell) {
+  return static_cast<float>(cell * (1.0 / 65536.0));
+}
+
+// --- Loading the cells from the variant ---
+
+void load_deformable_params_from_variant() {
+  const brush_variant& v = V();
+  const float fields[kDeformableCells] = {v.dm_fanness,   v.dm_roundness, v.dm_profile,
+                                          v.dm_length,    v.dm_rigidity,  v.dm_friction,
+                                          v.dm_height_min};
+  for (int i = 0; i < kDeformableCells; ++i) S().deformable[i] = cell_from_field(fields[i]);
+}
+
+void select_brush_model_for_dab_type() {
+  if (V().dab_type <= 4) return;
+  // The engine keeps the table of dab types to models and resets the model.
+  select_current_brush();
+}
+
+void load_engine_params_from_variant() {
+  BrushControlState& s = S();
+  const brush_variant& v = V();
+  s.clone_jitter_amount = int32_t(uint32_t(uint16_t(v.clone_jitter_amount)) << 16);
+  s.clone_jitter_time = int32_t(uint32_t(uint16_t(v.clone_jitter_time_threshold)) << 16);
+  s.bristle_number = int32_t(uint32_t(uint16_t(v.njitter)) << 16);
+  s.cubic_intermediates = int32_t(uint32_t(uint16_t(v.ncubicintermediates)) << 16);
+
+  s.feature_size = cell_from_field(v.feature_size);
+  s.min_feature_size = cell_from_field(v.min_feature_size);
+  if ((v.dab_flags & kSaveRestoreDamping) != 0) s.damping = cell_from_field(v.damping);
+
+  // The size pair: centre + spread = ln(radius), centre - spread = ln of
+  // the smallest size (0 with no minimum: one pixel).
+  if (v.min_radius_fraction != 0.0f) {
+    const float low = std::log(v.radius * v.min_radius_fraction);
+    s.size_centre = truncating_float_to_fixed((double(std::log(v.radius)) + double(low)) * 0.5);
+    s.size_spread = truncating_float_to_fixed(-std::log(double(v.min_radius_fraction)) * 0.5);
+  } else {
+    s.size_centre = truncating_float_to_fixed(double(std::log(v.radius)) * 0.5);
+    s.size_spread = s.size_centre;
+  }
+  s.size = saturate(int64_t(s.size_centre) + s.size_spread);
+  s.size_plus_minus = cell_from_field(v.min_radius_fraction);
+  s.size_step = cell_from_field(v.radius_log);
+  s.angle = cell_from_field(v.base_angle);
+  s.angle_range = cell_from_field(v.delta_angle);
+  s.angle_step = cell_from_field(v.min_angle);
+  s.squeeze = cell_from_field(v.thinness);
+  s.bristle_thickness = cell_from_field(v.factor);
+  s.clumpiness = cell_from_field(v.rand_rad);
+  s.hair_scale = cell_from_field(v.speckle_scale);
+  s.scale_size = cell_from_field(v.scale_size);
+  const float direction[kDirectionCells] = {
+      v.direction_angle,   v.direction_bleed, v.direction_color,        v.direction_depth,
+      v.direction_feature, v.direction_flow,  v.direction_grain,        v.direction_jitter,
+      v.direction_opacity, v.direction_rank,  v.direction_resaturation, v.direction_size,
+      v.direction_volume};
+  for (int i = 0; i < kDirectionCells; ++i) s.direction[i] = cell_from_field(direction[i]);
+  s.grain = cell_from_field(v.grain);
+  s.spacing = cell_from_field(v.advance);
+  s.min_spacing = cell_from_field(v.min_advance);
+  s.jitter = cell_from_field(v.jitter);
+  s.hue_variability = cell_from_field(v.h_jitter);
+  s.saturation_variability = cell_from_field(v.s_jitter);
+  s.value_variability = cell_from_field(v.v_jitter);
+  s.opacity = cell_from_field(v.opacity);
+  s.rake_contact_angle = cell_from_field(v.contact_angle);
+  s.rake_brush_scale = cell_from_field(v.bristle_scale);
+  s.rake_turn = cell_from_field(v.turn);
+  s.boost = cell_from_field(v.boost);
+
+  const float oil[kOilCells] = {v.oil_load,       v.oil_viscosity, v.oil_blend,  v.oil_bristling,
+                                v.oil_clumpiness, v.oil_trailoff,  v.oil_wetness};
+  for (int i = 0; i < kOilCells; ++i) s.oil[i] = cell_from_field(oil[i]);
+  load_deformable_params_from_variant();
+  const float squeeze[kSqueezeCells] = {v.min_y_squeeze,    v.max_y_squeeze, v.min_x_squeeze,
+                                        v.max_x_squeeze,    v.squeeze_log,   v.transition_start,
+                                        v.transition_finish};
+  for (int i = 0; i < kSqueezeCells; ++i) s.squeeze_values[i] = cell_from_field(squeeze[i]);
+
+  SelectDabMethod();
+  select_brush_model_for_dab_type();
+
+  // The sources exist before the substituted variant is read: made now,
+  // they would first tell it their initial values.
+  BrushDataSources& sources = brush_data_sources();
+  if (const brush_variant* sub = substituted_variant()) {
+    sources.substitution_radius.SetValue(truncating_float_to_fixed(double(std::log(sub->radius))));
+    s.substituted_grain = cell_from_field(sub->grain);
+    sources.substitution_opacity.SetValue(cell_from_field(sub->opacity));
+  }
+}
+
+// --- Records ---
+
+void record_brush_parameter32(int16_t index, int32_t value) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordParameter32, index, kParameterRecord32Size);
+  write(&value, 4, 3);
+}
+void record_brush_parameter16(int16_t index, int16_t value) {
+  record_command_int16(index, value);
+}
+
+namespace {
+
+int32_t radius_as_fixed(float radius) {
+  return truncating_float_to_fixed(double(radius));
+}
+
+// --- Playback of each command ---
+
+void play_size_centre(int32_t v, const BrushControlPlayback& state) {
+  if (state.scale_sizes) v = fixed_log(saturate(int64_t(fixed_exp(v)) * state.scale / 65536));
+  set_brush_size_centre(v);
+  // The centre actually stored, so that the record replays to this size.
+  record_brush_parameter32(kSizeSlider, S().size_centre);
+}
+void play_max_size(int32_t v, const BrushControlPlayback& state) {
+  if (state.scale_sizes) v = saturate(int64_t(v) * state.scale / 65536);
+  set_variant_size(v, false);
+  record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(V().radius));
+}
+template <void (*Setter)(int32_t), int16_t Index>
+void play_plain(int32_t v, const BrushControlPlayback&) {
+  Setter(v);
+  record_brush_parameter32(Index, v);
+}
+void play_build(int32_t, const BrushControlPlayback&) {
+  build_brush_dab(true);
+  record_brush_parameter16(kBuild, 0);
+}
+
+constexpr int32_t kLn750 = 433853;
+constexpr int32_t kPi = 205888;
+constexpr int32_t kTwoPi = 411776;
+constexpr int32_t kOneDegree = 1144;
+
+using K = BrushControlKind;
+using F = BrushValueForm;
+
+}  // namespace
+
+const std::vector<BrushControlCommand>& brush_control_commands() {
+  static const std::vector<BrushControlCommand> commands = {
+      {"size_slider", kSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6, play_size_centre},
+      {"plus_or_minus_size_slider", kPlusMinusSizeSlider, K::kValue32, F::kReal, 52, 0, 65536, 0, 7,
+       play_plain<set_brush_size_spread, kPlusMinusSizeSlider>},
+      {"percent_of_size_slider", kPercentOfSizeSlider, K::kValue32, F::kReal, 53, 66191, 131072, 0,
+       8, play_plain<set_brush_size_step, kPercentOfSizeSlider>},
+      {"base_angle_slider", kBaseAngleSlider, K::kValue32, F::kAngle, 55, 0, kTwoPi, kOneDegree, 5,
+       play_plain<set_brush_angle, kBaseAngleSlider>},
+      {"delta_angle_slider", kDeltaAngleSlider, K::kValue32, F::kAngle, 56, 0, kPi, kOneDegree, 5,
+       play_plain<set_brush_angle_range, kDeltaAngleSlider>},
+      {"angle_delta_slider", kAngleDeltaSlider, K::kValue32, F::kAngle, 57, 0, kPi, kOneDegree, 5,
+       play_plain<set_brush_angle_step, kAngleDeltaSlider>},
+      {"thinness_slider", kThinnessSlider, K::kValue32, F::kFraction, 54, 655, 65536, 0, 0,
+       play_plain<set_brush_squeeze, kThinnessSlider>},
+      {"build", kBuild, K::kBuild, F::kNone, 49, 1, 0, 0, 0, play_build},
+      {"max_size_slider", kMaxSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6,
+       play_max_size},
+      {"min_radius_fraction_slider", kMinRadiusFractionSlider, K::kValue32, F::kReal, 52, 0, 65536,
+       0, 0, play_plain<set_brush_min_radius_fraction, kMinRadiusFractionSlider>},
+  };
+  return commands;
+}
+
+const BrushControlCommand* find_brush_control_command(const std::string& name) {
+  for (const BrushControlCommand& c : brush_control_commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+const BrushControlCommand* find_brush_control_command(int16_t index) {
+  for (const BrushControlCommand& c : brush_control_commands())
+    if (index == c.index) return &c;
+  return nullptr;
+}
+
+void register_brush_control_commands(RegisterBrushControlCommand registrar) {
+  if (registrar == nullptr) return;
+  for (const BrushControlCommand& c : brush_control_commands()) registrar(c);
+}
+
+// --- Text ---
+
+namespace {
+
+struct Cursor {
+  const char* p;
+  const char* end;
+  void skip_blanks() {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  }
+  bool at_line_end() const { return p == end || *p == '\r' || *p == '\n'; }
+  // A signed whole number within [low, high], decimal (or "0x" hexadecimal
+  // when allowed).
+  bool whole(int64_t low, int64_t high, bool hex, int64_t* out) {
+    const char* q = p;
+    bool negative = false;
+    if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
+    int base = 10;
+    if (hex && end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
+      base = 16;
+      q += 2;
+    }
+    uint64_t magnitude = 0;
+    const auto r = std::from_chars(q, end, magnitude, base);
+    if (r.ec != std::errc() || r.ptr == q) return false;
+    const int64_t v = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    if (magnitude > uint64_t(INT64_MAX) || v < low || v > high) return false;
+    p = r.ptr;
+    *out = v;
+    return true;
+  }
+  bool real(double* out) {
+    const char* q = p;
+    if (q < end && *q == '+') ++q;
+    const auto r = std::from_chars(q, end, *out, std::chars_format::general);
+    if (r.ec != std::errc() || !std::isfinite(*out)) return false;
+    p = r.ptr;
+    return true;
+  }
+  std::string word() {
+    const char* q = p;
+    while (p < end && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
+    return std::string(q, p);
+  }
+};
+
+BrushControlError finish(Cursor* c) {
+  c->skip_blanks();
+  return c->at_line_end() ? BrushControlError::kNone : BrushControlError::kTextLeft;
+}
+
+std::string fixed_text(double v, int decimals) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return std::string(buf, r.ptr);
+}
+
+void append_header(std::vector<uint8_t>* out, int16_t type, int16_t flags, int32_t length) {
+  append_record_int16(out, type);
+  append_record_int16(out, flags);
+  append_record_int32(out, length);
+}
+
+}  // namespace
+
+BrushControlError parse_brush_control_value(BrushValueForm form, const std::string& text,
+                                            int32_t* value) {
+  Cursor c{text.data(), text.data() + text.size()};
+  c.skip_blanks();
+  if (c.at_line_end()) return BrushControlError::kLineEndedEarly;
+  int64_t whole = 0;
+  switch (form) {
+    case BrushValueForm::kFraction: {
+      if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
+      if (whole < 0) return BrushControlError::kNegative;
+      c.skip_blanks();
+      if (c.word() != "percent") return BrushControlError::kWrongKeyword;
+      *value = int32_t(std::trunc(double(whole) / 100.0 * 65536.0 + 0.5));
+      break;
+    }
+    case BrushValueForm::kAngle: {
+      if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
+      c.skip_blanks();
+      if (c.word() != "degrees") return BrushControlError::kWrongKeyword;
+      *value = int32_t(std::trunc(double(whole * 65536) / kDegreesPerRadian16 * 65536.0));
+      break;
+    }
+    case BrushValueForm::kReal: {
+      double number = 0;
+      if (!c.real(&number)) return BrushControlError::kNotANumber;
+      *value = truncating_float_to_fixed(number);
+      break;
+    }
+    case BrushValueForm::kWhole: {
+      // The text is the whole number a printed record shows; the stored
+      // value is that number in 16.16.
+      if (!c.whole(INT32_MIN, INT32_MAX, true, &whole)) return BrushControlError::kNotANumber;
+      *value = saturate(whole * 65536);
+      break;
+    }
+    case BrushValueForm::kNone:
+      *value = 0;
+      break;
+  }
+  return finish(&c);
+}
+
+std::string print_brush_control_value(const BrushControlCommand& command, int32_t value) {
+  const std::string name = command.name;
+  switch (command.kind) {
+    case BrushControlKind::kBuild:
+      return name;
+    case BrushControlKind::kSwitch16:
+      return name + (value != 0 ? " checked" : " unchecked");
+    case BrushControlKind::kCode16:
+      return name + " " + std::to_string(int16_t(value));
+    case BrushControlKind::kValue32:
+      break;
+  }
+  switch (command.form) {
+    case BrushValueForm::kFraction:
+      return name + " " + std::to_string(int32_t((int64_t(value) * 100 + 32768) >> 16)) +
+             " percent";
+    case BrushValueForm::kAngle: {
+      const int64_t scaled = int64_t(double(value) * kDegreesPerRadian16 / 65536.0);
+      return name + " " + std::to_string(int32_t((scaled + 32768) >> 16)) + " degrees";
+    }
+    case BrushValueForm::kReal: {
+      std::string number = fixed_text(value / 65536.0, 5);
+      if (number.size() < 10) number.insert(0, 10 - number.size(), ' ');
+      return name + " " + number;
+    }
+    case BrushValueForm::kWhole:
+      return name + " " + std::to_string(int32_t((int64_t(value) + 0x8000) >> 16));
+    case BrushValueForm::kNone:
+      break;
+  }
+  return name;
+}
+
+BrushControlError parse_brush_control_line(const std::string& line, std::vector<uint8_t>* record) {
+  size_t name_end = 0;
+  while (name_end < line.size() && line[name_end] != ' ' && line[name_end] != '\t' &&
+         line[name_end] != '\r' && line[name_end] != '\n')
+    ++name_end;
+  const BrushControlCommand* command = find_brush_control_command(line.substr(0, name_end));
+  if (command == nullptr) return BrushControlError::kUnknownCommand;
+  const std::string rest = line.substr(name_end);
+  int32_t value = 0;
+  if (command->kind == BrushControlKind::kValue32) {
+    const BrushControlError e = parse_brush_control_value(command->form, rest, &value);
+    if (e != BrushControlError::kNone) return e;
+  } else if (command->kind != BrushControlKind::kBuild) {
+    Cursor c{rest.data(), rest.data() + rest.size()};
+    c.skip_blanks();
+    if (c.at_line_end()) return BrushControlError::kLineEndedEarly;
+    if (command->kind == BrushControlKind::kCode16) {
+      int64_t whole = 0;
+      if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
+      value = int32_t(whole);
+    } else {
+      const std::string word = c.word();
+      if (word == "checked")
+        value = 1;
+      else if (word == "unchecked")
+        value = 0;
+      else
+        return BrushControlError::kNotAChoice;
+    }
+    const BrushControlError e = finish(&c);
+    if (e != BrushControlError::kNone) return e;
+  }
+  // "build" takes nothing after its name.
+  std::vector<uint8_t> out;
+  if (command->kind == BrushControlKind::kValue32) {
+    append_header(&out, kRecordParameter32, command->index, kParameterRecord32Size);
+    append_record_int32(&out, value);
+  } else {
+    append_header(&out, kRecordParameter, command->index, kParameterRecord16Size);
+    append_record_int16(&out, int16_t(value));
+  }
+  record->insert(record->end(), out.begin(), out.end());
+  return BrushControlError::kNone;
+}
+
+bool decode_brush_control_record(const uint8_t* bytes, size_t size,
+                                 const BrushControlCommand** command, int32_t* value) {
+  if (bytes == nullptr || size < 8) return false;
+  const int16_t type = int16_t(bw::platform::LoadBE16(bytes));
+  const int16_t index = int16_t(bw::platform::LoadBE16(bytes + 2) & 0xFF);
+  const int32_t length = int32_t(bw::platform::LoadBE32(bytes + 4));
+  const BrushControlCommand* c = find_brush_control_command(index);
+  if (c == nullptr) return false;
+  const bool wide = c->kind == BrushControlKind::kValue32;
+  const int16_t want_type = wide ? kRecordParameter32 : kRecordParameter;
+  const int32_t want_size = wide ? kParameterRecord32Size : kParameterRecord16Size;
+  if (type != want_type || length != want_size || size < size_t(want_size)) return false;
+  *command = c;
+  *value = wide ? int32_t(bw::platform::LoadBE32(bytes + 8))
+                : int16_t(bw::platform::LoadBE16(bytes + 8));
+  return true;
+}
+
+bool print_brush_control_record(const uint8_t* bytes, size_t size, std::string* line) {
+  const BrushControlCommand* c = nullptr;
+  int32_t value = 0;
+  if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
+  *line = print_brush_control_value(*c, value);
+  return true;
+}
+
+bool play_brush_control_record(const uint8_t* bytes, size_t size,
+                               const BrushControlPlayback& state) {
+  const BrushControlCommand* c = nullptr;
+  int32_t value = 0;
+  if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
+  c->play(value, state);
+  return true;
+}
+
+bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  const BrushControlCommand* c = nullptr;
+  int32_t value = 0;
+  if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
+  auto report = document_script_services().describe_field;
+  if (report == nullptr) return true;
+  ScriptFieldDescription field;
+  field.label = c->label;
+  field.position = base_position + 8;
+  field.minimum = c->minimum;
+  field.maximum = c->maximum;
+  if (c->kind == BrushControlKind::kValue32) {
+    field.kind = kFieldFixedStep;
+    field.size = 4;
+    field.step = c->step;
+    field.display_code = c->display_code;
+  } else {
+    field.kind = c->kind == BrushControlKind::kSwitch16 ? kFieldBoolean16 : kFieldInteger16;
+    field.size = 2;
+  }
+  report(field);
+  return true;
+}
+
+int16_t run_brush_control_operation(int16_t operation, BrushControlCall* call) {
+  switch (operation) {
+    case 0:
+      register_brush_control_commands(call->registrar);
+      return 1;
+    case 1:
+      call->error = parse_brush_control_line(call->line, call->parsed);
+      return call->error == BrushControlError::kNone ? 1 : 0;
+    case 2:
+      return print_brush_control_record(call->bytes, call->size, &call->printed) ? 1 : 0;
+    case 3:
+      return play_brush_control_record(call->bytes, call->size, call->playback) ? 1 : 0;
+    case 4:
+      return list_brush_control_record(call->bytes, call->size, call->position) ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
+// --- Size and shape ---
+
+namespace {
+
+int32_t add(int32_t a, int32_t b) {
+  return saturate(int64_t(a) + b);
+}
+
+// radius and minimum from the centre and spread.
+void size_from_centre_and_spread() {
+  BrushControlState& s = S();
+  V().radius = float(fixed_exp(add(s.size_centre, s.size_spread)) / 65536.0);
+  s.size_plus_minus = fixed_exp(saturate(int64_t(s.size_spread) * -2));
+  V().min_radius_fraction = float(s.size_plus_minus / 65536.0);
+  s.size = add(s.size_centre, s.size_spread);
+}
+
+}  // namespace
+
+void set_brush_size_centre(int32_t centre) {
+  S().size_centre = centre;
+  size_from_centre_and_spread();
+  notify(kSourceBrushSize, S().size, 0);
+  apply_brush_size(true);
+}
+
+void set_brush_size_spread(int32_t spread) {
+  S().size_spread = spread;
+  size_from_centre_and_spread();
+  notify(kSourceBrushSize, S().size, 0);
+  notify(kSourcePlusMinus, S().size_plus_minus, 0);
+  notify_dab_preview(true);
+  hide_ghost();
+}
+
+void set_brush_min_radius_fraction(int32_t fraction) {
+  BrushControlState& s = S();
+  // Widened: the logarithm of 0 or less is the lowest 32-bit value.
+  s.size_spread = fraction == 0 ? s.size / 2 : int32_t(-int64_t(fixed_log(fraction)) / 2);
+  V().min_radius_fraction = field_from_cell(fraction);
+  s.size_plus_minus = fraction;
+  notify(kSourcePlusMinus, fraction, 0);
+  notify_dab_preview(false);
+  hide_ghost();
+}
+
+void set_brush_size_step(int32_t step) {
+  V().radius_log = field_from_cell(step);
+  S().size_step = step;
+  notify(kSourceSizeStep, step, 0);
+  notify_dab_preview(false);
+  hide_ghost();
+}
+
+void set_brush_squeeze(int32_t squeeze) {
+  V().thinness = field_from_cell(squeeze);
+  S().squeeze = squeeze;
+  notify(kSourceSqueeze, squeeze, 0);
+  notify_dab_preview(true);
+  hide_ghost();
+}
+
+namespace {
+void set_angle_value(float* field, int32_t* cell, int32_t value, int32_t source) {
+  *field = field_from_cell(value);
+  *cell = value;
+  notify(source, value, 0);
+  notify_dab_preview(false);
+  hide_ghost();
+}
+}  // namespace
+
+void set_brush_angle(int32_t radians) {
+  set_angle_value(&V().base_angle, &S().angle, radians, kSourceAngle);
+}
+void set_brush_angle_range(int32_t radians) {
+  set_angle_value(&V().delta_angle, &S().angle_range, radians, kSourceAngleRange);
+}
+void set_brush_angle_step(int32_t radians) {
+  set_angle_value(&V().min_angle, &S().angle_step, radians, kSourceAngleStep);
+}
+
+void set_brush_size(int32_t log_radius, bool substituted) {
+  if (!substituted)
+    S().size = log_radius;
+  else if (substituted_variant() != nullptr)
+    brush_data_sources().substitution_radius.SetValue(log_radius);
+  notify(kSourceBrushSize, S().size, 0);
+  apply_brush_size(true);
+}
+
+void set_variant_size(int32_t radius, bool substituted) {
+  if (substituted) {
+    if (brush_variant* sub = substituted_variant()) {
+      sub->radius = float(radius / 65536.0);
+      brush_data_sources().substitution_radius.SetValue(fixed_log(radius_as_fixed(sub->radius)));
+    }
+  } else {
+    V().radius = float(radius / 65536.0);
+    S().size = fixed_log(radius_as_fixed(V().radius));
+  }
+  notify(kSourceBrushSize, S().size, 0);
+  apply_brush_size(true);
+}
+
+float rounded_brush_radius(int32_t log_radius) {
+  const float r = float(fixed_exp(log_radius) / 65536.0);
+  // Only radii the variant file can hold (two decimals).
+  const std::string text = fixed_text(r, 2);
+  double read = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
+  if (result.ec != std::errc() || !(read > 0) || !std::isfinite(read)) return r;
+  return float(fixed_exp(saturate(std::llround(std::log(read) * 65536.0))) / 65536.0);
+}
+
+void apply_brush_size(bool reset_model) {
+  const float r = rounded_brush_radius(S().size);
+  if (brush_variant* sub = substituted_variant())
+    sub->radius = float(fixed_exp(brush_data_sources().substitution_radius.GetValue()) / 65536.0);
+  else
+    V().radius = r;
+  if (reset_model && V().dab_type > 4) {
+    engine_context* context = current_engine_context();
+    if (context != nullptr && context->current_brush != nullptr) context->current_brush->Reset();
+  }
+  notify_dab_preview(true);
+  notify(kSourceBrushSize, S().size, 1);
+  hide_ghost();
+}
+
+void live_set_brush_size() {
+  const brush_variant& v = V();
+  apply_brush_size(dab_type_uses_brush_model(v) && !dab_type_allows_deformable_brush(v));
+}
+
+namespace {
+
+struct SizeControlCommand {
+  const char* legacy_name;
+  void (*set)(int32_t value);
+  float* (*field)();
+  int32_t* (*cell)();
+  int16_t index;
+};
+
+const SizeControlCommand kSizeCommands[] = {
+    {"Set Brush Size Plus Minus", set_brush_min_radius_fraction,
+     [] { return &V().min_radius_fraction; }, [] { return &S().size_plus_minus; },
+     kMinRadiusFractionSlider},
+    {"Set Brush Size Step", set_brush_size_step, [] { return &V().radius_log; },
+     [] { return &S().size_step; }, kPercentOfSizeSlider},
+    {"Set Brush Angle Squeeze", set_brush_squeeze, [] { return &V().thinness; },
+     [] { return &S().squeeze; }, kThinnessSlider},
+    {"Set Brush Angle", set_brush_angle, [] { return &V().base_angle; }, [] { return &S().angle; },
+     kBaseAngleSlider},
+    {"Set Brush Angle Range", set_brush_angle_range, [] { return &V().delta_angle; },
+     [] { return &S().angle_range; }, kDeltaAngleSlider},
+    {"Set Brush Angle Step", set_brush_angle_step, [] { return &V().min_angle; },
+     [] { return &S().angle_step; }, kAngleDeltaSlider},
+};
+
+}  // namespace
+
+bool run_brush_size_control_command(const std::string& name, int32_t value, int16_t modifiers) {
+  if (name == "Set Brush Size") {
+    set_brush_size(value, modifiers != 0);
+    record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(V().radius));
+    build_brush_if_needed(true);
+    return true;
+  }
+  for (const SizeControlCommand& c : kSizeCommands) {
+    if (name != c.legacy_name) continue;
+    c.set(value);
+    // The commit: the field from the cell once more, the record, the build.
+    *c.field() = field_from_cell(*c.cell());
+    record_brush_parameter32(c.index, *c.cell());
+    if (c.index == kBaseAngleSlider) notify(kSourceAngle, S().angle, 0);
+    build_brush_if_needed(true);
+    return true;
+  }
+  return false;
+}
+
+// --- The dab build ---
+
+namespace {
+DabBuildSnapshot snapshot_of(const brush_variant& v) {
+  return {v.min_radius_fraction,
+          v.radius,
+          v.radius_log,
+          v.base_angle,
+          v.delta_angle,
+          v.min_angle,
+          v.thinness,
+          v.profile,
+          v.dab_type,
+          v.factor,
+          v.rand_rad,
+          v.speckle_scale,
+          v.scale_size,
+          v.min_x_squeeze,
+          v.min_y_squeeze,
+          v.max_x_squeeze,
+          v.max_y_squeeze,
+          v.squeeze_log};
+}
+}  // namespace
+
+void take_dab_build_snapshot() {
+  S().build_snapshot = snapshot_of(V());
+  S().has_build_snapshot = true;
+}
+
+bool brush_needs_build() {
+  const brush_variant& v = V();
+  if (v.dab_type >= 5 || v.stroke_type == kStrokeTypeImageHose) return false;
+  if (!S().has_build_snapshot) return true;
+  const DabBuildSnapshot a = snapshot_of(v);
+  const DabBuildSnapshot& b = S().build_snapshot;
+  // Floats compared exactly; a NaN never equals anything.
+  return a.min_radius_fraction != b.min_radius_fraction || a.radius != b.radius ||
+         a.radius_log != b.radius_log || a.base_angle != b.base_angle ||
+         a.delta_angle != b.delta_angle || a.min_angle != b.min_angle || a.thinness != b.thinness ||
+         a.profile != b.profile || a.dab_type != b.dab_type || a.factor != b.factor ||
+         a.rand_rad != b.rand_rad || a.speckle_scale != b.speckle_scale ||
+         a.scale_size != b.scale_size || a.min_x_squeeze != b.min_x_squeeze ||
+         a.min_y_squeeze != b.min_y_squeeze || a.max_x_squeeze != b.max_x_squeeze ||
+         a.max_y_squeeze != b.max_y_squeeze || a.squeeze_log != b.squeeze_log;
+}
+
+int16_t build_brush_if_needed(bool show_progress) {
+  if (!S().building_allowed) return 1;
+  int16_t status = 0;
+  if (brush_needs_build()) {
+    status = build_brush_dab(show_progress);
+    if (show_progress) set_document_cursor(kArrowCursor);
+    if (status == 0) record_brush_parameter16(kBuild, 0);
+  }
+  if (auto enable = document_application_services().enable_data_source)
+    enable(false, kSourceBuiltBrush, false);
+  return status;
+}
+
+void set_brush_building_allowed(bool allowed) {
+  S().building_allowed = allowed;
+}
+
+void build_brush_command() {
+  build_brush_dab(true);
+  set_document_cursor(kArrowCursor);
+  if (brush_needs_build()) return;
+  record_brush_parameter16(kBuild, 0);
+  build_brush_if_needed(true);
+}
+
+// --- Labels ---
+
+namespace {
+std::string with_decimal_point(std::string text) {
+  const char point = GetDecimalPoint();
+  for (char& ch : text)
+    if (ch == '.') ch = point;
+  return text;
+}
+}  // namespace
+
+std::string brush_slider_label(int16_t kind, int32_t value, bool unit) {
+  switch (kind) {
+    case 1: {
+      const int64_t scaled = int64_t(double(value) * kDegreesPerRadian16 / 65536.0);
+      const std::string degrees = std::to_string(int32_t((scaled + 32768) >> 16));
+      if (!unit) return degrees;
+      TVXStringUTF8 format;
+      auto load = document_application_services().localized_string;
+      if (load == nullptr || !load(1, 373, &format)) return degrees + "\xC2\xB0";
+      std::string text = format.UTF8CString();
+      const size_t at = text.find("%d");
+      if (at == std::string::npos) return degrees + text;
+      return text.replace(at, 2, degrees);
+    }
+    case 2:
+      return with_decimal_point(fixed_text(2.0 * std::exp(value / 65536.0), 1));
+    case 9:
+      return with_decimal_point(fixed_text(std::exp(value / 65536.0), 2));
+    case 10: {
+      const int32_t percent = int32_t((int64_t(value) * 100 - 6520832) >> 16);
+      return std::to_string(percent) + (unit ? "%" : "");
+    }
+    default:
+      return std::string();
+  }
+}

@@ -1,0 +1,39 @@
+// The brush's preview images and its interactive size: the preview image
+// of the current dab (the library's nib preview, the tracker's brush
+// outline, the Brush Creator's preview), the brush ghost's copy of the
+// variant with the preview mode, and the size circle dragged on the canvas.
+// The dab and outline images themselves are the engine's (DabPreview.h).
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+struct brush_variant;
+
+// Preview images are pixel blocks of 32-bit pixels (PixelBlocks.h). Only
+// stage 2 draws: fills the block with `fill`, draws the full dab or the
+// outline at the current view's scale, then blends black at `weight`
+// (16.16; 0 for none). Hides the brush ghost first.
+void render_brush_preview_image(bw::platform::Handle pixels, int16_t stage, uint32_t fill,
+                                int32_t weight);
+// The library's and the tracker's entry: white fill, weight 0x2300.
+void render_brush_nib_image(bw::platform::Handle pixels, int16_t stage);
+
+// True when the ghost's copy of the variant no longer shows `v`'s outline.
+bool ghost_variant_changed(const brush_variant& ghost, const brush_variant& v);
+// Brings the ghost's copy of the variant up to date when it, the view
+// scale or the preview mode changed; then tells "Brush Dab Preview" and
+// hides the ghost.
+void refresh_brush_ghost(bool preview);
+// Neither -> outline style -> full dab -> neither.
+void cycle_brush_preview_mode();
+
+// The size circle: the button was pressed at the global point (h, v) in
+// `window` with command and option held; follows the mouse until the
+// release and sets the brush size to the circle's radius in document
+// pixels, recording "max_size_slider" once. `view` is the edit area whose
+// inverse zoom converts screen pixels.
+void track_brush_size_drag(void* window, void* view, int32_t h, int32_t v);
