@@ -4,6 +4,8 @@
 // this process; each caller says what it does then. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/seams.h"
 
 // The document views' edit area (owner: views).
@@ -27,4 +29,16 @@ struct ToolMouseOverServices {
 BW_SEAM_TABLE(ToolMouseOverServices, set_mouse_over_enabled, clear_mouse_over_states)
 inline const ToolMouseOverServices& tool_mouse_over_services() {
   return bw::seams::current<ToolMouseOverServices>();
+}
+
+// The brush-tracking settings (owner: fximage). The stroke input's pressure
+// curve follows them.
+struct ToolTrackingServices {
+  // The pressure scale and power, 16.16. Null: 1.0 and 2.0, the values the
+  // settings hold before they are read.
+  void (*pressure_curve)(int32_t* scale, int32_t* power) = nullptr;
+};
+BW_SEAM_TABLE(ToolTrackingServices, pressure_curve)
+inline const ToolTrackingServices& tool_tracking_services() {
+  return bw::seams::current<ToolTrackingServices>();
 }
