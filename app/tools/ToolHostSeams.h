@@ -7,14 +7,18 @@
 #include <cstdint>
 
 #include "platform/seams.h"
+#include "rip/GeometryTypes.h"
 
 // The document views' edit area (owner: views).
 struct ToolViewServices {
   // Asks the edit area to run its next update soon (after a tool change).
   // Null: the update comes with the next ordinary event.
   void (*schedule_update)(void* edit_area) = nullptr;
+  // Queues a redraw of a picture rectangle (canvas pixels) painted by a
+  // stroke. Null: the views redraw with their next ordinary update.
+  void (*add_view_update_rect)(const QDRect* rect) = nullptr;
 };
-BW_SEAM_TABLE(ToolViewServices, schedule_update)
+BW_SEAM_TABLE(ToolViewServices, schedule_update, add_view_update_rect)
 inline const ToolViewServices& tool_view_services() {
   return bw::seams::current<ToolViewServices>();
 }

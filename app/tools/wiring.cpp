@@ -2,6 +2,7 @@
 
 #include "BrushEngine/Source/EngineState.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/TiltMapper.h"
@@ -38,6 +39,7 @@ void install_tools_services() {
   tools.suspend = [](void* tool) { return as_tool(tool)->Suspend(); };
   tools.after_suspend = [](void* tool) { as_tool(tool)->AfterSuspend(); };
   tools.resume = [](void* tool) { as_tool(tool)->Resume(); };
+  tools.resolve_stroke_target = [] { Quarn::Brushwerk::Tools::resolve_stroke_target(); };
   bw::seams::install(tools);
 
   DisplayToolServices display;
@@ -48,6 +50,8 @@ void install_tools_services() {
 
   // The engine maps the stylus tilt through the current variant's curve.
   engine_state().callbacks.map_tilt = &Quarn::Brushwerk::Tools::map_tilt;
+  // The stroke's target, undo entry and painted rectangles.
+  Quarn::Brushwerk::Tools::install_paint_stroke_callbacks();
 }
 
 void reset_tools_for_tests() {
@@ -55,4 +59,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_input_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_records_for_tests();
   Quarn::Brushwerk::Tools::reset_tilt_mapper_for_tests();
+  Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
 }
