@@ -4,12 +4,22 @@
 
 #include <vector>
 
+#include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/MergeProcs.h"
+#include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/PenTypes.h"
+#include "BrushEngine/Source/RowProcs.h"
+#include "BrushEngine/Source/pen_fixture.h"
+#include "BrushEngine/wiring.h"
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolHostSeams.h"
 #include "platform/clock.h"
+#include "rip/PicDB.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -105,6 +115,101 @@ TEST_F(PaintStrokeTest, TargetIsTheCanvasTheLayerOrNothing) {
   EXPECT_EQ(current_paint_target(), l);
   document->current_floater = nullptr;
   release_picture(l);
+}
+
+// A stroke painted end to end: the first point, further points and the
+// finish through the engine's classic stroke, dab placing and stamping, onto
+// the document's canvas, with its undo entry.
+constexpr EnginePixel kRed = 0x00FF0000;
+
+void PaintCovered(merge_run* run, dab_state* state) {
+  auto* pixels = reinterpret_cast<uint32_t*>(run->destination);
+  for (int i = 0; i < run->count; ++i)
+    if (run->coverage[i] != 0)
+      pixels[i] = (pixels[i] & 0xFF000000u) | (state->dab_colour & 0xFFFFFFu);
+}
+
+class PaintedStrokeTest : public PaintStrokeTest {
+ protected:
+  void SetUp() override {
+    PaintStrokeTest::SetUp();
+    install_brushengine_services();
+    // The engine's tables were installed afresh: the tools' callbacks again.
+    install_tools_services();
+    ToolViewServices view;
+    view.add_view_update_rect = [](const QDRect*) {
+      refresh_ticks().push_back(bw::platform::TickCount());
+    };
+    bw::seams::install(view);
+    engine_host_variables& h = engine_host_store();
+    brush_variant& v = h.variant;
+    v.pen_type = kPenOpacity;
+    v.opacity = 1.0f;
+    v.grain = 1.0f;
+    v.max_grain = 1.0f;
+    v.resat = 1.0f;
+    v.thinness = 1.0f;
+    v.radius = 3.0f;
+    v.min_radius_fraction = 1.0f;
+    v.advance = 0.1f;
+    h.current_colour = kRed;
+    h.dab.dab_colour = kRed;
+    h.dab.z_drawing_mask = 1;
+    h.dab_proc = stamp_dab_on_layer;
+    h.stroke_plane_flag = 1;
+    pen_bytes_ = enginetest::RoundPen(3, 0);
+    pen_.radius = 3 << 16;
+    pen_.phase_count = 1;
+    pen_.phases[0] = const_cast<pen_image*>(enginetest::Pen(pen_bytes_));
+    grid_[0] = &pen_;
+    h.pen_table = reinterpret_cast<void**>(grid_);
+    h.pen_size_count = h.pen_angle_count = h.pen_squeeze_count = h.pen_count = 1;
+    ASSERT_TRUE(alloc_dab_thread_state());
+    engine_state().row_proc = row_proc_plain;
+    engine_state().merge_proc = PaintCovered;
+  }
+  void TearDown() override {
+    reset_dab_stamp_for_tests();
+    reset_brushengine_for_tests();
+    PaintStrokeTest::TearDown();
+  }
+  static stroke_point At(double x, double y, int32_t time) {
+    stroke_point p;
+    p.x = int32_t(x * 65536);
+    p.y = int32_t(y * 65536);
+    p.time = time;
+    p.pressure = 65536;
+    return p;
+  }
+
+  std::vector<uint8_t> pen_bytes_;
+  pen_record pen_;
+  pen_record* grid_[4] = {};
+};
+
+TEST_F(PaintedStrokeTest, StrokePaintsTheCanvasAlongItsPoints) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  auto pixel = [document](int x, int y) {
+    return GetPicturePixel(document->colour_plane.GetPicture(), int16_t(y), int16_t(x)) & 0xFFFFFFu;
+  };
+  ASSERT_EQ(pixel(30, 20), 0xFFFFFFu);
+
+  ASSERT_TRUE(play_first_point(At(10, 20, 0)));
+  for (int i = 1; i <= 5; ++i) {
+    bw::platform::SetVirtualTickCount(uint32_t(i));
+    play_next_point(At(10 + 10 * i, 20, i));
+  }
+  finish_paint_stroke();
+
+  for (int x = 10; x <= 60; x += 5) EXPECT_EQ(pixel(x, 20), kRed) << x;
+  EXPECT_EQ(pixel(30, 30), 0xFFFFFFu);
+  EXPECT_EQ(pixel(70, 20), 0xFFFFFFu);
+  EXPECT_TRUE(paint_stroke_state().undo_pushed);
+  EXPECT_FALSE(paint_stroke_state().stroke_empty);
+  // Refreshed while painting at most every second tick, and at the finish.
+  ASSERT_FALSE(refresh_ticks().empty());
+  EXPECT_LE(refresh_ticks().size(), 4u);
 }
 
 }  // namespace
