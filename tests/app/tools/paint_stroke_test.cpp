@@ -16,9 +16,12 @@
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "platform/clock.h"
+#include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "tool_fixture.h"
 
@@ -210,6 +213,41 @@ TEST_F(PaintedStrokeTest, StrokePaintsTheCanvasAlongItsPoints) {
   // Refreshed while painting at most every second tick, and at the finish.
   ASSERT_FALSE(refresh_ticks().empty());
   EXPECT_LE(refresh_ticks().size(), 4u);
+}
+
+TEST_F(PaintedStrokeTest, PlayedRecordsPaintTheStroke) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  std::vector<stroke_point> points;
+  for (int i = 0; i <= 25; ++i) points.push_back(At(10 + 2 * i, 12, i));
+  auto header_only = [](int16_t type) {
+    std::vector<uint8_t> r(8, 0);
+    bw::platform::StoreBE16(r.data(), uint16_t(type));
+    bw::platform::StoreBE32(r.data() + 4, 8);
+    return r;
+  };
+  const std::vector<uint8_t> start = header_only(kRecordStrokeStart);
+  const std::vector<uint8_t> first = encode_stroke_points(points.data(), 20);
+  const std::vector<uint8_t> rest = encode_stroke_points(points.data() + 20, 6);
+  const std::vector<uint8_t> end = header_only(kRecordStrokeEnd);
+  StrokePlaybackContext context;
+  for (const auto* r : {&start, &first, &rest, &end})
+    ASSERT_TRUE(play_stroke_record(r->data(), r->size(), &context));
+  EXPECT_FALSE(context.stroke_open);
+  for (int x = 10; x <= 60; x += 10)
+    EXPECT_EQ(GetPicturePixel(document->colour_plane.GetPicture(), 12, int16_t(x)) & 0xFFFFFFu,
+              kRed)
+        << x;
+
+  // A locked layer refuses the stroke with its alert.
+  layer* l = new layer();
+  l->flags |= kFloaterLocked;
+  document->current_floater = l;
+  EXPECT_FALSE(play_stroke_record(start.data(), start.size(), &context));
+  EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertPaintTargetLocked}));
+  EXPECT_FALSE(context.stroke_open);
+  document->current_floater = nullptr;
+  release_picture(l);
 }
 
 }  // namespace
