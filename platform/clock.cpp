@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace bw::platform {
@@ -10,7 +11,22 @@ double MonotonicSeconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+namespace {
+// The virtual clock's ticks; negative while the real clock runs.
+std::atomic<int64_t> g_virtual_ticks{-1};
+}  // namespace
+
+void SetVirtualTickCount(uint32_t ticks) {
+  g_virtual_ticks.store(int64_t(ticks), std::memory_order_relaxed);
+}
+
+void ClearVirtualTickCount() {
+  g_virtual_ticks.store(-1, std::memory_order_relaxed);
+}
+
 uint32_t TickCount() {
+  const int64_t virtual_ticks = g_virtual_ticks.load(std::memory_order_relaxed);
+  if (virtual_ticks >= 0) return uint32_t(virtual_ticks);
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   // Whole sixtieths: seconds*60 plus the sixtieths in the fraction.

@@ -11,6 +11,11 @@ uint32_t TickCount();
 // Seconds of the monotonic clock, for measuring intervals.
 double MonotonicSeconds();
 
+// Tests: TickCount answers `ticks` until the clock is given back, so pacing
+// rules in ticks are tested without sleeping.
+void SetVirtualTickCount(uint32_t ticks);
+void ClearVirtualTickCount();
+
 }  // namespace bw::platform
 
 // The classic name the older core calls.

@@ -1,6 +1,11 @@
 #include "app/tools/wiring.h"
 
+#include "BrushEngine/Source/EngineState.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/seams.h"
@@ -20,6 +25,7 @@ void install_tools_services() {
   using bw::seams::register_table;
   register_table<ToolViewServices>("ToolViewServices", "views");
   register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
+  register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools
@@ -33,6 +39,7 @@ void install_tools_services() {
   tools.suspend = [](void* tool) { return as_tool(tool)->Suspend(); };
   tools.after_suspend = [](void* tool) { as_tool(tool)->AfterSuspend(); };
   tools.resume = [](void* tool) { as_tool(tool)->Resume(); };
+  tools.resolve_stroke_target = [] { Quarn::Brushwerk::Tools::resolve_stroke_target(); };
   bw::seams::install(tools);
 
   DisplayToolServices display;
@@ -40,8 +47,17 @@ void install_tools_services() {
     GetToolManager().draw_tool_overlays(area);
   };
   bw::seams::install(display);
+
+  // The engine maps the stylus tilt through the current variant's curve.
+  engine_state().callbacks.map_tilt = &Quarn::Brushwerk::Tools::map_tilt;
+  // The stroke's target, undo entry and painted rectangles.
+  Quarn::Brushwerk::Tools::install_paint_stroke_callbacks();
 }
 
 void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
+  Quarn::Brushwerk::Tools::reset_stroke_input_for_tests();
+  Quarn::Brushwerk::Tools::reset_stroke_records_for_tests();
+  Quarn::Brushwerk::Tools::reset_tilt_mapper_for_tests();
+  Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
 }

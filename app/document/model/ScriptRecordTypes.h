@@ -6,7 +6,15 @@
 
 #include <cstdint>
 
-inline constexpr int16_t kRecordLayerMethods = 2;  // undo command id: composite and depth methods
+inline constexpr int16_t kRecordStrokeStart = 1;
+inline constexpr int16_t kRecordLayerMethods = 2;    // undo command id: composite and depth methods
+inline constexpr int16_t kRecordOldStrokePoint = 2;  // six fields, read only
+inline constexpr int16_t kRecordStrokeEnd = 3;
+inline constexpr int16_t kRecordOldPackedPoints = 53;      // six-field first point, read only
+inline constexpr int16_t kRecordStrokePoint7 = 295;        // seven fields, read only
+inline constexpr int16_t kRecordPackedPoints7 = 296;       // seven-field first point, read only
+inline constexpr int16_t kRecordStrokePoint = 334;         // one eight-field point
+inline constexpr int16_t kRecordPackedStrokePoints = 335;  // 2 .. 20 eight-field points
 inline constexpr int16_t kRecordParameter = 6;
 inline constexpr int16_t kRecordTypeUndo = 35;
 inline constexpr int16_t kRecordCut = 37;

@@ -73,7 +73,7 @@ class ToolFixture : public doctest::PictureTest {
   void Click(canvas* document, const std::vector<DocEventPosition>& points,
              uint32_t modifiers = 0) {
     if (points.empty()) return;
-    CTool* tool = Quarn::Brushwerk::Tools::get_current_tool_object();
+    Quarn::Brushwerk::Tools::CTool* tool = Quarn::Brushwerk::Tools::get_current_tool_object();
     tool->HideFeedback(nullptr, false);
     tool->ResetClickState();
     tool->MouseDown(Event(document, points.front().v, points.front().h, modifiers));

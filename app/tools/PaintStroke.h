@@ -1,0 +1,88 @@
+// The painting state every stroke shares, whoever produces its points (the
+// brush tool, script playback, the replay of a captured list): what the
+// stroke paints on, its undo entry, starting, advancing and finishing the
+// engine's stroke, recording it, and keeping the rectangles it changed with
+// the display refreshed at a bounded rate.
+//
+// Points arrive in 16.16 canvas coordinates and go to the engine in the
+// target's own (less the layer's origin). The display is refreshed only
+// after more than one tick since the last refresh, and the user's cancel is
+// asked at most once every 15 ticks.
+//
+// Main thread only: the engine reports painted rectangles from the main
+// thread, after its parallel regions.
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/Source/StrokeRecords.h"
+#include "rip/GeometryTypes.h"
+
+class canvas;
+class picture;
+
+namespace Quarn::Brushwerk::Tools {
+
+struct PaintStrokeState {
+  canvas* stroke_picture = nullptr;  // the document the stroke belongs to
+  picture* target = nullptr;         // the canvas itself or a layer
+  QDRect pending{0, 0, 0, 0};        // plotted since the last refresh
+  QDRect stroke{0, 0, 0, 0};         // changed by the current stroke
+  QDRect total{0, 0, 0, 0};          // changed since last taken
+  bool pending_empty = true;
+  bool stroke_empty = true;
+  bool total_empty = true;
+  uint32_t last_refresh = 0;
+  bool live_display = false;
+  bool in_progress = false;
+  bool aborted = false;
+  bool finished = false;
+  bool undo_pushed = false;
+  // The last answer of the cancel check and when it was asked.
+  bool cancel_known = false;
+  bool cancel_answer = false;
+  uint32_t cancel_tick = 0;
+};
+PaintStrokeState& paint_stroke_state();
+
+// Decides what the next stroke paints on: the current document's current
+// layer, or the canvas without one. False without a document, or when the
+// current layer is locked (it is the target all the same) or cannot take
+// paint. Hands the document and the target to the engine.
+bool resolve_stroke_target();
+// True when there is no document or its current layer is locked.
+bool paint_target_locked();
+// The picture the next paint operation acts on (the current layer or the
+// canvas), without side effects; null without a document.
+picture* current_paint_target();
+void clear_stroke_target();
+
+// The undo entry of a paint operation on the target, under its command id
+// (1 painting, 151 the stroke selection). False when none could be made.
+bool push_paint_undo(int16_t kind);
+
+// Starts a stroke at its first point: resolves the target, records the
+// stroke start and the point, and begins the engine's stroke. False when
+// the target could not be resolved (nothing painted).
+bool play_first_point(const stroke_point& point);
+// Continues the stroke (recorded, then painted with the cancel check on).
+void play_next_point(const stroke_point& point);
+// Advances the engine's stroke to a point in the target's coordinates.
+// False once the stroke was cancelled (then every later step does nothing).
+bool stroke_step(const stroke_point& point, bool check_cancel);
+// Ends the stroke: the recording's end, the engine's finish and the last
+// refresh.
+void finish_paint_stroke();
+
+// The engine's painted-rectangle report: grows the stroke and pending
+// rectangles and refreshes when due (always with `force`).
+void stroke_dab_plotted(const QDRect& rect, bool force);
+// The user's cancel, asked at most every 15 ticks.
+bool stroke_cancelled();
+
+// The engine's host callbacks this module provides.
+void install_paint_stroke_callbacks();
+
+void reset_paint_stroke_for_tests();
+
+}  // namespace Quarn::Brushwerk::Tools

@@ -1,0 +1,144 @@
+#include "app/tools/StrokeInput.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/databinding/FixedPoint.h"
+#include "app/tools/ToolHostSeams.h"
+#include "rip/FixedMath.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+std::unique_ptr<StrokeInput>& InputStore() {
+  static std::unique_ptr<StrokeInput> input;
+  return input;
+}
+
+// The tablet handed over before the object existed, or since.
+TVXTablet*& InputTablet() {
+  static TVXTablet* tablet = nullptr;
+  return tablet;
+}
+
+int32_t PressureAt(const StrokeInput& input, uint16_t level) {
+  if (input.pressure_table.empty()) return input.mouse_pressure;
+  const size_t last = input.pressure_table.size() - 1;
+  return input.pressure_table[std::min<size_t>(level, last)];
+}
+
+}  // namespace
+
+StrokeInput& get_stroke_input() {
+  std::unique_ptr<StrokeInput>& s = InputStore();
+  if (!s) {
+    s = std::make_unique<StrokeInput>();
+    s->tablet = InputTablet();
+  }
+  return *s;
+}
+
+void destroy_stroke_input() {
+  InputStore().reset();
+}
+
+void set_stroke_input_tablet(TVXTablet* tablet) {
+  InputTablet() = tablet;
+  if (InputStore()) InputStore()->tablet = tablet;
+}
+
+void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t power) {
+  if (input.tablet == nullptr) return;
+  const int32_t levels = input.tablet->PressureLevels();
+  const int32_t n = levels - 1;
+  if (n == input.pressure_last && !force) return;
+  if (n != input.pressure_last) {
+    input.pressure_table.assign(static_cast<size_t>(std::max(levels, 2)), 0);
+  }
+  input.pressure_last = static_cast<int16_t>(n);
+  if (n <= 1) {
+    input.pressure_table[0] = input.pressure_table[1] = 65536;
+    return;
+  }
+  // A zero or negative scale would divide by zero: every level then gives
+  // full pressure, as the smallest scale does.
+  for (int32_t i = 0; i <= n; ++i) {
+    const int32_t r = fix_ratio(static_cast<int16_t>(i), static_cast<int16_t>(n));
+    int64_t u = 65536;
+    if (scale > 0) u = std::min<int64_t>(int64_t(r) * 65536 / scale, 65536);
+    input.pressure_table[static_cast<size_t>(i)] = fixed_pow(static_cast<int32_t>(u), power);
+  }
+}
+
+void rebuild_pressure_table(StrokeInput& input) {
+  int32_t scale = 65536;
+  int32_t power = 2 * 65536;
+  if (auto curve = tool_tracking_services().pressure_curve) curve(&scale, &power);
+  build_pressure_table(input, true, scale, power);
+}
+
+void stroke_input_sample(StrokeInput& input, int32_t global_h, int32_t global_v,
+                         uint32_t event_time) {
+  if (input.tablet != nullptr) {
+    int32_t scale = 65536;
+    int32_t power = 2 * 65536;
+    if (auto curve = tool_tracking_services().pressure_curve) curve(&scale, &power);
+    build_pressure_table(input, false, scale, power);
+    input.pen_up = !input.tablet->SyncToMouseDown(event_time, global_h, global_v);
+    input.has_current = false;
+  }
+  input.sampled = true;
+}
+
+bool stroke_input_button_down(const StrokeInput& input) {
+  return !input.pen_up;
+}
+
+StrokePoint decode_tablet_sample(const StrokeInput& input, const TVXTabletSample& sample,
+                                 const brush_variant* variant) {
+  StrokePoint p;
+  p.x = double_to_fixed(sample.normX);
+  p.y = double_to_fixed(sample.normY);
+  p.time = static_cast<int32_t>(sample.eventTicks);
+  p.pressure = sample.pressureValid ? PressureAt(input, sample.pressure) : input.mouse_pressure;
+  if (sample.tiltValid) {
+    p.tilt = truncating_float_to_fixed(sample.tiltMagnitude);
+    p.bearing = truncating_float_to_fixed(sample.azimuth);
+  } else if (variant != nullptr) {
+    p.tilt = truncating_float_to_fixed(variant->mouse_tilt);
+    p.bearing = truncating_float_to_fixed(variant->mouse_bearing);
+  }
+  p.wheel =
+      sample.tangentialValid ? truncating_float_to_fixed(sample.normTangential) : input.mouse_wheel;
+  p.rotation = sample.rotationValid ? truncating_float_to_fixed(sample.normRotation) : 0;
+  return p;
+}
+
+bool stroke_input_tablet_sample(StrokeInput& input, StrokePoint* point) {
+  if (input.tablet == nullptr || input.pen_up) return false;
+  TVXTabletSample sample;
+  if (!GetNextSample(input.tablet, &sample)) return false;
+  input.current = sample;
+  input.has_current = true;
+  if (point != nullptr) *point = decode_tablet_sample(input, sample, engine_current_variant());
+  input.pen_up = !sample.buttonDown;
+  return sample.buttonDown;
+}
+
+bool peek_tablet_sample(const StrokeInput& input, StrokePoint* point) {
+  if (input.tablet == nullptr || !input.has_current) return false;
+  if (point != nullptr)
+    *point = decode_tablet_sample(input, input.current, engine_current_variant());
+  return true;
+}
+
+void stroke_input_finish(StrokeInput&) {}
+
+void reset_stroke_input_for_tests() {
+  InputStore().reset();
+  InputTablet() = nullptr;
+}
+
+}  // namespace Quarn::Brushwerk::Tools

@@ -1,0 +1,72 @@
+#include "app/tools/StrokePlayback.h"
+
+#include <vector>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolAlerts.h"
+#include "platform/endian.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+bool run_stroke_start_checks() {
+  if (!resolve_stroke_target()) {
+    show_document_alert(kAlertPaintTargetLocked);
+    return false;
+  }
+  return true;
+}
+
+void end_open_stroke(StrokePlaybackContext* context) {
+  if (context == nullptr || !context->stroke_open) return;
+  context->stroke_open = false;
+  if (!context->skip) finish_paint_stroke();
+}
+
+bool play_stroke_record(const uint8_t* bytes, size_t size, StrokePlaybackContext* context) {
+  if (bytes == nullptr || size < 8 || context == nullptr) return false;
+  const auto type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+  if (type == kRecordStrokeStart || type == kRecordStrokeEnd) {
+    if (size != 8 || bw::platform::LoadBE32(bytes + 4) != 8) return false;
+    if (type == kRecordStrokeEnd) {
+      end_open_stroke(context);
+      return true;
+    }
+    if (!run_stroke_start_checks()) return false;
+    context->stroke_open = true;
+    context->first_point_pending = true;
+    context->skip = false;
+    return true;
+  }
+  std::vector<stroke_point> points;
+  if (!decode_stroke_points(bytes, size, &points)) return false;
+  if (context->skip || !context->stroke_open) return true;
+  const PaintStrokeState& s = paint_stroke_state();
+  int32_t h = 0, v = 0;
+  if (s.target != nullptr && s.target != s.stroke_picture) {
+    h = s.target->origin_h;
+    v = s.target->origin_v;
+  }
+  for (stroke_point p : points) {
+    p.x = static_cast<int32_t>(uint32_t(p.x) + uint32_t(h) * 65536u);
+    p.y = static_cast<int32_t>(uint32_t(p.y) + uint32_t(v) * 65536u);
+    if (context->first_point_pending) {
+      if (!ensure_engine_buffers()) {
+        show_document_alert(kAlertOutOfMemory);
+        return false;
+      }
+      if (!play_first_point(p)) return false;
+      context->first_point_pending = false;
+    } else {
+      play_next_point(p);
+    }
+  }
+  return true;
+}
+
+}  // namespace Quarn::Brushwerk::Tools

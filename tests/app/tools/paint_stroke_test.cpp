@@ -1,0 +1,253 @@
+#include "app/tools/PaintStroke.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/MergeProcs.h"
+#include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/PenTypes.h"
+#include "BrushEngine/Source/RowProcs.h"
+#include "BrushEngine/Source/pen_fixture.h"
+#include "BrushEngine/wiring.h"
+#include "app/document/model/Floater.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/tools/StrokePlayback.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolHostSeams.h"
+#include "platform/clock.h"
+#include "platform/endian.h"
+#include "rip/PicDB.h"
+#include "tool_fixture.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk::Tools;
+
+std::vector<uint32_t>& refresh_ticks() {
+  static std::vector<uint32_t> ticks;
+  return ticks;
+}
+int& cancel_queries() {
+  static int n = 0;
+  return n;
+}
+
+class PaintStrokeTest : public tooltest::ToolFixture {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    reset_paint_stroke_for_tests();
+    refresh_ticks().clear();
+    cancel_queries() = 0;
+    ToolViewServices view;
+    view.add_view_update_rect = [](const QDRect*) {
+      refresh_ticks().push_back(bw::platform::TickCount());
+    };
+    bw::seams::install(view);
+    bw::platform::SetVirtualTickCount(0);
+  }
+  void TearDown() override {
+    bw::platform::ClearVirtualTickCount();
+    reset_paint_stroke_for_tests();
+    ToolFixture::TearDown();
+  }
+};
+
+TEST_F(PaintStrokeTest, RefreshesOnlyAfterMoreThanOneTick) {
+  PaintStrokeState& s = paint_stroke_state();
+  s.live_display = true;
+  s.last_refresh = 0;
+  const QDRect dab{10, 10, 20, 20};
+  for (uint32_t tick : {1u, 1u, 2u, 2u, 3u, 4u}) {
+    bw::platform::SetVirtualTickCount(tick);
+    stroke_dab_plotted(dab, false);
+  }
+  EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2, 4}));
+  // A forced report refreshes at once; the stroke rectangle holds every dab.
+  stroke_dab_plotted(QDRect{30, 5, 40, 12}, true);
+  EXPECT_EQ(refresh_ticks().size(), 3u);
+  EXPECT_EQ(s.stroke.top, 10);
+  EXPECT_EQ(s.stroke.left, 5);
+  EXPECT_EQ(s.stroke.bottom, 40);
+  EXPECT_EQ(s.stroke.right, 20);
+}
+
+TEST_F(PaintStrokeTest, CancelIsAskedAtMostEvery15Ticks) {
+  install_seam_member(&DocumentApplicationServices::user_cancelled, [] {
+    ++cancel_queries();
+    return false;
+  });
+  for (uint32_t tick = 0; tick < 150; ++tick) {
+    bw::platform::SetVirtualTickCount(tick);
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(stroke_cancelled());
+  }
+  EXPECT_EQ(cancel_queries(), 10);
+  // A clock that went back asks again.
+  bw::platform::SetVirtualTickCount(3);
+  stroke_cancelled();
+  EXPECT_EQ(cancel_queries(), 11);
+}
+
+TEST_F(PaintStrokeTest, TargetIsTheCanvasTheLayerOrNothing) {
+  EXPECT_FALSE(resolve_stroke_target());  // no document
+  EXPECT_TRUE(paint_target_locked());
+  canvas* document = Document(64, 48);
+  ASSERT_NE(document, nullptr);
+  EXPECT_TRUE(resolve_stroke_target());
+  EXPECT_EQ(paint_stroke_state().target, document);
+  EXPECT_EQ(engine_host_store().stroke_canvas, document);
+  EXPECT_EQ(current_paint_target(), document);
+  EXPECT_FALSE(paint_target_locked());
+
+  // A locked layer stays the target, but the stroke may not start.
+  layer* l = new layer();
+  document->current_floater = l;
+  l->flags |= kFloaterLocked;
+  EXPECT_FALSE(resolve_stroke_target());
+  EXPECT_EQ(paint_stroke_state().target, l);
+  EXPECT_TRUE(paint_target_locked());
+  l->flags &= ~kFloaterLocked;
+  EXPECT_TRUE(resolve_stroke_target());
+  EXPECT_EQ(engine_host_store().stroke_layer, l);
+  EXPECT_EQ(current_paint_target(), l);
+  document->current_floater = nullptr;
+  release_picture(l);
+}
+
+// A stroke painted end to end: the first point, further points and the
+// finish through the engine's classic stroke, dab placing and stamping, onto
+// the document's canvas, with its undo entry.
+constexpr EnginePixel kRed = 0x00FF0000;
+
+void PaintCovered(merge_run* run, dab_state* state) {
+  auto* pixels = reinterpret_cast<uint32_t*>(run->destination);
+  for (int i = 0; i < run->count; ++i)
+    if (run->coverage[i] != 0)
+      pixels[i] = (pixels[i] & 0xFF000000u) | (state->dab_colour & 0xFFFFFFu);
+}
+
+class PaintedStrokeTest : public PaintStrokeTest {
+ protected:
+  void SetUp() override {
+    PaintStrokeTest::SetUp();
+    install_brushengine_services();
+    // The engine's tables were installed afresh: the tools' callbacks again.
+    install_tools_services();
+    ToolViewServices view;
+    view.add_view_update_rect = [](const QDRect*) {
+      refresh_ticks().push_back(bw::platform::TickCount());
+    };
+    bw::seams::install(view);
+    engine_host_variables& h = engine_host_store();
+    brush_variant& v = h.variant;
+    v.pen_type = kPenOpacity;
+    v.opacity = 1.0f;
+    v.grain = 1.0f;
+    v.max_grain = 1.0f;
+    v.resat = 1.0f;
+    v.thinness = 1.0f;
+    v.radius = 3.0f;
+    v.min_radius_fraction = 1.0f;
+    v.advance = 0.1f;
+    h.current_colour = kRed;
+    h.dab.dab_colour = kRed;
+    h.dab.z_drawing_mask = 1;
+    h.dab_proc = stamp_dab_on_layer;
+    h.stroke_plane_flag = 1;
+    pen_bytes_ = enginetest::RoundPen(3, 0);
+    pen_.radius = 3 << 16;
+    pen_.phase_count = 1;
+    pen_.phases[0] = const_cast<pen_image*>(enginetest::Pen(pen_bytes_));
+    grid_[0] = &pen_;
+    h.pen_table = reinterpret_cast<void**>(grid_);
+    h.pen_size_count = h.pen_angle_count = h.pen_squeeze_count = h.pen_count = 1;
+    ASSERT_TRUE(alloc_dab_thread_state());
+    engine_state().row_proc = row_proc_plain;
+    engine_state().merge_proc = PaintCovered;
+  }
+  void TearDown() override {
+    reset_dab_stamp_for_tests();
+    reset_brushengine_for_tests();
+    PaintStrokeTest::TearDown();
+  }
+  static stroke_point At(double x, double y, int32_t time) {
+    stroke_point p;
+    p.x = int32_t(x * 65536);
+    p.y = int32_t(y * 65536);
+    p.time = time;
+    p.pressure = 65536;
+    return p;
+  }
+
+  std::vector<uint8_t> pen_bytes_;
+  pen_record pen_;
+  pen_record* grid_[4] = {};
+};
+
+TEST_F(PaintedStrokeTest, StrokePaintsTheCanvasAlongItsPoints) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  auto pixel = [document](int x, int y) {
+    return GetPicturePixel(document->colour_plane.GetPicture(), int16_t(y), int16_t(x)) & 0xFFFFFFu;
+  };
+  ASSERT_EQ(pixel(30, 20), 0xFFFFFFu);
+
+  ASSERT_TRUE(play_first_point(At(10, 20, 0)));
+  for (int i = 1; i <= 5; ++i) {
+    bw::platform::SetVirtualTickCount(uint32_t(i));
+    play_next_point(At(10 + 10 * i, 20, i));
+  }
+  finish_paint_stroke();
+
+  for (int x = 10; x <= 60; x += 5) EXPECT_EQ(pixel(x, 20), kRed) << x;
+  EXPECT_EQ(pixel(30, 30), 0xFFFFFFu);
+  EXPECT_EQ(pixel(70, 20), 0xFFFFFFu);
+  EXPECT_TRUE(paint_stroke_state().undo_pushed);
+  EXPECT_FALSE(paint_stroke_state().stroke_empty);
+  // Refreshed while painting at most every second tick, and at the finish.
+  ASSERT_FALSE(refresh_ticks().empty());
+  EXPECT_LE(refresh_ticks().size(), 4u);
+}
+
+TEST_F(PaintedStrokeTest, PlayedRecordsPaintTheStroke) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  std::vector<stroke_point> points;
+  for (int i = 0; i <= 25; ++i) points.push_back(At(10 + 2 * i, 12, i));
+  auto header_only = [](int16_t type) {
+    std::vector<uint8_t> r(8, 0);
+    bw::platform::StoreBE16(r.data(), uint16_t(type));
+    bw::platform::StoreBE32(r.data() + 4, 8);
+    return r;
+  };
+  const std::vector<uint8_t> start = header_only(kRecordStrokeStart);
+  const std::vector<uint8_t> first = encode_stroke_points(points.data(), 20);
+  const std::vector<uint8_t> rest = encode_stroke_points(points.data() + 20, 6);
+  const std::vector<uint8_t> end = header_only(kRecordStrokeEnd);
+  StrokePlaybackContext context;
+  for (const auto* r : {&start, &first, &rest, &end})
+    ASSERT_TRUE(play_stroke_record(r->data(), r->size(), &context));
+  EXPECT_FALSE(context.stroke_open);
+  for (int x = 10; x <= 60; x += 10)
+    EXPECT_EQ(GetPicturePixel(document->colour_plane.GetPicture(), 12, int16_t(x)) & 0xFFFFFFu,
+              kRed)
+        << x;
+
+  // A locked layer refuses the stroke with its alert.
+  layer* l = new layer();
+  l->flags |= kFloaterLocked;
+  document->current_floater = l;
+  EXPECT_FALSE(play_stroke_record(start.data(), start.size(), &context));
+  EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertPaintTargetLocked}));
+  EXPECT_FALSE(context.stroke_open);
+  document->current_floater = nullptr;
+  release_picture(l);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "app/databinding/FixedPoint.h"
+#include "app/tools/StrokeInput.h"
+#include "app/tools/TiltMapper.h"
+#include "app/tools/ToolHostSeams.h"
+#include "app/tools/wiring.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk::Tools;
+
+// A tablet that hands out queued samples.
+class FakeTablet : public TVXTablet {
+ public:
+  explicit FakeTablet(uint16_t levels) { pressureLevels_ = levels; }
+  void SetLevels(uint16_t levels) { pressureLevels_ = levels; }
+  bool SyncToMouseDown(uint32_t ticks, int32_t h, int32_t v) override {
+    synced_ticks = ticks;
+    synced_h = h;
+    synced_v = v;
+    return sync_answer;
+  }
+  bool NextPacket(TVXTabletSample* sample) override {
+    if (queue.empty()) return false;
+    *sample = queue.front();
+    queue.pop_front();
+    return true;
+  }
+  bool HoverPacket(TVXTabletSample*) override { return false; }
+
+  std::deque<TVXTabletSample> queue;
+  bool sync_answer = true;
+  uint32_t synced_ticks = 0;
+  int32_t synced_h = 0, synced_v = 0;
+};
+
+TVXTabletSample PenSample(double x, double y, uint16_t pressure, bool down = true) {
+  TVXTabletSample s;
+  s.device = kTabletDeviceTablet;
+  s.buttonDown = down;
+  s.pressureValid = true;
+  s.pressure = pressure;
+  s.x = static_cast<int32_t>(x);
+  s.y = static_cast<int32_t>(y);
+  s.subPixelValid = true;
+  s.subPixelX = static_cast<float>(x);
+  s.subPixelY = static_cast<float>(y);
+  s.eventTicks = 77;
+  return s;
+}
+
+class StrokeInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_tools_for_tests(); }
+  void TearDown() override {
+    bw::seams::install(ToolTrackingServices{});
+    reset_tools_for_tests();
+  }
+};
+
+TEST_F(StrokeInputTest, PressureTableFollowsScaleAndPower) {
+  FakeTablet tablet(4096);
+  set_stroke_input_tablet(&tablet);
+  StrokeInput& input = get_stroke_input();
+  build_pressure_table(input, true, 0x47AE, 0x23AE1);
+  ASSERT_EQ(input.pressure_last, 4095);
+  ASSERT_EQ(input.pressure_table.size(), 4096u);
+  EXPECT_EQ(input.pressure_table[0], 0);
+  // Full pressure from about 28% of the range on, a rising curve below.
+  size_t first_full = 0;
+  while (first_full < 4096 && input.pressure_table[first_full] != 65536) ++first_full;
+  EXPECT_GE(first_full, 1140u);
+  EXPECT_LE(first_full, 1150u);
+  for (size_t i = first_full; i < 4096; ++i) ASSERT_EQ(input.pressure_table[i], 65536) << i;
+  for (size_t i = 1; i < first_full; ++i)
+    ASSERT_LE(input.pressure_table[i - 1], input.pressure_table[i]) << i;
+  EXPECT_GT(input.pressure_table[600], 0);
+  EXPECT_LT(input.pressure_table[600], 65536);
+}
+
+TEST_F(StrokeInputTest, FewLevelsGiveFullPressure) {
+  for (uint16_t levels : {uint16_t{1}, uint16_t{2}}) {
+    reset_stroke_input_for_tests();
+    FakeTablet tablet(levels);
+    set_stroke_input_tablet(&tablet);
+    StrokeInput& input = get_stroke_input();
+    build_pressure_table(input, true, 0x47AE, 0x23AE1);
+    ASSERT_GE(input.pressure_table.size(), 2u);
+    EXPECT_EQ(input.pressure_table[0], 65536);
+    EXPECT_EQ(input.pressure_table[1], 65536);
+  }
+}
+
+TEST_F(StrokeInputTest, TableRebuiltOnlyWhenForcedOrLevelsChange) {
+  StrokeInput& input = get_stroke_input();
+  build_pressure_table(input, true, 0x47AE, 0x23AE1);  // no tablet: untouched
+  EXPECT_EQ(input.pressure_last, kPressureTableUnbuilt);
+
+  FakeTablet tablet(4096);
+  set_stroke_input_tablet(&tablet);
+  build_pressure_table(input, true, 0x47AE, 0x23AE1);
+  const int32_t* table = input.pressure_table.data();
+  const int32_t mid = input.pressure_table[600];
+  build_pressure_table(input, false, 65536, 65536);
+  EXPECT_EQ(input.pressure_table.data(), table);
+  EXPECT_EQ(input.pressure_table[600], mid);
+  build_pressure_table(input, true, 65536, 65536);  // linear
+  EXPECT_EQ(input.pressure_table.data(), table);
+  EXPECT_NEAR(input.pressure_table[600], 600 * 65536 / 4095, 2);
+
+  // The mouse-down rebuilds for a new level count, under the tracking curve.
+  bw::seams::install(ToolTrackingServices{[](int32_t* scale, int32_t* power) {
+    *scale = 65536;
+    *power = 65536;
+  }});
+  tablet.SetLevels(1024);
+  stroke_input_sample(input, 10, 20, 5);
+  EXPECT_EQ(input.pressure_last, 1023);
+  EXPECT_NEAR(input.pressure_table[512], 512 * 65536 / 1023, 2);
+}
+
+TEST_F(StrokeInputTest, MouseDownPairsTheTabletAndSamplesFollowTheButton) {
+  StrokeInput& input = get_stroke_input();
+  StrokePoint p;
+  // Without a tablet nothing is read and the pen stays up.
+  stroke_input_sample(input, 1, 2, 3);
+  EXPECT_TRUE(input.sampled);
+  EXPECT_TRUE(input.pen_up);
+  EXPECT_FALSE(stroke_input_tablet_sample(input, &p));
+
+  FakeTablet tablet(4096);
+  set_stroke_input_tablet(&tablet);
+  stroke_input_sample(input, 30, 40, 99);
+  EXPECT_EQ(tablet.synced_ticks, 99u);
+  EXPECT_EQ(tablet.synced_h, 30);
+  EXPECT_EQ(tablet.synced_v, 40);
+  EXPECT_TRUE(stroke_input_button_down(input));
+  EXPECT_FALSE(peek_tablet_sample(input, &p));
+
+  tablet.queue.push_back(PenSample(10.5, 20.25, 4095));
+  tablet.queue.push_back(PenSample(11.0, 21.0, 0, false));
+  ASSERT_TRUE(stroke_input_tablet_sample(input, &p));
+  EXPECT_EQ(p.x, 10 * 65536 + 32768);
+  EXPECT_EQ(p.y, 20 * 65536 + 16384);
+  EXPECT_EQ(p.pressure, input.pressure_table[4095]);
+  EXPECT_EQ(p.time, 77);
+  StrokePoint peeked;
+  ASSERT_TRUE(peek_tablet_sample(input, &peeked));
+  EXPECT_EQ(peeked.x, p.x);
+  EXPECT_EQ(tablet.queue.size(), 1u);
+  // The lifted pen ends the stroke; later reads give nothing.
+  EXPECT_FALSE(stroke_input_tablet_sample(input, &p));
+  EXPECT_TRUE(input.pen_up);
+  tablet.queue.push_back(PenSample(12, 22, 100));
+  EXPECT_FALSE(stroke_input_tablet_sample(input, &p));
+  EXPECT_EQ(tablet.queue.size(), 1u);
+
+  // A mouse-down the tablet does not claim leaves the loop to the mouse.
+  tablet.sync_answer = false;
+  stroke_input_sample(input, 0, 0, 0);
+  EXPECT_FALSE(stroke_input_button_down(input));
+}
+
+TEST_F(StrokeInputTest, MissingFieldsTakeTheMouseStandIns) {
+  FakeTablet tablet(4096);
+  set_stroke_input_tablet(&tablet);
+  StrokeInput& input = get_stroke_input();
+  build_pressure_table(input, true, 65536, 65536);
+  brush_variant variant{};
+  variant.mouse_tilt = 0.25f;
+  variant.mouse_bearing = 0.75f;
+
+  struct Case {
+    bool pressure, tilt, wheel, rotation;
+  };
+  for (const Case c : {Case{false, false, false, false}, Case{true, true, true, true}}) {
+    TVXTabletSample s = PenSample(3, 4, 2048);
+    s.pressureValid = c.pressure;
+    s.tiltValid = c.tilt;
+    s.tangentialValid = c.wheel;
+    s.rotationValid = c.rotation;
+    s.tiltMagnitude = 0.5;
+    s.azimuth = 0.125;
+    s.normTangential = 0.375;
+    s.normRotation = 0.625;
+    input.mouse_pressure = 40000;
+    input.mouse_wheel = 65536;
+    const StrokePoint p = decode_tablet_sample(input, s, &variant);
+    EXPECT_EQ(p.pressure, c.pressure ? input.pressure_table[2048] : 40000);
+    EXPECT_EQ(p.tilt, c.tilt ? 32768 : 16384);
+    EXPECT_EQ(p.bearing, c.tilt ? 8192 : 49152);
+    EXPECT_EQ(p.wheel, c.wheel ? 24576 : 65536);
+    EXPECT_EQ(p.rotation, c.rotation ? 40960 : 0);
+  }
+  // A raw level beyond the table reads its last entry.
+  TVXTabletSample s = PenSample(0, 0, 60000);
+  EXPECT_EQ(decode_tablet_sample(input, s, nullptr).pressure, 65536);
+}
+
+// --- The tilt curve ---
+
+TEST_F(StrokeInputTest, TiltCurveWidthAndEnds) {
+  CTiltMapper same(0.5, 0.5);
+  EXPECT_NEAR(same.width, 0.01, 1e-12);
+  CTiltMapper low(0.0, 0.0);  // nothing above: the width opens upwards
+  EXPECT_NEAR(low.width, 0.01, 1e-12);
+
+  CTiltMapper mapper(0.3, 1.2);
+  EXPECT_EQ(mapper.count, 91);
+  EXPECT_EQ(mapper.Lookup(1.0, nullptr), mapper.curve[90]);
+  EXPECT_EQ(mapper.Lookup(1.0001, nullptr), mapper.curve[90]);
+  EXPECT_EQ(mapper.Lookup(-0.5, nullptr), mapper.curve[0]);
+  EXPECT_EQ(mapper.Lookup(0.5, nullptr), mapper.curve[45]);
+  for (int i = 1; i < 91; ++i) EXPECT_GE(mapper.curve[i], mapper.curve[i - 1]) << i;
+  EXPECT_LT(mapper.curve[0], 0.05);
+  EXPECT_GT(mapper.curve[90], 0.95);
+}
+
+TEST_F(StrokeInputTest, TiltCurveRebuildsOnlyForARealThresholdChange) {
+  brush_variant variant{};
+  variant.transition_start = 0.5f;
+  variant.transition_finish = 1.0f;
+  CTiltMapper mapper(variant.transition_start, variant.transition_finish);
+  const double built_start = mapper.transition_start;
+  variant.transition_start = 0.5f + 1e-6f;
+  mapper.Lookup(0.5, &variant);
+  EXPECT_EQ(mapper.transition_start, built_start);
+  variant.transition_start = 0.5f + 2e-5f;
+  mapper.Lookup(0.5, &variant);
+  EXPECT_EQ(mapper.transition_start, double(variant.transition_start));
+}
+
+TEST_F(StrokeInputTest, EngineReadsTheTiltCurve) {
+  install_tools_services();
+  ASSERT_EQ(engine_state().callbacks.map_tilt, &map_tilt);
+  EXPECT_EQ(map_tilt(1.0, 0.0), tilt_mapper().curve[90]);
+}
+
+}  // namespace

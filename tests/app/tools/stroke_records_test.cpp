@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/wiring.h"
+#include "platform/endian.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk::Tools;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+// The session stream, stored big-endian by field kind as the script writer
+// stores it.
+std::vector<uint8_t>& session() {
+  static std::vector<uint8_t> s;
+  return s;
+}
+
+void StoreField(const void* data, int32_t size, int16_t kind) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (int32_t i = 0; i < size;) {
+    const int32_t width = kind == 6 ? (i < 4 ? 2 : 4) : kind == 1 ? 2 : kind == 3 ? 4 : 1;
+    uint8_t out[4];
+    if (width == 2) {
+      uint16_t v;
+      std::memcpy(&v, p + i, 2);
+      StoreBE16(out, v);
+    } else if (width == 4) {
+      uint32_t v;
+      std::memcpy(&v, p + i, 4);
+      StoreBE32(out, v);
+    } else {
+      out[0] = p[i];
+    }
+    session().insert(session().end(), out, out + width);
+    i += width;
+  }
+}
+
+struct Record {
+  int16_t type;
+  uint16_t flags;
+  std::vector<uint8_t> bytes;
+};
+std::vector<Record> SplitRecords(const std::vector<uint8_t>& stream) {
+  std::vector<Record> records;
+  for (size_t at = 0; at + 8 <= stream.size();) {
+    const uint32_t length = LoadBE32(stream.data() + at + 4);
+    EXPECT_GE(length, 8u);
+    EXPECT_LE(at + length, stream.size());
+    if (length < 8 || at + length > stream.size()) break;
+    records.push_back({static_cast<int16_t>(LoadBE16(stream.data() + at)),
+                       LoadBE16(stream.data() + at + 2),
+                       {stream.begin() + long(at), stream.begin() + long(at + length)}});
+    at += length;
+  }
+  return records;
+}
+
+StrokePoint Point(double x, double y, int32_t time, int32_t pressure = 40000) {
+  StrokePoint p;
+  p.x = static_cast<int32_t>(x * 65536);
+  p.y = static_cast<int32_t>(y * 65536);
+  p.time = time;
+  p.pressure = pressure;
+  p.tilt = 1000;
+  p.bearing = 2000;
+  p.wheel = 65536;
+  p.rotation = 3000;
+  return p;
+}
+
+class StrokeRecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_tools_for_tests();
+    session().clear();
+    DocumentScriptServices scripts;
+    scripts.write_script_field = &StoreField;
+    scripts.record_simple_command = [](int16_t type) {
+      const uint8_t header[8] = {uint8_t(type >> 8), uint8_t(type), 0, 0, 0, 0, 0, 8};
+      session().insert(session().end(), header, header + 8);
+    };
+    bw::seams::install(scripts);
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentScriptServices{});
+    reset_tools_for_tests();
+  }
+};
+
+TEST_F(StrokeRecordsTest, RecordedStrokeIsPackedTwentyPointsARecord) {
+  std::vector<StrokePoint> points;
+  for (int i = 0; i < 45; ++i) points.push_back(Point(10 + i * 1.37, 50 - i * 0.71, 100 + 2 * i));
+  record_stroke_start();
+  for (const StrokePoint& p : points) record_stroke_point(p);
+  record_stroke_end();
+
+  const std::vector<Record> records = SplitRecords(session());
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0].type, kRecordStrokeStart);
+  EXPECT_EQ(records[4].type, kRecordStrokeEnd);
+  std::vector<StrokePoint> decoded;
+  const int16_t counts[] = {20, 20, 5};
+  for (int r = 1; r <= 3; ++r) {
+    const Record& rec = records[size_t(r)];
+    EXPECT_EQ(rec.type, kRecordPackedStrokePoints);
+    EXPECT_EQ(rec.flags, 0) << "constant tilt, bearing, wheel, rotation";
+    EXPECT_EQ(int16_t(LoadBE16(rec.bytes.data() + 8)), counts[r - 1]);
+    EXPECT_EQ(rec.bytes.size(), size_t((counts[r - 1] - 1) * 6 + 42));
+    ASSERT_TRUE(decode_stroke_points(rec.bytes.data(), rec.bytes.size(), &decoded));
+  }
+  ASSERT_EQ(decoded.size(), 45u);
+  for (size_t i = 0; i < 45; ++i) {
+    EXPECT_LT(std::abs(decoded[i].x - points[i].x), 256) << i;
+    EXPECT_LT(std::abs(decoded[i].y - points[i].y), 256) << i;
+    EXPECT_EQ(decoded[i].time, points[i].time);
+    // A record's first point is kept in full, the others to 1/256.
+    EXPECT_EQ(decoded[i].pressure, i % 20 == 0 ? points[i].pressure : points[i].pressure & ~0xFF);
+    EXPECT_EQ(decoded[i].tilt, 1000);
+    EXPECT_EQ(decoded[i].rotation, 3000);
+  }
+}
+
+TEST_F(StrokeRecordsTest, OnePointStrokeIsASinglePointRecord) {
+  record_stroke_start();
+  record_stroke_point(Point(3, 4, 5));
+  record_stroke_end();
+  const std::vector<Record> records = SplitRecords(session());
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].type, kRecordStrokePoint);
+  EXPECT_EQ(records[1].bytes.size(), 40u);
+  std::vector<StrokePoint> decoded;
+  ASSERT_TRUE(decode_stroke_points(records[1].bytes.data(), 40, &decoded));
+  const StrokePoint want = Point(3, 4, 5);
+  EXPECT_EQ(std::memcmp(&decoded[0], &want, sizeof want), 0);
+}
+
+TEST_F(StrokeRecordsTest, PackedEdgeCases) {
+  // A 128-pixel step: every x delta of the record is 32-bit.
+  std::vector<StrokePoint> wide = {Point(0, 0, 0), Point(1, 0, 1), Point(129, 0, 2)};
+  std::vector<uint8_t> bytes = encode_stroke_points(wide.data(), 3);
+  EXPECT_EQ(LoadBE16(bytes.data() + 2), kPackedWideX);
+  EXPECT_EQ(bytes.size(), size_t(2 * 8 + 42));
+  std::vector<StrokePoint> out;
+  ASSERT_TRUE(decode_stroke_points(bytes.data(), bytes.size(), &out));
+  EXPECT_EQ(out[1].x, wide[1].x);
+  EXPECT_EQ(out[2].x, wide[2].x);
+
+  // A 300-tick gap is held to 255; pressure 1.0 is byte 255 and reads 1.0;
+  // changing tilt and rotation are stored, 65536 as 65535 reading 65536.
+  std::vector<StrokePoint> pts = {Point(0, 0, 10), Point(1, 1, 310, 65536), Point(2, 2, 311)};
+  pts[1].tilt = 65536;
+  pts[2].rotation = 7;
+  bytes = encode_stroke_points(pts.data(), 3);
+  EXPECT_EQ(LoadBE16(bytes.data() + 2), kPackedTilt | kPackedRotation);
+  EXPECT_EQ(bytes[42 + 4], 255);  // time byte of the first delta
+  EXPECT_EQ(bytes[42 + 5], 255);  // its pressure byte
+  out.clear();
+  ASSERT_TRUE(decode_stroke_points(bytes.data(), bytes.size(), &out));
+  EXPECT_EQ(out[1].time, 10 + 255);
+  EXPECT_EQ(out[1].pressure, 65536);
+  EXPECT_EQ(out[1].tilt, 65536);
+  EXPECT_EQ(out[2].tilt, 1000);
+  EXPECT_EQ(out[2].rotation, 7);
+  EXPECT_EQ(out[1].rotation, 3000);
+
+  // Steps just inside the 16-bit range, lagging by the dropped fractions,
+  // still read back to within 1/256 pixel.
+  std::vector<StrokePoint> edge = {Point(0, 0, 0)};
+  edge[0].x = 255;
+  for (int i = 1; i < 6; ++i) {
+    StrokePoint p = edge.back();
+    p.x += (i % 2 ? 0x7FFFFE : -0x7FFFFE);
+    edge.push_back(p);
+  }
+  bytes = encode_stroke_points(edge.data(), int32_t(edge.size()));
+  out.clear();
+  ASSERT_TRUE(decode_stroke_points(bytes.data(), bytes.size(), &out));
+  for (size_t i = 0; i < edge.size(); ++i) EXPECT_LT(std::abs(out[i].x - edge[i].x), 256) << i;
+}
+
+TEST_F(StrokeRecordsTest, OldPointsAndMalformedRecords) {
+  // A six-field point plays with wheel 1.0 and rotation 0; seven fields keep
+  // the wheel.
+  struct Case {
+    int16_t type;
+    int fields;
+    int32_t wheel;
+  };
+  for (const Case c : {Case{kRecordOldStrokePoint, 6, 65536}, Case{kRecordStrokePoint7, 7, 1234}}) {
+    std::vector<uint8_t> bytes(size_t(8 + 4 * c.fields));
+    StoreBE16(bytes.data(), uint16_t(c.type));
+    StoreBE32(bytes.data() + 4, uint32_t(bytes.size()));
+    for (int i = 0; i < c.fields; ++i) StoreBE32(bytes.data() + 8 + 4 * i, uint32_t(i + 1));
+    if (c.fields == 7) StoreBE32(bytes.data() + 8 + 24, 1234);
+    std::vector<StrokePoint> out;
+    ASSERT_TRUE(decode_stroke_points(bytes.data(), bytes.size(), &out));
+    EXPECT_EQ(out[0].bearing, 6);
+    EXPECT_EQ(out[0].wheel, c.wheel);
+    EXPECT_EQ(out[0].rotation, 0);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(print_stroke_record(bytes.data(), bytes.size(), &lines));
+    ASSERT_EQ(lines.size(), 1u);
+  }
+
+  std::vector<StrokePoint> pts = {Point(0, 0, 0), Point(1, 1, 1), Point(2, 2, 2)};
+  std::vector<uint8_t> bytes = encode_stroke_points(pts.data(), 3);
+  std::vector<StrokePoint> out;
+  std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 1);
+  StoreBE32(shorter.data() + 4, uint32_t(shorter.size()));
+  EXPECT_FALSE(decode_stroke_points(shorter.data(), shorter.size(), &out));
+  EXPECT_FALSE(decode_stroke_points(bytes.data(), bytes.size() - 1, &out));
+  std::vector<uint8_t> bad_count = bytes;
+  StoreBE16(bad_count.data() + 8, 0x7FFF);
+  EXPECT_FALSE(decode_stroke_points(bad_count.data(), bad_count.size(), &out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(StrokeRecordsTest, PointTextParsesAndPrints) {
+  StrokePoint p;
+  ASSERT_EQ(parse_stroke_point_line("pnt x 1.00 y 2.00 time 5", &p), LayerScriptError::kNone);
+  EXPECT_EQ(p.x, 65536);
+  EXPECT_EQ(p.y, 131072);
+  EXPECT_EQ(p.time, 5);
+  EXPECT_EQ(p.pressure, 65536);
+  EXPECT_EQ(p.tilt | p.bearing | p.wheel | p.rotation, 0);
+
+  struct Bad {
+    const char* line;
+    LayerScriptError error;
+  };
+  for (const Bad b :
+       {Bad{"pnt x 1 y 2 time 5 prs 0.5 tlt 0.3", LayerScriptError::kLineEndedEarly},
+        Bad{"pnt x 1 y 2 time 5 prs 0.5 tlt 0.3 whl 1", LayerScriptError::kWrongKeyword},
+        Bad{"pnt x 1 y 2", LayerScriptError::kLineEndedEarly},
+        Bad{"pnt x one y 2 time 5", LayerScriptError::kNotANumber},
+        Bad{"pnt x 1 y 2 time 5 rot 0.5 extra", LayerScriptError::kWrongKeyword},
+        Bad{"pnt x 40000 y 2 time 5", LayerScriptError::kOutOfRange}}) {
+    StrokePoint untouched = Point(7, 7, 7);
+    EXPECT_EQ(parse_stroke_point_line(b.line, &untouched), b.error) << b.line;
+    EXPECT_EQ(untouched.x, 7 * 65536) << b.line;
+  }
+
+  // Fractions are held to 0 .. 1; the printed form reads back.
+  ASSERT_EQ(parse_stroke_point_line(
+                "pnt9 x -3.5 y 2.25 time -4 prs 1.7 tlt 0.25 brg 0.5 whl -1 rot 0.75", &p),
+            LayerScriptError::kNone);
+  EXPECT_EQ(p.pressure, 65536);
+  EXPECT_EQ(p.wheel, 0);
+  const std::string line = print_stroke_point(p);
+  EXPECT_EQ(line, "pnt x   -3.50 y    2.25 time -4 prs 1.00 tlt 0.25 brg 0.50 whl 0.00 rot 0.75");
+  StrokePoint back;
+  ASSERT_EQ(parse_stroke_point_line(line, &back), LayerScriptError::kNone);
+  EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
+}
+
+TEST_F(StrokeRecordsTest, TextStrokeBecomesPackedRecords) {
+  StrokeTextReader reader;
+  std::vector<uint8_t> records;
+  ASSERT_EQ(reader.parse_line("stroke_start", &records), LayerScriptError::kNone);
+  for (int i = 0; i < 21; ++i) {
+    const std::string line = print_stroke_point(Point(i, 2 * i, i));
+    ASSERT_EQ(reader.parse_line(line, &records), LayerScriptError::kNone) << line;
+  }
+  EXPECT_EQ(reader.parse_line("pnt x 1 y", &records), LayerScriptError::kLineEndedEarly);
+  ASSERT_EQ(reader.parse_line("stroke_end", &records), LayerScriptError::kNone);
+  const std::vector<Record> split = SplitRecords(records);
+  ASSERT_EQ(split.size(), 4u);
+  EXPECT_EQ(split[0].type, kRecordStrokeStart);
+  EXPECT_EQ(split[1].type, kRecordPackedStrokePoints);
+  EXPECT_EQ(split[2].type, kRecordStrokePoint);
+  EXPECT_EQ(split[3].type, kRecordStrokeEnd);
+
+  // The printed records read back to the same records.
+  StrokeTextReader again;
+  std::vector<uint8_t> reread;
+  for (const Record& r : split) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(print_stroke_record(r.bytes.data(), r.bytes.size(), &lines));
+    for (const std::string& l : lines)
+      ASSERT_EQ(again.parse_line(l, &reread), LayerScriptError::kNone) << l;
+  }
+  EXPECT_EQ(reread, records);
+
+  // Reading text leaves a stroke being recorded alone.
+  record_stroke_start();
+  record_stroke_point(Point(1, 1, 1));
+  StrokeTextReader other;
+  std::vector<uint8_t> ignored;
+  for (int i = 0; i < 25; ++i) other.parse_line(print_stroke_point(Point(9, 9, 9)), &ignored);
+  record_stroke_end();
+  const std::vector<Record> live = SplitRecords(session());
+  ASSERT_EQ(live.size(), 3u);
+  EXPECT_EQ(live[1].type, kRecordStrokePoint);
+}
+
+TEST_F(StrokeRecordsTest, RegistrationOrder) {
+  static std::vector<int16_t> types;
+  types.clear();
+  register_stroke_script_commands([](const StrokeScriptCommand& c) { types.push_back(c.type); });
+  EXPECT_EQ(types, (std::vector<int16_t>{1, 2, 3, 53, 295, 296, 334, 335}));
+}
+
+}  // namespace
