@@ -4,6 +4,8 @@
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/CurrentVariant.h"
+#include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "platform/seams.h"
 
@@ -22,6 +24,9 @@ void install_brushes_services() {
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushListServices>("BrushListServices", "palettes");
+  register_table<BrushColourServices>("BrushColourServices", "colour");
+  register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
+  register_table<BrushDigestServices>("BrushDigestServices", "shell");
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
@@ -32,6 +37,7 @@ void install_brushes_services() {
 void reset_brushes_for_tests() {
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
+  reset_current_variant_for_tests();
   reset_current_brush_for_tests();
   reset_brush_library_folders_for_tests();
 }
