@@ -205,6 +205,9 @@ int16_t parse_float_text(std::string_view text, float* out) {
   if (!any_digit || (in_exponent && !any_exponent_digit)) return kVariantBadFloat;
   if (exponent > 35) return kVariantExponentTooLarge;
   for (int k = 0; k < exponent; ++k) value = exponent_negative ? value * 0.1f : value * 10.0f;
+  // Digits beyond what a float holds would read as infinity, which no
+  // writer can write back.
+  if (!std::isfinite(value)) return kVariantExponentTooLarge;
   *out = negative ? -value : value;
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/brushes/wiring.h"
 
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -37,6 +38,7 @@ void install_brushes_services() {
 void reset_brushes_for_tests() {
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
+  reset_brush_library_listing_for_tests();
   reset_current_variant_for_tests();
   reset_current_brush_for_tests();
   reset_brush_library_folders_for_tests();

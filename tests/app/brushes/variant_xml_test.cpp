@@ -132,6 +132,7 @@ TEST(VariantXml, ReaderValueTable) {
       {"opacity", "1e-2", true, {}},
       {"opacity", "1e2", true, {}},
       {"opacity", "1e36", true, {50}},
+      {"opacity", "10000000000000000000000000000000000000000", true, {50}},  // beyond a float
       {"opacity", "--1", true, {51}},
       {"opacity", "1.2.3", true, {51}},
       {"opacity", "E5", true, {51}},
