@@ -1,9 +1,15 @@
 #include "app/brushes/VariantFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
@@ -11,6 +17,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -135,4 +142,32 @@ bool read_category_current_variant(const std::string& library_folder, const std:
   if (!ReadCategoryDataXml(text, &encoded, kCategoryDataFileName)) return false;
   *variant = decode_category_variant_name(encoded);
   return true;
+}
+
+int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixels,
+                             const std::string& path) {
+  constexpr int64_t kCompanionMemory = 2 * 1024 * 1024;
+  if (!EnsureTileMemory(GetTileManager(), kCompanionMemory)) {
+    show_brush_alert(kAlertBrushOutOfMemory);
+    return 1;
+  }
+  auto write = brush_jpeg_write_services().write_jpeg_pixels;
+  if (write == nullptr || pixels == nullptr || width <= 0 || height <= 0) return 1;
+  // The new file is made beside the old one, so the rename replaces it in
+  // one step.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string temp = folder + "/.companion-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    if (auto alert = brush_text_alert_services().show_alert_text)
+      alert("Error Messages", "File could not be created", path);
+    return 1;
+  }
+  close(fd);
+  if (!write(temp, width, height, pixels) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return 1;
+  }
+  return 0;
 }

@@ -48,3 +48,12 @@ bool write_category_data(const std::string& variant, const std::string& path);
 // the file is missing or names none.
 bool read_category_current_variant(const std::string& library_folder, const std::string& category,
                                    std::string* variant);
+
+// Writes 32-bit pixels as a JPEG companion file (preview, captured dab)
+// through a new file in the same folder that then replaces `path`. 0 on
+// success; 1 when 2 MB of tile memory cannot be had (alert 11), the file
+// cannot be created ("File could not be created" with the path), there is
+// no JPEG writer, or the writer fails. A failure leaves an old file as it
+// was.
+int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixels,
+                             const std::string& path);

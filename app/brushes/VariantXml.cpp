@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/VariantValueNames.h"
@@ -413,6 +414,20 @@ void read_value(VariantReadState* state, const VariantField& field, std::string_
   }
 }
 
+// The fields of each section by attribute name, built on first use.
+const VariantField* section_field(VariantSection section, std::string_view attribute) {
+  using Index = std::unordered_map<std::string_view, const VariantField*>;
+  static const std::vector<Index> by_section = [] {
+    std::vector<Index> built(kVariantSectionCount);
+    for (const VariantField& field : variant_fields())
+      built[size_t(field.section)].emplace(field.attribute, &field);
+    return built;
+  }();
+  const Index& index = by_section[size_t(section)];
+  const auto found = index.find(attribute);
+  return found == index.end() ? nullptr : found->second;
+}
+
 int16_t section_index(const char* element) {
   const std::string_view name = element;
   if (name == kClassicElement) return kClassicSection;
@@ -439,7 +454,7 @@ void read_section_attributes(VariantReadState* state, const char** attributes) {
     // An attribute of older writers that no longer means anything: skipped
     // alone, the element's other attributes are read.
     if (section == VariantSection::kDabApplication && name == kIgnoredAttribute) continue;
-    const VariantField* field = variant_field_by_attribute(section, name);
+    const VariantField* field = section_field(section, name);
     if (field == nullptr) {
       raise(state, int16_t(kVariantUnknownAttribute + std::min<int16_t>(state->section, 10)));
       continue;

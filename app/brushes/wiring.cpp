@@ -28,6 +28,8 @@ void install_brushes_services() {
   register_table<BrushColourServices>("BrushColourServices", "colour");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushDigestServices>("BrushDigestServices", "shell");
+  register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
+  register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();

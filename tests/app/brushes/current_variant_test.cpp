@@ -148,6 +148,41 @@ TEST_F(CurrentVariant, BrokenFilesAndFailedWritesLoseNothing) {
   EXPECT_FALSE(ReadVariantXml("../Pens/Flat", &v));
 }
 
+TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
+  static std::vector<std::string> notes;
+  notes.clear();
+  const std::string path = (user / "Lib" / "Pens" / "Flat.jpg").string();
+  const uint32_t pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFF808080u, 0xFF101010u};
+  // No writer: nothing is written.
+  EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 1);
+  EXPECT_FALSE(fs::exists(path));
+
+  bw::seams::install(
+      BrushJpegWriteServices{[](const std::string& p, int32_t w, int32_t h, const uint32_t*) {
+        if (w == 3) return false;  // a writer failure
+        bwtest::WriteFileBytes(p, std::to_string(w) + "x" + std::to_string(h));
+        return true;
+      }});
+  bw::seams::install(
+      BrushTextAlertServices{[](const char*, const char* key, const std::string& detail) {
+        notes.push_back(std::string(key) + ":" + detail);
+      }});
+  EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 0);
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "2x2");
+  EXPECT_EQ(write_jpeg_companion(1, 3, pixels, path), 1);
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "2x2");  // the old file stays
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(user / "Lib" / "Pens"))
+    files += entry.path().filename().string().rfind(".companion", 0) == 0;
+  EXPECT_EQ(files, 0u);  // no temporary left behind
+
+  const std::string nowhere = (user / "Missing" / "Flat.jpg").string();
+  EXPECT_EQ(write_jpeg_companion(2, 2, pixels, nowhere), 1);
+  EXPECT_EQ(notes, std::vector<std::string>{"File could not be created:" + nowhere});
+  bw::seams::install(BrushJpegWriteServices{});
+  bw::seams::install(BrushTextAlertServices{});
+}
+
 TEST(VariantPredicates, GrainFollowsTheDabTypeAndMethod) {
   struct Case {
     int32_t dab_type;
