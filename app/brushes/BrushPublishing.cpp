@@ -8,6 +8,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
+#include "app/brushes/VariantPredicates.h"
 #include "app/databinding/SharedNames.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "foundation/TextEncoding.h"

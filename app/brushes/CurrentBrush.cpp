@@ -12,6 +12,8 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentVariant.h"
+#include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
 #include "app/document/model/ScriptRecordTypes.h"

@@ -3,9 +3,12 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/CurrentVariant.h"
+#include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "platform/seams.h"
 
@@ -26,6 +29,11 @@ void install_brushes_services() {
   register_table<BrushListServices>("BrushListServices", "palettes");
   register_table<BrushGhostServices>("BrushGhostServices", "views");
   register_table<BrushPixelServices>("BrushPixelServices", "framework");
+  register_table<BrushColourServices>("BrushColourServices", "colour");
+  register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
+  register_table<BrushDigestServices>("BrushDigestServices", "shell");
+  register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
+  register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
@@ -37,6 +45,8 @@ void reset_brushes_for_tests() {
   reset_brush_controls_for_tests();
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
+  reset_brush_library_listing_for_tests();
+  reset_current_variant_for_tests();
   reset_current_brush_for_tests();
   reset_brush_library_folders_for_tests();
 }

@@ -54,18 +54,22 @@ TEST_F(Publishing, KindFlagsFollowTheVariant) {
     int16_t stroke_type;
     int32_t dab_type;
     int16_t brush_source;
+    int16_t pen_type;
     bool nozzle, grain, pattern;
   } cases[] = {
-      {3, 13, 5, true, false, false},                                    // image hose first
-      {0, 13, 5, false, false, true},                                    // rendered pattern
-      {0, 13, 3, false, false, true},  {0, 13, 2, false, false, false},  // rendered, not a pattern
-      {0, 12, 5, false, false, false},
+      {3, 13, 5, 4, true, false, false},  // image hose first
+      {0, 13, 5, 4, false, true, false},  // a pattern that takes the grain
+      {0, 13, 5, 1, false, false, true},  // rendered pattern, method without grain
+      {0, 13, 3, 1, false, false, true},  {0, 13, 2, 1, false, false, false},  // not a pattern
+      {0, 12, 5, 1, false, false, false}, {0, 2, 0, 4, false, true, false},    // grain
+      {0, 25, 0, 4, false, false, false},  // blend types never take the grain
   };
   for (const Case& c : cases) {
     brush_variant& v = current_brush_variant();
     v.stroke_type = c.stroke_type;
     v.dab_type = c.dab_type;
     v.brush_source = c.brush_source;
+    v.pen_type = c.pen_type;
     update_brush_tool_tooltip();
     EXPECT_EQ(s->nozzle_brush.GetValue(), c.nozzle) << c.dab_type << "/" << c.brush_source;
     EXPECT_EQ(s->grain_brush.GetValue(), c.grain);

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantXml.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "support/test_env.h"
@@ -138,6 +142,22 @@ class BrushTree : public ::testing::Test {
   static void touch(const fs::path& path, const std::string& text = "<x/>") {
     fs::create_directories(path.parent_path());
     bwtest::WriteFileBytes(path, text);
+  }
+
+  // A variant file that reads completely: a plain pen of that radius.
+  static void write_variant(const fs::path& path, float radius = 5.0f,
+                            void (*edit)(brush_variant&) = nullptr) {
+    brush_variant v;
+    v.pen_type = 2;
+    v.profile = v.oil_profile;
+    v.radius = radius;
+    const std::string name = path.stem().string();
+    v.variant_name[0] = uint8_t(std::min<size_t>(name.size(), 63));
+    std::memcpy(v.variant_name + 1, name.data(), v.variant_name[0]);
+    if (edit != nullptr) edit(v);
+    std::string text;
+    FormatVariantXml(&v, &text, false);
+    touch(path, text);
   }
 
   std::vector<int16_t> alert_numbers() const {

@@ -58,11 +58,11 @@ class CurrentBrush : public BrushTree {
     bw::seams::install(scripts);
 
     for (const char* v : {"Flat", "Round"}) {
-      touch(app / "Lib" / "Pens" / (std::string(v) + ".xml"));
+      write_variant(app / "Lib" / "Pens" / (std::string(v) + ".xml"));
       brushtest::write_image(app / "Lib" / "Pens" / (std::string(v) + ".nib"), 30, 30);
       brushtest::write_image(app / "Lib" / "Pens" / (std::string(v) + ".stk"), 151, 24);
     }
-    touch(app / "Lib" / "Washes" / "Wet.xml");
+    write_variant(app / "Lib" / "Washes" / "Wet.xml");
     ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
   }
   void TearDown() override {
@@ -107,7 +107,7 @@ TEST_F(CurrentBrush, LockedSelectionNotifiesNothing) {
   EXPECT_FALSE(variant_selection_busy());
   set_variant_change_lock(false);
   select_variant_index(1);
-  EXPECT_EQ(seen().notified, std::vector<int32_t>{353});
+  EXPECT_EQ(seen().notified, (std::vector<int32_t>{354, 353}));
   EXPECT_FALSE(variant_selection_busy());
 }
 
@@ -213,7 +213,9 @@ uint8_t& clone_type_seen() {
 
 TEST_F(CurrentBrush, MakingABrushCurrentTellsCloningAndTheShell) {
   clone_type_seen() = 0;
-  current_brush_variant().clone_type = 6;
+  // The clone type comes from the variant's file.
+  write_variant(app / "Lib" / "Pens" / "Flat.xml", 5.0f,
+                [](brush_variant& v) { v.clone_type = 6; });
   bw::seams::install(BrushCloneServices{[](uint8_t t, bool, bool) { clone_type_seen() = t; }});
   EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat", false));
   EXPECT_EQ(clone_type_seen(), 6);

@@ -1,0 +1,143 @@
+#include "app/brushes/CurrentVariant.h"
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ColourVariability.h"
+#include "BrushEngine/Source/DabTransform.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantFileSeams.h"
+#include "app/brushes/VariantFiles.h"
+#include "app/brushes/VariantLists.h"
+
+namespace {
+
+constexpr uint32_t kVariantOwnColoursBit = 0x2;
+constexpr int32_t kPluginPenTypeStart = 100;
+constexpr int32_t kPluginStrokeTypeStart = 10;
+constexpr int32_t kCapturedDabTypeCode = 3;
+// Pending-update bit of the shell: the brush changed.
+constexpr uint32_t kLoadedBrushChangedBit = 0x80;
+
+struct LoadedVariant {
+  int16_t number = 0;
+  std::string category, variant;
+};
+
+LoadedVariant& loaded() {
+  static LoadedVariant s;
+  return s;
+}
+
+std::string identifier_of(const brush_variant& v) {
+  const size_t length = std::min<size_t>(v.identifier[0], sizeof v.identifier - 1);
+  return {reinterpret_cast<const char*>(v.identifier + 1), length};
+}
+
+}  // namespace
+
+int16_t variant_count() {
+  return int16_t(std::min<size_t>(get_variant_selector().items().size(), 32767));
+}
+
+bool variant_name_at(int16_t n, std::string* name) {
+  if (n < 1 || n > variant_count()) return false;
+  *name = get_variant_selector().items()[size_t(n - 1)].name;
+  return true;
+}
+
+bool variant_plugin_missing(const brush_variant& v) {
+  if (v.pen_type < kPluginPenTypeStart && v.stroke_type < kPluginStrokeTypeStart) return false;
+  auto registered = brush_plugin_services().plugin_method_registered;
+  return registered == nullptr || !registered(identifier_of(v));
+}
+
+bool load_variant_at_index(int16_t n) {
+  std::string name;
+  if (!variant_name_at(n, &name)) return false;
+  const std::string label = get_variant_selector().items()[size_t(n - 1)].alternate_name;
+  if (loaded().number > 0) save_current_variant();
+
+  brush_variant scratch;
+  copy_brush_variant(&scratch, &current_brush_variant());
+  if (!ReadVariantXml(name, &scratch)) return false;
+  if (variant_plugin_missing(scratch)) {
+    show_brush_alert(kAlertPluginMissing);
+    return false;
+  }
+  std::string data_path;
+  if (category_data_path(current_library_folder_name(), current_brush_category_name(), &data_path))
+    write_category_data(name, data_path);
+
+  copy_brush_variant(&current_brush_variant(), &scratch);
+  loaded().number = n;
+  loaded().category = current_brush_category_name();
+  loaded().variant = name;
+  set_current_variant(name, label.empty() ? name : label);
+  activate_current_variant(true);
+  if (auto pending = brush_shell_services().set_pending_update_flags)
+    pending(kLoadedBrushChangedBit);
+  return true;
+}
+
+void activate_current_variant(bool sync_controls) {
+  brush_variant& v = current_brush_variant();
+  if ((v.pen_control_flags & kVariantOwnColoursBit) != 0)
+    if (auto set_colours = brush_colour_services().set_current_colours)
+      set_colours(v.foreground_color, v.background_color);
+  if (variant_plugin_missing(v)) {
+    show_brush_alert(kAlertPluginMissing);
+    return;
+  }
+  if (v.dab_type == kCapturedDabTypeCode) load_current_captured_dab();
+  if (auto set_clone_type = brush_clone_services().set_clone_type)
+    set_clone_type(uint8_t(v.clone_type), sync_controls, false);
+  SelectDabMethod();
+  // The engine's refreshes that follow its parameters: the dab shape's
+  // transforms, and the colour variability with the dab-position jitter.
+  update_dab_transform();
+  install_colour_variability();
+  select_current_brush();
+  build_brush_dab(sync_controls);
+}
+
+bool save_current_variant() {
+  auto playing = brush_playback_services().playback_in_progress;
+  if ((playing != nullptr && playing()) || loaded().number < 1) return true;
+  const std::string& library = current_library_folder_name();
+  std::string path;
+  if (!changed_variant_path(library, loaded().category, loaded().variant, &path)) return false;
+  brush_variant copy;
+  copy_brush_variant(&copy, &current_brush_variant());
+  if (!WriteVariantXml(&copy, path)) {
+    show_brush_alert(kAlertBrushFolderNotCreated, path);
+    return false;
+  }
+  // The colours a variant carries were taken when it was written.
+  current_brush_variant().foreground_color = copy.foreground_color;
+  current_brush_variant().background_color = copy.background_color;
+  std::string data_path;
+  if (category_data_path(library, loaded().category, &data_path))
+    write_category_data(loaded().variant, data_path);
+  return true;
+}
+
+int16_t loaded_variant_number() {
+  return loaded().number;
+}
+void set_loaded_variant_number(int16_t n) {
+  loaded().number = n;
+}
+const std::string& loaded_category_name() {
+  return loaded().category;
+}
+const std::string& loaded_variant_name() {
+  return loaded().variant;
+}
+
+void reset_current_variant_for_tests() {
+  loaded() = LoadedVariant{};
+}

@@ -1,0 +1,50 @@
+// Making a variant of the current category current and leaving it: the
+// loaded variant (the one the current record was read from), reading a
+// variant by its number, refusing plug-in variants whose plug-in is
+// missing, preparing the engine for the record, and saving the state the
+// user painted with into the variant's changed copy when it is left.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A plug-in variant whose plug-in is not installed.
+inline constexpr int16_t kAlertPluginMissing = 566;
+
+// The variants of the current category are the items of the variant
+// selector; variant n (1-based) is item n - 1.
+int16_t variant_count();
+bool variant_name_at(int16_t n, std::string* name);
+
+// Makes variant n (1-based) current: the variant being left is saved, the
+// new one read (its changed copy first) and activated, and its category's
+// "CategoryData.xml" names it. False, with nothing changed, when n is out
+// of range, no file of it reads completely, or its plug-in is missing
+// (alert 566).
+bool load_variant_at_index(int16_t n);
+
+// Prepares the engine and the controls for the current record; a plug-in
+// variant whose plug-in is missing shows alert 566 and touches nothing.
+void activate_current_variant(bool sync_controls);
+
+// Writes the current record as the loaded variant's changed copy (and then
+// its category's data file). Does nothing (and answers true) while a
+// script plays back or when no variant is loaded; a failed write keeps the
+// old copy, shows alert 152 (the user folder cannot be written) and
+// answers false.
+bool save_current_variant();
+
+// The loaded variant: its number (0 none; -1 makes the next load skip
+// saving the variant just removed) and names.
+int16_t loaded_variant_number();
+void set_loaded_variant_number(int16_t n);
+const std::string& loaded_category_name();
+const std::string& loaded_variant_name();
+
+// True for variants a brush plug-in serves ("pen-type" 100 and above or
+// "stroke-type" 10 and above) whose plug-in is not registered.
+bool variant_plugin_missing(const struct brush_variant& v);
+
+void reset_current_variant_for_tests();

@@ -1,0 +1,68 @@
+// What reading, writing and activating variant files need of the areas
+// above the brush library, in tables each owner installs with one
+// bw::seams::install(...) from its install_<area>_services(). A member left
+// null means that service is not in this process; each caller says what it
+// does then. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/seams.h"
+
+// The current colours (0x00RRGGBB) a variant that carries its own colours
+// takes when it is written and gives back when it becomes current. Without
+// them the variant's colours stay as they are.
+struct BrushColourServices {
+  void (*current_colours)(uint32_t* main, uint32_t* background) = nullptr;
+  void (*set_current_colours)(uint32_t main, uint32_t background) = nullptr;
+};
+BW_SEAM_TABLE(BrushColourServices, current_colours, set_current_colours)
+inline const BrushColourServices& brush_colour_services() {
+  return bw::seams::current<BrushColourServices>();
+}
+
+// Script playback: while a script plays, leaving a variant writes nothing.
+// Without it no script is ever playing.
+struct BrushPlaybackServices {
+  bool (*playback_in_progress)() = nullptr;
+};
+BW_SEAM_TABLE(BrushPlaybackServices, playback_in_progress)
+inline const BrushPlaybackServices& brush_playback_services() {
+  return bw::seams::current<BrushPlaybackServices>();
+}
+
+// The shell's digest of user content files (its "Hashing" switch decides
+// whether it checks and records anything): a file about to be read is
+// checked, a file just written recorded. Without it nothing is checked.
+struct BrushDigestServices {
+  void (*verify_content_digest)(const std::string& path) = nullptr;
+  void (*record_content_digest)(const std::string& path) = nullptr;
+};
+BW_SEAM_TABLE(BrushDigestServices, verify_content_digest, record_content_digest)
+inline const BrushDigestServices& brush_digest_services() {
+  return bw::seams::current<BrushDigestServices>();
+}
+
+// The image formats' JPEG writer (32-bit pixels 0xAARRGGBB, rows top
+// first) and the windows' text alert. Without the writer no companion file
+// is written; without the alert a failure is only answered.
+struct BrushJpegWriteServices {
+  bool (*write_jpeg_pixels)(const std::string& path, int32_t width, int32_t height,
+                            const uint32_t* pixels) = nullptr;
+};
+BW_SEAM_TABLE(BrushJpegWriteServices, write_jpeg_pixels)
+inline const BrushJpegWriteServices& brush_jpeg_write_services() {
+  return bw::seams::current<BrushJpegWriteServices>();
+}
+
+struct BrushTextAlertServices {
+  // Shows a stop alert with a text of the string-table section and key
+  // given, and a detail line (a path).
+  void (*show_alert_text)(const char* section, const char* key,
+                          const std::string& detail) = nullptr;
+};
+BW_SEAM_TABLE(BrushTextAlertServices, show_alert_text)
+inline const BrushTextAlertServices& brush_text_alert_services() {
+  return bw::seams::current<BrushTextAlertServices>();
+}

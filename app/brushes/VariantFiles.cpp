@@ -1,0 +1,173 @@
+#include "app/brushes/VariantFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantFileSeams.h"
+#include "app/brushes/VariantXml.h"
+#include "app/document/seams/ShellSeams.h"
+#include "platform/finderinfo.h"
+#include "platform/paths.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+// Variant files are a few kilobytes; anything far larger is not one.
+constexpr std::streamsize kVariantFileSizeLimit = 1 << 20;
+
+bool hashing_on() {
+  auto feature = document_shell_services().feature_switch_on;
+  return feature != nullptr && feature("Hashing");
+}
+
+// The whole of a small file; false when it cannot be opened or is too
+// large to be one of ours.
+bool read_small_file(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  char block[4096];
+  std::streamsize total = 0;
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    total += in.gcount();
+    if (total > kVariantFileSizeLimit) return false;
+    bytes.write(block, in.gcount());
+  }
+  *out = bytes.str();
+  return true;
+}
+
+// Reads the first of the paths that opens into `record`: through a copy, so
+// a file that does not read completely leaves the record as it was.
+bool read_first_of(const std::string* paths, size_t count, size_t digest_checked,
+                   const std::string& variant, brush_variant* record) {
+  for (size_t i = 0; i < count; ++i) {
+    if (paths[i].empty()) continue;
+    if (i < digest_checked && hashing_on())
+      if (auto verify = brush_digest_services().verify_content_digest) verify(paths[i]);
+    std::string text;
+    if (!read_small_file(paths[i], &text)) continue;
+    brush_variant scratch;
+    copy_brush_variant(&scratch, record);
+    if (!ParseVariantXml(&scratch, std::string_view(text), variant)) return false;
+    copy_brush_variant(record, &scratch);
+    return true;
+  }
+  return false;
+}
+
+bool write_whole_file(const std::string& path, const std::string& text) {
+  if (!bw::platform::WriteFileAtomically(path, text.data(), text.size())) return false;
+  // The type and creator are a courtesy to other tools: never a failure.
+  bw::platform::FinderInfo info;
+  bw::platform::ReadFinderInfo(path, &info);
+  info.type = kVariantFileType;
+  info.creator = kVariantFileCreator;
+  bw::platform::WriteFinderInfo(path, info);
+  return true;
+}
+
+}  // namespace
+
+bool variant_xml_path(const std::string& category, const std::string& variant, std::string* out,
+                      uint8_t location) {
+  return !variant.empty() && brush_category_file_path(current_library_folder_name(), category,
+                                                      variant + ".xml", out, location);
+}
+
+bool changed_variant_path(const std::string& library_folder, const std::string& category,
+                          const std::string& variant, std::string* out) {
+  return !variant.empty() && brush_category_file_path(library_folder, category,
+                                                      "c_" + variant + ".xml", out, kUserLocation);
+}
+
+bool category_data_path(const std::string& library_folder, const std::string& category,
+                        std::string* out) {
+  return brush_category_file_path(library_folder, category, kCategoryDataFileName, out,
+                                  kUserLocation);
+}
+
+bool ReadVariantXml(const std::string& variant, brush_variant* record) {
+  if (!checked_path_component(variant)) return false;
+  const std::string& category = current_brush_category_name();
+  std::string paths[3];
+  changed_variant_path(current_library_folder_name(), category, variant, &paths[0]);
+  variant_xml_path(category, variant, &paths[1], kUserLocation);
+  variant_xml_path(category, variant, &paths[2], kApplicationLocation);
+  return read_first_of(paths, 3, 2, variant, record);
+}
+
+bool open_and_parse_variant(const std::string& variant, brush_variant* record) {
+  if (!checked_path_component(variant)) return false;
+  const std::string& category = current_brush_category_name();
+  std::string paths[2];
+  variant_xml_path(category, variant, &paths[0], kUserLocation);
+  variant_xml_path(category, variant, &paths[1], kApplicationLocation);
+  return read_first_of(paths, 2, 1, variant, record);
+}
+
+bool WriteVariantXml(brush_variant* record, const std::string& path) {
+  constexpr uint32_t kWrittenOwnColoursBit = 0x2;
+  if ((record->pen_control_flags & kWrittenOwnColoursBit) != 0)
+    if (auto colours = brush_colour_services().current_colours)
+      colours(&record->foreground_color, &record->background_color);
+  std::string text;
+  FormatVariantXml(record, &text, false);
+  if (!write_whole_file(path, text)) return false;
+  if (hashing_on())
+    if (auto record_digest = brush_digest_services().record_content_digest) record_digest(path);
+  return true;
+}
+
+bool write_category_data(const std::string& variant, const std::string& path) {
+  return write_whole_file(path, format_category_data_xml(encode_category_variant_name(variant)));
+}
+
+bool read_category_current_variant(const std::string& library_folder, const std::string& category,
+                                   std::string* variant) {
+  std::string path;
+  std::string text;
+  if (!category_data_path(library_folder, category, &path) || !read_small_file(path, &text))
+    return false;
+  std::string encoded;
+  if (!ReadCategoryDataXml(text, &encoded, kCategoryDataFileName)) return false;
+  *variant = decode_category_variant_name(encoded);
+  return true;
+}
+
+int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixels,
+                             const std::string& path) {
+  constexpr int64_t kCompanionMemory = 2 * 1024 * 1024;
+  if (!EnsureTileMemory(GetTileManager(), kCompanionMemory)) {
+    show_brush_alert(kAlertBrushOutOfMemory);
+    return 1;
+  }
+  auto write = brush_jpeg_write_services().write_jpeg_pixels;
+  if (write == nullptr || pixels == nullptr || width <= 0 || height <= 0) return 1;
+  // The new file is made beside the old one, so the rename replaces it in
+  // one step.
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string temp = folder + "/.companion-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    if (auto alert = brush_text_alert_services().show_alert_text)
+      alert("Error Messages", "File could not be created", path);
+    return 1;
+  }
+  close(fd);
+  if (!write(temp, width, height, pixels) || std::rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,734 @@
+#include "app/brushes/VariantXml.h"
+
+#include <expat.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <unordered_map>
+
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/VariantValueNames.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "rip/FixedMath.h"
+
+namespace {
+
+constexpr int16_t kClassicSection = 11;
+constexpr const char* kRootElement = "brushwerk-brush-definition";
+constexpr const char* kClassicElement = "brushwerk-classic";
+constexpr const char* kIgnoredAttribute = "diffuse-direction-accentuation";
+constexpr const char* kBrushHashAttribute = "brush-hash";
+constexpr size_t kReadBlock = 1024;
+
+// ---- Writing ---------------------------------------------------------------
+
+// The precision of a "%W.Pf" format.
+int format_precision(const char* format) {
+  const char* point = format != nullptr ? std::strchr(format, '.') : nullptr;
+  if (point == nullptr) return 3;
+  int precision = 0;
+  for (const char* p = point + 1; *p >= '0' && *p <= '9'; ++p)
+    precision = precision * 10 + *p - '0';
+  return precision;
+}
+
+// One ISO-8859-1 character of an attribute value, escaped as XML asks.
+void append_escaped_latin1(std::string* out, unsigned char c) {
+  switch (c) {
+    case '&':
+      *out += "&amp;";
+      return;
+    case '<':
+      *out += "&lt;";
+      return;
+    case '>':
+      *out += "&gt;";
+      return;
+    case '"':
+      *out += "&quot;";
+      return;
+    case '\t':
+      *out += "&#9;";
+      return;
+    case '\n':
+      *out += "&#10;";
+      return;
+    case '\r':
+      *out += "&#13;";
+      return;
+    default:
+      break;
+  }
+  // Other control characters cannot appear in an XML document at all.
+  out->push_back(c < 0x20 || c == 0x7F ? '?' : char(c));
+}
+
+// UTF-8 text as escaped ISO-8859-1: characters above U+00FF and bytes that
+// are not UTF-8 become '?'.
+void append_text_value(std::string* out, std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      append_escaped_latin1(out, c);
+      ++i;
+      continue;
+    }
+    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    bool sound = length > 1 && i + length <= utf8.size();
+    for (size_t k = 1; sound && k < length; ++k)
+      sound = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!sound) {
+      out->push_back('?');
+      ++i;
+      continue;
+    }
+    const unsigned second = static_cast<unsigned char>(utf8[i + 1]);
+    if (length == 2 && c <= 0xC3)
+      append_escaped_latin1(out, static_cast<unsigned char>(((c & 0x1F) << 6) | (second & 0x3F)));
+    else
+      out->push_back('?');
+    i += length;
+  }
+}
+
+std::string_view text_field(const brush_variant& v, const VariantField& field) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&v) + field.offset;
+  const size_t capacity = storage_size(field.storage) - 1;
+  return {reinterpret_cast<const char*>(bytes + 1), std::min<size_t>(bytes[0], capacity)};
+}
+
+void store_text_field(brush_variant* v, const VariantField& field, std::string_view utf8) {
+  auto* bytes = reinterpret_cast<unsigned char*>(v) + field.offset;
+  size_t length = std::min(utf8.size(), storage_size(field.storage) - 1);
+  // Never cut inside a character.
+  while (length > 0 && length < utf8.size() &&
+         (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80)
+    --length;
+  std::memset(bytes, 0, storage_size(field.storage));
+  bytes[0] = static_cast<unsigned char>(length);
+  std::memcpy(bytes + 1, utf8.data(), length);
+}
+
+std::string format_value(const brush_variant& v, const VariantField& field) {
+  std::string text;
+  switch (field.form) {
+    case VariantValueForm::kFloat:
+      return format_float_value(get_variant_field_number(v, field), field.format);
+    case VariantValueForm::kDegrees:
+      return format_float_value(get_variant_field_number(v, field) * 180.0 / 3.1415927,
+                                field.format);
+    case VariantValueForm::kInteger:
+      return std::to_string(int64_t(get_variant_field_number(v, field)));
+    case VariantValueForm::kVersion:
+      return std::to_string(kVariantFormatVersion);
+    case VariantValueForm::kBool:
+      return format_bool_value(get_variant_field_number(v, field) != 0.0);
+    case VariantValueForm::kColour: {
+      const auto rgb = static_cast<uint32_t>(get_variant_field_number(v, field));
+      return "(" + std::to_string((rgb >> 16) & 0xFF) + "," + std::to_string((rgb >> 8) & 0xFF) +
+             "," + std::to_string(rgb & 0xFF) + ")";
+    }
+    case VariantValueForm::kText:
+      append_text_value(&text, text_field(v, field));
+      return text;
+    case VariantValueForm::kFourCC: {
+      const auto code = static_cast<uint32_t>(get_variant_field_number(v, field));
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto c = static_cast<unsigned char>(code >> shift);
+        append_escaped_latin1(&text, c < 32 || c > 126 ? ' ' : c);
+      }
+      return text;
+    }
+    case VariantValueForm::kPrivateData: {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto* bytes = reinterpret_cast<const unsigned char*>(&v) + field.offset;
+      for (size_t i = 0; i < storage_size(field.storage); ++i) {
+        text.push_back(kHex[bytes[i] >> 4]);
+        text.push_back(kHex[bytes[i] & 15]);
+      }
+      return text;
+    }
+    case VariantValueForm::kCoded:
+    case VariantValueForm::kFlags: {
+      std::string value = format_variant_value(
+          field.names, static_cast<int64_t>(get_variant_field_number(v, field)));
+      append_text_value(&text, value);
+      return text;
+    }
+  }
+  return text;
+}
+
+// ---- Reading values ------------------------------------------------------
+
+// The float grammar: 0 and the value, or error 50/51.
+int16_t parse_float_text(std::string_view text, float* out) {
+  float value = 0.0f;
+  float fraction_factor = 1.0f;
+  bool negative = false, in_fraction = false, in_exponent = false, exponent_negative = false;
+  bool any_digit = false, any_exponent_digit = false;
+  int exponent = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      const int digit = c - '0';
+      if (in_exponent) {
+        any_exponent_digit = true;
+        exponent = std::min(exponent * 10 + digit, 1000);
+      } else if (in_fraction) {
+        any_digit = true;
+        fraction_factor *= 0.1f;
+        value += float(digit) * fraction_factor;
+      } else {
+        any_digit = true;
+        value = value * 10.0f + float(digit);
+      }
+    } else if (c == '-') {
+      if (i == 0)
+        negative = true;
+      else if (in_exponent && (text[i - 1] == 'E' || text[i - 1] == 'e'))
+        exponent_negative = true;
+      else
+        return kVariantBadFloat;
+    } else if (c == '.') {
+      if (in_fraction || in_exponent) return kVariantBadFloat;
+      in_fraction = true;
+    } else if (c == 'E' || c == 'e') {
+      if (in_exponent || (!any_digit && !in_fraction)) return kVariantBadFloat;
+      in_exponent = true;
+    } else {
+      return kVariantBadFloat;
+    }
+  }
+  if (!any_digit || (in_exponent && !any_exponent_digit)) return kVariantBadFloat;
+  if (exponent > 35) return kVariantExponentTooLarge;
+  for (int k = 0; k < exponent; ++k) value = exponent_negative ? value * 0.1f : value * 10.0f;
+  // Digits beyond what a float holds would read as infinity, which no
+  // writer can write back.
+  if (!std::isfinite(value)) return kVariantExponentTooLarge;
+  *out = negative ? -value : value;
+  return 0;
+}
+
+int16_t parse_integer_text(std::string_view text, int32_t* out) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  if (i == text.size()) return kVariantBadInteger;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return kVariantBadInteger;
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), 1'000'000);
+  }
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return kVariantIntegerOutOfRange;
+  *out = int32_t(value);
+  return 0;
+}
+
+int16_t parse_colour_text(std::string_view text, uint32_t* out) {
+  size_t i = 0;
+  uint32_t parts[3] = {};
+  if (text.empty() || text[i++] != '(') return kVariantBadColour;
+  for (int k = 0; k < 3; ++k) {
+    const size_t start = i;
+    uint32_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 4)
+      value = value * 10 + uint32_t(text[i++] - '0');
+    if (i == start || value > 255) return kVariantBadColour;
+    parts[k] = value;
+    const char expected = k < 2 ? ',' : ')';
+    if (i >= text.size() || text[i++] != expected) return kVariantBadColour;
+  }
+  if (i != text.size()) return kVariantBadColour;
+  *out = parts[0] << 16 | parts[1] << 8 | parts[2];
+  return 0;
+}
+
+// ---- Alerts --------------------------------------------------------------
+
+std::string table_text(int16_t table, int16_t item, const std::string& fallback) {
+  return localized_string_or(table, item, fallback.c_str()).UTF8CString();
+}
+
+// Item 1 of the table is a format of a string, a number and a number.
+std::string where_text(int16_t table, const std::string& name, int64_t line, int64_t column) {
+  const std::string format = table_text(table, 1, "%s, line %d, column %d");
+  // The format comes from our own string tables; check that it asks for
+  // exactly %s, %d, %d before handing it to the formatter.
+  const size_t s = format.find("%s");
+  const size_t d1 = format.find("%d", s == std::string::npos ? 0 : s);
+  const size_t d2 = d1 == std::string::npos ? d1 : format.find("%d", d1 + 2);
+  size_t conversions = 0;
+  for (size_t i = 0; i + 1 < format.size(); ++i)
+    if (format[i] == '%') {
+      if (format[i + 1] == '%') {
+        ++i;
+        continue;
+      }
+      ++conversions;
+    }
+  if (s == std::string::npos || d1 == std::string::npos || d2 == std::string::npos ||
+      conversions != 3)
+    return name + ", " + std::to_string(line) + ", " + std::to_string(column);
+  std::vector<char> buffer(format.size() + name.size() + 48);
+  std::snprintf(buffer.data(), buffer.size(), format.c_str(), name.c_str(), int(line), int(column));
+  return buffer.data();
+}
+
+void raise_file_alert(int16_t table, XML_Parser parser, const std::string& name, int16_t code) {
+  const int64_t line = parser != nullptr ? int64_t(XML_GetCurrentLineNumber(parser)) : 0;
+  const int64_t column = parser != nullptr ? int64_t(XML_GetCurrentColumnNumber(parser)) : 0;
+  std::string what;
+  if (code == 0) {
+    const auto xml_error = parser != nullptr ? XML_GetErrorCode(parser) : XML_ERROR_NONE;
+    const XML_LChar* expat_text = XML_ErrorString(xml_error);
+    what = table_text(kStringTableXmlParserErrors, int16_t(xml_error),
+                      expat_text != nullptr ? expat_text : "XML error");
+  } else {
+    what = table_text(table, code, "Error " + std::to_string(code));
+  }
+  show_brush_alert(kAlertVariantFileError, where_text(table, name, line, column), what);
+}
+
+void raise(VariantReadState* state, int16_t code) {
+  state->errors.push_back(code);
+  raise_file_alert(kStringTableVariantErrors, state->parser, state->name, code);
+}
+
+void mark_present(VariantReadState* state, int16_t id) {
+  state->present[size_t(id) / 8] |= uint8_t(1u << (id % 8));
+}
+bool is_present(const VariantReadState& state, int16_t id) {
+  return (state.present[size_t(id) / 8] & (1u << (id % 8))) != 0;
+}
+
+// The size control keeps the radius as a 16.16 logarithm; the radius read
+// becomes the size that logarithm stands for.
+float requantised_radius(float radius) {
+  if (!(radius > 0.0f) || !std::isfinite(radius)) return radius;
+  const double log_value = std::log(double(radius)) * 65536.0 + 0.5;
+  if (log_value >= 2147483647.0 || log_value <= -2147483648.0) return radius;
+  const auto cell = static_cast<int32_t>(log_value);
+  return float(double(fixed_exp(cell)) * (1.0 / 65536.0));
+}
+
+void read_value(VariantReadState* state, const VariantField& field, std::string_view text) {
+  brush_variant* v = state->record;
+  switch (field.form) {
+    case VariantValueForm::kFloat:
+    case VariantValueForm::kDegrees: {
+      float value = 0.0f;
+      if (const int16_t error = parse_float_text(text, &value)) {
+        raise(state, error);
+        return;
+      }
+      if (field.form == VariantValueForm::kDegrees) value *= 0.017453292f;
+      if (field.id == 10) value = requantised_radius(value);
+      set_variant_field_number(v, field, value);
+      return;
+    }
+    case VariantValueForm::kInteger:
+    case VariantValueForm::kVersion: {
+      int32_t value = 0;
+      if (const int16_t error = parse_integer_text(text, &value)) {
+        raise(state, error);
+        return;
+      }
+      set_variant_field_number(v, field, value);
+      return;
+    }
+    case VariantValueForm::kBool:
+      if (text == "True" || text == "False")
+        set_variant_field_number(v, field, text == "True" ? 1 : 0);
+      else
+        raise(state, kVariantBadBoolean);
+      return;
+    case VariantValueForm::kColour: {
+      uint32_t rgb = 0;
+      if (const int16_t error = parse_colour_text(text, &rgb))
+        raise(state, error);
+      else
+        set_variant_field_number(v, field, rgb);
+      return;
+    }
+    case VariantValueForm::kText:
+      store_text_field(v, field, text);
+      return;
+    case VariantValueForm::kFourCC: {
+      uint32_t code = 0;
+      for (size_t i = 0; i < std::min<size_t>(text.size(), 4); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c > 126) {
+          raise(state, kVariantBadFourCharCode);
+          return;
+        }
+        code = code << 8 | c;
+      }
+      if (text.size() < 4)
+        raise(state, kVariantBadFourCharCode);
+      else if (text.size() > 4)
+        raise(state, kVariantFourCharCodeTooLong);
+      else
+        set_variant_field_number(v, field, code);
+      return;
+    }
+    case VariantValueForm::kPrivateData: {
+      const size_t bytes = storage_size(field.storage);
+      unsigned char data[64] = {};
+      for (size_t i = 0; i < bytes * 2; ++i) {
+        const char c = i < text.size() ? text[i] : '\0';
+        int nibble = -1;
+        if (c >= '0' && c <= '9') nibble = c - '0';
+        if (c >= 'A' && c <= 'F') nibble = c - 'A' + 10;
+        if (nibble < 0) {
+          raise(state, kVariantBadPrivateData);
+          return;
+        }
+        data[i / 2] = static_cast<unsigned char>(data[i / 2] << 4 | nibble);
+      }
+      if (text.size() > bytes * 2) {
+        raise(state, kVariantPrivateDataTooLong);
+        return;
+      }
+      std::memcpy(reinterpret_cast<unsigned char*>(v) + field.offset, data, bytes);
+      return;
+    }
+    case VariantValueForm::kCoded: {
+      int32_t code = 0;
+      if (const int16_t error = parse_variant_code(field.names, text, &code))
+        raise(state, error);
+      else
+        set_variant_field_number(v, field, code);
+      return;
+    }
+    case VariantValueForm::kFlags: {
+      const VariantFlagsRead read = parse_variant_flags(field.names, text);
+      set_variant_field_number(v, field, read.word);
+      for (const int16_t error : read.errors) raise(state, error);
+      return;
+    }
+  }
+}
+
+// The fields of each section by attribute name, built on first use.
+const VariantField* section_field(VariantSection section, std::string_view attribute) {
+  using Index = std::unordered_map<std::string_view, const VariantField*>;
+  static const std::vector<Index> by_section = [] {
+    std::vector<Index> built(kVariantSectionCount);
+    for (const VariantField& field : variant_fields())
+      built[size_t(field.section)].emplace(field.attribute, &field);
+    return built;
+  }();
+  const Index& index = by_section[size_t(section)];
+  const auto found = index.find(attribute);
+  return found == index.end() ? nullptr : found->second;
+}
+
+int16_t section_index(const char* element) {
+  const std::string_view name = element;
+  if (name == kClassicElement) return kClassicSection;
+  constexpr std::string_view kSuffix = "-parameters";
+  if (!name.ends_with(kSuffix)) return -1;
+  const std::string_view stem = name.substr(0, name.size() - kSuffix.size());
+  for (int i = 0; i < kVariantSectionCount; ++i)
+    if (stem == variant_section_name(VariantSection(i))) return int16_t(i);
+  return -1;
+}
+
+void read_section_attributes(VariantReadState* state, const char** attributes) {
+  for (size_t i = 0; attributes != nullptr && attributes[i] != nullptr; i += 2) {
+    const std::string_view name = attributes[i];
+    const std::string_view value = attributes[i + 1];
+    if (state->section == kClassicSection) {
+      if (name == kBrushHashAttribute)
+        mark_present(state, kIgnoredVariantParameterId);
+      else
+        raise(state, int16_t(kVariantUnknownAttribute + 10));
+      continue;
+    }
+    const auto section = VariantSection(state->section);
+    // An attribute of older writers that no longer means anything: skipped
+    // alone, the element's other attributes are read.
+    if (section == VariantSection::kDabApplication && name == kIgnoredAttribute) continue;
+    const VariantField* field = section_field(section, name);
+    if (field == nullptr) {
+      raise(state, int16_t(kVariantUnknownAttribute + std::min<int16_t>(state->section, 10)));
+      continue;
+    }
+    read_value(state, *field, value);
+    mark_present(state, field->id);
+  }
+}
+
+void XMLCALL start_element(void* user, const XML_Char* element, const XML_Char** attributes) {
+  VariantStartElement(user, element, attributes);
+}
+void XMLCALL end_element(void* user, const XML_Char* element) {
+  VariantEndElement(user, element);
+}
+
+// ---- Category data ---------------------------------------------------------
+
+struct CategoryDataState {
+  int16_t depth = 0;
+  int16_t ignored_depth = 0;
+  bool found = false;
+  std::string value;
+};
+
+void XMLCALL category_start(void* user, const XML_Char* element, const XML_Char** attributes) {
+  auto* state = static_cast<CategoryDataState*>(user);
+  const std::string_view name = element;
+  if (state->ignored_depth == 0 && state->depth == 0 && name == "brushwerk-brush-category-data") {
+    state->depth = 1;
+    return;
+  }
+  if (state->ignored_depth == 0 && state->depth == 1 && name == "status-parameters" &&
+      attributes[0] != nullptr) {
+    state->depth = 2;
+    if (std::string_view(attributes[0]) == "current-variant") {
+      state->value = attributes[1];
+      state->found = true;
+    }
+    return;
+  }
+  ++state->ignored_depth;
+}
+
+void XMLCALL category_end(void* user, const XML_Char*) {
+  auto* state = static_cast<CategoryDataState*>(user);
+  if (state->ignored_depth > 0)
+    --state->ignored_depth;
+  else if (state->depth > 0)
+    --state->depth;
+}
+
+}  // namespace
+
+std::string format_float_value(double value, const char* format) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                    format_precision(format));
+  if (result.ec != std::errc()) return "0.0";
+  std::string text(buffer, result.ptr);
+  if (text.find('.') != std::string::npos) {
+    while (text.ends_with('0') && text[text.size() - 2] != '.') text.pop_back();
+  }
+  return text;
+}
+
+const char* format_bool_value(bool value) {
+  return value ? "True" : "False";
+}
+
+bool parse_float_quiet(std::string_view text, float* out) {
+  float value = 0.0f;
+  if (parse_float_text(text, &value) != 0) return false;
+  *out = value;
+  return true;
+}
+
+void FormatVariantXml(brush_variant* v, std::string* out, bool omit_declaration) {
+  clear_stale_plugin_identity(v);
+  if (!omit_declaration) *out += "<?xml version=\"1.0\"?>\n";
+  *out += "<!-- Brushwerk 10 Brush Definition -->\n";
+  *out += "<brushwerk-brush-definition>\n";
+  const auto fields = variant_fields_in_writer_order();
+  for (size_t i = 0; i < fields.size();) {
+    const VariantSection section = fields[i]->section;
+    const std::string element = std::string(variant_section_name(section)) + "-parameters";
+    *out += "\t<" + element + "\n";
+    for (; i < fields.size() && fields[i]->section == section; ++i) {
+      const bool last = i + 1 == fields.size() || fields[i + 1]->section != section;
+      *out += "\t\t";
+      *out += fields[i]->attribute;
+      *out += "=\"" + format_value(*v, *fields[i]) + (last ? "\">\n" : "\"\n");
+    }
+    *out += "\t</" + element + ">\n";
+  }
+  *out += "</brushwerk-brush-definition>\n";
+}
+
+bool CreateVariantParser(brush_variant* record, VariantReadState* state, const std::string& name,
+                         XML_ParserStruct* existing) {
+  state->record = record;
+  state->present.fill(0);
+  state->depth = 0;
+  state->ignored_depth = 0;
+  state->section = 0;
+  state->section_seen = false;
+  state->name = name.substr(0, 255);
+  state->errors.clear();
+  XML_Parser parser = existing;
+  if (parser == nullptr) {
+    parser = XML_ParserCreate("ISO-8859-1");
+    if (parser == nullptr) return false;
+    XML_SetElementHandler(parser, start_element, end_element);
+  }
+  XML_SetUserData(parser, state);
+  state->parser = parser;
+  record->active_reader = parser;
+  return true;
+}
+
+void VariantStartElement(void* user, const char* element, const char** attributes) {
+  auto* state = static_cast<VariantReadState*>(user);
+  // Elements this reader does not know are skipped with all they hold; their
+  // end tags are counted apart so they never close a known element.
+  if (state->ignored_depth > 0 || state->depth >= 2) {
+    ++state->ignored_depth;
+    return;
+  }
+  if (state->depth == 0) {
+    if (std::string_view(element) == kRootElement)
+      state->depth = 1;
+    else
+      ++state->ignored_depth;
+    return;
+  }
+  const int16_t index = section_index(element);
+  if (index < 0) {
+    ++state->ignored_depth;
+    return;
+  }
+  state->section_seen = true;
+  state->depth = 2;
+  state->section = index;
+  read_section_attributes(state, attributes);
+}
+
+void VariantEndElement(void* user, const char*) {
+  auto* state = static_cast<VariantReadState*>(user);
+  if (state->ignored_depth > 0)
+    --state->ignored_depth;
+  else if (state->depth > 0)
+    --state->depth;
+}
+
+bool ApplyVariantDefaults(brush_variant* record, VariantReadState* state) {
+  if (!state->section_seen) {
+    raise(state, kVariantNoSection);
+    return false;
+  }
+  for (int16_t id = 0; id < kVariantParameterIdCount; ++id) {
+    if (is_present(*state, id)) continue;
+    const VariantField* field = variant_field_by_id(id);
+    if (field == nullptr) continue;  // "brush-hash" sets nothing
+    if (field->required) {
+      raise(state, kVariantMissingAttribute);
+      return false;
+    }
+    apply_variant_field_default(record, *field);
+  }
+  constexpr int32_t kAnimatorNone = 1, kAnimatorBearing = 7;
+  if (record->version_number < 8 && is_flat_dab_type(*record) &&
+      record->angle_animator == kAnimatorNone)
+    record->angle_animator = kAnimatorBearing;
+  return true;
+}
+
+bool ParseVariantXml(brush_variant* record, std::istream& in, const std::string& name,
+                     std::vector<int16_t>* errors) {
+  VariantReadState state;
+  if (!CreateVariantParser(record, &state, name, nullptr)) return false;
+  bool parsed = true;
+  for (;;) {
+    char buffer[kReadBlock];
+    in.read(buffer, sizeof buffer);
+    const auto count = static_cast<int>(in.gcount());
+    const bool final_block = !in;
+    if (XML_Parse(state.parser, buffer, count, final_block ? 1 : 0) != XML_STATUS_OK) {
+      state.errors.push_back(0);
+      raise_file_alert(kStringTableVariantErrors, state.parser, state.name, 0);
+      parsed = false;
+      break;
+    }
+    if (final_block) break;
+  }
+  const bool complete = parsed && ApplyVariantDefaults(record, &state);
+  XML_ParserFree(state.parser);
+  record->active_reader = nullptr;
+  if (errors != nullptr) *errors = state.errors;
+  return complete;
+}
+
+bool ParseVariantXml(brush_variant* record, std::string_view text, const std::string& name,
+                     std::vector<int16_t>* errors) {
+  std::string copy(text);
+  std::istringstream in(std::move(copy));
+  return ParseVariantXml(record, in, name, errors);
+}
+
+std::string format_category_data_xml(std::string_view encoded) {
+  std::string text = "<?xml version=\"1.0\"?>\n";
+  text += "<!-- Brushwerk 9 Brush Category Data -->\n";
+  text += "<brushwerk-brush-category-data>\n";
+  text += "\t<status-parameters\n";
+  text += "\t\tcurrent-variant=\"";
+  append_text_value(&text, encoded);
+  text += "\">\n";
+  text += "\t</status-parameters>\n";
+  text += "</brushwerk-brush-category-data>\n";
+  return text;
+}
+
+bool ReadCategoryDataXml(std::string_view text, std::string* encoded, const std::string& file_name,
+                         int16_t* error) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  if (parser == nullptr) return false;
+  CategoryDataState state;
+  XML_SetUserData(parser, &state);
+  XML_SetElementHandler(parser, category_start, category_end);
+  bool parsed = true;
+  size_t offset = 0;
+  do {
+    const size_t count = std::min(kReadBlock, text.size() - offset);
+    const bool final_block = offset + count == text.size();
+    if (XML_Parse(parser, text.data() + offset, int(count), final_block ? 1 : 0) != XML_STATUS_OK) {
+      raise_file_alert(kStringTableCategoryDataErrors, parser, file_name, 0);
+      if (error != nullptr) *error = 0;
+      parsed = false;
+      break;
+    }
+    offset += count;
+  } while (offset < text.size());
+  bool found = false;
+  if (parsed) {
+    if (state.found) {
+      *encoded = state.value;
+      found = true;
+    } else {
+      raise_file_alert(kStringTableCategoryDataErrors, parser, file_name,
+                       kCategoryDataNoCurrentVariant);
+      if (error != nullptr) *error = kCategoryDataNoCurrentVariant;
+    }
+  }
+  XML_ParserFree(parser);
+  return found;
+}
+
+std::string encode_category_variant_name(std::string_view name) {
+  std::string letters;
+  letters.reserve(name.size() * 2);
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    letters.push_back(char('a' + (b >> 4)));
+    letters.push_back(char('a' + (b & 15)));
+  }
+  return letters;
+}
+
+std::string decode_category_variant_name(std::string_view letters) {
+  std::string name;
+  name.reserve(letters.size() / 2);
+  for (size_t i = 0; i + 1 < letters.size(); i += 2) {
+    const int value = (static_cast<unsigned char>(letters[i]) - 'a') * 16 +
+                      (static_cast<unsigned char>(letters[i + 1]) - 'a');
+    name.push_back(static_cast<char>(static_cast<unsigned char>(value & 0xFF)));
+  }
+  return name;
+}

@@ -1,0 +1,204 @@
+#include "app/brushes/CurrentVariant.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushPublishing.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantFileSeams.h"
+#include "app/brushes/VariantFiles.h"
+#include "app/brushes/VariantLists.h"
+#include "app/brushes/VariantPredicates.h"
+#include "brush_tree.h"
+#include "platform/paths.h"
+
+namespace {
+
+using brushtest::BrushTree;
+using brushtest::record;
+namespace fs = std::filesystem;
+
+bool& playing() {
+  static bool p = false;
+  return p;
+}
+
+class CurrentVariant : public BrushTree {
+ protected:
+  void SetUp() override {
+    BrushTree::SetUp();
+    // The brush data sources exist from start-up on, before any variant.
+    brush_data_sources();
+    playing() = false;
+    write_variant(app / "Lib" / "Pens" / "Flat.xml", 4.0f);
+    write_variant(app / "Lib" / "Pens" / "Round.xml", 8.0f);
+    write_variant(app / "Lib" / "Pens" / "Plug.xml", 6.0f, [](brush_variant& v) {
+      v.stroke_type = 10;
+      v.identifier[0] = 3;
+      std::memcpy(v.identifier + 1, "ink", 3);
+      v.pen_control_flags = kPenControlPluginBrush;
+    });
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
+    ASSERT_TRUE(select_category_by_name("Pens", false));
+    bw::seams::install(BrushPlaybackServices{[] { return playing(); }});
+    record().alerts.clear();
+  }
+  void TearDown() override {
+    bw::seams::install(BrushPlaybackServices{});
+    bw::seams::install(BrushPluginServices{});
+    bw::platform::set_atomic_write_sync_errno_for_tests(0);
+    BrushTree::TearDown();
+  }
+  int16_t index_of(const std::string& name) {
+    const auto& items = get_variant_selector().items();
+    for (size_t i = 0; i < items.size(); ++i)
+      if (items[i].name == name) return int16_t(i + 1);
+    return 0;
+  }
+  fs::path changed(const std::string& name) {
+    return user / "Lib" / "Pens" / ("c_" + name + ".xml");
+  }
+};
+
+TEST_F(CurrentVariant, OutOfRangeNumbersChangeNothing) {
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  const int16_t before = loaded_variant_number();
+  current_brush_variant().radius = 33.0f;
+  for (int16_t n : {int16_t(0), int16_t(-1), int16_t(variant_count() + 1)}) {
+    EXPECT_FALSE(load_variant_at_index(n)) << n;
+    EXPECT_EQ(loaded_variant_number(), before);
+    EXPECT_EQ(current_brush_variant().radius, 33.0f);
+  }
+}
+
+TEST_F(CurrentVariant, LeavingAChangedVariantKeepsItsChanges) {
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  EXPECT_NEAR(current_brush_variant().radius, 4.0f, 1e-3f);
+  EXPECT_EQ(loaded_variant_name(), "Flat");
+  current_brush_variant().radius = 20.0f;
+
+  ASSERT_TRUE(load_variant_at_index(index_of("Round")));
+  ASSERT_TRUE(fs::exists(changed("Flat")));
+  EXPECT_NEAR(current_brush_variant().radius, 8.0f, 1e-3f);
+  std::string current;
+  ASSERT_TRUE(read_category_current_variant("Lib", "Pens", &current));
+  EXPECT_EQ(current, "Round");
+
+  // The application copy stays as it was; the next read takes the changed
+  // copy of the user location.
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  EXPECT_NEAR(current_brush_variant().radius, 20.0f, 1e-3f);
+  brush_variant saved;
+  ASSERT_TRUE(open_and_parse_variant("Flat", &saved));
+  EXPECT_NEAR(saved.radius, 4.0f, 1e-3f);
+}
+
+TEST_F(CurrentVariant, PlaybackWritesNothing) {
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  fs::remove(changed("Flat"));
+  playing() = true;
+  current_brush_variant().radius = 20.0f;
+  ASSERT_TRUE(load_variant_at_index(index_of("Round")));
+  EXPECT_FALSE(fs::exists(changed("Flat")));
+}
+
+TEST_F(CurrentVariant, PluginVariantsNeedTheirPlugin) {
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  EXPECT_FALSE(load_variant_at_index(index_of("Plug")));
+  EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertPluginMissing});
+  EXPECT_EQ(loaded_variant_name(), "Flat");
+  EXPECT_NEAR(current_brush_variant().radius, 4.0f, 1e-3f);
+
+  bw::seams::install(BrushPluginServices{[](const std::string& id) { return id == "ink"; }});
+  EXPECT_TRUE(load_variant_at_index(index_of("Plug")));
+  EXPECT_EQ(current_brush_variant().stroke_type, 10);
+}
+
+TEST_F(CurrentVariant, BrokenFilesAndFailedWritesLoseNothing) {
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  current_brush_variant().radius = 20.0f;
+  ASSERT_TRUE(save_current_variant());
+  const std::string good = bwtest::ReadFileBytes(changed("Flat"));
+
+  // A failed write keeps the old changed copy and says so.
+  current_brush_variant().radius = 30.0f;
+  bw::platform::set_atomic_write_sync_errno_for_tests(EIO);
+  EXPECT_FALSE(save_current_variant());
+  bw::platform::set_atomic_write_sync_errno_for_tests(0);
+  EXPECT_EQ(bwtest::ReadFileBytes(changed("Flat")), good);
+  ASSERT_FALSE(record().alerts.empty());
+  EXPECT_EQ(record().alerts.back().alert, kAlertBrushFolderNotCreated);
+
+  // A broken changed copy of Round is refused: the current variant stays.
+  touch(changed("Round"), "<brushwerk-brush-definition><format-control-parameters");
+  record().alerts.clear();
+  EXPECT_FALSE(load_variant_at_index(index_of("Round")));
+  EXPECT_EQ(loaded_variant_name(), "Flat");
+  EXPECT_EQ(current_brush_variant().radius, 30.0f);
+  EXPECT_EQ(alert_numbers(), std::vector<int16_t>{540});
+
+  // Names that would leave their folder read nothing.
+  brush_variant v;
+  EXPECT_FALSE(ReadVariantXml("..", &v));
+  EXPECT_FALSE(ReadVariantXml("../Pens/Flat", &v));
+}
+
+TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
+  static std::vector<std::string> notes;
+  notes.clear();
+  const std::string path = (user / "Lib" / "Pens" / "Flat.jpg").string();
+  const uint32_t pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFF808080u, 0xFF101010u};
+  // No writer: nothing is written.
+  EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 1);
+  EXPECT_FALSE(fs::exists(path));
+
+  bw::seams::install(
+      BrushJpegWriteServices{[](const std::string& p, int32_t w, int32_t h, const uint32_t*) {
+        if (w == 3) return false;  // a writer failure
+        bwtest::WriteFileBytes(p, std::to_string(w) + "x" + std::to_string(h));
+        return true;
+      }});
+  bw::seams::install(
+      BrushTextAlertServices{[](const char*, const char* key, const std::string& detail) {
+        notes.push_back(std::string(key) + ":" + detail);
+      }});
+  EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 0);
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "2x2");
+  EXPECT_EQ(write_jpeg_companion(1, 3, pixels, path), 1);
+  EXPECT_EQ(bwtest::ReadFileBytes(path), "2x2");  // the old file stays
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(user / "Lib" / "Pens"))
+    files += entry.path().filename().string().rfind(".companion", 0) == 0;
+  EXPECT_EQ(files, 0u);  // no temporary left behind
+
+  const std::string nowhere = (user / "Missing" / "Flat.jpg").string();
+  EXPECT_EQ(write_jpeg_companion(2, 2, pixels, nowhere), 1);
+  EXPECT_EQ(notes, std::vector<std::string>{"File could not be created:" + nowhere});
+  bw::seams::install(BrushJpegWriteServices{});
+  bw::seams::install(BrushTextAlertServices{});
+}
+
+TEST(VariantPredicates, GrainFollowsTheDabTypeAndMethod) {
+  struct Case {
+    int32_t dab_type;
+    int16_t brush_source, pen_type;
+    bool grain;
+  } cases[] = {
+      {0, 0, 4, true},   {0, 0, 1, false},  {4, 0, 36, false}, {4, 0, 37, true}, {13, 5, 4, true},
+      {13, 4, 4, false}, {24, 0, 4, false}, {25, 0, 4, false}, {26, 0, 1, true}, {5, 0, 4, false},
+  };
+  for (const Case& c : cases) {
+    brush_variant v;
+    v.dab_type = c.dab_type;
+    v.brush_source = c.brush_source;
+    v.pen_type = c.pen_type;
+    EXPECT_EQ(variant_uses_grain(v), c.grain) << c.dab_type << "/" << c.pen_type;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include "app/brushes/VariantXml.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "support/test_env.h"
+
+namespace {
+
+void set_text(uint8_t* field, const char* text) {
+  field[0] = uint8_t(std::strlen(text));
+  std::memcpy(field + 1, text, field[0]);
+}
+
+// A variant with a value of every form worth writing.
+brush_variant fixture_variant() {
+  brush_variant v;
+  v.version_number = 7;
+  set_text(v.variant_name, "Fixture \"Round\" & <Caf\xC3\xA9>");
+  v.substitution_table = 7;
+  v.substitution_index = 4;
+  v.dab_type = 6;  // Flat
+  v.dab_flags = 5;
+  v.pen_type = 2;
+  v.profile = v.oil_profile;
+  v.radius = 12.0f;
+  v.min_radius_fraction = 0.5f;
+  v.base_angle = 1.5707963f;
+  v.opacity = 0.25f;
+  v.post_diffuse = -3;
+  v.foreground_color = 0xFF0080;
+  v.background_color = 0x0000FF;
+  v.angle_animator = 3;
+  v.velocity_bias = 1.0f;
+  return v;
+}
+
+std::string written(brush_variant v) {
+  std::string text;
+  FormatVariantXml(&v, &text, false);
+  return text;
+}
+
+// The text of the fixture with one attribute's value replaced, or the
+// attribute removed when `value` is null.
+std::string with_attribute(const std::string& attribute, const char* value) {
+  std::string text = written(fixture_variant());
+  const std::string key = "\t\t" + attribute + "=\"";
+  const size_t start = text.find(key);
+  EXPECT_NE(start, std::string::npos) << attribute;
+  const size_t quote = text.find('"', start + key.size());
+  if (value != nullptr) return text.replace(start + key.size(), quote - start - key.size(), value);
+  // Removing the last attribute of an element moves the ">" to the line
+  // before.
+  const bool closes = text.compare(quote + 1, 1, ">") == 0;
+  text.erase(start, quote + (closes ? 3 : 2) - start);
+  if (closes) text.insert(text.rfind('"', start) + 1, ">");
+  return text;
+}
+
+struct ReadResult {
+  bool ok;
+  brush_variant v;
+  std::vector<int16_t> errors;
+};
+ReadResult read(const std::string& text) {
+  ReadResult r{false, brush_variant{}, {}};
+  r.ok = ParseVariantXml(&r.v, std::string_view(text), "Test", &r.errors);
+  return r;
+}
+
+TEST(VariantXml, WriterMatchesTheGoldenFileAndReadsBackTheSame) {
+  const brush_variant v = fixture_variant();
+  const std::string text = written(v);
+  EXPECT_EQ(text, bwtest::ReadFileBytes(bwtest::Fixture("variant_golden.xml")));
+  EXPECT_NE(text.find("\t\tradius=\"12.0\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\t\tmin-radius-fraction=\"0.5\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\t\tbase-angle=\"90.0\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\t\tversion-number=\"10\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\t\tforeground-color=\"(255,0,128)\"\n"), std::string::npos);
+  // The name in ISO-8859-1, escaped.
+  EXPECT_NE(text.find("variant-name=\"Fixture &quot;Round&quot; &amp; &lt;Caf\xE9&gt;\">"),
+            std::string::npos);
+
+  const ReadResult back = read(text);
+  ASSERT_TRUE(back.ok);
+  EXPECT_TRUE(back.errors.empty());
+  EXPECT_EQ(written(back.v), text);
+  EXPECT_EQ(std::memcmp(back.v.variant_name, v.variant_name, sizeof v.variant_name), 0);
+  EXPECT_NEAR(back.v.base_angle, 1.5707963f, 1e-6f);
+  EXPECT_NEAR(back.v.radius, 12.0f, 1e-3f);
+  EXPECT_EQ(back.v.version_number, 10);
+}
+
+TEST(VariantXml, FloatValuesDropSurplusZeros) {
+  EXPECT_EQ(format_float_value(12.5, "%5.2f"), "12.5");
+  EXPECT_EQ(format_float_value(3.0, "%5.3f"), "3.0");
+  EXPECT_EQ(format_float_value(0.25, "%5.3f"), "0.25");
+  EXPECT_EQ(format_float_value(-0.5, "%6.1f"), "-0.5");
+  EXPECT_EQ(format_float_value(100.0, "%7.2f"), "100.0");
+}
+
+constexpr const char kLowerCaseData[] =
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+static_assert(sizeof kLowerCaseData == 89);
+
+TEST(VariantXml, ReaderValueTable) {
+  struct Case {
+    const char* attribute;
+    const char* value;  // null: attribute removed
+    bool ok;
+    std::vector<int16_t> errors;
+  };
+  const Case cases[] = {
+      {"velocity-bias", nullptr, true, {}},
+      {"opacity", nullptr, false, {54}},
+      {"dab-flags", "", true, {}},
+      {"dab-flags", "SinglePixel|PenPicture", true, {}},
+      {"dab-flags", "SinglePixel Grain", true, {19}},
+      {"dab-flags", "Bogus|NewFormat", true, {18}},
+      {"foreground-color", "(256,0,0)", true, {49}},
+      {"foreground-color", "(255,0,0) ", true, {49}},
+      {"post-diffuse", "40000", true, {52}},
+      {"post-diffuse", "-0", true, {}},
+      {"post-diffuse", "1-", true, {53}},
+      {"opacity", "1e-2", true, {}},
+      {"opacity", "1e2", true, {}},
+      {"opacity", "1e36", true, {50}},
+      {"opacity", "10000000000000000000000000000000000000000", true, {50}},  // beyond a float
+      {"opacity", "--1", true, {51}},
+      {"opacity", "1.2.3", true, {51}},
+      {"opacity", "E5", true, {51}},
+      {"opacity", "1e", true, {51}},
+      {"wet", "true", true, {5}},
+      {"res-type", "ab", true, {43}},
+      {"res-type", "abcde", true, {44}},
+      {"private-data", "00", true, {41}},
+      {"private-data", kLowerCaseData, true, {41}},
+  };
+  for (const Case& c : cases) {
+    const ReadResult r = read(with_attribute(c.attribute, c.value));
+    EXPECT_EQ(r.ok, c.ok) << c.attribute << "=" << (c.value ? c.value : "(absent)");
+    EXPECT_EQ(r.errors, c.errors) << c.attribute << "=" << (c.value ? c.value : "(absent)");
+  }
+
+  EXPECT_EQ(read(with_attribute("velocity-bias", nullptr)).v.velocity_bias, 1.0f);
+  EXPECT_EQ(read(with_attribute("dab-flags", "SinglePixel|PenPicture")).v.dab_flags, 5u);
+  EXPECT_EQ(read(with_attribute("dab-flags", "Bogus|NewFormat")).v.dab_flags, 2u);
+  EXPECT_EQ(read(with_attribute("dab-flags", "")).v.dab_flags, 0u);
+  EXPECT_EQ(read(with_attribute("post-diffuse", "-0")).v.post_diffuse, 0);
+  EXPECT_NEAR(read(with_attribute("opacity", "1e-2")).v.opacity, 0.01f, 1e-7f);
+  EXPECT_EQ(read(with_attribute("opacity", "1e2")).v.opacity, 100.0f);
+  EXPECT_EQ(read(with_attribute("foreground-color", "(255,0,0)")).v.foreground_color, 0xFF0000u);
+  EXPECT_NEAR(read(with_attribute("base-angle", "90.0")).v.base_angle, 1.5707963f, 1e-6f);
+}
+
+TEST(VariantXml, ReaderStructureFaultsLoseNoSection) {
+  const std::string good = written(fixture_variant());
+  // The ignore mark first in its element skips only itself.
+  std::string marked = good;
+  marked.insert(marked.find("\t\topacity="), "\t\tdiffuse-direction-accentuation=\"1\"\n");
+  ReadResult r = read(marked);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.v.opacity, 0.25f);
+
+  // An unknown element (with content) first in the root is skipped whole.
+  std::string unknown = good;
+  unknown.insert(unknown.find("\t<format-control"),
+                 "\t<later-thing a=\"1\"><inner/></later-thing>\n");
+  r = read(unknown);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(r.v.opacity, 0.25f);
+
+  // A bad value in the last section fails nothing but that value.
+  r = read(with_attribute("brush-control-flags2", "Nope"));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.errors, std::vector<int16_t>{47});
+
+  // An unknown attribute names its section; "brushwerk-classic" takes
+  // "brush-hash" only.
+  std::string classic = good;
+  classic.insert(classic.find("</brushwerk-brush-definition>"),
+                 "\t<brushwerk-classic brush-hash=\"x\" other=\"y\"/>\n");
+  r = read(classic);
+  EXPECT_EQ(r.errors, std::vector<int16_t>{16});
+  r = read(with_attribute("radius", "1.0\" extra=\"2"));
+  EXPECT_EQ(r.errors, std::vector<int16_t>{8});
+
+  // No section at all, and text that is not XML.
+  EXPECT_EQ(read("<brushwerk-brush-definition/>").errors, std::vector<int16_t>{4});
+  r = read("<brushwerk-brush-definition><format-control-parameters");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errors, std::vector<int16_t>{0});
+  EXPECT_FALSE(read("").ok);
+}
+
+TEST(VariantXml, OldFlatBrushesFollowTheBearing) {
+  // The fixture: version 7, Flat, angle-animator Direction (3).
+  EXPECT_EQ(read(written(fixture_variant())).v.angle_animator, 3);
+  std::string old = with_attribute("angle-animator", "None");
+  old.replace(old.find("version-number=\"10\""), 19, "version-number=\"7\"");
+  EXPECT_EQ(read(old).v.angle_animator, 7);
+  old.replace(old.find("version-number=\"7\""), 18, "version-number=\"8\"");
+  EXPECT_EQ(read(old).v.angle_animator, 1);
+}
+
+TEST(VariantXml, AlertsCarryTheTextsOfTheirTables) {
+  static std::vector<std::string> texts;
+  static std::vector<int16_t> shown;
+  texts.clear();
+  shown.clear();
+  DocumentApplicationServices app = document_application_services();
+  app.show_alert = [](int16_t alert) { shown.push_back(alert); };
+  app.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
+    if (table == 502 && index == 1) {
+      out->AssignUTF8("In %s at %d:%d");
+      return true;
+    }
+    if (table != 502) return false;
+    out->AssignUTF8(("code " + std::to_string(index)).c_str());
+    return true;
+  };
+  bw::seams::install(app);
+  bw::seams::install(BrushApplicationServices{[](const std::string t[4]) {
+    texts.assign({t[1], t[2]});
+  }});
+
+  read(with_attribute("wet", "maybe"));
+  ASSERT_EQ(shown, std::vector<int16_t>{540});
+  EXPECT_EQ(texts[1], "code 5");
+  EXPECT_EQ(texts[0].rfind("In Test at ", 0), 0u) << texts[0];
+}
+
+TEST(VariantXml, CategoryData) {
+  EXPECT_EQ(encode_category_variant_name("\x41\x62"), "ebgc");
+  EXPECT_EQ(decode_category_variant_name("ebgc"), "\x41\x62");
+  EXPECT_EQ(decode_category_variant_name("ebg"), "\x41");
+  // Names longer than 127 bytes keep every byte.
+  const std::string long_name(200, 'x');
+  EXPECT_EQ(decode_category_variant_name(encode_category_variant_name(long_name)), long_name);
+
+  std::string value;
+  ASSERT_TRUE(ReadCategoryDataXml(format_category_data_xml("ebgc"), &value, "CategoryData.xml"));
+  EXPECT_EQ(value, "ebgc");
+
+  int16_t error = -1;
+  value.clear();
+  EXPECT_FALSE(
+      ReadCategoryDataXml("<brushwerk-brush-category-data><status-parameters other=\"1\" "
+                          "current-variant=\"ebgc\"/></brushwerk-brush-category-data>",
+                          &value, "CategoryData.xml", &error));
+  EXPECT_EQ(error, kCategoryDataNoCurrentVariant);
+  EXPECT_TRUE(value.empty());
+  EXPECT_FALSE(ReadCategoryDataXml("<broken", &value, "CategoryData.xml", &error));
+  EXPECT_EQ(error, 0);
+}
+
+}  // namespace
