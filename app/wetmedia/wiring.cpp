@@ -1,6 +1,7 @@
 #include "app/wetmedia/wiring.h"
 
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
@@ -19,6 +20,13 @@ layer* InstallableWatercolorLayer(canvas* document, const QDRect* rect) {
   return l;
 }
 
+ImpastoMap* CopyImpastoMap(const ImpastoMap* map) {
+  return copy_impasto_map(map);
+}
+Renderer::CEmap* ImpastoLighting(ImpastoMap* map) {
+  return map;
+}
+
 }  // namespace
 
 void install_wetmedia_services() {
@@ -29,7 +37,16 @@ void install_wetmedia_services() {
   wet.new_watercolor_layer = &InstallableWatercolorLayer;
   wet.convert_watercolor_layer = &commit_watercolor_layer;
   wet.copy_settings = &copy_watercolor_settings;
+  wet.ensure_depth_plane = &ensure_depth_plane;
+  wet.delete_emap = &delete_impasto_map;
+  wet.copy_impasto_map = &CopyImpastoMap;
+  wet.ensure_impasto_map = &ensure_impasto_map;
+  wet.impasto_lighting = &ImpastoLighting;
   bw::seams::install(wet);
+
+  DisplayWetMediaServices display = bw::seams::current<DisplayWetMediaServices>();
+  display.lighting_map = &canvas_lighting_map;
+  bw::seams::install(display);
 }
 
 void reset_wetmedia_for_tests() {
