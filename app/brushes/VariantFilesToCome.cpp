@@ -21,7 +21,5 @@ bool variant_uses_grain(const brush_variant&) {
   return false;  // no method table of grain use yet
 }
 
-void set_method_popups_from_pen_type() {}
-void sync_method_popups() {}
 void record_current_brush() {}
 void track_current_brush() {}  // no brush tracker yet

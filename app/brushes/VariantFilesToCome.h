@@ -26,9 +26,6 @@ bool load_variant_at_index(int16_t n);
 void activate_current_variant(bool flag);
 // Whether the variant paints with the paper grain.
 bool variant_uses_grain(const brush_variant& variant);
-// The method pop-ups set from the current variant and brought in step.
-void set_method_popups_from_pen_type();
-void sync_method_popups();
 // Records the current brush in every recording session.
 void record_current_brush();
 // Adds the current brush to the brush tracker list "main" when it exists.

@@ -1,10 +1,13 @@
 #include "app/brushes/wiring.h"
 
+#include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantLists.h"
+#include "app/document/seams/BrushSeams.h"
 #include "platform/seams.h"
 
 void install_brushes_services() {
@@ -18,10 +21,19 @@ void install_brushes_services() {
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
+  register_table<BrushControlServices>("BrushControlServices", "services");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushListServices>("BrushListServices", "palettes");
+
+  // The tool option pane asks the current variant's method, its second
+  // method value and the method category.
+  DocumentBrushServices document;
+  document.brush_method = [] { return int16_t(current_brush_variant().dab_type); };
+  document.brush_second_method = [] { return current_brush_variant().brush_source; };
+  document.brush_mode_code = &current_brush_mode_code;
+  bw::seams::install(document);
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
@@ -30,6 +42,7 @@ void install_brushes_services() {
 }
 
 void reset_brushes_for_tests() {
+  reset_method_popups_for_tests();
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
   reset_current_brush_for_tests();
