@@ -39,8 +39,12 @@ inline const BrushShellServices& brush_shell_services() {
 // document's table: the parameter texts ^0 to ^3 of the next alert.
 struct BrushApplicationServices {
   void (*set_alert_texts)(const std::string texts[4]) = nullptr;
+  // Asks whether script playback goes on without a missing item (kind 11 a
+  // library, 12 a variant, named by `text`); true to go on. Null: playback
+  // stops.
+  bool (*ask_missing_item)(int16_t kind, const std::string& text) = nullptr;
 };
-BW_SEAM_TABLE(BrushApplicationServices, set_alert_texts)
+BW_SEAM_TABLE(BrushApplicationServices, set_alert_texts, ask_missing_item)
 inline const BrushApplicationServices& brush_application_services() {
   return bw::seams::current<BrushApplicationServices>();
 }
@@ -136,8 +140,10 @@ inline const BrushPictureServices& brush_picture_services() {
 struct BrushCloneServices {
   // Applies a variant's clone-type to the cloning state.
   void (*set_clone_type)(uint8_t clone_type, bool update_controls, bool update_source) = nullptr;
+  // True when a clone source is set. Null: taken as set.
+  bool (*has_clone_source)() = nullptr;
 };
-BW_SEAM_TABLE(BrushCloneServices, set_clone_type)
+BW_SEAM_TABLE(BrushCloneServices, set_clone_type, has_clone_source)
 inline const BrushCloneServices& brush_clone_services() {
   return bw::seams::current<BrushCloneServices>();
 }

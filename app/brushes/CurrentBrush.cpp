@@ -14,6 +14,7 @@
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
+#include "app/brushes/VariantScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"

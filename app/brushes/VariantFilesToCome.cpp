@@ -21,5 +21,4 @@ bool variant_uses_grain(const brush_variant&) {
   return false;  // no method table of grain use yet
 }
 
-void record_current_brush() {}
 void track_current_brush() {}  // no brush tracker yet

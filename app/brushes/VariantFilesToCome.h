@@ -26,7 +26,5 @@ bool load_variant_at_index(int16_t n);
 void activate_current_variant(bool flag);
 // Whether the variant paints with the paper grain.
 bool variant_uses_grain(const brush_variant& variant);
-// Records the current brush in every recording session.
-void record_current_brush();
 // Adds the current brush to the brush tracker list "main" when it exists.
 void track_current_brush();
