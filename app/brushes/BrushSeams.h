@@ -39,8 +39,12 @@ inline const BrushShellServices& brush_shell_services() {
 // document's table: the parameter texts ^0 to ^3 of the next alert.
 struct BrushApplicationServices {
   void (*set_alert_texts)(const std::string texts[4]) = nullptr;
+  // Asks whether script playback goes on without a missing item (kind 11 a
+  // library, 12 a variant, named by `text`); true to go on. Null: playback
+  // stops.
+  bool (*ask_missing_item)(int16_t kind, const std::string& text) = nullptr;
 };
-BW_SEAM_TABLE(BrushApplicationServices, set_alert_texts)
+BW_SEAM_TABLE(BrushApplicationServices, set_alert_texts, ask_missing_item)
 inline const BrushApplicationServices& brush_application_services() {
   return bw::seams::current<BrushApplicationServices>();
 }
@@ -136,10 +140,30 @@ inline const BrushPictureServices& brush_picture_services() {
 struct BrushCloneServices {
   // Applies a variant's clone-type to the cloning state.
   void (*set_clone_type)(uint8_t clone_type, bool update_controls, bool update_source) = nullptr;
+  // True when a clone source is set. Null: taken as set.
+  bool (*has_clone_source)() = nullptr;
 };
-BW_SEAM_TABLE(BrushCloneServices, set_clone_type)
+BW_SEAM_TABLE(BrushCloneServices, set_clone_type, has_clone_source)
 inline const BrushCloneServices& brush_clone_services() {
   return bw::seams::current<BrushCloneServices>();
+}
+
+// What the method pop-ups need of the dialog layer: the controls that only
+// some methods use, enabled or disabled, and the indicators that follow the
+// method.
+struct BrushControlServices {
+  void (*enable_water_controls)(bool enabled) = nullptr;
+  void (*enable_clone_controls)(bool enabled) = nullptr;
+  // Enables a control's data source by its number.
+  void (*enable_data_source)(int16_t id, bool enabled) = nullptr;
+  // The impasto drawing-target menu brought in line with the method.
+  void (*update_impasto_draw_to)() = nullptr;
+  void (*refresh_brush_caution_icon)() = nullptr;
+};
+BW_SEAM_TABLE(BrushControlServices, enable_water_controls, enable_clone_controls,
+              enable_data_source, update_impasto_draw_to, refresh_brush_caution_icon)
+inline const BrushControlServices& brush_control_services() {
+  return bw::seams::current<BrushControlServices>();
 }
 
 struct BrushCreatorServices {
@@ -173,8 +197,16 @@ inline const BrushMenuServices& brush_menu_services() {
 struct BrushPluginServices {
   // True when a plug-in brush method of that identifier is registered.
   bool (*plugin_method_registered)(const std::string& identifier) = nullptr;
+  // Makes the named plug-in method current, setting the current variant's
+  // pen-type; false when no such method is registered (nothing changes).
+  bool (*select_plugin_brush_method)(const std::string& name) = nullptr;
+  // Locks the plug-in whose method is now current and unlocks the previous
+  // one; when a plug-in method is current, copies it into the variant and
+  // gives its name (true); false when none is.
+  bool (*sync_plugin_method_lock)(std::string* current_name) = nullptr;
 };
-BW_SEAM_TABLE(BrushPluginServices, plugin_method_registered)
+BW_SEAM_TABLE(BrushPluginServices, plugin_method_registered, select_plugin_brush_method,
+              sync_plugin_method_lock)
 inline const BrushPluginServices& brush_plugin_services() {
   return bw::seams::current<BrushPluginServices>();
 }

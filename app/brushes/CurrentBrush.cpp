@@ -13,9 +13,11 @@
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
+#include "app/brushes/VariantScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -156,7 +158,7 @@ bool set_current_brush(const std::string& library, const std::string& category,
   if (!make_library_current(library, report)) return false;
   select_category_by_name(category, report);
   const bool ok = select_variant_by_name(category, variant, report);
-  set_method_popups_from_pen_type();
+  set_method_popups_from_pen_type(current_brush_variant().pen_type);
   if (auto set_clone_type = brush_clone_services().set_clone_type)
     set_clone_type(current_brush_variant().clone_type, true, true);
   sync_method_popups();

@@ -1,5 +1,6 @@
 #include "app/brushes/wiring.h"
 
+#include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -8,8 +9,10 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
+#include "app/document/seams/BrushSeams.h"
 #include "platform/seams.h"
 
 void install_brushes_services() {
@@ -23,6 +26,7 @@ void install_brushes_services() {
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
+  register_table<BrushControlServices>("BrushControlServices", "services");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
@@ -35,6 +39,14 @@ void install_brushes_services() {
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
 
+  // The tool option pane asks the current variant's method, its second
+  // method value and the method category.
+  DocumentBrushServices document;
+  document.brush_method = [] { return int16_t(current_brush_variant().dab_type); };
+  document.brush_second_method = [] { return current_brush_variant().brush_source; };
+  document.brush_mode_code = &current_brush_mode_code;
+  bw::seams::install(document);
+
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
   // The brush models and method procedures registered under this area come
@@ -43,6 +55,7 @@ void install_brushes_services() {
 
 void reset_brushes_for_tests() {
   reset_brush_controls_for_tests();
+  reset_method_popups_for_tests();
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
   reset_brush_library_listing_for_tests();

@@ -5,9 +5,12 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 
-bool commit_watercolor_layer(layer* l) {
-  auto* w = dynamic_cast<water_color_layer*>(l);
+namespace {
+
+// Either wet-media layer kind, copied as a pixel layer in its place.
+bool commit_wet_media_layer(layer* w) {
   canvas* document = get_current_picture();
   if (w == nullptr || document == nullptr) return false;
   auto* parent = dynamic_cast<cruiser_group*>(find_layer_parent(document, w));
@@ -31,4 +34,14 @@ bool commit_watercolor_layer(layer* l) {
   rebuild_channel_list();
   update_document_menus();
   return true;
+}
+
+}  // namespace
+
+bool commit_watercolor_layer(layer* l) {
+  return dynamic_cast<water_color_layer*>(l) != nullptr && commit_wet_media_layer(l);
+}
+
+bool commit_liquid_ink_layer(layer* l) {
+  return as_liquid_ink_layer(l) != nullptr && commit_wet_media_layer(l);
 }

@@ -14,3 +14,5 @@
 // the layer is no watercolour layer of the current picture or the copy
 // cannot be made.
 bool commit_watercolor_layer(layer* l);
+// The same for a liquid-ink layer.
+bool commit_liquid_ink_layer(layer* l);

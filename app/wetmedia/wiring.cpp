@@ -1,6 +1,8 @@
 #include "app/wetmedia/wiring.h"
 
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
@@ -19,21 +21,61 @@ layer* InstallableWatercolorLayer(canvas* document, const QDRect* rect) {
   return l;
 }
 
+layer* InstallableLiquidInkLayer(canvas* document, const QDRect* rect) {
+  liquid_ink_layer_record* l = new_liquid_ink_layer_object(document, rect);
+  if (l != nullptr && !ensure_liquid_ink_buffers(l->width)) {
+    release_cruiser(l);
+    return nullptr;
+  }
+  return l;
+}
+
+void CopyWetMediaSettings(layer* copy, const layer* source) {
+  copy_watercolor_settings(copy, source);
+  copy_liquid_ink_settings(copy, source);
+}
+
+void ShadeLiquidInkRect(cruiser* floater, const QDRect* rect) {
+  shade_liquid_ink_rect(as_liquid_ink_layer(floater), rect);
+}
+
+ImpastoMap* CopyImpastoMap(const ImpastoMap* map) {
+  return copy_impasto_map(map);
+}
+Renderer::CEmap* ImpastoLighting(ImpastoMap* map) {
+  return map;
+}
+
 }  // namespace
 
 void install_wetmedia_services() {
-  // The watercolour layer's share of the document model's wet-media table;
-  // the liquid-ink layer and impasto fill the rest when they are built, so
-  // the area does not mark itself wired yet.
+  // The watercolour and liquid-ink layers and the impasto map in the
+  // document model's wet-media tables; drying wet paint, refitting moved
+  // layers and the view's impasto shading come with the rest of the area,
+  // so it does not mark itself wired yet.
   DocumentWetMediaServices wet = bw::seams::current<DocumentWetMediaServices>();
   wet.new_watercolor_layer = &InstallableWatercolorLayer;
   wet.convert_watercolor_layer = &commit_watercolor_layer;
-  wet.copy_settings = &copy_watercolor_settings;
+  wet.copy_settings = &CopyWetMediaSettings;
+  wet.new_liquid_ink_layer = &InstallableLiquidInkLayer;
+  wet.convert_liquid_ink_layer = &commit_liquid_ink_layer;
+  wet.set_liquid_ink_options = &set_liquid_ink_options;
+  wet.shade_liquid_ink_rect = &ShadeLiquidInkRect;
+  wet.ensure_depth_plane = &ensure_depth_plane;
+  wet.delete_emap = &delete_impasto_map;
+  wet.copy_impasto_map = &CopyImpastoMap;
+  wet.ensure_impasto_map = &ensure_impasto_map;
+  wet.impasto_lighting = &ImpastoLighting;
   bw::seams::install(wet);
+
+  DisplayWetMediaServices display = bw::seams::current<DisplayWetMediaServices>();
+  display.lighting_map = &canvas_lighting_map;
+  bw::seams::install(display);
 }
 
 void reset_wetmedia_for_tests() {
   reset_watercolor_layer_for_tests();
+  reset_liquid_ink_for_tests();
   reset_watercolor_diffusion_for_tests();
   reset_wet_layer_icon_for_tests();
   reset_wet_lookup_tables_for_tests();

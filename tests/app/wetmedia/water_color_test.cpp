@@ -15,6 +15,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/WaterColorCommands.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorDisplay.h"
@@ -382,6 +383,73 @@ TEST_F(WaterColorTest, AFlowNeverTakesMoreThanThePixelHolds) {
   // Uphill nothing moves.
   flow_between(neighbour, 0.2f, &neighbour, &other, 0.5f, &pigment, &water, 1.0f);
   EXPECT_EQ(pigment, 0u);
+}
+
+TEST_F(WaterColorTest, DryingSettlesEveryPixelMarginsIncludedAndIsRecorded) {
+  static std::vector<int16_t> recorded;
+  recorded.clear();
+  install_seam_member(&DocumentScriptServices::record_simple_command,
+                      [](int16_t type) { recorded.push_back(type); });
+  Clear();
+  doc_->current_floater = layer_;
+  Wash({0, 0, 3, 3}, 1.0f, pack_10bit_triple(600, 10, 0));  // the top-left corner
+  PutWord(watercolor_deposit_plane(layer_), 1, 1, pack_10bit_triple(600, 1, 0));
+  PutWater(50, 50, std::bit_cast<float>(0x7FC00000u));  // NaN water counts as wet
+  PutWord(watercolor_pigment_plane(layer_), 50, 50, pack_10bit_triple(5, 5, 5));
+  ASSERT_TRUE(dry_watercolor_layer());
+  EXPECT_EQ(Water(1, 1), 0.0f);
+  EXPECT_EQ(Pigment(1, 1), 0u);
+  EXPECT_EQ(Deposit(1, 1), pack_10bit_triple(1023, 11, 0));  // clamped per channel
+  EXPECT_EQ(Deposit(50, 50), pack_10bit_triple(5, 5, 5));
+  EXPECT_EQ(layer_->dry, 1);
+  EXPECT_EQ(recorded, (std::vector<int16_t>{kRecordDryWaterColorLayer}));
+  // A locked layer is refused.
+  layer_->flags |= kFloaterLocked;
+  EXPECT_FALSE(dry_watercolor_layer());
+  layer_->flags &= ~kFloaterLocked;
+  doc_->current_floater = nullptr;
+}
+
+TEST_F(WaterColorTest, WettingLiftsTheDepositIntoWaterOnlyWherePigmentLies) {
+  Clear();
+  doc_->current_floater = layer_;
+  v().wetness = 20.0f;
+  PutWord(watercolor_deposit_plane(layer_), 4, 4, pack_10bit_triple(100, 0, 0));
+  ASSERT_TRUE(wet_entire_watercolor_layer());
+  EXPECT_EQ(Pigment(4, 4), pack_10bit_triple(100, 0, 0));
+  EXPECT_EQ(Deposit(4, 4), 0u);
+  EXPECT_FLOAT_EQ(Water(4, 4), 20.0f * (255.0f * 0.00392157f));
+  EXPECT_EQ(Water(4, 5), 0.0f);  // no deposit stays dry
+  doc_->current_floater = nullptr;
+}
+
+TEST_F(WaterColorTest, LiftingTheCanvasAddsItsDensitiesAndLeavesItWhite) {
+  Clear();
+  doc_->current_floater = layer_;
+  const uint32_t black = 0x00000000u;
+  ASSERT_TRUE(WritePictureRow(doc_->colour_plane.GetPicture(), 7, 9, 1, &black));
+  ASSERT_TRUE(load_background_into_watercolor_layer(true));
+  EXPECT_EQ(Deposit(7 - layer_->origin_v, 9 - layer_->origin_h),
+            pack_10bit_triple(1023, 1023, 1023));
+  EXPECT_EQ(Deposit(8 - layer_->origin_v, 9 - layer_->origin_h), 0u);  // white adds nothing
+  EXPECT_EQ(GetPicturePixel(doc_->colour_plane.GetPicture(), 7, 9) & 0xFFFFFFu, 0xFFFFFFu);
+  doc_->current_floater = nullptr;
+}
+
+TEST(WaterColorScripts, LinesAreTheNameAloneAndReadBack) {
+  for (const WaterColorScriptCommand& c : watercolor_script_commands()) {
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(parse_watercolor_script_line(c.name, &record)) << c.name;
+    EXPECT_EQ(record.size(), 8u);
+    std::string line;
+    ASSERT_TRUE(print_watercolor_script_record(record.data(), record.size(), &line));
+    EXPECT_EQ(line, c.name);
+    EXPECT_FALSE(parse_watercolor_script_line(std::string(c.name) + " now", &record)) << c.name;
+  }
+  EXPECT_EQ(watercolor_script_commands()[1].type, 321);
+  EXPECT_FALSE(parse_watercolor_script_line("dry_water_colour_layer", nullptr));
+  const uint8_t with_payload[10] = {1, 65, 0, 0, 0, 0, 0, 10, 0, 0};
+  EXPECT_FALSE(print_watercolor_script_record(with_payload, 10, nullptr));
 }
 
 }  // namespace

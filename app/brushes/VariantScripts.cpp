@@ -1,0 +1,495 @@
+#include "app/brushes/VariantScripts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/MethodPopups.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "platform/endian.h"
+
+namespace {
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using Error = VariantScriptError;
+
+constexpr int16_t kAlertNoCloneSource = 114;
+constexpr int16_t kMissingLibrary = 11;
+constexpr int16_t kMissingVariant = 12;
+// The libraries older scripts (before version 7) name their variants from.
+constexpr const char* kOldLibraries[] = {"Ver 6", "Ver 5", "Ver 4", "Old"};
+
+// --- Stored records ---
+
+void append16(std::vector<uint8_t>* out, int16_t v) {
+  uint8_t b[2];
+  StoreBE16(b, uint16_t(v));
+  out->insert(out->end(), b, b + 2);
+}
+
+// A counted string padded to an even size; at most 255 bytes are kept.
+void append_counted(std::vector<uint8_t>* out, const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), 255);
+  out->push_back(uint8_t(n));
+  out->insert(out->end(), text.begin(), text.begin() + std::ptrdiff_t(n));
+  if ((n + 1) % 2 != 0) out->push_back(0);
+}
+
+size_t padded_length(size_t n) {
+  return (n + 2) & ~size_t(1);
+}
+
+// Reads a counted string at `*at`, never past `end`.
+bool read_counted(const uint8_t* bytes, size_t* at, size_t end, std::string* out) {
+  if (*at >= end) return false;
+  const size_t n = bytes[*at];
+  if (*at + padded_length(n) > end) return false;
+  out->assign(reinterpret_cast<const char*>(bytes + *at + 1), n);
+  *at += padded_length(n);
+  return true;
+}
+
+std::vector<uint8_t> with_header(int16_t type, int16_t flags, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> out(8);
+  StoreBE16(out.data(), uint16_t(type));
+  StoreBE16(out.data() + 2, uint16_t(flags));
+  StoreBE32(out.data() + 4, uint32_t(8 + payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+// --- Text lines ---
+
+std::string quote(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"')
+      out += "\"\"";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
+class Cursor {
+ public:
+  explicit Cursor(const std::string& line) : s_(line) {}
+  void blanks() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+  }
+  bool at_end() {
+    blanks();
+    return i_ >= s_.size() || s_[i_] == '\r' || s_[i_] == '\n';
+  }
+  Error end() { return at_end() ? Error::kNone : Error::kTextLeft; }
+  std::string word() {
+    blanks();
+    const size_t start = i_;
+    while (i_ < s_.size() && s_[i_] != ' ' && s_[i_] != '\t' && s_[i_] != '\r' && s_[i_] != '\n')
+      ++i_;
+    return s_.substr(start, i_ - start);
+  }
+  Error keyword(const char* k) {
+    if (at_end()) return Error::kLineEndedEarly;
+    return word() == k ? Error::kNone : Error::kWrongKeyword;
+  }
+  Error quoted(std::string* out) {
+    if (at_end()) return Error::kLineEndedEarly;
+    if (s_[i_] != '"') return Error::kWrongKeyword;
+    ++i_;
+    out->clear();
+    while (i_ < s_.size()) {
+      const char c = s_[i_++];
+      if (c == '"') {
+        if (i_ < s_.size() && s_[i_] == '"') {
+          *out += '"';
+          ++i_;
+          continue;
+        }
+        return Error::kNone;
+      }
+      if (c == '\\' && i_ < s_.size()) {
+        const char e = s_[i_];
+        if (e == '\\' || e == 'n' || e == 'r') {
+          *out += e == 'n' ? '\n' : e == 'r' ? '\r' : '\\';
+          ++i_;
+          continue;
+        }
+      }
+      *out += c;
+    }
+    return Error::kLineEndedEarly;  // no closing quote
+  }
+  Error number(double low, double high, double* out) {
+    if (at_end()) return Error::kLineEndedEarly;
+    const std::string w = word();
+    char* stop = nullptr;
+    const double v = std::strtod(w.c_str(), &stop);
+    if (w.empty() || stop == nullptr || *stop != 0 || !std::isfinite(v)) return Error::kNotANumber;
+    *out = std::clamp(std::trunc(v), low, high);
+    return Error::kNone;
+  }
+  // Two hex digits as one byte.
+  Error hex_byte(uint8_t* out) {
+    blanks();
+    auto digit = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      return -1;
+    };
+    if (i_ + 2 > s_.size()) return Error::kBadHexDigit;
+    const int hi = digit(s_[i_]), lo = digit(s_[i_ + 1]);
+    if (hi < 0 || lo < 0) return Error::kBadHexDigit;
+    i_ += 2;
+    *out = uint8_t(hi * 16 + lo);
+    return Error::kNone;
+  }
+
+ private:
+  const std::string& s_;
+  size_t i_ = 0;
+};
+
+#define TRY(expr)                      \
+  do {                                 \
+    const Error e_ = (expr);           \
+    if (e_ != Error::kNone) return e_; \
+  } while (0)
+
+Error parse_body(size_t size, const NextVariantScriptLine& next, std::vector<uint8_t>* body) {
+  body->clear();
+  body->reserve(size);
+  std::string line;
+  while (body->size() < size) {
+    if (!next || !next(&line)) return Error::kScriptEnded;
+    Cursor c(line);
+    TRY(c.keyword("hex_data"));
+    while (body->size() < size && !c.at_end()) {
+      uint8_t b = 0;
+      TRY(c.hex_byte(&b));
+      body->push_back(b);
+    }
+    if (body->size() == size) TRY(c.end());
+  }
+  return Error::kNone;
+}
+
+std::string hyphenated(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '-');
+  return name;
+}
+
+void record_to_sessions(const std::vector<uint8_t>& stored) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr || stored.size() < 8) return;
+  write_script_record_header(int16_t(LoadBE16(stored.data())), int16_t(LoadBE16(stored.data() + 2)),
+                             int32_t(stored.size()));
+  // The payload's fields in their own form: counted strings as they are.
+  write(stored.data() + 8, int32_t(stored.size() - 8), 0);
+}
+
+bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
+  std::string lib = brush_library_folder_name(r.library);
+  std::string category = hyphenated(r.category), variant = hyphenated(r.variant);
+  bool found = false;
+  if (state->version < 7)
+    for (const char* old : kOldLibraries)
+      if (variant_file_exists(old, category, variant)) {
+        lib = old;
+        found = true;
+        break;
+      }
+  if (!found) {
+    found = variant_file_exists(lib, category, variant);
+    if (!found) found = find_variant_by_display_name(std::string(lib), &category, &variant);
+  }
+  if (found) {
+    if (!set_current_brush(lib, category, variant, true)) {
+      state->aborted = true;
+      return false;
+    }
+  } else {
+    auto ask = brush_application_services().ask_missing_item;
+    const bool current = lib == current_library_folder_name();
+    const bool go_on = ask != nullptr && (current ? ask(kMissingVariant, category + "/" + variant)
+                                                  : ask(kMissingLibrary, r.library));
+    if (!go_on) {
+      state->aborted = true;
+      return false;
+    }
+  }
+  const brush_variant& v = current_brush_variant();
+  if (auto set_clone_type = brush_clone_services().set_clone_type)
+    set_clone_type(v.clone_type, true, true);
+  if (method_category() == kMethodCategoryClone || v.clone_sample != 0) {
+    auto has_source = brush_clone_services().has_clone_source;
+    if (has_source != nullptr && !has_source()) {
+      show_brush_alert(kAlertNoCloneSource);
+      state->aborted = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void method_chosen(int16_t pen_type) {
+  set_method_popups_from_pen_type(pen_type);
+  SelectDabMethod();
+  refresh_method_popups();
+  record_method();
+}
+
+}  // namespace
+
+bool decode_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptRecord* out) {
+  if (bytes == nullptr || size < 8 || out == nullptr) return false;
+  VariantScriptRecord r;
+  r.type = int16_t(LoadBE16(bytes));
+  r.flags = int16_t(LoadBE16(bytes + 2));
+  const uint32_t total = LoadBE32(bytes + 4);
+  if (total != size) return false;
+  size_t at = 8;
+  switch (r.type) {
+    case kRecordRestoreCurrentVariant:
+      break;
+    case kRecordVariant:
+      if (!read_counted(bytes, &at, size, &r.library) ||
+          !read_counted(bytes, &at, size, &r.category) ||
+          !read_counted(bytes, &at, size, &r.variant))
+        return false;
+      break;
+    case kRecordVariantBody: {
+      if (size < 10) return false;
+      const int32_t names = int16_t(LoadBE16(bytes + 8));
+      // The names take exactly N bytes, and the body the rest, bounded by
+      // the record's own size.
+      if (names < 0 || size_t(names) > size - 10) return false;
+      at = 10;
+      const size_t names_end = 10 + size_t(names);
+      if (!read_counted(bytes, &at, names_end, &r.library) ||
+          !read_counted(bytes, &at, names_end, &r.category) ||
+          !read_counted(bytes, &at, names_end, &r.variant) || at != names_end)
+        return false;
+      if (size - at > size_t(kMaxVariantBodyBytes)) return false;
+      r.body.assign(bytes + at, bytes + size);
+      at = size;
+      break;
+    }
+    case kRecordPluginMethod:
+      if (!read_counted(bytes, &at, size, &r.name)) return false;
+      break;
+    case kRecordParameter:
+      if (r.flags != kMethodParameterIndex || size != 10) return false;
+      r.value = int16_t(LoadBE16(bytes + 8));
+      at = 10;
+      break;
+    default:
+      return false;
+  }
+  if (at != size) return false;
+  *out = std::move(r);
+  return true;
+}
+
+std::vector<uint8_t> encode_variant_script_record(const VariantScriptRecord& r) {
+  std::vector<uint8_t> payload;
+  switch (r.type) {
+    case kRecordVariant:
+      append_counted(&payload, r.library);
+      append_counted(&payload, r.category);
+      append_counted(&payload, r.variant);
+      break;
+    case kRecordVariantBody: {
+      std::vector<uint8_t> names;
+      append_counted(&names, r.library);
+      append_counted(&names, r.category);
+      append_counted(&names, r.variant);
+      append16(&payload, int16_t(names.size()));
+      payload.insert(payload.end(), names.begin(), names.end());
+      payload.insert(payload.end(), r.body.begin(), r.body.end());
+      break;
+    }
+    case kRecordPluginMethod:
+      append_counted(&payload, r.name);
+      break;
+    case kRecordParameter:
+      append16(&payload, r.value);
+      break;
+    default:
+      break;
+  }
+  return with_header(r.type, r.type == kRecordParameter ? kMethodParameterIndex : 0, payload);
+}
+
+VariantScriptError parse_variant_script_line(const std::string& line,
+                                             const NextVariantScriptLine& next,
+                                             std::vector<uint8_t>* record) {
+  Cursor c(line);
+  const std::string name = c.word();
+  VariantScriptRecord r;
+  if (name == "restore_current_variant") {
+    r.type = kRecordRestoreCurrentVariant;
+    TRY(c.end());
+  } else if (name == "variant" || name == "variant_body") {
+    r.type = name == "variant" ? kRecordVariant : kRecordVariantBody;
+    TRY(c.quoted(&r.library));
+    TRY(c.quoted(&r.category));
+    TRY(c.quoted(&r.variant));
+    if (r.type == kRecordVariantBody) {
+      TRY(c.keyword("size"));
+      double size = 0;
+      TRY(c.number(0, kMaxVariantBodyBytes, &size));
+      TRY(c.end());
+      TRY(parse_body(size_t(size), next, &r.body));
+    } else {
+      TRY(c.end());
+    }
+  } else if (name == "plugin_method") {
+    r.type = kRecordPluginMethod;
+    TRY(c.quoted(&r.name));
+    TRY(c.end());
+  } else if (name == "method") {
+    r.type = kRecordParameter;
+    double v = 0;
+    TRY(c.number(-32768, 32767, &v));
+    r.value = int16_t(v);
+    TRY(c.end());
+  } else {
+    return Error::kUnknownCommand;
+  }
+  if (record != nullptr) *record = encode_variant_script_record(r);
+  return Error::kNone;
+}
+
+bool print_variant_script_record(const uint8_t* bytes, size_t size,
+                                 std::vector<std::string>* lines) {
+  VariantScriptRecord r;
+  if (lines == nullptr || !decode_variant_script_record(bytes, size, &r)) return false;
+  const std::string names = quote(r.library) + " " + quote(r.category) + " " + quote(r.variant);
+  switch (r.type) {
+    case kRecordRestoreCurrentVariant:
+      lines->push_back("restore_current_variant");
+      break;
+    case kRecordVariant:
+      lines->push_back("variant " + names);
+      break;
+    case kRecordVariantBody: {
+      lines->push_back("variant_body " + names + " size " + std::to_string(r.body.size()));
+      static const char kHex[] = "0123456789ABCDEF";
+      for (size_t i = 0; i < r.body.size(); i += kVariantBodyLineBytes) {
+        std::string data = "  hex_data  ";
+        const size_t n = std::min(kVariantBodyLineBytes, r.body.size() - i);
+        for (size_t k = 0; k < n; ++k) {
+          data += kHex[r.body[i + k] >> 4];
+          data += kHex[r.body[i + k] & 15];
+        }
+        lines->push_back(data);
+      }
+      break;
+    }
+    case kRecordPluginMethod:
+      lines->push_back("plugin_method " + quote(r.name));
+      break;
+    case kRecordParameter:
+      lines->push_back("method " + std::to_string(r.value));
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+bool play_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptPlayback* state) {
+  VariantScriptRecord r;
+  VariantScriptPlayback ignored;
+  if (state == nullptr) state = &ignored;
+  if (!decode_variant_script_record(bytes, size, &r)) return false;
+  switch (r.type) {
+    case kRecordRestoreCurrentVariant:
+      restore_current_variant();
+      return true;
+    case kRecordVariant:
+      return play_variant(r, state);
+    case kRecordVariantBody:
+      return install_embedded_variant(r.library, r.category, r.variant, r.body);
+    case kRecordPluginMethod: {
+      std::string name = r.name;
+      if (name.size() >= 2 && name.front() == '"') name.erase(0, 1);
+      if (!name.empty() && name.back() == '"') name.pop_back();
+      auto select = brush_plugin_services().select_plugin_brush_method;
+      const int16_t p =
+          select != nullptr && select(name) ? current_brush_variant().pen_type : int16_t(2);
+      method_chosen(p);
+      return true;
+    }
+    case kRecordParameter:
+      current_brush_variant().pen_type = r.value;
+      method_chosen(r.value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void write_variant_record(std::vector<uint8_t>* stream, const std::string& library,
+                          const std::string& category, const std::string& variant) {
+  if (stream == nullptr) return;
+  VariantScriptRecord r;
+  r.type = kRecordVariant;
+  r.library = library;
+  r.category = category;
+  r.variant = variant;
+  const std::vector<uint8_t> stored = encode_variant_script_record(r);
+  stream->insert(stream->end(), stored.begin(), stored.end());
+}
+
+void record_variant_record(const std::string& library, const std::string& category,
+                           const std::string& variant) {
+  std::vector<uint8_t> stored;
+  write_variant_record(&stored, library, category, variant);
+  record_to_sessions(stored);
+}
+
+void write_current_brush_to_stream(std::vector<uint8_t>* stream) {
+  write_variant_record(stream, current_library_folder_name(), current_brush_category_name(),
+                       current_variant_name());
+}
+
+void record_current_brush() {
+  record_variant_record(current_library_folder_name(), current_brush_category_name(),
+                        current_variant_name());
+}
+
+bool install_embedded_variant(const std::string& library, const std::string& category,
+                              const std::string& variant, const std::vector<uint8_t>& body) {
+  // Names from a script become folder and file names: each must be one
+  // valid path component, and a slash in a category or variant name reads
+  // as a hyphen, as "variant" reads it.
+  const auto lib = checked_path_component(brush_library_folder_name(library));
+  const auto cat = checked_path_component(hyphenated(category));
+  const auto var = checked_path_component(hyphenated(variant));
+  if (!lib || !cat || !var) return false;
+  if (variant_file_exists(*lib, *cat, *var)) return true;  // the user's own variant stays
+  // Turning a legacy body into a variant file comes with the variant file
+  // writer; until then such a body is refused and nothing is written.
+  (void)body;
+  return false;
+}

@@ -1,0 +1,94 @@
+// The script commands that choose the brush: "variant", "variant_body",
+// "restore_current_variant", "method" and "plugin_method", their stored
+// records and text lines, and the current brush written into a script.
+//
+// Stored records are big-endian: a header {type 16-bit, flags 16-bit, total
+// length 32-bit including the header} and the payload; names are counted
+// strings padded to an even size. In text lines a name stands between
+// double quotes; inside it a quote is written twice, and a backslash, a line
+// feed and a carriage return are written as \\, \n and \r (any other
+// backslash is taken as it stands), so every name reads back as it was.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+inline constexpr int16_t kRecordVariant = 4;
+inline constexpr int16_t kRecordVariantBody = 164;
+inline constexpr int16_t kRecordPluginMethod = 287;
+// "method" is parameter command 3 (a 16-bit pen-type).
+inline constexpr int16_t kMethodParameterIndex = 3;
+// The largest "variant_body" body a script may carry.
+inline constexpr int32_t kMaxVariantBodyBytes = 1000000;
+// Body bytes per data line.
+inline constexpr size_t kVariantBodyLineBytes = 64;
+
+enum class VariantScriptError : int16_t {
+  kNone = 0,
+  kLineEndedEarly = 6,
+  kNotANumber = 7,
+  kTextLeft = 12,
+  kBadRecord = 13,  // a stored record whose lengths do not agree
+  kScriptEnded = 19,
+  kWrongKeyword = 20,
+  kBadHexDigit = 22,
+  kUnknownCommand = 100,
+};
+
+// Gives the next line of the script (the data lines of "variant_body");
+// false at the end of the script.
+using NextVariantScriptLine = std::function<bool(std::string* line)>;
+
+// Operation 1: one text line (and its data lines) to a stored record; on
+// error nothing is written to `record`.
+VariantScriptError parse_variant_script_line(const std::string& line,
+                                             const NextVariantScriptLine& next,
+                                             std::vector<uint8_t>* record);
+// Operation 2: a stored record to its text lines; false for a malformed
+// record.
+bool print_variant_script_record(const uint8_t* bytes, size_t size,
+                                 std::vector<std::string>* lines);
+
+// A stored record taken apart; false when its lengths do not agree.
+struct VariantScriptRecord {
+  int16_t type = 0;
+  int16_t flags = 0;
+  std::string library, category, variant;  // "variant", "variant_body"
+  std::string name;                        // "plugin_method"
+  int16_t value = 0;                       // "method"
+  std::vector<uint8_t> body;               // "variant_body"
+};
+bool decode_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptRecord* out);
+std::vector<uint8_t> encode_variant_script_record(const VariantScriptRecord& record);
+
+// Operation 3. The playback context of a script.
+struct VariantScriptPlayback {
+  int32_t version = 0;
+  bool scale_sizes = false;
+  int32_t scale_factor = 0x10000;  // 16.16
+  bool aborted = false;            // set when playback must stop
+};
+bool play_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptPlayback* state);
+
+// Writes the variant of a library into the sessions being recorded, or
+// into a stored record stream.
+void record_variant_record(const std::string& library, const std::string& category,
+                           const std::string& variant);
+void write_variant_record(std::vector<uint8_t>* stream, const std::string& library,
+                          const std::string& category, const std::string& variant);
+// The current brush into a record stream (a recording starts) or into the
+// sessions (a variant was made current).
+void write_current_brush_to_stream(std::vector<uint8_t>* stream);
+void record_current_brush();
+
+// Installs a variant carried in a script as the variant's file of the user
+// location, unless that variant exists (then true, nothing written). Every
+// name must be a valid path component. False, writing nothing, when a name
+// is refused or the body cannot be turned into a variant.
+bool install_embedded_variant(const std::string& library, const std::string& category,
+                              const std::string& variant, const std::vector<uint8_t>& body);

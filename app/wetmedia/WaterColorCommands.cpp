@@ -1,0 +1,268 @@
+#include "app/wetmedia/WaterColorCommands.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/wetmedia/WaterColorDisplay.h"
+#include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WaterColorNewLayer.h"
+#include "app/wetmedia/WaterColorStep.h"
+#include "app/wetmedia/WetLookupTables.h"
+#include "platform/endian.h"
+#include "rip/PackedDensity.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+void record(int16_t type) {
+  if (auto r = document_script_services().record_simple_command) r(type);
+}
+
+// The current layer when it is an unlocked watercolour layer that fits the
+// scratch rows.
+water_color_layer* current_watercolor_layer(canvas** document) {
+  *document = get_current_picture();
+  if (*document == nullptr) return nullptr;
+  auto* l = dynamic_cast<water_color_layer*>((*document)->current_floater);
+  if (l == nullptr || (l->flags & kFloaterLocked) != 0 || !watercolor_scratch_fits(l->width) ||
+      !watercolor_deposit_plane(l) || !watercolor_pigment_plane(l) || !watercolor_water_plane(l))
+    return nullptr;
+  return l;
+}
+
+QDRect whole_plane(const water_color_layer* l) {
+  return QDRect{0, 0, l->height, l->width};
+}
+
+// Opens the layer's undo entry and saves its three planes over the whole
+// plane; false (the entry closed) when a save fails.
+bool save_planes(canvas* document, water_color_layer* l, int16_t command) {
+  if (!push_floater_undo_entry(document, l, false, command, nullptr)) return false;
+  const QDRect r = whole_plane(l);
+  if (!save_watercolor_rect_for_undo(l, watercolor_pigment_plane(l), r) ||
+      !save_watercolor_rect_for_undo(l, watercolor_deposit_plane(l), r) ||
+      !save_watercolor_rect_for_undo(l, watercolor_water_plane(l), r)) {
+    finish_undo_entry();
+    return false;
+  }
+  return true;
+}
+
+void finish_pass(canvas* document, water_color_layer* l, int16_t command) {
+  l->wet_rect = whole_plane(l);
+  l->dry = 0;
+  update_watercolor_rect(l, nullptr, true);
+  finish_undo_entry();
+  l->dry = 1;
+  invalidate_floater(document, l);
+  mark_document_changed(document);
+  record(command);
+}
+
+const WaterColorScriptCommand* command_named(const std::string& name) {
+  for (const WaterColorScriptCommand& c : watercolor_script_commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+const WaterColorScriptCommand* command_of_type(int16_t type) {
+  for (const WaterColorScriptCommand& c : watercolor_script_commands())
+    if (type == c.type) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool dry_watercolor_layer() {
+  canvas* document = nullptr;
+  water_color_layer* l = current_watercolor_layer(&document);
+  if (l == nullptr || !save_planes(document, l, kRecordDryWaterColorLayer)) return false;
+  TilePicture* deposit_plane = watercolor_deposit_plane(l);
+  TilePicture* pigment_plane = watercolor_pigment_plane(l);
+  TilePicture* water_plane = watercolor_water_plane(l);
+  const int16_t w = l->width;
+  std::vector<uint32_t> deposit(size_t(std::max<int16_t>(w, 1))), pigment(deposit.size()),
+      water(deposit.size());
+  for (int16_t y = 0; y < l->height; ++y) {
+    GetPictureRow(deposit_plane, y, 0, w, deposit.data());
+    GetPictureRow(pigment_plane, y, 0, w, pigment.data());
+    GetPictureRow(water_plane, y, 0, w, water.data());
+    for (int16_t x = 0; x < w; ++x) {
+      if (std::bit_cast<float>(water[size_t(x)]) == 0.0f) continue;  // a NaN is not 0
+      const uint32_t d = deposit[size_t(x)], p = pigment[size_t(x)];
+      deposit[size_t(x)] = pack_10bit_triple(std::min(density_red(d) + density_red(p), 1023),
+                                             std::min(density_green(d) + density_green(p), 1023),
+                                             std::min(density_blue(d) + density_blue(p), 1023));
+      pigment[size_t(x)] = 0;
+      water[size_t(x)] = 0;
+    }
+    PutPictureRow(water_plane, y, 0, w, water.data());
+    PutPictureRow(pigment_plane, y, 0, w, pigment.data());
+    PutPictureRow(deposit_plane, y, 0, w, deposit.data());
+  }
+  finish_pass(document, l, kRecordDryWaterColorLayer);
+  return true;
+}
+
+bool wet_entire_watercolor_layer() {
+  canvas* document = nullptr;
+  water_color_layer* l = current_watercolor_layer(&document);
+  if (l == nullptr) return false;
+  const int16_t w = l->width;
+  std::vector<uint8_t> grain;
+  try {
+    grain.assign(size_t(std::max<int16_t>(w, 1)), 255);
+  } catch (const std::bad_alloc&) {
+    show_document_alert(kAlertOutOfMemory);
+    return false;
+  }
+  if (!save_planes(document, l, kRecordWetEntireWaterColorLayer)) return false;
+  const brush_variant* v = engine_current_variant();
+  const float wetness = v != nullptr ? v->wetness : 0.0f;
+  const auto get_grain_row = engine_state().callbacks.get_grain_row;
+  TilePicture* deposit_plane = watercolor_deposit_plane(l);
+  TilePicture* pigment_plane = watercolor_pigment_plane(l);
+  TilePicture* water_plane = watercolor_water_plane(l);
+  std::vector<uint32_t> deposit(grain.size()), water(grain.size()), zero(grain.size(), 0u);
+  for (int16_t y = 0; y < l->height; ++y) {
+    GetPictureRow(deposit_plane, y, 0, w, deposit.data());
+    PutPictureRow(pigment_plane, y, 0, w, deposit.data());
+    if (get_grain_row != nullptr)
+      get_grain_row(int16_t(y + l->origin_v), l->origin_h, w, grain.data());
+    for (int16_t x = 0; x < w; ++x)
+      water[size_t(x)] = std::bit_cast<uint32_t>(
+          deposit[size_t(x)] != 0 ? wetness * (float(grain[size_t(x)]) * 0.00392157f) : 0.0f);
+    PutPictureRow(water_plane, y, 0, w, water.data());
+    PutPictureRow(deposit_plane, y, 0, w, zero.data());
+  }
+  finish_pass(document, l, kRecordWetEntireWaterColorLayer);
+  return true;
+}
+
+bool load_background_into_watercolor_layer(bool record_it) {
+  canvas* document = nullptr;
+  water_color_layer* l = current_watercolor_layer(&document);
+  if (l == nullptr) {
+    if (document == nullptr || new_watercolor_layer(false, false) == nullptr) return false;
+    l = current_watercolor_layer(&document);
+    if (l == nullptr) return false;
+  }
+  const int16_t* density = wet_density_table();
+  if (density == nullptr || !document->colour_plane.IsValid()) return false;
+  TilePicture* canvas_plane = document->colour_plane.GetPicture();
+  TilePicture* deposit_plane = watercolor_deposit_plane(l);
+  const int16_t w = document->width;
+  std::vector<uint32_t> row(size_t(std::max<int16_t>(w, 1))), deposit(row.size());
+  for (int16_t y = 0; y < document->height; ++y) {
+    const int32_t plane_y = int32_t(y) - l->origin_v, plane_x = -int32_t(l->origin_h);
+    if (plane_y < 0 || plane_y >= l->height) continue;
+    const int16_t n = int16_t(std::min<int32_t>(w, l->width - plane_x));
+    if (plane_x < 0 || n <= 0) continue;
+    GetPictureRow(canvas_plane, y, 0, n, row.data());
+    GetPictureRow(deposit_plane, int16_t(plane_y), int16_t(plane_x), n, deposit.data());
+    for (int16_t x = 0; x < n; ++x) {
+      const uint32_t c = row[size_t(x)], d = deposit[size_t(x)];
+      deposit[size_t(x)] =
+          pack_10bit_triple(std::min(density_red(d) + density[(c >> 16) & 0xFF], 1023),
+                            std::min(density_green(d) + density[(c >> 8) & 0xFF], 1023),
+                            std::min(density_blue(d) + density[c & 0xFF], 1023));
+    }
+    PutPictureRow(deposit_plane, int16_t(plane_y), int16_t(plane_x), n, deposit.data());
+  }
+  if (record_it) {
+    const QDRect all{0, 0, document->height, document->width};
+    save_rect_for_undo(document, all, kRecordClear);
+    for (int16_t y = 0; y < document->height; ++y) {
+      GetPictureRow(canvas_plane, y, 0, w, row.data());
+      for (uint32_t& c : row) c |= 0x00FFFFFFu;  // the selection byte kept
+      PutPictureRow(canvas_plane, y, 0, w, row.data());
+    }
+    finish_undo_entry();
+  }
+  update_layer_bounds(l, false);
+  update_watercolor_rect(l, nullptr, false);
+  invalidate_floater(document, l);
+  if (record_it) {
+    mark_document_changed(document);
+    record(kRecordLoadBackgroundIntoWaterColorLayer);
+  }
+  return true;
+}
+
+bool diffuse_watercolor_layer() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  auto* l = dynamic_cast<water_color_layer*>(document->current_floater);
+  if (l == nullptr) return false;
+  QDRect r{0, 0, 0, 0};
+  if (watercolor_step(l, &r) == 0) return false;
+  update_watercolor_rect(l, &r, false);
+  invalidate_floater(document, l);
+  return true;
+}
+
+const std::vector<WaterColorScriptCommand>& watercolor_script_commands() {
+  static const std::vector<WaterColorScriptCommand> commands = {
+      {"create_new_water_color_layer", kRecordCreateWaterColorLayer},
+      {"dry_water_color_layer", kRecordDryWaterColorLayer},
+      {"wet_entire_water_color_layer", kRecordWetEntireWaterColorLayer},
+      {"load_background_into_water_color_layer", kRecordLoadBackgroundIntoWaterColorLayer},
+      {"diffuse_water_color_layer", kRecordDiffuseWaterColorLayer},
+  };
+  return commands;
+}
+
+bool parse_watercolor_script_line(const std::string& line, std::vector<uint8_t>* out) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  const size_t stop = line.find_first_of(" \t\r\n", start);
+  const WaterColorScriptCommand* c = command_named(line.substr(start, stop - start));
+  if (c == nullptr) return false;
+  if (stop != std::string::npos && line.find_first_not_of(" \t\r\n", stop) != std::string::npos)
+    return false;  // the end of the line must follow the name
+  if (out != nullptr) {
+    out->assign(8, 0);
+    bw::platform::StoreBE16(out->data(), uint16_t(c->type));
+    bw::platform::StoreBE32(out->data() + 4, 8);
+  }
+  return true;
+}
+
+bool print_watercolor_script_record(const uint8_t* bytes, size_t size, std::string* line) {
+  if (bytes == nullptr || size != 8 || bw::platform::LoadBE32(bytes + 4) != 8) return false;
+  const WaterColorScriptCommand* c = command_of_type(int16_t(bw::platform::LoadBE16(bytes)));
+  if (c == nullptr) return false;
+  if (line != nullptr) *line = c->name;
+  return true;
+}
+
+bool play_watercolor_script_record(const uint8_t* bytes, size_t size) {
+  if (!print_watercolor_script_record(bytes, size, nullptr)) return false;
+  switch (int16_t(bw::platform::LoadBE16(bytes))) {
+    case kRecordCreateWaterColorLayer:
+      new_watercolor_layer(false, false);
+      break;
+    case kRecordDryWaterColorLayer:
+      dry_watercolor_layer();
+      break;
+    case kRecordWetEntireWaterColorLayer:
+      wet_entire_watercolor_layer();
+      break;
+    case kRecordLoadBackgroundIntoWaterColorLayer:
+      load_background_into_watercolor_layer(true);
+      break;
+    default:
+      diffuse_watercolor_layer();
+      break;
+  }
+  return true;
+}

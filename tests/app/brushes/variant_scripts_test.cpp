@@ -1,0 +1,237 @@
+// The variant script commands: text lines and stored records both ways,
+// the hex data lines of embedded bodies, the bounds of untrusted records,
+// and playing "method" and "variant".
+#include "app/brushes/VariantScripts.h"
+
+#include <gtest/gtest.h>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushLibrary.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/MethodPopups.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "brush_tree.h"
+#include "platform/endian.h"
+
+namespace {
+
+using brushtest::BrushTree;
+
+// Lines after the first, served to the parser.
+NextVariantScriptLine lines_of(std::vector<std::string> more) {
+  auto rest = std::make_shared<std::vector<std::string>>(std::move(more));
+  auto at = std::make_shared<size_t>(0);
+  return [rest, at](std::string* line) {
+    if (*at >= rest->size()) return false;
+    *line = (*rest)[(*at)++];
+    return true;
+  };
+}
+
+std::vector<std::string> print(const std::vector<uint8_t>& record) {
+  std::vector<std::string> out;
+  EXPECT_TRUE(print_variant_script_record(record.data(), record.size(), &out));
+  return out;
+}
+
+TEST(VariantScriptText, EveryCommandPrintsParsesAndPrintsTheSame) {
+  const std::string odd = "say \"hi\"\nthen \\n back\\slash\r";
+  std::vector<VariantScriptRecord> records(6);
+  records[0].type = kRecordRestoreCurrentVariant;
+  records[1].type = kRecordVariant;
+  records[1].library = "Oils";
+  records[1].category = odd;
+  records[1].variant = "a/b";
+  records[2].type = kRecordVariantBody;
+  records[2].library = odd;
+  records[2].category = "C";
+  records[2].variant = "";
+  for (int i = 0; i < 130; ++i) records[2].body.push_back(uint8_t(i * 7));
+  records[3].type = kRecordPluginMethod;
+  records[3].name = odd;
+  records[4].type = kRecordParameter;
+  records[4].value = 33;
+  records[5].type = kRecordVariantBody;  // an empty body prints no data line
+  for (const VariantScriptRecord& r : records) {
+    const std::vector<uint8_t> stored = encode_variant_script_record(r);
+    const std::vector<std::string> text = print(stored);
+    ASSERT_FALSE(text.empty());
+    std::vector<uint8_t> again;
+    ASSERT_EQ(parse_variant_script_line(text[0], lines_of({text.begin() + 1, text.end()}), &again),
+              VariantScriptError::kNone)
+        << text[0];
+    EXPECT_EQ(again, stored) << text[0];
+    EXPECT_EQ(print(again), text);
+  }
+  const auto body = print(encode_variant_script_record(records[2]));
+  ASSERT_EQ(body.size(), 4u);  // 64, 64 and 2 bytes
+  EXPECT_EQ(body[1].size(), 12u + 128u);
+  EXPECT_EQ(body[3], "  hex_data  8087");
+  EXPECT_EQ(print(encode_variant_script_record(records[5])).size(), 1u);
+  EXPECT_EQ(print(encode_variant_script_record(records[4]))[0], "method 33");
+  EXPECT_EQ(print(encode_variant_script_record(records[1]))[0],
+            "variant \"Oils\" \"say \"\"hi\"\"\\nthen \\\\n back\\\\slash\\r\" \"a/b\"");
+}
+
+TEST(VariantScriptText, BadLinesAreRefusedAndSizesClamped) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> more;
+    VariantScriptError error;
+  } cases[] = {
+      {"variant \"a\" \"b\"", {}, VariantScriptError::kLineEndedEarly},
+      {"variant \"a\" \"b\" \"c\" extra", {}, VariantScriptError::kTextLeft},
+      {"variant \"a\" \"b\" \"c", {}, VariantScriptError::kLineEndedEarly},
+      {"restore_current_variant now", {}, VariantScriptError::kTextLeft},
+      {"method x", {}, VariantScriptError::kNotANumber},
+      {"variant_body \"a\" \"b\" \"c\" bytes 2", {}, VariantScriptError::kWrongKeyword},
+      {"variant_body \"a\" \"b\" \"c\" size 2", {}, VariantScriptError::kScriptEnded},
+      {"variant_body \"a\" \"b\" \"c\" size 2",
+       {"  hex_data  0G"},
+       VariantScriptError::kBadHexDigit},
+      {"variant_body \"a\" \"b\" \"c\" size 2",
+       {"  data  0000"},
+       VariantScriptError::kWrongKeyword},
+      {"variant_body \"a\" \"b\" \"c\" size 1",
+       {"  hex_data  00 11"},
+       VariantScriptError::kTextLeft},
+      {"variant_body \"a\" \"b\" \"c\" size 1",
+       {"  hex_data  0"},
+       VariantScriptError::kBadHexDigit},
+      {"paint", {}, VariantScriptError::kUnknownCommand},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> record = {1, 2, 3};
+    EXPECT_EQ(parse_variant_script_line(c.line, lines_of(c.more), &record), c.error) << c.line;
+    EXPECT_EQ(record, (std::vector<uint8_t>{1, 2, 3})) << c.line;
+  }
+  // Bytes may be split across lines with blanks between them.
+  std::vector<uint8_t> record;
+  ASSERT_EQ(parse_variant_script_line("variant_body \"a\" \"b\" \"c\" size 3",
+                                      lines_of({"  hex_data  0A 0b", "hex_data ff"}), &record),
+            VariantScriptError::kNone);
+  VariantScriptRecord r;
+  ASSERT_TRUE(decode_variant_script_record(record.data(), record.size(), &r));
+  EXPECT_EQ(r.body, (std::vector<uint8_t>{0x0A, 0x0B, 0xFF}));
+  // A size above the largest body reads as the largest.
+  EXPECT_EQ(parse_variant_script_line("variant_body \"a\" \"b\" \"c\" size 2000000", lines_of({}),
+                                      &record),
+            VariantScriptError::kScriptEnded);
+  std::vector<std::string> hex(kMaxVariantBodyBytes / 64 + 1,
+                               "  hex_data  " + std::string(128, '0'));
+  hex.back() = "  hex_data  " + std::string(2 * (kMaxVariantBodyBytes % 64), '0');
+  ASSERT_EQ(parse_variant_script_line("variant_body \"a\" \"b\" \"c\" size 2000000", lines_of(hex),
+                                      &record),
+            VariantScriptError::kNone);
+  ASSERT_TRUE(decode_variant_script_record(record.data(), record.size(), &r));
+  EXPECT_EQ(r.body.size(), size_t(kMaxVariantBodyBytes));
+}
+
+TEST(VariantScriptRecords, CorruptRecordsAreRefused) {
+  VariantScriptRecord body;
+  body.type = kRecordVariantBody;
+  body.library = "L";
+  body.category = "C";
+  body.variant = "V";
+  body.body = {1, 2, 3, 4};
+  const std::vector<uint8_t> good = encode_variant_script_record(body);
+  auto with = [&](size_t at, uint16_t v) {
+    std::vector<uint8_t> r = good;
+    bw::platform::StoreBE16(r.data() + at, v);
+    return r;
+  };
+  std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+  const std::vector<std::vector<uint8_t>> bad = {
+      truncated,                    // total length disagrees with the size
+      with(8, 0xFFFF),              // negative name bytes
+      with(8, 200),                 // names longer than the record
+      with(8, 4),                   // names end inside a name
+      with(10, 0x3F43),             // a name's length past the names
+      {0, 4, 0, 0, 0, 0, 0, 9, 3},  // a short header's total
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    VariantScriptRecord r;
+    EXPECT_FALSE(decode_variant_script_record(bad[i].data(), bad[i].size(), &r)) << i;
+    std::vector<std::string> lines;
+    EXPECT_FALSE(print_variant_script_record(bad[i].data(), bad[i].size(), &lines)) << i;
+    EXPECT_FALSE(play_variant_script_record(bad[i].data(), bad[i].size(), nullptr)) << i;
+  }
+}
+
+class VariantPlayback : public BrushTree {
+ protected:
+  void SetUp() override {
+    BrushTree::SetUp();
+    reset_method_popups_for_tests();
+    saved_ = current_brush_variant();
+    touch(app / "Lib" / "a-b" / "c.xml");
+    touch(app / "Lib" / "Pens" / "Flat.xml");
+    touch(app / "Ver 5" / "Pens" / "Old Pen.xml");
+    touch(app / "Lib" / "Pens" / "Old Pen.xml");
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
+  }
+  void TearDown() override {
+    current_brush_variant() = saved_;
+    reset_method_popups_for_tests();
+    BrushTree::TearDown();
+  }
+  bool play(const VariantScriptRecord& r, VariantScriptPlayback* state) {
+    const std::vector<uint8_t> stored = encode_variant_script_record(r);
+    return play_variant_script_record(stored.data(), stored.size(), state);
+  }
+  VariantScriptRecord variant(const char* lib, const char* cat, const char* var) {
+    VariantScriptRecord r;
+    r.type = kRecordVariant;
+    r.library = lib;
+    r.category = cat;
+    r.variant = var;
+    return r;
+  }
+  brush_variant saved_;
+};
+
+TEST_F(VariantPlayback, SlashesReadAsHyphensAndOldScriptsLookInOldLibraries) {
+  VariantScriptPlayback state;
+  state.version = 7;
+  ASSERT_TRUE(play(variant("Lib", "a/b", "c"), &state));
+  EXPECT_EQ(current_brush_category_name(), "a-b");
+  EXPECT_EQ(current_variant_name(), "c");
+  state.version = 6;
+  ASSERT_TRUE(play(variant("Lib", "Pens", "Old Pen"), &state));
+  EXPECT_EQ(current_library_folder_name(), "Ver 5");
+  EXPECT_FALSE(state.aborted);
+  // Missing, with nobody to ask: playback stops.
+  state.version = 7;
+  EXPECT_FALSE(play(variant("Nowhere", "Pens", "Flat"), &state));
+  EXPECT_TRUE(state.aborted);
+}
+
+TEST_F(VariantPlayback, MethodSetsThePenTypeAndPopups) {
+  VariantScriptRecord r;
+  r.type = kRecordParameter;
+  r.value = 26;
+  ASSERT_TRUE(play(r, nullptr));
+  EXPECT_EQ(current_brush_variant().pen_type, 26);
+  EXPECT_EQ(method_category(), 3);
+  EXPECT_EQ(method_subcategory(), 1);
+  // A plug-in method nobody registered plays as method 2; quotes dropped.
+  r = VariantScriptRecord{};
+  r.type = kRecordPluginMethod;
+  r.name = "\"Sparkle\"";
+  ASSERT_TRUE(play(r, nullptr));
+  EXPECT_EQ(method_category(), 1);
+  EXPECT_EQ(method_subcategory(), 1);
+}
+
+TEST_F(VariantPlayback, EmbeddedVariantsNeverLeaveTheLibraryOrOverwrite) {
+  const std::vector<uint8_t> body = {1, 2, 3};
+  // An existing variant is kept as it is.
+  EXPECT_TRUE(install_embedded_variant("Lib", "Pens", "Flat", body));
+  for (auto names : std::vector<std::array<const char*, 3>>{
+           {"..", "Pens", "X"}, {"Lib", "..", "X"}, {"Lib", "Pens", ".."}, {"", "Pens", "X"}}) {
+    EXPECT_FALSE(install_embedded_variant(names[0], names[1], names[2], body)) << names[0];
+  }
+  EXPECT_FALSE(std::filesystem::exists(user / "X.xml"));
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The liquid-ink layer: its making, contour coverage, relief shading and
+// the hooks through which the layer commands reach it.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+#include "app/document/picture_fixture.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/wiring.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+class LiquidInkTest : public doctest::PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    reset_wetmedia_for_tests();
+    install_wetmedia_services();
+    doc_ = Doc(20, 24, 0xFFFFFF);
+    ASSERT_NE(doc_, nullptr);
+    layer* made = document_wet_media_services().new_liquid_ink_layer(doc_, nullptr);
+    layer_ = as_liquid_ink_layer(made);
+    ASSERT_NE(layer_, nullptr);
+  }
+  void TearDown() override {
+    release_cruiser(layer_);
+    reset_wetmedia_for_tests();
+    PictureTest::TearDown();
+  }
+  void Height(int y, int x, float h) {
+    const uint32_t w = std::bit_cast<uint32_t>(h);
+    ASSERT_TRUE(WritePictureRow(layer_->depth_plane.GetPicture(), y, x, 1, &w));
+  }
+  void Ink(int y, int x, uint32_t c) {
+    ASSERT_TRUE(WritePictureRow(layer_->wet_plane.GetPicture(), y, x, 1, &c));
+  }
+  uint32_t Shown(int y, int x) { return GetPicturePixel(layer_->colour_plane.GetPicture(), y, x); }
+  canvas* doc_ = nullptr;
+  liquid_ink_layer_record* layer_ = nullptr;
+};
+
+TEST(LiquidInkCoverage, ContourCasesGiveTheAreaOnTheInkSide) {
+  struct Case {
+    float h00, h01, h10, h11, threshold, coverage;
+  } cases[] = {
+      {1, 1, 1, 1, 0, 1.0f},       // all inside
+      {-1, -1, -1, -1, 0, 0.0f},   // all outside
+      {0, 0, 0, 0, 0, 0.0f},       // at the threshold counts as outside
+      {1, -1, -1, -1, 0, 0.125f},  // one corner: triangle 0.5 x 0.5 / 2
+      {-1, 1, 1, 1, 0, 0.875f},    // three corners
+      {1, 1, -1, -1, 0, 0.5f},     // two adjacent: trapezoid
+      {1, -3, 1, -3, 0, 0.25f},    // two adjacent, crossing at a quarter
+      {1, -1, -1, 1, 0, 0.25f},    // opposite corners (case 9)
+      {-1, 1, 1, -1, 0, 0.25f},    // opposite corners (case 6)
+      {2, 0, 0, 0, 1, 0.125f},     // a raised threshold
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(liquid_ink_coverage(c.h00, c.h01, c.h10, c.h11, c.threshold), c.coverage)
+        << c.h00 << " " << c.h01 << " " << c.h10 << " " << c.h11;
+}
+
+TEST_F(LiquidInkTest, ANewLayerIsEmptyAndShowsNothing) {
+  EXPECT_EQ(layer_->kind, kFloaterLiquidInk);
+  EXPECT_EQ(layer_->threshold, 0.0f);
+  EXPECT_EQ(layer_->relief, 0.0f);
+  float ambient;
+  std::memcpy(&ambient, layer_->light, 4);
+  EXPECT_EQ(ambient, 0.3f);
+  EXPECT_EQ(std::bit_cast<float>(GetPicturePixel(layer_->depth_plane.GetPicture(), 3, 3)),
+            kNoInkHeight);
+  EXPECT_GE(liquid_ink_row_length(), layer_->width + 1);
+  EXPECT_NE(liquid_ink_scratch_area(0), nullptr);
+  EXPECT_EQ(liquid_ink_scratch_bytes(), 120000);
+  EXPECT_EQ(liquid_ink_row_buffer(0, 100000), nullptr);
+
+  document_wet_media_services().shade_liquid_ink_rect(layer_, nullptr);
+  for (int y : {0, 10, 19})
+    for (int x : {0, 12, 23}) EXPECT_EQ(Shown(y, x) >> 24, 255u) << y << "," << x;
+}
+
+TEST_F(LiquidInkTest, InkAboveTheThresholdShowsWithSoftEdges) {
+  for (int y = 4; y < 10; ++y)
+    for (int x = 4; x < 10; ++x) {
+      Height(y, x, 1.0f);
+      Ink(y, x, 0xFF336699u);
+    }
+  // Bottom-right corner of the plane: its missing neighbours repeat it.
+  Height(19, 23, 1.0f);
+  Ink(19, 23, 0x00112233u);
+  document_wet_media_services().shade_liquid_ink_rect(layer_, nullptr);
+  EXPECT_EQ(Shown(6, 6), 0x00336699u);  // four corners inside: opaque ink
+  // Heights bend toward the threshold (1 stays 1, -0.5 becomes -sqrt 0.5),
+  // so an edge crosses at t = 1 / (1 + sqrt 0.5) from the ink.
+  EXPECT_EQ(Shown(9, 9) >> 24, 211u);  // one corner inside: (1 - t^2 / 2) x 255
+  EXPECT_EQ(Shown(12, 12) >> 24, 255u);
+  EXPECT_EQ(Shown(19, 23), 0x00112233u);
+  EXPECT_EQ(Shown(19, 22) >> 24, 106u);  // the last row repeated: (1 - t) x 255
+
+  // Options reach only liquid-ink layers; lit ink differs from flat ink.
+  ASSERT_TRUE(document_wet_media_services().set_liquid_ink_options(layer_, 0.0f, 2.0f));
+  EXPECT_EQ(layer_->relief, 2.0f);
+  EXPECT_FALSE(document_wet_media_services().set_liquid_ink_options(doc_, 0.0f, 2.0f));
+  Height(6, 7, 4.0f);
+  document_wet_media_services().shade_liquid_ink_rect(layer_, nullptr);
+  ASSERT_NE(doc_->emap, nullptr);  // shading gave the canvas its lighting map
+  EXPECT_EQ(Shown(6, 6) >> 24, 0u);
+  EXPECT_NE(Shown(6, 6) & 0xFFFFFFu, 0x336699u);
+}
+
+TEST_F(LiquidInkTest, CopiesKeepTheirSettings) {
+  layer_->threshold = 0.25f;
+  layer_->relief = 3.0f;
+  layer* copy = document_wet_media_services().new_liquid_ink_layer(doc_, nullptr);
+  ASSERT_NE(as_liquid_ink_layer(copy), nullptr);
+  document_wet_media_services().copy_settings(copy, layer_);
+  EXPECT_EQ(as_liquid_ink_layer(copy)->threshold, 0.25f);
+  EXPECT_EQ(as_liquid_ink_layer(copy)->relief, 3.0f);
+  release_cruiser(copy);
+}
+
+}  // namespace
