@@ -17,6 +17,7 @@
 #include "BrushEngine/Source/DocumentSeams.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/KnifeBrush.h"
 #include "BrushEngine/Source/LayerUnderRows.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/Nozzles.h"
@@ -24,6 +25,7 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/PlaceDab.h"
 #include "BrushEngine/Source/RakeStrokes.h"
+#include "BrushEngine/Source/SprayBrush.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/TextureFetch.h"
@@ -79,6 +81,8 @@ void install_brushengine_services() {
   install_engine_animator();
   // The brush models built in the engine, into the brush table's factories.
   install_bristle_brush_factory();
+  install_spray_brush_factory();
+  install_knife_brush_factory();
 
   bw::seams::mark_owner_wired("brushengine");
 }

@@ -44,7 +44,7 @@ constexpr int8_t kBristleAnimatorNone = 1;
 
 // Host room asked for per bristle (its record, its ink state and the
 // renderer's share).
-constexpr int64_t kBristleHostBytes = 132;
+constexpr int64_t kBristleHostBytes = kBristleHostBytesPerBristle;
 // The layout stops near this many bristles.
 constexpr double kBristleCountCap = 10000.0;
 
@@ -357,7 +357,7 @@ void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point
   const bool ink = is_liquid_ink_bristle_type(type_code());
   const bool clone = v->clone_sample != 0;
   const stroke_segment segment = BristleSegmentAt(from, to);
-  const bool grid = !ink && e.callbacks.mixer_has_brush_grid &&
+  const bool grid = !ink && LoadsFromMixerGrid() && e.callbacks.mixer_has_brush_grid &&
                     e.callbacks.mixer_sample_brush_grid && e.callbacks.mixer_has_brush_grid();
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   for (int32_t i = 0; i < set_.bristle_count; ++i) {
@@ -565,6 +565,19 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
                             b.loaded_color, &painted);
     BristleGrowRect(affected, painted);
   }
+}
+
+int32_t bristle_animate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
+                        const stroke_segment* segment, uint8_t channel) {
+  return BristleAnimate(v, kind, invert_flag, direction, segment, channel);
+}
+
+float bristle_size_scale(const brush_variant& v, int32_t factor) {
+  return BristleSizeScale(v, factor);
+}
+
+stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* to) {
+  return BristleSegmentAt(from, to);
 }
 
 CBrush* new_bristle_brush(int8_t type_code, engine_context* context) {
