@@ -25,6 +25,7 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/PlaceDab.h"
 #include "BrushEngine/Source/RakeStrokes.h"
+#include "BrushEngine/Source/RenderedBrush.h"
 #include "BrushEngine/Source/SprayBrush.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
@@ -83,6 +84,7 @@ void install_brushengine_services() {
   install_bristle_brush_factory();
   install_spray_brush_factory();
   install_knife_brush_factory();
+  install_rendered_brush_factory();
 
   bw::seams::mark_owner_wired("brushengine");
 }
