@@ -2,6 +2,7 @@
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/Animators.h"
+#include "BrushEngine/Source/BristleBlendBrush.h"
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ClassicStroke.h"
@@ -85,6 +86,7 @@ void install_brushengine_services() {
   install_spray_brush_factory();
   install_knife_brush_factory();
   install_rendered_brush_factory();
+  install_bristle_blend_brush_factory();
 
   bw::seams::mark_owner_wired("brushengine");
 }

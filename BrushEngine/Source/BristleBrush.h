@@ -120,6 +120,8 @@ class CBristleBrush : public CBrush {
   // Whether the stroke start loads the bristles from the colour mixer's
   // brush grid when it holds one (the knife does not).
   virtual bool LoadsFromMixerGrid() const { return true; }
+  // The renderer contexts of the stroke, renderer_count() of them.
+  bristle_paint_context* const* renderer_list() const { return renderer_pointers_.data(); }
 
  private:
   // Per bristle, what the main thread works out before the region.
@@ -152,6 +154,12 @@ int32_t bristle_animate(const brush_variant& v, int8_t kind, uint32_t invert_fla
                         const stroke_segment* segment, uint8_t channel);
 float bristle_size_scale(const brush_variant& v, int32_t factor);
 stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* to);
+// The clone source's colour under a bristle at (x, y) of the brush's target
+// (moved by the target's place in the canvas, mapped through the clone
+// geometry, read with the host's sampler), before colour variability.
+EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, float x, float y);
+// A position in pixels as 16.16, truncated; 2^31 and beyond saturate.
+int32_t bristle_position_fixed(float v);
 // The host room asked for per bristle before a layout.
 inline constexpr int64_t kBristleHostBytesPerBristle = 132;
 
