@@ -2,6 +2,7 @@
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/Animators.h"
+#include "BrushEngine/Source/BristleBlendBrush.h"
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ClassicStroke.h"
@@ -17,6 +18,7 @@
 #include "BrushEngine/Source/DocumentSeams.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/KnifeBrush.h"
 #include "BrushEngine/Source/LayerUnderRows.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/Nozzles.h"
@@ -24,6 +26,8 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/PlaceDab.h"
 #include "BrushEngine/Source/RakeStrokes.h"
+#include "BrushEngine/Source/RenderedBrush.h"
+#include "BrushEngine/Source/SprayBrush.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/TextureFetch.h"
@@ -79,6 +83,10 @@ void install_brushengine_services() {
   install_engine_animator();
   // The brush models built in the engine, into the brush table's factories.
   install_bristle_brush_factory();
+  install_spray_brush_factory();
+  install_knife_brush_factory();
+  install_rendered_brush_factory();
+  install_bristle_blend_brush_factory();
 
   bw::seams::mark_owner_wired("brushengine");
 }

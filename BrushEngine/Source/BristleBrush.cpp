@@ -45,7 +45,7 @@ constexpr int8_t kBristleAnimatorNone = 1;
 
 // Host room asked for per bristle (its record, its ink state and the
 // renderer's share).
-constexpr int64_t kBristleHostBytes = 132;
+constexpr int64_t kBristleHostBytes = kBristleHostBytesPerBristle;
 // The layout stops near this many bristles.
 constexpr double kBristleCountCap = 10000.0;
 
@@ -386,7 +386,7 @@ void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point
   const bool ink = is_liquid_ink_bristle_type(type_code());
   const bool clone = v->clone_sample != 0;
   const stroke_segment segment = BristleSegmentAt(from, to);
-  const bool grid = !ink && e.callbacks.mixer_has_brush_grid &&
+  const bool grid = !ink && LoadsFromMixerGrid() && e.callbacks.mixer_has_brush_grid &&
                     e.callbacks.mixer_sample_brush_grid && e.callbacks.mixer_has_brush_grid();
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   for (int32_t i = 0; i < set_.bristle_count; ++i) {
@@ -478,24 +478,7 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
     if (ink) continue;
     in.base = b.loaded_color;
     if (clone_source != nullptr) {
-      LongPoint p{BristlePositionFixed(b.x), BristlePositionFixed(b.y)};
-      if (target() != nullptr && target() != engine_stroke_canvas()) {
-        const int64_t left =
-            e.callbacks.picture_left_in_canvas ? e.callbacks.picture_left_in_canvas(target()) : 0;
-        const int64_t top =
-            e.callbacks.picture_top_in_canvas ? e.callbacks.picture_top_in_canvas(target()) : 0;
-        p.x = BristleSaturatingFixed(double(int64_t(p.x) + left * 65536));
-        p.y = BristleSaturatingFixed(double(int64_t(p.y) + top * 65536));
-      }
-      LongPoint mapped{0, 0};
-      map_clone_point(&p, &mapped);
-      const per_point_services& s = current_per_point_services();
-      const bool alt = s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
-                       e.callbacks.sample_picture_alt;
-      if (alt)
-        in.base = e.callbacks.sample_picture_alt(clone_source, mapped.x, mapped.y);
-      else if (e.callbacks.sample_layer_bilinear)
-        in.base = e.callbacks.sample_layer_bilinear(clone_source, mapped.x, mapped.y);
+      in.base = bristle_clone_colour(this, clone_source, b.x, b.y);
       in.base = apply_colour_variability(in.base);
     }
     in.resat = 1.0f;
@@ -599,6 +582,48 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
                             b.loaded_color, &painted);
     BristleGrowRect(affected, painted);
   }
+}
+
+int32_t bristle_animate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
+                        const stroke_segment* segment, uint8_t channel) {
+  return BristleAnimate(v, kind, invert_flag, direction, segment, channel);
+}
+
+float bristle_size_scale(const brush_variant& v, int32_t factor) {
+  return BristleSizeScale(v, factor);
+}
+
+stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* to) {
+  return BristleSegmentAt(from, to);
+}
+
+EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, float x, float y) {
+  engine_painting_state& e = engine_state();
+  picture* target = brush->target();
+  EnginePixel colour = 0;
+  LongPoint p{BristlePositionFixed(x), BristlePositionFixed(y)};
+  if (target != nullptr && target != engine_stroke_canvas()) {
+    const int64_t left =
+        e.callbacks.picture_left_in_canvas ? e.callbacks.picture_left_in_canvas(target) : 0;
+    const int64_t top =
+        e.callbacks.picture_top_in_canvas ? e.callbacks.picture_top_in_canvas(target) : 0;
+    p.x = BristleSaturatingFixed(double(int64_t(p.x) + left * 65536));
+    p.y = BristleSaturatingFixed(double(int64_t(p.y) + top * 65536));
+  }
+  LongPoint mapped{0, 0};
+  map_clone_point(&p, &mapped);
+  const per_point_services& s = current_per_point_services();
+  const bool alt = s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
+                   e.callbacks.sample_picture_alt;
+  if (alt)
+    colour = e.callbacks.sample_picture_alt(clone_source, mapped.x, mapped.y);
+  else if (e.callbacks.sample_layer_bilinear)
+    colour = e.callbacks.sample_layer_bilinear(clone_source, mapped.x, mapped.y);
+  return colour;
+}
+
+int32_t bristle_position_fixed(float v) {
+  return BristlePositionFixed(v);
 }
 
 CBrush* new_bristle_brush(int8_t type_code, engine_context* context) {

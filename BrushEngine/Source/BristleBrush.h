@@ -124,6 +124,11 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
 
  protected:
   void DeleteRenderers();
+  // Whether the stroke start loads the bristles from the colour mixer's
+  // brush grid when it holds one (the knife does not).
+  virtual bool LoadsFromMixerGrid() const { return true; }
+  // The renderer contexts of the stroke, renderer_count() of them.
+  bristle_paint_context* const* renderer_list() const { return renderer_pointers_.data(); }
 
  private:
   // Per bristle, what the main thread works out before the region.
@@ -146,6 +151,25 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   const stroke_point* painting_to_ = nullptr;
   uint8_t painting_sample_ = 0;
 };
+
+// What the bristle models share with their subclasses: the 16.16 factor of
+// an animated control (1.0 without the animators), the animated size scale
+// (min-radius-fraction at 0, 1 at full), and the segment handed to the
+// animators at `to` (distance from `from` and unit direction).
+struct brush_variant;
+struct stroke_segment;
+int32_t bristle_animate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
+                        const stroke_segment* segment, uint8_t channel);
+float bristle_size_scale(const brush_variant& v, int32_t factor);
+stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* to);
+// The clone source's colour under a bristle at (x, y) of the brush's target
+// (moved by the target's place in the canvas, mapped through the clone
+// geometry, read with the host's sampler), before colour variability.
+EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, float x, float y);
+// A position in pixels as 16.16, truncated; 2^31 and beyond saturate.
+int32_t bristle_position_fixed(float v);
+// The host room asked for per bristle before a layout.
+inline constexpr int64_t kBristleHostBytesPerBristle = 132;
 
 // The factory of the brush table: null when the pattern cannot be had.
 CBrush* new_bristle_brush(int8_t type_code, engine_context* context);

@@ -1,0 +1,177 @@
+#include "BrushEngine/Source/BristleBlendBrush.h"
+
+#include <omp.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/StrokeRecords.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
+#include "paint_layer_fixture.h"
+#include "rip/Random.h"
+
+namespace {
+
+std::vector<EnginePixel> stored_grid;
+
+class BristleBlendTest : public enginetest::PaintLayerTest {
+ protected:
+  void SetUp() override {
+    PaintLayerTest::SetUp();
+    TVXStringUTF8 path;
+    path.AssignUTF8((std::string(BW_SOURCE_RESOURCES) + "/Brushwerk.rsrc").c_str());
+    const ResFileRefNum shipped = OpenResFileAtPath(path, kResPermRead, true);
+    ASSERT_GT(shipped, 0);
+    ASSERT_EQ(load_static_bristle_pattern(shipped), 1);
+    init_engine_context(&context_);
+    context_.random->Reseed(4711);
+    context_.colour = 0x00802010;
+    random_state_a = {12345, 1};
+    v().radius = 10.0f;
+    v().min_radius_fraction = 0.5f;
+    v().feature_size = 2.0f;
+    v().opacity = 1.0f;
+    v().angle_animator = 1;  // None
+    v().dab_type = 24;       // "BlendCamelHair"
+    stored_grid.clear();
+  }
+  void TearDown() override {
+    delete context_.random;
+    context_.random = nullptr;
+    PaintLayerTest::TearDown();
+  }
+  brush_variant& v() { return host_.variant; }
+  static stroke_point Point(float x, float y) {
+    stroke_point p;
+    p.x = int32_t(x * 65536.0f);
+    p.y = int32_t(y * 65536.0f);
+    p.pressure = 0x10000;
+    return p;
+  }
+  void Fill(uint32_t word) {
+    const std::vector<uint32_t> row(500, word);
+    for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, row.data()));
+  }
+  void Start(CBristleBlendBrush& brush, float x, float y) {
+    brush.Reset();
+    brush.Attach(layer_, layer_, nullptr);
+    const stroke_point p = Point(x, y);
+    brush.PaintSegment(nullptr, &p, 1, 0, 0);
+  }
+  std::vector<uint32_t> Picture() {
+    std::vector<uint32_t> out(size_t(500) * 300);
+    for (int16_t y = 0; y < 300; ++y)
+      GetPictureRow(Colour(), y, 0, 500, out.data() + size_t(y) * 500);
+    return out;
+  }
+  engine_context context_;
+};
+
+TEST_F(BristleBlendTest, LongSegmentsAreCutIntoPiecesAndARadiusOfZeroIsNot) {
+  const struct {
+    float radius, length;
+    int32_t regions;
+  } cases[] = {{10.0f, 20.0f, 5}, {10.0f, 5.0f, 1}, {0.0f, 50.0f, 1}, {0.001f, 100.0f, 201}};
+  for (const auto& c : cases) {
+    v().radius = c.radius;
+    CBristleBlendBrush brush(19, &context_);
+    ASSERT_TRUE(brush.LoadBristlePattern());
+    Start(brush, 50.0f, 50.0f);
+    const stroke_point a = Point(50.0f, 50.0f), b = Point(50.0f + c.length, 50.0f);
+    brush.PaintSegment(&a, &b, 0, 0, 0);
+    EXPECT_EQ(brush.regions_painted(), c.regions) << c.radius << " " << c.length;
+    IntRect end{};
+    brush.EndStroke(&end);
+  }
+}
+
+TEST_F(BristleBlendTest, OilValuesAtTheStartAndLoadsFadeOverTransparentLayerPixels) {
+  CBristleBlendBrush brush(19, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  v().oil_load = 0.5f;
+  v().oil_trailoff = 0.5f;
+  v().oil_clumpiness = 0.0f;
+  Fill(0xFF000000u);  // fully transparent
+  Start(brush, 100.0f, 100.0f);
+  EXPECT_EQ(brush.noise_position(), 1000000);
+  EXPECT_DOUBLE_EQ(brush.load(), 1.5);
+  EXPECT_NEAR(brush.trail_off(), 0.5 * 0.5 * 0.5 * 0.5 * 0.5 * 0.1 + 0.0005, 1e-12);
+  double before = 0;
+  for (int32_t i = 0; i < brush.set().bristle_count; ++i)
+    before += brush.set().bristles[size_t(i)].paint_load;
+  stroke_point previous = Point(100.0f, 100.0f);
+  for (int i = 1; i < 6; ++i) {
+    const stroke_point p = Point(100.0f + 300.0f * float(i), 100.0f);  // off the layer: picks 0
+    brush.PaintSegment(&previous, &p, 0, 0, 0);
+    previous = p;
+  }
+  double after = 0;
+  for (int32_t i = 0; i < brush.set().bristle_count; ++i)
+    after += brush.set().bristles[size_t(i)].paint_load;
+  EXPECT_LT(after, before);
+  IntRect end{};
+  brush.EndStroke(&end);
+}
+
+TEST_F(BristleBlendTest, PaintsTheSamePictureAtAnyThreadCount) {
+  v().jitter = 0.5f;
+  v().oil_clumpiness = 0.8f;
+  v().oil_blend = 0.8f;
+  v().radius = 20.0f;
+  v().feature_size = 1.0f;
+  use_bristle_teams_always_for_tests(true);
+  const int kept = omp_get_max_threads();
+  std::vector<std::vector<uint32_t>> pictures;
+  for (int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    Fill(0x00FFFFFFu);
+    // A band of another colour to pick up and blend.
+    const std::vector<uint32_t> band(500, 0x000040C0u);
+    for (int16_t y = 90; y < 100; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, band.data()));
+    context_.random->Reseed(4711);
+    CBristleBlendBrush brush(19, &context_);
+    ASSERT_TRUE(brush.LoadBristlePattern());
+    Start(brush, 60.0f, 95.0f);
+    stroke_point previous = Point(60.0f, 95.0f);
+    for (int i = 1; i < 10; ++i) {
+      const stroke_point p = Point(60.0f + 15.0f * float(i), 95.0f + 4.0f * std::sin(float(i)));
+      brush.PaintSegment(&previous, &p, 0, 0, 0);
+      previous = p;
+    }
+    IntRect end{};
+    brush.EndStroke(&end);
+    pictures.push_back(Picture());
+  }
+  omp_set_num_threads(kept);
+  use_bristle_teams_always_for_tests(false);
+  size_t painted = 0;
+  for (size_t i = 0; i < pictures[0].size(); ++i)
+    painted += pictures[0][i] != 0x00FFFFFFu && pictures[0][i] != 0x000040C0u;
+  EXPECT_GT(painted, 500u);
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST_F(BristleBlendTest, DirtyModeHandsTheBristleColoursToTheMixer) {
+  engine_state().callbacks.mixer_store_brush_grid = [](const EnginePixel* grid) {
+    stored_grid.assign(grid, grid + 100 * 100);
+  };
+  v().radius = 0.001f;  // a single bristle
+  v().oil_dirty_mode = 1;
+  CBristleBlendBrush brush(19, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  Start(brush, 50.0f, 50.0f);
+  ASSERT_EQ(brush.set().bristle_count, 1);
+  const EnginePixel colour = brush.set().bristles[0].paint_color;
+  IntRect end{};
+  brush.EndStroke(&end);
+  ASSERT_EQ(stored_grid.size(), 10000u);
+  for (EnginePixel c : stored_grid) ASSERT_EQ(c, colour);
+
+  install_bristle_blend_brush_factory();
+  EXPECT_EQ(brush_factory_of(BrushModelClass::BristleBlend), &new_bristle_blend_brush);
+}
+
+}  // namespace
