@@ -8,7 +8,7 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/VariantFilesToCome.h"
+#include "app/brushes/VariantPredicates.h"
 #include "app/brushes/VariantScripts.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"

@@ -13,6 +13,7 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/CurrentVariant.h"
 #include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/FixedPoint.h"
