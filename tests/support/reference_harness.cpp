@@ -44,6 +44,8 @@ constexpr int32_t kCanvasHeight = 360;
 constexpr int32_t kTile = 240;
 constexpr uint32_t kPaper = 0x00F4EFE4;  // warm white; top byte 0: selected everywhere
 constexpr EnginePixel kInk = 0x00283C8C;
+// The "CloneOpacity" method.
+constexpr int32_t kCloneMethod = 11;
 // Undo command number of the painting operations (a brush stroke).
 constexpr int16_t kStrokeCommand = 1;
 // Empty layer pixels: white, fully transparent.
@@ -396,7 +398,10 @@ void SetUpVariant(Host& host, const ReferenceCase& c) {
   v.opacity = 0.8f;
   v.min_grain = 0.2f;
   v.max_grain = 0.9f;
-  v.clone_type = 2;  // offset clone
+  v.clone_type = 1;  // the plain offset clone
+  // A clone variant lays the source as it is: full resaturation from the
+  // source rows.
+  if (c.pen_type == kCloneMethod) v.resat = 1.0f;
   v.liquid_ink_type = 2;
   v.volume = 1.0f;
   v.smoothness = 0.2f;

@@ -39,9 +39,7 @@ const ReferenceCase kCases[] = {
     {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, false,
      "the host's plane row services (host callbacks 5 and 6) are not built"},
     {"grain", StrokeDriver::kClassicDabs, kGrainOpacity, kDabCircular, kNoDepth, true, ""},
-    {"clone", StrokeDriver::kClassicDabs, kCloneOpacity, kDabCircular, kNoDepth, false,
-     "below full resaturation the offset-clone stamp publishes no source rows, and at full "
-     "resaturation the stroke lays white rather than the source (not traced yet)"},
+    {"clone", StrokeDriver::kClassicDabs, kCloneOpacity, kDabCircular, kNoDepth, true, ""},
     {"liquid_ink", StrokeDriver::kLiquidInk, 0, kDabCircular, kNoDepth, true, ""},
     {"bristle", StrokeDriver::kBristles, 0, kDabCircular, kNoDepth, true, ""},
     // The plain method with its depth pass: the colour pass paints as
