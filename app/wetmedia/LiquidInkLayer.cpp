@@ -12,6 +12,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/WaterColorNewLayer.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -84,6 +85,19 @@ liquid_ink_layer_record* new_liquid_ink_layer_object(canvas* c, const QDRect* re
   l->origin_v = r.top;
   l->bounds = r;
   Renderer::make_photvecent(0.3f, 0.7f, 0.0f, l->light);
+  return l;
+}
+
+liquid_ink_layer_record* new_liquid_ink_layer(bool select, bool after_current) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return nullptr;
+  liquid_ink_layer_record* l = new_liquid_ink_layer_object(document, nullptr);
+  if (l == nullptr || !ensure_liquid_ink_buffers(l->width)) {
+    if (l != nullptr) release_cruiser(l);
+    show_document_alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  link_new_wet_layer(document, l, select, after_current, kRecordCreateLiquidInkLayer);
   return l;
 }
 

@@ -12,6 +12,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
@@ -217,6 +218,7 @@ const std::vector<WaterColorScriptCommand>& watercolor_script_commands() {
       {"wet_entire_water_color_layer", kRecordWetEntireWaterColorLayer},
       {"load_background_into_water_color_layer", kRecordLoadBackgroundIntoWaterColorLayer},
       {"diffuse_water_color_layer", kRecordDiffuseWaterColorLayer},
+      {"create_new_liquid_ink_layer", kRecordCreateLiquidInkLayer},
   };
   return commands;
 }
@@ -259,6 +261,9 @@ bool play_watercolor_script_record(const uint8_t* bytes, size_t size) {
       break;
     case kRecordLoadBackgroundIntoWaterColorLayer:
       load_background_into_watercolor_layer(true);
+      break;
+    case kRecordCreateLiquidInkLayer:
+      new_liquid_ink_layer(false, false);
       break;
     default:
       diffuse_watercolor_layer();

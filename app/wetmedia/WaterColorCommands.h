@@ -1,7 +1,8 @@
 // The watercolour commands: dry the current watercolour layer, wet all of
 // it, lift the canvas image into it, and run one time step; each records a
 // header-only script record, and their script commands read and print a
-// line that is the command's name alone.
+// line that is the command's name alone. New Liquid Ink Layer's script
+// command shares that shape and this table.
 //
 // The layer passes work on the current picture's current layer and refuse
 // (answer false) unless it is an unlocked watercolour layer that fits the
@@ -35,7 +36,8 @@ struct WaterColorScriptCommand {
   const char* name;
   int16_t type;
 };
-// The five commands in registration order.
+// The five watercolour commands and "create_new_liquid_ink_layer", which
+// has the same shape, in registration order.
 const std::vector<WaterColorScriptCommand>& watercolor_script_commands();
 // Operation 1: the line (the name first) to a header-only record; false for
 // another name or text after it.

@@ -18,6 +18,12 @@ water_color_layer* new_watercolor_layer(bool select, bool after_current) {
     show_document_alert(kAlertOutOfMemory);
     return nullptr;
   }
+  link_new_wet_layer(document, l, select, after_current, kRecordCreateWaterColorLayer);
+  return l;
+}
+
+void link_new_wet_layer(canvas* document, layer* l, bool select, bool after_current,
+                        int16_t record_type) {
   l->nesting_depth = 1;
   l->layer_opacity = 0xFFFF;
   l->masking_options[1] = 1;
@@ -44,13 +50,12 @@ water_color_layer* new_watercolor_layer(bool select, bool after_current) {
   }
 
   const DocumentModelServices& model = document_model_services();
-  if (model.prepare_undo) model.prepare_undo(kRecordCreateWaterColorLayer, document);
+  if (model.prepare_undo) model.prepare_undo(record_type, document);
   if (model.new_undo_change_record) model.new_undo_change_record(l, document);
   if (selection.select_layer) selection.select_layer(document, l, true, false, !select);
   if (selection.invalidate_layer) selection.invalidate_layer(document, l);
   mark_document_changed(document);
   update_document_menus();
   if (document_script_services().record_simple_command)
-    document_script_services().record_simple_command(kRecordCreateWaterColorLayer);
-  return l;
+    document_script_services().record_simple_command(record_type);
 }

@@ -15,3 +15,8 @@
 // the document changed and records the command. Null without a current
 // picture, or when memory is short (alert 11, nothing left behind).
 water_color_layer* new_watercolor_layer(bool select, bool after_current);
+
+// Links a new wet-media layer as New Watercolour Layer does (above), with
+// `record_type` as its undo operation and script record.
+void link_new_wet_layer(canvas* document, layer* l, bool select, bool after_current,
+                        int16_t record_type);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document/picture_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -120,6 +121,18 @@ TEST_F(LiquidInkTest, CopiesKeepTheirSettings) {
   EXPECT_EQ(as_liquid_ink_layer(copy)->threshold, 0.25f);
   EXPECT_EQ(as_liquid_ink_layer(copy)->relief, 3.0f);
   release_cruiser(copy);
+}
+
+TEST_F(LiquidInkTest, NewLiquidInkLayerIsLinkedAndRecorded) {
+  static std::vector<int16_t> recorded;
+  recorded.clear();
+  install_seam_member(&DocumentScriptServices::record_simple_command,
+                      [](int16_t type) { recorded.push_back(type); });
+  liquid_ink_layer_record* l = new_liquid_ink_layer(true, false);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(first_child(doc_), l);
+  EXPECT_EQ(l->bounds.bottom, 20);
+  EXPECT_EQ(recorded, (std::vector<int16_t>{kRecordCreateLiquidInkLayer}));
 }
 
 }  // namespace
