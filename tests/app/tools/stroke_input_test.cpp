@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "app/databinding/FixedPoint.h"
+#include "app/document/seams/ToolSeams.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
@@ -235,9 +236,16 @@ TEST_F(StrokeInputTest, TiltCurveRebuildsOnlyForARealThresholdChange) {
   EXPECT_EQ(mapper.transition_start, double(variant.transition_start));
 }
 
-TEST_F(StrokeInputTest, EngineReadsTheTiltCurve) {
+TEST_F(StrokeInputTest, StrokeServicesAreInstalled) {
   install_tools_services();
-  ASSERT_EQ(engine_state().callbacks.map_tilt, &map_tilt);
+  // The layer switches re-resolve the target; the engine reaches the target,
+  // the paint undo, the painted rectangles and the tilt curve.
+  EXPECT_NE(bw::seams::current<DocumentToolServices>().resolve_stroke_target, nullptr);
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  EXPECT_NE(cb.resolve_stroke_target, nullptr);
+  EXPECT_NE(cb.stroke_start_notify, nullptr);
+  EXPECT_NE(cb.accumulate_stroke_rect, nullptr);
+  ASSERT_EQ(cb.map_tilt, &map_tilt);
   EXPECT_EQ(map_tilt(1.0, 0.0), tilt_mapper().curve[90]);
 }
 
