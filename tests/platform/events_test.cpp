@@ -1,0 +1,45 @@
+#include "platform/events.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/tablet.h"
+
+namespace eventstest {
+
+using namespace bw::platform;
+
+void Post(uint32_t kind, int32_t h, int32_t v, uint32_t modifiers = 0) {
+  PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = h;
+  e.v = v;
+  e.modifiers = modifiers;
+  PostPointerEvent(e);
+}
+
+TEST(MouseTracking, FollowsDragsToTheReleaseAndSkipsOtherEvents) {
+  reset_pointer_events_for_tests();
+  SetMouseCoalescingEnabled(false);
+  Post(kMouseMoved, 1, 1);
+  Post(kMouseDragged, 5, 6, kModifierOption);
+  Post(kMouseUp, 7, 8);
+  MouseTrack t;
+  ASSERT_TRUE(track_mouse_location(&t));
+  EXPECT_EQ(t.h, 5);
+  EXPECT_EQ(t.v, 6);
+  EXPECT_EQ(t.modifiers, kModifierOption);
+  EXPECT_FALSE(t.released);
+  ASSERT_TRUE(track_mouse_location(&t));
+  EXPECT_TRUE(t.released);
+  EXPECT_EQ(t.h, 7);
+  // Nothing more pending: released where it was last seen, never waiting.
+  t.released = false;
+  EXPECT_FALSE(track_mouse_location(&t));
+  EXPECT_TRUE(t.released);
+  EXPECT_EQ(t.v, 8);
+  EXPECT_EQ(PendingPointerEventCount(), 1u);  // the moved event stays queued
+  reset_pointer_events_for_tests();
+}
+
+}  // namespace eventstest
