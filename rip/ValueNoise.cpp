@@ -1,5 +1,7 @@
 #include "rip/ValueNoise.h"
 
+#include <cmath>
+
 namespace {
 
 // The smoothstep weight of a 16-bit fraction, in 16.16.
@@ -47,4 +49,9 @@ uint32_t mixer_value_noise2(const gCRandom& noise, int32_t x, int32_t y) {
   const uint32_t right =
       NoiseLerp(NoiseHash2(ix + 1u, iy, seed), NoiseHash2(ix + 1u, iy + 1u, seed), ty);
   return NoiseLerp(left, right, tx);
+}
+
+float gaussian_falloff(float x) {
+  const float s = 3.5f * x;
+  return std::exp(-s * s / 2.0f);
 }

@@ -30,6 +30,12 @@ class gCRandom : public IRandomInitializer {
 uint32_t mixer_value_noise(const gCRandom& noise, int32_t position);
 // The noise at a 16.16 (X, Y): 0..65535.
 uint32_t mixer_value_noise2(const gCRandom& noise, int32_t x, int32_t y);
+// The one-dimensional noise under the brush models' name.
+inline uint32_t value_noise_1d(const gCRandom& noise, int32_t position) {
+  return mixer_value_noise(noise, position);
+}
+// A bell from 1 at 0 to about 0.002 at +-1: exp(-(3.5 x)^2 / 2).
+float gaussian_falloff(float x);
 // The brush models' name for the two-dimensional noise.
 inline uint32_t value_noise_2d(const gCRandom& noise, int32_t x, int32_t y) {
   return mixer_value_noise2(noise, x, y);
