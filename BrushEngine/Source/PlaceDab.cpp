@@ -203,11 +203,12 @@ void PdStampHose(int32_t x, int32_t y, const image_hose_params& p, nozzle_info* 
   } while (next_wrap_copy(&counter, &dx, &dy, settings));
 }
 
-// The 16.16 luminance (0..1.0) of the clone source under the point, for
-// the "Clone" animators of an effect's dab; 1.0 when it cannot be read.
-int32_t PdCloneLuminanceAt(int32_t x, int32_t y) {
+// The clone source's colour averaged over the dab at the point (16.16, in
+// the stroke layer's coordinates); false when there is no source or no
+// reader for it.
+bool PdCloneSourceColourAt(int32_t x, int32_t y, EnginePixel* colour) {
   picture* source = PdCloneSourcePicture();
-  if (source == nullptr) return 0x10000;
+  if (source == nullptr) return false;
   const engine_host_callbacks& cb = PdE().callbacks;
   int32_t h = x >> 16, v = y >> 16;
   picture* layer = PdStrokeLayer();
@@ -218,15 +219,22 @@ int32_t PdCloneLuminanceAt(int32_t x, int32_t y) {
   const QDPoint in{clamp_to_int16(v), clamp_to_int16(h)};
   QDPoint at{0, 0};
   sample_source_pixel(&in, &at);
-  EnginePixel colour = 0;
   if (source->is_document) {
-    if (cb.get_composite_pixel_avg == nullptr) return 0x10000;
-    colour =
+    if (cb.get_composite_pixel_avg == nullptr) return false;
+    *colour =
         cb.get_composite_pixel_avg(static_cast<canvas*>(source), at.h, at.v, PdCurrentDabSize());
   } else {
-    if (cb.get_layer_color_pixel_avg == nullptr) return 0x10000;
-    colour = cb.get_layer_color_pixel_avg(source, at.h, at.v, PdCurrentDabSize());
+    if (cb.get_layer_color_pixel_avg == nullptr) return false;
+    *colour = cb.get_layer_color_pixel_avg(source, at.h, at.v, PdCurrentDabSize());
   }
+  return true;
+}
+
+// The 16.16 luminance (0..1.0) of the clone source under the point, for
+// the "Clone" animators of an effect's dab; 1.0 when it cannot be read.
+int32_t PdCloneLuminanceAt(int32_t x, int32_t y) {
+  EnginePixel colour = 0;
+  if (!PdCloneSourceColourAt(x, y, &colour)) return 0x10000;
   const int32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
   return std::clamp(((30 * r + 59 * g + 11 * b + 50) / 100) * 257, 0, 0x10000);
 }
@@ -361,27 +369,8 @@ bool image_hose_parameters(const stroke_segment* segment, const nozzle_info* noz
 }
 
 bool clone_colour_at_point(int32_t x, int32_t y) {
-  picture* source = PdCloneSourcePicture();
-  if (source == nullptr) return false;
-  const engine_host_callbacks& cb = PdE().callbacks;
-  int32_t h = x >> 16, v = y >> 16;
-  picture* layer = PdStrokeLayer();
-  if (layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas())) {
-    if (cb.picture_left_in_canvas) h += cb.picture_left_in_canvas(layer);
-    if (cb.picture_top_in_canvas) v += cb.picture_top_in_canvas(layer);
-  }
-  const QDPoint in{clamp_to_int16(v), clamp_to_int16(h)};
-  QDPoint at{0, 0};
-  sample_source_pixel(&in, &at);
   EnginePixel colour = 0;
-  if (source->is_document) {
-    if (cb.get_composite_pixel_avg == nullptr) return false;
-    colour =
-        cb.get_composite_pixel_avg(static_cast<canvas*>(source), at.h, at.v, PdCurrentDabSize());
-  } else {
-    if (cb.get_layer_color_pixel_avg == nullptr) return false;
-    colour = cb.get_layer_color_pixel_avg(source, at.h, at.v, PdCurrentDabSize());
-  }
+  if (!PdCloneSourceColourAt(x, y, &colour)) return false;
   set_dab_color(colour);
   if (PdE().globals.current_colour) *PdE().globals.current_colour = colour;
   return true;

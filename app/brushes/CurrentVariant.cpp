@@ -12,12 +12,11 @@
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
+#include "app/brushes/VariantValueNames.h"
 
 namespace {
 
 constexpr uint32_t kVariantOwnColoursBit = 0x2;
-constexpr int32_t kPluginPenTypeStart = 100;
-constexpr int32_t kPluginStrokeTypeStart = 10;
 constexpr int32_t kCapturedDabTypeCode = 3;
 // Pending-update bit of the shell: the brush changed.
 constexpr uint32_t kLoadedBrushChangedBit = 0x80;
@@ -50,7 +49,7 @@ bool variant_name_at(int16_t n, std::string* name) {
 }
 
 bool variant_plugin_missing(const brush_variant& v) {
-  if (v.pen_type < kPluginPenTypeStart && v.stroke_type < kPluginStrokeTypeStart) return false;
+  if (v.pen_type < kFirstPluginPenType && v.stroke_type < kFirstPluginStrokeType) return false;
   auto registered = brush_plugin_services().plugin_method_registered;
   return registered == nullptr || !registered(identifier_of(v));
 }

@@ -7,45 +7,19 @@
 #include <vector>
 
 #include "BrushEngine/Source/StrokeRecords.h"
+#include "bristle_model_fixture.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
-#include "paint_layer_fixture.h"
 #include "rip/Random.h"
 
 namespace {
 
-class BristleBrushTest : public enginetest::PaintLayerTest {
+class BristleBrushTest : public enginetest::BristleModelTest {
  protected:
   void SetUp() override {
-    PaintLayerTest::SetUp();
-    TVXStringUTF8 path;
-    path.AssignUTF8((std::string(BW_SOURCE_RESOURCES) + "/Brushwerk.rsrc").c_str());
-    const ResFileRefNum shipped = OpenResFileAtPath(path, kResPermRead, true);
-    ASSERT_GT(shipped, 0);
-    ASSERT_EQ(load_static_bristle_pattern(shipped), 1);
-    init_engine_context(&context_);
-    context_.random->Reseed(4711);
-    context_.colour = 0x00802010;
-    random_state_a = {12345, 1};
-    v().radius = 10.0f;
-    v().min_radius_fraction = 0.5f;
-    v().feature_size = 2.0f;
-    v().opacity = 1.0f;
-    v().angle_animator = 1;  // None
-    v().dab_type = 5;        // camel hair
-  }
-  void TearDown() override {
-    delete context_.random;
-    context_.random = nullptr;
-    PaintLayerTest::TearDown();
-  }
-  brush_variant& v() { return host_.variant; }
-  static stroke_point Point(float x, float y) {
-    stroke_point p;
-    p.x = int32_t(x * 65536.0f);
-    p.y = int32_t(y * 65536.0f);
-    p.pressure = 0x10000;
-    return p;
+    BristleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    v().dab_type = 5;  // camel hair
   }
   // A stroke along a gentle curve, from the brush's layout to its end.
   void Stroke(CBristleBrush& brush, int points, float start_x = 60.0f) {
@@ -62,13 +36,6 @@ class BristleBrushTest : public enginetest::PaintLayerTest {
     brush.EndStroke(&end);
     EXPECT_EQ(end.left, INT32_MAX);
   }
-  std::vector<uint32_t> Picture() {
-    std::vector<uint32_t> out(size_t(500) * 300);
-    for (int16_t y = 0; y < 300; ++y)
-      GetPictureRow(Colour(), y, 0, 500, out.data() + size_t(y) * 500);
-    return out;
-  }
-  engine_context context_;
 };
 
 TEST_F(BristleBrushTest, LayoutCountsFromOneCentreBristleUpToTheCap) {
