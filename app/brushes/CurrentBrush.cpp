@@ -324,6 +324,10 @@ int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out) 
   return 0;
 }
 
+const CapturedDabImage& current_captured_dab_image() {
+  return brush().captured;
+}
+
 bool load_current_captured_dab() {
   std::string path;
   bool found = false;

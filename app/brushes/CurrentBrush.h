@@ -91,6 +91,8 @@ int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out);
 // Loads the current variant's ".jpg" (user location first) as the captured
 // dab the engine paints with; answers whether one was loaded.
 bool load_current_captured_dab();
+// The loaded captured dab image; empty when none is loaded.
+const CapturedDabImage& current_captured_dab_image();
 // The loaded captured dab as an engine handle (width x height bytes), or
 // null when none is loaded.
 bw::platform::Handle current_captured_dab_handle();

@@ -14,6 +14,8 @@
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantValueNames.h"
 
+#include <vector>
+
 namespace {
 
 constexpr uint32_t kVariantOwnColoursBit = 0x2;
@@ -114,6 +116,18 @@ bool save_current_variant() {
   if (!WriteVariantXml(&copy, path)) {
     show_brush_alert(kAlertBrushFolderNotCreated, path);
     return false;
+  }
+  // A captured dab goes with the variant as its ".jpg".
+  const CapturedDabImage& dab = current_captured_dab_image();
+  std::string dab_path;
+  if (copy.dab_type == kCapturedDabTypeCode && !dab.pixels.empty() &&
+      dab.pixels.size() == size_t(dab.width) * size_t(dab.height) &&
+      brush_category_file_path(library, loaded().category, loaded().variant + ".jpg", &dab_path,
+                               kUserLocation)) {
+    std::vector<uint32_t> pixels(dab.pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = 0xFF000000u | uint32_t(dab.pixels[i]) * 0x010101u;
+    write_jpeg_companion(dab.height, dab.width, pixels.data(), dab_path);
   }
   // The colours a variant carries were taken when it was written.
   current_brush_variant().foreground_color = copy.foreground_color;

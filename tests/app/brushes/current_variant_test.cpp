@@ -183,6 +183,28 @@ TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
   bw::seams::install(BrushTextAlertServices{});
 }
 
+TEST_F(CurrentVariant, ACapturedDabIsSavedWithItsVariant) {
+  static std::vector<std::string> written;
+  written.clear();
+  write_variant(app / "Lib" / "Pens" / "Flat.xml", 4.0f, [](brush_variant& v) { v.dab_type = 3; });
+  brushtest::write_image(app / "Lib" / "Pens" / "Flat.jpg", 2, 3, 0x404040);
+  bw::seams::install(
+      BrushJpegWriteServices{[](const std::string& p, int32_t w, int32_t h, const uint32_t* px) {
+        written.push_back(std::to_string(w) + "x" + std::to_string(h) + ":" +
+                          std::to_string(px[0] & 0xFF));
+        bwtest::WriteFileBytes(p, "jpeg");
+        return true;
+      }});
+  // Start from the new definition: no changed copy, nothing to save.
+  set_loaded_variant_number(0);
+  fs::remove(changed("Flat"));
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  ASSERT_TRUE(save_current_variant());
+  EXPECT_EQ(written, std::vector<std::string>{"2x3:64"});
+  EXPECT_EQ(bwtest::ReadFileBytes(user / "Lib" / "Pens" / "Flat.jpg"), "jpeg");
+  bw::seams::install(BrushJpegWriteServices{});
+}
+
 TEST(VariantPredicates, GrainFollowsTheDabTypeAndMethod) {
   struct Case {
     int32_t dab_type;
