@@ -110,7 +110,8 @@ bool InitScriptEngine() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  reset_record_streams_for_tests();
+  close_all_record_streams();
+  restore_script_recording(false);
   reserve_type(5, kRecordReserved | 0x0001);
   reserve_type(6, kRecordReserved | 0x0001);
   for (int16_t type :
