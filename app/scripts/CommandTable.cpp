@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushControls.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerScripts.h"
@@ -118,6 +119,64 @@ bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header
   }
   list_layer_script_record(bytes.data(), bytes.size(), start);
   return true;
+}
+
+// --- the brush size and shape controls ---
+
+bool brush_control_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                           void* context, int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    std::vector<uint8_t> record;
+    const BrushControlError e = parse_brush_control_line(line->line, &record);
+    if (e != BrushControlError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  const int32_t start = record_start(stream, *header);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::string text;
+    if (!print_brush_control_record(bytes.data(), bytes.size(), &text)) return false;
+    add_lines(context, {text});
+    return true;
+  }
+  if (op == kScriptPlay) {
+    play_brush_control_record(bytes.data(), bytes.size(), BrushControlPlayback{});
+    return true;
+  }
+  return list_brush_control_record(bytes.data(), bytes.size(), start);
+}
+
+// The names each family registers, collected once from its own register
+// function.
+struct FamilyNames {
+  std::vector<const char*> brush_controls;
+};
+
+const FamilyNames& family_names() {
+  static const FamilyNames names = [] {
+    static FamilyNames* filling = nullptr;
+    FamilyNames n;
+    filling = &n;
+    register_brush_control_commands(
+        [](const BrushControlCommand& c) { filling->brush_controls.push_back(c.name); });
+    filling = nullptr;
+    return n;
+  }();
+  return names;
+}
+
+bool in_family(const std::vector<const char*>& names, const char* name) {
+  for (const char* n : names)
+    if (std::strcmp(n, name) == 0) return true;
+  return false;
 }
 
 // --- the Edit commands ---
@@ -344,6 +403,8 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (is_edit_command(row.name)) return &edit_handler;
   if (is_layer_command(row.name)) return &layer_handler;
   if (is_document_command(row.name)) return &document_handler;
+  const FamilyNames& families = family_names();
+  if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
   return &unavailable_handler;
 }
 

@@ -6,12 +6,14 @@
 #include <limits>
 #include <vector>
 
+#include "app/brushes/BrushControls.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -597,3 +599,49 @@ TEST_F(ScriptEngine, DocumentCommandsPrintWhatParsesBackToTheSameRecords) {
 }
 
 }  // namespace
+
+// --- the families of the areas below ---
+
+namespace families {
+
+const CommandTableRow* row_named(const char* name) {
+  for (const CommandTableRow& row : command_table_rows())
+    if (row.name != nullptr && std::strcmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
+TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
+  ScriptHandler brush = nullptr;
+  for (const BrushControlCommand& c : brush_control_commands()) {
+    const CommandTableRow* row = row_named(c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(row->parameter, c.index) << c.name;
+    EXPECT_EQ(row->wide, c.kind == BrushControlKind::kValue32) << c.name;
+    const CommandNameEntry* e = find_command_by_name(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    if (brush == nullptr) brush = e->handler;
+    EXPECT_EQ(e->handler, brush) << c.name;
+    EXPECT_EQ(parameter_entry(c.index)->handler, brush) << c.name;
+  }
+  // Not the handler that refuses every line.
+  EXPECT_NE(brush, find_command_by_name("motion_blur")->handler);
+}
+
+TEST_F(ScriptEngine, BrushControlLinesParsePrintAndPlayThroughTheRegistry) {
+  const std::vector<std::string> script = {"thinness_slider 50 percent", "build"};
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), script);
+
+  brush_control_state().squeeze = 0;
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  EXPECT_TRUE(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0));
+  delete r;
+  EXPECT_EQ(brush_control_state().squeeze, 32768);
+  // A line the family refuses keeps its own error.
+  EXPECT_EQ(ParseLines({"thinness_slider 5 percent x"}, &bytes), 12);
+}
+
+}  // namespace families
