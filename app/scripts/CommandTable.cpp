@@ -14,6 +14,8 @@
 #include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/tools/StrokePlayback.h"
+#include "app/tools/StrokeScriptRecords.h"
 #include "platform/endian.h"
 
 using bw::platform::StoreBE16;
@@ -154,10 +156,54 @@ bool brush_control_handler(int16_t op, record_stream* stream, ScriptRecordHeader
   return list_brush_control_record(bytes.data(), bytes.size(), start);
 }
 
+// --- stroke records ---
+
+// A script's points are read twenty to a record and its strokes played one
+// at a time: the reader and the player's marks last from line to line.
+struct StrokeScriptState {
+  Quarn::Brushwerk::Tools::StrokeTextReader reader;
+  Quarn::Brushwerk::Tools::StrokePlaybackContext playback;
+};
+
+StrokeScriptState& stroke_script_state() {
+  static StrokeScriptState state;
+  return state;
+}
+
+bool stroke_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                    int16_t) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    std::vector<uint8_t> records;
+    const LayerScriptError e = stroke_script_state().reader.parse_line(line->line, &records);
+    if (e != LayerScriptError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, records);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::vector<std::string> lines;
+    if (!tools::print_stroke_record(bytes.data(), bytes.size(), &lines)) return false;
+    add_lines(context, lines);
+    return true;
+  }
+  if (op == kScriptPlay)
+    return tools::play_stroke_record(bytes.data(), bytes.size(), &stroke_script_state().playback);
+  return true;  // no labelled fields
+}
+
 // The names each family registers, collected once from its own register
 // function.
 struct FamilyNames {
   std::vector<const char*> brush_controls;
+  std::vector<Quarn::Brushwerk::Tools::StrokeScriptCommand> strokes;
 };
 
 const FamilyNames& family_names() {
@@ -167,6 +213,10 @@ const FamilyNames& family_names() {
     filling = &n;
     register_brush_control_commands(
         [](const BrushControlCommand& c) { filling->brush_controls.push_back(c.name); });
+    Quarn::Brushwerk::Tools::register_stroke_script_commands(
+        [](const Quarn::Brushwerk::Tools::StrokeScriptCommand& c) {
+          filling->strokes.push_back(c);
+        });
     filling = nullptr;
     return n;
   }();
@@ -398,12 +448,18 @@ bool is_layer_command(const char* name) {
   return false;
 }
 
+bool same_name(const char* a, const char* b) {
+  return a == nullptr ? b == nullptr : b != nullptr && std::strcmp(a, b) == 0;
+}
+
 ScriptHandler handler_for_row(const CommandTableRow& row) {
+  const FamilyNames& families = family_names();
+  for (const auto& c : families.strokes)
+    if (row.type >= 0 && c.type == row.type && same_name(c.name, row.name)) return &stroke_handler;
   if (row.name == nullptr) return &unavailable_handler;
   if (is_edit_command(row.name)) return &edit_handler;
   if (is_layer_command(row.name)) return &layer_handler;
   if (is_document_command(row.name)) return &document_handler;
-  const FamilyNames& families = family_names();
   if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
   return &unavailable_handler;
 }
@@ -420,7 +476,12 @@ void register_edit_command(const char* name, int16_t type, uint16_t flags, uint8
 
 }  // namespace
 
+void reset_script_command_state() {
+  stroke_script_state() = StrokeScriptState{};
+}
+
 void register_script_command_table() {
+  reset_script_command_state();
   for (const CommandTableRow& row : command_table_rows()) {
     const ScriptHandler handler = handler_for_row(row);
     if (row.name != nullptr && row.second_name != nullptr) {

@@ -18,6 +18,7 @@
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
+#include "app/tools/StrokeScriptRecords.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
@@ -625,6 +626,21 @@ TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
   }
   // Not the handler that refuses every line.
   EXPECT_NE(brush, find_command_by_name("motion_blur")->handler);
+
+  // Stroke records, named or not, keep their types and requirements.
+  namespace tools = Quarn::Brushwerk::Tools;
+  const ScriptHandler stroke = record_type_entry(kRecordStrokeStart)->handler;
+  EXPECT_NE(stroke, brush);
+  EXPECT_NE(stroke, find_command_by_name("motion_blur")->handler);
+  for (const tools::StrokeScriptCommand& c : tools::stroke_script_commands()) {
+    const RecordTypeEntry* e = record_type_entry(c.type);
+    EXPECT_EQ(e->handler, stroke) << c.type;
+    EXPECT_EQ(e->flags, c.requirements) << c.type;
+    if (c.name != nullptr) {
+      ASSERT_NE(find_command_by_name(c.name), nullptr) << c.name;
+      EXPECT_EQ(find_command_by_name(c.name)->handler, stroke) << c.name;
+    }
+  }
 }
 
 TEST_F(ScriptEngine, BrushControlLinesParsePrintAndPlayThroughTheRegistry) {
@@ -642,6 +658,33 @@ TEST_F(ScriptEngine, BrushControlLinesParsePrintAndPlayThroughTheRegistry) {
   EXPECT_EQ(brush_control_state().squeeze, 32768);
   // A line the family refuses keeps its own error.
   EXPECT_EQ(ParseLines({"thinness_slider 5 percent x"}, &bytes), 12);
+}
+
+TEST_F(ScriptEngine, StrokeLinesParsePrintAndPlayThroughTheRegistry) {
+  const std::vector<std::string> script = {
+      "stroke_start",
+      "pnt x   10.00 y   20.50 time 3 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00",
+      "pnt x   11.00 y   21.50 time 4 prs 0.75 tlt 0.25 brg 0.00 whl 0.00 rot 0.00",
+      "stroke_end",
+  };
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), script);
+  // A point line the family refuses keeps its error; the points read so
+  // far wait for the next stroke_start.
+  EXPECT_EQ(ParseLines({"pnt x 1 y"}, &bytes), 6);
+
+  // With nothing to paint on, the stroke does not start (after its alert);
+  // its points and end are passed over.
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  std::vector<bool> played;
+  while (session_get_bytes(r, &h, 8, kSwapHeader) == 0)
+    played.push_back(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0));
+  delete r;
+  EXPECT_EQ(played, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(g_alerts.size(), 1u);
 }
 
 }  // namespace families
