@@ -16,6 +16,7 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/wetmedia/WaterColorCommands.h"
 #include "platform/endian.h"
 
 using bw::platform::StoreBE16;
@@ -197,6 +198,40 @@ bool stroke_handler(int16_t op, record_stream* stream, ScriptRecordHeader* heade
   if (op == kScriptPlay)
     return tools::play_stroke_record(bytes.data(), bytes.size(), &stroke_script_state().playback);
   return true;  // no labelled fields
+}
+
+// --- the watercolour and liquid-ink layer commands ---
+
+bool watercolor_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                        void* context, int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    std::vector<uint8_t> record;
+    if (!parse_watercolor_script_line(line->line, &record)) {
+      line->error = static_cast<int16_t>(ScriptLineError::kTextLeft);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::string text;
+    if (!print_watercolor_script_record(bytes.data(), bytes.size(), &text)) return false;
+    add_lines(context, {text});
+    return true;
+  }
+  if (op == kScriptPlay) return play_watercolor_script_record(bytes.data(), bytes.size());
+  return true;  // no fields
+}
+
+bool is_watercolor_command(const CommandTableRow& row) {
+  for (const WaterColorScriptCommand& c : watercolor_script_commands())
+    if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
+  return false;
 }
 
 // The names each family registers, collected once from its own register
@@ -461,6 +496,7 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (is_layer_command(row.name)) return &layer_handler;
   if (is_document_command(row.name)) return &document_handler;
   if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
+  if (is_watercolor_command(row)) return &watercolor_handler;
   return &unavailable_handler;
 }
 

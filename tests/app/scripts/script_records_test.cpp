@@ -19,6 +19,7 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/wetmedia/WaterColorCommands.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
@@ -641,6 +642,18 @@ TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
       EXPECT_EQ(find_command_by_name(c.name)->handler, stroke) << c.name;
     }
   }
+
+  ScriptHandler water = nullptr;
+  for (const WaterColorScriptCommand& c : watercolor_script_commands()) {
+    const CommandTableRow* row = row_named(c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(row->type, c.type) << c.name;
+    const CommandNameEntry* e = find_command_by_name(c.name);
+    if (water == nullptr) water = e->handler;
+    EXPECT_EQ(e->handler, water) << c.name;
+    EXPECT_EQ(record_type_entry(c.type)->handler, water) << c.name;
+  }
+  EXPECT_NE(water, find_command_by_name("motion_blur")->handler);
 }
 
 TEST_F(ScriptEngine, BrushControlLinesParsePrintAndPlayThroughTheRegistry) {
@@ -685,6 +698,27 @@ TEST_F(ScriptEngine, StrokeLinesParsePrintAndPlayThroughTheRegistry) {
   delete r;
   EXPECT_EQ(played, (std::vector<bool>{false, true, true}));
   EXPECT_EQ(g_alerts.size(), 1u);
+}
+
+TEST_F(ScriptEngine, WaterColorLinesParsePrintAndPlayThroughTheRegistry) {
+  std::vector<std::string> script;
+  for (const WaterColorScriptCommand& c : watercolor_script_commands()) script.push_back(c.name);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), script);
+  EXPECT_EQ(ParseLines({"dry_water_color_layer now"}, &bytes), 12);
+
+  // Without a picture the commands change nothing; their records still play.
+  ASSERT_EQ(ParseLines({"dry_water_color_layer", "create_new_liquid_ink_layer"}, &bytes), 0);
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  int played = 0;
+  while (session_get_bytes(r, &h, 8, kSwapHeader) == 0) {
+    EXPECT_TRUE(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0)) << h.type;
+    ++played;
+  }
+  delete r;
+  EXPECT_EQ(played, 2);
 }
 
 }  // namespace families
