@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/VariantScripts.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerScripts.h"
@@ -159,15 +160,18 @@ bool brush_control_handler(int16_t op, record_stream* stream, ScriptRecordHeader
 
 // --- stroke records ---
 
-// A script's points are read twenty to a record and its strokes played one
-// at a time: the reader and the player's marks last from line to line.
-struct StrokeScriptState {
+// What the handlers carry from line to line and record to record: a
+// script's points are read twenty to a record, its strokes are played one
+// at a time, and its variant commands share one playback context.
+struct FamilyScriptState {
   Quarn::Brushwerk::Tools::StrokeTextReader reader;
   Quarn::Brushwerk::Tools::StrokePlaybackContext playback;
+  // The variant commands' playback context (version, size scaling, abort).
+  VariantScriptPlayback variant_playback;
 };
 
-StrokeScriptState& stroke_script_state() {
-  static StrokeScriptState state;
+FamilyScriptState& family_script_state() {
+  static FamilyScriptState state;
   return state;
 }
 
@@ -178,7 +182,7 @@ bool stroke_handler(int16_t op, record_stream* stream, ScriptRecordHeader* heade
     auto* line = static_cast<ScriptLineContext*>(context);
     if (line == nullptr) return false;
     std::vector<uint8_t> records;
-    const LayerScriptError e = stroke_script_state().reader.parse_line(line->line, &records);
+    const LayerScriptError e = family_script_state().reader.parse_line(line->line, &records);
     if (e != LayerScriptError::kNone) {
       line->error = static_cast<int16_t>(e);
       return false;
@@ -196,7 +200,7 @@ bool stroke_handler(int16_t op, record_stream* stream, ScriptRecordHeader* heade
     return true;
   }
   if (op == kScriptPlay)
-    return tools::play_stroke_record(bytes.data(), bytes.size(), &stroke_script_state().playback);
+    return tools::play_stroke_record(bytes.data(), bytes.size(), &family_script_state().playback);
   return true;  // no labelled fields
 }
 
@@ -231,6 +235,59 @@ bool watercolor_handler(int16_t op, record_stream* stream, ScriptRecordHeader* h
 bool is_watercolor_command(const CommandTableRow& row) {
   for (const WaterColorScriptCommand& c : watercolor_script_commands())
     if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
+  return false;
+}
+
+// --- the variant and method commands ---
+
+bool variant_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                     int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    NextVariantScriptLine next = line->next_line;
+    if (!next) next = [](std::string*) { return false; };
+    std::vector<uint8_t> record;
+    const VariantScriptError e = parse_variant_script_line(line->line, next, &record);
+    if (e != VariantScriptError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::vector<std::string> lines;
+    if (!print_variant_script_record(bytes.data(), bytes.size(), &lines)) return false;
+    add_lines(context, lines);
+    return true;
+  }
+  if (op == kScriptPlay) {
+    VariantScriptPlayback& state = family_script_state().variant_playback;
+    return play_variant_script_record(bytes.data(), bytes.size(), &state) && !state.aborted;
+  }
+  return true;  // no labelled fields
+}
+
+// The variant commands: record types, and "method" by its parameter index.
+bool is_variant_command(const CommandTableRow& row) {
+  struct Entry {
+    const char* name;
+    int16_t type, parameter;
+  };
+  static constexpr Entry kEntries[] = {
+      {"variant", kRecordVariant, -1},
+      {"variant_body", kRecordVariantBody, -1},
+      {"restore_current_variant", kRecordRestoreCurrentVariant, -1},
+      {"plugin_method", kRecordPluginMethod, -1},
+      {"method", -1, kMethodParameterIndex},
+  };
+  for (const Entry& e : kEntries)
+    if (std::strcmp(e.name, row.name) == 0 && e.type == row.type && e.parameter == row.parameter)
+      return true;
   return false;
 }
 
@@ -497,6 +554,7 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (is_document_command(row.name)) return &document_handler;
   if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
   if (is_watercolor_command(row)) return &watercolor_handler;
+  if (is_variant_command(row)) return &variant_handler;
   return &unavailable_handler;
 }
 
@@ -513,7 +571,7 @@ void register_edit_command(const char* name, int16_t type, uint16_t flags, uint8
 }  // namespace
 
 void reset_script_command_state() {
-  stroke_script_state() = StrokeScriptState{};
+  family_script_state() = FamilyScriptState{};
 }
 
 void register_script_command_table() {

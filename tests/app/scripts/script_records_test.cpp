@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantScripts.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
@@ -654,6 +656,17 @@ TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
     EXPECT_EQ(record_type_entry(c.type)->handler, water) << c.name;
   }
   EXPECT_NE(water, find_command_by_name("motion_blur")->handler);
+
+  const ScriptHandler variant = record_type_entry(kRecordVariant)->handler;
+  EXPECT_NE(variant, find_command_by_name("motion_blur")->handler);
+  for (const char* name :
+       {"variant", "variant_body", "restore_current_variant", "plugin_method", "method"})
+    EXPECT_EQ(find_command_by_name(name)->handler, variant) << name;
+  for (int16_t type :
+       {kRecordVariant, kRecordVariantBody, kRecordRestoreCurrentVariant, kRecordPluginMethod})
+    EXPECT_EQ(record_type_entry(type)->handler, variant) << type;
+  EXPECT_EQ(parameter_entry(kMethodParameterIndex)->handler, variant);
+  EXPECT_EQ(parameter_entry(kMethodParameterIndex)->word, 0);  // a 16-bit value
 }
 
 TEST_F(ScriptEngine, BrushControlLinesParsePrintAndPlayThroughTheRegistry) {
@@ -719,6 +732,32 @@ TEST_F(ScriptEngine, WaterColorLinesParsePrintAndPlayThroughTheRegistry) {
   }
   delete r;
   EXPECT_EQ(played, 2);
+}
+
+TEST_F(ScriptEngine, VariantLinesParsePrintAndPlayThroughTheRegistry) {
+  const std::vector<std::string> script = {
+      "variant \"Oils\" \"Brushes\" \"Round \"\"Wet\"\"\"",
+      "restore_current_variant",
+      "plugin_method \"Smear\"",
+      "method 5",
+  };
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  const std::vector<std::string> printed = PrintAll(bytes);
+  EXPECT_EQ(printed, script);
+  std::vector<uint8_t> again;
+  ASSERT_EQ(ParseLines(printed, &again), 0);
+  EXPECT_EQ(again, bytes);
+  EXPECT_EQ(ParseLines({"method 5 x"}, &again), 12);
+
+  current_brush_variant().pen_type = 0;
+  ASSERT_EQ(ParseLines({"method 5"}, &bytes), 0);
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  EXPECT_TRUE(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0));
+  delete r;
+  EXPECT_EQ(current_brush_variant().pen_type, 5);
 }
 
 }  // namespace families
