@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushControls.h"
+#include "app/brushes/VariantScripts.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerScripts.h"
@@ -13,6 +15,9 @@
 #include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/tools/StrokePlayback.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/wetmedia/WaterColorCommands.h"
 #include "platform/endian.h"
 
 using bw::platform::StoreBE16;
@@ -118,6 +123,202 @@ bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header
   }
   list_layer_script_record(bytes.data(), bytes.size(), start);
   return true;
+}
+
+// --- the brush size and shape controls ---
+
+bool brush_control_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                           void* context, int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    std::vector<uint8_t> record;
+    const BrushControlError e = parse_brush_control_line(line->line, &record);
+    if (e != BrushControlError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  const int32_t start = record_start(stream, *header);
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::string text;
+    if (!print_brush_control_record(bytes.data(), bytes.size(), &text)) return false;
+    add_lines(context, {text});
+    return true;
+  }
+  if (op == kScriptPlay) {
+    play_brush_control_record(bytes.data(), bytes.size(), BrushControlPlayback{});
+    return true;
+  }
+  return list_brush_control_record(bytes.data(), bytes.size(), start);
+}
+
+// --- stroke records ---
+
+// What the handlers carry from line to line and record to record: a
+// script's points are read twenty to a record, its strokes are played one
+// at a time, and its variant commands share one playback context.
+struct FamilyScriptState {
+  Quarn::Brushwerk::Tools::StrokeTextReader reader;
+  Quarn::Brushwerk::Tools::StrokePlaybackContext playback;
+  // The variant commands' playback context (version, size scaling, abort).
+  VariantScriptPlayback variant_playback;
+};
+
+FamilyScriptState& family_script_state() {
+  static FamilyScriptState state;
+  return state;
+}
+
+bool stroke_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                    int16_t) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    std::vector<uint8_t> records;
+    const LayerScriptError e = family_script_state().reader.parse_line(line->line, &records);
+    if (e != LayerScriptError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, records);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::vector<std::string> lines;
+    if (!tools::print_stroke_record(bytes.data(), bytes.size(), &lines)) return false;
+    add_lines(context, lines);
+    return true;
+  }
+  if (op == kScriptPlay)
+    return tools::play_stroke_record(bytes.data(), bytes.size(), &family_script_state().playback);
+  return true;  // no labelled fields
+}
+
+// --- the watercolour and liquid-ink layer commands ---
+
+bool watercolor_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                        void* context, int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    std::vector<uint8_t> record;
+    if (!parse_watercolor_script_line(line->line, &record)) {
+      line->error = static_cast<int16_t>(ScriptLineError::kTextLeft);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::string text;
+    if (!print_watercolor_script_record(bytes.data(), bytes.size(), &text)) return false;
+    add_lines(context, {text});
+    return true;
+  }
+  if (op == kScriptPlay) return play_watercolor_script_record(bytes.data(), bytes.size());
+  return true;  // no fields
+}
+
+bool is_watercolor_command(const CommandTableRow& row) {
+  for (const WaterColorScriptCommand& c : watercolor_script_commands())
+    if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
+  return false;
+}
+
+// --- the variant and method commands ---
+
+bool variant_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                     int16_t) {
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    NextVariantScriptLine next = line->next_line;
+    if (!next) next = [](std::string*) { return false; };
+    std::vector<uint8_t> record;
+    const VariantScriptError e = parse_variant_script_line(line->line, next, &record);
+    if (e != VariantScriptError::kNone) {
+      line->error = static_cast<int16_t>(e);
+      return false;
+    }
+    write_record_bytes(stream, record);
+    return true;
+  }
+  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
+  std::vector<uint8_t> bytes;
+  if (!read_whole_record(stream, *header, &bytes)) return false;
+  if (op == kScriptPrint) {
+    std::vector<std::string> lines;
+    if (!print_variant_script_record(bytes.data(), bytes.size(), &lines)) return false;
+    add_lines(context, lines);
+    return true;
+  }
+  if (op == kScriptPlay) {
+    VariantScriptPlayback& state = family_script_state().variant_playback;
+    return play_variant_script_record(bytes.data(), bytes.size(), &state) && !state.aborted;
+  }
+  return true;  // no labelled fields
+}
+
+// The variant commands: record types, and "method" by its parameter index.
+bool is_variant_command(const CommandTableRow& row) {
+  struct Entry {
+    const char* name;
+    int16_t type, parameter;
+  };
+  static constexpr Entry kEntries[] = {
+      {"variant", kRecordVariant, -1},
+      {"variant_body", kRecordVariantBody, -1},
+      {"restore_current_variant", kRecordRestoreCurrentVariant, -1},
+      {"plugin_method", kRecordPluginMethod, -1},
+      {"method", -1, kMethodParameterIndex},
+  };
+  for (const Entry& e : kEntries)
+    if (std::strcmp(e.name, row.name) == 0 && e.type == row.type && e.parameter == row.parameter)
+      return true;
+  return false;
+}
+
+// The names each family registers, collected once from its own register
+// function.
+struct FamilyNames {
+  std::vector<const char*> brush_controls;
+  std::vector<Quarn::Brushwerk::Tools::StrokeScriptCommand> strokes;
+};
+
+const FamilyNames& family_names() {
+  static const FamilyNames names = [] {
+    static FamilyNames* filling = nullptr;
+    FamilyNames n;
+    filling = &n;
+    register_brush_control_commands(
+        [](const BrushControlCommand& c) { filling->brush_controls.push_back(c.name); });
+    Quarn::Brushwerk::Tools::register_stroke_script_commands(
+        [](const Quarn::Brushwerk::Tools::StrokeScriptCommand& c) {
+          filling->strokes.push_back(c);
+        });
+    filling = nullptr;
+    return n;
+  }();
+  return names;
+}
+
+bool in_family(const std::vector<const char*>& names, const char* name) {
+  for (const char* n : names)
+    if (std::strcmp(n, name) == 0) return true;
+  return false;
 }
 
 // --- the Edit commands ---
@@ -339,11 +540,21 @@ bool is_layer_command(const char* name) {
   return false;
 }
 
+bool same_name(const char* a, const char* b) {
+  return a == nullptr ? b == nullptr : b != nullptr && std::strcmp(a, b) == 0;
+}
+
 ScriptHandler handler_for_row(const CommandTableRow& row) {
+  const FamilyNames& families = family_names();
+  for (const auto& c : families.strokes)
+    if (row.type >= 0 && c.type == row.type && same_name(c.name, row.name)) return &stroke_handler;
   if (row.name == nullptr) return &unavailable_handler;
   if (is_edit_command(row.name)) return &edit_handler;
   if (is_layer_command(row.name)) return &layer_handler;
   if (is_document_command(row.name)) return &document_handler;
+  if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
+  if (is_watercolor_command(row)) return &watercolor_handler;
+  if (is_variant_command(row)) return &variant_handler;
   return &unavailable_handler;
 }
 
@@ -359,7 +570,12 @@ void register_edit_command(const char* name, int16_t type, uint16_t flags, uint8
 
 }  // namespace
 
+void reset_script_command_state() {
+  family_script_state() = FamilyScriptState{};
+}
+
 void register_script_command_table() {
+  reset_script_command_state();
   for (const CommandTableRow& row : command_table_rows()) {
     const ScriptHandler handler = handler_for_row(row);
     if (row.name != nullptr && row.second_name != nullptr) {

@@ -3,3 +3,7 @@
 #pragma once
 
 void register_script_command_table();
+
+// Forgets what the handlers carry from line to line and record to record
+// (points read but not yet stored, the stroke being played).
+void reset_script_command_state();

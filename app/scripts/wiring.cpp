@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scripts/CommandTable.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "platform/seams.h"
@@ -43,5 +44,6 @@ void install_scripts_services() {
 void reset_scripts_for_tests() {
   reset_record_streams_for_tests();
   reset_script_registry_for_tests();
+  reset_script_command_state();
   suspensions().clear();
 }

@@ -6,16 +6,22 @@
 #include <limits>
 #include <vector>
 
+#include "app/brushes/BrushControls.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantScripts.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/wetmedia/WaterColorCommands.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
@@ -597,3 +603,161 @@ TEST_F(ScriptEngine, DocumentCommandsPrintWhatParsesBackToTheSameRecords) {
 }
 
 }  // namespace
+
+// --- the families of the areas below ---
+
+namespace families {
+
+const CommandTableRow* row_named(const char* name) {
+  for (const CommandTableRow& row : command_table_rows())
+    if (row.name != nullptr && std::strcmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
+TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
+  ScriptHandler brush = nullptr;
+  for (const BrushControlCommand& c : brush_control_commands()) {
+    const CommandTableRow* row = row_named(c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(row->parameter, c.index) << c.name;
+    EXPECT_EQ(row->wide, c.kind == BrushControlKind::kValue32) << c.name;
+    const CommandNameEntry* e = find_command_by_name(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    if (brush == nullptr) brush = e->handler;
+    EXPECT_EQ(e->handler, brush) << c.name;
+    EXPECT_EQ(parameter_entry(c.index)->handler, brush) << c.name;
+  }
+  // Not the handler that refuses every line.
+  EXPECT_NE(brush, find_command_by_name("motion_blur")->handler);
+
+  // Stroke records, named or not, keep their types and requirements.
+  namespace tools = Quarn::Brushwerk::Tools;
+  const ScriptHandler stroke = record_type_entry(kRecordStrokeStart)->handler;
+  EXPECT_NE(stroke, brush);
+  EXPECT_NE(stroke, find_command_by_name("motion_blur")->handler);
+  for (const tools::StrokeScriptCommand& c : tools::stroke_script_commands()) {
+    const RecordTypeEntry* e = record_type_entry(c.type);
+    EXPECT_EQ(e->handler, stroke) << c.type;
+    EXPECT_EQ(e->flags, c.requirements) << c.type;
+    if (c.name != nullptr) {
+      ASSERT_NE(find_command_by_name(c.name), nullptr) << c.name;
+      EXPECT_EQ(find_command_by_name(c.name)->handler, stroke) << c.name;
+    }
+  }
+
+  ScriptHandler water = nullptr;
+  for (const WaterColorScriptCommand& c : watercolor_script_commands()) {
+    const CommandTableRow* row = row_named(c.name);
+    ASSERT_NE(row, nullptr) << c.name;
+    EXPECT_EQ(row->type, c.type) << c.name;
+    const CommandNameEntry* e = find_command_by_name(c.name);
+    if (water == nullptr) water = e->handler;
+    EXPECT_EQ(e->handler, water) << c.name;
+    EXPECT_EQ(record_type_entry(c.type)->handler, water) << c.name;
+  }
+  EXPECT_NE(water, find_command_by_name("motion_blur")->handler);
+
+  const ScriptHandler variant = record_type_entry(kRecordVariant)->handler;
+  EXPECT_NE(variant, find_command_by_name("motion_blur")->handler);
+  for (const char* name :
+       {"variant", "variant_body", "restore_current_variant", "plugin_method", "method"})
+    EXPECT_EQ(find_command_by_name(name)->handler, variant) << name;
+  for (int16_t type :
+       {kRecordVariant, kRecordVariantBody, kRecordRestoreCurrentVariant, kRecordPluginMethod})
+    EXPECT_EQ(record_type_entry(type)->handler, variant) << type;
+  EXPECT_EQ(parameter_entry(kMethodParameterIndex)->handler, variant);
+  EXPECT_EQ(parameter_entry(kMethodParameterIndex)->word, 0);  // a 16-bit value
+}
+
+TEST_F(ScriptEngine, BrushControlLinesParsePrintAndPlayThroughTheRegistry) {
+  const std::vector<std::string> script = {"thinness_slider 50 percent", "build"};
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), script);
+
+  brush_control_state().squeeze = 0;
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  EXPECT_TRUE(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0));
+  delete r;
+  EXPECT_EQ(brush_control_state().squeeze, 32768);
+  // A line the family refuses keeps its own error.
+  EXPECT_EQ(ParseLines({"thinness_slider 5 percent x"}, &bytes), 12);
+}
+
+TEST_F(ScriptEngine, StrokeLinesParsePrintAndPlayThroughTheRegistry) {
+  const std::vector<std::string> script = {
+      "stroke_start",
+      "pnt x   10.00 y   20.50 time 3 prs 0.50 tlt 0.00 brg 0.00 whl 0.00 rot 0.00",
+      "pnt x   11.00 y   21.50 time 4 prs 0.75 tlt 0.25 brg 0.00 whl 0.00 rot 0.00",
+      "stroke_end",
+  };
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), script);
+  // A point line the family refuses keeps its error; the points read so
+  // far wait for the next stroke_start.
+  EXPECT_EQ(ParseLines({"pnt x 1 y"}, &bytes), 6);
+
+  // With nothing to paint on, the stroke does not start (after its alert);
+  // its points and end are passed over.
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  std::vector<bool> played;
+  while (session_get_bytes(r, &h, 8, kSwapHeader) == 0)
+    played.push_back(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0));
+  delete r;
+  EXPECT_EQ(played, (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(g_alerts.size(), 1u);
+}
+
+TEST_F(ScriptEngine, WaterColorLinesParsePrintAndPlayThroughTheRegistry) {
+  std::vector<std::string> script;
+  for (const WaterColorScriptCommand& c : watercolor_script_commands()) script.push_back(c.name);
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), script);
+  EXPECT_EQ(ParseLines({"dry_water_color_layer now"}, &bytes), 12);
+
+  // Without a picture the commands change nothing; their records still play.
+  ASSERT_EQ(ParseLines({"dry_water_color_layer", "create_new_liquid_ink_layer"}, &bytes), 0);
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  int played = 0;
+  while (session_get_bytes(r, &h, 8, kSwapHeader) == 0) {
+    EXPECT_TRUE(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0)) << h.type;
+    ++played;
+  }
+  delete r;
+  EXPECT_EQ(played, 2);
+}
+
+TEST_F(ScriptEngine, VariantLinesParsePrintAndPlayThroughTheRegistry) {
+  const std::vector<std::string> script = {
+      "variant \"Oils\" \"Brushes\" \"Round \"\"Wet\"\"\"",
+      "restore_current_variant",
+      "plugin_method \"Smear\"",
+      "method 5",
+  };
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  const std::vector<std::string> printed = PrintAll(bytes);
+  EXPECT_EQ(printed, script);
+  std::vector<uint8_t> again;
+  ASSERT_EQ(ParseLines(printed, &again), 0);
+  EXPECT_EQ(again, bytes);
+  EXPECT_EQ(ParseLines({"method 5 x"}, &again), 12);
+
+  current_brush_variant().pen_type = 0;
+  ASSERT_EQ(ParseLines({"method 5"}, &bytes), 0);
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(r, &h, 8, kSwapHeader), 0);
+  EXPECT_TRUE(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0));
+  delete r;
+  EXPECT_EQ(current_brush_variant().pen_type, 5);
+}
+
+}  // namespace families
