@@ -89,21 +89,28 @@ bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::str
   return true;
 }
 
-// --- the layer family ---
+// A family's script line fails with its own error code; kNone passes.
+template <class Error>
+bool fail_line(ScriptLineContext* c, Error e) {
+  if (e == Error::kNone) return true;
+  c->error = static_cast<int16_t>(e);
+  return false;
+}
 
-bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
-                   int16_t) {
+// What every family's handler does around its own functions: a text line
+// goes to `parse` (the line and the record it makes; false, with the line's
+// error set, when it cannot be read) and the record into the stream; a
+// stored record is read whole and handed to `stored` (the operation, the
+// record's bytes, the stream position of its header) to be printed, played
+// or listed. Other operations do nothing.
+template <class Parse, class Stored>
+bool run_family_operation(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                          void* context, Parse parse, Stored stored) {
   if (op == kScriptParse) {
     auto* line = static_cast<ScriptLineContext*>(context);
     if (line == nullptr) return false;
-    NextScriptLine next = line->next_line;
-    if (!next) next = [](std::string*) { return false; };
     std::vector<uint8_t> record;
-    const LayerScriptError e = parse_layer_script_line(line->line, next, &record);
-    if (e != LayerScriptError::kNone) {
-      line->error = static_cast<int16_t>(e);
-      return false;
-    }
+    if (!parse(line, &record)) return false;
     write_record_bytes(stream, record);
     return true;
   }
@@ -111,51 +118,56 @@ bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header
   const int32_t start = record_start(stream, *header);
   std::vector<uint8_t> bytes;
   if (!read_whole_record(stream, *header, &bytes)) return false;
-  if (op == kScriptPrint) {
-    std::vector<std::string> lines;
-    if (!print_layer_script_record(bytes.data(), bytes.size(), &lines)) return false;
-    add_lines(context, lines);
+  return stored(op, bytes, start);
+}
+
+// --- the layer family ---
+
+bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                   int16_t) {
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    NextScriptLine next = line->next_line;
+    if (!next) next = [](std::string*) { return false; };
+    return fail_line(line, parse_layer_script_line(line->line, next, record));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
+    if (op == kScriptPrint) {
+      std::vector<std::string> lines;
+      if (!print_layer_script_record(bytes.data(), bytes.size(), &lines)) return false;
+      add_lines(context, lines);
+      return true;
+    }
+    if (op == kScriptPlay) {
+      play_layer_script_record(bytes.data(), bytes.size(), LayerScriptPlayback{});
+      return true;
+    }
+    list_layer_script_record(bytes.data(), bytes.size(), start);
     return true;
-  }
-  if (op == kScriptPlay) {
-    play_layer_script_record(bytes.data(), bytes.size(), LayerScriptPlayback{});
-    return true;
-  }
-  list_layer_script_record(bytes.data(), bytes.size(), start);
-  return true;
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
 }
 
 // --- the brush size and shape controls ---
 
 bool brush_control_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
                            void* context, int16_t) {
-  if (op == kScriptParse) {
-    auto* line = static_cast<ScriptLineContext*>(context);
-    if (line == nullptr) return false;
-    std::vector<uint8_t> record;
-    const BrushControlError e = parse_brush_control_line(line->line, &record);
-    if (e != BrushControlError::kNone) {
-      line->error = static_cast<int16_t>(e);
-      return false;
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    return fail_line(line, parse_brush_control_line(line->line, record));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!print_brush_control_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
     }
-    write_record_bytes(stream, record);
-    return true;
-  }
-  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
-  const int32_t start = record_start(stream, *header);
-  std::vector<uint8_t> bytes;
-  if (!read_whole_record(stream, *header, &bytes)) return false;
-  if (op == kScriptPrint) {
-    std::string text;
-    if (!print_brush_control_record(bytes.data(), bytes.size(), &text)) return false;
-    add_lines(context, {text});
-    return true;
-  }
-  if (op == kScriptPlay) {
-    play_brush_control_record(bytes.data(), bytes.size(), BrushControlPlayback{});
-    return true;
-  }
-  return list_brush_control_record(bytes.data(), bytes.size(), start);
+    if (op == kScriptPlay) {
+      play_brush_control_record(bytes.data(), bytes.size(), BrushControlPlayback{});
+      return true;
+    }
+    return list_brush_control_record(bytes.data(), bytes.size(), start);
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
 }
 
 // --- stroke records ---
@@ -178,58 +190,43 @@ FamilyScriptState& family_script_state() {
 bool stroke_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
                     int16_t) {
   namespace tools = Quarn::Brushwerk::Tools;
-  if (op == kScriptParse) {
-    auto* line = static_cast<ScriptLineContext*>(context);
-    if (line == nullptr) return false;
-    std::vector<uint8_t> records;
-    const LayerScriptError e = family_script_state().reader.parse_line(line->line, &records);
-    if (e != LayerScriptError::kNone) {
-      line->error = static_cast<int16_t>(e);
-      return false;
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* records) {
+    return fail_line(line, family_script_state().reader.parse_line(line->line, records));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+    if (op == kScriptPrint) {
+      std::vector<std::string> lines;
+      if (!tools::print_stroke_record(bytes.data(), bytes.size(), &lines)) return false;
+      add_lines(context, lines);
+      return true;
     }
-    write_record_bytes(stream, records);
-    return true;
-  }
-  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
-  std::vector<uint8_t> bytes;
-  if (!read_whole_record(stream, *header, &bytes)) return false;
-  if (op == kScriptPrint) {
-    std::vector<std::string> lines;
-    if (!tools::print_stroke_record(bytes.data(), bytes.size(), &lines)) return false;
-    add_lines(context, lines);
-    return true;
-  }
-  if (op == kScriptPlay)
-    return tools::play_stroke_record(bytes.data(), bytes.size(), &family_script_state().playback);
-  return true;  // no labelled fields
+    if (op == kScriptPlay)
+      return tools::play_stroke_record(bytes.data(), bytes.size(), &family_script_state().playback);
+    return true;  // no labelled fields
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
 }
 
 // --- the watercolour and liquid-ink layer commands ---
 
 bool watercolor_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
                         void* context, int16_t) {
-  if (op == kScriptParse) {
-    auto* line = static_cast<ScriptLineContext*>(context);
-    if (line == nullptr) return false;
-    std::vector<uint8_t> record;
-    if (!parse_watercolor_script_line(line->line, &record)) {
-      line->error = static_cast<int16_t>(ScriptLineError::kTextLeft);
-      return false;
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    if (parse_watercolor_script_line(line->line, record)) return true;
+    line->error = static_cast<int16_t>(ScriptLineError::kTextLeft);
+    return false;
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!print_watercolor_script_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
     }
-    write_record_bytes(stream, record);
-    return true;
-  }
-  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
-  std::vector<uint8_t> bytes;
-  if (!read_whole_record(stream, *header, &bytes)) return false;
-  if (op == kScriptPrint) {
-    std::string text;
-    if (!print_watercolor_script_record(bytes.data(), bytes.size(), &text)) return false;
-    add_lines(context, {text});
-    return true;
-  }
-  if (op == kScriptPlay) return play_watercolor_script_record(bytes.data(), bytes.size());
-  return true;  // no fields
+    if (op == kScriptPlay) return play_watercolor_script_record(bytes.data(), bytes.size());
+    return true;  // no fields
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
 }
 
 bool is_watercolor_command(const CommandTableRow& row) {
@@ -242,34 +239,25 @@ bool is_watercolor_command(const CommandTableRow& row) {
 
 bool variant_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
                      int16_t) {
-  if (op == kScriptParse) {
-    auto* line = static_cast<ScriptLineContext*>(context);
-    if (line == nullptr) return false;
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
     NextVariantScriptLine next = line->next_line;
     if (!next) next = [](std::string*) { return false; };
-    std::vector<uint8_t> record;
-    const VariantScriptError e = parse_variant_script_line(line->line, next, &record);
-    if (e != VariantScriptError::kNone) {
-      line->error = static_cast<int16_t>(e);
-      return false;
+    return fail_line(line, parse_variant_script_line(line->line, next, record));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+    if (op == kScriptPrint) {
+      std::vector<std::string> lines;
+      if (!print_variant_script_record(bytes.data(), bytes.size(), &lines)) return false;
+      add_lines(context, lines);
+      return true;
     }
-    write_record_bytes(stream, record);
-    return true;
-  }
-  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
-  std::vector<uint8_t> bytes;
-  if (!read_whole_record(stream, *header, &bytes)) return false;
-  if (op == kScriptPrint) {
-    std::vector<std::string> lines;
-    if (!print_variant_script_record(bytes.data(), bytes.size(), &lines)) return false;
-    add_lines(context, lines);
-    return true;
-  }
-  if (op == kScriptPlay) {
-    VariantScriptPlayback& state = family_script_state().variant_playback;
-    return play_variant_script_record(bytes.data(), bytes.size(), &state) && !state.aborted;
-  }
-  return true;  // no labelled fields
+    if (op == kScriptPlay) {
+      VariantScriptPlayback& state = family_script_state().variant_playback;
+      return play_variant_script_record(bytes.data(), bytes.size(), &state) && !state.aborted;
+    }
+    return true;  // no labelled fields
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
 }
 
 // The variant commands: record types, and "method" by its parameter index.
@@ -325,42 +313,29 @@ bool in_family(const std::vector<const char*>& names, const char* name) {
 
 bool edit_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
                   int16_t) {
-  if (op == kScriptParse) {
-    auto* line = static_cast<ScriptLineContext*>(context);
-    if (line == nullptr) return false;
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
     EditRecord r;
-    const ScriptLineError e = parse_edit_line(line->line, &r);
-    if (e != ScriptLineError::kNone) {
-      line->error = static_cast<int16_t>(e);
-      return false;
+    if (!fail_line(line, parse_edit_line(line->line, &r))) return false;
+    *record = encode_edit_record(r);
+    return true;
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
+    if (op == kScriptDescribe) {
+      list_edit_record(bytes.data(), bytes.size(), start);
+      return true;
     }
-    write_record_bytes(stream, encode_edit_record(r));
+    EditRecord r;
+    if (!decode_edit_record(bytes.data(), bytes.size(), &r)) return op == kScriptPlay;
+    if (op == kScriptPrint)
+      add_lines(context, {print_edit_record(r)});
+    else
+      play_edit_record(r);
     return true;
-  }
-  if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
-  const int32_t start = record_start(stream, *header);
-  std::vector<uint8_t> bytes;
-  if (!read_whole_record(stream, *header, &bytes)) return false;
-  if (op == kScriptDescribe) {
-    list_edit_record(bytes.data(), bytes.size(), start);
-    return true;
-  }
-  EditRecord r;
-  if (!decode_edit_record(bytes.data(), bytes.size(), &r)) return op == kScriptPlay;
-  if (op == kScriptPrint)
-    add_lines(context, {print_edit_record(r)});
-  else
-    play_edit_record(r);
-  return true;
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
 }
 
 // --- layer creation, reference layers, undo and redo ---
-
-bool fail_line(ScriptLineContext* c, ScriptLineError e) {
-  if (e == ScriptLineError::kNone) return true;
-  c->error = static_cast<int16_t>(e);
-  return false;
-}
 
 bool parse_document_line(record_stream* stream, ScriptLineContext* c) {
   const std::string name = first_word(c->line);
