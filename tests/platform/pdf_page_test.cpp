@@ -6,6 +6,7 @@
 
 #include "platform/pdf_image.h"
 #include "platform/pdf_page.h"
+#include "support/one_page_pdf.h"
 
 namespace {
 
@@ -51,34 +52,6 @@ TEST(PdfPage, DataThatIsNoPdfIsRefused) {
   EXPECT_FALSE(PdfFirstPageSize(nullptr, 0, &w, &h));
 }
 
-// A one-page document whose page dictionary carries `page_keys` and whose
-// content fills a large area in black.
-std::vector<uint8_t> OnePagePdf(const std::string& page_keys) {
-  const std::string content = "0 0 0 rg -1000 -1000 3000 3000 re f\n";
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R " + page_keys + " /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t at : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return std::vector<uint8_t>(pdf.begin(), pdf.end());
-}
-
 // The size given is the size drawn: a cropped page and a turned one come out
 // covered edge to edge, with no blank band and nothing cut.
 TEST(PdfPage, SizeIsTheCroppedAndTurnedPageAsDrawn) {
@@ -93,7 +66,7 @@ TEST(PdfPage, SizeIsTheCroppedAndTurnedPageAsDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    const std::vector<uint8_t> pdf = OnePagePdf(c.keys);
+    const std::vector<uint8_t> pdf = testpdf::OnePagePdf(c.keys);
     double w = 0, h = 0;
     ASSERT_TRUE(PdfFirstPageSize(pdf.data(), pdf.size(), &w, &h));
     EXPECT_EQ(w, c.width);

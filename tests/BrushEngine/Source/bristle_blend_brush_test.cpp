@@ -25,10 +25,6 @@ class BristleBlendTest : public enginetest::BristleModelTest {
     v().dab_type = 24;  // "BlendCamelHair"
     stored_grid.clear();
   }
-  void Fill(uint32_t word) {
-    const std::vector<uint32_t> row(500, word);
-    for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, row.data()));
-  }
   void Start(CBristleBlendBrush& brush, float x, float y) {
     brush.Reset();
     brush.Attach(layer_, layer_, nullptr);

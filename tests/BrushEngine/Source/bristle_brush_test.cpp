@@ -125,8 +125,7 @@ TEST_F(BristleBrushTest, PaintsTheSamePictureAtAnyThreadCount) {
   std::vector<std::vector<uint32_t>> pictures;
   for (int threads : {1, 4}) {
     omp_set_num_threads(threads);
-    const std::vector<uint32_t> white(500, 0x00FFFFFFu);
-    for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, white.data()));
+    Fill(0x00FFFFFFu);
     context_.random->Reseed(4711);
     CBristleBrush brush(0, &context_);
     ASSERT_TRUE(brush.LoadBristlePattern());
@@ -156,10 +155,9 @@ TEST_F(BristleBrushTest, DeformableBristlesPaintTheSamePictureAtAnyThreadCount) 
   v().boost = 1.0f;
   use_bristle_teams_always_for_tests(true);
   const int kept = omp_get_max_threads();
-  const std::vector<uint32_t> white(500, 0x00FFFFFFu);
   auto paint = [&](int threads, bool deformable) {
     omp_set_num_threads(threads);
-    for (int16_t y = 0; y < 300; ++y) EXPECT_TRUE(PutPictureRow(Colour(), y, 0, 500, white.data()));
+    Fill(0x00FFFFFFu);
     v().behavior_flags = deformable ? 0x400000u : 0u;
     context_.random->Reseed(4711);
     CBristleBrush brush(0, &context_);

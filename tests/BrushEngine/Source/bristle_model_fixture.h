@@ -51,6 +51,11 @@ class BristleModelTest : public PaintLayerTest {
     p.bearing = int32_t(bearing * 65536.0f);
     return p;
   }
+  // Paints the whole 500x300 colour plane with `word`.
+  void Fill(uint32_t word) {
+    const std::vector<uint32_t> row(500, word);
+    for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, row.data()));
+  }
   // The whole 500x300 colour plane, row by row.
   std::vector<uint32_t> Picture() {
     std::vector<uint32_t> out(size_t(500) * 300);

@@ -131,8 +131,7 @@ TEST_F(SprayKnifeTest, FactoriesAndKnifeStrokeIgnoresTheMixerGrid) {
   std::vector<std::vector<uint32_t>> pictures;
   for (int threads : {1, 4}) {
     omp_set_num_threads(threads);
-    const std::vector<uint32_t> white(500, 0x00FFFFFFu);
-    for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, white.data()));
+    Fill(0x00FFFFFFu);
     context_.random->Reseed(4711);
     CBrush* knife = new_knife_brush(6, &context_);
     ASSERT_NE(knife, nullptr);

@@ -29,6 +29,7 @@
 #include "platform/pdf_image.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
+#include "support/one_page_pdf.h"
 
 namespace {
 
@@ -996,32 +997,6 @@ TEST_F(EditCommandsTest, ForeignPdfPageIsReadWithoutInstalledReaders) {
   EXPECT_TRUE(alerts().empty());
 }
 
-// A one-page document whose page carries `page_keys`, painted black all over.
-std::vector<uint8_t> BlackPagePdf(const std::string& page_keys) {
-  const std::string content = "0 0 0 rg -1000 -1000 3000 3000 re f\n";
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R " + page_keys + " /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-  };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 5\n0000000000 65535 f \n";
-  for (size_t at : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return std::vector<uint8_t>(pdf.begin(), pdf.end());
-}
-
 // A cropped page and a page turned by 90 degrees import at the size drawn:
 // every corner is painted, none is blank or cut.
 TEST_F(EditCommandsTest, ForeignPdfPageImportsAtTheSizeDrawn) {
@@ -1033,7 +1008,7 @@ TEST_F(EditCommandsTest, ForeignPdfPageImportsAtTheSizeDrawn) {
   for (const Case& c : {Case{"/MediaBox [0 0 40 30] /CropBox [10 5 30 15]", 10, 20},
                         Case{"/MediaBox [0 0 40 20] /Rotate 90", 40, 20}}) {
     SCOPED_TRACE(c.keys);
-    const std::vector<uint8_t> pdf = BlackPagePdf(c.keys);
+    const std::vector<uint8_t> pdf = testpdf::OnePagePdf(c.keys);
     ASSERT_TRUE(p::ClearClipboard());
     ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, pdf.data(), pdf.size()));
     ASSERT_TRUE(import_pasteboard_image());
