@@ -17,6 +17,8 @@ namespace {
 
 TEST(DocumentDataSources, RegisteredByNameNotPersistentAtInitialValues) {
   init_document_data_sources();
+  // Other tests of this program change the values; the registration is what is checked here.
+  reset_document_data_sources_for_tests();
   DocumentDataSources& s = document_data_sources();
   struct Case {
     const std::string* name;
