@@ -59,6 +59,7 @@ bool CDigitalOilTool::DrawsColour() const {
 
 void CDigitalOilTool::Attach(picture* target, picture* source, stroke_settings* settings) {
   StoreAttachment(target, source, settings);
+  has_point_ = false;
   stamp_count_ = 0;
   first_point_ = 1;
   path_primed_ = 0;
@@ -93,7 +94,9 @@ void CDigitalOilTool::Attach(picture* target, picture* source, stroke_settings* 
 void CDigitalOilTool::EndStroke(IntRect* affected) {
   IntRect painted = empty_brush_rect();
   check_overlap_ = 0;
-  FinishAtPoint(current_point_, &painted);
+  // A stroke that never had a point paints nothing.
+  if (has_point_) FinishAtPoint(current_point_, &painted);
+  has_point_ = false;
   if (affected != nullptr) *affected = painted;
   // 2,500,000 moves the next stroke well along the noise; the sum is taken
   // wide so a long session never wraps below 0.
@@ -161,6 +164,7 @@ void CDigitalOilTool::BeginSegment(const stroke_point* from, const stroke_point*
 void CDigitalOilTool::PaintFirstPoint(const stroke_point*, const stroke_point* to) {
   if (to == nullptr) return;
   current_point_ = stroke_start_point_ = OilPointOf(to);
+  has_point_ = true;
 }
 
 void CDigitalOilTool::PaintNextPoint(const stroke_point*, const stroke_point* to, uint8_t,

@@ -257,6 +257,8 @@ class CDigitalOilTool : public CBitmapBrush {
   // In the straight-line draw style: the line has its first stamp and is
   // extended from the last stamp at each point.
   bool straight_started_ = false;
+  // The stroke has had its first point since Attach.
+  bool has_point_ = false;
   float edge_length_ = 0, bristles_per_pixel_ = 1;
   float grain_strength_ = 0, grain_gap_ = 1;
 

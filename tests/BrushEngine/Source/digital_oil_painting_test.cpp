@@ -384,6 +384,35 @@ TEST_F(DigitalOilPaintingTest, ReversalMirrorsAndStraightLinesPaintOnce) {
   EXPECT_NE(Pixel(180, 100), 0x00FFFFFFu);
 }
 
+// A stroke into a mask (a channel of kind 2-4) paints the mask's bytes
+// toward the paint's blue value and leaves the layer's colours alone.
+TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
+  static TilePicture* mask = nullptr;
+  mask = CreateTilePicture(125, 300, 0, kPixelARGB, 0, 0);  // 500 bytes across
+  ASSERT_NE(mask, nullptr);
+  int marker = 0;
+  channel_entry_ = &marker;
+  paint_target_services targets;
+  targets.channel_plane = [](const void*) { return mask; };
+  bw::seams::install(targets);
+  per_point_services pp;
+  pp.settings_channel = [](const stroke_settings*, int16_t* channel, int8_t* kind) {
+    *channel = 1;
+    *kind = 2;
+    return true;
+  };
+  bw::seams::install(pp);
+  context_.colour = 0x000000FF;  // blue: the mask goes toward 255
+  auto oil = Make();
+  const auto before = Picture();
+  Stroke(*oil, Line(100.0f, 150.0f, 300.0f, 150.0f, 3.0f));
+  EXPECT_EQ(Picture(), before);
+  EXPECT_GT(GetPictureByte(mask, 150, 200) >> 24, 128u);
+  EXPECT_EQ(GetPictureByte(mask, 20, 200), 0u);
+  bw::seams::install(paint_target_services{});
+  FreeTilePicture(mask);
+}
+
 // Installed in the brush table, the model paints a variant of its method
 // through the engine's brush interface.
 TEST_F(DigitalOilPaintingTest, FactoryInstalledPaintsThroughTheEngine) {

@@ -140,12 +140,10 @@ TEST_F(DigitalOilTest, SizeChangesAreHeldToThreePercentOncePainting) {
   EXPECT_TRUE(oil->first_point());
   EXPECT_FLOAT_EQ(oil->LimitSizeChange(100.0f, 110.0f), 110.0f);
   EXPECT_EQ(oil->noise_position(), 1000);
-  // A stroke without stamps ends as one dab, which moves the noise on by
-  // 100 and more; the stroke's end adds 2,500,000.
   IntRect end{};
   oil->EndStroke(&end);
-  EXPECT_LT(end.left, end.right);
-  EXPECT_GE(oil->noise_position(), 2501100);
+  EXPECT_EQ(end.left, INT32_MAX);
+  EXPECT_EQ(oil->noise_position(), 2501000);
 }
 
 TEST_F(DigitalOilTest, LoadingFreshColourMixerProfileAndDirtyColours) {
