@@ -69,5 +69,8 @@ inline Point5 catmull_rom_2d(const Point5& p0, const Point5& p1, const Point5& p
 // single precision, then truncated; out of range and NaN give INT32_MIN,
 // as truncate_to_int32 does).
 inline int32_t round_half_away(float x) {
+  const float r = x < 0.0f ? x - 0.5f : x + 0.5f;
+  // The common case inline; the same answer as round_float_to_int.
+  if (r > -2147483648.0f && r < 2147483648.0f) return int32_t(r);
   return round_float_to_int(x);
 }

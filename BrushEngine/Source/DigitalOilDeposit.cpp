@@ -49,26 +49,56 @@ EnginePixel blend_over_layer_pixel(float opacity, float R, float G, float B, Eng
   if (255.0f - opacity < kOilTiny) return (OilByte(opacity) << 24) | OilRgb(R, G, B);
   const float da = float(p >> 24) * (1.0f / 255.0f), sa = opacity * (1.0f / 255.0f);
   const float wd = da - da * sa, ra = da + sa - da * sa;
+  const float inverse = 1.0f / ra;
   auto mix = [&](float paint, int shift) {
-    return OilByte((float(channel_blend::channel(p, shift)) * wd + paint * sa) / ra) << shift;
+    return OilByte((float(channel_blend::channel(p, shift)) * wd + paint * sa) * inverse) << shift;
   };
   return (OilByte(255.0f * ra) << 24) | mix(R, 16) | mix(G, 8) | mix(B, 0);
+}
+
+void CDigitalOilTool::PrepareFill() {
+  const brush_variant* v = engine_current_variant();
+  const dab_state* dab = engine_state().dab;
+  fill_.opacity = v != nullptr ? v->opacity : 0.0f;
+  fill_.depth = v != nullptr ? v->depth : 0.0f;
+  fill_.mask_mode = dab != nullptr ? dab->mask_mode : kMaskNone;
+  fill_.paint_transparent = dab != nullptr && dab->write_layer_transparency != 0;
+  fill_.is_layer = TargetIsLayer();
+  fill_.draws_colour = DrawsColour();
+  fill_.draws_depth = DrawsDepth();
+  const int32_t n = std::clamp(count_, 1, kOilMaxBristles);
+  for (int32_t i = 0; i < n; ++i) {
+    const size_t k = size_t(i);
+    const EnginePixel c = colour_[k], cb = colour_before_[k];
+    const float a = float(c >> 24), ab = float(cb >> 24);
+    BristleTerms& t = terms_[k];
+    t.a = a;
+    t.r = a * float(channel_blend::channel(c, 16));
+    t.g = a * float(channel_blend::channel(c, 8));
+    t.b = a * float(channel_blend::channel(c, 0));
+    t.a_before = ab;
+    t.r_before = ab * float(channel_blend::channel(cb, 16));
+    t.g_before = ab * float(channel_blend::channel(cb, 8));
+    t.b_before = ab * float(channel_blend::channel(cb, 0));
+    t.amount = float(uint32_t(amount_[k]));
+    t.amount_before = float(uint32_t(amount_before_[k]));
+    t.depth = fill_.draws_depth ? float(depth_[k]) : 0.0f;
+    t.depth_before = fill_.draws_depth ? float(depth_before_[k]) : 0.0f;
+    t.profile = profile_[k];
+    t.factor = bristle_factor_[k];
+    t.fade = edge_fade_[k];
+  }
 }
 
 bool CDigitalOilTool::DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
                                    const OilPoint& point, float coverage, int32_t x, int32_t y,
                                    bool soft) {
-  const brush_variant* v = engine_current_variant();
-  if (v == nullptr || coverage < kOilTiny || v->opacity < kOilTiny || opacity_factor_ < kOilTiny)
-    return false;
-  const dab_state* dab = engine_state().dab;
-  const uint8_t mode = dab != nullptr ? dab->mask_mode : kMaskNone;
-  if (mask_plane_ == nullptr && TargetIsLayer()) {
+  if (coverage < kOilTiny || fill_.opacity < kOilTiny || opacity_factor_ < kOilTiny) return false;
+  if (mask_plane_ == nullptr && fill_.is_layer) {
     // A transparent layer pixel keeps its transparency unless the stroke
     // may paint it; a pixel wholly outside the selection is left alone.
-    if ((*pixel >> 24) == 255 && !(dab != nullptr && dab->write_layer_transparency != 0))
-      return false;
-    if (m == 255 && mode != kMaskNone) return false;
+    if ((*pixel >> 24) == 255 && !fill_.paint_transparent) return false;
+    if (m == 255 && fill_.mask_mode != kMaskNone) return false;
   }
   BristleSample sample;
   sample.opacity = coverage;
@@ -94,32 +124,28 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
   const int32_t j = std::clamp(first - 1, 0, last_index);
   s->bristle_position = (std::max(0.0f, lo - 0.5f) - 0.5f + hi) * 0.5f;
   const bool wide = bristles_per_pixel_ > 1.0f;
-  const bool draws_depth = DrawsDepth();
+  const bool draws_depth = fill_.draws_depth;
 
   float profile_sum = 0, bf_sum = 0, fade_sum = 0;
-  double amount_sum = 0, amount_before_sum = 0, depth_sum = 0, depth_before_sum = 0;
+  float amount_sum = 0, amount_before_sum = 0, depth_sum = 0, depth_before_sum = 0;
   float A = 0, CR = 0, CG = 0, CB = 0, Ab = 0, CRb = 0, CGb = 0, CBb = 0;
   auto add = [&](int32_t i, float w) {
-    const size_t k = size_t(i);
-    profile_sum += w * profile_[k];
-    bf_sum += w * bristle_factor_[k];
-    fade_sum += w * edge_fade_[k];
-    amount_sum += double(w) * double(uint32_t(amount_[k]));
-    amount_before_sum += double(w) * double(uint32_t(amount_before_[k]));
-    if (draws_depth) {
-      depth_sum += double(w) * double(depth_[k]);
-      depth_before_sum += double(w) * double(depth_before_[k]);
-    }
-    const EnginePixel c = colour_[k], cb = colour_before_[k];
-    const float a = w * float(c >> 24), ab = w * float(cb >> 24);
-    A += a;
-    CR += a * float(channel_blend::channel(c, 16));
-    CG += a * float(channel_blend::channel(c, 8));
-    CB += a * float(channel_blend::channel(c, 0));
-    Ab += ab;
-    CRb += ab * float(channel_blend::channel(cb, 16));
-    CGb += ab * float(channel_blend::channel(cb, 8));
-    CBb += ab * float(channel_blend::channel(cb, 0));
+    const BristleTerms& t = terms_[size_t(i)];
+    profile_sum += w * t.profile;
+    bf_sum += w * t.factor;
+    fade_sum += w * t.fade;
+    amount_sum += w * t.amount;
+    amount_before_sum += w * t.amount_before;
+    depth_sum += w * t.depth;
+    depth_before_sum += w * t.depth_before;
+    A += w * t.a;
+    CR += w * t.r;
+    CG += w * t.g;
+    CB += w * t.b;
+    Ab += w * t.a_before;
+    CRb += w * t.r_before;
+    CGb += w * t.g_before;
+    CBb += w * t.b_before;
   };
   if (wide) {
     add(j, 1.0f - lo + float(j));
@@ -151,19 +177,22 @@ bool CDigitalOilTool::SampleBristles(BristleSample* s, const OilPoint& point,
   s->opacity = o;
   if (o < kOilTiny) return false;
   float k;
+  // The colour: coverage-weighted means, blended from before to after.
   if (Ab < kOilTiny) {
-    s->R = CR / A;
-    s->G = CG / A;
-    s->B = CB / A;
+    const float wa = 1.0f / A;
+    s->R = CR * wa;
+    s->G = CG * wa;
+    s->B = CB * wa;
     k = 0.0f;
   } else {
-    s->R = CRb * (1.0f - u) / Ab + CR * u / A;
-    s->G = CGb * (1.0f - u) / Ab + CG * u / A;
-    s->B = CBb * (1.0f - u) / Ab + CB * u / A;
+    const float wb = (1.0f - u) / Ab, wa = u / A;
+    s->R = CRb * wb + CR * wa;
+    s->G = CGb * wb + CG * wa;
+    s->B = CBb * wb + CB * wa;
     k = 1.0f - u;
   }
-  s->amount = float((amount_before_sum * k + amount_sum * u) * E);
-  if (draws_depth) s->depth_sample = float((depth_before_sum * k + depth_sum * u) * E);
+  s->amount = (amount_before_sum * k + amount_sum * u) * E;
+  if (draws_depth) s->depth_sample = (depth_before_sum * k + depth_sum * u) * E;
   if (s->amount < kOilTiny) return false;
   s->opacity = std::min(255.0f, s->opacity);
   return true;
@@ -226,12 +255,11 @@ float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* 
     o = s.amount / trail_off_amount_ * o;
     if (o < kOilTiny) return o;
   }
-  const dab_state* dab = engine_state().dab;
-  if ((dab != nullptr ? dab->mask_mode : kMaskNone) != kMaskNone) {
+  if (fill_.mask_mode != kMaskNone) {
     o = o - m;
     if (o < kOilTiny) return o;
   }
-  const bool D = depth != nullptr && DrawsDepth();
+  const bool D = depth != nullptr && fill_.draws_depth;
   float depth_rel = 0.0f, depth_term = 0.0f, af = 0.0f;
   if (D) {
     depth_rel = float(*depth) - 32768.0f;
@@ -243,14 +271,13 @@ float CDigitalOilTool::ApplyPaint(float o, const BristleSample& s, EnginePixel* 
                                                    : 0.0f;
   if (!D || depth_term < kOilTiny) ApplyGrain(&o, g, fill);
   if (o < kOilTiny) return o;
-  const brush_variant* v = engine_current_variant();
   const float o_pre = o;
-  o = (v != nullptr ? v->opacity : 0.0f) * opacity_factor_ * o_pre;
-  if (DrawsColour()) {
+  o = fill_.opacity * opacity_factor_ * o_pre;
+  if (fill_.draws_colour) {
     if (mask_plane_ != nullptr)
       MixIntoPixel(pixel, false, o, s.B, 0.0f, 0.0f);
     else
-      MixIntoPixel(pixel, TargetIsLayer(), o, s.R, s.G, s.B);
+      MixIntoPixel(pixel, fill_.is_layer, o, s.R, s.G, s.B);
   }
   if (D) {
     float dn;
@@ -278,8 +305,7 @@ void CDigitalOilTool::ComputeDepth(uint32_t* depth, float o_depth, float profile
                                    float depth_sample, float depth_rel, float depth_term,
                                    bool shaped, bool soft) const {
   const int32_t base = depth_rel >= 0.0f ? 32768 : std::max(0, round_half_away(depth_rel) + 32768);
-  const brush_variant* v = engine_current_variant();
-  const float dd = (v != nullptr ? v->depth : 0.0f) * af * o_depth;
+  const float dd = fill_.depth * af * o_depth;
   float h;
   if (phase_ == 0) {
     h = depth_factor_ * dd;

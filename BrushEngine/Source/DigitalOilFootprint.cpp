@@ -284,6 +284,7 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   }
 
   footprint_.SetRows(x0, x1, y0, y1);
+  PrepareFill();
   // Each tile of the box once, before any row is written.
   SaveTilesForUndo(x0, x1, y0, y1);
   edge_length_ = point5_length(E2 - E1);
@@ -464,12 +465,22 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
         covered[covering++] = {std::max(s.first_x, f.x_min), std::min(s.last_x, f.x_max - 1)};
       }
     }
+    // Sorted and merged, the covered spans are passed once along the row.
+    std::sort(covered, covered + covering,
+              [](const Covered& p, const Covered& q) { return p.first < q.first; });
+    int32_t merged = 0;
+    for (int32_t h = 0; h < covering; ++h) {
+      if (merged > 0 && covered[h].first <= covered[merged - 1].last + 1)
+        covered[merged - 1].last = std::max(covered[merged - 1].last, covered[h].last);
+      else
+        covered[merged++] = covered[h];
+    }
+    int32_t next = 0;
     int32_t first = b, last = c - 1;
     bool any = false;
     for (int32_t x = b; x < c; ++x) {
-      bool skip = false;
-      for (int32_t h = 0; h < covering && !skip; ++h)
-        skip = covered[h].first <= x && x <= covered[h].last;
+      while (next < merged && covered[next].last < x) ++next;
+      const bool skip = next < merged && covered[next].first <= x;
       const bool painted = !skip && deposit(x, 1.0f, false);
       if (painted)
         any = true;

@@ -150,6 +150,10 @@ class CDigitalOilTool : public CBitmapBrush {
     float profile_sum = 0, fade_sum = 0;
     float amount = 0, depth_sample = 0, bristle_position = 0;
   };
+  // Takes the per-footprint values DepositPixel reads (the variant's
+  // opacity and depth, the dab state's bytes, the target's kind, the
+  // model's flags and the bristles' weighted terms); FillQuad calls it.
+  void PrepareFill();
   bool DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
                     const OilPoint& point, float coverage, int32_t x, int32_t y, bool soft);
   bool SampleBristles(BristleSample* sample, const OilPoint& point, bool depth_painted) const;
@@ -279,6 +283,20 @@ class CDigitalOilTool : public CBitmapBrush {
     bool Paintable(int32_t x, int32_t y) const;
   };
   TileGrid colour_tiles_, depth_tiles_;
+  // What PrepareFill takes for a footprint.
+  struct FillState {
+    float opacity = 0, depth = 0;
+    uint8_t mask_mode = 1;
+    bool paint_transparent = false, is_layer = false, draws_colour = true, draws_depth = false;
+  };
+  FillState fill_;
+  // Per bristle: coverage and coverage-weighted colour after and before the
+  // pick-up, amounts, heights and the shape factors.
+  struct BristleTerms {
+    float a, r, g, b, a_before, r_before, g_before, b_before;
+    float amount, amount_before, depth, depth_before, profile, factor, fade;
+  };
+  std::array<BristleTerms, kOilMaxBristles> terms_{};
   // Row buffers of the footprint fill, kept between footprints.
   std::vector<EnginePixel> colour_row_, selection_row_;
   std::vector<uint32_t> depth_row_;
