@@ -384,6 +384,28 @@ TEST_F(DigitalOilPaintingTest, ReversalMirrorsAndStraightLinesPaintOnce) {
   EXPECT_NE(Pixel(180, 100), 0x00FFFFFFu);
 }
 
+// The texture follows the noise position: the same stroke from the same
+// position paints the same pixels; the position moves on with every stroke.
+TEST_F(DigitalOilPaintingTest, SameNoisePositionSameStroke) {
+  auto oil = Make();
+  const auto blank = Picture();
+  const auto path = Line(100.0f, 120.0f, 380.0f, 180.0f, 3.0f);
+  oil->SetNoisePosition(4711);
+  Stroke(*oil, path);
+  const auto first = Picture();
+  const int32_t moved = oil->noise_position();
+  EXPECT_GT(moved, 4711 + 2500000);
+  Fill(0x00FFFFFFu);
+  ASSERT_EQ(Picture(), blank);
+  oil->SetNoisePosition(4711);
+  Stroke(*oil, path);
+  EXPECT_EQ(Picture(), first);
+  EXPECT_EQ(oil->noise_position(), moved);
+  Fill(0x00FFFFFFu);
+  Stroke(*oil, path);
+  EXPECT_NE(Picture(), first);
+}
+
 // A stroke into a mask (a channel of kind 2-4) paints the mask's bytes
 // toward the paint's blue value and leaves the layer's colours alone.
 TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
