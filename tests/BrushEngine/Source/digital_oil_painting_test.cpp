@@ -406,6 +406,69 @@ TEST_F(DigitalOilPaintingTest, SameNoisePositionSameStroke) {
   EXPECT_NE(Picture(), first);
 }
 
+// On the canvas the top byte is the selection: with the selection mode the
+// paint lands inside it only, and the selection bytes stay as they were.
+TEST_F(DigitalOilPaintingTest, CanvasPaintsInsideTheSelection) {
+  canvas* doc = new canvas();
+  doc->width = 300;
+  doc->height = 200;
+  doc->colour_plane.Create(doc, 300, 200, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+  const std::vector<uint32_t> selected(300, 0xFFFFFFFFu);
+  for (int16_t y = 0; y < 100; ++y)
+    ASSERT_TRUE(PutPictureRow(doc->colour_plane.GetPicture(), y, 0, 300, selected.data()));
+  canvas* holder = doc;
+  host_.globals.stroke_canvas = &holder;
+  host_.dab.mask_mode = kMaskSelection;
+  host_.Install();
+  v().oil_bristling = 0.0f;
+  auto oil = Make();
+  oil->Attach(doc, doc, nullptr);
+  previous_ = Point(150.0f, 30.0f);
+  oil->PaintSegment(nullptr, &previous_, 1, 0, 0);
+  for (float y = 33.0f; y <= 170.0f; y += 3.0f) To(*oil, 150.0f, y);
+  End(*oil);
+  TilePicture* plane = doc->colour_plane.GetPicture();
+  // The brush's colour, with a little of the white it picked up.
+  const uint32_t inside = GetPicturePixel(plane, 60, 150);
+  EXPECT_EQ(inside >> 24, 0xFFu);
+  EXPECT_NEAR(double((inside >> 16) & 0xFF), 0x80, 16.0);
+  EXPECT_NEAR(double((inside >> 8) & 0xFF), 0x20, 16.0);
+  EXPECT_NEAR(double(inside & 0xFF), 0x10, 16.0);
+  EXPECT_EQ(GetPicturePixel(plane, 140, 150), 0x00FFFFFFu);
+  oil.reset();
+  delete doc;
+}
+
+// In clone mode empty bristles take the clone source's colours along the
+// edge and keep their paint amounts (outside it they would take paint up).
+TEST_F(DigitalOilPaintingTest, ClonePickUpTakesColoursKeepsAmounts) {
+  v().oil_load = 0.0f;
+  layer* source = new layer();
+  source->width = 500;
+  source->height = 300;
+  source->colour_plane.Create(source, 500, 300, 0x00336699, kPixelARGB, 1, 0, 0);
+  picture* source_ptr = source;
+  host_.globals.clone_source = &source_ptr;
+  host_.callbacks.sample_layer_pixel = [](picture* p, int32_t x, int32_t y) {
+    return GetPicturePixel(p->colour_plane.GetPicture(), int16_t(y >> 16), int16_t(x >> 16));
+  };
+  host_.Install();
+  v().clone_sample = 1;
+  auto oil = Make();
+  oil->Attach(layer_, layer_, nullptr);
+  oil->LoadPaint(nullptr);
+  const auto amounts = oil->amount();
+  oil->PickUpAlongEdge(OilPoint{100, 50}, OilPoint{120, 50});
+  EXPECT_EQ(oil->amount(), amounts);
+  for (int32_t i = 0; i < oil->count(); ++i) ASSERT_EQ(oil->colour()[size_t(i)], 0xFF336699u) << i;
+  v().clone_sample = 0;
+  oil->LoadPaint(nullptr);
+  oil->PickUpAlongEdge(OilPoint{100, 50}, OilPoint{120, 50});
+  EXPECT_GT(oil->amount()[50], 0);
+  oil.reset();
+  release_picture(source);
+}
+
 // A stroke into a mask (a channel of kind 2-4) paints the mask's bytes
 // toward the paint's blue value and leaves the layer's colours alone.
 TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
