@@ -469,6 +469,34 @@ TEST_F(DigitalOilPaintingTest, ClonePickUpTakesColoursKeepsAmounts) {
   release_picture(source);
 }
 
+// With pick-up of the underlying colour an empty bristle on a transparent
+// layer pixel takes the colour seen through it, fully covering.
+TEST_F(DigitalOilPaintingTest, UnderlyingPickUpSeesThroughTheLayer) {
+  canvas* doc = new canvas();
+  doc->width = 500;
+  doc->height = 300;
+  canvas* holder = doc;
+  host_.globals.stroke_canvas = &holder;
+  host_.callbacks.composite_below_layer_at = [](picture*, int16_t, int16_t) {
+    return EnginePixel{0x00AA5500u};
+  };
+  // The layer's pixel over the colour below: a transparent one leaves it.
+  host_.callbacks.composite_pixel_over = [](picture*, EnginePixel* below, EnginePixel* pixel) {
+    if ((*pixel >> 24) != 0xFF) *below = *pixel;
+  };
+  host_.dab.sample_layers_below = 1;
+  host_.Install();
+  Fill(0xFF000000u);
+  v().oil_load = 0.0f;
+  auto oil = Make();
+  oil->Attach(layer_, layer_, nullptr);
+  oil->LoadPaint(nullptr);
+  oil->PickUpAlongEdge(OilPoint{100, 50}, OilPoint{120, 50});
+  EXPECT_EQ(oil->colour()[10], 0xFFAA5500u);
+  oil.reset();
+  delete doc;
+}
+
 // A stroke into a mask (a channel of kind 2-4) paints the mask's bytes
 // toward the paint's blue value and leaves the layer's colours alone.
 TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
