@@ -497,6 +497,26 @@ TEST_F(DigitalOilPaintingTest, UnderlyingPickUpSeesThroughTheLayer) {
   delete doc;
 }
 
+// Paint height: a pit below bare canvas is built up from where it is; at or
+// above bare canvas the new height replaces the old one.
+TEST_F(DigitalOilPaintingTest, DepthBuildsUpFromPitsAndReplacesAbove) {
+  classic_stroke_state().model_draws_depth = 1;
+  v().depth = 1.0f;
+  auto oil = Make();
+  oil->Attach(layer_, layer_, nullptr);
+  oil->PrepareFill();
+  oil->SetPhaseForTests(0);
+  const struct {
+    uint32_t before, after;
+  } cases[] = {{32668, 32718}, {33068, 32818}, {32768, 32818}};
+  for (const auto& c : cases) {
+    uint32_t word = c.before;
+    oil->ComputeDepth(&word, 50.0f, 1.0f, 1.0f, 0.0f, float(c.before) - 32768.0f, 0.0f, false,
+                      false);
+    EXPECT_EQ(word, c.after) << c.before;
+  }
+}
+
 // A stroke into a mask (a channel of kind 2-4) paints the mask's bytes
 // toward the paint's blue value and leaves the layer's colours alone.
 TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
