@@ -15,6 +15,7 @@
 #include "BrushEngine/Source/DabServices.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/DabTransform.h"
+#include "BrushEngine/Source/DigitalOilTool.h"
 #include "BrushEngine/Source/DocumentSeams.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
@@ -87,6 +88,7 @@ void install_brushengine_services() {
   install_knife_brush_factory();
   install_rendered_brush_factory();
   install_bristle_blend_brush_factory();
+  install_digital_oil_tool_factory();
 
   bw::seams::mark_owner_wired("brushengine");
 }

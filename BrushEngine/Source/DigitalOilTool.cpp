@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
@@ -45,10 +46,6 @@ OilPoint OilPointOf(const stroke_point* p) {
 
 }  // namespace
 
-int32_t round_half_away(float x) {
-  return x >= 0.0f ? int32_t(x + 0.5f) : int32_t(x - 0.5f);
-}
-
 CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
     : CBitmapBrush(type_code, context) {}
 
@@ -56,29 +53,55 @@ bool CDigitalOilTool::DrawsDepth() const {
   return classic_stroke_state().model_draws_depth != 0;
 }
 
+bool CDigitalOilTool::DrawsColour() const {
+  return classic_stroke_state().model_draws_colour != 0;
+}
+
 void CDigitalOilTool::Attach(picture* target, picture* source, stroke_settings* settings) {
   StoreAttachment(target, source, settings);
+  has_point_ = false;
   stamp_count_ = 0;
   first_point_ = 1;
   path_primed_ = 0;
+  straight_started_ = false;
+  // Only a stroke into a mask (a channel of kind 2-4) keeps its channel:
+  // the brush then paints the mask's bytes instead of the target's colours.
+  mask_plane_ = nullptr;
+  const per_point_services& pp = current_per_point_services();
+  int16_t channel = 0;
+  int8_t kind = 0;
+  if (pp.settings_channel != nullptr && pp.settings_channel(settings, &channel, &kind) &&
+      kind >= 2 && kind <= 4) {
+    void** slot = engine_state().globals.stroke_channel;
+    const auto plane_of = bw::seams::current<paint_target_services>().channel_plane;
+    if (slot != nullptr && *slot != nullptr && plane_of != nullptr) mask_plane_ = plane_of(*slot);
+  }
   const brush_variant* v = engine_current_variant();
   size_ = v != nullptr ? 2.0f * v->radius : 0.0f;
   half_size_ = size_ / 2.0f;
   dirty_mode_ = v != nullptr ? v->oil_dirty_mode : 0;
   angle_ = 0.0f;
+  SetupGrain();
   SetupDepth();
   LoadOilSettings();
   BuildProfiles();
-  noise_position_ = std::max(0, noise_position_ + round_half_away(100.0f * half_size_));
+  noise_position_ = int32_t(std::clamp<int64_t>(
+      int64_t(noise_position_) + round_half_away(100.0f * half_size_), 0, INT32_MAX));
+  ClearFootprintHistory();
   check_overlap_ = v != nullptr && v->radius > 5.0f ? 1 : 0;
 }
 
 void CDigitalOilTool::EndStroke(IntRect* affected) {
-  if (affected != nullptr) *affected = empty_brush_rect();
+  IntRect painted = empty_brush_rect();
   check_overlap_ = 0;
+  // A stroke that never had a point paints nothing.
+  if (has_point_) FinishAtPoint(current_point_, &painted);
+  has_point_ = false;
+  if (affected != nullptr) *affected = painted;
   // 2,500,000 moves the next stroke well along the noise; the sum is taken
   // wide so a long session never wraps below 0.
   noise_position_ = int32_t(std::clamp<int64_t>(int64_t(noise_position_) + 2500000, 0, INT32_MAX));
+  ClearFootprintHistory();
   CBitmapBrush::EndStroke(affected);
 }
 
@@ -141,6 +164,33 @@ void CDigitalOilTool::BeginSegment(const stroke_point* from, const stroke_point*
 void CDigitalOilTool::PaintFirstPoint(const stroke_point*, const stroke_point* to) {
   if (to == nullptr) return;
   current_point_ = stroke_start_point_ = OilPointOf(to);
+  has_point_ = true;
+}
+
+void CDigitalOilTool::PaintNextPoint(const stroke_point*, const stroke_point* to, uint8_t,
+                                     IntRect* affected) {
+  if (to == nullptr) return;
+  current_point_ = OilPointOf(to);
+  IntRect painted = empty_brush_rect();
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  if (first_point_ == 0)
+    StampAlongPath(current_point_, &painted);
+  else if (cb.brush_draw_style_flag != nullptr && cb.brush_draw_style_flag() != 0)
+    StartStraightStroke(stroke_start_point_, current_point_, &painted);
+  else
+    first_point_ = StartStroke(stroke_start_point_, current_point_, &painted) ? 1 : 0;
+  if (affected != nullptr) union_int_rect(affected, painted);
+}
+
+bool CDigitalOilTool::AnglePinned() const {
+  const brush_variant* v = engine_current_variant();
+  return v != nullptr && v->angle_animator != kOilAnimatorNone;
+}
+
+bool CDigitalOilTool::CloneMode() const {
+  const brush_variant* v = engine_current_variant();
+  picture** slot = engine_state().globals.clone_source;
+  return v != nullptr && v->clone_sample != 0 && slot != nullptr && *slot != nullptr;
 }
 
 void CDigitalOilTool::SetNoisePosition(int32_t value) {
@@ -299,6 +349,19 @@ void CDigitalOilTool::SetupDepth() {
   depth_scale_inverse_ = depth_scale_ > 0.0f ? 1.0f / depth_scale_ : 0.0f;
 }
 
+void CDigitalOilTool::SetupGrain() {
+  const brush_variant* v = engine_current_variant();
+  grain_factor_ = 1.0f;
+  grain_gap_ = 1.0f - (v != nullptr ? v->grain : 0.0f);
+  const float s = grain_gap_ > 0.0f && grain_gap_ < 0.25f ? std::sqrt(grain_gap_)
+                  : grain_gap_ >= 0.25f                   ? 2.0f * grain_gap_
+                                                          : 0.0f;
+  const engine_host_globals& g = engine_state().globals;
+  const float lo = g.grain_range_low != nullptr ? float(*g.grain_range_low) : 0.0f;
+  const float hi = g.grain_range_high != nullptr ? float(*g.grain_range_high) : 255.0f;
+  grain_strength_ = hi >= lo + (hi - lo) * s ? s : s * s;
+}
+
 void CDigitalOilTool::ExpandColourProfile() {
   const int32_t run = int32_t(std::ceil(count_f_ / 100.0f));
   int32_t at = 0;
@@ -406,4 +469,10 @@ CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context) {
   if (brush == nullptr) return nullptr;
   brush->BuildProfiles();
   return brush;
+}
+
+void install_digital_oil_tool_factory() {
+  brush_factory_services table = bw::seams::current<brush_factory_services>();
+  table.digital_oil = &new_digital_oil_tool;
+  bw::seams::install(table);
 }
