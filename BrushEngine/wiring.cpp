@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/CloneGeometry.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/ColourVariability.h"
@@ -25,6 +26,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/PlaceDab.h"
+#include "BrushEngine/Source/PureAirbrush.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/RenderedBrush.h"
 #include "BrushEngine/Source/SprayBrush.h"
@@ -87,6 +89,9 @@ void install_brushengine_services() {
   install_knife_brush_factory();
   install_rendered_brush_factory();
   install_bristle_blend_brush_factory();
+  install_pure_airbrush_factory();
+  // The four-point clone maps.
+  install_clone_quad_services();
 
   bw::seams::mark_owner_wired("brushengine");
 }
@@ -107,6 +112,7 @@ void reset_brushengine_for_tests() {
   reset_rake_for_tests();
   reset_nozzles_for_tests();
   reset_clone_source_for_tests();
+  reset_clone_geometry_for_tests();
   reset_colour_well_for_tests();
   reset_colour_ramp_for_tests();
   reset_dab_stamp_for_tests();
