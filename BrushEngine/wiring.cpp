@@ -29,6 +29,7 @@
 #include "BrushEngine/Source/PureAirbrush.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/RenderedBrush.h"
+#include "BrushEngine/Source/SpatterBrush.h"
 #include "BrushEngine/Source/SprayBrush.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
@@ -90,6 +91,7 @@ void install_brushengine_services() {
   install_rendered_brush_factory();
   install_bristle_blend_brush_factory();
   install_pure_airbrush_factory();
+  install_spatter_brush_factory();
   // The four-point clone maps.
   install_clone_quad_services();
 

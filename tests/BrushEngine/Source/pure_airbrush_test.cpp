@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kAirWhite = 0x00FFFFFF;
 
 class PureAirbrushTest : public enginetest::BristleModelTest {
  protected:
@@ -22,7 +22,7 @@ class PureAirbrushTest : public enginetest::BristleModelTest {
     v().profile = 6;  // Trapezoid
     v().opacity = 1.0f;
     v().radius = 10.0f;
-    Fill(kWhite);
+    Fill(kAirWhite);
   }
   // One segment from (x, y) with the pen's tilt and bearing.
   void Spray(CPureAirbrush& brush, float x, float y, float tilt = 0, float bearing = 0,
@@ -33,7 +33,7 @@ class PureAirbrushTest : public enginetest::BristleModelTest {
   }
   int Painted() {
     int n = 0;
-    for (uint32_t p : Picture()) n += p != kWhite;
+    for (uint32_t p : Picture()) n += p != kAirWhite;
     return n;
   }
   // The mean x of the painted pixels.
@@ -42,7 +42,7 @@ class PureAirbrushTest : public enginetest::BristleModelTest {
     double sum = 0;
     int n = 0;
     for (size_t i = 0; i < pic.size(); ++i)
-      if (pic[i] != kWhite) sum += double(i % 500), ++n;
+      if (pic[i] != kAirWhite) sum += double(i % 500), ++n;
     return n ? sum / n : -1;
   }
 };
@@ -57,7 +57,7 @@ TEST_F(PureAirbrushTest, UprightTrapezoidIsAFullDiscOfRadiusRTanSpread) {
       if (d <= R - 1) {
         ASSERT_EQ(Pixel(int16_t(x), int16_t(y)), 0x00802010u) << x << "," << y;
       } else if (d >= R + 1) {
-        ASSERT_EQ(Pixel(int16_t(x), int16_t(y)), kWhite) << x << "," << y;
+        ASSERT_EQ(Pixel(int16_t(x), int16_t(y)), kAirWhite) << x << "," << y;
       }
     }
 }
@@ -87,7 +87,7 @@ TEST_F(PureAirbrushTest, TiltLeansTheSprayAlongTheBearingAndTheModelFlagMirrorsI
   Spray(brush, 200, 150, 0.4f, 0.0f);
   const double lean = PaintedMeanX();
   EXPECT_LT(lean, 199.0);
-  Fill(kWhite);
+  Fill(kAirWhite);
   Spray(brush, 200, 150, 0.4f, 0.0f, 0, 1);
   EXPECT_NEAR(PaintedMeanX() - 200.0, 200.0 - lean, 1.0);
 }
@@ -97,7 +97,7 @@ TEST_F(PureAirbrushTest, ATileWhoseUndoSaveFailsIsNotPainted) {
   CPureAirbrush brush(-1, &context_);
   v().radius = 40.0f;
   Spray(brush, 240, 100);  // across tiles (0, 0) and (1, 0)
-  EXPECT_EQ(Pixel(235, 100), kWhite);
+  EXPECT_EQ(Pixel(235, 100), kAirWhite);
   EXPECT_EQ(Pixel(245, 100), 0x00802010u);
   bool saved_before = false;
   for (const auto& s : saves) saved_before |= s.plane == Colour() && s.column == 1;
