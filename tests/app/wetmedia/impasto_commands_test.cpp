@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/undo_fixture.h"
+#include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "platform/endian.h"
 
@@ -194,6 +196,88 @@ TEST_F(ImpastoCommandTest, ClearingAShapeLayerDoesNothing) {
   EXPECT_EQ(DepthCrc(), painted);
   EXPECT_TRUE(recorded().empty());
   doc_->current_floater = nullptr;
+}
+
+// The lighting dialog's model, on a map with two lights.
+class ImpastoDialogTest : public ImpastoCommandTest {
+ protected:
+  void SetUp() override {
+    ImpastoCommandTest::SetUp();
+    written().clear();
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t size, int16_t) {
+                          const auto* b = static_cast<const uint8_t*>(data);
+                          if (size >= 2) written().push_back(int16_t(b[0] << 8 | b[1]));
+                        });
+    ASSERT_TRUE(ensure_impasto_map(doc_));
+    const float up[3] = {0, 0, 1}, side[3] = {0.6f, 0, 0.8f}, white[3] = {1, 1, 1};
+    doc_->emap->init_lightvec();
+    ASSERT_TRUE(doc_->emap->add_light(0.8f, up, white, 3));
+    ASSERT_TRUE(doc_->emap->add_light(0.5f, side, white, 5));
+    ASSERT_TRUE(dialog_.Open(doc_, 101, 101));
+  }
+  static std::vector<int16_t>& written() {
+    static std::vector<int16_t> w;
+    return w;
+  }
+  ImpastoLightingDialog dialog_;
+};
+
+TEST_F(ImpastoDialogTest, MarkersSelectAndDraggingMovesTheSelectedLight) {
+  // The upright light's marker sits in the middle of the preview.
+  ASSERT_TRUE(dialog_.PressPreview(50, 50));
+  EXPECT_EQ(dialog_.selected_light(), 0);
+  EXPECT_EQ(dialog_.slider(kSliderConcentration), 3 * 65536);
+  // Half-way to the rim (sin 45 degrees) the normal leans 45 degrees, so
+  // the light lies flat along +x.
+  const int16_t h = int16_t(std::lround(0.5 * (1.0 + std::sqrt(0.5)) * 100));
+  dialog_.DragPreview(h, 50);
+  const Renderer::emap_light& l = dialog_.map()->lights[0];
+  EXPECT_NEAR(l.direction[0], 1.0f, 0.02f);
+  EXPECT_NEAR(l.direction[2], 0.0f, 0.02f);
+  // Its marker follows it.
+  const auto markers = light_marker_positions(*dialog_.map(), 0, 0, 101, 101);
+  EXPECT_NEAR(markers[0].h, h, 1);
+  EXPECT_NEAR(markers[0].v, 50, 1);
+}
+
+TEST_F(ImpastoDialogTest, DeletingKeepsOneLight) {
+  ASSERT_TRUE(dialog_.PressPreview(50, 50));
+  dialog_.SetSlider(kSliderBrightness, 3 * 65536);  // held to 2
+  EXPECT_EQ(dialog_.slider(kSliderBrightness), 2 * 65536);
+  EXPECT_FLOAT_EQ(dialog_.map()->lights[0].brightness, 2.0f);
+  // Deleting the second (last) light moves the selection back to the first.
+  const auto markers = light_marker_positions(*dialog_.map(), 0, 0, 101, 101);
+  ASSERT_TRUE(dialog_.PressPreview(markers[1].h, markers[1].v));
+  EXPECT_EQ(dialog_.selected_light(), 1);
+  EXPECT_TRUE(dialog_.DeleteSelectedLight());
+  EXPECT_EQ(dialog_.map()->light_count, 1);
+  EXPECT_EQ(dialog_.selected_light(), 0);
+  EXPECT_FALSE(dialog_.DeleteSelectedLight());
+  EXPECT_EQ(dialog_.map()->light_count, 1);
+}
+
+TEST_F(ImpastoDialogTest, OkRecordsAndCancelPutsTheMapBack) {
+  dialog_.SetSlider(kSliderAmount, 65536 + 32768);  // 150
+  dialog_.SetSlider(kSliderShine, 16 * 30);
+  dialog_.SetShowImpasto(doc_->impasto_shown == 0);
+  dialog_.Accept();
+  EXPECT_EQ(doc_->emap->amount, 150);
+  EXPECT_EQ(doc_->emap->shine, 30);
+  EXPECT_EQ(written(), (std::vector<int16_t>{kRecordImpastoLighting, kRecordImpastoToggle}));
+
+  written().clear();
+  const uint8_t shown = doc_->impasto_shown;
+  ASSERT_TRUE(dialog_.Open(doc_));
+  ASSERT_TRUE(dialog_.DeleteSelectedLight());
+  dialog_.SetSlider(kSliderExposure, 2 * 65536);
+  dialog_.SetShowImpasto(shown == 0);
+  dialog_.Cancel();
+  EXPECT_EQ(doc_->emap->light_count, 2);
+  EXPECT_EQ(doc_->emap->amount, 150);
+  EXPECT_NE(doc_->emap->exposure, 2.0f);
+  EXPECT_EQ(doc_->impasto_shown, shown);
+  EXPECT_TRUE(written().empty());
 }
 
 }  // namespace
