@@ -15,9 +15,14 @@
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantFiles.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "brush_tree.h"
 #include "platform/modal_dialog.h"
 #include "platform/paths.h"
+#include "rip/Tiles.h"
+#include "rip/tile_test_support.h"
 
 namespace {
 
@@ -161,6 +166,87 @@ TEST_F(VariantSaving, CategoryNameDialog) {
 TEST_F(VariantSaving, CaptureNeedsAPaintTarget) {
   EXPECT_FALSE(capture_brush_category());
   EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertNothingToCapture});
+}
+
+}  // namespace
+
+namespace {
+
+// The icon of a non-square target, squeezed to 30 x 30 by the installed
+// resampler (a nearest-pixel stand-in here).
+struct IconCalls {
+  int32_t src_width = 0, src_height = 0, rows_read = 0;
+  int32_t jpeg_width = 0, jpeg_height = 0;
+  uint32_t first_pixel = 0;
+};
+IconCalls& icon_calls() {
+  static IconCalls c;
+  return c;
+}
+
+class CategoryIcon : public VariantSaving {
+ protected:
+  void SetUp() override {
+    VariantSaving::SetUp();
+    ASSERT_TRUE(tiletest::StartFreshTileStore());
+    doc_ = NewPicture(20, 60, "/docs/art/icon.rif", 0x00336699, false);
+    ASSERT_NE(doc_, nullptr);
+    set_current_picture(doc_);
+    update_paint_target();
+    icon_calls() = IconCalls{};
+    bw::seams::install(BrushCaptureServices{[](int32_t sw, int32_t sh, int32_t dw, int32_t dh,
+                                               int16_t, bool (*read)(void*, int32_t, uint32_t*),
+                                               void (*append)(void*, const uint32_t*), void* user) {
+      icon_calls().src_width = sw;
+      icon_calls().src_height = sh;
+      std::vector<uint32_t> row(static_cast<size_t>(sw)), out(static_cast<size_t>(dw));
+      for (int32_t y = 0; y < dh; ++y) {
+        if (!read(user, y * sh / dh, row.data())) return false;
+        ++icon_calls().rows_read;
+        for (int32_t x = 0; x < dw; ++x) out[size_t(x)] = row[size_t(x * sw / dw)];
+        append(user, out.data());
+      }
+      return true;
+    }});
+    bw::seams::install(
+        BrushJpegWriteServices{[](const std::string& p, int32_t w, int32_t h, const uint32_t* px) {
+          icon_calls().jpeg_width = w;
+          icon_calls().jpeg_height = h;
+          icon_calls().first_pixel = px[0];
+          bwtest::WriteFileBytes(p, "jpeg");
+          return true;
+        }});
+  }
+  void TearDown() override {
+    bw::seams::install(BrushCaptureServices{});
+    bw::seams::install(BrushJpegWriteServices{});
+    set_paint_target(nullptr);
+    set_current_picture(nullptr);
+    release_picture(doc_);
+    reset_tile_store_for_tests();
+    VariantSaving::TearDown();
+  }
+  canvas* doc_ = nullptr;
+};
+
+TEST_F(CategoryIcon, ANonSquareTargetIsSqueezedToThirtyByThirty) {
+  ASSERT_TRUE(make_category_icon("Mine"));
+  EXPECT_EQ(icon_calls().src_width, 60);
+  EXPECT_EQ(icon_calls().src_height, 20);
+  EXPECT_EQ(icon_calls().jpeg_width, 30);
+  EXPECT_EQ(icon_calls().jpeg_height, 30);
+  EXPECT_EQ(icon_calls().first_pixel & 0xFFFFFF, 0x336699u);
+  EXPECT_TRUE(fs::exists(user / "Lib" / "Mine.jpg"));
+  EXPECT_TRUE(fs::is_directory(user / "Lib" / "Mine"));
+  // An existing icon is replaced only on answer 1.
+  bwtest::WriteFileBytes(user / "Lib" / "Mine.jpg", "old");
+  caution_answers() = {2};
+  EXPECT_FALSE(make_category_icon("Mine"));
+  EXPECT_EQ(bwtest::ReadFileBytes(user / "Lib" / "Mine.jpg"), "old");
+  // Without a resampler there is no icon.
+  bw::seams::install(BrushCaptureServices{});
+  caution_answers() = {1};
+  EXPECT_FALSE(make_category_icon("Mine"));
 }
 
 }  // namespace
