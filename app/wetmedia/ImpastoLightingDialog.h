@@ -18,8 +18,17 @@
 #include <cstdint>
 
 #include "app/wetmedia/ImpastoMap.h"
+#include "platform/seams.h"
 
 class canvas;
+
+// The image effects' reshading of every liquid-ink layer of a document,
+// which the dialog asks for on OK (the lighting changed). Null: the layers
+// keep their shading until they are next painted.
+struct ImpastoDialogServices {
+  void (*reshade_liquid_ink_layers)(canvas* document) = nullptr;
+};
+BW_SEAM_TABLE(ImpastoDialogServices, reshade_liquid_ink_layers)
 
 enum ImpastoSlider : int {
   kSliderBrightness = 0,
