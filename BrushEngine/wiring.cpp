@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/CloneGeometry.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/ColourVariability.h"
@@ -26,8 +27,10 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/PlaceDab.h"
+#include "BrushEngine/Source/PureAirbrush.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/RenderedBrush.h"
+#include "BrushEngine/Source/SpatterBrush.h"
 #include "BrushEngine/Source/SprayBrush.h"
 #include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
@@ -89,6 +92,10 @@ void install_brushengine_services() {
   install_rendered_brush_factory();
   install_bristle_blend_brush_factory();
   install_digital_oil_tool_factory();
+  install_pure_airbrush_factory();
+  install_spatter_brush_factory();
+  // The four-point clone maps.
+  install_clone_quad_services();
 
   bw::seams::mark_owner_wired("brushengine");
 }
@@ -109,6 +116,7 @@ void reset_brushengine_for_tests() {
   reset_rake_for_tests();
   reset_nozzles_for_tests();
   reset_clone_source_for_tests();
+  reset_clone_geometry_for_tests();
   reset_colour_well_for_tests();
   reset_colour_ramp_for_tests();
   reset_dab_stamp_for_tests();

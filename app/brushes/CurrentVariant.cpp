@@ -118,17 +118,7 @@ bool save_current_variant() {
     return false;
   }
   // A captured dab goes with the variant as its ".jpg".
-  const CapturedDabImage& dab = current_captured_dab_image();
-  std::string dab_path;
-  if (copy.dab_type == kCapturedDabTypeCode && !dab.pixels.empty() &&
-      dab.pixels.size() == size_t(dab.width) * size_t(dab.height) &&
-      brush_category_file_path(library, loaded().category, loaded().variant + ".jpg", &dab_path,
-                               kUserLocation)) {
-    std::vector<uint32_t> pixels(dab.pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i)
-      pixels[i] = 0xFF000000u | uint32_t(dab.pixels[i]) * 0x010101u;
-    write_jpeg_companion(dab.height, dab.width, pixels.data(), dab_path);
-  }
+  write_captured_dab_companion(library, loaded().category, loaded().variant);
   // The colours a variant carries were taken when it was written.
   current_brush_variant().foreground_color = copy.foreground_color;
   current_brush_variant().background_color = copy.background_color;
@@ -136,6 +126,20 @@ bool save_current_variant() {
   if (category_data_path(library, loaded().category, &data_path))
     write_category_data(loaded().variant, data_path);
   return true;
+}
+
+void write_captured_dab_companion(const std::string& library, const std::string& category,
+                                  const std::string& variant) {
+  const CapturedDabImage& dab = current_captured_dab_image();
+  std::string dab_path;
+  if (current_brush_variant().dab_type == kCapturedDabTypeCode && !dab.pixels.empty() &&
+      dab.pixels.size() == size_t(dab.width) * size_t(dab.height) &&
+      brush_category_file_path(library, category, variant + ".jpg", &dab_path, kUserLocation)) {
+    std::vector<uint32_t> pixels(dab.pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = 0xFF000000u | uint32_t(dab.pixels[i]) * 0x010101u;
+    write_jpeg_companion(dab.height, dab.width, pixels.data(), dab_path);
+  }
 }
 
 int16_t loaded_variant_number() {

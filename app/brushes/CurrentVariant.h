@@ -36,6 +36,12 @@ void activate_current_variant(bool sync_controls);
 // answers false.
 bool save_current_variant();
 
+// When the current record is a captured-dab variant with its image loaded,
+// writes that image as the ".jpg" companion of `variant` in the user
+// location.
+void write_captured_dab_companion(const std::string& library, const std::string& category,
+                                  const std::string& variant);
+
 // The loaded variant: its number (0 none; -1 makes the next load skip
 // saving the variant just removed) and names.
 int16_t loaded_variant_number();

@@ -12,6 +12,7 @@
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
+#include "app/brushes/VariantSaving.h"
 #include "app/document/seams/BrushSeams.h"
 #include "platform/seams.h"
 
@@ -38,6 +39,8 @@ void install_brushes_services() {
   register_table<BrushDigestServices>("BrushDigestServices", "shell");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
+  register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
+  register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
 
   // The tool option pane asks the current variant's method, its second
   // method value and the method category.

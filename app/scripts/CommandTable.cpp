@@ -17,6 +17,7 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "platform/endian.h"
 
@@ -231,6 +232,32 @@ bool watercolor_handler(int16_t op, record_stream* stream, ScriptRecordHeader* h
 
 bool is_watercolor_command(const CommandTableRow& row) {
   for (const WaterColorScriptCommand& c : watercolor_script_commands())
+    if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
+  return false;
+}
+
+// --- the impasto commands ---
+
+bool impasto_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                     int16_t) {
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    return fail_line(line, parse_impasto_script_line(line->line, line->next_line, record));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!print_impasto_script_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
+    }
+    if (op == kScriptPlay) return play_impasto_script_record(bytes.data(), bytes.size());
+    return true;  // no labelled fields
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
+}
+
+bool is_impasto_command(const CommandTableRow& row) {
+  for (const ImpastoScriptCommand& c : impasto_script_commands())
     if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
   return false;
 }
@@ -529,6 +556,7 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (is_document_command(row.name)) return &document_handler;
   if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
   if (is_watercolor_command(row)) return &watercolor_handler;
+  if (is_impasto_command(row)) return &impasto_handler;
   if (is_variant_command(row)) return &variant_handler;
   return &unavailable_handler;
 }

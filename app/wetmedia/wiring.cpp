@@ -1,6 +1,7 @@
 #include "app/wetmedia/wiring.h"
 
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorCommit.h"
@@ -49,6 +50,7 @@ Renderer::CEmap* ImpastoLighting(ImpastoMap* map) {
 }  // namespace
 
 void install_wetmedia_services() {
+  bw::seams::register_table<ImpastoDialogServices>("ImpastoDialogServices", "fximage");
   // The watercolour and liquid-ink layers and the impasto map in the
   // document model's wet-media tables; drying wet paint, refitting moved
   // layers and the view's impasto shading come with the rest of the area,

@@ -1,0 +1,369 @@
+#include "app/wetmedia/ImpastoCommands.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "platform/endian.h"
+#include "rip/PicDB.h"
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+namespace {
+
+constexpr size_t kImpastoHeaderBytes = 8;
+constexpr size_t kLightingFixedBytes = 22;  // the header and the values before the lights
+constexpr size_t kLightingLightBytes = 30;
+
+void PutHeader(std::vector<uint8_t>* out, int16_t type, size_t length) {
+  out->assign(kImpastoHeaderBytes, 0);
+  StoreBE16(out->data(), uint16_t(type));
+  StoreBE32(out->data() + 4, uint32_t(length));
+}
+void Put16(std::vector<uint8_t>* out, int16_t v) {
+  uint8_t b[2];
+  StoreBE16(b, uint16_t(v));
+  out->insert(out->end(), b, b + 2);
+}
+void PutFloat(std::vector<uint8_t>* out, float v) {
+  uint8_t b[4];
+  StoreBE32(b, std::bit_cast<uint32_t>(v));
+  out->insert(out->end(), b, b + 4);
+}
+float GetFloat(const uint8_t* p) {
+  return std::bit_cast<float>(LoadBE32(p));
+}
+
+// The type and stored length of a record; false when it is too short for
+// its header or the stored length is not the size.
+bool RecordHeader(const uint8_t* bytes, size_t size, int16_t* type) {
+  if (bytes == nullptr || size < kImpastoHeaderBytes) return false;
+  *type = int16_t(LoadBE16(bytes));
+  return LoadBE32(bytes + 4) == size;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    const size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// Reads "keyword value" pairs in order from words[first], clamping each
+// value to its range.
+struct Field {
+  const char* keyword;
+  bool real;
+  double lo, hi;
+  double value;
+};
+ImpastoScriptError ReadFields(const std::vector<std::string>& words, size_t first, Field* fields,
+                              size_t count) {
+  size_t at = first;
+  for (size_t i = 0; i < count; ++i, at += 2) {
+    if (at >= words.size()) return ImpastoScriptError::kLineEndedEarly;
+    if (words[at] != fields[i].keyword) return ImpastoScriptError::kWrongKeyword;
+    if (at + 1 >= words.size()) return ImpastoScriptError::kLineEndedEarly;
+    const std::string& w = words[at + 1];
+    double v = 0;
+    if (fields[i].real) {
+      const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+      if (r.ec != std::errc() || r.ptr != w.data() + w.size() || std::isnan(v))
+        return ImpastoScriptError::kNotANumber;
+    } else {
+      long long n = 0;
+      const auto r = std::from_chars(w.data(), w.data() + w.size(), n);
+      if (r.ptr != w.data() + w.size() ||
+          (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        return ImpastoScriptError::kNotANumber;
+      if (r.ec == std::errc::result_out_of_range) n = w[0] == '-' ? INT32_MIN : INT32_MAX;
+      v = double(n);
+    }
+    fields[i].value = std::clamp(v, fields[i].lo, fields[i].hi);
+  }
+  return at == words.size() ? ImpastoScriptError::kNone : ImpastoScriptError::kTextLeft;
+}
+
+void InvalidateCanvas(canvas* document) {
+  if (document != nullptr)
+    invalidate_picture_rect(document, QDRect{0, 0, document->height, document->width});
+}
+
+void WriteRecord(const std::vector<uint8_t>& record) {
+  if (auto write = document_script_services().write_script_field)
+    write(record.data(), int32_t(record.size()), 0);
+}
+
+}  // namespace
+
+const std::vector<ImpastoScriptCommand>& impasto_script_commands() {
+  static const std::vector<ImpastoScriptCommand> commands = {
+      {"clear_impasto", kRecordClearImpasto},
+      {"impasto_toggle", kRecordImpastoToggle},
+      {"impasto_lighting", kRecordImpastoLighting},
+  };
+  return commands;
+}
+
+std::vector<uint8_t> encode_impasto_toggle_record(int16_t visible) {
+  std::vector<uint8_t> out;
+  PutHeader(&out, kRecordImpastoToggle, kImpastoHeaderBytes + 2);
+  Put16(&out, visible);
+  return out;
+}
+
+std::vector<uint8_t> encode_impasto_lighting_record(const ImpastoLightingValues& v) {
+  const int16_t n = std::clamp<int16_t>(v.light_count, 0, Renderer::kMaxEmapLights);
+  std::vector<uint8_t> out;
+  PutHeader(&out, kRecordImpastoLighting, kLightingFixedBytes + kLightingLightBytes * size_t(n));
+  Put16(&out, v.amount);
+  Put16(&out, v.picture);
+  Put16(&out, v.shine);
+  Put16(&out, v.reflection);
+  PutFloat(&out, v.exposure);
+  Put16(&out, n);
+  for (int i = 0; i < n; ++i) {
+    const Renderer::emap_light& l = v.lights[i];
+    PutFloat(&out, l.brightness);
+    Put16(&out, l.concentration);
+    for (float d : l.direction) PutFloat(&out, d);
+    for (float c : l.colour) PutFloat(&out, c);
+  }
+  return out;
+}
+
+bool decode_impasto_lighting_record(const uint8_t* bytes, size_t size, ImpastoLightingValues* v) {
+  int16_t type = 0;
+  if (!RecordHeader(bytes, size, &type) || type != kRecordImpastoLighting ||
+      size < kLightingFixedBytes)
+    return false;
+  const uint8_t* p = bytes + kImpastoHeaderBytes;
+  const int16_t n = int16_t(LoadBE16(p + 12));
+  // The count must be one the text form allows and the record as long as
+  // it says: a damaged count never reaches the map's twenty lights.
+  if (n < 1 || n > Renderer::kMaxEmapLights ||
+      size != kLightingFixedBytes + kLightingLightBytes * size_t(n))
+    return false;
+  v->amount = int16_t(LoadBE16(p));
+  v->picture = int16_t(LoadBE16(p + 2));
+  v->shine = int16_t(LoadBE16(p + 4));
+  v->reflection = int16_t(LoadBE16(p + 6));
+  v->exposure = GetFloat(p + 8);
+  v->light_count = n;
+  p += 14;
+  for (int i = 0; i < n; ++i, p += kLightingLightBytes) {
+    Renderer::emap_light& l = v->lights[i];
+    l.brightness = GetFloat(p);
+    l.concentration = int16_t(LoadBE16(p + 4));
+    for (int k = 0; k < 3; ++k) l.direction[k] = GetFloat(p + 6 + 4 * k);
+    for (int k = 0; k < 3; ++k) l.colour[k] = GetFloat(p + 18 + 4 * k);
+    l.flag = 1;
+  }
+  return true;
+}
+
+ImpastoLightingValues impasto_lighting_of(const Renderer::CEmap& map) {
+  ImpastoLightingValues v;
+  v.amount = map.amount;
+  v.picture = map.picture;
+  v.shine = map.shine;
+  v.reflection = map.reflection;
+  v.exposure = map.exposure;
+  v.light_count = std::clamp<int16_t>(map.light_count, 0, Renderer::kMaxEmapLights);
+  for (int i = 0; i < v.light_count; ++i) v.lights[i] = map.lights[i];
+  return v;
+}
+
+ImpastoScriptError parse_impasto_script_line(const std::string& line,
+                                             const std::function<bool(std::string*)>& next_line,
+                                             std::vector<uint8_t>* record) {
+  const std::vector<std::string> words = Words(line);
+  if (words.empty()) return ImpastoScriptError::kWrongKeyword;
+  if (words[0] == "clear_impasto") {
+    if (words.size() > 1) return ImpastoScriptError::kTextLeft;
+    PutHeader(record, kRecordClearImpasto, kImpastoHeaderBytes);
+    return ImpastoScriptError::kNone;
+  }
+  if (words[0] == "impasto_toggle") {
+    Field f[] = {{"visible", false, 0, 1, 0}};
+    if (auto e = ReadFields(words, 1, f, 1); e != ImpastoScriptError::kNone) return e;
+    *record = encode_impasto_toggle_record(int16_t(f[0].value));
+    return ImpastoScriptError::kNone;
+  }
+  if (words[0] != "impasto_lighting") return ImpastoScriptError::kWrongKeyword;
+  Field head[] = {{"amount", false, 0, 200, 0}, {"picture", false, 0, 100, 0},
+                  {"shine", false, 0, 100, 0},  {"refl", false, 0, 100, 0},
+                  {"exposure", true, 0, 2, 0},  {"nlights", false, 1, 20, 0}};
+  if (auto e = ReadFields(words, 1, head, 6); e != ImpastoScriptError::kNone) return e;
+  ImpastoLightingValues v;
+  v.amount = int16_t(head[0].value);
+  v.picture = int16_t(head[1].value);
+  v.shine = int16_t(head[2].value);
+  v.reflection = int16_t(head[3].value);
+  v.exposure = float(head[4].value);
+  v.light_count = int16_t(head[5].value);
+  std::string text;
+  for (int i = 0; i < v.light_count; ++i) {
+    if (!next_line || !next_line(&text)) return ImpastoScriptError::kScriptEnded;
+    const std::vector<std::string> light = Words(text);
+    if (light.empty() || light[0] != "light") return ImpastoScriptError::kWrongKeyword;
+    Field f[] = {{"brightness", true, -1, 2, 0}, {"conc", false, 0, 255, 0},
+                 {"dir_x", true, -1, 1, 0},      {"dir_y", true, -1, 1, 0},
+                 {"dir_z", true, -1, 1, 0},      {"red", true, 0, 1, 0},
+                 {"green", true, 0, 1, 0},       {"blue", true, 0, 1, 0}};
+    if (auto e = ReadFields(light, 1, f, 8); e != ImpastoScriptError::kNone) return e;
+    Renderer::emap_light& l = v.lights[i];
+    l.brightness = float(f[0].value);
+    l.concentration = int16_t(f[1].value);
+    for (int k = 0; k < 3; ++k) l.direction[k] = float(f[2 + k].value);
+    for (int k = 0; k < 3; ++k) l.colour[k] = float(f[5 + k].value);
+  }
+  if (!next_line || !next_line(&text)) return ImpastoScriptError::kScriptEnded;
+  const std::vector<std::string> end = Words(text);
+  if (end.empty() || end[0] != "end_impasto_lighting") return ImpastoScriptError::kWrongKeyword;
+  if (end.size() > 1) return ImpastoScriptError::kTextLeft;
+  *record = encode_impasto_lighting_record(v);
+  return ImpastoScriptError::kNone;
+}
+
+bool print_impasto_script_record(const uint8_t* bytes, size_t size, std::string* text) {
+  int16_t type = 0;
+  if (!RecordHeader(bytes, size, &type) || text == nullptr) return false;
+  char buffer[256];
+  switch (type) {
+    case kRecordClearImpasto:
+      if (size != kImpastoHeaderBytes) return false;
+      *text = "clear_impasto\n";
+      return true;
+    case kRecordImpastoToggle:
+      if (size != kImpastoHeaderBytes + 2) return false;
+      std::snprintf(buffer, sizeof(buffer), "impasto_toggle visible %d\n",
+                    int(int16_t(LoadBE16(bytes + 8))));
+      *text = buffer;
+      return true;
+    case kRecordImpastoLighting: {
+      ImpastoLightingValues v;
+      if (!decode_impasto_lighting_record(bytes, size, &v)) return false;
+      std::snprintf(buffer, sizeof(buffer),
+                    "impasto_lighting amount %d picture %d shine %d refl %d exposure %6.3f "
+                    "nlights %d\n",
+                    v.amount, v.picture, v.shine, v.reflection, double(v.exposure), v.light_count);
+      *text = buffer;
+      for (int i = 0; i < v.light_count; ++i) {
+        const Renderer::emap_light& l = v.lights[i];
+        std::snprintf(buffer, sizeof(buffer),
+                      "light brightness %6.3f conc %d dir_x %6.3f dir_y %6.3f dir_z %6.3f red "
+                      "%6.3f green %6.3f blue %6.3f\n",
+                      double(l.brightness), l.concentration, double(l.direction[0]),
+                      double(l.direction[1]), double(l.direction[2]), double(l.colour[0]),
+                      double(l.colour[1]), double(l.colour[2]));
+        *text += buffer;
+      }
+      *text += "end_impasto_lighting\n";
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool play_impasto_script_record(const uint8_t* bytes, size_t size) {
+  int16_t type = 0;
+  if (!RecordHeader(bytes, size, &type)) return false;
+  canvas* document = get_current_picture();
+  switch (type) {
+    case kRecordClearImpasto:
+      return size == kImpastoHeaderBytes && clear_impasto();
+    case kRecordImpastoToggle:
+      if (size != kImpastoHeaderBytes + 2 || document == nullptr) return false;
+      set_impasto_shown(document, int16_t(LoadBE16(bytes + 8)) != 0);
+      return true;
+    case kRecordImpastoLighting: {
+      ImpastoLightingValues v;
+      if (!decode_impasto_lighting_record(bytes, size, &v) || document == nullptr) return false;
+      if (!ensure_impasto_map(document) || document->emap == nullptr) return false;
+      ImpastoMap& map = *document->emap;
+      map.amount = v.amount;
+      map.picture = v.picture;
+      map.shine = v.shine;
+      map.reflection = v.reflection;
+      map.exposure = v.exposure;
+      map.light_count = v.light_count;
+      for (int i = 0; i < v.light_count; ++i) map.lights[i] = v.lights[i];
+      map.rebuild_map();
+      InvalidateCanvas(document);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void write_impasto_lighting_record(const Renderer::CEmap& map) {
+  WriteRecord(encode_impasto_lighting_record(impasto_lighting_of(map)));
+}
+
+void write_impasto_toggle_record(int16_t visible) {
+  WriteRecord(encode_impasto_toggle_record(visible));
+}
+
+bool clear_impasto() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  picture* target = document;
+  layer* l = nullptr;
+  if (document->current_floater != nullptr) {
+    l = dynamic_cast<layer*>(document->current_floater);
+    if (l == nullptr || l->kind != kFloaterPixel) return false;
+    target = l;
+  }
+  TilePicture* depth = target->depth_plane.IsValid() ? target->depth_plane.GetPicture() : nullptr;
+  if (depth == nullptr || target->width <= 0 || target->height <= 0) return false;
+  const QDRect whole{0, 0, target->height, target->width};
+  const bool saved =
+      l != nullptr ? save_layer_rect_for_undo(document, l, nullptr, false, kRecordClearImpasto)
+                   : save_rect_for_undo(document, whole, kRecordClearImpasto);
+  if (!saved && document->undo_disabled == 0) return false;
+  const std::vector<uint32_t> flat(size_t(target->width), GetPictureFillValue(depth));
+  for (int16_t y = 0; y < target->height; ++y)
+    PutPictureRow(depth, y, 0, target->width, flat.data());
+  finish_undo_entry();
+  if (l != nullptr)
+    invalidate_floater(document, l);
+  else
+    InvalidateCanvas(document);
+  mark_document_changed(document);
+  update_document_menus();
+  if (auto record = document_script_services().record_simple_command) record(kRecordClearImpasto);
+  return true;
+}
+
+bool set_impasto_shown(canvas* document, bool visible) {
+  if (document == nullptr || (document->impasto_shown != 0) == visible) return false;
+  document->impasto_shown = visible ? 1 : 0;
+  InvalidateCanvas(document);
+  return true;
+}
+
+void inval_impasto(canvas* document) {
+  if (document != nullptr && document->impasto_shown != 0 && document->emap != nullptr &&
+      document->emap->reflection > 0)
+    InvalidateCanvas(document);
+}
