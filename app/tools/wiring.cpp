@@ -2,8 +2,11 @@
 
 #include "BrushEngine/Source/EngineState.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/tools/BrushTool.h"
+#include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
+#include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
@@ -26,6 +29,10 @@ void install_tools_services() {
   register_table<ToolViewServices>("ToolViewServices", "views");
   register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
+  register_table<BrushToolViewServices>("BrushToolViewServices", "views");
+  register_table<BrushToolChannelServices>("BrushToolChannelServices", "selection");
+  register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
+  register_table<BrushPathServices>("BrushPathServices", "shapes");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools
@@ -40,6 +47,7 @@ void install_tools_services() {
   tools.after_suspend = [](void* tool) { as_tool(tool)->AfterSuspend(); };
   tools.resume = [](void* tool) { as_tool(tool)->Resume(); };
   tools.resolve_stroke_target = [] { Quarn::Brushwerk::Tools::resolve_stroke_target(); };
+  tools.brush_draw_style_flag = [] { return Quarn::Brushwerk::Tools::brush_draw_style_flag(); };
   bw::seams::install(tools);
 
   DisplayToolServices display;
@@ -52,6 +60,10 @@ void install_tools_services() {
   engine_state().callbacks.map_tilt = &Quarn::Brushwerk::Tools::map_tilt;
   // The stroke's target, undo entry and painted rectangles.
   Quarn::Brushwerk::Tools::install_paint_stroke_callbacks();
+  // The straight-line style keeps the engine's deformable tip off.
+  engine_state().callbacks.brush_draw_style_flag = [] {
+    return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
+  };
 }
 
 void reset_tools_for_tests() {
@@ -60,4 +72,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_records_for_tests();
   Quarn::Brushwerk::Tools::reset_tilt_mapper_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
+  Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
 }
