@@ -6,6 +6,7 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/TiltMapper.h"
@@ -33,6 +34,8 @@ void install_tools_services() {
   register_table<BrushToolChannelServices>("BrushToolChannelServices", "selection");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<BrushPathServices>("BrushPathServices", "shapes");
+  register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
+  register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools
@@ -73,4 +76,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_tilt_mapper_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
+  Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
 }
