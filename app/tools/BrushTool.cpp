@@ -16,6 +16,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokePointFilter.h"
@@ -377,11 +378,15 @@ void CBrushTool::MouseDown(const DocEventContext& event) {
   SetLayersBusy(true);
   const BrushStrokeMode mode = ModeOf(*this, event);
   switch (mode) {
-    case kStrokeTemporaryTool:
-      // The temporary-tool click of the layer adjuster comes with that
-      // tool; until then a command click only marks the tool.
+    case kStrokeTemporaryTool: {
       temporary = 1;
+      DocEventContext copy = event;
+      if ((copy.modifiers & kToolModifierMask) ==
+          (kModifierCommand | kModifierShift | kModifierOption))
+        copy.modifiers &= ~kModifierShift;
+      HandleTemporaryToolClick(this, copy);
       return;
+    }
     case kStrokeSampleColour: {
       if (auto f = brush_tool_colour_services().sample_colour_at_event)
         f(&event, VariantClones(engine_current_variant()));
@@ -636,9 +641,15 @@ void CBrushTool::AdjustCursor(const DocEventContext& event) {
     case kStrokeCloneDestinationPoint:
       set_document_cursor(pick_clone_destination_point(event) >= 0 ? kCursorDefault : kCursorCross);
       return;
-    case kStrokeTemporaryTool:
+    case kStrokeTemporaryTool: {
       temporary = 1;
+      DocEventContext copy = event;
+      if ((copy.modifiers & kToolModifierMask) ==
+          (kModifierCommand | kModifierShift | kModifierOption))
+        copy.modifiers &= ~kModifierShift;
+      choose_layer_handle_cursor(this, copy);
       return;
+    }
     case kStrokeSampleColour:
       set_document_cursor(VariantClones(engine_current_variant()) ? kCursorGhost : kCursorDropper);
       return;

@@ -4,6 +4,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
@@ -34,6 +35,7 @@ void install_tools_services() {
   register_table<BrushToolChannelServices>("BrushToolChannelServices", "selection");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<BrushPathServices>("BrushPathServices", "shapes");
+  register_table<ToolHandleServices>("ToolHandleServices", "selection");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
 

@@ -24,6 +24,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokePointFilter.h"
@@ -340,6 +341,38 @@ TEST_F(BrushToolTest, RefusalsShowTheirAlerts) {
                                                    kAlertNoCloneSource}));
   EXPECT_TRUE(session().empty());
   release_picture(l);
+}
+
+TEST_F(BrushToolTest, EraserOnLiquidInkPaintsWithTheLiquidInkEraser) {
+  canvas* document = Document(64, 48);
+  layer* l = new layer();
+  l->kind = kFloaterLiquidInk;
+  document->current_floater = l;
+  Variant().dab_type = 4;  // the eraser
+  CTool* tool = get_current_tool_object();
+  tool->MouseDown(Event(document, 10, 10));
+  EXPECT_EQ(Variant().dab_type, 14);
+  tool->MouseUp(Event(document, 10, 10));
+  EXPECT_EQ(Variant().dab_type, 4);
+  document->current_floater = nullptr;
+  release_picture(l);
+}
+
+TEST_F(BrushToolTest, CommandClickPaintsNothing) {
+  canvas* document = Document(64, 48);
+  static int adjuster_clicks = 0;
+  adjuster_clicks = 0;
+  ToolHandleServices handles;
+  handles.layer_adjuster_click = [](const DocEventContext*, bool) {
+    ++adjuster_clicks;
+    return int16_t(1);
+  };
+  bw::seams::install(handles);
+  Click(document, Drag(10, 10, 5), kModifierCommand);
+  Click(document, Drag(10, 10, 5), kModifierCommand | kModifierOption);  // sizing
+  EXPECT_EQ(adjuster_clicks, 1);
+  EXPECT_TRUE(session().empty());
+  bw::seams::install(ToolHandleServices{});
 }
 
 TEST_F(BrushToolTest, StraightLinesPaintTwoPointSegments) {
