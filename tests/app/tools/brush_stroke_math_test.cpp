@@ -192,3 +192,40 @@ TEST(StrokePointFilterRules, AlikeAndStraight) {
 }
 
 }  // namespace
+
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/tools/StrokeScriptRecords.h"
+
+namespace strokeplaybackrecordtest {
+
+using namespace Quarn::Brushwerk::Tools;
+
+TEST(StrokePlaybackRecord, PrintedLinesReadBackAsType71) {
+  for (int16_t centered : {0, 1}) {
+    StrokePlaybackCommand command{int32_t(12.5 * 65536), int32_t(-3.25 * 65536), centered};
+    const std::vector<uint8_t> record = encode_stroke_playback(command);
+    ASSERT_EQ(record.size(), 18u);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(print_stroke_record(record.data(), record.size(), &lines));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], centered ? "stroke_playback x   12.50000 y   -3.25000 centered"
+                                 : "stroke_playback x   12.50000 y   -3.25000");
+    StrokeTextReader reader;
+    std::vector<uint8_t> parsed;
+    ASSERT_EQ(reader.parse_line(lines[0], &parsed), LayerScriptError::kNone);
+    EXPECT_EQ(parsed, record);
+  }
+  // The bare line of the playback-mode record lacks "x" and is refused.
+  StrokeTextReader reader;
+  std::vector<uint8_t> parsed;
+  EXPECT_NE(reader.parse_line("stroke_playback", &parsed), LayerScriptError::kNone);
+  EXPECT_NE(reader.parse_line("stroke_playback x 1 y 2 sideways", &parsed),
+            LayerScriptError::kNone);
+  EXPECT_TRUE(parsed.empty());
+  // Registered after the stroke's own records, under its own type.
+  const auto& commands = stroke_script_commands();
+  EXPECT_STREQ(commands.back().name, "stroke_playback");
+  EXPECT_EQ(commands.back().type, kRecordStrokePlayback);
+}
+
+}  // namespace strokeplaybackrecordtest
