@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenTypes.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushPublishing.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -50,6 +51,25 @@ BrushStrokeState& Store() {
 
 void Alert(int16_t id) {
   if (auto f = document_application_services().show_alert) f(id);
+}
+
+// Numbered data sources the brush tool publishes and enables.
+constexpr int32_t kSourceBackgroundColour = 4;
+constexpr int32_t kSourceBrushDrawStyle = 42;
+constexpr int32_t kSourceCurrentColour = 136;
+constexpr int32_t kSourceToggleUseCloneColour = 391;
+constexpr int32_t kSourceToggleAlignToPath = 396;
+
+void EnableSource(int32_t id, bool enabled) {
+  if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
+}
+
+void SourceFlag(int32_t id, bool on) {
+  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+}
+
+void PublishSource(int32_t id, int32_t value) {
+  if (auto f = document_application_services().publish_data_source) f(id, value);
 }
 
 bool FeatureOn(const char* name) {
@@ -137,12 +157,17 @@ stroke_point ToPicture(const BrushStrokeState& s, const stroke_point& window) {
   return p;
 }
 
+// Align to path: shift+option with a variant that does not clone (the
+// option's own switch belongs to the brush controls), shown as the state of
+// "Toggle Align to Path".
 bool ComputeAlign(const BrushStrokeState& s, uint32_t modifiers) {
   if (HasEventDelegate(s.view)) return false;
   const uint32_t m = modifiers & kToolModifierMask;
   const brush_variant* v = engine_current_variant();
-  return m == (kModifierShift | kModifierOption) && v != nullptr && v->clone_sample == 0 &&
-         v->pen_type != kCloneMethodCode;
+  const bool align = m == (kModifierShift | kModifierOption) && v != nullptr &&
+                     v->clone_sample == 0 && v->pen_type != kCloneMethodCode;
+  SourceFlag(kSourceToggleAlignToPath, align);
+  return align;
 }
 
 // The constraint of a shift stroke: false while the pointer is still within
@@ -325,6 +350,8 @@ void set_brush_draw_style(bool on) {
     erase_anchor_marker(s.view);
     s.anchor_set = false;
   }
+  EnableSource(kSourceToggleAlignToPath, !on);
+  PublishSource(kSourceBrushDrawStyle, on ? 0 : 1);
 }
 
 bool brush_draw_style_flag() {
@@ -666,10 +693,25 @@ void CBrushTool::AdjustCursor(const DocEventContext& event) {
   }
 }
 
+void CBrushTool::Activate(int16_t previous_tool) {
+  publish_current_variant();
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && v->clone_sample != 0) {
+    // Painting takes its colour from the clone source.
+    EnableSource(kSourceCurrentColour, false);
+    EnableSource(kSourceBackgroundColour, false);
+    SourceFlag(kSourceToggleUseCloneColour, true);
+  }
+  CTool::Activate(previous_tool);
+}
+
 void CBrushTool::Deactivate(int16_t next_tool) {
   BrushStrokeState& s = Store();
   s.source_highlighted = s.destination_highlighted = false;
   erase_anchor_marker(s.view);
+  EnableSource(kSourceCurrentColour, true);
+  EnableSource(kSourceBackgroundColour, true);
+  SourceFlag(kSourceToggleUseCloneColour, false);
   CTool::Deactivate(next_tool);
 }
 

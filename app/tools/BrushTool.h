@@ -34,6 +34,7 @@ class CBrushTool : public Quarn::Brushwerk::Tools::CTool {
   void MouseDrag(const DocEventContext& event) override;
   void MouseUp(const DocEventContext& event) override;
   void AdjustCursor(const DocEventContext& event) override;
+  void Activate(int16_t previous_tool) override;
   void Deactivate(int16_t next_tool) override;
   bool EndInteraction() override;
   void CommitPending() override;

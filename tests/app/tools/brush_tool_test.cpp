@@ -90,6 +90,8 @@ std::vector<SessionRecord> Records() {
 std::vector<std::string> SessionText() {
   std::vector<std::string> lines;
   for (const SessionRecord& r : Records()) {
+    // A brush built at the click records its "build" parameter first.
+    if (r.type == kRecordParameter) continue;
     if (r.type == kRecordStrokeStart) {
       lines.push_back("stroke_start");
     } else if (r.type == kRecordStrokeEnd) {
@@ -139,6 +141,9 @@ class BrushToolTest : public tooltest::ToolFixture {
       session().insert(session().end(), header, header + 8);
     };
     bw::seams::install(script);
+    // Activated first: publishing the variant's controls sets some of its
+    // values.
+    GetToolManager().SelectTool(kBrushTool);
     engine_host_variables& h = engine_host_store();
     brush_variant& v = h.variant;
     v.pen_type = kPenOpacity;
@@ -165,7 +170,6 @@ class BrushToolTest : public tooltest::ToolFixture {
     ASSERT_TRUE(alloc_dab_thread_state());
     // The brush is built: the click goes straight to the stroke.
     take_dab_build_snapshot();
-    GetToolManager().SelectTool(kBrushTool);
   }
   void TearDown() override {
     set_stroke_input_tablet(nullptr);
@@ -339,7 +343,7 @@ TEST_F(BrushToolTest, RefusalsShowTheirAlerts) {
   Click(document, {{10, 10}, {10, 20}});
   EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertPaintTargetLocked, kAlertPaintOnGroup,
                                                    kAlertNoCloneSource}));
-  EXPECT_TRUE(session().empty());
+  EXPECT_TRUE(SessionText().empty());
   release_picture(l);
 }
 
@@ -371,7 +375,7 @@ TEST_F(BrushToolTest, CommandClickPaintsNothing) {
   Click(document, Drag(10, 10, 5), kModifierCommand);
   Click(document, Drag(10, 10, 5), kModifierCommand | kModifierOption);  // sizing
   EXPECT_EQ(adjuster_clicks, 1);
-  EXPECT_TRUE(session().empty());
+  EXPECT_TRUE(SessionText().empty());
   bw::seams::install(ToolHandleServices{});
 }
 
@@ -380,7 +384,7 @@ TEST_F(BrushToolTest, StraightLinesPaintTwoPointSegments) {
   set_brush_draw_style(true);
   Click(document, {{10, 10}});
   EXPECT_TRUE(brush_stroke_state().anchor_set);
-  EXPECT_TRUE(session().empty());
+  EXPECT_TRUE(SessionText().empty());
   Click(document, {{10, 110}});
   const std::vector<stroke_point> points = SessionPoints();
   ASSERT_EQ(points.size(), 2u);
@@ -435,7 +439,7 @@ TEST_F(BrushToolTest, ClonePointsArePickedAndDragged) {
   EXPECT_EQ(h.clone_source_points_v[1], 20);
   EXPECT_EQ(h.clone_source_points_h[0], 10);
   EXPECT_FALSE(brush_stroke_state().source_dragged);
-  EXPECT_TRUE(session().empty());
+  EXPECT_TRUE(SessionText().empty());
 }
 
 }  // namespace brushtooltest
