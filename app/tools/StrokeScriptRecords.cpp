@@ -391,10 +391,76 @@ bool print_stroke_record(const uint8_t* bytes, size_t size, std::vector<std::str
     lines->push_back(type == kRecordStrokeStart ? "stroke_start" : "stroke_end");
     return true;
   }
+  if (type == kRecordStrokePlayback) {
+    StrokePlaybackCommand command;
+    if (!decode_stroke_playback(bytes, size, &command)) return false;
+    lines->push_back(print_stroke_playback(command));
+    return true;
+  }
   std::vector<StrokePoint> points;
   if (!decode_stroke_points(bytes, size, &points)) return false;
   for (const StrokePoint& p : points) lines->push_back(print_stroke_point(p));
   return true;
+}
+
+namespace {
+constexpr size_t kPlaybackBytes = kHeaderBytes + 4 + 4 + 2;
+}
+
+std::vector<uint8_t> encode_stroke_playback(const StrokePlaybackCommand& command) {
+  std::vector<uint8_t> out(kPlaybackBytes);
+  StoreBE16(out.data(), static_cast<uint16_t>(kRecordStrokePlayback));
+  StoreBE16(out.data() + 2, 0);
+  StoreBE32(out.data() + 4, static_cast<uint32_t>(kPlaybackBytes));
+  StoreBE32(out.data() + 8, static_cast<uint32_t>(command.x));
+  StoreBE32(out.data() + 12, static_cast<uint32_t>(command.y));
+  StoreBE16(out.data() + 16, static_cast<uint16_t>(command.centered));
+  return out;
+}
+
+bool decode_stroke_playback(const uint8_t* bytes, size_t size, StrokePlaybackCommand* command) {
+  if (bytes == nullptr || command == nullptr || size != kPlaybackBytes) return false;
+  if (static_cast<int16_t>(LoadBE16(bytes)) != kRecordStrokePlayback ||
+      LoadBE32(bytes + 4) != kPlaybackBytes)
+    return false;
+  command->x = static_cast<int32_t>(LoadBE32(bytes + 8));
+  command->y = static_cast<int32_t>(LoadBE32(bytes + 12));
+  command->centered = static_cast<int16_t>(LoadBE16(bytes + 16));
+  return true;
+}
+
+std::string print_stroke_playback(const StrokePlaybackCommand& command) {
+  std::string s = "stroke_playback x ";
+  AppendFixed(&s, command.x / 65536.0, 10, 5);
+  s += " y ";
+  AppendFixed(&s, command.y / 65536.0, 10, 5);
+  if (command.centered != 0) s += " centered";
+  return s;
+}
+
+LayerScriptError parse_stroke_playback_line(const std::string& line,
+                                            StrokePlaybackCommand* command) {
+  LineCursor c(line);
+  if (c.word() != "stroke_playback") return LayerScriptError::kUnknownCommand;
+  StrokePlaybackCommand parsed;
+  TRY(Position(&c, "x", &parsed.x));
+  TRY(Position(&c, "y", &parsed.y));
+  if (!c.at_end()) {
+    if (c.word() != "centered") return LayerScriptError::kWrongKeyword;
+    parsed.centered = 1;
+  }
+  if (!c.at_end()) return LayerScriptError::kTextLeft;
+  *command = parsed;
+  return LayerScriptError::kNone;
+}
+
+void record_stroke_playback(const StrokePlaybackCommand& command) {
+  if (document_script_services().write_script_field == nullptr) return;
+  const ScriptFieldSink sink{&WriteToSession, nullptr};
+  WriteHeader(sink, kRecordStrokePlayback, 0, static_cast<int32_t>(kPlaybackBytes));
+  Write(sink, &command.x, 4, kKindLongs);
+  Write(sink, &command.y, 4, kKindLongs);
+  Write(sink, &command.centered, 2, kKindWords);
 }
 
 LayerScriptError parse_stroke_point_line(const std::string& line, StrokePoint* point) {
@@ -426,6 +492,13 @@ LayerScriptError StrokeTextReader::parse_line(const std::string& line,
                                               std::vector<uint8_t>* records) {
   LineCursor c(line);
   const std::string name = c.word();
+  if (name == "stroke_playback") {
+    StrokePlaybackCommand command;
+    TRY(parse_stroke_playback_line(line, &command));
+    const std::vector<uint8_t> record = encode_stroke_playback(command);
+    records->insert(records->end(), record.begin(), record.end());
+    return LayerScriptError::kNone;
+  }
   if (name == "stroke_start" || name == "stroke_end") {
     if (!c.at_end()) return LayerScriptError::kTextLeft;
     if (name == "stroke_start") {
@@ -466,10 +539,15 @@ void record_stroke_end() {
 
 const std::vector<StrokeScriptCommand>& stroke_script_commands() {
   static const std::vector<StrokeScriptCommand> commands = {
-      {"stroke_start", kRecordStrokeStart, 0x102}, {"pnt", kRecordOldStrokePoint, 0x102},
-      {"stroke_end", kRecordStrokeEnd, 0x2},       {nullptr, kRecordOldPackedPoints, 0x102},
-      {"pnt6", kRecordStrokePoint7, 0x102},        {nullptr, kRecordPackedPoints7, 0x102},
-      {"pnt9", kRecordStrokePoint, 0x102},         {nullptr, kRecordPackedStrokePoints, 0x102},
+      {"stroke_start", kRecordStrokeStart, 0x102},
+      {"pnt", kRecordOldStrokePoint, 0x102},
+      {"stroke_end", kRecordStrokeEnd, 0x2},
+      {nullptr, kRecordOldPackedPoints, 0x102},
+      {"pnt6", kRecordStrokePoint7, 0x102},
+      {nullptr, kRecordPackedPoints7, 0x102},
+      {"pnt9", kRecordStrokePoint, 0x102},
+      {nullptr, kRecordPackedStrokePoints, 0x102},
+      {"stroke_playback", kRecordStrokePlayback, 0x2},
   };
   return commands;
 }

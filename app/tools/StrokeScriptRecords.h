@@ -77,6 +77,25 @@ class StrokeTextReader {
   int16_t count_ = 0;
 };
 
+// --- "stroke_playback" with a position (type 71) ---
+// Replays the captured stroke at a point (16.16, canvas), centred there
+// when `centered` is non-zero. Stored: the header, x, y (32-bit) and
+// `centered` (16-bit), 18 bytes.
+struct StrokePlaybackCommand {
+  int32_t x = 0;
+  int32_t y = 0;
+  int16_t centered = 0;
+};
+std::vector<uint8_t> encode_stroke_playback(const StrokePlaybackCommand& command);
+// False for another type or a record of another length.
+bool decode_stroke_playback(const uint8_t* bytes, size_t size, StrokePlaybackCommand* command);
+// "stroke_playback x %10.5f y %10.5f" and " centered" when set.
+std::string print_stroke_playback(const StrokePlaybackCommand& command);
+// "x" and "y" are required; then the optional word "centered".
+LayerScriptError parse_stroke_playback_line(const std::string& line,
+                                            StrokePlaybackCommand* command);
+void record_stroke_playback(const StrokePlaybackCommand& command);
+
 // --- Recording (through the document's script writer) ---
 
 void record_stroke_start();

@@ -7,14 +7,10 @@
 #include <string>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/tools/BrushTool.h"
 #include "app/tools/Tool.h"
 
 using Quarn::Brushwerk::Tools::CTool;
-
-class CBrushTool : public CTool {
- public:
-  bool IsBrushTool() override { return true; }
-};
 
 // A brush tool that paints with a variant of its own, named for the user.
 class CSubstitutedBrushTool : public CBrushTool {

@@ -2,8 +2,13 @@
 
 #include "BrushEngine/Source/EngineState.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/tools/BrushTool.h"
+#include "app/tools/BrushToolSeams.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
@@ -26,6 +31,13 @@ void install_tools_services() {
   register_table<ToolViewServices>("ToolViewServices", "views");
   register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
+  register_table<BrushToolViewServices>("BrushToolViewServices", "views");
+  register_table<BrushToolChannelServices>("BrushToolChannelServices", "selection");
+  register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
+  register_table<BrushPathServices>("BrushPathServices", "shapes");
+  register_table<ToolHandleServices>("ToolHandleServices", "selection");
+  register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
+  register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools
@@ -40,6 +52,7 @@ void install_tools_services() {
   tools.after_suspend = [](void* tool) { as_tool(tool)->AfterSuspend(); };
   tools.resume = [](void* tool) { as_tool(tool)->Resume(); };
   tools.resolve_stroke_target = [] { Quarn::Brushwerk::Tools::resolve_stroke_target(); };
+  tools.brush_draw_style_flag = [] { return Quarn::Brushwerk::Tools::brush_draw_style_flag(); };
   bw::seams::install(tools);
 
   DisplayToolServices display;
@@ -52,6 +65,10 @@ void install_tools_services() {
   engine_state().callbacks.map_tilt = &Quarn::Brushwerk::Tools::map_tilt;
   // The stroke's target, undo entry and painted rectangles.
   Quarn::Brushwerk::Tools::install_paint_stroke_callbacks();
+  // The straight-line style keeps the engine's deformable tip off.
+  engine_state().callbacks.brush_draw_style_flag = [] {
+    return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
+  };
 }
 
 void reset_tools_for_tests() {
@@ -60,4 +77,6 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_records_for_tests();
   Quarn::Brushwerk::Tools::reset_tilt_mapper_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
+  Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
+  Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
 }

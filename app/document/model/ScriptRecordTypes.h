@@ -15,6 +15,7 @@ inline constexpr int16_t kRecordStrokePoint7 = 295;        // seven fields, read
 inline constexpr int16_t kRecordPackedPoints7 = 296;       // seven-field first point, read only
 inline constexpr int16_t kRecordStrokePoint = 334;         // one eight-field point
 inline constexpr int16_t kRecordPackedStrokePoints = 335;  // 2 .. 20 eight-field points
+inline constexpr int16_t kRecordStrokePlayback = 71;       // replay the captured stroke at a point
 inline constexpr int16_t kRecordParameter = 6;
 inline constexpr int16_t kRecordTypeUndo = 35;
 inline constexpr int16_t kRecordCut = 37;

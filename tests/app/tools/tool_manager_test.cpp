@@ -275,7 +275,7 @@ TEST_F(ToolManagerTest, BaseClickSwitchesHoverEffectsOffOnlyWithTheFeature) {
   hover.set_mouse_over_enabled = [](bool on) { hover_calls.push_back(on ? "on" : "off"); };
   hover.clear_mouse_over_states = [] { hover_calls.push_back("clear"); };
   bw::seams::install(hover);
-  CBrushTool tool;
+  CTool tool;
   DocEventContext event;
   tool.MouseDown(event);
   tool.MouseUp(event);

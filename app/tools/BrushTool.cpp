@@ -1,0 +1,745 @@
+#include "app/tools/BrushTool.h"
+
+#include <cmath>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/CloneSource.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenTypes.h"
+#include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushPublishing.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/tools/BrushStrokeMath.h"
+#include "app/tools/BrushToolSeams.h"
+#include "app/tools/ModifierClicks.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeInput.h"
+#include "app/tools/StrokePointFilter.h"
+#include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolManager.h"
+#include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/WaterColorNewLayer.h"
+#include "platform/overlay.h"
+#include "platform/tablet.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+constexpr int32_t kDabTypeEraser = 4;
+constexpr int32_t kDabTypeLiquidInkEraser = 14;
+// The method (pen type) that the cloning test counts as cloning.
+constexpr int16_t kCloneMethodCode = 5;
+constexpr int16_t kCursorDefault = -1;
+constexpr int16_t kCursorCross = 2;
+constexpr int16_t kCursorGhost = 155;
+constexpr int16_t kCursorLocked = 160;
+constexpr int16_t kCursorDropper = 204;
+constexpr int32_t kPickRadius = 10;         // view pixels
+constexpr int32_t kConstrainSquared = 100;  // view pixels squared
+
+BrushStrokeState& Store() {
+  static BrushStrokeState state;
+  return state;
+}
+
+void Alert(int16_t id) {
+  if (auto f = document_application_services().show_alert) f(id);
+}
+
+// Numbered data sources the brush tool publishes and enables.
+constexpr int32_t kSourceBackgroundColour = 4;
+constexpr int32_t kSourceBrushDrawStyle = 42;
+constexpr int32_t kSourceCurrentColour = 136;
+constexpr int32_t kSourceToggleUseCloneColour = 391;
+constexpr int32_t kSourceToggleAlignToPath = 396;
+
+void EnableSource(int32_t id, bool enabled) {
+  if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
+}
+
+void SourceFlag(int32_t id, bool on) {
+  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+}
+
+void PublishSource(int32_t id, int32_t value) {
+  if (auto f = document_application_services().publish_data_source) f(id, value);
+}
+
+bool FeatureOn(const char* name) {
+  auto f = document_shell_services().feature_switch_on;
+  return f != nullptr && f(name);
+}
+
+bool HasEventDelegate(EditArea* view) {
+  auto f = brush_tool_view_services().has_event_delegate;
+  return f != nullptr && f(view);
+}
+
+void SetLayersBusy(bool busy) {
+  if (auto f = brush_tool_view_services().set_layers_busy) f(busy);
+}
+
+bool VariantClones(const brush_variant* v) {
+  if (v == nullptr) return false;
+  return v->clone_sample != 0 || v->pen_type == kCloneMethodCode;
+}
+
+BrushStrokeMode ModeOf(const CBrushTool& tool, const DocEventContext& event) {
+  StrokeModeInputs in;
+  in.modifiers = event.modifiers;
+  in.variant_clones = VariantClones(engine_current_variant());
+  in.rubber_stamp = tool.tool_id == kRubberStampTool;
+  in.event_delegate = HasEventDelegate(event.view);
+  in.autopaint_presets = FeatureOn("AutoPaintingPresets");
+  return brush_stroke_mode(in);
+}
+
+int16_t ChannelKind(bool* hidden) {
+  *hidden = false;
+  auto f = brush_tool_channel_services().current_channel_entry_kind;
+  return f != nullptr ? f(hidden) : 0;
+}
+
+cruiser* CurrentFloater(canvas* document) {
+  return document != nullptr ? document->current_floater : nullptr;
+}
+
+int16_t CurrentLayerKind(canvas* document) {
+  const cruiser* f = CurrentFloater(document);
+  return f != nullptr ? f->kind : int16_t(kFloaterPixel);
+}
+
+bool IsLiquidInkVariant(const brush_variant& v) {
+  return v.dab_type >= 14 && v.dab_type <= 18;
+}
+bool IsWatercolourVariant(const brush_variant& v) {
+  return v.dab_type >= 19 && v.dab_type <= 23;
+}
+bool IsEraserVariant(const brush_variant& v) {
+  return v.dab_type == kDabTypeEraser;
+}
+
+stroke_point WindowSample(const DocEventContext& event, const StrokeInput& input,
+                          const brush_variant* variant) {
+  // A mouse sample: the pointer's position with the brush controls' mouse
+  // pressure and wheel, and the variant's mouse tilt and bearing.
+  stroke_point p;
+  p.x = event.where.h * 65536;
+  p.y = event.where.v * 65536;
+  p.time = static_cast<int32_t>(event.when);
+  p.pressure = input.mouse_pressure;
+  p.wheel = input.mouse_wheel;
+  if (variant != nullptr) {
+    p.tilt = stroke_fixed(variant->mouse_tilt);
+    p.bearing = stroke_fixed(variant->mouse_bearing);
+  }
+  return p;
+}
+
+// A tablet packet's global position moved into the view.
+void PacketToWindow(const BrushStrokeState& s, stroke_point* p) {
+  p->x = static_cast<int32_t>(int64_t(p->x) - int64_t(s.origin_h) * 65536);
+  p->y = static_cast<int32_t>(int64_t(p->y) - int64_t(s.origin_v) * 65536);
+}
+
+stroke_point ToPicture(const BrushStrokeState& s, const stroke_point& window) {
+  stroke_point p = window;
+  const LongPoint at = brush_window_to_picture(s.document, LongPoint{window.x, window.y});
+  p.x = at.x;
+  p.y = at.y;
+  return p;
+}
+
+// Align to path: shift+option with a variant that does not clone (the
+// option's own switch belongs to the brush controls), shown as the state of
+// "Toggle Align to Path".
+bool ComputeAlign(const BrushStrokeState& s, uint32_t modifiers) {
+  if (HasEventDelegate(s.view)) return false;
+  const uint32_t m = modifiers & kToolModifierMask;
+  const brush_variant* v = engine_current_variant();
+  const bool align = m == (kModifierShift | kModifierOption) && v != nullptr &&
+                     v->clone_sample == 0 && v->pen_type != kCloneMethodCode;
+  SourceFlag(kSourceToggleAlignToPath, align);
+  return align;
+}
+
+// The constraint of a shift stroke: false while the pointer is still within
+// 10 view pixels of the start (the sample is skipped); the point projected
+// onto the locked line otherwise.
+bool Constrain(BrushStrokeState& s, const stroke_point& window, stroke_point* picture_point) {
+  if (!s.constrain_armed) return true;
+  if (!s.constrain_locked) {
+    const double dx = (double(window.x) - s.constrain_start_window.x) / 65536.0;
+    const double dy = (double(window.y) - s.constrain_start_window.y) / 65536.0;
+    if (dx * dx + dy * dy <= kConstrainSquared) return false;
+    s.constrain_angle = snap_constrain_angle(std::atan2(-dy, dx));
+    s.constrain_locked = true;
+  }
+  project_onto_constrain_line(picture_point, s.constrain_start, s.constrain_angle);
+  return true;
+}
+
+void Offer(BrushStrokeState& s, stroke_point p) {
+  if (!point_filter_offer(&p, s.align)) return;
+  if (point_filter_state().started) {
+    point_filter_add(p);
+  } else {
+    point_filter_start(p);
+  }
+}
+
+// One pointer sample of the stroke loop (window coordinates).
+void TakeSample(BrushStrokeState& s, stroke_point sample) {
+  const brush_variant* v = engine_current_variant();
+  if (sample.x == s.last_window.x && sample.y == s.last_window.y) {
+    point_filter_flush();
+    if (v == nullptr || v->continuous_time_deposition == 0) return;
+  }
+  if (s.constrain_armed && !s.constrain_locked) {
+    stroke_point probe = ToPicture(s, sample);
+    if (!Constrain(s, sample, &probe)) return;
+  }
+  if (s.ring_count > 0) {
+    const stroke_point& previous = s.ring[s.ring_newest];
+    damp_stroke_sample(&sample, previous, stroke_damping_factor(v != nullptr ? v->damping : 0.0f));
+  }
+  s.ring_newest = (s.ring_newest + 1) & 3;
+  s.ring[s.ring_newest] = sample;
+  ++s.ring_count;
+  s.last_window = LongPoint{sample.x, sample.y};
+  if (s.ring_count < 4) return;
+  stroke_point span[4];
+  for (int i = 0; i < 4; ++i) span[i] = s.ring[(s.ring_newest + 1 + i) & 3];
+  stroke_point points[4];
+  subsample_stroke_span(span, points);
+  for (stroke_point& p : points) {
+    stroke_point q = ToPicture(s, p);
+    Constrain(s, p, &q);
+    Offer(s, q);
+  }
+}
+
+void ShowOutline(DocumentWindow* window, const bw::platform::OverlayOutline& outline) {
+  auto* overlay = bw::platform::GetOutlineOverlay();
+  if (overlay == nullptr) return;
+  overlay->Show(window, bw::platform::OverlayRect{-32768, -32768, 32767, 32767}, outline);
+}
+
+void ClearOutline(DocumentWindow* window) {
+  if (auto* overlay = bw::platform::GetOutlineOverlay()) overlay->Clear(window);
+}
+
+// The anchor marker: a 7 x 7 circle with a cross 6 pixels each side.
+void DrawAnchorMarker(BrushStrokeState& s) {
+  bw::platform::OverlayOutline marker;
+  marker.kind = bw::platform::OverlayOutline::Kind::kFrame;
+  marker.frame = {s.anchor_view.h - 3, s.anchor_view.v - 3, s.anchor_view.h + 4,
+                  s.anchor_view.v + 4};
+  ShowOutline(s.window, marker);
+  s.marker_shown = true;
+}
+
+void ShowRubberBand(BrushStrokeState& s) {
+  bw::platform::OverlayOutline band;
+  band.kind = bw::platform::OverlayOutline::Kind::kPolyline;
+  band.points = {{s.anchor_view.h, s.anchor_view.v}, {s.band_end.h, s.band_end.v}};
+  ShowOutline(s.window, band);
+  s.rubber_band_shown = true;
+}
+
+void EraseRubberBand(BrushStrokeState& s) {
+  if (!s.rubber_band_shown) return;
+  ClearOutline(s.window);
+  s.rubber_band_shown = false;
+}
+
+QDPoint BandEnd(const BrushStrokeState& s, const DocEventContext& event) {
+  int32_t dx = event.where.h - s.anchor_view.h;
+  int32_t dy = event.where.v - s.anchor_view.v;
+  if ((event.modifiers & kToolModifierMask &
+       (kModifierShift | kModifierCommand | kModifierOption)) == kModifierShift)
+    constrain_line_offset(&dx, &dy);
+  return QDPoint{int16_t(s.anchor_view.v + dy), int16_t(s.anchor_view.h + dx)};
+}
+
+// The straight segment from the anchor to the band's end: two points with
+// full pressure, the second timed 1 + the length in whole pixels later.
+void PaintStraightSegment(BrushStrokeState& s) {
+  const LongPoint end =
+      brush_window_to_picture(s.document, LongPoint{s.band_end.h * 65536, s.band_end.v * 65536});
+  const double dx = (double(end.x) - s.anchor.x) / 65536.0;
+  const double dy = (double(end.y) - s.anchor.y) / 65536.0;
+  const int32_t distance = stroke_fixed(std::sqrt(dx * dx + dy * dy));
+  if (distance <= 0) return;
+  stroke_point a;
+  a.x = s.anchor.x;
+  a.y = s.anchor.y;
+  a.time = 1000;
+  a.pressure = 65536;
+  stroke_point b;
+  b.x = end.x;
+  b.y = end.y;
+  b.time = 1000 + 1 + (distance >> 16);
+  b.pressure = 65536;
+  if (point_filter_begin(&a, false) && point_filter_start(a)) {
+    if (point_filter_end(&b, false)) point_filter_add(b);
+    point_filter_flush();
+    finish_paint_stroke();
+  }
+  point_filter_clear();
+  s.anchor = end;
+  s.anchor_view = s.band_end;
+}
+
+void StraightLineClick(CBrushTool* tool, BrushStrokeState& s, const DocEventContext& event) {
+  s.document = event.document;
+  s.view = event.view;
+  s.window = event.window;
+  if (!s.anchor_set) {
+    s.anchor = brush_window_to_picture(s.document,
+                                       LongPoint{event.where.h * 65536, event.where.v * 65536});
+    s.anchor_view = QDPoint{int16_t(event.where.v), int16_t(event.where.h)};
+    s.anchor_set = true;
+    DrawAnchorMarker(s);
+    return;
+  }
+  erase_anchor_marker(s.view);
+  s.stroke_running = true;
+  tool->tracking = 1;
+  s.band_end = BandEnd(s, event);
+}
+
+int32_t SourcePointCount() {
+  const engine_host_variables& h = engine_host_store();
+  return std::clamp<int32_t>(h.clone_mode - h.clone_active, 0, 4);
+}
+int32_t DestinationPointCount() {
+  return std::clamp<int32_t>(engine_host_store().clone_alignment, 0, 4);
+}
+
+int32_t PickPoint(const int16_t* hs, const int16_t* vs, int32_t count,
+                  const DocEventContext& event) {
+  QDPoint points[4];
+  for (int32_t i = 0; i < count; ++i) points[i] = QDPoint{vs[i], hs[i]};
+  return pick_nearest_point(points, count, QDPoint{int16_t(event.where.v), int16_t(event.where.h)},
+                            kPickRadius);
+}
+
+}  // namespace
+
+BrushStrokeState& brush_stroke_state() {
+  return Store();
+}
+
+LongPoint brush_window_to_picture(canvas* document, LongPoint window) {
+  if (document == nullptr) return window;
+  return canvas_view_fixed_to_picture_fixed(document, window);
+}
+
+void set_brush_draw_style(bool on) {
+  BrushStrokeState& s = Store();
+  s.draw_style = on;
+  if (on) {
+    erase_anchor_marker(s.view);
+    s.anchor_set = false;
+  }
+  EnableSource(kSourceToggleAlignToPath, !on);
+  PublishSource(kSourceBrushDrawStyle, on ? 0 : 1);
+}
+
+bool brush_draw_style_flag() {
+  return Store().draw_style;
+}
+
+void erase_anchor_marker(EditArea* view) {
+  BrushStrokeState& s = Store();
+  if (!s.marker_shown) return;
+  const QDRect r{int16_t(s.anchor_view.v - 6), int16_t(s.anchor_view.h - 6),
+                 int16_t(s.anchor_view.v + 7), int16_t(s.anchor_view.h + 7)};
+  if (auto f = brush_tool_view_services().invalidate_view_rect) f(view, &r);
+  ClearOutline(s.window);
+  s.marker_shown = false;
+}
+
+int32_t pick_clone_source_point(const DocEventContext& event) {
+  const engine_host_variables& h = engine_host_store();
+  return PickPoint(h.clone_source_points_h, h.clone_source_points_v, SourcePointCount(), event);
+}
+
+int32_t pick_clone_destination_point(const DocEventContext& event) {
+  const engine_host_variables& h = engine_host_store();
+  return PickPoint(h.clone_dest_points_h, h.clone_dest_points_v, DestinationPointCount(), event);
+}
+
+void reset_brush_tool_for_tests() {
+  Store() = BrushStrokeState{};
+  reset_point_filter_for_tests();
+}
+
+}  // namespace Quarn::Brushwerk::Tools
+
+using namespace Quarn::Brushwerk::Tools;
+
+CBrushTool::~CBrushTool() {
+  UndoLiquidInkEraserSwap();
+}
+
+void CBrushTool::UndoLiquidInkEraserSwap() {
+  if (!liquid_ink_eraser_swap) return;
+  liquid_ink_eraser_swap = false;
+  if (brush_variant* v = engine_current_variant()) {
+    v->dab_type = kDabTypeEraser;
+    select_current_brush();
+  }
+}
+
+void CBrushTool::MouseDown(const DocEventContext& event) {
+  BrushStrokeState& s = Store();
+  SetLayersBusy(true);
+  const BrushStrokeMode mode = ModeOf(*this, event);
+  switch (mode) {
+    case kStrokeTemporaryTool: {
+      temporary = 1;
+      DocEventContext copy = event;
+      if ((copy.modifiers & kToolModifierMask) ==
+          (kModifierCommand | kModifierShift | kModifierOption))
+        copy.modifiers &= ~kModifierShift;
+      HandleTemporaryToolClick(this, copy);
+      return;
+    }
+    case kStrokeSampleColour: {
+      if (auto f = brush_tool_colour_services().sample_colour_at_event)
+        f(&event, VariantClones(engine_current_variant()));
+      tracking = 1;
+      CTool::MouseDown(event);
+      return;
+    }
+    case kStrokeInteractiveSize:
+      return;
+    case kStrokeCloneSourcePoint:
+    case kStrokeCloneDestinationPoint: {
+      const bool source = mode == kStrokeCloneSourcePoint;
+      const int32_t index =
+          source ? pick_clone_source_point(event) : pick_clone_destination_point(event);
+      if (index >= 0) {
+        (source ? s.source_dragged : s.destination_dragged) = true;
+        s.drag_index = index;
+        set_document_cursor(kCursorDefault);
+      }
+      tracking = 1;
+      CTool::MouseDown(event);
+      return;
+    }
+    case kStrokePaint:
+      break;
+  }
+
+  if (build_brush_if_needed(true) != 0) return;
+  brush_variant* v = engine_current_variant();
+  if (v == nullptr) return;
+  canvas* document = event.document;
+  bool hidden = false;
+  const int16_t channel = ChannelKind(&hidden);
+  const int16_t kind = CurrentLayerKind(document);
+  const bool delegate = HasEventDelegate(event.view);
+  const bool on_channel = channel >= 1 && channel <= 4;
+  if (VariantClones(v) && engine_host_store().clone_source == nullptr) {
+    Alert(kAlertNoCloneSource);
+    return;
+  }
+  if (IsWatercolourVariant(*v) && on_channel) {
+    Alert(kAlertWatercolourOnChannel);
+    return;
+  }
+  if (!IsWatercolourVariant(*v) && kind == kFloaterWaterColour && !IsEraserVariant(*v)) {
+    if ((v->z_drawing_mask & 0x2) != 0) {
+      Alert(kAlertDepthOnWatercolourLayer);
+      return;
+    }
+    if (channel != 0 && channel != 1 && channel != 4) {
+      Alert(kAlertNotWatercolourOnChannel);
+      return;
+    }
+  }
+  if (IsLiquidInkVariant(*v) && on_channel) {
+    Alert(kAlertLiquidInkOnChannel);
+    return;
+  }
+  if (!IsLiquidInkVariant(*v) && !IsEraserVariant(*v) && kind == kFloaterLiquidInk &&
+      channel != 4 && !delegate) {
+    Alert(kAlertNotLiquidInkOnLayer);
+    return;
+  }
+  if (is_digital_wet_pen_type(v->pen_type) && on_channel) {
+    Alert(kAlertDigitalWetOnChannel);
+    return;
+  }
+  if (hidden && channel != 1 && channel != 4) {
+    Alert(kAlertHiddenChannel);
+    return;
+  }
+  if (kind == kFloaterGroup) {
+    Alert(kAlertPaintOnGroup);
+    return;
+  }
+  if (paint_target_locked()) {
+    Alert(kAlertPaintTargetLocked);
+    return;
+  }
+  // A wet-media variant paints on a layer of its own kind.
+  if (document != nullptr && IsWatercolourVariant(*v) && kind != kFloaterWaterColour) {
+    if (new_watercolor_layer(true, true) == nullptr) return;
+  } else if (document != nullptr && IsLiquidInkVariant(*v) && kind != kFloaterLiquidInk) {
+    if (new_liquid_ink_layer(true, true) == nullptr) return;
+  }
+
+  if (s.draw_style) {
+    StraightLineClick(this, s, event);
+    if (tracking != 0) CTool::MouseDown(event);
+    return;
+  }
+  if (BeginFreehandStroke(event)) {
+    tracking = 1;
+    CTool::MouseDown(event);
+  }
+}
+
+bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
+  BrushStrokeState& s = Store();
+  canvas* document = event.document;
+  if (document == nullptr) return false;
+  s.constrain_armed = s.constrain_locked = false;
+  s.rubber_band_shown = false;
+  s.document = document;
+  s.view = event.view;
+  s.window = event.window;
+  s.origin_h = event.global_where.h - event.where.h;
+  s.origin_v = event.global_where.v - event.where.v;
+  bw::platform::SetMouseCoalescingEnabled(false);
+
+  brush_variant* v = engine_current_variant();
+  if (v != nullptr && CurrentLayerKind(document) == kFloaterLiquidInk &&
+      v->dab_type == kDabTypeEraser) {
+    liquid_ink_eraser_swap = true;
+    v->dab_type = kDabTypeLiquidInkEraser;
+    select_current_brush();
+  }
+  if (!resolve_stroke_target()) {
+    UndoLiquidInkEraserSwap();
+    bw::platform::SetMouseCoalescingEnabled(true);
+    return false;
+  }
+  StrokeInput& input = get_stroke_input();
+  stroke_input_sample(input, event.global_where.h, event.global_where.v, event.when);
+  SelectDabMethod();
+
+  s.stroke_running = true;
+  if (auto f = brush_tool_view_services().set_brush_cursor) f(event.view);
+  stroke_point first;
+  if (stroke_input_tablet_sample(input, &first)) {
+    PacketToWindow(s, &first);
+  } else {
+    first = WindowSample(event, input, v);
+    first.time = -1;
+  }
+  s.ring_count = 1;
+  s.ring_newest = 0;
+  s.ring[0] = first;
+  s.last_window = LongPoint{first.x, first.y};
+  s.modifiers = event.modifiers;
+  stroke_point picture_point = ToPicture(s, first);
+  if ((event.modifiers & (kModifierShift | kModifierCommand | kModifierOption)) == kModifierShift) {
+    s.constrain_armed = true;
+    s.constrain_start = picture_point;
+    s.constrain_start_window = s.last_window;
+  }
+  s.align = ComputeAlign(s, event.modifiers);
+  point_filter_clear();
+  if (point_filter_begin(&picture_point, s.align)) point_filter_start(picture_point);
+  return true;
+}
+
+void CBrushTool::RunStrokeLoop(const DocEventContext& event) {
+  BrushStrokeState& s = Store();
+  if (s.draw_style) {
+    EraseRubberBand(s);
+    s.band_end = BandEnd(s, event);
+    ShowRubberBand(s);
+    return;
+  }
+  bw::platform::SetMouseCoalescingEnabled(false);
+  s.align = ComputeAlign(s, event.modifiers);
+  StrokeInput& input = get_stroke_input();
+  if (input.tablet != nullptr && !input.pen_up) {
+    stroke_point packet;
+    while (stroke_input_tablet_sample(input, &packet)) {
+      PacketToWindow(s, &packet);
+      TakeSample(s, packet);
+    }
+    return;
+  }
+  TakeSample(s, WindowSample(event, input, engine_current_variant()));
+}
+
+void CBrushTool::MouseDrag(const DocEventContext& event) {
+  BrushStrokeState& s = Store();
+  if (s.source_dragged || s.destination_dragged) {
+    engine_host_variables& h = engine_host_store();
+    int16_t* hs = s.source_dragged ? h.clone_source_points_h : h.clone_dest_points_h;
+    int16_t* vs = s.source_dragged ? h.clone_source_points_v : h.clone_dest_points_v;
+    if (s.drag_index >= 0 && s.drag_index < 4) {
+      hs[s.drag_index] = static_cast<int16_t>(event.where.h);
+      vs[s.drag_index] = static_cast<int16_t>(event.where.v);
+    }
+    return;
+  }
+  if (s.stroke_running) RunStrokeLoop(event);
+}
+
+void CBrushTool::EndFreehandStroke(const DocEventContext& event) {
+  BrushStrokeState& s = Store();
+  bw::platform::SetMouseCoalescingEnabled(true);
+  tracking = 0;
+  s.stroke_running = false;
+  if (s.draw_style) {
+    EraseRubberBand(s);
+    s.band_end = BandEnd(s, event);
+    PaintStraightSegment(s);
+    DrawAnchorMarker(s);
+    UndoLiquidInkEraserSwap();
+    return;
+  }
+  s.align = ComputeAlign(s, event.modifiers);
+  StrokeInput& input = get_stroke_input();
+  if (input.tablet != nullptr && !input.pen_up) RunStrokeLoop(event);
+
+  point_filter_flush();
+  if (s.ring_newest >= 0) {
+    const stroke_point& newest = s.ring[s.ring_newest];
+    stroke_point end = ToPicture(s, newest);
+    // A pointer that never left the constraint's start ends where it began.
+    Constrain(s, newest, &end);
+    if (point_filter_end(&end, s.align)) {
+      if (point_filter_state().started) {
+        point_filter_add(end);
+      } else {
+        point_filter_start(end);
+      }
+    }
+  }
+  // The stroke is finished whenever it was begun, with or without its end
+  // point: otherwise the recording would hold an open stroke and the paint
+  // already done would have no end.
+  if (point_filter_state().started) {
+    point_filter_flush();
+    finish_paint_stroke();
+  }
+  point_filter_clear();
+  stroke_input_finish(input);
+  UndoLiquidInkEraserSwap();
+}
+
+void CBrushTool::MouseUp(const DocEventContext& event) {
+  BrushStrokeState& s = Store();
+  SetLayersBusy(false);
+  if (s.source_dragged || s.destination_dragged) {
+    s.source_dragged = s.destination_dragged = false;
+    s.drag_index = -1;
+    update_clone_transform();
+  } else if (s.stroke_running) {
+    EndFreehandStroke(event);
+  }
+  tracking = 0;
+  CTool::MouseUp(event);
+}
+
+void CBrushTool::AdjustCursor(const DocEventContext& event) {
+  switch (ModeOf(*this, event)) {
+    case kStrokeCloneSourcePoint:
+      set_document_cursor(pick_clone_source_point(event) >= 0 ? kCursorDefault : kCursorCross);
+      return;
+    case kStrokeCloneDestinationPoint:
+      set_document_cursor(pick_clone_destination_point(event) >= 0 ? kCursorDefault : kCursorCross);
+      return;
+    case kStrokeTemporaryTool: {
+      temporary = 1;
+      DocEventContext copy = event;
+      if ((copy.modifiers & kToolModifierMask) ==
+          (kModifierCommand | kModifierShift | kModifierOption))
+        copy.modifiers &= ~kModifierShift;
+      choose_layer_handle_cursor(this, copy);
+      return;
+    }
+    case kStrokeSampleColour:
+      set_document_cursor(VariantClones(engine_current_variant()) ? kCursorGhost : kCursorDropper);
+      return;
+    case kStrokeInteractiveSize:
+      set_document_cursor(kCursorCross);
+      return;
+    case kStrokePaint:
+      if (paint_target_locked()) {
+        set_document_cursor(kCursorLocked);
+      } else if (auto f = brush_tool_view_services().set_brush_cursor) {
+        f(event.view);
+      }
+      return;
+  }
+}
+
+void CBrushTool::Activate(int16_t previous_tool) {
+  publish_current_variant();
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && v->clone_sample != 0) {
+    // Painting takes its colour from the clone source.
+    EnableSource(kSourceCurrentColour, false);
+    EnableSource(kSourceBackgroundColour, false);
+    SourceFlag(kSourceToggleUseCloneColour, true);
+  }
+  CTool::Activate(previous_tool);
+}
+
+void CBrushTool::Deactivate(int16_t next_tool) {
+  BrushStrokeState& s = Store();
+  s.source_highlighted = s.destination_highlighted = false;
+  erase_anchor_marker(s.view);
+  EnableSource(kSourceCurrentColour, true);
+  EnableSource(kSourceBackgroundColour, true);
+  SourceFlag(kSourceToggleUseCloneColour, false);
+  CTool::Deactivate(next_tool);
+}
+
+bool CBrushTool::EndInteraction() {
+  BrushStrokeState& s = Store();
+  SetLayersBusy(false);
+  tracking = 0;
+  const bool running = s.stroke_running;
+  s.stroke_running = false;
+  if (point_filter_state().started) {
+    point_filter_flush();
+    finish_paint_stroke();
+    point_filter_clear();
+  }
+  if (running) UndoLiquidInkEraserSwap();
+  return running;
+}
+
+void CBrushTool::CommitPending() {
+  BrushStrokeState& s = Store();
+  erase_anchor_marker(s.view);
+  s.anchor_set = false;
+}
+
+bool CBrushTool::HandleEnterKey() {
+  BrushStrokeState& s = Store();
+  if (!s.draw_style || !s.anchor_set) return false;
+  erase_anchor_marker(s.view);
+  s.anchor_set = false;
+  return true;
+}

@@ -1,0 +1,88 @@
+// Modifier-key behaviour most tools share: a command click acts for one
+// click as the layer adjuster (a temporary-tool click, without switching
+// tools); option-click samples a colour; and over the handles of a selected
+// layer or of a selection outline the cursor shows that handle's resize,
+// rotate or skew shape.
+//
+// Combinations are the event's modifiers under kToolModifierMask, so caps
+// lock never matters.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/tools/DocEventContext.h"
+#include "platform/seams.h"
+
+namespace Quarn::Brushwerk::Tools {
+class CTool;
+}
+
+// Where a pointer is over a bounding box's handles.
+enum ToolHandle : int16_t {
+  kNoHandle = 0,
+  kHandleTopLeft = 1,
+  kHandleTopRight = 2,
+  kHandleBottomLeft = 3,
+  kHandleBottomRight = 4,
+  kHandleLeftOrRight = 5,  // the middle of the left or right edge
+  kHandleTopOrBottom = 6,  // the middle of the top or bottom edge
+};
+
+// Layer handles, selection outlines and the layer adjuster's click (owner:
+// selection). Null members: no handle is ever hit, no drag or layer click
+// happens.
+struct ToolHandleServices {
+  // Runs a drag on a handle of a selected layer under the event; true when
+  // the pointer was on one and the drag changed something.
+  bool (*drag_layer_handle)(const DocEventContext* event) = nullptr;
+  ToolHandle (*hit_test_layer_handles)(const DocEventContext* event) = nullptr;
+  ToolHandle (*hit_test_selection_handles)(const DocEventContext* event) = nullptr;
+  // The layer adjuster's click: selects, moves or (with `duplicate`)
+  // duplicates the layer under the pointer; non-zero when it did anything.
+  int16_t (*layer_adjuster_click)(const DocEventContext* event, bool duplicate) = nullptr;
+};
+BW_SEAM_TABLE(ToolHandleServices, drag_layer_handle, hit_test_layer_handles,
+              hit_test_selection_handles, layer_adjuster_click)
+inline const ToolHandleServices& tool_handle_services() {
+  return bw::seams::current<ToolHandleServices>();
+}
+
+namespace Quarn::Brushwerk::Tools {
+
+// Cursor ids of the handle shapes and the click modes.
+enum : int16_t {
+  kCursorResizeTopRight = 116,
+  kCursorResizeTopLeft = 117,
+  kCursorResizeHorizontal = 118,
+  kCursorResizeVertical = 119,
+  kCursorResizeBottomLeft = 120,
+  kCursorResizeBottomRight = 121,
+  kCursorSkewVertical = 122,
+  kCursorSkewHorizontal = 123,
+  kCursorSampleColour = 204,
+  kCursorSelection = 216,
+  kCursorRotate = 217,
+  kCursorLassoAdd = 220,
+  kCursorLassoSubtract = 221,
+  kCursorLayerAdjuster = 224,
+  kCursorLayerDuplicate = 402,
+  kCursorSelectionSubtract = 405,
+};
+
+// The cursor of a handle; `command` picks the rotate and skew shapes.
+int16_t handle_cursor(ToolHandle handle, bool command);
+
+// The one-click layer adjuster. Answers whether the click was handled and
+// stores that in the tool's `tracking`.
+bool HandleTemporaryToolClick(CTool* tool, const DocEventContext& event);
+// Exactly option: samples the colour under the pointer, sets `tracking` and
+// answers true; otherwise false and nothing happens.
+bool option_click_samples_colour(CTool* tool, const DocEventContext& event);
+// The cursor over selection outlines (`lasso` for the lasso tools).
+void ChooseToolCursor(CTool* tool, const DocEventContext& event, bool lasso);
+// The cursor over the handles of the selected layers.
+void choose_layer_handle_cursor(CTool* tool, const DocEventContext& event);
+
+}  // namespace Quarn::Brushwerk::Tools

@@ -1,0 +1,323 @@
+#include "app/tools/StrokeLibrary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXMemMgr.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
+#include "platform/modal_dialog.h"
+#include "rip/RIPGlobals.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+constexpr uint32_t kStrokeType = bw::platform::FourCC("STRK");
+constexpr size_t kPointBytes = 32;
+constexpr size_t kOldPointBytes = 28;
+constexpr int16_t kNameItem = 3;
+
+CapturedPointList& ListStore() {
+  static CapturedPointList list;
+  return list;
+}
+
+StrokeLibraryState& LibraryStore() {
+  static StrokeLibraryState state;
+  return state;
+}
+
+// The legacy command executor's 16-bit global that id 149 answers with.
+int16_t& LegacyGlobal() {
+  static int16_t value = 185;
+  return value;
+}
+
+void LibraryAlert(int16_t id) {
+  if (auto f = document_application_services().show_alert) f(id);
+}
+
+int16_t LibraryCaution(int16_t id) {
+  auto f = document_application_services().caution_alert;
+  return f != nullptr ? f(id) : 2;  // without an alert nothing is risked
+}
+
+TVXResourceMap* SettingsMap() {
+  auto f = stroke_library_shell_services().settings_file;
+  const int16_t file = f != nullptr ? f() : 0;
+  return file > 0 ? ResourceMapOf(file) : nullptr;
+}
+
+// Resource names are stored in the system encoding.
+TVXString255 StoredName(const std::string& utf8) {
+  TVXStringUTF8 text;
+  text.AssignUTF8(utf8.c_str());
+  TVXString255 name;
+  text.ToVXString(name);
+  return name;
+}
+
+std::string DisplayName(const TVXString& stored) {
+  const TVXStringUTF8 text(stored);
+  return std::string(text.UTF8CString());
+}
+
+// The first `limit` characters of a UTF-8 text.
+std::string CutToCharacters(const std::string& text, int32_t limit) {
+  size_t at = 0;
+  for (int32_t n = 0; n < limit && at < text.size(); ++n) {
+    ++at;
+    while (at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return text.substr(0, at);
+}
+
+// The resource of that name (not loaded); null when none. The caller
+// releases it.
+TVXResource* FindStroke(TVXResourceMap* map, const std::string& name, bool load) {
+  TVXResource* r = nullptr;
+  if (map->GetByName(kStrokeType, StoredName(name), &r, load) != kVXNoErr) return nullptr;
+  return r;
+}
+
+// Adds the data under a fresh id and writes it; false when it could not.
+bool AddStroke(TVXResourceMap* map, const std::vector<uint8_t>& data, const std::string& name) {
+  void* block = VXMemMgr::NewPtr(static_cast<uint32_t>(data.size()));
+  if (block == nullptr) return false;
+  std::memcpy(block, data.data(), data.size());
+  auto* r =
+      new (std::nothrow) TVXResource(block, static_cast<uint32_t>(data.size()),
+                                     map->UniqueId(kStrokeType), kStrokeType, StoredName(name));
+  if (r == nullptr) {
+    VXMemMgr::DisposePtr(block);
+    return false;
+  }
+  VXStatus st = map->Add(r);
+  if (st == kVXNoErr) st = map->WriteResource(r);
+  if (st == kVXNoErr) st = map->Update();
+  if (st == kVXNoErr) st = map->Detach(r);
+  r->Release();
+  return st == kVXNoErr;
+}
+
+}  // namespace
+
+CapturedPointList& captured_point_list() {
+  return ListStore();
+}
+
+bool alloc_point_list() {
+  CapturedPointList& list = ListStore();
+  try {
+    list.points.assign(kPointListCapacity, StrokePoint{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  list.count = 0;
+  return true;
+}
+
+StrokeLibraryState& stroke_library_state() {
+  return LibraryStore();
+}
+
+std::vector<uint8_t> stroke_resource_data(const StrokePoint* points, int16_t count) {
+  const int16_t n = std::max<int16_t>(count, 0);
+  std::vector<uint8_t> data(2 + kPointBytes * size_t(n));
+  bw::platform::StoreBE16(data.data(), uint16_t(n));
+  for (int16_t i = 0; i < n; ++i) {
+    const int32_t fields[8] = {points[i].x,        points[i].y,       points[i].time,
+                               points[i].pressure, points[i].tilt,    points[i].bearing,
+                               points[i].wheel,    points[i].rotation};
+    uint8_t* at = data.data() + 2 + kPointBytes * size_t(i);
+    for (int f = 0; f < 8; ++f) bw::platform::StoreBE32(at + 4 * f, uint32_t(fields[f]));
+  }
+  return data;
+}
+
+void read_stroke_resource(const void* data, size_t size, int16_t* count, StrokePoint* points,
+                          int32_t capacity) {
+  if (data == nullptr || count == nullptr || points == nullptr) return;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  int16_t claimed = 0;
+  if (size >= 2) std::memcpy(&claimed, bytes, 2);
+  const bool current_form = claimed >= 0 && size == 2 + kPointBytes * size_t(claimed);
+  const size_t point_bytes = current_form ? kPointBytes : kOldPointBytes;
+  // Never more than the list holds, nor than the data really holds.
+  const size_t held = size >= 2 ? (size - 2) / point_bytes : 0;
+  const int32_t n = static_cast<int32_t>(
+      std::min<size_t>({size_t(std::max<int16_t>(claimed, 0)), held, size_t(capacity)}));
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t fields[8] = {};
+    std::memcpy(fields, bytes + 2 + point_bytes * size_t(i), point_bytes);
+    points[i] = StrokePoint{fields[0], fields[1], fields[2], fields[3],
+                            fields[4], fields[5], fields[6], current_form ? fields[7] : 0};
+  }
+  *count = static_cast<int16_t>(n);
+}
+
+bool ask_preset_name(int16_t dialog_id, std::string* name) {
+  if (name == nullptr) return false;
+  bw::platform::ModalDialog dialog;
+  dialog.resource_id = dialog_id;
+  bw::platform::DialogItem field;
+  field.number = kNameItem;
+  field.kind = bw::platform::DialogItemKind::kEditText;
+  field.text = *name;
+  field.select_text = true;
+  dialog.items.push_back(field);
+  if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed)
+    return false;
+  const bw::platform::DialogItem* answer = dialog.Find(kNameItem);
+  // OK cannot be chosen while the field is empty.
+  if (answer == nullptr || answer->text.empty()) return false;
+  *name = CutToCharacters(answer->text, kStrokeNameLimit);
+  return true;
+}
+
+bool save_stroke() {
+  CapturedPointList& list = ListStore();
+  if (list.count <= 0 || list.points.size() < size_t(list.count)) return false;
+  TVXResourceMap* map = SettingsMap();
+  if (map == nullptr) return false;
+  const std::vector<uint8_t> data = stroke_resource_data(list.points.data(), list.count);
+  StrokeLibraryState& s = LibraryStore();
+  std::string name = s.current_name;
+  if (!ask_preset_name(kStrokeNameDialog, &name)) return false;
+  s.current_name = name;
+  TVXResource* old = FindStroke(map, name, false);
+  if (old != nullptr && LibraryCaution(kAlertReplaceStroke) == 2) {
+    old->Release();
+    return false;
+  }
+  // The new stroke is written before the old one goes: a failed write
+  // leaves the stroke that was there.
+  if (!AddStroke(map, data, name)) {
+    if (old != nullptr) old->Release();
+    LibraryAlert(kAlertStrokeNotSaved);
+    return false;
+  }
+  if (old != nullptr) {
+    map->Remove(old);
+    old->Release();
+    map->Update();
+  }
+  rebuild_strokes_menu();
+  s.marked_item = find_and_check_stroke_item(name);
+  return true;
+}
+
+bool load_stroke_named(const std::string& name) {
+  TVXResourceMap* map = SettingsMap();
+  CapturedPointList& list = ListStore();
+  if (map == nullptr || list.points.empty()) return false;
+  TVXResource* r = FindStroke(map, name, true);
+  if (r == nullptr) return false;
+  // The map holds the stored bytes: turned into host order as every loaded
+  // resource is.
+  const auto* stored = static_cast<const uint8_t*>(r->Data());
+  std::vector<uint8_t> data(stored, stored + (stored != nullptr ? r->Size() : 0));
+  const int16_t id = r->Id();
+  r->Release();
+  RunResourceFlipper(kStrokeType, id, data.data(), static_cast<uint32_t>(data.size()), false);
+  int16_t count = 0;
+  read_stroke_resource(data.data(), data.size(), &count, list.points.data(),
+                       static_cast<int32_t>(list.points.size()));
+  list.count = count;
+  return true;
+}
+
+bool select_stroke_item(int16_t item, bool mark) {
+  StrokeLibraryState& s = LibraryStore();
+  if (item < 1 || size_t(item) > s.items.size()) return false;
+  if (!load_stroke_named(s.items[size_t(item) - 1])) return false;
+  if (mark) {
+    s.marked_item = item;
+    if (auto f = stroke_menu_services().check_item) f(item);
+  }
+  return true;
+}
+
+bool delete_stroke_named(const std::string& name) {
+  TVXResourceMap* map = SettingsMap();
+  if (map == nullptr) return false;
+  if (LibraryCaution(kAlertDeleteStroke) == 2) return false;
+  TVXResource* r = FindStroke(map, name, false);
+  if (r == nullptr) return false;
+  const bool removed = map->Remove(r) == kVXNoErr && map->Update() == kVXNoErr;
+  r->Release();
+  rebuild_strokes_menu();
+  return removed;
+}
+
+void rebuild_strokes_menu() {
+  StrokeLibraryState& s = LibraryStore();
+  s.items.clear();
+  if (TVXResourceMap* map = SettingsMap()) {
+    const int32_t n = map->CountOf(kStrokeType);
+    for (int32_t i = 1; i <= n; ++i) {
+      TVXResource* r = nullptr;
+      if (map->GetByIndex(kStrokeType, i, &r, false) != kVXNoErr || r == nullptr) continue;
+      s.items.push_back(DisplayName(r->Name()));
+      r->Release();
+    }
+  }
+  if (auto f = stroke_menu_services().set_items) f(s.items);
+}
+
+int16_t find_and_check_stroke_item(const std::string& name) {
+  const StrokeLibraryState& s = LibraryStore();
+  int16_t item = 0;
+  for (size_t i = 0; i < s.items.size() && item == 0; ++i)
+    if (s.items[i] == name) item = static_cast<int16_t>(i + 1);
+  if (auto f = stroke_menu_services().check_item) f(item);
+  return item;
+}
+
+void toggle_use_stroke_data() {
+  StrokeLibraryState& s = LibraryStore();
+  s.use_stroke_data = !s.use_stroke_data;
+  if (auto f = stroke_library_shell_services().update_command_controls)
+    f(kUseStrokeDataCommand, s.use_stroke_data ? 1 : 0);
+}
+
+void reset_stroke_library() {
+  rebuild_strokes_menu();
+  LibraryStore().current_name.clear();
+}
+
+bool start_stroke_services() {
+  if (!InitBrushEngine(GetRIPGlobals())) return false;
+  return alloc_point_list();
+}
+
+int16_t remap_legacy_id(int16_t id) {
+  static constexpr int16_t kPairs[34][2] = {
+      {132, 179}, {212, 169}, {149, 185}, {540, 23},  {542, 542}, {211, 168}, {701, 701},
+      {143, 182}, {7, 7},     {26, 16},   {100, 37},  {102, 38},  {214, 39},  {215, 40},
+      {216, 41},  {217, 42},  {218, 43},  {219, 44},  {220, 45},  {221, 46},  {222, 47},
+      {223, 48},  {224, 49},  {225, 50},  {533, 51},  {526, 526}, {160, 187}, {210, 167},
+      {209, 166}, {299, 171}, {300, 172}, {532, 532}, {205, 205}, {206, 206},
+  };
+  // Id 149 answers with the global the legacy command executor shares.
+  if (id == 149) return LegacyGlobal();
+  for (const auto& pair : kPairs)
+    if (pair[0] == id) return pair[1];
+  return id;
+}
+
+void reset_stroke_library_for_tests() {
+  ListStore() = CapturedPointList{};
+  LibraryStore() = StrokeLibraryState{};
+  LegacyGlobal() = 185;
+}
+
+}  // namespace Quarn::Brushwerk::Tools
