@@ -40,6 +40,33 @@ std::string from_pascal(const unsigned char* text) {
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
+// Expat hands over attribute values as well-formed UTF-8, so they are
+// decoded here directly: at start-up this runs for every entry of the four
+// files, and the general converters' round trip through UTF-16 costs more
+// than the parse.
+std::wstring decode_utf8(const char* text) {
+  std::wstring out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    char32_t c = *p;
+    int extra = 0;
+    if (c >= 0xF0) {
+      c &= 0x07;
+      extra = 3;
+    } else if (c >= 0xE0) {
+      c &= 0x0F;
+      extra = 2;
+    } else if (c >= 0xC0) {
+      c &= 0x1F;
+      extra = 1;
+    }
+    ++p;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) c = (c << 6) | (*p & 0x3F);
+    out.push_back(static_cast<wchar_t>(c));
+  }
+  return out;
+}
+
 }  // namespace
 
 // The state of one file's reading.
@@ -60,7 +87,7 @@ struct StringFileParseContext {
     if (std::strcmp(element, "category") == 0) {
       const char* key = attribute(attrs, "key");
       if (key == nullptr || *key == '\0') return;
-      section = &tables->sections_[UTF8ToWString(key)];
+      section = &tables->sections_[decode_utf8(key)];
       sequence = 0;
       return;
     }
@@ -71,19 +98,19 @@ struct StringFileParseContext {
     const char* os = attribute(attrs, "os");
     if (os != nullptr && *os != '\0' && std::strcmp(os, "mac") != 0) return;
     if (section == nullptr) return;
-    std::wstring text = UTF8ToWString(value);
+    std::wstring text = decode_utf8(value);
     if (strip_first_ampersand) {
       const size_t amp = text.find(L'&');
       if (amp != std::wstring::npos) text.erase(amp, 1);
     }
     if (substitute_product_placeholders) {
-      replace_first(text, L"{ShortProductName}", UTF8ToWString(kShortProductName));
-      replace_first(text, L"{SimpleProductName}", UTF8ToWString(kSimpleProductName));
-      replace_first(text, L"{FullProductName}", UTF8ToWString(kFullProductName));
-      replace_first(text, L"{CopyrightYear}", UTF8ToWString(kCopyrightYear));
+      replace_first(text, L"{ShortProductName}", decode_utf8(kShortProductName));
+      replace_first(text, L"{SimpleProductName}", decode_utf8(kSimpleProductName));
+      replace_first(text, L"{FullProductName}", decode_utf8(kFullProductName));
+      replace_first(text, L"{CopyrightYear}", decode_utf8(kCopyrightYear));
     }
     // A later definition replaces the earlier one whole, sequence included.
-    (*section)[UTF8ToWString(key)] = StringTableEntry{sequence, std::move(text)};
+    (*section)[decode_utf8(key)] = StringTableEntry{sequence, std::move(text)};
     ++sequence;
   }
 };

@@ -75,6 +75,16 @@ TEST_F(StringFiles, FirstAmpersandIsStrippedWhenAsked) {
   EXPECT_EQ(t.Lookup(L"M", L"k"), L"ab&c&d");
 }
 
+TEST_F(StringFiles, TextsAreReadAsUtf8) {
+  StringTables t;
+  ASSERT_TRUE(
+      t.ReadText("<r><category key=\"M\"><string key=\"k\" value=\"caf&#233; \u20ac "
+                 "\U0001F58C\"/><string key=\"\u00e9t\u00e9\" value=\"x\"/></category></r>",
+                 false, false));
+  EXPECT_EQ(t.Lookup(L"M", L"k"), L"caf\u00e9 \u20ac \U0001F58C");
+  EXPECT_TRUE(t.Contains(L"M", L"\u00e9t\u00e9"));
+}
+
 TEST_F(StringFiles, ParseErrorKeepsWhatWasReadAndMissingFilesAreSkipped) {
   Write("BrushwerkStrings.xml", R"(<category key="S"><string key="a" value="1"/><string key=)");
   const StringTables& t = GetStringTables();
