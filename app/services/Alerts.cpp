@@ -196,9 +196,15 @@ int16_t run_alert(int16_t id, bp::AlertKind kind) {
   shown.default_item = alert_state().default_item;
   shown.filter = alert_state().filter != nullptr ? alert_state().filter : &alert_key_filter;
   if (!bp::HasAlertRunner()) {
-    // Nobody can show it: it goes where an unseen alert goes.
-    std::fprintf(stderr, "Alert: alert number %d\n", id);
-    log_alert_number(id);
+    // Nobody can show it: its texts go to the standard error and the log,
+    // and it answers as an unattended alert.
+    std::string text;
+    for (const bp::AlertItem& item : shown.items)
+      if ((item.type & ~bp::kAlertItemDisabled) == bp::kAlertStaticTextItem)
+        text += (text.empty() ? "" : " ") + item.text;
+    if (text.empty()) text = "Alert number '" + std::to_string(id) + "' was triggered.";
+    std::fprintf(stderr, "Alert: %s\n", text.c_str());
+    log_alert_text(WStringToSystemString(UTF8ToWString(text)).c_str());
     return unattended_answer(id);
   }
   return bp::RunAlert(shown);

@@ -70,13 +70,13 @@ void install_application_services() {
   brushes.set_alert_texts = &set_alert_param_texts;
   bw::seams::install(brushes);
 
-  // The formatters' string and feature look-ups. The display form of paths
-  // belongs to the framework, which takes this table over when it lands.
+  // The formatters' string look-up. The display form of paths belongs to
+  // the framework, which takes this table over when it lands; the feature
+  // query is the shell's.
   fw::FormatterServices formatters;
   formatters.lookupString = [](const std::wstring& section, const std::wstring& key) {
     return GetStringTables().Lookup(section, key);
   };
-  formatters.isFeatureEnabled = &feature_enabled;
   bw::seams::install(formatters);
 
   install_alert_filter();

@@ -160,6 +160,19 @@ TEST_F(AlertService, MessageTextWithoutAlertSixGoesToTheLog) {
   EXPECT_EQ(g_runs, 0);
 }
 
+TEST_F(AlertService, WithoutARunnerTheTextGoesToTheLog) {
+  bp::SetAlertRunner(nullptr);
+  EXPECT_EQ(show_alert(5), 1);
+  const std::string params[4] = {"Replace", "x.png?", "", ""};
+  set_alert_param_texts(params);
+  EXPECT_EQ(run_caution_alert(146), 2);
+  EXPECT_EQ(Log(),
+            "Alert: Five\nAlert: Replace x.png?\nAlert: Alert number '146' answered with button 2 "
+            "so that "
+            "nothing is replaced.\n");
+  EXPECT_EQ(bp::ShownDialogCount(), 0u);
+}
+
 TEST_F(AlertService, CodeMessagesFillTheFourCharacters) {
   show_code_message(8, 0x21494D50, "");
   EXPECT_EQ(g_shown.items[1].text, "Plug-in error !IMP (100%)");
