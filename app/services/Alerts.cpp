@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -380,6 +381,18 @@ uint32_t ReportMissingSuiteFunction(int16_t message, uint32_t code, const char* 
       fill_conversions(numbered_message(kPluginMessages, 3), 's', {function ? function : ""});
   show_code_message(message, code, suffix.c_str());
   return kMissingSuiteCode;
+}
+
+void show_keyed_message(const char* section, const char* key, const std::string& detail) {
+  const std::wstring text = GetStringTables().Lookup(UTF8ToWString(section ? section : ""),
+                                                     UTF8ToWString(key ? key : ""));
+  std::string message = WStringToSystemString(text);
+  if (!detail.empty()) message += " " + WStringToSystemString(UTF8ToWString(detail));
+  unsigned char p[256];
+  const size_t n = std::min<size_t>(message.size(), 255);
+  p[0] = static_cast<unsigned char>(n);
+  std::memcpy(p + 1, message.data(), n);
+  show_table_message(0, 0, p);
 }
 
 void show_alert_with_numbers(int16_t alert, const int32_t* numbers, int32_t count) {

@@ -52,6 +52,9 @@ int16_t show_note_message_with_alert(int16_t message, int16_t alert);
 int16_t show_stop_message_146(int16_t message);
 int32_t show_code_message(int16_t message, uint32_t code, const char* suffix);
 uint32_t ReportMissingSuiteFunction(int16_t message, uint32_t code, const char* function);
+// The text of string-table entry (section, key) followed by a detail line
+// (a path) after a blank, as a stop message (alert 6).
+void show_keyed_message(const char* section, const char* key, const std::string& detail);
 // Alert `alert` with the numbers in ^0 to ^3.
 void show_alert_with_numbers(int16_t alert, const int32_t* numbers, int32_t count);
 

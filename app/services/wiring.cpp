@@ -1,6 +1,7 @@
 #include "app/services/wiring.h"
 
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantFileSeams.h"
 #include "app/databinding/Formatters.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/Alerts.h"
@@ -69,6 +70,8 @@ void install_application_services() {
   BrushApplicationServices brushes;
   brushes.set_alert_texts = &set_alert_param_texts;
   bw::seams::install(brushes);
+  // Keyed messages as a stop message until the windows' message boxes land.
+  bw::seams::install(BrushTextAlertServices{&show_keyed_message});
 
   // The formatters' string look-up. The display form of paths belongs to
   // the framework, which takes this table over when it lands; the feature

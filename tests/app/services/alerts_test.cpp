@@ -1,4 +1,5 @@
 #include "app/services/Alerts.h"
+#include "app/brushes/VariantFileSeams.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
@@ -190,6 +191,13 @@ TEST_F(AlertService, DocumentHooksReachTheService) {
   EXPECT_STREQ(text.UTF8CString(), "Five");
   EXPECT_FALSE(document_application_services().lookup_string("General", "Nothing", &text));
   EXPECT_EQ(Log().substr(0, 12), "Alert: Five\n");
+}
+
+TEST_F(AlertService, KeyedMessagesCarryTheirDetail) {
+  install_application_services();
+  set_silent_mode(true);
+  brush_text_alert_services().show_alert_text("Error Messages", "Missing", "/tmp/x.jpg");
+  EXPECT_EQ(Log(), "Alert: ~Missing~ /tmp/x.jpg\n");
 }
 
 TEST(AlertLog, DefaultPathIsBesideTheApplicationFolder) {
