@@ -75,7 +75,8 @@ std::unique_ptr<ColorCursor> load_colour(int32_t id) {
   cursor->row_bytes = static_cast<int16_t>(rd16(b, map + 4) & 0x3FFF);
   cursor->pixel_size = static_cast<int16_t>(rd16(b, map + 32));
   const uint32_t table = rd32(b, map + 42);
-  if (table != 0 && size_t{table} + 8 <= b.size()) {
+  if (table != 0) {
+    if (size_t{table} + 8 > b.size()) return nullptr;
     cursor->size_field = static_cast<int16_t>(rd16(b, table + 6));
     for (int i = 0; i <= cursor->size_field; ++i) {
       const size_t at = table + 8 + 8 * size_t(i);
@@ -84,8 +85,10 @@ std::unique_ptr<ColorCursor> load_colour(int32_t id) {
     }
   }
   const size_t pixel_bytes = size_t(cursor->row_bytes) * 16;
-  if (data != 0 && size_t{data} + pixel_bytes <= b.size())
+  if (data != 0) {
+    if (size_t{data} + pixel_bytes > b.size()) return nullptr;
     cursor->pixels.assign(b.begin() + data, b.begin() + data + pixel_bytes);
+  }
   return cursor;
 }
 

@@ -1,7 +1,10 @@
 #include "app/services/CursorManager.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/cursor.h"
+#include "resource_files.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,60 @@ TEST_F(Cursors, TintRecoloursTheFirstEntryThatIsNotWhite) {
   bare.table = {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
   tint_color_cursor(&bare, 0xFF0000);
   EXPECT_EQ(bare.table[0].red, 0);
+}
+
+std::string be32(uint32_t v) {
+  return svctest::be16(int(v >> 16)) + svctest::be16(int(v & 0xFFFF));
+}
+
+// A 4-bit colour cursor: the header, the pixel map at 96, 16 rows of 8
+// bytes at 146 and a three-entry colour table at 274 (white, black, red).
+std::string colour_cursor_resource(uint32_t table_offset = 274) {
+  std::string b = svctest::be16(0x8001) + be32(96) + be32(146) + std::string(10, '\0');
+  b += svctest::be16(0x1234) + std::string(30, '\0');  // one-bit image: first row marked
+  b += svctest::be16(0xFFFF) + std::string(30, '\0');  // mask: first row
+  b += svctest::be16(1) + svctest::be16(2) + std::string(8, '\0');
+  std::string map = be32(0) + svctest::be16(0x8000 | 8) + std::string(8, '\0');
+  map += std::string(16, '\0') + svctest::be16(0) + svctest::be16(4) + std::string(8, '\0');
+  map += be32(table_offset) + be32(0);
+  b += map;
+  std::string pixels(128, '\0');
+  pixels[0] = char(0x12);  // pixel 0 is entry 1, pixel 1 entry 2
+  b += pixels;
+  b += be32(0) + svctest::be16(0) + svctest::be16(2);
+  for (int e = 0; e < 3; ++e) {
+    const uint16_t rgb[3][3] = {{0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0}, {0xFFFF, 0, 0}};
+    b += svctest::be16(e) + svctest::be16(rgb[e][0]) + svctest::be16(rgb[e][1]) +
+         svctest::be16(rgb[e][2]);
+  }
+  return b;
+}
+
+TEST(CursorResources, ColourCursorsAreReadAndTinted) {
+  const auto dir = bwtest::FreshDir("cursors");
+  svctest::MakeResourceFile(
+      (dir / "c.rsrc").string(),
+      {{"crsr", 128, colour_cursor_resource()},
+       {"crsr", 129, colour_cursor_resource(5000)},
+       {"CURS", 129, std::string(64, '\x11') + svctest::be16(3) + svctest::be16(4)}});
+  TVXStringUTF8 path;
+  path.SetUTF8((dir / "c.rsrc").c_str());
+  ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
+  const uint32_t tint = 0x00FF00;
+  SetCursorById(128, true, &tint);
+  const bp::CursorImage& image = bp::CurrentCursorImage();
+  EXPECT_EQ(image.data[0], 0x1234);
+  EXPECT_EQ(image.hot_v, 1);
+  EXPECT_EQ(image.hot_h, 2);
+  ASSERT_EQ(image.argb.size(), 256u);
+  EXPECT_EQ(image.argb[0], 0xFF00FF00u);  // entry 1, tinted
+  EXPECT_EQ(image.argb[1], 0xFFFF0000u);  // entry 2, the last, untouched
+  EXPECT_EQ(image.argb[16], 0u);          // outside the mask
+  // A colour table beyond the resource: damaged, so the plain cursor shows.
+  SetCursorById(129, true, nullptr);
+  EXPECT_TRUE(bp::CurrentCursorImage().argb.empty());
+  EXPECT_EQ(bp::CurrentCursorImage().data[0], 0x1111);
+  EXPECT_EQ(bp::CurrentCursorImage().hot_h, 4);
 }
 
 }  // namespace
