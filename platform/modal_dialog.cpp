@@ -9,6 +9,16 @@ ModalDialogRunner& InstalledModalRunner() {
   return runner;
 }
 
+AlertRunner& InstalledAlertRunner() {
+  static AlertRunner runner = nullptr;
+  return runner;
+}
+
+uint32_t& ShownCount() {
+  static uint32_t count = 0;
+  return count;
+}
+
 }  // namespace
 
 DialogItem* ModalDialog::Find(int16_t number) {
@@ -32,7 +42,39 @@ void SetModalDialogRunner(ModalDialogRunner runner) {
 ModalDialogResult RunModalDialog(ModalDialog& dialog) {
   ModalDialogRunner runner = InstalledModalRunner();
   if (runner == nullptr) return ModalDialogResult::kUnavailable;
+  ++ShownCount();
   return runner(dialog);
+}
+
+AlertItem* Alert::Find(int16_t number) {
+  for (AlertItem& item : items) {
+    if (item.number == number) return &item;
+  }
+  return nullptr;
+}
+
+void SetAlertRunner(AlertRunner runner) {
+  InstalledAlertRunner() = runner;
+}
+
+bool HasAlertRunner() {
+  return InstalledAlertRunner() != nullptr;
+}
+
+int16_t RunAlert(Alert& alert) {
+  AlertRunner runner = InstalledAlertRunner();
+  if (runner == nullptr) return 0;
+  ++ShownCount();
+  return runner(alert);
+}
+
+uint32_t ShownDialogCount() {
+  return ShownCount();
+}
+
+void reset_modal_dialogs_for_tests() {
+  ShownCount() = 0;
+  InstalledAlertRunner() = nullptr;
 }
 
 }  // namespace bw::platform

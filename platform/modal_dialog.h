@@ -47,4 +47,53 @@ void SetModalDialogRunner(ModalDialogRunner runner);
 // Runs the dialog through the installed runner; kUnavailable without one.
 ModalDialogResult RunModalDialog(ModalDialog& dialog);
 
+// --- Alerts: a numbered message with up to three buttons, answered by the
+// number of the item hit.
+
+enum class AlertKind { kNote, kCaution, kStop };
+
+// Item types of an alert's item list (the disabled bit aside).
+inline constexpr uint8_t kAlertButtonItem = 4;
+inline constexpr uint8_t kAlertStaticTextItem = 8;
+inline constexpr uint8_t kAlertItemDisabled = 0x80;
+
+struct AlertItem {
+  int16_t number = 0;
+  uint8_t type = 0;  // kAlertButtonItem, kAlertStaticTextItem ... with the disabled bit
+  std::string text;  // UTF-8, parameters ^0 to ^3 already filled in
+  bool highlighted = false;
+};
+
+struct Alert;
+// A key pressed while the alert is up, as the alert's filter sees it.
+struct AlertKey {
+  uint8_t char_code = 0;  // 13 Return, 3 Enter, 27 Escape ...
+};
+// The alert's own key handling: true and *item when the key answers the
+// alert; false leaves the key to the runner's default handling.
+using AlertKeyFilter = bool (*)(Alert& alert, const AlertKey& key, int16_t* item);
+
+struct Alert {
+  int16_t resource_id = 0;
+  AlertKind kind = AlertKind::kNote;
+  int16_t top = 0, left = 0, bottom = 0, right = 0;  // global pixels
+  std::vector<AlertItem> items;
+  int16_t default_item = 1;
+  AlertKeyFilter filter = nullptr;
+  AlertItem* Find(int16_t number);
+};
+
+// Answers the alert with the number of the item hit (keys go through the
+// alert's filter first); 0 when it could not be shown.
+using AlertRunner = int16_t (*)(Alert& alert);
+void SetAlertRunner(AlertRunner runner);
+bool HasAlertRunner();
+// Runs the alert through the installed runner; 0 without one.
+int16_t RunAlert(Alert& alert);
+
+// How many dialogs and alerts have been handed to a runner since start (or
+// the last reset): what was really shown.
+uint32_t ShownDialogCount();
+void reset_modal_dialogs_for_tests();
+
 }  // namespace bw::platform

@@ -1,6 +1,7 @@
 #include "platform/wiring.h"
 
 #include "platform/clipboard.h"
+#include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/finderinfo.h"
 #include "platform/fonts.h"
@@ -25,12 +26,14 @@ void install_platform_services() {
 void reset_platform_for_tests() {
   using namespace bw::platform;
   reset_clipboard_for_tests();
+  reset_cursor_for_tests();
   reset_dialogs_for_tests();
   reset_memory_for_tests();
   reset_pointer_events_for_tests();
   ClearScratchFaults();
   set_atomic_write_sync_errno_for_tests(0);
   SetModalDialogRunner(nullptr);
+  reset_modal_dialogs_for_tests();
   SetOutlineOverlay(nullptr);
   set_xattr_unsupported_for_tests(false);
   set_max_open_font_faces_for_tests(0);

@@ -11,6 +11,16 @@ rebuilt byte for byte:
             unsigned 32-bit fractions (value / 2^32): x, y and a size whose
             square root is the bristle's radius in pattern units.
 
+  'ALRT' n  an alert: its rectangle (top, left, bottom, right), the id of its
+            item list and its stage word (bit 3: the second button is the
+            default).
+  'DITL' n  an alert's items: a count less one, then per item four reserved
+            bytes, a rectangle, a type byte (4 button, 8 static text) and a
+            length-prefixed text padded to even length; "^0" to "^3" are the
+            alert's parameters.
+  'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
+            (vertical, horizontal).
+
 Usage: tools/make_app_resources.py [output path]
 """
 import os
@@ -38,6 +48,78 @@ def bristle_pattern(count=256, seed=0x1234567):
         frac = lambda v: min(int(v * 4294967296.0), 0xFFFFFFFF)
         out.append(struct.pack(">III", frac(x), frac(y), frac(r * r)))
     return b"".join(out)
+
+
+def alert(rect, items, stages=0):
+    return struct.pack(">hhhhhh", *rect, items, stages)
+
+
+def item_list(items):
+    """items: list of (type, rect, text)."""
+    out = struct.pack(">h", len(items) - 1)
+    for kind, rect, text in items:
+        data = text.encode("mac_roman")
+        out += b"\0\0\0\0" + struct.pack(">hhhh", *rect) + bytes([kind, len(data)]) + data
+        if len(data) & 1:
+            out += b"\0"
+    return out
+
+
+BUTTON, STATIC_TEXT = 4, 8
+
+
+def message_alert(buttons, width=360):
+    """An alert showing parameter 0 above its buttons, right-aligned."""
+    items = []
+    right = width - 12
+    for label in buttons:
+        items.append((BUTTON, (92, right - 80, 112, right), label))
+        right -= 92
+    items.append((STATIC_TEXT, (12, 60, 80, width - 12), "^0"))
+    return items
+
+
+def cursor(rows, mask_rows, hot):
+    return struct.pack(">16H", *rows) + struct.pack(">16H", *mask_rows) + struct.pack(">hh", *hot)
+
+
+def cross_cursor():
+    rows = [0x0100 if r != 7 else 0xFFFE for r in range(15)] + [0]
+    mask = [0x0380 if r not in (6, 7, 8) else 0xFFFE for r in range(15)] + [0]
+    return cursor(rows, mask, (7, 7))
+
+
+def ring_cursor(slash):
+    """A ring (the busy cursor), or a ring with a slash (nothing to click)."""
+    rows, mask = [], []
+    for y in range(16):
+        row = m = 0
+        for x in range(16):
+            d = (x - 7.5) ** 2 + (y - 7.5) ** 2
+            on = 25 <= d <= 49 or (slash and abs(x - y) <= 0 and d < 49)
+            if on:
+                row |= 0x8000 >> x
+            if d <= 56:
+                m |= 0x8000 >> x
+        rows.append(row)
+        mask.append(m)
+    return cursor(rows, mask, (8, 8))
+
+
+def alert_resources():
+    alerts = [
+        (6, ["OK"], 0),                       # numbered messages
+        (131, ["Replace", "Cancel"], 0),      # replace a portfolio item
+        (143, ["Delete", "Cancel"], 0),       # delete all guides
+        (146, ["Overwrite", "Save As"], 0),   # iterative save over a file
+        (217, ["Replace", "Cancel"], 0),      # a saved layout of that name
+        (538, ["Replace", "Cancel"], 0),      # a named preset of that name
+    ]
+    out = []
+    for rid, buttons, stages in alerts:
+        out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))
+        out.append((b"DITL", rid, item_list(message_alert(buttons))))
+    return out
 
 
 def resource_file(resources):
@@ -69,7 +151,11 @@ def resource_file(resources):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
-    blob = resource_file([(b"PST2", 1, bristle_pattern())])
+    blob = resource_file([(b"PST2", 1, bristle_pattern())] + alert_resources() + [
+        (b"CURS", 2, cross_cursor()),
+        (b"CURS", 4, ring_cursor(False)),
+        (b"CURS", 154, ring_cursor(True)),
+    ])
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)

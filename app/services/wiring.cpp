@@ -1,14 +1,96 @@
 #include "app/services/wiring.h"
 
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantFileSeams.h"
+#include "app/databinding/Formatters.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
 #include "app/services/BundleLocalization.h"
+#include "app/services/CursorManager.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/NumberFormat.h"
+#include "app/services/ServiceSeams.h"
+#include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXBundle.h"
 #include "platform/seams.h"
 
-void install_application_services() {
-  bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
-  // Only the bundle localisation of the application services is built: the
-  // alerts, progress and numbered data sources the document model asks for
-  // come with the rest of the area, which then marks itself wired.
+namespace {
+
+namespace fw = Quarn::Brushwerk::Framework;
+
+bool localized_string(int16_t table, int16_t index, TVXStringUTF8* out) {
+  TVXStringUTF8 text;
+  if (!LoadIndexedStringWide(text, table, index)) return false;
+  if (out != nullptr) *out = text;
+  return true;
 }
 
-void reset_application_for_tests() {}
+bool lookup_string(const char* section, const char* key, TVXStringUTF8* out) {
+  const std::wstring s = UTF8ToWString(section != nullptr ? section : "");
+  const std::wstring k = UTF8ToWString(key != nullptr ? key : "");
+  const StringTableEntry* entry = GetStringTables().Find(s, k);
+  if (entry == nullptr) return false;
+  if (out != nullptr) *out = entry->text;
+  return true;
+}
+
+std::string painting_suffix() {
+  return WStringToUTF8(GetStringTables().Lookup(L"Canvas", L"Painting Suffix"));
+}
+
+}  // namespace
+
+void install_application_services() {
+  using bw::seams::register_table;
+  register_table<ServicesShellServices>("ServicesShellServices", "shell");
+  register_table<ServicesViewServices>("ServicesViewServices", "views");
+  register_table<ServicesWorkspaceServices>("ServicesWorkspaceServices", "workspace");
+
+  bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
+
+  // The alerts, strings and cancel check; progress, units and the numbered
+  // data sources come with the rest of the area.
+  DocumentApplicationServices app;
+  app.show_alert = [](int16_t message) { show_alert(message); };
+  app.localized_string = &localized_string;
+  app.lookup_string = &lookup_string;
+  app.caution_alert = &run_caution_alert;
+  app.user_cancelled = &user_cancelled;
+  app.show_alert_with_numbers = &show_alert_with_numbers;
+  app.painting_suffix = &painting_suffix;
+  app.has_indexed_string = &HasIndexedString;
+  app.load_indexed_string = [](int16_t table, int16_t index) {
+    TVXStringUTF8 text;
+    LoadIndexedStringWide(text, table, index);
+    return text;
+  };
+  bw::seams::install(app);
+
+  BrushApplicationServices brushes;
+  brushes.set_alert_texts = &set_alert_param_texts;
+  bw::seams::install(brushes);
+  // Keyed messages as a stop message until the windows' message boxes land.
+  bw::seams::install(BrushTextAlertServices{&show_keyed_message});
+
+  // The formatters' string look-up. The display form of paths belongs to
+  // the framework, which takes this table over when it lands; the feature
+  // query is the shell's.
+  fw::FormatterServices formatters;
+  formatters.lookupString = [](const std::wstring& section, const std::wstring& key) {
+    return GetStringTables().Lookup(section, key);
+  };
+  bw::seams::install(formatters);
+
+  install_alert_filter();
+  // Not marked wired: the rest of the area (progress, units, data sources)
+  // is not built yet.
+}
+
+void reset_application_for_tests() {
+  reset_string_tables_for_tests();
+  reset_number_format_for_tests();
+  reset_interface_state_for_tests();
+  reset_alerts_for_tests();
+  reset_cursor_cache_for_tests();
+}

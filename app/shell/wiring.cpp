@@ -4,9 +4,11 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/wiring.h"
 #include "app/databinding/wiring.h"
+#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/scripts/wiring.h"
+#include "app/services/CursorManager.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/PendingUpdates.h"
@@ -47,6 +49,10 @@ void install_shell_services() {
   };
   brushes.set_pending_update_flags = &set_pending_update_flags;
   bw::seams::install(brushes);
+
+  DocumentShellServices document;
+  document.set_cursor_by_id = [](int16_t id) { SetCursorById(id, false, nullptr); };
+  bw::seams::install(document);
   // The shell's other tables come with the rest of the start-up.
 }
 

@@ -1,0 +1,52 @@
+// What the application services need of the areas above them, in tables those
+// owners install from their install_<area>_services(). A member left null
+// means that owner is not in this process; each member says what happens
+// then. Main thread only unless a member says otherwise.
+#pragma once
+
+#include "platform/seams.h"
+
+#include <cstdint>
+
+// What the services need of the shell.
+struct ServicesShellServices {
+  // Whether the named feature switch is on. Null: every switch off.
+  bool (*is_feature_enabled)(const char* name) = nullptr;
+  // Whether the event queue holds a user cancel (Command- or Control-period,
+  // or Escape). Null: none.
+  bool (*user_cancel_pending)() = nullptr;
+};
+BW_SEAM_TABLE(ServicesShellServices, is_feature_enabled, user_cancel_pending)
+inline const ServicesShellServices& services_shell_services() {
+  return bw::seams::current<ServicesShellServices>();
+}
+
+// A display rectangle in global pixels.
+struct DisplayRect {
+  int16_t top = 0;
+  int16_t left = 0;
+  int16_t bottom = 0;
+  int16_t right = 0;
+};
+
+// What the alerts need of the document windows.
+struct ServicesViewServices {
+  // The display holding the current document's window, the main display
+  // when there is no document. Null or false: unknown, and alerts keep the
+  // place their resource gives them.
+  bool (*display_for_current_document)(DisplayRect* out) = nullptr;
+};
+BW_SEAM_TABLE(ServicesViewServices, display_for_current_document)
+inline const ServicesViewServices& services_view_services() {
+  return bw::seams::current<ServicesViewServices>();
+}
+
+// What the alerts need of the workspace.
+struct ServicesWorkspaceServices {
+  // Takes the splash screen down if it is up. Null: there is none.
+  void (*close_splash_screen)() = nullptr;
+};
+BW_SEAM_TABLE(ServicesWorkspaceServices, close_splash_screen)
+inline const ServicesWorkspaceServices& services_workspace_services() {
+  return bw::seams::current<ServicesWorkspaceServices>();
+}

@@ -1,0 +1,383 @@
+#include "app/services/StringTables.h"
+
+#include "foundation/TextEncoding.h"
+#include "foundation/VXBundle.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/memory.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kStrListType = 0x53545223;  // 'STR#'
+const std::wstring kIndexedSection = L"Str#";
+
+void replace_first(std::wstring& text, const std::wstring& from, const std::wstring& to) {
+  const size_t at = text.find(from);
+  if (at != std::wstring::npos) text.replace(at, from.size(), to);
+}
+
+std::wstring from_system(const std::string& bytes) {
+  return SystemStringToWString(bytes);
+}
+
+// The length-prefixed form of `bytes`, cut at 255.
+void to_pascal(const std::string& bytes, unsigned char out[256]) {
+  const size_t n = std::min<size_t>(bytes.size(), 255);
+  out[0] = static_cast<unsigned char>(n);
+  std::memcpy(out + 1, bytes.data(), n);
+}
+
+std::string from_pascal(const unsigned char* text) {
+  if (text == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// Expat hands over attribute values as well-formed UTF-8, so they are
+// decoded here directly: at start-up this runs for every entry of the four
+// files, and the general converters' round trip through UTF-16 costs more
+// than the parse.
+std::wstring decode_utf8(const char* text) {
+  std::wstring out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    char32_t c = *p;
+    int extra = 0;
+    if (c >= 0xF0) {
+      c &= 0x07;
+      extra = 3;
+    } else if (c >= 0xE0) {
+      c &= 0x0F;
+      extra = 2;
+    } else if (c >= 0xC0) {
+      c &= 0x1F;
+      extra = 1;
+    }
+    ++p;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) c = (c << 6) | (*p & 0x3F);
+    out.push_back(static_cast<wchar_t>(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The state of one file's reading.
+struct StringFileParseContext {
+  StringTables* tables = nullptr;
+  StringTables::Section* section = nullptr;  // none until a usable "category"
+  int32_t sequence = 0;
+  bool substitute_product_placeholders = false;
+  bool strip_first_ampersand = false;
+
+  static const char* attribute(const char** attrs, const char* name) {
+    for (; attrs[0] != nullptr; attrs += 2)
+      if (std::strcmp(attrs[0], name) == 0) return attrs[1];
+    return nullptr;
+  }
+
+  void start(const char* element, const char** attrs) {
+    if (std::strcmp(element, "category") == 0) {
+      const char* key = attribute(attrs, "key");
+      if (key == nullptr || *key == '\0') return;
+      section = &tables->sections_[decode_utf8(key)];
+      sequence = 0;
+      return;
+    }
+    if (std::strcmp(element, "string") != 0) return;
+    const char* key = attribute(attrs, "key");
+    const char* value = attribute(attrs, "value");
+    if (key == nullptr || *key == '\0' || value == nullptr) return;
+    const char* os = attribute(attrs, "os");
+    if (os != nullptr && *os != '\0' && std::strcmp(os, "mac") != 0) return;
+    if (section == nullptr) return;
+    std::wstring text = decode_utf8(value);
+    if (strip_first_ampersand) {
+      const size_t amp = text.find(L'&');
+      if (amp != std::wstring::npos) text.erase(amp, 1);
+    }
+    if (substitute_product_placeholders) {
+      replace_first(text, L"{ShortProductName}", decode_utf8(kShortProductName));
+      replace_first(text, L"{SimpleProductName}", decode_utf8(kSimpleProductName));
+      replace_first(text, L"{FullProductName}", decode_utf8(kFullProductName));
+      replace_first(text, L"{CopyrightYear}", decode_utf8(kCopyrightYear));
+    }
+    // A later definition replaces the earlier one whole, sequence included.
+    (*section)[decode_utf8(key)] = StringTableEntry{sequence, std::move(text)};
+    ++sequence;
+  }
+};
+
+namespace {
+
+void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char** attrs) {
+  static_cast<StringFileParseContext*>(user)->start(name, attrs);
+}
+
+}  // namespace
+
+bool StringTables::ReadText(std::string_view xml, bool substitute_product_placeholders,
+                            bool strip_first_ampersand) {
+  StringFileParseContext context;
+  context.tables = this;
+  context.substitute_product_placeholders = substitute_product_placeholders;
+  context.strip_first_ampersand = strip_first_ampersand;
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  if (parser == nullptr) return false;
+  XML_SetUserData(parser, &context);
+  XML_SetStartElementHandler(parser, &on_start);
+  const bool ok = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+bool StringTables::ReadFile(const std::string& path, bool substitute_product_placeholders,
+                            bool strip_first_ampersand) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ReadText(text, substitute_product_placeholders, strip_first_ampersand);
+}
+
+void StringTables::LoadFile(const char* fileName, bool substitute_product_placeholders,
+                            bool strip_first_ampersand) {
+  TVXStringUTF8 path;
+  TVXStringUTF8 name;
+  name.AssignUTF8(fileName);
+  if (!FindBundleResourcePath(name, path)) return;
+  ReadFile(path.UTF8CString(), substitute_product_placeholders, strip_first_ampersand);
+}
+
+const StringTables::Section* StringTables::FindSection(const std::wstring& section) const {
+  const auto it = sections_.find(section);
+  return it == sections_.end() ? nullptr : &it->second;
+}
+
+const StringTableEntry* StringTables::Find(const std::wstring& section,
+                                           const std::wstring& key) const {
+  const Section* s = FindSection(section);
+  if (s == nullptr) return nullptr;
+  const auto it = s->find(key);
+  return it == s->end() ? nullptr : &it->second;
+}
+
+std::wstring StringTables::Lookup(const std::wstring& section, const std::wstring& key) const {
+  const StringTableEntry* entry = Find(section, key);
+  return entry != nullptr ? entry->text : Placeholder(key);
+}
+
+bool StringTables::Contains(const std::wstring& section, const std::wstring& key) const {
+  return Find(section, key) != nullptr;
+}
+
+namespace {
+
+struct StringServicesState {
+  std::unique_ptr<StringTables> tables;
+  std::unique_ptr<CStringSubstitution> substitution;
+  bool opening_substitution = false;
+};
+
+StringServicesState& string_state() {
+  static StringServicesState s;
+  return s;
+}
+
+}  // namespace
+
+StringTables& GetStringTables() {
+  auto& s = string_state();
+  if (!s.tables) {
+    s.tables = std::make_unique<StringTables>();
+    for (const StringFileSpec& file : kStringFiles)
+      s.tables->LoadFile(file.name, file.substitute_product_placeholders,
+                         file.strip_first_ampersand);
+  }
+  return *s.tables;
+}
+
+std::wstring MakeIndexedStringKey(int16_t table, int16_t index) {
+  return std::to_wstring(table) + L"_" + std::to_wstring(index);
+}
+
+std::string GetIndString(int16_t table, int16_t index) {
+  if (index < 1) return {};
+  bw::platform::Handle h = GetResource(kStrListType, table);
+  if (h == nullptr) return {};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(*h);
+  const size_t size = static_cast<size_t>(bw::platform::GetHandleSize(h));
+  std::string out;
+  // A count, then length-prefixed strings; a list cut short ends early.
+  if (size >= 2) {
+    const int count = (bytes[0] << 8) | bytes[1];
+    size_t at = 2;
+    for (int i = 1; i <= count && at < size; ++i) {
+      const size_t n = bytes[at];
+      if (at + 1 + n > size) break;
+      if (i == index) {
+        out.assign(reinterpret_cast<const char*>(bytes + at + 1), n);
+        break;
+      }
+      at += 1 + n;
+    }
+  }
+  ReleaseResource(h);
+  return out;
+}
+
+bool LookupIndexedString(std::wstring& out, int16_t table, int16_t index) {
+  const std::wstring key = MakeIndexedStringKey(table, index);
+  const StringTableEntry* entry = GetStringTables().Find(kIndexedSection, key);
+  if (entry != nullptr) {
+    out = entry->text;
+    return true;
+  }
+  out = StringTables::Placeholder(key);
+  const std::string resource = GetIndString(table, index);
+  if (!resource.empty()) {
+    out = from_system(resource);
+    return true;
+  }
+  if (CStringSubstitution* substitution = GetStringSubstitution()) {
+    unsigned char text[256] = {0};
+    if (substitution->GetIndexedPString(table, index, nullptr, text) && text[0] != 0) {
+      out = from_system(from_pascal(text));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasIndexedString(int16_t table, int16_t index) {
+  return GetStringTables().Contains(kIndexedSection, MakeIndexedStringKey(table, index));
+}
+
+bool LoadIndexedStringWide(TVXStringUTF8& out, int16_t table, int16_t index) {
+  std::wstring text;
+  const bool found = LookupIndexedString(text, table, index);
+  out = text;
+  return found;
+}
+
+bool LoadLocalizedString(unsigned char out[256], int16_t table, int16_t index) {
+  std::wstring text;
+  const bool found = LookupIndexedString(text, table, index);
+  wide_to_pascal_string(out, text);
+  return found;
+}
+
+std::wstring pascal_to_wide_string(const unsigned char* text) {
+  return from_system(from_pascal(text));
+}
+
+void wide_to_pascal_string(unsigned char out[256], const std::wstring& text) {
+  to_pascal(WStringToSystemString(text), out);
+}
+
+// --- CStringSubstitution -----------------------------------------------------
+
+CStringSubstitution::CStringSubstitution() = default;
+
+CStringSubstitution::~CStringSubstitution() {
+  if (resource_file_ >= 0) CloseResFile(resource_file_);
+}
+
+void CStringSubstitution::OpenResourceFile() {
+  if (resource_file_ >= 0) return;
+  TVXStringUTF8 name;
+  if (!LoadIndexedStringWide(name, 4000, 3)) return;
+  const ResFileRefNum saved = CurResFile();
+  TVXStringUTF8 path;
+  if (FindBundleResourcePath(name, path)) {
+    const ResFileRefNum ref = OpenResourceFileForPath(path, false, true, false);
+    if (ref > 0) resource_file_ = ref;
+  }
+  UseResFile(saved);
+}
+
+bool CStringSubstitution::GetIndexedPString(int16_t table, int16_t index,
+                                            const unsigned char* reference,
+                                            unsigned char out[256]) {
+  unsigned char candidate[256] = {0};
+  const bool resolved = reference != nullptr && reference[0] != 0 &&
+                        ResolvePString(reference, candidate) && candidate[0] != 0;
+  if (!resolved) {
+    // The numbered string of the substitution file and the files opened
+    // before it. Without a file nothing is asked, so the current file's
+    // chain is never taken for the substitution file's.
+    candidate[0] = 0;
+    if (resource_file_ < 0) return false;
+    ResFileScope scope(resource_file_, true);
+    to_pascal(GetIndString(table, index), candidate);
+  }
+  if (candidate[0] == 0) return false;
+  std::memcpy(out, candidate, candidate[0] + 1u);
+  return true;
+}
+
+bool CStringSubstitution::EmbeddedDefaultText(const std::string& name, unsigned char out[256]) {
+  constexpr size_t kHead = 19;
+  constexpr size_t kTail = 6;
+  if (name.size() <= kHead + kTail) return false;
+  // The length byte holds at most 255: a longer default is cut there.
+  to_pascal(name.substr(kHead, name.size() - kHead - kTail), out);
+  return true;
+}
+
+bool CStringSubstitution::Resolve(const std::string& name, std::string& out) {
+  const auto cached = cache_.find(name);
+  if (cached != cache_.end()) {
+    out = cached->second;
+    return true;
+  }
+  out = name;
+  if (name.compare(0, 7, "<str t=") != 0) return false;
+  short table = 0;
+  short index = 0;
+  if (std::sscanf(name.c_str(), "<str t=%5hd i=%3hd>", &table, &index) != 2) return false;
+  unsigned char text[256] = {0};
+  if (!GetIndexedPString(table, index, nullptr, text) && !EmbeddedDefaultText(name, text))
+    to_pascal(name, text);
+  out = from_pascal(text);
+  return true;
+}
+
+bool CStringSubstitution::ResolvePString(const unsigned char* name, unsigned char out[256]) {
+  std::string resolved;
+  const bool ok = Resolve(from_pascal(name), resolved);
+  to_pascal(resolved, out);
+  return ok;
+}
+
+CStringSubstitution* GetStringSubstitution() {
+  auto& s = string_state();
+  if (!s.substitution) {
+    s.substitution = std::make_unique<CStringSubstitution>();
+    // Opening asks numbered string 4000/3, which may come back here: the
+    // service exists by then and answers from no file.
+    if (!s.opening_substitution) {
+      s.opening_substitution = true;
+      s.substitution->OpenResourceFile();
+      s.opening_substitution = false;
+    }
+  }
+  return s.substitution.get();
+}
+
+void DeleteStringSubstitution() {
+  string_state().substitution.reset();
+}
+
+void reset_string_tables_for_tests() {
+  auto& s = string_state();
+  s.substitution.reset();
+  s.tables.reset();
+  s.opening_substitution = false;
+}

@@ -1,0 +1,139 @@
+// Every text the application shows: the string tables read from the bundle's
+// XML string files (section and key), the numbered strings of the older core
+// (table and index) and the substitution of stored name references.
+//
+// The tables are read once, on the first GetStringTables(), from four files in
+// a fixed order; a later file replaces entries of an earlier one. A missing
+// file is skipped and a missing entry reads as its key between two "~": that
+// placeholder is how callers notice a missing text. Main thread only.
+#pragma once
+
+#include "foundation/TVXStringUTF8.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+struct StringTableEntry {
+  // The entry's place among the accepted "string" elements of its category
+  // block in the file that defined it, from 0.
+  int32_t sequence = 0;
+  std::wstring text;
+};
+
+class StringTables {
+ public:
+  using Section = std::map<std::wstring, StringTableEntry>;
+
+  // Finds `fileName` among the bundle's resources (the preferred
+  // localisation's folder first) and reads it; a file not found is skipped.
+  void LoadFile(const char* fileName, bool substitute_product_placeholders,
+                bool strip_first_ampersand);
+  // Reads the file at `path`. Parse errors are not reported: entries read
+  // before the error stay. False when the file cannot be read or is not
+  // well-formed.
+  bool ReadFile(const std::string& path, bool substitute_product_placeholders,
+                bool strip_first_ampersand);
+  // The same on a text already in memory (UTF-8).
+  bool ReadText(std::string_view xml, bool substitute_product_placeholders,
+                bool strip_first_ampersand);
+
+  // The entry's text, or "~" + key + "~" when the section or key is missing.
+  std::wstring Lookup(const std::wstring& section, const std::wstring& key) const;
+  bool Contains(const std::wstring& section, const std::wstring& key) const;
+  const StringTableEntry* Find(const std::wstring& section, const std::wstring& key) const;
+  const Section* FindSection(const std::wstring& section) const;
+
+  // What Lookup answers for a missing key.
+  static std::wstring Placeholder(const std::wstring& key) { return L"~" + key + L"~"; }
+
+ private:
+  friend struct StringFileParseContext;
+  std::map<std::wstring, Section> sections_;
+};
+
+// The four string files in the order they are read.
+struct StringFileSpec {
+  const char* name;
+  bool substitute_product_placeholders;
+  bool strip_first_ampersand;
+};
+inline constexpr StringFileSpec kStringFiles[] = {
+    {"VED_EdadezUrad.xml", false, false},
+    {"BrushwerkStrings.xml", false, false},
+    {"BrandedStrings.xml", true, false},
+    {"StringData.xml", false, false},
+};
+
+// The application's names that replace the branded placeholders.
+inline constexpr const char* kShortProductName = "Brushwerk";
+inline constexpr const char* kSimpleProductName = "Brushwerk";
+inline constexpr const char* kFullProductName = "Brushwerk";
+inline constexpr const char* kCopyrightYear = "2026";
+
+// The process's tables: created, and the four files read, on first use.
+StringTables& GetStringTables();
+
+// --- Numbered strings --------------------------------------------------------
+
+// "<table>_<index>" in decimal, minus signs kept: the key of a numbered string
+// in section "Str#".
+std::wstring MakeIndexedStringKey(int16_t table, int16_t index);
+// Section "Str#" first, then the 'STR#' resources of the current resource
+// chain, then the substitution file. False (and the placeholder in `out`)
+// when none has a non-empty text.
+bool LookupIndexedString(std::wstring& out, int16_t table, int16_t index);
+// Whether section "Str#" holds the entry; the resources are not asked.
+bool HasIndexedString(int16_t table, int16_t index);
+bool LoadIndexedStringWide(TVXStringUTF8& out, int16_t table, int16_t index);
+// The same as a length-prefixed string in the system encoding, cut at 255
+// bytes (whole characters: the system encoding is single-byte).
+bool LoadLocalizedString(unsigned char out[256], int16_t table, int16_t index);
+
+std::wstring pascal_to_wide_string(const unsigned char* text);
+void wide_to_pascal_string(unsigned char out[256], const std::wstring& text);
+
+// String `index` (from 1) of 'STR#' resource `table` in the chain of the
+// current resource file; empty when there is none.
+std::string GetIndString(int16_t table, int16_t index);
+
+// --- Substitution of stored name references ---------------------------------
+
+// Stored names may be references "<str t=TTTTT i=III>" to a numbered string of
+// the substitution resource file, optionally followed by a default text and a
+// 6-character closing tag.
+class CStringSubstitution {
+ public:
+  CStringSubstitution();
+  virtual ~CStringSubstitution();
+  CStringSubstitution(const CStringSubstitution&) = delete;
+  CStringSubstitution& operator=(const CStringSubstitution&) = delete;
+
+  // Opens the file named by numbered string 4000/3 when none is open yet.
+  void OpenResourceFile();
+  bool IsFileOpen() const { return resource_file_ >= 0; }
+
+  bool GetIndexedPString(int16_t table, int16_t index, const unsigned char* reference,
+                         unsigned char out[256]);
+  bool Resolve(const std::string& name, std::string& out);
+  bool ResolvePString(const unsigned char* name, unsigned char out[256]);
+  // The default text a reference carries: false for a name of 25 characters
+  // or fewer.
+  static bool EmbeddedDefaultText(const std::string& name, unsigned char out[256]);
+
+  // Display names resolved elsewhere (the workspace adds them).
+  void CacheName(const std::string& name, const std::string& text) { cache_[name] = text; }
+
+ private:
+  int16_t resource_file_ = -1;
+  std::map<std::string, std::string> cache_;
+};
+
+CStringSubstitution* GetStringSubstitution();
+// Deletes the service (closing its file); the next GetStringSubstitution
+// creates it again.
+void DeleteStringSubstitution();
+
+// Forgets the tables and the substitution service (tests only).
+void reset_string_tables_for_tests();

@@ -1,0 +1,65 @@
+#include "platform/cursor.h"
+
+namespace bw::platform {
+
+namespace {
+
+// A plain arrow pointing up and left, its hot spot at the tip.
+CursorImage MakeArrow() {
+  CursorImage arrow;
+  // Row r of the outline is r + 1 pixels wide (rows 0-10), then the tail.
+  for (int r = 0; r < 11; ++r) {
+    arrow.mask[r] = static_cast<uint16_t>(0xFFFF << (15 - (r + 1)));
+    arrow.data[r] = r == 0 ? 0 : static_cast<uint16_t>((0xFFFF << (15 - r)) & 0x7FFF);
+  }
+  for (int r = 11; r < 15; ++r) {
+    arrow.mask[r] = 0x0F00 >> (r - 11);
+    arrow.data[r] = 0x0600 >> (r - 11);
+  }
+  arrow.hot_v = 0;
+  arrow.hot_h = 0;
+  return arrow;
+}
+
+struct CursorState {
+  int32_t id = -1;
+  CursorImage image = StandardArrowCursor();
+  uint32_t changes = 0;
+};
+
+CursorState& Cursor() {
+  static CursorState s;
+  return s;
+}
+
+}  // namespace
+
+const CursorImage& StandardArrowCursor() {
+  static const CursorImage arrow = MakeArrow();
+  return arrow;
+}
+
+void SetCurrentCursor(int32_t id, const CursorImage& image) {
+  CursorState& s = Cursor();
+  s.id = id;
+  s.image = image;
+  ++s.changes;
+}
+
+int32_t CurrentCursorId() {
+  return Cursor().id;
+}
+
+const CursorImage& CurrentCursorImage() {
+  return Cursor().image;
+}
+
+uint32_t CursorChangeCount() {
+  return Cursor().changes;
+}
+
+void reset_cursor_for_tests() {
+  Cursor() = CursorState{};
+}
+
+}  // namespace bw::platform

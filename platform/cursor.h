@@ -1,0 +1,34 @@
+// The mouse cursor the application shows: an id and its image. The window
+// system's back end draws it; headless runs and tests read it back.
+//
+// A cursor is a 16 x 16 one-bit image with a mask and a hot spot; a colour
+// cursor also carries its pixels as 0xAARRGGBB (row by row). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace bw::platform {
+
+struct CursorImage {
+  uint16_t data[16] = {};  // one row per word, the leftmost pixel in the top bit
+  uint16_t mask[16] = {};
+  int16_t hot_v = 0;
+  int16_t hot_h = 0;
+  std::vector<uint32_t> argb;  // colour cursors: 16 x 16 pixels; empty otherwise
+};
+
+// The system arrow.
+const CursorImage& StandardArrowCursor();
+
+// Shows the cursor `id` with `image` (copied).
+void SetCurrentCursor(int32_t id, const CursorImage& image);
+// The id last shown (-1, the arrow, at start) and its image.
+int32_t CurrentCursorId();
+const CursorImage& CurrentCursorImage();
+// How many times the cursor was set.
+uint32_t CursorChangeCount();
+
+void reset_cursor_for_tests();
+
+}  // namespace bw::platform

@@ -1,0 +1,93 @@
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/wiring.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/modal_dialog.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The application's own string files, through the hooks the document model
+// and its commands call.
+class ShippedStrings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("BRUSHWERK_RESOURCES", BW_SOURCE_RESOURCES, 1);
+    install_application_services();
+  }
+  static std::string Numbered(int16_t table, int16_t index) {
+    TVXStringUTF8 text;
+    if (!document_application_services().localized_string(table, index, &text)) return "<none>";
+    return text.UTF8CString();
+  }
+};
+
+TEST_F(ShippedStrings, NamesHaveTheFormsTheirCallersFillIn) {
+  struct Case {
+    int16_t table, index;
+    const char* want;
+  } cases[] = {
+      {248, 1, "Group %d"},
+      {1, 239, "Layer %d"},
+      {1, 631, "Watercolor Layer %d"},
+      {1, 624, "Liquid Ink Layer %d"},
+      {1, 6, "Untitled"},
+      {1, 368, "%s: %d of %ld"},
+      {1, 369, "{name} @ {percent}"},
+      {400, 22, "Canvas"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Numbered(c.table, c.index), c.want) << c.table << "_" << c.index;
+  TVXStringUTF8 text;
+  for (const char* key : {"Hide Layer Indicators", "Show Layer Indicators"})
+    EXPECT_TRUE(document_application_services().lookup_string("General", key, &text)) << key;
+  EXPECT_TRUE(document_application_services().lookup_string("Canvas", "Source Image", &text));
+  EXPECT_EQ(document_application_services().painting_suffix(), "Painting");
+}
+
+TEST_F(ShippedStrings, EveryStartUpFailureAndDocumentAlertHasItsText) {
+  for (int16_t code : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12})
+    EXPECT_NE(Numbered(9876, code), "<none>") << code;
+  for (int16_t message : {11, 18, 63, 64, 249, 335, 359, 540, 551, 552, 568, 570})
+    EXPECT_NE(Numbered(1, message), "<none>") << message;
+}
+
+TEST_F(ShippedStrings, StartUpFailureIsLoggedWithItsText) {
+  const auto log = bwtest::FreshDir("log") / "alert_log.txt";
+  set_alert_log_path(log.string());
+  set_silent_mode(true);
+  EXPECT_EQ(show_table_message(9876, 3, nullptr), 1);
+  EXPECT_EQ(bwtest::ReadFileBytes(log), "Alert: " + Numbered(9876, 3) + "\n");
+}
+
+bw::platform::Alert g_alert;
+
+TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
+  TVXStringUTF8 path;
+  path.SetUTF8(BW_SOURCE_RESOURCES "/Brushwerk.rsrc");
+  ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
+  bw::platform::SetAlertRunner([](bw::platform::Alert& alert) -> int16_t {
+    g_alert = alert;
+    return 1;
+  });
+  show_alert(11);
+  ASSERT_EQ(g_alert.items.size(), 2u);
+  EXPECT_EQ(g_alert.items[0].text, "OK");
+  EXPECT_EQ(g_alert.items[1].text, Numbered(1, 11));
+  // The alerts whose first button replaces something: the second keeps it.
+  for (int16_t id : {146, 217, 538}) {
+    run_caution_alert(id);
+    ASSERT_GE(g_alert.items.size(), 2u) << id;
+    EXPECT_EQ(g_alert.items[0].type, bw::platform::kAlertButtonItem) << id;
+    EXPECT_EQ(g_alert.items[1].type, bw::platform::kAlertButtonItem) << id;
+  }
+  EXPECT_EQ(g_alert.items[1].text, "Cancel");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A resources folder of small string files, read as the application reads
+// its bundle's.
+class StringFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = bwtest::FreshDir("strings");
+    setenv("BRUSHWERK_RESOURCES", root_.c_str(), 1);
+  }
+  void Write(const std::string& name, const std::string& body) {
+    bwtest::WriteFileBytes(root_ / name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<strings>" +
+                                             body + "</strings>\n");
+  }
+  static std::string Utf8(const std::wstring& w) { return WStringToUTF8(w); }
+  fs::path root_;
+};
+
+TEST_F(StringFiles, LaterFilesOverrideEarlierOnesAndFiltersApply) {
+  Write(
+      "VED_EdadezUrad.xml",
+      R"(<category key="Menus"><string key="Open" value="old"/><string key="Only" value="first"/>)"
+      R"(</category>)");
+  Write(
+      "BrandedStrings.xml",
+      R"(<category key="About"><string key="Title" value="{FullProductName} and {FullProductName}"/>)"
+      R"(<string key="Amp" value="a&amp;b&amp;c&amp;d"/></category>)");
+  Write("StringData.xml",
+        R"(<string key="Orphan" value="before any category"/>)"
+        R"(<category key="Menus"><string key="Open" value="new"/>)"
+        R"(<string key="Win" value="x" os="win"/><string key="Any" value="y" os=""/>)"
+        R"(<string key="Mac" value="z" os="mac"/><string key="NoValue"/>)"
+        R"(<string key="Empty" value=""/><string value="no key"/></category>)"
+        R"(<category><string key="Lost" value="no usable category"/></category>)");
+  const StringTables& t = GetStringTables();
+  EXPECT_EQ(Utf8(t.Lookup(L"Menus", L"Open")), "new");
+  EXPECT_EQ(Utf8(t.Lookup(L"Menus", L"Only")), "first");
+  EXPECT_EQ(Utf8(t.Lookup(L"About", L"Title")),
+            std::string(kFullProductName) + " and {FullProductName}");
+  // Branded strings are not stripped of ampersands.
+  EXPECT_EQ(Utf8(t.Lookup(L"About", L"Amp")), "a&b&c&d");
+  EXPECT_FALSE(t.Contains(L"Menus", L"Win"));
+  EXPECT_EQ(Utf8(t.Lookup(L"Menus", L"Any")), "y");
+  EXPECT_EQ(Utf8(t.Lookup(L"Menus", L"Mac")), "z");
+  EXPECT_FALSE(t.Contains(L"Menus", L"NoValue"));
+  ASSERT_TRUE(t.Contains(L"Menus", L"Empty"));
+  EXPECT_EQ(t.Lookup(L"Menus", L"Empty"), L"");
+  EXPECT_FALSE(t.Contains(L"Menus", L"Orphan"));
+  // A category without a key leaves the current one in force.
+  EXPECT_EQ(Utf8(t.Lookup(L"Menus", L"Lost")), "no usable category");
+  // The later file's sequence numbers replace the earlier ones.
+  EXPECT_EQ(t.Find(L"Menus", L"Open")->sequence, 0);
+  EXPECT_EQ(t.Find(L"Menus", L"Any")->sequence, 1);  // "Win" was not accepted
+  EXPECT_EQ(t.Lookup(L"NoSuch", L"k"), L"~k~");
+  EXPECT_FALSE(t.Contains(L"NoSuch", L"k"));
+}
+
+TEST_F(StringFiles, FirstAmpersandIsStrippedWhenAsked) {
+  StringTables t;
+  ASSERT_TRUE(t.ReadText(R"(<r><category key="M"><string key="k" value="a&amp;b&amp;c&amp;d"/>)"
+                         R"(</category></r>)",
+                         false, true));
+  EXPECT_EQ(t.Lookup(L"M", L"k"), L"ab&c&d");
+}
+
+TEST_F(StringFiles, TextsAreReadAsUtf8) {
+  StringTables t;
+  ASSERT_TRUE(
+      t.ReadText("<r><category key=\"M\"><string key=\"k\" value=\"caf&#233; \u20ac "
+                 "\U0001F58C\"/><string key=\"\u00e9t\u00e9\" value=\"x\"/></category></r>",
+                 false, false));
+  EXPECT_EQ(t.Lookup(L"M", L"k"), L"caf\u00e9 \u20ac \U0001F58C");
+  EXPECT_TRUE(t.Contains(L"M", L"\u00e9t\u00e9"));
+}
+
+TEST_F(StringFiles, ParseErrorKeepsWhatWasReadAndMissingFilesAreSkipped) {
+  Write("BrushwerkStrings.xml", R"(<category key="S"><string key="a" value="1"/><string key=)");
+  const StringTables& t = GetStringTables();
+  EXPECT_EQ(t.Lookup(L"S", L"a"), L"1");
+  EXPECT_FALSE(t.Contains(L"S", L"b"));
+}
+
+TEST_F(StringFiles, NumberedStringsUseTheStrSection) {
+  Write("StringData.xml", R"(<category key="Str#"><string key="1_87" value="eighty-seven"/>)"
+                          R"(<string key="-1_5" value="negative"/></category>)");
+  EXPECT_EQ(MakeIndexedStringKey(-1, 5), L"-1_5");
+  EXPECT_EQ(MakeIndexedStringKey(9876, 3), L"9876_3");
+  std::wstring out;
+  EXPECT_TRUE(LookupIndexedString(out, -1, 5));
+  EXPECT_EQ(out, L"negative");
+  EXPECT_TRUE(HasIndexedString(1, 87));
+  EXPECT_FALSE(HasIndexedString(1, 88));
+  EXPECT_FALSE(LookupIndexedString(out, 1, 88));
+  EXPECT_EQ(out, L"~1_88~");
+  unsigned char p[256];
+  EXPECT_TRUE(LoadLocalizedString(p, 1, 87));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p + 1), p[0]), "eighty-seven");
+}
+
+TEST_F(StringFiles, LongTextsAreCutAt255Bytes) {
+  unsigned char p[256];
+  wide_to_pascal_string(p, std::wstring(300, L'x'));
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(pascal_to_wide_string(p), std::wstring(255, L'x'));
+}
+
+TEST_F(StringFiles, SubstitutionResolvesReferencesAndDefaults) {
+  CStringSubstitution* s = GetStringSubstitution();
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->IsFileOpen());
+  std::string out;
+  // A reference to a string that exists nowhere, with a default text.
+  EXPECT_TRUE(s->Resolve("<str t=00400 i=012>Hello</str>", out));
+  EXPECT_EQ(out, "Hello");
+  // No default text: the name itself.
+  EXPECT_TRUE(s->Resolve("<str t=00400 i=012></str>", out));
+  EXPECT_EQ(out, "<str t=00400 i=012></str>");
+  EXPECT_FALSE(s->Resolve("Plain name", out));
+  EXPECT_EQ(out, "Plain name");
+  EXPECT_FALSE(s->Resolve("<str t=abc>", out));
+  s->CacheName("Plain name", "Shown name");
+  EXPECT_TRUE(s->Resolve("Plain name", out));
+  EXPECT_EQ(out, "Shown name");
+  // A default longer than a length byte holds is cut, never wrapped.
+  unsigned char p[256];
+  ASSERT_TRUE(CStringSubstitution::EmbeddedDefaultText(
+      "<str t=00001 i=001>" + std::string(300, 'd') + "</str>", p));
+  EXPECT_EQ(p[0], 255);
+}
+
+}  // namespace
