@@ -12,6 +12,7 @@
 #include "platform/renderer.h"
 #include "platform/scratch_file.h"
 #include "platform/seams.h"
+#include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -28,6 +29,7 @@ void reset_platform_for_tests() {
   reset_dialogs_for_tests();
   reset_memory_for_tests();
   reset_pointer_events_for_tests();
+  reset_system_for_tests();
   ClearScratchFaults();
   set_atomic_write_sync_errno_for_tests(0);
   SetModalDialogRunner(nullptr);

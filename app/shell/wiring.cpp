@@ -3,13 +3,17 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/wiring.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/wiring.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/scripts/wiring.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
+#include "app/shell/FeatureSwitches.h"
 #include "app/shell/PendingUpdates.h"
+#include "app/shell/ShellSeams.h"
+#include "app/shell/Startup.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
 #include "app/wetmedia/wiring.h"
@@ -30,6 +34,9 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
 }  // namespace
 
 void install_shell_services() {
+  bw::seams::register_table<ShellAlertServices>("ShellAlertServices", "services");
+  bw::seams::install(
+      FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;
   brushes.user_content_folder = [](std::string* out) {
     ContentsManager& manager = GetContentsManager();
@@ -70,4 +77,6 @@ void wire_application() {
 void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
   reset_pending_updates_for_tests();
+  reset_startup_for_tests();
+  reset_feature_set_for_tests();
 }

@@ -65,6 +65,8 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
+      {"FeatureSwitchServices", "shell"},
+      {"ShellAlertServices", "services"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
