@@ -2,17 +2,98 @@
 
 #include <omp.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/LoopSeams.h"
+#include "app/shell/Quit.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"
+#include "platform/events.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "platform/tablet.h"
 
 namespace {
+
+namespace pf = bw::platform;
+
+constexpr uint32_t kCoreClass = 0x61657674;         // 'aevt'
+constexpr uint32_t kQuitId = 0x71756974;            // 'quit'
+constexpr uint32_t kOwnClass = 0x515A5043;          // 'QZPC'
+constexpr uint32_t kCloseDocumentsId = 0x63646F63;  // 'cdoc'
+
+// What the signals ask for; the loop's idle pass acts on it.
+volatile sig_atomic_t g_terminate_requested = 0;
+volatile sig_atomic_t g_interrupt_requested = 0;
+
+struct RunState {
+  bool quit_when_idle = false;
+  bool quit_posted = false;
+  bool quit_refused = false;
+};
+RunState& run_state() {
+  static RunState s;
+  return s;
+}
+
+void post_high_level(uint32_t event_class, uint32_t id) {
+  pf::EventRecord e;
+  e.what = pf::kHighLevelEvent;
+  e.message = event_class;
+  e.h = int32_t(id);  // the event id travels where the mouse would
+  pf::PostEvent(e);
+}
+
+bool runner_script_playing() {
+  auto playing = bw::seams::current<ShellScriptServices>().is_playing;
+  return playing != nullptr && playing();
+}
+
+// Each idle pass: a signal's request, or the end of the work.
+void runner_idle(LoopState*) {
+  RunState& r = run_state();
+  if (g_interrupt_requested) {
+    g_interrupt_requested = 0;
+    if (auto abort = bw::seams::current<ShellScriptServices>().abort) abort();
+  }
+  if (r.quit_posted) return;
+  const bool idle = pf::PendingEventCount() == 0 && pf::PendingPointerEventCount() == 0 &&
+                    !runner_script_playing();
+  if (g_terminate_requested || (r.quit_when_idle && idle)) {
+    r.quit_posted = true;
+    if (!g_terminate_requested) post_high_level(kOwnClass, kCloseDocumentsId);
+    post_high_level(kCoreClass, kQuitId);
+  }
+}
+
+// The runner's high-level events: closing the documents without asking, and
+// quitting. A refused quit is reported and the run ends all the same.
+void runner_high_level(const pf::EventRecord& event) {
+  const uint32_t id = uint32_t(event.h);
+  if (event.message == kCoreClass && id == kQuitId) {
+    LoopGlobals& g = loop_globals();
+    g.loop_waiting = true;
+    if (!request_quit()) {
+      std::fprintf(stderr, "brushwerk: the quit was refused; ending the run anyway\n");
+      run_state().quit_refused = true;
+      g.quit_in_progress = true;
+      g.quit_flag = true;
+    }
+  }
+  // 'QZPC' 'cdoc': no documents stay open without the document windows.
+}
+
+void on_terminate(int) {
+  g_terminate_requested = 1;
+}
+void on_interrupt(int) {
+  g_interrupt_requested = 1;
+}
 
 void print_trace_line(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -118,7 +199,25 @@ int run_application(const RunnerOptions& options) {
       std::fprintf(stderr,
                    "brushwerk: %zu document(s) not opened: opening documents is not built yet\n",
                    options.files.size());
-    // The event loop comes with the main dispatcher.
+    run_state() = RunState{};
+    run_state().quit_when_idle = options.quit_when_idle;
+    g_terminate_requested = 0;
+    g_interrupt_requested = 0;
+    struct sigaction term {
+    }, intr{}, old_term{}, old_intr{};
+    term.sa_handler = &on_terminate;
+    intr.sa_handler = &on_interrupt;
+    sigaction(SIGTERM, &term, &old_term);
+    sigaction(SIGINT, &intr, &old_intr);
+    set_loop_idle_hook(&runner_idle);
+    set_high_level_event_handler(&runner_high_level);
+    if (options.trace_startup) print_trace_line("event loop");
+    RunEventLoop(true);
+    set_loop_idle_hook(nullptr);
+    set_high_level_event_handler(nullptr);
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGINT, &old_intr, nullptr);
+    if (run_state().quit_refused) status = kExitQuitRefused;
   }
   end_application(false);
 

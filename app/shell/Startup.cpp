@@ -14,9 +14,11 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/image/CubicWeightTable.h"
 #include "app/shell/ContentsManager.h"
+#include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/TileFileError.h"
+#include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
 #include "app/tools/StrokeInput.h"
 #include "app/wetmedia/WaterColorLayer.h"
@@ -27,6 +29,7 @@
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
 #include "rip/ShapeScratchBuffer.h"
@@ -137,6 +140,7 @@ bool phase_raster_library() {
 // a null handle.
 bool phase_loop_regions_and_patterns() {
   ShellGlobals& g = shell_globals();
+  make_loop_regions();
   state().patterns = GetResource(0x50415423 /* 'PAT#' */, 1);
   g.system_patterns = nullptr;
   if (state().patterns != nullptr) {
@@ -163,6 +167,22 @@ bool phase_pigment_tables() {
 
 bool phase_blend_buffer() {
   return shape_scratch_buffer_init();
+}
+
+// The one pop-up window the drop-down controls share: invisible, frameless,
+// hosted by a window object that forwards to the control that opened it.
+bool phase_popup_window() {
+  bw::platform::WindowRef& window = popup_window();
+  if (window == nullptr)
+    window = bw::platform::NewWindow({0, 0, 1, 1}, "", false, 1104, true, false, 0);
+  bw::platform::SetWindowClass(window, 3);
+  window_object& host = popup_host_object();
+  if (get_window_object(window) == nullptr) {
+    host = window_object{};
+    init_window_kind(&host, wk_popup_host);
+    host.attach(&host, window);
+  }
+  return true;
 }
 
 bool phase_stroke_input() {
@@ -230,7 +250,7 @@ const Phase kPhases[] = {
     {49, "shape work buffers", 10, nullptr, "shapes"},
     {50, "blend buffer", 11, &phase_blend_buffer, nullptr},
     {51, "stroke input, tablet", 0, &phase_stroke_input, nullptr},
-    {52, "pop-up window", 0, nullptr, "windows"},
+    {52, "pop-up window", 0, &phase_popup_window, nullptr},
     {53, "legacy palettes drawn for the welcome screen", 0, nullptr, "legacy palettes"},
     {54, "grid, layout and underpainting controls", 0, nullptr, "workspaces"},
     {55, "auto-painting settings, palettes hidden", 0, nullptr, "auto-painting"},
@@ -328,6 +348,11 @@ PendingRasterErrors& pending_raster_errors() {
 
 }  // namespace
 
+window_object& popup_host_object() {
+  static window_object host;
+  return host;
+}
+
 ShellGlobals& shell_globals() {
   return state().globals;
 }
@@ -359,6 +384,8 @@ bool InitToolbox() {
     return false;
   }
   GetCurrentProcess(&g.app_process);
+  const bw::platform::RegionRect desk = bw::platform::DesktopBounds();
+  g.desk_bounds = {desk.left, desk.top, desk.right, desk.bottom};
   measure_window_frames();
   // The application's own resources: the compiled resource file shipped
   // beside the other resources.
@@ -444,6 +471,13 @@ void ShutdownApplication() {
   // What start-up made outside the table's singletons.
   free_thread_scratch();
   free_composite_buffers();
+  // The pop-up window goes with the windows.
+  window_object& host = popup_host_object();
+  if (host.detach != nullptr && get_window_object(popup_window()) == &host) host.detach(&host);
+  if (popup_window() != nullptr) {
+    bw::platform::DisposeWindow(popup_window());
+    popup_window() = nullptr;
+  }
   if (shell_globals().tablet != nullptr) close_tablet();
   if (state().patterns != nullptr) {
     ReleaseResource(state().patterns);
@@ -452,7 +486,8 @@ void ShutdownApplication() {
   shell_globals().system_patterns = nullptr;
 }
 
-void end_application(bool /*dispose_loop_regions*/) {
+void end_application(bool dispose_regions) {
+  if (dispose_regions) dispose_loop_regions();
   ShutdownApplication();
 }
 
@@ -467,6 +502,7 @@ void reset_startup_for_tests() {
   s.report = StartupReport{};
   s.failing_phase = 0;
   s.patterns = nullptr;
+  popup_host_object() = window_object{};
   std::lock_guard<std::mutex> hold(pending_raster_errors().lock);
   pending_raster_errors().errors.clear();
 }

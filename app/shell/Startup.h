@@ -89,6 +89,10 @@ void show_raster_error(int16_t error);
 
 // The teardowns, 1..32 in order; each tolerates a singleton never made.
 void ShutdownApplication();
+// The pop-up window's host object (made by start-up).
+struct window_object;
+window_object& popup_host_object();
+
 // Disposes of the loop regions when asked, then ShutdownApplication.
 void end_application(bool dispose_loop_regions);
 

@@ -10,10 +10,13 @@
 #include "app/scripts/wiring.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
+#include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/LoopSeams.h"
 #include "app/shell/PendingUpdates.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/Startup.h"
+#include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
 #include "app/wetmedia/wiring.h"
@@ -35,6 +38,9 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
 
 void install_shell_services() {
   bw::seams::register_table<ShellAlertServices>("ShellAlertServices", "services");
+  bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "scripts");
+  bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
+  bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
   bw::seams::install(
       FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;
@@ -78,5 +84,7 @@ void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
   reset_pending_updates_for_tests();
   reset_startup_for_tests();
+  reset_event_loop_for_tests();
+  reset_window_list_for_tests();
   reset_feature_set_for_tests();
 }

@@ -67,6 +67,9 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"DisplayToolServices", "tools"},
       {"FeatureSwitchServices", "shell"},
       {"ShellAlertServices", "services"},
+      {"ShellScriptServices", "scripts"},
+      {"ShellViewServices", "views"},
+      {"ShellMenuServices", "menus"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
