@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
@@ -183,6 +185,19 @@ VXStatus GetVersionResource(uint8_t& major, uint8_t& minor, uint8_t& bugFix, cha
   if (!resource) return kVXErrResNotFound;
   return DecodeVersionResource(resource.Bytes(), resource.Size(), major, minor, bugFix, stage,
                                build);
+}
+
+int16_t GetCurrentProcess(ProcessSerialNumber* psn) {
+  if (psn == nullptr) return procNotFound;
+  psn->highLongOfPSN = 0;
+  psn->lowLongOfPSN = uint32_t(::getpid());
+  return 0;
+}
+
+int16_t SetFrontProcess(const ProcessSerialNumber* psn) {
+  if (psn == nullptr || psn->highLongOfPSN != 0 || psn->lowLongOfPSN != uint32_t(::getpid()))
+    return procNotFound;
+  return 0;
 }
 
 void RegisterProcessSignature(uint32_t signature, const char* executableName) {

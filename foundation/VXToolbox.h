@@ -79,6 +79,12 @@ struct ProcessSerialNumber {
 
 constexpr int16_t procNotFound = -600;
 
+// This process (its process id in the low word); always 0.
+int16_t GetCurrentProcess(ProcessSerialNumber* psn);
+// Bringing a process to the front is the window system's business: 0 for
+// this process, procNotFound for any other.
+int16_t SetFrontProcess(const ProcessSerialNumber* psn);
+
 // Programs are not marked with four-character signatures on this system: a
 // signature names a program by the name of its executable, registered here
 // (the application registers its own and those it talks to). An empty name

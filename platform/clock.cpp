@@ -24,6 +24,10 @@ void ClearVirtualTickCount() {
   g_virtual_ticks.store(-1, std::memory_order_relaxed);
 }
 
+bool VirtualTickCountActive() {
+  return g_virtual_ticks.load(std::memory_order_relaxed) >= 0;
+}
+
 uint32_t TickCount() {
   const int64_t virtual_ticks = g_virtual_ticks.load(std::memory_order_relaxed);
   if (virtual_ticks >= 0) return uint32_t(virtual_ticks);

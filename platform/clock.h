@@ -15,6 +15,8 @@ double MonotonicSeconds();
 // rules in ticks are tested without sleeping.
 void SetVirtualTickCount(uint32_t ticks);
 void ClearVirtualTickCount();
+// True while the virtual clock runs.
+bool VirtualTickCountActive();
 
 }  // namespace bw::platform
 

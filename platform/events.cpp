@@ -1,10 +1,153 @@
 #include "platform/events.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
 
+#include "platform/clock.h"
 #include "platform/tablet.h"
 
 namespace bw::platform {
+namespace {
+
+struct EventQueue {
+  std::mutex lock;
+  std::condition_variable posted;
+  std::deque<EventRecord> events;
+  // Main thread only: where the pointer input left the mouse.
+  int32_t h = 0, v = 0;
+  uint16_t modifiers = 0;
+};
+
+EventQueue& queue() {
+  static EventQueue q;
+  return q;
+}
+
+bool in_mask(uint16_t mask, uint16_t what) {
+  return what < 16 ? (mask & (1u << what)) != 0 : mask == kEveryEvent;
+}
+
+EventRecord stamped(uint16_t what, uintptr_t message) {
+  EventQueue& q = queue();
+  EventRecord e;
+  e.what = what;
+  e.message = message;
+  e.when = TickCount();
+  e.h = q.h;
+  e.v = q.v;
+  e.modifiers = q.modifiers;
+  return e;
+}
+
+// One pending pointer event, after its handlers saw it: true with the
+// event it makes, false when it makes none (or none was pending).
+bool take_pointer_event(uint16_t mask, const Region* mouse_region, EventRecord* out, bool* took) {
+  *took = false;
+  const std::optional<PointerEvent> p = TakeNextPointerEvent();
+  if (!p) return false;
+  *took = true;
+  if (p->eventClass != PointerEventClass::Mouse) return false;
+  EventQueue& q = queue();
+  if (p->hasLocation) {
+    q.h = p->h;
+    q.v = p->v;
+  }
+  q.modifiers = uint16_t(p->modifiers);
+  switch (p->kind) {
+    case kMouseDown:
+      *out = stamped(kMouseDownEvent, 0);
+      return in_mask(mask, kMouseDownEvent);
+    case kMouseUp:
+      *out = stamped(kMouseUpEvent, 0);
+      return in_mask(mask, kMouseUpEvent);
+    case kMouseMoved:
+    case kMouseDragged:
+      if (mouse_region == nullptr || mouse_region->contains(q.h, q.v)) return false;
+      *out = stamped(kOSEvent, os_event_message(kMouseMovedMessage, 0));
+      return in_mask(mask, kOSEvent);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void PostEvent(const EventRecord& event) {
+  EventQueue& q = queue();
+  {
+    std::lock_guard<std::mutex> hold(q.lock);
+    q.events.push_back(event);
+    if (q.events.back().when == 0) q.events.back().when = TickCount();
+  }
+  q.posted.notify_one();
+}
+
+bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_region,
+                     EventRecord* event) {
+  EventQueue& q = queue();
+  const uint32_t start = TickCount();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(q.lock);
+      for (auto it = q.events.begin(); it != q.events.end(); ++it) {
+        if (!in_mask(mask, it->what)) continue;
+        *event = *it;
+        q.events.erase(it);
+        return true;
+      }
+    }
+    bool took = false;
+    if (take_pointer_event(mask, mouse_region, event, &took)) return true;
+    if (took) continue;
+    const uint32_t waited = TickCount() - start;
+    if (waited >= sleep_ticks) break;
+    const uint32_t rest = sleep_ticks - waited;
+    if (VirtualTickCountActive()) {
+      // Tests: the time passes at once.
+      SetVirtualTickCount(TickCount() + rest);
+      break;
+    }
+    std::unique_lock<std::mutex> hold(q.lock);
+    if (q.events.empty())
+      q.posted.wait_for(hold, std::chrono::microseconds(int64_t(rest) * 1000000 / 60));
+    if (q.events.empty() && PendingPointerEventCount() == 0 && TickCount() - start >= sleep_ticks)
+      break;
+  }
+  *event = stamped(kNullEvent, 0);
+  return false;
+}
+
+void FlushEvents(uint16_t mask) {
+  EventQueue& q = queue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  std::erase_if(q.events, [mask](const EventRecord& e) { return in_mask(mask, e.what); });
+}
+
+uint32_t PendingEventCount() {
+  EventQueue& q = queue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  return uint32_t(q.events.size());
+}
+
+void LastMouseLocation(int32_t* h, int32_t* v) {
+  *h = queue().h;
+  *v = queue().v;
+}
+
+uint16_t CurrentModifiers() {
+  return queue().modifiers;
+}
+
+void reset_events_for_tests() {
+  EventQueue& q = queue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  q.events.clear();
+  q.h = q.v = 0;
+  q.modifiers = 0;
+}
 
 bool track_mouse_location(MouseTrack* track) {
   if (track == nullptr) return false;

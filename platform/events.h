@@ -1,12 +1,88 @@
-// Mouse tracking for modal drags (a size circle, an indicator): the next
-// movement or the release of the pressed button, taken from the pending
-// pointer-event queue (tablet.h) that the window system's event source
-// fills. Main thread only.
+// The toolbox event queue and mouse tracking.
+//
+// Events follow the classic record: a kind (`what`), a message, the tick of
+// the event, the global mouse location and the modifier keys. Key, update,
+// activate, operating-system, high-level and null events are posted here
+// (PostEvent, from any thread: a signal watcher or a background check may
+// post); mouse and tablet input stays in the one pointer-event queue of
+// tablet.h, from which wait_next_event takes it after the pointer handlers
+// (the tablet object) have seen it. wait_next_event itself runs on the main
+// thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/region.h"
+
 namespace bw::platform {
+
+// Event kinds.
+inline constexpr uint16_t kNullEvent = 0;
+inline constexpr uint16_t kMouseDownEvent = 1;
+inline constexpr uint16_t kMouseUpEvent = 2;
+inline constexpr uint16_t kKeyDownEvent = 3;
+inline constexpr uint16_t kKeyUpEvent = 4;
+inline constexpr uint16_t kAutoKeyEvent = 5;
+inline constexpr uint16_t kUpdateEvent = 6;
+inline constexpr uint16_t kActivateEvent = 8;
+inline constexpr uint16_t kOSEvent = 15;
+inline constexpr uint16_t kHighLevelEvent = 23;
+inline constexpr uint16_t kEveryEvent = 0xFFFF;
+
+// Operating-system events carry their selector in the message's top byte
+// (bits 24-31): suspend/resume with the resume and convert-clipboard flags
+// in the low bits, or mouse-moved.
+inline constexpr uint8_t kSuspendResumeMessage = 0x01;
+inline constexpr uint8_t kMouseMovedMessage = 0xFA;
+inline constexpr uint32_t kResumeFlag = 1;
+inline constexpr uint32_t kConvertClipboardFlag = 2;
+// The modifiers of an activate event: bit 0 set when activating.
+inline constexpr uint16_t kActiveFlag = 1;
+
+struct EventRecord {
+  uint16_t what = kNullEvent;
+  // Key events: character code in bits 0-7, key code in bits 8-15. Update
+  // and activate events: the window. High-level events: the event class.
+  uintptr_t message = 0;
+  uint32_t when = 0;       // TickCount
+  int32_t h = 0, v = 0;    // global mouse location
+  uint16_t modifiers = 0;  // kModifier... bits of tablet.h, kActiveFlag
+};
+
+inline constexpr uintptr_t os_event_message(uint8_t selector, uint32_t flags) {
+  return (uintptr_t(selector) << 24) | (flags & 0xFFFFFF);
+}
+inline constexpr uint8_t os_event_selector(uintptr_t message) {
+  return uint8_t(message >> 24);
+}
+inline constexpr bool is_mouse_moved_event(const EventRecord& e) {
+  return e.what == kOSEvent && os_event_selector(e.message) == kMouseMovedMessage;
+}
+
+// Appends an event (its `when` stamped when 0). Any thread; wakes a waiting
+// wait_next_event.
+void PostEvent(const EventRecord& event);
+
+// The next event of a kind in `mask`, waiting at most `sleep_ticks`:
+// posted events first, then pending pointer input (a down or up becomes
+// mouse-down/up; a move that leaves `mouse_region`, when given, comes back
+// as the mouse-moved event). False with a null event when the time ran out.
+// Under the virtual clock the wait advances the clock instead of sleeping.
+bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_region,
+                     EventRecord* event);
+
+// Removes pending posted events of kinds in `mask`.
+void FlushEvents(uint16_t mask);
+uint32_t PendingEventCount();
+
+// The mouse location and modifiers as the last pointer event left them.
+void LastMouseLocation(int32_t* h, int32_t* v);
+uint16_t CurrentModifiers();
+
+// Tests: an empty queue, the mouse at (0, 0), no modifiers.
+void reset_events_for_tests();
+
+// ---- Mouse tracking for modal drags ----------------------------------------
 
 struct MouseTrack {
   int32_t h = 0;  // global location in screen pixels

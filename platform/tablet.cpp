@@ -77,6 +77,15 @@ bool DispatchNextPointerEvent() {
   return true;
 }
 
+std::optional<PointerEvent> TakeNextPointerEvent() {
+  auto& s = PointerGlobals();
+  if (s.pending.empty()) return std::nullopt;
+  PointerEvent e = std::move(s.pending.front());
+  s.pending.pop_front();
+  DispatchPointerEvent(e);
+  return e;
+}
+
 std::optional<PointerEvent> PeekPendingMouseEvent(uint32_t kindA, uint32_t kindB) {
   for (const auto& e : PointerGlobals().pending)
     if (IsMouse(e, kindA) || IsMouse(e, kindB)) return e;

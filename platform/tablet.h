@@ -104,6 +104,9 @@ void PostPointerEvent(const PointerEvent& event);
 // Takes the first pending event and hands it to every handler; false when
 // none is pending.
 bool DispatchNextPointerEvent();
+// Takes the first pending event, hands it to every handler and answers it;
+// nothing when none is pending.
+std::optional<PointerEvent> TakeNextPointerEvent();
 // Hands an event to every handler without queueing it.
 void DispatchPointerEvent(const PointerEvent& event);
 

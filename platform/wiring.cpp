@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/finderinfo.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
@@ -13,9 +14,11 @@
 #include "platform/renderer.h"
 #include "platform/scratch_file.h"
 #include "platform/seams.h"
+#include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/window.h"
 
 void install_platform_services() {
   // The platform layer reaches nothing above it yet.
@@ -30,6 +33,9 @@ void reset_platform_for_tests() {
   reset_dialogs_for_tests();
   reset_memory_for_tests();
   reset_pointer_events_for_tests();
+  reset_system_for_tests();
+  reset_events_for_tests();
+  reset_windows_for_tests();
   ClearScratchFaults();
   set_atomic_write_sync_errno_for_tests(0);
   SetModalDialogRunner(nullptr);

@@ -25,6 +25,12 @@ void SetPigmentTableSource(const int16_t* (*absorption)(), const uint8_t* (*dens
   g_density_source = density != nullptr ? density : &Renderer::getDensityTable;
 }
 
+void reset_pigment_tables_for_tests() {
+  g_settings = PigmentColourSettings{};
+  pigment_colour_settings = &g_settings;
+  SetPigmentTableSource(nullptr, nullptr);
+}
+
 bool init_pigment_tables() {
   pigment_colour_settings->absorption_table = g_absorption_source();
   pigment_colour_settings->density_table = g_density_source();

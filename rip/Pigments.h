@@ -29,6 +29,8 @@ bool init_pigment_tables();
 // Where init_pigment_tables fetches the tables from; the rendering layer by
 // default. Passing nulls restores the default.
 void SetPigmentTableSource(const int16_t* (*absorption)(), const uint8_t* (*density)());
+// Tests: no tables in the settings, the rendering layer as the source.
+void reset_pigment_tables_for_tests();
 
 // Per channel (R, G, B): D[A[base] + ((A[dye] x strength) >> 16)]. Bits 24-31
 // of the result are 0; those of the inputs are ignored. Without tables in the

@@ -16,6 +16,10 @@ void SetDyeTables(RIPGlobals* /*globals*/, const int16_t* absorption, const uint
   g_dye_tables.density = density;
 }
 
+void reset_dye_tables_for_tests() {
+  g_dye_tables = {nullptr, nullptr};
+}
+
 DyeTables GetDyeTables() {
   return g_dye_tables;
 }

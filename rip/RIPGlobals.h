@@ -58,3 +58,6 @@ void SetDyeTables(RIPGlobals* globals, const int16_t* absorption, const uint8_t*
 
 // The tables stored by SetDyeTables (null before).
 DyeTables GetDyeTables();
+
+// Tests: no dye tables.
+void reset_dye_tables_for_tests();

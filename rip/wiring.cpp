@@ -1,6 +1,8 @@
 #include "rip/wiring.h"
 
 #include "platform/seams.h"
+#include "rip/Pigments.h"
+#include "rip/RIPGlobals.h"
 #include "rip/ShapeHitTest.h"
 #include "rip/ShapeScratchBuffer.h"
 #include "rip/Tiles.h"
@@ -15,4 +17,6 @@ void reset_rip_for_tests() {
   reset_shape_hit_test_for_tests();
   reset_shape_scratch_buffer_for_tests();
   reset_tile_store_for_tests();
+  reset_pigment_tables_for_tests();
+  reset_dye_tables_for_tests();
 }

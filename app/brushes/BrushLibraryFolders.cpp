@@ -1,4 +1,5 @@
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include "app/brushes/BrushSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -134,10 +135,8 @@ bool brush_content_base_path(std::string* out, uint8_t location) {
   if (location != kApplicationLocation) {
     ok = shell.user_content_folder != nullptr && shell.user_content_folder(&path);
   } else {
-    auto feature = document_shell_services().feature_switch_on;
-    int16_t kind = feature != nullptr && feature("BrushesOutsideBundle")
-                       ? kContentFolderWorkspaceSupport
-                       : kContentFolderApplicationResources;
+    int16_t kind = feature_switch_on("BrushesOutsideBundle") ? kContentFolderWorkspaceSupport
+                                                             : kContentFolderApplicationResources;
     ok = shell.content_folder != nullptr && shell.content_folder(kind, &path);
   }
   if (!ok || path.empty()) return false;

@@ -1,4 +1,5 @@
 #include "app/brushes/VariantFiles.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,8 +26,7 @@ namespace {
 constexpr std::streamsize kVariantFileSizeLimit = 1 << 20;
 
 bool hashing_on() {
-  auto feature = document_shell_services().feature_switch_on;
-  return feature != nullptr && feature("Hashing");
+  return feature_switch_on("Hashing");
 }
 
 // The whole of a small file; false when it cannot be opened or is too

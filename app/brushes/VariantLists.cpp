@@ -1,4 +1,5 @@
 #include "app/brushes/VariantLists.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,8 +41,7 @@ std::string cache_key(const std::string& library_folder, const std::string& cate
 }
 
 bool feature_on(const char* name) {
-  auto feature = document_shell_services().feature_switch_on;
-  return feature != nullptr && feature(name);
+  return feature_switch_on(name);
 }
 
 // Reads a preview file; true when it is a JPEG of exactly that size.

@@ -1,4 +1,5 @@
 #include "app/databinding/Formatters.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ std::wstring MakeDisplayPath(const std::wstring& path) {
 }
 
 bool IsFeatureEnabled(const char* name) {
-  return Services().isFeatureEnabled != nullptr && Services().isFeatureEnabled(name);
+  return feature_switch_on(name);
 }
 
 DataSource<int32_t>* FixedSource(IDataSource* source) {

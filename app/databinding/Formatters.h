@@ -230,10 +230,8 @@ struct FormatterServices {
   std::wstring (*lookupString)(const std::wstring& section, const std::wstring& key) = nullptr;
   // The display form of a POSIX path; null: the path unchanged.
   std::wstring (*makeDisplayPath)(const std::wstring& path) = nullptr;
-  // Whether a feature switch is on; null: every switch off.
-  bool (*isFeatureEnabled)(const char* name) = nullptr;
 };
-BW_SEAM_TABLE(FormatterServices, lookupString, makeDisplayPath, isFeatureEnabled)
+BW_SEAM_TABLE(FormatterServices, lookupString, makeDisplayPath)
 inline const FormatterServices& formatter_services() {
   return bw::seams::current<FormatterServices>();
 }

@@ -1,5 +1,7 @@
 #include "app/databinding/wiring.h"
 
+#include "app/databinding/FeatureSwitches.h"
+
 #include "app/databinding/AutomaticDataSource.h"
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/DataSourceRegistry.h"
@@ -19,6 +21,7 @@ void install_databinding_services() {
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "palettes");
   register_table<db::KeyModifierServices>("KeyModifierServices", "framework");
+  register_table<FeatureSwitchServices>("FeatureSwitchServices", "shell");
   // Declared sources: FindOrCreateDataSource understands automatic and
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);

@@ -92,6 +92,12 @@ ContentsManager& GetContentsManager() {
   return *m;
 }
 
+void DestroyContentsManager() {
+  if (!Instance()) return;
+  Instance().reset();
+  db::SetPreferencesContents(nullptr);
+}
+
 void reset_contents_manager_for_tests() {
   Instance().reset();
   db::SetPreferencesContents(nullptr);

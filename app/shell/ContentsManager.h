@@ -59,6 +59,10 @@ class ContentsManager {
 
 // The manager, created on first use.
 ContentsManager& GetContentsManager();
+// Deletes the manager (the last teardown at quit) and puts the preference
+// store back on its default; nothing when there is none. The next
+// GetContentsManager makes a fresh one.
+void DestroyContentsManager();
 
 // Tests: a fresh manager, and the preference store back on its default.
 void reset_contents_manager_for_tests();

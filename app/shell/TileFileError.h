@@ -15,6 +15,10 @@
 
 void ShowTileFileError(int16_t error);
 
+// The main loop's half: shows the alerts of the errors reported since the
+// last call, in order. Main thread.
+void show_pending_tile_file_errors();
+
 // "Str#|1_{number}" with the decimal error number, e.g. "Str#|1_603".
 inline std::string TileFileErrorAlertKey(int16_t error) {
   return "Str#|1_" + std::to_string(error);

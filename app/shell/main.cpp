@@ -1,28 +1,25 @@
-// The application's entry point. It grows with the shell's start-up phases;
-// for now it wires the areas together and reports what it is and where it
-// finds its resources.
-#include "app/shell/wiring.h"
-#include "platform/paths.h"
-
+// The application's entry point: the command line, then the run.
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/shell/HeadlessRunner.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--version")) {
-      std::printf("Brushwerk %s\n", BW_VERSION);
-      return 0;
-    }
-    if (!std::strcmp(argv[i], "--help")) {
-      std::printf("usage: brushwerk [--version] [--help]\n");
-      return 0;
-    }
-    std::fprintf(stderr, "brushwerk: unknown option '%s'\n", argv[i]);
-    return 2;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  RunnerOptions options;
+  std::string error;
+  if (!parse_runner_options(args, &options, &error)) {
+    std::fprintf(stderr, "brushwerk: %s\n%s", error.c_str(), runner_usage());
+    return kExitUsage;
   }
-  wire_application();
-  std::printf("Brushwerk %s\n", BW_VERSION);
-  std::printf("resources: %s\n", bw::platform::ResourcesDir().c_str());
-  std::printf("user data: %s\n", bw::platform::UserDataDir().c_str());
-  return 0;
+  if (options.version) {
+    std::printf("Brushwerk %s\n", BW_VERSION);
+    return 0;
+  }
+  if (options.help) {
+    std::printf("%s", runner_usage());
+    return 0;
+  }
+  return run_application(options);
 }

@@ -3,6 +3,7 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/wiring.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/wiring.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
@@ -11,7 +12,13 @@
 #include "app/services/CursorManager.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/FeatureSwitches.h"
+#include "app/shell/LoopSeams.h"
 #include "app/shell/PendingUpdates.h"
+#include "app/shell/ShellSeams.h"
+#include "app/shell/Startup.h"
+#include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
 #include "app/wetmedia/wiring.h"
@@ -32,6 +39,12 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
 }  // namespace
 
 void install_shell_services() {
+  bw::seams::register_table<ShellAlertServices>("ShellAlertServices", "services");
+  bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "scripts");
+  bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
+  bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
+  bw::seams::install(
+      FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;
   brushes.user_content_folder = [](std::string* out) {
     ContentsManager& manager = GetContentsManager();
@@ -76,4 +89,8 @@ void wire_application() {
 void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
   reset_pending_updates_for_tests();
+  reset_startup_for_tests();
+  reset_event_loop_for_tests();
+  reset_window_list_for_tests();
+  reset_feature_set_for_tests();
 }

@@ -1,4 +1,5 @@
 #include "app/tools/Tool.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include "app/document/seams/ShellSeams.h"
 #include "app/tools/ToolHostSeams.h"
@@ -8,8 +9,7 @@ namespace Quarn::Brushwerk::Tools {
 namespace {
 
 bool mouse_over_tracker_on() {
-  auto feature = document_shell_services().feature_switch_on;
-  return feature != nullptr && feature("MouseOverTracker");
+  return feature_switch_on("MouseOverTracker");
 }
 
 }  // namespace

@@ -177,6 +177,12 @@ void init_watercolor_random_buffer(int32_t n) {
   b.cursor = 0;
 }
 
+void free_watercolor_random_buffer() {
+  WaterRandomBuffer& b = WaterRandom();
+  std::vector<float>().swap(b.values);
+  b.cursor = 0;
+}
+
 float next_random_float() {
   WaterRandomBuffer& b = WaterRandom();
   if (b.values.empty()) init_watercolor_random_buffer(kWaterColorRandomCount);

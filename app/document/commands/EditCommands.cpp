@@ -1,4 +1,5 @@
 #include "app/document/commands/EditCommands.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <algorithm>
 #include <cctype>
@@ -831,8 +832,7 @@ int32_t copy_pasteboard_text(std::string* utf8) {
 }
 
 int32_t pasteboard_text_length() {
-  auto feature = document_shell_services().feature_switch_on;
-  if (feature != nullptr && feature("Scriblo-UI")) return 0;
+  if (feature_switch_on("Scriblo-UI")) return 0;
   if (document_text_services().pasteboard_text_length != nullptr)
     return document_text_services().pasteboard_text_length();
   std::string text;

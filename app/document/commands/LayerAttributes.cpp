@@ -1,4 +1,5 @@
 #include "app/document/commands/LayerAttributes.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <cstring>
 
@@ -107,9 +108,7 @@ void apply_opacity_to_selected() {
 
 bool set_composite_method_value(int16_t method) {
   if (method < 0 || method > 25) return false;
-  if (document_shell_services().feature_switch_on != nullptr &&
-      document_shell_services().feature_switch_on("Scriblo-UI") &&
-      document_view_services().method_to_merge_mode)
+  if (feature_switch_on("Scriblo-UI") && document_view_services().method_to_merge_mode)
     document_view_services().method_to_merge_mode(method);
   layer_control_values().composite_method = method;
   return true;

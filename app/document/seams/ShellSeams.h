@@ -10,16 +10,13 @@
 struct DocumentShellServices {
   // A cursor id: kBusyCursor, kArrowCursor or a cursor resource number.
   void (*set_cursor_by_id)(int16_t cursor) = nullptr;
-  // True when the named feature switch is on.
-  bool (*feature_switch_on)(const char* name) = nullptr;
   // A waiting mouse-down or key-down; space bar presses are reported as
   // `space` and consumed by the caller's rules.
   bool (*next_input_event)(bool* space) = nullptr;
   // The system double-click time in ticks (1/60 s).
   uint32_t (*double_click_ticks)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentShellServices, set_cursor_by_id, feature_switch_on, next_input_event,
-              double_click_ticks)
+BW_SEAM_TABLE(DocumentShellServices, set_cursor_by_id, next_input_event, double_click_ticks)
 inline const DocumentShellServices& document_shell_services() {
   return bw::seams::current<DocumentShellServices>();
 }

@@ -17,6 +17,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantXml.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "support/test_env.h"
@@ -119,11 +120,8 @@ class BrushTree : public ::testing::Test {
     };
     bw::seams::install(app_services);
 
-    DocumentShellServices shell_switches;
-    shell_switches.feature_switch_on = [](const char* name) {
-      return record().switches.count(name) != 0;
-    };
-    bw::seams::install(shell_switches);
+    bw::seams::install(
+        FeatureSwitchServices{[](const char* name) { return record().switches.count(name) != 0; }});
 
     BrushFormatServices formats;
     formats.read_jpeg_pixels = &read_fake_jpeg;

@@ -1,4 +1,5 @@
 #include "app/databinding/Formatters.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,14 @@ class FormattersTest : public ::testing::Test {
     s.makeDisplayPath = [](const std::wstring& p) {
       return p.empty() || p[0] != L'/' ? p : p.substr(1);
     };
-    s.isFeatureEnabled = [](const char* name) {
-      return gChromeless && std::string(name) == "Chromeless-Mode";
-    };
     bw::seams::install(s);
+    bw::seams::install(FeatureSwitchServices{
+        [](const char* name) { return gChromeless && std::string(name) == "Chromeless-Mode"; }});
     bw::platform::override_user_decimal_point_for_tests('.');
   }
   void TearDown() override {
     bw::seams::install(FormatterServices{});
+    bw::seams::install(FeatureSwitchServices{});
     bw::platform::override_user_decimal_point_for_tests(0);
     gChromeless = false;
   }

@@ -65,6 +65,11 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
+      {"FeatureSwitchServices", "shell"},
+      {"ShellAlertServices", "services"},
+      {"ShellScriptServices", "scripts"},
+      {"ShellViewServices", "views"},
+      {"ShellMenuServices", "menus"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {

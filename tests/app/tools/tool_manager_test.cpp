@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -281,11 +282,8 @@ TEST_F(ToolManagerTest, BaseClickSwitchesHoverEffectsOffOnlyWithTheFeature) {
   tool.MouseUp(event);
   EXPECT_TRUE(hover_calls.empty());
 
-  DocumentShellServices shell;
-  shell.feature_switch_on = [](const char* name) {
-    return std::string(name) == "MouseOverTracker";
-  };
-  bw::seams::install(shell);
+  bw::seams::install(FeatureSwitchServices{
+      [](const char* name) { return std::string(name) == "MouseOverTracker"; }});
   tool.MouseDown(event);
   EXPECT_EQ(hover_calls, std::vector<std::string>{"off"});
   tool.MouseUp(event);

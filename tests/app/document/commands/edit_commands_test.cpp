@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/picture_fixture.h"
@@ -936,8 +937,8 @@ TEST_F(EditSeamTest, PasteboardTextAndTheSimplifiedInterface) {
   EXPECT_EQ(copy_pasteboard_text(&text), 6);
   EXPECT_EQ(text, "h\xc3\xa9llo");
   EXPECT_EQ(pasteboard_text_length(), 6);
-  install_seam_member(&DocumentShellServices::feature_switch_on,
-                      [](const char* name) { return std::string(name) == "Scriblo-UI"; });
+  bw::seams::install(
+      FeatureSwitchServices{[](const char* name) { return std::string(name) == "Scriblo-UI"; }});
   EXPECT_EQ(pasteboard_text_length(), 0);
 }
 

@@ -1,0 +1,436 @@
+#include "app/shell/EventLoop.h"
+
+#include <algorithm>
+
+#include "app/document/commands/EditCommands.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/shell/FeatureSwitches.h"
+#include "app/shell/LoopSeams.h"
+#include "app/shell/TileFileError.h"
+#include "app/shell/WindowList.h"
+#include "foundation/VXToolbox.h"
+#include "platform/clock.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+constexpr uint32_t kDefaultSleep = 30;
+constexpr uint32_t kIdleAfterTicks = 150;
+// Data sources refreshed after a document change.
+constexpr int32_t kFloaterListSource = 192;
+constexpr int32_t kMaskListSource = 222;
+constexpr int32_t kInfoPreviewSource = 355;
+
+struct LoopExtras {
+  HighLevelEventHandler high_level = nullptr;
+  LoopIdleHook idle_hook = nullptr;
+  pf::WindowRef window_under_mouse = nullptr;
+  pf::WindowRef popup = nullptr;
+};
+
+LoopExtras& extras() {
+  static LoopExtras e;
+  return e;
+}
+
+const ShellScriptServices& loop_scripts() {
+  return bw::seams::current<ShellScriptServices>();
+}
+const ShellViewServices& loop_views() {
+  return bw::seams::current<ShellViewServices>();
+}
+const ShellMenuServices& loop_menus() {
+  return bw::seams::current<ShellMenuServices>();
+}
+
+bool script_playing() {
+  return loop_scripts().is_playing != nullptr && loop_scripts().is_playing();
+}
+
+bool drawing_busy() {
+  return loop_views().is_drawing_busy != nullptr && loop_views().is_drawing_busy();
+}
+
+void hide_tool_feedback() {
+  if (loop_views().hide_tool_feedback != nullptr) loop_views().hide_tool_feedback();
+}
+
+void set_arrow_cursor() {
+  set_document_cursor(kArrowCursor);
+}
+
+bool is_active_event(const pf::EventRecord& e) {
+  return e.what != pf::kNullEvent && !pf::is_mouse_moved_event(e);
+}
+
+// Command-period: the period key with the Command key.
+bool is_command_period(const pf::EventRecord& e) {
+  return (e.modifiers & pf::kModifierCommand) != 0 && (e.message & 0xFF) == '.';
+}
+
+pf::WindowRef event_window(const pf::EventRecord& e) {
+  return reinterpret_cast<pf::WindowRef>(e.message);
+}
+
+void update_clipboard_commands_now() {
+  update_clipboard_commands();
+}
+
+// The background work of an idle pass.
+void idle_part_b(const pf::EventRecord& event, LoopState* state) {
+  LoopGlobals& g = loop_globals();
+  if (!g.quit_in_progress && g.app_in_front) {
+    const uint16_t allowed = idle_adjust_cursor(event);
+    if (state != nullptr) state->sleep = std::min<uint32_t>(state->sleep, allowed);
+  }
+  // Errors the tile store reported from its threads.
+  show_pending_tile_file_errors();
+  if (state != nullptr && g.app_in_front) {
+    if (TickCount() > state->last_activity_tick + kIdleAfterTicks) state->idle = true;
+    if (state->idle) {
+      // Two and a half seconds without activity: one dirty tile buffer to
+      // the scratch file per pass, without sleeping while there are more.
+      if (TileManager* tiles = GetTileManager()) {
+        if (write_dirty_buffer(tiles)) state->sleep = 0;
+      }
+    }
+  }
+  if (extras().idle_hook != nullptr) extras().idle_hook(state);
+}
+
+// 1 when a null event ended the wait early (the loop waits again for the
+// rest of the sleep), else 0.
+int idle_part_a(const pf::EventRecord& event, LoopState* state) {
+  if (state != nullptr) state->sleep = kDefaultSleep;
+  if (script_playing()) {
+    hide_tool_feedback();
+    if (loop_scripts().play_next_record == nullptr || !loop_scripts().play_next_record()) {
+      if (loop_scripts().end_playback != nullptr) loop_scripts().end_playback();
+    }
+    if (loop_scripts().finish_playback_step != nullptr) loop_scripts().finish_playback_step();
+    if (state != nullptr) state->sleep = 0;
+    return 0;
+  }
+  if (state != nullptr) {
+    const uint32_t now = TickCount();
+    const uint32_t planned_end = state->wait_start_tick + state->last_sleep;
+    if (now < planned_end) {
+      state->sleep = planned_end - now;
+      return 1;
+    }
+    state->sleep = kDefaultSleep;
+  }
+  idle_part_b(event, state);
+  return 0;
+}
+
+void route_key(const pf::EventRecord& event) {
+  if (drawing_busy()) return;
+  if (script_playing()) {
+    if (is_command_period(event)) {
+      if (loop_scripts().abort != nullptr) loop_scripts().abort();
+      if (loop_scripts().end_playback != nullptr) loop_scripts().end_playback();
+    } else {
+      Beep(1);
+    }
+    return;
+  }
+  const uint32_t key_code = uint32_t(event.message >> 8) & 0xFF;
+  if ((event.modifiers & pf::kModifierCommand) != 0 ||
+      ((event.message & 0xFF) == 0x10 && key_code == 0x76))
+    update_clipboard_commands_now();
+  bool taken = false;
+  if (pf::IsWindowVisible(extras().popup)) {
+    window_object* host = get_window_object(extras().popup);
+    if (host != nullptr && host->child != nullptr)
+      taken = static_cast<PopupControl*>(host->child)->Key(event);
+  }
+  // Without a window frame the keys reach no shortcut.
+  if (IsFeatureEnabled("Chromeless-Mode")) return;
+  if (!taken && loop_views().handle_key != nullptr) loop_views().handle_key(event);
+}
+
+void route_os_event(const pf::EventRecord& event, LoopState* state) {
+  LoopGlobals& g = loop_globals();
+  const uint8_t selector = pf::os_event_selector(event.message);
+  if (selector == pf::kSuspendResumeMessage) {
+    if ((event.message & pf::kResumeFlag) != 0) {
+      g.app_in_front = true;
+      if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
+      if (loop_views().highlight_document_window != nullptr)
+        loop_views().highlight_document_window(true);
+      return;
+    }
+    // Contents promised to the system but not handed over yet keep the
+    // application in front.
+    if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) return;
+    g.app_in_front = false;
+    if (loop_views().highlight_document_window != nullptr)
+      loop_views().highlight_document_window(false);
+    return;
+  }
+  if (selector == pf::kMouseMovedMessage) {
+    if (state != nullptr) {
+      if (state->last_sleep == 0) {
+        idle_part_a(event, state);
+        return;
+      }
+      state->sleep = kDefaultSleep;
+    }
+    idle_part_b(event, state);
+  }
+}
+
+}  // namespace
+
+LoopGlobals& loop_globals() {
+  static LoopGlobals g;
+  return g;
+}
+
+void set_high_level_event_handler(HighLevelEventHandler handler) {
+  extras().high_level = handler;
+}
+
+void set_loop_idle_hook(LoopIdleHook hook) {
+  extras().idle_hook = hook;
+}
+
+pf::WindowRef& popup_window() {
+  return extras().popup;
+}
+
+void make_loop_regions() {
+  LoopGlobals& g = loop_globals();
+  g.cursor_union_region.set_empty();
+  g.mouse_region.set_empty();
+  g.scratch_region.set_empty();
+  g.regions_made = true;
+}
+
+void dispose_loop_regions() {
+  LoopGlobals& g = loop_globals();
+  g.cursor_union_region.set_empty();
+  g.mouse_region.set_empty();
+  g.scratch_region.set_empty();
+  g.regions_made = false;
+}
+
+void ComputeCursorRegion(int32_t h, int32_t v) {
+  LoopGlobals& g = loop_globals();
+  pf::WindowRef under = nullptr;
+  pf::FindWindow(h, v, &under);
+  g.cursor_union_region.set_empty();
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next) {
+    g.scratch_region = pf::window_visible_region(o->window);
+    if (g.scratch_region.empty() || o->cursor_region == nullptr) continue;
+    int32_t lh = h, lv = v;
+    pf::GlobalToLocal(o->window, &lh, &lv);
+    g.mouse_region.set_empty();
+    const int16_t result = o->cursor_region(o, lh, lv, o->window == under, &g.mouse_region);
+    if (result <= 0) continue;
+    g.mouse_region.offset(o->window->bounds.left, o->window->bounds.top);
+    if (result == 2) return;
+    g.cursor_union_region.union_with(g.mouse_region);
+  }
+  g.mouse_region.set_rect(pf::DesktopBounds());
+  g.mouse_region.subtract(g.cursor_union_region);
+}
+
+MainDispatcher& get_main_dispatcher() {
+  static MainDispatcher dispatcher;
+  return dispatcher;
+}
+
+int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
+  LoopGlobals& g = loop_globals();
+  g.loop_waiting = false;
+  if (state != nullptr) {
+    state->sleep = 0;
+    const bool active = is_active_event(event);
+    if (active || state->last_event_active) {
+      if (event.what != pf::kNullEvent && event.what != pf::kUpdateEvent &&
+          event.what != pf::kOSEvent)
+        hide_tool_feedback();
+      state->idle = false;
+      state->marquee_drawn = false;
+      state->last_activity_tick = TickCount();
+    }
+    state->last_event_active = active;
+  }
+  switch (event.what) {
+    case pf::kNullEvent:
+      return idle_part_a(event, state);
+    case pf::kMouseDownEvent:
+      if (script_playing()) {
+        if (loop_scripts().click != nullptr) loop_scripts().click(event);
+      } else {
+        handle_mouse_down_event(event);
+      }
+      break;
+    case pf::kMouseUpEvent:
+      if (window_object* o = current_click_object()) o->mouse_up(o, event);
+      break;
+    case pf::kKeyDownEvent:
+    case pf::kAutoKeyEvent:
+      route_key(event);
+      break;
+    case pf::kUpdateEvent: {
+      refresh_pending_lists();
+      pf::WindowRef window = event_window(event);
+      window_object* o = get_window_object(window);
+      // A document window is not redrawn while a stroke holds the views: a
+      // later update draws it.
+      if (window_has_flags(o, wk_document) && drawing_busy()) return idle_part_a(event, state);
+      pf::BeginUpdate(window);
+      if (o != nullptr && !g.quit_flag) o->update(o, event);
+      pf::EndUpdate(window);
+      break;
+    }
+    case pf::kActivateEvent: {
+      if (window_object* o = get_window_object(event_window(event))) o->activate(o, event);
+      if ((event.modifiers & pf::kActiveFlag) != 0 &&
+          loop_views().highlight_document_window != nullptr)
+        loop_views().highlight_document_window(true);
+      if (loop_menus().update_menus != nullptr) loop_menus().update_menus();
+      break;
+    }
+    case pf::kOSEvent:
+      route_os_event(event, state);
+      break;
+    case pf::kHighLevelEvent:
+      if (extras().high_level != nullptr) extras().high_level(event);
+      break;
+    default:
+      break;
+  }
+  // The keyboard script never changes here (one system encoding), so the
+  // font menu is never rebuilt for it.
+  return 0;
+}
+
+void handle_mouse_down_event(const pf::EventRecord& event) {
+  pf::WindowRef window = nullptr;
+  const pf::WindowPart part = pf::FindWindow(event.h, event.v, &window);
+  current_click_object() = nullptr;
+  window_object* o = get_window_object(window);
+  if (o != nullptr && !window_has_flags(o, wk_popup_host) && pf::IsWindowVisible(extras().popup))
+    pf::HideWindow(extras().popup);
+  switch (part) {
+    case pf::kInMenuBar:
+      set_arrow_cursor();
+      update_clipboard_commands_now();
+      if (loop_menus().menu_click != nullptr) loop_menus().menu_click(event);
+      return;
+    case pf::kInSystemWindow:
+    case pf::kInNoWindow:
+      return;
+    default:
+      break;
+  }
+  if (o == nullptr) return;
+  switch (part) {
+    case pf::kInContent: {
+      pf::EventRecord local = event;
+      pf::GlobalToLocal(window, &local.h, &local.v);
+      current_click_object() = o;
+      o->click(o, local);
+      break;
+    }
+    case pf::kInDrag:
+      o->drag(o, event);
+      break;
+    case pf::kInGrow:
+      o->grow(o, event);
+      break;
+    case pf::kInGoAway:
+      set_arrow_cursor();
+      o->close(o);
+      break;
+    case pf::kInZoomIn:
+    case pf::kInZoomOut:
+      set_arrow_cursor();
+      o->zoom(o, part == pf::kInZoomOut);
+      break;
+    default:
+      break;
+  }
+}
+
+uint16_t idle_adjust_cursor(const pf::EventRecord& event) {
+  LoopExtras& x = extras();
+  pf::WindowRef front = pf::FrontWindow();
+  if (front != nullptr && pf::GetWindowKind(front) < 0 && front == x.window_under_mouse) return 100;
+  uint16_t allowed = 100;
+  pf::WindowRef window = nullptr;
+  const pf::WindowPart part = pf::FindWindow(event.h, event.v, &window);
+  LoopGlobals& g = loop_globals();
+  g.last_mouse_h = event.h;
+  g.last_mouse_v = event.v;
+  if (part == pf::kInContent || part == pf::kInGrow) {
+    if (window_object* o = get_window_object(window)) {
+      pf::EventRecord local = event;
+      pf::GlobalToLocal(window, &local.h, &local.v);
+      o->adjust_cursor(o, local);
+    }
+  } else {
+    set_arrow_cursor();
+  }
+  x.window_under_mouse = window;
+  return allowed;
+}
+
+bool refresh_pending_lists() {
+  const ShellViewServices& v = loop_views();
+  bool thumbnails = false;
+  if (v.document_changed == nullptr || !v.document_changed(&thumbnails)) return false;
+  if (pf::IsMouseButtonDown()) return true;
+  if (auto notify = document_application_services().notify_data_source_flag) {
+    if (!thumbnails) {
+      notify(kFloaterListSource, false);
+      notify(kMaskListSource, false);
+    }
+    notify(kInfoPreviewSource, false);
+  }
+  if (v.clear_document_changed != nullptr) v.clear_document_changed();
+  return false;
+}
+
+void RunEventLoop(bool dispose_regions) {
+  LoopGlobals& g = loop_globals();
+  LoopState state;
+  state.last_activity_tick = TickCount();
+  MainDispatcher& dispatcher = get_main_dispatcher();
+  while (!g.quit_flag) {
+    if (script_playing()) state.sleep = 0;
+    if (g.menu_bar_dirty) {
+      g.menu_bar_dirty = false;
+      if (loop_menus().draw_menu_bar != nullptr) loop_menus().draw_menu_bar();
+    }
+    if (!g.quit_in_progress && state.sleep > 0) ComputeCursorRegion(g.last_mouse_h, g.last_mouse_v);
+    pf::EventRecord event;
+    do {
+      state.wait_start_tick = TickCount();
+      state.last_sleep = state.sleep;
+      g.loop_waiting = true;
+      pf::wait_next_event(pf::kEveryEvent, state.sleep, &g.mouse_region, &event);
+    } while (dispatcher.Dispatch(event, &state) == 1);
+  }
+  if (dispose_regions) dispose_loop_regions();
+}
+
+void reset_event_loop_for_tests() {
+  LoopGlobals& g = loop_globals();
+  g.quit_flag = g.quit_in_progress = g.loop_waiting = false;
+  g.app_in_front = true;
+  g.menu_bar_dirty = false;
+  g.last_mouse_h = g.last_mouse_v = 0;
+  dispose_loop_regions();
+  extras() = LoopExtras{};
+}

@@ -1,0 +1,85 @@
+// The event loop and the main dispatcher.
+//
+// RunEventLoop waits for the next event (sleeping, never polling: 30 ticks
+// by default, less while something animates) and hands it to the main
+// dispatcher, which routes it by kind: idle work on null and mouse-moved
+// events, mouse-downs to the menu bar or to the window object under the
+// mouse, keys to the pop-up control or the document windows' key handling,
+// updates and activations to the event's window object, suspend and resume
+// to the palettes and the clipboard, high-level events to their handlers.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/events.h"
+#include "platform/region.h"
+#include "platform/window.h"
+
+// The loop's globals.
+struct LoopGlobals {
+  bool quit_flag = false;
+  bool quit_in_progress = false;
+  bool loop_waiting = false;
+  bool app_in_front = true;
+  bool menu_bar_dirty = false;
+  int32_t last_mouse_h = 0, last_mouse_v = 0;
+  // The regions: the union of the windows' cursor regions, the region the
+  // wait watches, and a scratch region.
+  bw::platform::Region cursor_union_region;
+  bw::platform::Region mouse_region;
+  bw::platform::Region scratch_region;
+  bool regions_made = false;
+};
+LoopGlobals& loop_globals();
+
+// The state one run of the loop carries between events.
+struct LoopState {
+  uint32_t sleep = 0;
+  uint32_t last_sleep = 0;
+  uint32_t wait_start_tick = 0;
+  uint32_t last_activity_tick = 0;
+  bool idle = false;
+  bool marquee_drawn = false;
+  bool last_event_active = false;
+};
+
+// The high-level event handler (the Apple events' owner installs it): the
+// event's class is in `message`. Null: the event is dropped.
+using HighLevelEventHandler = void (*)(const bw::platform::EventRecord& event);
+void set_high_level_event_handler(HighLevelEventHandler handler);
+
+// The idle hook of the headless runner: called at the end of every idle
+// pass, with the state (may set the quit flags). Null: none.
+using LoopIdleHook = void (*)(LoopState* state);
+void set_loop_idle_hook(LoopIdleHook hook);
+
+// Makes the three regions (empty); disposes of them.
+void make_loop_regions();
+void dispose_loop_regions();
+
+void RunEventLoop(bool dispose_regions);
+
+// Fills mouse_region for the global mouse point.
+void ComputeCursorRegion(int32_t h, int32_t v);
+
+class MainDispatcher {
+ public:
+  // 1: wait again at once (a null event woke the loop early); else 0.
+  // `state` may be null: no activity bookkeeping, no sleep changes.
+  int Dispatch(const bw::platform::EventRecord& event, LoopState* state);
+};
+MainDispatcher& get_main_dispatcher();
+
+void handle_mouse_down_event(const bw::platform::EventRecord& event);
+// The largest sleep the idle work allows.
+uint16_t idle_adjust_cursor(const bw::platform::EventRecord& event);
+// True while the button is down (try again later).
+bool refresh_pending_lists();
+
+// The pop-up window shared by the drop-down controls.
+bw::platform::WindowRef& popup_window();
+
+// Tests: the loop's globals back to their start values.
+void reset_event_loop_for_tests();

@@ -1,0 +1,48 @@
+// The feature switches: the product configuration as a set of named keys,
+// compiled into the program. A switch is on when its key is in the set;
+// every other key (another spelling, another letter case, the empty key)
+// is off. The set is built once, on the first question, and never changes
+// during a run; the headless runner may add keys from its command line
+// before anything asks.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace Quarn::Brushwerk {
+
+bool enable_feature_for_run(const std::string& key);
+
+class Feature {
+ public:
+  Feature();
+  virtual ~Feature();
+  Feature(const Feature&) = delete;
+  Feature& operator=(const Feature&) = delete;
+
+  virtual bool IsEnabled(const std::string& key) const;
+
+  // The keys that are on, in key order.
+  const std::set<std::string>& Keys() const { return keys_; }
+
+ private:
+  friend bool enable_feature_for_run(const std::string& key);
+  std::set<std::string> keys_;
+};
+
+// The set for the run, made and filled on the first call (std::bad_alloc
+// when it cannot be made). The first call belongs on the main thread; once
+// made, queries from any thread are safe.
+Feature& GetFeatureSet();
+
+// Switches `key` on for the rest of the run: the command-line override of
+// the headless runner, used before start-up asks anything. An empty key is
+// refused (false).
+bool enable_feature_for_run(const std::string& key);
+
+}  // namespace Quarn::Brushwerk
+
+bool IsFeatureEnabled(const std::string& key);
+
+// Tests: the compiled set again on the next question.
+void reset_feature_set_for_tests();

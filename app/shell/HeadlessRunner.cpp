@@ -1,0 +1,234 @@
+#include "app/shell/HeadlessRunner.h"
+
+#include <omp.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/shell/EventLoop.h"
+#include "app/shell/FeatureSwitches.h"
+#include "app/shell/LoopSeams.h"
+#include "app/shell/Quit.h"
+#include "app/shell/ShellSeams.h"
+#include "app/shell/Startup.h"
+#include "foundation/VXFlippers.h"
+#include "platform/events.h"
+#include "platform/paths.h"
+#include "platform/system.h"
+#include "platform/tablet.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+constexpr uint32_t kCoreClass = 0x61657674;         // 'aevt'
+constexpr uint32_t kQuitId = 0x71756974;            // 'quit'
+constexpr uint32_t kOwnClass = 0x515A5043;          // 'QZPC'
+constexpr uint32_t kCloseDocumentsId = 0x63646F63;  // 'cdoc'
+
+// What the signals ask for; the loop's idle pass acts on it.
+volatile sig_atomic_t g_terminate_requested = 0;
+volatile sig_atomic_t g_interrupt_requested = 0;
+
+struct RunState {
+  bool quit_when_idle = false;
+  bool quit_posted = false;
+  bool quit_refused = false;
+};
+RunState& run_state() {
+  static RunState s;
+  return s;
+}
+
+void post_high_level(uint32_t event_class, uint32_t id) {
+  pf::EventRecord e;
+  e.what = pf::kHighLevelEvent;
+  e.message = event_class;
+  e.h = int32_t(id);  // the event id travels where the mouse would
+  pf::PostEvent(e);
+}
+
+bool runner_script_playing() {
+  auto playing = bw::seams::current<ShellScriptServices>().is_playing;
+  return playing != nullptr && playing();
+}
+
+// Each idle pass: a signal's request, or the end of the work.
+void runner_idle(LoopState*) {
+  RunState& r = run_state();
+  if (g_interrupt_requested) {
+    g_interrupt_requested = 0;
+    if (auto abort = bw::seams::current<ShellScriptServices>().abort) abort();
+  }
+  if (r.quit_posted) return;
+  const bool idle = pf::PendingEventCount() == 0 && pf::PendingPointerEventCount() == 0 &&
+                    !runner_script_playing();
+  if (g_terminate_requested || (r.quit_when_idle && idle)) {
+    r.quit_posted = true;
+    if (!g_terminate_requested) post_high_level(kOwnClass, kCloseDocumentsId);
+    post_high_level(kCoreClass, kQuitId);
+  }
+}
+
+// The runner's high-level events: closing the documents without asking, and
+// quitting. A refused quit is reported and the run ends all the same.
+void runner_high_level(const pf::EventRecord& event) {
+  const uint32_t id = uint32_t(event.h);
+  if (event.message == kCoreClass && id == kQuitId) {
+    LoopGlobals& g = loop_globals();
+    g.loop_waiting = true;
+    if (!request_quit()) {
+      std::fprintf(stderr, "brushwerk: the quit was refused; ending the run anyway\n");
+      run_state().quit_refused = true;
+      g.quit_in_progress = true;
+      g.quit_flag = true;
+    }
+  }
+  // 'QZPC' 'cdoc': no documents stay open without the document windows.
+}
+
+void on_terminate(int) {
+  g_terminate_requested = 1;
+}
+void on_interrupt(int) {
+  g_interrupt_requested = 1;
+}
+
+void print_trace_line(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Points the user's folders (XDG) below `home`, creating it.
+bool use_home(const std::string& home, std::string* error) {
+  if (!bw::platform::MakeDirs(home)) {
+    *error = "cannot make the home folder " + home;
+    return false;
+  }
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  return true;
+}
+
+}  // namespace
+
+const char* runner_usage() {
+  return "usage: brushwerk --headless [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
+         "                 [--trace-startup] [--script FILE] [--quit-when-idle] [FILE...]\n"
+         "       brushwerk --version | --help\n";
+}
+
+bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* options,
+                          std::string* error) {
+  *options = RunnerOptions{};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *error = "option '" + a + "' needs a value";
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    if (a == "--headless") {
+      options->headless = true;
+    } else if (a == "--trace-startup") {
+      options->trace_startup = true;
+    } else if (a == "--quit-when-idle") {
+      options->quit_when_idle = true;
+    } else if (a == "--version") {
+      options->version = true;
+    } else if (a == "--help") {
+      options->help = true;
+    } else if (a == "--home") {
+      if (!value(&options->home)) return false;
+    } else if (a == "--alert-log") {
+      if (!value(&options->alert_log)) return false;
+    } else if (a == "--script") {
+      if (!value(&options->script)) return false;
+    } else if (a == "--feature") {
+      std::string key;
+      if (!value(&key)) return false;
+      options->features.push_back(key);
+    } else if (a.size() > 1 && a[0] == '-') {
+      *error = "unknown option '" + a + "'";
+      return false;
+    } else {
+      options->files.push_back(a);
+    }
+  }
+  return true;
+}
+
+int run_application(const RunnerOptions& options) {
+  if (!options.headless) {
+    std::fprintf(stderr,
+                 "brushwerk: this build has no display back end; run it with --headless\n%s",
+                 runner_usage());
+    return kExitUsage;
+  }
+  std::string error;
+  if (!options.home.empty() && !use_home(options.home, &error)) {
+    std::fprintf(stderr, "brushwerk: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  for (const std::string& key : options.features) Quarn::Brushwerk::enable_feature_for_run(key);
+  if (!options.script.empty()) {
+    std::fprintf(stderr, "brushwerk: cannot play '%s': this build has no script player yet\n",
+                 options.script.c_str());
+    return kExitScript;
+  }
+  set_startup_trace(options.trace_startup ? &print_trace_line : nullptr);
+
+  // The OpenMP runtime first: the thread count is fixed from here on.
+  (void)omp_get_max_threads();
+  if (IsFeatureEnabled("FullScreenMode")) bw::platform::SetSystemUIMode(4, 0);
+  InstallResourceFlippers();
+  int status = kExitSuccess;
+  if (!InitToolbox()) {
+    status = kExitStartupBase;
+  } else if (!StartApplication()) {
+    const StartupReport& report = startup_report();
+    status = kExitStartupBase + (report.failure_code > 0 ? report.failure_code : 0);
+  } else {
+    if (!options.files.empty())
+      std::fprintf(stderr,
+                   "brushwerk: %zu document(s) not opened: opening documents is not built yet\n",
+                   options.files.size());
+    run_state() = RunState{};
+    run_state().quit_when_idle = options.quit_when_idle;
+    g_terminate_requested = 0;
+    g_interrupt_requested = 0;
+    struct sigaction term {
+    }, intr{}, old_term{}, old_intr{};
+    term.sa_handler = &on_terminate;
+    intr.sa_handler = &on_interrupt;
+    sigaction(SIGTERM, &term, &old_term);
+    sigaction(SIGINT, &intr, &old_intr);
+    set_loop_idle_hook(&runner_idle);
+    set_high_level_event_handler(&runner_high_level);
+    if (options.trace_startup) print_trace_line("event loop");
+    RunEventLoop(true);
+    set_loop_idle_hook(nullptr);
+    set_high_level_event_handler(nullptr);
+    sigaction(SIGTERM, &old_term, nullptr);
+    sigaction(SIGINT, &old_intr, nullptr);
+    if (run_state().quit_refused) status = kExitQuitRefused;
+  }
+  end_application(false);
+
+  const StartupReport& report = startup_report();
+  const ShellAlertServices& alerts = shell_alert_services();
+  const int32_t logged = alerts.alerts_logged != nullptr ? alerts.alerts_logged() : 0;
+  std::printf(
+      "brushwerk: phases run %d, skipped %d; documents opened 0, saved 0; alerts logged %d%s\n",
+      report.ran, report.skipped, logged,
+      alerts.alert_log_failed != nullptr && alerts.alert_log_failed()
+          ? " (warning: the alert log could not be written)"
+          : "");
+  return status;
+}

@@ -1,0 +1,49 @@
+#include "platform/system.h"
+
+namespace bw::platform {
+namespace {
+
+struct SystemState {
+  uint32_t ui_mode = 0;
+  uint32_t ui_options = 0;
+};
+
+SystemState& system_state() {
+  static SystemState state;
+  return state;
+}
+
+constexpr int16_t kGestaltUndefSelectorErr = -5551;
+
+}  // namespace
+
+int16_t Gestalt(uint32_t selector, int32_t* response) {
+  if (selector != kGestaltSystemVersion || response == nullptr) return kGestaltUndefSelectorErr;
+  *response = kSystemVersion;
+  return 0;
+}
+
+void SetSystemUIMode(uint32_t mode, uint32_t options) {
+  system_state().ui_mode = mode;
+  system_state().ui_options = options;
+}
+
+uint32_t SystemUIMode() {
+  return system_state().ui_mode;
+}
+
+uint32_t SystemUIOptions() {
+  return system_state().ui_options;
+}
+
+void MoreMasters() {}
+
+bool EventAvail(uint16_t /*mask*/) {
+  return false;
+}
+
+void reset_system_for_tests() {
+  system_state() = SystemState{};
+}
+
+}  // namespace bw::platform

@@ -1,0 +1,35 @@
+// What the older core asks of the host system at start-up: its version,
+// the presentation mode of the system's own interface, and the memory and
+// event calls it makes before anything else. On this system most of these
+// have nothing to do; they answer as a current system would, and the
+// presentation mode is kept so that the display back end (and tests) can
+// read what the application asked for.
+#pragma once
+
+#include <cstdint>
+
+namespace bw::platform {
+
+// The system version answer: 0x1050 (10.5.0), so start-up's minimum-version
+// check passes and both the "mac" and "mac-leopard" platform keys match.
+inline constexpr int32_t kSystemVersion = 0x1050;
+inline constexpr uint32_t kGestaltSystemVersion = 0x73797376;  // 'sysv'
+
+// 0 and the answer in `response` for a known selector; -5551 (unknown
+// selector) and `response` untouched otherwise.
+int16_t Gestalt(uint32_t selector, int32_t* response);
+
+// The requested presentation of the system's menu bar and dock: mode 4 is
+// "all suppressed". Only recorded.
+void SetSystemUIMode(uint32_t mode, uint32_t options);
+uint32_t SystemUIMode();
+uint32_t SystemUIOptions();
+
+// Memory-master and event-peeking calls of the start-up: nothing to do.
+void MoreMasters();
+bool EventAvail(uint16_t mask);
+
+// Tests: the presentation mode back to normal (0).
+void reset_system_for_tests();
+
+}  // namespace bw::platform

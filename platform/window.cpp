@@ -1,0 +1,176 @@
+#include "platform/window.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace bw::platform {
+namespace {
+
+struct WindowManager {
+  std::vector<std::unique_ptr<Window>> owned;
+  std::vector<WindowRef> order;  // front to back
+};
+
+WindowManager& manager() {
+  static WindowManager m;
+  return m;
+}
+
+// The headless screen.
+constexpr RegionRect kScreen{0, 0, 1024, 768};
+
+bool has_title_bar(WindowRef w) {
+  return w->definition_id != 1104;  // the plain window has no frame
+}
+
+}  // namespace
+
+WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool visible,
+                    int16_t definition_id, bool in_front, bool has_close_box, uintptr_t refcon) {
+  auto w = std::make_unique<Window>();
+  w->bounds = bounds;
+  w->title = title;
+  w->visible = visible;
+  w->definition_id = definition_id;
+  w->has_close_box = has_close_box;
+  w->refcon = refcon;
+  WindowRef ref = w.get();
+  WindowManager& m = manager();
+  m.owned.push_back(std::move(w));
+  if (in_front)
+    m.order.insert(m.order.begin(), ref);
+  else
+    m.order.push_back(ref);
+  return ref;
+}
+
+void DisposeWindow(WindowRef window) {
+  WindowManager& m = manager();
+  std::erase(m.order, window);
+  std::erase_if(m.owned, [window](const auto& w) { return w.get() == window; });
+}
+
+void ShowWindow(WindowRef window) {
+  if (window != nullptr) window->visible = true;
+}
+
+void HideWindow(WindowRef window) {
+  if (window != nullptr) window->visible = false;
+}
+
+void ShowHide(WindowRef window, bool show) {
+  if (window != nullptr) window->visible = show;
+}
+
+bool IsWindowVisible(WindowRef window) {
+  return window != nullptr && window->visible;
+}
+
+void SelectWindow(WindowRef window) {
+  WindowManager& m = manager();
+  auto it = std::find(m.order.begin(), m.order.end(), window);
+  if (it == m.order.end()) return;
+  m.order.erase(it);
+  m.order.insert(m.order.begin(), window);
+}
+
+uintptr_t GetWRefCon(WindowRef window) {
+  return window != nullptr ? window->refcon : 0;
+}
+
+void SetWRefCon(WindowRef window, uintptr_t refcon) {
+  if (window != nullptr) window->refcon = refcon;
+}
+
+int16_t GetWindowKind(WindowRef window) {
+  return window != nullptr ? window->kind : 0;
+}
+
+void SetWindowKind(WindowRef window, int16_t kind) {
+  if (window != nullptr) window->kind = kind;
+}
+
+void SetWindowClass(WindowRef window, int16_t window_class) {
+  if (window != nullptr) window->window_class = window_class;
+}
+
+WindowRef FrontWindow() {
+  for (WindowRef w : manager().order)
+    if (w->visible) return w;
+  return nullptr;
+}
+
+WindowRef GetNextWindow(WindowRef window) {
+  const auto& order = manager().order;
+  auto it = std::find(order.begin(), order.end(), window);
+  if (it == order.end()) return nullptr;
+  for (++it; it != order.end(); ++it)
+    if ((*it)->visible) return *it;
+  return nullptr;
+}
+
+const std::vector<WindowRef>& WindowOrder() {
+  return manager().order;
+}
+
+WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
+  *window = nullptr;
+  if (v >= kScreen.top && v < kScreen.top + kMenuBarHeight) return kInMenuBar;
+  for (WindowRef w : manager().order) {
+    if (!w->visible) continue;
+    const RegionRect& b = w->bounds;
+    const int32_t title = has_title_bar(w) ? kTitleBarHeight : 0;
+    if (h < b.left || h >= b.right || v < b.top - title || v >= b.bottom) continue;
+    *window = w;
+    if (w->kind < 0) return kInSystemWindow;
+    if (v < b.top) return w->has_close_box && h < b.left + title ? kInGoAway : kInDrag;
+    if (h >= b.right - kGrowBoxSize && v >= b.bottom - kGrowBoxSize && has_title_bar(w))
+      return kInGrow;
+    return kInContent;
+  }
+  return kInNoWindow;
+}
+
+Region window_visible_region(WindowRef window) {
+  Region r;
+  if (window == nullptr || !window->visible) return r;
+  const RegionRect& b = window->bounds;
+  r.set_rect({0, 0, b.right - b.left, b.bottom - b.top});
+  return r;
+}
+
+void GlobalToLocal(WindowRef window, int32_t* h, int32_t* v) {
+  *h -= window->bounds.left;
+  *v -= window->bounds.top;
+}
+
+void LocalToGlobal(WindowRef window, int32_t* h, int32_t* v) {
+  *h += window->bounds.left;
+  *v += window->bounds.top;
+}
+
+void InvalWindowRegion(WindowRef window, const Region& global) {
+  if (window != nullptr) window->update_region.union_with(global);
+}
+
+void BeginUpdate(WindowRef window) {
+  if (window != nullptr) ++window->begin_update_count;
+}
+
+void EndUpdate(WindowRef window) {
+  if (window == nullptr) return;
+  ++window->end_update_count;
+  window->update_region.set_empty();
+}
+
+RegionRect DesktopBounds() {
+  return kScreen;
+}
+
+void reset_windows_for_tests() {
+  WindowManager& m = manager();
+  m.order.clear();
+  m.owned.clear();
+}
+
+}  // namespace bw::platform

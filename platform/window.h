@@ -1,0 +1,99 @@
+// Platform windows as the older user interface sees them: bounds, title,
+// visibility, a reference constant, a kind, a class and a definition id,
+// kept in one front-to-back order. This is the headless window manager: an
+// in-memory model that the event loop, the window list and tests work on;
+// a display back end draws and decorates the same records later.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/region.h"
+
+namespace bw::platform {
+
+struct Window {
+  RegionRect bounds;  // content area, global coordinates
+  std::string title;
+  bool visible = false;
+  uintptr_t refcon = 0;
+  int16_t kind = 0;  // negative: a system window
+  int16_t window_class = 0;
+  int16_t definition_id = 0;
+  bool has_close_box = false;
+  Region update_region;  // global coordinates
+  // How often its update was begun and ended (tests follow the drawing).
+  uint32_t begin_update_count = 0;
+  uint32_t end_update_count = 0;
+};
+using WindowRef = Window*;
+
+// Where a global point falls (FindWindow's answer).
+enum WindowPart : int16_t {
+  kInNoWindow = 0,
+  kInMenuBar = 1,
+  kInSystemWindow = 2,
+  kInContent = 3,
+  kInDrag = 4,
+  kInGrow = 5,
+  kInGoAway = 6,
+  kInZoomIn = 7,
+  kInZoomOut = 8,
+};
+
+// The headless frame: a title bar of this height above the content, a grow
+// box of this size at its bottom right corner.
+inline constexpr int32_t kTitleBarHeight = 22;
+inline constexpr int32_t kGrowBoxSize = 15;
+// The headless menu bar: the top band of the screen.
+inline constexpr int32_t kMenuBarHeight = 22;
+
+// A new window, in front (or behind every other when `in_front` is false).
+WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool visible,
+                    int16_t definition_id, bool in_front, bool has_close_box, uintptr_t refcon);
+void DisposeWindow(WindowRef window);
+
+void ShowWindow(WindowRef window);
+void HideWindow(WindowRef window);
+void ShowHide(WindowRef window, bool show);
+bool IsWindowVisible(WindowRef window);
+// Brings the window to the front of the order.
+void SelectWindow(WindowRef window);
+
+uintptr_t GetWRefCon(WindowRef window);
+void SetWRefCon(WindowRef window, uintptr_t refcon);
+int16_t GetWindowKind(WindowRef window);
+void SetWindowKind(WindowRef window, int16_t kind);
+void SetWindowClass(WindowRef window, int16_t window_class);
+
+// The frontmost visible window and the next visible one behind a window.
+WindowRef FrontWindow();
+WindowRef GetNextWindow(WindowRef window);
+// Every window, front to back.
+const std::vector<WindowRef>& WindowOrder();
+
+// The part of the frontmost visible window at a global point.
+WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window);
+
+// The window's visible region in its local coordinates (empty when hidden).
+Region window_visible_region(WindowRef window);
+// Global to the window's local coordinates and back.
+void GlobalToLocal(WindowRef window, int32_t* h, int32_t* v);
+void LocalToGlobal(WindowRef window, int32_t* h, int32_t* v);
+
+// Adds to the update region; begins and ends drawing it (EndUpdate empties
+// it).
+void InvalWindowRegion(WindowRef window, const Region& global);
+void BeginUpdate(WindowRef window);
+void EndUpdate(WindowRef window);
+
+// The desktop: the union of the screens (one headless screen).
+RegionRect DesktopBounds();
+
+// Tests: no windows.
+void reset_windows_for_tests();
+
+}  // namespace bw::platform

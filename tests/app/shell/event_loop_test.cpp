@@ -1,0 +1,262 @@
+#include "app/shell/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/shell/FeatureSwitches.h"
+#include "app/shell/LoopSeams.h"
+#include "app/shell/WindowList.h"
+#include "foundation/VXToolbox.h"
+#include "platform/clock.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+struct Record {
+  int idle_passes = 0;
+  int keys_handled = 0;
+  int clicks_to_player = 0;
+  bool aborted = false;
+  bool playing = false;
+  bool busy = false;
+};
+Record& rec() {
+  static Record r;
+  return r;
+}
+
+class Loop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rec() = Record{};
+    pf::SetVirtualTickCount(1000);
+    set_loop_idle_hook([](LoopState*) { ++rec().idle_passes; });
+    ShellScriptServices player;
+    player.is_playing = [] { return rec().playing; };
+    player.play_next_record = [] { return true; };
+    player.end_playback = [] { rec().playing = false; };
+    player.finish_playback_step = [] {};
+    player.click = [](const pf::EventRecord&) { ++rec().clicks_to_player; };
+    player.abort = [] { rec().aborted = true; };
+    bw::seams::install(player);
+    ShellViewServices views;
+    views.is_drawing_busy = [] { return rec().busy; };
+    views.handle_key = [](const pf::EventRecord&) { ++rec().keys_handled; };
+    bw::seams::install(views);
+  }
+  void TearDown() override { pf::ClearVirtualTickCount(); }
+
+  static pf::EventRecord key(char c, uint16_t modifiers = 0) {
+    pf::EventRecord e;
+    e.what = pf::kKeyDownEvent;
+    e.message = uint8_t(c);
+    e.modifiers = modifiers;
+    return e;
+  }
+};
+
+TEST_F(Loop, ANullEventBeforeTheSleepEndsWaitsForTheRest) {
+  LoopState state;
+  state.wait_start_tick = 1000;
+  state.last_sleep = 30;
+  pf::SetVirtualTickCount(1010);
+  EXPECT_EQ(get_main_dispatcher().Dispatch(pf::EventRecord{}, &state), 1);
+  EXPECT_EQ(state.sleep, 20u);
+  EXPECT_EQ(rec().idle_passes, 0);
+  // Once the sleep has run out the idle work runs, and the next sleep is 30.
+  pf::SetVirtualTickCount(1030);
+  EXPECT_EQ(get_main_dispatcher().Dispatch(pf::EventRecord{}, &state), 0);
+  EXPECT_EQ(rec().idle_passes, 1);
+  EXPECT_EQ(state.sleep, 30u);
+}
+
+TEST_F(Loop, IdleAfter150TicksWithoutActivity) {
+  LoopState state;
+  pf::EventRecord down;
+  down.what = pf::kMouseDownEvent;
+  down.h = down.v = 500;  // no window there
+  get_main_dispatcher().Dispatch(down, &state);
+  EXPECT_EQ(state.last_activity_tick, 1000u);
+  // The first idle pass after the click still counts as activity.
+  for (uint32_t t : {1100u, 1200u, 1250u}) {
+    pf::SetVirtualTickCount(t);
+    state.wait_start_tick = t;
+    state.last_sleep = 0;
+    get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+    EXPECT_FALSE(state.idle) << t;
+  }
+  pf::SetVirtualTickCount(1251);
+  state.wait_start_tick = 1251;
+  get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+  EXPECT_TRUE(state.idle);
+  get_main_dispatcher().Dispatch(down, &state);
+  EXPECT_FALSE(state.idle);
+}
+
+TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
+  rec().playing = true;
+  const uint32_t beeps = BeepCount();
+  get_main_dispatcher().Dispatch(key('a'), nullptr);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(rec().keys_handled, 0);
+  pf::EventRecord click;
+  click.what = pf::kMouseDownEvent;
+  get_main_dispatcher().Dispatch(click, nullptr);
+  EXPECT_EQ(rec().clicks_to_player, 1);
+  get_main_dispatcher().Dispatch(key('.', pf::kModifierCommand), nullptr);
+  EXPECT_TRUE(rec().aborted);
+  EXPECT_FALSE(rec().playing);
+  get_main_dispatcher().Dispatch(key('a'), nullptr);
+  EXPECT_EQ(rec().keys_handled, 1);
+}
+
+TEST_F(Loop, ChromelessKeysNeverReachTheKeyHandling) {
+  get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
+  EXPECT_EQ(rec().keys_handled, 1);
+  Quarn::Brushwerk::enable_feature_for_run("Chromeless-Mode");
+  get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
+  EXPECT_EQ(rec().keys_handled, 1);
+}
+
+TEST_F(Loop, UpdatesOfDocumentsWaitWhileDrawingIsBusy) {
+  pf::WindowRef w = pf::NewWindow({0, 40, 100, 140}, "doc", true, 8, true, true, 0);
+  window_object doc;
+  init_window_kind(&doc, wk_document);
+  doc.update = [](window_object* self, const pf::EventRecord&) {
+    pf::BeginUpdate(self->window);
+    pf::EndUpdate(self->window);
+  };
+  doc.attach(&doc, w);
+  pf::EventRecord update;
+  update.what = pf::kUpdateEvent;
+  update.message = reinterpret_cast<uintptr_t>(w);
+  rec().busy = true;
+  get_main_dispatcher().Dispatch(update, nullptr);
+  EXPECT_EQ(w->begin_update_count, 0u);
+  rec().busy = false;
+  get_main_dispatcher().Dispatch(update, nullptr);
+  EXPECT_EQ(w->begin_update_count, 2u);  // the loop's and the object's
+  // Once quitting is decided, updates draw nothing.
+  loop_globals().quit_flag = true;
+  get_main_dispatcher().Dispatch(update, nullptr);
+  EXPECT_EQ(w->begin_update_count, 3u);
+  doc.detach(&doc);
+}
+
+TEST_F(Loop, ARegionOfTwoIsTheWholeMouseRegion) {
+  struct Case {
+    int16_t first, second;
+    pf::RegionRect expect_bounds;
+  };
+  window_object a, b;
+  init_window_kind(&a, wk_compiled_palette);
+  init_window_kind(&b, wk_compiled_palette);
+  a.attach(&a, pf::NewWindow({100, 100, 200, 200}, "a", true, 0, true, true, 0));
+  b.attach(&b, pf::NewWindow({300, 100, 400, 200}, "b", true, 0, true, true, 0));
+  static int16_t answer_a, answer_b;
+  a.cursor_region = [](window_object*, int32_t, int32_t, bool, pf::Region* r) {
+    r->set_rect({0, 0, 10, 10});
+    return answer_a;
+  };
+  b.cursor_region = [](window_object*, int32_t, int32_t, bool, pf::Region* r) {
+    r->set_rect({0, 0, 20, 20});
+    return answer_b;
+  };
+  answer_a = 2;
+  answer_b = 1;
+  ComputeCursorRegion(105, 105);
+  EXPECT_EQ(loop_globals().mouse_region, pf::Region({100, 100, 110, 110}));
+  // Ones join the cursor regions; the mouse region is the rest of the desktop.
+  answer_a = 1;
+  ComputeCursorRegion(105, 105);
+  pf::Region expected(pf::DesktopBounds());
+  pf::Region joined({100, 100, 110, 110});
+  joined.union_with(pf::RegionRect{300, 100, 320, 120});
+  expected.subtract(joined);
+  EXPECT_EQ(loop_globals().mouse_region, expected);
+  a.detach(&a);
+  b.detach(&b);
+}
+
+TEST_F(Loop, MouseDownsGoToTheObjectOfTheWindowPart) {
+  static std::vector<char> calls;
+  calls.clear();
+  window_object o;
+  init_window_kind(&o, wk_compiled_palette);
+  pf::WindowRef w = pf::NewWindow({100, 100, 200, 200}, "p", true, 0, true, true, 0);
+  o.attach(&o, w);
+  o.click = [](window_object*, const pf::EventRecord& e) {
+    calls.push_back('c');
+    EXPECT_EQ(e.h, 10);  // local to the window
+  };
+  o.drag = [](window_object*, const pf::EventRecord&) { calls.push_back('d'); };
+  o.grow = [](window_object*, const pf::EventRecord&) { calls.push_back('g'); };
+  o.close = [](window_object*) { calls.push_back('x'); };
+  o.mouse_up = [](window_object*, const pf::EventRecord&) { calls.push_back('u'); };
+  pf::EventRecord down;
+  down.what = pf::kMouseDownEvent;
+  for (auto [h, v] : {std::pair{110, 150}, {150, 90}, {195, 195}, {105, 90}}) {
+    down.h = h;
+    down.v = v;
+    get_main_dispatcher().Dispatch(down, nullptr);
+  }
+  pf::EventRecord up;
+  up.what = pf::kMouseUpEvent;
+  get_main_dispatcher().Dispatch(up, nullptr);  // the last click was not in the content
+  EXPECT_EQ(calls, (std::vector<char>{'c', 'd', 'g', 'x'}));
+  o.detach(&o);
+}
+
+TEST_F(Loop, RunsUntilQuitAndSleepsOnTheVirtualClock) {
+  static int passes;
+  passes = 0;
+  set_loop_idle_hook([](LoopState*) {
+    if (++passes == 3) loop_globals().quit_flag = true;
+  });
+  make_loop_regions();
+  RunEventLoop(true);
+  EXPECT_EQ(passes, 3);
+  // Two 30-tick sleeps passed without waiting.
+  EXPECT_GE(TickCount(), 1060u);
+}
+
+TEST(Events, PostedEventsComeFirstThenPointerInput) {
+  pf::EventRecord key;
+  key.what = pf::kKeyDownEvent;
+  key.message = 'k';
+  pf::PostEvent(key);
+  pf::PointerEvent down;
+  down.kind = pf::kMouseDown;
+  down.hasLocation = true;
+  down.h = 7;
+  down.v = 9;
+  pf::PostPointerEvent(down);
+  pf::EventRecord e;
+  ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(e.what, pf::kKeyDownEvent);
+  ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(e.what, pf::kMouseDownEvent);
+  EXPECT_EQ(e.h, 7);
+  // A move leaving the mouse region wakes the loop as mouse-moved.
+  pf::Region inside({0, 0, 50, 50});
+  pf::PointerEvent move;
+  move.kind = pf::kMouseMoved;
+  move.hasLocation = true;
+  move.h = move.v = 20;
+  pf::PostPointerEvent(move);
+  pf::SetVirtualTickCount(0);
+  EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 30, &inside, &e));
+  EXPECT_EQ(pf::TickCount(), 30u);
+  move.h = 80;
+  pf::PostPointerEvent(move);
+  ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 30, &inside, &e));
+  EXPECT_TRUE(pf::is_mouse_moved_event(e));
+  pf::ClearVirtualTickCount();
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "app/shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/HeadlessRunner.h"
+#include "app/shell/ShellSeams.h"
+#include "platform/system.h"
+
+namespace {
+
+std::vector<std::string>& trace_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+std::vector<std::pair<int16_t, int16_t>>& messages() {
+  static std::vector<std::pair<int16_t, int16_t>> shown;
+  return shown;
+}
+
+// The alert service as a fake: it records the messages it was asked for.
+void install_fake_alerts() {
+  ShellAlertServices alerts;
+  alerts.show_table_message = [](int16_t table, int16_t index) {
+    messages().emplace_back(table, index);
+  };
+  bw::seams::install(alerts);
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    trace_lines().clear();
+    messages().clear();
+    set_startup_trace([](const std::string& line) { trace_lines().push_back(line); });
+  }
+  void TearDown() override { set_startup_trace(nullptr); }
+
+  // The phase or teardown numbers of the trace lines starting with `word`.
+  static std::vector<int> numbers(const char* word) {
+    std::vector<int> out;
+    const std::string prefix = std::string(word) + " ";
+    for (const std::string& line : trace_lines())
+      if (line.rfind(prefix, 0) == 0) out.push_back(std::stoi(line.substr(prefix.size())));
+    return out;
+  }
+  static std::vector<int> range(int first, int last) {
+    std::vector<int> out;
+    for (int i = first; i <= last; ++i) out.push_back(i);
+    return out;
+  }
+  // Start-up as main runs it: the toolbox, the phases, always the teardowns.
+  static bool start_and_end() {
+    EXPECT_TRUE(InitToolbox());
+    install_fake_alerts();
+    const bool started = StartApplication();
+    end_application(false);
+    return started;
+  }
+};
+
+TEST_F(Startup, EveryPhaseInOrderThenEveryTeardown) {
+  ASSERT_TRUE(start_and_end());
+  EXPECT_EQ(numbers("phase"), range(0, kStartupPhaseCount));
+  EXPECT_EQ(numbers("teardown"), range(1, kTeardownCount));
+  const StartupReport& report = startup_report();
+  EXPECT_EQ(report.ran + report.skipped, kStartupPhaseCount);
+  EXPECT_GT(report.ran, 10);
+  EXPECT_EQ(report.failed_phase, 0);
+  EXPECT_TRUE(messages().empty());
+  // Phases of owners not built yet say so rather than claim to have run.
+  EXPECT_NE(trace_lines()[16].find("phase 16 ran"), std::string::npos);
+  EXPECT_NE(trace_lines()[18].find("phase 18 skipped"), std::string::npos);
+  EXPECT_NE(trace_lines()[18].find("waiting for"), std::string::npos);
+}
+
+TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {
+  struct Case {
+    int16_t phase;
+    int16_t code;        // in the report
+    int messages_shown;  // of table 9876
+  };
+  const Case cases[] = {{16, 3, 1}, {4, 12, 1}, {25, 8, 1}, {18, 2, 1}, {31, -1, 0}, {28, -1, 0}};
+  for (const Case& c : cases) {
+    trace_lines().clear();
+    messages().clear();
+    fail_startup_phase_for_tests(c.phase);
+    EXPECT_FALSE(start_and_end()) << c.phase;
+    EXPECT_EQ(startup_report().failed_phase, c.phase);
+    EXPECT_EQ(startup_report().failure_code, c.code);
+    ASSERT_EQ(int(messages().size()), c.messages_shown) << c.phase;
+    if (c.messages_shown) {
+      EXPECT_EQ(messages()[0], std::make_pair(kStartupFailureTable, c.code));
+    }
+    // No phase after the failing one, every teardown.
+    EXPECT_EQ(numbers("phase"), range(0, c.phase)) << c.phase;
+    EXPECT_EQ(numbers("teardown"), range(1, kTeardownCount)) << c.phase;
+  }
+}
+
+TEST_F(Startup, StartsAgainAfterAnEndInTheSameProcess) {
+  ASSERT_TRUE(start_and_end());
+  trace_lines().clear();
+  ASSERT_TRUE(start_and_end());
+  EXPECT_EQ(numbers("teardown"), range(1, kTeardownCount));
+}
+
+TEST_F(Startup, MissingSystemPatternsAreAbsentNotRead) {
+  // The shipped resources have no 'PAT#' 1.
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_EQ(shell_globals().system_patterns, nullptr);
+  EXPECT_EQ(shell_globals().drag_limit_rect.left, -32000);
+  EXPECT_EQ(shell_globals().drag_limit_rect.bottom, 32000);
+  // Headless windows: the fall-back frame widths, no title bar with
+  // "NoMenuBar" on.
+  EXPECT_EQ(shell_globals().floating_frame.top, 16);
+  EXPECT_EQ(shell_globals().document_frame.top, 0);
+  EXPECT_EQ(shell_globals().scroll_bar_size_h, 15);
+  end_application(false);
+}
+
+TEST(Runner, CommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"--headless", "--home", "/tmp/h", "--feature", "ft_RIFF", "--feature", "Scripting",
+        "--trace-startup", "--quit-when-idle", "a.png", "b.png"},
+       true},
+      {{"--home"}, false},
+      {{"--feature", ""}, false},
+      {{"--frobnicate"}, false},
+      {{"--alert-log", "/tmp/log.txt", "--script", "s.txt"}, true},
+  };
+  for (const Case& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    EXPECT_EQ(parse_runner_options(c.args, &options, &error), c.ok) << c.args[0];
+    EXPECT_EQ(error.empty(), c.ok) << error;
+  }
+  RunnerOptions options;
+  std::string error;
+  ASSERT_TRUE(parse_runner_options(cases[0].args, &options, &error));
+  EXPECT_TRUE(options.headless && options.trace_startup && options.quit_when_idle);
+  EXPECT_EQ(options.home, "/tmp/h");
+  EXPECT_EQ(options.features, (std::vector<std::string>{"ft_RIFF", "Scripting"}));
+  EXPECT_EQ(options.files, (std::vector<std::string>{"a.png", "b.png"}));
+}
+
+TEST(Runner, ExitStatusTellsWhatHappened) {
+  RunnerOptions options;
+  options.headless = true;
+  options.quit_when_idle = true;
+  EXPECT_EQ(run_application(options), kExitSuccess);
+  EXPECT_EQ(bw::platform::SystemUIMode(), 4u);  // "FullScreenMode" is on
+
+  fail_startup_phase_for_tests(16);
+  EXPECT_EQ(run_application(options), kExitStartupBase + 3);
+  fail_startup_phase_for_tests(31);
+  EXPECT_EQ(run_application(options), kExitStartupBase);
+  fail_startup_phase_for_tests(0);
+
+  options.script = "paint.txt";
+  EXPECT_EQ(run_application(options), kExitScript);
+  options.script.clear();
+  options.headless = false;
+  EXPECT_EQ(run_application(options), kExitUsage);
+}
+
+}  // namespace
