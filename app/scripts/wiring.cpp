@@ -8,6 +8,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionDataFile.h"
 #include "platform/seams.h"
 
 namespace {
@@ -48,5 +49,6 @@ void reset_scripts_for_tests() {
   reset_script_command_state();
   reset_script_text_for_tests();
   reset_field_descriptions_for_tests();
+  reset_session_files_for_tests();
   suspensions().clear();
 }
