@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scripts/RecordStream.h"
 #include "app/scripts/SessionDataFile.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
@@ -244,6 +245,63 @@ TEST_F(SessionFile, DamagedHeadsAreRefused) {
   }
   SetFileBytes(good);
   EXPECT_NE(open_session_data_file(path_, SessionAccess::kRead), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Records written through the recording writers into a session entry read
+// back as from memory.
+TEST_F(SessionFile, RecordStreamsRecordIntoAnEntry) {
+  SessionDataFile* f = open_session_data_file(path_, SessionAccess::kReadWrite);
+  ASSERT_NE(f, nullptr);
+  record_stream* session = create_session_record_stream(f, true);
+  ASSERT_NE(session, nullptr);
+  session->flags |= kStreamRecording;
+  record_stream* memory = create_record_stream(StreamMedium::kMemory);
+  memory->flags |= kStreamRecording;
+  for (int i = 0; i < 9000; ++i) {
+    record_simple_command(static_cast<int16_t>(1 + i % 300));
+    record_parameter_int32(static_cast<int16_t>(i % 190), i * 977);
+  }
+  const int16_t entry = session->session->entry;
+  finish_record_stream(session);
+  finish_record_stream(memory);
+  EXPECT_EQ(session->flags & kStreamWriteFailed, 0);
+  const std::vector<uint8_t> expected = record_stream_bytes(memory);
+  delete memory;
+  delete session;
+  EXPECT_EQ(f->use_count, 0);
+  ASSERT_EQ(get_session_entry_length(f, entry), static_cast<int32_t>(expected.size()));
+
+  record_stream* in = open_session_record_stream(f, entry);
+  ASSERT_NE(in, nullptr);
+  std::vector<uint8_t> back;
+  for (;;) {
+    ScriptRecordHeader h;
+    const int16_t r = session_get_bytes(in, &h, kScriptRecordHeaderBytes, kSwapHeader);
+    if (r != 0) {
+      EXPECT_EQ(r, 1);
+      break;
+    }
+    std::vector<uint8_t> payload;
+    ASSERT_EQ(read_record_payload(in, h, &payload), 0);
+    const uint8_t head[8] = {uint8_t(h.type >> 8),    uint8_t(h.type),
+                             uint8_t(h.flags >> 8),   uint8_t(h.flags),
+                             uint8_t(h.length >> 24), uint8_t(h.length >> 16),
+                             uint8_t(h.length >> 8),  uint8_t(h.length)};
+    back.insert(back.end(), head, head + 8);
+    back.insert(back.end(), payload.begin(), payload.end());
+  }
+  EXPECT_EQ(back, expected);
+  ASSERT_TRUE(seek_record_stream(in, 8));
+  ScriptRecordHeader h;
+  ASSERT_EQ(session_get_bytes(in, &h, kScriptRecordHeaderBytes, kSwapHeader), 0);
+  EXPECT_EQ(h.type, 5);
+  close_record_stream(in);
+  delete in;
+  EXPECT_EQ(f->use_count, 0);
 }
 
 }  // namespace
