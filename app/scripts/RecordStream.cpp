@@ -121,9 +121,10 @@ bool recording_target(const record_stream* s) {
 template <typename F>
 void each_recording_stream(F&& write) {
   if (state().suspended) return;
-  const std::vector<record_stream*> streams = state().open;  // a write never relinks
-  for (record_stream* s : streams)
-    if (recording_target(s)) write(s);
+  // By index: a write neither links nor unlinks a stream.
+  const std::vector<record_stream*>& streams = state().open;
+  for (size_t i = 0; i < streams.size(); ++i)
+    if (recording_target(streams[i])) write(streams[i]);
 }
 
 void write_header(record_stream* s, int16_t type, uint16_t flags, int32_t length) {

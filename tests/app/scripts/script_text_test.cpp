@@ -342,6 +342,46 @@ TEST_F(ScriptText, ExportPrintsWhatImportReadsBack) {
   EXPECT_FALSE(complete);
 }
 
+// The document's commands through the engine: their records, their
+// continuation lines counted as lines, and their errors.
+TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
+  bool ok = false;
+  const std::string path(130, '7');
+  const std::string text =
+      "floating_select \"Tree\"\nfloating_feather -3\n"
+      "floater_list_attributes open 0 visible 1 item_size 130\n"
+      "  string_data  " +
+      path.substr(0, 64) + "\n  string_data  " + path.substr(64, 64) + "\n  string_data  " +
+      path.substr(128) + "\npaste\n";
+  const std::vector<uint8_t> records = Import(text, &ok);
+  ASSERT_TRUE(ok) << last_script_import_error().code << " line " << last_script_import_error().line;
+  ASSERT_GE(records.size(), 26u);
+  EXPECT_EQ(std::vector<uint8_t>(records.begin(), records.begin() + 14),
+            (std::vector<uint8_t>{0, 90, 0, 0, 0, 0, 0, 14, 4, 'T', 'r', 'e', 'e', 0}));
+  EXPECT_EQ(std::vector<uint8_t>(records.begin() + 14, records.begin() + 26),
+            (std::vector<uint8_t>{0, 97, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0}));
+  // "paste" alone: a header-only record at the end.
+  EXPECT_EQ(std::vector<uint8_t>(records.end() - 8, records.end()),
+            (std::vector<uint8_t>{0, 39, 0, 0, 0, 0, 0, 8}));
+  bool complete = false;
+  const std::string printed = Export(records, false, &complete);
+  EXPECT_TRUE(complete);
+  EXPECT_NE(printed.find("  string_data  77\n"), std::string::npos) << printed;
+  EXPECT_EQ(Import(printed, &ok), records);
+
+  Import("cut\ndrop_with_mask maybe\n", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(last_script_import_error().code, 14);
+  EXPECT_EQ(last_script_import_error().line, 2);
+  // A block whose data lines end early: the line count includes them.
+  Import("floater_list_attributes open 0 visible 1 item_size 130\n  string_data  " +
+             path.substr(0, 64) + "\n",
+         &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(last_script_import_error().code, 19);
+  EXPECT_EQ(last_script_import_error().line, 3);
+}
+
 TEST_F(ScriptText, NameIndexFindsWhatTheRegistryHolds) {
   EXPECT_EQ(command_name_hash(""), 0);
   EXPECT_EQ(command_name_hash("ab"), ('a' << 3) + 'b');
