@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -380,6 +382,28 @@ TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(last_script_import_error().code, 19);
   EXPECT_EQ(last_script_import_error().line, 3);
+}
+
+TEST_F(ScriptText, FilesImportAndExportThroughTheirPaths) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp != nullptr ? tmp : "/tmp";
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  // An unreadable file fails without a message.
+  EXPECT_FALSE(import_text_script(s, dir + "/absent.txt"));
+  EXPECT_TRUE(g_text_alerts.empty());
+  {
+    std::ofstream out(dir + "/script.txt", std::ios::binary);
+    out << "cut\r\nundo\r\n";
+  }
+  ASSERT_TRUE(import_text_script(s, dir + "/script.txt"));
+  finish_record_stream(s);
+  record_stream* in = open_memory_record_stream(record_stream_bytes(s));
+  delete s;
+  ASSERT_TRUE(export_script_to_file(in, dir + "/back.txt", true));
+  close_record_stream(in);
+  delete in;
+  std::ifstream back(dir + "/back.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "cut\nundo\n\n");
 }
 
 TEST_F(ScriptText, NameIndexFindsWhatTheRegistryHolds) {
