@@ -82,11 +82,13 @@ const uint8_t* script_char_classes() {
 ScriptLineRead read_script_line(ScriptLineReader* reader, char line[kScriptLineBuffer]) {
   int32_t stored = 0;
   while (reader->position < reader->size) {
-    if (stored == kScriptLineMax) {
+    const char c = static_cast<char>(reader->data[reader->position]);
+    // Room is kept for the CR: at most kScriptLineMax - 1 characters before it.
+    if (stored == kScriptLineMax - 1 && c != '\r' && c != '\n') {
       line[stored] = '\0';
       return ScriptLineRead::kTooLong;
     }
-    const char c = static_cast<char>(reader->data[reader->position++]);
+    ++reader->position;
     if (c == '\r' || c == '\n') {
       if (c == '\r' && reader->position < reader->size && reader->data[reader->position] == '\n')
         ++reader->position;

@@ -55,7 +55,7 @@ inline uint8_t script_char_class(char c) {
 
 // --- Lines ---
 
-inline constexpr int32_t kScriptLineMax = 256;  // characters of one line
+inline constexpr int32_t kScriptLineMax = 256;  // characters of one line, its CR included
 inline constexpr int32_t kScriptLineBuffer = kScriptLineMax + 1;
 inline constexpr int32_t kScriptWordMax = 62;  // characters kept of a word
 
@@ -69,11 +69,11 @@ enum class ScriptLineRead : uint8_t {
   kLine,      // a line and its end were read
   kLastLine,  // the text ended before a line end: the line is stored
   kEnd,       // nothing left
-  kTooLong,   // no line end within kScriptLineMax characters
+  kTooLong,   // no line end after kScriptLineMax - 1 characters
 };
-// Stores the next line in `line` with CR and NUL at its end. A line of more
-// than kScriptLineMax characters is not split: the first kScriptLineMax are
-// stored and kTooLong is returned (the reader stays where it stopped).
+// Stores the next line in `line` with CR and NUL at its end. A line longer
+// than kScriptLineMax - 1 characters is not split: what fits is stored and
+// kTooLong is returned (the reader stays where it stopped).
 ScriptLineRead read_script_line(ScriptLineReader* reader, char line[kScriptLineBuffer]);
 
 // --- Scanner ---

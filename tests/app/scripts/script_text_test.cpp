@@ -294,6 +294,10 @@ TEST_F(ScriptText, LineEndsOfEveryKindImportTheSame) {
   // The last line is converted even without its line end.
   EXPECT_EQ(Import("cut\n  paste left 10 top -40000\n\n undo", &ok), cr);
   EXPECT_TRUE(ok);
+  // 255 characters and the line end fit, at the end of the text too.
+  const std::string padded = "cut" + std::string(252, ' ');
+  EXPECT_FALSE(Import(padded + "\n" + padded, &ok).empty());
+  EXPECT_TRUE(ok);
   EXPECT_TRUE(g_text_alerts.empty());
 }
 
