@@ -14,6 +14,7 @@
 
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/scripts/CommandTable.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "platform/fd_io.h"
 #include "platform/paths.h"
@@ -234,6 +235,8 @@ size_t text_line_length(const char* line) {
 bool run_text_import(record_stream* destination, ScriptLineReader* reader) {
   TextState& t = text_state();
   if (!build_command_name_index()) return false;
+  // Points a failed import left unstored never reach this one.
+  reset_script_line_readers();
   ScriptParseState& s = script_parse_state();
   s = ScriptParseState{};
   s.importing = true;

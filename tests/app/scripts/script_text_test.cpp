@@ -388,6 +388,28 @@ TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
   EXPECT_EQ(last_script_import_error().line, 3);
 }
 
+// A stroke's points, read twenty to a record, come back as the same lines.
+TEST_F(ScriptText, StrokeLinesRoundTrip) {
+  std::string text = "stroke_start\n";
+  for (int i = 0; i < 25; ++i)
+    text += "pnt x " + std::to_string(10 + i) + " y 20 time " + std::to_string(i) + "\n";
+  text += "stroke_end\n";
+  bool ok = false;
+  const std::vector<uint8_t> records = Import(text, &ok);
+  ASSERT_TRUE(ok) << last_script_import_error().code << " line " << last_script_import_error().line;
+  bool complete = false;
+  const std::string printed = Export(records, false, &complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(Import(printed, &ok), records);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(printed.substr(0, 13), "stroke_start\n");
+
+  // A failed import's unstored points do not reach the next one.
+  Import("stroke_start\npnt x 1 y 2 time 3\nCut\n", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Import(text, &ok), records);
+}
+
 TEST_F(ScriptText, FilesImportAndExportThroughTheirPaths) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string dir = tmp != nullptr ? tmp : "/tmp";
