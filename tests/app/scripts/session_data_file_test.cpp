@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/scripts/SessionDataFile.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
@@ -302,6 +303,37 @@ TEST_F(SessionFile, RecordStreamsRecordIntoAnEntry) {
   close_record_stream(in);
   delete in;
   EXPECT_EQ(f->use_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionFile, PurgeDeletesOnlyOldAutomaticSessions) {
+  SessionDataFile* f = open_session_data_file(path_, SessionAccess::kReadWrite);
+  ASSERT_NE(f, nullptr);
+  const int16_t automatic = new_session_entry(f);
+  set_session_entry_flags(f, automatic, kSessionEntryAutomatic);
+  const int16_t named = new_session_entry(f);
+  const int16_t recent = new_session_entry(f);
+  set_session_entry_flags(f, recent, kSessionEntryAutomatic);
+  const std::vector<uint8_t> name = {5, 'm', 'i', 'n', 'e', '!'};
+  rename_session_entry(f, named, name.data());
+  const int64_t created = get_session_entry_created(f, automatic);
+
+  // Ten days on, with a retention of thirty: nothing goes.
+  EXPECT_EQ(purge_old_sessions(f, 30, created + 10 * 86400), 0);
+  EXPECT_EQ(session_entry_count(f), 3);
+  // With a retention of five, both automatic sessions go; the named one stays.
+  EXPECT_EQ(purge_old_sessions(f, 5, created + 10 * 86400), 2);
+  EXPECT_EQ(session_entry_count(f), 1);
+  EXPECT_EQ(find_session_entry(f, name.data()), named);
+  EXPECT_FALSE(f->dirty);  // the directory was written
+
+  const std::string label = automatic_session_name(static_cast<uint32_t>(created));
+  EXPECT_FALSE(label.empty());
+  EXPECT_LE(label.size(), 31u);
+  EXPECT_EQ(label.find("date"), std::string::npos);
 }
 
 }  // namespace
