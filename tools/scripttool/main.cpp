@@ -7,6 +7,10 @@
 //   scripttool import-session TEXT FILE NAME  text into a new session entry
 //                                             (the file is made when absent)
 //   scripttool export-session FILE NAME TEXT  a session entry to text
+//   scripttool import-chain TEXT RSRC         text into a new script chain of a
+//                                             resource file (made when absent);
+//                                             prints the first chunk's id
+//   scripttool export-chain RSRC ID TEXT      the script chain starting at ID
 //   scripttool print RECORDS                  one line per record
 //   scripttool dump FILE                      a session file's head and entries
 //
@@ -15,7 +19,9 @@
 // record could not be printed, 64 bad arguments.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -25,9 +31,15 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXFile.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
 #include "platform/paths.h"
 
 namespace {
+
+int usage();
 
 bool read_file(const std::string& path, std::vector<uint8_t>* out) {
   std::ifstream in(path, std::ios::binary);
@@ -167,6 +179,63 @@ int run_export_session(const std::string& path, const std::string& name,
   return status;
 }
 
+// The resource file at `path` open for reading (and writing), made first
+// when asked and absent; 0 when it cannot be had.
+int16_t open_resource_file(const std::string& path, bool write) {
+  TVXStringUTF8 p;
+  p.SetUTF8(path.c_str());
+  struct stat st {};
+  if (write && stat(path.c_str(), &st) != 0) {
+    TVXFileHolder h;
+    CreateVXFile(&h);
+    h->SetPath(p, false);
+    if (CreateResourceFile(h.get(), bw::platform::FourCC("rsrc"), bw::platform::FourCC("QZPC")) !=
+        kVXNoErr)
+      return 0;
+  }
+  const int16_t file = OpenResFileAtPath(p, write ? kResPermReadWrite : kResPermRead, true);
+  if (file <= 0) std::fprintf(stderr, "scripttool: cannot open %s\n", path.c_str());
+  return file > 0 ? file : 0;
+}
+
+int run_import_chain(const std::string& text_path, const std::string& path) {
+  const int16_t file = open_resource_file(path, true);
+  if (file == 0) return 1;
+  record_stream* s = create_chain_record_stream(ChainKind::kScriptFromText, file);
+  if (s == nullptr) {
+    CloseResFile(file);
+    return 1;
+  }
+  int status = import_into(s, text_path);
+  finish_record_stream(s);
+  if (status == 0 && (s->flags & kStreamWriteFailed) != 0) status = 1;
+  if (status != 0) discard_record_stream(s);
+  if (status == 0) std::printf("%d\n", s->first_id);
+  delete s;
+  CloseResFile(file);
+  return status;
+}
+
+int run_export_chain(const std::string& path, const std::string& id, const std::string& text_path) {
+  char* end = nullptr;
+  const long first = std::strtol(id.c_str(), &end, 10);
+  if (end == id.c_str() || *end != '\0' || first < INT16_MIN || first > INT16_MAX) return usage();
+  const int16_t file = open_resource_file(path, false);
+  if (file == 0) return 1;
+  record_stream* s =
+      open_chain_record_stream(ChainKind::kScriptFromText, file, static_cast<int16_t>(first));
+  int status = 1;
+  if (s == nullptr) {
+    std::fprintf(stderr, "scripttool: no script chain %ld in %s\n", first, path.c_str());
+  } else {
+    status = export_from(s, text_path);
+    close_record_stream(s);
+    delete s;
+  }
+  CloseResFile(file);
+  return status;
+}
+
 int run_print(const std::string& records_path) {
   std::vector<uint8_t> bytes;
   if (!read_file(records_path, &bytes)) {
@@ -217,6 +286,7 @@ int usage() {
   std::fputs(
       "usage: scripttool import TEXT RECORDS | export RECORDS TEXT |\n"
       "       import-session TEXT FILE NAME | export-session FILE NAME TEXT |\n"
+      "       import-chain TEXT RSRC | export-chain RSRC ID TEXT |\n"
       "       print RECORDS | dump FILE\n",
       stderr);
   return 64;
@@ -234,6 +304,8 @@ int main(int argc, char** argv) {
     return run_import_session(argv[2], argv[3], argv[4]);
   if (command == "export-session" && argc == 5)
     return run_export_session(argv[2], argv[3], argv[4]);
+  if (command == "import-chain" && argc == 4) return run_import_chain(argv[2], argv[3]);
+  if (command == "export-chain" && argc == 5) return run_export_chain(argv[2], argv[3], argv[4]);
   if (command == "print" && argc == 3) return run_print(argv[2]);
   if (command == "dump" && argc == 3) return run_dump(argv[2]);
   return usage();

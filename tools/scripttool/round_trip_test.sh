@@ -1,6 +1,7 @@
 #!/bin/sh
-# scripttool round trip: a text script into stored records and a session
-# data file and back to the same text; a bad line exits 2 naming its line.
+# scripttool round trip: a text script into stored records, a session data
+# file and a resource chain and back to the same text; a bad line exits 2
+# naming its line.
 set -eu
 tool="$1"
 dir=$(mktemp -d)
@@ -14,6 +15,9 @@ cmp "$dir/out.txt" "$dir/expected.txt"
 "$tool" export-session "$dir/s.dat" "one" "$dir/session.txt"
 cmp "$dir/session.txt" "$dir/expected.txt"
 "$tool" dump "$dir/s.dat" | grep -q '"one"  length 40'
+id=$("$tool" import-chain "$dir/in.txt" "$dir/lib.rsrc")
+"$tool" export-chain "$dir/lib.rsrc" "$id" "$dir/chain.txt"
+cmp "$dir/chain.txt" "$dir/expected.txt"
 printf 'cut\nCut\n' > "$dir/bad.txt"
 status=0
 "$tool" import "$dir/bad.txt" "$dir/bad.rec" 2> "$dir/err.txt" || status=$?
