@@ -16,6 +16,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/ScriptText.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -102,6 +103,24 @@ void Record(const std::vector<uint8_t>& bytes) {
   }
 }
 
+// The text imported whole through the engine, records written to a memory
+// stream, which then prints back through the same handlers.
+void Import(const std::string& text) {
+  static const bool ready = InitScriptEngine();
+  if (!ready) return;
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  if (s == nullptr) return;
+  (void)import_text_script_bytes(s, std::vector<uint8_t>(text.begin(), text.end()));
+  finish_record_stream(s);
+  record_stream* in = open_memory_record_stream(record_stream_bytes(s));
+  delete s;
+  if (in == nullptr) return;
+  std::string printed;
+  (void)export_script_as_text(in, &printed, true);
+  close_record_stream(in);
+  delete in;
+}
+
 // Walks the bytes as a record stream: each accepted header's handler prints
 // the record (or the payload is skipped), and the stream is then at the
 // record's end.
@@ -152,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bwfuzz::Input input(data, size);
   const uint8_t reader = input.Byte();
   if (reader % 2 == 0) {
-    TextLines(input.Text(input.Left()));
+    const std::string text = input.Text(input.Left());
+    TextLines(text);
+    Import(text);
   } else {
     const std::vector<uint8_t> bytes(input.Rest(), input.Rest() + input.Left());
     Record(bytes);

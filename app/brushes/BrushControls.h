@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/document/model/ScriptTextErrors.h"
 
 // --- The value cells ---
 
@@ -119,16 +120,7 @@ enum class BrushValueForm : int8_t {
 };
 enum class BrushControlKind : int8_t { kValue32, kCode16, kSwitch16, kBuild };
 
-enum class BrushControlError : int16_t {
-  kNone = 0,
-  kLineEndedEarly = 6,
-  kNotANumber = 7,
-  kTextLeft = 12,
-  kNegative = 13,
-  kNotAChoice = 14,
-  kWrongKeyword = 20,
-  kUnknownCommand = 100,
-};
+using BrushControlError = ScriptTextError;
 
 // What a playback asks of the size commands.
 struct BrushControlPlayback {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptTextErrors.h"
+
 inline constexpr int16_t kRecordVariant = 4;
 inline constexpr int16_t kRecordVariantBody = 164;
 inline constexpr int16_t kRecordPluginMethod = 287;
@@ -28,17 +30,7 @@ inline constexpr int32_t kMaxVariantBodyBytes = 1000000;
 // Body bytes per data line.
 inline constexpr size_t kVariantBodyLineBytes = 64;
 
-enum class VariantScriptError : int16_t {
-  kNone = 0,
-  kLineEndedEarly = 6,
-  kNotANumber = 7,
-  kTextLeft = 12,
-  kBadRecord = 13,  // a stored record whose lengths do not agree
-  kScriptEnded = 19,
-  kWrongKeyword = 20,
-  kBadHexDigit = 22,
-  kUnknownCommand = 100,
-};
+using VariantScriptError = ScriptTextError;
 
 // Gives the next line of the script (the data lines of "variant_body");
 // false at the end of the script.

@@ -577,6 +577,10 @@ void reset_script_command_state() {
   family_script_state() = FamilyScriptState{};
 }
 
+void reset_script_line_readers() {
+  family_script_state().reader = Quarn::Brushwerk::Tools::StrokeTextReader{};
+}
+
 void register_script_command_table() {
   reset_script_command_state();
   for (const CommandTableRow& row : command_table_rows()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/scripts/SessionDataFile.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
@@ -60,6 +61,13 @@ void store_chunk(record_stream* s, int32_t size) {
 // Appends stored bytes to the stream: a full chain chunk is stored and the
 // buffer reused; a memory block grows by whole chunks.
 void append_memory(record_stream* s, const uint8_t* bytes, int32_t count) {
+  if (s->medium == StreamMedium::kSessionEntry) {
+    if (s->session == nullptr || !session_write(s->session.get(), bytes, count))
+      s->flags |= kStreamWriteFailed;
+    else
+      s->write_position += count;
+    return;
+  }
   while (count > 0) {
     if (s->room == 0 && s->medium == StreamMedium::kResourceChain) {
       store_chunk(s, s->write_position);
@@ -92,6 +100,12 @@ bool fail(const char* message) {
 // Takes `count` stored bytes from the stream; false at the end of the data.
 bool take(record_stream* s, uint8_t* out, int32_t count) {
   if (count > s->limit - s->read_position) return false;
+  if (s->medium == StreamMedium::kSessionEntry) {
+    if (s->session == nullptr || !session_read_bytes(s->session.get(), out, count)) return false;
+    s->read_position += count;
+    s->bytes_left = s->limit - s->read_position;
+    return true;
+  }
   if (out != nullptr && count > 0)
     std::memcpy(out, s->block.data() + s->read_position, static_cast<size_t>(count));
   s->read_position += count;
@@ -107,9 +121,10 @@ bool recording_target(const record_stream* s) {
 template <typename F>
 void each_recording_stream(F&& write) {
   if (state().suspended) return;
-  const std::vector<record_stream*> streams = state().open;  // a write never relinks
-  for (record_stream* s : streams)
-    if (recording_target(s)) write(s);
+  // By index: a write neither links nor unlinks a stream.
+  const std::vector<record_stream*>& streams = state().open;
+  for (size_t i = 0; i < streams.size(); ++i)
+    if (recording_target(streams[i])) write(streams[i]);
 }
 
 void write_header(record_stream* s, int16_t type, uint16_t flags, int32_t length) {
@@ -211,6 +226,63 @@ record_stream* create_record_stream(StreamMedium medium) {
   return s;
 }
 
+namespace {
+
+// The entry cursor of a session stream: it gives up its use of the file
+// when the stream goes.
+bool make_session_cursor(record_stream* s) {
+  try {
+    s->session =
+        std::shared_ptr<SessionEntryStream>(new SessionEntryStream, [](SessionEntryStream* cursor) {
+          close_session_entry_stream(cursor);
+          delete cursor;
+        });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+record_stream* create_session_record_stream(SessionDataFile* file, bool automatic) {
+  if (file == nullptr) return nullptr;
+  auto* s = new (std::nothrow) record_stream;
+  if (s == nullptr) return nullptr;
+  if (!make_session_cursor(s)) {
+    delete s;
+    return nullptr;
+  }
+  if (!create_session_entry_stream(file, s->session.get())) {
+    delete s;
+    return nullptr;
+  }
+  s->session->automatic = automatic;
+  s->medium = StreamMedium::kSessionEntry;
+  s->flags = kStreamWriting;
+  state().open.push_back(s);
+  s->linked = true;
+  return s;
+}
+
+record_stream* open_session_record_stream(SessionDataFile* file, int16_t index) {
+  if (file == nullptr) return nullptr;
+  auto* s = new (std::nothrow) record_stream;
+  if (s == nullptr) return nullptr;
+  if (!make_session_cursor(s)) {
+    delete s;
+    return nullptr;
+  }
+  if (!open_session_entry_stream(file, s->session.get(), index)) {
+    delete s;
+    return nullptr;
+  }
+  s->medium = StreamMedium::kSessionEntry;
+  s->limit = get_session_entry_length(file, index);
+  s->bytes_left = s->limit;
+  return s;
+}
+
 void write_session_record(record_stream* stream, const void* piece, int32_t count, int16_t kind) {
   if (stream == nullptr || (stream->flags & kStreamWriting) == 0 ||
       (stream->flags & kStreamWriteFailed) != 0)
@@ -231,6 +303,16 @@ void write_session_record(record_stream* stream, const void* piece, int32_t coun
 
 void finish_record_stream(record_stream* stream) {
   if (stream == nullptr) return;
+  if (stream->medium == StreamMedium::kSessionEntry) {
+    if (stream->session != nullptr && (stream->flags & kStreamWriting) != 0) {
+      if (!flush_session_stream(stream->session.get()) ||
+          !flush_session_head(stream->session->file))
+        stream->flags |= kStreamWriteFailed;
+    }
+    stream->flags &= static_cast<uint16_t>(~(kStreamWriting | kStreamRecording));
+    if (stream->linked) unlink(stream);
+    return;
+  }
   if ((stream->flags & kStreamWriting) != 0 && stream->medium == StreamMedium::kResourceChain) {
     // A chain ends with what the buffer holds; an empty buffer stores nothing.
     if (stream->write_position > 0 && (stream->flags & kStreamWriteFailed) == 0)
@@ -315,13 +397,22 @@ int16_t session_get_bytes(record_stream* stream, void* destination, int32_t coun
   if (stream->record_end >= 0 && size > stream->record_end - stream->read_position)
     return fail("session_get_bytes: piece runs past its record"), -1;
   if (size > stream->limit - stream->read_position) return 1;
-  if (destination == nullptr) {
+  if (destination == nullptr) return take(stream, nullptr, size) ? 0 : 1;
+  if (stream->medium != StreamMedium::kSessionEntry) {
+    const uint8_t* stored = stream->block.data() + stream->read_position;
+    load_piece(stored, count, kind, destination);
     take(stream, nullptr, size);
     return 0;
   }
-  const uint8_t* stored = stream->block.data() + stream->read_position;
+  uint8_t local[kStoredExtendedBlockBytes];
+  std::vector<uint8_t> large;
+  uint8_t* stored = local;
+  if (size > static_cast<int32_t>(sizeof local)) {
+    large.resize(static_cast<size_t>(size));
+    stored = large.data();
+  }
+  if (!take(stream, stored, size)) return 1;
   load_piece(stored, count, kind, destination);
-  take(stream, nullptr, size);
   return 0;
 }
 
@@ -362,6 +453,9 @@ int32_t record_stream_tell(const record_stream* stream) {
 
 bool seek_record_stream(record_stream* stream, int32_t position) {
   if (stream == nullptr || position < 0 || position > stream->limit) return false;
+  if (stream->medium == StreamMedium::kSessionEntry &&
+      (stream->session == nullptr || !seek_session_stream(stream->session.get(), position)))
+    return false;
   stream->read_position = position;
   stream->bytes_left = stream->limit - position;
   stream->record_end = -1;
@@ -371,6 +465,10 @@ bool seek_record_stream(record_stream* stream, int32_t position) {
 void close_record_stream(record_stream* stream) {
   if (stream == nullptr) return;
   if (stream->linked) unlink(stream);
+  if (stream->session != nullptr) {
+    close_session_entry_stream(stream->session.get());
+    stream->session.reset();
+  }
   std::vector<uint8_t>().swap(stream->block);
   stream->flags &= static_cast<uint16_t>(~(kStreamWriting | kStreamRecording));
 }

@@ -16,10 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/scripts/ScriptRecord.h"
+
+struct SessionDataFile;
+struct SessionEntryStream;
 
 // Stream flags.
 enum : uint16_t {
@@ -57,11 +61,21 @@ struct record_stream {
   int16_t first_id = 0;       // id of the first chunk
   uint32_t first_type = 0;
   uint32_t further_type = 0;
+  // Session entries: the entry's cursor in its session data file.
+  std::shared_ptr<SessionEntryStream> session;
 };
 
 // A new stream open for writing, appended to the open list; null when the
-// medium is not available or memory cannot be had.
+// medium is not available or memory cannot be had. A session entry is made
+// by create_session_record_stream.
 record_stream* create_record_stream(StreamMedium medium);
+// A stream recording into a new entry of an open, writable session data
+// file (the entry is flagged as being recorded); `automatic` for the
+// automatic session, whose full blocks go by the double-buffered write.
+// Null when the file has no room.
+record_stream* create_session_record_stream(SessionDataFile* file, bool automatic);
+// A stream reading entry `index` of a session data file.
+record_stream* open_session_record_stream(SessionDataFile* file, int16_t index);
 // A stream writing a new chain into the open resource file `resource_file`:
 // its first id is one above the highest id of both chunk types in the file
 // (0 in an empty file for kScript, 1 otherwise). Null when the file is not
@@ -72,8 +86,9 @@ record_stream* create_chain_record_stream(ChainKind kind, int16_t resource_file)
 record_stream* open_chain_record_stream(ChainKind kind, int16_t resource_file, int16_t first_id);
 // Appends one piece of `count` in-memory bytes converted by `kind`.
 void write_session_record(record_stream* stream, const void* piece, int32_t count, int16_t kind);
-// Ends writing: a memory block is shrunk to the bytes written; the stream
-// leaves the open list. The caller then takes the bytes (memory) and frees
+// Ends writing: a memory block is shrunk to the bytes written, a session
+// entry's last block and the file's head are written; the stream leaves the
+// open list. The caller then takes the bytes (memory) and frees
 // the stream.
 void finish_record_stream(record_stream* stream);
 // The bytes a finished memory stream holds.

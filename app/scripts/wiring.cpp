@@ -4,8 +4,11 @@
 
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/CommandTable.h"
+#include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionDataFile.h"
 #include "platform/seams.h"
 
 namespace {
@@ -35,8 +38,7 @@ void install_scripts_services() {
   };
   document.suspend_recording = &document_suspend;
   document.record_simple_command = [](int16_t type) { record_simple_command(type); };
-  // describe_field comes with the script editor's field descriptions; the
-  // area is not marked wired until then.
+  document.describe_field = &describe_document_field;
   bw::seams::install(document);
   InitScriptEngine();
 }
@@ -45,5 +47,8 @@ void reset_scripts_for_tests() {
   reset_record_streams_for_tests();
   reset_script_registry_for_tests();
   reset_script_command_state();
+  reset_script_text_for_tests();
+  reset_field_descriptions_for_tests();
+  reset_session_files_for_tests();
   suspensions().clear();
 }

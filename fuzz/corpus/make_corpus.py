@@ -176,3 +176,52 @@ seed("scripts", "duplicate.txt", b"\0set_duplicate_transform h_offset 1.5 v_offs
      b"v_scale 1 slant 0 angle 45")
 seed("scripts", "create_floater.rec", b"\1" + struct.pack(">hhhhhhh", 288, 0, 16, 10, 20, 30, 40) + b"\0\0")
 seed("scripts", "paste.rec", b"\1" + struct.pack(">hhhhh", 0, 0, 12, 3, 4))
+seed("scripts", "multi_line.txt", b"\0cut\r\npaste left 3 top 4\nstroke_start\npnt x 1 y 2 time 3\n"
+     b"stroke_end\nfloating_select \"Sky\"\nundo")
+
+# --- Session data files -------------------------------------------------------
+
+def session_file(entry_length=0, preview=False):
+    """A one-unit head (796 entries, 3,980 links) and, when entry_length is
+    given, one entry whose data fills blocks from block 1 on, and a preview
+    block cut into three slots (the entry takes the first)."""
+    block = 65536
+    table = 30 + 796 * 52
+    head = bytearray(block)
+    blocks_used = -(-entry_length // block) if entry_length else 0
+    preview_block = 1 + blocks_used if preview else 0
+    block_count = 1 + blocks_used + (1 if preview else 0)
+    free_link = table + 4 * blocks_used
+    free_preview = 0
+    if preview:
+        free_preview = preview_block * block + 16392  # the second slot; it chains to the third
+    struct.pack_into(">hhhhHiiiii", head, 0, 1 if entry_length else 0, 796, 3980, 1, block_count,
+                     30, table, block - 8192, free_link, free_preview)
+    for i in range(3980):
+        at = table + 4 * i
+        if i < blocks_used:
+            nxt = at + 4 if i + 1 < blocks_used else 0
+            struct.pack_into(">HH", head, at, nxt, 1 + i)
+        else:
+            struct.pack_into(">HH", head, at, at + 4 if i + 1 < 3980 else 0, 0)
+    if entry_length:
+        name = b"seed"
+        head[30] = len(name)
+        head[31:31 + len(name)] = name
+        struct.pack_into(">HHiihhI", head, 30 + 32, table, table + 4 * (blocks_used - 1), entry_length,
+                         preview_block * block if preview else 0, 1, 0, 3000000000)
+    for b in range(block_count):
+        head[block - 8192 + b // 8] |= 1 << (b % 8)
+    data = bytes(head)
+    for i in range(blocks_used):
+        data += bytes((j * 7 + i) & 0xFF for j in range(block))
+    if preview:
+        slots = bytearray(block)
+        struct.pack_into(">hhhh", slots, 0, 0, 0, 64, 64)
+        struct.pack_into(">I", slots, 16392, preview_block * block + 2 * 16392)
+        data += bytes(slots)
+    return data
+
+
+seed("session_file", "new.dat", session_file())
+seed("session_file", "entry_and_preview.dat", session_file(entry_length=70000, preview=True))

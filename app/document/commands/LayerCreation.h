@@ -14,6 +14,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/ScriptTextErrors.h"
 
 // The default name of a new layer of the floater's kind (pixel, watercolour
 // or liquid ink), numbered past the names already in the picture; other
@@ -66,14 +67,7 @@ void encode_create_floater(const CreateFloaterRecord& r, uint8_t out[kCreateFloa
 bool decode_create_floater(const uint8_t* bytes, size_t size, CreateFloaterRecord* out);
 
 // Script errors of a text line.
-enum class ScriptLineError : int16_t {
-  kNone = 0,
-  kLineEndedEarly = 6,
-  kNotANumber = 7,
-  kTextLeft = 12,
-  kOutOfRange = 13,
-  kWrongKeyword = 20,
-};
+using ScriptLineError = ScriptTextError;
 // Parses "create_floater x %d y %d width %d height %d" (or
 // "create_water_color ..."); x and y within -32,767..32,767, width and
 // height within 1..32,767, nothing after the four pairs; a rectangle that

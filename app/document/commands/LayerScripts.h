@@ -17,18 +17,9 @@
 #include <string>
 #include <vector>
 
-enum class LayerScriptError : int16_t {
-  kNone = 0,
-  kLineEndedEarly = 6,
-  kNotANumber = 7,
-  kTextLeft = 12,
-  kOutOfRange = 13,   // a byte block larger than a layer path can be
-  kNotAChoice = 14,   // neither "checked" nor "unchecked"
-  kScriptEnded = 19,  // no continuation line
-  kWrongKeyword = 20,
-  kControlCharacter = 22,
-  kUnknownCommand = 100,
-};
+#include "app/document/model/ScriptTextErrors.h"
+
+using LayerScriptError = ScriptTextError;
 
 // Appends a value to a stored record, big-endian.
 void append_record_int16(std::vector<uint8_t>* out, int16_t value);

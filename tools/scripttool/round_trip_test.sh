@@ -1,0 +1,25 @@
+#!/bin/sh
+# scripttool round trip: a text script into stored records, a session data
+# file and a resource chain and back to the same text; a bad line exits 2
+# naming its line.
+set -eu
+tool="$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+printf 'cut\r\npaste left 10 top 20\nfloating_opacity 0.5\nundo' > "$dir/in.txt"
+printf 'cut\npaste left 10 top 20\nfloating_opacity    0.50000\nundo\n' > "$dir/expected.txt"
+"$tool" import "$dir/in.txt" "$dir/in.rec"
+"$tool" export "$dir/in.rec" "$dir/out.txt"
+cmp "$dir/out.txt" "$dir/expected.txt"
+"$tool" import-session "$dir/in.txt" "$dir/s.dat" "one"
+"$tool" export-session "$dir/s.dat" "one" "$dir/session.txt"
+cmp "$dir/session.txt" "$dir/expected.txt"
+"$tool" dump "$dir/s.dat" | grep -q '"one"  length 40'
+id=$("$tool" import-chain "$dir/in.txt" "$dir/lib.rsrc")
+"$tool" export-chain "$dir/lib.rsrc" "$id" "$dir/chain.txt"
+cmp "$dir/chain.txt" "$dir/expected.txt"
+printf 'cut\nCut\n' > "$dir/bad.txt"
+status=0
+"$tool" import "$dir/bad.txt" "$dir/bad.rec" 2> "$dir/err.txt" || status=$?
+test "$status" -eq 2
+grep -q 'bad.txt:2: script error 2' "$dir/err.txt"
