@@ -8,6 +8,7 @@
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/scripts/wiring.h"
+#include "app/selection/wiring.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/PendingUpdates.h"
@@ -64,6 +65,7 @@ void wire_application() {
   install_application_services();
   install_scripts_services();
   install_fileio_services();
+  install_selection_services();
   install_text_services();
   install_fximage_services();
   install_shell_services();
