@@ -1,5 +1,7 @@
 #include "app/selection/FrisketGeometry.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -18,6 +20,12 @@ struct GeometryState {
 GeometryState& geometry_state() {
   static GeometryState state;
   return state;
+}
+
+// Sums on 16.16 coordinates wrap as the 32-bit words they are stored in,
+// without the undefined behaviour of a signed overflow.
+int32_t wrap_add(int64_t a, int64_t b) {
+  return int32_t(uint32_t(uint64_t(a + b)));
 }
 
 void clear_in_mask(frisket* f) {
@@ -39,8 +47,10 @@ void map_list(ListLinks* list, Fn fn) {
 
 }  // namespace
 
-int32_t fixed_product(int32_t factor, int32_t value) {
-  return int32_t(std::trunc(double(factor) * double(value) / 65536.0));
+int32_t fixed_product(int32_t factor, int64_t value) {
+  // Held at the 32-bit limits: a coordinate never wraps round to the other side.
+  const double product = std::trunc(double(factor) * double(value) / 65536.0);
+  return int32_t(std::clamp(product, double(INT32_MIN), double(INT32_MAX)));
 }
 
 void map_frisket_points(frisket* f, FrisketPointRoutine routine, void* context) {
@@ -76,14 +86,14 @@ void translate_frisket(frisket* f, LongPoint offset) {
       f,
       [](LongPoint* p, void* context) {
         const auto* d = static_cast<const LongPoint*>(context);
-        p->x += d->x;
-        p->y += d->y;
+        p->x = wrap_add(p->x, d->x);
+        p->y = wrap_add(p->y, d->y);
       },
       &offset);
-  f->bounds[0] += offset.x;
-  f->bounds[1] += offset.y;
-  f->bounds[2] += offset.x;
-  f->bounds[3] += offset.y;
+  f->bounds[0] = wrap_add(f->bounds[0], offset.x);
+  f->bounds[1] = wrap_add(f->bounds[1], offset.y);
+  f->bounds[2] = wrap_add(f->bounds[2], offset.x);
+  f->bounds[3] = wrap_add(f->bounds[3], offset.y);
 }
 
 void translate_selected_friskets(ListLinks* list, LongPoint offset) {
@@ -114,8 +124,8 @@ void translate_selected_friskets(ListLinks* list, LongPoint offset) {
 void transform_frisket_list(ListLinks* list, LongPoint origin, int32_t x_factor, int32_t y_factor,
                             LongPoint destination) {
   map_list(list, [&](LongPoint* p) {
-    p->x = fixed_product(x_factor, p->x - origin.x) + destination.x;
-    p->y = fixed_product(y_factor, p->y - origin.y) + destination.y;
+    p->x = wrap_add(fixed_product(x_factor, int64_t(p->x) - origin.x), destination.x);
+    p->y = wrap_add(fixed_product(y_factor, int64_t(p->y) - origin.y), destination.y);
   });
 }
 
@@ -126,18 +136,18 @@ void set_frisket_affine(const FrisketAffine& affine) {
 void affine_frisket_list(ListLinks* list) {
   const FrisketAffine a = geometry_state().affine;
   map_list(list, [&](LongPoint* p) {
-    const int32_t dx = p->x - a.source.x, dy = p->y - a.source.y;
-    p->x = fixed_product(a.m00, dx) + fixed_product(a.m01, dy) + a.destination.x;
-    p->y = fixed_product(a.m10, dx) + fixed_product(a.m11, dy) + a.destination.y;
+    const int64_t dx = int64_t(p->x) - a.source.x, dy = int64_t(p->y) - a.source.y;
+    p->x = wrap_add(wrap_add(fixed_product(a.m00, dx), fixed_product(a.m01, dy)), a.destination.x);
+    p->y = wrap_add(wrap_add(fixed_product(a.m10, dx), fixed_product(a.m11, dy)), a.destination.y);
   });
 }
 
 void flip_frisket_list(ListLinks* list, int32_t axis, bool horizontal) {
   map_list(list, [&](LongPoint* p) {
     if (horizontal)
-      p->x = 2 * axis - p->x;
+      p->x = wrap_add(wrap_add(axis, axis), -int64_t(p->x));
     else
-      p->y = 2 * axis - p->y;
+      p->y = wrap_add(wrap_add(axis, axis), -int64_t(p->y));
   });
 }
 
@@ -174,8 +184,8 @@ void transform_frisket_points(picture* p, const layer_transform& t, int32_t dh, 
   if (p == nullptr) return;
   map_list(&p->friskets, [&](LongPoint* point) {
     transform_point(t, point);
-    point->x -= dh;
-    point->y -= dv;
+    point->x = wrap_add(point->x, -int64_t(dh));
+    point->y = wrap_add(point->y, -int64_t(dv));
   });
 }
 

@@ -17,7 +17,7 @@ class layer;
 struct layer_transform;
 
 // The product of a 16.16 factor and a 16.16 value.
-int32_t fixed_product(int32_t factor, int32_t value);
+int32_t fixed_product(int32_t factor, int64_t value);
 
 // Calls routine(point) on every point of the frisket: for a group, on its
 // members; for a path, its n + 1 points (the tree marked meanwhile), then the
