@@ -553,6 +553,33 @@ bool seek_to(std::istream* in, int64_t position) {
   return bool(*in);
 }
 
+void build_fast_table() {
+  RiffCodecTables& t = riff_codec_tables();
+  for (int pattern = 0; pattern < 256; ++pattern) {
+    RiffCodecTables::FastEntry e;
+    int16_t node = 0;
+    int steps = 0;
+    e.kind = 2;
+    for (int i = 0; i < 8; ++i) {
+      const int16_t child = t.tree[node][(pattern >> (7 - i)) & 1];
+      if (child & 0x8000) {
+        e.kind = 1;
+        e.symbol = uint8_t(child & 0xFF);
+        e.length = uint8_t(i + 1);
+        break;
+      }
+      if (child >= t.node_count || ++steps > t.node_count) {
+        e.kind = 0;
+        break;
+      }
+      node = child;
+    }
+    e.node = node;
+    e.steps = uint8_t(steps);
+    t.fast[pattern] = e;
+  }
+}
+
 // Reads and checks the section's tree into the decoding table.
 bool load_tree(RiffReader* r, int16_t count) {
   std::vector<uint8_t> stored(size_t(count) * 4);
@@ -576,6 +603,7 @@ bool load_tree(RiffReader* r, int16_t count) {
     for (int side = 0; side < 2; ++side)
       if (t.tree[i][side] >= 0) t.tree[i][side] = int16_t(t.tree[i][side] / 4);
   t.node_count = count;
+  build_fast_table();
   return true;
 }
 
@@ -698,6 +726,23 @@ bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t*
       for (int32_t j = 1; j < n; ++j) {
         int16_t node = 0;
         int steps = 0;
+        if (total_bits - bit >= 8) {
+          // Eight bits at once through the table; long codes go on bit by bit.
+          const int64_t at = bit >> 3;
+          const int shift = int(bit & 7);
+          uint32_t window = uint32_t(payload[at]) << 8;
+          if (shift != 0) window |= payload[at + 1];
+          const RiffCodecTables::FastEntry& e = t.fast[(window >> (8 - shift)) & 0xFF];
+          if (e.kind == 1) {
+            b[j] = e.symbol;
+            bit += e.length;
+            continue;
+          }
+          if (e.kind == 0) return false;
+          node = e.node;
+          steps = e.steps;
+          bit += 8;
+        }
         for (;;) {
           if (bit >= total_bits) return false;
           const int side = (payload[bit >> 3] >> (7 - (bit & 7))) & 1;
