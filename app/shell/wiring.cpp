@@ -8,7 +8,9 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
+#include "app/fileio/wiring.h"
 #include "app/scripts/wiring.h"
+#include "app/selection/wiring.h"
 #include "app/services/CursorManager.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
@@ -81,6 +83,8 @@ void wire_application() {
   install_tools_services();
   install_application_services();
   install_scripts_services();
+  install_fileio_services();
+  install_selection_services();
   install_text_services();
   install_fximage_services();
   install_shell_services();

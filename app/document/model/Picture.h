@@ -188,6 +188,8 @@ class layer : public picture {
   int16_t reference_built = 0;
   int16_t interpolation = 0;  // 0 nearest, 1 bilinear
   uint8_t retain_mask = 0;
+  // The layer's whole-bounds outline frisket has been made (selection code).
+  uint8_t has_bounds_frisket = 0;
   // (options_flag and saved_flag, which undo reads and clears, are floater
   // fields: see cruiser.)
 };
