@@ -6,6 +6,7 @@
 #include "app/databinding/wiring.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
+#include "app/formats/wiring.h"
 #include "app/scripts/wiring.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
@@ -62,6 +63,7 @@ void wire_application() {
   install_tools_services();
   install_application_services();
   install_scripts_services();
+  install_formats_services();
   install_text_services();
   install_fximage_services();
   install_shell_services();
