@@ -187,11 +187,13 @@ inline std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& in) {
     }
     put(uint32_t(w));
     table[{w, c}] = next++;
-    if (next == 511)
+    // The encoder runs one entry ahead of the decoder, which widens its
+    // codes when its next free code becomes 511, 1023 and 2047.
+    if (next == 512)
       width = 10;
-    else if (next == 1023)
+    else if (next == 1024)
       width = 11;
-    else if (next == 2047)
+    else if (next == 2048)
       width = 12;
     if (next == 4094) {
       put(256);
@@ -201,7 +203,18 @@ inline std::vector<uint8_t> LzwEncode(const std::vector<uint8_t>& in) {
     }
     w = c;
   }
-  if (w >= 0) put(uint32_t(w));
+  if (w >= 0) {
+    // The decoder adds an entry for this last code too: keep the width in
+    // step for the end code.
+    put(uint32_t(w));
+    ++next;
+    if (next == 512)
+      width = 10;
+    else if (next == 1024)
+      width = 11;
+    else if (next == 2048)
+      width = 12;
+  }
   put(257);
   if (nbits > 0) out.push_back(uint8_t(acc << (8 - nbits)));
   return out;
