@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/seams/ApplicationSeams.h"
 
 inline constexpr int16_t kAlertWriteFailed = 20;
 inline constexpr int16_t kAlertTiffNoImage = 36;
@@ -21,3 +22,9 @@ inline constexpr int16_t kCautionTooManyExtraSamples = 584;
 // The string-table text shown for a CMYK file while CMYK reading is off.
 inline constexpr const char* kErrorMessagesSection = "Error Messages";
 inline constexpr const char* kTiffCmykNotSupportedKey = "TIFF CMYK Not Supported";
+
+// Shows a numbered alert through the alert service (nothing without one).
+inline void show_format_alert(int16_t alert) {
+  if (document_application_services().show_alert != nullptr)
+    document_application_services().show_alert(alert);
+}

@@ -247,11 +247,6 @@ uint32_t value_of(TiffSource& src, const Entry& e, uint32_t fallback) {
   return src.Element(e, 0, &v) ? v : fallback;
 }
 
-void show_alert(int16_t alert) {
-  if (document_application_services().show_alert != nullptr)
-    document_application_services().show_alert(alert);
-}
-
 bool feature_on(const char* name) {
   return document_shell_services().feature_switch_on != nullptr &&
          document_shell_services().feature_switch_on(name);
@@ -671,7 +666,7 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
     return nullptr;
   }
   if (alert != 0) {
-    show_alert(alert);
+    show_format_alert(alert);
     return nullptr;
   }
   const TiffImageInfo& in = reader.info();
@@ -679,18 +674,18 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   try {
     row.resize(in.width);
   } catch (const std::bad_alloc&) {
-    show_alert(kAlertOutOfMemory);
+    show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
   if (!reader.Prepare()) {
-    show_alert(kAlertOutOfMemory);
+    show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
   const auto h = static_cast<int32_t>(in.height), w = static_cast<int32_t>(in.width);
   canvas* c = reuse_canvas ? reset_canvas(h, w, false)
                            : NewPicture(h, w, path != nullptr ? path : "", 0, true);
   if (c == nullptr) {
-    show_alert(kAlertCannotCreatePicture);
+    show_format_alert(kAlertCannotCreatePicture);
     return nullptr;
   }
   const auto& app = document_application_services();
@@ -712,7 +707,7 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   }
   if (app.end_progress != nullptr) app.end_progress();
   if (failed || cancelled) {
-    if (failed) show_alert(kAlertTiffDecode);
+    if (failed) show_format_alert(kAlertTiffDecode);
     if (!reuse_canvas) release_picture(c);
     return nullptr;
   }
