@@ -52,6 +52,8 @@ constexpr int kMaxDirectories = 64;
 // The largest embedded profile taken.
 constexpr uint32_t kMaxProfileBytes = 64u << 20;
 constexpr int kMaxPlanes = 3;
+// More samples a pixel than any image kind read here can carry.
+constexpr uint16_t kMaxSamples = 16;
 
 // One directory entry: tag, type, count and the four bytes of its value
 // field as they stand in the file.
@@ -383,7 +385,7 @@ int16_t TiffImageReader::Open(bool clear_top_byte) {
   }
   // RGB and CMYK with too few samples, and grey or palette images with
   // several samples a pixel, would be read as something else: refused.
-  if ((photometric == 2 && spp < 3) || (photometric == 5 && spp < 4) ||
+  if ((photometric == 2 && spp < 3) || (photometric == 5 && spp < 4) || spp > kMaxSamples ||
       (photometric <= 1 && spp != 1) || (photometric == 3 && spp != 1))
     return kAlertTiffBitsPerSample;
 
@@ -440,6 +442,11 @@ int16_t TiffImageReader::Open(bool clear_top_byte) {
   if (in.compression != kCompressionNone && !s.single_strip &&
       !src.Array(d.strip_byte_counts, needed, &s.counts))
     return kAlertTiffDecode;
+  // Every strip lies inside the file: the buffers are sized by them.
+  for (uint32_t i = 0; i < needed; ++i) {
+    if (s.offsets[i] > src.size()) return kAlertTiffDecode;
+    if (!s.counts.empty() && s.counts[i] > src.size() - s.offsets[i]) return kAlertTiffDecode;
+  }
   return 0;
 }
 

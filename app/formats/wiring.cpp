@@ -2,7 +2,9 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/seams/FormatSeams.h"
+#include "app/fileio/FormatHooks.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/TiffReader.h"
 #include "app/formats/TiffWriter.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
@@ -37,6 +39,7 @@ void install_formats_services() {
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
+  bw::seams::install(ImageFormatServices{&read_tiff_file, &write_tiff_file, &probe_tiff_file});
   // Only TIFF of the image formats is built: the area marks itself wired
   // when it provides everything the document model asks of it.
 }

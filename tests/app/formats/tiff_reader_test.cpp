@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,22 @@ TEST_F(TiffReaderTest, CmykNeedsItsSwitch) {
   ASSERT_EQ(Decode(file, &px), 0);
   EXPECT_EQ(px[0], 0xFF000000u | uint32_t(255 - 50) << 16 | uint32_t(255 - 60) << 8 | (255 - 70));
   bw::seams::install(DocumentShellServices{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TiffReaderTest, DamagedFilesAreRefused) {
+  const std::string dir = std::string(BW_TEST_FIXTURES) + "/bad/tiff/";
+  for (const char* name : {"tiff_loop.tif", "tiff_huge_width.tif", "tiff_strip_past_end.tif",
+                           "tiff_lzw_cut.tif", "tiff_fax_zeros.tif", "tiff_huge_strip_count.tif"}) {
+    std::ifstream in(dir + name, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(file.empty()) << name;
+    std::vector<uint32_t> px;
+    EXPECT_NE(Decode(file, &px), 0) << name;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/fileio/FormatHooks.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/TiffReader.h"
 #include "app/formats/TiffWriter.h"
@@ -243,6 +244,7 @@ TEST_F(TiffWriteFileTest, AFailedWriteKeepsThePreviousFile) {
 TEST(TiffClipboard, InstalledEncoderPromisesTiffWithAlpha) {
   install_formats_services();
   ASSERT_NE(document_format_services().encode_native_picture, nullptr);
+  EXPECT_TRUE(unset_members(image_format_services()).empty());
   RgbaImage image;
   image.width = 2;
   image.height = 1;
@@ -254,6 +256,7 @@ TEST(TiffClipboard, InstalledEncoderPromisesTiffWithAlpha) {
   const std::vector<uint32_t> px = DecodeAll(tiff, &info);
   EXPECT_EQ(px, (std::vector<uint32_t>{0x00FF0000u, uint32_t(255 - 64) << 24 | 0x0000FFu}));
   bw::seams::install(DocumentFormatServices{});
+  bw::seams::install(ImageFormatServices{});
 }
 
 }  // namespace
