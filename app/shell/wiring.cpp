@@ -9,6 +9,7 @@
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
+#include "app/formats/wiring.h"
 #include "app/scripts/wiring.h"
 #include "app/selection/wiring.h"
 #include "app/services/CursorManager.h"
@@ -85,6 +86,7 @@ void wire_application() {
   install_scripts_services();
   install_fileio_services();
   install_selection_services();
+  install_formats_services();
   install_text_services();
   install_fximage_services();
   install_shell_services();

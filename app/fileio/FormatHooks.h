@@ -1,0 +1,30 @@
+// What the open dispatch, the save path and the format probe of the document
+// files need of the image formats: one reader, writer and probe per format,
+// in a table the image formats area installs with one bw::seams::install(...)
+// from its install_formats_services(). A member left null means that format
+// is not in this process: the dispatch refuses the file as of an unknown
+// format. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/seams.h"
+
+class TVXiostream;
+class canvas;
+
+struct ImageFormatServices {
+  // TIFF: the reader (stream over the whole file, path, reuse_canvas,
+  // clear_top_byte, cm_current_picture, interactive) gives the new document
+  // or null after its alert; the writer (document, with_alpha, with_extras)
+  // answers 0 or 1 after its alert; the probe gives the size or 0 x 0.
+  canvas* (*read_tiff_file)(TVXiostream& stream, const char* path, bool reuse_canvas,
+                            bool clear_top_byte, bool cm_current_picture,
+                            bool interactive) = nullptr;
+  int16_t (*write_tiff_file)(canvas* c, bool with_alpha, bool with_extras) = nullptr;
+  void (*probe_tiff_file)(TVXiostream& stream, int16_t* height, int16_t* width) = nullptr;
+};
+BW_SEAM_TABLE(ImageFormatServices, read_tiff_file, write_tiff_file, probe_tiff_file)
+inline const ImageFormatServices& image_format_services() {
+  return bw::seams::current<ImageFormatServices>();
+}

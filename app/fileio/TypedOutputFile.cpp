@@ -1,0 +1,103 @@
+#include "app/fileio/TypedOutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/fd_io.h"
+#include "platform/finderinfo.h"
+
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+
+}  // namespace
+
+std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, int64_t expected_size,
+                                                     uint32_t type, uint32_t creator) {
+  (void)expected_size;
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return nullptr;
+  std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + name + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return nullptr;
+  // The new file gets the permissions a newly created file would have.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  std::unique_ptr<TypedOutputFile> f(new TypedOutputFile());
+  f->fd_ = fd;
+  f->path_ = path;
+  f->temp_path_ = temp;
+  f->type_ = type;
+  f->creator_ = creator;
+  f->buffer_.reserve(kBufferSize);
+  return f;
+}
+
+TypedOutputFile::~TypedOutputFile() {
+  Discard();
+}
+
+bool TypedOutputFile::Flush() {
+  if (failed_) return false;
+  if (!buffer_.empty() && !bw::platform::WriteFullyAt(fd_, buffer_.data(), buffer_.size(),
+                                                      static_cast<int64_t>(written_)))
+    failed_ = true;
+  written_ += buffer_.size();
+  buffer_.clear();
+  return !failed_;
+}
+
+bool TypedOutputFile::Write(const void* data, size_t size) {
+  if (failed_) return false;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const size_t n = std::min(size, kBufferSize - buffer_.size());
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
+    bytes += n;
+    size -= n;
+    if (buffer_.size() == kBufferSize && !Flush()) return false;
+  }
+  return true;
+}
+
+bool TypedOutputFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  if (!Flush()) return false;
+  if (offset > written_ || size > written_ - offset ||
+      !bw::platform::WriteFullyAt(fd_, data, size, static_cast<int64_t>(offset)))
+    failed_ = true;
+  return !failed_;
+}
+
+bool TypedOutputFile::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = Flush() && fsync(fd_) == 0;
+  ok = close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (ok) ok = std::rename(temp_path_.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    failed_ = true;
+    unlink(temp_path_.c_str());
+    return false;
+  }
+  temp_path_.clear();
+  bw::platform::WriteFinderInfo(path_, bw::platform::FinderInfo{type_, creator_, 0});
+  return true;
+}
+
+void TypedOutputFile::Discard() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_path_.empty()) {
+    unlink(temp_path_.c_str());
+    temp_path_.clear();
+  }
+}

@@ -1,0 +1,47 @@
+// Output files of the image writers: the bytes go to a new temporary file in
+// the target's folder, which replaces the target only when every write
+// succeeded; the file then gets its Mac file type and creator (Finder
+// information). A failed save leaves the previous file as it was.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TypedOutputFile {
+ public:
+  ~TypedOutputFile();
+  TypedOutputFile(const TypedOutputFile&) = delete;
+  TypedOutputFile& operator=(const TypedOutputFile&) = delete;
+
+  // Appends bytes; false (and failed() from then on) when a write fails.
+  bool Write(const void* data, size_t size);
+  // Writes bytes at an offset already written.
+  bool WriteAt(uint64_t offset, const void* data, size_t size);
+  bool failed() const { return failed_; }
+  // Flushes and syncs the temporary, renames it over the target and sets the
+  // type and creator; false, with the temporary removed, on any failure.
+  bool Commit();
+
+ private:
+  friend std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string&, int64_t, uint32_t,
+                                                              uint32_t);
+  TypedOutputFile() = default;
+  bool Flush();
+  void Discard();
+  int fd_ = -1;
+  std::string path_, temp_path_;
+  uint32_t type_ = 0, creator_ = 0;
+  uint64_t written_ = 0;
+  std::vector<uint8_t> buffer_;
+  bool failed_ = false;
+};
+
+// Opens the output for `path` (`expected_size` bytes are likely to be
+// written); null when no temporary can be made beside it.
+std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, int64_t expected_size,
+                                                     uint32_t type, uint32_t creator);

@@ -1,0 +1,30 @@
+// Numbered alerts of the image readers and writers.
+#pragma once
+
+#include <cstdint>
+
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/seams/ApplicationSeams.h"
+
+inline constexpr int16_t kAlertWriteFailed = 20;
+inline constexpr int16_t kAlertTiffNoImage = 36;
+inline constexpr int16_t kAlertTiffCompression = 37;
+inline constexpr int16_t kAlertTiffBitsPerSample = 38;
+inline constexpr int16_t kAlertTiffPlanar = 39;
+inline constexpr int16_t kAlertTiffNotTiff = 40;
+inline constexpr int16_t kAlertTiffCompression32865 = 41;
+inline constexpr int16_t kAlertTiffDecode = 42;
+inline constexpr int16_t kAlertNoPixels = 43;
+inline constexpr int16_t kAlertCannotCreatePicture = 73;
+inline constexpr int16_t kAlertTiffPhotometric = 211;
+inline constexpr int16_t kCautionTooManyExtraSamples = 584;
+
+// The string-table text shown for a CMYK file while CMYK reading is off.
+inline constexpr const char* kErrorMessagesSection = "Error Messages";
+inline constexpr const char* kTiffCmykNotSupportedKey = "TIFF CMYK Not Supported";
+
+// Shows a numbered alert through the alert service (nothing without one).
+inline void show_format_alert(int16_t alert) {
+  if (document_application_services().show_alert != nullptr)
+    document_application_services().show_alert(alert);
+}

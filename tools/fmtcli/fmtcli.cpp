@@ -1,0 +1,286 @@
+// fmtcli: opens and converts image files headless, through the format
+// readers and writers the application uses, and reports what it read.
+//
+//   fmtcli open FILE [--json]
+//   fmtcli convert IN OUT --format tiff [--with-alpha] [--with-extras]
+//   options anywhere: --flag ft_X=on|off   --answer KEY=N
+//
+// Alerts are taken from the process's alert service as they are shown and
+// listed in the report (and on stderr). Exit status: 0 on success, 1 when
+// the file could not be opened or written, 2 on a usage error.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/fileio/FormatHooks.h"
+#include "app/shell/wiring.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/TVXiostream.h"
+#include "platform/seams.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+// --- SHA-256 of the plane rows, for comparing runs.
+class Sha256 {
+ public:
+  Sha256() { Reset(); }
+  void Reset() {
+    static const uint32_t init[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::memcpy(h_, init, sizeof h_);
+    length_ = 0;
+    used_ = 0;
+  }
+  void Update(const uint8_t* p, size_t n) {
+    length_ += n;
+    while (n > 0) {
+      const size_t take = std::min(n, size_t{64} - used_);
+      std::memcpy(block_ + used_, p, take);
+      used_ += take;
+      p += take;
+      n -= take;
+      if (used_ == 64) {
+        Block();
+        used_ = 0;
+      }
+    }
+  }
+  std::string Hex() {
+    const uint64_t bits = length_ * 8;
+    const uint8_t one = 0x80, zero = 0;
+    Update(&one, 1);
+    while (used_ != 56) Update(&zero, 1);
+    uint8_t len[8];
+    for (int i = 0; i < 8; ++i) len[i] = uint8_t(bits >> (56 - 8 * i));
+    Update(len, 8);
+    char text[65];
+    for (int i = 0; i < 8; ++i) std::snprintf(text + 8 * i, 9, "%08x", h_[i]);
+    return text;
+  }
+
+ private:
+  static uint32_t Rot(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+  void Block() {
+    static const uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+        0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+        0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+        0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+        0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+        0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+        0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+        0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+        0xc67178f2};
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+      w[i] = uint32_t(block_[4 * i]) << 24 | uint32_t(block_[4 * i + 1]) << 16 |
+             uint32_t(block_[4 * i + 2]) << 8 | block_[4 * i + 3];
+    for (int i = 16; i < 64; ++i) {
+      const uint32_t s0 = Rot(w[i - 15], 7) ^ Rot(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      const uint32_t s1 = Rot(w[i - 2], 17) ^ Rot(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
+    for (int i = 0; i < 64; ++i) {
+      const uint32_t t1 =
+          h + (Rot(e, 6) ^ Rot(e, 11) ^ Rot(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+      const uint32_t t2 = (Rot(a, 2) ^ Rot(a, 13) ^ Rot(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      h = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    const uint32_t v[8] = {a, b, c, d, e, f, g, h};
+    for (int i = 0; i < 8; ++i) h_[i] += v[i];
+  }
+  uint32_t h_[8];
+  uint8_t block_[64];
+  size_t used_ = 0;
+  uint64_t length_ = 0;
+};
+
+// --- Options, feature switches and the alert record.
+std::map<std::string, bool>& flags() {
+  static std::map<std::string, bool> f;
+  return f;
+}
+std::vector<int16_t>& shown_alerts() {
+  static std::vector<int16_t> a;
+  return a;
+}
+DocumentApplicationServices& forwarded_app() {
+  static DocumentApplicationServices app;
+  return app;
+}
+
+// Every numbered alert is recorded as the alert service shows it.
+void record_alerts() {
+  forwarded_app() = document_application_services();
+  DocumentApplicationServices app = forwarded_app();
+  app.show_alert = [](int16_t n) {
+    shown_alerts().push_back(n);
+    std::fprintf(stderr, "fmtcli: alert %d\n", n);
+    if (forwarded_app().show_alert != nullptr) forwarded_app().show_alert(n);
+  };
+  bw::seams::install(app);
+  DocumentShellServices shell = document_shell_services();
+  static DocumentShellServices forwarded_shell;
+  forwarded_shell = shell;
+  shell.feature_switch_on = [](const char* name) {
+    const auto it = flags().find(name);
+    if (it != flags().end()) return it->second;
+    return forwarded_shell.feature_switch_on != nullptr && forwarded_shell.feature_switch_on(name);
+  };
+  bw::seams::install(shell);
+}
+
+bool ends_with_ci(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
+// Opens a file through the reader its name selects, as the format hooks
+// give it (the open dispatch takes their place once it is built); null on
+// failure.
+canvas* open_image(const std::string& path) {
+  if (!ends_with_ci(path, ".tif") && !ends_with_ci(path, ".tiff")) {
+    std::fprintf(stderr, "fmtcli: no reader for %s\n", path.c_str());
+    return nullptr;
+  }
+  TVXStringUTF8 name;
+  name.AssignUTF8(path.c_str());
+  TVXfstream stream(name, TVXiostream::kRead | TVXiostream::kNoCreate, 1 << 16);
+  if (stream.fail()) {
+    std::fprintf(stderr, "fmtcli: cannot open %s\n", path.c_str());
+    return nullptr;
+  }
+  if (image_format_services().read_tiff_file == nullptr) return nullptr;
+  return image_format_services().read_tiff_file(stream, path.c_str(), false, false, false, false);
+}
+
+std::string plane_sha(picture* p) {
+  Sha256 sha;
+  std::vector<uint32_t> row(static_cast<size_t>(p->width));
+  std::vector<uint8_t> bytes(row.size() * 4);
+  for (int32_t y = 0; y < p->height; ++y) {
+    ReadPictureRow(p->colour_plane.GetPicture(), y, 0, p->width, row.data());
+    for (size_t x = 0; x < row.size(); ++x)
+      for (int k = 0; k < 4; ++k) bytes[4 * x + size_t(k)] = uint8_t(row[x] >> (24 - 8 * k));
+    sha.Update(bytes.data(), bytes.size());
+  }
+  return sha.Hex();
+}
+
+void print_report(canvas* c, bool json) {
+  std::string alerts;
+  for (size_t i = 0; i < shown_alerts().size(); ++i)
+    alerts += (i != 0 ? ", " : "") + std::to_string(shown_alerts()[i]);
+  if (c == nullptr) {
+    if (json) std::printf("{\"opened\": false, \"alerts\": [%s]}\n", alerts.c_str());
+    return;
+  }
+  const std::string sha = plane_sha(c);
+  if (json) {
+    std::printf(
+        "{\"opened\": true, \"width\": %d, \"height\": %d, \"resolution\": %.4f, "
+        "\"resolution_unit\": %d, \"layers\": [], \"mask_channels\": [], \"guides\": [], "
+        "\"friskets\": [], \"alerts\": [%s], \"planes\": {\"colour\": \"%s\"}}\n",
+        c->width, c->height, double(c->resolution), c->resolution_settings[3], alerts.c_str(),
+        sha.c_str());
+  } else {
+    std::printf("%d x %d, %.4f pixels per inch, colour plane %s\n", c->width, c->height,
+                double(c->resolution), sha.c_str());
+  }
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: fmtcli open FILE [--json]\n"
+               "       fmtcli convert IN OUT --format tiff [--with-alpha] [--with-extras]\n"
+               "       options: --flag ft_X=on|off  --answer KEY=N\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  bool json = false, with_alpha = false, with_extras = false;
+  std::string format;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--with-alpha") {
+      with_alpha = true;
+    } else if (a == "--with-extras") {
+      with_extras = true;
+    } else if ((a == "--format" || a == "--flag" || a == "--answer") && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (a == "--format") {
+        format = v;
+      } else if (a == "--flag") {
+        const size_t eq = v.find('=');
+        if (eq == std::string::npos) return usage();
+        flags()[v.substr(0, eq)] = v.substr(eq + 1) == "on";
+      }
+      // Questions are answered by key once the question service is in
+      // the process; the readers built so far ask none.
+    } else if (!a.empty() && a[0] == '-') {
+      return usage();
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.empty()) return usage();
+  wire_application();
+  if (!StartRasterLibrary()) {
+    std::fprintf(stderr, "fmtcli: the tile store does not start\n");
+    return 1;
+  }
+  record_alerts();
+  if (args[0] == "open" && args.size() == 2) {
+    canvas* c = open_image(args[1]);
+    print_report(c, json);
+    if (c == nullptr) return 1;
+    release_picture(c);
+    return 0;
+  }
+  if (args[0] == "convert" && args.size() == 3) {
+    if (format != "tiff") {
+      std::fprintf(stderr, "fmtcli: no writer for format '%s'\n", format.c_str());
+      return 2;
+    }
+    canvas* c = open_image(args[1]);
+    if (c == nullptr) return 1;
+    const std::string out = args[2];
+    const size_t slash = out.find_last_of('/');
+    c->folder.AssignUTF8(slash == std::string::npos ? "." : out.substr(0, slash).c_str());
+    c->file_name.AssignUTF8(slash == std::string::npos ? out.c_str()
+                                                       : out.substr(slash + 1).c_str());
+    const int16_t result = image_format_services().write_tiff_file != nullptr
+                               ? image_format_services().write_tiff_file(c, with_alpha, with_extras)
+                               : 1;
+    release_picture(c);
+    return result == 0 ? 0 : 1;
+  }
+  return usage();
+}
