@@ -1,4 +1,5 @@
 #include "app/brushes/VariantSaving.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <algorithm>
 #include <new>
@@ -31,8 +32,7 @@ constexpr int16_t kReplaceTextIndex = 129;
 constexpr int16_t kIconResampleMethod = 1;
 
 bool SavingFeatureOn(const char* name) {
-  auto feature = document_shell_services().feature_switch_on;
-  return feature != nullptr && feature(name);
+  return feature_switch_on(name);
 }
 
 // A caution alert whose ^0 is the localized "replace" text: the button

@@ -1,4 +1,5 @@
 #include "app/formats/TiffReader.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <omp.h>
 #include <algorithm>
@@ -250,8 +251,7 @@ uint32_t value_of(TiffSource& src, const Entry& e, uint32_t fallback) {
 }
 
 bool feature_on(const char* name) {
-  return document_shell_services().feature_switch_on != nullptr &&
-         document_shell_services().feature_switch_on(name);
+  return feature_switch_on(name);
 }
 
 }  // namespace

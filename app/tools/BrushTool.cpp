@@ -1,4 +1,5 @@
 #include "app/tools/BrushTool.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <cmath>
 
@@ -73,8 +74,7 @@ void PublishSource(int32_t id, int32_t value) {
 }
 
 bool FeatureOn(const char* name) {
-  auto f = document_shell_services().feature_switch_on;
-  return f != nullptr && f(name);
+  return feature_switch_on(name);
 }
 
 bool HasEventDelegate(EditArea* view) {

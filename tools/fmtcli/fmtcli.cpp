@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "app/databinding/FeatureSwitches.h"
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -138,15 +139,16 @@ void record_alerts() {
     if (forwarded_app().show_alert != nullptr) forwarded_app().show_alert(n);
   };
   bw::seams::install(app);
-  DocumentShellServices shell = document_shell_services();
-  static DocumentShellServices forwarded_shell;
-  forwarded_shell = shell;
-  shell.feature_switch_on = [](const char* name) {
+  static FeatureSwitchServices forwarded_switches;
+  forwarded_switches = bw::seams::current<FeatureSwitchServices>();
+  FeatureSwitchServices switches = forwarded_switches;
+  switches.is_feature_enabled = [](const char* name) {
     const auto it = flags().find(name);
     if (it != flags().end()) return it->second;
-    return forwarded_shell.feature_switch_on != nullptr && forwarded_shell.feature_switch_on(name);
+    return forwarded_switches.is_feature_enabled != nullptr &&
+           forwarded_switches.is_feature_enabled(name);
   };
-  bw::seams::install(shell);
+  bw::seams::install(switches);
 }
 
 bool ends_with_ci(const std::string& s, const char* suffix) {

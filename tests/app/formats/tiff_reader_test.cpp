@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/databinding/FeatureSwitches.h"
 
 #include <cstring>
 #include <fstream>
@@ -260,12 +261,11 @@ TEST_F(TiffReaderTest, CmykNeedsItsSwitch) {
       TiffWriter(false).Build({BasicImage(1, 1, 5, 4, 8, 1, {{10, 20, 30, 40}}, 1)});
   std::vector<uint32_t> px;
   EXPECT_EQ(Decode(file, &px), TiffImageReader::kRefusedCmyk);
-  DocumentShellServices shell;
-  shell.feature_switch_on = [](const char* name) { return std::string(name) == "ft_TIFF_CMYK"; };
-  bw::seams::install(shell);
+  bw::seams::install(
+      FeatureSwitchServices{[](const char* name) { return std::string(name) == "ft_TIFF_CMYK"; }});
   ASSERT_EQ(Decode(file, &px), 0);
   EXPECT_EQ(px[0], 0xFF000000u | uint32_t(255 - 50) << 16 | uint32_t(255 - 60) << 8 | (255 - 70));
-  bw::seams::install(DocumentShellServices{});
+  bw::seams::install(FeatureSwitchServices{});
 }
 
 }  // namespace
