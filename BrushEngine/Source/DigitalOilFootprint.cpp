@@ -412,30 +412,39 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
                       std::clamp(vL + f * (vR - vL), 0.0f, 1.0f), 0.0f, N0.tilt, 0.0f};
     };
 
-    // The rows under the span.
+    // The rows under the pixels this row touches (the soft ends and the
+    // middle), read once and written back once.
+    const int32_t rs = std::min(a, b), re = std::max(c, d), rn = re - rs;
+    if (rn <= 0) {
+      footprint_.SetSpan(F - y0, F, b, c - 1);
+      continue;
+    }
     EnginePixel* row = colour_row_.data();
+    EnginePixel* row_part = row + (rs - x0);
     if (mask_plane_ != nullptr) {
-      std::fill(colour_row_.begin(), colour_row_.end(), EnginePixel{0});
+      std::fill(row_part, row_part + rn, EnginePixel{0});
       if (stroke_canvas != nullptr && stroke_canvas->colour_plane.IsValid())
         ReadPictureRowClipped(stroke_canvas->colour_plane.GetPicture(), int16_t(F + origin_v),
-                              int16_t(x0 + origin_h), int16_t(n), row);
-      GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(x0), int16_t(n), mask_row_.data(), false);
-      for (int32_t i = 0; i < n; ++i)
-        row[i] = (row[i] & 0xFF00FFFFu) | (uint32_t(mask_row_[size_t(i)]) << 16);
+                              int16_t(rs + origin_h), int16_t(rn), row_part);
+      uint8_t* bytes = mask_row_.data() + (rs - x0);
+      GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
+      for (int32_t i = 0; i < rn; ++i)
+        row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
     } else {
-      ReadPictureRowClipped(colour_plane, int16_t(F), int16_t(x0), int16_t(n), row);
+      ReadPictureRowClipped(colour_plane, int16_t(F), int16_t(rs), int16_t(rn), row_part);
     }
     uint32_t* depth_row = nullptr;
     if (depth_plane != nullptr) {
       depth_row = depth_row_.data();
-      ReadPictureRowClipped(depth_plane, int16_t(F), int16_t(x0), int16_t(n), depth_row);
+      ReadPictureRowClipped(depth_plane, int16_t(F), int16_t(rs), int16_t(rn),
+                            depth_row + (rs - x0));
     }
     if (selection)
-      e.callbacks.get_plane_row(t, kPlaneCanvasUnder, int16_t(F), int16_t(x0), int16_t(n),
-                                selection_row_.data());
+      e.callbacks.get_plane_row(t, kPlaneCanvasUnder, int16_t(F), int16_t(rs), int16_t(rn),
+                                selection_row_.data() + (rs - x0));
     if (grain)
-      e.callbacks.get_grain_row(int16_t(F + origin_v), int16_t(x0 + origin_h), int16_t(n),
-                                grain_row_.data());
+      e.callbacks.get_grain_row(int16_t(F + origin_v), int16_t(rs + origin_h), int16_t(rn),
+                                grain_row_.data() + (rs - x0));
     auto mask_at = [&](int32_t x) {
       int32_t m;
       if (selection)
@@ -495,14 +504,14 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
 
     // Back to the planes, tile by tile where the tile was saved.
     auto write = [&](const TileGrid& grid, auto&& put) {
-      for (int32_t x = x0; x < x1;) {
-        const int32_t end = std::min(x1, (x / grid.tile_width + 1) * grid.tile_width);
+      for (int32_t x = rs; x < re;) {
+        const int32_t end = std::min(re, (x / grid.tile_width + 1) * grid.tile_width);
         if (grid.Paintable(x, F)) put(x, end - x);
         x = end;
       }
     };
     if (mask_plane_ != nullptr) {
-      for (int32_t i = 0; i < n; ++i) mask_row_[size_t(i)] = uint8_t(row[i] >> 16);
+      for (int32_t x = rs; x < re; ++x) mask_row_[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
       write(colour_tiles_, [&](int32_t x, int32_t count) {
         PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
                            mask_row_.data() + (x - x0));
