@@ -104,6 +104,22 @@ TEST_F(PureAirbrushTest, ATileWhoseUndoSaveFailsIsNotPainted) {
   EXPECT_TRUE(saved_before);
 }
 
+TEST_F(PureAirbrushTest, CloneSamplingPaintsTheSourceColour) {
+  static int32_t sampled_x = -1;
+  picture* source = layer_;  // a layer source: host callback 25
+  host_.globals.clone_source = &source;
+  host_.callbacks.sample_layer_bilinear = [](picture*, int32_t x, int32_t) -> EnginePixel {
+    sampled_x = x;
+    return 0x00112233;
+  };
+  host_.Install();
+  v().clone_sample = 1;
+  CPureAirbrush brush(-1, &context_);
+  Spray(brush, 200, 150);
+  EXPECT_EQ(Pixel(200, 150), 0x00112233u);
+  EXPECT_EQ(sampled_x, 200 * 65536);  // the nozzle's point, unmoved without a clone transform
+}
+
 TEST(SprayCone, BoundsOfAnUprightAndATiltedNozzle) {
   IntRect r;
   ASSERT_TRUE(spray_bounds({100.f, 50.f, 10.f}, spray_direction(0, 0, false), 0.5f, &r));

@@ -1,6 +1,8 @@
 #include "BrushEngine/Source/SpatterBrush.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
@@ -112,6 +114,22 @@ TEST_F(SpatterBrushTest, DropletsOffThePictureAddNothing) {
   brush.SpatterSegment(&a, &b, false, &rect);
   EXPECT_LE(rect.right, rect.left);
   EXPECT_EQ(Reach(), -1.0);
+}
+
+TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
+  v().radius = 60.0f;  // droplets across the tile corner at (240, 240)
+  CSpatterBrush brush(2, &context_);
+  brush.Attach(layer_, layer_, nullptr);
+  const stroke_point a = Point(240, 240), b = Point(240, 240);
+  brush.PaintSegment(&a, &b, 0, 0, 0);
+  const std::vector<uint32_t> pic = Picture();
+  std::set<std::pair<int, int>> painted, saved;
+  for (size_t i = 0; i < pic.size(); ++i)
+    if (pic[i] != kSpatterWhite) painted.insert({int(i % 500) / 240, int(i / 500) / 240});
+  for (const auto& s : saves)
+    if (s.plane == Colour()) saved.insert({s.column, s.row});
+  EXPECT_GT(painted.size(), 1u);
+  for (const auto& t : painted) EXPECT_TRUE(saved.count(t)) << t.first << "," << t.second;
 }
 
 TEST(SpatterFactory, IsInstalled) {

@@ -249,4 +249,18 @@ TEST_F(CategoryIcon, ANonSquareTargetIsSqueezedToThirtyByThirty) {
   EXPECT_FALSE(make_category_icon("Mine"));
 }
 
+TEST_F(CategoryIcon, CaptureMakesACategoryWithItsIconAndFirstVariant) {
+  dialog_answers() = {std::string("New/Cat")};
+  ASSERT_TRUE(capture_brush_category());
+  EXPECT_TRUE(fs::exists(user / "Lib" / "New-Cat.jpg"));
+  EXPECT_TRUE(fs::exists(user / "Lib" / "New-Cat" / "New-Cat.xml"));
+  EXPECT_EQ(current_brush_category_name(), "New-Cat");
+  brush_variant v;
+  ASSERT_TRUE(open_and_parse_variant("New-Cat", &v));
+  EXPECT_EQ(v.substitution_table, -1);
+  // A cancelled name makes nothing.
+  dialog_answers() = {std::nullopt};
+  EXPECT_FALSE(capture_brush_category());
+}
+
 }  // namespace
