@@ -20,6 +20,15 @@ rebuilt byte for byte:
             alert's parameters.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
             (vertical, horizontal).
+  'crsr' n  a colour cursor: a 96-byte header (type 0x8001, the offsets of the
+            pixel map and of the pixels, the one-bit image, mask and hot spot
+            at 20), a 50-byte pixel map at 96 (4 bits per pixel, row bytes 8,
+            the colour table's offset at +42), 16 rows of pixels at 146 and a
+            colour table at 274 (seed, flags, size = entries - 1, then value
+            and red, green, blue per entry). The brush cursors 128-135 and 213
+            paint with entry 1, which the application tints with the current
+            colour; entry 2 (the last, never tinted) is the black outline. The
+            progress cursors 300-307 are the frames of a turning wheel.
 
 Usage: tools/make_app_resources.py [output path]
 """
@@ -106,6 +115,96 @@ def ring_cursor(slash):
     return cursor(rows, mask, (8, 8))
 
 
+def colour_cursor(pixels, hot, table):
+    """pixels: 16 rows of 16 colour-table indices, None for transparent."""
+    data, mask, rows = [], [], b""
+    for row in pixels:
+        d = m = 0
+        packed = bytearray(8)
+        for x, index in enumerate(row):
+            if index is None:
+                continue
+            m |= 0x8000 >> x
+            if index != 0:
+                d |= 0x8000 >> x
+            packed[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        data.append(d)
+        mask.append(m)
+        rows += bytes(packed)
+    header = struct.pack(">hIIIhI", -32767, 96, 146, 0, 0, 0)
+    header += struct.pack(">16H", *data) + struct.pack(">16H", *mask) + struct.pack(">hh", *hot)
+    header += struct.pack(">II", 0, 0)
+    pixmap = struct.pack(">IHhhhhhhIIIhhhhII", 0, 0x8000 | 8, 0, 0, 16, 16, 0, 0, 0,
+                         0x00480000, 0x00480000, 0, 4, 1, 4, 0, 274)
+    pixmap += struct.pack(">I", 0)
+    colours = struct.pack(">IHh", 0, 0, len(table) - 1)
+    for i, (r, g, b) in enumerate(table):
+        colours += struct.pack(">HHHH", i, r, g, b)
+    out = header + pixmap + rows + colours
+    assert len(header) == 96 and len(pixmap) == 50 and len(rows) == 128
+    return out
+
+
+WHITE, BLACK, GREY = (0xFFFF, 0xFFFF, 0xFFFF), (0, 0, 0), (0x8888, 0x8888, 0x8888)
+
+
+def brush_cursor(shape):
+    """shape(x, y) -> None, 1 (paint colour) or 2 (outline), around the centre (7, 7)."""
+    return colour_cursor([[shape(x - 7, y - 7) for x in range(16)] for y in range(16)],
+                         (7, 7), [WHITE, BLACK, BLACK])
+
+
+def ring(r_in, r_out, fill=None):
+    def shape(x, y):
+        d = x * x + y * y
+        if r_in * r_in <= d <= r_out * r_out:
+            return 2
+        if fill is not None and d <= fill * fill:
+            return 1
+        return None
+    return shape
+
+
+BRUSH_SHAPES = {
+    128: ring(5, 6, fill=3),
+    129: lambda x, y: 2 if (x == 0 or y == 0) and abs(x) + abs(y) > 1 and max(abs(x), abs(y)) <= 6
+         else (1 if x == 0 and y == 0 else None),
+    130: ring(3, 4, fill=2),
+    131: lambda x, y: 2 if max(abs(x), abs(y)) == 5 else (1 if max(abs(x), abs(y)) <= 3 else None),
+    132: lambda x, y: 1 if x * x + y * y <= 4 else (2 if x * x + y * y <= 9 else None),
+    133: lambda x, y: 2 if abs(x) + abs(y) == 6 else (1 if abs(x) + abs(y) <= 4 else None),
+    134: ring(4, 6, fill=2),
+    135: lambda x, y: 1 if (x == 0 or y == 0) and max(abs(x), abs(y)) <= 5 else
+         (2 if (abs(x) == 1 or abs(y) == 1) and min(abs(x), abs(y)) <= 1 and max(abs(x), abs(y)) <= 6
+          else None),
+    213: lambda x, y: 2 if y == 5 and abs(x) <= 5 or (y < 5 and abs(x) == (y + 6) // 2 and y >= -6)
+         else (1 if y < 5 and abs(x) < (y + 6) // 2 and y >= -6 else None),
+}
+
+
+def wheel_frame(frame):
+    """Eight spokes; the spoke of this frame is black, the others grey."""
+    import math
+    pixels = [[None] * 16 for _ in range(16)]
+    for spoke in range(8):
+        angle = spoke * math.pi / 4
+        for step in range(3, 7):
+            x = int(round(7.5 + step * math.cos(angle)))
+            y = int(round(7.5 - step * math.sin(angle)))
+            pixels[y][x] = 2 if spoke == frame else 1
+    return colour_cursor(pixels, (8, 8), [WHITE, GREY, BLACK])
+
+
+def cursor_resources():
+    out = [(b"CURS", 2, cross_cursor()), (b"CURS", 4, ring_cursor(False)),
+           (b"CURS", 154, ring_cursor(True))]
+    for rid, shape in BRUSH_SHAPES.items():
+        out.append((b"crsr", rid, brush_cursor(shape)))
+    for frame in range(8):
+        out.append((b"crsr", 300 + frame, wheel_frame(frame)))
+    return out
+
+
 def alert_resources():
     alerts = [
         (6, ["OK"], 0),                       # numbered messages
@@ -151,11 +250,8 @@ def resource_file(resources):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
-    blob = resource_file([(b"PST2", 1, bristle_pattern())] + alert_resources() + [
-        (b"CURS", 2, cross_cursor()),
-        (b"CURS", 4, ring_cursor(False)),
-        (b"CURS", 154, ring_cursor(True)),
-    ])
+    blob = resource_file([(b"PST2", 1, bristle_pattern())] + alert_resources() +
+                         cursor_resources())
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)

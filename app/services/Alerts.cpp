@@ -383,6 +383,14 @@ uint32_t ReportMissingSuiteFunction(int16_t message, uint32_t code, const char* 
   return kMissingSuiteCode;
 }
 
+void show_script_message(int16_t message) {
+  std::wstring text;
+  LookupIndexedString(text, kScriptMessages, message);
+  unsigned char p[256];
+  wide_to_pascal_string(p, text);
+  show_table_message(kScriptMessages, message, p);
+}
+
 void show_keyed_message(const char* section, const char* key, const std::string& detail) {
   const std::wstring text = GetStringTables().Lookup(UTF8ToWString(section ? section : ""),
                                                      UTF8ToWString(key ? key : ""));

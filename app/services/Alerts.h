@@ -52,6 +52,9 @@ int16_t show_note_message_with_alert(int16_t message, int16_t alert);
 int16_t show_stop_message_146(int16_t message);
 int32_t show_code_message(int16_t message, uint32_t code, const char* suffix);
 uint32_t ReportMissingSuiteFunction(int16_t message, uint32_t code, const char* function);
+// Script message n (numbered table 32) with one OK button: alert 6 until the
+// windows' message boxes land.
+void show_script_message(int16_t message);
 // The text of string-table entry (section, key) followed by a detail line
 // (a path) after a blank, as a stop message (alert 6).
 void show_keyed_message(const char* section, const char* key, const std::string& detail);

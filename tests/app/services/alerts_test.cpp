@@ -193,6 +193,12 @@ TEST_F(AlertService, DocumentHooksReachTheService) {
   EXPECT_EQ(Log().substr(0, 12), "Alert: Five\n");
 }
 
+TEST_F(AlertService, ScriptMessagesComeFromTable32) {
+  show_script_message(4);
+  EXPECT_EQ(g_shown.resource_id, 6);
+  EXPECT_EQ(g_shown.items[1].text, "~32_4~");  // no text anywhere: the placeholder shows
+}
+
 TEST_F(AlertService, KeyedMessagesCarryTheirDetail) {
   install_application_services();
   set_silent_mode(true);

@@ -2,9 +2,11 @@
 #include "app/services/NumberFormat.h"
 #include "app/services/ServiceSeams.h"
 #include "platform/locale.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -119,7 +121,30 @@ TEST(InterfaceText, FitShortensWithAnEllipsis) {
   EXPECT_EQ(full[255], 0xC9);
 }
 
+InterfaceFont g_measured_font;
+int32_t recording_width(const unsigned char*, int32_t length, InterfaceFont font) {
+  g_measured_font = font;
+  return length * font.size;
+}
+
+TEST(InterfaceText, ShorthandFontsAndTheWidestText) {
+  setenv("BRUSHWERK_RESOURCES", bwtest::FreshDir("no-strings").c_str(), 1);
+  set_text_width_function(&recording_width);
+  const unsigned char text[] = {3, 'a', 'b', 'c'};
+  EXPECT_EQ(pstring_width_in_font(text, 3, 9), 30);  // dialog font at the slider size
+  EXPECT_EQ(g_measured_font.font, 3);
+  EXPECT_EQ(g_measured_font.size, 10);
+  pstring_width_in_font(text, 4, 9);  // the fixed font
+  EXPECT_EQ(g_measured_font.font, fixed_font_number());
+  EXPECT_EQ(pstring_width_in_font(text, 21, 12), 36);  // any other font as given
+  // A missing numbered string measures its placeholder, "~1_2~".
+  EXPECT_EQ(indexed_string_width(1, 2, 21, 12), 60);
+  indexed_string_width(1, 2, 21, 2);
+  EXPECT_EQ(widest_indexed_string_width(), 60);
+}
+
 TEST(InterfaceText, FontsDefaultWithoutTables) {
+  setenv("BRUSHWERK_RESOURCES", bwtest::FreshDir("no-strings").c_str(), 1);
   const InterfaceFont dialog = dialog_font();
   EXPECT_EQ(dialog.font, 3);
   EXPECT_EQ(dialog.size, 9);

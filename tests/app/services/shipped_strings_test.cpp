@@ -1,8 +1,10 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/Alerts.h"
+#include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/cursor.h"
 #include "platform/modal_dialog.h"
 #include "support/test_env.h"
 
@@ -88,6 +90,21 @@ TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
     EXPECT_EQ(g_alert.items[1].type, bw::platform::kAlertButtonItem) << id;
   }
   EXPECT_EQ(g_alert.items[1].text, "Cancel");
+}
+
+TEST_F(ShippedStrings, ShippedBrushCursorsTakeTheCurrentColour) {
+  TVXStringUTF8 path;
+  path.SetUTF8(BW_SOURCE_RESOURCES "/Brushwerk.rsrc");
+  ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
+  for (int32_t id : {128, 129, 130, 131, 132, 133, 134, 135, 213, 300, 307})
+    EXPECT_NE(GetCursorCache()->GetColorCursor(id), nullptr) << id;
+  const uint32_t tint = 0x336699;
+  SetCursorById(128, true, &tint);
+  const auto& argb = bw::platform::CurrentCursorImage().argb;
+  ASSERT_EQ(argb.size(), 256u);
+  EXPECT_EQ(argb[7 * 16 + 7], 0xFF336699u);   // the paint colour in the middle
+  EXPECT_EQ(argb[7 * 16 + 12], 0xFF000000u);  // the outline stays black
+  EXPECT_EQ(argb[0], 0u);                     // outside the mask
 }
 
 }  // namespace
