@@ -17,6 +17,7 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -1367,36 +1368,13 @@ const char* record_name(int16_t type) {
   }
 }
 
-struct Words {
-  const std::string& text;
-  size_t pos = 0;
-  void skip() {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-  }
-  bool word(std::string* out) {
-    skip();
-    const size_t start = pos;
-    while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-    *out = text.substr(start, pos - start);
-    return !out->empty();
-  }
-  bool at_end() {
-    skip();
-    return pos >= text.size();
-  }
-};
-
-ScriptLineError read_value(Words& w, const char* key, int16_t* out) {
-  std::string k, v;
-  if (!w.word(&k)) return ScriptLineError::kLineEndedEarly;
-  if (k != key) return ScriptLineError::kWrongKeyword;
-  if (!w.word(&v)) return ScriptLineError::kLineEndedEarly;
-  char* end = nullptr;
-  errno = 0;
-  const long n = std::strtol(v.c_str(), &end, 10);
-  if (end == v.c_str() || *end != '\0') return ScriptLineError::kNotANumber;
-  const long clamped = errno == ERANGE ? (n < 0 ? -32000 : 32000) : std::clamp(n, -32000L, 32000L);
-  *out = static_cast<int16_t>(clamped);
+// "keyword value", the value held to the layer position range.
+ScriptLineError read_value(const char** cursor, const char* key, int16_t* out) {
+  int32_t v = 0;
+  const ScriptLineError e = read_keyword_int(cursor, key, &v);
+  // A value beyond 32 bits is held at its limit like any other.
+  if (e != ScriptLineError::kNone && e != ScriptLineError::kOutOfRange) return e;
+  *out = static_cast<int16_t>(std::clamp(v, -32000, 32000));
   return ScriptLineError::kNone;
 }
 
@@ -1434,21 +1412,22 @@ bool decode_edit_record(const uint8_t* bytes, size_t size, EditRecord* out) {
 }
 
 ScriptLineError parse_edit_line(const std::string& line, EditRecord* out) {
-  Words w{line};
-  std::string name;
-  if (!w.word(&name)) return ScriptLineError::kLineEndedEarly;
+  const char* c = line.c_str();
+  char name[kScriptWordMax + 1];
+  ScriptLineError e = read_command_name(&c, name);
+  if (e != ScriptLineError::kNone) return e;
   EditRecord r;
   for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
                        kRecordPasteIntoNewPicture, kRecordClear})
-    if (name == record_name(type)) r.type = type;
+    if (std::strcmp(name, record_name(type)) == 0) r.type = type;
   if (r.type == 0) return ScriptLineError::kWrongKeyword;
-  if (r.type == kRecordPaste && !w.at_end()) {
-    ScriptLineError e;
-    if ((e = read_value(w, "left", &r.left)) != ScriptLineError::kNone) return e;
-    if ((e = read_value(w, "top", &r.top)) != ScriptLineError::kNone) return e;
+  skip_blanks(&c);
+  if (r.type == kRecordPaste && !at_line_end(c)) {
+    if ((e = read_value(&c, "left", &r.left)) != ScriptLineError::kNone) return e;
+    if ((e = read_value(&c, "top", &r.top)) != ScriptLineError::kNone) return e;
     r.positioned = true;
   }
-  if (!w.at_end()) return ScriptLineError::kTextLeft;
+  if ((e = line_end_error(&c)) != ScriptLineError::kNone) return e;
   *out = r;
   return ScriptLineError::kNone;
 }

@@ -11,6 +11,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -75,35 +76,12 @@ void prepare_conversion_undo(int16_t kind) {
 
 // --- Text lines ---
 
-struct CreationLineCursor {
-  const std::string& text;
-  size_t at = 0;
-  bool word(std::string* out) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    if (at >= text.size() || text[at] == '\r' || text[at] == '\n') return false;
-    const size_t start = at;
-    while (at < text.size() && text[at] != ' ' && text[at] != '\t' && text[at] != '\r' &&
-           text[at] != '\n')
-      ++at;
-    *out = text.substr(start, at - start);
-    return true;
-  }
-  bool at_end() {
-    std::string rest;
-    return !word(&rest);
-  }
-};
-
-ScriptLineError read_pair(CreationLineCursor& c, const char* keyword, int32_t minimum,
+// "keyword value" with the value inside [minimum, maximum].
+ScriptLineError read_pair(const char** cursor, const char* keyword, int32_t minimum,
                           int32_t maximum, int16_t* out) {
-  std::string word;
-  if (!c.word(&word)) return ScriptLineError::kLineEndedEarly;
-  if (word != keyword) return ScriptLineError::kWrongKeyword;
-  if (!c.word(&word)) return ScriptLineError::kLineEndedEarly;
-  errno = 0;
-  char* end = nullptr;
-  const long v = std::strtol(word.c_str(), &end, 10);
-  if (end == word.c_str() || *end != '\0' || errno == ERANGE) return ScriptLineError::kNotANumber;
+  int32_t v = 0;
+  const ScriptLineError e = read_keyword_int(cursor, keyword, &v);
+  if (e != ScriptLineError::kNone) return e;
   if (v < minimum || v > maximum) return ScriptLineError::kOutOfRange;
   *out = static_cast<int16_t>(v);
   return ScriptLineError::kNone;
@@ -414,20 +392,20 @@ bool decode_create_floater(const uint8_t* bytes, size_t size, CreateFloaterRecor
 }
 
 ScriptLineError parse_create_floater_line(const std::string& line, CreateFloaterRecord* out) {
-  CreationLineCursor c{line};
-  std::string name;
-  if (!c.word(&name)) return ScriptLineError::kLineEndedEarly;
+  const char* c = line.c_str();
+  char name[kScriptWordMax + 1];
+  ScriptLineError e = read_command_name(&c, name);
+  if (e != ScriptLineError::kNone) return e;
   CreateFloaterRecord r;
-  if (name == "create_water_color")
+  if (std::strcmp(name, "create_water_color") == 0)
     r.watercolour = true;
-  else if (name != "create_floater")
+  else if (std::strcmp(name, "create_floater") != 0)
     return ScriptLineError::kWrongKeyword;
-  ScriptLineError e;
-  if ((e = read_pair(c, "x", -32767, 32767, &r.x)) != ScriptLineError::kNone) return e;
-  if ((e = read_pair(c, "y", -32767, 32767, &r.y)) != ScriptLineError::kNone) return e;
-  if ((e = read_pair(c, "width", 1, 32767, &r.width)) != ScriptLineError::kNone) return e;
-  if ((e = read_pair(c, "height", 1, 32767, &r.height)) != ScriptLineError::kNone) return e;
-  if (!c.at_end()) return ScriptLineError::kTextLeft;
+  if ((e = read_pair(&c, "x", -32767, 32767, &r.x)) != ScriptLineError::kNone) return e;
+  if ((e = read_pair(&c, "y", -32767, 32767, &r.y)) != ScriptLineError::kNone) return e;
+  if ((e = read_pair(&c, "width", 1, 32767, &r.width)) != ScriptLineError::kNone) return e;
+  if ((e = read_pair(&c, "height", 1, 32767, &r.height)) != ScriptLineError::kNone) return e;
+  if ((e = line_end_error(&c)) != ScriptLineError::kNone) return e;
   // A rectangle no layer can hold (its plane, margin and canvas origin
   // included, wider or taller than a plane's 16-bit side) is refused here
   // rather than at playback.
@@ -452,11 +430,12 @@ bool play_create_floater(const CreateFloaterRecord& r) {
 }
 
 ScriptLineError parse_convert_to_floater_line(const std::string& line) {
-  CreationLineCursor c{line};
-  std::string name;
-  if (!c.word(&name)) return ScriptLineError::kLineEndedEarly;
-  if (name != "convert_to_floater") return ScriptLineError::kWrongKeyword;
-  return c.at_end() ? ScriptLineError::kNone : ScriptLineError::kTextLeft;
+  const char* c = line.c_str();
+  char name[kScriptWordMax + 1];
+  const ScriptLineError e = read_command_name(&c, name);
+  if (e != ScriptLineError::kNone) return e;
+  if (std::strcmp(name, "convert_to_floater") != 0) return ScriptLineError::kWrongKeyword;
+  return line_end_error(&c);
 }
 
 std::string print_convert_to_floater() {

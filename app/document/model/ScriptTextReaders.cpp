@@ -637,6 +637,42 @@ void write_short_value(const char* name, int16_t value) {
   out->push_back('\n');
 }
 
+// --- Keyword and value lines of the command families ---
+
+ScriptTextError read_command_name(const char** cursor, char name[kScriptWordMax + 1]) {
+  skip_blanks(cursor);
+  if (at_line_end(*cursor)) return ScriptTextError::kLineEndedEarly;
+  return scan_word(cursor, name) ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
+}
+
+ScriptTextError read_keyword_int(const char** cursor, const char* keyword, int32_t* out) {
+  skip_blanks(cursor);
+  if (at_line_end(*cursor)) return ScriptTextError::kLineEndedEarly;
+  char word[kScriptWordMax + 1];
+  if (!scan_word(cursor, word) || std::strcmp(word, keyword) != 0)
+    return ScriptTextError::kWrongKeyword;
+  skip_blanks(cursor);
+  if (at_line_end(*cursor)) return ScriptTextError::kLineEndedEarly;
+  const bool negative = **cursor == '-';
+  int32_t value = 0;
+  const ScanResult r = scan_int32(cursor, &value);
+  // A number runs to a blank or the line end ("10abc" is not one).
+  if (r == ScanResult::kNoNumber ||
+      (!at_line_end(*cursor) && script_char_class(**cursor) != kCharBlank))
+    return ScriptTextError::kNotANumber;
+  if (r == ScanResult::kOutOfRange) {
+    *out = negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    return ScriptTextError::kOutOfRange;
+  }
+  *out = value;
+  return ScriptTextError::kNone;
+}
+
+ScriptTextError line_end_error(const char** cursor) {
+  skip_blanks(cursor);
+  return at_line_end(*cursor) ? ScriptTextError::kNone : ScriptTextError::kTextLeft;
+}
+
 void reset_script_text_readers_for_tests() {
   text_state() = TextReaderState{};
 }

@@ -197,4 +197,20 @@ void write_unit_value(const char* name, int32_t value, ScriptValueUnit unit);
 void write_check_state(const char* name, int16_t value);
 void write_short_value(const char* name, int16_t value);
 
+// --- Keyword and value lines of the command families ---
+// The families' own lines ("paste left 10 top 20", "create_floater x 1 ...")
+// read with the scanner, reporting the families' codes and leaving the
+// parse state alone.
+
+// The command name at the start of a line: kLineEndedEarly on an empty
+// line, kWrongKeyword when no word starts it.
+ScriptTextError read_command_name(const char** cursor, char name[kScriptWordMax + 1]);
+// "keyword value": kLineEndedEarly when the line ends before either,
+// kWrongKeyword for another word, kNotANumber when no whole number (decimal,
+// 0x hexadecimal or 0 octal) ends at a blank or the line end, kOutOfRange
+// for one beyond 32 bits (`out` then holds the nearest limit).
+ScriptTextError read_keyword_int(const char** cursor, const char* keyword, int32_t* out);
+// kTextLeft unless only blanks are left.
+ScriptTextError line_end_error(const char** cursor);
+
 void reset_script_text_readers_for_tests();

@@ -261,6 +261,29 @@ TEST_F(ScriptText, KeywordReadersAndContinuationLines) {
   EXPECT_EQ(script_parse_state().error, 23);
 }
 
+// The families' "keyword value" pairs keep their own codes.
+TEST_F(ScriptText, FamilyKeywordValues) {
+  struct Case {
+    const char* text;
+    ScriptTextError error;
+    int32_t value;
+  };
+  for (const Case& k :
+       std::vector<Case>{{" left 0x10", ScriptTextError::kNone, 16},
+                         {" left -7 top", ScriptTextError::kNone, -7},
+                         {" left 10abc", ScriptTextError::kNotANumber, 0},
+                         {" left", ScriptTextError::kLineEndedEarly, 0},
+                         {"", ScriptTextError::kLineEndedEarly, 0},
+                         {" top 1", ScriptTextError::kWrongKeyword, 0},
+                         {" left 99999999999", ScriptTextError::kOutOfRange, INT32_MAX}}) {
+    const char* p = k.text;
+    int32_t v = 0;
+    EXPECT_EQ(read_keyword_int(&p, "left", &v), k.error) << k.text;
+    EXPECT_EQ(v, k.value) << k.text;
+  }
+  EXPECT_EQ(script_parse_state().error, 0);  // the parse state is left alone
+}
+
 TEST_F(ScriptText, DateAndTimeReadBackWhatIsWritten) {
   ScriptDateTime d;
   d.year = 2026;
