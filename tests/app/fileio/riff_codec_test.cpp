@@ -408,3 +408,12 @@ TEST(RiffCodec, OffsetsPastTwoGigabytesFailTheWrite) {
   bf::begin_riff_stream(w.get(), bf::kRiffMask8, 3);
   EXPECT_FALSE(bf::finish_riff_writer(std::move(w), false));
 }
+
+TEST(RiffCodec, SameSectionWritesTheSameBytesWhateverCameBefore) {
+  const Plane a = make_plane("photo", 5, 33, 8);
+  const Plane b = make_plane("random", 7, 12, 9);
+  const std::vector<MaskPlane> masks = {make_mask(5, 33, 4)};
+  const std::vector<uint8_t> first = write_section(a, masks, nullptr, false);
+  write_section(b, {}, &b, false);  // another code and tree in between
+  EXPECT_EQ(write_section(a, masks, nullptr, false), first);
+}
