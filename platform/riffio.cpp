@@ -1,7 +1,6 @@
 #include "platform/riffio.h"
 
 #include <bit>
-#include <utility>
 
 #include "platform/endian.h"
 
@@ -81,14 +80,14 @@ void riff_header_to_bytes(const RIFF_Header& h, uint8_t* b) {
 
 void riffByteSwapHeader(uint8_t* header) {
   if constexpr (std::endian::native == std::endian::big) return;
+  // Reading a field big-endian and storing it little-endian reverses its
+  // bytes: the conversion in either direction on a little-endian host.
   uint8_t* p = header;
   for (uint8_t w : kFieldWidths) {
-    if (w == 2) {
-      std::swap(p[0], p[1]);
-    } else {
-      std::swap(p[0], p[3]);
-      std::swap(p[1], p[2]);
-    }
+    if (w == 2)
+      StoreLE16(p, LoadBE16(p));
+    else
+      StoreLE32(p, LoadBE32(p));
     p += w;
   }
 }
@@ -97,11 +96,8 @@ void riffByteSwapPixMap(uint8_t* data, int32_t size) {
   if constexpr (std::endian::native == std::endian::big) return;
   if (data == nullptr || size <= 0) return;
   int32_t at = 0;
-  for (int i = 0; i < 4 && at + 2 <= size; ++i, at += 2) std::swap(data[at], data[at + 1]);
-  for (; at + 4 <= size; at += 4) {
-    std::swap(data[at], data[at + 3]);
-    std::swap(data[at + 1], data[at + 2]);
-  }
+  for (int i = 0; i < 4 && at + 2 <= size; ++i, at += 2) StoreLE16(data + at, LoadBE16(data + at));
+  for (; at + 4 <= size; at += 4) StoreLE32(data + at, LoadBE32(data + at));
 }
 
 double getPictureResolution(const RIFF_Header& header) {

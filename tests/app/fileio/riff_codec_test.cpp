@@ -359,3 +359,61 @@ TEST(RiffCodec, MemoryStreamBufferGivesItsWrittenBytes) {
   ASSERT_EQ(buffer.written_count(), size_t(64 + 256 + 5 * 8 + 2 * 16));
   EXPECT_EQ(bp::LoadBE32(buffer.written_start()), uint32_t(bf::kRiffVersionDirectory));
 }
+
+namespace {
+
+// Counts what is written without keeping it, so a test can stand at any
+// position of a very large file.
+class CountingBuffer : public std::streambuf {
+ public:
+  int64_t position = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) ++position;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    position += n;
+    return n;
+  }
+  pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode) override {
+    if (dir == std::ios::beg)
+      position = off;
+    else if (dir == std::ios::cur)
+      position += off;
+    else
+      return pos_type(off_type(-1));
+    return pos_type(position);
+  }
+  pos_type seekpos(pos_type pos, std::ios::openmode) override {
+    position = off_type(pos);
+    return pos;
+  }
+};
+
+}  // namespace
+
+TEST(RiffCodec, OffsetsPastTwoGigabytesFailTheWrite) {
+  CountingBuffer buffer;
+  std::ostream out(&buffer);
+  auto w = bf::open_riff_writer(&out, 1, 1, bf::kRiffPixels32, 5, true, -1);
+  ASSERT_NE(w, nullptr);
+  bf::write_riff_section_start(w.get());
+  bf::begin_riff_stream(w.get(), bf::kRiffPixels32, 0);
+  const uint32_t pixel = 0xFF000000u;
+  bf::encode_riff_row(w.get(), &pixel);
+  // As if three full-size raw planes had been written.
+  buffer.position += int64_t(3) << 30;
+  bf::begin_riff_stream(w.get(), bf::kRiffMask8, 3);
+  EXPECT_FALSE(bf::finish_riff_writer(std::move(w), false));
+}
+
+TEST(RiffCodec, SameSectionWritesTheSameBytesWhateverCameBefore) {
+  const Plane a = make_plane("photo", 5, 33, 8);
+  const Plane b = make_plane("random", 7, 12, 9);
+  const std::vector<MaskPlane> masks = {make_mask(5, 33, 4)};
+  const std::vector<uint8_t> first = write_section(a, masks, nullptr, false);
+  write_section(b, {}, &b, false);  // another code and tree in between
+  EXPECT_EQ(write_section(a, masks, nullptr, false), first);
+}

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/fileio/NativeFormat.h"
+#include "app/fileio/RiffChunkOrder.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/selection/QzktBlock.h"
 #include "app/selection/selection_fixture.h"
@@ -35,6 +36,11 @@ TEST(FrisketChunk, LayerFrisketsSurviveTheChunk) {
   auto chunk = bf::find_riff_chunk(r.get(), bf::chunk::kFriskets, 0);
   ASSERT_TRUE(chunk.has_value());
   EXPECT_EQ(chunk->name, "Friskets");
+  // The chunk's byte-order rule and the block's host-word form agree.
+  std::vector<uint8_t> host = chunk->data;
+  bf::flip_riff_chunk(bf::ChunkDirection::kToHost, bf::chunk::kFriskets, host.data(),
+                      int32_t(host.size()));
+  EXPECT_EQ(host, block.host_words());
   ListLinks back;
   list_init(&back);
   // The document reader unpacks with select and no name.
