@@ -36,6 +36,7 @@ class CBrushTool : public Quarn::Brushwerk::Tools::CTool {
   void AdjustCursor(const DocEventContext& event) override;
   void Activate(int16_t previous_tool) override;
   void Deactivate(int16_t next_tool) override;
+  void DrawOverlay(EditArea* area) override;
   bool EndInteraction() override;
   void CommitPending() override;
   bool HandleEnterKey() override;
