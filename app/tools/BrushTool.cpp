@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/PenTypes.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushPublishing.h"
+#include "app/databinding/SharedNames.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -342,6 +343,18 @@ BrushStrokeState& brush_stroke_state() {
 LongPoint brush_window_to_picture(canvas* document, LongPoint window) {
   if (document == nullptr) return window;
   return canvas_view_fixed_to_picture_fixed(document, window);
+}
+
+Quarn::Brushwerk::DataBinding::DataSource<bool>& eraser_mode_source() {
+  static Quarn::Brushwerk::DataBinding::DataSource<bool> source(
+      Quarn::Brushwerk::DataBinding::kSourceEraserModeSource, false, false);
+  return source;
+}
+
+Quarn::Brushwerk::DataBinding::DataSource<bool>& rubber_stamp_mode_source() {
+  static Quarn::Brushwerk::DataBinding::DataSource<bool> source(
+      Quarn::Brushwerk::DataBinding::kSourceRubberStampModeSource, false, false);
+  return source;
 }
 
 void set_brush_draw_style(bool on) {
