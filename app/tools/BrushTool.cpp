@@ -12,10 +12,12 @@
 #include "BrushEngine/Source/PenTypes.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushPublishing.h"
+#include "app/databinding/SharedNames.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
@@ -341,6 +343,18 @@ BrushStrokeState& brush_stroke_state() {
 LongPoint brush_window_to_picture(canvas* document, LongPoint window) {
   if (document == nullptr) return window;
   return canvas_view_fixed_to_picture_fixed(document, window);
+}
+
+Quarn::Brushwerk::DataBinding::DataSource<bool>& eraser_mode_source() {
+  static Quarn::Brushwerk::DataBinding::DataSource<bool> source(
+      Quarn::Brushwerk::DataBinding::kSourceEraserModeSource, false, false);
+  return source;
+}
+
+Quarn::Brushwerk::DataBinding::DataSource<bool>& rubber_stamp_mode_source() {
+  static Quarn::Brushwerk::DataBinding::DataSource<bool> source(
+      Quarn::Brushwerk::DataBinding::kSourceRubberStampModeSource, false, false);
+  return source;
 }
 
 void set_brush_draw_style(bool on) {
@@ -703,6 +717,28 @@ void CBrushTool::Activate(int16_t previous_tool) {
     SourceFlag(kSourceToggleUseCloneColour, true);
   }
   CTool::Activate(previous_tool);
+}
+
+// The clone reference points over a freshly drawn view: the source points
+// in the view of the clone source, the destination points in the others, as
+// the outline through them (the window's overlay layer holds one outline).
+void CBrushTool::DrawOverlay(EditArea* area) {
+  const DisplayViewServices& views = display_view_services();
+  auto* overlay = bw::platform::GetOutlineOverlay();
+  if (overlay == nullptr || views.window_of == nullptr) return;
+  const engine_host_variables& h = engine_host_store();
+  const canvas* shown = views.edit_area_canvas != nullptr ? views.edit_area_canvas(area) : nullptr;
+  const bool source = shown != nullptr && h.clone_source == shown;
+  const int32_t n = source ? SourcePointCount() : DestinationPointCount();
+  if (n == 0) return;
+  const int16_t* hs = source ? h.clone_source_points_h : h.clone_dest_points_h;
+  const int16_t* vs = source ? h.clone_source_points_v : h.clone_dest_points_v;
+  bw::platform::OverlayOutline outline;
+  outline.kind = n > 2 ? bw::platform::OverlayOutline::Kind::kPolygon
+                       : bw::platform::OverlayOutline::Kind::kPolyline;
+  for (int32_t i = 0; i < n; ++i) outline.points.push_back({hs[i], vs[i]});
+  overlay->Show(views.window_of(area), bw::platform::OverlayRect{-32768, -32768, 32767, 32767},
+                outline);
 }
 
 void CBrushTool::Deactivate(int16_t next_tool) {

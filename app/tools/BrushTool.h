@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/StrokeRecords.h"
+#include "app/databinding/DataSource.h"
 #include "app/tools/Tool.h"
 #include "rip/GeometryTypes.h"
 
@@ -36,6 +37,7 @@ class CBrushTool : public Quarn::Brushwerk::Tools::CTool {
   void AdjustCursor(const DocEventContext& event) override;
   void Activate(int16_t previous_tool) override;
   void Deactivate(int16_t next_tool) override;
+  void DrawOverlay(EditArea* area) override;
   bool EndInteraction() override;
   void CommitPending() override;
   bool HandleEnterKey() override;
@@ -106,6 +108,12 @@ void erase_anchor_marker(EditArea* view);
 // none. The counts are the host's.
 int32_t pick_clone_source_point(const DocEventContext& event);
 int32_t pick_clone_destination_point(const DocEventContext& event);
+
+// The eraser and rubber-stamp tools' mode switches ("eraser-mode-source",
+// "rubber-stamp-mode-source"): false at start, not kept in the preferences.
+// Made at start-up by install_tools_services().
+Quarn::Brushwerk::DataBinding::DataSource<bool>& eraser_mode_source();
+Quarn::Brushwerk::DataBinding::DataSource<bool>& rubber_stamp_mode_source();
 
 // A point of the event's view (16.16 window position) in picture
 // coordinates of the event's document.

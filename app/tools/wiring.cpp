@@ -65,6 +65,9 @@ void install_tools_services() {
   engine_state().callbacks.map_tilt = &Quarn::Brushwerk::Tools::map_tilt;
   // The stroke's target, undo entry and painted rectangles.
   Quarn::Brushwerk::Tools::install_paint_stroke_callbacks();
+  // The substituted tools' mode switches exist from start-up on.
+  Quarn::Brushwerk::Tools::eraser_mode_source();
+  Quarn::Brushwerk::Tools::rubber_stamp_mode_source();
   // The straight-line style keeps the engine's deformable tip off.
   engine_state().callbacks.brush_draw_style_flag = [] {
     return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);

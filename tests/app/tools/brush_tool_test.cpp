@@ -23,6 +23,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
@@ -31,6 +32,7 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
 #include "platform/endian.h"
+#include "platform/overlay.h"
 #include "tool_fixture.h"
 
 namespace brushtooltest {
@@ -440,6 +442,31 @@ TEST_F(BrushToolTest, ClonePointsArePickedAndDragged) {
   EXPECT_EQ(h.clone_source_points_h[0], 10);
   EXPECT_FALSE(brush_stroke_state().source_dragged);
   EXPECT_TRUE(SessionText().empty());
+
+  // The view of the clone source shows its source points.
+  struct Recorder : bw::platform::OutlineOverlay {
+    void Show(void*, const bw::platform::OverlayRect&,
+              const bw::platform::OverlayOutline& outline) override {
+      shown.push_back(outline);
+    }
+    void Clear(void*) override {}
+    std::vector<bw::platform::OverlayOutline> shown;
+  } recorder;
+  bw::platform::SetOutlineOverlay(&recorder);
+  static canvas* source_document = nullptr;
+  source_document = document;
+  h.clone_source = document;
+  DisplayViewServices views;
+  views.window_of = [](void*) { return static_cast<void*>(&source_document); };
+  views.edit_area_canvas = [](EditArea*) { return source_document; };
+  bw::seams::install(views);
+  get_current_tool_object()->DrawOverlay(nullptr);
+  bw::platform::SetOutlineOverlay(nullptr);
+  bw::seams::install(DisplayViewServices{});
+  h.clone_source = nullptr;
+  ASSERT_EQ(recorder.shown.size(), 1u);
+  EXPECT_EQ(recorder.shown[0].points,
+            (std::vector<bw::platform::OverlayPoint>{{10, 10}, {40, 20}}));
 }
 
 }  // namespace brushtooltest

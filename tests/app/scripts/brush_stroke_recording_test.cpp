@@ -1,0 +1,112 @@
+// A live brush-tool stroke recorded by the script engine: the click goes
+// through the tool, the real engine paints it into the document, and the
+// engine's recording stream holds "stroke_start", the points and
+// "stroke_end" in the stored (big-endian) form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/DabStamp.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenTypes.h"
+#include "BrushEngine/Source/pen_fixture.h"
+#include "BrushEngine/wiring.h"
+#include "app/brushes/BrushControls.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/wiring.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/tool_fixture.h"
+#include "platform/endian.h"
+
+namespace brushstrokerecordingtest {
+
+using namespace Quarn::Brushwerk::Tools;
+
+class BrushStrokeRecording : public tooltest::ToolFixture {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    install_brushengine_services();
+    install_tools_services();
+    install_scripts_services();
+    GetToolManager().SelectTool(kBrushTool);
+    engine_host_variables& h = engine_host_store();
+    brush_variant& v = h.variant;
+    v.pen_type = kPenOpacity;
+    v.opacity = v.grain = v.max_grain = v.resat = v.thinness = 1.0f;
+    v.radius = 3.0f;
+    v.min_radius_fraction = 1.0f;
+    v.advance = 0.1f;
+    v.boost = 1.0f;
+    h.current_colour = h.dab.dab_colour = 0x00FF0000;
+    h.dab.z_drawing_mask = 1;
+    h.stroke_plane_flag = 1;
+    pen_bytes_ = enginetest::RoundPen(3, 0);
+    pen_.radius = 3 << 16;
+    pen_.phase_count = 1;
+    pen_.phases[0] = const_cast<pen_image*>(enginetest::Pen(pen_bytes_));
+    grid_[0] = &pen_;
+    h.pen_table = reinterpret_cast<void**>(grid_);
+    h.pen_size_count = h.pen_angle_count = h.pen_squeeze_count = h.pen_count = 1;
+    ASSERT_TRUE(alloc_dab_thread_state());
+    take_dab_build_snapshot();
+  }
+  void TearDown() override {
+    reset_tool_manager_for_tests();
+    reset_dab_stamp_for_tests();
+    reset_brushengine_for_tests();
+    ToolFixture::TearDown();
+  }
+
+  std::vector<uint8_t> pen_bytes_;
+  pen_record pen_;
+  pen_record* grid_[4] = {};
+};
+
+TEST_F(BrushStrokeRecording, LiveStrokeIsRecordedByTheScriptEngine) {
+  canvas* document = Document(96, 48);
+  ASSERT_NE(document, nullptr);
+  document->view_scale = 65536;
+  document->view_matrix[0] = document->view_matrix[3] = 65536;
+  document->view_matrix[1] = document->view_matrix[2] = 0;
+  document->picture_centre = LongPoint{0, 0};
+  document->view_origin = LongPoint{0, 0};
+  set_canvas_view_transform(document);
+  const uint64_t blank = PixelHash(document);
+
+  record_stream* session = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(session, nullptr);
+  session->flags |= kStreamRecording;
+  std::vector<DocEventPosition> drag{{20, 20}};
+  for (int i = 1; i <= 45; ++i) drag.push_back({20 + (i % 3), 20 + i});
+  Click(document, drag);
+  finish_record_stream(session);
+  const std::vector<uint8_t> bytes = record_stream_bytes(session);
+  delete session;
+
+  std::vector<std::string> text;
+  size_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    const auto type = static_cast<int16_t>(bw::platform::LoadBE16(bytes.data() + at));
+    const uint32_t length = bw::platform::LoadBE32(bytes.data() + at + 4);
+    ASSERT_GE(length, 8u);
+    ASSERT_LE(at + length, bytes.size());
+    // The brush's "build" parameter comes first when the click built it.
+    if (type != kRecordParameter) {
+      ASSERT_TRUE(print_stroke_record(bytes.data() + at, length, &text)) << type;
+    }
+    at += length;
+  }
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text.front(), "stroke_start");
+  EXPECT_EQ(text.back(), "stroke_end");
+  for (size_t i = 1; i + 1 < text.size(); ++i) EXPECT_EQ(text[i].rfind("pnt x", 0), 0u) << text[i];
+  EXPECT_NE(PixelHash(document), blank);
+}
+
+}  // namespace brushstrokerecordingtest
