@@ -325,3 +325,25 @@ TEST_F(TiffReaderTest, CancelledOpeningGivesNothingAndNoAlert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TiffProbe, NotTiffLoopsAndOversizeGiveZero) {
+  TiffImage thumb = BasicImage(5, 5, 1, 1, 8, 1, {std::vector<uint8_t>(25)}, 5);
+  thumb.Long(254, 1);
+  std::vector<uint8_t> not_tiff = {'P', 'K', 3, 4, 0, 0, 0, 0};
+  const std::vector<std::vector<uint8_t>> files = {
+      not_tiff, TiffWriter(true).Build({thumb, thumb}, true),
+      TiffWriter(false).Build({BasicImage(20000, 3, 1, 1, 8, 1, {{1}}, 3)})};
+  for (const auto& f : files) {
+    std::vector<uint8_t> bytes = f;
+    TVXstrstream s(reinterpret_cast<char*>(bytes.data()), int32_t(bytes.size()),
+                   TVXiostream::kRead);
+    int16_t h = -1, w = -1;
+    probe_tiff_file(s, &h, &w);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(w, 0);
+  }
+}
+
+}  // namespace
