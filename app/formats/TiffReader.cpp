@@ -647,6 +647,7 @@ bool TiffImageReader::ReadRow(uint32_t* out) {
 }
 
 void probe_tiff_file(TVXiostream& stream, int16_t* height, int16_t* width) {
+  assert(!omp_in_parallel());
   *height = 0;
   *width = 0;
   TiffSource src(stream);

@@ -211,7 +211,12 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
         profile != nullptr && profile->Save(&bytes))
       job.profile.assign(bytes.begin(), bytes.end());
   }
-  const std::string path = std::string(c->folder.UTF8CString()) + "/" + c->file_name.UTF8CString();
+  const auto text = [](const TVXStringUTF8& t) {
+    const char* utf8 = t.UTF8CString();
+    return std::string(utf8 != nullptr ? utf8 : "");
+  };
+  const std::string folder = text(c->folder);
+  const std::string path = (folder.empty() ? "" : folder + "/") + text(c->file_name);
   std::unique_ptr<TypedOutputFile> file = OpenTypedOutputFile(
       path, int64_t{c->width} * 306 * c->height / 100 + 512, kTypeTIFF, kCreator);
   if (file == nullptr) {

@@ -285,3 +285,65 @@ TEST_F(TiffReaderTest, DamagedFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TiffReaderTest, ThunderScanAndFaxStripsThroughTheReader) {
+  // ThunderScan 4-bit grey, 3 x 2: value 15 then 0 (2x) per row.
+  std::vector<uint32_t> px;
+  ASSERT_EQ(Decode(TiffWriter(false).Build(
+                       {BasicImage(3, 2, 1, 1, 4, 32809, {{0xCF, 0xC0, 0x01, 0xC1, 0x02}}, 2)}),
+                   &px),
+            0);
+  EXPECT_EQ(px, (std::vector<uint32_t>{0xFFF0F0F0u, 0xFF000000u, 0xFF000000u, 0xFF101010u,
+                                       0xFF101010u, 0xFF101010u}));
+  // Fax-coded white-is-zero bilevel, 12 x 2 in two strips.
+  tifftest::FaxWriter a, b;
+  a.Run(false, 4);
+  a.Run(true, 8);
+  a.EndRow();
+  b.Run(false, 12);
+  b.EndRow();
+  ASSERT_EQ(
+      Decode(TiffWriter(true).Build({BasicImage(12, 2, 0, 1, 1, 2, {a.bytes, b.bytes}, 1)}), &px),
+      0);
+  for (size_t x = 0; x < 12; ++x) {
+    EXPECT_EQ(px[x], x < 4 ? 0xFFFFFFFFu : 0xFF000000u) << x;
+    EXPECT_EQ(px[12 + x], 0xFFFFFFFFu) << x;
+  }
+}
+
+TEST_F(TiffReaderTest, CancelledOpeningGivesNothingAndNoAlert) {
+  DocumentApplicationServices app = document_application_services();
+  app.update_progress = [](float) { return true; };
+  bw::seams::install(app);
+  std::vector<uint8_t> file =
+      TiffWriter(false).Build({BasicImage(2, 3, 1, 1, 8, 1, {{1, 2, 3, 4, 5, 6}}, 3)});
+  TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);
+  EXPECT_EQ(read_tiff_file(s, "c.tif", false, false, false, false), nullptr);
+  EXPECT_TRUE(alerts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TiffProbe, NotTiffLoopsAndOversizeGiveZero) {
+  TiffImage thumb = BasicImage(5, 5, 1, 1, 8, 1, {std::vector<uint8_t>(25)}, 5);
+  thumb.Long(254, 1);
+  std::vector<uint8_t> not_tiff = {'P', 'K', 3, 4, 0, 0, 0, 0};
+  const std::vector<std::vector<uint8_t>> files = {
+      not_tiff, TiffWriter(true).Build({thumb, thumb}, true),
+      TiffWriter(false).Build({BasicImage(20000, 3, 1, 1, 8, 1, {{1}}, 3)})};
+  for (const auto& f : files) {
+    std::vector<uint8_t> bytes = f;
+    TVXstrstream s(reinterpret_cast<char*>(bytes.data()), int32_t(bytes.size()),
+                   TVXiostream::kRead);
+    int16_t h = -1, w = -1;
+    probe_tiff_file(s, &h, &w);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(w, 0);
+  }
+}
+
+}  // namespace

@@ -2,7 +2,9 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/fileio/FormatHooks.h"
 #include "platform/seams.h"
 #include "rip/SubpixelSampling.h"
 #include "support/wired_process.h"
@@ -124,6 +126,14 @@ TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
   EXPECT_NE(wet.new_watercolor_layer, nullptr);
   EXPECT_NE(wet.convert_watercolor_layer, nullptr);
   EXPECT_NE(wet.copy_settings, nullptr);
+}
+
+// The TIFF reader, writer and probe reach the open and save paths, and the
+// clipboard's TIFF flavour its encoder, through hooks start-up installs.
+TEST(Wiring, StartUpInstallsTheTiffFormat) {
+  bwtest::WireProcess();
+  EXPECT_TRUE(unset_members(image_format_services()).empty());
+  EXPECT_NE(document_format_services().encode_native_picture, nullptr);
 }
 
 }  // namespace
