@@ -1,10 +1,14 @@
 #include "app/fileio/wiring.h"
 
+#include "app/fileio/FormatHooks.h"
 #include "app/fileio/RiffCodec.h"
+#include "platform/seams.h"
 
 void install_fileio_services() {
-  // The native codec's tables are claimed by each reader and writer; the
-  // area provides no seam table yet (its reader and writer come later).
+  // The image formats read and write the files the open and save paths
+  // hand them. The native codec's tables are claimed by each reader and
+  // writer.
+  bw::seams::register_table<ImageFormatServices>("ImageFormatServices", "formats");
 }
 
 void reset_fileio_for_tests() {

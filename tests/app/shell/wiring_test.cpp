@@ -72,6 +72,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ShellScriptServices", "scripts"},
       {"ShellViewServices", "views"},
       {"ShellMenuServices", "menus"},
+      {"ImageFormatServices", "formats"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
