@@ -1,6 +1,7 @@
 #include "app/services/wiring.h"
 
 #include "app/services/BundleLocalization.h"
+#include "app/services/Primitives.h"
 #include "foundation/VXBundle.h"
 #include "platform/seams.h"
 
@@ -11,4 +12,6 @@ void install_application_services() {
   // come with the rest of the area, which then marks itself wired.
 }
 
-void reset_application_for_tests() {}
+void reset_application_for_tests() {
+  reset_primitives_for_tests();
+}

@@ -183,6 +183,8 @@ int run_application(const RunnerOptions& options) {
     return kExitScript;
   }
   set_startup_trace(options.trace_startup ? &print_trace_line : nullptr);
+  // Without a display every alert is logged, never shown.
+  set_startup_alert_log(true, options.alert_log);
 
   // The OpenMP runtime first: the thread count is fixed from here on.
   (void)omp_get_max_threads();

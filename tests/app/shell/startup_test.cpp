@@ -16,6 +16,15 @@ std::vector<std::string>& trace_lines() {
   return lines;
 }
 
+struct AlertSettings {
+  bool silent = false;
+  std::string log_path;
+};
+AlertSettings& alert_settings() {
+  static AlertSettings s;
+  return s;
+}
+
 std::vector<std::pair<int16_t, int16_t>>& messages() {
   static std::vector<std::pair<int16_t, int16_t>> shown;
   return shown;
@@ -27,6 +36,8 @@ void install_fake_alerts() {
   alerts.show_table_message = [](int16_t table, int16_t index) {
     messages().emplace_back(table, index);
   };
+  alerts.set_silent_alerts = [](bool silent) { alert_settings().silent = silent; };
+  alerts.set_alert_log_path = [](const char* path) { alert_settings().log_path = path; };
   bw::seams::install(alerts);
 }
 
@@ -99,6 +110,14 @@ TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {
     EXPECT_EQ(numbers("phase"), range(0, c.phase)) << c.phase;
     EXPECT_EQ(numbers("teardown"), range(1, kTeardownCount)) << c.phase;
   }
+}
+
+TEST_F(Startup, TheRunnersAlertLogReachesTheAlertServiceAfterWiring) {
+  alert_settings() = AlertSettings{};
+  set_startup_alert_log(true, "/tmp/alerts.txt");
+  ASSERT_TRUE(start_and_end());
+  EXPECT_TRUE(alert_settings().silent);
+  EXPECT_EQ(alert_settings().log_path, "/tmp/alerts.txt");
 }
 
 TEST_F(Startup, StartsAgainAfterAnEndInTheSameProcess) {
