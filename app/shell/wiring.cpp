@@ -4,6 +4,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/wiring.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
@@ -21,6 +22,7 @@
 #include "app/tools/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
+#include "platform/events.h"
 #include "platform/seams.h"
 #include "platform/wiring.h"
 #include "rip/wiring.h"
@@ -41,6 +43,9 @@ void install_shell_services() {
   bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "scripts");
   bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
   bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
+  // The modifier keys as the event queue last saw them.
+  bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
+      [] { return int16_t(bw::platform::CurrentModifiers()); }});
   bw::seams::install(
       FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PaletteServices.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/LoopSeams.h"
 #include "app/shell/WindowList.h"
+#include "app/shell/wiring.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
@@ -223,6 +225,17 @@ TEST_F(Loop, RunsUntilQuitAndSleepsOnTheVirtualClock) {
   EXPECT_EQ(passes, 3);
   // Two 30-tick sleeps passed without waiting.
   EXPECT_GE(TickCount(), 1060u);
+}
+
+TEST(Events, TheModifierKeysReachThePaletteObjects) {
+  wire_application();
+  pf::PointerEvent down;
+  down.kind = pf::kMouseDown;
+  down.modifiers = pf::kModifierShift;
+  pf::PostPointerEvent(down);
+  pf::EventRecord e;
+  ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(Quarn::Brushwerk::DataBinding::CurrentKeyModifiers(), int16_t(pf::kModifierShift));
 }
 
 TEST(Events, PostedEventsComeFirstThenPointerInput) {
