@@ -6,8 +6,12 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/document/commands/EditCommands.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/LoopSeams.h"
+#include "app/shell/Quit.h"
+#include "app/shell/ShellSeams.h"
+#include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
 #include "foundation/VXToolbox.h"
@@ -270,6 +274,54 @@ TEST(Events, PostedEventsComeFirstThenPointerInput) {
   ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 30, &inside, &e));
   EXPECT_TRUE(pf::is_mouse_moved_event(e));
   pf::ClearVirtualTickCount();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Loop, SuspendKeepsTheApplicationInFrontWhileItsClipboardIsPromised) {
+  pf::EventRecord suspend;
+  suspend.what = pf::kOSEvent;
+  suspend.message = pf::os_event_message(pf::kSuspendResumeMessage, 0);
+  get_clipboard().own_content_promised = true;
+  get_main_dispatcher().Dispatch(suspend, nullptr);
+  EXPECT_TRUE(loop_globals().app_in_front);
+  get_clipboard().own_content_promised = false;
+  get_main_dispatcher().Dispatch(suspend, nullptr);
+  EXPECT_FALSE(loop_globals().app_in_front);
+  pf::EventRecord resume = suspend;
+  resume.message = pf::os_event_message(pf::kSuspendResumeMessage, pf::kResumeFlag);
+  get_main_dispatcher().Dispatch(resume, nullptr);
+  EXPECT_TRUE(loop_globals().app_in_front);
+}
+
+TEST_F(Loop, QuitIsDecidedOnlyAtTheLoopsWait) {
+  EXPECT_FALSE(request_quit());  // inside a nested loop: refused
+  EXPECT_FALSE(loop_globals().quit_flag);
+  loop_globals().loop_waiting = true;
+  rec().busy = true;
+  EXPECT_FALSE(request_quit());
+  rec().busy = false;
+  EXPECT_TRUE(request_quit());
+  EXPECT_TRUE(loop_globals().quit_in_progress && loop_globals().quit_flag);
+  // A second request succeeds at once.
+  loop_globals().quit_flag = false;
+  EXPECT_TRUE(request_quit());
+  EXPECT_TRUE(loop_globals().quit_flag);
+}
+
+TEST_F(Loop, TileFileErrorsWaitForTheIdlePass) {
+  static std::vector<std::string> keys;
+  keys.clear();
+  ShellAlertServices alerts;
+  alerts.show_alert_by_key = [](const char* key) { keys.push_back(key); };
+  bw::seams::install(alerts);
+  ShowTileFileError(603);  // from a painting thread, say
+  EXPECT_TRUE(keys.empty());
+  LoopState state;
+  get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+  EXPECT_EQ(keys, std::vector<std::string>{"Str#|1_603"});
 }
 
 }  // namespace
