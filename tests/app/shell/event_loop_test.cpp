@@ -325,3 +325,40 @@ TEST_F(Loop, TileFileErrorsWaitForTheIdlePass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Events, TrackingAnswersFromTheSameQueue) {
+  struct Step {
+    uint32_t kind;
+    uint32_t modifiers;
+    int16_t expect;
+  };
+  const Step steps[] = {
+      {pf::kMouseDown, 0, pf::kMouseTrackPressed},
+      {pf::kMouseDragged, 0, pf::kMouseTrackDragged},
+      {pf::kMouseMoved, pf::kModifierShift, pf::kMouseTrackModifiersChanged},
+      {pf::kMouseUp, pf::kModifierShift, pf::kMouseTrackReleased},
+  };
+  pf::SetMouseCoalescingEnabled(false);
+  for (const Step& s : steps) {
+    pf::PointerEvent e;
+    e.kind = s.kind;
+    e.modifiers = s.modifiers;
+    e.hasLocation = true;
+    e.h = 40;
+    e.v = 50;
+    pf::PostPointerEvent(e);
+  }
+  for (const Step& s : steps) {
+    int32_t h = 0, v = 0;
+    uint16_t modifiers = 0;
+    EXPECT_EQ(pf::TrackMouseLocation(&h, &v, &modifiers), s.expect) << s.kind;
+    EXPECT_EQ(h, 40);
+    EXPECT_EQ(modifiers, s.modifiers);
+  }
+  // Nothing pending: released where it was, never waiting.
+  EXPECT_EQ(pf::TrackMouseLocation(nullptr, nullptr, nullptr), pf::kMouseTrackReleased);
+}
+
+}  // namespace
