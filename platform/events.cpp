@@ -149,6 +149,38 @@ void reset_events_for_tests() {
   q.modifiers = 0;
 }
 
+int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers) {
+  EventQueue& q = queue();
+  int16_t result = kMouseTrackReleased;
+  for (;;) {
+    const std::optional<PointerEvent> p = TakeNextPointerEvent();
+    if (!p) break;
+    if (p->eventClass != PointerEventClass::Mouse) continue;
+    const uint16_t previous = q.modifiers;
+    if (p->hasLocation) {
+      q.h = p->h;
+      q.v = p->v;
+    }
+    q.modifiers = uint16_t(p->modifiers);
+    if (p->kind == kMouseDown) {
+      result = kMouseTrackPressed;
+    } else if (p->kind == kMouseUp) {
+      result = kMouseTrackReleased;
+    } else if (p->kind == kMouseDragged) {
+      result = kMouseTrackDragged;
+    } else if (q.modifiers != previous) {
+      result = kMouseTrackModifiersChanged;
+    } else {
+      continue;  // a plain move: nothing to report
+    }
+    break;
+  }
+  if (h != nullptr) *h = q.h;
+  if (v != nullptr) *v = q.v;
+  if (modifiers != nullptr) *modifiers = q.modifiers;
+  return result;
+}
+
 bool track_mouse_location(MouseTrack* track) {
   if (track == nullptr) return false;
   const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);

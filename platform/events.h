@@ -97,4 +97,14 @@ struct MouseTrack {
 // for `released`), so a drag can never wait on events that cannot come.
 bool track_mouse_location(MouseTrack* track);
 
+// The classic tracking answer for the next pending mouse event: 1 pressed,
+// 2 released, 5 dragged, 6 only the modifier keys changed; the location
+// and modifiers go to the out-parameters (any may be null). With nothing
+// pending the button counts as released where it was last seen (2).
+inline constexpr int16_t kMouseTrackPressed = 1;
+inline constexpr int16_t kMouseTrackReleased = 2;
+inline constexpr int16_t kMouseTrackDragged = 5;
+inline constexpr int16_t kMouseTrackModifiersChanged = 6;
+int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers);
+
 }  // namespace bw::platform

@@ -1,4 +1,5 @@
 #include "app/services/InterfaceState.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
@@ -258,8 +259,7 @@ bool silent_mode() {
 }
 
 bool feature_enabled(const char* name) {
-  const auto query = services_shell_services().is_feature_enabled;
-  return query != nullptr && query(name);
+  return feature_switch_on(name);
 }
 
 bool is_chromeless_mode() {

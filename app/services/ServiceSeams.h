@@ -10,13 +10,11 @@
 
 // What the services need of the shell.
 struct ServicesShellServices {
-  // Whether the named feature switch is on. Null: every switch off.
-  bool (*is_feature_enabled)(const char* name) = nullptr;
   // Whether the event queue holds a user cancel (Command- or Control-period,
   // or Escape). Null: none.
   bool (*user_cancel_pending)() = nullptr;
 };
-BW_SEAM_TABLE(ServicesShellServices, is_feature_enabled, user_cancel_pending)
+BW_SEAM_TABLE(ServicesShellServices, user_cancel_pending)
 inline const ServicesShellServices& services_shell_services() {
   return bw::seams::current<ServicesShellServices>();
 }

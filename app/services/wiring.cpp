@@ -9,6 +9,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
+#include "app/services/Primitives.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
@@ -93,4 +94,5 @@ void reset_application_for_tests() {
   reset_interface_state_for_tests();
   reset_alerts_for_tests();
   reset_cursor_cache_for_tests();
+  reset_primitives_for_tests();
 }

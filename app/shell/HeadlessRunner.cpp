@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/services/InterfaceState.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/LoopSeams.h"
@@ -59,6 +60,7 @@ void runner_idle(LoopState*) {
   RunState& r = run_state();
   if (g_interrupt_requested) {
     g_interrupt_requested = 0;
+    post_user_cancel();
     if (auto abort = bw::seams::current<ShellScriptServices>().abort) abort();
   }
   if (r.quit_posted) return;
@@ -183,6 +185,8 @@ int run_application(const RunnerOptions& options) {
     return kExitScript;
   }
   set_startup_trace(options.trace_startup ? &print_trace_line : nullptr);
+  // Without a display every alert is logged, never shown.
+  set_startup_alert_log(true, options.alert_log);
 
   // The OpenMP runtime first: the thread count is fixed from here on.
   (void)omp_get_max_threads();

@@ -42,6 +42,8 @@ struct StartupState {
   StartupReport report;
   StartupTraceSink trace = nullptr;
   int16_t failing_phase = 0;
+  bool silent_alerts = false;
+  std::string alert_log_path;
   bw::platform::Handle patterns;
 };
 
@@ -357,6 +359,11 @@ ShellGlobals& shell_globals() {
   return state().globals;
 }
 
+void set_startup_alert_log(bool silent, const std::string& log_path) {
+  state().silent_alerts = silent;
+  state().alert_log_path = log_path;
+}
+
 void set_startup_trace(StartupTraceSink sink) {
   state().trace = sink;
 }
@@ -428,6 +435,10 @@ bool StartApplication() {
   StartupState& s = state();
   s.report = StartupReport{};
   wire_application();
+  const ShellAlertServices& alerts = shell_alert_services();
+  if (s.silent_alerts && alerts.set_silent_alerts != nullptr) alerts.set_silent_alerts(true);
+  if (!s.alert_log_path.empty() && alerts.set_alert_log_path != nullptr)
+    alerts.set_alert_log_path(s.alert_log_path.c_str());
   trace("phase 0 ran: wiring");
   for (const Phase& p : kPhases) {
     PhaseOutcome outcome;
@@ -501,6 +512,8 @@ void reset_startup_for_tests() {
   s.globals = ShellGlobals{};
   s.report = StartupReport{};
   s.failing_phase = 0;
+  s.silent_alerts = false;
+  s.alert_log_path.clear();
   s.patterns = nullptr;
   popup_host_object() = window_object{};
   std::lock_guard<std::mutex> hold(pending_raster_errors().lock);

@@ -70,6 +70,10 @@ void measure_window_frames();
 bool open_tablet();
 void close_tablet();
 
+// How the alert service is to report once phase 0 has installed it: logged
+// instead of shown (`silent`), to `log_path` (empty: the default place).
+void set_startup_alert_log(bool silent, const std::string& log_path);
+
 // Runs phase 0 (the wiring root) and phases 1..62; false when a phase
 // failed (its message, if any, has been shown).
 bool StartApplication();

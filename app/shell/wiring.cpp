@@ -4,6 +4,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/wiring.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
@@ -12,7 +13,9 @@
 #include "app/formats/wiring.h"
 #include "app/scripts/wiring.h"
 #include "app/selection/wiring.h"
+#include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
+#include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
@@ -26,6 +29,7 @@
 #include "app/tools/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
+#include "platform/events.h"
 #include "platform/seams.h"
 #include "platform/wiring.h"
 #include "rip/wiring.h"
@@ -42,10 +46,32 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
 }  // namespace
 
 void install_shell_services() {
-  bw::seams::register_table<ShellAlertServices>("ShellAlertServices", "services");
+  bw::seams::register_table<ShellAlertServices>("ShellAlertServices", "shell");
   bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "scripts");
   bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
   bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
+  // The modifier keys as the event queue last saw them.
+  bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
+      [] { return int16_t(bw::platform::CurrentModifiers()); }});
+  // The start-up's alerts and the runner's alert log, served by the
+  // application's alert service.
+  ShellAlertServices alerts;
+  alerts.show_table_message = [](int16_t table, int16_t index) {
+    show_table_message(table, index, nullptr);
+  };
+  alerts.show_alert_by_key = [](const char* key) {
+    const std::string k = key != nullptr ? key : "";
+    const size_t bar = k.find('|');
+    if (bar == std::string::npos) return;
+    show_keyed_message(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(), std::string());
+  };
+  alerts.set_silent_alerts = &set_silent_mode;
+  alerts.set_alert_log_path = [](const char* path) {
+    set_alert_log_path(path != nullptr ? path : "");
+  };
+  alerts.alerts_logged = [] { return int32_t(alert_log_line_count()); };
+  alerts.alert_log_failed = &alert_log_write_failed;
+  bw::seams::install(alerts);
   bw::seams::install(
       FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;

@@ -6,6 +6,10 @@
 
 #include "app/document/seams/SeamTypes.h"
 
+namespace bw::platform {
+class Region;
+}
+
 // What the document model and its commands needs of the document views and edit areas.
 struct DocumentViewServices {
   void* (*current_edit_area)() = nullptr;
@@ -74,10 +78,9 @@ struct DisplayViewServices {
   // The area's visible view rectangle and its drawing rectangle (clip).
   QDRect (*edit_area_visible)(EditArea* area) = nullptr;
   QDRect (*edit_area_rect)(EditArea* area) = nullptr;
-  // The window's visible region as rectangles (view coordinates); false
-  // when the area has no window (the region is then empty).
-  bool (*window_visible_region)(EditArea* area, QDRect* rects, int32_t* count,
-                                int32_t capacity) = nullptr;
+  // The window's visible region (view coordinates) into `out`; false when
+  // the area has no window (the region is then empty).
+  bool (*window_visible_region)(EditArea* area, bw::platform::Region* out) = nullptr;
   // The window's surface the bands are copied to; null: bands are not shown.
   bw::platform::Surface* (*window_surface)(EditArea* area) = nullptr;
   // Whether the application suppresses flushing the window after a draw.

@@ -883,10 +883,7 @@ void reset_composite_globals_for_tests() {
 }
 
 bool VisibleRegion::meets(const QDRect& r) const {
-  if (everywhere) return true;
-  for (const QDRect& v : rects)
-    if (qd_rects_intersect(v, r)) return true;
-  return false;
+  return everywhere || region.meets({r.left, r.top, r.right, r.bottom});
 }
 
 VisibleRegion& view_visible_region() {

@@ -23,6 +23,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "platform/region.h"
 #include "rip/PicDB.h"
 
 // Application-wide display state read by the drivers.
@@ -43,7 +44,7 @@ void reset_composite_globals_for_tests();
 // stands for a region that is not known (offscreen drawing).
 struct VisibleRegion {
   bool everywhere = true;
-  std::vector<QDRect> rects;
+  bw::platform::Region region;
   bool meets(const QDRect& r) const;
 };
 VisibleRegion& view_visible_region();

@@ -318,13 +318,9 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
     VisibleRegion& vr = view_visible_region();
     if (!autopaint) {
       vr.everywhere = false;
-      vr.rects.clear();
+      vr.region.set_empty();
       if (display_view_services().window_visible_region) {
-        QDRect rects[64];
-        int32_t count = 0;
-        if (display_view_services().window_visible_region(area, rects, &count, 64)) {
-          vr.rects.assign(rects, rects + std::clamp(count, 0, 64));
-        }
+        if (!display_view_services().window_visible_region(area, &vr.region)) vr.region.set_empty();
       } else {
         vr.everywhere = true;
       }

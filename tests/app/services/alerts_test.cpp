@@ -1,5 +1,6 @@
 #include "app/services/Alerts.h"
 #include "app/brushes/VariantFileSeams.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
@@ -134,9 +135,10 @@ TEST_F(AlertService, MissingAlertsBeepOrSayWhichIsMissing) {
   EXPECT_EQ(run_note_alert(999), 2);
   EXPECT_EQ(g_shown.resource_id, 6);
   EXPECT_EQ(g_shown.items[1].text, "ALRT not found - 999");
-  bw::seams::install(ServicesShellServices{
-      [](const char* name) { return std::string(name) == "Scriblo-UI"; }, nullptr});
+  bw::seams::install(
+      FeatureSwitchServices{[](const char* name) { return std::string(name) == "Scriblo-UI"; }});
   EXPECT_EQ(run_caution_alert(999), 1);
+  bw::seams::install(FeatureSwitchServices{});
 }
 
 TEST_F(AlertService, KeyFilterAnswersReturnAndEscape) {

@@ -1,3 +1,4 @@
+#include "app/databinding/FeatureSwitches.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/ServiceSeams.h"
@@ -160,7 +161,7 @@ bool cancel_key_once() {
 
 TEST(CancelAndChrome, CancelStaysUntilCleared) {
   EXPECT_FALSE(user_cancelled());
-  bw::seams::install(ServicesShellServices{nullptr, &cancel_key_once});
+  bw::seams::install(ServicesShellServices{&cancel_key_once});
   EXPECT_TRUE(user_cancelled());
   EXPECT_TRUE(user_cancelled());  // the key is gone from the queue by now
   clear_user_cancelled();
@@ -174,10 +175,11 @@ TEST(CancelAndChrome, ChromelessIsTheSwitchOrTheSilentFlag) {
   set_silent_mode(true);
   EXPECT_TRUE(is_chromeless_mode());
   set_silent_mode(false);
-  bw::seams::install(ServicesShellServices{
-      [](const char* name) { return std::string(name) == "Chromeless-Mode"; }, nullptr});
+  bw::seams::install(FeatureSwitchServices{
+      [](const char* name) { return std::string(name) == "Chromeless-Mode"; }});
   EXPECT_TRUE(is_chromeless_mode());
   EXPECT_FALSE(feature_enabled("Scriblo-UI"));
+  bw::seams::install(FeatureSwitchServices{});
 }
 
 }  // namespace

@@ -5,9 +5,15 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PaletteServices.h"
+#include "app/document/commands/EditCommands.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/LoopSeams.h"
+#include "app/shell/Quit.h"
+#include "app/shell/ShellSeams.h"
+#include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
+#include "app/shell/wiring.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
@@ -225,6 +231,17 @@ TEST_F(Loop, RunsUntilQuitAndSleepsOnTheVirtualClock) {
   EXPECT_GE(TickCount(), 1060u);
 }
 
+TEST(Events, TheModifierKeysReachThePaletteObjects) {
+  wire_application();
+  pf::PointerEvent down;
+  down.kind = pf::kMouseDown;
+  down.modifiers = pf::kModifierShift;
+  pf::PostPointerEvent(down);
+  pf::EventRecord e;
+  ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(Quarn::Brushwerk::DataBinding::CurrentKeyModifiers(), int16_t(pf::kModifierShift));
+}
+
 TEST(Events, PostedEventsComeFirstThenPointerInput) {
   pf::EventRecord key;
   key.what = pf::kKeyDownEvent;
@@ -257,6 +274,91 @@ TEST(Events, PostedEventsComeFirstThenPointerInput) {
   ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 30, &inside, &e));
   EXPECT_TRUE(pf::is_mouse_moved_event(e));
   pf::ClearVirtualTickCount();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Loop, SuspendKeepsTheApplicationInFrontWhileItsClipboardIsPromised) {
+  pf::EventRecord suspend;
+  suspend.what = pf::kOSEvent;
+  suspend.message = pf::os_event_message(pf::kSuspendResumeMessage, 0);
+  get_clipboard().own_content_promised = true;
+  get_main_dispatcher().Dispatch(suspend, nullptr);
+  EXPECT_TRUE(loop_globals().app_in_front);
+  get_clipboard().own_content_promised = false;
+  get_main_dispatcher().Dispatch(suspend, nullptr);
+  EXPECT_FALSE(loop_globals().app_in_front);
+  pf::EventRecord resume = suspend;
+  resume.message = pf::os_event_message(pf::kSuspendResumeMessage, pf::kResumeFlag);
+  get_main_dispatcher().Dispatch(resume, nullptr);
+  EXPECT_TRUE(loop_globals().app_in_front);
+}
+
+TEST_F(Loop, QuitIsDecidedOnlyAtTheLoopsWait) {
+  EXPECT_FALSE(request_quit());  // inside a nested loop: refused
+  EXPECT_FALSE(loop_globals().quit_flag);
+  loop_globals().loop_waiting = true;
+  rec().busy = true;
+  EXPECT_FALSE(request_quit());
+  rec().busy = false;
+  EXPECT_TRUE(request_quit());
+  EXPECT_TRUE(loop_globals().quit_in_progress && loop_globals().quit_flag);
+  // A second request succeeds at once.
+  loop_globals().quit_flag = false;
+  EXPECT_TRUE(request_quit());
+  EXPECT_TRUE(loop_globals().quit_flag);
+}
+
+TEST_F(Loop, TileFileErrorsWaitForTheIdlePass) {
+  static std::vector<std::string> keys;
+  keys.clear();
+  ShellAlertServices alerts;
+  alerts.show_alert_by_key = [](const char* key) { keys.push_back(key); };
+  bw::seams::install(alerts);
+  ShowTileFileError(603);  // from a painting thread, say
+  EXPECT_TRUE(keys.empty());
+  LoopState state;
+  get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+  EXPECT_EQ(keys, std::vector<std::string>{"Str#|1_603"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Events, TrackingAnswersFromTheSameQueue) {
+  struct Step {
+    uint32_t kind;
+    uint32_t modifiers;
+    int16_t expect;
+  };
+  const Step steps[] = {
+      {pf::kMouseDown, 0, pf::kMouseTrackPressed},
+      {pf::kMouseDragged, 0, pf::kMouseTrackDragged},
+      {pf::kMouseMoved, pf::kModifierShift, pf::kMouseTrackModifiersChanged},
+      {pf::kMouseUp, pf::kModifierShift, pf::kMouseTrackReleased},
+  };
+  pf::SetMouseCoalescingEnabled(false);
+  for (const Step& s : steps) {
+    pf::PointerEvent e;
+    e.kind = s.kind;
+    e.modifiers = s.modifiers;
+    e.hasLocation = true;
+    e.h = 40;
+    e.v = 50;
+    pf::PostPointerEvent(e);
+  }
+  for (const Step& s : steps) {
+    int32_t h = 0, v = 0;
+    uint16_t modifiers = 0;
+    EXPECT_EQ(pf::TrackMouseLocation(&h, &v, &modifiers), s.expect) << s.kind;
+    EXPECT_EQ(h, 40);
+    EXPECT_EQ(modifiers, s.modifiers);
+  }
+  // Nothing pending: released where it was, never waiting.
+  EXPECT_EQ(pf::TrackMouseLocation(nullptr, nullptr, nullptr), pf::kMouseTrackReleased);
 }
 
 }  // namespace

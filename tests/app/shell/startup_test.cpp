@@ -1,4 +1,9 @@
 #include "app/shell/Startup.h"
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +21,18 @@ std::vector<std::string>& trace_lines() {
   return lines;
 }
 
-std::vector<std::pair<int16_t, int16_t>>& messages() {
-  static std::vector<std::pair<int16_t, int16_t>> shown;
-  return shown;
-}
-
-// The alert service as a fake: it records the messages it was asked for.
-void install_fake_alerts() {
-  ShellAlertServices alerts;
-  alerts.show_table_message = [](int16_t table, int16_t index) {
-    messages().emplace_back(table, index);
-  };
-  bw::seams::install(alerts);
-}
-
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     trace_lines().clear();
-    messages().clear();
     set_startup_trace([](const std::string& line) { trace_lines().push_back(line); });
   }
-  void TearDown() override { set_startup_trace(nullptr); }
+  void TearDown() override {
+    set_startup_trace(nullptr);
+    set_startup_alert_log(false, std::string());
+    set_silent_mode(false);
+    reset_alerts_for_tests();
+  }
 
   // The phase or teardown numbers of the trace lines starting with `word`.
   static std::vector<int> numbers(const char* word) {
@@ -55,7 +50,6 @@ class Startup : public ::testing::Test {
   // Start-up as main runs it: the toolbox, the phases, always the teardowns.
   static bool start_and_end() {
     EXPECT_TRUE(InitToolbox());
-    install_fake_alerts();
     const bool started = StartApplication();
     end_application(false);
     return started;
@@ -70,35 +64,59 @@ TEST_F(Startup, EveryPhaseInOrderThenEveryTeardown) {
   EXPECT_EQ(report.ran + report.skipped, kStartupPhaseCount);
   EXPECT_GT(report.ran, 10);
   EXPECT_EQ(report.failed_phase, 0);
-  EXPECT_TRUE(messages().empty());
   // Phases of owners not built yet say so rather than claim to have run.
   EXPECT_NE(trace_lines()[16].find("phase 16 ran"), std::string::npos);
   EXPECT_NE(trace_lines()[18].find("phase 18 skipped"), std::string::npos);
   EXPECT_NE(trace_lines()[18].find("waiting for"), std::string::npos);
 }
 
+// The start-up runs the wiring, so the real alert service answers here:
+// silent, its lines go to a private log.
+std::vector<std::string> read_log(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {
   struct Case {
     int16_t phase;
-    int16_t code;        // in the report
-    int messages_shown;  // of table 9876
+    int16_t code;      // in the report
+    int lines_logged;  // message of table 9876, logged when silent
   };
   const Case cases[] = {{16, 3, 1}, {4, 12, 1}, {25, 8, 1}, {18, 2, 1}, {31, -1, 0}, {28, -1, 0}};
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("bw_startup_alerts_" + std::to_string(getpid()) + ".txt"))
+                              .string();
   for (const Case& c : cases) {
     trace_lines().clear();
-    messages().clear();
+    std::filesystem::remove(log);
+    set_startup_alert_log(true, log);
     fail_startup_phase_for_tests(c.phase);
     EXPECT_FALSE(start_and_end()) << c.phase;
     EXPECT_EQ(startup_report().failed_phase, c.phase);
     EXPECT_EQ(startup_report().failure_code, c.code);
-    ASSERT_EQ(int(messages().size()), c.messages_shown) << c.phase;
-    if (c.messages_shown) {
-      EXPECT_EQ(messages()[0], std::make_pair(kStartupFailureTable, c.code));
+    const std::vector<std::string> lines = read_log(log);
+    ASSERT_EQ(int(lines.size()), c.lines_logged) << c.phase;
+    if (c.lines_logged) {
+      EXPECT_EQ(lines[0].rfind("Alert: ", 0), 0u) << lines[0];
+    }
+    if (c.code == 3) {
+      EXPECT_NE(lines[0].find("layer work buffers"), std::string::npos) << lines[0];
     }
     // No phase after the failing one, every teardown.
     EXPECT_EQ(numbers("phase"), range(0, c.phase)) << c.phase;
     EXPECT_EQ(numbers("teardown"), range(1, kTeardownCount)) << c.phase;
   }
+  std::filesystem::remove(log);
+}
+
+TEST_F(Startup, TheRunnersAlertLogReachesTheAlertServiceAfterWiring) {
+  set_startup_alert_log(true, "/tmp/alerts.txt");
+  ASSERT_TRUE(start_and_end());
+  EXPECT_TRUE(silent_mode());
+  EXPECT_EQ(alert_log_path(), "/tmp/alerts.txt");
 }
 
 TEST_F(Startup, StartsAgainAfterAnEndInTheSameProcess) {

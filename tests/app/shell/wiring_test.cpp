@@ -68,7 +68,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
       {"FeatureSwitchServices", "shell"},
-      {"ShellAlertServices", "services"},
+      {"ShellAlertServices", "shell"},
       {"ShellScriptServices", "scripts"},
       {"ShellViewServices", "views"},
       {"ShellMenuServices", "menus"},

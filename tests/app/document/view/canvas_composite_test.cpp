@@ -291,7 +291,7 @@ TEST_F(CanvasCompositeTest, TilesOutsideTheVisibleRegionAreSkipped) {
   doc_ = new_canvas(480, 64, 0x00112233);
   VisibleRegion& region = view_visible_region();
   region.everywhere = false;
-  region.rects = {QDRect{0, 0, 64, 100}};
+  region.region.set_rect({0, 0, 100, 64});  // left, top, right, bottom
   std::vector<uint32_t> out = render(QDRect{0, 0, 4, 480});
   EXPECT_EQ(out[10], 0x00112233u);
   EXPECT_EQ(out[400], composite_globals().current_paper_colour);
