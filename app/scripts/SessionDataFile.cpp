@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/services/Alerts.h"
 #include "foundation/VXFolders.h"
 #include "platform/endian.h"
 #include "platform/fd_io.h"
@@ -61,8 +62,10 @@ SessionFileState& session_state() {
   return s;
 }
 
+// Shows message `number` of the script messages and keeps it for the caller.
 bool session_message(int16_t number) {
   session_state().message = number;
+  show_script_message(number);
   return false;
 }
 

@@ -15,7 +15,8 @@
 //
 // Files in use are pooled by path (compared without regard to case), so a
 // file is open once. Problems are reported as messages of string table 32
-// (last_session_file_message); the operation then does nothing further.
+// shown through the alert service and kept (last_session_file_message);
+// the operation then does nothing further.
 //
 // Main thread only.
 #pragma once

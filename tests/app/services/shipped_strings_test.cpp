@@ -56,8 +56,16 @@ TEST_F(ShippedStrings, NamesHaveTheFormsTheirCallersFillIn) {
 TEST_F(ShippedStrings, EveryStartUpFailureAndDocumentAlertHasItsText) {
   for (int16_t code : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12})
     EXPECT_NE(Numbered(9876, code), "<none>") << code;
-  for (int16_t message : {11, 18, 63, 64, 249, 335, 359, 540, 551, 552, 568, 570})
+  for (int16_t message : {11, 18, 63, 64, 241, 242, 249, 335, 359, 540, 551, 552, 568, 570})
     EXPECT_NE(Numbered(1, message), "<none>") << message;
+  // Script text errors (table 10) and script file messages (table 32).
+  for (int16_t code : {1, 2, 6, 7, 8, 9, 12, 13, 14, 17, 18, 19, 20, 21, 22, 23, 24})
+    EXPECT_NE(Numbered(10, code), "<none>") << code;
+  for (int16_t message = 2; message <= 25; ++message) {
+    if (message != 21) {
+      EXPECT_NE(Numbered(32, message), "<none>") << message;
+    }
+  }
 }
 
 TEST_F(ShippedStrings, StartUpFailureIsLoggedWithItsText) {
