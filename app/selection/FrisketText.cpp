@@ -1,5 +1,7 @@
 #include "app/selection/FrisketText.h"
 
+#include "app/document/model/ScriptTextReaders.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -123,70 +125,66 @@ bool write_record(const QzktBlock& block, int64_t base, int depth,
 
 // --- Reading ---
 
-// One line's words and numbers, read left to right.
+// One line's words and numbers, read left to right with the script text
+// scanner; a failed read leaves the cursor where it was.
 class LineCursor {
  public:
-  explicit LineCursor(std::string text) : text_(std::move(text)) {}
-
-  void skip_blanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
+  explicit LineCursor(std::string text) : text_(std::move(text)) {
+    while (!text_.empty() && (text_.back() == '\r' || text_.back() == '\n')) text_.pop_back();
+    at_ = text_.c_str();
   }
+  LineCursor(const LineCursor&) = delete;
+  LineCursor& operator=(LineCursor&& other) {
+    const size_t used = size_t(other.at_ - other.text_.c_str());
+    text_ = std::move(other.text_);
+    at_ = text_.c_str() + used;
+    return *this;
+  }
+
   bool end_of_line() {
-    skip_blanks();
-    while (at_ < text_.size() && (text_[at_] == '\r' || text_[at_] == '\n')) ++at_;
-    return at_ >= text_.size();
+    skip_blanks(&at_);
+    return at_line_end(at_);
   }
   // Consumes the next word only when it is `keyword`.
   bool keyword(const char* keyword) {
-    skip_blanks();
-    size_t end = at_;
-    while (end < text_.size() &&
-           (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_'))
-      ++end;
-    if (end == at_ || text_.compare(at_, end - at_, keyword) != 0 ||
-        std::strlen(keyword) != end - at_)
-      return false;
-    at_ = end;
+    const char* p = at_;
+    skip_blanks(&p);
+    char word[kScriptWordMax + 1];
+    if (!scan_word(&p, word) || std::strcmp(word, keyword) != 0) return false;
+    at_ = p;
     return true;
   }
   bool integer(int64_t minimum, int64_t maximum, int64_t* out) {
-    skip_blanks();
-    const char* start = text_.c_str() + at_;
-    char* end = nullptr;
-    const long long v = std::strtoll(start, &end, 10);
-    if (end == start || v < minimum || v > maximum) return false;
-    at_ += size_t(end - start);
+    const char* p = at_;
+    skip_blanks(&p);
+    int32_t v = 0;
+    if (scan_int32(&p, &v) != ScanResult::kOk || v < minimum || v > maximum) return false;
+    at_ = p;
     *out = v;
     return true;
   }
   // A real as 16.16, rounded to nearest.
   bool fixed(int32_t* out) {
-    skip_blanks();
-    const char* start = text_.c_str() + at_;
-    char* end = nullptr;
-    const double v = std::strtod(start, &end);
-    if (end == start || !std::isfinite(v)) return false;
-    const double scaled = std::round(v * 65536.0);
-    if (scaled < double(std::numeric_limits<int32_t>::min()) ||
-        scaled > double(std::numeric_limits<int32_t>::max()))
-      return false;
-    at_ += size_t(end - start);
-    *out = int32_t(scaled);
+    const char* p = at_;
+    skip_blanks(&p);
+    double v = 0;
+    int32_t f = 0;
+    if (scan_real(&p, &v) != ScanResult::kOk || !real_to_fixed(v, &f)) return false;
+    at_ = p;
+    *out = f;
     return true;
   }
   bool quoted(std::string* out) {
-    skip_blanks();
-    if (at_ >= text_.size() || text_[at_] != '"') return false;
-    const size_t close = text_.find('"', at_ + 1);
-    if (close == std::string::npos) return false;
-    *out = text_.substr(at_ + 1, close - at_ - 1);
-    at_ = close + 1;
+    const char* p = at_;
+    skip_blanks(&p);
+    if (!scan_quoted_string(&p, out)) return false;
+    at_ = p;
     return true;
   }
 
  private:
   std::string text_;
-  size_t at_ = 0;
+  const char* at_ = nullptr;
 };
 
 struct Reader {
