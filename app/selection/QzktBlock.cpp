@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 
 using bw::platform::LoadBE32;
@@ -211,9 +212,14 @@ frisket* unpack_at(const QzktBlock& block, int64_t base, const TVXStringUTF8* na
   return f;
 }
 
+// The block's record count; a block that is not a frisket block beeps.
 bool block_count(const QzktBlock& block, int32_t* count) {
   uint32_t magic, words;
-  if (!block.word(0, &magic) || magic != kQzktMagic || !block.word(4, &words)) return false;
+  if (!block.word(0, &magic) || magic != kQzktMagic) {
+    Beep(1);
+    return false;
+  }
+  if (!block.word(4, &words)) return false;
   const int16_t n = int16_t(words & 0xFFFF);
   if (n < 0 || 8 + 4 * int64_t(n) > int64_t(block.size())) return false;
   *count = n;
@@ -324,6 +330,10 @@ bool read_qzkt_paths(ListLinks* target, const QzktBlock& block, bool select,
 frisket* unpack_single_frisket(const QzktBlock& block) {
   int32_t count = 0;
   uint32_t at;
-  if (!block_count(block, &count) || count != 1 || !block.word(8, &at) || at < 12) return nullptr;
+  if (!block_count(block, &count)) return nullptr;
+  if (count != 1 || !block.word(8, &at) || at < 12) {
+    Beep(1);
+    return nullptr;
+  }
   return unpack_frisket(block, at, nullptr, false);
 }

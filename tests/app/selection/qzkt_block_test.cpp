@@ -1,4 +1,5 @@
 #include "app/selection/QzktBlock.h"
+#include "foundation/VXToolbox.h"
 
 #include <gtest/gtest.h>
 
@@ -199,8 +200,11 @@ TEST(QzktBlock, DamagedBlocksAreRefusedAndEmptyTheTarget) {
     bad.set_word(c.offset, c.value);
     OwnedList target;
     append_frisket(&target.head, square(0, 0, 1));
+    const uint32_t beeps = BeepCount();
     EXPECT_FALSE(read_qzkt_paths(&target.head, bad, true, nullptr)) << c.what;
     EXPECT_TRUE(list_is_empty(&target.head)) << c.what;
+    // Only a block that is no frisket block at all beeps.
+    EXPECT_EQ(BeepCount() - beeps, c.offset == 0 ? 1u : 0u) << c.what;
   }
   std::mt19937 random(15);
   for (int round = 0; round < 2000; ++round) {
