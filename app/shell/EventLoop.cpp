@@ -1,4 +1,5 @@
 #include "app/shell/EventLoop.h"
+#include "app/services/InterfaceState.h"
 
 #include <algorithm>
 
@@ -150,8 +151,8 @@ void route_key(const pf::EventRecord& event) {
     if (host != nullptr && host->child != nullptr)
       taken = static_cast<PopupControl*>(host->child)->Key(event);
   }
-  // Without a window frame the keys reach no shortcut.
-  if (IsFeatureEnabled("Chromeless-Mode")) return;
+  // Without a window frame, or in a silent run, the keys reach no shortcut.
+  if (IsFeatureEnabled("Chromeless-Mode") || silent_mode()) return;
   if (!taken && loop_views().handle_key != nullptr) loop_views().handle_key(event);
 }
 

@@ -1,3 +1,4 @@
+#include "app/services/InterfaceState.h"
 #include "app/shell/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,11 @@ TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
 
 TEST_F(Loop, ChromelessKeysNeverReachTheKeyHandling) {
   get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
+  EXPECT_EQ(rec().keys_handled, 1);
+  // A silent run is chromeless too.
+  set_silent_mode(true);
+  get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
+  set_silent_mode(false);
   EXPECT_EQ(rec().keys_handled, 1);
   Quarn::Brushwerk::enable_feature_for_run("Chromeless-Mode");
   get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
