@@ -6,6 +6,7 @@
 
 #include "platform/events.h"
 #include "platform/seams.h"
+#include "platform/window.h"
 
 // The script player.
 struct ShellScriptServices {
@@ -40,9 +41,12 @@ struct ShellViewServices {
   // Lets the current tool hide its feedback in the current edit area.
   // Null: no edit area, nothing shown.
   void (*hide_tool_feedback)() = nullptr;
+  // The window of the current edit area. Null (or answering null): there is
+  // no current edit area.
+  bw::platform::WindowRef (*current_edit_window)() = nullptr;
 };
 BW_SEAM_TABLE(ShellViewServices, is_drawing_busy, handle_key, highlight_document_window,
-              document_changed, clear_document_changed, hide_tool_feedback)
+              document_changed, clear_document_changed, hide_tool_feedback, current_edit_window)
 
 // The menus.
 struct ShellMenuServices {
@@ -50,5 +54,12 @@ struct ShellMenuServices {
   void (*update_menus)() = nullptr;
   // A click in the menu bar: tracks the menu and runs the chosen command.
   void (*menu_click)(const bw::platform::EventRecord& event) = nullptr;
+  // Tracks the menu bar from a global point: the choice as menu id << 16 |
+  // item, 0 for none (with the menu title unhighlighted again). Null: no
+  // choice.
+  int32_t (*menu_select)(int32_t h, int32_t v) = nullptr;
+  // Runs a menu choice with the event's modifiers.
+  void (*handle_menu_selection)(int32_t choice, uint16_t modifiers) = nullptr;
 };
-BW_SEAM_TABLE(ShellMenuServices, draw_menu_bar, update_menus, menu_click)
+BW_SEAM_TABLE(ShellMenuServices, draw_menu_bar, update_menus, menu_click, menu_select,
+              handle_menu_selection)

@@ -1,0 +1,216 @@
+#include "app/shell/ModalDispatch.h"
+
+#include "app/document/commands/EditCommands.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/LoopSeams.h"
+#include "app/shell/ModalRouting.h"
+#include "app/shell/Startup.h"
+#include "app/shell/WindowList.h"
+#include "foundation/VXResourceFiles.h"
+#include "foundation/VXToolbox.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+constexpr uint16_t kUpdateMask = 1u << pf::kUpdateEvent;
+
+const ShellViewServices& views() {
+  return bw::seams::current<ShellViewServices>();
+}
+const ShellMenuServices& menus() {
+  return bw::seams::current<ShellMenuServices>();
+}
+
+pf::WindowRef current_edit_window() {
+  return views().current_edit_window != nullptr ? views().current_edit_window() : nullptr;
+}
+
+void unhighlight_document_window() {
+  if (current_edit_window() != nullptr && views().highlight_document_window != nullptr)
+    views().highlight_document_window(false);
+}
+
+pf::WindowRef modal_event_window(const pf::EventRecord& event) {
+  return reinterpret_cast<pf::WindowRef>(event.message);
+}
+
+// The window an event concerns, as the routing decisions see it.
+ModalTarget target_of(pf::WindowRef window, pf::WindowRef dialog, window_object** object) {
+  ModalTarget t;
+  t.no_window = window == nullptr;
+  t.dialog_window = window != nullptr && window == dialog;
+  *object = t.no_window || t.dialog_window ? nullptr : get_window_object(window);
+  t.has_object = *object != nullptr;
+  t.document = window_has_flags(*object, wk_document);
+  t.frame_stack = window_has_flags(*object, wk_frame_stack);
+  return t;
+}
+
+// Runs one of a window object's slots with the modal flag raised.
+template <typename Slot>
+void in_modal(Slot&& slot) {
+  in_modal_dispatch() = 1;
+  slot();
+  in_modal_dispatch() = 0;
+}
+
+void modal_null_event(const pf::EventRecord& event, pf::WindowRef dialog) {
+  pf::WindowRef window = nullptr;
+  const auto part = ModalWindowPart(pf::FindWindow(event.h, event.v, &window));
+  window_object* o = nullptr;
+  const ModalTarget target = target_of(window, dialog, &o);
+  switch (modal_null_event_cursor(part, target)) {
+    case ModalCursor::kRefused:
+      set_document_cursor(kModalRefusedCursor);
+      break;
+    case ModalCursor::kObjectCursor: {
+      pf::EventRecord local = event;
+      pf::GlobalToLocal(window, &local.h, &local.v);
+      in_modal([&] { o->adjust_cursor(o, local); });
+      break;
+    }
+    case ModalCursor::kPreviewCursor:  // no effect preview in this build
+    case ModalCursor::kArrow:
+      set_document_cursor(kArrowCursor);
+      break;
+  }
+}
+
+void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
+  pf::WindowRef window = nullptr;
+  const pf::WindowPart part = pf::FindWindow(event.h, event.v, &window);
+  window_object* o = nullptr;
+  const ModalTarget target = target_of(window, dialog, &o);
+  switch (modal_mouse_down_action(ModalWindowPart(part), target)) {
+    case ModalAction::kNothing:
+    case ModalAction::kPreviewClick:  // no effect preview in this build
+    case ModalAction::kDragDialog:    // the headless dialog stays where it is
+      break;
+    case ModalAction::kBeep:
+      Beep(1);
+      break;
+    case ModalAction::kMenuSelect: {
+      set_document_cursor(kArrowCursor);
+      const int32_t choice =
+          menus().menu_select != nullptr ? menus().menu_select(event.h, event.v) : 0;
+      switch (modal_menu_choice_action(int16_t(choice >> 16), int16_t(choice & 0xFFFF))) {
+        case ModalMenuAction::kRunCommand:
+          if (menus().handle_menu_selection != nullptr)
+            menus().handle_menu_selection(choice, event.modifiers);
+          break;
+        case ModalMenuAction::kBeep:
+          Beep(1);
+          break;
+        case ModalMenuAction::kNothing:
+          break;
+      }
+      break;
+    }
+    case ModalAction::kObjectClick: {
+      pf::EventRecord local = event;
+      pf::GlobalToLocal(window, &local.h, &local.v);
+      current_click_object() = o;
+      in_modal([&] { o->click(o, local); });
+      break;
+    }
+    case ModalAction::kObjectDrag:
+      in_modal([&] { o->drag(o, event); });
+      break;
+    case ModalAction::kObjectGrow:
+      in_modal([&] { o->grow(o, event); });
+      break;
+    case ModalAction::kArrowThenBeep:
+      set_document_cursor(kArrowCursor);
+      Beep(1);
+      break;
+    case ModalAction::kTrackZoom:
+      // The headless zoom box is released where it was pressed.
+      in_modal([&] {
+        set_document_cursor(kArrowCursor);
+        if (o != nullptr) o->zoom(o, part == pf::kInZoomOut);
+      });
+      break;
+  }
+}
+
+void modal_update(const pf::EventRecord& event, pf::WindowRef dialog, ModalRedrawCallback redraw) {
+  pf::WindowRef window = modal_event_window(event);
+  if (window == nullptr) return;
+  pf::BeginUpdate(window);
+  if (window != dialog) {
+    if (window_object* o = get_window_object(window)) o->update(o, event);
+    if (redraw != nullptr && window == current_edit_window()) redraw();
+  }
+  pf::EndUpdate(window);
+}
+
+void modal_os_event(const pf::EventRecord& event) {
+  LoopGlobals& g = loop_globals();
+  if (pf::os_event_selector(event.message) != pf::kSuspendResumeMessage) return;
+  if ((event.message & pf::kResumeFlag) != 0) {
+    g.app_in_front = true;
+    if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
+    unhighlight_document_window();
+    return;
+  }
+  g.app_in_front = false;
+  // Contents promised to the system but not handed over keep the
+  // application in front.
+  if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) {
+    g.app_in_front = true;
+    return;
+  }
+  unhighlight_document_window();
+}
+
+}  // namespace
+
+uint8_t& in_modal_dispatch() {
+  static uint8_t flag = 0;
+  return flag;
+}
+
+bool handle_event_during_modal_dialog(const pf::EventRecord& event, pf::WindowRef dialog,
+                                      bool /*flag*/, ModalRedrawCallback redraw) {
+  const ResFileRefNum saved = CurResFile();
+  if (shell_globals().interface_res_file > 0) UseResFile(shell_globals().interface_res_file);
+  switch (event.what) {
+    case pf::kNullEvent:
+      modal_null_event(event, dialog);
+      break;
+    case pf::kMouseDownEvent:
+      modal_mouse_down(event, dialog);
+      break;
+    case pf::kUpdateEvent:
+      modal_update(event, dialog, redraw);
+      break;
+    case pf::kActivateEvent:
+      if (current_edit_window() != nullptr && modal_event_window(event) != current_edit_window())
+        unhighlight_document_window();
+      break;
+    case pf::kOSEvent:
+      // Mouse-moved events carry nothing here: tablet packets reach the
+      // tablet through the pointer queue itself.
+      modal_os_event(event);
+      break;
+    default:
+      break;
+  }
+  if (dialog != nullptr && pf::FrontWindow() != dialog) pf::SelectWindow(dialog);
+  if (saved > 0) UseResFile(saved);
+  return true;
+}
+
+void pump_update_events() {
+  UpdatePumpGuard guard;
+  pf::EventRecord event;
+  while (pf::wait_next_event(kUpdateMask, 0, nullptr, &event) && event.what == pf::kUpdateEvent) {
+    pf::WindowRef window = modal_event_window(event);
+    if (!guard.Admit(window)) break;
+    pf::BeginUpdate(window);
+    if (window_object* o = get_window_object(window)) o->update(o, pf::EventRecord{});
+    pf::EndUpdate(window);
+  }
+}

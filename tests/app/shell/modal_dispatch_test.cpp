@@ -1,0 +1,162 @@
+#include "app/shell/ModalDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/seams/ShellSeams.h"
+#include "app/shell/LoopSeams.h"
+#include "app/shell/WindowList.h"
+#include "foundation/VXToolbox.h"
+#include "platform/events.h"
+#include "platform/window.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+struct ModalRecord {
+  std::vector<std::string> calls;
+  int16_t cursor = 0;
+  int32_t menu_choice = 0;
+  std::vector<int32_t> menus_run;
+  pf::WindowRef edit_window = nullptr;
+};
+ModalRecord& modal_rec() {
+  static ModalRecord r;
+  return r;
+}
+
+// A document window and a palette (a compiled palette object) beside the
+// dialog, each recording what reached it.
+class ModalDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    modal_rec() = ModalRecord{};
+    pf::reset_windows_for_tests();
+    pf::reset_events_for_tests();
+    reset_window_list_for_tests();
+    bw::seams::install(DocumentShellServices{[](int16_t id) { modal_rec().cursor = id; }});
+    ShellMenuServices menus;
+    menus.menu_select = [](int32_t, int32_t) { return modal_rec().menu_choice; };
+    menus.handle_menu_selection = [](int32_t choice, uint16_t) {
+      modal_rec().menus_run.push_back(choice);
+    };
+    bw::seams::install(menus);
+    ShellViewServices views;
+    views.current_edit_window = [] { return modal_rec().edit_window; };
+    views.highlight_document_window = [](bool on) {
+      modal_rec().calls.push_back(on ? "highlight" : "unhighlight");
+    };
+    bw::seams::install(views);
+
+    document_ = pf::NewWindow({0, 100, 200, 300}, "doc", true, 8, true, true, 0);
+    init_window_kind(&doc_, wk_document);
+    doc_.update = [](window_object*, const EventRecord&) {
+      modal_rec().calls.push_back("doc update");
+    };
+    doc_.attach(&doc_, document_);
+    palette_window_ = pf::NewWindow({400, 100, 600, 300}, "palette", true, 4, true, true, 0);
+    init_window_kind(&palette_, wk_compiled_palette);
+    palette_.click = [](window_object*, const EventRecord& e) {
+      modal_rec().calls.push_back("palette click " + std::to_string(e.h) + "," +
+                                  std::to_string(e.v) + (in_modal_dispatch() ? " modal" : ""));
+    };
+    palette_.attach(&palette_, palette_window_);
+    dialog_ = pf::NewWindow({700, 100, 900, 200}, "dialog", true, 1, true, false, 0);
+  }
+  void TearDown() override {
+    bw::seams::install(ShellMenuServices{});
+    bw::seams::install(ShellViewServices{});
+    bw::seams::install(DocumentShellServices{});
+    reset_window_list_for_tests();
+    pf::reset_windows_for_tests();
+  }
+  bool Handle(const pf::EventRecord& e, ModalRedrawCallback redraw = nullptr) {
+    return handle_event_during_modal_dialog(e, dialog_, false, redraw);
+  }
+  static pf::EventRecord At(uint16_t what, int32_t h, int32_t v) {
+    pf::EventRecord e;
+    e.what = what;
+    e.h = h;
+    e.v = v;
+    return e;
+  }
+  static pf::EventRecord Update(pf::WindowRef w) {
+    pf::EventRecord e;
+    e.what = pf::kUpdateEvent;
+    e.message = reinterpret_cast<uintptr_t>(w);
+    return e;
+  }
+
+  pf::WindowRef document_ = nullptr, palette_window_ = nullptr, dialog_ = nullptr;
+  window_object doc_, palette_;
+};
+
+TEST_F(ModalDispatch, DocumentContentRefusesQuietlyAndShowsTheRefusedCursor) {
+  const uint32_t beeps = BeepCount();
+  EXPECT_TRUE(Handle(At(pf::kMouseDownEvent, 50, 150)));
+  EXPECT_EQ(BeepCount(), beeps);
+  EXPECT_TRUE(modal_rec().calls.empty());
+  Handle(At(pf::kNullEvent, 50, 150));
+  EXPECT_EQ(modal_rec().cursor, 154);
+  // The desktop and a close box beep once each.
+  Handle(At(pf::kMouseDownEvent, 1000, 1000));
+  EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+TEST_F(ModalDispatch, PaletteClicksRunInModalDispatchAndTheDialogComesBack) {
+  EXPECT_TRUE(Handle(At(pf::kMouseDownEvent, 410, 150)));
+  ASSERT_EQ(modal_rec().calls.size(), 1u);
+  EXPECT_EQ(modal_rec().calls[0], "palette click 10,50 modal");  // local coordinates
+  EXPECT_EQ(in_modal_dispatch(), 0);
+  EXPECT_EQ(current_click_object(), &palette_);
+  // The palette came in front with the click; the dialog is front again.
+  pf::SelectWindow(palette_window_);
+  Handle(At(pf::kNullEvent, 0, 0));
+  EXPECT_EQ(pf::FrontWindow(), dialog_);
+}
+
+TEST_F(ModalDispatch, OnlyMenuOnesLaterItemsRun) {
+  const uint32_t beeps = BeepCount();
+  modal_rec().menu_choice = 1 << 16 | 1;
+  Handle(At(pf::kMouseDownEvent, 5, 5));
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  modal_rec().menu_choice = 1 << 16 | 3;
+  Handle(At(pf::kMouseDownEvent, 5, 5));
+  modal_rec().menu_choice = 0;
+  Handle(At(pf::kMouseDownEvent, 5, 5));
+  EXPECT_EQ(modal_rec().menus_run, std::vector<int32_t>{1 << 16 | 3});
+  EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+TEST_F(ModalDispatch, RedrawFollowsOnlyTheEditAreasOwnUpdate) {
+  static std::vector<std::string>* calls = &modal_rec().calls;
+  calls = &modal_rec().calls;
+  const ModalRedrawCallback redraw = [] { calls->push_back("redraw"); };
+  Handle(Update(document_), redraw);
+  EXPECT_EQ(modal_rec().calls, std::vector<std::string>{"doc update"});
+  modal_rec().calls.clear();
+  modal_rec().edit_window = document_;
+  Handle(Update(document_), redraw);
+  EXPECT_EQ(modal_rec().calls, (std::vector<std::string>{"doc update", "redraw"}));
+  modal_rec().calls.clear();
+  Handle(Update(palette_window_), redraw);
+  EXPECT_TRUE(modal_rec().calls.empty());
+  // A window without an object is still begun and ended.
+  pf::WindowRef bare = pf::NewWindow({0, 0, 10, 10}, "bare", true, 1, false, false, 0);
+  Handle(Update(bare), redraw);
+  EXPECT_EQ(bare->end_update_count, 1u);
+}
+
+TEST_F(ModalDispatch, UpdatePumpStopsAtTheSameWindowTwice) {
+  pf::PostEvent(Update(document_));
+  pf::PostEvent(Update(document_));
+  pf::PostEvent(Update(palette_window_));
+  pump_update_events();
+  EXPECT_EQ(modal_rec().calls, std::vector<std::string>{"doc update"});
+  EXPECT_EQ(document_->end_update_count, 1u);
+}
+
+}  // namespace
