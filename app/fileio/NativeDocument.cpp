@@ -1,0 +1,500 @@
+#include "app/fileio/NativeDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/fileio/NativeFormat.h"
+#include "app/fileio/RiffCodec.h"
+#include "app/fileio/RiffDataStream.h"
+#include "platform/endian.h"
+#include "rip/PicDB.h"
+
+namespace bw::fileio {
+namespace {
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadLE16;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using bw::platform::StoreLE16;
+
+// 'IPAR' field offsets.
+constexpr int kIparValue = 0x000;
+constexpr int kIparSelected = 0x008;
+constexpr int kIparComposite = 0x00C;
+constexpr int kIparLevel = 0x01C;
+constexpr int kIparOpacity = 0x01E;
+constexpr int kIparName = 0x020;
+constexpr int kIparFlags = 0x150;
+constexpr int kIparCompositeOption = 0x15A;
+
+constexpr int kMaxNesting = 32;
+constexpr int kNoteSize = 256;
+constexpr int kWrapSize = 12;
+// The canvas header's extra field: 1.8 as a float.
+constexpr uint32_t kCanvasExtraBits = 0x3FE66666u;
+
+void alert(int16_t number) {
+  const auto& app = document_application_services();
+  if (app.show_alert != nullptr) app.show_alert(number);
+}
+
+// --- Writer ----------------------------------------------------------------
+
+struct LayerVisit {
+  cruiser* floater;
+  int16_t level;
+};
+
+void collect_layers(ListLinks* head, int16_t level, std::vector<LayerVisit>* out) {
+  if (head == nullptr) return;
+  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (f->kind != kFloaterPixel && f->kind != kFloaterGroup) continue;
+    out->push_back({f, level});
+    collect_layers(child_list(f), int16_t(level + 1), out);
+  }
+}
+
+bool write_note_chunks(RiffWriter* w, const TVXStringUTF8& note) {
+  if (note.Length() == 0) return true;
+  uint8_t block[kNoteSize] = {};
+  if (!note.ToPascalString(block)) block[0] = 0;
+  const char* utf8 = note.UTF8CString();
+  return write_riff_chunk(w, chunk::kNote, 0, "Note Text", block, kNoteSize) &&
+         write_riff_chunk(w, chunk::kNoteUnicode, 0, "Note Text", utf8,
+                          int32_t(std::strlen(utf8) + 1));
+}
+
+bool write_unicode_name(RiffWriter* w, const TVXStringUTF8& name) {
+  const char* utf8 = name.UTF8CString();
+  return write_riff_chunk(w, chunk::kUnicodeName, 0, "", utf8, int32_t(std::strlen(utf8) + 1));
+}
+
+// Writes every row of `plane` over rows/columns from (y, x) as stream `slot`.
+bool write_plane_stream(RiffWriter* w, TilePicture* plane, int16_t kind, int16_t slot, int32_t y,
+                        int32_t x, std::vector<uint32_t>* row) {
+  begin_riff_stream(w, kind, slot);
+  const int16_t rows = w->header.rows, columns = w->header.columns;
+  for (int32_t i = 0; i < rows; ++i) {
+    std::fill(row->begin(), row->end(), 0u);
+    ReadPictureRow(plane, y + i, x, columns, row->data());
+    encode_riff_row(w, row->data());
+  }
+  return !w->failed;
+}
+
+void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x,
+                 std::vector<uint32_t>* row) {
+  uint32_t counts[256] = {};
+  for (int32_t i = 0; i < w->header.rows; ++i) {
+    std::fill(row->begin(), row->end(), 0u);
+    ReadPictureRow(plane, y + i, x, w->header.columns, row->data());
+    count_riff_row_bytes(w, row->data(), counts);
+  }
+  w->row = 0;
+  build_riff_section_code(w, counts);
+}
+
+void write_wrap_chunk(RiffWriter* w, const canvas* c) {
+  uint8_t wrap[kWrapSize] = {};
+  StoreLE16(wrap, c->wrap_on);
+  StoreLE16(wrap + 2, uint16_t(c->wrap_mode));
+  StoreLE16(wrap + 4, uint16_t(c->wrap_shift));
+  write_riff_chunk(w, chunk::kWrap, 0, "", wrap, kWrapSize);
+}
+
+void fill_layer_record(cruiser* f, int16_t level, uint8_t* record) {
+  std::memset(record, 0, kLayerRecordSize);
+  record[kIparSelected] = f->selected ? 1 : 0;
+  StoreBE16(record + kIparLevel, uint16_t(level));
+  if (!f->name.ToPascalString(record + kIparName)) record[kIparName] = 0;
+  StoreBE32(record + kIparFlags, f->flags);
+  if (auto* l = dynamic_cast<layer*>(f)) {
+    StoreBE16(record + kIparComposite, uint16_t(l->composite_method));
+    StoreBE16(record + kIparOpacity, l->layer_opacity);
+    StoreBE16(record + kIparCompositeOption, uint16_t(l->depth_method));
+  }
+}
+
+// One layer or group section; false when the writer failed.
+bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit, bool raw,
+                         bool more, std::vector<uint32_t>* row) {
+  cruiser* f = visit.floater;
+  auto* l = f->kind == kFloaterPixel ? dynamic_cast<layer*>(f) : nullptr;
+  const bool pixels = l != nullptr && colour_plane_of(l) != nullptr;
+  const QDRect r = pixels ? f->bounds : QDRect{0, 0, 0, 0};
+  const int32_t rows = r.bottom - r.top, columns = r.right - r.left;
+  const bool has_rows = pixels && rows > 0 && columns > 0;
+  const bool depth = has_rows && l->depth_plane.IsValid();
+  const int16_t slots = has_rows ? int16_t(depth ? 6 : 5) : 0;
+  auto w = open_riff_writer(out, int16_t(has_rows ? rows : 0), int16_t(has_rows ? columns : 0),
+                            kRiffPixels32, slots, raw, -1);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return false;
+  }
+  w->header.flags = uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection);
+  if (f->selected) w->header.flags |= kRiffSelectedLayer;
+  if (has_rows) {
+    w->header.top = r.top;
+    w->header.left = r.left;
+    w->header.resolution_high = int16_t(l->layer_opacity);
+  }
+  if (row->size() < size_t(std::max(columns, 0))) row->resize(size_t(columns));
+  const int32_t y = r.top - f->origin_v, x = r.left - f->origin_h;
+  if (has_rows && !raw) count_plane(w.get(), colour_plane_of(l), y, x, row);
+  write_riff_section_start(w.get());
+  if (has_rows) {
+    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row);
+    if (depth) write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, 4, y, x, row);
+  }
+  uint8_t record[kLayerRecordSize];
+  fill_layer_record(f, visit.level, record);
+  write_riff_chunk(w.get(), chunk::kLayerRecord, 0, "", record, kLayerRecordSize);
+  write_unicode_name(w.get(), f->name);
+  write_note_chunks(w.get(), f->note);
+  end_riff_chunk_list(w.get());
+  (void)doc;
+  return finish_riff_writer(std::move(w), more);
+}
+
+// --- Reader ----------------------------------------------------------------
+
+struct PictureDeleter {
+  void operator()(canvas* c) const { release_picture(c); }
+};
+using CanvasHolder = std::unique_ptr<canvas, PictureDeleter>;
+
+// Reads every row of the current stream into `plane` at (y, x); `strip`
+// clears the selection byte. False on a decode error.
+bool read_plane_rows(RiffReader* r, TilePicture* plane, int32_t y, int32_t x, bool strip,
+                     bool* saw_mask, std::vector<uint32_t>* row) {
+  for (int32_t i = 0; i < r->rows; ++i) {
+    if (decode_riff_row(r, row->data()) != kRiffRowDone) return false;
+    if (saw_mask != nullptr && !*saw_mask) {
+      for (int32_t j = 0; j < r->columns; ++j)
+        if ((*row)[size_t(j)] & 0xFF000000u) {
+          *saw_mask = true;
+          break;
+        }
+    }
+    if (strip)
+      for (int32_t j = 0; j < r->columns; ++j) (*row)[size_t(j)] &= 0x00FFFFFFu;
+    if (plane != nullptr) WritePictureRow(plane, y + i, x, r->columns, row->data());
+  }
+  return true;
+}
+
+TVXStringUTF8 utf8_text(const std::vector<uint8_t>& data) {
+  std::string s(data.begin(), data.end());
+  s.resize(std::strlen(s.c_str()));
+  TVXStringUTF8 text;
+  text.AssignUTF8(s.c_str());
+  return text;
+}
+
+TVXStringUTF8 pascal_text(const uint8_t* bytes, size_t room) {
+  unsigned char p[256] = {};
+  const size_t n = std::min<size_t>(bytes[0], room - 1);
+  p[0] = uint8_t(n);
+  std::memcpy(p + 1, bytes + 1, n);
+  return TVXStringUTF8(p);
+}
+
+std::optional<TVXStringUTF8> read_note_chunks(RiffReader* r) {
+  if (auto u = find_riff_chunk(r, chunk::kNoteUnicode, 0)) return utf8_text(u->data);
+  if (auto n = find_riff_chunk(r, chunk::kNote, 0); n && !n->data.empty())
+    return pascal_text(n->data.data(), n->data.size());
+  return std::nullopt;
+}
+
+void read_canvas_records(RiffReader* r, canvas* c) {
+  if (auto p = find_riff_chunk(r, chunk::kPaperColour, 0); p && p->data.size() >= 4)
+    c->paper_colour = LoadBE32(p->data.data());
+  if (auto w = find_riff_chunk(r, chunk::kWrap, 0); w && w->data.size() >= kWrapSize) {
+    c->wrap_on = uint8_t(LoadLE16(w->data.data()) != 0);
+    c->wrap_mode = int16_t(LoadLE16(w->data.data() + 2));
+    c->wrap_shift = int16_t(LoadLE16(w->data.data() + 4));
+  }
+  if (auto note = read_note_chunks(r)) c->note = *note;
+}
+
+void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on) {
+  *level = 1;
+  if (auto rec = find_riff_chunk(r, chunk::kLayerRecord, 0);
+      rec && rec->data.size() >= size_t(kLayerRecordSize)) {
+    const uint8_t* d = rec->data.data();
+    if (groups_on) *level = std::max<int16_t>(1, int16_t(LoadBE16(d + kIparLevel)));
+    f->selected = d[kIparSelected] != 0 ? 1 : 0;
+    f->flags = LoadBE32(d + kIparFlags);
+    f->name = pascal_text(d + kIparName, 256);
+    if (auto* l = dynamic_cast<layer*>(f)) {
+      const auto method = int16_t(LoadBE16(d + kIparComposite));
+      l->composite_method = method >= 0 && method <= 25 ? method : 0;
+      const auto option = int16_t(LoadBE16(d + kIparCompositeOption));
+      l->depth_method = option >= 0 && option <= 3 ? option : 0;
+      l->layer_opacity = LoadBE16(d + kIparOpacity);
+    }
+  }
+  if (auto name = find_riff_chunk(r, chunk::kUnicodeName, 0)) f->name = utf8_text(name->data);
+  if (auto note = read_note_chunks(r)) f->note = *note;
+}
+
+bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {
+  return rows > 0 && columns > 0 && rows <= kMaxPictureSide && columns <= kMaxPictureSide &&
+         layer_span_fits(top, top + rows) && layer_span_fits(left, left + columns);
+}
+
+}  // namespace
+
+NativeDocumentState& native_document_state() {
+  static NativeDocumentState state;
+  return state;
+}
+
+void reset_native_document_for_tests() {
+  native_document_state() = NativeDocumentState{};
+}
+
+int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
+  (void)write_preview;  // the preview's owner adds 'RETP' and 'TJPG' when present
+  if (out == nullptr || doc == nullptr) return 1;
+  TilePicture* colour = colour_plane_of(doc);
+  if (colour == nullptr) return 1;
+  const int32_t rows = doc->bounds.bottom - doc->bounds.top;
+  const int32_t columns = doc->bounds.right - doc->bounds.left;
+  const bool raw = doc->header_storage_flag != 0;
+  // The offsets are 32-bit: refuse a file that would pass them.
+  std::vector<LayerVisit> layers;
+  collect_layers(&doc->children, 1, &layers);
+  int64_t estimate = int64_t(rows) * (4 * int64_t(columns) + 3) + 320;
+  if (doc->depth_plane.IsValid()) estimate += int64_t(rows) * 4 * columns;
+  for (const LayerVisit& v : layers) {
+    const QDRect& b = v.floater->bounds;
+    estimate += 4096 + int64_t(b.bottom - b.top) * (4 * int64_t(b.right - b.left) + 3) * 2;
+  }
+  if (raw && estimate > int64_t(INT32_MAX)) {
+    alert(kAlertNativeWriteFailed);
+    return 1;
+  }
+  std::vector<uint32_t> row;
+  try {
+    row.assign(size_t(std::max(columns, 1)), 0u);
+  } catch (const std::bad_alloc&) {
+    alert(kAlertNativeOutOfMemory);
+    return 1;
+  }
+  const bool depth = doc->depth_plane.IsValid();
+  const int16_t slots = int16_t(depth ? 6 : 5);
+  auto w = open_riff_writer(out, int16_t(rows), int16_t(columns), kRiffPixels32, slots, raw, 0);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return 1;
+  }
+  w->header.flags |= kRiffCanvas;
+  const float resolution = doc->resolution > 0.0f ? doc->resolution : kDefaultResolution;
+  const auto fixed = uint32_t(int64_t(double(resolution) * 65536.0 + 0.5));
+  w->header.resolution_high = int16_t(fixed >> 16);
+  w->header.resolution_low = int16_t(fixed & 0xFFFF);
+  w->header.extra = std::bit_cast<float>(kCanvasExtraBits);
+  if (!raw) count_plane(w.get(), colour, 0, 0, &row);
+  write_riff_section_start(w.get());
+  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row);
+  if (depth)
+    write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, 4, 0, 0, &row);
+  if (write_records) {
+    uint8_t paper[4];
+    StoreBE32(paper, doc->paper_colour);
+    write_riff_chunk(w.get(), chunk::kPaperColour, 0, "Paper Color", paper, 4);
+    write_note_chunks(w.get(), doc->note);
+    write_wrap_chunk(w.get(), doc);
+  }
+  end_riff_chunk_list(w.get());
+  bool ok = finish_riff_writer(std::move(w), !layers.empty());
+  for (size_t i = 0; ok && i < layers.size(); ++i)
+    ok = write_layer_section(out, doc, layers[i], raw, i + 1 < layers.size(), &row);
+  out->flush();
+  if (!ok || out->fail()) {
+    alert(kAlertNativeWriteFailed);
+    return 1;
+  }
+  return 0;
+}
+
+canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptions& options) {
+  if (in == nullptr) return nullptr;
+  in->clear();
+  in->seekg(0, std::ios::end);
+  const int64_t size = int64_t(in->tellg());
+  if (size <= 0) {
+    alert(kAlertNativeOutOfMemory);
+    return nullptr;
+  }
+  RiffOpenError error = RiffOpenError::kNone;
+  auto r = open_riff_reader(in, kRiffLevels, 0, &error);
+  if (!r || r->rows <= 0 || r->columns <= 0 || r->rows > kMaxPictureSide ||
+      r->columns > kMaxPictureSide) {
+    alert(kAlertNativeOutOfMemory);
+    return nullptr;
+  }
+  if (r->kind != kRiffGrey && r->kind != kRiffPixels32) {
+    alert(kAlertNativeBadKind);
+    return nullptr;
+  }
+  const bool directory = r->header.version >= kRiffVersionDirectory;
+  std::vector<uint32_t> row;
+  try {
+    row.assign(size_t(r->columns) + 16, 0u);
+  } catch (const std::bad_alloc&) {
+    alert(kAlertNativeOutOfMemory);
+    return nullptr;
+  }
+  CanvasHolder doc(NewPicture(r->rows, r->columns, path != nullptr ? path : "", 0, false));
+  if (!doc) {
+    alert(kAlertNativeNoDocument);
+    return nullptr;
+  }
+  canvas* c = doc.get();
+  c->header_storage_flag = r->raw ? 1 : 0;
+  const uint32_t fixed =
+      uint32_t(uint16_t(r->header.resolution_high)) << 16 | uint16_t(r->header.resolution_low);
+  c->resolution = fixed == 0 ? kDefaultResolution : float(double(fixed) / 65536.0);
+  c->resolution_settings[3] = (r->header.flags & kRiffPerCentimetre) ? 2 : 1;
+  c->header_values[0] = r->levels;
+  c->header_values[1] = r->kind;
+  bool saw_mask = native_document_state().selection_mask_seen;
+  if (!seek_riff_stream(r.get(), 0) || !read_plane_rows(r.get(), colour_plane_of(c), 0, 0,
+                                                        options.strip_selection, &saw_mask, &row)) {
+    alert(kAlertNativeUnreadable);
+    return nullptr;
+  }
+  if (directory) {
+    // The mask run ends at the first empty slot; depth is the slot after it.
+    int16_t slot = 3;
+    while (slot < 64 && seek_riff_stream(r.get(), slot)) ++slot;
+    if (seek_riff_stream(r.get(), int16_t(slot + 1)) && r->kind == kRiffDepth32) {
+      if (!c->depth_plane.IsValid())
+        c->depth_plane.CreateLike(c, c->width, c->height, c->colour_plane);
+      if (!c->depth_plane.IsValid() ||
+          !read_plane_rows(r.get(), c->depth_plane.GetPicture(), 0, 0, false, nullptr, &row)) {
+        alert(kAlertNativeUnreadable);
+        return nullptr;
+      }
+    }
+  }
+  if (options.read_records) read_canvas_records(r.get(), c);
+  c->marquee_rect = QDRect{0, 0, r->rows, r->columns};
+  c->marquee_shown = 0;
+
+  const bool groups_on = feature_switch_on("LayerGroups");
+  std::vector<cruiser_group*> stack{c};
+  int64_t base = 0;
+  int32_t next = r->header.next_section;
+  int32_t number = 0;
+  while (next != 0) {
+    // A section link must move forward and leave room for a header.
+    if (next < 64 || base + next + 64 > size) {
+      alert(kAlertNativeUnreadable);
+      return nullptr;
+    }
+    base += next;
+    r.reset();
+    r = open_riff_reader(in, kRiffLevels, base, &error);
+    if (!r) {
+      alert(kAlertNativeOutOfMemory);
+      return nullptr;
+    }
+    next = r->header.next_section;
+    const uint16_t flags = r->header.flags;
+    cruiser* f = nullptr;
+    if (r->rows != 0 || r->columns != 0) {
+      if (flags & kRiffLayerMask) continue;  // layer masks belong to the mask code
+      if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) {
+        alert(kAlertNativeUnreadable);
+        return nullptr;
+      }
+      const QDRect rect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
+                        int16_t(r->header.left + r->columns)};
+      layer* l = new_layer_for_rect(c, rect, 0xFF000000u);
+      if (l == nullptr) {
+        alert(kAlertNativeNoLayer);
+        return nullptr;
+      }
+      l->bounds = rect;
+      l->layer_opacity = uint16_t(r->header.resolution_high);
+      f = l;
+      if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
+      const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;
+      bool ok = seek_riff_stream(r.get(), 0) &&
+                read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row);
+      if (ok && directory && seek_riff_stream(r.get(), 4) && r->kind == kRiffDepth32) {
+        l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+        ok = l->depth_plane.IsValid() &&
+             read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x, false, nullptr, &row);
+      }
+      if (!ok) {
+        release_cruiser(l);
+        alert(kAlertNativeUnreadable);
+        return nullptr;
+      }
+    } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {
+      continue;  // kinds whose owners read their own records
+    } else {
+      if (!groups_on) continue;
+      f = new_layer_group();
+      if (f == nullptr) {
+        alert(kAlertNativeNoLayer);
+        return nullptr;
+      }
+    }
+    f->name.SetInteger(++number);
+    int16_t level = 1;
+    read_layer_record(r.get(), f, &level, groups_on);
+    while (int(stack.size()) - 1 >= level && stack.size() > 1) stack.pop_back();
+    append_child(stack.back(), f);
+    f->nesting_depth = int16_t(stack.size());
+    const bool push = f->kind == kFloaterGroup || directory;
+    if (push && stack.size() < size_t(kMaxNesting) + 1)
+      stack.push_back(static_cast<cruiser_group*>(f));
+    if (flags & kRiffSelectedLayer) {
+      f->selected = 1;
+      c->current_floater = f;
+    }
+  }
+  if (saw_mask) native_document_state().selection_mask_seen = true;
+  return doc.release();
+}
+
+bool write_native_document_bytes(canvas* document, std::vector<uint8_t>* out) {
+  if (out == nullptr) return false;
+  mystringbuf buffer;
+  std::iostream stream(&buffer);
+  if (WriteRiffDocument(&stream, document, true, false) != 0) return false;
+  out->assign(buffer.written_start(), buffer.written_start() + buffer.written_count());
+  return true;
+}
+
+canvas* read_native_document_bytes(const std::vector<uint8_t>& bytes) {
+  std::istringstream stream(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+  RiffReadOptions options;
+  options.revert = false;
+  options.read_records = true;
+  return ReadRiffDocument(&stream, "", options);
+}
+
+}  // namespace bw::fileio
