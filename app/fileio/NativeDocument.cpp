@@ -19,6 +19,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
+#include "app/fileio/TypedOutputFile.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 
@@ -271,9 +272,9 @@ void reset_native_document_for_tests() {
   native_document_state() = NativeDocumentState{};
 }
 
-int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
-  (void)write_preview;  // the preview's owner adds 'RETP' and 'TJPG' when present
-  if (out == nullptr || doc == nullptr) return 1;
+namespace {
+
+int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   TilePicture* colour = colour_plane_of(doc);
   if (colour == nullptr) return 1;
   const int32_t rows = doc->bounds.bottom - doc->bounds.top;
@@ -330,6 +331,42 @@ int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bo
     ok = write_layer_section(out, doc, layers[i], raw, i + 1 < layers.size(), &row);
   out->flush();
   if (!ok || out->fail()) {
+    alert(kAlertNativeWriteFailed);
+    return 1;
+  }
+  return 0;
+}
+
+std::string document_path(const canvas* c) {
+  const char* folder = c->folder.UTF8CString();
+  const char* name = c->file_name.UTF8CString();
+  std::string path = folder != nullptr ? folder : "";
+  if (!path.empty()) path += '/';
+  return path + (name != nullptr ? name : "");
+}
+
+}  // namespace
+
+int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
+  (void)write_preview;  // the preview's owner adds 'RETP' and 'TJPG' when present
+  if (doc == nullptr) return 1;
+  if (out != nullptr) return write_riff_stream(out, doc, write_records);
+  return write_riff_document_file(doc, document_path(doc), write_records, write_preview);
+}
+
+int16_t write_riff_document_file(canvas* doc, const std::string& path, bool write_records,
+                                 bool write_preview) {
+  (void)write_preview;
+  if (doc == nullptr || path.empty()) return 1;
+  // The sections are finished in place, so the document is written to memory
+  // first; the file replaces the previous one only when every write succeeded.
+  mystringbuf buffer;
+  std::iostream stream(&buffer);
+  if (write_riff_stream(&stream, doc, write_records) != 0) return 1;
+  std::unique_ptr<TypedOutputFile> file =
+      OpenTypedOutputFile(path, int64_t(buffer.written_count()), kNativeFileType, kNativeCreator);
+  if (file == nullptr || !file->Write(buffer.written_start(), buffer.written_count()) ||
+      !file->Commit()) {
     alert(kAlertNativeWriteFailed);
     return 1;
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 class canvas;
@@ -22,6 +23,15 @@ namespace bw::fileio {
 // its offsets can address. Nothing is deleted: the caller owns `out`.
 int16_t WriteRiffDocument(std::ostream* out, canvas* document, bool write_records,
                           bool write_preview);
+
+// Writes the document to the file at `path` (Mac type 'RIFF', creator
+// 'QZPC'), through a temporary file in the same folder that replaces the
+// file only when the whole document was written; 0 or 1 as above.
+// WriteRiffDocument without a stream writes the document's own file so.
+int16_t write_riff_document_file(canvas* document, const std::string& path, bool write_records,
+                                 bool write_preview);
+inline constexpr uint32_t kNativeFileType = 0x52494646;  // 'RIFF'
+inline constexpr uint32_t kNativeCreator = 0x515A5043;   // 'QZPC'
 
 // The options of a read, in the order the open paths pass them.
 struct RiffReadOptions {
