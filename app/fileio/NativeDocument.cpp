@@ -12,10 +12,12 @@
 #include <string>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/view/Rulers.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
@@ -117,6 +119,63 @@ void write_wrap_chunk(RiffWriter* w, const canvas* c) {
   StoreLE16(wrap + 2, uint16_t(c->wrap_mode));
   StoreLE16(wrap + 4, uint16_t(c->wrap_shift));
   write_riff_chunk(w, chunk::kWrap, 0, "", wrap, kWrapSize);
+}
+
+// 'LGIO': the stored 74 bytes of the layout grid's record, whose host-order
+// fields are kept little-endian in memory; converted field by field.
+constexpr int kLayoutGridStored = 74;
+void layout_grid_le_to_be(uint8_t* d, bool to_file) {
+  auto word32 = [&](int at) {
+    const uint32_t v = to_file ? bw::platform::LoadLE32(d + at) : LoadBE32(d + at);
+    if (to_file)
+      StoreBE32(d + at, v);
+    else
+      bw::platform::StoreLE32(d + at, v);
+  };
+  auto word16 = [&](int at) {
+    const uint16_t v = to_file ? LoadLE16(d + at) : LoadBE16(d + at);
+    if (to_file)
+      StoreBE16(d + at, v);
+    else
+      StoreLE16(d + at, v);
+  };
+  for (int at : {0, 8, 56, 60, 64, 68}) word32(at);
+  for (int at : {4, 6, 72}) word16(at);
+}
+
+void write_grid_records(RiffWriter* w, const canvas* c) {
+  if (const std::vector<uint8_t> rulers = ruler_chunk_data(c); !rulers.empty())
+    write_riff_chunk(w, chunk::kRulers, 0, "", rulers.data(), int32_t(rulers.size()));
+  if (const std::vector<uint8_t> guides = guide_chunk_data(c); !guides.empty())
+    write_riff_chunk(w, chunk::kGuides, 0, "", guides.data(), int32_t(guides.size()));
+  if (GoldenGridChunk grid; get_grid_settings(c, &grid)) {
+    uint8_t stored[kGoldenGridChunkBytes];
+    encode_golden_grid_chunk(grid, stored);
+    write_riff_chunk(w, chunk::kGoldenGrid, 0, "", stored, int32_t(kGoldenGridChunkBytes));
+  }
+  if (uint8_t record[kLayoutGridRecordBytes] = {}; get_layout_grid_settings(c, record)) {
+    layout_grid_le_to_be(record, true);
+    write_riff_chunk(w, chunk::kLayoutGrid, 0, "", record, kLayoutGridStored);
+  }
+}
+
+void read_grid_records(RiffReader* r, canvas* c) {
+  if (auto rulers = find_riff_chunk(r, chunk::kRulers, 0))
+    read_ruler_chunk(c, rulers->data.data(), rulers->data.size());
+  if (auto guides = find_riff_chunk(r, chunk::kGuides, 0))
+    read_guide_chunk(c, guides->data.data(), guides->data.size());
+  if (auto grid = find_riff_chunk(r, chunk::kGoldenGrid, 0)) {
+    GoldenGridChunk decoded;
+    if (decode_golden_grid_chunk(grid->data.data(), grid->data.size(), &decoded))
+      set_grid_settings(c, &decoded);
+  }
+  if (auto layout = find_riff_chunk(r, chunk::kLayoutGrid, 0);
+      layout && layout->data.size() == size_t(kLayoutGridStored)) {
+    uint8_t record[kLayoutGridRecordBytes] = {};
+    std::memcpy(record, layout->data.data(), size_t(kLayoutGridStored));
+    layout_grid_le_to_be(record, false);
+    set_layout_grid_settings(c, record);
+  }
 }
 
 void fill_layer_record(cruiser* f, int16_t level, uint8_t* record) {
@@ -233,6 +292,7 @@ void read_canvas_records(RiffReader* r, canvas* c) {
     c->wrap_shift = int16_t(LoadLE16(w->data.data() + 4));
   }
   if (auto note = read_note_chunks(r)) c->note = *note;
+  read_grid_records(r, c);
 }
 
 void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on) {
@@ -324,6 +384,7 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
     write_riff_chunk(w.get(), chunk::kPaperColour, 0, "Paper Color", paper, 4);
     write_note_chunks(w.get(), doc->note);
     write_wrap_chunk(w.get(), doc);
+    write_grid_records(w.get(), doc);
   }
   end_riff_chunk_list(w.get());
   bool ok = finish_riff_writer(std::move(w), !layers.empty());

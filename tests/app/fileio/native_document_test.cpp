@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -216,6 +217,36 @@ TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
     EXPECT_EQ(back->current_floater, top2);
     EXPECT_TRUE(alerts().empty());
   }
+}
+
+TEST_F(NativeDocumentTest, GridRecordsComeBack) {
+  CanvasPtr c(NewPicture(40, 50, "grids", 0, false));
+  GoldenGridChunk grid;
+  grid.enabled = 1;
+  grid.orientation = 3;
+  grid.size = 0.25;
+  grid.words[1] = -7;
+  set_grid_settings(c.get(), &grid);
+  uint8_t layout[kLayoutGridRecordBytes] = {};
+  layout[0] = 1;   // enabled
+  layout[4] = 9;   // a 16-bit field
+  layout[56] = 1;  // a 32-bit field
+  set_layout_grid_settings(c.get(), layout);
+  uint8_t expected[kLayoutGridRecordBytes];
+  ASSERT_TRUE(get_layout_grid_settings(c.get(), expected));
+
+  const std::vector<uint8_t> file = Write(c.get());
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  GoldenGridChunk grid_back;
+  ASSERT_TRUE(get_grid_settings(back.get(), &grid_back));
+  EXPECT_EQ(grid_back.orientation, 3);
+  EXPECT_EQ(grid_back.size, 0.25);
+  EXPECT_EQ(grid_back.words[1], -7);
+  uint8_t layout_back[kLayoutGridRecordBytes];
+  ASSERT_TRUE(get_layout_grid_settings(back.get(), layout_back));
+  EXPECT_EQ(0, std::memcmp(layout_back, expected, 74));
+  EXPECT_EQ(Write(back.get()), file);
 }
 
 TEST_F(NativeDocumentTest, GroupsOffPutMembersAtTheTopLevel) {
