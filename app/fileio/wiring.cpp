@@ -1,6 +1,7 @@
 #include "app/fileio/wiring.h"
 
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/FileHelpers.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/RiffCodec.h"
@@ -21,4 +22,5 @@ void install_fileio_services() {
 void reset_fileio_for_tests() {
   bw::fileio::reset_riff_codec_for_tests();
   bw::fileio::reset_native_document_for_tests();
+  bw::fileio::reset_file_helpers_for_tests();
 }
