@@ -19,6 +19,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/NativeFormat.h"
+#include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/TypedOutputFile.h"
@@ -191,6 +192,24 @@ void fill_layer_record(cruiser* f, int16_t level, uint8_t* record) {
   }
 }
 
+// The layer's masking state in the section header: its two masking options
+// (0x2000 the first, 0x0400 the second) and its two stored flag bits.
+uint16_t layer_header_flags(const layer* l) {
+  uint16_t flags = 0;
+  if (l->masking_options[0]) flags |= 0x2000;
+  if (l->masking_options[1]) flags |= kRiffFrisketLayer;
+  if (l->mask_rows) flags |= 0x0800;
+  if (l->mask_inverted) flags |= 0x1000;
+  return flags;
+}
+
+void apply_layer_header_flags(layer* l, uint16_t flags) {
+  l->masking_options[0] = (flags & 0x2000) ? 1 : 0;
+  l->masking_options[1] = (flags & kRiffFrisketLayer) ? 1 : 0;
+  l->mask_rows = (flags & 0x0800) ? 1 : 0;
+  l->mask_inverted = (flags & 0x1000) ? 1 : 0;
+}
+
 // One layer or group section; false when the writer failed.
 bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit, bool raw,
                          bool more, std::vector<uint32_t>* row) {
@@ -210,6 +229,7 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   }
   w->header.flags = uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection);
   if (f->selected) w->header.flags |= kRiffSelectedLayer;
+  if (l != nullptr) w->header.flags |= layer_header_flags(l);
   if (has_rows) {
     w->header.top = r.top;
     w->header.left = r.left;
@@ -227,6 +247,12 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   fill_layer_record(f, visit.level, record);
   write_riff_chunk(w.get(), chunk::kLayerRecord, 0, "", record, kLayerRecordSize);
   write_unicode_name(w.get(), f->name);
+  if (auto pack = native_selection_record_services().pack_friskets;
+      pack != nullptr && l != nullptr) {
+    if (const std::vector<uint8_t> block = pack(l); !block.empty())
+      write_riff_chunk(w.get(), chunk::kFriskets, 0, "Friskets", block.data(),
+                       int32_t(block.size()));
+  }
   write_note_chunks(w.get(), f->note);
   end_riff_chunk_list(w.get());
   (void)doc;
@@ -314,6 +340,13 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
   }
   if (auto name = find_riff_chunk(r, chunk::kUnicodeName, 0)) f->name = utf8_text(name->data);
   if (auto note = read_note_chunks(r)) f->note = *note;
+  // The friskets are kept whatever the layer's masking state: they take
+  // part in compositing only through that state.
+  if (auto* l = dynamic_cast<layer*>(f)) {
+    auto read = native_selection_record_services().read_friskets;
+    if (auto block = find_riff_chunk(r, chunk::kFriskets, 0); block && read != nullptr)
+      read(l, block->data);
+  }
 }
 
 bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {
@@ -535,6 +568,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       }
       l->bounds = rect;
       l->layer_opacity = uint16_t(r->header.resolution_high);
+      apply_layer_header_flags(l, flags);
       f = l;
       if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
       const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;

@@ -4,6 +4,7 @@
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/RiffCodec.h"
 #include "platform/seams.h"
 
@@ -12,6 +13,9 @@ void install_fileio_services() {
   // hand them. The native codec's tables are claimed by each reader and
   // writer.
   bw::seams::register_table<ImageFormatServices>("ImageFormatServices", "formats");
+  // The records the areas above keep in native documents.
+  bw::seams::register_table<NativeSelectionRecordServices>("NativeSelectionRecordServices",
+                                                           "selection");
   // The document model duplicates documents through the native format.
   DocumentFileServices files = bw::seams::current<DocumentFileServices>();
   files.write_native_document = &bw::fileio::write_native_document_bytes;
