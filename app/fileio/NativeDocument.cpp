@@ -17,6 +17,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeRecordHooks.h"
@@ -100,6 +101,16 @@ bool write_plane_stream(RiffWriter* w, TilePicture* plane, int16_t kind, int16_t
     encode_riff_row(w, row->data());
   }
   return !w->failed;
+}
+
+// The wet paint is written when the picture has a wet-paint record whose
+// paint is not dry.
+TilePicture* wet_plane_to_write(picture* p) {
+  if (p->wet_paint_state == nullptr || !p->wet_paint_plane.IsValid()) return nullptr;
+  if (auto dry = document_brush_engine_services().wet_paint_is_dry;
+      dry != nullptr && dry(p->wet_paint_state))
+    return nullptr;
+  return p->wet_paint_plane.GetPicture();
 }
 
 void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x,
@@ -241,6 +252,8 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   write_riff_section_start(w.get());
   if (has_rows) {
     write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row);
+    if (TilePicture* wet = wet_plane_to_write(l))
+      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row);
     if (depth) write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, 4, y, x, row);
   }
   uint8_t record[kLayerRecordSize];
@@ -284,6 +297,17 @@ bool read_plane_rows(RiffReader* r, TilePicture* plane, int32_t y, int32_t x, bo
     if (plane != nullptr) WritePictureRow(plane, y + i, x, r->columns, row->data());
   }
   return true;
+}
+
+// Stream 2: the wet paint, read into a new wet-paint plane whose record is
+// then computed from it. False on a decode error or when no plane can be
+// made.
+bool read_wet_stream(RiffReader* r, picture* p, int32_t y, int32_t x, std::vector<uint32_t>* row) {
+  if (!seek_riff_stream(r, 2)) return true;
+  auto make = document_brush_engine_services().new_wet_paint_record;
+  if (make == nullptr || !make(p)) return read_plane_rows(r, nullptr, 0, 0, false, nullptr, row);
+  if (!read_plane_rows(r, p->wet_paint_plane.GetPicture(), y, x, false, nullptr, row)) return false;
+  return make(p);
 }
 
 TVXStringUTF8 utf8_text(const std::vector<uint8_t>& data) {
@@ -409,6 +433,8 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   if (!raw) count_plane(w.get(), colour, 0, 0, &row);
   write_riff_section_start(w.get());
   write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row);
+  if (TilePicture* wet = wet_plane_to_write(doc))
+    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row);
   if (depth)
     write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, 4, 0, 0, &row);
   if (write_records) {
@@ -514,6 +540,10 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     alert(kAlertNativeUnreadable);
     return nullptr;
   }
+  if (!read_wet_stream(r.get(), c, 0, 0, &row)) {
+    alert(kAlertNativeUnreadable);
+    return nullptr;
+  }
   if (directory) {
     // The mask run ends at the first empty slot; depth is the slot after it.
     int16_t slot = 3;
@@ -573,7 +603,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
       const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;
       bool ok = seek_riff_stream(r.get(), 0) &&
-                read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row);
+                read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row) &&
+                read_wet_stream(r.get(), l, y, x, &row);
       if (ok && directory && seek_riff_stream(r.get(), 4) && r->kind == kRiffDepth32) {
         l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
         ok = l->depth_plane.IsValid() &&

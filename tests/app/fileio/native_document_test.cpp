@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/RiffCodec.h"
@@ -54,8 +56,10 @@ class NativeDocumentTest : public ::testing::Test {
     };
     bw::seams::install(features);
     reset_fileio_for_tests();
+    install_brushengine_document_seams();
   }
   void TearDown() override {
+    bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(DocumentFileServices{});
@@ -172,6 +176,11 @@ TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
     c->wrap_shift = 17;
     c->note = "canvas note";
     Paint(colour_plane_of(c.get()), 0, 0, 200, 300, 11);
+    const auto& engine = document_brush_engine_services();
+    ASSERT_TRUE(engine.new_wet_paint_record(c.get()));
+    Paint(c->wet_paint_plane.GetPicture(), 40, 50, 20, 30, 77);
+    ASSERT_TRUE(engine.new_wet_paint_record(c.get()));
+    ASSERT_FALSE(engine.wet_paint_is_dry(c->wet_paint_state));
     cruiser_group* group = new_layer_group();
     group->name = "Group";
     group->note = "group note";
@@ -190,6 +199,10 @@ TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
 
     EXPECT_EQ(Plane(colour_plane_of(back.get()), 0, 0, 200, 300),
               Plane(colour_plane_of(c.get()), 0, 0, 200, 300));
+    ASSERT_TRUE(back->wet_paint_plane.IsValid());
+    EXPECT_EQ(Plane(back->wet_paint_plane.GetPicture(), 30, 40, 40, 50),
+              Plane(c->wet_paint_plane.GetPicture(), 30, 40, 40, 50));
+    EXPECT_FALSE(engine.wet_paint_is_dry(back->wet_paint_state));
     EXPECT_FLOAT_EQ(back->resolution, 150.0f);
     EXPECT_EQ(back->paper_colour, 0x00F0E0D0u);
     EXPECT_EQ(back->wrap_on, 1);
