@@ -279,12 +279,48 @@ struct PictureDeleter {
 };
 using CanvasHolder = std::unique_ptr<canvas, PictureDeleter>;
 
+// The progress display of a read: the input position over its size. True
+// from step when the user asks to stop.
+class ReadProgress {
+ public:
+  ReadProgress(std::istream* in, int64_t size) : in_(in), size_(size) {
+    const auto& app = document_application_services();
+    if (app.begin_progress != nullptr) {
+      app.begin_progress(localized_string_or(1, 1, "Opening"));
+      shown_ = true;
+    }
+  }
+  ~ReadProgress() {
+    if (shown_ && document_application_services().end_progress != nullptr)
+      document_application_services().end_progress();
+  }
+  ReadProgress(const ReadProgress&) = delete;
+  ReadProgress& operator=(const ReadProgress&) = delete;
+  bool cancelled = false;
+
+  bool step() {
+    auto update = document_application_services().update_progress;
+    if (!shown_ || update == nullptr || size_ <= 0) return false;
+    const int64_t at = std::max<int64_t>(0, int64_t(in_->tellg()));
+    return update(float(std::min<double>(1.0, double(at) / double(size_))));
+  }
+
+ private:
+  std::istream* in_;
+  int64_t size_;
+  bool shown_ = false;
+};
+
 // Reads every row of the current stream into `plane` at (y, x); `strip`
 // clears the selection byte. False on a decode error.
 bool read_plane_rows(RiffReader* r, TilePicture* plane, int32_t y, int32_t x, bool strip,
-                     bool* saw_mask, std::vector<uint32_t>* row) {
+                     bool* saw_mask, std::vector<uint32_t>* row, ReadProgress* progress) {
   for (int32_t i = 0; i < r->rows; ++i) {
     if (decode_riff_row(r, row->data()) != kRiffRowDone) return false;
+    if (progress != nullptr && progress->step()) {
+      progress->cancelled = true;
+      return false;
+    }
     if (saw_mask != nullptr && !*saw_mask) {
       for (int32_t j = 0; j < r->columns; ++j)
         if ((*row)[size_t(j)] & 0xFF000000u) {
@@ -302,12 +338,20 @@ bool read_plane_rows(RiffReader* r, TilePicture* plane, int32_t y, int32_t x, bo
 // Stream 2: the wet paint, read into a new wet-paint plane whose record is
 // then computed from it. False on a decode error or when no plane can be
 // made.
-bool read_wet_stream(RiffReader* r, picture* p, int32_t y, int32_t x, std::vector<uint32_t>* row) {
+bool read_wet_stream(RiffReader* r, picture* p, int32_t y, int32_t x, std::vector<uint32_t>* row,
+                     ReadProgress* progress) {
   if (!seek_riff_stream(r, 2)) return true;
   auto make = document_brush_engine_services().new_wet_paint_record;
-  if (make == nullptr || !make(p)) return read_plane_rows(r, nullptr, 0, 0, false, nullptr, row);
-  if (!read_plane_rows(r, p->wet_paint_plane.GetPicture(), y, x, false, nullptr, row)) return false;
+  if (make == nullptr || !make(p))
+    return read_plane_rows(r, nullptr, 0, 0, false, nullptr, row, progress);
+  if (!read_plane_rows(r, p->wet_paint_plane.GetPicture(), y, x, false, nullptr, row, progress))
+    return false;
   return make(p);
+}
+
+// A decode failure is reported unless the user stopped the read.
+void unreadable(const ReadProgress& progress) {
+  if (!progress.cancelled) alert(kAlertNativeUnreadable);
 }
 
 TVXStringUTF8 utf8_text(const std::vector<uint8_t>& data) {
@@ -534,14 +578,16 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   c->resolution_settings[3] = (r->header.flags & kRiffPerCentimetre) ? 2 : 1;
   c->header_values[0] = r->levels;
   c->header_values[1] = r->kind;
+  ReadProgress progress(in, size);
   bool saw_mask = native_document_state().selection_mask_seen;
-  if (!seek_riff_stream(r.get(), 0) || !read_plane_rows(r.get(), colour_plane_of(c), 0, 0,
-                                                        options.strip_selection, &saw_mask, &row)) {
-    alert(kAlertNativeUnreadable);
+  if (!seek_riff_stream(r.get(), 0) ||
+      !read_plane_rows(r.get(), colour_plane_of(c), 0, 0, options.strip_selection, &saw_mask, &row,
+                       &progress)) {
+    unreadable(progress);
     return nullptr;
   }
-  if (!read_wet_stream(r.get(), c, 0, 0, &row)) {
-    alert(kAlertNativeUnreadable);
+  if (!read_wet_stream(r.get(), c, 0, 0, &row, &progress)) {
+    unreadable(progress);
     return nullptr;
   }
   if (directory) {
@@ -551,9 +597,9 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     if (seek_riff_stream(r.get(), int16_t(slot + 1)) && r->kind == kRiffDepth32) {
       if (!c->depth_plane.IsValid())
         c->depth_plane.CreateLike(c, c->width, c->height, c->colour_plane);
-      if (!c->depth_plane.IsValid() ||
-          !read_plane_rows(r.get(), c->depth_plane.GetPicture(), 0, 0, false, nullptr, &row)) {
-        alert(kAlertNativeUnreadable);
+      if (!c->depth_plane.IsValid() || !read_plane_rows(r.get(), c->depth_plane.GetPicture(), 0, 0,
+                                                        false, nullptr, &row, &progress)) {
+        unreadable(progress);
         return nullptr;
       }
     }
@@ -570,7 +616,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   while (next != 0) {
     // A section link must move forward and leave room for a header.
     if (next < 64 || base + next + 64 > size) {
-      alert(kAlertNativeUnreadable);
+      unreadable(progress);
       return nullptr;
     }
     base += next;
@@ -586,7 +632,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     if (r->rows != 0 || r->columns != 0) {
       if (flags & kRiffLayerMask) continue;  // layer masks belong to the mask code
       if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) {
-        alert(kAlertNativeUnreadable);
+        unreadable(progress);
         return nullptr;
       }
       const QDRect rect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
@@ -602,17 +648,18 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       f = l;
       if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
       const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;
-      bool ok = seek_riff_stream(r.get(), 0) &&
-                read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row) &&
-                read_wet_stream(r.get(), l, y, x, &row);
+      bool ok =
+          seek_riff_stream(r.get(), 0) &&
+          read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row, &progress) &&
+          read_wet_stream(r.get(), l, y, x, &row, &progress);
       if (ok && directory && seek_riff_stream(r.get(), 4) && r->kind == kRiffDepth32) {
         l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
-        ok = l->depth_plane.IsValid() &&
-             read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x, false, nullptr, &row);
+        ok = l->depth_plane.IsValid() && read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x,
+                                                         false, nullptr, &row, &progress);
       }
       if (!ok) {
         release_cruiser(l);
-        alert(kAlertNativeUnreadable);
+        unreadable(progress);
         return nullptr;
       }
     } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {

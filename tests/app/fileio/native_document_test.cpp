@@ -308,6 +308,19 @@ TEST_F(NativeDocumentTest, ReaderRefusals) {
   }
 }
 
+TEST_F(NativeDocumentTest, CancelledReadReturnsNothingWithoutAnAlert) {
+  CanvasPtr c(NewPicture(30, 20, "c", 0, false));
+  const std::vector<uint8_t> file = Write(c.get());
+  DocumentApplicationServices app;
+  app.show_alert = [](int16_t n) { alerts().push_back(n); };
+  app.begin_progress = [](const TVXStringUTF8&) {};
+  app.update_progress = [](float fraction) { return fraction > 0.5f; };
+  app.end_progress = [] { alerts().push_back(-1); };
+  bw::seams::install(app);
+  EXPECT_EQ(Read(file), nullptr);
+  EXPECT_EQ(alerts(), std::vector<int16_t>{-1});  // the display closed, no alert
+}
+
 TEST_F(NativeDocumentTest, ResolutionZeroOpensAs72) {
   std::vector<uint8_t> file = GoldenCanvas();
   file[30] = file[31] = 0;
