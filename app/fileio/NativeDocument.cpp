@@ -24,6 +24,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/TypedOutputFile.h"
+#include "app/wetmedia/WaterColorLayer.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 
@@ -69,7 +70,7 @@ void collect_layers(ListLinks* head, int16_t level, std::vector<LayerVisit>* out
   if (head == nullptr) return;
   for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
     cruiser* f = floater_of(l);
-    if (f->kind != kFloaterPixel && f->kind != kFloaterGroup) continue;
+    if (!is_pixel_kind(f) && f->kind != kFloaterGroup) continue;
     out->push_back({f, level});
     collect_layers(child_list(f), int16_t(level + 1), out);
   }
@@ -225,9 +226,13 @@ void apply_layer_header_flags(layer* l, uint16_t flags) {
 bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit, bool raw,
                          bool more, std::vector<uint32_t>* row) {
   cruiser* f = visit.floater;
-  auto* l = f->kind == kFloaterPixel ? dynamic_cast<layer*>(f) : nullptr;
+  auto* l = is_pixel_kind(f) ? dynamic_cast<layer*>(f) : nullptr;
   const bool pixels = l != nullptr && colour_plane_of(l) != nullptr;
-  const QDRect r = pixels ? f->bounds : QDRect{0, 0, 0, 0};
+  QDRect r = pixels ? f->bounds : QDRect{0, 0, 0, 0};
+  // A pixel layer keeps at least one pixel, so that it is not read back as
+  // a group.
+  if (pixels && (r.bottom <= r.top || r.right <= r.left))
+    r = QDRect{r.top, r.left, int16_t(r.top + 1), int16_t(r.left + 1)};
   const int32_t rows = r.bottom - r.top, columns = r.right - r.left;
   const bool has_rows = pixels && rows > 0 && columns > 0;
   const bool depth = has_rows && l->depth_plane.IsValid();
@@ -241,6 +246,8 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   w->header.flags = uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection);
   if (f->selected) w->header.flags |= kRiffSelectedLayer;
   if (l != nullptr) w->header.flags |= layer_header_flags(l);
+  if (f->kind == kFloaterWaterColour) w->header.flags |= kRiffWatercolourOrLegacyWet;
+  if (f->kind == kFloaterLiquidInk) w->header.flags |= kRiffLiquidInk;
   if (has_rows) {
     w->header.top = r.top;
     w->header.left = r.left;
@@ -252,8 +259,18 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   write_riff_section_start(w.get());
   if (has_rows) {
     write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row);
-    if (TilePicture* wet = wet_plane_to_write(l))
+    // Watercolour and liquid-ink layers keep their second plane in slot 1;
+    // a watercolour layer's water is its wet stream.
+    const bool wet_media = f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
+    if (wet_media && l->wet_plane.IsValid())
+      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, row);
+    if (f->kind == kFloaterWaterColour) {
+      const auto* wc = static_cast<const water_color_layer*>(l);
+      if (l->wet_paint_plane.IsValid() && !wc->dry)
+        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x, row);
+    } else if (TilePicture* wet = wet_plane_to_write(l)) {
       write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row);
+    }
     if (depth) write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, 4, y, x, row);
   }
   uint8_t record[kLayerRecordSize];
@@ -637,7 +654,23 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       }
       const QDRect rect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
                         int16_t(r->header.left + r->columns)};
-      layer* l = new_layer_for_rect(c, rect, 0xFF000000u);
+      layer* l = nullptr;
+      if (flags & kRiffWatercolourOrLegacyWet) {
+        l = new_watercolor_layer_object(c, &rect);
+      } else if (flags & kRiffLiquidInk) {
+        auto* ink = new (std::nothrow) liquid_ink_layer();
+        if (ink != nullptr && init_layer_planes(ink, r->rows, r->columns, 0xFF000000u) == nullptr) {
+          release_cruiser(ink);
+          ink = nullptr;
+        }
+        if (ink != nullptr) {
+          ink->origin_h = rect.left;
+          ink->origin_v = rect.top;
+        }
+        l = ink;
+      } else {
+        l = new_layer_for_rect(c, rect, 0xFF000000u);
+      }
       if (l == nullptr) {
         alert(kAlertNativeNoLayer);
         return nullptr;
@@ -648,10 +681,26 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       f = l;
       if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
       const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;
-      bool ok =
-          seek_riff_stream(r.get(), 0) &&
-          read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row, &progress) &&
-          read_wet_stream(r.get(), l, y, x, &row, &progress);
+      bool ok = seek_riff_stream(r.get(), 0) &&
+                read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row, &progress);
+      if (ok && l->kind != kFloaterPixel && seek_riff_stream(r.get(), 1)) {
+        if (!l->wet_plane.IsValid())
+          l->wet_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+        ok = l->wet_plane.IsValid() && read_plane_rows(r.get(), l->wet_plane.GetPicture(), y, x,
+                                                       false, nullptr, &row, &progress);
+      }
+      if (ok && l->kind == kFloaterWaterColour) {
+        if (seek_riff_stream(r.get(), 2) && l->wet_paint_plane.IsValid()) {
+          ok = read_plane_rows(r.get(), l->wet_paint_plane.GetPicture(), y, x, false, nullptr, &row,
+                               &progress);
+          // The water's extent is found again by the first time step.
+          auto* wc = static_cast<water_color_layer*>(l);
+          wc->dry = 0;
+          wc->wet_rect = QDRect{0, 0, l->height, l->width};
+        }
+      } else if (ok) {
+        ok = read_wet_stream(r.get(), l, y, x, &row, &progress);
+      }
       if (ok && directory && seek_riff_stream(r.get(), 4) && r->kind == kRiffDepth32) {
         l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
         ok = l->depth_plane.IsValid() && read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x,

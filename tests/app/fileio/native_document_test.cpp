@@ -17,6 +17,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
+#include "app/wetmedia/WaterColorLayer.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -260,6 +261,46 @@ TEST_F(NativeDocumentTest, GridRecordsComeBack) {
   ASSERT_TRUE(get_layout_grid_settings(back.get(), layout_back));
   EXPECT_EQ(0, std::memcmp(layout_back, expected, 74));
   EXPECT_EQ(Write(back.get()), file);
+}
+
+TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
+  CanvasPtr c(NewPicture(40, 60, "wet", 0, false));
+  const QDRect r{4, 6, 24, 36};
+  water_color_layer* wc = new_watercolor_layer_object(c.get(), &r);
+  ASSERT_NE(wc, nullptr);
+  const int32_t y = r.top - wc->origin_v, x = r.left - wc->origin_h;
+  Paint(colour_plane_of(wc), y, x, 20, 30, 5);
+  Paint(wc->wet_plane.GetPicture(), y, x, 20, 30, 6);
+  Paint(wc->wet_paint_plane.GetPicture(), y, x, 20, 30, 7);
+  wc->dry = 0;
+  append_child(c.get(), wc);
+  auto* ink = new liquid_ink_layer();
+  ASSERT_NE(init_layer_planes(ink, 10, 12, 0xFF000000u), nullptr);
+  ink->origin_h = 1;
+  ink->origin_v = 2;
+  ink->bounds = QDRect{2, 1, 12, 13};
+  Paint(colour_plane_of(ink), 0, 0, 10, 12, 8);
+  ink->wet_plane.CreateLike(ink, ink->width, ink->height, ink->colour_plane);
+  Paint(ink->wet_plane.GetPicture(), 0, 0, 10, 12, 9);
+  append_child(c.get(), ink);
+
+  const std::vector<uint8_t> file = Write(c.get());
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Write(back.get()), file);
+  auto* wc2 = dynamic_cast<water_color_layer*>(first_child(back.get()));
+  ASSERT_NE(wc2, nullptr);
+  const int32_t y2 = r.top - wc2->origin_v, x2 = r.left - wc2->origin_h;
+  EXPECT_EQ(Plane(wc2->wet_plane.GetPicture(), y2, x2, 20, 30),
+            Plane(wc->wet_plane.GetPicture(), y, x, 20, 30));
+  EXPECT_EQ(Plane(wc2->wet_paint_plane.GetPicture(), y2, x2, 20, 30),
+            Plane(wc->wet_paint_plane.GetPicture(), y, x, 20, 30));
+  EXPECT_EQ(wc2->dry, 0);
+  auto* ink2 = dynamic_cast<liquid_ink_layer*>(last_child(back.get()));
+  ASSERT_NE(ink2, nullptr);
+  EXPECT_EQ(Plane(ink2->wet_plane.GetPicture(), 0, 0, 10, 12),
+            Plane(ink->wet_plane.GetPicture(), 0, 0, 10, 12));
+  EXPECT_EQ(Plane(colour_plane_of(ink2), 0, 0, 10, 12), Plane(colour_plane_of(ink), 0, 0, 10, 12));
 }
 
 TEST_F(NativeDocumentTest, GroupsOffPutMembersAtTheTopLevel) {
