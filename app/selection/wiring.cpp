@@ -2,9 +2,11 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/fileio/NativeRecordHooks.h"
 #include "app/selection/Frisket.h"
 #include "app/selection/FrisketGeometry.h"
 #include "app/selection/FrisketWalks.h"
+#include "app/selection/QzktBlock.h"
 #include "platform/seams.h"
 
 namespace {
@@ -44,6 +46,20 @@ bool copy_selected_friskets(picture* copy, canvas* document) {
 }  // namespace
 
 void install_selection_services() {
+  // The friskets a native document keeps for each layer: all of them, curved
+  // ones by their control points.
+  NativeSelectionRecordServices records;
+  records.pack_friskets = [](picture* p) -> std::vector<uint8_t> {
+    if (p == nullptr || list_is_empty(&p->friskets)) return {};
+    std::optional<QzktBlock> block = pack_frisket_list(&p->friskets, 0, true);
+    return block ? block->stored() : std::vector<uint8_t>{};
+  };
+  records.read_friskets = [](picture* p, const std::vector<uint8_t>& stored) {
+    return p != nullptr &&
+           read_qzkt_paths(&p->friskets, QzktBlock::from_stored(stored), true, nullptr);
+  };
+  bw::seams::install(records);
+
   // The document's selection tables: their frisket members are filled here;
   // masks, channels and rendering come with the rest of the area, which is
   // therefore not marked wired yet.

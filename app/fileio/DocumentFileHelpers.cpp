@@ -1,0 +1,92 @@
+#include "app/fileio/DocumentFileHelpers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
+#include "app/services/FileTypes.h"
+#include "platform/finderinfo.h"
+
+namespace bw::fileio {
+namespace {
+
+constexpr int kNameSlack = 101;
+
+std::string utf8_of(const TVXStringUTF8& text) {
+  const char* s = text.UTF8CString();
+  return s != nullptr ? s : "";
+}
+
+std::string temporary_name_base() {
+  TVXStringUTF8 text;
+  if (auto load = document_application_services().localized_string;
+      load != nullptr && load(4000, 1, &text) && text.Length() != 0)
+    return utf8_of(text);
+  return kTemporaryNameBase;
+}
+
+}  // namespace
+
+void abbreviate_string_middle(std::string* text, size_t maximum) {
+  if (text == nullptr || text->size() <= maximum || maximum <= 3) return;
+  const size_t back = (maximum - 3) / 2;
+  const size_t front = maximum - back - 3;
+  *text = text->substr(0, front) + "..." + text->substr(text->size() - back);
+}
+
+int16_t make_temporary_save_name(canvas* document) {
+  if (document == nullptr) return kAlertNoTemporaryName;
+  const std::string folder = utf8_of(document->folder);
+  const std::string base = temporary_name_base();
+  const TVXStringUTF8 previous = document->file_name;
+  for (int i = 1; i <= 999; ++i) {
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%03d", i);
+    std::string name = base + digits;
+    const size_t room = folder.size() + kNameSlack;
+    if (folder.size() + 1 + name.size() > room) abbreviate_string_middle(&name, kNameSlack - 1);
+    const std::string path = (folder.empty() ? "." : folder) + "/" + name;
+    // Created exclusively, so the name is ours and never a link planted
+    // there between a test and a later creation.
+    const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    ::close(fd);
+    document->file_name.AssignUTF8(name.c_str());
+    return 0;
+  }
+  document->file_name = previous;
+  return kAlertNoTemporaryName;
+}
+
+bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (report) {
+      if (errno == EMFILE || errno == ENFILE) {
+        if (auto show = document_application_services().show_alert) show(kAlertTooManyFiles);
+      } else {
+        const size_t slash = path.find_last_of('/');
+        show_keyed_message("Error Messages", "File could not be opened",
+                           slash == std::string::npos ? path : path.substr(slash + 1));
+      }
+    }
+    return false;
+  }
+  bw::platform::FinderInfo info;
+  uint32_t found = 0;
+  if (bw::platform::ReadFinderInfo(path, &info) == 0) found = info.type;
+  if (found == 0) found = bw::services::file_type_for_name(path);
+  ::close(fd);
+  if (type != nullptr) *type = found;
+  return true;
+}
+
+}  // namespace bw::fileio

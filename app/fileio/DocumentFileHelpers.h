@@ -1,0 +1,34 @@
+// Helpers around saving and opening documents: the temporary save name,
+// shortening a name in its middle, and the probe that learns a file's type.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class canvas;
+
+namespace bw::fileio {
+
+// Gives the document the first free name "<base>001" ... "<base>999" in its
+// folder (base: message 1 of string table 4000) and reserves it by creating
+// the file exclusively; 0, or 220 with the previous name put back when all
+// 999 are taken.
+int16_t make_temporary_save_name(canvas* document);
+inline constexpr int16_t kAlertNoTemporaryName = 220;
+// The base text when the string table has none.
+inline constexpr const char* kTemporaryNameBase = "Brushwerk Temp ";
+
+// Shortens `text` longer than `maximum` (> 3) to its first maximum - b - 3
+// characters, "..." and its last b characters, b = (maximum - 3) / 2.
+void abbreviate_string_middle(std::string* text, size_t maximum);
+
+// True when the file can be opened for reading, with its type (its Finder
+// type, else the type of its name's extension) in `*type`. With `report`, a
+// failure shows alert 18 (too many open files) or "Error Messages" / "File
+// could not be opened".
+bool probe_file_type(const std::string& path, uint32_t* type, bool report);
+inline constexpr int16_t kAlertTooManyFiles = 18;
+
+}  // namespace bw::fileio

@@ -1,0 +1,759 @@
+#include "app/fileio/NativeDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/CompositionGrids.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/view/Rulers.h"
+#include "app/fileio/NativeFormat.h"
+#include "app/fileio/NativeRecordHooks.h"
+#include "app/fileio/RiffCodec.h"
+#include "app/fileio/RiffDataStream.h"
+#include "app/fileio/TypedOutputFile.h"
+#include "app/wetmedia/WaterColorLayer.h"
+#include "platform/endian.h"
+#include "rip/PicDB.h"
+
+namespace bw::fileio {
+namespace {
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadLE16;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using bw::platform::StoreLE16;
+
+// 'IPAR' field offsets.
+constexpr int kIparValue = 0x000;
+constexpr int kIparSelected = 0x008;
+constexpr int kIparComposite = 0x00C;
+constexpr int kIparLevel = 0x01C;
+constexpr int kIparOpacity = 0x01E;
+constexpr int kIparName = 0x020;
+constexpr int kIparFlags = 0x150;
+constexpr int kIparCompositeOption = 0x15A;
+
+constexpr int kMaxNesting = 32;
+constexpr int kNoteSize = 256;
+constexpr int kWrapSize = 12;
+// The canvas header's extra field: 1.8 as a float.
+constexpr uint32_t kCanvasExtraBits = 0x3FE66666u;
+
+void alert(int16_t number) {
+  const auto& app = document_application_services();
+  if (app.show_alert != nullptr) app.show_alert(number);
+}
+
+// --- Writer ----------------------------------------------------------------
+
+struct LayerVisit {
+  cruiser* floater;
+  int16_t level;
+};
+
+void collect_layers(ListLinks* head, int16_t level, std::vector<LayerVisit>* out) {
+  if (head == nullptr) return;
+  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (!is_pixel_kind(f) && f->kind != kFloaterGroup) continue;
+    out->push_back({f, level});
+    collect_layers(child_list(f), int16_t(level + 1), out);
+  }
+}
+
+bool write_note_chunks(RiffWriter* w, const TVXStringUTF8& note) {
+  if (note.Length() == 0) return true;
+  uint8_t block[kNoteSize] = {};
+  if (!note.ToPascalString(block)) block[0] = 0;
+  const char* utf8 = note.UTF8CString();
+  return write_riff_chunk(w, chunk::kNote, 0, "Note Text", block, kNoteSize) &&
+         write_riff_chunk(w, chunk::kNoteUnicode, 0, "Note Text", utf8,
+                          int32_t(std::strlen(utf8) + 1));
+}
+
+bool write_unicode_name(RiffWriter* w, const TVXStringUTF8& name) {
+  const char* utf8 = name.UTF8CString();
+  return write_riff_chunk(w, chunk::kUnicodeName, 0, "", utf8, int32_t(std::strlen(utf8) + 1));
+}
+
+// Writes every row of `plane` over rows/columns from (y, x) as stream `slot`.
+bool write_plane_stream(RiffWriter* w, TilePicture* plane, int16_t kind, int16_t slot, int32_t y,
+                        int32_t x, std::vector<uint32_t>* row) {
+  begin_riff_stream(w, kind, slot);
+  const int16_t rows = w->header.rows, columns = w->header.columns;
+  for (int32_t i = 0; i < rows; ++i) {
+    std::fill(row->begin(), row->end(), 0u);
+    ReadPictureRow(plane, y + i, x, columns, row->data());
+    encode_riff_row(w, row->data());
+  }
+  return !w->failed;
+}
+
+// The wet paint is written when the picture has a wet-paint record whose
+// paint is not dry.
+TilePicture* wet_plane_to_write(picture* p) {
+  if (p->wet_paint_state == nullptr || !p->wet_paint_plane.IsValid()) return nullptr;
+  if (auto dry = document_brush_engine_services().wet_paint_is_dry;
+      dry != nullptr && dry(p->wet_paint_state))
+    return nullptr;
+  return p->wet_paint_plane.GetPicture();
+}
+
+void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x,
+                 std::vector<uint32_t>* row) {
+  uint32_t counts[256] = {};
+  for (int32_t i = 0; i < w->header.rows; ++i) {
+    std::fill(row->begin(), row->end(), 0u);
+    ReadPictureRow(plane, y + i, x, w->header.columns, row->data());
+    count_riff_row_bytes(w, row->data(), counts);
+  }
+  w->row = 0;
+  build_riff_section_code(w, counts);
+}
+
+void write_wrap_chunk(RiffWriter* w, const canvas* c) {
+  uint8_t wrap[kWrapSize] = {};
+  StoreLE16(wrap, c->wrap_on);
+  StoreLE16(wrap + 2, uint16_t(c->wrap_mode));
+  StoreLE16(wrap + 4, uint16_t(c->wrap_shift));
+  write_riff_chunk(w, chunk::kWrap, 0, "", wrap, kWrapSize);
+}
+
+// 'LGIO': the stored 74 bytes of the layout grid's record, whose host-order
+// fields are kept little-endian in memory; converted field by field.
+constexpr int kLayoutGridStored = 74;
+void layout_grid_le_to_be(uint8_t* d, bool to_file) {
+  auto word32 = [&](int at) {
+    const uint32_t v = to_file ? bw::platform::LoadLE32(d + at) : LoadBE32(d + at);
+    if (to_file)
+      StoreBE32(d + at, v);
+    else
+      bw::platform::StoreLE32(d + at, v);
+  };
+  auto word16 = [&](int at) {
+    const uint16_t v = to_file ? LoadLE16(d + at) : LoadBE16(d + at);
+    if (to_file)
+      StoreBE16(d + at, v);
+    else
+      StoreLE16(d + at, v);
+  };
+  for (int at : {0, 8, 56, 60, 64, 68}) word32(at);
+  for (int at : {4, 6, 72}) word16(at);
+}
+
+void write_grid_records(RiffWriter* w, const canvas* c) {
+  if (const std::vector<uint8_t> rulers = ruler_chunk_data(c); !rulers.empty())
+    write_riff_chunk(w, chunk::kRulers, 0, "", rulers.data(), int32_t(rulers.size()));
+  if (const std::vector<uint8_t> guides = guide_chunk_data(c); !guides.empty())
+    write_riff_chunk(w, chunk::kGuides, 0, "", guides.data(), int32_t(guides.size()));
+  if (GoldenGridChunk grid; get_grid_settings(c, &grid)) {
+    uint8_t stored[kGoldenGridChunkBytes];
+    encode_golden_grid_chunk(grid, stored);
+    write_riff_chunk(w, chunk::kGoldenGrid, 0, "", stored, int32_t(kGoldenGridChunkBytes));
+  }
+  if (uint8_t record[kLayoutGridRecordBytes] = {}; get_layout_grid_settings(c, record)) {
+    layout_grid_le_to_be(record, true);
+    write_riff_chunk(w, chunk::kLayoutGrid, 0, "", record, kLayoutGridStored);
+  }
+}
+
+void read_grid_records(RiffReader* r, canvas* c) {
+  if (auto rulers = find_riff_chunk(r, chunk::kRulers, 0))
+    read_ruler_chunk(c, rulers->data.data(), rulers->data.size());
+  if (auto guides = find_riff_chunk(r, chunk::kGuides, 0))
+    read_guide_chunk(c, guides->data.data(), guides->data.size());
+  if (auto grid = find_riff_chunk(r, chunk::kGoldenGrid, 0)) {
+    GoldenGridChunk decoded;
+    if (decode_golden_grid_chunk(grid->data.data(), grid->data.size(), &decoded))
+      set_grid_settings(c, &decoded);
+  }
+  if (auto layout = find_riff_chunk(r, chunk::kLayoutGrid, 0);
+      layout && layout->data.size() == size_t(kLayoutGridStored)) {
+    uint8_t record[kLayoutGridRecordBytes] = {};
+    std::memcpy(record, layout->data.data(), size_t(kLayoutGridStored));
+    layout_grid_le_to_be(record, false);
+    set_layout_grid_settings(c, record);
+  }
+}
+
+void fill_layer_record(cruiser* f, int16_t level, uint8_t* record) {
+  std::memset(record, 0, kLayerRecordSize);
+  record[kIparSelected] = f->selected ? 1 : 0;
+  StoreBE16(record + kIparLevel, uint16_t(level));
+  if (!f->name.ToPascalString(record + kIparName)) record[kIparName] = 0;
+  StoreBE32(record + kIparFlags, f->flags);
+  if (auto* l = dynamic_cast<layer*>(f)) {
+    StoreBE16(record + kIparComposite, uint16_t(l->composite_method));
+    StoreBE16(record + kIparOpacity, l->layer_opacity);
+    StoreBE16(record + kIparCompositeOption, uint16_t(l->depth_method));
+  }
+}
+
+// The layer's masking state in the section header: its two masking options
+// (0x2000 the first, 0x0400 the second) and its two stored flag bits.
+uint16_t layer_header_flags(const layer* l) {
+  uint16_t flags = 0;
+  if (l->masking_options[0]) flags |= 0x2000;
+  if (l->masking_options[1]) flags |= kRiffFrisketLayer;
+  if (l->mask_rows) flags |= 0x0800;
+  if (l->mask_inverted) flags |= 0x1000;
+  return flags;
+}
+
+void apply_layer_header_flags(layer* l, uint16_t flags) {
+  l->masking_options[0] = (flags & 0x2000) ? 1 : 0;
+  l->masking_options[1] = (flags & kRiffFrisketLayer) ? 1 : 0;
+  l->mask_rows = (flags & 0x0800) ? 1 : 0;
+  l->mask_inverted = (flags & 0x1000) ? 1 : 0;
+}
+
+// One layer or group section; false when the writer failed.
+bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit, bool raw,
+                         bool more, std::vector<uint32_t>* row) {
+  cruiser* f = visit.floater;
+  auto* l = is_pixel_kind(f) ? dynamic_cast<layer*>(f) : nullptr;
+  const bool pixels = l != nullptr && colour_plane_of(l) != nullptr;
+  QDRect r = pixels ? f->bounds : QDRect{0, 0, 0, 0};
+  // A pixel layer keeps at least one pixel, so that it is not read back as
+  // a group.
+  if (pixels && (r.bottom <= r.top || r.right <= r.left))
+    r = QDRect{r.top, r.left, int16_t(r.top + 1), int16_t(r.left + 1)};
+  const int32_t rows = r.bottom - r.top, columns = r.right - r.left;
+  const bool has_rows = pixels && rows > 0 && columns > 0;
+  const bool depth = has_rows && l->depth_plane.IsValid();
+  const int16_t slots = has_rows ? int16_t(depth ? 6 : 5) : 0;
+  auto w = open_riff_writer(out, int16_t(has_rows ? rows : 0), int16_t(has_rows ? columns : 0),
+                            kRiffPixels32, slots, raw, -1);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return false;
+  }
+  w->header.flags = uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection);
+  if (f->selected) w->header.flags |= kRiffSelectedLayer;
+  if (l != nullptr) w->header.flags |= layer_header_flags(l);
+  if (f->kind == kFloaterWaterColour) w->header.flags |= kRiffWatercolourOrLegacyWet;
+  if (f->kind == kFloaterLiquidInk) w->header.flags |= kRiffLiquidInk;
+  if (has_rows) {
+    w->header.top = r.top;
+    w->header.left = r.left;
+    w->header.resolution_high = int16_t(l->layer_opacity);
+  }
+  if (row->size() < size_t(std::max(columns, 0))) row->resize(size_t(columns));
+  const int32_t y = r.top - f->origin_v, x = r.left - f->origin_h;
+  if (has_rows && !raw) count_plane(w.get(), colour_plane_of(l), y, x, row);
+  write_riff_section_start(w.get());
+  if (has_rows) {
+    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row);
+    // Watercolour and liquid-ink layers keep their second plane in slot 1;
+    // a watercolour layer's water is its wet stream.
+    const bool wet_media = f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
+    if (wet_media && l->wet_plane.IsValid())
+      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, row);
+    if (f->kind == kFloaterWaterColour) {
+      const auto* wc = static_cast<const water_color_layer*>(l);
+      if (l->wet_paint_plane.IsValid() && !wc->dry)
+        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x, row);
+    } else if (TilePicture* wet = wet_plane_to_write(l)) {
+      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row);
+    }
+    if (depth) write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, 4, y, x, row);
+  }
+  uint8_t record[kLayerRecordSize];
+  fill_layer_record(f, visit.level, record);
+  write_riff_chunk(w.get(), chunk::kLayerRecord, 0, "", record, kLayerRecordSize);
+  write_unicode_name(w.get(), f->name);
+  if (auto pack = native_selection_record_services().pack_friskets;
+      pack != nullptr && l != nullptr) {
+    if (const std::vector<uint8_t> block = pack(l); !block.empty())
+      write_riff_chunk(w.get(), chunk::kFriskets, 0, "Friskets", block.data(),
+                       int32_t(block.size()));
+  }
+  write_note_chunks(w.get(), f->note);
+  end_riff_chunk_list(w.get());
+  (void)doc;
+  return finish_riff_writer(std::move(w), more);
+}
+
+// --- Reader ----------------------------------------------------------------
+
+struct PictureDeleter {
+  void operator()(canvas* c) const { release_picture(c); }
+};
+using CanvasHolder = std::unique_ptr<canvas, PictureDeleter>;
+
+// The progress display of a read: the input position over its size. True
+// from step when the user asks to stop.
+class ReadProgress {
+ public:
+  ReadProgress(std::istream* in, int64_t size) : in_(in), size_(size) {
+    const auto& app = document_application_services();
+    if (app.begin_progress != nullptr) {
+      app.begin_progress(localized_string_or(1, 1, "Opening"));
+      shown_ = true;
+    }
+  }
+  ~ReadProgress() {
+    if (shown_ && document_application_services().end_progress != nullptr)
+      document_application_services().end_progress();
+  }
+  ReadProgress(const ReadProgress&) = delete;
+  ReadProgress& operator=(const ReadProgress&) = delete;
+  bool cancelled = false;
+
+  bool step() {
+    auto update = document_application_services().update_progress;
+    if (!shown_ || update == nullptr || size_ <= 0) return false;
+    const int64_t at = std::max<int64_t>(0, int64_t(in_->tellg()));
+    return update(float(std::min<double>(1.0, double(at) / double(size_))));
+  }
+
+ private:
+  std::istream* in_;
+  int64_t size_;
+  bool shown_ = false;
+};
+
+// Reads every row of the current stream into `plane` at (y, x); `strip`
+// clears the selection byte. False on a decode error.
+bool read_plane_rows(RiffReader* r, TilePicture* plane, int32_t y, int32_t x, bool strip,
+                     bool* saw_mask, std::vector<uint32_t>* row, ReadProgress* progress) {
+  for (int32_t i = 0; i < r->rows; ++i) {
+    if (decode_riff_row(r, row->data()) != kRiffRowDone) return false;
+    if (progress != nullptr && progress->step()) {
+      progress->cancelled = true;
+      return false;
+    }
+    if (saw_mask != nullptr && !*saw_mask) {
+      for (int32_t j = 0; j < r->columns; ++j)
+        if ((*row)[size_t(j)] & 0xFF000000u) {
+          *saw_mask = true;
+          break;
+        }
+    }
+    if (strip)
+      for (int32_t j = 0; j < r->columns; ++j) (*row)[size_t(j)] &= 0x00FFFFFFu;
+    if (plane != nullptr) WritePictureRow(plane, y + i, x, r->columns, row->data());
+  }
+  return true;
+}
+
+// Stream 2: the wet paint, read into a new wet-paint plane whose record is
+// then computed from it. False on a decode error or when no plane can be
+// made.
+bool read_wet_stream(RiffReader* r, picture* p, int32_t y, int32_t x, std::vector<uint32_t>* row,
+                     ReadProgress* progress) {
+  if (!seek_riff_stream(r, 2)) return true;
+  auto make = document_brush_engine_services().new_wet_paint_record;
+  if (make == nullptr || !make(p))
+    return read_plane_rows(r, nullptr, 0, 0, false, nullptr, row, progress);
+  if (!read_plane_rows(r, p->wet_paint_plane.GetPicture(), y, x, false, nullptr, row, progress))
+    return false;
+  return make(p);
+}
+
+// A decode failure is reported unless the user stopped the read.
+void unreadable(const ReadProgress& progress) {
+  if (!progress.cancelled) alert(kAlertNativeUnreadable);
+}
+
+TVXStringUTF8 utf8_text(const std::vector<uint8_t>& data) {
+  std::string s(data.begin(), data.end());
+  s.resize(std::strlen(s.c_str()));
+  TVXStringUTF8 text;
+  text.AssignUTF8(s.c_str());
+  return text;
+}
+
+TVXStringUTF8 pascal_text(const uint8_t* bytes, size_t room) {
+  unsigned char p[256] = {};
+  const size_t n = std::min<size_t>(bytes[0], room - 1);
+  p[0] = uint8_t(n);
+  std::memcpy(p + 1, bytes + 1, n);
+  return TVXStringUTF8(p);
+}
+
+std::optional<TVXStringUTF8> read_note_chunks(RiffReader* r) {
+  if (auto u = find_riff_chunk(r, chunk::kNoteUnicode, 0)) return utf8_text(u->data);
+  if (auto n = find_riff_chunk(r, chunk::kNote, 0); n && !n->data.empty())
+    return pascal_text(n->data.data(), n->data.size());
+  return std::nullopt;
+}
+
+void read_canvas_records(RiffReader* r, canvas* c) {
+  if (auto p = find_riff_chunk(r, chunk::kPaperColour, 0); p && p->data.size() >= 4)
+    c->paper_colour = LoadBE32(p->data.data());
+  if (auto w = find_riff_chunk(r, chunk::kWrap, 0); w && w->data.size() >= kWrapSize) {
+    c->wrap_on = uint8_t(LoadLE16(w->data.data()) != 0);
+    c->wrap_mode = int16_t(LoadLE16(w->data.data() + 2));
+    c->wrap_shift = int16_t(LoadLE16(w->data.data() + 4));
+  }
+  if (auto note = read_note_chunks(r)) c->note = *note;
+  read_grid_records(r, c);
+}
+
+void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on) {
+  *level = 1;
+  if (auto rec = find_riff_chunk(r, chunk::kLayerRecord, 0);
+      rec && rec->data.size() >= size_t(kLayerRecordSize)) {
+    const uint8_t* d = rec->data.data();
+    if (groups_on) *level = std::max<int16_t>(1, int16_t(LoadBE16(d + kIparLevel)));
+    f->selected = d[kIparSelected] != 0 ? 1 : 0;
+    f->flags = LoadBE32(d + kIparFlags);
+    f->name = pascal_text(d + kIparName, 256);
+    if (auto* l = dynamic_cast<layer*>(f)) {
+      const auto method = int16_t(LoadBE16(d + kIparComposite));
+      l->composite_method = method >= 0 && method <= 25 ? method : 0;
+      const auto option = int16_t(LoadBE16(d + kIparCompositeOption));
+      l->depth_method = option >= 0 && option <= 3 ? option : 0;
+      l->layer_opacity = LoadBE16(d + kIparOpacity);
+    }
+  }
+  if (auto name = find_riff_chunk(r, chunk::kUnicodeName, 0)) f->name = utf8_text(name->data);
+  if (auto note = read_note_chunks(r)) f->note = *note;
+  // The friskets are kept whatever the layer's masking state: they take
+  // part in compositing only through that state.
+  if (auto* l = dynamic_cast<layer*>(f)) {
+    auto read = native_selection_record_services().read_friskets;
+    if (auto block = find_riff_chunk(r, chunk::kFriskets, 0); block && read != nullptr)
+      read(l, block->data);
+  }
+}
+
+bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {
+  return rows > 0 && columns > 0 && rows <= kMaxPictureSide && columns <= kMaxPictureSide &&
+         layer_span_fits(top, top + rows) && layer_span_fits(left, left + columns);
+}
+
+}  // namespace
+
+NativeDocumentState& native_document_state() {
+  static NativeDocumentState state;
+  return state;
+}
+
+void reset_native_document_for_tests() {
+  native_document_state() = NativeDocumentState{};
+}
+
+namespace {
+
+int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
+  TilePicture* colour = colour_plane_of(doc);
+  if (colour == nullptr) return 1;
+  const int32_t rows = doc->bounds.bottom - doc->bounds.top;
+  const int32_t columns = doc->bounds.right - doc->bounds.left;
+  const bool raw = doc->header_storage_flag != 0;
+  // The offsets are 32-bit: refuse a file that would pass them.
+  std::vector<LayerVisit> layers;
+  collect_layers(&doc->children, 1, &layers);
+  int64_t estimate = int64_t(rows) * (4 * int64_t(columns) + 3) + 320;
+  if (doc->depth_plane.IsValid()) estimate += int64_t(rows) * 4 * columns;
+  for (const LayerVisit& v : layers) {
+    const QDRect& b = v.floater->bounds;
+    estimate += 4096 + int64_t(b.bottom - b.top) * (4 * int64_t(b.right - b.left) + 3) * 2;
+  }
+  if (raw && estimate > int64_t(INT32_MAX)) {
+    alert(kAlertNativeWriteFailed);
+    return 1;
+  }
+  std::vector<uint32_t> row;
+  try {
+    row.assign(size_t(std::max(columns, 1)), 0u);
+  } catch (const std::bad_alloc&) {
+    alert(kAlertNativeOutOfMemory);
+    return 1;
+  }
+  const bool depth = doc->depth_plane.IsValid();
+  const int16_t slots = int16_t(depth ? 6 : 5);
+  auto w = open_riff_writer(out, int16_t(rows), int16_t(columns), kRiffPixels32, slots, raw, 0);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return 1;
+  }
+  w->header.flags |= kRiffCanvas;
+  const float resolution = doc->resolution > 0.0f ? doc->resolution : kDefaultResolution;
+  const auto fixed = uint32_t(int64_t(double(resolution) * 65536.0 + 0.5));
+  w->header.resolution_high = int16_t(fixed >> 16);
+  w->header.resolution_low = int16_t(fixed & 0xFFFF);
+  w->header.extra = std::bit_cast<float>(kCanvasExtraBits);
+  if (!raw) count_plane(w.get(), colour, 0, 0, &row);
+  write_riff_section_start(w.get());
+  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row);
+  if (TilePicture* wet = wet_plane_to_write(doc))
+    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row);
+  if (depth)
+    write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, 4, 0, 0, &row);
+  if (write_records) {
+    uint8_t paper[4];
+    StoreBE32(paper, doc->paper_colour);
+    write_riff_chunk(w.get(), chunk::kPaperColour, 0, "Paper Color", paper, 4);
+    write_note_chunks(w.get(), doc->note);
+    write_wrap_chunk(w.get(), doc);
+    write_grid_records(w.get(), doc);
+  }
+  end_riff_chunk_list(w.get());
+  bool ok = finish_riff_writer(std::move(w), !layers.empty());
+  for (size_t i = 0; ok && i < layers.size(); ++i)
+    ok = write_layer_section(out, doc, layers[i], raw, i + 1 < layers.size(), &row);
+  out->flush();
+  if (!ok || out->fail()) {
+    alert(kAlertNativeWriteFailed);
+    return 1;
+  }
+  return 0;
+}
+
+std::string document_path(const canvas* c) {
+  const char* folder = c->folder.UTF8CString();
+  const char* name = c->file_name.UTF8CString();
+  std::string path = folder != nullptr ? folder : "";
+  if (!path.empty()) path += '/';
+  return path + (name != nullptr ? name : "");
+}
+
+}  // namespace
+
+int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
+  (void)write_preview;  // the preview's owner adds 'RETP' and 'TJPG' when present
+  if (doc == nullptr) return 1;
+  if (out != nullptr) return write_riff_stream(out, doc, write_records);
+  return write_riff_document_file(doc, document_path(doc), write_records, write_preview);
+}
+
+int16_t write_riff_document_file(canvas* doc, const std::string& path, bool write_records,
+                                 bool write_preview) {
+  (void)write_preview;
+  if (doc == nullptr || path.empty()) return 1;
+  // The sections are finished in place, so the document is written to memory
+  // first; the file replaces the previous one only when every write succeeded.
+  mystringbuf buffer;
+  std::iostream stream(&buffer);
+  if (write_riff_stream(&stream, doc, write_records) != 0) return 1;
+  std::unique_ptr<TypedOutputFile> file =
+      OpenTypedOutputFile(path, int64_t(buffer.written_count()), kNativeFileType, kNativeCreator);
+  if (file == nullptr || !file->Write(buffer.written_start(), buffer.written_count()) ||
+      !file->Commit()) {
+    alert(kAlertNativeWriteFailed);
+    return 1;
+  }
+  return 0;
+}
+
+canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptions& options) {
+  if (in == nullptr) return nullptr;
+  in->clear();
+  in->seekg(0, std::ios::end);
+  const int64_t size = int64_t(in->tellg());
+  if (size <= 0) {
+    alert(kAlertNativeOutOfMemory);
+    return nullptr;
+  }
+  RiffOpenError error = RiffOpenError::kNone;
+  auto r = open_riff_reader(in, kRiffLevels, 0, &error);
+  if (!r || r->rows <= 0 || r->columns <= 0 || r->rows > kMaxPictureSide ||
+      r->columns > kMaxPictureSide) {
+    alert(kAlertNativeOutOfMemory);
+    return nullptr;
+  }
+  if (r->kind != kRiffGrey && r->kind != kRiffPixels32) {
+    alert(kAlertNativeBadKind);
+    return nullptr;
+  }
+  const bool directory = r->header.version >= kRiffVersionDirectory;
+  std::vector<uint32_t> row;
+  try {
+    row.assign(size_t(r->columns) + 16, 0u);
+  } catch (const std::bad_alloc&) {
+    alert(kAlertNativeOutOfMemory);
+    return nullptr;
+  }
+  CanvasHolder doc(NewPicture(r->rows, r->columns, path != nullptr ? path : "", 0, false));
+  if (!doc) {
+    alert(kAlertNativeNoDocument);
+    return nullptr;
+  }
+  canvas* c = doc.get();
+  c->header_storage_flag = r->raw ? 1 : 0;
+  const uint32_t fixed =
+      uint32_t(uint16_t(r->header.resolution_high)) << 16 | uint16_t(r->header.resolution_low);
+  c->resolution = fixed == 0 ? kDefaultResolution : float(double(fixed) / 65536.0);
+  c->resolution_settings[3] = (r->header.flags & kRiffPerCentimetre) ? 2 : 1;
+  c->header_values[0] = r->levels;
+  c->header_values[1] = r->kind;
+  ReadProgress progress(in, size);
+  bool saw_mask = native_document_state().selection_mask_seen;
+  if (!seek_riff_stream(r.get(), 0) ||
+      !read_plane_rows(r.get(), colour_plane_of(c), 0, 0, options.strip_selection, &saw_mask, &row,
+                       &progress)) {
+    unreadable(progress);
+    return nullptr;
+  }
+  if (!read_wet_stream(r.get(), c, 0, 0, &row, &progress)) {
+    unreadable(progress);
+    return nullptr;
+  }
+  if (directory) {
+    // The mask run ends at the first empty slot; depth is the slot after it.
+    int16_t slot = 3;
+    while (slot < 64 && seek_riff_stream(r.get(), slot)) ++slot;
+    if (seek_riff_stream(r.get(), int16_t(slot + 1)) && r->kind == kRiffDepth32) {
+      if (!c->depth_plane.IsValid())
+        c->depth_plane.CreateLike(c, c->width, c->height, c->colour_plane);
+      if (!c->depth_plane.IsValid() || !read_plane_rows(r.get(), c->depth_plane.GetPicture(), 0, 0,
+                                                        false, nullptr, &row, &progress)) {
+        unreadable(progress);
+        return nullptr;
+      }
+    }
+  }
+  if (options.read_records) read_canvas_records(r.get(), c);
+  c->marquee_rect = QDRect{0, 0, r->rows, r->columns};
+  c->marquee_shown = 0;
+
+  const bool groups_on = feature_switch_on("LayerGroups");
+  std::vector<cruiser_group*> stack{c};
+  int64_t base = 0;
+  int32_t next = r->header.next_section;
+  int32_t number = 0;
+  while (next != 0) {
+    // A section link must move forward and leave room for a header.
+    if (next < 64 || base + next + 64 > size) {
+      unreadable(progress);
+      return nullptr;
+    }
+    base += next;
+    r.reset();
+    r = open_riff_reader(in, kRiffLevels, base, &error);
+    if (!r) {
+      alert(kAlertNativeOutOfMemory);
+      return nullptr;
+    }
+    next = r->header.next_section;
+    const uint16_t flags = r->header.flags;
+    cruiser* f = nullptr;
+    if (r->rows != 0 || r->columns != 0) {
+      if (flags & kRiffLayerMask) continue;  // layer masks belong to the mask code
+      if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) {
+        unreadable(progress);
+        return nullptr;
+      }
+      const QDRect rect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
+                        int16_t(r->header.left + r->columns)};
+      layer* l = nullptr;
+      if (flags & kRiffWatercolourOrLegacyWet) {
+        l = new_watercolor_layer_object(c, &rect);
+      } else if (flags & kRiffLiquidInk) {
+        auto* ink = new (std::nothrow) liquid_ink_layer();
+        if (ink != nullptr && init_layer_planes(ink, r->rows, r->columns, 0xFF000000u) == nullptr) {
+          release_cruiser(ink);
+          ink = nullptr;
+        }
+        if (ink != nullptr) {
+          ink->origin_h = rect.left;
+          ink->origin_v = rect.top;
+        }
+        l = ink;
+      } else {
+        l = new_layer_for_rect(c, rect, 0xFF000000u);
+      }
+      if (l == nullptr) {
+        alert(kAlertNativeNoLayer);
+        return nullptr;
+      }
+      l->bounds = rect;
+      l->layer_opacity = uint16_t(r->header.resolution_high);
+      apply_layer_header_flags(l, flags);
+      f = l;
+      if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
+      const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;
+      bool ok = seek_riff_stream(r.get(), 0) &&
+                read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row, &progress);
+      if (ok && l->kind != kFloaterPixel && seek_riff_stream(r.get(), 1)) {
+        if (!l->wet_plane.IsValid())
+          l->wet_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+        ok = l->wet_plane.IsValid() && read_plane_rows(r.get(), l->wet_plane.GetPicture(), y, x,
+                                                       false, nullptr, &row, &progress);
+      }
+      if (ok && l->kind == kFloaterWaterColour) {
+        if (seek_riff_stream(r.get(), 2) && l->wet_paint_plane.IsValid()) {
+          ok = read_plane_rows(r.get(), l->wet_paint_plane.GetPicture(), y, x, false, nullptr, &row,
+                               &progress);
+          // The water's extent is found again by the first time step.
+          auto* wc = static_cast<water_color_layer*>(l);
+          wc->dry = 0;
+          wc->wet_rect = QDRect{0, 0, l->height, l->width};
+        }
+      } else if (ok) {
+        ok = read_wet_stream(r.get(), l, y, x, &row, &progress);
+      }
+      if (ok && directory && seek_riff_stream(r.get(), 4) && r->kind == kRiffDepth32) {
+        l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+        ok = l->depth_plane.IsValid() && read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x,
+                                                         false, nullptr, &row, &progress);
+      }
+      if (!ok) {
+        release_cruiser(l);
+        unreadable(progress);
+        return nullptr;
+      }
+    } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {
+      continue;  // kinds whose owners read their own records
+    } else {
+      if (!groups_on) continue;
+      f = new_layer_group();
+      if (f == nullptr) {
+        alert(kAlertNativeNoLayer);
+        return nullptr;
+      }
+    }
+    f->name.SetInteger(++number);
+    int16_t level = 1;
+    read_layer_record(r.get(), f, &level, groups_on);
+    while (int(stack.size()) - 1 >= level && stack.size() > 1) stack.pop_back();
+    append_child(stack.back(), f);
+    f->nesting_depth = int16_t(stack.size());
+    const bool push = f->kind == kFloaterGroup || directory;
+    if (push && stack.size() < size_t(kMaxNesting) + 1)
+      stack.push_back(static_cast<cruiser_group*>(f));
+    if (flags & kRiffSelectedLayer) {
+      f->selected = 1;
+      c->current_floater = f;
+    }
+  }
+  if (saw_mask) native_document_state().selection_mask_seen = true;
+  return doc.release();
+}
+
+bool write_native_document_bytes(canvas* document, std::vector<uint8_t>* out) {
+  if (out == nullptr) return false;
+  mystringbuf buffer;
+  std::iostream stream(&buffer);
+  if (WriteRiffDocument(&stream, document, true, false) != 0) return false;
+  out->assign(buffer.written_start(), buffer.written_start() + buffer.written_count());
+  return true;
+}
+
+canvas* read_native_document_bytes(const std::vector<uint8_t>& bytes) {
+  std::istringstream stream(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+  RiffReadOptions options;
+  options.revert = false;
+  options.read_records = true;
+  return ReadRiffDocument(&stream, "", options);
+}
+
+}  // namespace bw::fileio

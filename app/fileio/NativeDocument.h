@@ -1,0 +1,76 @@
+// The native document writer and reader: a whole document (canvas planes,
+// document records, layers and groups with their records) to and from the
+// section chain of the native format.
+//
+// Main thread only: the row codec's tables are claimed by one section at a
+// time.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class canvas;
+
+namespace bw::fileio {
+
+// Writes the document to `out` (positioned at the file's first byte). With
+// `write_records` the canvas section carries the document records; with
+// `write_preview` also the preview (added by its owner when present).
+// Answers 0 on success, 1 on failure, after its alert: 11 when a section
+// cannot be opened, 20 when the stream fails or the file would pass the 2 GB
+// its offsets can address. Nothing is deleted: the caller owns `out`.
+int16_t WriteRiffDocument(std::ostream* out, canvas* document, bool write_records,
+                          bool write_preview);
+
+// Writes the document to the file at `path` (Mac type 'RIFF', creator
+// 'QZPC'), through a temporary file in the same folder that replaces the
+// file only when the whole document was written; 0 or 1 as above.
+// WriteRiffDocument without a stream writes the document's own file so.
+int16_t write_riff_document_file(canvas* document, const std::string& path, bool write_records,
+                                 bool write_preview);
+inline constexpr uint32_t kNativeFileType = 0x52494646;  // 'RIFF'
+inline constexpr uint32_t kNativeCreator = 0x515A5043;   // 'QZPC'
+
+// The options of a read, in the order the open paths pass them.
+struct RiffReadOptions {
+  // Read into a new document that the caller swaps in for the current one
+  // on success; the current document is never touched by the read.
+  bool revert = false;
+  bool read_records = true;
+  // Clear the selection mask (bits 24-31) of every canvas pixel read.
+  bool strip_selection = false;
+};
+
+// Reads a native document from `in` (the reader seeks itself); `path` names
+// the new document. Null on failure, after its alert (11 unreadable section,
+// 17 undecodable rows or a broken section chain, 73 no document, 210 a
+// canvas of a kind other than 0 or 7, 249 a layer that cannot be made);
+// nothing read is kept then.
+canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptions& options);
+
+// The program-wide selection-mask-seen flag: set by a read whose canvas
+// rows carried a selection.
+struct NativeDocumentState {
+  bool selection_mask_seen = false;
+};
+NativeDocumentState& native_document_state();
+void reset_native_document_for_tests();
+
+// The in-memory forms used to duplicate a document.
+bool write_native_document_bytes(canvas* document, std::vector<uint8_t>* out);
+canvas* read_native_document_bytes(const std::vector<uint8_t>& bytes);
+
+// Alert numbers of the native reader and writer.
+inline constexpr int16_t kAlertNativeOutOfMemory = 11;
+inline constexpr int16_t kAlertNativeUnreadable = 17;
+inline constexpr int16_t kAlertNativeWriteFailed = 20;
+inline constexpr int16_t kAlertNativeNoDocument = 73;
+inline constexpr int16_t kAlertNativeBadKind = 210;
+inline constexpr int16_t kAlertNativeNoLayer = 249;
+
+// The 'IPAR' layer record's size and field offsets.
+inline constexpr int32_t kLayerRecordSize = 544;
+
+}  // namespace bw::fileio

@@ -1,0 +1,123 @@
+#include "app/fileio/OpenImage.h"
+
+#include <fstream>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/fileio/FormatHooks.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeFormat.h"
+#include "app/services/Alerts.h"
+#include "app/services/FileTypes.h"
+#include "foundation/TVXiostream.h"
+#include "platform/endian.h"
+#include "platform/finderinfo.h"
+
+namespace bw::fileio {
+namespace {
+
+using bw::platform::FourCC;
+
+struct FormatRow {
+  uint32_t type;
+  const char* key;
+  const char* extension;
+};
+
+// Indexed by save-format code - 1.
+constexpr FormatRow kFormats[] = {
+    {FourCC("RIFF"), "ft_RIFF", ".rif"},  {FourCC("TIFF"), "ft_TIFF", ".tif"},
+    {FourCC("PNGf"), "ft_PNG", ".png"},   {FourCC("8BPS"), "ft_PhotoShop", ".psd"},
+    {FourCC("BMP "), "ft_BMP", ".bmp"},   {FourCC("PCX "), "ft_PCX", ".pcx"},
+    {FourCC("TPIC"), "ft_Targa", ".tga"}, {FourCC("GIFf"), "ft_GIF", ".gif"},
+    {FourCC("JPEG"), "ft_JPEG", ".jpg"},  {FourCC("EPSF"), "ft_EPS", ".eps"},
+    {FourCC("PICT"), "ft_PICT", ".pct"},  {FourCC("KRZ "), "ft_KRZ", ".krz"},
+};
+constexpr int16_t kFormatCount = int16_t(sizeof kFormats / sizeof kFormats[0]);
+
+void open_alert(int16_t number) {
+  if (auto show = document_application_services().show_alert) show(number);
+}
+
+}  // namespace
+
+int16_t SaveFormatIndexForType(uint32_t type) {
+  for (int16_t i = 0; i < kFormatCount; ++i)
+    if (kFormats[i].type == type) return int16_t(i + 1);
+  return -1;
+}
+
+uint32_t file_type_for_save_format(int16_t format) {
+  return format >= 1 && format <= kFormatCount ? kFormats[format - 1].type : 0;
+}
+
+const char* extension_for_save_format(int16_t format) {
+  return format >= 1 && format <= kFormatCount ? kFormats[format - 1].extension : "";
+}
+
+const char* file_type_feature_key(uint32_t type) {
+  if (const int16_t format = SaveFormatIndexForType(type); format > 0)
+    return kFormats[format - 1].key;
+  if (type == FourCC("SKTP")) return "ft_SKTP";
+  if (type == kMovieFileType) return "ft_Movies";
+  return "???";
+}
+
+bool open_image_file(const std::string& path, const OpenImageOptions& options, canvas** picture,
+                     int16_t* format_index) {
+  if (picture != nullptr) *picture = nullptr;
+  if (path.empty()) return false;
+  bw::platform::FinderInfo info;
+  uint32_t type = 0;
+  if (bw::platform::ReadFinderInfo(path, &info) == 0) type = info.type;
+  if (SaveFormatIndexForType(type) < 0) bw::services::file_type_from_extension(path, &type);
+  const int16_t format = SaveFormatIndexForType(type);
+  if (format < 0 || !feature_switch_on(file_type_feature_key(type))) {
+    open_alert(kAlertUnknownFormat);
+    return false;
+  }
+  if (format_index != nullptr) *format_index = format;
+
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    if (options.report_open_failure)
+      show_keyed_message("Error Messages", "File could not be opened", path);
+    return false;
+  }
+  canvas* c = nullptr;
+  switch (static_cast<SaveFormat>(format)) {
+    case SaveFormat::kNative: {
+      RiffReadOptions read;
+      read.revert = options.revert;
+      read.read_records = options.read_records;
+      read.strip_selection = options.strip_selection;
+      c = ReadRiffDocument(&file, path.c_str(), read);
+      break;
+    }
+    case SaveFormat::kTiff:
+      if (auto reader = image_format_services().read_tiff_file) {
+        file.close();
+        TVXfstream stream(TVXStringUTF8(path), TVXiostream::kRead, 65536);
+        c = reader(stream, path.c_str(), options.revert, options.strip_selection,
+                   options.cm_option_1, options.interactive);
+      }
+      break;
+    default:
+      break;  // no reader in this process
+  }
+  if (c == nullptr) return false;
+  if (feature_switch_on("NoLayers")) {
+    if (auto drop = document_selection_services().drop_floaters) drop(c, true);
+  }
+  const size_t slash = path.find_last_of('/');
+  c->folder.AssignUTF8(slash == std::string::npos ? "" : path.substr(0, slash).c_str());
+  c->file_name.AssignUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+  if (c->resolution < 0.2f) c->resolution = kDefaultResolution;
+  if (picture != nullptr) *picture = c;
+  return true;
+}
+
+}  // namespace bw::fileio

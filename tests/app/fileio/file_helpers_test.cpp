@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/FileHelpers.h"
+#include "app/fileio/wiring.h"
+#include "platform/endian.h"
+#include "platform/finderinfo.h"
+#include "platform/seams.h"
+
+namespace file_helpers_test {
+namespace {
+
+namespace bf = bw::fileio;
+
+std::set<std::string>& switches() {
+  static std::set<std::string> on;
+  return on;
+}
+
+class FileHelpersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_fileio_for_tests();
+    switches().clear();
+    FeatureSwitchServices features;
+    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
+    bw::seams::install(features);
+    char pattern[] = "/tmp/bw-helpers-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    reset_fileio_for_tests();
+    bw::seams::install(FeatureSwitchServices{});
+    std::system(("rm -rf " + dir_).c_str());
+  }
+  void Touch(const std::string& name, const char* text = "x") {
+    std::ofstream(dir_ + "/" + name) << text;
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(FileHelpersTest, AbbreviateInTheMiddle) {
+  struct Case {
+    const char* in;
+    size_t maximum;
+    const char* out;
+  };
+  const Case cases[] = {{"abcdefghij", 7, "ab...ij"},
+                        {"abcdefghij", 10, "abcdefghij"},
+                        {"abcdefghij", 3, "abcdefghij"},
+                        {"abcdefghij", 8, "abc...ij"}};
+  for (const Case& k : cases) {
+    std::string s = k.in;
+    bf::abbreviate_string_middle(&s, k.maximum);
+    EXPECT_EQ(s, k.out) << k.in << " " << k.maximum;
+  }
+}
+
+TEST_F(FileHelpersTest, TemporarySaveNames) {
+  std::unique_ptr<canvas, void (*)(canvas*)> c(NewPicture(2, 2, "t", 0, false),
+                                               [](canvas* p) { release_picture(p); });
+  c->folder.AssignUTF8(dir_.c_str());
+  c->file_name.AssignUTF8("before.rif");
+  const std::string base = bf::kTemporaryNameBase;
+  Touch(base + "001");
+  ASSERT_EQ(bf::make_temporary_save_name(c.get()), 0);
+  EXPECT_EQ(std::string(c->file_name.UTF8CString()), base + "002");
+  EXPECT_TRUE(bf::file_exists(dir_ + "/" + base + "002"));  // reserved
+  for (int i = 3; i <= 999; ++i) {
+    char d[12];
+    std::snprintf(d, sizeof d, "%03d", i);
+    Touch(base + d);
+  }
+  c->file_name.AssignUTF8("before.rif");
+  EXPECT_EQ(bf::make_temporary_save_name(c.get()), bf::kAlertNoTemporaryName);
+  EXPECT_EQ(std::string(c->file_name.UTF8CString()), "before.rif");
+}
+
+TEST_F(FileHelpersTest, TemporaryFilesAreUniqueAndDeleted) {
+  const std::string folder = bf::GetTemporaryFolderPath();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  std::ofstream(folder + "Bwrk_1.tmp") << "stale";
+  const std::string a = bf::MakeTempFile();
+  const std::string b = bf::MakeTempFile();
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, folder + "Bwrk_1.tmp");
+  EXPECT_EQ(bf::get_file_size(a), 0);
+  bf::delete_temporary_files();
+  EXPECT_FALSE(bf::file_exists(a));
+  EXPECT_FALSE(bf::file_exists(b));
+  EXPECT_TRUE(bf::file_exists(folder + "Bwrk_1.tmp"));  // not ours
+  ::unlink((folder + "Bwrk_1.tmp").c_str());
+}
+
+TEST_F(FileHelpersTest, PathQueries) {
+  Touch("f.txt", "hello");
+  const std::string f = dir_ + "/f.txt";
+  EXPECT_EQ(bf::get_file_size(f), 5);
+  EXPECT_EQ(bf::get_file_size(dir_ + "/missing"), 0);
+  EXPECT_FALSE(bf::is_file_locked(f));
+  ::chmod(f.c_str(), 0444);
+  EXPECT_TRUE(bf::is_file_locked(f));
+  EXPECT_TRUE(bf::is_file_locked(dir_ + "/missing"));
+  ::chmod(f.c_str(), 0644);
+  EXPECT_EQ(bf::set_file_type_creator(f, bw::platform::FourCC("TEXT"), 0), 0);
+  uint32_t type = 0;
+  EXPECT_TRUE(bf::probe_file_type(f, &type, false));
+  EXPECT_EQ(type, bw::platform::FourCC("TEXT"));
+  EXPECT_EQ(bf::set_file_type_creator(dir_, 1, 1), -1302);
+  EXPECT_EQ(bf::set_file_type_creator(dir_ + "/missing", 1, 1), -43);
+  EXPECT_FALSE(bf::probe_file_type(dir_ + "/missing", &type, false));
+  std::string path;
+  EXPECT_TRUE(bf::path_from_parent_and_name(&path, dir_ + "/", "n", true));
+  EXPECT_EQ(path, dir_ + "/n/");
+  EXPECT_FALSE(bf::path_from_parent_and_name(&path, f, "n", false));
+  EXPECT_TRUE(bf::delete_file_at_path(f));
+  EXPECT_FALSE(bf::delete_file_at_path(f));
+  std::string exe_folder;
+  EXPECT_TRUE(bf::GetAppContainerRef(&exe_folder, true));
+  EXPECT_TRUE(bf::file_exists(exe_folder));
+}
+
+TEST_F(FileHelpersTest, SaveFormatListFollowsTheSwitches) {
+  EXPECT_TRUE(bf::save_format_list().codes.empty());
+  switches() = {"ft_RIFF", "ft_JPEG", "ft_KRZ"};
+  bf::build_save_format_list();
+  EXPECT_EQ(bf::save_format_list().codes, (std::vector<int16_t>{1, 9}));
+  EXPECT_EQ(bf::save_format_list().types[1], bw::platform::FourCC("JPEG"));
+}
+
+}  // namespace file_helpers_test

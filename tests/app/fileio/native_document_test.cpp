@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/DocumentSeams.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/CompositionGrids.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/RiffCodec.h"
+#include "app/fileio/wiring.h"
+#include "app/wetmedia/WaterColorLayer.h"
+#include "platform/endian.h"
+#include "platform/seams.h"
+#include "rip/PicDB.h"
+
+namespace bf = bw::fileio;
+namespace bp = bw::platform;
+
+namespace native_doc_test {
+namespace {
+
+std::vector<int16_t>& alerts() {
+  static std::vector<int16_t> list;
+  return list;
+}
+
+bool& groups_switch() {
+  static bool on = true;
+  return on;
+}
+
+struct CanvasDeleter {
+  void operator()(canvas* c) const { release_picture(c); }
+};
+using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+
+class NativeDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    alerts().clear();
+    groups_switch() = true;
+    DocumentApplicationServices app;
+    app.show_alert = [](int16_t n) { alerts().push_back(n); };
+    bw::seams::install(app);
+    FeatureSwitchServices features;
+    features.is_feature_enabled = [](const char* key) {
+      return std::string(key) == "LayerGroups" && groups_switch();
+    };
+    bw::seams::install(features);
+    reset_fileio_for_tests();
+    install_brushengine_document_seams();
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentBrushEngineServices{});
+    bw::seams::install(DocumentApplicationServices{});
+    bw::seams::install(FeatureSwitchServices{});
+    bw::seams::install(DocumentFileServices{});
+  }
+};
+
+std::vector<uint8_t> Write(canvas* c, bool records = true) {
+  std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+  EXPECT_EQ(bf::WriteRiffDocument(&out, c, records, false), 0);
+  const std::string s = out.str();
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+canvas* Read(const std::vector<uint8_t>& bytes, bf::RiffReadOptions options = {}) {
+  std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
+  return bf::ReadRiffDocument(&in, "test", options);
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < hex.size();) {
+    if (hex[i] == ' ' || hex[i] == '\n') {
+      ++i;
+      continue;
+    }
+    out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    i += 2;
+  }
+  return out;
+}
+
+// A 1 x 2 raw canvas without layers or document records, as the format's
+// tables lay it out byte by byte.
+std::vector<uint8_t> GoldenCanvas() {
+  std::string hex =
+      "00022000 0001 0002 0003 0007 0100"  // version, rows, columns, flags, kind, levels
+      "00000168 00000000 00000000"         // streams 0-2
+      "00000140"                           // directory
+      "0048 0000 0000 0000 0000"           // resolution 72, node count, top, left
+      "3FE66666"                           // extra 1.8
+      "0000000000000000"                   // wet rectangle
+      "00000000 00000000 00000000";        // first chunk, next section, layer value
+  for (int i = 0; i < 256; ++i) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02X", i);
+    hex += b;
+  }
+  hex += "0007000000000168" + std::string(64, '0');
+  hex += "00112233 FF445566";
+  return FromHex(hex);
+}
+
+std::vector<uint32_t> Plane(TilePicture* p, int32_t y0, int32_t x0, int32_t rows, int32_t columns) {
+  std::vector<uint32_t> out(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+  for (int32_t y = 0; y < rows; ++y)
+    ReadPictureRow(p, y0 + y, x0, columns, out.data() + size_t(y) * size_t(columns));
+  return out;
+}
+
+void Paint(TilePicture* p, int32_t y0, int32_t x0, int32_t rows, int32_t columns, uint32_t seed) {
+  std::vector<uint32_t> row(static_cast<size_t>(columns));
+  for (int32_t y = 0; y < rows; ++y) {
+    for (int32_t x = 0; x < columns; ++x)
+      row[size_t(x)] = 0xFF000000u | uint32_t((x * 3 + seed) & 0xFF) << 16 |
+                       uint32_t((y * 5 + x / 7) & 0xFF) << 8 | uint32_t((x ^ y ^ seed) & 0xFF);
+    WritePictureRow(p, y0 + y, x0, columns, row.data());
+  }
+}
+
+layer* AddLayer(canvas* c, cruiser_group* parent, const QDRect& r, uint32_t seed,
+                const char* name) {
+  layer* l = new_layer_for_rect(c, r, 0);
+  l->bounds = r;
+  Paint(colour_plane_of(l), r.top - l->origin_v, r.left - l->origin_h, r.bottom - r.top,
+        r.right - r.left, seed);
+  l->name = name;
+  append_child(parent, l);
+  return l;
+}
+
+}  // namespace
+
+TEST_F(NativeDocumentTest, GoldenBytesOfARawCanvas) {
+  CanvasPtr c(NewPicture(1, 2, "golden", 0, false));
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->bounds.bottom, 1);
+  ASSERT_EQ(c->bounds.right, 2);
+  c->header_storage_flag = 1;
+  c->resolution = 72.0f;
+  const uint32_t pixels[2] = {0x00112233u, 0xFF445566u};
+  WritePictureRow(colour_plane_of(c.get()), 0, 0, 2, pixels);
+  const std::vector<uint8_t> file = Write(c.get(), false);
+  EXPECT_EQ(file.size(), 368u);
+  EXPECT_EQ(file, GoldenCanvas());
+
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Plane(colour_plane_of(back.get()), 0, 0, 1, 2),
+            std::vector<uint32_t>(pixels, pixels + 2));
+  EXPECT_FLOAT_EQ(back->resolution, 72.0f);
+  EXPECT_TRUE(bf::native_document_state().selection_mask_seen);
+}
+
+TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw" : "compressed");
+    CanvasPtr c(NewPicture(200, 300, "round", 0, false));
+    ASSERT_NE(c, nullptr);
+    c->header_storage_flag = raw ? 1 : 0;
+    c->resolution = 150.0f;
+    c->paper_colour = 0x00F0E0D0u;
+    c->wrap_on = 1;
+    c->wrap_mode = 2;
+    c->wrap_shift = 17;
+    c->note = "canvas note";
+    Paint(colour_plane_of(c.get()), 0, 0, 200, 300, 11);
+    const auto& engine = document_brush_engine_services();
+    ASSERT_TRUE(engine.new_wet_paint_record(c.get()));
+    Paint(c->wet_paint_plane.GetPicture(), 40, 50, 20, 30, 77);
+    ASSERT_TRUE(engine.new_wet_paint_record(c.get()));
+    ASSERT_FALSE(engine.wet_paint_is_dry(c->wet_paint_state));
+    cruiser_group* group = new_layer_group();
+    group->name = "Group";
+    group->note = "group note";
+    append_child(c.get(), group);
+    layer* inner = AddLayer(c.get(), group, QDRect{10, 20, 60, 120}, 3, "Inner");
+    inner->layer_opacity = 0x8000;
+    inner->composite_method = 7;
+    inner->note = "inner note";
+    layer* top = AddLayer(c.get(), c.get(), QDRect{-5, 250, 30, 330}, 9, "Top");
+    top->selected = 1;
+
+    const std::vector<uint8_t> first = Write(c.get());
+    CanvasPtr back(Read(first));
+    ASSERT_NE(back, nullptr) << (alerts().empty() ? 0 : alerts().front());
+    EXPECT_EQ(Write(back.get()), first);
+
+    EXPECT_EQ(Plane(colour_plane_of(back.get()), 0, 0, 200, 300),
+              Plane(colour_plane_of(c.get()), 0, 0, 200, 300));
+    ASSERT_TRUE(back->wet_paint_plane.IsValid());
+    EXPECT_EQ(Plane(back->wet_paint_plane.GetPicture(), 30, 40, 40, 50),
+              Plane(c->wet_paint_plane.GetPicture(), 30, 40, 40, 50));
+    EXPECT_FALSE(engine.wet_paint_is_dry(back->wet_paint_state));
+    EXPECT_FLOAT_EQ(back->resolution, 150.0f);
+    EXPECT_EQ(back->paper_colour, 0x00F0E0D0u);
+    EXPECT_EQ(back->wrap_on, 1);
+    EXPECT_EQ(back->wrap_mode, 2);
+    EXPECT_EQ(back->wrap_shift, 17);
+    EXPECT_EQ(back->note, TVXStringUTF8("canvas note"));
+
+    cruiser* g = first_child(back.get());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->kind, kFloaterGroup);
+    EXPECT_EQ(g->name, TVXStringUTF8("Group"));
+    EXPECT_EQ(g->note, TVXStringUTF8("group note"));
+    auto* in2 = dynamic_cast<layer*>(first_child(g));
+    ASSERT_NE(in2, nullptr);
+    EXPECT_EQ(in2->name, TVXStringUTF8("Inner"));
+    EXPECT_EQ(in2->layer_opacity, 0x8000);
+    EXPECT_EQ(in2->composite_method, 7);
+    EXPECT_EQ(in2->note, TVXStringUTF8("inner note"));
+    EXPECT_EQ(Plane(colour_plane_of(in2), 10 - in2->origin_v, 20 - in2->origin_h, 50, 100),
+              Plane(colour_plane_of(inner), 10 - inner->origin_v, 20 - inner->origin_h, 50, 100));
+    auto* top2 = dynamic_cast<layer*>(last_child(back.get()));
+    ASSERT_NE(top2, nullptr);
+    EXPECT_NE(top2, in2);
+    EXPECT_EQ(top2->bounds.top, -5);
+    EXPECT_EQ(back->current_floater, top2);
+    EXPECT_TRUE(alerts().empty());
+  }
+}
+
+TEST_F(NativeDocumentTest, GridRecordsComeBack) {
+  CanvasPtr c(NewPicture(40, 50, "grids", 0, false));
+  GoldenGridChunk grid;
+  grid.enabled = 1;
+  grid.orientation = 3;
+  grid.size = 0.25;
+  grid.words[1] = -7;
+  set_grid_settings(c.get(), &grid);
+  uint8_t layout[kLayoutGridRecordBytes] = {};
+  layout[0] = 1;   // enabled
+  layout[4] = 9;   // a 16-bit field
+  layout[56] = 1;  // a 32-bit field
+  set_layout_grid_settings(c.get(), layout);
+  uint8_t expected[kLayoutGridRecordBytes];
+  ASSERT_TRUE(get_layout_grid_settings(c.get(), expected));
+
+  const std::vector<uint8_t> file = Write(c.get());
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  GoldenGridChunk grid_back;
+  ASSERT_TRUE(get_grid_settings(back.get(), &grid_back));
+  EXPECT_EQ(grid_back.orientation, 3);
+  EXPECT_EQ(grid_back.size, 0.25);
+  EXPECT_EQ(grid_back.words[1], -7);
+  uint8_t layout_back[kLayoutGridRecordBytes];
+  ASSERT_TRUE(get_layout_grid_settings(back.get(), layout_back));
+  EXPECT_EQ(0, std::memcmp(layout_back, expected, 74));
+  EXPECT_EQ(Write(back.get()), file);
+}
+
+TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
+  CanvasPtr c(NewPicture(40, 60, "wet", 0, false));
+  const QDRect r{4, 6, 24, 36};
+  water_color_layer* wc = new_watercolor_layer_object(c.get(), &r);
+  ASSERT_NE(wc, nullptr);
+  const int32_t y = r.top - wc->origin_v, x = r.left - wc->origin_h;
+  Paint(colour_plane_of(wc), y, x, 20, 30, 5);
+  Paint(wc->wet_plane.GetPicture(), y, x, 20, 30, 6);
+  Paint(wc->wet_paint_plane.GetPicture(), y, x, 20, 30, 7);
+  wc->dry = 0;
+  append_child(c.get(), wc);
+  auto* ink = new liquid_ink_layer();
+  ASSERT_NE(init_layer_planes(ink, 10, 12, 0xFF000000u), nullptr);
+  ink->origin_h = 1;
+  ink->origin_v = 2;
+  ink->bounds = QDRect{2, 1, 12, 13};
+  Paint(colour_plane_of(ink), 0, 0, 10, 12, 8);
+  ink->wet_plane.CreateLike(ink, ink->width, ink->height, ink->colour_plane);
+  Paint(ink->wet_plane.GetPicture(), 0, 0, 10, 12, 9);
+  append_child(c.get(), ink);
+
+  const std::vector<uint8_t> file = Write(c.get());
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Write(back.get()), file);
+  auto* wc2 = dynamic_cast<water_color_layer*>(first_child(back.get()));
+  ASSERT_NE(wc2, nullptr);
+  const int32_t y2 = r.top - wc2->origin_v, x2 = r.left - wc2->origin_h;
+  EXPECT_EQ(Plane(wc2->wet_plane.GetPicture(), y2, x2, 20, 30),
+            Plane(wc->wet_plane.GetPicture(), y, x, 20, 30));
+  EXPECT_EQ(Plane(wc2->wet_paint_plane.GetPicture(), y2, x2, 20, 30),
+            Plane(wc->wet_paint_plane.GetPicture(), y, x, 20, 30));
+  EXPECT_EQ(wc2->dry, 0);
+  auto* ink2 = dynamic_cast<liquid_ink_layer*>(last_child(back.get()));
+  ASSERT_NE(ink2, nullptr);
+  EXPECT_EQ(Plane(ink2->wet_plane.GetPicture(), 0, 0, 10, 12),
+            Plane(ink->wet_plane.GetPicture(), 0, 0, 10, 12));
+  EXPECT_EQ(Plane(colour_plane_of(ink2), 0, 0, 10, 12), Plane(colour_plane_of(ink), 0, 0, 10, 12));
+}
+
+TEST_F(NativeDocumentTest, GroupsOffPutMembersAtTheTopLevel) {
+  CanvasPtr c(NewPicture(20, 30, "g", 0, false));
+  cruiser_group* group = new_layer_group();
+  append_child(c.get(), group);
+  AddLayer(c.get(), group, QDRect{0, 0, 5, 5}, 1, "A");
+  const std::vector<uint8_t> file = Write(c.get());
+  groups_switch() = false;
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  cruiser* only = first_child(back.get());
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(only->kind, kFloaterPixel);
+  EXPECT_EQ(last_child(back.get()), only);
+}
+
+TEST_F(NativeDocumentTest, ReaderRefusals) {
+  const std::vector<uint8_t> golden = GoldenCanvas();
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    int16_t alert;
+  };
+  const Case cases[] = {
+      {"canvas kind 3", 10, {0x00, 0x03}, bf::kAlertNativeBadKind},
+      {"negative rows", 4, {0xFF, 0xFE}, bf::kAlertNativeOutOfMemory},
+      {"next section loops back", 56, {0xFF, 0xFF, 0xFF, 0xC0}, bf::kAlertNativeUnreadable},
+      {"next section onto itself", 56, {0, 0, 0, 0}, 0},
+      {"next section past the end", 56, {0x00, 0x10, 0x00, 0x00}, bf::kAlertNativeUnreadable},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    alerts().clear();
+    std::vector<uint8_t> file = golden;
+    std::memcpy(file.data() + k.at, k.bytes.data(), k.bytes.size());
+    CanvasPtr back(Read(file));
+    if (k.alert == 0) {
+      EXPECT_NE(back, nullptr);
+      continue;
+    }
+    EXPECT_EQ(back, nullptr);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_EQ(alerts().front(), k.alert);
+  }
+}
+
+TEST_F(NativeDocumentTest, CancelledReadReturnsNothingWithoutAnAlert) {
+  CanvasPtr c(NewPicture(30, 20, "c", 0, false));
+  const std::vector<uint8_t> file = Write(c.get());
+  DocumentApplicationServices app;
+  app.show_alert = [](int16_t n) { alerts().push_back(n); };
+  app.begin_progress = [](const TVXStringUTF8&) {};
+  app.update_progress = [](float fraction) { return fraction > 0.5f; };
+  app.end_progress = [] { alerts().push_back(-1); };
+  bw::seams::install(app);
+  EXPECT_EQ(Read(file), nullptr);
+  EXPECT_EQ(alerts(), std::vector<int16_t>{-1});  // the display closed, no alert
+}
+
+TEST_F(NativeDocumentTest, ResolutionZeroOpensAs72) {
+  std::vector<uint8_t> file = GoldenCanvas();
+  file[30] = file[31] = 0;
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  EXPECT_FLOAT_EQ(back->resolution, 72.0f);
+}
+
+TEST_F(NativeDocumentTest, EveryTruncationFailsCleanly) {
+  CanvasPtr c(NewPicture(12, 9, "t", 0, false));
+  Paint(colour_plane_of(c.get()), 0, 0, 12, 9, 5);
+  AddLayer(c.get(), c.get(), QDRect{2, 2, 6, 7}, 4, "L");
+  const std::vector<uint8_t> file = Write(c.get());
+  for (size_t n = 0; n < file.size(); ++n) {
+    CanvasPtr back(Read(std::vector<uint8_t>(file.begin(), file.begin() + long(n))));
+    if (back) {
+      // Only a cut inside the last section's chunks can still give a document.
+      EXPECT_GT(n, 200u);
+    }
+  }
+}
+
+TEST_F(NativeDocumentTest, DuplicationHooksAreInstalled) {
+  install_fileio_services();
+  const auto& files = document_file_services();
+  ASSERT_NE(files.write_native_document, nullptr);
+  ASSERT_NE(files.read_native_document, nullptr);
+  CanvasPtr c(NewPicture(8, 8, "dup", 0, false));
+  Paint(colour_plane_of(c.get()), 0, 0, 8, 8, 2);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(files.write_native_document(c.get(), &bytes));
+  CanvasPtr copy(files.read_native_document(bytes));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Plane(colour_plane_of(copy.get()), 0, 0, 8, 8),
+            Plane(colour_plane_of(c.get()), 0, 0, 8, 8));
+  EXPECT_EQ(files.read_native_document(std::vector<uint8_t>(10, 0)), nullptr);
+}
+
+}  // namespace native_doc_test

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/OpenImage.h"
+#include "app/fileio/wiring.h"
+#include "app/services/FileTypes.h"
+#include "platform/endian.h"
+#include "platform/finderinfo.h"
+#include "platform/seams.h"
+#include "rip/PicDB.h"
+
+namespace open_image_test {
+namespace {
+
+namespace bf = bw::fileio;
+using bw::platform::FourCC;
+
+std::vector<int16_t>& alerts() {
+  static std::vector<int16_t> list;
+  return list;
+}
+std::set<std::string>& switches() {
+  static std::set<std::string> on;
+  return on;
+}
+
+struct CanvasDeleter {
+  void operator()(canvas* c) const { release_picture(c); }
+};
+using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+
+class OpenImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    alerts().clear();
+    switches() = {"ft_RIFF", "ft_EPS", "ft_TIFF"};
+    DocumentApplicationServices app;
+    app.show_alert = [](int16_t n) { alerts().push_back(n); };
+    bw::seams::install(app);
+    FeatureSwitchServices features;
+    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
+    bw::seams::install(features);
+    reset_fileio_for_tests();
+    char pattern[] = "/tmp/bw-open-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentApplicationServices{});
+    bw::seams::install(FeatureSwitchServices{});
+    std::system(("rm -rf " + dir_).c_str());
+  }
+  std::string dir_;
+};
+
+std::string SavedDocument(const std::string& dir, const char* name) {
+  CanvasPtr c(NewPicture(6, 5, "doc", 0, false));
+  const uint32_t row[5] = {1, 2, 3, 4, 5};
+  WritePictureRow(colour_plane_of(c.get()), 2, 0, 5, row);
+  const std::string path = dir + "/" + name;
+  EXPECT_EQ(bf::write_riff_document_file(c.get(), path, true, false), 0);
+  return path;
+}
+
+}  // namespace
+
+TEST_F(OpenImageTest, TypeTablesAgree) {
+  for (int16_t format = 1; format <= 12; ++format) {
+    EXPECT_EQ(bf::SaveFormatIndexForType(bf::file_type_for_save_format(format)), format);
+    EXPECT_EQ(
+        bw::services::file_type_for_name(std::string("x") + bf::extension_for_save_format(format)),
+        bf::file_type_for_save_format(format));
+  }
+  EXPECT_EQ(bf::SaveFormatIndexForType(FourCC("TEXT")), -1);
+  EXPECT_STREQ(bf::file_type_feature_key(FourCC("SKTP")), "ft_SKTP");
+  EXPECT_STREQ(bf::file_type_feature_key(FourCC("TEXT")), "???");
+  uint32_t type = FourCC("TIFF");
+  bw::services::file_type_from_extension("a.png", &type);
+  EXPECT_EQ(type, FourCC("TIFF"));  // a known type stays
+  type = 0;
+  bw::services::file_type_from_extension("dir.png/A.JPEG", &type);
+  EXPECT_EQ(type, FourCC("JPEG"));
+}
+
+TEST_F(OpenImageTest, SavedNativeFileOpensWithItsTypeAndName) {
+  const std::string path = SavedDocument(dir_, "picture.rif");
+  bw::platform::FinderInfo info;
+  ASSERT_EQ(bw::platform::ReadFinderInfo(path, &info), 0);
+  EXPECT_EQ(info.type, bf::kNativeFileType);
+  EXPECT_EQ(info.creator, bf::kNativeCreator);
+  canvas* opened = nullptr;
+  int16_t format = 0;
+  ASSERT_TRUE(bf::open_image_file(path, {}, &opened, &format));
+  CanvasPtr holder(opened);
+  EXPECT_EQ(format, 1);
+  EXPECT_EQ(opened->file_name, TVXStringUTF8("picture.rif"));
+  uint32_t row[5] = {};
+  ReadPictureRow(colour_plane_of(opened), 2, 0, 5, row);
+  EXPECT_EQ(row[4], 5u);
+}
+
+TEST_F(OpenImageTest, RefusalsReportOnce) {
+  const std::string native = SavedDocument(dir_, "n.rif");
+  {
+    std::ofstream eps(dir_ + "/a.eps");
+    eps << "%!PS";
+  }
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* switch_off;
+    int16_t format;
+    int16_t alert;
+  };
+  const Case cases[] = {
+      {"native switched off", native, "ft_RIFF", 0, bf::kAlertUnknownFormat},
+      {"unknown type", dir_ + "/a.xyz", nullptr, 0, bf::kAlertUnknownFormat},
+      {"EPS has no reader", dir_ + "/a.eps", nullptr, 10, 0},
+      {"missing file", dir_ + "/gone.rif", nullptr, 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    alerts().clear();
+    switches() = {"ft_RIFF", "ft_EPS"};
+    if (k.switch_off != nullptr) switches().erase(k.switch_off);
+    canvas* opened = nullptr;
+    int16_t format = 0;
+    bf::OpenImageOptions options;
+    options.report_open_failure = false;
+    EXPECT_FALSE(bf::open_image_file(k.path, options, &opened, &format));
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(format, k.format);
+    if (k.alert != 0)
+      EXPECT_EQ(alerts(), std::vector<int16_t>{k.alert});
+    else
+      EXPECT_TRUE(alerts().empty());
+  }
+}
+
+TEST_F(OpenImageTest, FailedSaveKeepsThePreviousFile) {
+  const std::string path = SavedDocument(dir_, "keep.rif");
+  std::ifstream before(path, std::ios::binary);
+  const std::string old((std::istreambuf_iterator<char>(before)), {});
+  CanvasPtr empty(NewPicture(3, 3, "e", 0, false));
+  empty->colour_plane.Release();  // a document without pixels cannot be written
+  EXPECT_EQ(bf::write_riff_document_file(empty.get(), path, true, false), 1);
+  std::ifstream after(path, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), old);
+}
+
+}  // namespace open_image_test
