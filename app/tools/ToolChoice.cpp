@@ -258,7 +258,7 @@ std::string tool_name_for_index(int16_t index) {
 void record_current_tool(int16_t id) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_script_record_header(kRecordNewTool, 0x1, 10);
+  write_script_record_header(kRecordNewTool, 0, 10);
   write(&id, 2, 1);
 }
 
@@ -469,7 +469,7 @@ struct LineReader {
 
 void append_header(std::vector<uint8_t>* out, int16_t type, int32_t length) {
   append_record_int16(out, type);
-  append_record_int16(out, 0x1);
+  append_record_int16(out, 0);  // header flags
   append_record_int32(out, length);
 }
 

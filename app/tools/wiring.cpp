@@ -5,6 +5,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
+#include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
@@ -46,6 +47,8 @@ void install_tools_services() {
   register_table<ToolChoiceViewServices>("ToolChoiceViewServices", "views");
   register_table<ToolTextServices>("ToolTextServices", "text");
   register_table<ToolAutoPaintServices>("ToolAutoPaintServices", "autopaint");
+  register_table<Quarn::Brushwerk::Tools::PaintBucketGradientServices>(
+      "PaintBucketGradientServices", "materials");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools
@@ -78,6 +81,7 @@ void install_tools_services() {
   Quarn::Brushwerk::Tools::eraser_mode_source();
   Quarn::Brushwerk::Tools::rubber_stamp_mode_source();
   Quarn::Brushwerk::Tools::make_tool_state_sources();
+  Quarn::Brushwerk::Tools::make_paint_bucket_sources();
   // The straight-line style keeps the engine's deformable tip off.
   engine_state().callbacks.brush_draw_style_flag = [] {
     return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
@@ -93,4 +97,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
+  Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
 }
