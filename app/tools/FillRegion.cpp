@@ -280,4 +280,38 @@ void FillRegion::dilate(const FillRect& requested) {
   if (bounds_.right < target_.width - 1) bounds_.right += 2;
 }
 
+bool FillRegion::fill_hard(const FillRowWriter& w) const {
+  if (!bitmap_ || w.source_row == nullptr) return false;
+  const auto width = size_t(target_.width);
+  std::unique_ptr<uint32_t[]> source(new (std::nothrow) uint32_t[width]);
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[width]);
+  if (!source || !bytes) return false;
+  const int32_t top = std::max(bounds_.top, 0), bottom = std::min(bounds_.bottom, target_.height);
+  const int32_t left = std::max(bounds_.left, 0), right = std::min(bounds_.right, target_.width);
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint8_t* bits = row(y);
+    for (int32_t x = left; x < right;) {
+      if (!bitmap_bit_set(bits, x)) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end + 1 < right && bitmap_bit_set(bits, end + 1)) ++end;
+      const int32_t n = end - x + 1;
+      w.source_row(w.context, x, y, n, source.get());
+      if (target_.channel_target) {
+        for (int32_t i = 0; i < n; ++i) bytes[size_t(i)] = colour_luminance(source[size_t(i)]);
+        if (w.write_channel != nullptr) w.write_channel(w.context, x, y, n, bytes.get());
+      } else if (target_.transparent_seed) {
+        for (int32_t i = 0; i < n; ++i) source[size_t(i)] &= 0x00FFFFFFu;  // opaque
+        if (w.write_pixels != nullptr) w.write_pixels(w.context, x, y, n, source.get());
+      } else if (w.write_colour != nullptr) {
+        w.write_colour(w.context, x, y, n, source.get());
+      }
+      x = end + 1;
+    }
+  }
+  return true;
+}
+
 }  // namespace Quarn::Brushwerk::Tools

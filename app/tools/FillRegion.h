@@ -66,6 +66,23 @@ uint8_t colour_luminance(uint32_t colour);
 // The bit of x in a bitmap row (0x80 >> x % 8).
 bool bitmap_bit_set(const uint8_t* row, int32_t x);
 
+// Where a fill pass gets its source and puts its pixels (target
+// coordinates; runs of n pixels starting at x on row y).
+struct FillRowWriter {
+  // The fill source's run.
+  void (*source_row)(void* context, int32_t x, int32_t y, int32_t n, uint32_t* out) = nullptr;
+  // Writes the colour of each pixel, keeping the target's top bytes.
+  void (*write_colour)(void* context, int32_t x, int32_t y, int32_t n,
+                       const uint32_t* pixels) = nullptr;
+  // Writes whole pixels.
+  void (*write_pixels)(void* context, int32_t x, int32_t y, int32_t n,
+                       const uint32_t* pixels) = nullptr;
+  // Writes mask-channel bytes.
+  void (*write_channel)(void* context, int32_t x, int32_t y, int32_t n,
+                        const uint8_t* bytes) = nullptr;
+  void* context = nullptr;
+};
+
 class FillRegion {
  public:
   // Entries of the span stack per block.
@@ -88,6 +105,10 @@ class FillRegion {
   // Grows the region by one pixel within the limit rectangle's columns and
   // rows, and its bounds by 2 where they are not at the edge.
   void dilate(const FillRect& limit);
+  // Writes the fill source over every marked pixel: colour targets get its
+  // colour (whole opaque pixels after a transparent seed), channel targets
+  // its luminance. False when a row buffer cannot be had.
+  bool fill_hard(const FillRowWriter& writer) const;
 
   const FillRect& bounds() const { return bounds_; }
   uint32_t seed_colour() const { return seed_colour_; }

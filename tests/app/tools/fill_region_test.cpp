@@ -205,3 +205,61 @@ TEST(FillRegion, MatchHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Sink {
+  std::vector<uint32_t> colour;
+  std::vector<uint8_t> channel;
+  int32_t w;
+};
+
+FillRowWriter writer_to(Sink* sink) {
+  FillRowWriter w;
+  w.context = sink;
+  w.source_row = [](void*, int32_t, int32_t, int32_t n, uint32_t* out) {
+    for (int32_t i = 0; i < n; ++i) out[i] = 0xAAFF0000u;  // red, whatever its top byte
+  };
+  w.write_colour = [](void* c, int32_t x, int32_t y, int32_t n, const uint32_t* px) {
+    auto* s = static_cast<Sink*>(c);
+    for (int32_t i = 0; i < n; ++i) {
+      uint32_t& d = s->colour[size_t(y) * s->w + x + i];
+      d = (d & 0xFF000000u) | (px[i] & 0xFFFFFF);
+    }
+  };
+  w.write_pixels = [](void* c, int32_t x, int32_t y, int32_t n, const uint32_t* px) {
+    auto* s = static_cast<Sink*>(c);
+    for (int32_t i = 0; i < n; ++i) s->colour[size_t(y) * s->w + x + i] = px[i];
+  };
+  w.write_channel = [](void* c, int32_t x, int32_t y, int32_t n, const uint8_t* b) {
+    auto* s = static_cast<Sink*>(c);
+    for (int32_t i = 0; i < n; ++i) s->channel[size_t(y) * s->w + x + i] = b[i];
+  };
+  return w;
+}
+
+TEST(FillRegion, TheHardPassWritesExactlyTheRegion) {
+  Picture p(64, 64, 0x00FFFFFFu);
+  for (int32_t y = 0; y < 64; ++y) p.at(20, y) = 0x11000000u;  // a wall
+  FillMatch m;
+  m.limit_rect = {0, 0, 64, 64};
+  FillRegion r;
+  ASSERT_TRUE(r.allocate(p.target()));
+  r.span_fill(5, 5, m);
+  Sink sink{p.pixels, std::vector<uint8_t>(64 * 64, 0), 64};
+  ASSERT_TRUE(r.fill_hard(writer_to(&sink)));
+  EXPECT_EQ(sink.colour[5 * 64 + 19], 0x00FF0000u);  // colour written, top byte kept
+  EXPECT_EQ(sink.colour[5 * 64 + 20], 0x11000000u);
+  EXPECT_EQ(sink.colour[5 * 64 + 21], 0x00FFFFFFu);
+
+  // A channel target takes the source's luminance.
+  Picture c(8, 8, 0);
+  FillRegion cr;
+  ASSERT_TRUE(cr.allocate(c.target(false, true)));
+  cr.span_fill(0, 0, m);
+  Sink channel{c.pixels, std::vector<uint8_t>(64, 0), 8};
+  ASSERT_TRUE(cr.fill_hard(writer_to(&channel)));
+  EXPECT_EQ(channel.channel, std::vector<uint8_t>(64, 77));
+}
+
+}  // namespace
