@@ -3,6 +3,7 @@
 #include "platform/seams.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
+#include "rip/SeedFill.h"
 #include "rip/ShapeHitTest.h"
 #include "rip/ShapeScratchBuffer.h"
 #include "rip/Tiles.h"
@@ -19,4 +20,5 @@ void reset_rip_for_tests() {
   reset_tile_store_for_tests();
   reset_pigment_tables_for_tests();
   reset_dye_tables_for_tests();
+  reset_seed_fill_for_tests();
 }

@@ -11,6 +11,8 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
+#include "app/brushes/VariantComparison.h"
+#include "app/brushes/VariantFiles.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -488,8 +490,16 @@ bool install_embedded_variant(const std::string& library, const std::string& cat
   const auto var = checked_path_component(hyphenated(variant));
   if (!lib || !cat || !var) return false;
   if (variant_file_exists(*lib, *cat, *var)) return true;  // the user's own variant stays
-  // Turning a legacy body into a variant file comes with the variant file
-  // writer; until then such a body is refused and nothing is written.
-  (void)body;
-  return false;
+  // The body is an older brush record, big-endian as the script stores it;
+  // one too short to be a record is refused and nothing is written.
+  brush_variant record;
+  if (!ConvertLegacyVariant(&record, body, variant)) return false;
+  std::string library_folder, category_folder, path;
+  if (!brush_library_folder_path(*lib, &library_folder, kUserLocation) ||
+      !brush_category_folder_path(*lib, *cat, &category_folder, kUserLocation) ||
+      !brush_category_file_path(*lib, *cat, *var + ".xml", &path, kUserLocation))
+    return false;
+  for (const std::string& folder : {library_folder, category_folder})
+    if (!brush_folder_exists(folder) && !create_brush_folder(folder)) return false;
+  return WriteVariantXml(&record, path);
 }

@@ -81,6 +81,8 @@ void record_current_brush();
 // Installs a variant carried in a script as the variant's file of the user
 // location, unless that variant exists (then true, nothing written). Every
 // name must be a valid path component. False, writing nothing, when a name
-// is refused or the body cannot be turned into a variant.
+// is refused or the body cannot be turned into a variant. The body is an
+// older brush record as the script stores it (big-endian), read field by
+// field by ConvertLegacyVariant.
 bool install_embedded_variant(const std::string& library, const std::string& category,
                               const std::string& variant, const std::vector<uint8_t>& body);

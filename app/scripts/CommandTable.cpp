@@ -15,8 +15,10 @@
 #include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/tools/PaintBucket.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolChoice.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "platform/endian.h"
@@ -285,6 +287,65 @@ bool variant_handler(int16_t op, record_stream* stream, ScriptRecordHeader* head
     return true;  // no labelled fields
   };
   return run_family_operation(op, stream, header, context, parse, stored);
+}
+
+// --- the tool choice ---
+
+bool tool_choice_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                         void* context, int16_t) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    return fail_line(line, tools::parse_tool_choice_line(line->line, record));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!tools::print_tool_choice_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
+    }
+    if (op == kScriptPlay) {
+      // A script that has not given its version is played as a current one.
+      const int32_t version = family_script_state().variant_playback.version;
+      return tools::play_tool_choice_record(bytes.data(), bytes.size(),
+                                            version > 0 ? version : INT32_MAX);
+    }
+    return true;  // no labelled fields
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
+}
+
+bool is_tool_choice_command(const CommandTableRow& row) {
+  for (const auto& c : Quarn::Brushwerk::Tools::tool_choice_script_commands())
+    if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
+  return false;
+}
+
+// --- the paint bucket ---
+
+bool paint_bucket_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                          void* context, int16_t) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    return fail_line(line, tools::parse_paint_bucket_line(line->line, record));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!tools::print_paint_bucket_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
+    }
+    if (op == kScriptPlay) return tools::play_paint_bucket_record(bytes.data(), bytes.size());
+    return true;  // no labelled fields
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
+}
+
+bool is_paint_bucket_command(const CommandTableRow& row) {
+  for (const auto& c : Quarn::Brushwerk::Tools::paint_bucket_script_commands())
+    if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
+  return false;
 }
 
 // The variant commands: record types, and "method" by its parameter index.
@@ -558,6 +619,8 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (is_watercolor_command(row)) return &watercolor_handler;
   if (is_impasto_command(row)) return &impasto_handler;
   if (is_variant_command(row)) return &variant_handler;
+  if (is_tool_choice_command(row)) return &tool_choice_handler;
+  if (is_paint_bucket_command(row)) return &paint_bucket_handler;
   return &unavailable_handler;
 }
 

@@ -5,12 +5,15 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
+#include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/TiltMapper.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/seams.h"
@@ -38,6 +41,14 @@ void install_tools_services() {
   register_table<ToolHandleServices>("ToolHandleServices", "selection");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
+  register_table<ToolPanelServices>("ToolPanelServices", "palettes");
+  register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
+  register_table<ToolShapeServices>("ToolShapeServices", "shapes");
+  register_table<ToolChoiceViewServices>("ToolChoiceViewServices", "views");
+  register_table<ToolTextServices>("ToolTextServices", "text");
+  register_table<ToolAutoPaintServices>("ToolAutoPaintServices", "autopaint");
+  register_table<Quarn::Brushwerk::Tools::PaintBucketGradientServices>(
+      "PaintBucketGradientServices", "materials");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools
@@ -53,6 +64,7 @@ void install_tools_services() {
   tools.resume = [](void* tool) { as_tool(tool)->Resume(); };
   tools.resolve_stroke_target = [] { Quarn::Brushwerk::Tools::resolve_stroke_target(); };
   tools.brush_draw_style_flag = [] { return Quarn::Brushwerk::Tools::brush_draw_style_flag(); };
+  tools.choose_tool = &Quarn::Brushwerk::Tools::choose_tool;
   bw::seams::install(tools);
 
   DisplayToolServices display;
@@ -68,6 +80,8 @@ void install_tools_services() {
   // The substituted tools' mode switches exist from start-up on.
   Quarn::Brushwerk::Tools::eraser_mode_source();
   Quarn::Brushwerk::Tools::rubber_stamp_mode_source();
+  Quarn::Brushwerk::Tools::make_tool_state_sources();
+  Quarn::Brushwerk::Tools::make_paint_bucket_sources();
   // The straight-line style keeps the engine's deformable tip off.
   engine_state().callbacks.brush_draw_style_flag = [] {
     return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
@@ -82,4 +96,6 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
+  Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
+  Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
 }

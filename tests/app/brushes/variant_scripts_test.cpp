@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
+#include "app/brushes/VariantComparison.h"
+#include "app/brushes/VariantXml.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "brush_tree.h"
 #include "platform/endian.h"
@@ -232,6 +236,29 @@ TEST_F(VariantPlayback, EmbeddedVariantsNeverLeaveTheLibraryOrOverwrite) {
     EXPECT_FALSE(install_embedded_variant(names[0], names[1], names[2], body)) << names[0];
   }
   EXPECT_FALSE(std::filesystem::exists(user / "X.xml"));
+}
+
+TEST_F(VariantPlayback, AnEmbeddedOlderRecordBecomesTheUsersVariantFile) {
+  std::vector<uint8_t> body(kLegacyVariantRecordSize, 0);
+  bw::platform::StoreBE16(&body[114], 6);       // a float record
+  bw::platform::StoreBEFloat(&body[6], 12.5f);  // radius
+  bw::platform::StoreBEFloat(&body[82], 0.5f);  // factor
+  bw::platform::StoreBE16(&body[116], 2);       // pen-type
+  bw::platform::StoreBE16(&body[54], 3);        // profile
+  ASSERT_TRUE(install_embedded_variant("New Lib", "Inks", "Fine/Line", body));
+  const std::filesystem::path file = user / "New Lib" / "Inks" / "Fine-Line.xml";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  brush_variant read;
+  std::ifstream in(file);
+  std::vector<int16_t> errors;
+  ASSERT_TRUE(ParseVariantXml(&read, in, "Fine-Line", &errors));
+  EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+  EXPECT_NEAR(read.radius, 12.5f, 0.001f);  // as the file writes it
+  EXPECT_FLOAT_EQ(read.factor, 0.5f);
+  // A body too short to be a record writes nothing.
+  body.resize(kLegacyVariantRecordSize - 1);
+  EXPECT_FALSE(install_embedded_variant("New Lib", "Inks", "Short", body));
+  EXPECT_FALSE(std::filesystem::exists(user / "New Lib" / "Inks" / "Short.xml"));
 }
 
 }  // namespace

@@ -761,3 +761,23 @@ TEST_F(ScriptEngine, VariantLinesParsePrintAndPlayThroughTheRegistry) {
 }
 
 }  // namespace families
+
+namespace families {
+
+TEST_F(ScriptEngine, ToolChoiceLinesParseAndPrintThroughTheRegistry) {
+  const std::vector<std::string> script = {"new_tool 30", "sub_tool tool 16 subindex 4"};
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ParseLines(script, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), script);
+  EXPECT_EQ(ParseLines({"new_tool 3 x"}, &bytes), 12);
+  const std::vector<std::string> bucket = {
+      "paint_bucket_options_5 layer 0 with 0 tolerance 32 feather 0 antialias 1",
+      "paint_bucket_limit_rect top 0 left 0 bottom 10 right 10", "paint_bucket_click_3 x 3 y 4"};
+  ASSERT_EQ(ParseLines(bucket, &bytes), 0);
+  EXPECT_EQ(PrintAll(bytes), bucket);
+  for (const char* name : {"new_tool", "sub_tool"})
+    EXPECT_NE(find_command_by_name(name)->handler, find_command_by_name("motion_blur")->handler)
+        << name;
+}
+
+}  // namespace families

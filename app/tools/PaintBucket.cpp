@@ -1,0 +1,442 @@
+#include "app/tools/PaintBucket.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <sstream>
+
+#include "app/databinding/DataSource.h"
+#include "app/databinding/SharedNames.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
+#include "platform/endian.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+using DataBinding::DataSource;
+
+struct FillSourceSwitches {
+  DataSource<bool> colour{DataBinding::kSourceCurrentFillColor, false, false};
+  DataSource<bool> gradient{DataBinding::kSourceCurrentFillGradient, false, false};
+};
+std::unique_ptr<FillSourceSwitches>& switches_slot() {
+  static std::unique_ptr<FillSourceSwitches> s;
+  return s;
+}
+FillSourceSwitches& switches() {
+  auto& s = switches_slot();
+  if (!s) s = std::make_unique<FillSourceSwitches>();
+  return *s;
+}
+
+void publish(int32_t id, int32_t value) {
+  if (auto f = document_application_services().publish_data_source) f(id, value);
+}
+void notify(int32_t id, int32_t value) {
+  if (auto f = document_application_services().notify_data_source) f(id, value, 0);
+}
+void notify_flag(int32_t id, bool flag) {
+  if (auto f = document_application_services().notify_data_source_flag) f(id, flag);
+}
+
+void update_match_limit() {
+  PaintBucketState& s = paint_bucket_state();
+  s.match_limit = static_cast<int16_t>(s.tolerance + s.feather);
+}
+
+int16_t whole_steps(int32_t fixed) {
+  return static_cast<int16_t>((int64_t(fixed) + 32768) >> 16);
+}
+
+}  // namespace
+
+PaintBucketState& paint_bucket_state() {
+  static PaintBucketState state;
+  return state;
+}
+
+void set_fill_source(int16_t n) {
+  paint_bucket_state().fill_source = n;
+  switches().colour.SetValue(n == 0);
+  switches().gradient.SetValue(n == 1);
+  publish(kSourceFillWith, n);
+  notify_flag(kSourceFillPreview, false);
+  notify_flag(kSourceFillSelector, false);
+}
+
+int16_t get_fill_source() {
+  return paint_bucket_state().fill_source;
+}
+
+void set_fill_layer_option(int16_t n) {
+  paint_bucket_state().layer_option = n;
+  publish(kSourceWhatToFill, n);
+}
+
+int16_t get_fill_layer_option() {
+  return paint_bucket_state().layer_option;
+}
+
+void set_fill_tolerance(int32_t value) {
+  PaintBucketState& s = paint_bucket_state();
+  s.tolerance_fixed = value;
+  s.tolerance = whole_steps(value);
+  update_match_limit();
+  notify(kSourceBucketTolerance, value);
+}
+
+void set_fill_feather(int32_t value) {
+  PaintBucketState& s = paint_bucket_state();
+  s.feather_fixed = value;
+  s.feather = whole_steps(value);
+  update_match_limit();
+  notify(kSourceBucketFeather, value);
+}
+
+void set_fill_antialias(uint8_t on) {
+  paint_bucket_state().antialias = on;
+  notify_flag(kSourceBucketAntialias, on != 0);
+}
+
+void set_mask_antialias(uint8_t on) {
+  paint_bucket_state().antialias = on;
+  notify_flag(kSourceMaskAntialias, on != 0);
+}
+
+void set_mask_threshold(int32_t value) {
+  PaintBucketState& s = paint_bucket_state();
+  s.mask_threshold = std::clamp(value, 0, 65536);
+  s.mask_threshold_byte = static_cast<int16_t>(s.mask_threshold / 257);
+}
+
+void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction) {
+  PaintBucketState& s = paint_bucket_state();
+  int16_t mode = 0, layer = 0;
+  switch (what) {
+    case 0:
+      mode = 2;
+      break;
+    case 1:
+      mode = 4;
+      break;
+    case 2:
+      mode = 1;
+      break;
+    case 4:
+      mode = 3;
+      layer = 1;
+      break;
+    default:
+      break;  // 3 and the rest: the whole canvas
+  }
+  const int16_t source = (with >= 1 && with <= 3) ? static_cast<int16_t>(with - 1) : 0;
+  if (mode != s.what_to_fill) {
+    s.what_to_fill = mode;
+    publish(kSourceWhatToFill, mode);
+    choose_tool(kFillTool);
+  }
+  if (source != s.fill_source) {
+    s.fill_source = source;
+    if (source == 1) {
+      if (auto f = paint_bucket_gradient_services().rebuild_gradient) f();
+    }
+    publish(kSourceFillWith, source);
+    notify_flag(kSourceFillPreview, true);
+  }
+  if (layer != s.layer_option) {
+    s.layer_option = layer;
+    publish(kSourceWhatToFill, layer);
+    choose_tool(kFillTool);
+  }
+  // Eight directions, 45 degrees apart, as 16.16 radians.
+  static constexpr int32_t kAngles[] = {0x19220, 0x25B30, 0x32440, 0x3ED50,
+                                        0x4B660, 0x57F70, 0,       0xC910};
+  if (direction >= 0 && direction < 8) {
+    if (auto f = paint_bucket_gradient_services().set_gradient_angle) f(kAngles[direction]);
+  }
+}
+
+void reset_fill_region() {
+  PaintBucketState& s = paint_bucket_state();
+  s.what_to_fill = 2;
+  s.match_kind = 1;
+  s.layer_option = 0;
+  if (!s.limit_set_by_script) s.limit = {0, 0, s.target_height, s.target_width};
+}
+
+// --- Script records ---
+
+namespace {
+
+constexpr int16_t kNone = INT16_MIN;  // no range: any 16-bit value
+
+struct Field {
+  const char* keyword;
+  int16_t lo, hi;
+};
+struct RecordForm {
+  const char* name;
+  int16_t type;
+  int16_t flags;
+  std::vector<Field> fields;
+};
+
+const std::vector<RecordForm>& record_forms() {
+  static const std::vector<RecordForm> forms = {
+      {"paint_bucket_options_5",
+       266,
+       0x101,
+       {{"layer", 0, 255},
+        {"with", 0, 255},
+        {"tolerance", 0, 255},
+        {"feather", 0, 255},
+        {"antialias", 0, 1}}},
+      {"paint_bucket_limit_rect",
+       88,
+       0x2,
+       {{"top", -32767, 32767},
+        {"left", -32767, 32767},
+        {"bottom", -32767, 32767},
+        {"right", -32767, 32767}}},
+      {"paint_bucket_click_3", 117, 0x2, {{"x", -32767, 32767}, {"y", -32767, 32767}}},
+      {"paint_bucket_options_3", 116, 0x101, {{"layer", 0, 255}, {"with", 0, 255}}},
+      {"paint_bucket_options", 51, 0x101, {{"what", 0, 20}, {"with", 0, 20}, {"direction", 0, 8}}},
+      {"paint_bucket_click", 52, 0x2, {{"x", kNone, kNone}, {"y", kNone, kNone}}},
+  };
+  return forms;
+}
+
+constexpr int16_t kRecordSeedFillData = 75;
+constexpr int32_t kSeedFillDataLength = 277;
+
+const RecordForm* form_named(const std::string& name) {
+  for (const RecordForm& f : record_forms())
+    if (name == f.name) return &f;
+  return nullptr;
+}
+const RecordForm* form_of_type(int16_t type) {
+  for (const RecordForm& f : record_forms())
+    if (type == f.type) return &f;
+  return nullptr;
+}
+
+struct Words {
+  std::istringstream in;
+  explicit Words(const std::string& line) : in(line) {}
+  bool next(std::string* w) { return static_cast<bool>(in >> *w); }
+  LayerScriptError keyword(const char* k) {
+    std::string w;
+    if (!next(&w)) return LayerScriptError::kNoKeyword;
+    return w == k ? LayerScriptError::kNone : LayerScriptError::kOtherKeyword;
+  }
+  LayerScriptError number(int16_t lo, int16_t hi, int16_t* out) {
+    std::string w;
+    if (!next(&w)) return LayerScriptError::kLineEndedEarly;
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    const long long low = lo == kNone ? INT16_MIN : lo, high = hi == kNone ? INT16_MAX : hi;
+    if (ec == std::errc::result_out_of_range)
+      v = w[0] == '-' ? low : high;
+    else if (ec != std::errc() || end != w.data() + w.size())
+      return LayerScriptError::kNotANumber;
+    *out = static_cast<int16_t>(std::clamp(v, low, high));
+    return LayerScriptError::kNone;
+  }
+};
+
+std::vector<uint8_t> header(int16_t type, int32_t length) {
+  std::vector<uint8_t> out;
+  append_record_int16(&out, type);
+  append_record_int16(&out, 0);
+  append_record_int32(&out, length);
+  return out;
+}
+
+// Writes a stored record into the running recording, field by field.
+void record_fields(int16_t type, const std::vector<int16_t>& values) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(type, 0, int32_t(8 + 2 * values.size()));
+  for (int16_t v : values) write(&v, 2, 1);
+}
+
+LayerScriptError parse_seed_fill_data(Words& w, std::vector<uint8_t>* record) {
+  int16_t v[6] = {};
+  LayerScriptError e = LayerScriptError::kNone;
+  bool wraps = false;
+  auto pair = [&](const char* name, int16_t* out) {
+    if ((e = w.keyword(name)) != LayerScriptError::kNone) return false;
+    if ((e = w.keyword("min")) != LayerScriptError::kNone) return false;
+    if ((e = w.number(0, 255, &out[0])) != LayerScriptError::kNone) return false;
+    if ((e = w.keyword("max")) != LayerScriptError::kNone) return false;
+    return (e = w.number(0, 255, &out[1])) == LayerScriptError::kNone;
+  };
+  if (!pair("hue", v)) return e;
+  std::string word;
+  const std::streampos at = w.in.tellg();
+  if (w.next(&word) && word == "wraps") {
+    wraps = true;
+  } else {
+    w.in.clear();
+    w.in.seekg(at);
+  }
+  if (!pair("saturation", v + 2) || !pair("value", v + 4)) return e;
+  std::vector<uint8_t> out = header(kRecordSeedFillData, kSeedFillDataLength);
+  for (int16_t x : v) append_record_int16(&out, x);
+  out.push_back(wraps ? 1 : 0);
+  for (int i = 0; i < 256; ++i) {
+    const bool in_range = wraps ? (i < v[0] || i >= v[1]) : (i >= v[0] && i <= v[1]);
+    out.push_back(in_range ? 1 : 0);
+  }
+  record->insert(record->end(), out.begin(), out.end());
+  return LayerScriptError::kNone;
+}
+
+}  // namespace
+
+const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands() {
+  static const std::vector<PaintBucketScriptCommand> commands = [] {
+    std::vector<PaintBucketScriptCommand> c;
+    for (const RecordForm& f : record_forms()) c.push_back({f.name, f.type, f.flags});
+    c.push_back({"seed_fill_data", kRecordSeedFillData, 0x2});
+    return c;
+  }();
+  return commands;
+}
+
+void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand registrar) {
+  for (const PaintBucketScriptCommand& c : paint_bucket_script_commands()) registrar(c);
+}
+
+LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record) {
+  Words w(line);
+  std::string name;
+  if (!w.next(&name)) return LayerScriptError::kNoWord;
+  if (name == "seed_fill_data") return parse_seed_fill_data(w, record);
+  const RecordForm* form = form_named(name);
+  if (form == nullptr) return LayerScriptError::kUnknownCommand;
+  std::vector<uint8_t> out = header(form->type, int32_t(8 + 2 * form->fields.size()));
+  for (const Field& f : form->fields) {
+    int16_t v = 0;
+    LayerScriptError e = w.keyword(f.keyword);
+    if (e == LayerScriptError::kNone) e = w.number(f.lo, f.hi, &v);
+    if (e != LayerScriptError::kNone) return e;
+    append_record_int16(&out, v);
+  }
+  std::string extra;
+  if (w.next(&extra)) return LayerScriptError::kTextLeft;
+  record->insert(record->end(), out.begin(), out.end());
+  return LayerScriptError::kNone;
+}
+
+namespace {
+
+bool read_fields(const uint8_t* bytes, size_t size, const RecordForm** form,
+                 std::vector<int16_t>* values) {
+  if (bytes == nullptr || size < 8) return false;
+  *form = form_of_type(static_cast<int16_t>(bw::platform::LoadBE16(bytes)));
+  if (*form == nullptr) return false;
+  const size_t want = 8 + 2 * (*form)->fields.size();
+  if (size != want || bw::platform::LoadBE32(bytes + 4) != want) return false;
+  values->clear();
+  for (size_t i = 8; i < size; i += 2)
+    values->push_back(static_cast<int16_t>(bw::platform::LoadBE16(bytes + i)));
+  return true;
+}
+
+bool is_seed_fill_data(const uint8_t* bytes, size_t size) {
+  return bytes != nullptr && size == size_t(kSeedFillDataLength) &&
+         bw::platform::LoadBE16(bytes) == uint16_t(kRecordSeedFillData) &&
+         bw::platform::LoadBE32(bytes + 4) == uint32_t(kSeedFillDataLength);
+}
+
+}  // namespace
+
+bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* line) {
+  if (is_seed_fill_data(bytes, size)) {
+    int16_t v[6];
+    for (int i = 0; i < 6; ++i)
+      v[i] = static_cast<int16_t>(bw::platform::LoadBE16(bytes + 8 + 2 * i));
+    const bool wraps = bytes[20] != 0;
+    *line = "seed_fill_data hue min " + std::to_string(v[0]) + " max " + std::to_string(v[1]) +
+            (wraps ? " wraps" : "") + " saturation min " + std::to_string(v[2]) + " max " +
+            std::to_string(v[3]) + " value min " + std::to_string(v[4]) + " max " +
+            std::to_string(v[5]);
+    return true;
+  }
+  const RecordForm* form = nullptr;
+  std::vector<int16_t> values;
+  if (!read_fields(bytes, size, &form, &values)) return false;
+  std::string text = form->name;
+  for (size_t i = 0; i < values.size(); ++i)
+    text += std::string(" ") + form->fields[i].keyword + " " + std::to_string(values[i]);
+  *line = text;
+  return true;
+}
+
+bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
+  if (is_seed_fill_data(bytes, size)) return true;  // read, nothing changes
+  const RecordForm* form = nullptr;
+  std::vector<int16_t> v;
+  if (!read_fields(bytes, size, &form, &v)) return false;
+  PaintBucketState& s = paint_bucket_state();
+  switch (form->type) {
+    case 266:
+      s.layer_option = v[0];
+      s.fill_source = v[1];
+      s.antialias = v[4];
+      set_fill_feather(int32_t(v[3]) << 16);
+      set_fill_tolerance(int32_t(v[2]) << 16);
+      s.limit_set_by_script = false;
+      record_paint_bucket_options_5();
+      return true;
+    case 88:
+      // Kept as given; the fill holds it to the target it fills.
+      s.limit = {v[0], v[1], v[2], v[3]};
+      record_paint_bucket_limit_rect();
+      s.limit_set_by_script = true;
+      return true;
+    case 116:
+      s.layer_option = v[0];
+      s.fill_source = v[1] == 1 ? 0 : v[1];
+      s.limit_set_by_script = false;
+      s.tolerance = s.feather = s.antialias = 0;
+      s.tolerance_fixed = s.feather_fixed = 0;
+      update_match_limit();
+      record_fields(116, {s.layer_option, s.fill_source});
+      return true;
+    case 51:
+      apply_paint_bucket_options(v[0], v[1], v[2]);
+      s.limit_set_by_script = false;
+      record_fields(51, v);
+      return true;
+    default:
+      return false;  // the clicks need the fill engine
+  }
+}
+
+void record_paint_bucket_options_5() {
+  const PaintBucketState& s = paint_bucket_state();
+  record_fields(266, {s.layer_option, s.fill_source, s.tolerance, s.feather, s.antialias});
+}
+
+void record_paint_bucket_limit_rect() {
+  const FillRect& r = paint_bucket_state().limit;
+  record_fields(88, {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)});
+}
+
+void make_paint_bucket_sources() {
+  switches();
+}
+
+void reset_paint_bucket_for_tests() {
+  paint_bucket_state() = PaintBucketState{};
+  switches_slot().reset();
+}
+
+}  // namespace Quarn::Brushwerk::Tools

@@ -1,0 +1,108 @@
+// The paint bucket's options: what a click fills, with what, how close a
+// colour must be to the clicked one, the lock-out colour, the mask threshold
+// and the rectangle that limits the region. One state for the process,
+// published to the numbered data sources and to the two named fill-source
+// switches, changed by the controls, the options commands and their script
+// records.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/LayerScripts.h"
+#include "app/tools/FillRegion.h"
+#include "platform/seams.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+// Numbered data sources of the paint bucket.
+inline constexpr int32_t kSourceWhatToFill = 180;
+inline constexpr int32_t kSourceFillWith = 181;
+inline constexpr int32_t kSourceBucketTolerance = 93;
+inline constexpr int32_t kSourceBucketFeather = 92;
+inline constexpr int32_t kSourceBucketAntialias = 91;
+inline constexpr int32_t kSourceMaskAntialias = 291;
+inline constexpr int32_t kSourceFillPreview = 138;
+inline constexpr int32_t kSourceFillSelector = 365;
+
+struct PaintBucketState {
+  int16_t what_to_fill = 2;  // the fill mode 0-6
+  int16_t fill_source = 0;   // 0 colour, 1 gradient, 2 clone source, 3 weave
+  int16_t layer_option = 0;  // 1: the mask-threshold mode
+  int16_t tolerance = 32;
+  int32_t tolerance_fixed = 32 << 16;
+  int16_t feather = 0;
+  int32_t feather_fixed = 0;
+  int16_t antialias = 1;
+  int16_t match_limit = 32;  // tolerance + feather
+  int16_t match_kind = 1;
+  int32_t mask_threshold = 0;  // 16.16, 0 .. 1.0
+  int16_t mask_threshold_byte = 0;
+  uint32_t lock_out_colour = 0;  // 24-bit
+  bool lock_out = false;
+  FillRect limit;  // in target coordinates
+  bool limit_set_by_script = false;
+  int32_t target_width = 0;  // the picture the bucket fills
+  int32_t target_height = 0;
+};
+PaintBucketState& paint_bucket_state();
+
+void set_fill_source(int16_t n);
+int16_t get_fill_source();
+void set_fill_layer_option(int16_t n);
+int16_t get_fill_layer_option();
+// 16.16 values, rounded to whole steps; the match limit follows.
+void set_fill_tolerance(int32_t value);
+void set_fill_feather(int32_t value);
+void set_fill_antialias(uint8_t on);
+void set_mask_antialias(uint8_t on);
+void set_mask_threshold(int32_t value);
+// The old options command: what (0-4), with (1-3) and a gradient
+// direction (0-7).
+void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction);
+// The three settings back to a region fill by exact colour, and the region
+// to the whole picture, or to the rectangle a script stored.
+void reset_fill_region();
+
+// What the paint bucket needs of the gradients (an area above it).
+struct PaintBucketGradientServices {
+  // Sets the current gradient's angle (16.16 radians) and marks it changed.
+  void (*set_gradient_angle)(int32_t angle) = nullptr;
+  // The fill source became the gradient: its cached ramp is rebuilt.
+  void (*rebuild_gradient)() = nullptr;
+};
+BW_SEAM_TABLE(PaintBucketGradientServices, set_gradient_angle, rebuild_gradient)
+inline const PaintBucketGradientServices& paint_bucket_gradient_services() {
+  return bw::seams::current<PaintBucketGradientServices>();
+}
+
+// --- Script records ---
+
+struct PaintBucketScriptCommand {
+  const char* name;
+  int16_t type;
+  int16_t flags;
+};
+// The named record commands, in registration order.
+const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands();
+using RegisterPaintBucketScriptCommand = void (*)(const PaintBucketScriptCommand& command);
+void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand registrar);
+
+LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record);
+bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* line);
+// Plays an options, limit or "seed_fill_data" record. False for a
+// malformed record, and for the click records while no fill engine is in
+// this process.
+bool play_paint_bucket_record(const uint8_t* bytes, size_t size);
+// The record writers of the tool (into the running recording).
+void record_paint_bucket_options_5();
+void record_paint_bucket_limit_rect();
+
+void make_paint_bucket_sources();
+void reset_paint_bucket_for_tests();
+
+}  // namespace Quarn::Brushwerk::Tools

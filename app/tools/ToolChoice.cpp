@@ -1,0 +1,553 @@
+#include "app/tools/ToolChoice.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantPredicates.h"
+#include "app/databinding/DataSource.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/SharedNames.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolManager.h"
+#include "platform/endian.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+using DataBinding::DataSource;
+
+// The compact toolbox's tools.
+constexpr std::array<int16_t, 7> kCompactTools = {1, 4, 5, 6, 7, 31, 32};
+
+// The simplified interface's tool names, by 0-based tool index.
+struct ToolName {
+  const char* name;
+  int16_t index;
+};
+constexpr ToolName kToolNames[] = {
+    {"Rectangular Select Tool", 3},
+    {"Oval Select Tool", 4},
+    {"Lasso Tool", 5},
+    {"Eyedropper Tool", 28},
+    {"Crop Tool", 8},
+    {"Move Tool", 1},
+    {"Zoom Tool", 30},
+    {"Pan Tool", 31},
+    {"Rotate Tool", 32},
+    {"Fill Tool", 29},
+};
+
+// The sub-tool families: base tool, member count.
+struct Family {
+  int16_t base;
+  int16_t members;
+};
+constexpr Family kFamilies[] = {{2, 2}, {4, 3}, {11, 2}, {13, 2}, {16, 5}, {32, 2}};
+
+struct ToolChoiceState {
+  std::array<int16_t, std::size(kFamilies)> remembered{};
+};
+ToolChoiceState& choice_state() {
+  static ToolChoiceState state;
+  return state;
+}
+
+// The tool-state data sources, made on first use (at start-up, by the
+// wiring).
+struct ToolStateSources {
+  DataSource<bool> any_brush{DataBinding::kSourceAnyBrushToolActive, false, false};
+  DataSource<bool> brush_using_grain{DataBinding::kSourceAnyBrushToolUsingGrainActive, false,
+                                     false};
+  DataSource<bool> dropper{DataBinding::kSourceDropperToolActive, false, false};
+  DataSource<bool> cloner{DataBinding::kSourceClonerToolActive, false, false};
+};
+std::unique_ptr<ToolStateSources>& tool_state_sources_slot() {
+  static std::unique_ptr<ToolStateSources> sources;
+  return sources;
+}
+ToolStateSources& tool_state_sources() {
+  auto& slot = tool_state_sources_slot();
+  if (!slot) slot = std::make_unique<ToolStateSources>();
+  return *slot;
+}
+
+int16_t current_tool_id() {
+  return GetToolManager().GetCurrentTool()->tool_id;
+}
+
+void publish(int32_t id, int32_t value) {
+  if (auto f = document_application_services().publish_data_source) f(id, value);
+}
+
+bool path_or_text_tool(int16_t id) {
+  return is_path_editing_tool(id) || id == kTextTool;
+}
+
+bool text_editing_tool(int16_t id) {
+  return id == kTextTool || id == kDirectSelectionTool || id == kAddPointTool ||
+         id == kRemovePointTool;
+}
+
+bool text_editing_now() {
+  auto editing = tool_text_services().text_layer_editing;
+  return editing != nullptr && editing() && text_editing_tool(current_tool_id());
+}
+
+template <typename F, typename... A>
+void call(F f, A... args) {
+  if (f != nullptr) f(args...);
+}
+
+void publish_brush_draw_style() {
+  auto flag = document_tool_services().brush_draw_style_flag;
+  publish(kSourceBrushDrawStyleValue, (flag != nullptr && flag()) ? 0 : 1);
+}
+
+// The settings panel of each tool and what choosing it does besides.
+void show_panel_and_extra(int16_t id) {
+  const ToolPanelServices& panel = tool_panel_services();
+  auto show = [&](int16_t p) { call(panel.select_tool_panel, p); };
+  auto mode = [&](int16_t item) { call(panel.select_panel_mode_item, item); };
+  switch (id) {
+    case kBrushTool:
+      show(4);
+      publish_brush_draw_style();
+      call(tool_auto_paint_services().painting_tool_chosen, int16_t(1));
+      break;
+    case kFloaterAdjusterTool:
+      show(7);
+      break;
+    case kTransformTool:
+      show(27);
+      break;
+    case kSelRectTool:
+    case kSelOvalTool:
+    case kLassoTool:
+    case kPolygonSelectionTool:
+      call(tool_selection_services().selection_tool_chosen, id);
+      break;
+    case kMagicWandTool:
+      show(16);
+      call(tool_selection_services().reset_magic_wand);
+      break;
+    case kCropTool:
+      show(17);
+      call(tool_selection_services().deselect_for_crop);
+      call(panel.publish_crop_settings);
+      break;
+    case kPathAdjusterTool:
+      show(18);
+      break;
+    case kShapesPenTool:
+      show(9);
+      mode(1);
+      break;
+    case kShapesQuickCurveTool:
+      show(9);
+      mode(0);
+      break;
+    case kShapeRectTool:
+      show(9);
+      mode(3);
+      break;
+    case kShapeOvalTool:
+      show(9);
+      mode(2);
+      break;
+    case kTextTool:
+      show(12);
+      call(tool_text_services().text_tool_chosen);
+      break;
+    case kDirectSelectionTool:
+    case kGroupSelectionTool:
+      show(14);
+      mode(4);
+      break;
+    case kScissorsTool:
+      show(14);
+      mode(3);
+      break;
+    case kAddPointTool:
+      show(14);
+      mode(2);
+      break;
+    case kRemovePointTool:
+      show(14);
+      mode(1);
+      break;
+    case kCornerPointTool:
+      show(14);
+      mode(0);
+      break;
+    case kDodgeTool:
+      show(23);
+      break;
+    case kBurnTool:
+      show(24);
+      break;
+    case kGoldenTool:
+      show(25);
+      break;
+    case kProportionalGridTool:
+      show(26);
+      break;
+    case kPerspectiveGridTool:
+      show(19);
+      call(panel.publish_grid_settings);
+      break;
+    case kClonerTool:
+      show(21);
+      publish_brush_draw_style();
+      mode(1);
+      call(tool_auto_paint_services().painting_tool_chosen, int16_t(2));
+      break;
+    case kRubberStampTool:
+      show(20);
+      mode(0);
+      call(tool_auto_paint_services().painting_tool_chosen, int16_t(2));
+      break;
+    case kEraserTool:
+      show(22);
+      publish_brush_draw_style();
+      break;
+    case kDropperTool:
+      show(5);
+      break;
+    case kFillTool:
+      show(8);
+      call(tool_selection_services().refresh_selection_tools);
+      break;
+    case kMagnifierTool:
+      show(1);
+      break;
+    case kHandTool:
+      show(2);
+      break;
+    case kRotateTool:
+      show(3);
+      break;
+    default:
+      break;  // no panel outside 1-34
+  }
+}
+
+}  // namespace
+
+bool is_path_editing_tool(int16_t id) {
+  return id == kShapesPenTool || id == kShapesQuickCurveTool ||
+         (id >= kDirectSelectionTool && id <= kCornerPointTool) || id == kGroupSelectionTool;
+}
+
+std::string tool_name_for_index(int16_t index) {
+  for (const ToolName& t : kToolNames)
+    if (t.index == index) return t.name;
+  return {};
+}
+
+void record_current_tool(int16_t id) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordNewTool, 0, 10);
+  write(&id, 2, 1);
+}
+
+void choose_tool(int16_t id) {
+  const int16_t current = current_tool_id();
+  if (id == current) return;
+  if (!GetToolManager().ask_current_tool_to_suspend()) {
+    publish(kSourceCurrentTool, current - 1);  // the toolbox shows the old tool again
+    return;
+  }
+  show_panel_and_extra(id);
+  apply_tool_switch(id);
+  const int16_t now = current_tool_id();
+  if (now >= kShapesPenTool && now <= kShapeOvalTool) {
+    call(tool_shape_services().publish_shape_settings);
+  } else if (is_path_editing_tool(now) && now >= kDirectSelectionTool) {
+    call(tool_shape_services().refresh_path_editing_state);
+  }
+  call(tool_choice_view_services().update_layer_info);
+  call(tool_selection_services().update_selection_info);
+  call(tool_panel_services().refresh_info_palette);
+}
+
+void apply_tool_switch(int16_t id) {
+  const int16_t old = current_tool_id();
+  const bool was_text_editing = text_editing_now();
+  const ToolChoiceViewServices& views = tool_choice_view_services();
+  if (id != old) {
+    if ((old == kFloaterAdjusterTool) != (id == kFloaterAdjusterTool))
+      call(views.redraw_layer_indicators, id == kFloaterAdjusterTool);
+    if (old == kPerspectiveGridTool) call(views.show_perspective_grid, false);
+    if (id == kPerspectiveGridTool) call(views.show_perspective_grid, true);
+    if (old == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, false);
+    if (id == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, true);
+    if (path_or_text_tool(old) != path_or_text_tool(id))
+      call(tool_shape_services().refresh_shape_editing_state);
+    record_current_tool(id);
+  }
+  const int16_t r = GetToolManager().SelectTool(id);
+
+  ToolStateSources& sources = tool_state_sources();
+  sources.any_brush.SetValue(r == kBrushTool);
+  sources.brush_using_grain.SetValue(r == kBrushTool &&
+                                     variant_uses_grain(current_brush_variant()));
+  sources.dropper.SetValue(r == kDropperTool);
+  sources.cloner.SetValue(r == kClonerTool);
+
+  if (r == kGroupSelectionTool) {
+    publish(kSourceCurrentTool, kDirectSelectionTool - 1);  // tool 16's button
+  } else if (views.uses_compact_toolbox != nullptr && views.uses_compact_toolbox()) {
+    const auto* at = std::find(kCompactTools.begin(), kCompactTools.end(), r);
+    if (at != kCompactTools.end())
+      publish(kSourceCompactTool, static_cast<int32_t>(at - kCompactTools.begin()));
+  } else if (feature_switch_on("Scriblo-UI")) {
+    call(tool_panel_services().notify_current_tool_name, tool_name_for_index(r - 1));
+  } else {
+    publish(kSourceCurrentTool, r - 1);
+  }
+  call(document_tool_services().update_brush_caution_icon);
+  call(document_menu_services().update_menus);
+  if (was_text_editing != text_editing_now()) call(tool_text_services().refresh_text_editing);
+}
+
+void select_indexed_tool(int16_t n) {
+  auto compact = tool_choice_view_services().uses_compact_toolbox;
+  if (compact != nullptr && compact() && n >= 0 && n < int16_t(kCompactTools.size()))
+    choose_tool(kCompactTools[size_t(n)]);
+  else
+    choose_tool(static_cast<int16_t>(n + 1));
+}
+
+void select_sub_tool(int16_t n) {
+  const int16_t current = current_tool_id();
+  int16_t base = 0;
+  switch (current) {
+    case 2:
+    case 10:
+      base = 2;
+      break;
+    case 4:
+    case 5:
+    case 6:
+      base = 4;
+      break;
+    case 11:
+    case 12:
+      base = 11;
+      break;
+    case 13:
+    case 14:
+      base = 13;
+      break;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 34:
+      base = 16;
+      break;
+    case 25:
+    case 32:
+    case 33:
+      base = 32;
+      break;
+    default:
+      return;
+  }
+  size_t family = 0;
+  while (kFamilies[family].base != base) ++family;
+  const auto tool = static_cast<int16_t>(base + n);
+  if (tool != current) {
+    choose_tool(tool);
+    choice_state().remembered[family] = n;
+    if (base == 2) call(tool_choice_view_services().redraw_layer_indicators, false);
+  }
+  if (base == 2) {
+    call(tool_selection_services().path_adjuster_switched, current_tool_id() == kPathAdjusterTool);
+    call(document_menu_services().update_menus);
+  }
+}
+
+int16_t remembered_sub_tool(int16_t family_base) {
+  for (size_t i = 0; i < std::size(kFamilies); ++i)
+    if (kFamilies[i].base == family_base) return choice_state().remembered[i];
+  return -1;
+}
+
+int16_t sub_tool_count(int16_t tool) {
+  switch (tool) {
+    case 2:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 21:
+    case 22:
+    case 26:
+    case 27:
+    case 32:
+    case 33:
+      return 2;
+    case 4:
+    case 5:
+    case 6:
+    case 23:
+    case 24:
+    case 25:
+      return 3;
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 34:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+// --- Script records ---
+
+const std::vector<ToolChoiceScriptCommand>& tool_choice_script_commands() {
+  static const std::vector<ToolChoiceScriptCommand> commands = {
+      {"new_tool", kRecordNewTool, 0x1},
+      {"sub_tool", kRecordSubTool, 0x1},
+  };
+  return commands;
+}
+
+void register_tool_choice_script_commands(RegisterToolChoiceScriptCommand registrar) {
+  for (const ToolChoiceScriptCommand& c : tool_choice_script_commands()) registrar(c);
+}
+
+namespace {
+
+// Reads the words of a line, locale-independent.
+struct LineReader {
+  std::istringstream in;
+  explicit LineReader(const std::string& line) : in(line) {}
+  bool word(std::string* out) { return static_cast<bool>(in >> *out); }
+  // A 16-bit number clamped to lo..hi.
+  LayerScriptError number(int16_t lo, int16_t hi, int16_t* out) {
+    std::string w;
+    if (!word(&w)) return LayerScriptError::kLineEndedEarly;
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec == std::errc::result_out_of_range) {
+      v = w[0] == '-' ? lo : hi;
+    } else if (ec != std::errc() || end != w.data() + w.size()) {
+      return LayerScriptError::kNotANumber;
+    }
+    *out = static_cast<int16_t>(std::clamp<long long>(v, lo, hi));
+    return LayerScriptError::kNone;
+  }
+  LayerScriptError keyword(const char* k) {
+    std::string w;
+    if (!word(&w)) return LayerScriptError::kNoKeyword;
+    return w == k ? LayerScriptError::kNone : LayerScriptError::kOtherKeyword;
+  }
+  bool at_end() {
+    std::string w;
+    return !word(&w);
+  }
+};
+
+void append_header(std::vector<uint8_t>* out, int16_t type, int32_t length) {
+  append_record_int16(out, type);
+  append_record_int16(out, 0);  // header flags
+  append_record_int32(out, length);
+}
+
+bool read_record(const uint8_t* bytes, size_t size, int16_t* type, int16_t values[2]) {
+  if (bytes == nullptr || size < 10) return false;
+  *type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+  const auto length = static_cast<int32_t>(bw::platform::LoadBE32(bytes + 4));
+  const size_t want = *type == kRecordNewTool ? 10 : *type == kRecordSubTool ? 12 : 0;
+  if (want == 0 || size != want || length != int32_t(want)) return false;
+  values[0] = static_cast<int16_t>(bw::platform::LoadBE16(bytes + 8));
+  values[1] = want == 12 ? static_cast<int16_t>(bw::platform::LoadBE16(bytes + 10)) : 0;
+  return true;
+}
+
+}  // namespace
+
+LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uint8_t>* record) {
+  LineReader r(line);
+  std::string name;
+  if (!r.word(&name)) return LayerScriptError::kNoWord;
+  std::vector<uint8_t> out;
+  LayerScriptError e = LayerScriptError::kNone;
+  if (name == "new_tool") {
+    int16_t tool = 0;
+    if ((e = r.number(0, kLastToolId, &tool)) != LayerScriptError::kNone) return e;
+    append_header(&out, kRecordNewTool, 10);
+    append_record_int16(&out, tool);
+  } else if (name == "sub_tool") {
+    int16_t tool = 0, sub = 0;
+    if ((e = r.keyword("tool")) != LayerScriptError::kNone) return e;
+    if ((e = r.number(0, kLastToolId, &tool)) != LayerScriptError::kNone) return e;
+    if ((e = r.keyword("subindex")) != LayerScriptError::kNone) return e;
+    const int16_t count = sub_tool_count(tool);
+    if ((e = r.number(count > 0 ? int16_t(0) : INT16_MIN,
+                      count > 0 ? int16_t(count - 1) : INT16_MAX, &sub)) != LayerScriptError::kNone)
+      return e;
+    append_header(&out, kRecordSubTool, 12);
+    append_record_int16(&out, tool);
+    append_record_int16(&out, sub);
+  } else {
+    return LayerScriptError::kUnknownCommand;
+  }
+  if (!r.at_end()) return LayerScriptError::kTextLeft;
+  record->insert(record->end(), out.begin(), out.end());
+  return LayerScriptError::kNone;
+}
+
+bool print_tool_choice_record(const uint8_t* bytes, size_t size, std::string* line) {
+  int16_t type = 0, v[2] = {};
+  if (!read_record(bytes, size, &type, v)) return false;
+  if (type == kRecordNewTool)
+    *line = "new_tool " + std::to_string(v[0]);
+  else
+    *line = "sub_tool tool " + std::to_string(v[0]) + " subindex " + std::to_string(v[1]);
+  return true;
+}
+
+bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version) {
+  int16_t type = 0, v[2] = {};
+  if (!read_record(bytes, size, &type, v)) return false;
+  if (type == kRecordNewTool) {
+    int16_t id = v[0];
+    // Scripts before version 7 knew no perspective grid tool.
+    if (version < 7 && id >= kPerspectiveGridTool) ++id;
+    choose_tool(id);
+  } else {
+    select_sub_tool(v[1]);
+  }
+  return true;
+}
+
+void make_tool_state_sources() {
+  tool_state_sources();
+}
+
+void reset_tool_choice_for_tests() {
+  choice_state() = ToolChoiceState{};
+  tool_state_sources_slot().reset();
+}
+
+}  // namespace Quarn::Brushwerk::Tools

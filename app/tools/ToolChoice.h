@@ -1,0 +1,83 @@
+// Choosing a tool for the user: the one operation behind every toolbox
+// button, shortcut, menu item and script record that picks a tool by id. It
+// asks the current tool whether it may be left, shows the tool's settings
+// panel, has the tool manager make the new tool, does what a switch between
+// particular tools implies, records the switch and publishes the new choice.
+// Also the sub-tool families (tools sharing one toolbox button), the tool
+// names of the simplified interface and the "new_tool" and "sub_tool"
+// script records.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/LayerScripts.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+// Numbered data sources of the tool choice.
+inline constexpr int32_t kSourceCurrentTool = 147;  // tool id - 1
+inline constexpr int32_t kSourceCompactTool = 392;  // index in the compact table
+inline constexpr int32_t kSourceBrushDrawStyleValue = 42;
+
+// Chooses tool `id` (1-34). Nothing happens for the current tool; a current
+// tool that refuses to be left stays, and the toolbox is told again.
+void choose_tool(int16_t id);
+// The second half of choose_tool: the switch itself, without the question
+// and the panel.
+void apply_tool_switch(int16_t id);
+
+// The path-editing tools: 11, 12, 16-20 and 34.
+bool is_path_editing_tool(int16_t id);
+// Entry n of the compact toolbox in compact mode, else tool n + 1.
+void select_indexed_tool(int16_t n);
+// Writes a "new_tool" record when a script is being recorded.
+void record_current_tool(int16_t id);
+// The simplified interface's name of a 0-based tool index; empty when it
+// has none.
+std::string tool_name_for_index(int16_t index);
+
+// The sub-tool families: the family of the current tool chooses its
+// member n and remembers it. Other tools: nothing.
+void select_sub_tool(int16_t n);
+// A family's last choice, by its base tool (2, 4, 11, 13, 16, 32); -1 for
+// another id.
+int16_t remembered_sub_tool(int16_t family_base);
+// The number of sub-tools a tool's "subindex" may name; 0 for no limit.
+int16_t sub_tool_count(int16_t tool);
+
+// --- Script records ---
+
+inline constexpr int16_t kRecordNewTool = 42;
+inline constexpr int16_t kRecordSubTool = 237;
+
+struct ToolChoiceScriptCommand {
+  const char* name;
+  int16_t type;
+  int16_t flags;
+};
+// "new_tool", then "sub_tool".
+const std::vector<ToolChoiceScriptCommand>& tool_choice_script_commands();
+using RegisterToolChoiceScriptCommand = void (*)(const ToolChoiceScriptCommand& command);
+void register_tool_choice_script_commands(RegisterToolChoiceScriptCommand registrar);
+
+// A text line to a stored record; on error nothing is written.
+LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uint8_t>* record);
+// A stored record to its text line. False for a malformed record.
+bool print_tool_choice_record(const uint8_t* bytes, size_t size, std::string* line);
+// Plays a stored record; `version` is the script's version. False for a
+// malformed record.
+bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version);
+
+// Makes the four tool-state data sources ("any-brush-tool-active" ...);
+// called at start-up.
+void make_tool_state_sources();
+
+// Forgets the remembered sub-tools (tests only).
+void reset_tool_choice_for_tests();
+
+}  // namespace Quarn::Brushwerk::Tools

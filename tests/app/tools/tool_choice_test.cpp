@@ -1,0 +1,157 @@
+#include "app/tools/ToolChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/wiring.h"
+
+namespace {
+
+namespace tools = Quarn::Brushwerk::Tools;
+
+struct Log {
+  std::vector<std::pair<int32_t, int32_t>> published;  // (id, value)
+  std::vector<int16_t> panels;
+  std::vector<std::string> names;
+  std::vector<uint8_t> recorded;
+  bool refuse = false;
+  bool scriblo = false;
+};
+Log& log() {
+  static Log l;
+  return l;
+}
+
+class Refusing : public tools::CTool {
+ public:
+  bool Suspend() override { return !log().refuse; }
+};
+
+std::unique_ptr<tools::CTool> factory(int16_t) {
+  return std::make_unique<Refusing>();
+}
+
+class ToolChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log() = Log{};
+    install_tools_services();
+    tools::reset_tool_manager_for_tests(
+        std::make_unique<tools::ToolManager>(std::make_unique<Refusing>(), &factory));
+    DocumentApplicationServices app;
+    app.publish_data_source = [](int32_t id, int32_t v) { log().published.push_back({id, v}); };
+    bw::seams::install(app);
+    ToolPanelServices panels;
+    panels.select_tool_panel = [](int16_t p) { log().panels.push_back(p); };
+    panels.notify_current_tool_name = [](const std::string& n) { log().names.push_back(n); };
+    bw::seams::install(panels);
+    DocumentScriptServices scripts;
+    scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+      const auto* p = static_cast<const uint8_t*>(data);
+      log().recorded.insert(log().recorded.end(), p, p + size);
+    };
+    bw::seams::install(scripts);
+    bw::seams::install(FeatureSwitchServices{
+        [](const char* key) { return log().scriblo && std::strcmp(key, "Scriblo-UI") == 0; }});
+  }
+  static int16_t current() { return tools::GetToolManager().GetCurrentTool()->tool_id; }
+};
+
+TEST_F(ToolChoiceTest, ChoosesPublishesAndRecords) {
+  tools::choose_tool(30);
+  EXPECT_EQ(current(), 30);
+  EXPECT_EQ(log().panels, std::vector<int16_t>{8});
+  EXPECT_EQ(log().published.back(), (std::pair<int32_t, int32_t>{147, 29}));
+  // The new_tool record, in host order: header {42, 1, 10}, then the id.
+  ASSERT_EQ(log().recorded.size(), 10u);
+  int16_t id = 0;
+  std::memcpy(&id, log().recorded.data() + 8, 2);
+  EXPECT_EQ(id, 30);
+
+  // The current tool again: nothing at all.
+  log() = Log{};
+  tools::choose_tool(30);
+  EXPECT_TRUE(log().published.empty());
+  EXPECT_TRUE(log().panels.empty());
+  EXPECT_TRUE(log().recorded.empty());
+
+  // A refused suspend shows the old tool again.
+  log().refuse = true;
+  tools::choose_tool(1);
+  EXPECT_EQ(current(), 30);
+  EXPECT_EQ(log().published, (std::vector<std::pair<int32_t, int32_t>>{{147, 29}}));
+  EXPECT_TRUE(log().panels.empty());
+  log().refuse = false;
+
+  // The group-selection tool shows the direct-selection button.
+  tools::choose_tool(34);
+  EXPECT_EQ(log().published.back(), (std::pair<int32_t, int32_t>{147, 15}));
+
+  // The simplified interface gets the name instead.
+  log().scriblo = true;
+  tools::choose_tool(6);
+  EXPECT_EQ(log().names, std::vector<std::string>{"Lasso Tool"});
+  EXPECT_EQ(tools::tool_name_for_index(12), "");
+}
+
+TEST_F(ToolChoiceTest, SubToolFamiliesRememberTheirChoice) {
+  tools::choose_tool(16);
+  tools::select_sub_tool(3);
+  EXPECT_EQ(current(), 19);
+  EXPECT_EQ(tools::remembered_sub_tool(16), 3);
+  tools::choose_tool(1);
+  tools::select_sub_tool(1);  // the brush tool has no family
+  EXPECT_EQ(current(), 1);
+  EXPECT_EQ(tools::remembered_sub_tool(7), -1);
+}
+
+TEST_F(ToolChoiceTest, RecordsParsePrintAndPlay) {
+  struct Case {
+    const char* line;
+    LayerScriptError error;
+    const char* printed;
+  } cases[] = {
+      {"new_tool 25", LayerScriptError::kNone, "new_tool 25"},
+      {"new_tool 99", LayerScriptError::kNone, "new_tool 34"},
+      {"new_tool", LayerScriptError::kLineEndedEarly, nullptr},
+      {"new_tool x", LayerScriptError::kNotANumber, nullptr},
+      {"new_tool 3 4", LayerScriptError::kTextLeft, nullptr},
+      {"sub_tool tool 16 subindex 9", LayerScriptError::kNone, "sub_tool tool 16 subindex 4"},
+      {"sub_tool tool 1 subindex 9", LayerScriptError::kNone, "sub_tool tool 1 subindex 9"},
+      {"sub_tool tool 4 subindex -2", LayerScriptError::kNone, "sub_tool tool 4 subindex 0"},
+      {"sub_tool 4 subindex 1", LayerScriptError::kOtherKeyword, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> record;
+    EXPECT_EQ(tools::parse_tool_choice_line(c.line, &record), c.error) << c.line;
+    if (c.printed == nullptr) {
+      EXPECT_TRUE(record.empty()) << c.line;
+      continue;
+    }
+    std::string text;
+    ASSERT_TRUE(tools::print_tool_choice_record(record.data(), record.size(), &text)) << c.line;
+    EXPECT_EQ(text, c.printed);
+  }
+
+  std::vector<uint8_t> record;
+  ASSERT_EQ(tools::parse_tool_choice_line("new_tool 25", &record), LayerScriptError::kNone);
+  EXPECT_TRUE(tools::play_tool_choice_record(record.data(), record.size(), 6));
+  EXPECT_EQ(current(), 26);  // older scripts numbered the tools after 24 one lower
+  EXPECT_TRUE(tools::play_tool_choice_record(record.data(), record.size(), 7));
+  EXPECT_EQ(current(), 25);
+  EXPECT_FALSE(tools::play_tool_choice_record(record.data(), record.size() - 1, 7));
+  record[7] = 12;  // a length that does not agree
+  EXPECT_FALSE(tools::play_tool_choice_record(record.data(), record.size(), 7));
+}
+
+}  // namespace
