@@ -20,6 +20,7 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/FileCommandSeams.h"
 #include "app/shell/LoopSeams.h"
 #include "app/shell/PendingUpdates.h"
 #include "app/shell/ShellSeams.h"
@@ -50,6 +51,9 @@ void install_shell_services() {
   bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "scripts");
   bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
   bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
+  bw::seams::register_table<DocumentFileCommandServices>("DocumentFileCommandServices", "fileio");
+  bw::seams::register_table<DocumentWindowCommandServices>("DocumentWindowCommandServices",
+                                                           "views");
   // The modifier keys as the event queue last saw them.
   bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
       [] { return int16_t(bw::platform::CurrentModifiers()); }});
