@@ -11,6 +11,7 @@
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
+#include "app/palettes/wiring.h"
 #include "app/scripts/wiring.h"
 #include "app/selection/wiring.h"
 #include "app/services/Alerts.h"
@@ -118,6 +119,7 @@ void wire_application() {
   install_selection_services();
   install_formats_services();
   install_text_services();
+  install_palettes_services();
   install_fximage_services();
   install_shell_services();
 }
