@@ -7,8 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptTextErrors.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "app/shell/FileCommands.h"
 #include "foundation/TextEncoding.h"
 
@@ -234,4 +238,116 @@ bool playable_new_record(NewDocumentRecord* record, bool* clamped, std::string* 
   if (clamped != nullptr) *clamped = paper != record->paper;
   record->paper = paper;
   return true;
+}
+
+namespace {
+
+int16_t line_error(const std::string& why) {
+  if (why.find("unexpected text") != std::string::npos) return int16_t(ScriptTextError::kTextLeft);
+  if (why.find("quoted") != std::string::npos) return int16_t(ScriptTextError::kNoString);
+  return int16_t(ScriptTextError::kOutOfRange);
+}
+
+void write_new_record(record_stream* stream, const NewDocumentRecord& r) {
+  ScriptRecordHeader header{kNewRecordType, 0, kNewRecordLength};
+  put(stream, &header, kScriptRecordHeaderBytes, kSwapHeader);
+  const int16_t size[2] = {r.settings.width, r.settings.height};
+  put(stream, size, 4, kSwapInt16);
+  put(stream, &r.settings.resolution, 8, kSwapExtended);
+  const int16_t units[3] = {r.settings.width_unit, r.settings.height_unit,
+                            r.settings.resolution_unit};
+  put(stream, units, 6, kSwapInt16);
+  put(stream, &r.paper, 4, kSwapInt32);
+}
+
+// Playing: the document is made as File New makes it, without a dialog.
+bool play_new_record(bool new_3, NewDocumentRecord r) {
+  std::string error;
+  bool clamped = false;
+  if (!playable_new_record(&r, &clamped, &error)) {
+    show_message_text(error.c_str());
+    return false;
+  }
+  if (clamped)
+    show_message_text((std::string(new_3 ? "new_3" : "new") +
+                       ": a paper colour channel beyond 0..255 was held to that range")
+                          .c_str());
+  FileCommandState& state = file_command_state();
+  state.new_settings = r.settings;
+  if (!new_3) state.new_settings.movie = false;
+  const DocumentWindowCommandServices& windows = document_window_command_services();
+  if (windows.create_document == nullptr) {
+    show_message_text("new: documents cannot be made in this build (no document windows)");
+    set_current_paper_colour(r.paper);
+    return false;
+  }
+  canvas* document = windows.create_document(state.new_settings, r.paper, 0, std::string());
+  if (document != nullptr) {
+    if (new_3) {
+      uint8_t name[256] = {0};
+      const std::string text = r.name.substr(0, 255);
+      name[0] = uint8_t(text.size());
+      std::memcpy(name + 1, text.data(), text.size());
+      set_picture_name_pascal(document, name);
+      set_current_paper_colour(r.paper);
+      record_new_document(document);
+    } else {
+      // The older record is recorded again in the newer form, then the
+      // document gets the untitled name.
+      set_current_paper_colour(r.paper);
+      record_new_document(document);
+      const std::string untitled = GetIndString(1, 6);
+      set_picture_name(document, TVXStringUTF8(untitled.c_str()));
+    }
+    if (windows.refresh_document_title != nullptr) windows.refresh_document_title(document);
+  }
+  set_current_paper_colour(r.paper);
+  return document != nullptr;
+}
+
+bool handle_new_records(bool new_3, int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                        void* context) {
+  if (op == kScriptRegister) return true;
+  if (op == kScriptParse) {
+    auto* line = static_cast<ScriptLineContext*>(context);
+    if (line == nullptr) return false;
+    NewDocumentRecord r;
+    std::string error;
+    if (!parse_new_line(new_3, line->line.substr(std::min(line->cursor, line->line.size())), &r,
+                        &error)) {
+      line->error = line_error(error);
+      return false;
+    }
+    if (new_3) {
+      write_new_3_record(stream, r);
+    } else {
+      write_new_record(stream, r);
+    }
+    return true;
+  }
+  if (header == nullptr) return false;
+  NewDocumentRecord r;
+  if (!read_new_record(stream, *header, &r)) return false;
+  if (op == kScriptPrint) {
+    if (context != nullptr) {
+      std::string text = print_new_line(new_3, r);
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      static_cast<std::vector<std::string>*>(context)->push_back(text);
+    }
+    return true;
+  }
+  if (op == kScriptPlay) return play_new_record(new_3, r);
+  return true;  // describe: the fields are shown by the record editor
+}
+
+}  // namespace
+
+bool handle_new_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                        void* context, int16_t) {
+  return handle_new_records(false, op, stream, header, context);
+}
+
+bool handle_new_3_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                          void* context, int16_t) {
+  return handle_new_records(true, op, stream, header, context);
 }

@@ -18,6 +18,7 @@
 
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
+#include "app/scripts/ScriptRegistry.h"
 #include "app/shell/FileCommandSeams.h"
 
 class canvas;
@@ -61,5 +62,14 @@ bool read_new_record(record_stream* stream, const ScriptRecordHeader& header,
 // into the colour's top byte). False with `error` set when refused;
 // `clamped` tells whether a channel was changed.
 bool playable_new_record(NewDocumentRecord* record, bool* clamped, std::string* error);
+// The script command handlers of "new" and "new_3" (operations of
+// ScriptRegistry.h): parse a line into a record, print a record, play it
+// (a document made from it, named, recorded again as "new_3"), describe it.
+// False on a parse or read failure, and when playing makes no document.
+bool handle_new_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                        void* context, int16_t variant);
+bool handle_new_3_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                          void* context, int16_t variant);
+
 // The paper colour from channels (each held to 0..255).
 uint32_t paper_from_channels(int32_t red, int32_t green, int32_t blue);

@@ -12,6 +12,7 @@
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
 #include "app/palettes/wiring.h"
+#include "app/scripts/ShellCommandHandlers.h"
 #include "app/scripts/wiring.h"
 #include "app/selection/wiring.h"
 #include "app/services/Alerts.h"
@@ -23,6 +24,7 @@
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/FileCommandSeams.h"
 #include "app/shell/LoopSeams.h"
+#include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PendingUpdates.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/Startup.h"
@@ -77,6 +79,7 @@ void install_shell_services() {
   alerts.alerts_logged = [] { return int32_t(alert_log_line_count()); };
   alerts.alert_log_failed = &alert_log_write_failed;
   bw::seams::install(alerts);
+  bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
   bw::seams::install(
       FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;

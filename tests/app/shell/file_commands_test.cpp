@@ -10,6 +10,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptRegistry.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "platform/seams.h"
 
@@ -309,4 +310,46 @@ TEST(NewRecords, PlayRefusesEmptySizesAndHoldsChannels) {
   ASSERT_TRUE(playable_new_record(&r, &clamped, &error));
   EXPECT_TRUE(clamped);
   EXPECT_EQ(0x00FF0203u, r.paper);
+}
+
+TEST_F(FileCommands, APlayedNew3RecordMakesANamedDocumentAndIsRecordedAgain) {
+  ScriptLineContext line;
+  line.line =
+      "new_3 \"Sketch\" width 640 height 480 resolution 150 width_unit 1 height_unit 1 "
+      "resolution_unit 1 paper_color red 10 green 20 blue 30 movie 0 frames 1";
+  line.cursor = 5;
+  record_stream* out = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(nullptr, out);
+  ASSERT_TRUE(handle_new_3_command(kScriptParse, out, nullptr, &line, 0));
+  finish_record_stream(out);
+  const std::vector<uint8_t> bytes = record_stream_bytes(out);
+  close_record_stream(out);
+  delete out;
+
+  record_stream* recording = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(nullptr, recording);
+  recording->flags |= kStreamRecording;
+  record_stream* in = open_memory_record_stream(bytes);
+  ScriptRecordHeader header;
+  ASSERT_EQ(0, session_get_bytes(in, &header, kScriptRecordHeaderBytes, kSwapHeader));
+  EXPECT_TRUE(handle_new_3_command(kScriptPlay, in, &header, nullptr, 0));
+  close_record_stream(in);
+  delete in;
+  EXPECT_EQ(640, calls().made_with.width);
+  EXPECT_EQ(0, calls().made_quiet);
+  ASSERT_NE(nullptr, calls().last_made);
+  EXPECT_STREQ("Sketch", calls().last_made->file_name.UTF8CString());
+  EXPECT_EQ(0x000A141Eu, current_paper_colour());
+  finish_record_stream(recording);
+  EXPECT_EQ(bytes, record_stream_bytes(recording));  // the same record again
+  close_record_stream(recording);
+  delete recording;
+
+  // A line that does not end where it should is refused.
+  line.line += " extra";
+  record_stream* refused = create_record_stream(StreamMedium::kMemory);
+  EXPECT_FALSE(handle_new_3_command(kScriptParse, refused, nullptr, &line, 0));
+  EXPECT_NE(0, line.error);
+  close_record_stream(refused);
+  delete refused;
 }
