@@ -48,8 +48,11 @@ struct DocumentFileCommandServices {
   bool (*save_document)(canvas* document, bool ask, bool flag, bool third) = nullptr;
   // The "open" record of the running script session.
   void (*record_open)(const std::string& path) = nullptr;
+  // Place: the open dialog in its place mode; false when cancelled.
+  bool (*choose_file_to_place)(std::string* path) = nullptr;
 };
-BW_SEAM_TABLE(DocumentFileCommandServices, open_document, save_document, record_open)
+BW_SEAM_TABLE(DocumentFileCommandServices, open_document, save_document, record_open,
+              choose_file_to_place)
 inline const DocumentFileCommandServices& document_file_command_services() {
   return bw::seams::current<DocumentFileCommandServices>();
 }
@@ -74,6 +77,10 @@ struct DocumentWindowCommandServices {
   // Opens the document's window at the bounds text (null or unusable: the
   // window code places it); false when it could not.
   bool (*open_document_window)(canvas* document, const char* bounds) = nullptr;
+  // Puts an opened picture into the current document as a new layer
+  // through the Place dialog; false when cancelled or it failed. It takes
+  // its own reference to what it keeps.
+  bool (*place_picture)(canvas* placed, const std::string& path) = nullptr;
   // Shows `fresh` in `old`'s window in its place and releases `old`.
   void (*replace_document)(canvas* old, canvas* fresh) = nullptr;
   // Closes every document window, asking to save changes; false when the
@@ -98,9 +105,10 @@ struct DocumentWindowCommandServices {
   void (*remove_recent)(const std::string& path) = nullptr;
 };
 BW_SEAM_TABLE(DocumentWindowCommandServices, run_new_dialog, create_document, open_document_window,
-              replace_document, close_all_documents, open_document_count, show_welcome, ask_by_key,
-              refresh_document_title, refresh_menus, recent_count, recent_first_item, recent_entry,
-              reopen_requested, clear_reopen_request, add_recent, remove_recent)
+              place_picture, replace_document, close_all_documents, open_document_count,
+              show_welcome, ask_by_key, refresh_document_title, refresh_menus, recent_count,
+              recent_first_item, recent_entry, reopen_requested, clear_reopen_request, add_recent,
+              remove_recent)
 inline const DocumentWindowCommandServices& document_window_command_services() {
   return bw::seams::current<DocumentWindowCommandServices>();
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 
+#include "app/databinding/FileTypes.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -213,6 +214,43 @@ void reopen_documents_at_start() {
     if (w.recent_entry(i, &entry) && entry.reopen) do_open_recent(int16_t(i + first + 1), false);
   }
   if (w.clear_reopen_request != nullptr) w.clear_reopen_request();
+}
+
+namespace {
+
+DocumentOpenOptions place_options() {
+  DocumentOpenOptions options;
+  options.bytes[2] = true;
+  options.bytes[5] = true;
+  options.bytes[6] = true;
+  options.bytes[7] = true;
+  return options;
+}
+
+}  // namespace
+
+picture* open_placed_file(const std::string& path) {
+  if (files().open_document == nullptr || path.empty()) return nullptr;
+  return files().open_document(path, place_options(), false, false, nullptr, nullptr);
+}
+
+void do_file_place() {
+  if (files().choose_file_to_place == nullptr || files().open_document == nullptr ||
+      windows().place_picture == nullptr) {
+    report_missing("Place", "the document opener");
+    return;
+  }
+  std::string path;
+  if (!files().choose_file_to_place(&path) || path.empty()) return;
+  // The type only names the format family; every type is tried, the
+  // opener refusing what it cannot read.
+  uint32_t type = 0;
+  Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &type);
+  canvas* placed = files().open_document(path, place_options(), false, false, nullptr, nullptr);
+  if (placed == nullptr) return;
+  windows().place_picture(placed, path);
+  release_picture(placed);
+  refresh_menus();
 }
 
 // ---- Save -------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "app/shell/FileCommandSeams.h"
 
 class canvas;
+class picture;
 
 struct FileCommandState {
   NewDocumentSettings new_settings;
@@ -50,6 +51,12 @@ bool open_document_with_options(const std::string& path, bool ask, const char* b
 // Opens the recent entry shown at menu item `item`.
 void do_open_recent(int16_t item, bool record);
 void reopen_documents_at_start();
+// File Place: a chosen file's picture becomes a layer of the current
+// document. Files of any type are tried; the opener decides.
+void do_file_place();
+// Opens a placed file's picture without a window (the reference layers'
+// opener); null when it cannot be read.
+picture* open_placed_file(const std::string& path);
 
 // ---- Save and Revert --------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
+#include "app/document/commands/ReferenceScripts.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
@@ -23,6 +24,7 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/FileCommandSeams.h"
+#include "app/shell/FileCommands.h"
 #include "app/shell/LoopSeams.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PendingUpdates.h"
@@ -80,6 +82,8 @@ void install_shell_services() {
   alerts.alert_log_failed = &alert_log_write_failed;
   bw::seams::install(alerts);
   bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
+  // Reference layers reopen their placed files as Place opens them.
+  set_placed_file_opener(&open_placed_file);
   bw::seams::install(
       FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;

@@ -33,6 +33,7 @@ struct Calls {
   NewDocumentSettings made_with;
   int16_t made_quiet = -9;
   canvas* last_made = nullptr;
+  std::vector<std::string> placed;
 };
 // Documents the fake windows hold until the test ends.
 std::vector<canvas*>& shown() {
@@ -67,6 +68,10 @@ class FileCommands : public ::testing::Test {
       return calls().save_works;
     };
     files.record_open = [](const std::string&) {};
+    files.choose_file_to_place = [](std::string* path) {
+      *path = "/docs/texture.XYZ";
+      return true;
+    };
     bw::seams::install(files);
     DocumentWindowCommandServices w;
     w.open_document_window = [](canvas* document, const char* bounds) {
@@ -74,6 +79,10 @@ class FileCommands : public ::testing::Test {
       if (calls().window_fails) return false;
       ++calls().windows_opened;
       shown().push_back(document);
+      return true;
+    };
+    w.place_picture = [](canvas*, const std::string& path) {
+      calls().placed.push_back(path);
       return true;
     };
     w.replace_document = [](canvas*, canvas* fresh) {
@@ -352,4 +361,13 @@ TEST_F(FileCommands, APlayedNew3RecordMakesANamedDocumentAndIsRecordedAgain) {
   EXPECT_NE(0, line.error);
   close_record_stream(refused);
   delete refused;
+}
+
+TEST_F(FileCommands, PlaceTriesAFileOfAnyTypeAndPlacesWhatTheOpenerReads) {
+  do_file_place();
+  EXPECT_EQ((std::vector<std::string>{"/docs/texture.XYZ"}), calls().opened);
+  EXPECT_EQ((std::vector<std::string>{"/docs/texture.XYZ"}), calls().placed);
+  calls().read_fails = true;
+  do_file_place();
+  EXPECT_EQ(1u, calls().placed.size());
 }
