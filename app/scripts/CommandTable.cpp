@@ -1,4 +1,5 @@
 #include "app/scripts/CommandTable.h"
+#include "app/scripts/ShellCommandHandlers.h"
 
 #include <cstring>
 #include <string>
@@ -588,6 +589,21 @@ bool unavailable_handler(int16_t op, record_stream* stream, ScriptRecordHeader* 
   return true;
 }
 
+// The shell's handlers are looked up at each call: the engine registers its
+// table while the areas are wired, before the shell installs them.
+bool shell_new_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void* context,
+                       int16_t variant) {
+  const ScriptHandler h = shell_script_command_handlers().new_document;
+  return h != nullptr ? h(op, stream, header, context, variant)
+                      : unavailable_handler(op, stream, header, context, variant);
+}
+bool shell_new_3_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                         void* context, int16_t variant) {
+  const ScriptHandler h = shell_script_command_handlers().new_document_3;
+  return h != nullptr ? h(op, stream, header, context, variant)
+                      : unavailable_handler(op, stream, header, context, variant);
+}
+
 bool is_edit_command(const char* name) {
   for (const char* edit :
        {"cut", "copy", "copy_merged", "paste", "paste_into_new_picture", "clear"})
@@ -612,6 +628,8 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   for (const auto& c : families.strokes)
     if (row.type >= 0 && c.type == row.type && same_name(c.name, row.name)) return &stroke_handler;
   if (row.name == nullptr) return &unavailable_handler;
+  if (std::strcmp(row.name, "new") == 0) return &shell_new_handler;
+  if (std::strcmp(row.name, "new_3") == 0) return &shell_new_3_handler;
   if (is_edit_command(row.name)) return &edit_handler;
   if (is_layer_command(row.name)) return &layer_handler;
   if (is_document_command(row.name)) return &document_handler;

@@ -9,6 +9,7 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/scripts/ShellCommandHandlers.h"
 #include "platform/seams.h"
 
 namespace {
@@ -32,6 +33,7 @@ void document_suspend(bool suspend) {
 }  // namespace
 
 void install_scripts_services() {
+  bw::seams::register_table<ShellScriptCommandHandlers>("ShellScriptCommandHandlers", "shell");
   DocumentScriptServices document;
   document.write_script_field = [](const void* data, int32_t size, int16_t kind) {
     WriteScriptField(data, size, kind);

@@ -1,5 +1,7 @@
 #include "app/shell/HeadlessRunner.h"
 
+#include "app/shell/FileCommands.h"
+
 #include <omp.h>
 
 #include <csignal>
@@ -199,10 +201,11 @@ int run_application(const RunnerOptions& options) {
     const StartupReport& report = startup_report();
     status = kExitStartupBase + (report.failure_code > 0 ? report.failure_code : 0);
   } else {
-    if (!options.files.empty())
-      std::fprintf(stderr,
-                   "brushwerk: %zu document(s) not opened: opening documents is not built yet\n",
-                   options.files.size());
+    // The documents named on the command line, as File Open reads them,
+    // without script records; a file that cannot be read has been reported.
+    for (const std::string& file : options.files)
+      if (!open_document_with_options(file, false, nullptr, nullptr, 0, false))
+        std::fprintf(stderr, "brushwerk: %s: not opened\n", file.c_str());
     run_state() = RunState{};
     run_state().quit_when_idle = options.quit_when_idle;
     g_terminate_requested = 0;

@@ -6,11 +6,14 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
+#include "app/document/commands/ReferenceScripts.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
+#include "app/palettes/wiring.h"
+#include "app/scripts/ShellCommandHandlers.h"
 #include "app/scripts/wiring.h"
 #include "app/selection/wiring.h"
 #include "app/services/Alerts.h"
@@ -20,7 +23,10 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/FileCommandSeams.h"
+#include "app/shell/FileCommands.h"
 #include "app/shell/LoopSeams.h"
+#include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PendingUpdates.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/Startup.h"
@@ -50,6 +56,9 @@ void install_shell_services() {
   bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "scripts");
   bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
   bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
+  bw::seams::register_table<DocumentFileCommandServices>("DocumentFileCommandServices", "fileio");
+  bw::seams::register_table<DocumentWindowCommandServices>("DocumentWindowCommandServices",
+                                                           "views");
   // The modifier keys as the event queue last saw them.
   bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
       [] { return int16_t(bw::platform::CurrentModifiers()); }});
@@ -72,6 +81,9 @@ void install_shell_services() {
   alerts.alerts_logged = [] { return int32_t(alert_log_line_count()); };
   alerts.alert_log_failed = &alert_log_write_failed;
   bw::seams::install(alerts);
+  bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
+  // Reference layers reopen their placed files as Place opens them.
+  set_placed_file_opener(&open_placed_file);
   bw::seams::install(
       FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;
@@ -114,6 +126,7 @@ void wire_application() {
   install_selection_services();
   install_formats_services();
   install_text_services();
+  install_palettes_services();
   install_fximage_services();
   install_shell_services();
 }

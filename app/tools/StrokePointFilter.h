@@ -10,8 +10,9 @@
 // starts it, every further point continues it.
 //
 // Align to path: a point offered with `align` set is moved onto the vector
-// path under the stroke by the shapes area (BrushPathServices); without
-// that service no path is ever found and such points are refused.
+// path under the stroke (BrushPathServices, served by PathAlignment.h);
+// without the shapes area no path is ever found and such points are
+// refused.
 //
 // One filter per process. Main thread only.
 #pragma once
@@ -21,7 +22,7 @@
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "platform/seams.h"
 
-// Path alignment (owner: shapes). Each member moves the picture point
+// Path alignment (installed by this area from PathAlignment.h). Each member moves the picture point
 // (16.16) onto the path and answers whether it may be used; `phase` 0 at
 // the stroke's first point, 1 during it, 2 at its end.
 struct BrushPathServices {

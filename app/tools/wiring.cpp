@@ -7,6 +7,7 @@
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
+#include "app/tools/PathAlignment.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokePointFilter.h"
@@ -37,7 +38,8 @@ void install_tools_services() {
   register_table<BrushToolViewServices>("BrushToolViewServices", "views");
   register_table<BrushToolChannelServices>("BrushToolChannelServices", "selection");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
-  register_table<BrushPathServices>("BrushPathServices", "shapes");
+  register_table<BrushPathServices>("BrushPathServices", "tools");
+  register_table<AlignmentPathServices>("AlignmentPathServices", "shapes");
   register_table<ToolHandleServices>("ToolHandleServices", "selection");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
@@ -66,6 +68,18 @@ void install_tools_services() {
   tools.brush_draw_style_flag = [] { return Quarn::Brushwerk::Tools::brush_draw_style_flag(); };
   tools.choose_tool = &Quarn::Brushwerk::Tools::choose_tool;
   bw::seams::install(tools);
+  // Align to path: the brush tool's points go onto the path under the
+  // stroke, found and followed here.
+  bw::seams::install(BrushPathServices{[](int16_t phase, stroke_point* point) {
+    namespace t = Quarn::Brushwerk::Tools;
+    LongPoint p{point->x, point->y};
+    const bool ok = phase == 0   ? t::begin_path_alignment(&p, true)
+                    : phase == 2 ? t::end_path_alignment(&p, true)
+                                 : t::align_point_to_path(&p, true);
+    point->x = p.x;
+    point->y = p.y;
+    return ok;
+  }});
 
   DisplayToolServices display;
   display.draw_tool_overlay = [](canvas*, EditArea* area) {
@@ -98,4 +112,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
+  Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();
 }

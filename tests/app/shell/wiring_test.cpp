@@ -2,6 +2,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/FormatHooks.h"
@@ -73,6 +74,8 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ShellViewServices", "views"},
       {"ShellMenuServices", "menus"},
       {"ImageFormatServices", "formats"},
+      {"DocumentFileCommandServices", "fileio"},
+      {"DocumentWindowCommandServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
@@ -138,3 +141,9 @@ TEST(Wiring, StartUpInstallsTheTiffFormat) {
 }
 
 }  // namespace
+
+// The changed state that the commands mark is installed.
+TEST(Wiring, TheChangedStateIsInstalledBesideTheDocumentFiles) {
+  bwtest::WireProcess();
+  EXPECT_NE(nullptr, document_file_services().mark_document_changed);
+}

@@ -1,0 +1,390 @@
+#include "app/shell/FileCommands.h"
+
+#include <sys/stat.h>
+#include <cstdio>
+
+#include "app/databinding/FileTypes.h"
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
+#include "app/shell/FeatureSwitches.h"
+#include "app/shell/NewDocumentRecords.h"
+
+namespace {
+
+const DocumentFileCommandServices& files() {
+  return document_file_command_services();
+}
+const DocumentWindowCommandServices& windows() {
+  return document_window_command_services();
+}
+
+// A command whose service is not in this process says so and does nothing.
+void report_missing(const char* command, const char* service) {
+  std::fprintf(stderr, "brushwerk: %s: %s is not available in this build\n", command, service);
+}
+
+bool sdi() {
+  return IsFeatureEnabled("SDIApplication");
+}
+bool sketchbook() {
+  return IsFeatureEnabled("Sketchbook");
+}
+
+int32_t open_documents() {
+  if (windows().open_document_count != nullptr) return windows().open_document_count();
+  return get_current_picture() != nullptr ? 1 : 0;
+}
+
+void welcome_when_empty() {
+  if (sdi() && open_documents() == 0 && windows().show_welcome != nullptr) windows().show_welcome();
+}
+
+std::string utf8(const TVXStringUTF8& text) {
+  const char* s = text.UTF8CString();
+  return s != nullptr ? s : "";
+}
+
+bool has_file(const canvas* document) {
+  return !utf8(document->folder).empty() && !utf8(document->file_name).empty();
+}
+
+void set_changed(canvas* document, bool changed) {
+  if (auto mark = document_file_services().mark_document_changed) {
+    mark(document, changed);
+  } else {
+    document->change_marker.changed = changed ? 1 : 0;
+  }
+}
+
+void refresh_title(canvas* document) {
+  if (windows().refresh_document_title != nullptr) windows().refresh_document_title(document);
+}
+
+void refresh_menus() {
+  if (windows().refresh_menus != nullptr) windows().refresh_menus();
+}
+
+void add_recent(canvas* document) {
+  if (windows().add_recent == nullptr) return;
+  windows().add_recent(utf8(get_picture_full_path(document)), utf8(document->file_name),
+                       get_window_bounds_text(document));
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+// The name's characters (UTF-8 code points).
+size_t characters(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+FileCommandState& file_command_state() {
+  static FileCommandState state;
+  return state;
+}
+
+void reset_file_commands_for_tests() {
+  file_command_state() = FileCommandState{};
+}
+
+// ---- New --------------------------------------------------------------------
+
+bool do_file_new(int16_t quiet, bool ask) {
+  FileCommandState& state = file_command_state();
+  state.new_settings.movie = false;
+  std::string name;
+  uint32_t paper = current_paper_colour();
+  if (quiet > 0) {
+    state.new_settings =
+        NewDocumentSettings{kScratchDocumentWidth, kScratchDocumentHeight, 72.0, 1, 1, 1, 1, false};
+    paper = kWhitePaper;
+    set_current_paper_colour(paper);
+  } else {
+    bool proceed = true;
+    if (ask) {
+      if (windows().run_new_dialog == nullptr) {
+        report_missing("New", "the New dialog");
+        proceed = false;
+      } else {
+        proceed = windows().run_new_dialog(&state.new_settings, &paper, &name);
+      }
+    }
+    set_current_paper_colour(paper);
+    if (!proceed) {
+      welcome_when_empty();
+      return false;
+    }
+  }
+  // One document at a time: the others are closed first, asking to save.
+  if (sdi() && windows().close_all_documents != nullptr && !windows().close_all_documents())
+    return false;
+  bool made = false;
+  if (windows().create_document == nullptr) {
+    report_missing("New", "the document windows");
+  } else if (canvas* document = windows().create_document(state.new_settings, paper, quiet, name)) {
+    made = true;
+    if (quiet == 0) record_new_document(document);
+  }
+  welcome_when_empty();
+  return made;
+}
+
+// ---- Open -------------------------------------------------------------------
+
+bool open_document_with_options(const std::string& path, bool ask, const char* bounds,
+                                const char* name, int32_t /*reserved*/, bool record) {
+  if (files().open_document == nullptr) {
+    report_missing("Open", "the document opener");
+    return false;
+  }
+  DocumentOpenOptions options;
+  options.bytes[3] = true;
+  std::string chosen;
+  canvas* document = files().open_document(path, options, record, ask, name, &chosen);
+  if (document == nullptr) return false;
+  // A document without a window cannot be worked on: it is released again
+  // and the open counts as failed.
+  if (windows().open_document_window == nullptr ||
+      !windows().open_document_window(document, bounds)) {
+    if (windows().open_document_window == nullptr) report_missing("Open", "the document windows");
+    if (get_current_picture() == document) set_current_picture(nullptr);
+    release_picture(document);
+    return false;
+  }
+  if (record && files().record_open != nullptr) {
+    const std::string full = utf8(get_picture_full_path(document));
+    files().record_open(full.empty() ? (chosen.empty() ? path : chosen) : full);
+  }
+  return true;
+}
+
+void do_file_open() {
+  file_command_state().movie_open = false;
+  if (sketchbook()) {
+    report_missing("Open", "the Sketch Pad");
+  } else {
+    open_document_with_options(std::string(), true, nullptr, nullptr, 0, true);
+  }
+  welcome_when_empty();
+}
+
+void do_open_recent(int16_t item, bool record) {
+  FileCommandState& state = file_command_state();
+  state.movie_open = false;
+  const int16_t first = windows().recent_first_item != nullptr ? windows().recent_first_item() : 0;
+  state.current_recent_index = int16_t(item - first - 1);
+  RecentDocumentEntry entry;
+  if (sketchbook()) {
+    report_missing("Open Recent", "the Sketch Pad");
+  } else if (windows().recent_entry == nullptr ||
+             !windows().recent_entry(state.current_recent_index, &entry)) {
+    report_missing("Open Recent", "the recent-documents list");
+  } else {
+    const size_t slash = entry.path.rfind('/');
+    const std::string name = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
+    open_document_with_options(entry.path, true, entry.bounds.c_str(), name.c_str(), 0, record);
+  }
+  state.current_recent_index = -1;
+}
+
+void reopen_documents_at_start() {
+  const DocumentWindowCommandServices& w = windows();
+  if (w.reopen_requested == nullptr || w.recent_count == nullptr || w.recent_entry == nullptr ||
+      !w.reopen_requested())
+    return;
+  const int16_t first = w.recent_first_item != nullptr ? w.recent_first_item() : 0;
+  // The count is read again after each open: opening may reorder the list.
+  for (int16_t i = 0; i < w.recent_count(); ++i) {
+    RecentDocumentEntry entry;
+    if (w.recent_entry(i, &entry) && entry.reopen) do_open_recent(int16_t(i + first + 1), false);
+  }
+  if (w.clear_reopen_request != nullptr) w.clear_reopen_request();
+}
+
+namespace {
+
+DocumentOpenOptions place_options() {
+  DocumentOpenOptions options;
+  options.bytes[2] = true;
+  options.bytes[5] = true;
+  options.bytes[6] = true;
+  options.bytes[7] = true;
+  return options;
+}
+
+}  // namespace
+
+picture* open_placed_file(const std::string& path) {
+  if (files().open_document == nullptr || path.empty()) return nullptr;
+  return files().open_document(path, place_options(), false, false, nullptr, nullptr);
+}
+
+void do_file_place() {
+  if (files().choose_file_to_place == nullptr || files().open_document == nullptr ||
+      windows().place_picture == nullptr) {
+    report_missing("Place", "the document opener");
+    return;
+  }
+  std::string path;
+  if (!files().choose_file_to_place(&path) || path.empty()) return;
+  // The type only names the format family; every type is tried, the
+  // opener refusing what it cannot read.
+  uint32_t type = 0;
+  Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &type);
+  canvas* placed = files().open_document(path, place_options(), false, false, nullptr, nullptr);
+  if (placed == nullptr) return;
+  windows().place_picture(placed, path);
+  release_picture(placed);
+  refresh_menus();
+}
+
+// ---- Save -------------------------------------------------------------------
+
+void do_file_save(bool add_recent_entry, bool verify, bool third) {
+  if (sketchbook()) {
+    report_missing("Save", "the Sketch Pad");
+    return;
+  }
+  save_document_command(add_recent_entry, verify, third);
+}
+
+void save_document_command(bool add_recent_entry, bool verify, bool third) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  if (files().save_document == nullptr) {
+    report_missing("Save", "the document saver");
+    return;
+  }
+  // A name is asked for when the document has none yet, and when a check
+  // was asked for and the file has gone; never merely because no check was
+  // asked for (Iterative Save saves under the name it has just chosen).
+  const bool ask =
+      !has_file(document) || (verify && !file_exists(utf8(get_picture_full_path(document))));
+  if (!files().save_document(document, ask, true, third)) {
+    refresh_menus();
+    return;
+  }
+  refresh_title(document);
+  set_changed(document, false);
+  if (add_recent_entry) add_recent(document);
+  refresh_menus();
+}
+
+void do_file_save_as() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  if (files().save_document == nullptr) {
+    report_missing("Save As", "the document saver");
+    return;
+  }
+  if (!files().save_document(document, true, false, true)) return;
+  refresh_title(document);
+  set_changed(document, false);
+  add_recent(document);
+}
+
+bool iterative_save_name(const std::string& file_name, IterativeSaveName* out) {
+  const size_t dot = file_name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot > 0;
+  std::string base = has_extension ? file_name.substr(0, dot) : file_name;
+  const std::string extension = has_extension ? file_name.substr(dot) : std::string();
+  int32_t n = 0;
+  bool numbered = false;
+  const size_t len = base.size();
+  if (characters(base) > 4 && base[len - 4] == '_' && is_digit(base[len - 3]) &&
+      is_digit(base[len - 2]) && is_digit(base[len - 1])) {
+    n = (base[len - 3] - '0') * 100 + (base[len - 2] - '0') * 10 + (base[len - 1] - '0');
+    base.resize(len - 4);
+    numbered = true;
+  }
+  if (characters(base) > 100 || n >= 999) return false;
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "_%03d", int(n + 1));
+  out->name = base + digits + extension;
+  out->unnumbered_base = base;
+  out->numbered = numbered;
+  return true;
+}
+
+void do_iterative_save() {
+  canvas* document = get_current_picture();
+  if (document == nullptr || document->change_marker.changed == 0) return;
+  if (!has_file(document)) {
+    do_file_save_as();
+    return;
+  }
+  const std::string old_name = utf8(document->file_name);
+  IterativeSaveName next;
+  if (!iterative_save_name(old_name, &next)) {
+    do_file_save_as();
+    return;
+  }
+  const std::string folder = utf8(get_picture_folder(document));
+  set_picture_name(document, TVXStringUTF8(next.name.c_str()));
+  if (file_exists(folder + next.name)) {
+    std::string texts[4] = {GetIndString(400, 228), shorten_name_middle(next.name, 25), "", ""};
+    set_alert_param_texts(texts);
+    if (run_caution_alert(kStopAlert146) == 2) {
+      do_file_save_as();
+      if (document->change_marker.changed != 0)
+        set_picture_name(document, TVXStringUTF8(old_name.c_str()));
+      return;
+    }
+  }
+  if (!next.numbered) {
+    do_file_save(true, false, true);
+    add_recent(document);
+  } else {
+    if (windows().remove_recent != nullptr) windows().remove_recent(folder + next.unnumbered_base);
+    do_file_save(true, false, true);
+  }
+}
+
+// ---- Revert -----------------------------------------------------------------
+
+void do_file_revert(bool skip_confirmation) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  if (!skip_confirmation) {
+    if (windows().ask_by_key == nullptr) {
+      report_missing("Revert", "the alert service");
+      return;
+    }
+    if (windows().ask_by_key("Message Boxes|Revert To Saved", 3) == 3) return;
+  }
+  if (files().open_document == nullptr || windows().replace_document == nullptr) {
+    report_missing("Revert", "the document opener");
+    return;
+  }
+  std::string path = utf8(get_picture_full_path(document));
+  if (utf8(document->file_name).empty())
+    path = utf8(get_picture_folder(document)) + utf8(document->source_name);
+  const bool movie_before = file_command_state().movie_open;
+  file_command_state().movie_open = false;
+  // Read into a new document first: when the read fails the document keeps
+  // its layers (the opener has reported the failure).
+  DocumentOpenOptions options;
+  options.bytes[2] = true;
+  canvas* fresh = files().open_document(path, options, false, false, nullptr, nullptr);
+  if (fresh == nullptr) {
+    file_command_state().movie_open = movie_before;
+    return;
+  }
+  windows().replace_document(document, fresh);
+  refresh_menus();
+}
