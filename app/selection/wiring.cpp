@@ -4,6 +4,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/selection/Frisket.h"
 #include "app/selection/FrisketGeometry.h"
+#include "app/selection/FrisketRaster.h"
 #include "app/selection/FrisketWalks.h"
 #include "platform/seams.h"
 
@@ -44,6 +45,7 @@ bool copy_selected_friskets(picture* copy, canvas* document) {
 }  // namespace
 
 void install_selection_services() {
+  bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
   // The document's selection tables: their frisket members are filled here;
   // masks, channels and rendering come with the rest of the area, which is
   // therefore not marked wired yet.
@@ -71,6 +73,9 @@ void install_selection_services() {
                                     const TVXStringUTF8& name) {
     add_outline_frisket(l, points, name);
   };
+  document.render_friskets_to_mask = [](cruiser* floater, const QDRect&) {
+    if (auto* p = dynamic_cast<picture*>(floater)) render_friskets_to_mask(p, &p->friskets);
+  };
   bw::seams::install(document);
 
   UndoSelectionServices undo;
@@ -78,10 +83,14 @@ void install_selection_services() {
   undo.copy_frisket_list = [](ListLinks* to, const ListLinks* from) {
     return copy_frisket_list(to, from);
   };
+  undo.render_friskets_to_mask = [](canvas*, picture* target, const QDRect&) {
+    if (target != nullptr) render_friskets_to_mask(target, &target->friskets);
+  };
   bw::seams::install(undo);
 }
 
 void reset_selection_for_tests() {
   reset_frisket_walks_for_tests();
   reset_frisket_geometry_for_tests();
+  reset_frisket_raster_for_tests();
 }

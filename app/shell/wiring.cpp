@@ -8,6 +8,7 @@
 #include "app/databinding/wiring.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
+#include "app/effects/classic/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
@@ -114,6 +115,7 @@ void wire_application() {
   install_selection_services();
   install_formats_services();
   install_text_services();
+  install_fxclassic_services();
   install_fximage_services();
   install_shell_services();
 }

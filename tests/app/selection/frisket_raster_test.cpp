@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "app/document/seams/SelectionSeams.h"
 #include "app/selection/FrisketRaster.h"
 #include "app/selection/selection_fixture.h"
 #include "rip/PicDB.h"
@@ -318,4 +319,15 @@ TEST_F(FrisketRaster, LayerSoftensTheUnionOnceWithTheLastRadius) {
   EXPECT_EQ(radii, std::vector<int32_t>{4 * kPx});
   EXPECT_EQ(GetPicturePixel(l.colour_plane.GetPicture(), 3, 3) >> 24, 0u);
   free_frisket_list(&l.friskets);
+}
+
+TEST_F(FrisketRaster, DocumentAndUndoRenderThroughTheInstalledHooks) {
+  append_frisket(&d.doc->friskets, square(10, 10, 10, kFrisketSelected));
+  ASSERT_NE(document_selection_services().render_friskets_to_mask, nullptr);
+  document_selection_services().render_friskets_to_mask(d.doc, QDRect{0, 0, 100, 100});
+  EXPECT_EQ(at(12, 12), 0u);
+  fill(255);
+  ASSERT_NE(undo_selection_services().render_friskets_to_mask, nullptr);
+  undo_selection_services().render_friskets_to_mask(d.doc, d.doc, d.doc->plane_rect);
+  EXPECT_EQ(at(12, 12), 0u);
 }
