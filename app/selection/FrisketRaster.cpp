@@ -470,6 +470,86 @@ QDRect render_friskets_to_mask(picture* p, ListLinks* list) {
   return pass.united;
 }
 
+namespace {
+
+// True when the group holds no frisket that is not itself an empty group;
+// empty groups inside it are dropped on the way.
+bool prune_group(frisket* g) {
+  bool empty = true;
+  for (ListLinks* l = g->children.next; l != &g->children;) {
+    ListLinks* next = l->next;
+    frisket* f = frisket_of(l);
+    if (f->group && prune_group(f)) {
+      list_remove(l);
+      free_frisket(f);
+    } else {
+      empty = false;
+    }
+    l = next;
+  }
+  return empty;
+}
+
+}  // namespace
+
+void prune_frisket_list(picture* p) {
+  if (p == nullptr) return;
+  for (ListLinks* l = p->friskets.next; l != &p->friskets;) {
+    ListLinks* next = l->next;
+    frisket* f = frisket_of(l);
+    if (f->group && prune_group(f)) {
+      list_remove(l);
+      free_frisket(f);
+    }
+    l = next;
+  }
+}
+
+void mark_friskets(picture* p) {
+  if (p == nullptr) return;
+  for (ListLinks* l = p->friskets.next; l != &p->friskets; l = l->next)
+    frisket_of(l)->flags |= kFrisketSelected;
+}
+
+void update_frisket_area(picture* p) {
+  if (p == nullptr) return;
+  bool any = false;
+  int64_t b[4] = {0, 0, 0, 0};
+  for (ListLinks* l = p->friskets.next; l != &p->friskets; l = l->next) {
+    frisket* f = frisket_of(l);
+    compute_frisket_bounds(f);
+    if (!any) {
+      for (int i = 0; i < 4; ++i) b[i] = f->bounds[i];
+      any = true;
+      continue;
+    }
+    b[0] = std::min<int64_t>(b[0], f->bounds[0]);
+    b[1] = std::min<int64_t>(b[1], f->bounds[1]);
+    b[2] = std::max<int64_t>(b[2], f->bounds[2]);
+    b[3] = std::max<int64_t>(b[3], f->bounds[3]);
+  }
+  if (!any) {
+    p->frisket_rect = QDRect{0, 0, 0, 0};
+    return;
+  }
+  // Whole pixels holding the bounds, within the planes.
+  auto floor_px = [](int64_t v) { return v >> 16; };
+  auto ceil_px = [](int64_t v) { return (v + 0xFFFF) >> 16; };
+  p->frisket_rect = QDRect{int16_t(std::clamp<int64_t>(floor_px(b[1]), 0, p->height)),
+                           int16_t(std::clamp<int64_t>(floor_px(b[0]), 0, p->width)),
+                           int16_t(std::clamp<int64_t>(ceil_px(b[3]), 0, p->height)),
+                           int16_t(std::clamp<int64_t>(ceil_px(b[2]), 0, p->width))};
+}
+
+QDRect restore_friskets_into_selection(picture* p) {
+  if (p == nullptr) return QDRect{0, 0, 0, 0};
+  prune_frisket_list(p);
+  mark_friskets(p);
+  p->frisket_editing = 0;
+  update_frisket_area(p);
+  return render_friskets_to_mask(p, &p->friskets);
+}
+
 void set_frisket_antialias_for_tests(int antialias) {
   g_test.antialias = antialias;
 }

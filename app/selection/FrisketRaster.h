@@ -38,6 +38,15 @@ QDRect rasterise_frisket(const picture* p, const frisket* f, TilePicture* plane)
 // union. Sets the busy cursor and leaves restoring it to the caller.
 QDRect render_friskets_to_mask(picture* p, ListLinks* list);
 
+// Restore Frisket: drops the empty groups of the layer's frisket list,
+// makes every frisket of it part of the selection (selected), sets the
+// layer's frisket rectangle to the pixels its friskets cover and renders
+// them into the layer's mask. Answers the rectangle written.
+void prune_frisket_list(picture* p);
+void mark_friskets(picture* p);
+void update_frisket_area(picture* p);
+QDRect restore_friskets_into_selection(picture* p);
+
 // What the selection code needs of the classic effects: softening the top
 // bytes of a plane over a rectangle by a 16.16 radius. Answers the rectangle
 // the softening reached (the given one grown by the radius, clipped to the

@@ -331,3 +331,22 @@ TEST_F(FrisketRaster, DocumentAndUndoRenderThroughTheInstalledHooks) {
   undo_selection_services().render_friskets_to_mask(d.doc, d.doc, d.doc->plane_rect);
   EXPECT_EQ(at(12, 12), 0u);
 }
+
+TEST_F(FrisketRaster, RestoreDropsEmptyGroupsSelectsAndRendersTheLayersFriskets) {
+  layer l;
+  l.width = 40;
+  l.height = 40;
+  l.frisket_editing = 1;
+  l.colour_plane.Create(&l, 40, 40, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
+  append_frisket(&l.friskets, group({group({}, false)}, false));
+  append_frisket(&l.friskets, square(5, 6, 10, kFrisketActive));
+  ASSERT_NE(document_selection_services().restore_friskets_into_selection, nullptr);
+  document_selection_services().restore_friskets_into_selection(&l);
+  ASSERT_EQ(l.friskets.next->next, &l.friskets);  // the empty group is gone
+  EXPECT_TRUE(frisket_of(l.friskets.next)->flags & kFrisketSelected);
+  EXPECT_EQ(l.frisket_editing, 0);
+  expect_rect(l.frisket_rect, 6, 5, 16, 15);
+  EXPECT_EQ(GetPicturePixel(l.colour_plane.GetPicture(), 10, 10) >> 24, 0u);
+  EXPECT_EQ(GetPicturePixel(l.colour_plane.GetPicture(), 20, 20) >> 24, 255u);
+  free_frisket_list(&l.friskets);
+}
