@@ -1,13 +1,18 @@
 #include "app/selection/wiring.h"
 
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/Nozzles.h"
+#include "BrushEngine/Source/PaintTargets.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/view/ViewDraw.h"
 #include "app/selection/Frisket.h"
 #include "app/selection/FrisketGeometry.h"
 #include "app/selection/FrisketRaster.h"
 #include "app/selection/FrisketWalks.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/MaskChannels.h"
+#include "app/tools/BrushToolSeams.h"
 #include "platform/seams.h"
 
 namespace {
@@ -42,6 +47,20 @@ bool copy_selected_friskets(picture* copy, canvas* document) {
     list_insert_after(copy->friskets.previous, l);
   }
   return true;
+}
+
+// The byte plane of a channel entry of kind 2, 3 or 4.
+TilePicture* entry_plane(const channel_entry* e) {
+  if (e == nullptr || e->mask == nullptr) return nullptr;
+  if (e->kind == kChannelLayerMask) return static_cast<LayerMask*>(e->mask)->plane.GetPicture();
+  if (e->kind == kChannelMask || e->kind == kChannelLayerBound2)
+    return static_cast<mask_channel*>(e->mask)->plane.GetPicture();
+  return nullptr;
+}
+
+int16_t selected_kind(canvas* document) {
+  const channel_entry* e = selected_channel_entry(document);
+  return e != nullptr ? e->kind : int16_t(kChannelCanvas);
 }
 
 }  // namespace
@@ -113,6 +132,20 @@ void install_selection_services() {
     channel_entry* e = selected_channel_entry(document);
     return e != nullptr ? e->kind : int16_t(kChannelCanvas);
   };
+  // Clear with a channel current clears only that channel (to 255).
+  document.clear_current_channel = [](canvas* document, const QDRect& rect) {
+    channel_entry* e = selected_channel_entry(document);
+    if (e == nullptr || e->mask == nullptr) return;
+    if (e->kind == kChannelLayerMask) {
+      auto* m = static_cast<LayerMask*>(e->mask);
+      const QDRect o = channel_origin(m);
+      fill_channel_rect(m, QDRect{int16_t(rect.top - o.top), int16_t(rect.left - o.left),
+                                  int16_t(rect.bottom - o.top), int16_t(rect.right - o.left)});
+    } else if (e->kind == kChannelMask || e->kind == kChannelLayerBound2) {
+      fill_channel_rect(static_cast<mask_channel*>(e->mask), rect);
+    }
+    inval_picture_rect(document, rect);
+  };
   document.restore_friskets_into_selection = [](cruiser* floater) {
     if (auto* p = dynamic_cast<picture*>(floater)) restore_friskets_into_selection(p);
   };
@@ -127,7 +160,44 @@ void install_selection_services() {
     *out = LayerMaskPlane{m->plane.GetPicture(), r.left, r.top};
     return true;
   };
+  // Every reader of the current channel's kind takes the channel list's
+  // numbering: 0 composite, 1 layer transparency, 2 mask channel, 3 layer
+  // channel, 4 layer mask.
+  display.current_channel_kind = [] { return selected_kind(get_current_picture()); };
+  display.channel_value_wrapped = [](picture* l, int16_t x, int16_t y) -> uint32_t {
+    channel_entry* e = selected_channel_entry(get_current_picture());
+    if (e == nullptr || e->mask == nullptr || l == nullptr) return 0;
+    if (e->kind == kChannelLayerMask)
+      return uint32_t(layer_mask_value(static_cast<LayerMask*>(e->mask), x + l->bounds.left,
+                                       y + l->bounds.top))
+             << 24;
+    if (e->kind != kChannelMask && e->kind != kChannelLayerBound2) return 0;
+    return uint32_t(get_channel_value_wrapped(l, static_cast<mask_channel*>(e->mask), x, y)) << 24;
+  };
   bw::seams::install(display);
+
+  bw::seams::install(
+      channel_kind_services{[] { return int8_t(selected_kind(get_current_picture())); }});
+  bw::seams::install(
+      nozzle_services{[](canvas* front) { return entry_plane(selected_channel_entry(front)); }});
+  bw::seams::install(BrushToolChannelServices{[](bool* hidden) -> int16_t {
+    canvas* document = get_current_picture();
+    channel_entry* e = selected_channel_entry(document);
+    if (hidden != nullptr) *hidden = e != nullptr && !channel_entry_visible(document, e);
+    return e != nullptr ? e->kind : int16_t(kChannelCanvas);
+  }});
+  // The engine holds channel entries as channel_object pointers.
+  paint_target_services targets;
+  targets.channel_kind = [](const void* o) -> int8_t {
+    auto* c = static_cast<const channel_object*>(o);
+    return c != nullptr && c->is_entry ? static_cast<const channel_entry*>(c)->kind : int8_t(0);
+  };
+  targets.channel_plane = [](const void* o) -> TilePicture* {
+    auto* c = static_cast<const channel_object*>(o);
+    return c != nullptr && c->is_entry ? entry_plane(static_cast<const channel_entry*>(c))
+                                       : nullptr;
+  };
+  bw::seams::install(targets);
 
   UndoSelectionServices undo;
   undo.free_frisket_list = [](ListLinks* list) { free_frisket_list(list); };

@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/Nozzles.h"
+#include "BrushEngine/Source/PaintTargets.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/selection/MaskChannels.h"
 #include "app/selection/selection_fixture.h"
+#include "app/tools/BrushToolSeams.h"
 #include "rip/PicDB.h"
 
 using namespace seltest;
@@ -166,4 +170,35 @@ TEST_F(MaskChannels, DeleteAndNewAreUndoneThroughTheUndoStack) {
   undo_command(false);
   EXPECT_EQ(mask_channel_count(d.doc), 1);
   EXPECT_EQ(mask_channel_of(d.doc->channels.next), c);
+}
+
+TEST_F(MaskChannels, EveryReaderOfTheCurrentChannelSeesTheListsKindAndPlane) {
+  mask_channel* c = new_mask_channel_command(d.doc);
+  ASSERT_NE(c, nullptr);
+  const uint8_t byte = 77;
+  write_channel_bytes(c, 2, 1, 1, &byte);
+  EXPECT_EQ(display_selection_services().current_channel_kind(), kChannelMask);
+  EXPECT_EQ(bw::seams::current<channel_kind_services>().current_channel_kind(), kChannelMask);
+  EXPECT_EQ(bw::seams::current<nozzle_services>().current_channel_plane(d.doc),
+            c->plane.GetPicture());
+  bool hidden = true;
+  EXPECT_EQ(brush_tool_channel_services().current_channel_entry_kind(&hidden), kChannelMask);
+  EXPECT_FALSE(hidden);
+  EXPECT_EQ(display_selection_services().channel_value_wrapped(d.doc, 1, 2), 77u << 24);
+  EXPECT_EQ(document_selection_services().current_channel_kind(d.doc), kChannelMask);
+  const void* entry = static_cast<channel_object*>(selected_channel_entry(d.doc));
+  EXPECT_EQ(bw::seams::current<paint_target_services>().channel_kind(entry), kChannelMask);
+  EXPECT_EQ(bw::seams::current<paint_target_services>().channel_plane(entry),
+            c->plane.GetPicture());
+  // Clear with the channel current clears only the channel.
+  d.doc->colour_plane.Create(d.doc, 5, 7, 0x11223344, kPixelARGB, 0, 0.0, 0.0);
+  document_selection_services().clear_current_channel(d.doc, QDRect{0, 0, 7, 5});
+  uint8_t row[5];
+  read_channel_bytes(c, 2, 0, 5, row);
+  EXPECT_EQ(row[1], 255);
+  EXPECT_EQ(GetPicturePixel(d.doc->colour_plane.GetPicture(), 2, 1), 0x11223344u);
+  // The composite selected: kind 0 everywhere.
+  select_channel(d.doc, get_channel_entry_at(d.doc, 0));
+  EXPECT_EQ(display_selection_services().current_channel_kind(), kChannelCanvas);
+  EXPECT_EQ(bw::seams::current<nozzle_services>().current_channel_plane(d.doc), nullptr);
 }
