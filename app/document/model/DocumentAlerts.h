@@ -22,6 +22,8 @@ inline constexpr int16_t kCautionReplacePortfolioItem = 131;
 inline constexpr int16_t kAlertUndoFailed = 249;
 // A name is too long.
 inline constexpr int16_t kAlertNameTooLong = 335;
+// A picture already has the most mask channels it can hold.
+inline constexpr int16_t kAlertTooManyChannels = 569;
 // The floater's feather cannot be changed (marquee shown or no outline).
 inline constexpr int16_t kAlertFeatherRefused = 348;
 // There is no active frisket to restore.

@@ -230,6 +230,10 @@ canvas::~canvas() {
     document_auto_paint_services().delete_auto_paint_object(auto_paint_object);
   auto_paint_object = nullptr;
   if (picture_globals().stroke_canvas == this) picture_globals().stroke_canvas = nullptr;
+  // The channel list goes while this is still a canvas (the picture's own
+  // channels follow in ~picture).
+  if (channel_selection != nullptr && document_selection_services().free_channel_list != nullptr)
+    document_selection_services().free_channel_list(this);
   if (is_document != 0) {
     release_picture(flattened_copy);
     flattened_copy = nullptr;

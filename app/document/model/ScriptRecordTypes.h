@@ -40,6 +40,11 @@ inline constexpr int16_t kRecordFloaterUpDown = 95;
 inline constexpr int16_t kRecordFeather = 97;
 inline constexpr int16_t kRecordOpacity = 98;
 inline constexpr int16_t kRecordMaskMode = 99;
+// Mask channels (also their undo command ids).
+inline constexpr int16_t kRecordNewMask = 269;
+inline constexpr int16_t kRecordDeleteMask = 270;
+inline constexpr int16_t kRecordCopyMask = 273;
+inline constexpr int16_t kRecordCopyMaskToFloater = 274;
 inline constexpr int16_t kRecordDropAll = 100;
 inline constexpr int16_t kRecordRestoreFrisket = 101;
 inline constexpr int16_t kRecordAutoSelectLayer = 126;        // a parameter

@@ -217,10 +217,10 @@ struct DisplaySelectionServices {
   // --- Selections: the floater's layer-mask entry when its enabled byte is
   // set. Null: no layer has a mask.
   bool (*layer_mask)(const cruiser* floater, LayerMaskPlane* out) = nullptr;
-  // --- Selections: the current channel entry's kind (0 none; 2 mask
-  // channel, 3 layer transparency, 4 layer mask) and its value at a
-  // layer-local point in bits 24-31, wrapped by the layer's pattern. Null:
-  // no channel entry is current.
+  // --- Selections: the current channel entry's kind (the channel list's
+  // numbering: 0 composite, 1 layer transparency, 2 mask channel, 3 layer
+  // channel, 4 layer mask) and its value at a layer-local point in bits
+  // 24-31, wrapped by the layer's pattern. Null: no channel entry is current.
   int16_t (*current_channel_kind)() = nullptr;
   uint32_t (*channel_value_wrapped)(picture* layer, int16_t x, int16_t y) = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "app/selection/FrisketGeometry.h"
 #include "app/selection/FrisketWalks.h"
 #include "app/selection/selection_fixture.h"
+#include "rip/PicDB.h"
 
 using namespace seltest;
 
@@ -167,8 +168,13 @@ TEST(FrisketGeometry, LayerBoundsFrisketOnlyForEmptyPixelLayers) {
   layer* l = doctest::add_layer(d.doc, "plain");
   l->width = 30;
   l->height = 20;
+  l->colour_plane.Create(l, 30, 20, 0x7F123456, kPixelARGB, 0, 0.0, 0.0);
   frisket* f = make_layer_bounds_frisket(nullptr, l);
   ASSERT_NE(f, nullptr);
+  // The mask was cleared, then the outline rendered into it: every pixel of
+  // the layer is inside, the colours kept.
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 0, 0), 0x00123456u);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 19, 29), 0x00123456u);
   EXPECT_EQ(f->point_count, 4);
   EXPECT_EQ(f->flags, kFrisketSelected | kFrisketActive);
   EXPECT_EQ(f->bounds[2], 30 * kPx);

@@ -1,0 +1,384 @@
+#include "app/selection/LayerMasks.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewDraw.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+constexpr int16_t kRecordNewLayerMask = 329;
+constexpr int16_t kRecordDeleteLayerMask = 330;
+constexpr int16_t kRecordApplyLayerMask = 331;
+constexpr int16_t kRecordNewLayerMaskFromTransparency = 332;
+
+QDRect unite(const QDRect& a, const QDRect& b) {
+  return QDRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
+}
+
+int16_t rect_width(const QDRect& r) {
+  return int16_t(r.right - r.left);
+}
+int16_t rect_height(const QDRect& r) {
+  return int16_t(r.bottom - r.top);
+}
+
+LayerMask* mask_of(const cruiser* f) {
+  return f != nullptr ? static_cast<LayerMask*>(f->mask_entry) : nullptr;
+}
+
+layer* current_mask_layer(canvas* document) {
+  return document != nullptr ? dynamic_cast<layer*>(document->current_floater) : nullptr;
+}
+
+// (Re)creates the mask's storage over `r` (document coordinates) filled
+// with its default byte.
+bool make_plane(LayerMask* m, layer* owner, const QDRect& r) {
+  TilePictureRef plane;
+  plane.Create(owner, int16_t((rect_width(r) + 3) / 4), rect_height(r),
+               int32_t(uint32_t(m->default_byte) * 0x01010101u), kPixelARGB, 0, 0.0, 0.0);
+  if (!plane.IsValid()) return false;
+  m->plane = plane;
+  m->width = rect_width(r);
+  m->height = rect_height(r);
+  return true;
+}
+
+void finish_mask_command(canvas* document, layer* l) {
+  if (document == nullptr) return;
+  inval_picture_rect(document, l != nullptr ? l->bounds : QDRect{0, 0, 0, 0});
+  update_mask_display_state(document);
+  rebuild_channel_list(document);
+  mark_document_changed(document);
+  update_document_menus();
+}
+
+// Reads the layer's pixels of document row y over [left, right).
+bool read_layer_row(layer* l, int32_t y, int32_t left, int32_t count, uint32_t* row) {
+  return ReadPictureRow(colour_plane_of(l), y - l->bounds.top + l->content_v,
+                        left - l->bounds.left + l->content_h, count, row);
+}
+
+bool write_layer_row(layer* l, int32_t y, int32_t left, int32_t count, const uint32_t* row) {
+  return WritePictureRow(colour_plane_of(l), y - l->bounds.top + l->content_v,
+                         left - l->bounds.left + l->content_h, count, row);
+}
+
+}  // namespace
+
+QDRect channel_origin(const LayerMask* m) {
+  if (m == nullptr) return QDRect{0, 0, 0, 0};
+  const int16_t dv = m->layer_bounds.top, dh = m->layer_bounds.left;
+  return QDRect{int16_t(m->mask_rect.top + dv), int16_t(m->mask_rect.left + dh),
+                int16_t(m->mask_rect.bottom + dv), int16_t(m->mask_rect.right + dh)};
+}
+
+bool create_layer_mask(layer* l, const QDRect& a, const QDRect& b, uint8_t fill) {
+  if (l == nullptr || l->mask_entry != nullptr) return false;
+  const QDRect r = unite(a, b);
+  if (rect_width(r) <= 0 || rect_height(r) <= 0) return false;
+  auto* m = new (std::nothrow) LayerMask();
+  if (m == nullptr) return false;
+  list_init(m);  // in no list
+  m->view_masked = 1;
+  m->default_byte = fill;
+  m->owner = l;
+  if (!make_plane(m, l, r)) {
+    delete m;
+    return false;
+  }
+  m->layer_bounds = l->bounds;
+  m->mask_rect = QDRect{int16_t(r.top - l->bounds.top), int16_t(r.left - l->bounds.left),
+                        int16_t(r.bottom - l->bounds.top), int16_t(r.right - l->bounds.left)};
+  // One buffer per thread of the largest team this process runs.
+  const int threads = std::max({omp_get_max_threads(), omp_get_num_procs(), 1});
+  try {
+    m->thread_buffers.resize(size_t(threads));
+    for (auto& buffer : m->thread_buffers) buffer.reset(new uint8_t[kLayerMaskTileBytes]);
+  } catch (const std::bad_alloc&) {
+    delete m;
+    return false;
+  }
+  l->mask_entry = m;
+  return true;
+}
+
+void delete_layer_mask_object(LayerMask* mask) {
+  delete mask;
+}
+
+void free_layer_mask(layer* l) {
+  if (l == nullptr) return;
+  delete_layer_mask_object(mask_of(l));
+  l->mask_entry = nullptr;
+}
+
+uint8_t layer_mask_value(LayerMask* m, int32_t x, int32_t y) {
+  if (m == nullptr) return 255;
+  const QDRect r = channel_origin(m);
+  if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return m->default_byte;
+  uint8_t b = m->default_byte;
+  read_channel_bytes(m, int16_t(y - r.top), int16_t(x - r.left), 1, &b);
+  return b;
+}
+
+const uint8_t* get_layer_mask_tile(LayerMask* m, int32_t y, int32_t x) {
+  if (m == nullptr) return nullptr;
+  const int thread = omp_get_thread_num();
+  if (thread < 0 || size_t(thread) >= m->thread_buffers.size()) return nullptr;
+  uint8_t* buffer = m->thread_buffers[size_t(thread)].get();
+  std::memset(buffer, m->default_byte, kLayerMaskTileBytes);
+  const QDRect r = channel_origin(m);
+  const int32_t left = std::max<int32_t>(x, r.left);
+  const int32_t right = std::min<int32_t>(x + kLayerMaskTileRowBytes, r.right);
+  const int32_t top = std::max<int32_t>(y, r.top);
+  const int32_t bottom = std::min<int32_t>(y + kLayerMaskTileRows, r.bottom);
+  if (right <= left) return buffer;
+  for (int32_t row = top; row < bottom; ++row)
+    read_channel_bytes(m, int16_t(row - r.top), int16_t(left - r.left), int16_t(right - left),
+                       buffer + size_t(row - y) * kLayerMaskTileRowBytes + size_t(left - x));
+  return buffer;
+}
+
+bool layer_mask_from_transparency(layer* src, layer* dst, const QDRect& rect, bool make_opaque) {
+  if (src == nullptr || dst == nullptr || !src->colour_plane.IsValid()) return false;
+  if (dst != src && dst->mask_entry != nullptr) free_layer_mask(dst);
+  if (dst->mask_entry == nullptr && !create_layer_mask(dst, src->bounds, rect, 0)) return false;
+  LayerMask* m = mask_of(dst);
+  const QDRect b = src->bounds;
+  const int32_t w = rect_width(b);
+  if (w <= 0) return true;
+  std::vector<uint32_t> row;
+  std::vector<uint8_t> bytes;
+  try {
+    row.resize(size_t(w));
+    bytes.resize(size_t(w));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const QDRect r = channel_origin(m);
+  for (int32_t y = b.top; y < b.bottom; ++y) {
+    read_layer_row(src, y, b.left, w, row.data());
+    bool changed = false;
+    for (int32_t i = 0; i < w; ++i) {
+      bytes[size_t(i)] = uint8_t(255 - (row[size_t(i)] >> 24));
+      if (make_opaque && bytes[size_t(i)] != 0 && (row[size_t(i)] >> 24) != 0) {
+        row[size_t(i)] &= 0x00FFFFFFu;
+        changed = true;
+      }
+    }
+    if (changed) write_layer_row(src, y, b.left, w, row.data());
+    // Within the mask's rectangle.
+    const int32_t from = std::max<int32_t>(b.left, r.left),
+                  to = std::min<int32_t>(b.right, r.right);
+    if (y >= r.top && y < r.bottom && to > from)
+      write_channel_bytes(m, int16_t(y - r.top), int16_t(from - r.left), int16_t(to - from),
+                          bytes.data() + (from - b.left));
+  }
+  return true;
+}
+
+bool apply_layer_mask_to_pixels(layer* l) {
+  LayerMask* m = mask_of(l);
+  if (m == nullptr || !l->colour_plane.IsValid()) return false;
+  const QDRect b = l->bounds;
+  const int32_t w = rect_width(b);
+  if (w <= 0) return true;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = b.top; y < b.bottom; ++y) {
+    read_layer_row(l, y, b.left, w, row.data());
+    for (int32_t i = 0; i < w; ++i) {
+      const uint32_t a = row[size_t(i)] >> 24;
+      if (a == 255) continue;
+      const uint32_t mask = layer_mask_value(m, b.left + i, y);
+      // Divided by 255 (rounded), so a byte of 255 keeps the pixel as it is.
+      const uint32_t opacity = ((255 - a) * mask + 127) / 255;
+      row[size_t(i)] = (row[size_t(i)] & 0x00FFFFFFu) | ((255 - opacity) << 24);
+    }
+    write_layer_row(l, y, b.left, w, row.data());
+  }
+  return true;
+}
+
+bool transparency_from_layer_mask(layer* l) {
+  LayerMask* m = mask_of(l);
+  if (m == nullptr || !l->colour_plane.IsValid()) return false;
+  const QDRect b = l->bounds;
+  const int32_t w = rect_width(b);
+  if (w <= 0) return true;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = b.top; y < b.bottom; ++y) {
+    read_layer_row(l, y, b.left, w, row.data());
+    for (int32_t i = 0; i < w; ++i)
+      row[size_t(i)] = (row[size_t(i)] & 0x00FFFFFFu) |
+                       (uint32_t(255 - layer_mask_value(m, b.left + i, y)) << 24);
+    write_layer_row(l, y, b.left, w, row.data());
+  }
+  return true;
+}
+
+bool copy_layer_mask_area(layer* l, const QDRect& rect, bool force) {
+  LayerMask* m = mask_of(l);
+  if (m == nullptr || !m->plane.IsValid()) return false;
+  const QDRect nb = l->bounds;
+  const QDRect ob = m->layer_bounds;
+  if (!force && std::memcmp(&nb, &ob, sizeof(QDRect)) == 0) return true;
+  const QDRect old_doc = channel_origin(m);
+  QDRect target = old_doc;
+  if (rect_width(nb) == rect_width(ob) && rect_height(nb) == rect_height(ob)) {
+    // Moved: the mask moves with the layer.
+    const int16_t dv = int16_t(nb.top - ob.top), dh = int16_t(nb.left - ob.left);
+    target = QDRect{int16_t(old_doc.top + dv), int16_t(old_doc.left + dh),
+                    int16_t(old_doc.bottom + dv), int16_t(old_doc.right + dh)};
+    m->layer_bounds = nb;  // the relative rectangle stays
+    const QDRect grown = unite(target, rect);
+    if (std::memcmp(&grown, &target, sizeof(QDRect)) == 0 || rect_width(rect) <= 0 ||
+        rect_height(rect) <= 0)
+      return true;
+    target = grown;
+  } else {
+    target = unite(nb, old_doc);
+    if (std::memcmp(&target, &old_doc, sizeof(QDRect)) == 0) {
+      m->layer_bounds = nb;
+      m->mask_rect = QDRect{int16_t(old_doc.top - nb.top), int16_t(old_doc.left - nb.left),
+                            int16_t(old_doc.bottom - nb.top), int16_t(old_doc.right - nb.left)};
+      return true;
+    }
+    if (target.left == old_doc.left && target.top == old_doc.top) {
+      // Growing right or down: whole tiles (960 mask columns, 240 rows).
+      const int32_t w = rect_width(old_doc) +
+                        (rect_width(target) - rect_width(old_doc) + kLayerMaskTileRowBytes - 1) /
+                            kLayerMaskTileRowBytes * kLayerMaskTileRowBytes;
+      const int32_t h = rect_height(old_doc) +
+                        (rect_height(target) - rect_height(old_doc) + kLayerMaskTileRows - 1) /
+                            kLayerMaskTileRows * kLayerMaskTileRows;
+      target.right = int16_t(std::min<int32_t>(old_doc.left + w, 32767));
+      target.bottom = int16_t(std::min<int32_t>(old_doc.top + h, 32767));
+    }
+  }
+  // Re-create over `target` and copy the old bytes to where they belong now.
+  const bool moved = rect_width(nb) == rect_width(ob) && rect_height(nb) == rect_height(ob);
+  const int16_t source_left = moved ? int16_t(old_doc.left + nb.left - ob.left) : old_doc.left;
+  const int16_t source_top = moved ? int16_t(old_doc.top + nb.top - ob.top) : old_doc.top;
+  TilePictureRef old = m->plane;
+  const int16_t old_w = m->width, old_h = m->height;
+  if (!make_plane(m, l, target)) {
+    m->plane = old;
+    m->width = old_w;
+    m->height = old_h;
+    return false;
+  }
+  std::vector<uint8_t> bytes(size_t(std::max<int16_t>(old_w, 1)));
+  const int16_t ox = int16_t(source_left - target.left), oy = int16_t(source_top - target.top);
+  for (int16_t y = 0; y < old_h; ++y) {
+    GetPictureRowBytes(old.GetPicture(), y, 0, old_w, bytes.data(), false);
+    PutPictureRowBytes(m->plane.GetPicture(), int16_t(y + oy), ox, old_w, bytes.data());
+  }
+  m->layer_bounds = nb;
+  m->mask_rect = QDRect{int16_t(target.top - nb.top), int16_t(target.left - nb.left),
+                        int16_t(target.bottom - nb.top), int16_t(target.right - nb.left)};
+  return true;
+}
+
+bool is_layer_mask_selected(canvas* document, const layer* l) {
+  channel_entry* e = selected_channel_entry(document);
+  return e != nullptr && l != nullptr && e->kind == kChannelLayerMask &&
+         e->mask == static_cast<void*>(mask_of(l));
+}
+
+// --- Commands ---
+
+bool new_layer_mask_command(canvas* document) {
+  layer* l = current_mask_layer(document);
+  if (l == nullptr || l->mask_entry != nullptr) return false;
+  if (!create_layer_mask(l, l->bounds, QDRect{0, 0, document->height, document->width}, 255))
+    return false;
+  if (document->undo_disabled == 0) {
+    if (!push_undo_entry(document, kUndoLayerMaskAdded, kRecordNewLayerMask, false)) {
+      show_document_alert(kAlertUndoFailed);
+      free_layer_mask(l);
+      return false;
+    }
+    if (undo_stack_entry* u = top_undo_entry(document)) u->held_floater = l;
+  }
+  finish_mask_command(document, l);
+  if (document->undo_disabled == 0) finish_undo_entry();
+  return true;
+}
+
+bool new_layer_mask_from_transparency(canvas* document, layer* l) {
+  if (l == nullptr) l = current_mask_layer(document);
+  if (document == nullptr || l == nullptr || l->kind != kFloaterPixel) return false;
+  if (document->undo_disabled == 0) {
+    if (!push_undo_entry(document, kUndoTransparencyFromMask, kRecordNewLayerMaskFromTransparency,
+                         false)) {
+      show_document_alert(kAlertUndoFailed);
+      return false;
+    }
+    if (undo_stack_entry* u = top_undo_entry(document)) {
+      u->held_floater = l;
+      u->layer_mask = l->mask_entry;
+    }
+  }
+  const bool ok =
+      layer_mask_from_transparency(l, l, QDRect{0, 0, document->height, document->width}, true);
+  finish_mask_command(document, l);
+  if (document->undo_disabled == 0) finish_undo_entry();
+  return ok;
+}
+
+bool toggle_layer_mask(canvas* document) {
+  layer* l = current_mask_layer(document);
+  LayerMask* m = mask_of(l);
+  if (m == nullptr) return false;
+  m->enabled = m->enabled ? 0 : 1;
+  finish_mask_command(document, l);
+  return true;
+}
+
+bool apply_current_layer_mask(canvas* document) {
+  layer* l = current_mask_layer(document);
+  if (mask_of(l) == nullptr) return false;
+  if (document->undo_disabled == 0 && !push_layer_mask_entry(document, l, kRecordApplyLayerMask)) {
+    show_document_alert(kAlertUndoFailed);
+    return false;
+  }
+  apply_layer_mask_to_pixels(l);
+  if (document->undo_disabled != 0) delete_layer_mask_object(mask_of(l));
+  l->mask_entry = nullptr;  // the undo entry holds it
+  finish_mask_command(document, l);
+  if (document->undo_disabled == 0) finish_undo_entry();
+  return true;
+}
+
+bool delete_current_layer_mask(canvas* document) {
+  layer* l = current_mask_layer(document);
+  if (mask_of(l) == nullptr) return false;
+  if (document->undo_disabled == 0) {
+    if (!push_undo_entry(document, kUndoLayerMaskRemoved, kRecordDeleteLayerMask, false)) {
+      show_document_alert(kAlertUndoFailed);
+      return false;
+    }
+    if (undo_stack_entry* u = top_undo_entry(document)) {
+      u->held_floater = l;
+      u->layer_mask = l->mask_entry;
+    }
+  } else {
+    delete_layer_mask_object(mask_of(l));
+  }
+  l->mask_entry = nullptr;
+  finish_mask_command(document, l);
+  if (document->undo_disabled == 0) finish_undo_entry();
+  return true;
+}

@@ -1,0 +1,70 @@
+// Layer masks: one 8-bit mask per layer that hides parts of it without
+// changing its pixels (255 shows the layer, 0 hides it). The mask covers a
+// rectangle kept relative to the layer's bounds at the time it was last
+// fitted; outside it the mask has its default byte. Its storage is a mask
+// channel's (four bytes a word), in the canvas sense (view_masked 1).
+//
+// The compositor reads masks tile by tile from its OpenMP loop through
+// get_layer_mask_tile; everything else runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/selection/MaskChannels.h"
+
+class layer;
+class canvas;
+
+// Bytes of one compositing tile: 240 rows of 960 mask bytes.
+inline constexpr int32_t kLayerMaskTileRows = 240;
+inline constexpr int32_t kLayerMaskTileRowBytes = 960;
+inline constexpr int32_t kLayerMaskTileBytes = kLayerMaskTileRows * kLayerMaskTileRowBytes;
+
+struct LayerMask : mask_channel {
+  uint8_t state_flag = 1;
+  uint8_t enabled = 1;
+  uint8_t default_byte = 255;
+  QDRect layer_bounds{0, 0, 0, 0};  // the layer's bounds when last fitted
+  QDRect mask_rect{0, 0, 0, 0};     // relative to layer_bounds' top-left corner
+  // One tile buffer per thread of the compositor's team.
+  std::vector<std::unique_ptr<uint8_t[]>> thread_buffers;
+};
+
+// The mask's rectangle in document coordinates.
+QDRect channel_origin(const LayerMask* mask);
+
+// A mask over the union of a and b (document coordinates) filled with
+// `fill`; false when the layer has one already or memory runs out.
+bool create_layer_mask(layer* l, const QDRect& a, const QDRect& b, uint8_t fill);
+void free_layer_mask(layer* l);
+void delete_layer_mask_object(LayerMask* mask);
+
+// The calling thread's buffer filled with the mask over the tile whose
+// top-left document corner is (x, y): byte (r, c) at r * 960 + c, the
+// default byte outside the mask. Null when the calling thread has no buffer
+// (a team larger than the one the mask was made for).
+const uint8_t* get_layer_mask_tile(LayerMask* mask, int32_t y, int32_t x);
+
+// The mask byte at a document position (the default byte outside).
+uint8_t layer_mask_value(LayerMask* mask, int32_t x, int32_t y);
+
+// src's transparency into dst's mask over src's bounds; with make_opaque the
+// pixels that had any coverage become opaque.
+bool layer_mask_from_transparency(layer* src, layer* dst, const QDRect& rect, bool make_opaque);
+// The mask back into the layer's transparency (the undo of the above).
+bool transparency_from_layer_mask(layer* l);
+// Multiplies the layer's opacity by the mask.
+bool apply_layer_mask_to_pixels(layer* l);
+// Refits the mask after the layer's bounds changed.
+bool copy_layer_mask_area(layer* l, const QDRect& rect, bool force);
+
+bool is_layer_mask_selected(canvas* document, const layer* l);
+
+// Commands on the current layer (undo kinds 36, 38, 40 and 37).
+bool new_layer_mask_command(canvas* document);
+bool new_layer_mask_from_transparency(canvas* document, layer* l);
+bool toggle_layer_mask(canvas* document);
+bool apply_current_layer_mask(canvas* document);
+bool delete_current_layer_mask(canvas* document);
