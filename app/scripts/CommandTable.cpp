@@ -14,6 +14,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
@@ -139,7 +140,8 @@ bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header
       return true;
     }
     if (op == kScriptPlay) {
-      play_layer_script_record(bytes.data(), bytes.size(), LayerScriptPlayback{});
+      play_layer_script_record(bytes.data(), bytes.size(),
+                               LayerScriptPlayback{current_script_version()});
       return true;
     }
     list_layer_script_record(bytes.data(), bytes.size(), start);

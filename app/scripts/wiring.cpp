@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "app/brushes/VariantFileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/CommandTable.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
@@ -40,7 +43,10 @@ void install_scripts_services() {
   document.record_simple_command = [](int16_t type) { record_simple_command(type); };
   document.describe_field = &describe_document_field;
   bw::seams::install(document);
+  // While a script plays, leaving a variant writes nothing.
+  bw::seams::install(BrushPlaybackServices{&script_is_playing});
   InitScriptEngine();
+  bw::seams::mark_owner_wired("scripts");
 }
 
 void reset_scripts_for_tests() {
@@ -49,6 +55,8 @@ void reset_scripts_for_tests() {
   reset_script_command_state();
   reset_script_text_for_tests();
   reset_field_descriptions_for_tests();
+  reset_player_for_tests();
+  reset_script_library_for_tests();
   reset_session_files_for_tests();
   suspensions().clear();
 }
