@@ -5,6 +5,7 @@
 #include "app/brushes/VariantFileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/CommandTable.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -35,6 +36,8 @@ void document_suspend(bool suspend) {
 }  // namespace
 
 void install_scripts_services() {
+  // The document files play the open, revert, close and save records.
+  bw::seams::register_table<DocumentFileScriptServices>("DocumentFileScriptServices", "fileio");
   DocumentScriptServices document;
   document.write_script_field = [](const void* data, int32_t size, int16_t kind) {
     WriteScriptField(data, size, kind);
@@ -56,6 +59,7 @@ void reset_scripts_for_tests() {
   reset_script_text_for_tests();
   reset_field_descriptions_for_tests();
   reset_player_for_tests();
+  reset_document_file_scripts_for_tests();
   reset_script_library_for_tests();
   reset_session_files_for_tests();
   suspensions().clear();

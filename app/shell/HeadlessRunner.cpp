@@ -5,7 +5,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
@@ -121,7 +124,15 @@ bool use_home(const std::string& home, std::string* error) {
 // Imports the text script and starts playing it, one record per idle
 // event. False (with the reason on stderr) when the text cannot be read or
 // converted, or the playback cannot begin.
-bool start_script(const std::string& path) {
+bool start_script(const std::string& path, const std::string& home) {
+  // Without a user to ask, played records read and write files only below
+  // the working folder and the home folder given.
+  std::vector<std::string> folders;
+  std::error_code ec;
+  const std::filesystem::path working = std::filesystem::current_path(ec);
+  if (!ec) folders.push_back(working.string());
+  if (!home.empty()) folders.push_back(home);
+  set_script_file_folders(folders);
   record_stream* records = create_record_stream(StreamMedium::kMemory);
   if (records == nullptr) {
     std::fprintf(stderr, "brushwerk: no memory for the script '%s'\n", path.c_str());
@@ -236,7 +247,8 @@ int run_application(const RunnerOptions& options) {
                    "brushwerk: %zu document(s) not opened: opening documents is not built yet\n",
                    options.files.size());
     run_state() = RunState{};
-    if (!options.script.empty() && !start_script(options.script)) status = kExitScript;
+    if (!options.script.empty() && !start_script(options.script, options.home))
+      status = kExitScript;
   }
   if (status == kExitSuccess) {
     run_state().quit_when_idle = options.quit_when_idle;
