@@ -14,7 +14,9 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/scripts/CommandTableRows.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/StrokePlayback.h"
@@ -142,7 +144,8 @@ bool layer_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header
       return true;
     }
     if (op == kScriptPlay) {
-      play_layer_script_record(bytes.data(), bytes.size(), LayerScriptPlayback{});
+      play_layer_script_record(bytes.data(), bytes.size(),
+                               LayerScriptPlayback{current_script_version()});
       return true;
     }
     list_layer_script_record(bytes.data(), bytes.size(), start);
@@ -623,6 +626,35 @@ bool same_name(const char* a, const char* b) {
   return a == nullptr ? b == nullptr : b != nullptr && std::strcmp(a, b) == 0;
 }
 
+// --- document files: open, revert, close, save, save_as ---
+
+bool is_document_file_command(const char* name) {
+  for (const char* n : {"brushwerk5_open", "revert", "close", "save", "save_as"})
+    if (std::strcmp(name, n) == 0) return true;
+  return false;
+}
+
+bool document_file_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                           void* context, int16_t variant) {
+  auto parse = [variant](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    int16_t error = 0;
+    if (parse_document_file_line(line->line, variant, record, &error)) return true;
+    line->error = error;
+    return false;
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!print_document_file_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
+    }
+    if (op == kScriptPlay) return play_document_file_record(bytes.data(), bytes.size());
+    return describe_document_file_record(bytes.data(), bytes.size(), start);
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
+}
+
 ScriptHandler handler_for_row(const CommandTableRow& row) {
   const FamilyNames& families = family_names();
   for (const auto& c : families.strokes)
@@ -633,6 +665,7 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (is_edit_command(row.name)) return &edit_handler;
   if (is_layer_command(row.name)) return &layer_handler;
   if (is_document_command(row.name)) return &document_handler;
+  if (is_document_file_command(row.name)) return &document_file_handler;
   if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
   if (is_watercolor_command(row)) return &watercolor_handler;
   if (is_impasto_command(row)) return &impasto_handler;

@@ -99,7 +99,10 @@ bool set_record_type_options(int16_t type, uint16_t options) {
   return true;
 }
 
-bool InitScriptEngine() {
+namespace {
+
+// The tables with only the reserved types and parameters.
+bool init_registry_tables() {
   Registry& r = registry();
   try {
     r.types.assign(kScriptRecordTypeCount, RecordTypeEntry{});
@@ -123,9 +126,20 @@ bool InitScriptEngine() {
   for (int16_t type = 340; type <= 345; ++type)
     if (type != 343) reserve_type(type, kRecordReserved);
   for (int16_t index : {5, 6, 40}) register_parameter_command(index, nullptr, false);
-  register_script_command_table();
-  r.ready = true;
   return true;
+}
+
+}  // namespace
+
+bool InitScriptEngine() {
+  if (!init_registry_tables()) return false;
+  register_script_command_table();
+  registry().ready = true;
+  return true;
+}
+
+bool init_empty_script_registry_for_tests() {
+  return init_registry_tables();
 }
 
 bool script_engine_ready() {

@@ -113,3 +113,6 @@ const char* script_command_name(int32_t index);
 ScriptHandler handler_for_record(const ScriptRecordHeader& header);
 
 void reset_script_registry_for_tests();
+// Tests: the tables with only the reserved types and parameters, so that a
+// test registers its own handlers.
+bool init_empty_script_registry_for_tests();

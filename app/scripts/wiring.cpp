@@ -2,10 +2,14 @@
 
 #include <vector>
 
+#include "app/brushes/VariantFileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/CommandTable.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
@@ -34,6 +38,8 @@ void document_suspend(bool suspend) {
 
 void install_scripts_services() {
   bw::seams::register_table<ShellScriptCommandHandlers>("ShellScriptCommandHandlers", "shell");
+  // The document files play the open, revert, close and save records.
+  bw::seams::register_table<DocumentFileScriptServices>("DocumentFileScriptServices", "fileio");
   DocumentScriptServices document;
   document.write_script_field = [](const void* data, int32_t size, int16_t kind) {
     WriteScriptField(data, size, kind);
@@ -42,7 +48,10 @@ void install_scripts_services() {
   document.record_simple_command = [](int16_t type) { record_simple_command(type); };
   document.describe_field = &describe_document_field;
   bw::seams::install(document);
+  // While a script plays, leaving a variant writes nothing.
+  bw::seams::install(BrushPlaybackServices{&script_is_playing});
   InitScriptEngine();
+  bw::seams::mark_owner_wired("scripts");
 }
 
 void reset_scripts_for_tests() {
@@ -51,6 +60,9 @@ void reset_scripts_for_tests() {
   reset_script_command_state();
   reset_script_text_for_tests();
   reset_field_descriptions_for_tests();
+  reset_player_for_tests();
+  reset_document_file_scripts_for_tests();
+  reset_script_library_for_tests();
   reset_session_files_for_tests();
   suspensions().clear();
 }

@@ -7,7 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "app/scripts/DocumentFileScripts.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptText.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
@@ -117,6 +123,48 @@ bool use_home(const std::string& home, std::string* error) {
   return true;
 }
 
+// Imports the text script and starts playing it, one record per idle
+// event. False (with the reason on stderr) when the text cannot be read or
+// converted, or the playback cannot begin.
+bool start_script(const std::string& path, const std::string& home) {
+  // Without a user to ask, played records read and write files only below
+  // the working folder and the home folder given.
+  std::vector<std::string> folders;
+  std::error_code ec;
+  const std::filesystem::path working = std::filesystem::current_path(ec);
+  if (!ec) folders.push_back(working.string());
+  if (!home.empty()) folders.push_back(home);
+  set_script_file_folders(folders);
+  record_stream* records = create_record_stream(StreamMedium::kMemory);
+  if (records == nullptr) {
+    std::fprintf(stderr, "brushwerk: no memory for the script '%s'\n", path.c_str());
+    return false;
+  }
+  const bool imported = import_text_script(records, path);
+  finish_record_stream(records);
+  std::vector<uint8_t> bytes = record_stream_bytes(records);
+  close_record_stream(records);
+  delete records;
+  if (!imported) {
+    const ScriptImportError& e = last_script_import_error();
+    if (e.code == 0) {
+      std::fprintf(stderr, "brushwerk: cannot read the script '%s'\n", path.c_str());
+    } else {
+      std::fprintf(stderr, "%s:%d: script error %d", path.c_str(), e.line, e.code);
+      if (!e.parameter2.empty()) std::fprintf(stderr, " (%s", e.parameter2.c_str());
+      if (!e.parameter3.empty()) std::fprintf(stderr, ", %s", e.parameter3.c_str());
+      if (!e.parameter2.empty()) std::fputc(')', stderr);
+      std::fputc('\n', stderr);
+    }
+    return false;
+  }
+  if (!start_interactive_playback(open_memory_record_stream(std::move(bytes)))) {
+    std::fprintf(stderr, "brushwerk: the script '%s' cannot be played\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* runner_usage() {
@@ -181,11 +229,6 @@ int run_application(const RunnerOptions& options) {
     return kExitUsage;
   }
   for (const std::string& key : options.features) Quarn::Brushwerk::enable_feature_for_run(key);
-  if (!options.script.empty()) {
-    std::fprintf(stderr, "brushwerk: cannot play '%s': this build has no script player yet\n",
-                 options.script.c_str());
-    return kExitScript;
-  }
   set_startup_trace(options.trace_startup ? &print_trace_line : nullptr);
   // Without a display every alert is logged, never shown.
   set_startup_alert_log(true, options.alert_log);
@@ -207,6 +250,10 @@ int run_application(const RunnerOptions& options) {
       if (!open_document_with_options(file, false, nullptr, nullptr, 0, false))
         std::fprintf(stderr, "brushwerk: %s: not opened\n", file.c_str());
     run_state() = RunState{};
+    if (!options.script.empty() && !start_script(options.script, options.home))
+      status = kExitScript;
+  }
+  if (status == kExitSuccess) {
     run_state().quit_when_idle = options.quit_when_idle;
     g_terminate_requested = 0;
     g_interrupt_requested = 0;
@@ -219,12 +266,24 @@ int run_application(const RunnerOptions& options) {
     set_loop_idle_hook(&runner_idle);
     set_high_level_event_handler(&runner_high_level);
     if (options.trace_startup) print_trace_line("event loop");
+    // A quit of an earlier run in this process does not end this one.
+    loop_globals().quit_flag = loop_globals().quit_in_progress = false;
     RunEventLoop(true);
     set_loop_idle_hook(nullptr);
     set_high_level_event_handler(nullptr);
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_intr, nullptr);
     if (run_state().quit_refused) status = kExitQuitRefused;
+    // A quit while the script still plays ends it unfinished.
+    if (script_is_playing() || player_state().script_paused != 0) {
+      stop_playback();
+      player_state().playback_failed = 1;
+    }
+    if (!options.script.empty() && status == kExitSuccess && player_state().playback_failed != 0) {
+      std::fprintf(stderr, "brushwerk: the script '%s' stopped before its end\n",
+                   options.script.c_str());
+      status = kExitScript;
+    }
   }
   end_application(false);
 

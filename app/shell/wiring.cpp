@@ -15,6 +15,7 @@
 #include "app/formats/wiring.h"
 #include "app/palettes/wiring.h"
 #include "app/scripts/ShellCommandHandlers.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/wiring.h"
 #include "app/selection/wiring.h"
 #include "app/services/Alerts.h"
@@ -54,7 +55,8 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
 
 void install_shell_services() {
   bw::seams::register_table<ShellAlertServices>("ShellAlertServices", "shell");
-  bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "scripts");
+  // The player sits below the shell, which fills the loop's table with it.
+  bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "shell");
   bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
   bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
   bw::seams::register_table<DocumentFileCommandServices>("DocumentFileCommandServices", "fileio");
@@ -104,6 +106,17 @@ void install_shell_services() {
   };
   brushes.set_pending_update_flags = &set_pending_update_flags;
   bw::seams::install(brushes);
+
+  ShellScriptServices player;
+  player.is_playing = &script_is_playing;
+  player.play_next_record = [] { return play_next_record(player_state().current_playback, false); };
+  player.end_playback = [] { end_playback(true); };
+  player.finish_playback_step = &finish_playback_step;
+  // A click while a script plays is dropped: no window here takes clicks
+  // during playback.
+  player.click = [](const bw::platform::EventRecord&) {};
+  player.abort = &post_user_cancel;
+  bw::seams::install(player);
 
   DocumentShellServices document;
   document.set_cursor_by_id = [](int16_t id) { SetCursorById(id, false, nullptr); };

@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include "app/document/model/Picture.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 
@@ -13,6 +14,7 @@
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/ShellSeams.h"
 #include "platform/system.h"
+#include "support/wired_process.h"
 
 namespace {
 
@@ -183,8 +185,30 @@ TEST(Runner, ExitStatusTellsWhatHappened) {
   EXPECT_EQ(run_application(options), kExitStartupBase);
   fail_startup_phase_for_tests(0);
 
+  // --script imports the text and plays it one record per idle event: an
+  // unreadable file, a bad line, or a script that stops before its end
+  // (here: a record that needs a document, with none open) exits 2.
   options.script = "paint.txt";
   EXPECT_EQ(run_application(options), kExitScript);
+  bwtest::WireProcess();  // the player and the record handlers
+  canvas* const earlier_document = get_current_picture();
+  set_current_picture(nullptr);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bw_runner_script_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  struct ScriptCase {
+    const char* text;
+    int status;
+  };
+  const ScriptCase scripts[] = {
+      {"", kExitSuccess}, {"cut\nCut\n", kExitScript}, {"cut\n", kExitScript}};
+  for (const ScriptCase& c : scripts) {
+    options.script = (dir / "s.txt").string();
+    std::ofstream(options.script, std::ios::binary) << c.text;
+    EXPECT_EQ(run_application(options), c.status) << c.text;
+  }
+  std::filesystem::remove_all(dir);
+  set_current_picture(earlier_document);
   options.script.clear();
   options.headless = false;
   EXPECT_EQ(run_application(options), kExitUsage);

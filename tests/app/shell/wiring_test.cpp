@@ -70,7 +70,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"DisplayToolServices", "tools"},
       {"FeatureSwitchServices", "shell"},
       {"ShellAlertServices", "shell"},
-      {"ShellScriptServices", "scripts"},
+      {"ShellScriptServices", "shell"},
       {"ShellViewServices", "views"},
       {"ShellMenuServices", "menus"},
       {"ImageFormatServices", "formats"},

@@ -1,0 +1,389 @@
+#include "app/scripts/DocumentFileScripts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "app/document/model/ScriptTextErrors.h"
+#include "app/document/model/ScriptTextReaders.h"
+#include "app/scripts/FieldDescriptions.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptRecord.h"
+#include "platform/endian.h"
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxPathBytes = 255;
+// Field labels and the menu of save formats.
+constexpr int16_t kLabelPath = 93;
+constexpr int16_t kLabelSaveFlags = 95;
+constexpr int16_t kLabelPathsAnswer = 435;
+constexpr int16_t kMenuSaveFormats = 6;
+
+struct DocumentFileScriptState {
+  int16_t paths_answer = 0;
+  std::vector<std::string> folders;
+};
+
+DocumentFileScriptState& file_state() {
+  static DocumentFileScriptState s;
+  return s;
+}
+
+const DocumentFileScriptServices& file_services() {
+  return bw::seams::current<DocumentFileScriptServices>();
+}
+
+std::string swap_separators(std::string path, char from, char to) {
+  for (char& c : path)
+    if (c == from) c = to;
+  return path;
+}
+
+// The padded length-prefixed string.
+void append_pstring(const std::string& text, std::vector<uint8_t>* out) {
+  out->push_back(static_cast<uint8_t>(text.size()));
+  out->insert(out->end(), text.begin(), text.end());
+  if ((1 + text.size()) % 2 != 0) out->push_back(0);
+}
+
+size_t padded_pstring_size(size_t length) {
+  return (1 + length + 1) & ~size_t{1};
+}
+
+void put_header(std::vector<uint8_t>* out, int16_t type, uint16_t flags) {
+  out->assign(kScriptRecordHeaderBytes, 0);
+  StoreBE16(out->data(), static_cast<uint16_t>(type));
+  StoreBE16(out->data() + 2, flags);
+}
+
+void finish_length(std::vector<uint8_t>* out) {
+  StoreBE32(out->data() + 4, static_cast<uint32_t>(out->size()));
+}
+
+bool encode_simple(int16_t type, std::vector<uint8_t>* out) {
+  put_header(out, type, 0);
+  finish_length(out);
+  return true;
+}
+
+// A stored record taken apart.
+struct FileRecord {
+  int16_t type = 0;
+  uint16_t flags = 0;
+  int16_t answer = 0;
+  std::string path;  // as stored
+  int16_t format = 0;
+  int16_t save_flags = 0;
+  int32_t answer_at = -1, path_at = -1, path_size = 0, format_at = -1, flags_at = -1;
+};
+
+// Reads the string that fills exactly `size` bytes at `at`.
+bool read_pstring(const uint8_t* bytes, size_t at, size_t size, std::string* out) {
+  if (size < 2 || size % 2 != 0) return false;
+  const size_t length = bytes[at];
+  if (padded_pstring_size(length) != size) return false;
+  out->assign(reinterpret_cast<const char*>(bytes + at + 1), length);
+  return true;
+}
+
+bool decode(const uint8_t* bytes, size_t size, FileRecord* r) {
+  if (bytes == nullptr || size < kScriptRecordHeaderBytes) return false;
+  r->type = static_cast<int16_t>(LoadBE16(bytes));
+  r->flags = LoadBE16(bytes + 2);
+  if (LoadBE32(bytes + 4) != size) return false;
+  switch (r->type) {
+    case kRecordRevertDocument:
+    case kRecordCloseDocument:
+    case kRecordSaveDocument:
+      return size == kScriptRecordHeaderBytes;
+    case kRecordOpenDocument: {
+      size_t at = kScriptRecordHeaderBytes;
+      if ((r->flags & 1) != 0) {
+        if (size < at + 2) return false;
+        r->answer = static_cast<int16_t>(LoadBE16(bytes + at));
+        r->answer_at = static_cast<int32_t>(at);
+        at += 2;
+      }
+      r->path_at = static_cast<int32_t>(at);
+      r->path_size = static_cast<int32_t>(size - at);
+      return read_pstring(bytes, at, size - at, &r->path);
+    }
+    case kRecordSaveDocumentAs: {
+      if (size < kScriptRecordHeaderBytes + 4 + 2) return false;
+      const size_t string_size = size - kScriptRecordHeaderBytes - 4;
+      r->path_at = static_cast<int32_t>(kScriptRecordHeaderBytes);
+      r->path_size = static_cast<int32_t>(string_size);
+      if (!read_pstring(bytes, kScriptRecordHeaderBytes, string_size, &r->path)) return false;
+      const size_t at = kScriptRecordHeaderBytes + string_size;
+      r->format = static_cast<int16_t>(LoadBE16(bytes + at));
+      r->save_flags = static_cast<int16_t>(LoadBE16(bytes + at + 2));
+      r->format_at = static_cast<int32_t>(at);
+      r->flags_at = static_cast<int32_t>(at + 2);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void write_to_recordings(const std::vector<uint8_t>& record) {
+  WriteScriptField(record.data(), static_cast<int32_t>(record.size()), kSwapRaw);
+}
+
+bool fail(int16_t* error, ScriptTextError code) {
+  if (error != nullptr) *error = script_text_error_code(code);
+  return false;
+}
+
+// The parse error the readers left, or `fallback`.
+bool fail_from_readers(int16_t* error) {
+  const int16_t code = script_parse_state().error;
+  if (error != nullptr)
+    *error = code != 0 ? code : script_text_error_code(ScriptTextError::kBadString);
+  return false;
+}
+
+bool read_path(const char** cursor, std::string* path, int16_t* error) {
+  if (!read_string_arg(cursor, path)) return fail_from_readers(error);
+  if (path->size() > kMaxPathBytes) {
+    set_script_parse_error(ScriptTextError::kOutOfRange);
+    return fail(error, ScriptTextError::kOutOfRange);
+  }
+  return true;
+}
+
+bool below(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool encode_open_record(const std::string& path, int16_t answer, std::vector<uint8_t>* out) {
+  if (path.size() > kMaxPathBytes) return false;
+  put_header(out, kRecordOpenDocument, 1);
+  out->resize(out->size() + 2);
+  StoreBE16(out->data() + kScriptRecordHeaderBytes, static_cast<uint16_t>(answer));
+  append_pstring(swap_separators(path, '/', ':'), out);
+  finish_length(out);
+  return true;
+}
+
+bool encode_save_as_record(const std::string& path, int16_t format, int16_t flags,
+                           std::vector<uint8_t>* out) {
+  if (path.size() > kMaxPathBytes) return false;
+  put_header(out, kRecordSaveDocumentAs, 0);
+  append_pstring(swap_separators(path, '/', ':'), out);
+  const size_t at = out->size();
+  out->resize(at + 4);
+  StoreBE16(out->data() + at, static_cast<uint16_t>(format));
+  StoreBE16(out->data() + at + 2, static_cast<uint16_t>(flags));
+  finish_length(out);
+  return true;
+}
+
+bool parse_document_file_line(const std::string& line, int16_t variant,
+                              std::vector<uint8_t>* record, int16_t* error) {
+  if (error != nullptr) *error = 0;
+  script_parse_state().error = 0;
+  const char* cursor = line.c_str();
+  char name[kScriptWordMax + 1] = {};
+  skip_blanks(&cursor);
+  if (!scan_word(&cursor, name)) return fail(error, ScriptTextError::kNoWord);
+  std::string path;
+  if (std::strcmp(name, "open") == 0 || std::strcmp(name, "brushwerk5_open") == 0) {
+    int16_t answer = 0;
+    if (variant == 1) {
+      if (!read_short_arg(&cursor, "convert_paths", &answer, -32767, 32767))
+        return fail_from_readers(error);
+      if (answer < 0 || answer > 2) {
+        set_script_parse_error(ScriptTextError::kOutOfRange);
+        return fail(error, ScriptTextError::kOutOfRange);
+      }
+    }
+    if (!read_path(&cursor, &path, error)) return false;
+    if (!expect_end_of_line(&cursor)) return fail_from_readers(error);
+    // The path is stored as written.
+    put_header(record, kRecordOpenDocument, 1);
+    record->resize(record->size() + 2);
+    StoreBE16(record->data() + kScriptRecordHeaderBytes, static_cast<uint16_t>(answer));
+    append_pstring(path, record);
+    finish_length(record);
+    return true;
+  }
+  if (std::strcmp(name, "save_as") == 0) {
+    int16_t format = 0;
+    int16_t flags = 0;
+    if (!read_path(&cursor, &path, error)) return false;
+    if (!read_short_arg(&cursor, "type", &format, -32767, 32767) ||
+        !read_short_arg(&cursor, "flags", &flags, -32767, 32767) || !expect_end_of_line(&cursor))
+      return fail_from_readers(error);
+    put_header(record, kRecordSaveDocumentAs, 0);
+    append_pstring(path, record);
+    const size_t at = record->size();
+    record->resize(at + 4);
+    StoreBE16(record->data() + at, static_cast<uint16_t>(format));
+    StoreBE16(record->data() + at + 2, static_cast<uint16_t>(flags));
+    finish_length(record);
+    return true;
+  }
+  int16_t type = -1;
+  if (std::strcmp(name, "revert") == 0) type = kRecordRevertDocument;
+  if (std::strcmp(name, "close") == 0) type = kRecordCloseDocument;
+  if (std::strcmp(name, "save") == 0) type = kRecordSaveDocument;
+  if (type < 0) return fail(error, ScriptTextError::kUnknownCommand);
+  // "save" takes nothing further and reads no more of its line.
+  if (type != kRecordSaveDocument && !expect_end_of_line(&cursor)) return fail_from_readers(error);
+  return encode_simple(type, record);
+}
+
+bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* text) {
+  FileRecord r;
+  if (!decode(bytes, size, &r)) return false;
+  char line[400];
+  switch (r.type) {
+    case kRecordOpenDocument:
+      std::snprintf(line, sizeof line, "brushwerk5_open convert_paths %d \"%s\"", r.answer,
+                    r.path.c_str());
+      break;
+    case kRecordSaveDocumentAs:
+      std::snprintf(line, sizeof line, "save_as \"%s\" type %d flags %d", r.path.c_str(), r.format,
+                    r.save_flags);
+      break;
+    case kRecordRevertDocument:
+      std::snprintf(line, sizeof line, "revert");
+      break;
+    case kRecordCloseDocument:
+      std::snprintf(line, sizeof line, "close");
+      break;
+    default:
+      std::snprintf(line, sizeof line, "save");
+      break;
+  }
+  *text = line;
+  return true;
+}
+
+bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t base) {
+  FileRecord r;
+  if (!decode(bytes, size, &r)) return false;
+  if (r.type == kRecordOpenDocument) {
+    if (r.answer_at >= 0) describe_integer16(kLabelPathsAnswer, base + r.answer_at, 0, 2);
+    describe_pstring(kLabelPath, base + r.path_at, r.path_size);
+  } else if (r.type == kRecordSaveDocumentAs) {
+    describe_pstring(kLabelPath, base + r.path_at, r.path_size);
+    describe_menu_item(kMenuSaveFormats, base + r.format_at, 12);
+    describe_integer16(kLabelSaveFlags, base + r.flags_at, -32767, 32767);
+  }
+  return true;
+}
+
+bool play_document_file_record(const uint8_t* bytes, size_t size) {
+  FileRecord r;
+  if (!decode(bytes, size, &r)) return false;
+  const DocumentFileScriptServices& files = file_services();
+  switch (r.type) {
+    case kRecordOpenDocument: {
+      file_state().paths_answer = (r.flags & 1) != 0 ? r.answer : 0;
+      std::string path;
+      if (!resolve_script_file_path(r.path, &path)) return false;
+      if (files.play_open == nullptr || !files.play_open(path, file_state().paths_answer))
+        return false;
+      // Recorded again, for a script played while recording.
+      record_open(path);
+      return true;
+    }
+    case kRecordRevertDocument:
+      return files.revert_current_document != nullptr && files.revert_current_document();
+    case kRecordCloseDocument:
+      return files.close_current_document != nullptr && files.close_current_document();
+    case kRecordSaveDocument:
+      return files.save_current_document != nullptr && files.save_current_document();
+    case kRecordSaveDocumentAs: {
+      std::string path;
+      if (!resolve_script_file_path(r.path, &path)) return false;
+      return files.save_current_document_as != nullptr &&
+             files.save_current_document_as(path, r.format, r.save_flags);
+    }
+    default:
+      return false;
+  }
+}
+
+void record_open(const std::string& path) {
+  std::vector<uint8_t> record;
+  if (encode_open_record(path, file_state().paths_answer, &record)) write_to_recordings(record);
+}
+
+void record_revert() {
+  record_simple_command(kRecordRevertDocument);
+}
+
+void record_close(bool not_current, const std::string& name) {
+  if (not_current) record_string(kRecordChangeFile, name.c_str());
+  record_simple_command(kRecordCloseDocument);
+}
+
+void record_save() {
+  record_simple_command(kRecordSaveDocument);
+}
+
+void record_save_as(const std::string& path, int16_t format, int16_t flags) {
+  std::vector<uint8_t> record;
+  if (encode_save_as_record(path, format, flags, &record)) write_to_recordings(record);
+}
+
+void set_paths_answer(int16_t answer) {
+  file_state().paths_answer = answer;
+}
+
+int16_t paths_answer() {
+  return file_state().paths_answer;
+}
+
+void set_script_file_folders(const std::vector<std::string>& folders) {
+  file_state().folders = folders;
+}
+
+bool resolve_script_file_path(const std::string& stored, std::string* out) {
+  if (stored.empty()) return false;
+  std::error_code ec;
+  std::string path = swap_separators(stored, ':', '/');
+  // ':' is a legal file-name character here: a stored path that names an
+  // existing file only as stored is taken as stored.
+  if (path != stored && !fs::exists(path, ec) && fs::exists(stored, ec)) path = stored;
+  fs::path p(path);
+  if (p.is_relative()) p = fs::current_path(ec) / p;
+  if (ec) return false;
+  p = fs::weakly_canonical(p, ec);
+  if (ec) return false;
+  const std::vector<std::string>& folders = file_state().folders;
+  if (!folders.empty()) {
+    bool allowed = false;
+    for (const std::string& folder : folders) {
+      std::error_code fe;
+      const fs::path f = fs::weakly_canonical(fs::path(folder), fe);
+      if (!fe && below(p, f)) allowed = true;
+    }
+    if (!allowed) return false;
+  }
+  *out = p.string();
+  return true;
+}
+
+void reset_document_file_scripts_for_tests() {
+  file_state() = DocumentFileScriptState{};
+}

@@ -1,0 +1,84 @@
+// The document file records: "open" (55), "revert" (230), "close" (57),
+// "save" (140) and "save_as" (141), their text forms, their recorders and
+// their playback. Stored paths use ':' where the file system has '/'; a
+// path is a length-prefixed string of at most 255 characters, padded with a
+// zero byte to an even size.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/seams.h"
+
+inline constexpr int16_t kRecordOpenDocument = 55;
+inline constexpr int16_t kRecordCloseDocument = 57;
+inline constexpr int16_t kRecordChangeFile = 59;
+inline constexpr int16_t kRecordSaveDocument = 140;
+inline constexpr int16_t kRecordSaveDocumentAs = 141;
+inline constexpr int16_t kRecordRevertDocument = 230;
+
+// What playing these records needs of the document files, installed by
+// their owner. A member left null makes its record fail, which stops the
+// playback.
+struct DocumentFileScriptServices {
+  // Opens the document at `path` (the answer to the question about its
+  // vector paths given); true when it opened.
+  bool (*play_open)(const std::string& path, int16_t paths_answer) = nullptr;
+  // Reverts the current document without asking.
+  bool (*revert_current_document)() = nullptr;
+  // Closes the current document (asking to save changes).
+  bool (*close_current_document)() = nullptr;
+  // File Save of the current document.
+  bool (*save_current_document)() = nullptr;
+  // Gives the current document the path, the save format and the flags
+  // (bit 0 alpha, bit 1 uncompressed) and saves it without asking; true
+  // when the file was written.
+  bool (*save_current_document_as)(const std::string& path, int16_t format,
+                                   int16_t flags) = nullptr;
+};
+BW_SEAM_TABLE(DocumentFileScriptServices, play_open, revert_current_document,
+              close_current_document, save_current_document, save_current_document_as)
+
+// The stored forms ('/' becomes ':'; false for a path over 255 bytes).
+bool encode_open_record(const std::string& path, int16_t paths_answer, std::vector<uint8_t>* out);
+bool encode_save_as_record(const std::string& path, int16_t format, int16_t flags,
+                           std::vector<uint8_t>* out);
+
+// Text forms: parses the line (the command name first) into a record; the
+// error code of the script text form on failure (no record then).
+bool parse_document_file_line(const std::string& line, int16_t variant,
+                              std::vector<uint8_t>* record, int16_t* error);
+// The line of a stored record (without a line end); false when malformed.
+bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* text);
+// Describes the labelled fields of a stored record starting at stream
+// position `base`; false when malformed.
+bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t base);
+// Plays a stored record; false when it is malformed, refused or failed.
+bool play_document_file_record(const uint8_t* bytes, size_t size);
+
+// Recorders: each appends its record to every recording stream.
+void record_open(const std::string& path);
+void record_revert();
+// `not_current`: the closed document was not the current one, so the
+// record that selects it by name comes first.
+void record_close(bool not_current, const std::string& name);
+void record_save();
+void record_save_as(const std::string& path, int16_t format, int16_t flags);
+// The answer about vector paths that "open" records carry (0 to 2).
+void set_paths_answer(int16_t answer);
+int16_t paths_answer();
+
+// Where played records may read and write files. Relative paths are taken
+// from the working folder. With folders given (a run without a user to ask),
+// a file is opened or saved only below one of them; without them every path
+// is allowed.
+void set_script_file_folders(const std::vector<std::string>& folders);
+// The file-system path of a stored path: ':' becomes '/', except when only
+// the path as stored names an existing file; a relative path is made
+// absolute. False when the path lies outside the allowed folders.
+bool resolve_script_file_path(const std::string& stored, std::string* out);
+
+void reset_document_file_scripts_for_tests();

@@ -1,0 +1,147 @@
+#include "app/scripts/ScriptLibrary.h"
+
+#include <sys/stat.h>
+
+#include "app/scripts/ScriptRecord.h"
+#include "app/scripts/SessionDataFile.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
+
+using bw::platform::FourCC;
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+
+namespace {
+
+struct ScriptLibrary {
+  int16_t resource_file = 0;
+  SessionDataFile* session_file = nullptr;
+  bool owns_resource_file = false;
+  bool owns_session_file = false;
+};
+
+ScriptLibrary& library() {
+  static ScriptLibrary l;
+  return l;
+}
+
+constexpr int64_t kSmallestSessionFile = 1000;
+
+// A chain is read with 8-byte headers unless its first 8-byte header is
+// not a valid one (then, when its first byte is not zero, with compact
+// headers): every chain this program records begins with a valid header,
+// whatever its first byte.
+bool first_header_valid(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kScriptRecordHeaderBytes) return bytes.empty();
+  const int16_t type = static_cast<int16_t>(LoadBE16(bytes.data()));
+  const uint32_t length = LoadBE32(bytes.data() + 4);
+  return type >= 0 && type < kScriptRecordTypeCount && length >= kScriptRecordHeaderBytes &&
+         (length & 0xFF000001u) == 0;
+}
+
+void release_library() {
+  ScriptLibrary& l = library();
+  if (l.owns_resource_file && l.resource_file > 0) CloseResFile(l.resource_file);
+  if (l.owns_session_file && l.session_file != nullptr) close_session_data_file(l.session_file);
+  l = ScriptLibrary{};
+}
+
+}  // namespace
+
+void set_script_library_resource_file(int16_t reference) {
+  library().resource_file = reference;
+  player_state().current_library_kind = ScriptLibraryKind::kResourceFile;
+}
+
+void set_script_library_session_file(SessionDataFile* file) {
+  library().session_file = file;
+  player_state().current_library_kind = ScriptLibraryKind::kSessionFile;
+}
+
+SessionDataFile* script_library_session_file() {
+  return library().session_file;
+}
+
+record_stream* open_record_stream(ScriptLibraryKind kind_of_library, int16_t id,
+                                  PlaybackKind kind) {
+  if (kind_of_library == ScriptLibraryKind::kSessionFile) {
+    if (library().session_file == nullptr) return nullptr;
+    return open_session_record_stream(library().session_file, id);
+  }
+  if (library().resource_file == 0) return nullptr;
+  const ChainKind chain = kind == PlaybackKind::kLook ? ChainKind::kLook : ChainKind::kScript;
+  record_stream* s = open_chain_record_stream(chain, library().resource_file, id);
+  if (s != nullptr && !first_header_valid(s->block) && !s->block.empty() && s->block[0] != 0)
+    s->flags |= kStreamCompactHeaders;
+  return s;
+}
+
+bool open_script_library(const std::string& path, bool is_session_file) {
+  if (is_session_file) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && st.st_size < kSmallestSessionFile &&
+        !create_session_data_file(path))
+      return false;
+    SessionDataFile* file = open_session_data_file(path, SessionAccess::kReadWrite);
+    if (file == nullptr) return false;
+    release_library();
+    set_script_library_session_file(file);
+    library().owns_session_file = true;
+    return true;
+  }
+  TVXStringUTF8 p;
+  p.SetUTF8(path.c_str());
+  const int16_t file = OpenResFileAtPath(p, kResPermReadWrite, true);
+  if (file <= 0) return false;
+  release_library();
+  set_script_library_resource_file(file);
+  library().owns_resource_file = true;
+  return true;
+}
+
+bool delete_resource_script(int16_t resource_file, int16_t id) {
+  TVXResourceMap* map = ResourceMapOf(resource_file);
+  if (map == nullptr) return false;
+  auto remove = [map](uint32_t type, int32_t chunk_id) {
+    TVXResource* r = nullptr;
+    if (chunk_id > INT16_MAX ||
+        map->Get(type, static_cast<int16_t>(chunk_id), &r, false) != kVXNoErr || r == nullptr)
+      return false;
+    map->Remove(r);
+    r->Release();
+    return true;
+  };
+  remove(FourCC("SESP"), id);
+  if (!remove(FourCC("RECS"), id)) return false;
+  for (int32_t next = id + 1; remove(FourCC("RECC"), next); ++next) {
+  }
+  return map->Update() == kVXNoErr;
+}
+
+bool read_stored_preview(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels) {
+  constexpr size_t kPixels = kPreviewSide * kPreviewSide;
+  if (data == nullptr || size < 8) return false;
+  const int16_t top = static_cast<int16_t>(LoadBE16(data));
+  const int16_t left = static_cast<int16_t>(LoadBE16(data + 2));
+  const int16_t bottom = static_cast<int16_t>(LoadBE16(data + 4));
+  const int16_t right = static_cast<int16_t>(LoadBE16(data + 6));
+  if (top != 0 || left != 0 || bottom != kPreviewSide || right != kPreviewSide) return false;
+  pixels->assign(kPixels, 0);
+  if (size == kPreviewBytes) {
+    for (size_t i = 0; i < kPixels; ++i) (*pixels)[i] = LoadBE32(data + 8 + 4 * i);
+    return true;
+  }
+  if (size != 8 + 2 * kPixels) return false;
+  auto widen = [](uint32_t v) { return (v * 33) / 4; };
+  for (size_t i = 0; i < kPixels; ++i) {
+    const uint32_t w = LoadBE16(data + 8 + 2 * i);
+    (*pixels)[i] = (widen((w >> 10) & 31) << 16) | (widen((w >> 5) & 31) << 8) | widen(w & 31);
+  }
+  return true;
+}
+
+void reset_script_library_for_tests() {
+  release_library();
+}

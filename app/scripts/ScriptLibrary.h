@@ -1,0 +1,44 @@
+// The current script library: a resource file of script chains or a
+// session data file, and the record streams that read its scripts.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+
+struct SessionDataFile;
+
+// Makes the open resource file `reference` (or the session data file) the
+// current library; the library does not own either.
+void set_script_library_resource_file(int16_t reference);
+void set_script_library_session_file(SessionDataFile* file);
+SessionDataFile* script_library_session_file();
+
+// A stream reading the stored script `id` of a library of that kind: the
+// session entry `id`, or the chain whose first chunk is `id` (looks read
+// from look chains). Null when there is no such script or no library.
+record_stream* open_record_stream(ScriptLibraryKind library, int16_t id, PlaybackKind kind);
+
+// Makes the file at `path` the current library: a session data file (one
+// of under 1,000 bytes is first replaced by a new empty one), or a resource
+// file of script chains. False when it cannot be opened; the library stays.
+bool open_script_library(const std::string& path, bool is_session_file);
+
+// Removes a script of a resource library: its 'SESP' preview, its 'RECS'
+// chunk `id` and the 'RECC' chunks from id + 1 up to the first one missing.
+bool delete_resource_script(int16_t resource_file, int16_t id);
+
+// A script preview: 64 x 64 pixels 0x00RRGGBB after an 8-byte rectangle.
+inline constexpr int32_t kPreviewSide = 64;
+inline constexpr size_t kPreviewBytes = 8 + 4 * kPreviewSide * kPreviewSide;
+// The pixels of a stored preview: the 32-bit form, or the older 16-bit one
+// (five bits a channel, each widened as v x 33 / 4). False for any other
+// size or a rectangle other than 64 x 64.
+bool read_stored_preview(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels);
+
+void reset_script_library_for_tests();

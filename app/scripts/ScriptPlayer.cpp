@@ -1,0 +1,431 @@
+#include "app/scripts/ScriptPlayer.h"
+
+#include <cmath>
+#include <new>
+
+#include "app/databinding/DataSource.h"
+#include "app/document/commands/EditCommands.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "app/services/InterfaceState.h"
+#include "platform/clock.h"
+#include "rip/Lists.h"
+#include "rip/Tiles.h"
+
+using Quarn::Brushwerk::DataBinding::DataSource;
+
+namespace {
+
+constexpr int16_t kParameterRecord32 = 5;
+constexpr int16_t kParameterRecord16 = 6;
+constexpr int16_t kCloseRecord = 57;
+
+DataSource<bool>& playing_source() {
+  static DataSource<bool> source("Script Playing", false, false);
+  return source;
+}
+DataSource<bool>& paused_source() {
+  static DataSource<bool> source("Script Paused", false, false);
+  return source;
+}
+DataSource<bool>& single_step_source() {
+  static DataSource<bool> source("Script Single Step", false, false);
+  return source;
+}
+
+void enable_menus(bool enabled) {
+  if (auto f = document_menu_services().enable_menus) f(enabled);
+}
+
+void update_menus() {
+  if (auto f = document_menu_services().update_menus) f();
+}
+
+bool has_current_layer(canvas* document) {
+  auto f = document_selection_services().has_current_layer;
+  return f != nullptr && f(document);
+}
+
+bool has_active_selection(canvas* document, bool* floating) {
+  *floating = false;
+  auto f = document_selection_services().has_active_selection;
+  return f != nullptr && f(document, floating);
+}
+
+bool is_watercolour_layer(canvas* document) {
+  return dynamic_cast<water_color_layer*>(document->current_floater) != nullptr;
+}
+
+// The first unmet requirement bit of `flags` for the document, 0 when all
+// are met. The order is that of the bits.
+uint16_t unmet_requirement(uint16_t flags, canvas* document) {
+  if ((flags & kRecordNeedsDocument) != 0 && document == nullptr) return kRecordNeedsDocument;
+  if ((flags & (kRecordNeedsLayer | kRecordNeedsSelectionOrLayer | kRecordNeedsFixedSelection |
+                kRecordNeedsClipboard | kRecordNeedsUndo | kRecordNeedsWatercolourLayer)) == 0)
+    return 0;
+  if (document == nullptr) {
+    // Without a document only the clipboard can be had.
+    if ((flags & kRecordNeedsClipboard) != 0 && get_clipboard().content == nullptr)
+      return kRecordNeedsClipboard;
+    return static_cast<uint16_t>(flags & (kRecordNeedsLayer | kRecordNeedsSelectionOrLayer |
+                                          kRecordNeedsFixedSelection | kRecordNeedsUndo |
+                                          kRecordNeedsWatercolourLayer));
+  }
+  bool floating = false;
+  if ((flags & kRecordNeedsLayer) != 0 && !has_current_layer(document)) return kRecordNeedsLayer;
+  if ((flags & kRecordNeedsSelectionOrLayer) != 0 && !has_active_selection(document, &floating) &&
+      !has_current_layer(document))
+    return kRecordNeedsSelectionOrLayer;
+  if ((flags & kRecordNeedsFixedSelection) != 0 &&
+      (!has_active_selection(document, &floating) || floating))
+    return kRecordNeedsFixedSelection;
+  if ((flags & kRecordNeedsClipboard) != 0 && get_clipboard().content == nullptr)
+    return kRecordNeedsClipboard;
+  if ((flags & kRecordNeedsUndo) != 0 && list_is_empty(&document->undo_list))
+    return kRecordNeedsUndo;
+  if ((flags & kRecordNeedsWatercolourLayer) != 0 && !is_watercolour_layer(document))
+    return kRecordNeedsWatercolourLayer;
+  return 0;
+}
+
+void free_playback(PlaybackState* state) {
+  if (state->stream != nullptr) {
+    close_record_stream(state->stream);
+    delete state->stream;
+  }
+  delete state;
+}
+
+void publish_started() {
+  PlayerState& p = player_state();
+  p.script_paused = 0;
+  p.script_single_step = 0;
+  playing_source().SetValue(true);
+  paused_source().SetValue(false);
+  single_step_source().SetValue(false);
+}
+
+void publish_stopped() {
+  PlayerState& p = player_state();
+  p.script_playing = 0;
+  p.script_paused = 0;
+  p.script_single_step = 0;
+  playing_source().SetValue(false);
+  paused_source().SetValue(false);
+  single_step_source().SetValue(false);
+  update_menus();
+}
+
+void pause_after_step() {
+  PlayerState& p = player_state();
+  p.script_paused = 1;
+  p.script_playing = 0;
+  p.script_single_step = 0;
+  playing_source().SetValue(false);
+  single_step_source().SetValue(false);
+  paused_source().SetValue(true);
+  enable_menus(true);
+}
+
+// Refuses the record being played: the user-cancel flag ends every nested
+// playback.
+bool refuse_with_alert(int16_t alert) {
+  show_document_alert(alert);
+  post_user_cancel();
+  player_state().record_refused = 1;
+  player_state().playback_failed = 1;
+  return false;
+}
+
+// Playback stops before the end of its script.
+bool stop_early() {
+  player_state().playback_failed = 1;
+  return false;
+}
+
+}  // namespace
+
+PlayerState& player_state() {
+  static PlayerState p;
+  return p;
+}
+
+bool begin_playback_stream(record_stream* stream, PlaybackKind kind) {
+  PlayerState& p = player_state();
+  if (stream == nullptr) return false;
+  if (p.depth >= kMaxPlaybackDepth) {
+    close_record_stream(stream);
+    delete stream;
+    return false;
+  }
+  auto* state = new (std::nothrow) PlaybackState;
+  if (state == nullptr) {
+    close_record_stream(stream);
+    delete stream;
+    return false;
+  }
+  if (p.current_playback == nullptr) p.playback_failed = 0;
+  state->kind = kind;
+  state->target_document = get_current_picture();
+  clear_user_cancelled();
+  state->stream = stream;
+  state->link = p.current_playback;
+  p.current_playback = state;
+  ++p.depth;
+  p.script_playing = 1;
+  state->last_frame_tick = TickCount();
+  if (p.save_frames_on_playback != 0) {
+    if (state->target_document == nullptr) {
+      show_document_alert(kAlertPlaybackNeedsDocument);
+      end_playback(true);
+      return false;
+    }
+    // Frames are written by the movie services, which this build does not
+    // have: frame-saving playback cannot begin.
+    end_playback(true);
+    return false;
+  }
+  return true;
+}
+
+bool begin_playback(int16_t id, PlaybackKind kind) {
+  record_stream* stream = open_record_stream(player_state().current_library_kind, id, kind);
+  if (stream == nullptr) return false;
+  return begin_playback_stream(stream, kind);
+}
+
+bool play_next_record(PlaybackState* state, bool process_updates) {
+  PlayerState& p = player_state();
+  if (state == nullptr) return false;
+  // Room for what the record may paint (the answer does not matter here).
+  if (TileManager* tiles = GetTileManager())
+    EnsureTileMemory(tiles, GetTileReserve(tiles) + kPlaybackTileMargin);
+  if (process_updates && user_cancelled()) return stop_early();
+
+  ScriptRecordHeader header;
+  const int16_t read =
+      session_get_bytes(state->stream, &header, kScriptRecordHeaderBytes, kSwapHeader);
+  if (read != 0) {
+    // A bad header ends the playback as a failure; the end of the data
+    // returns to the outer playback, if any.
+    if (read < 0) return stop_early();
+    if (state == p.current_playback && state->link != nullptr) return end_playback(false);
+    return false;
+  }
+  const RecordTypeEntry* entry = record_type_entry(header.type);
+  const uint16_t flags = entry != nullptr ? entry->flags : 0;
+  const uint16_t play_options = entry != nullptr ? entry->play_options : 0;
+  const uint16_t unmet = unmet_requirement(flags, state->target_document);
+  if (unmet == kRecordNeedsDocument) return refuse_with_alert(kAlertPlaybackNeedsDocument);
+  if (unmet != 0) return skip_record_payload(state->stream, header);
+  p.last_record_continues_step = (flags & kRecordInsideStroke) != 0 ? 1 : 0;
+
+  if (header.type == kParameterRecord32 || header.type == kParameterRecord16) {
+    const ParameterEntry* parameter = parameter_entry(static_cast<int16_t>(header.flags & 0xFF));
+    if (parameter == nullptr) return stop_early();
+    const bool is_32bit = (parameter->word & kParameter32) != 0;
+    if (is_32bit != (header.type == kParameterRecord32)) return stop_early();
+    if (parameter->handler == nullptr) {
+      skip_record_payload(state->stream, header);
+      return stop_early();
+    }
+    return parameter->handler(kScriptPlay, state->stream, &header, state, 0) || stop_early();
+  }
+
+  if ((play_options & kPlaySwitchesDocument) != 0) {
+    if (state->kind == PlaybackKind::kMovie) return refuse_with_alert(kAlertPlaybackNotOnMovie);
+    if (p.save_frames_on_playback != 0)
+      return refuse_with_alert(kAlertPlaybackNotWhileSavingFrames);
+  }
+  if (header.type == kCloseRecord && user_cancelled()) return stop_early();
+  if (entry == nullptr || entry->handler == nullptr) {
+    skip_record_payload(state->stream, header);
+    return stop_early();
+  }
+  if (!entry->handler(kScriptPlay, state->stream, &header, state, 0)) return stop_early();
+  if ((play_options & (kPlaySwitchesDocument | kPlayClearsMapping)) ==
+      (kPlaySwitchesDocument | kPlayClearsMapping))
+    state->map_coordinates = 0;
+  state->target_document = get_current_picture();
+  return true;
+}
+
+bool end_playback(bool all) {
+  PlayerState& p = player_state();
+  if (p.ending_playback != 0 || p.current_playback == nullptr) return true;
+  enable_menus(true);
+  p.ending_playback = 1;
+  const bool result = !user_cancelled();
+  while (p.current_playback != nullptr) {
+    PlaybackState* state = p.current_playback;
+    p.current_playback = state->link;
+    --p.depth;
+    if (p.current_playback == nullptr) {
+      p.script_playing = 0;
+      clear_user_cancelled();
+      free_playback(state);
+      break;
+    }
+    const bool go_on = all || user_cancelled();
+    free_playback(state);
+    if (!go_on) break;
+  }
+  p.ending_playback = 0;
+  return result;
+}
+
+bool play_script_stream(record_stream* stream, PlaybackKind kind) {
+  PlayerState& p = player_state();
+  PlaybackState* saved = p.current_playback;
+  const int32_t saved_depth = p.depth;
+  const uint8_t saved_playing = p.script_playing;
+  const uint8_t saved_failed = p.playback_failed;
+  p.current_playback = nullptr;
+  p.depth = 0;
+  bool result = false;
+  if (begin_playback_stream(stream, kind)) {
+    while (play_next_record(p.current_playback, true)) {
+    }
+    // A script that stopped on a refused or failed record has not played.
+    result = end_playback(true) && p.playback_failed == 0;
+  }
+  p.current_playback = saved;
+  p.depth = saved_depth;
+  p.script_playing = saved_playing;
+  p.playback_failed = saved_failed;
+  return result;
+}
+
+bool play_script(int16_t id, PlaybackKind kind) {
+  record_stream* stream = open_record_stream(player_state().current_library_kind, id, kind);
+  if (stream == nullptr) return false;
+  return play_script_stream(stream, kind);
+}
+
+bool start_interactive_playback(record_stream* stream) {
+  end_playback(true);
+  enable_menus(false);
+  if (!begin_playback_stream(stream, PlaybackKind::kLibraryScript)) {
+    enable_menus(true);
+    return false;
+  }
+  publish_started();
+  return true;
+}
+
+void finish_playback_step() {
+  PlayerState& p = player_state();
+  if (p.current_playback == nullptr) {
+    publish_stopped();
+    return;
+  }
+  if (p.script_single_step != 0 && p.last_record_continues_step == 0) pause_after_step();
+}
+
+void stop_playback() {
+  PlayerState& p = player_state();
+  if (p.script_playing == 0 && p.script_paused == 0) return;
+  end_playback(true);
+  publish_stopped();
+}
+
+void pause_playback(bool pressed) {
+  PlayerState& p = player_state();
+  if (pressed) {
+    if (p.script_playing == 0) {
+      paused_source().SetValue(false);
+      return;
+    }
+    enable_menus(true);
+    p.script_paused = 1;
+    p.script_playing = 0;
+    p.script_single_step = 0;
+    playing_source().SetValue(false);
+    return;
+  }
+  if (p.script_paused == 0) return;
+  enable_menus(false);
+  p.script_paused = 0;
+  p.script_playing = 1;
+  playing_source().SetValue(true);
+}
+
+bool script_is_playing() {
+  return player_state().script_playing != 0;
+}
+
+bool set_script_options(int32_t interval_tenths, bool save_frames) {
+  if (interval_tenths < 1 || interval_tenths > 1000) {
+    show_document_alert(kAlertBadFrameInterval);
+    return false;
+  }
+  PlayerState& p = player_state();
+  p.frame_interval_ticks = interval_tenths * 6;
+  p.save_frames_on_playback = save_frames ? 1 : 0;
+  return true;
+}
+
+namespace {
+
+double map_axis(int32_t value, int32_t source_origin, int32_t scale, int32_t dest_origin) {
+  return (static_cast<double>(value) - source_origin) * scale / 65536.0 + dest_origin;
+}
+
+int16_t rect_value(double mapped) {
+  const double r = std::round(mapped);
+  if (r < 0) return 0;
+  if (r > 32767) return 32767;
+  return static_cast<int16_t>(r);
+}
+
+int32_t point_value(double mapped) {
+  const double t = std::trunc(mapped);
+  if (t < INT32_MIN) return INT32_MIN;
+  if (t > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(t);
+}
+
+}  // namespace
+
+void map_playback_point(int32_t* h, int32_t* v) {
+  const PlaybackState* s = player_state().current_playback;
+  if (s == nullptr || s->map_coordinates == 0) return;
+  *h = point_value(map_axis(*h, s->source_origin_h, s->scale_h, s->dest_origin_h));
+  *v = point_value(map_axis(*v, s->source_origin_v, s->scale_v, s->dest_origin_v));
+}
+
+void map_playback_rect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
+  const PlaybackState* s = player_state().current_playback;
+  if (s == nullptr || s->map_coordinates == 0) return;
+  *left = rect_value(map_axis(*left, s->source_origin_h, s->scale_h, s->dest_origin_h));
+  *right = rect_value(map_axis(*right, s->source_origin_h, s->scale_h, s->dest_origin_h));
+  *top = rect_value(map_axis(*top, s->source_origin_v, s->scale_v, s->dest_origin_v));
+  *bottom = rect_value(map_axis(*bottom, s->source_origin_v, s->scale_v, s->dest_origin_v));
+}
+
+int16_t current_script_version() {
+  const PlaybackState* s = player_state().current_playback;
+  return s != nullptr ? s->script_version : 0;
+}
+
+void set_current_script_version(int16_t version) {
+  PlaybackState* s = player_state().current_playback;
+  if (s == nullptr) return;
+  s->script_version = version;
+  s->version_seen = 1;
+}
+
+void reset_player_for_tests() {
+  PlayerState& p = player_state();
+  while (p.current_playback != nullptr) {
+    PlaybackState* s = p.current_playback;
+    p.current_playback = s->link;
+    free_playback(s);
+  }
+  p = PlayerState{};
+  clear_user_cancelled();
+}

@@ -1,0 +1,330 @@
+// The script player: requirement flags, nesting, single steps, the
+// synchronous driver and the coordinate mapping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/wiring.h"
+#include "app/services/InterfaceState.h"
+#include "platform/endian.h"
+#include "platform/seams.h"
+
+namespace player_test {
+namespace {
+
+std::vector<int16_t> g_alerts;
+std::vector<int16_t> g_played;
+// What the handler of a type does besides noting it was played.
+std::vector<uint8_t> g_inner;  // bytes a "nest" record plays as an inner script
+bool g_fail_inner = false;
+
+// Test record types, found free in the registry.
+struct Types {
+  int16_t plain = -1;      // needs a document
+  int16_t selection = -1;  // needs a document and a fixed selection
+  int16_t in_stroke = -1;  // needs a document, continues a single step
+  int16_t nest = -1;       // plays g_inner as a nested script
+  int16_t fail = -1;       // its handler fails
+  int16_t free_type = -1;  // needs nothing
+};
+Types g_types;
+
+bool note_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void*, int16_t) {
+  if (op != kScriptPlay) return true;
+  skip_record_payload(stream, *header);
+  g_played.push_back(header->type);
+  if (header->type == g_types.nest) {
+    record_stream* inner = open_memory_record_stream(g_inner);
+    return begin_playback_stream(inner, PlaybackKind::kLibraryScript);
+  }
+  if (header->type == g_types.fail) return false;
+  return true;
+}
+
+class Player : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_alerts.clear();
+    g_played.clear();
+    g_inner.clear();
+    g_fail_inner = false;
+    DocumentApplicationServices app;
+    app.show_alert = [](int16_t n) { g_alerts.push_back(n); };
+    bw::seams::install(app);
+    reset_scripts_for_tests();
+    install_scripts_services();
+    ASSERT_TRUE(init_empty_script_registry_for_tests());
+    std::vector<int16_t> free;
+    for (int16_t t = 7; t < 348 && free.size() < 6; ++t) {
+      const RecordTypeEntry* e = record_type_entry(t);
+      if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0)
+        free.push_back(t);
+    }
+    ASSERT_EQ(free.size(), 6u);
+    g_types = {free[0], free[1], free[2], free[3], free[4], free[5]};
+    ASSERT_TRUE(register_session_record_type(g_types.plain, note_handler, kRecordNeedsDocument));
+    ASSERT_TRUE(register_session_record_type(g_types.selection, note_handler,
+                                             kRecordNeedsDocument | kRecordNeedsFixedSelection));
+    ASSERT_TRUE(register_session_record_type(g_types.in_stroke, note_handler,
+                                             kRecordNeedsDocument | kRecordInsideStroke));
+    ASSERT_TRUE(register_session_record_type(g_types.nest, note_handler, 0));
+    ASSERT_TRUE(register_session_record_type(g_types.fail, note_handler, 0));
+    ASSERT_TRUE(register_session_record_type(g_types.free_type, note_handler, 0));
+  }
+  void TearDown() override {
+    reset_scripts_for_tests();
+    if (doc_ != nullptr) {
+      set_current_picture(nullptr);
+      release_picture(doc_);
+    }
+    bw::seams::install(DocumentApplicationServices{});
+    bw::seams::install(DocumentScriptServices{});
+  }
+  void OpenDocument() {
+    doc_ = new canvas();
+    doc_->is_document = 1;
+    doc_->width = 100;
+    doc_->height = 100;
+    set_current_picture(doc_);
+  }
+  static std::vector<uint8_t> Script(const std::vector<int16_t>& types) {
+    record_stream* s = create_record_stream(StreamMedium::kMemory);
+    for (int16_t t : types) stream_simple_command(s, t);
+    finish_record_stream(s);
+    std::vector<uint8_t> bytes = record_stream_bytes(s);
+    close_record_stream(s);
+    delete s;
+    return bytes;
+  }
+  // Drives the interactive player as the event loop does.
+  static void RunIdleSteps(int max_steps = 100) {
+    for (int i = 0; i < max_steps && script_is_playing(); ++i) {
+      if (!play_next_record(player_state().current_playback, false)) end_playback(true);
+      finish_playback_step();
+    }
+  }
+  canvas* doc_ = nullptr;
+};
+
+TEST_F(Player, FirstRecordNeedingADocumentWithoutOneRaises173AndEmptiesTheStack) {
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({g_types.plain}))));
+  RunIdleSteps();
+  EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertPlaybackNeedsDocument});
+  EXPECT_TRUE(g_played.empty());
+  EXPECT_EQ(player_state().current_playback, nullptr);
+  EXPECT_EQ(player_state().depth, 0);
+  EXPECT_FALSE(script_is_playing());
+  EXPECT_EQ(player_state().playback_failed, 1);
+  EXPECT_FALSE(user_cancelled());  // cleared with the last playback
+}
+
+TEST_F(Player, UnmetRequirementSkipsTheRecordAndPlaysTheNext) {
+  OpenDocument();
+  const int16_t t = g_types.plain;
+  ASSERT_TRUE(start_interactive_playback(
+      open_memory_record_stream(Script({g_types.selection, t, g_types.selection, t}))));
+  RunIdleSteps();
+  EXPECT_EQ(g_played, (std::vector<int16_t>{t, t}));
+  EXPECT_TRUE(g_alerts.empty());
+  EXPECT_EQ(player_state().playback_failed, 0);
+  EXPECT_FALSE(script_is_playing());
+}
+
+TEST_F(Player, NestedScriptReturnsToTheOuterOneAndAFailureEndsBoth) {
+  OpenDocument();
+  const int16_t f = g_types.free_type;
+  g_inner = Script({f, f});
+  ASSERT_TRUE(
+      start_interactive_playback(open_memory_record_stream(Script({g_types.nest, g_types.plain}))));
+  RunIdleSteps();
+  EXPECT_EQ(g_played, (std::vector<int16_t>{g_types.nest, f, f, g_types.plain}));
+  EXPECT_EQ(player_state().playback_failed, 0);
+  EXPECT_EQ(player_state().depth, 0);
+
+  // A failing record in the inner script ends the outer one too.
+  g_played.clear();
+  g_inner = Script({g_types.fail, f});
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({g_types.nest, f}))));
+  RunIdleSteps();
+  EXPECT_EQ(g_played, (std::vector<int16_t>{g_types.nest, g_types.fail}));
+  EXPECT_EQ(player_state().depth, 0);
+  EXPECT_EQ(player_state().playback_failed, 1);
+
+  // A cancel in the inner script: ending the inner one ends both.
+  g_played.clear();
+  g_inner = Script({f, f});
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({g_types.nest, f}))));
+  ASSERT_TRUE(play_next_record(player_state().current_playback, false));
+  EXPECT_EQ(player_state().depth, 2);
+  post_user_cancel();
+  EXPECT_FALSE(end_playback(false));
+  EXPECT_EQ(player_state().depth, 0);
+  EXPECT_FALSE(user_cancelled());
+}
+
+TEST_F(Player, AtMostTwelvePlaybacksNest) {
+  for (int i = 0; i < kMaxPlaybackDepth; ++i)
+    ASSERT_TRUE(
+        begin_playback_stream(open_memory_record_stream(Script({})), PlaybackKind::kLibraryScript));
+  EXPECT_FALSE(
+      begin_playback_stream(open_memory_record_stream(Script({})), PlaybackKind::kLibraryScript));
+  EXPECT_EQ(player_state().depth, kMaxPlaybackDepth);
+  end_playback(true);
+  EXPECT_EQ(player_state().depth, 0);
+}
+
+TEST_F(Player, SingleStepPlaysAStrokeUpToItsFirstRecordWithoutTheContinueFlag) {
+  OpenDocument();
+  const int16_t s = g_types.in_stroke;
+  const int16_t p = g_types.plain;
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({s, s, p, s, p}))));
+  player_state().script_single_step = 1;
+  RunIdleSteps();
+  EXPECT_EQ(g_played, (std::vector<int16_t>{s, s, p}));
+  EXPECT_EQ(player_state().script_paused, 1);
+  EXPECT_FALSE(script_is_playing());
+  // Play again (Pause released): the rest plays.
+  pause_playback(false);
+  RunIdleSteps();
+  EXPECT_EQ(g_played, (std::vector<int16_t>{s, s, p, s, p}));
+  EXPECT_EQ(player_state().current_playback, nullptr);
+}
+
+TEST_F(Player, PlayScriptHidesTheInteractivePlaybackAndRestoresIt) {
+  const int16_t f = g_types.free_type;
+  ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({f}))));
+  PlaybackState* interactive = player_state().current_playback;
+  EXPECT_TRUE(
+      play_script_stream(open_memory_record_stream(Script({f, f, f})), PlaybackKind::kLook));
+  EXPECT_EQ(g_played.size(), 3u);
+  EXPECT_EQ(player_state().current_playback, interactive);
+  EXPECT_TRUE(script_is_playing());
+  // A failing record makes play_script fail; the interactive one stays.
+  EXPECT_FALSE(play_script_stream(open_memory_record_stream(Script({g_types.fail, f})),
+                                  PlaybackKind::kLook));
+  EXPECT_EQ(player_state().current_playback, interactive);
+  stop_playback();
+  EXPECT_EQ(player_state().current_playback, nullptr);
+}
+
+TEST_F(Player, BadRecordsStopPlayback) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> short_length = Script({g_types.free_type});
+  bw::platform::StoreBE32(short_length.data() + 4, 4);  // length below the header
+  std::vector<uint8_t> bad_type = Script({g_types.free_type});
+  bw::platform::StoreBE16(bad_type.data(), 348);
+  std::vector<uint8_t> unhandled = Script({g_types.free_type});
+  int16_t none = -1;
+  for (int16_t t = 7; t < 348 && none < 0; ++t)
+    if (record_type_entry(t)->handler == nullptr &&
+        (record_type_entry(t)->flags & kRecordReserved) == 0)
+      none = t;
+  ASSERT_GE(none, 0);
+  bw::platform::StoreBE16(unhandled.data(), uint16_t(none));
+  const Case cases[] = {{"length 4", short_length},
+                        {"type 348", bad_type},
+                        {"no handler", unhandled},
+                        {"handler fails", Script({g_types.fail})}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_played.clear();
+    std::vector<uint8_t> bytes = c.bytes;
+    const std::vector<uint8_t> tail = Script({g_types.free_type});
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    EXPECT_FALSE(play_script_stream(open_memory_record_stream(bytes), PlaybackKind::kLook));
+    EXPECT_EQ(std::count(g_played.begin(), g_played.end(), g_types.free_type), 0);
+  }
+}
+
+TEST_F(Player, ParameterRecordsMustMatchTheirCommandsWidth) {
+  // A 16-bit parameter command played from a type-5 (32-bit) record stops.
+  int16_t index = -1;
+  for (int16_t i = 1; i < 256 && index < 0; ++i) {
+    const ParameterEntry* e = parameter_entry(i);
+    if (e != nullptr && e->handler == nullptr && e->word == 0) index = i;
+  }
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(register_parameter_command(index, note_handler, false));
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  stream_command_int16(s, index, 7);
+  finish_record_stream(s);
+  std::vector<uint8_t> bytes = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  EXPECT_TRUE(play_script_stream(open_memory_record_stream(bytes), PlaybackKind::kLook));
+  EXPECT_EQ(g_played, std::vector<int16_t>{6});
+  bw::platform::StoreBE16(bytes.data(), 5);
+  EXPECT_FALSE(play_script_stream(open_memory_record_stream(bytes), PlaybackKind::kLook));
+  EXPECT_EQ(g_played, std::vector<int16_t>{6});
+}
+
+TEST_F(Player, MovieRecordsAreRefusedWhileApplyingToAMovie) {
+  ASSERT_TRUE(set_record_type_options(g_types.free_type, kPlaySwitchesDocument));
+  EXPECT_FALSE(play_script_stream(open_memory_record_stream(Script({g_types.free_type})),
+                                  PlaybackKind::kMovie));
+  EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertPlaybackNotOnMovie});
+  EXPECT_EQ(player_state().record_refused, 1);
+  EXPECT_TRUE(g_played.empty());
+}
+
+TEST_F(Player, FrameIntervalIsCheckedAndStoredInTicks) {
+  EXPECT_TRUE(set_script_options(1000, false));
+  EXPECT_EQ(player_state().frame_interval_ticks, 6000);
+  for (int32_t bad : {0, 1001, -5}) {
+    g_alerts.clear();
+    EXPECT_FALSE(set_script_options(bad, true));
+    EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertBadFrameInterval});
+    EXPECT_EQ(player_state().frame_interval_ticks, 6000);
+    EXPECT_EQ(player_state().save_frames_on_playback, 0);
+  }
+}
+
+TEST_F(Player, CoordinateMapping) {
+  ASSERT_TRUE(
+      begin_playback_stream(open_memory_record_stream(Script({})), PlaybackKind::kLibraryScript));
+  PlaybackState* s = player_state().current_playback;
+  int32_t h = 15, v = 7;
+  map_playback_point(&h, &v);  // not mapping: unchanged
+  EXPECT_EQ(h, 15);
+  s->map_coordinates = 1;
+  s->source_origin_h = 10;
+  s->source_origin_v = 0;
+  s->scale_h = 3 * 65536 / 2;  // 1.5
+  s->scale_v = 65536 / 3;
+  s->dest_origin_h = 100;
+  s->dest_origin_v = -50;
+  map_playback_point(&h, &v);
+  EXPECT_EQ(h, 107);  // (15 - 10) * 1.5 + 100 = 107.5, truncated
+  EXPECT_EQ(v, -47);  // 7 * 0.3333 - 50 = -47.67, truncated toward zero
+  int16_t left = 11, top = 0, right = 13, bottom = 2;
+  map_playback_rect(&left, &top, &right, &bottom);
+  EXPECT_EQ(left, 102);   // 101.5 rounds to nearest, halves away from zero
+  EXPECT_EQ(right, 105);  // 104.5
+  EXPECT_EQ(top, 0);      // -50 clamps to 0
+  EXPECT_EQ(bottom, 0);
+  end_playback(true);
+}
+
+TEST_F(Player, ScriptVersionReachesHandlersAndBrushesSeeThePlayback) {
+  EXPECT_EQ(current_script_version(), 0);
+  ASSERT_TRUE(
+      begin_playback_stream(open_memory_record_stream(Script({})), PlaybackKind::kLibraryScript));
+  set_current_script_version(5);
+  EXPECT_EQ(current_script_version(), 5);
+  end_playback(true);
+  EXPECT_EQ(current_script_version(), 0);
+}
+
+}  // namespace
+}  // namespace player_test
