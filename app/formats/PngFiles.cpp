@@ -110,10 +110,9 @@ bool read_png_header(png_structp png, png_infop info, PngHeader* h) {
   h->has_palette = png_get_valid(png, info, PNG_INFO_PLTE) != 0;
   // A colour key of an RGB image is not transparency.
   h->has_alpha = (h->colour_type & PNG_COLOR_MASK_ALPHA) != 0;
-  if (h->bit_depth > 8) {
-    png_set_strip_16(png);
-    png_read_update_info(png, info);
-  }
+  // The codec takes one update of the row layout, after every
+  // transformation was asked for.
+  if (h->bit_depth > 8) png_set_strip_16(png);
   if (h->channels >= 3) {
     if (!h->has_alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
@@ -130,7 +129,6 @@ bool read_png_header(png_structp png, png_infop info, PngHeader* h) {
 // (the rows read so far stay).
 bool read_png_rows(png_structp png, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_start_read_image(png);
   png_read_image(png, rows);
   png_read_end(png, nullptr);
   return true;
