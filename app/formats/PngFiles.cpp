@@ -184,15 +184,16 @@ bool write_png_rows(png_structp png, png_infop info, PngWriteJob* job) {
   png_set_bgr(png);
   if (job->alpha) png_set_invert_alpha(png);
   png_set_write_status_fn(png, png_row_progress);
+  // The header first: the codec checks the profile against the colour type.
+  png_set_IHDR(png, info, static_cast<png_uint_32>(c->width), static_cast<png_uint_32>(c->height),
+               8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   const auto ppm = static_cast<png_uint_32>(static_cast<double>(c->resolution) / 0.0254);
   png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   if (!job->profile->empty())
     png_set_iCCP(png, info, job->profile_name, PNG_COMPRESSION_TYPE_BASE,
                  reinterpret_cast<png_const_bytep>(job->profile->data()),
                  static_cast<png_uint_32>(job->profile->size()));
-  png_set_IHDR(png, info, static_cast<png_uint_32>(c->width), static_cast<png_uint_32>(c->height),
-               8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   reset_composite_cache();
   for (int16_t y = 0; y < c->height; ++y) {
