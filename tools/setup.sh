@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libsqlite3-dev
   libexpat1-dev libpugixml-dev libicu-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libpng-dev libjpeg62-turbo-dev liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev
+  liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev
   python3 clang-format
   clang libclang-rt-dev libomp-dev
   # Test-only: outside readers and fixture makers of the image-format tests.
