@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-dev libomp-dev
   # Test-only: outside readers and fixture makers of the image-format tests.
   libtiff-tools imagemagick python3-pil
+  pngcheck libjpeg-turbo-progs libimage-exiftool-perl
 )
 
 missing=()

@@ -23,8 +23,21 @@ struct ImageFormatServices {
                             bool interactive) = nullptr;
   int16_t (*write_tiff_file)(canvas* c, bool with_alpha, bool with_extras) = nullptr;
   void (*probe_tiff_file)(TVXiostream& stream, int16_t* height, int16_t* width) = nullptr;
+  // PNG and JPEG: the same three entries with the same meanings (the JPEG
+  // reader opens the file by its path).
+  canvas* (*read_png_file)(TVXiostream& stream, const char* path, bool reuse_canvas,
+                           bool clear_top_byte, bool cm_current_picture,
+                           bool interactive) = nullptr;
+  int16_t (*write_png_file)(canvas* c, bool with_alpha, bool with_extras) = nullptr;
+  void (*probe_png_file)(TVXiostream& stream, int16_t* height, int16_t* width) = nullptr;
+  canvas* (*read_jpeg_file)(TVXiostream& stream, const char* path, bool reuse_canvas,
+                            bool clear_top_byte, bool cm_current_picture,
+                            bool interactive) = nullptr;
+  int16_t (*write_jpeg_file)(canvas* c, bool with_alpha, bool with_extras) = nullptr;
+  void (*probe_jpeg_file)(TVXiostream& stream, int16_t* height, int16_t* width) = nullptr;
 };
-BW_SEAM_TABLE(ImageFormatServices, read_tiff_file, write_tiff_file, probe_tiff_file)
+BW_SEAM_TABLE(ImageFormatServices, read_tiff_file, write_tiff_file, probe_tiff_file, read_png_file,
+              write_png_file, probe_png_file, read_jpeg_file, write_jpeg_file, probe_jpeg_file)
 inline const ImageFormatServices& image_format_services() {
   return bw::seams::current<ImageFormatServices>();
 }

@@ -1,9 +1,13 @@
 #include "app/formats/wiring.h"
 
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantFileSeams.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/JpegFiles.h"
+#include "app/formats/PngFiles.h"
 #include "app/formats/TiffReader.h"
 #include "app/formats/TiffWriter.h"
 #include "platform/clipboard.h"
@@ -33,17 +37,33 @@ bool encode_native_picture(const RgbaImage& image, uint32_t flavor, std::vector<
   return encode_tiff(job, sink);
 }
 
+// The brush library's companion images.
+bool write_brush_jpeg_pixels(const std::string& path, int32_t width, int32_t height,
+                             const uint32_t* pixels) {
+  return write_colour_jpeg_file(path, width, height, pixels) == 0;
+}
+bool read_brush_jpeg_pixels(const std::string& path, int32_t* width, int32_t* height,
+                            std::vector<uint32_t>* pixels) {
+  return read_colour_jpeg_file(path, height, width, pixels) == 0;
+}
+
 }  // namespace
 
 void install_formats_services() {
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
-  bw::seams::install(ImageFormatServices{&read_tiff_file, &write_tiff_file, &probe_tiff_file});
+  bw::seams::install(ImageFormatServices{&read_tiff_file, &write_tiff_file, &probe_tiff_file,
+                                         &read_png_file, &write_png_file, &probe_png_file,
+                                         &read_jpeg_file, &write_jpeg_file, &probe_jpeg_file});
+  bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
+  bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
   // Only TIFF of the image formats is built: the area marks itself wired
   // when it provides everything the document model asks of it.
 }
 
 void reset_formats_for_tests() {
   reset_image_size_for_tests();
+  reset_jpeg_files_for_tests();
+  reset_png_files_for_tests();
 }

@@ -2,7 +2,8 @@
 // readers and writers the application uses, and reports what it read.
 //
 //   fmtcli open FILE [--json]
-//   fmtcli convert IN OUT --format tiff [--with-alpha] [--with-extras]
+//   fmtcli convert IN OUT --format tiff|png|jpeg [--with-alpha] [--with-extras]
+//   (files are read by their name's ending: .tif/.tiff, .png, .jpg/.jpeg)
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and
@@ -163,7 +164,13 @@ bool ends_with_ci(const std::string& s, const char* suffix) {
 // give it (the open dispatch takes their place once it is built); null on
 // failure.
 canvas* open_image(const std::string& path) {
-  if (!ends_with_ci(path, ".tif") && !ends_with_ci(path, ".tiff")) {
+  const ImageFormatServices& formats = image_format_services();
+  const auto reader =
+      ends_with_ci(path, ".tif") || ends_with_ci(path, ".tiff")   ? formats.read_tiff_file
+      : ends_with_ci(path, ".png")                                ? formats.read_png_file
+      : ends_with_ci(path, ".jpg") || ends_with_ci(path, ".jpeg") ? formats.read_jpeg_file
+                                                                  : nullptr;
+  if (reader == nullptr) {
     std::fprintf(stderr, "fmtcli: no reader for %s\n", path.c_str());
     return nullptr;
   }
@@ -174,8 +181,7 @@ canvas* open_image(const std::string& path) {
     std::fprintf(stderr, "fmtcli: cannot open %s\n", path.c_str());
     return nullptr;
   }
-  if (image_format_services().read_tiff_file == nullptr) return nullptr;
-  return image_format_services().read_tiff_file(stream, path.c_str(), false, false, false, false);
+  return reader(stream, path.c_str(), false, false, false, false);
 }
 
 std::string plane_sha(picture* p) {
@@ -216,7 +222,8 @@ void print_report(canvas* c, bool json) {
 int usage() {
   std::fprintf(stderr,
                "usage: fmtcli open FILE [--json]\n"
-               "       fmtcli convert IN OUT --format tiff [--with-alpha] [--with-extras]\n"
+               "       fmtcli convert IN OUT --format tiff|png|jpeg [--with-alpha] "
+               "[--with-extras]\n"
                "       options: --flag ft_X=on|off  --answer KEY=N\n");
   return 2;
 }
@@ -267,7 +274,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "convert" && args.size() == 3) {
-    if (format != "tiff") {
+    const ImageFormatServices& formats = image_format_services();
+    const auto writer = format == "tiff"   ? formats.write_tiff_file
+                        : format == "png"  ? formats.write_png_file
+                        : format == "jpeg" ? formats.write_jpeg_file
+                                           : nullptr;
+    if (writer == nullptr) {
       std::fprintf(stderr, "fmtcli: no writer for format '%s'\n", format.c_str());
       return 2;
     }
@@ -278,9 +290,7 @@ int main(int argc, char** argv) {
     c->folder.AssignUTF8(slash == std::string::npos ? "." : out.substr(0, slash).c_str());
     c->file_name.AssignUTF8(slash == std::string::npos ? out.c_str()
                                                        : out.substr(slash + 1).c_str());
-    const int16_t result = image_format_services().write_tiff_file != nullptr
-                               ? image_format_services().write_tiff_file(c, with_alpha, with_extras)
-                               : 1;
+    const int16_t result = writer(c, with_alpha, with_extras);
     release_picture(c);
     return result == 0 ? 0 : 1;
   }

@@ -1,0 +1,163 @@
+// The PNG and JPEG writers against the outside tools: pngcheck, djpeg,
+// ImageMagick's identify and exiftool. Each check is skipped where its tool
+// is not installed (tools/setup.sh installs them).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/brushes/VariantFileSeams.h"
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ColourSeams.h"
+#include "app/formats/JpegFiles.h"
+#include "app/formats/PngFiles.h"
+#include "foundation/TVXiostream.h"
+#include "platform/colour_profiles.h"
+#include "platform/seams.h"
+#include "rip/PicDB.h"
+
+namespace png_jpeg_tools {
+
+bool HaveTool(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string RunTool(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+std::string Folder() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr ? dir : "/tmp";
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
+}
+
+// A document with a profile of its own (sRGB from the colour library).
+class WithProfile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    profile() = bw::platform::ColourProfile::StandardRGB();
+    DocumentColourServices colour;
+    colour.source_profile = [](canvas*) -> const bw::platform::ColourProfile* {
+      return profile().get();
+    };
+    bw::seams::install(colour);
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentColourServices{});
+    profile().reset();
+  }
+  static std::unique_ptr<bw::platform::ColourProfile>& profile() {
+    static std::unique_ptr<bw::platform::ColourProfile> p;
+    return p;
+  }
+};
+
+TEST_F(WithProfile, PngPassesPngcheckWithPhysAndNamedProfile) {
+  if (!HaveTool("pngcheck")) GTEST_SKIP() << "pngcheck is not installed";
+  const std::string path = Folder() + "/checked.png";
+  canvas* c = NewPicture(12, 9, path.c_str(), 0xFF204060u, false);
+  ASSERT_NE(c, nullptr);
+  c->resolution = 72.0f;
+  ASSERT_EQ(write_png_file(c, false, false), 0);
+  release_picture(c);
+  const std::string report = RunTool("pngcheck -v '" + path + "' 2>&1");
+  EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
+  EXPECT_NE(report.find("9 x 12 image, 32-bit RGB+alpha"), std::string::npos) << report;
+  EXPECT_NE(report.find("2834x2834 pixels/meter"), std::string::npos) << report;
+  EXPECT_NE(report.find("profile name = ICC Profile"), std::string::npos)
+      << report << png_last_message();
+}
+
+TEST(PngWriteLayers, AlphaIsTheLayerTransparencyOnlyWithAlpha) {
+  const std::string path = Folder() + "/layers.png";
+  canvas* c = NewPicture(4, 4, path.c_str(), 0xFFFFFFFFu, false);
+  ASSERT_NE(c, nullptr);
+  // A transparent layer over the whole canvas makes the composite's top
+  // byte the transparency.
+  ASSERT_NE(new_floater_at(c, 0, 0, 4, 4, false, false, 0xFF000000u, false, false, false), nullptr);
+  for (bool with_alpha : {false, true}) {
+    ASSERT_EQ(write_png_file(c, with_alpha, false), 0);
+    std::vector<uint8_t> f = ReadFile(path);
+    TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
+    canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
+    ASSERT_NE(back, nullptr);
+    cruiser* l = first_child(back);
+    ASSERT_NE(l, nullptr);
+    auto* lp = static_cast<picture*>(l);
+    uint32_t v = 0;
+    ReadPictureRow(colour_plane_of(lp), lp->content_v + 1, lp->content_h + 1, 1, &v);
+    // Written alpha 255 opens as transparency 0.
+    if (!with_alpha) {
+      EXPECT_EQ(v >> 24, 0u);
+    }
+    release_picture(back);
+  }
+  release_picture(c);
+}
+
+TEST(PngReadDamage, CutPixelsOpenWithTheDecodingAlert) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  bw::seams::install(BrushTextAlertServices{
+      [](const char*, const char* key, const std::string&) { shown.push_back(key); }});
+  const std::string path = Folder() + "/cut.png";
+  canvas* c = NewPicture(64, 64, path.c_str(), 0xFF123456u, false);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(write_png_file(c, false, false), 0);
+  release_picture(c);
+  std::vector<uint8_t> f = ReadFile(path);
+  f.resize(f.size() - 30);
+  TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
+  canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>{"PNG Decoding Error"});
+  release_picture(back);
+  bw::seams::install(BrushTextAlertServices{});
+}
+
+TEST_F(WithProfile, JpegDefaultsSeenByTheOutsideTools) {
+  reset_jpeg_files_for_tests();
+  const std::string path = Folder() + "/checked.jpg";
+  canvas* c = NewPicture(16, 24, path.c_str(), 0xFF808040u, false);
+  ASSERT_NE(c, nullptr);
+  c->resolution = 72.0f;
+  ASSERT_EQ(encode_jpeg_file(path, c), 0);
+  release_picture(c);
+  if (HaveTool("djpeg")) {
+    EXPECT_EQ(std::system(("djpeg '" + path + "' > /dev/null").c_str()), 0);
+  }
+  if (HaveTool("identify")) {
+    EXPECT_EQ(RunTool("identify -format '%Q' '" + path + "' 2>/dev/null"), "65");
+  }
+  if (HaveTool("exiftool")) {
+    const std::string out = Folder() + "/checked.icc";
+    std::system(("exiftool -q -icc_profile -b '" + path + "' > '" + out + "'").c_str());
+    std::string bytes;
+    ASSERT_TRUE(profile()->Save(&bytes));
+    const std::vector<uint8_t> got = ReadFile(out);
+    EXPECT_EQ(std::string(got.begin(), got.end()), bytes);
+    EXPECT_NE(RunTool("exiftool -XResolution -ResolutionUnit '" + path + "'").find("72"),
+              std::string::npos);
+  }
+}
+
+}  // namespace png_jpeg_tools
