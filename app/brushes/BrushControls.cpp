@@ -9,6 +9,7 @@
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -93,6 +94,7 @@ BrushControlState& brush_control_state() {
 
 void reset_brush_controls_for_tests() {
   brush_control_state() = BrushControlState{};
+  reset_brush_control_members_for_tests();
 }
 
 int32_t cell_from_field(float field) {
@@ -244,26 +246,30 @@ using F = BrushValueForm;
 }  // namespace
 
 const std::vector<BrushControlCommand>& brush_control_commands() {
-  static const std::vector<BrushControlCommand> commands = {
-      {"size_slider", kSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6, play_size_centre},
-      {"plus_or_minus_size_slider", kPlusMinusSizeSlider, K::kValue32, F::kReal, 52, 0, 65536, 0, 7,
-       play_plain<set_brush_size_spread, kPlusMinusSizeSlider>},
-      {"percent_of_size_slider", kPercentOfSizeSlider, K::kValue32, F::kReal, 53, 66191, 131072, 0,
-       8, play_plain<set_brush_size_step, kPercentOfSizeSlider>},
-      {"base_angle_slider", kBaseAngleSlider, K::kValue32, F::kAngle, 55, 0, kTwoPi, kOneDegree, 5,
-       play_plain<set_brush_angle, kBaseAngleSlider>},
-      {"delta_angle_slider", kDeltaAngleSlider, K::kValue32, F::kAngle, 56, 0, kPi, kOneDegree, 5,
-       play_plain<set_brush_angle_range, kDeltaAngleSlider>},
-      {"angle_delta_slider", kAngleDeltaSlider, K::kValue32, F::kAngle, 57, 0, kPi, kOneDegree, 5,
-       play_plain<set_brush_angle_step, kAngleDeltaSlider>},
-      {"thinness_slider", kThinnessSlider, K::kValue32, F::kFraction, 54, 655, 65536, 0, 0,
-       play_plain<set_brush_squeeze, kThinnessSlider>},
-      {"build", kBuild, K::kBuild, F::kNone, 49, 1, 0, 0, 0, play_build},
-      {"max_size_slider", kMaxSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6,
-       play_max_size},
-      {"min_radius_fraction_slider", kMinRadiusFractionSlider, K::kValue32, F::kReal, 52, 0, 65536,
-       0, 0, play_plain<set_brush_min_radius_fraction, kMinRadiusFractionSlider>},
-  };
+  static const std::vector<BrushControlCommand> commands = [] {
+    std::vector<BrushControlCommand> rows = {
+        {"size_slider", kSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6, play_size_centre},
+        {"plus_or_minus_size_slider", kPlusMinusSizeSlider, K::kValue32, F::kReal, 52, 0, 65536, 0,
+         7, play_plain<set_brush_size_spread, kPlusMinusSizeSlider>},
+        {"percent_of_size_slider", kPercentOfSizeSlider, K::kValue32, F::kReal, 53, 66191, 131072,
+         0, 8, play_plain<set_brush_size_step, kPercentOfSizeSlider>},
+        {"base_angle_slider", kBaseAngleSlider, K::kValue32, F::kAngle, 55, 0, kTwoPi, kOneDegree,
+         5, play_plain<set_brush_angle, kBaseAngleSlider>},
+        {"delta_angle_slider", kDeltaAngleSlider, K::kValue32, F::kAngle, 56, 0, kPi, kOneDegree, 5,
+         play_plain<set_brush_angle_range, kDeltaAngleSlider>},
+        {"angle_delta_slider", kAngleDeltaSlider, K::kValue32, F::kAngle, 57, 0, kPi, kOneDegree, 5,
+         play_plain<set_brush_angle_step, kAngleDeltaSlider>},
+        {"thinness_slider", kThinnessSlider, K::kValue32, F::kFraction, 54, 655, 65536, 0, 0,
+         play_plain<set_brush_squeeze, kThinnessSlider>},
+        {"build", kBuild, K::kBuild, F::kNone, 49, 1, 0, 0, 0, play_build},
+        {"max_size_slider", kMaxSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6,
+         play_max_size},
+        {"min_radius_fraction_slider", kMinRadiusFractionSlider, K::kValue32, F::kReal, 52, 0,
+         65536, 0, 0, play_plain<set_brush_min_radius_fraction, kMinRadiusFractionSlider>},
+    };
+    append_brush_control_members(&rows);
+    return rows;
+  }();
   return commands;
 }
 
@@ -726,7 +732,7 @@ bool run_brush_size_control_command(const std::string& name, int32_t value, int1
     build_brush_if_needed(true);
     return true;
   }
-  return false;
+  return run_brush_control_member_command(name, value, modifiers);
 }
 
 // --- The dab build ---
