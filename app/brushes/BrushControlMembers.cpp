@@ -1,5 +1,7 @@
 #include "app/brushes/BrushControlMembers.h"
 
+#include "app/brushes/BrushExpressionControls.h"
+
 #include <utility>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
@@ -56,26 +58,26 @@ constexpr int16_t kStrokeImageHose = 3;
 constexpr int16_t kBrushModelMenuFirst = 6;  // dab type 5 + 1
 constexpr int16_t kBrushModelMenuLast = 27;  // dab type 26 + 1
 
-BrushControlState& S() {
+BrushControlState& cm_state() {
   return brush_control_state();
 }
-brush_variant& V() {
+brush_variant& cm_variant() {
   return current_brush_variant();
 }
 
-void notify(int32_t id, int32_t value, int32_t flag) {
+void cm_notify(int32_t id, int32_t value, int32_t flag) {
   notify_layer_data_source(id, value, flag);
 }
-void set_source_value(int32_t id, int32_t value) {
+void cm_set_source_value(int32_t id, int32_t value) {
   if (auto f = document_application_services().set_data_source_value) f(id, value, false);
 }
-void publish_state(int32_t id, bool on) {
+void cm_publish_state(int32_t id, bool on) {
   if (auto f = document_application_services().notify_data_source_flag) f(id, on);
 }
-void enable(int32_t id, bool enabled) {
+void cm_enable(int32_t id, bool enabled) {
   if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
 }
-void hide_ghost() {
+void cm_hide_ghost() {
   if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
 }
 void setup_color_source() {
@@ -88,7 +90,7 @@ bool current_tool_is_brush() {
   auto f = brush_control_services().current_tool_is_brush;
   return f != nullptr && f();
 }
-brush_variant* substituted_variant() {
+brush_variant* cm_substituted_variant() {
   auto f = brush_tool_services().substituted_variant;
   return f != nullptr ? f() : nullptr;
 }
@@ -98,7 +100,7 @@ void reset_brush_model() {
 }
 // The brush models are dab types 5 and above.
 void reset_brush_model_for_dab_type() {
-  if (V().dab_type > 4) reset_brush_model();
+  if (cm_variant().dab_type > 4) reset_brush_model();
 }
 float field_of(int32_t cell) {
   return field_from_cell(cell);
@@ -107,7 +109,7 @@ float field_of(int32_t cell) {
 int16_t rounded_count(int32_t value) {
   return int16_t((int64_t(value) + 32768) >> 16);
 }
-int32_t saturate(int64_t v) {
+int32_t cm_saturate(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
@@ -149,8 +151,8 @@ struct ValueMember {
 using F = BrushValueForm;
 using E = Effect;
 
-#define BW_FIELD(member) [] { return &V().member; }
-#define BW_CELL(member) [] { return &S().member; }
+#define BW_FIELD(member) [] { return &cm_variant().member; }
+#define BW_CELL(member) [] { return &cm_state().member; }
 
 const ValueMember kValueMembers[] = {
     // Opacity and grain.
@@ -243,7 +245,7 @@ void commit_value_member(const ValueMember& m) {
     case E::kSpacing:
       *m.field() = field_of(cell);
       record_brush_parameter32(m.index, cell);
-      notify(m.source, cell, 0);
+      cm_notify(m.source, cell, 0);
       break;
     case E::kBristle:
     case E::kBristleScale:
@@ -253,7 +255,7 @@ void commit_value_member(const ValueMember& m) {
       if (m.effect == E::kBristle) {
         if (auto f = document_application_services().notify_data_source_flag)
           f(kSourceDabPreview, false);
-        hide_ghost();
+        cm_hide_ghost();
       }
       break;
     case E::kOpacity:
@@ -264,19 +266,19 @@ void commit_value_member(const ValueMember& m) {
     case E::kGrain:
       *m.field() = field_of(cell);
       record_brush_parameter32(m.index, cell);
-      set_dab_opacity_fraction(cell, V().min_grain, V().max_grain);
+      set_dab_opacity_fraction(cell, cm_variant().min_grain, cm_variant().max_grain);
       break;
     case E::kFraction:
     case E::kFeature:
       *m.field() = field_of(cell);
       if (m.effect == E::kFeature) reset_brush_model_for_dab_type();
       record_brush_parameter32(m.index, cell);
-      notify(m.source, cell, 0);
+      cm_notify(m.source, cell, 0);
       break;
     case E::kColour:
       *m.field() = field_of(cell);
       reset_brush_model_for_dab_type();
-      notify(m.source, cell, 1);
+      cm_notify(m.source, cell, 1);
       update_color_picker(1, 1);
       record_brush_parameter32(m.index, cell);
       setup_color_source();
@@ -290,7 +292,7 @@ void commit_value_member(const ValueMember& m) {
     case E::kCubic:
       // The field is left as the setter made it.
       record_brush_parameter32(m.index, cell);
-      set_source_value(m.source, *m.count());
+      cm_set_source_value(m.source, *m.count());
       break;
   }
 }
@@ -307,7 +309,7 @@ void set_value_member(const ValueMember& m, int32_t v) {
     case E::kCubic: {
       *m.cell() = v;
       *m.count() = rounded_count(v);
-      set_source_value(m.source, *m.count());
+      cm_set_source_value(m.source, *m.count());
       return;
     }
     default:
@@ -323,20 +325,20 @@ void set_value_member(const ValueMember& m, int32_t v) {
       reset_brush_model_for_dab_type();
       break;
     case E::kDeformable:
-      if (variant_deformable_brush_on(V())) reset_brush_model();
+      if (variant_deformable_brush_on(cm_variant())) reset_brush_model();
       break;
     default:
       break;
   }
-  notify(m.source, v, 0);
-  if (m.effect == E::kDeformable) hide_ghost();
+  cm_notify(m.source, v, 0);
+  if (m.effect == E::kDeformable) cm_hide_ghost();
   if (m.effect == E::kColour || m.refreshes_colour_source) setup_color_source();
   // The bristle controls commit as part of their setter.
   if (m.effect == E::kBristle || m.effect == E::kBristleScale) commit_value_member(m);
 }
 
 void play_value_member(const ValueMember& m, int32_t v, const BrushControlPlayback& state) {
-  if (m.scales_like_size && state.scale_sizes) v = saturate(int64_t(v) * state.scale / 65536);
+  if (m.scales_like_size && state.scale_sizes) v = cm_saturate(int64_t(v) * state.scale / 65536);
   set_value_member(m, v);
   // The bristle setter has appended its record already.
   if (m.effect == E::kBristle || m.effect == E::kBristleScale) return;
@@ -365,20 +367,21 @@ struct SwitchMember {
   bool (*state)();
 };
 
-void set_flag(uint32_t flag, int32_t value) {
+void cm_set_flag(uint32_t flag, int32_t value) {
   if (value != 0)
-    V().behavior_flags |= flag;
+    cm_variant().behavior_flags |= flag;
   else
-    V().behavior_flags &= ~flag;
+    cm_variant().behavior_flags &= ~flag;
 }
 
 void stroke_type_follow_up() {
-  const int16_t type = V().stroke_type;
-  for (int32_t id = kSourceRakeFirst; id <= kSourceRakeLast; ++id) enable(id, type == kStrokeRake);
+  const int16_t type = cm_variant().stroke_type;
+  for (int32_t id = kSourceRakeFirst; id <= kSourceRakeLast; ++id)
+    cm_enable(id, type == kStrokeRake);
   if (auto f = brush_control_services().enable_menu_item)
     for (int16_t item = kBrushModelMenuFirst; item <= kBrushModelMenuLast; ++item)
       f(kBrushMenuDabType, item, type == kStrokeSingle);
-  enable(kSourceBristleNumber, type == kStrokeMulti || type == kStrokeRake);
+  cm_enable(kSourceBristleNumber, type == kStrokeMulti || type == kStrokeRake);
 }
 
 const SwitchMember kSwitchMembers[] = {
@@ -388,25 +391,25 @@ const SwitchMember kSwitchMembers[] = {
      [](int32_t v) { set_new_brush_model(v != 0); }, nullptr},
     {"continuous_time_deposition", 109, BrushControlKind::kSwitch16, 13,
      "Toggle Continuous Time Deposition", 113,
-     [](int32_t v) { V().continuous_time_deposition = v != 0 ? 1 : 0; },
-     [] { return V().continuous_time_deposition != 0; }},
+     [](int32_t v) { cm_variant().continuous_time_deposition = v != 0 ? 1 : 0; },
+     [] { return cm_variant().continuous_time_deposition != 0; }},
     {"random_grain", 45, BrushControlKind::kSwitch16, 12, "Toggle Random Brush Stroke Grain", 50,
-     [](int32_t v) { set_flag(kRandomGrainLookup, v); },
-     [] { return (V().behavior_flags & kRandomGrainLookup) != 0; }},
+     [](int32_t v) { cm_set_flag(kRandomGrainLookup, v); },
+     [] { return (cm_variant().behavior_flags & kRandomGrainLookup) != 0; }},
     {"spread_bristles", 38, BrushControlKind::kSwitch16, 14, "Toggle Spread Bristles", 282,
-     [](int32_t v) { V().pressure_radius = v != 0 ? 1 : 0; },
-     [] { return V().pressure_radius != 0; }},
+     [](int32_t v) { cm_variant().pressure_radius = v != 0 ? 1 : 0; },
+     [] { return cm_variant().pressure_radius != 0; }},
     {"edge_soften", 39, BrushControlKind::kSwitch16, 13, "Toggle Soften Rake Bristle Edge", 283,
-     [](int32_t v) { set_flag(kFullEdge, v); },
-     [] { return (V().behavior_flags & kFullEdge) != 0; }},
+     [](int32_t v) { cm_set_flag(kFullEdge, v); },
+     [] { return (cm_variant().behavior_flags & kFullEdge) != 0; }},
     {"use_clone_color", kUseCloneColor, BrushControlKind::kSwitch16, 15, nullptr, 0,
      set_use_clone_color, nullptr},
     {"random_cloning", 46, BrushControlKind::kSwitch16, 66, "Toggle Random Clone Source", 100,
      [](int32_t v) {
-       set_flag(kRandomCloneLookup, v);
-       notify(100, v, 0);
+       cm_set_flag(kRandomCloneLookup, v);
+       cm_notify(100, v, 0);
      },
-     [] { return (V().behavior_flags & kRandomCloneLookup) != 0; }},
+     [] { return (cm_variant().behavior_flags & kRandomCloneLookup) != 0; }},
     {"color_variability_type", kColorVariabilityType, BrushControlKind::kCode16, 45, nullptr, 0,
      [](int32_t v) { set_color_variability_type(int16_t(v)); }, nullptr},
     {"deformable_brush", kDeformableBrush, BrushControlKind::kSwitch16, 12, nullptr, 0, nullptr,
@@ -433,7 +436,7 @@ void play_switch_member(const SwitchMember& m, int32_t v) {
       break;
   }
   m.apply(v);
-  if (m.source != 0 && m.state != nullptr) publish_state(m.source, m.state());
+  if (m.source != 0 && m.state != nullptr) cm_publish_state(m.source, m.state());
   record_brush_parameter16(m.index, int16_t(v));
 }
 
@@ -462,26 +465,26 @@ void append_switches(std::vector<BrushControlCommand>* out, std::index_sequence<
 struct MemberState {
   bool align_to_path = false;
 };
-MemberState& M() {
+MemberState& cm_members() {
   static MemberState state;
   return state;
 }
 
 void publish_align_to_path() {
-  publish_state(kSourceAlignToPath, M().align_to_path && current_tool_is_brush());
+  cm_publish_state(kSourceAlignToPath, cm_members().align_to_path && current_tool_is_brush());
 }
 
 void apply_deformable(bool on, bool record) {
-  set_flag(kDeformableBrushFlag, on ? 1 : 0);
-  const brush_variant& v = V();
+  cm_set_flag(kDeformableBrushFlag, on ? 1 : 0);
+  const brush_variant& v = cm_variant();
   if (v.dab_type >= 5) reset_brush_model();
   if (record) record_brush_parameter16(kDeformableBrush, on ? 1 : 0);
-  publish_state(kSourceDeformable, on);
-  set_source_value(kSourceBrushTip, v.profile);
-  set_source_value(kSourceOilTip, v.oil_profile);
+  cm_publish_state(kSourceDeformable, on);
+  cm_set_source_value(kSourceBrushTip, v.profile);
+  cm_set_source_value(kSourceOilTip, v.oil_profile);
   const bool counts = variant_deformable_brush_on(v);
-  enable(kSourceBrushTip, counts || (v.dab_type != 1 && !dab_type_is_bristle_family(v)));
-  enable(kSourceOilTip, counts || v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26);
+  cm_enable(kSourceBrushTip, counts || (v.dab_type != 1 && !dab_type_is_bristle_family(v)));
+  cm_enable(kSourceOilTip, counts || v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26);
 }
 
 const ValueMember& value_member(int16_t index) {
@@ -503,26 +506,26 @@ void append_brush_control_members(std::vector<BrushControlCommand>* commands) {
 void set_brush_opacity(int32_t value, bool substituted) {
   using namespace control_members;
   if (!substituted) {
-    S().opacity = value;
-    V().opacity = field_of(value);
-  } else if (brush_variant* sub = substituted_variant()) {
+    cm_state().opacity = value;
+    cm_variant().opacity = field_of(value);
+  } else if (brush_variant* sub = cm_substituted_variant()) {
     BrushDataSources& sources = brush_data_sources();
     sources.substitution_opacity.SetValue(value);
     sub->opacity = field_of(sources.substitution_opacity.GetValue());
   }
-  notify(75, S().opacity, 0);
+  cm_notify(75, cm_state().opacity, 0);
 }
 
 void set_brush_grain(int32_t value, bool substituted) {
   using namespace control_members;
   if (!substituted) {
-    S().grain = value;
-    V().grain = field_of(value);
-  } else if (brush_variant* sub = substituted_variant()) {
+    cm_state().grain = value;
+    cm_variant().grain = field_of(value);
+  } else if (brush_variant* sub = cm_substituted_variant()) {
     sub->grain = field_of(value);
-    S().substituted_grain = value;
+    cm_state().substituted_grain = value;
   }
-  notify(49, S().grain, 0);
+  cm_notify(49, cm_state().grain, 0);
 }
 
 void set_bristle_number(int32_t value) {
@@ -548,32 +551,32 @@ void set_clone_jitter_time(int32_t value) {
 
 void set_use_clone_color(int32_t value) {
   using namespace control_members;
-  V().clone_sample = value != 0 ? 1 : 0;
-  notify(kSourceUseCloneColor, value, 0);
-  const bool takes_clone_colour = V().clone_sample == 1 && current_tool_is_brush();
-  enable(kSourceCurrentColor, !takes_clone_colour);
-  enable(kSourceBackgroundColor, !takes_clone_colour);
-  publish_state(kSourceToggleUseCloneColor, takes_clone_colour);
+  cm_variant().clone_sample = value != 0 ? 1 : 0;
+  cm_notify(kSourceUseCloneColor, value, 0);
+  const bool takes_clone_colour = cm_variant().clone_sample == 1 && current_tool_is_brush();
+  cm_enable(kSourceCurrentColor, !takes_clone_colour);
+  cm_enable(kSourceBackgroundColor, !takes_clone_colour);
+  cm_publish_state(kSourceToggleUseCloneColor, takes_clone_colour);
 }
 
 void toggle_use_clone_color() {
   using namespace control_members;
-  const int32_t on = V().clone_sample != 0 ? 0 : 1;
-  V().clone_sample = uint8_t(on);
+  const int32_t on = cm_variant().clone_sample != 0 ? 0 : 1;
+  cm_variant().clone_sample = uint8_t(on);
   record_brush_parameter16(kUseCloneColor, int16_t(on));
   set_use_clone_color(on);
   if (auto f = brush_control_services().enable_clone_controls)
-    f(current_brush_mode_code() == 5 || V().clone_sample == 1);
+    f(current_brush_mode_code() == 5 || cm_variant().clone_sample == 1);
 }
 
 void set_color_variability_type(int16_t type) {
   using namespace control_members;
-  V().color_variability_type = type;
-  set_source_value(kSourceColorVariabilityType, type);
-  const bool enabled = (type == 0 || type == 1) && V().stroke_type != kStrokeImageHose;
-  enable(kSourceHue, enabled);
-  enable(kSourceSaturation, enabled);
-  enable(kSourceValue, enabled);
+  cm_variant().color_variability_type = type;
+  cm_set_source_value(kSourceColorVariabilityType, type);
+  const bool enabled = (type == 0 || type == 1) && cm_variant().stroke_type != kStrokeImageHose;
+  cm_enable(kSourceHue, enabled);
+  cm_enable(kSourceSaturation, enabled);
+  cm_enable(kSourceValue, enabled);
   if (enabled)
     if (auto f = brush_control_services().set_color_variability_texts) f(type);
   record_brush_parameter16(kColorVariabilityType, type);
@@ -584,14 +587,14 @@ void set_color_variability_type(int16_t type) {
 
 void set_multiple_bristles(bool on) {
   using namespace control_members;
-  V().stroke_type = on ? kStrokeMulti : kStrokeSingle;
+  cm_variant().stroke_type = on ? kStrokeMulti : kStrokeSingle;
   stroke_type_follow_up();
 }
 
 void set_new_brush_model(bool on) {
   using namespace control_members;
-  V().stroke_type = on ? kStrokeRake : kStrokeSingle;
-  set_source_value(kSourceStrokeType, V().stroke_type);
+  cm_variant().stroke_type = on ? kStrokeRake : kStrokeSingle;
+  cm_set_source_value(kSourceStrokeType, cm_variant().stroke_type);
   stroke_type_follow_up();
 }
 
@@ -612,7 +615,7 @@ bool run_brush_control_member_command(const std::string& name, int32_t value, in
       return true;
     }
     if (m.effect == E::kOpacity || m.effect == E::kGrain) {
-      const bool substituted = modifiers != 0 && substituted_variant() != nullptr;
+      const bool substituted = modifiers != 0 && cm_substituted_variant() != nullptr;
       if (m.effect == E::kOpacity)
         set_brush_opacity(value, substituted);
       else
@@ -633,7 +636,7 @@ bool run_brush_control_member_command(const std::string& name, int32_t value, in
     const int32_t on = m.state() ? 0 : 1;
     m.apply(on);
     record_brush_parameter16(m.index, int16_t(on));
-    publish_state(m.source, m.state());
+    cm_publish_state(m.source, m.state());
     return true;
   }
   if (name == "Set Color Variability Type") {
@@ -648,19 +651,19 @@ bool run_brush_control_member_command(const std::string& name, int32_t value, in
     toggle_align_to_path();
     return true;
   }
-  return false;
+  return run_brush_expression_command(name, value);
 }
 
 // --- Align to path ---
 
 bool is_align_to_path_on() {
   using namespace control_members;
-  return M().align_to_path;
+  return cm_members().align_to_path;
 }
 
 void toggle_align_to_path() {
   using namespace control_members;
-  M().align_to_path = !M().align_to_path;
+  cm_members().align_to_path = !cm_members().align_to_path;
   publish_align_to_path();
 }
 
@@ -669,11 +672,11 @@ void align_to_path_after_layer_change(bool picture_has_kind2_layer) {
   auto draw_style = document_tool_services().brush_draw_style_flag;
   const bool draw_style_on = draw_style != nullptr && draw_style();
   if (picture_has_kind2_layer && !draw_style_on) return;
-  M().align_to_path = false;
-  publish_state(kSourceAlignToPath, false);
+  cm_members().align_to_path = false;
+  cm_publish_state(kSourceAlignToPath, false);
 }
 
 void reset_brush_control_members_for_tests() {
   using namespace control_members;
-  M() = MemberState{};
+  cm_members() = MemberState{};
 }

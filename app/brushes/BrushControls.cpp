@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
+#include "app/brushes/BrushExpressionControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -268,6 +269,7 @@ const std::vector<BrushControlCommand>& brush_control_commands() {
          65536, 0, 0, play_plain<set_brush_min_radius_fraction, kMinRadiusFractionSlider>},
     };
     append_brush_control_members(&rows);
+    append_brush_expression_commands(&rows);
     return rows;
   }();
   return commands;
@@ -404,6 +406,7 @@ std::string print_brush_control_value(const BrushControlCommand& command, int32_
     case BrushControlKind::kSwitch16:
       return name + (value != 0 ? " checked" : " unchecked");
     case BrushControlKind::kCode16:
+    case BrushControlKind::kMenu16:
       return name + " " + std::to_string(int16_t(value));
     case BrushControlKind::kValue32:
       break;
@@ -445,7 +448,7 @@ BrushControlError parse_brush_control_line(const std::string& line, std::vector<
     Cursor c{rest.data(), rest.data() + rest.size()};
     c.skip_blanks();
     if (c.at_line_end()) return BrushControlError::kLineEndedEarly;
-    if (command->kind == BrushControlKind::kCode16) {
+    if (command->kind == BrushControlKind::kCode16 || command->kind == BrushControlKind::kMenu16) {
       int64_t whole = 0;
       if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
       value = int32_t(whole);
@@ -525,6 +528,12 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
     field.size = 4;
     field.step = c->step;
     field.display_code = c->display_code;
+  } else if (c->kind == BrushControlKind::kMenu16) {
+    field.kind = kFieldMenuItem;
+    field.size = 2;
+    field.label = 0;
+    field.menu_id = c->display_code;
+    field.item_count = int16_t(c->maximum);
   } else {
     field.kind = c->kind == BrushControlKind::kSwitch16 ? kFieldBoolean16 : kFieldInteger16;
     field.size = 2;

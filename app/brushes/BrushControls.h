@@ -118,7 +118,9 @@ enum class BrushValueForm : int8_t {
   kReal = 3,      // a real number
   kWhole = 4,     // a whole number standing for a 16.16 value
 };
-enum class BrushControlKind : int8_t { kValue32, kCode16, kSwitch16, kBuild };
+// kMenu16 is a code the script editor offers as an item of menu
+// `display_code` with `maximum` items.
+enum class BrushControlKind : int8_t { kValue32, kCode16, kSwitch16, kBuild, kMenu16 };
 
 using BrushControlError = ScriptTextError;
 

@@ -1,5 +1,7 @@
 #include "app/brushes/BrushControlMembers.h"
 
+#include "app/brushes/BrushExpressionControls.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -36,6 +39,7 @@ struct Seen {
   std::map<int32_t, bool> enabled;
   std::map<int, bool> menu;  // dab-type menu items
   std::vector<int16_t> texts;
+  std::vector<ScriptFieldDescription> described;
   int resets = 0, ghost_hides = 0, colour_setups = 0;
   bool brush_tool = true;
   bool draw_style = false;
@@ -82,6 +86,7 @@ class BrushControlMembers : public ::testing::Test {
         seen().records.back().value = v;
       }
     };
+    scripts.describe_field = [](const ScriptFieldDescription& f) { seen().described.push_back(f); };
     bw::seams::install(scripts);
     DocumentApplicationServices app;
     app.set_data_source_value = [](int32_t id, int32_t v, bool) { seen().values[id] = v; };
@@ -475,6 +480,88 @@ TEST_F(BrushControlMembers, EveryCommandRegistersOnceInOrder) {
     for (const BrushControlCommand& b : brush_control_commands()) same += a.index == b.index;
     EXPECT_EQ(same, 1) << a.name;
   }
+}
+
+// --- Expressions ---
+
+TEST_F(BrushControlMembers, PlayedSelectorsPublishTheItem) {
+  Play("expression_palette_radius 3");
+  EXPECT_EQ(V().radius_animator, 3);
+  EXPECT_EQ(seen().values[176], 2);
+  EXPECT_EQ(seen().enabled.count(40), 0u);  // left to the synchronisation
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(19, 3)});
+  EXPECT_EQ(expression_selector_item(19), 2);
+  // Any 16-bit code is read; its low byte is kept.
+  PlayRecord(Record16(135, 0x10C));
+  EXPECT_EQ(V().volume_animator, 12);
+  EXPECT_EQ(seen().records.back(), R16(135, 0x10C));
+
+  // The script editor offers each selector's menu.
+  for (const auto& [index, menu] : {std::pair<int16_t, int16_t>{19, 100}, {135, 533}, {53, 102}}) {
+    const std::vector<uint8_t> r = Record16(index, 1);
+    seen().described.clear();
+    ASSERT_TRUE(list_brush_control_record(r.data(), r.size(), 0));
+    ASSERT_EQ(seen().described.size(), 1u);
+    EXPECT_EQ(seen().described[0].menu_id, menu) << index;
+    EXPECT_EQ(seen().described[0].item_count, 11);
+  }
+}
+
+TEST_F(BrushControlMembers, PopUpsEnableTheDirectionAmount) {
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Size", 2, 0));
+  EXPECT_EQ(V().radius_animator, 3);
+  EXPECT_TRUE(seen().enabled[40]);
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Size", 0, 0));
+  EXPECT_FALSE(seen().enabled[40]);
+  EXPECT_EQ(seen().records, (std::vector<Rec>{R16(19, 3), R16(19, 1)}));
+  EXPECT_EQ(seen().values.count(176), 0u);  // the pop-up shows it already
+
+  V().dab_type = 12;
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Jitter", 2, 0));
+  EXPECT_FALSE(seen().enabled[36]);
+  V().dab_type = 0;
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Jitter", 2, 0));
+  EXPECT_TRUE(seen().enabled[36]);
+
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Color", 2, 0));
+  EXPECT_EQ(seen().colour_setups, 1);
+
+  V().stroke_type = 3;
+  ASSERT_TRUE(run_brush_size_control_command("Set Nozzle Rank 2", 2, 0));
+  EXPECT_TRUE(seen().enabled[38]);
+  EXPECT_EQ(seen().values[238], 2);
+  V().stroke_type = 0;
+  ASSERT_TRUE(run_brush_size_control_command("Set Nozzle Rank 2", 2, 0));
+  EXPECT_FALSE(seen().enabled[38]);
+}
+
+TEST_F(BrushControlMembers, InvertSwitchesSetTheirBits) {
+  Play("expression_opacity_invert checked");
+  EXPECT_EQ(V().behavior_flags, 0x100u);
+  EXPECT_TRUE(seen().states[173]);
+  Play("expression_opacity_invert unchecked");
+  EXPECT_EQ(V().behavior_flags, 0u);
+  EXPECT_FALSE(seen().states[173]);
+  ASSERT_TRUE(run_brush_size_control_command("Toggle Expression Volume Invert", 0x101, 0));
+  EXPECT_EQ(V().behavior_flags, 0x100000u);
+  EXPECT_EQ(seen().records.back(), R16(136, 1));
+}
+
+TEST_F(BrushControlMembers, DirectionSliderFansOutToThirteenRecords) {
+  Play("direction_slider 40 percent");
+  for (int i = 0; i < kDirectionCells; ++i) EXPECT_EQ(S().direction[i], 26214) << i;
+  EXPECT_NEAR(V().direction_volume, 0.4f, 1e-4);
+  EXPECT_NEAR(V().direction_angle, 0.4f, 1e-4);
+  ASSERT_EQ(seen().records.size(), 13u);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(seen().records[i], R32(int16_t(152 + i), 26214));
+  EXPECT_EQ(seen().notices[41], 26214);
+
+  seen().records.clear();
+  Play("direction_opacity_slider 150 percent");
+  EXPECT_EQ(S().direction[8], 98304);
+  EXPECT_EQ(V().direction_opacity, 1.5f);
+  ASSERT_TRUE(run_brush_size_control_command("Set Direction Size", 6554, 0));
+  EXPECT_EQ(seen().records.back(), R32(163, 6554));
 }
 
 }  // namespace memberstest
