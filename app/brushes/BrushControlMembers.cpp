@@ -1,5 +1,6 @@
 #include "app/brushes/BrushControlMembers.h"
 
+#include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
 
 #include <utility>
@@ -480,8 +481,8 @@ void apply_deformable(bool on, bool record) {
   if (v.dab_type >= 5) reset_brush_model();
   if (record) record_brush_parameter16(kDeformableBrush, on ? 1 : 0);
   cm_publish_state(kSourceDeformable, on);
-  cm_set_source_value(kSourceBrushTip, v.profile);
-  cm_set_source_value(kSourceOilTip, v.oil_profile);
+  cm_set_source_value(kSourceBrushTip, brush_tip_index());
+  cm_set_source_value(kSourceOilTip, oil_tip_index());
   const bool counts = variant_deformable_brush_on(v);
   cm_enable(kSourceBrushTip, counts || (v.dab_type != 1 && !dab_type_is_bristle_family(v)));
   cm_enable(kSourceOilTip, counts || v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26);
@@ -651,6 +652,7 @@ bool run_brush_control_member_command(const std::string& name, int32_t value, in
     toggle_align_to_path();
     return true;
   }
+  if (run_brush_dab_type_command(name, value)) return true;
   return run_brush_expression_command(name, value);
 }
 

@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
+#include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
@@ -96,6 +97,7 @@ BrushControlState& brush_control_state() {
 void reset_brush_controls_for_tests() {
   brush_control_state() = BrushControlState{};
   reset_brush_control_members_for_tests();
+  reset_brush_dab_type_controls_for_tests();
 }
 
 int32_t cell_from_field(float field) {
@@ -268,6 +270,7 @@ const std::vector<BrushControlCommand>& brush_control_commands() {
         {"min_radius_fraction_slider", kMinRadiusFractionSlider, K::kValue32, F::kReal, 52, 0,
          65536, 0, 0, play_plain<set_brush_min_radius_fraction, kMinRadiusFractionSlider>},
     };
+    append_brush_dab_type_commands(&rows);
     append_brush_control_members(&rows);
     append_brush_expression_commands(&rows);
     return rows;

@@ -1,5 +1,6 @@
 #include "app/brushes/BrushControlMembers.h"
 
+#include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ struct Seen {
   std::map<int32_t, bool> states;
   std::map<int32_t, bool> enabled;
   std::map<int, bool> menu;  // dab-type menu items
+  std::map<int, bool> menu187, menu167;
   std::vector<int16_t> texts;
   std::vector<ScriptFieldDescription> described;
   int resets = 0, ghost_hides = 0, colour_setups = 0;
@@ -103,6 +105,8 @@ class BrushControlMembers : public ::testing::Test {
     BrushControlServices controls;
     controls.enable_menu_item = [](int16_t menu, int16_t item, bool on) {
       if (menu == kBrushMenuDabType) seen().menu[item] = on;
+      if (menu == kBrushMenuStrokeType) seen().menu187[item] = on;
+      if (menu == kBrushMenuBrushSource) seen().menu167[item] = on;
     };
     controls.current_tool_is_brush = [] { return seen().brush_tool; };
     controls.setup_engine_color_source = [] { ++seen().colour_setups; };
@@ -562,6 +566,130 @@ TEST_F(BrushControlMembers, DirectionSliderFansOutToThirteenRecords) {
   EXPECT_EQ(V().direction_opacity, 1.5f);
   ASSERT_TRUE(run_brush_size_control_command("Set Direction Size", 6554, 0));
   EXPECT_EQ(seen().records.back(), R32(163, 6554));
+}
+
+// --- Dab type, brush source, stroke type, tips ---
+
+TEST_F(BrushControlMembers, LineAirbrushTakesAColourSourceFirst) {
+  V().brush_source = 3;
+  Play("dab_type 11");
+  EXPECT_EQ(V().dab_type, 11);
+  EXPECT_EQ(V().brush_source, 0);
+  ASSERT_EQ(seen().records.size(), 2u);
+  EXPECT_EQ(seen().records[0], R16(107, 0));
+  EXPECT_EQ(seen().records[1], R16(57, 11));
+  EXPECT_EQ(seen().values[155], 11);
+  EXPECT_TRUE(seen().menu167[2]);
+  EXPECT_FALSE(seen().menu167[3]);
+  EXPECT_TRUE(seen().enabled[84]);
+  EXPECT_EQ(dab_type_change_depth(), 0);
+
+  // Projection keeps a pattern but not a pattern-opacity source.
+  seen().records.clear();
+  V().brush_source = 5;
+  Play("dab_type 12");
+  EXPECT_EQ(V().brush_source, 3);
+  EXPECT_TRUE(seen().menu167[5]);
+  EXPECT_FALSE(seen().menu167[6]);
+}
+
+TEST_F(BrushControlMembers, DabTypeEnablesItsControls) {
+  struct Case {
+    int16_t dab_type;
+    int32_t source;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {2, 5, true},    {0, 5, false},  {7, 81, false},  {0, 81, true},  {0, 10, true},
+      {5, 10, false},  {5, 15, true},  {0, 15, false},  {5, 432, true}, {0, 432, false},
+      {24, 66, true},  {0, 66, false}, {24, 24, false}, {0, 24, true},  {12, 152, false},
+      {14, 178, true}, {4, 178, true}, {0, 178, false}, {20, 90, true}, {0, 481, true},
+  };
+  for (const Case& c : cases) {
+    seen().enabled.clear();
+    V() = brush_variant{};
+    V().dab_type = c.dab_type;  // no build needed for a model; classic ones build
+    set_brush_building_allowed(true);
+    take_dab_build_snapshot();
+    set_dab_type(c.dab_type);
+    ASSERT_TRUE(seen().enabled.count(c.source)) << c.dab_type << " " << c.source;
+    EXPECT_EQ(seen().enabled[c.source], c.enabled) << c.dab_type << " " << c.source;
+  }
+  // The stroke-type pop-up's items 2 to 4 are for the classic dab types.
+  set_dab_type(5);
+  EXPECT_FALSE(seen().menu187[3]);
+  // A brush model leaves the rake controls off, even for a rake stroke.
+  V().stroke_type = 2;
+  set_dab_type(6);
+  EXPECT_FALSE(seen().enabled[282]);
+}
+
+TEST_F(BrushControlMembers, AFailedBuildRestoresThePreviousDabType) {
+  // The previous type's dab is built; the new one cannot be.
+  V().dab_type = 0;
+  take_dab_build_snapshot();
+  set_brush_building_allowed(false);
+  set_dab_type(3);
+  EXPECT_EQ(V().dab_type, 0);
+  EXPECT_TRUE(seen().records.empty());  // nothing could be built
+  EXPECT_EQ(dab_type_change_depth(), 0);
+
+  set_brush_building_allowed(true);
+  seen().records.clear();
+  host.variant_ptr = nullptr;  // the pen maker finds no variant: every build fails
+  set_dab_type(3);
+  EXPECT_EQ(V().dab_type, 0);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(57, 0)});
+  EXPECT_EQ(dab_type_change_depth(), 0);
+}
+
+TEST_F(BrushControlMembers, BrushTips) {
+  V().dab_type = 5;  // a model: no dab to build
+  ASSERT_TRUE(run_brush_size_control_command("Set Brush Tip", 2, 0));
+  EXPECT_EQ(V().profile, 3);
+  EXPECT_EQ(V().oil_profile, 3);
+  EXPECT_TRUE(seen().records.empty());  // the palette command records nothing
+  EXPECT_EQ(seen().values[87], 7);      // a bristle type without deformable bristles
+
+  Play("brush_tip 4");
+  EXPECT_EQ(V().profile, 4);
+  EXPECT_EQ(V().oil_profile, 4);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(32, 4)});
+
+  V().dab_type = 24;
+  ASSERT_TRUE(run_brush_size_control_command("Set Artists' Oils Brush Tip", 2, 0));
+  EXPECT_EQ(V().oil_profile, 10);
+  EXPECT_EQ(seen().values[397], 2);
+  EXPECT_EQ(seen().values[87], 7);
+  V().dab_type = 0;
+  V().profile = 2;
+  EXPECT_EQ(brush_tip_index(), 1);
+  EXPECT_EQ(oil_tip_index(), 7);
+}
+
+TEST_F(BrushControlMembers, StrokeTypeChoice) {
+  Play("stroke_type 3");
+  EXPECT_EQ(V().stroke_type, 3);
+  EXPECT_EQ(seen().records.back(), R16(58, 3));
+  EXPECT_EQ(seen().values[306], 3);
+  EXPECT_TRUE(seen().enabled[236]);
+  EXPECT_FALSE(seen().enabled[149]);
+  EXPECT_FALSE(seen().menu[6]);
+  ASSERT_TRUE(run_brush_size_control_command("Set Stroke Type", 0, 0));
+  EXPECT_TRUE(seen().enabled[149]);
+  EXPECT_FALSE(seen().enabled[236]);
+  EXPECT_TRUE(seen().menu[6]);
+}
+
+TEST_F(BrushControlMembers, ImpastoDepthControlsFollowTheDrawingMask) {
+  V().z_drawing_mask = 0x2;
+  V().dab_type = 24;
+  enable_impasto_depth_controls();
+  EXPECT_TRUE(seen().enabled[218]);
+  EXPECT_FALSE(seen().enabled[215]);
+  V().z_drawing_mask = 0;
+  enable_impasto_depth_controls();
+  EXPECT_FALSE(seen().enabled[218]);
 }
 
 }  // namespace memberstest
