@@ -9,6 +9,9 @@
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "app/brushes/BrushControlMembers.h"
+#include "app/brushes/BrushDabTypeControls.h"
+#include "app/brushes/BrushExpressionControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -93,6 +96,8 @@ BrushControlState& brush_control_state() {
 
 void reset_brush_controls_for_tests() {
   brush_control_state() = BrushControlState{};
+  reset_brush_control_members_for_tests();
+  reset_brush_dab_type_controls_for_tests();
 }
 
 int32_t cell_from_field(float field) {
@@ -244,26 +249,32 @@ using F = BrushValueForm;
 }  // namespace
 
 const std::vector<BrushControlCommand>& brush_control_commands() {
-  static const std::vector<BrushControlCommand> commands = {
-      {"size_slider", kSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6, play_size_centre},
-      {"plus_or_minus_size_slider", kPlusMinusSizeSlider, K::kValue32, F::kReal, 52, 0, 65536, 0, 7,
-       play_plain<set_brush_size_spread, kPlusMinusSizeSlider>},
-      {"percent_of_size_slider", kPercentOfSizeSlider, K::kValue32, F::kReal, 53, 66191, 131072, 0,
-       8, play_plain<set_brush_size_step, kPercentOfSizeSlider>},
-      {"base_angle_slider", kBaseAngleSlider, K::kValue32, F::kAngle, 55, 0, kTwoPi, kOneDegree, 5,
-       play_plain<set_brush_angle, kBaseAngleSlider>},
-      {"delta_angle_slider", kDeltaAngleSlider, K::kValue32, F::kAngle, 56, 0, kPi, kOneDegree, 5,
-       play_plain<set_brush_angle_range, kDeltaAngleSlider>},
-      {"angle_delta_slider", kAngleDeltaSlider, K::kValue32, F::kAngle, 57, 0, kPi, kOneDegree, 5,
-       play_plain<set_brush_angle_step, kAngleDeltaSlider>},
-      {"thinness_slider", kThinnessSlider, K::kValue32, F::kFraction, 54, 655, 65536, 0, 0,
-       play_plain<set_brush_squeeze, kThinnessSlider>},
-      {"build", kBuild, K::kBuild, F::kNone, 49, 1, 0, 0, 0, play_build},
-      {"max_size_slider", kMaxSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6,
-       play_max_size},
-      {"min_radius_fraction_slider", kMinRadiusFractionSlider, K::kValue32, F::kReal, 52, 0, 65536,
-       0, 0, play_plain<set_brush_min_radius_fraction, kMinRadiusFractionSlider>},
-  };
+  static const std::vector<BrushControlCommand> commands = [] {
+    std::vector<BrushControlCommand> rows = {
+        {"size_slider", kSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6, play_size_centre},
+        {"plus_or_minus_size_slider", kPlusMinusSizeSlider, K::kValue32, F::kReal, 52, 0, 65536, 0,
+         7, play_plain<set_brush_size_spread, kPlusMinusSizeSlider>},
+        {"percent_of_size_slider", kPercentOfSizeSlider, K::kValue32, F::kReal, 53, 66191, 131072,
+         0, 8, play_plain<set_brush_size_step, kPercentOfSizeSlider>},
+        {"base_angle_slider", kBaseAngleSlider, K::kValue32, F::kAngle, 55, 0, kTwoPi, kOneDegree,
+         5, play_plain<set_brush_angle, kBaseAngleSlider>},
+        {"delta_angle_slider", kDeltaAngleSlider, K::kValue32, F::kAngle, 56, 0, kPi, kOneDegree, 5,
+         play_plain<set_brush_angle_range, kDeltaAngleSlider>},
+        {"angle_delta_slider", kAngleDeltaSlider, K::kValue32, F::kAngle, 57, 0, kPi, kOneDegree, 5,
+         play_plain<set_brush_angle_step, kAngleDeltaSlider>},
+        {"thinness_slider", kThinnessSlider, K::kValue32, F::kFraction, 54, 655, 65536, 0, 0,
+         play_plain<set_brush_squeeze, kThinnessSlider>},
+        {"build", kBuild, K::kBuild, F::kNone, 49, 1, 0, 0, 0, play_build},
+        {"max_size_slider", kMaxSizeSlider, K::kValue32, F::kReal, 51, 0, kLn750, 0, 6,
+         play_max_size},
+        {"min_radius_fraction_slider", kMinRadiusFractionSlider, K::kValue32, F::kReal, 52, 0,
+         65536, 0, 0, play_plain<set_brush_min_radius_fraction, kMinRadiusFractionSlider>},
+    };
+    append_brush_dab_type_commands(&rows);
+    append_brush_control_members(&rows);
+    append_brush_expression_commands(&rows);
+    return rows;
+  }();
   return commands;
 }
 
@@ -398,6 +409,7 @@ std::string print_brush_control_value(const BrushControlCommand& command, int32_
     case BrushControlKind::kSwitch16:
       return name + (value != 0 ? " checked" : " unchecked");
     case BrushControlKind::kCode16:
+    case BrushControlKind::kMenu16:
       return name + " " + std::to_string(int16_t(value));
     case BrushControlKind::kValue32:
       break;
@@ -439,7 +451,7 @@ BrushControlError parse_brush_control_line(const std::string& line, std::vector<
     Cursor c{rest.data(), rest.data() + rest.size()};
     c.skip_blanks();
     if (c.at_line_end()) return BrushControlError::kLineEndedEarly;
-    if (command->kind == BrushControlKind::kCode16) {
+    if (command->kind == BrushControlKind::kCode16 || command->kind == BrushControlKind::kMenu16) {
       int64_t whole = 0;
       if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
       value = int32_t(whole);
@@ -519,6 +531,12 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
     field.size = 4;
     field.step = c->step;
     field.display_code = c->display_code;
+  } else if (c->kind == BrushControlKind::kMenu16) {
+    field.kind = kFieldMenuItem;
+    field.size = 2;
+    field.label = 0;
+    field.menu_id = c->display_code;
+    field.item_count = int16_t(c->maximum);
   } else {
     field.kind = c->kind == BrushControlKind::kSwitch16 ? kFieldBoolean16 : kFieldInteger16;
     field.size = 2;
@@ -726,7 +744,7 @@ bool run_brush_size_control_command(const std::string& name, int32_t value, int1
     build_brush_if_needed(true);
     return true;
   }
-  return false;
+  return run_brush_control_member_command(name, value, modifiers);
 }
 
 // --- The dab build ---

@@ -118,7 +118,9 @@ enum class BrushValueForm : int8_t {
   kReal = 3,      // a real number
   kWhole = 4,     // a whole number standing for a 16.16 value
 };
-enum class BrushControlKind : int8_t { kValue32, kCode16, kSwitch16, kBuild };
+// kMenu16 is a code the script editor offers as an item of menu
+// `display_code` with `maximum` items.
+enum class BrushControlKind : int8_t { kValue32, kCode16, kSwitch16, kBuild, kMenu16 };
 
 using BrushControlError = ScriptTextError;
 
@@ -216,7 +218,8 @@ void live_set_brush_size();
 // A palette control's change through ExecuteCommandByName: the size and
 // shape commands ("Set Brush Size" ...), with the new value (16.16) and the
 // modifier keys of the change (any set bit means the substituted tool).
-// False for a name not of this group.
+// Other names go to run_brush_control_member_command; false for a name of
+// neither group.
 bool run_brush_size_control_command(const std::string& name, int32_t value, int16_t modifiers);
 
 // --- The dab build ---

@@ -148,6 +148,14 @@ inline const BrushCloneServices& brush_clone_services() {
   return bw::seams::current<BrushCloneServices>();
 }
 
+// Menus of the brush controls for enable_menu_item: the dab-type menu
+// (items numbered dab type + 1; it has no resource number of its own) and
+// the method, brush-source and stroke-type pop-ups.
+inline constexpr int16_t kBrushMenuDabType = 0;
+inline constexpr int16_t kBrushMenuMethod = 166;
+inline constexpr int16_t kBrushMenuBrushSource = 167;
+inline constexpr int16_t kBrushMenuStrokeType = 187;
+
 // What the method pop-ups need of the dialog layer: the controls that only
 // some methods use, enabled or disabled, and the indicators that follow the
 // method.
@@ -159,9 +167,24 @@ struct BrushControlServices {
   // The impasto drawing-target menu brought in line with the method.
   void (*update_impasto_draw_to)() = nullptr;
   void (*refresh_brush_caution_icon)() = nullptr;
+  // Enables or disables item `item` of menu `menu`.
+  void (*enable_menu_item)(int16_t menu, int16_t item, bool enabled) = nullptr;
+  // True when the current tool paints with the brush. Null: it does not.
+  bool (*current_tool_is_brush)() = nullptr;
+  // The stroke core's colour-source set-up and dab-shape values taken
+  // again from the current variant.
+  void (*setup_engine_color_source)() = nullptr;
+  void (*refresh_engine_dab_shape)() = nullptr;
+  // The colour picker's controls brought in line with the variant.
+  void (*update_color_picker_controls)(int16_t what, int16_t how) = nullptr;
+  // The hue, saturation and value controls' texts for a colour
+  // variability type (0 HSV, 1 RGB), from the interface's string lists.
+  void (*set_color_variability_texts)(int16_t type) = nullptr;
 };
 BW_SEAM_TABLE(BrushControlServices, enable_water_controls, enable_clone_controls,
-              enable_data_source, update_impasto_draw_to, refresh_brush_caution_icon)
+              enable_data_source, update_impasto_draw_to, refresh_brush_caution_icon,
+              enable_menu_item, current_tool_is_brush, setup_engine_color_source,
+              refresh_engine_dab_shape, update_color_picker_controls, set_color_variability_texts)
 inline const BrushControlServices& brush_control_services() {
   return bw::seams::current<BrushControlServices>();
 }

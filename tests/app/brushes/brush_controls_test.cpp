@@ -461,7 +461,7 @@ TEST_F(BrushControls, SetBrushSizeCommandCommitsMaxSize) {
   ASSERT_TRUE(run_brush_size_control_command("Set Brush Size", fixed_log(8 * 65536), 0x800));
   EXPECT_NEAR(eraser.radius, 8.0f, 0.001f);
   EXPECT_EQ(S().size, 196328);
-  EXPECT_FALSE(run_brush_size_control_command("Set Brush Opacity", 0, 0));
+  EXPECT_FALSE(run_brush_size_control_command("Set No Such Control", 0, 0));
 
   // A slider that changed the cell in place.
   seen().substituted = nullptr;

@@ -613,13 +613,19 @@ const CommandTableRow* row_named(const char* name) {
     if (row.name != nullptr && std::strcmp(row.name, name) == 0) return &row;
   return nullptr;
 }
+// "n_multi_slider" names two rows (indices 11 and 111).
+const CommandTableRow* row_named(const char* name, int16_t parameter) {
+  for (const CommandTableRow& row : command_table_rows())
+    if (row.name != nullptr && std::strcmp(row.name, name) == 0 && row.parameter == parameter)
+      return &row;
+  return nullptr;
+}
 
 TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
   ScriptHandler brush = nullptr;
   for (const BrushControlCommand& c : brush_control_commands()) {
-    const CommandTableRow* row = row_named(c.name);
+    const CommandTableRow* row = row_named(c.name, c.index);
     ASSERT_NE(row, nullptr) << c.name;
-    EXPECT_EQ(row->parameter, c.index) << c.name;
     EXPECT_EQ(row->wide, c.kind == BrushControlKind::kValue32) << c.name;
     const CommandNameEntry* e = find_command_by_name(c.name);
     ASSERT_NE(e, nullptr) << c.name;

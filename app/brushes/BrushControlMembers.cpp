@@ -1,0 +1,684 @@
+#include "app/brushes/BrushControlMembers.h"
+
+#include "app/brushes/BrushDabTypeControls.h"
+#include "app/brushes/BrushExpressionControls.h"
+
+#include <utility>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/VariantPredicates.h"
+#include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushPublishing.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/MethodPopups.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ToolSeams.h"
+
+namespace control_members {
+
+// Numbered data sources of this group.
+constexpr int32_t kSourceBristleNumber = 7;
+constexpr int32_t kSourceDabPreview = 23;
+constexpr int32_t kSourceBrushTip = 87;
+constexpr int32_t kSourceCurrentColor = 136;
+constexpr int32_t kSourceBackgroundColor = 4;
+constexpr int32_t kSourceColorVariabilityType = 111;
+constexpr int32_t kSourceHue = 149;
+constexpr int32_t kSourceSaturation = 150;
+constexpr int32_t kSourceValue = 151;
+constexpr int32_t kSourceCubicIntermediates = 230;
+constexpr int32_t kSourceRakeFirst = 280;
+constexpr int32_t kSourceRakeLast = 284;
+constexpr int32_t kSourceStrokeType = 306;
+constexpr int32_t kSourceUseCloneColor = 326;
+constexpr int32_t kSourceToggleUseCloneColor = 391;
+constexpr int32_t kSourceAlignToPath = 396;
+constexpr int32_t kSourceOilTip = 397;
+constexpr int32_t kSourceDeformable = 432;
+
+constexpr int16_t kMultipleBristles = 17;
+constexpr int16_t kUseCloneColor = 18;
+constexpr int16_t kNewBrushModel = 37;
+constexpr int16_t kColorVariabilityType = 108;
+constexpr int16_t kCubicIntermediates = 111;
+constexpr int16_t kDeformableBrush = 179;
+
+constexpr uint32_t kRandomGrainLookup = 0x4;
+constexpr uint32_t kRandomCloneLookup = 0x10;
+constexpr uint32_t kFullEdge = 0x20;
+constexpr uint32_t kDeformableBrushFlag = 0x400000;
+
+constexpr int16_t kStrokeSingle = 0;
+constexpr int16_t kStrokeMulti = 1;
+constexpr int16_t kStrokeRake = 2;
+constexpr int16_t kStrokeImageHose = 3;
+constexpr int16_t kBrushModelMenuFirst = 6;  // dab type 5 + 1
+constexpr int16_t kBrushModelMenuLast = 27;  // dab type 26 + 1
+
+BrushControlState& cm_state() {
+  return brush_control_state();
+}
+brush_variant& cm_variant() {
+  return current_brush_variant();
+}
+
+void cm_notify(int32_t id, int32_t value, int32_t flag) {
+  notify_layer_data_source(id, value, flag);
+}
+void cm_set_source_value(int32_t id, int32_t value) {
+  if (auto f = document_application_services().set_data_source_value) f(id, value, false);
+}
+void cm_publish_state(int32_t id, bool on) {
+  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+}
+void cm_enable(int32_t id, bool enabled) {
+  if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
+}
+void cm_hide_ghost() {
+  if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
+}
+void setup_color_source() {
+  if (auto f = brush_control_services().setup_engine_color_source) f();
+}
+void update_color_picker(int16_t what, int16_t how) {
+  if (auto f = brush_control_services().update_color_picker_controls) f(what, how);
+}
+bool current_tool_is_brush() {
+  auto f = brush_control_services().current_tool_is_brush;
+  return f != nullptr && f();
+}
+brush_variant* cm_substituted_variant() {
+  auto f = brush_tool_services().substituted_variant;
+  return f != nullptr ? f() : nullptr;
+}
+void reset_brush_model() {
+  engine_context* context = current_engine_context();
+  if (context != nullptr && context->current_brush != nullptr) context->current_brush->Reset();
+}
+// The brush models are dab types 5 and above.
+void reset_brush_model_for_dab_type() {
+  if (cm_variant().dab_type > 4) reset_brush_model();
+}
+float field_of(int32_t cell) {
+  return field_from_cell(cell);
+}
+// A 16.16 count rounded to the nearest whole number, halves upwards.
+int16_t rounded_count(int32_t value) {
+  return int16_t((int64_t(value) + 32768) >> 16);
+}
+int32_t cm_saturate(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// --- 32-bit value members ---
+
+enum class Effect : int8_t {
+  kSpacing,       // commit publishes again instead of building
+  kBristle,       // setter runs the commit, with a dab build
+  kBristleScale,  // the same, without the preview notice and ghost
+  kOpacity,       // substituted-tool variant; commit sets the dab opacity
+  kGrain,         // the same for the grain
+  kFraction,      // commit records and publishes; no build
+  kFeature,       // kFraction with the brush-model reset
+  kColour,        // hue, saturation and value variability
+  kDeformable,    // deformable amounts: reset while the switch counts
+  kCount,         // a whole count kept in a 16-bit field
+  kCubic,         // the cubic-intermediates count
+};
+
+struct ValueMember {
+  const char* name;
+  int16_t index;
+  BrushValueForm form;
+  int16_t label;
+  int32_t minimum, maximum, step;
+  int16_t display_code;
+  int32_t source;
+  const char* legacy;  // palette command, or nullptr
+  Effect effect;
+  float* (*field)();
+  int32_t* (*cell)();
+  int16_t* (*count)();  // kCount and kCubic
+  bool scales_like_size = false;
+  bool refreshes_colour_source = false;
+};
+
+using F = BrushValueForm;
+using E = Effect;
+
+#define BW_FIELD(member) [] { return &cm_variant().member; }
+#define BW_CELL(member) [] { return &cm_state().member; }
+
+const ValueMember kValueMembers[] = {
+    // Opacity and grain.
+    {"concentration_slider", 2, F::kFraction, 40, 0, 65536, 0, 0, 75, "Set Brush Opacity",
+     E::kOpacity, BW_FIELD(opacity), BW_CELL(opacity), nullptr},
+    {"penetration_slider", 1, F::kFraction, 39, 0, 65536, 0, 0, 49, "Set Brush Grain", E::kGrain,
+     BW_FIELD(grain), BW_CELL(grain), nullptr},
+    // Spacing and placement.
+    {"advance_slider", 9, F::kReal, 18, 655, 131072, 0, 0, 154, "Set Dab Spacing Size", E::kSpacing,
+     BW_FIELD(advance), BW_CELL(spacing), nullptr},
+    {"min_advance_slider", 10, F::kReal, 19, 6553, 1310720, 0, 2, 153, "Set Dab Min Spacing",
+     E::kSpacing, BW_FIELD(min_advance), BW_CELL(min_spacing), nullptr, true},
+    {"jitter_slider", 8, F::kReal, 20, 0, 262144, 0, 3, 152, "Set Dab Placement Randomness",
+     E::kSpacing, BW_FIELD(jitter), BW_CELL(jitter), nullptr, false, true},
+    // Bristles.
+    {"thickness_slider", 59, F::kFraction, 59, 0, 65536, 0, 0, 9, "Set Bristle Thickness",
+     E::kBristle, BW_FIELD(factor), BW_CELL(bristle_thickness), nullptr},
+    {"clumpiness_slider", 60, F::kFraction, 58, 0, 65536, 0, 0, 5, "Set Bristle Clumpiness",
+     E::kBristle, BW_FIELD(rand_rad), BW_CELL(clumpiness), nullptr},
+    {"hair_scale_slider", 61, F::kReal, 60, 65536, 655360, 0, 0, 6, "Set Bristle Hair Scale",
+     E::kBristle, BW_FIELD(speckle_scale), BW_CELL(hair_scale), nullptr},
+    {"scale_size_slider", 62, F::kFraction, 61, 0, 65536, 0, 0, 8, "Set Bristle Scale Size",
+     E::kBristleScale, BW_FIELD(scale_size), BW_CELL(scale_size), nullptr},
+    // Rake.
+    {"contact_slider", 41, F::kAngle, 23, 0, 205888, 0, 5, 281, "Set Rake Contact Angle",
+     E::kSpacing, BW_FIELD(contact_angle), BW_CELL(rake_contact_angle), nullptr},
+    {"bristle_scale_slider", 42, F::kFraction, 24, 0, 1638400, 0, 0, 280, "Set Rake Brush Scale",
+     E::kSpacing, BW_FIELD(bristle_scale), BW_CELL(rake_brush_scale), nullptr},
+    {"turn_angle_slider", 43, F::kAngle, 25, 0, 131072, 0, 0, 284, "Set Rake Turn Amount",
+     E::kSpacing, BW_FIELD(turn), BW_CELL(rake_turn), nullptr},
+    // The bristle number registers before the cubic intermediates below.
+    {"n_multi_slider", 11, F::kReal, 26, 131072, 1966080, 0, 1, kSourceBristleNumber,
+     "Set Bristle Number", E::kCount, nullptr, BW_CELL(bristle_number), BW_FIELD(njitter)},
+    // Cloning.
+    {"clone_jitter_amount_slider", 14, F::kReal, 21, 0, 3276800, 0, 1, 98,
+     "Set Clone Location Randomness", E::kCount, nullptr, BW_CELL(clone_jitter_amount),
+     BW_FIELD(clone_jitter_amount)},
+    {"clone_jitter_time_slider", 15, F::kReal, 22, 0, 983040, 0, 1, 101,
+     "Set Clone Time Randomness", E::kCount, nullptr, BW_CELL(clone_jitter_time),
+     BW_FIELD(clone_jitter_time_threshold)},
+    // Colour variability.
+    {"hue_variability_slider", 35, F::kFraction, 67, 0, 32768, 0, 0, kSourceHue,
+     "Set Color Variability Hue", E::kColour, BW_FIELD(h_jitter), BW_CELL(hue_variability),
+     nullptr},
+    {"saturation_variability_slider", 36, F::kFraction, 68, 0, 32768, 0, 0, kSourceSaturation,
+     "Set Color Variability Saturation", E::kColour, BW_FIELD(s_jitter),
+     BW_CELL(saturation_variability), nullptr},
+    {"value_variability_slider", 34, F::kFraction, 69, 0, 32768, 0, 0, kSourceValue,
+     "Set Color Variability Value", E::kColour, BW_FIELD(v_jitter), BW_CELL(value_variability),
+     nullptr},
+    // Feature size, damping, cubic intermediates, boost.
+    {"feature_size_slider", 103, F::kFraction, 27, 0, 65536, 655, 0, 47, "Set Feature Size",
+     E::kFeature, BW_FIELD(feature_size), BW_CELL(feature_size), nullptr},
+    {"damping_slider", 104, F::kFraction, 27, 0, 65536, 655, 0, 24, "Set Damping", E::kFraction,
+     BW_FIELD(damping), BW_CELL(damping), nullptr},
+    {"min_feature_size_slider", 134, F::kFraction, 488, 0, 65536, 655, 0, 56,
+     "Set Brush Min Feature Size", E::kFraction, BW_FIELD(min_feature_size),
+     BW_CELL(min_feature_size), nullptr},
+    {"n_multi_slider", kCubicIntermediates, F::kReal, 26, 131072, 1966080, 65536, 1,
+     kSourceCubicIntermediates, "Set N Cubic Intermediates", E::kCubic, nullptr,
+     BW_CELL(cubic_intermediates), BW_FIELD(ncubicintermediates)},
+    {"boost_slider", 175, F::kWhole, 494, 0, 65536000, 6554, 1, 15, "Set Boost", E::kFraction,
+     BW_FIELD(boost), BW_CELL(boost), nullptr},
+    // Deformable amounts.
+    {"fanness_slider", 180, F::kFraction, 54, 655, 65536, 655, 0, 433, "Set Brush DM Fanness",
+     E::kDeformable, BW_FIELD(dm_fanness), BW_CELL(deformable[0]), nullptr},
+    {"roundness_slider", 181, F::kFraction, 54, 655, 65536, 655, 0, 434, "Set Brush DM Roundness",
+     E::kDeformable, BW_FIELD(dm_roundness), BW_CELL(deformable[1]), nullptr},
+    {"profile_slider", 182, F::kFraction, 54, 655, 65536, 655, 0, 435, "Set Brush DM Profile",
+     E::kDeformable, BW_FIELD(dm_profile), BW_CELL(deformable[2]), nullptr},
+    {"length_slider", 183, F::kFraction, 54, 655, 65536, 655, 0, 436, "Set Brush DM Length",
+     E::kDeformable, BW_FIELD(dm_length), BW_CELL(deformable[3]), nullptr},
+    {"rigidity_slider", 184, F::kFraction, 54, 655, 65536, 655, 0, 437, "Set Brush DM Rigidity",
+     E::kDeformable, BW_FIELD(dm_rigidity), BW_CELL(deformable[4]), nullptr},
+    {"friction_slider", 185, F::kFraction, 54, 655, 65536, 655, 0, 438, "Set Brush DM Friction",
+     E::kDeformable, BW_FIELD(dm_friction), BW_CELL(deformable[5]), nullptr},
+    {"height_min_slider", 186, F::kFraction, 54, 655, 65536, 655, 0, 439, "Set Brush DM Height Min",
+     E::kDeformable, BW_FIELD(dm_height_min), BW_CELL(deformable[6]), nullptr},
+};
+
+#undef BW_FIELD
+#undef BW_CELL
+
+void set_value_member(const ValueMember& m, int32_t v);
+
+// The commit: the field from the cell, the record, and what follows.
+void commit_value_member(const ValueMember& m) {
+  const int32_t cell = *m.cell();
+  switch (m.effect) {
+    case E::kSpacing:
+      *m.field() = field_of(cell);
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      break;
+    case E::kBristle:
+    case E::kBristleScale:
+      *m.field() = field_of(cell);
+      record_brush_parameter32(m.index, cell);
+      build_brush_if_needed(true);
+      if (m.effect == E::kBristle) {
+        if (auto f = document_application_services().notify_data_source_flag)
+          f(kSourceDabPreview, false);
+        cm_hide_ghost();
+      }
+      break;
+    case E::kOpacity:
+      *m.field() = field_of(cell);
+      record_brush_parameter32(m.index, cell);
+      set_dab_opacity(cell);
+      break;
+    case E::kGrain:
+      *m.field() = field_of(cell);
+      record_brush_parameter32(m.index, cell);
+      set_dab_opacity_fraction(cell, cm_variant().min_grain, cm_variant().max_grain);
+      break;
+    case E::kFraction:
+    case E::kFeature:
+      *m.field() = field_of(cell);
+      if (m.effect == E::kFeature) reset_brush_model_for_dab_type();
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      break;
+    case E::kColour:
+      *m.field() = field_of(cell);
+      reset_brush_model_for_dab_type();
+      cm_notify(m.source, cell, 1);
+      update_color_picker(1, 1);
+      record_brush_parameter32(m.index, cell);
+      setup_color_source();
+      break;
+    case E::kDeformable:
+      *m.field() = field_of(cell);
+      record_brush_parameter32(m.index, cell);
+      build_brush_if_needed(true);
+      break;
+    case E::kCount:
+    case E::kCubic:
+      // The field is left as the setter made it.
+      record_brush_parameter32(m.index, cell);
+      cm_set_source_value(m.source, *m.count());
+      break;
+  }
+}
+
+void set_value_member(const ValueMember& m, int32_t v) {
+  switch (m.effect) {
+    case E::kOpacity:
+      set_brush_opacity(v, false);
+      return;
+    case E::kGrain:
+      set_brush_grain(v, false);
+      return;
+    case E::kCount:
+    case E::kCubic: {
+      *m.cell() = v;
+      *m.count() = rounded_count(v);
+      cm_set_source_value(m.source, *m.count());
+      return;
+    }
+    default:
+      break;
+  }
+  *m.cell() = v;
+  *m.field() = field_of(v);
+  switch (m.effect) {
+    case E::kFeature:
+      reset_brush_model_for_dab_type();
+      break;
+    case E::kColour:
+      reset_brush_model_for_dab_type();
+      break;
+    case E::kDeformable:
+      if (variant_deformable_brush_on(cm_variant())) reset_brush_model();
+      break;
+    default:
+      break;
+  }
+  cm_notify(m.source, v, 0);
+  if (m.effect == E::kDeformable) cm_hide_ghost();
+  if (m.effect == E::kColour || m.refreshes_colour_source) setup_color_source();
+  // The bristle controls commit as part of their setter.
+  if (m.effect == E::kBristle || m.effect == E::kBristleScale) commit_value_member(m);
+}
+
+void play_value_member(const ValueMember& m, int32_t v, const BrushControlPlayback& state) {
+  if (m.scales_like_size && state.scale_sizes) v = cm_saturate(int64_t(v) * state.scale / 65536);
+  set_value_member(m, v);
+  // The bristle setter has appended its record already.
+  if (m.effect == E::kBristle || m.effect == E::kBristleScale) return;
+  if (m.effect == E::kColour) {
+    update_color_picker(0, 0);
+    update_color_picker(1, 0);
+  }
+  record_brush_parameter32(m.index, v);
+}
+
+template <size_t I>
+void play_value(int32_t v, const BrushControlPlayback& state) {
+  play_value_member(kValueMembers[I], v, state);
+}
+
+// --- 16-bit switch and code members ---
+
+struct SwitchMember {
+  const char* name;
+  int16_t index;
+  BrushControlKind kind;
+  int16_t label;
+  const char* legacy;  // a toggle that appends the record itself, or nullptr
+  int32_t source;      // the state published, or 0
+  void (*apply)(int32_t value);
+  bool (*state)();
+};
+
+void cm_set_flag(uint32_t flag, int32_t value) {
+  if (value != 0)
+    cm_variant().behavior_flags |= flag;
+  else
+    cm_variant().behavior_flags &= ~flag;
+}
+
+void stroke_type_follow_up() {
+  const int16_t type = cm_variant().stroke_type;
+  for (int32_t id = kSourceRakeFirst; id <= kSourceRakeLast; ++id)
+    cm_enable(id, type == kStrokeRake);
+  if (auto f = brush_control_services().enable_menu_item)
+    for (int16_t item = kBrushModelMenuFirst; item <= kBrushModelMenuLast; ++item)
+      f(kBrushMenuDabType, item, type == kStrokeSingle);
+  cm_enable(kSourceBristleNumber, type == kStrokeMulti || type == kStrokeRake);
+}
+
+const SwitchMember kSwitchMembers[] = {
+    {"multiple_bristles", kMultipleBristles, BrushControlKind::kSwitch16, 17, nullptr, 0,
+     [](int32_t v) { set_multiple_bristles(v != 0); }, nullptr},
+    {"new_brush_model", kNewBrushModel, BrushControlKind::kSwitch16, 16, nullptr, 0,
+     [](int32_t v) { set_new_brush_model(v != 0); }, nullptr},
+    {"continuous_time_deposition", 109, BrushControlKind::kSwitch16, 13,
+     "Toggle Continuous Time Deposition", 113,
+     [](int32_t v) { cm_variant().continuous_time_deposition = v != 0 ? 1 : 0; },
+     [] { return cm_variant().continuous_time_deposition != 0; }},
+    {"random_grain", 45, BrushControlKind::kSwitch16, 12, "Toggle Random Brush Stroke Grain", 50,
+     [](int32_t v) { cm_set_flag(kRandomGrainLookup, v); },
+     [] { return (cm_variant().behavior_flags & kRandomGrainLookup) != 0; }},
+    {"spread_bristles", 38, BrushControlKind::kSwitch16, 14, "Toggle Spread Bristles", 282,
+     [](int32_t v) { cm_variant().pressure_radius = v != 0 ? 1 : 0; },
+     [] { return cm_variant().pressure_radius != 0; }},
+    {"edge_soften", 39, BrushControlKind::kSwitch16, 13, "Toggle Soften Rake Bristle Edge", 283,
+     [](int32_t v) { cm_set_flag(kFullEdge, v); },
+     [] { return (cm_variant().behavior_flags & kFullEdge) != 0; }},
+    {"use_clone_color", kUseCloneColor, BrushControlKind::kSwitch16, 15, nullptr, 0,
+     set_use_clone_color, nullptr},
+    {"random_cloning", 46, BrushControlKind::kSwitch16, 66, "Toggle Random Clone Source", 100,
+     [](int32_t v) {
+       cm_set_flag(kRandomCloneLookup, v);
+       cm_notify(100, v, 0);
+     },
+     [] { return (cm_variant().behavior_flags & kRandomCloneLookup) != 0; }},
+    {"color_variability_type", kColorVariabilityType, BrushControlKind::kCode16, 45, nullptr, 0,
+     [](int32_t v) { set_color_variability_type(int16_t(v)); }, nullptr},
+    {"deformable_brush", kDeformableBrush, BrushControlKind::kSwitch16, 12, nullptr, 0, nullptr,
+     nullptr},
+};
+
+void apply_deformable(bool on, bool record);
+
+void play_switch_member(const SwitchMember& m, int32_t v) {
+  switch (m.index) {
+    case kNewBrushModel:
+      // Its playback appends nothing.
+      m.apply(v);
+      return;
+    case kColorVariabilityType:
+      // set_color_variability_type appends the record itself.
+      m.apply(v);
+      return;
+    case kDeformableBrush:
+      apply_deformable(v != 0, false);
+      record_brush_parameter16(kDeformableBrush, int16_t(v));
+      return;
+    default:
+      break;
+  }
+  m.apply(v);
+  if (m.source != 0 && m.state != nullptr) cm_publish_state(m.source, m.state());
+  record_brush_parameter16(m.index, int16_t(v));
+}
+
+template <size_t I>
+void play_switch(int32_t v, const BrushControlPlayback&) {
+  play_switch_member(kSwitchMembers[I], v);
+}
+
+template <size_t... I>
+void append_values(std::vector<BrushControlCommand>* out, std::index_sequence<I...>) {
+  (out->push_back({kValueMembers[I].name, kValueMembers[I].index, BrushControlKind::kValue32,
+                   kValueMembers[I].form, kValueMembers[I].label, kValueMembers[I].minimum,
+                   kValueMembers[I].maximum, kValueMembers[I].step, kValueMembers[I].display_code,
+                   play_value<I>}),
+   ...);
+}
+template <size_t... I>
+void append_switches(std::vector<BrushControlCommand>* out, std::index_sequence<I...>) {
+  (out->push_back({kSwitchMembers[I].name, kSwitchMembers[I].index, kSwitchMembers[I].kind,
+                   BrushValueForm::kNone, kSwitchMembers[I].label, 0,
+                   kSwitchMembers[I].kind == BrushControlKind::kCode16 ? 3 : 1, 0, 0,
+                   play_switch<I>}),
+   ...);
+}
+
+struct MemberState {
+  bool align_to_path = false;
+};
+MemberState& cm_members() {
+  static MemberState state;
+  return state;
+}
+
+void publish_align_to_path() {
+  cm_publish_state(kSourceAlignToPath, cm_members().align_to_path && current_tool_is_brush());
+}
+
+void apply_deformable(bool on, bool record) {
+  cm_set_flag(kDeformableBrushFlag, on ? 1 : 0);
+  const brush_variant& v = cm_variant();
+  if (v.dab_type >= 5) reset_brush_model();
+  if (record) record_brush_parameter16(kDeformableBrush, on ? 1 : 0);
+  cm_publish_state(kSourceDeformable, on);
+  cm_set_source_value(kSourceBrushTip, brush_tip_index());
+  cm_set_source_value(kSourceOilTip, oil_tip_index());
+  const bool counts = variant_deformable_brush_on(v);
+  cm_enable(kSourceBrushTip, counts || (v.dab_type != 1 && !dab_type_is_bristle_family(v)));
+  cm_enable(kSourceOilTip, counts || v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26);
+}
+
+const ValueMember& value_member(int16_t index) {
+  for (const ValueMember& m : kValueMembers)
+    if (m.index == index) return m;
+  return kValueMembers[0];  // not reached: every caller names a member
+}
+
+}  // namespace control_members
+
+void append_brush_control_members(std::vector<BrushControlCommand>* commands) {
+  using namespace control_members;
+  append_values(commands, std::make_index_sequence<std::size(kValueMembers)>());
+  append_switches(commands, std::make_index_sequence<std::size(kSwitchMembers)>());
+}
+
+// --- Setters ---
+
+void set_brush_opacity(int32_t value, bool substituted) {
+  using namespace control_members;
+  if (!substituted) {
+    cm_state().opacity = value;
+    cm_variant().opacity = field_of(value);
+  } else if (brush_variant* sub = cm_substituted_variant()) {
+    BrushDataSources& sources = brush_data_sources();
+    sources.substitution_opacity.SetValue(value);
+    sub->opacity = field_of(sources.substitution_opacity.GetValue());
+  }
+  cm_notify(75, cm_state().opacity, 0);
+}
+
+void set_brush_grain(int32_t value, bool substituted) {
+  using namespace control_members;
+  if (!substituted) {
+    cm_state().grain = value;
+    cm_variant().grain = field_of(value);
+  } else if (brush_variant* sub = cm_substituted_variant()) {
+    sub->grain = field_of(value);
+    cm_state().substituted_grain = value;
+  }
+  cm_notify(49, cm_state().grain, 0);
+}
+
+void set_bristle_number(int32_t value) {
+  using namespace control_members;
+  set_value_member(value_member(11), value);
+}
+void set_cubic_intermediates(int32_t value) {
+  using namespace control_members;
+  set_value_member(value_member(kCubicIntermediates), value);
+}
+void set_brush_feature_size(int32_t value) {
+  using namespace control_members;
+  set_value_member(value_member(103), value);
+}
+void set_clone_jitter_amount(int32_t value) {
+  using namespace control_members;
+  set_value_member(value_member(14), value);
+}
+void set_clone_jitter_time(int32_t value) {
+  using namespace control_members;
+  set_value_member(value_member(15), value);
+}
+
+void set_use_clone_color(int32_t value) {
+  using namespace control_members;
+  cm_variant().clone_sample = value != 0 ? 1 : 0;
+  cm_notify(kSourceUseCloneColor, value, 0);
+  const bool takes_clone_colour = cm_variant().clone_sample == 1 && current_tool_is_brush();
+  cm_enable(kSourceCurrentColor, !takes_clone_colour);
+  cm_enable(kSourceBackgroundColor, !takes_clone_colour);
+  cm_publish_state(kSourceToggleUseCloneColor, takes_clone_colour);
+}
+
+void toggle_use_clone_color() {
+  using namespace control_members;
+  const int32_t on = cm_variant().clone_sample != 0 ? 0 : 1;
+  cm_variant().clone_sample = uint8_t(on);
+  record_brush_parameter16(kUseCloneColor, int16_t(on));
+  set_use_clone_color(on);
+  if (auto f = brush_control_services().enable_clone_controls)
+    f(current_brush_mode_code() == 5 || cm_variant().clone_sample == 1);
+}
+
+void set_color_variability_type(int16_t type) {
+  using namespace control_members;
+  cm_variant().color_variability_type = type;
+  cm_set_source_value(kSourceColorVariabilityType, type);
+  const bool enabled = (type == 0 || type == 1) && cm_variant().stroke_type != kStrokeImageHose;
+  cm_enable(kSourceHue, enabled);
+  cm_enable(kSourceSaturation, enabled);
+  cm_enable(kSourceValue, enabled);
+  if (enabled)
+    if (auto f = brush_control_services().set_color_variability_texts) f(type);
+  record_brush_parameter16(kColorVariabilityType, type);
+  setup_color_source();
+  update_color_picker(1, 1);
+  reset_brush_model_for_dab_type();
+}
+
+void set_multiple_bristles(bool on) {
+  using namespace control_members;
+  cm_variant().stroke_type = on ? kStrokeMulti : kStrokeSingle;
+  stroke_type_follow_up();
+}
+
+void set_new_brush_model(bool on) {
+  using namespace control_members;
+  cm_variant().stroke_type = on ? kStrokeRake : kStrokeSingle;
+  cm_set_source_value(kSourceStrokeType, cm_variant().stroke_type);
+  stroke_type_follow_up();
+}
+
+void set_deformable_brush(bool on) {
+  using namespace control_members;
+  apply_deformable(on, true);
+}
+
+// --- Palette commands ---
+
+bool run_brush_control_member_command(const std::string& name, int32_t value, int16_t modifiers) {
+  using namespace control_members;
+  for (const ValueMember& m : kValueMembers) {
+    if (m.legacy == nullptr || name != m.legacy) continue;
+    if (m.effect == E::kCubic) {
+      // The slider has written the cell already.
+      commit_value_member(m);
+      return true;
+    }
+    if (m.effect == E::kOpacity || m.effect == E::kGrain) {
+      const bool substituted = modifiers != 0 && cm_substituted_variant() != nullptr;
+      if (m.effect == E::kOpacity)
+        set_brush_opacity(value, substituted);
+      else
+        set_brush_grain(value, substituted);
+      if (substituted) {
+        record_brush_parameter32(m.index, value);
+        return true;
+      }
+    } else {
+      set_value_member(m, value);
+    }
+    // The bristle setters have committed already.
+    if (m.effect != E::kBristle && m.effect != E::kBristleScale) commit_value_member(m);
+    return true;
+  }
+  for (const SwitchMember& m : kSwitchMembers) {
+    if (m.legacy == nullptr || name != m.legacy) continue;
+    const int32_t on = m.state() ? 0 : 1;
+    m.apply(on);
+    record_brush_parameter16(m.index, int16_t(on));
+    cm_publish_state(m.source, m.state());
+    return true;
+  }
+  if (name == "Set Color Variability Type") {
+    set_color_variability_type(int16_t(value));
+    return true;
+  }
+  if (name == "Toggle deformable brush") {
+    set_deformable_brush(value != 0);
+    return true;
+  }
+  if (name == "Toggle Align to Path") {
+    toggle_align_to_path();
+    return true;
+  }
+  if (run_brush_dab_type_command(name, value)) return true;
+  return run_brush_expression_command(name, value);
+}
+
+// --- Align to path ---
+
+bool is_align_to_path_on() {
+  using namespace control_members;
+  return cm_members().align_to_path;
+}
+
+void toggle_align_to_path() {
+  using namespace control_members;
+  cm_members().align_to_path = !cm_members().align_to_path;
+  publish_align_to_path();
+}
+
+void align_to_path_after_layer_change(bool picture_has_kind2_layer) {
+  using namespace control_members;
+  auto draw_style = document_tool_services().brush_draw_style_flag;
+  const bool draw_style_on = draw_style != nullptr && draw_style();
+  if (picture_has_kind2_layer && !draw_style_on) return;
+  cm_members().align_to_path = false;
+  cm_publish_state(kSourceAlignToPath, false);
+}
+
+void reset_brush_control_members_for_tests() {
+  using namespace control_members;
+  cm_members() = MemberState{};
+}

@@ -1,0 +1,53 @@
+// The brush-control commands beyond size and shape: opacity and grain,
+// spacing, placement and rake, the bristle controls, the on/off stroke
+// options, cloning and colour variability, feature size, damping, cubic
+// intermediates, boost and the deformable bristles. Each is a row of the
+// one brush-control command table (BrushControls.h) with its playback,
+// and, where a palette control drives it, a legacy command name that runs
+// its setter and commit. Align to path is a global option kept here too.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/brushes/BrushControls.h"
+
+// Appends this group's commands in registration order: the bristle number
+// (index 11) before the cubic intermediates (index 111), which share the
+// script name "n_multi_slider"; a text line of that name reaches the first.
+void append_brush_control_members(std::vector<BrushControlCommand>* commands);
+
+// A palette control's change through ExecuteCommandByName (see
+// run_brush_size_control_command): the setter with the control's value
+// (16.16, or 0/1 for a switch), then the commit. Any modifier bit means the
+// substituted tool for opacity and grain. False for a name not of this
+// group.
+bool run_brush_control_member_command(const std::string& name, int32_t value, int16_t modifiers);
+
+// Setters the menus and the panels share.
+void set_brush_opacity(int32_t value, bool substituted);
+void set_brush_grain(int32_t value, bool substituted);
+void set_bristle_number(int32_t value);
+void set_cubic_intermediates(int32_t value);
+void set_brush_feature_size(int32_t value);
+void set_clone_jitter_amount(int32_t value);
+void set_clone_jitter_time(int32_t value);
+void set_use_clone_color(int32_t value);
+void toggle_use_clone_color();
+void set_color_variability_type(int16_t type);
+// stroke-type Multi (17) or Rake (37) on or off, with its follow-up.
+void set_multiple_bristles(bool on);
+void set_new_brush_model(bool on);
+void set_deformable_brush(bool on);
+
+// Align to path: a global option, not a variant field and not recorded.
+bool is_align_to_path_on();
+void toggle_align_to_path();
+// The picture's layer list changed: the option goes off unless the picture
+// holds a layer of kind 2 and the brush tool's draw-style flag is off.
+void align_to_path_after_layer_change(bool picture_has_kind2_layer);
+
+void reset_brush_control_members_for_tests();

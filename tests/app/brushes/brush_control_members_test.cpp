@@ -1,0 +1,695 @@
+#include "app/brushes/BrushControlMembers.h"
+
+#include "app/brushes/BrushDabTypeControls.h"
+#include "app/brushes/BrushExpressionControls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/engine_host_fixture.h"
+#include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushPublishing.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/wiring.h"
+#include "app/document/commands/LayerScripts.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "platform/endian.h"
+
+namespace memberstest {
+
+struct Rec {
+  int16_t type, index;
+  int32_t value;
+  bool operator==(const Rec&) const = default;
+};
+
+struct Seen {
+  std::vector<Rec> records;
+  std::map<int32_t, int32_t> values;  // set_data_source_value
+  std::map<int32_t, int32_t> notices;
+  std::map<int32_t, bool> states;
+  std::map<int32_t, bool> enabled;
+  std::map<int, bool> menu;  // dab-type menu items
+  std::map<int, bool> menu187, menu167;
+  std::vector<int16_t> texts;
+  std::vector<ScriptFieldDescription> described;
+  int resets = 0, ghost_hides = 0, colour_setups = 0;
+  bool brush_tool = true;
+  bool draw_style = false;
+  brush_variant* substituted = nullptr;
+};
+Seen& seen() {
+  static Seen s;
+  return s;
+}
+
+class CountingBrush : public CBrush {
+ public:
+  explicit CountingBrush(engine_context* c) : CBrush(0, c) {}
+  void Reset() override { ++seen().resets; }
+  void Attach(picture*, picture*, stroke_settings*) override {}
+  void PaintSegment(const stroke_point*, const stroke_point*, uint8_t, uint8_t, uint8_t) override {}
+  void EndStroke(IntRect*) override {}
+  EnginePixel GetPaintColor() override { return 0; }
+  void ReloadColor() override {}
+};
+
+class BrushControlMembers : public ::testing::Test {
+ protected:
+  enginetest::FakeHost host;
+  CountingBrush* model = nullptr;
+  CBrush* previous = nullptr;
+
+  void SetUp() override {
+    reset_brushes_for_tests();
+    seen() = Seen{};
+    current_brush_variant() = brush_variant{};
+    DocumentScriptServices scripts;
+    scripts.write_script_field = [](const void* data, int32_t size, int16_t kind) {
+      if (kind == 6) {
+        Rec r{};
+        std::memcpy(&r.type, data, 2);
+        std::memcpy(&r.index, static_cast<const char*>(data) + 2, 2);
+        seen().records.push_back(r);
+      } else if (kind == 3 && size == 4) {
+        std::memcpy(&seen().records.back().value, data, 4);
+      } else if (kind == 1 && size == 2) {
+        int16_t v;
+        std::memcpy(&v, data, 2);
+        seen().records.back().value = v;
+      }
+    };
+    scripts.describe_field = [](const ScriptFieldDescription& f) { seen().described.push_back(f); };
+    bw::seams::install(scripts);
+    DocumentApplicationServices app;
+    app.set_data_source_value = [](int32_t id, int32_t v, bool) { seen().values[id] = v; };
+    app.notify_data_source = [](int32_t id, int32_t v, int32_t) { seen().notices[id] = v; };
+    app.notify_data_source_flag = [](int32_t id, bool on) { seen().states[id] = on; };
+    app.enable_data_source = [](bool on, int32_t id, bool) { seen().enabled[id] = on; };
+    bw::seams::install(app);
+    BrushGhostServices ghost;
+    ghost.hide_current_brush_ghost = [] { ++seen().ghost_hides; };
+    bw::seams::install(ghost);
+    BrushToolServices tools;
+    tools.substituted_variant = [] { return seen().substituted; };
+    bw::seams::install(tools);
+    BrushControlServices controls;
+    controls.enable_menu_item = [](int16_t menu, int16_t item, bool on) {
+      if (menu == kBrushMenuDabType) seen().menu[item] = on;
+      if (menu == kBrushMenuStrokeType) seen().menu187[item] = on;
+      if (menu == kBrushMenuBrushSource) seen().menu167[item] = on;
+    };
+    controls.current_tool_is_brush = [] { return seen().brush_tool; };
+    controls.setup_engine_color_source = [] { ++seen().colour_setups; };
+    controls.set_color_variability_texts = [](int16_t type) { seen().texts.push_back(type); };
+    bw::seams::install(controls);
+    DocumentToolServices doc_tools;
+    doc_tools.brush_draw_style_flag = [] { return seen().draw_style; };
+    bw::seams::install(doc_tools);
+    brush_data_sources();
+
+    host.variant_ptr = &current_brush_variant();
+    host.Install();
+    BuildBrushTable();
+    engine_context* context = current_engine_context();
+    ASSERT_NE(context, nullptr);
+    previous = context->current_brush;
+    model = new CountingBrush(context);
+    context->current_brush = model;
+  }
+  void TearDown() override {
+    if (engine_context* context = current_engine_context()) context->current_brush = previous;
+    delete model;
+    bw::seams::install(DocumentScriptServices{});
+    bw::seams::install(DocumentApplicationServices{});
+    bw::seams::install(BrushGhostServices{});
+    bw::seams::install(BrushToolServices{});
+    bw::seams::install(BrushControlServices{});
+    bw::seams::install(DocumentToolServices{});
+    reset_brushes_for_tests();
+    enginetest::ResetEngine();
+  }
+
+  static std::vector<uint8_t> Parse(const std::string& line) {
+    std::vector<uint8_t> record;
+    EXPECT_EQ(parse_brush_control_line(line, &record), BrushControlError::kNone) << line;
+    return record;
+  }
+  static void PlayRecord(const std::vector<uint8_t>& r, BrushControlPlayback state = {}) {
+    ASSERT_TRUE(play_brush_control_record(r.data(), r.size(), state));
+  }
+  static void Play(const std::string& line, BrushControlPlayback state = {}) {
+    PlayRecord(Parse(line), state);
+  }
+  static std::vector<uint8_t> Record32(int16_t index, int32_t value) {
+    std::vector<uint8_t> r(12);
+    bw::platform::StoreBE16(r.data(), 5);
+    bw::platform::StoreBE16(r.data() + 2, uint16_t(index));
+    bw::platform::StoreBE32(r.data() + 4, 12);
+    bw::platform::StoreBE32(r.data() + 8, uint32_t(value));
+    return r;
+  }
+  static std::vector<uint8_t> Record16(int16_t index, int16_t value) {
+    std::vector<uint8_t> r(10);
+    bw::platform::StoreBE16(r.data(), 6);
+    bw::platform::StoreBE16(r.data() + 2, uint16_t(index));
+    bw::platform::StoreBE32(r.data() + 4, 10);
+    bw::platform::StoreBE16(r.data() + 8, uint16_t(value));
+    return r;
+  }
+  static brush_variant& V() { return current_brush_variant(); }
+  static BrushControlState& S() { return brush_control_state(); }
+  static Rec R32(int16_t index, int32_t value) { return Rec{5, index, value}; }
+  static Rec R16(int16_t index, int32_t value) { return Rec{6, index, value}; }
+};
+
+// --- Counts and the shared script name ---
+
+TEST_F(BrushControlMembers, BristleNumberRoundsItsCount) {
+  Play("n_multi_slider 2.6");
+  EXPECT_EQ(S().bristle_number, 170394);
+  EXPECT_EQ(V().njitter, 3);
+  EXPECT_EQ(seen().values[7], 3);
+  ASSERT_EQ(seen().records.size(), 1u);
+  EXPECT_EQ(seen().records[0], R32(11, 170394));
+}
+
+TEST_F(BrushControlMembers, TheSharedNameReadsAsTheBristleNumber) {
+  const std::vector<uint8_t> r = Parse("n_multi_slider 4.5");
+  EXPECT_EQ(bw::platform::LoadBE16(r.data() + 2), 11);
+
+  // A binary cubic-intermediates record keeps its index and value.
+  const std::vector<uint8_t> cubic = Record32(111, 294912);
+  std::string line;
+  ASSERT_TRUE(print_brush_control_record(cubic.data(), cubic.size(), &line));
+  EXPECT_EQ(line.rfind("n_multi_slider", 0), 0u) << line;
+  PlayRecord(cubic);
+  EXPECT_EQ(V().ncubicintermediates, 5);
+  EXPECT_EQ(seen().values[230], 5);
+  EXPECT_EQ(V().njitter, 0);
+  ASSERT_EQ(seen().records.size(), 1u);
+  EXPECT_EQ(seen().records[0], R32(111, 294912));
+  PlayRecord(Record32(111, cell_from_field(4.49f)));
+  EXPECT_EQ(V().ncubicintermediates, 4);
+
+  // The palette's command records the cell and changes neither it nor the
+  // field.
+  seen().records.clear();
+  ASSERT_TRUE(run_brush_size_control_command("Set N Cubic Intermediates", 0, 0));
+  EXPECT_EQ(V().ncubicintermediates, 4);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R32(111, S().cubic_intermediates)});
+}
+
+TEST_F(BrushControlMembers, CloneJitterKeepsTheCellAndRoundsTheField) {
+  Play("clone_jitter_amount_slider 2.5");
+  EXPECT_EQ(S().clone_jitter_amount, 163840);
+  EXPECT_EQ(V().clone_jitter_amount, 3);
+  EXPECT_EQ(seen().values[98], 3);
+  Play("clone_jitter_time_slider 7");
+  EXPECT_EQ(V().clone_jitter_time_threshold, 7);
+  EXPECT_EQ(seen().values[101], 7);
+}
+
+// --- Plain values ---
+
+TEST_F(BrushControlMembers, PlayedValuesReachTheirFields) {
+  struct Case {
+    const char* line;
+    float brush_variant::*field;
+    float want;
+    int32_t source;
+  };
+  const Case cases[] = {
+      {"concentration_slider 50 percent", &brush_variant::opacity, 0.5f, 75},
+      {"penetration_slider 25 percent", &brush_variant::grain, 0.25f, 49},
+      {"advance_slider 0.5", &brush_variant::advance, 0.5f, 154},
+      {"jitter_slider 2.0", &brush_variant::jitter, 2.0f, 152},
+      {"damping_slider 150 percent", &brush_variant::damping, 1.5f, 24},
+      {"boost_slider 10", &brush_variant::boost, 10.0f, 15},
+      {"min_feature_size_slider 20 percent", &brush_variant::min_feature_size, 0.2f, 56},
+      {"bristle_scale_slider 300 percent", &brush_variant::bristle_scale, 3.0f, 280},
+  };
+  for (const Case& c : cases) {
+    seen().records.clear();
+    Play(c.line);
+    EXPECT_NEAR(V().*c.field, c.want, 1e-4) << c.line;
+    EXPECT_EQ(seen().notices[c.source], cell_from_field(V().*c.field)) << c.line;
+    ASSERT_EQ(seen().records.size(), 1u) << c.line;
+  }
+  PlayRecord(Record32(175, 655360));
+  EXPECT_EQ(V().boost, 10.0f);
+}
+
+TEST_F(BrushControlMembers, MinSpacingScalesLikeASize) {
+  BrushControlPlayback scaled;
+  scaled.scale_sizes = true;
+  scaled.scale = 131072;
+  Play("min_advance_slider 1.5", scaled);
+  EXPECT_EQ(V().min_advance, 3.0f);
+  EXPECT_EQ(seen().records.back(), R32(10, 196608));
+}
+
+TEST_F(BrushControlMembers, BristleSetterCommitsOnceWithABuild) {
+  V().dab_type = 5;  // a brush model: nothing to build
+  Play("thickness_slider 40 percent");
+  EXPECT_EQ(S().bristle_thickness, 26214);
+  EXPECT_NEAR(V().factor, 0.4f, 1e-4);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R32(59, 26214)});
+  EXPECT_EQ(seen().ghost_hides, 1);
+  seen().records.clear();
+  ASSERT_TRUE(run_brush_size_control_command("Set Bristle Scale Size", 32768, 0));
+  EXPECT_EQ(V().scale_size, 0.5f);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R32(62, 32768)});
+  EXPECT_EQ(seen().ghost_hides, 1);  // scale size leaves the ghost
+}
+
+TEST_F(BrushControlMembers, OpacityGoesToTheSubstitutedToolWithAModifier) {
+  brush_variant eraser{};
+  seen().substituted = &eraser;
+  ASSERT_TRUE(run_brush_size_control_command("Set Brush Opacity", 16384, 0x800));
+  EXPECT_EQ(eraser.opacity, 0.25f);
+  EXPECT_EQ(V().opacity, 0.0f);
+  ASSERT_TRUE(run_brush_size_control_command("Set Brush Grain", 49152, 0));
+  EXPECT_EQ(V().grain, 0.75f);
+  EXPECT_EQ(eraser.grain, 0.0f);
+  EXPECT_EQ(seen().records.back(), R32(1, 49152));
+}
+
+// --- Stroke options ---
+
+TEST_F(BrushControlMembers, StrokeTypeSwitches) {
+  Play("new_brush_model checked");
+  EXPECT_EQ(V().stroke_type, 2);
+  EXPECT_TRUE(seen().records.empty());
+  EXPECT_EQ(seen().values[306], 2);
+  EXPECT_TRUE(seen().enabled[282]);
+  EXPECT_FALSE(seen().menu[6]);
+  EXPECT_FALSE(seen().menu[27]);
+
+  Play("multiple_bristles checked");
+  EXPECT_EQ(V().stroke_type, 1);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(17, 1)});
+  EXPECT_FALSE(seen().enabled[282]);
+  EXPECT_TRUE(seen().enabled[7]);
+
+  Play("multiple_bristles unchecked");
+  EXPECT_EQ(V().stroke_type, 0);
+  EXPECT_FALSE(seen().enabled[7]);
+  for (int item = 6; item <= 27; ++item) EXPECT_TRUE(seen().menu[item]) << item;
+}
+
+TEST_F(BrushControlMembers, OnOffOptionsStoreOneOrZero) {
+  PlayRecord(Record16(38, 5));
+  EXPECT_EQ(V().pressure_radius, 1);
+  EXPECT_TRUE(seen().states[282]);
+  EXPECT_EQ(seen().records.back(), R16(38, 5));
+  Play("random_grain checked");
+  EXPECT_EQ(V().behavior_flags & 0x4u, 0x4u);
+  Play("edge_soften checked");
+  Play("random_grain unchecked");
+  EXPECT_EQ(V().behavior_flags, 0x20u);
+
+  // The palette toggles flip the option and record its new state.
+  seen().records.clear();
+  ASSERT_TRUE(run_brush_size_control_command("Toggle Continuous Time Deposition", 0, 0));
+  EXPECT_EQ(V().continuous_time_deposition, 1);
+  EXPECT_TRUE(seen().states[113]);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(109, 1)});
+}
+
+TEST_F(BrushControlMembers, AlignToPathShowsOnlyForTheBrushTool) {
+  ASSERT_TRUE(run_brush_size_control_command("Toggle Align to Path", 0, 0));
+  EXPECT_TRUE(is_align_to_path_on());
+  EXPECT_TRUE(seen().states[396]);
+  EXPECT_TRUE(seen().records.empty());
+  seen().brush_tool = false;
+  toggle_align_to_path();
+  toggle_align_to_path();
+  EXPECT_TRUE(is_align_to_path_on());
+  EXPECT_FALSE(seen().states[396]);
+
+  align_to_path_after_layer_change(true);
+  EXPECT_TRUE(is_align_to_path_on());
+  seen().draw_style = true;
+  align_to_path_after_layer_change(true);
+  EXPECT_FALSE(is_align_to_path_on());
+  toggle_align_to_path();
+  seen().draw_style = false;
+  align_to_path_after_layer_change(false);
+  EXPECT_FALSE(is_align_to_path_on());
+}
+
+// --- Cloning and colour ---
+
+TEST_F(BrushControlMembers, UseCloneColourDisablesTheColourControlsForTheBrush) {
+  seen().brush_tool = false;
+  Play("use_clone_color checked");
+  EXPECT_EQ(V().clone_sample, 1);
+  EXPECT_TRUE(seen().enabled[136]);
+  EXPECT_TRUE(seen().enabled[4]);
+  EXPECT_FALSE(seen().states[391]);
+  seen().brush_tool = true;
+  Play("use_clone_color checked");
+  EXPECT_FALSE(seen().enabled[136]);
+  EXPECT_FALSE(seen().enabled[4]);
+  EXPECT_TRUE(seen().states[391]);
+
+  seen().records.clear();
+  bool clone_controls = false;
+  static bool* sink;
+  sink = &clone_controls;
+  BrushControlServices controls = brush_control_services();
+  controls.enable_clone_controls = [](bool on) { *sink = on; };
+  bw::seams::install(controls);
+  toggle_use_clone_color();
+  EXPECT_EQ(V().clone_sample, 0);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(18, 0)});
+  EXPECT_TRUE(seen().enabled[136]);
+  EXPECT_FALSE(clone_controls);
+}
+
+TEST_F(BrushControlMembers, ColourVariabilityTypeEnablesTheAmounts) {
+  struct Case {
+    int16_t stroke_type, type;
+    bool enabled;
+  };
+  const Case cases[] = {{0, 0, true},  {0, 1, true},  {0, 2, false},
+                        {0, 3, false}, {3, 0, false}, {3, 1, false}};
+  for (const Case& c : cases) {
+    seen().texts.clear();
+    seen().records.clear();
+    V().stroke_type = c.stroke_type;
+    PlayRecord(Record16(108, c.type));
+    EXPECT_EQ(V().color_variability_type, c.type);
+    EXPECT_EQ(seen().values[111], c.type);
+    for (int32_t id : {149, 150, 151}) EXPECT_EQ(seen().enabled[id], c.enabled) << c.type;
+    EXPECT_EQ(seen().texts.size(), c.enabled ? 1u : 0u);
+    EXPECT_EQ(seen().records, std::vector<Rec>{R16(108, c.type)});  // recorded once
+  }
+}
+
+TEST_F(BrushControlMembers, ColourAmountsResetTheBrushModel) {
+  V().dab_type = 7;
+  Play("hue_variability_slider 20 percent");
+  EXPECT_NEAR(V().h_jitter, 0.2f, 1e-4);
+  EXPECT_EQ(seen().resets, 1);
+  EXPECT_EQ(seen().colour_setups, 1);
+  V().dab_type = 0;
+  ASSERT_TRUE(run_brush_size_control_command("Set Color Variability Value", 6554, 0));
+  EXPECT_EQ(seen().resets, 1);
+  EXPECT_EQ(seen().records.back(), R32(34, 6554));
+}
+
+// --- Feature size and deformable bristles ---
+
+TEST_F(BrushControlMembers, FeatureSizeResetsBristleModels) {
+  V().dab_type = 5;
+  PlayRecord(Record32(103, 32768));
+  EXPECT_EQ(V().feature_size, 0.5f);
+  EXPECT_EQ(seen().resets, 1);
+  EXPECT_EQ(seen().notices[47], 32768);
+  ASSERT_TRUE(run_brush_size_control_command("Set Feature Size", 16384, 0));
+  EXPECT_EQ(seen().resets, 3);
+  V().dab_type = 0;
+  PlayRecord(Record32(103, 32768));
+  EXPECT_EQ(seen().resets, 3);
+}
+
+TEST_F(BrushControlMembers, DeformableSwitch) {
+  V().dab_type = 5;
+  ASSERT_TRUE(run_brush_size_control_command("Toggle deformable brush", 1, 0));
+  EXPECT_EQ(V().behavior_flags & 0x400000u, 0x400000u);
+  EXPECT_EQ(seen().resets, 1);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(179, 1)});
+  EXPECT_TRUE(seen().states[432]);
+  EXPECT_TRUE(seen().values.count(87));
+  EXPECT_TRUE(seen().values.count(397));
+  EXPECT_TRUE(seen().enabled[87]);
+  EXPECT_TRUE(seen().enabled[397]);
+
+  seen().resets = 0;
+  seen().records.clear();
+  V() = brush_variant{};
+  ASSERT_TRUE(run_brush_size_control_command("Toggle deformable brush", 1, 0));
+  EXPECT_EQ(V().behavior_flags & 0x400000u, 0x400000u);
+  EXPECT_EQ(seen().resets, 0);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(179, 1)});
+  EXPECT_TRUE(seen().enabled[87]);
+  EXPECT_FALSE(seen().enabled[397]);
+
+  // Played: the record once, as it came.
+  seen().records.clear();
+  PlayRecord(Record16(179, 0));
+  EXPECT_EQ(V().behavior_flags & 0x400000u, 0u);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(179, 0)});
+}
+
+TEST_F(BrushControlMembers, DeformableAmountsResetOnlyWhileTheSwitchCounts) {
+  V().dab_type = 5;
+  Play("fanness_slider 50 percent");
+  EXPECT_EQ(V().dm_fanness, 0.5f);
+  EXPECT_EQ(seen().resets, 0);
+  EXPECT_EQ(seen().notices[433], 32768);
+  EXPECT_EQ(seen().ghost_hides, 1);
+  V().behavior_flags |= 0x400000u;
+  Play("fanness_slider 50 percent");
+  EXPECT_EQ(seen().resets, 1);
+  // Not clamped.
+  seen().records.clear();
+  ASSERT_TRUE(run_brush_size_control_command("Set Brush DM Length", 3 * 65536, 0));
+  EXPECT_EQ(V().dm_length, 3.0f);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R32(183, 3 * 65536)});
+}
+
+TEST_F(BrushControlMembers, EveryCommandRegistersOnceInOrder) {
+  int bristle = -1, cubic = -1, i = 0;
+  for (const BrushControlCommand& c : brush_control_commands()) {
+    if (c.index == 11) bristle = i;
+    if (c.index == 111) cubic = i;
+    ++i;
+  }
+  ASSERT_GE(bristle, 0);
+  EXPECT_LT(bristle, cubic);
+  for (const BrushControlCommand& a : brush_control_commands()) {
+    int same = 0;
+    for (const BrushControlCommand& b : brush_control_commands()) same += a.index == b.index;
+    EXPECT_EQ(same, 1) << a.name;
+  }
+}
+
+// --- Expressions ---
+
+TEST_F(BrushControlMembers, PlayedSelectorsPublishTheItem) {
+  Play("expression_palette_radius 3");
+  EXPECT_EQ(V().radius_animator, 3);
+  EXPECT_EQ(seen().values[176], 2);
+  EXPECT_EQ(seen().enabled.count(40), 0u);  // left to the synchronisation
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(19, 3)});
+  EXPECT_EQ(expression_selector_item(19), 2);
+  // Any 16-bit code is read; its low byte is kept.
+  PlayRecord(Record16(135, 0x10C));
+  EXPECT_EQ(V().volume_animator, 12);
+  EXPECT_EQ(seen().records.back(), R16(135, 0x10C));
+
+  // The script editor offers each selector's menu.
+  for (const auto& [index, menu] : {std::pair<int16_t, int16_t>{19, 100}, {135, 533}, {53, 102}}) {
+    const std::vector<uint8_t> r = Record16(index, 1);
+    seen().described.clear();
+    ASSERT_TRUE(list_brush_control_record(r.data(), r.size(), 0));
+    ASSERT_EQ(seen().described.size(), 1u);
+    EXPECT_EQ(seen().described[0].menu_id, menu) << index;
+    EXPECT_EQ(seen().described[0].item_count, 11);
+  }
+}
+
+TEST_F(BrushControlMembers, PopUpsEnableTheDirectionAmount) {
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Size", 2, 0));
+  EXPECT_EQ(V().radius_animator, 3);
+  EXPECT_TRUE(seen().enabled[40]);
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Size", 0, 0));
+  EXPECT_FALSE(seen().enabled[40]);
+  EXPECT_EQ(seen().records, (std::vector<Rec>{R16(19, 3), R16(19, 1)}));
+  EXPECT_EQ(seen().values.count(176), 0u);  // the pop-up shows it already
+
+  V().dab_type = 12;
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Jitter", 2, 0));
+  EXPECT_FALSE(seen().enabled[36]);
+  V().dab_type = 0;
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Jitter", 2, 0));
+  EXPECT_TRUE(seen().enabled[36]);
+
+  ASSERT_TRUE(run_brush_size_control_command("Set Expression Color", 2, 0));
+  EXPECT_EQ(seen().colour_setups, 1);
+
+  V().stroke_type = 3;
+  ASSERT_TRUE(run_brush_size_control_command("Set Nozzle Rank 2", 2, 0));
+  EXPECT_TRUE(seen().enabled[38]);
+  EXPECT_EQ(seen().values[238], 2);
+  V().stroke_type = 0;
+  ASSERT_TRUE(run_brush_size_control_command("Set Nozzle Rank 2", 2, 0));
+  EXPECT_FALSE(seen().enabled[38]);
+}
+
+TEST_F(BrushControlMembers, InvertSwitchesSetTheirBits) {
+  Play("expression_opacity_invert checked");
+  EXPECT_EQ(V().behavior_flags, 0x100u);
+  EXPECT_TRUE(seen().states[173]);
+  Play("expression_opacity_invert unchecked");
+  EXPECT_EQ(V().behavior_flags, 0u);
+  EXPECT_FALSE(seen().states[173]);
+  ASSERT_TRUE(run_brush_size_control_command("Toggle Expression Volume Invert", 0x101, 0));
+  EXPECT_EQ(V().behavior_flags, 0x100000u);
+  EXPECT_EQ(seen().records.back(), R16(136, 1));
+}
+
+TEST_F(BrushControlMembers, DirectionSliderFansOutToThirteenRecords) {
+  Play("direction_slider 40 percent");
+  for (int i = 0; i < kDirectionCells; ++i) EXPECT_EQ(S().direction[i], 26214) << i;
+  EXPECT_NEAR(V().direction_volume, 0.4f, 1e-4);
+  EXPECT_NEAR(V().direction_angle, 0.4f, 1e-4);
+  ASSERT_EQ(seen().records.size(), 13u);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(seen().records[i], R32(int16_t(152 + i), 26214));
+  EXPECT_EQ(seen().notices[41], 26214);
+
+  seen().records.clear();
+  Play("direction_opacity_slider 150 percent");
+  EXPECT_EQ(S().direction[8], 98304);
+  EXPECT_EQ(V().direction_opacity, 1.5f);
+  ASSERT_TRUE(run_brush_size_control_command("Set Direction Size", 6554, 0));
+  EXPECT_EQ(seen().records.back(), R32(163, 6554));
+}
+
+// --- Dab type, brush source, stroke type, tips ---
+
+TEST_F(BrushControlMembers, LineAirbrushTakesAColourSourceFirst) {
+  V().brush_source = 3;
+  Play("dab_type 11");
+  EXPECT_EQ(V().dab_type, 11);
+  EXPECT_EQ(V().brush_source, 0);
+  ASSERT_EQ(seen().records.size(), 2u);
+  EXPECT_EQ(seen().records[0], R16(107, 0));
+  EXPECT_EQ(seen().records[1], R16(57, 11));
+  EXPECT_EQ(seen().values[155], 11);
+  EXPECT_TRUE(seen().menu167[2]);
+  EXPECT_FALSE(seen().menu167[3]);
+  EXPECT_TRUE(seen().enabled[84]);
+  EXPECT_EQ(dab_type_change_depth(), 0);
+
+  // Projection keeps a pattern but not a pattern-opacity source.
+  seen().records.clear();
+  V().brush_source = 5;
+  Play("dab_type 12");
+  EXPECT_EQ(V().brush_source, 3);
+  EXPECT_TRUE(seen().menu167[5]);
+  EXPECT_FALSE(seen().menu167[6]);
+}
+
+TEST_F(BrushControlMembers, DabTypeEnablesItsControls) {
+  struct Case {
+    int16_t dab_type;
+    int32_t source;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {2, 5, true},    {0, 5, false},  {7, 81, false},  {0, 81, true},  {0, 10, true},
+      {5, 10, false},  {5, 15, true},  {0, 15, false},  {5, 432, true}, {0, 432, false},
+      {24, 66, true},  {0, 66, false}, {24, 24, false}, {0, 24, true},  {12, 152, false},
+      {14, 178, true}, {4, 178, true}, {0, 178, false}, {20, 90, true}, {0, 481, true},
+  };
+  for (const Case& c : cases) {
+    seen().enabled.clear();
+    V() = brush_variant{};
+    V().dab_type = c.dab_type;  // no build needed for a model; classic ones build
+    set_brush_building_allowed(true);
+    take_dab_build_snapshot();
+    set_dab_type(c.dab_type);
+    ASSERT_TRUE(seen().enabled.count(c.source)) << c.dab_type << " " << c.source;
+    EXPECT_EQ(seen().enabled[c.source], c.enabled) << c.dab_type << " " << c.source;
+  }
+  // The stroke-type pop-up's items 2 to 4 are for the classic dab types.
+  set_dab_type(5);
+  EXPECT_FALSE(seen().menu187[3]);
+  // A brush model leaves the rake controls off, even for a rake stroke.
+  V().stroke_type = 2;
+  set_dab_type(6);
+  EXPECT_FALSE(seen().enabled[282]);
+}
+
+TEST_F(BrushControlMembers, AFailedBuildRestoresThePreviousDabType) {
+  // The previous type's dab is built; the new one cannot be.
+  V().dab_type = 0;
+  take_dab_build_snapshot();
+  set_brush_building_allowed(false);
+  set_dab_type(3);
+  EXPECT_EQ(V().dab_type, 0);
+  EXPECT_TRUE(seen().records.empty());  // nothing could be built
+  EXPECT_EQ(dab_type_change_depth(), 0);
+
+  set_brush_building_allowed(true);
+  seen().records.clear();
+  host.variant_ptr = nullptr;  // the pen maker finds no variant: every build fails
+  set_dab_type(3);
+  EXPECT_EQ(V().dab_type, 0);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(57, 0)});
+  EXPECT_EQ(dab_type_change_depth(), 0);
+}
+
+TEST_F(BrushControlMembers, BrushTips) {
+  V().dab_type = 5;  // a model: no dab to build
+  ASSERT_TRUE(run_brush_size_control_command("Set Brush Tip", 2, 0));
+  EXPECT_EQ(V().profile, 3);
+  EXPECT_EQ(V().oil_profile, 3);
+  EXPECT_TRUE(seen().records.empty());  // the palette command records nothing
+  EXPECT_EQ(seen().values[87], 7);      // a bristle type without deformable bristles
+
+  Play("brush_tip 4");
+  EXPECT_EQ(V().profile, 4);
+  EXPECT_EQ(V().oil_profile, 4);
+  EXPECT_EQ(seen().records, std::vector<Rec>{R16(32, 4)});
+
+  V().dab_type = 24;
+  ASSERT_TRUE(run_brush_size_control_command("Set Artists' Oils Brush Tip", 2, 0));
+  EXPECT_EQ(V().oil_profile, 10);
+  EXPECT_EQ(seen().values[397], 2);
+  EXPECT_EQ(seen().values[87], 7);
+  V().dab_type = 0;
+  V().profile = 2;
+  EXPECT_EQ(brush_tip_index(), 1);
+  EXPECT_EQ(oil_tip_index(), 7);
+}
+
+TEST_F(BrushControlMembers, StrokeTypeChoice) {
+  Play("stroke_type 3");
+  EXPECT_EQ(V().stroke_type, 3);
+  EXPECT_EQ(seen().records.back(), R16(58, 3));
+  EXPECT_EQ(seen().values[306], 3);
+  EXPECT_TRUE(seen().enabled[236]);
+  EXPECT_FALSE(seen().enabled[149]);
+  EXPECT_FALSE(seen().menu[6]);
+  ASSERT_TRUE(run_brush_size_control_command("Set Stroke Type", 0, 0));
+  EXPECT_TRUE(seen().enabled[149]);
+  EXPECT_FALSE(seen().enabled[236]);
+  EXPECT_TRUE(seen().menu[6]);
+}
+
+TEST_F(BrushControlMembers, ImpastoDepthControlsFollowTheDrawingMask) {
+  V().z_drawing_mask = 0x2;
+  V().dab_type = 24;
+  enable_impasto_depth_controls();
+  EXPECT_TRUE(seen().enabled[218]);
+  EXPECT_FALSE(seen().enabled[215]);
+  V().z_drawing_mask = 0;
+  enable_impasto_depth_controls();
+  EXPECT_FALSE(seen().enabled[218]);
+}
+
+}  // namespace memberstest
