@@ -397,7 +397,7 @@ constexpr uint32_t kPenControlPluginBrushBit = 0x100;
 // Behaviour and dab flag bits the upgrade works with.
 constexpr uint32_t kBehaviorGrain = 0x1;
 constexpr uint32_t kBehaviorBristleModel = 0x2;
-constexpr uint32_t kDabSinglePixel = 0x1;
+constexpr uint32_t kOldDabSinglePixel = 0x1;
 constexpr uint32_t kDabPenPicture = 0x4;
 constexpr uint32_t kDabPenSpeckle = 0x8;
 constexpr uint32_t kDabPenStructuredClone = 0x10;
@@ -568,7 +568,7 @@ void UpgradeLegacyVariant(brush_variant* v) {
     v->mouse_bearing = 0.0f;
     v->damping = 0.5f;
     version = 6;
-    if ((old_dab_flags & kDabSinglePixel) != 0)
+    if ((old_dab_flags & kOldDabSinglePixel) != 0)
       v->dab_type = 1;
     else if ((old_dab_flags & kDabPenSpeckle) != 0)
       v->dab_type = 2;
