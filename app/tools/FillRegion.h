@@ -109,6 +109,12 @@ class FillRegion {
   // colour (whole opaque pixels after a transparent seed), channel targets
   // its luminance. False when a row buffer cannot be had.
   bool fill_hard(const FillRowWriter& writer) const;
+  // Colour targets: the source mixed into each marked pixel by how close
+  // its colour is to the seed's: fully within the tolerance, fading over
+  // the feather, and (with antialias) by distance on the region's edge.
+  // False when a row buffer cannot be had.
+  bool fill_soft(const FillRowWriter& writer, int32_t tolerance, int32_t feather,
+                 bool antialias) const;
 
   const FillRect& bounds() const { return bounds_; }
   uint32_t seed_colour() const { return seed_colour_; }
