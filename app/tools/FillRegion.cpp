@@ -389,4 +389,42 @@ bool FillRegion::fill_soft(const FillRowWriter& w, int32_t tolerance, int32_t fe
   return true;
 }
 
+bool FillRegion::fill_by_threshold(const FillRowWriter& w, bool whole) const {
+  if (!bitmap_ || w.source_row == nullptr || target_.channel_target) return false;
+  const auto width = size_t(target_.width);
+  std::unique_ptr<uint32_t[]> source(new (std::nothrow) uint32_t[width]);
+  if (!source) return false;
+  const int32_t top = std::max(bounds_.top, 0), bottom = std::min(bounds_.bottom, target_.height);
+  const int32_t left = std::max(bounds_.left, 0), right = std::min(bounds_.right, target_.width);
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint8_t* bits = row(y);
+    for (int32_t x = left; x < right;) {
+      if (!bitmap_bit_set(bits, x)) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end + 1 < right && bitmap_bit_set(bits, end + 1)) ++end;
+      const int32_t n = end - x + 1;
+      w.source_row(w.context, x, y, n, source.get());
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t m = target_.read_colour(target_.context, x + i, y) >> 24;
+        const uint32_t s = source[size_t(i)] & 0xFFFFFF;
+        if (m == 255) {
+          source[size_t(i)] = s;
+          continue;
+        }
+        uint32_t scaled = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+          scaled |= ((((s >> shift) & 0xFF) * (m * 257)) >> 16) << shift;
+        source[size_t(i)] = scaled;
+      }
+      auto write = whole ? w.write_pixels : w.write_colour;
+      if (write != nullptr) write(w.context, x, y, n, source.get());
+      x = end + 1;
+    }
+  }
+  return true;
+}
+
 }  // namespace Quarn::Brushwerk::Tools

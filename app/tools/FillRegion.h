@@ -115,6 +115,11 @@ class FillRegion {
   // False when a row buffer cannot be had.
   bool fill_soft(const FillRowWriter& writer, int32_t tolerance, int32_t feather,
                  bool antialias) const;
+  // Colour targets, mask-threshold mode: each marked pixel takes the source
+  // scaled by its own top byte (255: the source itself), made opaque.
+  // `whole` writes whole pixels (a layer without the transparency lock),
+  // otherwise the colour is written and the top bytes kept.
+  bool fill_by_threshold(const FillRowWriter& writer, bool whole) const;
 
   const FillRect& bounds() const { return bounds_; }
   uint32_t seed_colour() const { return seed_colour_; }

@@ -299,3 +299,26 @@ TEST(FillRegion, TheSoftPassFadesOverTheFeatherAndTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FillRegion, TheThresholdPassScalesTheSourceByTheMaskByte) {
+  Picture p(4, 1, 0);
+  p.at(0, 0) = 0xFF000000u;
+  p.at(1, 0) = 0x80000000u;
+  p.at(2, 0) = 0x81000000u;
+  FillMatch m;
+  m.kind = FillMatchKind::kThreshold;
+  m.threshold = 0x7F;
+  m.limit_rect = {0, 0, 1, 4};
+  FillRegion r;
+  ASSERT_TRUE(r.allocate(p.target()));
+  r.span_fill(0, 0, m);
+  Sink sink{p.pixels, {}, 4};
+  ASSERT_TRUE(r.fill_by_threshold(writer_to(&sink), true));
+  EXPECT_EQ(sink.colour[0], 0x00FF0000u);
+  EXPECT_EQ(sink.colour[1], uint32_t((255 * (0x80 * 257)) >> 16) << 16);
+  EXPECT_EQ(sink.colour[3], 0u);  // not in the region
+}
+
+}  // namespace
