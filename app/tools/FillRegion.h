@@ -109,6 +109,17 @@ class FillRegion {
   // colour (whole opaque pixels after a transparent seed), channel targets
   // its luminance. False when a row buffer cannot be had.
   bool fill_hard(const FillRowWriter& writer) const;
+  // Colour targets: the source mixed into each marked pixel by how close
+  // its colour is to the seed's: fully within the tolerance, fading over
+  // the feather, and (with antialias) by distance on the region's edge.
+  // False when a row buffer cannot be had.
+  bool fill_soft(const FillRowWriter& writer, int32_t tolerance, int32_t feather,
+                 bool antialias) const;
+  // Colour targets, mask-threshold mode: each marked pixel takes the source
+  // scaled by its own top byte (255: the source itself), made opaque.
+  // `whole` writes whole pixels (a layer without the transparency lock),
+  // otherwise the colour is written and the top bytes kept.
+  bool fill_by_threshold(const FillRowWriter& writer, bool whole) const;
 
   const FillRect& bounds() const { return bounds_; }
   uint32_t seed_colour() const { return seed_colour_; }

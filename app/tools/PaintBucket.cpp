@@ -169,6 +169,31 @@ void reset_fill_region() {
   if (!s.limit_set_by_script) s.limit = {0, 0, s.target_height, s.target_width};
 }
 
+bool fill_drag_limit(int32_t cx, int32_t cy, int32_t x, int32_t y, FillRect* out) {
+  const int32_t mx = 2 * cx - x, my = 2 * cy - y;
+  const FillRect r{std::min(y, my), std::min(x, mx), std::max(y, my), std::max(x, mx)};
+  if (!(r.left < r.right && r.top < r.bottom)) return false;
+  *out = r;
+  return true;
+}
+
+FillRect fill_release_limit(const FillRect& dragged, int32_t frame_view_width,
+                            int32_t frame_view_height, int32_t target_width,
+                            int32_t target_height) {
+  if (frame_view_width < 16 && frame_view_height < 16) return {0, 0, target_height, target_width};
+  FillRect r = dragged;
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, target_width);
+  r.bottom = std::min(r.bottom, target_height);
+  return r;
+}
+
+bool fill_locked_out(uint32_t pixel) {
+  const PaintBucketState& s = paint_bucket_state();
+  return s.lock_out && (pixel & 0xFFFFFF) == (s.lock_out_colour & 0xFFFFFF);
+}
+
 // --- Script records ---
 
 namespace {

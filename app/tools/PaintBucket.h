@@ -80,6 +80,20 @@ inline const PaintBucketGradientServices& paint_bucket_gradient_services() {
   return bw::seams::current<PaintBucketGradientServices>();
 }
 
+// --- The click's limit rectangle ---
+
+// While dragging: the rectangle symmetric about the click (cx, cy) through
+// the dragged point, in target coordinates. False, `out` untouched, when it
+// is empty.
+bool fill_drag_limit(int32_t cx, int32_t cy, int32_t x, int32_t y, FillRect* out);
+// On release: a frame under 16 view pixels both ways is a plain click (the
+// whole target); otherwise the dragged rectangle, held to the target.
+FillRect fill_release_limit(const FillRect& dragged, int32_t frame_view_width,
+                            int32_t frame_view_height, int32_t target_width, int32_t target_height);
+// A click on this pixel is refused: lock-out is on and its colour is the
+// lock-out colour.
+bool fill_locked_out(uint32_t pixel);
+
 // --- Script records ---
 
 struct PaintBucketScriptCommand {

@@ -263,3 +263,62 @@ TEST(FillRegion, TheHardPassWritesExactlyTheRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FillRegion, TheSoftPassFadesOverTheFeatherAndTheEdge) {
+  // A row of greys 0, 10, 20 ... from the seed; tolerance 20, feather 20.
+  Picture p(16, 3, 0x00FFFFFFu);
+  for (int32_t x = 0; x < 8; ++x) p.at(x, 1) = 0x00010101u * uint32_t(10 * x);
+  FillMatch m;
+  m.kind = FillMatchKind::kDistance;
+  m.limit = 40;
+  m.limit_rect = {0, 0, 3, 16};
+  FillRegion r;
+  ASSERT_TRUE(r.allocate(p.target()));
+  r.span_fill(0, 1, m);
+  ASSERT_EQ(r.bounds(), (FillRect{1, 0, 2, 5}));
+  Sink sink{p.pixels, {}, 16};
+  ASSERT_TRUE(r.fill_soft(writer_to(&sink), 20, 20, false));
+  const auto red_of = [&](int32_t x) { return (sink.colour[16 + x] >> 16) & 0xFF; };
+  EXPECT_EQ(red_of(0), 255u);  // d 0: the source
+  EXPECT_EQ(red_of(2), 255u);  // d 20: still within the tolerance
+  // d 30: c = 256 - 10 * 256 / 20 = 128: (255 * 128 + 30 * 128) >> 8
+  EXPECT_EQ(red_of(3), (255u * 128 + 30 * 128) >> 8);
+  EXPECT_EQ(red_of(4), 40u);  // d 40: c = 0, untouched
+  EXPECT_EQ(sink.colour[16 + 3] & 0x00FFFF, ((30u * 128) >> 8) * 0x101);
+
+  // With antialias every pixel of this one-row region is an edge pixel:
+  // c = 256 - (d - 20) * 256 / 236, so d 0 and 20 give the source.
+  Sink edge{p.pixels, {}, 16};
+  ASSERT_TRUE(r.fill_soft(writer_to(&edge), 20, 20, true));
+  EXPECT_EQ((edge.colour[16 + 2] >> 16) & 0xFF, 255u);
+  EXPECT_LT((edge.colour[16 + 4] >> 16) & 0xFF, 255u);
+  // Tolerance 255 divides by 1 and never faults.
+  EXPECT_TRUE(r.fill_soft(writer_to(&edge), 255, 0, true));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FillRegion, TheThresholdPassScalesTheSourceByTheMaskByte) {
+  Picture p(4, 1, 0);
+  p.at(0, 0) = 0xFF000000u;
+  p.at(1, 0) = 0x80000000u;
+  p.at(2, 0) = 0x81000000u;
+  FillMatch m;
+  m.kind = FillMatchKind::kThreshold;
+  m.threshold = 0x7F;
+  m.limit_rect = {0, 0, 1, 4};
+  FillRegion r;
+  ASSERT_TRUE(r.allocate(p.target()));
+  r.span_fill(0, 0, m);
+  Sink sink{p.pixels, {}, 4};
+  ASSERT_TRUE(r.fill_by_threshold(writer_to(&sink), true));
+  EXPECT_EQ(sink.colour[0], 0x00FF0000u);
+  EXPECT_EQ(sink.colour[1], uint32_t((255 * (0x80 * 257)) >> 16) << 16);
+  EXPECT_EQ(sink.colour[3], 0u);  // not in the region
+}
+
+}  // namespace

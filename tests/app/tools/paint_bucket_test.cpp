@@ -162,3 +162,25 @@ TEST_F(PaintBucketTest, SettersRoundAndPublish) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintBucketTest, TheDraggedLimitAndTheLockOutColour) {
+  tools::FillRect r{1, 1, 1, 1};
+  EXPECT_TRUE(tools::fill_drag_limit(10, 10, 4, 13, &r));
+  EXPECT_EQ(r, (tools::FillRect{7, 4, 13, 16}));
+  EXPECT_FALSE(tools::fill_drag_limit(10, 10, 10, 13, &r));  // no width: kept
+  EXPECT_EQ(r, (tools::FillRect{7, 4, 13, 16}));
+
+  const tools::FillRect dragged{-5, 4, 300, 16};
+  EXPECT_EQ(tools::fill_release_limit(dragged, 15, 15, 64, 48), (tools::FillRect{0, 0, 48, 64}));
+  EXPECT_EQ(tools::fill_release_limit(dragged, 16, 2, 64, 48), (tools::FillRect{0, 4, 48, 16}));
+
+  tools::paint_bucket_state().lock_out_colour = 0x123456;
+  EXPECT_FALSE(tools::fill_locked_out(0xFF123456u));
+  tools::paint_bucket_state().lock_out = true;
+  EXPECT_TRUE(tools::fill_locked_out(0xFF123456u));
+  EXPECT_FALSE(tools::fill_locked_out(0x00123457u));
+}
+
+}  // namespace
