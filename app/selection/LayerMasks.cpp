@@ -291,6 +291,32 @@ bool copy_layer_mask_area(layer* l, const QDRect& rect, bool force) {
   return true;
 }
 
+bool copy_layer_mask_to(layer* src, layer* dst, const QDRect& rect) {
+  LayerMask* from = mask_of(src);
+  if (from == nullptr || dst == nullptr) return false;
+  if (mask_of(dst) == from) return true;
+  free_layer_mask(dst);
+  const QDRect r = channel_origin(from);
+  if (!create_layer_mask(dst, r, rect, from->default_byte)) return false;
+  LayerMask* to = mask_of(dst);
+  const QDRect t = channel_origin(to);
+  std::vector<uint8_t> row(static_cast<size_t>(std::max<int16_t>(from->width, 1)));
+  for (int16_t y = 0; y < from->height; ++y) {
+    read_channel_bytes(from, y, 0, from->width, row.data());
+    write_channel_bytes(to, int16_t(y + r.top - t.top), int16_t(r.left - t.left), from->width,
+                        row.data());
+  }
+  to->state_flag = from->state_flag;
+  to->enabled = from->enabled;
+  // The copy keeps its own rectangle (it may be larger) relative to the
+  // source's fitted bounds, so that it follows dst as the source follows src.
+  const int16_t dv = int16_t(t.top - from->layer_bounds.top);
+  const int16_t dh = int16_t(t.left - from->layer_bounds.left);
+  to->layer_bounds = from->layer_bounds;
+  to->mask_rect = QDRect{dv, dh, int16_t(dv + rect_height(t)), int16_t(dh + rect_width(t))};
+  return true;
+}
+
 bool is_layer_mask_selected(canvas* document, const layer* l) {
   channel_entry* e = selected_channel_entry(document);
   return e != nullptr && l != nullptr && e->kind == kChannelLayerMask &&

@@ -60,6 +60,11 @@ bool apply_layer_mask_to_pixels(layer* l);
 // Refits the mask after the layer's bounds changed.
 bool copy_layer_mask_area(layer* l, const QDRect& rect, bool force);
 
+// Gives dst a copy of src's mask over the mask's rectangle united with
+// `rect` (document coordinates); true at once when both share one mask,
+// false when src has none.
+bool copy_layer_mask_to(layer* src, layer* dst, const QDRect& rect);
+
 bool is_layer_mask_selected(canvas* document, const layer* l);
 
 // Commands on the current layer (undo kinds 36, 38, 40 and 37).

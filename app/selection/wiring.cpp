@@ -134,6 +134,9 @@ void install_selection_services() {
       floater->mask_entry = nullptr;
     }
   };
+  document.copy_layer_mask_to = [](cruiser* source, cruiser* copy, const QDRect& clip) {
+    copy_layer_mask_to(dynamic_cast<layer*>(source), dynamic_cast<layer*>(copy), clip);
+  };
   document.is_layer_mask_selected = [](canvas* document) {
     return document != nullptr &&
            is_layer_mask_selected(document, dynamic_cast<layer*>(document->current_floater));

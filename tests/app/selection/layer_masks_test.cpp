@@ -151,3 +151,22 @@ TEST_F(LayerMasks, DeleteIsUndoneAndTheUndoEntryHoldsTheMask) {
   undo_command(false);  // the create
   EXPECT_EQ(l->mask_entry, nullptr);
 }
+
+TEST_F(LayerMasks, ACopiedLayerGetsItsOwnCopyOfTheMask) {
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 200));
+  set_mask(90, 15, 9);
+  mask()->enabled = 0;
+  layer* copy = doctest::add_layer(d.doc, "Copy");
+  doctest::set_bounds(copy, 10, 80, 30, 130);
+  document_selection_services().copy_layer_mask_to(l, copy, QDRect{0, 0, 40, 140});
+  auto* m = static_cast<LayerMask*>(copy->mask_entry);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(m, mask());
+  const QDRect r = channel_origin(m);
+  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
+            (std::vector<int>{0, 0, 40, 140}));
+  EXPECT_EQ(layer_mask_value(m, 90, 15), 9);
+  EXPECT_EQ(layer_mask_value(m, 5, 5), 200);
+  EXPECT_EQ(m->enabled, 0);
+  EXPECT_TRUE(copy_layer_mask_to(copy, copy, QDRect{0, 0, 1, 1}));  // one shared mask
+}
