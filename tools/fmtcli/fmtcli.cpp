@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Floater.h"
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -206,13 +207,24 @@ void print_report(canvas* c, bool json) {
     return;
   }
   const std::string sha = plane_sha(c);
+  // The top-level layers, bottom first: bounds and colour plane.
+  std::string layers;
+  for (cruiser* f = first_child(c); f != nullptr; f = next_floater(f, &c->children)) {
+    auto* p = dynamic_cast<picture*>(f);
+    if (p == nullptr) continue;
+    char head[160];
+    std::snprintf(head, sizeof head,
+                  "{\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d, \"colour\": \"",
+                  f->bounds.left, f->bounds.top, f->bounds.right, f->bounds.bottom);
+    layers += (layers.empty() ? "" : ", ") + std::string(head) + plane_sha(p) + "\"}";
+  }
   if (json) {
     std::printf(
         "{\"opened\": true, \"width\": %d, \"height\": %d, \"resolution\": %.4f, "
-        "\"resolution_unit\": %d, \"layers\": [], \"mask_channels\": [], \"guides\": [], "
+        "\"resolution_unit\": %d, \"layers\": [%s], \"mask_channels\": [], \"guides\": [], "
         "\"friskets\": [], \"alerts\": [%s], \"planes\": {\"colour\": \"%s\"}}\n",
-        c->width, c->height, double(c->resolution), c->resolution_settings[3], alerts.c_str(),
-        sha.c_str());
+        c->width, c->height, double(c->resolution), c->resolution_settings[3], layers.c_str(),
+        alerts.c_str(), sha.c_str());
   } else {
     std::printf("%d x %d, %.4f pixels per inch, colour plane %s\n", c->width, c->height,
                 double(c->resolution), sha.c_str());

@@ -14,6 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/JpegCodec.h"
 #include "app/formats/JpegFiles.h"
+#include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 
@@ -287,6 +288,28 @@ TEST_F(JpegFilesTest, DocumentRoundTripTruncatesAndBrushWritersKeepTheOptions) {
   ASSERT_EQ(read_grey_jpeg_file(folder_ + "/dab.jpg", &gh, &gw, &grey), 0);
   ASSERT_EQ(grey.size(), 12u);
   EXPECT_NEAR(int(grey[5]), (30 * 0x80 + 59 * 0x40 + 11 * 0x20) / 100, 2);
+}
+
+TEST_F(JpegFilesTest, StreamEncoderAndProbe) {
+  canvas* c = NewPicture(10, 12, (folder_ + "/s.jpg").c_str(), 0xFF204060u, false);
+  ASSERT_NE(c, nullptr);
+  TVXstrstream out;
+  ASSERT_EQ(encode_jpeg_to_stream(out, c, 0.9f, 0.0f), 0);
+  const int32_t written = out.Tell();
+  ASSERT_GT(written, 100);
+  std::vector<char> bytes(out.Start(), out.Start() + written);
+  TVXstrstream in(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
+  int16_t h = 0, w = 0;
+  probe_jpeg_file(in, &h, &w);
+  EXPECT_EQ(h, 10);
+  EXPECT_EQ(w, 12);
+  // A file that is not a JPEG leaves the size alone.
+  std::vector<char> junk(64, 'x');
+  TVXstrstream bad(junk.data(), int32_t(junk.size()), TVXiostream::kRead);
+  h = w = 0;
+  probe_jpeg_file(bad, &h, &w);
+  EXPECT_EQ(h + w, 0);
+  release_picture(c);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // is not installed (tools/setup.sh installs them).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/formats/JpegFiles.h"
 #include "app/formats/PngFiles.h"
@@ -158,6 +162,50 @@ TEST_F(WithProfile, JpegDefaultsSeenByTheOutsideTools) {
     EXPECT_NE(RunTool("exiftool -XResolution -ResolutionUnit '" + path + "'").find("72"),
               std::string::npos);
   }
+}
+
+// A disk that refuses to grow a file beyond 20 KB: the save fails with alert
+// 20 and the previous file is left as it was, with no temporary beside it.
+TEST(PngJpegWriteFailure, AFullDiskKeepsThePreviousFile) {
+  static std::vector<int16_t> shown;
+  shown.clear();
+  DocumentApplicationServices app;
+  app.show_alert = [](int16_t n) { shown.push_back(n); };
+  bw::seams::install(app);
+  for (const char* name : {"keep.png", "keep.jpg"}) {
+    const std::string path = Folder() + "/" + name;
+    std::ofstream(path) << "previous";
+    canvas* c = NewPicture(300, 300, path.c_str(), 0xFF000000u, false);
+    ASSERT_NE(c, nullptr);
+    // Noise does not compress below the limit.
+    std::vector<uint32_t> row(300);
+    uint32_t seed = 1;
+    for (int32_t y = 0; y < 300; ++y) {
+      for (uint32_t& v : row) v = (seed = seed * 1103515245u + 12345u) >> 8 | 0xFF000000u;
+      WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
+    }
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{}, small{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    small.rlim_cur = 20000;
+    small.rlim_max = saved.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int16_t result = std::string(name).ends_with(".png") ? write_png_file(c, false, false)
+                                                               : write_jpeg_file(c, false, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(result, 1) << name;
+    std::ifstream in(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous") << name;
+    EXPECT_EQ(std::system(("test -z \"$(ls -A " + Folder() + " | grep " + name + ".)\"").c_str()),
+              0);
+    release_picture(c);
+  }
+  EXPECT_EQ(shown, (std::vector<int16_t>{20, 20}));
+  bw::seams::install(DocumentApplicationServices{});
 }
 
 }  // namespace png_jpeg_tools

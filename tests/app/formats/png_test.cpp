@@ -100,6 +100,50 @@ TEST(PngRead, RgbaOpensAsWhiteCanvasPlusLayerAndRgbIsOpaque) {
   release_picture(c);
 }
 
+TEST(PngRead, GreyKeyAndGreyAlphaOpenIntoALayer) {
+  struct Case {
+    std::vector<uint8_t> file;
+    uint32_t first, second;
+  };
+  // Grey with the key 7: the keyed sample is fully transparent.
+  std::vector<uint8_t> keyed;
+  {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep d, png_size_t n) {
+          auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+          v->insert(v->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 key{};
+    key.gray = 7;
+    png_set_tRNS(png, info, nullptr, 0, &key);
+    png_write_info(png, info);
+    const uint8_t row[2] = {7, 100};
+    png_write_row(png, row);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    keyed = out;
+  }
+  for (Case k : {Case{keyed, 0xFF000000u, 0x00646464u},
+                 Case{MakePng(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{50, 255, 60, 0}}), 0x00323232u,
+                      0xFF3C3C3Cu}}) {
+    canvas* c = Open(k.file);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(PixelOf(colour_plane_of(c), 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    auto* l = static_cast<picture*>(first_child(c));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(PixelOf(colour_plane_of(l), l->content_h, l->content_v), k.first);
+    EXPECT_EQ(PixelOf(colour_plane_of(l), l->content_h + 1, l->content_v), k.second);
+    release_picture(c);
+  }
+}
+
 TEST(PngRead, RefusesOversizeAndNonPng) {
   std::vector<uint8_t> f = MakePng(1, 1, 8, PNG_COLOR_TYPE_GRAY, {{0}});
   // IHDR width 70,000 (CRC errors are the codec's own to judge: patch it too).

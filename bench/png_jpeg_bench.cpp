@@ -1,0 +1,167 @@
+// PNG and JPEG: the document writers and readers at 12 megapixels (4000 x
+// 3000) and 1 megapixel, PNG with a layer (the alpha path) and without;
+// JPEG encoding at quality 0.65 and 1.0 and decoding through the codec
+// handles; and the collection of an 8 MB profile from its APP2 segments.
+// The 1-megapixel cases are the quick ones the test build runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/JpegCodec.h"
+#include "app/formats/PngFiles.h"
+#include "foundation/TVXiostream.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+bool VecWrite(void* ctx, const void* data, size_t size) {
+  auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+  v->insert(v->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  return true;
+}
+
+void Size(const benchmark::State& state, int32_t* w, int32_t* h) {
+  *w = state.range(0) == 12 ? 4000 : 1000;
+  *h = state.range(0) == 12 ? 3000 : 1000;
+}
+
+std::string Folder() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr ? dir : "/tmp";
+}
+
+// A document with a painted-looking colour plane, and a layer when asked.
+canvas* MakeDocument(int32_t w, int32_t h, bool layer, const std::string& path) {
+  if (!StartRasterLibrary()) return nullptr;
+  canvas* c = NewPicture(h, w, path.c_str(), 0xFFFFFFFFu, false);
+  if (c == nullptr) return nullptr;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x)
+      row[size_t(x)] = 0xFF000000u | uint32_t((x * 7 + y) & 255) << 16 |
+                       uint32_t((y * 3) & 255) << 8 | uint32_t((x ^ y) & 255);
+    WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
+  }
+  if (layer)
+    new_floater_at(c, int16_t(w / 4), int16_t(h / 4), int16_t(w / 2), int16_t(h / 2), false, false,
+                   0x40336699u, false, false, false);
+  return c;
+}
+
+void BM_PngWrite(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  canvas* c = MakeDocument(w, h, state.range(1) != 0, Folder() + "/bench.png");
+  if (c == nullptr) {
+    state.SkipWithError("no document");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(write_png_file(c, true, false));
+  release_picture(c);
+}
+BENCHMARK(BM_PngWrite)
+    ->ArgNames({"mp", "layer"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PngRead(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  const std::string path = Folder() + "/bench_read.png";
+  canvas* c = MakeDocument(w, h, state.range(1) != 0, path);
+  if (c == nullptr || write_png_file(c, true, false) != 0) {
+    state.SkipWithError("no file");
+    return;
+  }
+  release_picture(c);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+  for (auto _ : state) {
+    TVXstrstream s(file.data(), int32_t(file.size()), TVXiostream::kRead);
+    canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
+    if (back != nullptr) release_picture(back);
+  }
+}
+BENCHMARK(BM_PngRead)
+    ->ArgNames({"mp", "layer"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> EncodeJpeg(int32_t w, int32_t h, float quality,
+                                const std::vector<uint8_t>& profile) {
+  std::vector<uint8_t> out;
+  JpegCodecHandle* hd = OpenJpegCompressorOn(
+      JpegOutput{&VecWrite, nullptr, &out}, uint32_t(w), uint32_t(h), 3, kJpegColourRGB, false,
+      quality, 0.0f, 72, uint32_t(profile.size()), profile.empty() ? nullptr : profile.data());
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x)
+      row[size_t(x)] = uint32_t((x * 7 + y) & 255) << 16 | uint32_t((y * 3) & 255) << 8 |
+                       uint32_t((x ^ y) & 255);
+    WriteJpegRow(hd, row.data());
+  }
+  CloseJpegCompressor(hd);
+  return out;
+}
+
+void BM_JpegEncode(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  const float quality = state.range(1) == 100 ? 1.0f : 0.65f;
+  for (auto _ : state) benchmark::DoNotOptimize(EncodeJpeg(w, h, quality, {}).size());
+}
+BENCHMARK(BM_JpegEncode)
+    ->ArgNames({"mp", "quality"})
+    ->Args({1, 65})
+    ->Args({12, 65})
+    ->Args({12, 100})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_JpegDecode(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  const std::vector<uint8_t> file = EncodeJpeg(w, h, 0.65f, {});
+  for (auto _ : state) {
+    JpegMemoryInput mem{file.data(), file.size()};
+    JpegCodecHandle* hd = OpenJpegDecompressorOn(mem.input());
+    std::vector<uint8_t> row(hd->row_bytes);
+    for (uint32_t y = 0; y < hd->height; ++y) ReadJpegRow(hd, row.data());
+    CloseJpegDecompressor(hd);
+  }
+}
+BENCHMARK(BM_JpegDecode)->ArgNames({"mp"})->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_JpegProfileCollection(benchmark::State& state) {
+  std::vector<uint8_t> profile(size_t(state.range(0)) << 20);
+  for (size_t i = 0; i < profile.size(); ++i) profile[i] = uint8_t(i * 31);
+  const std::vector<uint8_t> file = EncodeJpeg(16, 16, 0.65f, profile);
+  for (auto _ : state) {
+    JpegMemoryInput mem{file.data(), file.size()};
+    JpegCodecHandle* hd = OpenJpegDecompressorOn(mem.input());
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    benchmark::DoNotOptimize(GetJpegIccProfile(hd, &bytes, &length));
+    CloseJpegDecompressor(hd);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(profile.size()));
+}
+BENCHMARK(BM_JpegProfileCollection)
+    ->ArgNames({"mb"})
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
