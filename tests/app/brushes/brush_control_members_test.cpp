@@ -692,4 +692,28 @@ TEST_F(BrushControlMembers, ImpastoDepthControlsFollowTheDrawingMask) {
   EXPECT_FALSE(seen().enabled[218]);
 }
 
+// --- Legacy sliders ---
+
+TEST_F(BrushControlMembers, BoundSlidersSetTheirFieldsWithoutRecording) {
+  int32_t* cell = brush_control_cell(183);  // "length_slider"
+  ASSERT_NE(cell, nullptr);
+  *cell = 2 * 65536;
+  ASSERT_TRUE(live_set_brush_control(183));
+  EXPECT_EQ(V().dm_length, 2.0f);
+  EXPECT_EQ(seen().notices[436], 2 * 65536);
+
+  *brush_control_cell(14) = 163840;
+  ASSERT_TRUE(live_set_brush_control(14));
+  EXPECT_EQ(V().clone_jitter_amount, 3);
+  EXPECT_EQ(seen().values[98], 3);
+
+  *brush_control_cell(160) = 32768;  // direction-opacity
+  ASSERT_TRUE(live_set_brush_control(160));
+  EXPECT_EQ(V().direction_opacity, 0.5f);
+  EXPECT_TRUE(seen().records.empty());
+
+  EXPECT_EQ(brush_control_cell(57), nullptr);
+  EXPECT_FALSE(live_set_brush_control(57));
+}
+
 }  // namespace memberstest
