@@ -385,6 +385,11 @@ void stroke_type_follow_up() {
     for (int16_t item = kBrushModelMenuFirst; item <= kBrushModelMenuLast; ++item)
       f(kBrushMenuDabType, item, type == kStrokeSingle);
   cm_enable(kSourceBristleNumber, type == kStrokeMulti || type == kStrokeRake);
+  // The variant's brush plug-in (a stroke type of 10 or more names one).
+  if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
+    std::string name;
+    sync(&name);
+  }
 }
 
 const SwitchMember kSwitchMembers[] = {

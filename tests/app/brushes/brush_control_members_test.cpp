@@ -668,7 +668,17 @@ TEST_F(BrushControlMembers, BrushTips) {
 }
 
 TEST_F(BrushControlMembers, StrokeTypeChoice) {
+  static int plugin_syncs;
+  plugin_syncs = 0;
+  BrushPluginServices plugins;
+  plugins.sync_plugin_method_lock = [](std::string*) {
+    ++plugin_syncs;
+    return false;
+  };
+  bw::seams::install(plugins);
   Play("stroke_type 3");
+  EXPECT_GE(plugin_syncs, 1);
+  bw::seams::install(BrushPluginServices{});
   EXPECT_EQ(V().stroke_type, 3);
   EXPECT_EQ(seen().records.back(), R16(58, 3));
   EXPECT_EQ(seen().values[306], 3);
