@@ -591,6 +591,12 @@ TEST_F(BrushControlMembers, LineAirbrushTakesAColourSourceFirst) {
   EXPECT_EQ(V().brush_source, 3);
   EXPECT_TRUE(seen().menu167[5]);
   EXPECT_FALSE(seen().menu167[6]);
+
+  // The palette's choice: Rendered offers every source.
+  ASSERT_TRUE(run_brush_size_control_command("Set Dab Type", 13, 0));
+  EXPECT_EQ(V().dab_type, 13);
+  EXPECT_TRUE(seen().menu167[6]);
+  EXPECT_EQ(seen().records.back(), R16(57, 13));
 }
 
 TEST_F(BrushControlMembers, DabTypeEnablesItsControls) {
