@@ -1,5 +1,6 @@
 #include "app/brushes/BrushControlMembers.h"
 
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
 
@@ -46,6 +47,7 @@ constexpr int16_t kNewBrushModel = 37;
 constexpr int16_t kColorVariabilityType = 108;
 constexpr int16_t kCubicIntermediates = 111;
 constexpr int16_t kDeformableBrush = 179;
+constexpr int16_t kFirstDirection = 152;  // direction-angle .. direction-volume
 
 constexpr uint32_t kRandomGrainLookup = 0x4;
 constexpr uint32_t kRandomCloneLookup = 0x10;
@@ -383,6 +385,11 @@ void stroke_type_follow_up() {
     for (int16_t item = kBrushModelMenuFirst; item <= kBrushModelMenuLast; ++item)
       f(kBrushMenuDabType, item, type == kStrokeSingle);
   cm_enable(kSourceBristleNumber, type == kStrokeMulti || type == kStrokeRake);
+  // The variant's brush plug-in (a stroke type of 10 or more names one).
+  if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
+    std::string name;
+    sync(&name);
+  }
 }
 
 const SwitchMember kSwitchMembers[] = {
@@ -486,6 +493,49 @@ void apply_deformable(bool on, bool record) {
   const bool counts = variant_deformable_brush_on(v);
   cm_enable(kSourceBrushTip, counts || (v.dab_type != 1 && !dab_type_is_bristle_family(v)));
   cm_enable(kSourceOilTip, counts || v.dab_type == 24 || v.dab_type == 25 || v.dab_type == 26);
+}
+
+const ValueMember* find_value_member(int16_t index) {
+  for (const ValueMember& m : kValueMembers)
+    if (m.index == index) return &m;
+  return nullptr;
+}
+
+void live_set_value_member(const ValueMember& m) {
+  const int32_t cell = *m.cell();
+  switch (m.effect) {
+    case E::kOpacity:
+      cm_variant().opacity = field_of(cell);
+      if (brush_variant* sub = cm_substituted_variant())
+        sub->opacity = field_of(brush_data_sources().substitution_opacity.GetValue());
+      cm_notify(m.source, cell, 1);
+      return;
+    case E::kGrain:
+      cm_variant().grain = field_of(cell);
+      if (brush_variant* sub = cm_substituted_variant())
+        sub->grain = field_of(cm_state().substituted_grain);
+      cm_notify(m.source, cell, 1);
+      return;
+    case E::kCount:
+    case E::kCubic:
+      *m.count() = rounded_count(cell);
+      if (auto f = document_application_services().set_data_source_value)
+        f(m.source, *m.count(), true);
+      return;
+    case E::kBristle:
+      *m.field() = field_of(cell);
+      refresh_brush_ghost(true);
+      break;
+    case E::kDeformable:
+      *m.field() = field_of(cell);
+      if (auto f = brush_control_services().refresh_engine_dab_shape) f();
+      refresh_brush_ghost(true);
+      break;
+    default:
+      *m.field() = field_of(cell);
+      break;
+  }
+  cm_notify(m.source, cell, 1);
 }
 
 const ValueMember& value_member(int16_t index) {
@@ -602,6 +652,28 @@ void set_new_brush_model(bool on) {
 void set_deformable_brush(bool on) {
   using namespace control_members;
   apply_deformable(on, true);
+}
+
+// --- Bindings and live setters ---
+
+int32_t* brush_control_cell(int16_t index) {
+  using namespace control_members;
+  if (index >= kFirstDirection && index < kFirstDirection + kDirectionCells)
+    return &cm_state().direction[index - kFirstDirection];
+  const ValueMember* m = find_value_member(index);
+  return m != nullptr ? m->cell() : nullptr;
+}
+
+bool live_set_brush_control(int16_t index) {
+  using namespace control_members;
+  if (index >= kFirstDirection && index < kFirstDirection + kDirectionCells) {
+    live_set_direction_amount(index - kFirstDirection);
+    return true;
+  }
+  const ValueMember* m = find_value_member(index);
+  if (m == nullptr) return false;
+  live_set_value_member(*m);
+  return true;
 }
 
 // --- Palette commands ---

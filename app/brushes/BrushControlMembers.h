@@ -27,6 +27,15 @@ void append_brush_control_members(std::vector<BrushControlCommand>* commands);
 // group.
 bool run_brush_control_member_command(const std::string& name, int32_t value, int16_t modifiers);
 
+// The legacy palette slider's binding: the address of the 16.16 cell of a
+// 32-bit member of this group or of a direction amount (by record index);
+// null for any other index.
+int32_t* brush_control_cell(int16_t index);
+// The live setter a legacy slider runs while it is dragged (it has written
+// the cell through its binding): the field from the cell, published with
+// the flag set; nothing is recorded. False for an index of no such slider.
+bool live_set_brush_control(int16_t index);
+
 // Setters the menus and the panels share.
 void set_brush_opacity(int32_t value, bool substituted);
 void set_brush_grain(int32_t value, bool substituted);

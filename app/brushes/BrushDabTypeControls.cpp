@@ -11,6 +11,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
+#include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/ApplicationSeams.h"
 
 namespace dab_type_controls {
@@ -57,6 +58,14 @@ void dt_set_value(int32_t id, int32_t value, bool flag) {
 }
 void dt_menu_item(int16_t menu, int16_t item, bool enabled) {
   if (auto f = brush_control_services().enable_menu_item) f(menu, item, enabled);
+}
+// Makes the current variant's brush plug-in current (none when it has
+// none).
+void dt_select_brush_plugin() {
+  if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
+    std::string name;
+    sync(&name);
+  }
 }
 void dt_caution_icon() {
   if (auto f = brush_control_services().refresh_brush_caution_icon) f();
@@ -297,6 +306,7 @@ void set_stroke_type(int16_t code) {
                     v.rank3_animator == d::kDirection),
       {38});
   d::dt_enable(dab_type_allows_deformable_brush(v), {432, 433, 434, 435, 436, 437, 438, 439});
+  d::dt_select_brush_plugin();
   d::dt_caution_icon();
 }
 
@@ -365,6 +375,8 @@ bool run_brush_dab_type_command(const std::string& name, int32_t value) {
   namespace d = dab_type_controls;
   if (name == "Set Dab Type") {
     set_dab_type(int16_t(value));
+    // The current tool's option pane follows the new dab type.
+    build_tool_option_pane();
   } else if (name == "Set Brush Source") {
     set_brush_source(int16_t(value));
   } else if (name == "Set Stroke Type") {

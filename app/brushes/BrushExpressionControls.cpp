@@ -266,6 +266,14 @@ void set_direction_amount(int slider, int32_t value) {
   notify_layer_data_source(kFirstDirectionSource + slider, value, 0);
 }
 
+void live_set_direction_amount(int slider) {
+  using namespace expression_controls;
+  if (slider < 0 || slider >= kDirectionCells) return;
+  const int32_t cell = brush_control_state().direction[slider];
+  ex_variant().*kDirections[slider].field = field_from_cell(cell);
+  notify_layer_data_source(kFirstDirectionSource + slider, cell, 1);
+}
+
 bool run_brush_expression_command(const std::string& name, int32_t value) {
   using namespace expression_controls;
   for (const Expression& e : kExpressions) {

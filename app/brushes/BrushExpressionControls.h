@@ -30,3 +30,6 @@ int16_t expression_selector_item(int16_t index);
 void set_expression_selector(int16_t index, int16_t item);
 // The command setter of a direction slider (0 angle .. 12 volume).
 void set_direction_amount(int slider, int32_t value);
+// The live setter of a direction slider: the field from its cell, published
+// with the flag set.
+void live_set_direction_amount(int slider);

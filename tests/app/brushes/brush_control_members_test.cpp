@@ -591,6 +591,12 @@ TEST_F(BrushControlMembers, LineAirbrushTakesAColourSourceFirst) {
   EXPECT_EQ(V().brush_source, 3);
   EXPECT_TRUE(seen().menu167[5]);
   EXPECT_FALSE(seen().menu167[6]);
+
+  // The palette's choice: Rendered offers every source.
+  ASSERT_TRUE(run_brush_size_control_command("Set Dab Type", 13, 0));
+  EXPECT_EQ(V().dab_type, 13);
+  EXPECT_TRUE(seen().menu167[6]);
+  EXPECT_EQ(seen().records.back(), R16(57, 13));
 }
 
 TEST_F(BrushControlMembers, DabTypeEnablesItsControls) {
@@ -668,7 +674,17 @@ TEST_F(BrushControlMembers, BrushTips) {
 }
 
 TEST_F(BrushControlMembers, StrokeTypeChoice) {
+  static int plugin_syncs;
+  plugin_syncs = 0;
+  BrushPluginServices plugins;
+  plugins.sync_plugin_method_lock = [](std::string*) {
+    ++plugin_syncs;
+    return false;
+  };
+  bw::seams::install(plugins);
   Play("stroke_type 3");
+  EXPECT_GE(plugin_syncs, 1);
+  bw::seams::install(BrushPluginServices{});
   EXPECT_EQ(V().stroke_type, 3);
   EXPECT_EQ(seen().records.back(), R16(58, 3));
   EXPECT_EQ(seen().values[306], 3);
@@ -690,6 +706,30 @@ TEST_F(BrushControlMembers, ImpastoDepthControlsFollowTheDrawingMask) {
   V().z_drawing_mask = 0;
   enable_impasto_depth_controls();
   EXPECT_FALSE(seen().enabled[218]);
+}
+
+// --- Legacy sliders ---
+
+TEST_F(BrushControlMembers, BoundSlidersSetTheirFieldsWithoutRecording) {
+  int32_t* cell = brush_control_cell(183);  // "length_slider"
+  ASSERT_NE(cell, nullptr);
+  *cell = 2 * 65536;
+  ASSERT_TRUE(live_set_brush_control(183));
+  EXPECT_EQ(V().dm_length, 2.0f);
+  EXPECT_EQ(seen().notices[436], 2 * 65536);
+
+  *brush_control_cell(14) = 163840;
+  ASSERT_TRUE(live_set_brush_control(14));
+  EXPECT_EQ(V().clone_jitter_amount, 3);
+  EXPECT_EQ(seen().values[98], 3);
+
+  *brush_control_cell(160) = 32768;  // direction-opacity
+  ASSERT_TRUE(live_set_brush_control(160));
+  EXPECT_EQ(V().direction_opacity, 0.5f);
+  EXPECT_TRUE(seen().records.empty());
+
+  EXPECT_EQ(brush_control_cell(57), nullptr);
+  EXPECT_FALSE(live_set_brush_control(57));
 }
 
 }  // namespace memberstest
