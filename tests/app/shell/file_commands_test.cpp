@@ -371,3 +371,48 @@ TEST_F(FileCommands, PlaceTriesAFileOfAnyTypeAndPlacesWhatTheOpenerReads) {
   do_file_place();
   EXPECT_EQ(1u, calls().placed.size());
 }
+
+TEST(NewRecords, TheOlderNewRecordRoundTripsThroughItsHandler) {
+  const std::string text =
+      "new width 810 height 500 resolution   72.00000 width_unit 2 height_unit 2 "
+      "resolution_unit 1 paper_color red 255 green 255 blue 255";
+  ScriptLineContext line;
+  line.line = text;
+  line.cursor = 3;
+  record_stream* out = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(nullptr, out);
+  ASSERT_TRUE(handle_new_command(kScriptParse, out, nullptr, &line, 0));
+  finish_record_stream(out);
+  const std::vector<uint8_t> bytes = record_stream_bytes(out);
+  close_record_stream(out);
+  delete out;
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(19, (bytes[0] << 8) | bytes[1]);
+  EXPECT_EQ(34, (bytes[6] << 8) | bytes[7]);
+
+  record_stream* in = open_memory_record_stream(bytes);
+  ScriptRecordHeader header;
+  ASSERT_EQ(0, session_get_bytes(in, &header, kScriptRecordHeaderBytes, kSwapHeader));
+  std::vector<std::string> printed;
+  EXPECT_TRUE(handle_new_command(kScriptPrint, in, &header, &printed, 0));
+  close_record_stream(in);
+  delete in;
+  EXPECT_EQ((std::vector<std::string>{text}), printed);
+
+  // "new" holds units to 1..7 and channels to 0..255 at parse time.
+  for (const char* bad : {"new width 10 height 10 resolution 72 width_unit 8 height_unit 2 "
+                          "resolution_unit 1 paper_color red 0 green 0 blue 0",
+                          "new width 10 height 10 resolution 72 width_unit 2 height_unit 2 "
+                          "resolution_unit 1 paper_color red 256 green 0 blue 0",
+                          "new width 10 height 10 resolution 0.5 width_unit 2 height_unit 2 "
+                          "resolution_unit 1 paper_color red 0 green 0 blue 0"}) {
+    ScriptLineContext refused;
+    refused.line = bad;
+    refused.cursor = 3;
+    record_stream* s = create_record_stream(StreamMedium::kMemory);
+    EXPECT_FALSE(handle_new_command(kScriptParse, s, nullptr, &refused, 0)) << bad;
+    EXPECT_NE(0, refused.error) << bad;
+    close_record_stream(s);
+    delete s;
+  }
+}
