@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/Alerts.h"
-#include "app/services/FileTypes.h"
 #include "platform/finderinfo.h"
 
 namespace bw::fileio {
@@ -83,7 +83,7 @@ bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
   bw::platform::FinderInfo info;
   uint32_t found = 0;
   if (bw::platform::ReadFinderInfo(path, &info) == 0) found = info.type;
-  if (found == 0) found = bw::services::file_type_for_name(path);
+  if (found == 0) Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &found);
   ::close(fd);
   if (type != nullptr) *type = found;
   return true;

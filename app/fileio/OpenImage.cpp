@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -11,7 +12,6 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/services/Alerts.h"
-#include "app/services/FileTypes.h"
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
@@ -73,7 +73,11 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   bw::platform::FinderInfo info;
   uint32_t type = 0;
   if (bw::platform::ReadFinderInfo(path, &info) == 0) type = info.type;
-  if (SaveFormatIndexForType(type) < 0) bw::services::file_type_from_extension(path, &type);
+  if (SaveFormatIndexForType(type) < 0) {
+    // A type the document formats cannot read is taken from the name.
+    uint32_t named = 0;
+    if (Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &named)) type = named;
+  }
   const int16_t format = SaveFormatIndexForType(type);
   if (format < 0 || !feature_switch_on(file_type_feature_key(type))) {
     open_alert(kAlertUnknownFormat);

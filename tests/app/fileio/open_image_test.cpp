@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/wiring.h"
-#include "app/services/FileTypes.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
@@ -78,18 +78,16 @@ std::string SavedDocument(const std::string& dir, const char* name) {
 TEST_F(OpenImageTest, TypeTablesAgree) {
   for (int16_t format = 1; format <= 12; ++format) {
     EXPECT_EQ(bf::SaveFormatIndexForType(bf::file_type_for_save_format(format)), format);
-    EXPECT_EQ(
-        bw::services::file_type_for_name(std::string("x") + bf::extension_for_save_format(format)),
-        bf::file_type_for_save_format(format));
+    uint32_t named = 0;
+    EXPECT_TRUE(Quarn::Brushwerk::DataBinding::file_type_from_extension(
+        std::string("x") + bf::extension_for_save_format(format), &named));
+    EXPECT_EQ(named, bf::file_type_for_save_format(format));
   }
   EXPECT_EQ(bf::SaveFormatIndexForType(FourCC("TEXT")), -1);
   EXPECT_STREQ(bf::file_type_feature_key(FourCC("SKTP")), "ft_SKTP");
   EXPECT_STREQ(bf::file_type_feature_key(FourCC("TEXT")), "???");
-  uint32_t type = FourCC("TIFF");
-  bw::services::file_type_from_extension("a.png", &type);
-  EXPECT_EQ(type, FourCC("TIFF"));  // a known type stays
-  type = 0;
-  bw::services::file_type_from_extension("dir.png/A.JPEG", &type);
+  uint32_t type = 0;
+  Quarn::Brushwerk::DataBinding::file_type_from_extension("dir.png/A.JPEG", &type);
   EXPECT_EQ(type, FourCC("JPEG"));
 }
 
