@@ -86,7 +86,8 @@ bool open_script_library(const std::string& path, bool is_session_file) {
       return false;
     SessionDataFile* file = open_session_data_file(path, SessionAccess::kReadWrite);
     if (file == nullptr) return false;
-    release_library();
+    // The pool hands out the file already open: it stays the library.
+    if (library().session_file != file) release_library();
     set_script_library_session_file(file);
     library().owns_session_file = true;
     return true;
@@ -95,7 +96,7 @@ bool open_script_library(const std::string& path, bool is_session_file) {
   p.SetUTF8(path.c_str());
   const int16_t file = OpenResFileAtPath(p, kResPermReadWrite, true);
   if (file <= 0) return false;
-  release_library();
+  if (library().resource_file != file) release_library();
   set_script_library_resource_file(file);
   library().owns_resource_file = true;
   return true;

@@ -116,6 +116,11 @@ TEST_F(ScriptLibraryTest, ASmallSessionFileIsReplacedByANewOne) {
   EXPECT_EQ(st.st_size, 65536);
   ASSERT_NE(script_library_session_file(), nullptr);
   EXPECT_EQ(session_entry_count(script_library_session_file()), 0);
+  // Opening it again keeps the pooled file open.
+  SessionDataFile* const first = script_library_session_file();
+  ASSERT_TRUE(open_script_library(path, true));
+  EXPECT_EQ(script_library_session_file(), first);
+  EXPECT_EQ(session_entry_count(first), 0);
   // A file that is no library is refused and the library stays.
   const std::string junk = (dir_ / "junk.k4sd").string();
   std::ofstream(junk, std::ios::binary) << std::string(2000, 'x');
