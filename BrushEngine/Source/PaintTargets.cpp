@@ -212,14 +212,14 @@ PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TileP
 }
 
 void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
-                        const pen_image* pen, plane_tile_proc_t proc) {
+                        const void* source, plane_tile_proc_t proc) {
   PlaneRequest req;
   InitPlaneRequest(&req);
   req.target = target;
   req.kind = kind;
   req.rect = &rect;
   req.dab = state;
-  req.dab_source = pen;
+  req.dab_source = source;
   resolve_paint_target(&req, proc);
 }
 

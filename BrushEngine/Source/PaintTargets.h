@@ -103,10 +103,11 @@ inline IntRect tile_clip_in_picture(const PlaneTileView& view, int32_t width, in
 int16_t InitPlaneRequest(PlaneRequest* request);
 void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc);
 
-// Resolves `rect` of `target` for one dab of `pen` painted with `state`: a
-// request of the given kind whose dab source is the pen.
+// Resolves `rect` of `target` for one dab painted with `state`: a request of
+// the given kind whose dab source is `source` (the pen, or a model's own
+// spray job).
 void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
-                        const pen_image* pen, plane_tile_proc_t proc);
+                        const void* source, plane_tile_proc_t proc);
 
 // Calls `row` (when set) on the view's tile for the dab of a request made by
 // resolve_dab_target, with the dab rectangle's offset from the tile's origin

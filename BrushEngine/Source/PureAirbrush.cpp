@@ -256,14 +256,7 @@ void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float
     const QDRect q{clamp_to_int16(r.top), clamp_to_int16(r.left), clamp_to_int16(r.bottom),
                    clamp_to_int16(r.right)};
     dab_state block{};
-    PlaneRequest request;
-    InitPlaneRequest(&request);
-    request.target = target;
-    request.kind = kind;
-    request.rect = &q;
-    request.dab = &block;
-    request.dab_source = &job;
-    resolve_paint_target(&request, &AirSprayTile);
+    resolve_dab_target(target, kind, q, &block, &job, &AirSprayTile);
   } while (next_wrap_copy(&counter, &x, &y, target));
 }
 

@@ -215,14 +215,7 @@ void SpatterPaint(CBrush* brush, SpatterJob job, float x, float y, IntRect* rect
     union_int_rect(rect, box);
     const QDRect q{int16_t(box.top), int16_t(box.left), int16_t(box.bottom), int16_t(box.right)};
     dab_state block{};
-    PlaneRequest request;
-    InitPlaneRequest(&request);
-    request.target = target;
-    request.kind = kind;
-    request.rect = &q;
-    request.dab = &block;
-    request.dab_source = &job;
-    resolve_paint_target(&request, &SpatterTile);
+    resolve_dab_target(target, kind, q, &block, &job, &SpatterTile);
   } while (next_wrap_copy(&counter, &x, &y, target));
 }
 
