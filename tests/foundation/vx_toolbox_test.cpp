@@ -24,6 +24,7 @@
 #include "platform/memory.h"
 #include "platform/processes.h"
 #include "platform/sysinfo.h"
+#include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
 namespace {
@@ -177,32 +178,7 @@ TEST(ToolboxGlue, FindProcessBySignature) {
 }
 
 // A data-fork resource file holding the given resources.
-struct RawResource {
-  const char* type;
-  int16_t id;
-  std::string bytes;
-};
-
-void MakeRawResourceFile(const std::string& path, std::initializer_list<RawResource> resources) {
-  TVXFileHolder f;
-  CreateVXFile(&f);
-  TVXStringUTF8 u;
-  u.SetUTF8(path.c_str());
-  f->SetPath(u, false);
-  ASSERT_EQ(CreateResourceFile(f.get(), 0, 0), kVXNoErr);
-  f->AddRef();
-  auto* map = new TVXResourceMap(f.get(), true, false);
-  for (const RawResource& r : resources) {
-    void* data = VXMemMgr::NewPtr(static_cast<uint32_t>(r.bytes.size()));
-    std::memcpy(data, r.bytes.data(), r.bytes.size());
-    auto* res = new TVXResource(data, static_cast<uint32_t>(r.bytes.size()), r.id,
-                                bw::platform::LoadBE32(r.type), TVXString255(""));
-    map->Add(res);
-    res->Release();
-  }
-  ASSERT_EQ(map->Close(), kVXNoErr);
-  delete map;
-}
+using bwtest::MakeRawResourceFile;
 
 class ToolboxResources : public ::testing::Test {
  protected:

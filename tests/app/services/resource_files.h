@@ -6,6 +6,7 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
 #include "platform/endian.h"
+#include "support/raw_resource_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@
 
 namespace svctest {
 
-struct RawResource {
-  const char* type;
-  int16_t id;
-  std::string bytes;
-};
+using bwtest::RawResource;
 
 inline std::string be16(int v) {
   return {char((v >> 8) & 0xFF), char(v & 0xFF)};
@@ -47,24 +44,7 @@ inline std::string ditl(std::initializer_list<Item> items) {
 }
 
 inline void MakeResourceFile(const std::string& path, const std::vector<RawResource>& resources) {
-  TVXFileHolder f;
-  CreateVXFile(&f);
-  TVXStringUTF8 u;
-  u.SetUTF8(path.c_str());
-  f->SetPath(u, false);
-  ASSERT_EQ(CreateResourceFile(f.get(), 0, 0), kVXNoErr);
-  f->AddRef();
-  auto* map = new TVXResourceMap(f.get(), true, false);
-  for (const RawResource& r : resources) {
-    void* data = VXMemMgr::NewPtr(static_cast<uint32_t>(r.bytes.size()));
-    std::memcpy(data, r.bytes.data(), r.bytes.size());
-    auto* res = new TVXResource(data, static_cast<uint32_t>(r.bytes.size()), r.id,
-                                bw::platform::LoadBE32(r.type), TVXString255(""));
-    map->Add(res);
-    res->Release();
-  }
-  ASSERT_EQ(map->Close(), kVXNoErr);
-  delete map;
+  bwtest::MakeRawResourceFile(path, resources);
 }
 
 // A 'STR#' list.
