@@ -281,6 +281,30 @@ void FillRegion::dilate(const FillRect& requested) {
   if (bounds_.right < target_.width - 1) bounds_.right += 2;
 }
 
+namespace {
+
+// Calls run(x, y, n) for every run of n marked pixels from (x, y) in rows
+// top to bottom - 1 and columns left to right - 1 of the region bitmap.
+template <typename RowBits, typename Run>
+void for_each_marked_run(int32_t top, int32_t bottom, int32_t left, int32_t right, RowBits row_bits,
+                         Run run) {
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint8_t* bits = row_bits(y);
+    for (int32_t x = left; x < right;) {
+      if (!bitmap_bit_set(bits, x)) {
+        ++x;
+        continue;
+      }
+      int32_t end = x;
+      while (end + 1 < right && bitmap_bit_set(bits, end + 1)) ++end;
+      run(x, y, end - x + 1);
+      x = end + 1;
+    }
+  }
+}
+
+}  // namespace
+
 bool FillRegion::fill_hard(const FillRowWriter& w) const {
   if (!bitmap_ || w.source_row == nullptr) return false;
   const auto width = size_t(target_.width);
@@ -289,29 +313,20 @@ bool FillRegion::fill_hard(const FillRowWriter& w) const {
   if (!source || !bytes) return false;
   const int32_t top = std::max(bounds_.top, 0), bottom = std::min(bounds_.bottom, target_.height);
   const int32_t left = std::max(bounds_.left, 0), right = std::min(bounds_.right, target_.width);
-  for (int32_t y = top; y < bottom; ++y) {
-    const uint8_t* bits = row(y);
-    for (int32_t x = left; x < right;) {
-      if (!bitmap_bit_set(bits, x)) {
-        ++x;
-        continue;
-      }
-      int32_t end = x;
-      while (end + 1 < right && bitmap_bit_set(bits, end + 1)) ++end;
-      const int32_t n = end - x + 1;
-      w.source_row(w.context, x, y, n, source.get());
-      if (target_.channel_target) {
-        for (int32_t i = 0; i < n; ++i) bytes[size_t(i)] = colour_luminance(source[size_t(i)]);
-        if (w.write_channel != nullptr) w.write_channel(w.context, x, y, n, bytes.get());
-      } else if (target_.transparent_seed) {
-        for (int32_t i = 0; i < n; ++i) source[size_t(i)] &= 0x00FFFFFFu;  // opaque
-        if (w.write_pixels != nullptr) w.write_pixels(w.context, x, y, n, source.get());
-      } else if (w.write_colour != nullptr) {
-        w.write_colour(w.context, x, y, n, source.get());
-      }
-      x = end + 1;
-    }
-  }
+  for_each_marked_run(
+      top, bottom, left, right, [this](int32_t y) { return row(y); },
+      [&](int32_t x, int32_t y, int32_t n) {
+        w.source_row(w.context, x, y, n, source.get());
+        if (target_.channel_target) {
+          for (int32_t i = 0; i < n; ++i) bytes[size_t(i)] = colour_luminance(source[size_t(i)]);
+          if (w.write_channel != nullptr) w.write_channel(w.context, x, y, n, bytes.get());
+        } else if (target_.transparent_seed) {
+          for (int32_t i = 0; i < n; ++i) source[size_t(i)] &= 0x00FFFFFFu;  // opaque
+          if (w.write_pixels != nullptr) w.write_pixels(w.context, x, y, n, source.get());
+        } else if (w.write_colour != nullptr) {
+          w.write_colour(w.context, x, y, n, source.get());
+        }
+      });
   return true;
 }
 
@@ -333,59 +348,50 @@ bool FillRegion::fill_soft(const FillRowWriter& w, int32_t tolerance, int32_t fe
   auto edge_coverage = [&](int32_t d) {
     return std::clamp(256 - (d - tolerance) * 256 / (256 - tolerance), 0, 256);
   };
-  for (int32_t y = top; y < bottom; ++y) {
-    const uint8_t* bits = row(y);
-    for (int32_t x = left; x < right;) {
-      if (!bitmap_bit_set(bits, x)) {
-        ++x;
-        continue;
-      }
-      int32_t end = x;
-      while (end + 1 < right && bitmap_bit_set(bits, end + 1)) ++end;
-      const int32_t n = end - x + 1;
-      w.source_row(w.context, x, y, n, source.get());
-      for (int32_t i = 0; i < n; ++i)
-        pixels[size_t(i)] = target_.read_colour(target_.context, x + i, y);
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t px = x + i;
-        const uint32_t p = pixels[size_t(i)];
-        const uint32_t s = source[size_t(i)] & 0xFFFFFF;
-        const uint32_t seen = target_.transparent_seed ? transparency_map_entry(p >> 24) : p;
-        const int32_t d = colour_distance(seen, seed_colour_);
-        bool edge = false;
-        if (antialias) {
-          edge = y == top || y == bottom - 1 || px == left || px == right - 1;
-          for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
-            for (int32_t dx = -1; dx <= 1 && !edge; ++dx)
-              if ((dx != 0 || dy != 0) && !is_marked(px + dx, y + dy)) edge = true;
-        }
-        int32_t c = 0;
-        if (edge || d > limit)
-          c = edge_coverage(d);
-        else if (d <= tolerance)
-          c = 256;
-        else
-          c = 256 - (d - tolerance) * 256 / feather;
-        if (c == 0) continue;
-        if (!target_.transparent_seed) {
-          uint32_t mixed = p & 0xFF000000u;
-          for (int shift = 0; shift <= 16; shift += 8) {
-            const uint32_t sc = (s >> shift) & 0xFF, pc = (p >> shift) & 0xFF;
-            mixed |= ((sc * uint32_t(c) + pc * uint32_t(256 - c)) >> 8) << shift;
+  for_each_marked_run(
+      top, bottom, left, right, [this](int32_t y) { return row(y); },
+      [&](int32_t x, int32_t y, int32_t n) {
+        w.source_row(w.context, x, y, n, source.get());
+        for (int32_t i = 0; i < n; ++i)
+          pixels[size_t(i)] = target_.read_colour(target_.context, x + i, y);
+        for (int32_t i = 0; i < n; ++i) {
+          const int32_t px = x + i;
+          const uint32_t p = pixels[size_t(i)];
+          const uint32_t s = source[size_t(i)] & 0xFFFFFF;
+          const uint32_t seen = target_.transparent_seed ? transparency_map_entry(p >> 24) : p;
+          const int32_t d = colour_distance(seen, seed_colour_);
+          bool edge = false;
+          if (antialias) {
+            edge = y == top || y == bottom - 1 || px == left || px == right - 1;
+            for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
+              for (int32_t dx = -1; dx <= 1 && !edge; ++dx)
+                if ((dx != 0 || dy != 0) && !is_marked(px + dx, y + dy)) edge = true;
           }
-          pixels[size_t(i)] = mixed;
-        } else {
-          pixels[size_t(i)] = c == 256 ? s : lerp_rgb(p, s, uint16_t((p >> 24) * 257));
+          int32_t c = 0;
+          if (edge || d > limit)
+            c = edge_coverage(d);
+          else if (d <= tolerance)
+            c = 256;
+          else
+            c = 256 - (d - tolerance) * 256 / feather;
+          if (c == 0) continue;
+          if (!target_.transparent_seed) {
+            uint32_t mixed = p & 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8) {
+              const uint32_t sc = (s >> shift) & 0xFF, pc = (p >> shift) & 0xFF;
+              mixed |= ((sc * uint32_t(c) + pc * uint32_t(256 - c)) >> 8) << shift;
+            }
+            pixels[size_t(i)] = mixed;
+          } else {
+            pixels[size_t(i)] = c == 256 ? s : lerp_rgb(p, s, uint16_t((p >> 24) * 257));
+          }
         }
-      }
-      if (target_.transparent_seed) {
-        if (w.write_pixels != nullptr) w.write_pixels(w.context, x, y, n, pixels.get());
-      } else if (w.write_colour != nullptr) {
-        w.write_colour(w.context, x, y, n, pixels.get());
-      }
-      x = end + 1;
-    }
-  }
+        if (target_.transparent_seed) {
+          if (w.write_pixels != nullptr) w.write_pixels(w.context, x, y, n, pixels.get());
+        } else if (w.write_colour != nullptr) {
+          w.write_colour(w.context, x, y, n, pixels.get());
+        }
+      });
   return true;
 }
 
@@ -396,34 +402,25 @@ bool FillRegion::fill_by_threshold(const FillRowWriter& w, bool whole) const {
   if (!source) return false;
   const int32_t top = std::max(bounds_.top, 0), bottom = std::min(bounds_.bottom, target_.height);
   const int32_t left = std::max(bounds_.left, 0), right = std::min(bounds_.right, target_.width);
-  for (int32_t y = top; y < bottom; ++y) {
-    const uint8_t* bits = row(y);
-    for (int32_t x = left; x < right;) {
-      if (!bitmap_bit_set(bits, x)) {
-        ++x;
-        continue;
-      }
-      int32_t end = x;
-      while (end + 1 < right && bitmap_bit_set(bits, end + 1)) ++end;
-      const int32_t n = end - x + 1;
-      w.source_row(w.context, x, y, n, source.get());
-      for (int32_t i = 0; i < n; ++i) {
-        const uint32_t m = target_.read_colour(target_.context, x + i, y) >> 24;
-        const uint32_t s = source[size_t(i)] & 0xFFFFFF;
-        if (m == 255) {
-          source[size_t(i)] = s;
-          continue;
+  for_each_marked_run(
+      top, bottom, left, right, [this](int32_t y) { return row(y); },
+      [&](int32_t x, int32_t y, int32_t n) {
+        w.source_row(w.context, x, y, n, source.get());
+        for (int32_t i = 0; i < n; ++i) {
+          const uint32_t m = target_.read_colour(target_.context, x + i, y) >> 24;
+          const uint32_t s = source[size_t(i)] & 0xFFFFFF;
+          if (m == 255) {
+            source[size_t(i)] = s;
+            continue;
+          }
+          uint32_t scaled = 0;
+          for (int shift = 0; shift <= 16; shift += 8)
+            scaled |= ((((s >> shift) & 0xFF) * (m * 257)) >> 16) << shift;
+          source[size_t(i)] = scaled;
         }
-        uint32_t scaled = 0;
-        for (int shift = 0; shift <= 16; shift += 8)
-          scaled |= ((((s >> shift) & 0xFF) * (m * 257)) >> 16) << shift;
-        source[size_t(i)] = scaled;
-      }
-      auto write = whole ? w.write_pixels : w.write_colour;
-      if (write != nullptr) write(w.context, x, y, n, source.get());
-      x = end + 1;
-    }
-  }
+        auto write = whole ? w.write_pixels : w.write_colour;
+        if (write != nullptr) write(w.context, x, y, n, source.get());
+      });
   return true;
 }
 
