@@ -157,7 +157,16 @@ TileManager* GetTileManager() {
   return ManagerHolder().get();
 }
 
+namespace {
+std::atomic<uint32_t> g_tile_store_generation{0};
+}  // namespace
+
+uint32_t tile_store_generation() {
+  return g_tile_store_generation.load(std::memory_order_relaxed);
+}
+
 void reset_tile_store_for_tests() {
+  g_tile_store_generation.fetch_add(1, std::memory_order_relaxed);
   ManagerHolder().reset();
   g_space_handler.store(nullptr);
   g_file_error_handler.store(nullptr);

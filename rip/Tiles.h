@@ -88,6 +88,9 @@ TileManager* GetTileManager();
 // Deletes the manager with all its tiles and its scratch file, and clears the
 // hooks and settings. Tests only, with no picture left that has tiles.
 void reset_tile_store_for_tests();
+// Counts the resets above, so that a holder of scratch tiles can tell that
+// its tiles went with an earlier store.
+uint32_t tile_store_generation();
 
 // Budget: physical memory clamped to 2^31 - 1 bytes, less 192 MiB (at least
 // 16 MiB), in tiles of 230,432 bytes, times percent / 100, within 8..9,319.

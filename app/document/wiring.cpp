@@ -13,6 +13,7 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/commands/TransformHandles.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/compositing/ThreadScratch.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
@@ -194,6 +195,9 @@ void reset_document_seams_for_tests() {
 }
 
 void reset_document_for_tests() {
+  // The per-thread scratch holds tiles of the tile store, which the areas
+  // below reset after this one: give them back while they are still valid.
+  free_thread_scratch();
   reset_document_seams_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();

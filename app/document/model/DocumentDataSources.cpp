@@ -107,12 +107,28 @@ void fill_thread_scratch_entry(thread_scratch_entry* entry) {
   }
 }
 
+namespace {
+
+// Entries whose tiles went with a tile store reset since they were made are
+// forgotten, not released.
+void drop_stale_thread_scratch(thread_scratch_tiles* record) {
+  if (record->entries == nullptr || record->store_generation == tile_store_generation()) return;
+  delete[] record->entries;
+  record->entries = nullptr;
+  record->filled = 0;
+  g_held = 0;
+}
+
+}  // namespace
+
 void alloc_thread_scratch_tiles(thread_scratch_tiles* record) {
   if (record->count <= 0) return;
+  drop_stale_thread_scratch(record);
   if (record->entries == nullptr) {
     record->entries = new (std::nothrow) thread_scratch_entry[static_cast<size_t>(record->count)];
     if (record->entries == nullptr) return;
     record->filled = 0;
+    record->store_generation = tile_store_generation();
   }
   // The slots of the default team get their tiles; a team grown since the
   // last picture was made gets them for its new threads now.
@@ -122,7 +138,8 @@ void alloc_thread_scratch_tiles(thread_scratch_tiles* record) {
 }
 
 thread_scratch_entry* get_thread_scratch_entry(thread_scratch_tiles* record) {
-  if (record->entries == nullptr) return nullptr;
+  if (record->entries == nullptr || record->store_generation != tile_store_generation())
+    return nullptr;
   const int t = bw::platform::team_slot();
   if (t < 0 || t >= record->count) return nullptr;
   return &record->entries[t];
@@ -145,6 +162,7 @@ void release_thread_scratch_entry(thread_scratch_entry* entry) {
 }
 
 void free_thread_scratch_tiles(thread_scratch_tiles* record) {
+  drop_stale_thread_scratch(record);
   if (record->entries == nullptr) return;
   for (int32_t i = 0; i < record->count; ++i) release_thread_scratch_entry(&record->entries[i]);
   delete[] record->entries;

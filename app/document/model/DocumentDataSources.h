@@ -80,6 +80,7 @@ struct thread_scratch_tiles {
   thread_scratch_entry* entries = nullptr;  // null until the first picture
   int32_t count = 0;                        // slots: the largest team
   int32_t filled = 0;                       // slots given their tiles so far
+  uint32_t store_generation = 0;            // of the tile store the tiles came from
 };
 
 thread_scratch_tiles& picture_thread_scratch();

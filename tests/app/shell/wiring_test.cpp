@@ -2,12 +2,18 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "app/document/compositing/ThreadScratch.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/FormatHooks.h"
 #include "platform/seams.h"
 #include "rip/SubpixelSampling.h"
+#include "rip/Tiles.h"
+#include "support/test_env.h"
 #include "support/wired_process.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +99,24 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
 }
 
 // Start-up work that the wiring root does besides seams.
+// A document made in one test leaves the per-thread scratch tiles behind.
+// The reset between tests gives them back before the tile store goes; a
+// test that resets the tile store itself leaves them stale, and they are
+// then forgotten rather than given back to a store that no longer has them.
+TEST(Wiring, ScratchTilesNeverOutliveTheirTileStore) {
+  for (bool store_reset_first : {false, true}) {
+    canvas* c = NewPicture(64, 64, "/docs/art/test.rif", 0xFFFFFFFF, false);
+    ASSERT_NE(c, nullptr);
+    release_picture(c);
+    if (store_reset_first) {
+      reset_tile_store_for_tests();
+      EXPECT_EQ(get_thread_scratch_entry(&picture_thread_scratch()), nullptr);
+    }
+    bwtest::reset_linked_areas_for_tests();
+  }
+  free_thread_scratch();  // as the quit teardown does
+}
+
 TEST(Wiring, StartUpBuildsTheCubicWeightsTheSamplersRead) {
   bwtest::WireProcess();
   const float* table = GetCubicWeightTable();
