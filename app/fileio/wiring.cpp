@@ -11,6 +11,7 @@
 #include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
+#include "app/fileio/SavedDialogFolders.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/FileCommandSeams.h"
 #include "platform/seams.h"
@@ -102,4 +103,5 @@ void reset_fileio_for_tests() {
   bw::fileio::reset_native_document_for_tests();
   bw::fileio::reset_file_helpers_for_tests();
   bw::fileio::reset_document_files_for_tests();
+  bw::fileio::reset_saved_sf_state_for_tests();
 }

@@ -121,6 +121,8 @@ bool use_home(const std::string& home, std::string* error) {
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  // The documents folder follows the home folder too.
+  unsetenv("XDG_DOCUMENTS_DIR");
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/NativeDocument.h"
 #include "rip/PicDB.h"
@@ -108,6 +109,9 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   }
   EXPECT_EQ(different, 0u);
   release_picture(document);
+  // The reader's picture took per-thread scratch tiles from this process's
+  // tile store: they go before the store is reset after the test.
+  free_thread_scratch();
   fs::remove_all(folder);
 }
 
