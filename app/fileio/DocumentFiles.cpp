@@ -12,14 +12,17 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
+#include "app/fileio/SavedDialogFolders.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/FileCommandSeams.h"
 #include "app/services/StringTables.h"
+#include "platform/file_dialog.h"
 
 namespace bw::fileio {
 
@@ -172,10 +175,33 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   *outcome = OpenOutcome::kNothing;
   if (path == nullptr) return nullptr;
   if (path->empty()) {
-    // The open dialog is not in this build: say so rather than pretend a
-    // cancel.
-    std::fprintf(stderr, "brushwerk: Open: the open dialog is not available in this build\n");
-    return nullptr;
+    bw::platform::FileDialogRequest request;
+    request.kind = bw::platform::FileDialogKind::kOpen;
+    request.title = GetIndString(1, 8);
+    request.types = open_file_types(options.image_hose, !options.choose_only);
+    request.selected_type = kAllFileTypes;
+    request.multiple = true;
+    SavedSFState* saved = get_saved_sf_state();
+    request.folder = dialog_location_path(saved->slots[0]);
+    bw::platform::FileDialogReply reply;
+    const bw::platform::FileDialogOutcome answer = bw::platform::RunFileDialog(request, &reply);
+    if (answer == bw::platform::FileDialogOutcome::kUnavailable)
+      std::fprintf(stderr, "brushwerk: Open: no open dialog can be shown\n");
+    if (answer != bw::platform::FileDialogOutcome::kChosen || reply.paths.empty()) return nullptr;
+    *path = reply.paths.front();
+    std::string chosen_folder, chosen_name;
+    split_path(*path, &chosen_folder, &chosen_name);
+    const DialogLocation folder = dialog_location_of(chosen_folder);
+    if (!folder.empty()) saved->slots[0] = folder;
+    if (options.choose_only) {
+      if (name_out != nullptr) *name_out = chosen_name;
+      *outcome = OpenOutcome::kChosen;
+      return nullptr;
+    }
+    if (name_out != nullptr) name_out->clear();
+    // Every further file chosen opens at once, in a window of its own.
+    for (size_t i = 1; i < reply.paths.size(); ++i)
+      if (windows().open_document_at != nullptr) windows().open_document_at(reply.paths[i]);
   }
   // (Choose-only asks for a file and stops there; a given path is opened.)
   std::string folder, name;
@@ -329,10 +355,41 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
 
 bool save_document_as(canvas* document) {
   if (document == nullptr) return false;
-  // The Save dialog is not in this build: nothing is written under a name
-  // the user did not choose.
-  std::fprintf(stderr, "brushwerk: Save As: the save dialog is not available in this build\n");
-  return false;
+  DocumentFileState& state = document_file_state(document);
+  bool first = true;
+  for (;;) {
+    // What a cancel puts back: the state at the start of this pass.
+    const DocumentFileState captured = state;
+    const std::string captured_name = utf8(document->file_name);
+    const std::string captured_folder = utf8(document->folder);
+    const uint8_t captured_changed = document->change_marker.changed;
+    std::string path;
+    int16_t format = state.save_format;
+    const bool chosen = run_save_dialog(document, first, &path, &format);
+    first = false;
+    int16_t result = kSaveOptionsCancelled;
+    if (chosen) {
+      set_picture_path(document, path);
+      state.save_format = format;
+      state.uncompressed = save_dialog_options().uncompressed;
+      const int16_t alpha = save_dialog_options().alpha ? 1 : 0;
+      result = save_document_file(document, alpha, true, document_files_state().keep_backup, true);
+      if (result == kSaveOk) {
+        state.pending_file_name.clear();
+        const int16_t flags = int16_t((alpha != 0 ? 1 : 0) | (state.uncompressed ? 2 : 0));
+        record_save_as(utf8(get_picture_full_path(document)), format, flags);
+        state.has_file = true;
+        return true;
+      }
+      // Any other failure shows the dialog again.
+      if (result != kSaveOptionsCancelled) continue;
+    }
+    state = captured;
+    set_picture_folder(document, captured_folder);
+    set_picture_name(document, TVXStringUTF8(captured_name.c_str()));
+    document->change_marker.changed = captured_changed;
+    return false;
+  }
 }
 
 bool save_document(canvas* document, bool force_dialog, int16_t alpha_option, bool confirm) {

@@ -62,9 +62,12 @@ struct DocumentFileWindowServices {
   // Adds the file to the recent-documents list.
   void (*add_recent)(const std::string& path, const std::string& name,
                      const std::string& bounds) = nullptr;
+  // Opens the file with a window of its own (further files chosen in one
+  // open dialog); false when it did not open.
+  bool (*open_document_at)(const std::string& path) = nullptr;
 };
 BW_SEAM_TABLE(DocumentFileWindowServices, document_count, document_at, make_current, close_document,
-              add_recent)
+              add_recent, open_document_at)
 inline const DocumentFileWindowServices& document_file_window_services() {
   return bw::seams::current<DocumentFileWindowServices>();
 }

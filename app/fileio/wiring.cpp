@@ -4,6 +4,7 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/FormatHooks.h"
@@ -104,4 +105,5 @@ void reset_fileio_for_tests() {
   bw::fileio::reset_file_helpers_for_tests();
   bw::fileio::reset_document_files_for_tests();
   bw::fileio::reset_saved_sf_state_for_tests();
+  bw::fileio::reset_document_file_dialogs_for_tests();
 }

@@ -82,6 +82,7 @@ void install_views_services() {
   files.make_current = &views::make_current;
   files.close_document = [](canvas* document) { return views::close_document(document, true); };
   files.add_recent = &views::add_recent;
+  files.open_document_at = [](const std::string& path) { return play_open(path, 0); };
   bw::seams::install(files);
 
   DocumentFileScriptServices scripts = bw::seams::current<DocumentFileScriptServices>();
