@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace bw::platform {
 namespace {
@@ -84,6 +86,37 @@ std::string UserDataDir() {
 }
 std::string UserCacheDir() {
   return AppDir("XDG_CACHE_HOME", ".cache");
+}
+
+namespace {
+
+// The value of `key` in the user-dirs.dirs file: a line KEY="value", where
+// value may begin with $HOME; empty when there is none.
+std::string UserDirsEntry(const std::string& key) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string folder =
+      config != nullptr && *config == '/' ? std::string(config) : HomeDir() + "/.config";
+  std::ifstream in(folder + "/user-dirs.dirs");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size() + 2, key + "=\"") != 0) continue;
+    const size_t end = line.rfind('"');
+    if (end <= key.size() + 1) continue;
+    std::string value = line.substr(key.size() + 2, end - key.size() - 2);
+    if (value.compare(0, 5, "$HOME") == 0) value = HomeDir() + value.substr(5);
+    if (!value.empty() && value[0] == '/') return WithoutTrailingSlash(value);
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string DocumentsDir() {
+  if (const char* d = std::getenv("XDG_DOCUMENTS_DIR"); d != nullptr && *d == '/')
+    return WithoutTrailingSlash(d);
+  const std::string entry = UserDirsEntry("XDG_DOCUMENTS_DIR");
+  if (!entry.empty()) return entry;
+  return HomeDir() + "/Documents";
 }
 
 std::string ResourcesDir() {

@@ -17,6 +17,9 @@ std::string HomeDir();
 std::string UserConfigDir();  // $XDG_CONFIG_HOME/brushwerk
 std::string UserDataDir();    // $XDG_DATA_HOME/brushwerk
 std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else its entry in
+// user-dirs.dirs of the configuration folder, else ~/Documents. Not created.
+std::string DocumentsDir();
 
 // A private folder (mode 0700) for scratch files: $TMPDIR, then /var/tmp,
 // with a per-user "brushwerk-<uid>" folder below.

@@ -4,6 +4,7 @@
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/file_dialog.h"
 #include "platform/finderinfo.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
@@ -31,6 +32,7 @@ void reset_platform_for_tests() {
   reset_clipboard_for_tests();
   reset_cursor_for_tests();
   reset_dialogs_for_tests();
+  reset_file_dialogs_for_tests();
   reset_memory_for_tests();
   reset_pointer_events_for_tests();
   reset_system_for_tests();

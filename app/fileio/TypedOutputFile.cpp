@@ -7,18 +7,58 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/fileio/DocumentFiles.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/services/Alerts.h"
 #include "platform/fd_io.h"
 #include "platform/finderinfo.h"
+#include "platform/volumes.h"
 
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
 
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool volume_free_space(const std::string& folder, uint64_t* free_bytes) {
+  bw::platform::VolumeSpace space;
+  if (!bw::platform::GetVolumeSpace(folder, &space)) return false;
+  *free_bytes = space.freeBytes;
+  return true;
+}
+
 }  // namespace
+
+bool prepare_output_file(const std::string& path, int64_t expected_size, uint32_t type,
+                         uint32_t creator) {
+  bw::fileio::DocumentFilesState& state = bw::fileio::document_files_state();
+  uint64_t needed = expected_size < 0 ? 0 - uint64_t(expected_size) : uint64_t(expected_size);
+  state.replaced_same_type = false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const uint64_t existing = uint64_t(st.st_size);
+    needed = needed > existing ? needed - existing : 0;
+    bw::platform::FinderInfo info;
+    if (bw::platform::ReadFinderInfo(path, &info) == 0)
+      state.replaced_same_type = info.type == type && info.creator == creator;
+  }
+  const bw::fileio::FreeSpaceQuery query =
+      state.free_space != nullptr ? state.free_space : &volume_free_space;
+  uint64_t free_bytes = 0;
+  if (query(folder_of(path), &free_bytes) && free_bytes < needed) {
+    show_alert(bw::fileio::kAlertNativeWriteFailed);
+    return false;
+  }
+  return true;
+}
 
 std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, int64_t expected_size,
                                                      uint32_t type, uint32_t creator) {
-  (void)expected_size;
+  if (!prepare_output_file(path, expected_size, type, creator)) return nullptr;
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -41,7 +41,14 @@ class TypedOutputFile {
   bool failed_ = false;
 };
 
+// Checks that the volume of `path` has room for `expected_size` bytes (less
+// what the file it replaces holds already): alert 20 and false when it has
+// not. A volume whose space cannot be asked is taken to have room.
+bool prepare_output_file(const std::string& path, int64_t expected_size, uint32_t type,
+                         uint32_t creator);
+
 // Opens the output for `path` (`expected_size` bytes are likely to be
-// written); null when no temporary can be made beside it.
+// written); null when the volume has no room for them (alert 20) or no
+// temporary can be made beside it.
 std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, int64_t expected_size,
                                                      uint32_t type, uint32_t creator);

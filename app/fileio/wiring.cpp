@@ -1,14 +1,20 @@
 #include "app/fileio/wiring.h"
 
+#include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/DocumentFileDialogs.h"
+#include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
+#include "app/fileio/SavedDialogFolders.h"
+#include "app/scripts/DocumentFileScripts.h"
+#include "app/services/FileCommandSeams.h"
 #include "platform/seams.h"
 
 namespace {
@@ -23,6 +29,34 @@ picture* open_placed_file(const std::string& path) {
   return bw::fileio::open_image_file(path, options, &c, &format) ? c : nullptr;
 }
 
+// The File commands' opener: the option bytes in the opener's order.
+canvas* open_for_command(const std::string& path, const DocumentOpenOptions& o, bool /*record*/,
+                         bool ask, const char* name, std::string* chosen_path) {
+  if (path.empty() && !ask) return nullptr;
+  bw::fileio::OpenDocumentOptions options;
+  options.revert = o.bytes[0];
+  options.image_hose = o.bytes[1];
+  options.choose_only = o.bytes[2];
+  options.ask_about_paths = o.bytes[3];
+  options.reuse_answer = o.bytes[4];
+  options.reader_option_1 = o.bytes[5];
+  options.reader_option_2 = o.bytes[6];
+  options.add_to_recent = o.bytes[7];
+  std::string chosen = path;
+  std::string name_text = name != nullptr ? name : "";
+  canvas* document = bw::fileio::DoOpenDocument(&chosen, options, &name_text, nullptr);
+  if (chosen_path != nullptr) *chosen_path = chosen;
+  return document;
+}
+
+bool save_for_command(canvas* document, bool ask, bool alpha, bool confirm) {
+  return bw::fileio::save_document(document, ask, alpha ? 1 : 0, confirm);
+}
+
+canvas* current_document() {
+  return get_current_picture();
+}
+
 }  // namespace
 
 void install_fileio_services() {
@@ -33,16 +67,43 @@ void install_fileio_services() {
   // The records the areas above keep in native documents.
   bw::seams::register_table<NativeSelectionRecordServices>("NativeSelectionRecordServices",
                                                            "selection");
+  // The open documents and their windows.
+  bw::seams::register_table<bw::fileio::DocumentFileWindowServices>("DocumentFileWindowServices",
+                                                                    "views");
   // The document model duplicates documents through the native format.
   DocumentFileServices files = bw::seams::current<DocumentFileServices>();
   files.write_native_document = &bw::fileio::write_native_document_bytes;
   files.read_native_document = &bw::fileio::read_native_document_bytes;
   bw::seams::install(files);
   set_placed_file_opener(&open_placed_file);
+
+  // The File commands open and save through the document files.
+  DocumentFileCommandServices commands;
+  commands.open_document = &open_for_command;
+  commands.save_document = &save_for_command;
+  commands.record_open = &record_open;
+  // Place's chooser is the open dialog's place mode: left to the dialogs.
+  bw::seams::install(commands);
+
+  // The played document file records. Open, Revert and Close need the
+  // document windows: the views fill those members.
+  DocumentFileScriptServices scripts = bw::seams::current<DocumentFileScriptServices>();
+  scripts.save_current_document = [] {
+    canvas* document = current_document();
+    return document != nullptr && bw::fileio::save_document(document, false, 1, false);
+  };
+  scripts.save_current_document_as = [](const std::string& path, int16_t format, int16_t flags) {
+    canvas* document = current_document();
+    return document != nullptr && bw::fileio::save_document_to_path(document, path, format, flags);
+  };
+  bw::seams::install(scripts);
 }
 
 void reset_fileio_for_tests() {
   bw::fileio::reset_riff_codec_for_tests();
   bw::fileio::reset_native_document_for_tests();
   bw::fileio::reset_file_helpers_for_tests();
+  bw::fileio::reset_document_files_for_tests();
+  bw::fileio::reset_saved_sf_state_for_tests();
+  bw::fileio::reset_document_file_dialogs_for_tests();
 }

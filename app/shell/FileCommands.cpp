@@ -379,6 +379,7 @@ void do_file_revert(bool skip_confirmation) {
   // Read into a new document first: when the read fails the document keeps
   // its layers (the opener has reported the failure).
   DocumentOpenOptions options;
+  options.bytes[0] = true;  // revert: the document itself is not "already open"
   options.bytes[2] = true;
   canvas* fresh = files().open_document(path, options, false, false, nullptr, nullptr);
   if (fresh == nullptr) {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shell/FileCommandSeams.h"
+#include "app/services/FileCommandSeams.h"
 
 class canvas;
 class picture;

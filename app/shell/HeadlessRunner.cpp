@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
@@ -120,6 +121,8 @@ bool use_home(const std::string& home, std::string* error) {
   setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+  // The documents folder follows the home folder too.
+  unsetenv("XDG_DOCUMENTS_DIR");
   return true;
 }
 
@@ -291,8 +294,9 @@ int run_application(const RunnerOptions& options) {
   const ShellAlertServices& alerts = shell_alert_services();
   const int32_t logged = alerts.alerts_logged != nullptr ? alerts.alerts_logged() : 0;
   std::printf(
-      "brushwerk: phases run %d, skipped %d; documents opened 0, saved 0; alerts logged %d%s\n",
-      report.ran, report.skipped, logged,
+      "brushwerk: phases run %d, skipped %d; documents opened %d, saved %d; alerts logged %d%s\n",
+      report.ran, report.skipped, bw::fileio::document_files_state().documents_opened,
+      bw::fileio::document_files_state().documents_saved, logged,
       alerts.alert_log_failed != nullptr && alerts.alert_log_failed()
           ? " (warning: the alert log could not be written)"
           : "");

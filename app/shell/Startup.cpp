@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
@@ -13,6 +14,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/image/CubicWeightTable.h"
+#include "app/fileio/SavedDialogFolders.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
@@ -97,6 +99,18 @@ bool phase_content_folders() {
   const TVXStringUTF8 app_content(bw::platform::ResourcesDir().c_str());
   const TVXStringUTF8 user_content(bw::platform::UserDataDir().c_str());
   return GetContentsManager().SetUpFolders(app_content, user_content) == kVXNoErr;
+}
+
+// Every file dialog starts in the Documents folder; the older navigation
+// dialogs in the content folder of their own.
+bool phase_dialog_folders() {
+  std::string legacy;
+  TVXStringUTF8 folder;
+  if (IsFeatureEnabled("LegacyNavigationUI") && GetContentsManager().GetFolderPath(2, folder) &&
+      folder.UTF8CString() != nullptr)
+    legacy = folder.UTF8CString();
+  bw::fileio::init_saved_sf_state(bw::fileio::get_saved_sf_state(), legacy);
+  return true;
 }
 
 bool phase_use_interface_file() {
@@ -208,7 +222,7 @@ const Phase kPhases[] = {
     {7, "string substitution", 0, nullptr, "string tables"},
     {8, "splash screen", 0, nullptr, "workspaces"},
     {9, "splash status line", 0, nullptr, "workspaces"},
-    {10, "default folders of the file dialogs", 0, nullptr, "native document files"},
+    {10, "default folders of the file dialogs", 0, &phase_dialog_folders, nullptr},
     {11, "text translation table", 0, nullptr, "foundation text translation"},
     {12, "alert dialog filter", 0, nullptr, "alert service"},
     {13, "colour palette listeners", 0, nullptr, "colour"},
@@ -308,7 +322,7 @@ const Teardown kTeardowns[] = {
     {11, "random table", &free_watercolor_random_buffer, nullptr},
     {12, "paper library", nullptr, "art-material libraries"},
     {13, "file dialog default locations", nullptr, "views"},
-    {14, "open/save state", nullptr, "native document files"},
+    {14, "open/save state", &bw::fileio::destroy_saved_sf_state, nullptr},
     {15, "menu model menus", nullptr, "menus"},
     {16, "workspace manager", nullptr, "workspaces"},
     {17, "string substitution", nullptr, "string tables"},

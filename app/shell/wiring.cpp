@@ -20,12 +20,12 @@
 #include "app/selection/wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
+#include "app/services/FileCommandSeams.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
-#include "app/shell/FileCommandSeams.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/LoopSeams.h"
 #include "app/shell/NewDocumentRecords.h"
@@ -35,6 +35,7 @@
 #include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
+#include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/events.h"
@@ -138,6 +139,7 @@ void wire_application() {
   install_scripts_services();
   install_fileio_services();
   install_selection_services();
+  install_views_services();
   install_formats_services();
   install_text_services();
   install_palettes_services();

@@ -1,0 +1,440 @@
+#include "app/fileio/DocumentFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/fileio/DocumentFileDialogs.h"
+#include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/FormatHooks.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/OpenImage.h"
+#include "app/fileio/SavedDialogFolders.h"
+#include "app/scripts/DocumentFileScripts.h"
+#include "app/services/Alerts.h"
+#include "app/services/FileCommandSeams.h"
+#include "app/services/StringTables.h"
+#include "platform/file_dialog.h"
+
+namespace bw::fileio {
+
+namespace {
+
+std::string utf8(const TVXStringUTF8& text) {
+  const char* s = text.UTF8CString();
+  return s != nullptr ? s : "";
+}
+
+const DocumentFileWindowServices& windows() {
+  return document_file_window_services();
+}
+
+// The folder of a path ("." for a bare name) and its last component.
+void split_path(const std::string& path, std::string* folder, std::string* name) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    *folder = ".";
+    *name = path;
+  } else {
+    *folder = slash == 0 ? "/" : path.substr(0, slash);
+    *name = path.substr(slash + 1);
+  }
+}
+
+// Two folders are the same when they are the same node of the same volume,
+// whatever their spelling: on a file system that tells "Art" from "art"
+// these are two folders.
+bool same_folder(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+canvas* find_open_document(const std::string& folder, const std::string& name) {
+  if (windows().document_count == nullptr || windows().document_at == nullptr) return nullptr;
+  const int32_t n = windows().document_count();
+  for (int32_t i = 0; i < n; ++i) {
+    canvas* document = windows().document_at(i);
+    if (document == nullptr || utf8(document->file_name) != name) continue;
+    std::string open_folder = utf8(document->folder);
+    if (open_folder.empty()) continue;
+    if (same_folder(open_folder, folder)) return document;
+  }
+  return nullptr;
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A two-button warning by its key; true when the first button answered.
+bool warning_accepted(const char* key) {
+  const auto ask = document_window_command_services().ask_by_key;
+  if (ask == nullptr) {
+    std::fprintf(stderr, "brushwerk: save warning %s: no one to ask, saving on\n", key);
+    return true;
+  }
+  return ask(key, 2) == 1;
+}
+
+int32_t visible_layer_count(canvas* document) {
+  int32_t n = 0;
+  for_each_leaf_layer(document, [&n](cruiser* f) {
+    if (!floater_hidden(f)) ++n;
+  });
+  return n;
+}
+
+// The warnings about what the format cannot hold; false when one was
+// declined.
+bool save_warnings_accepted(canvas* document, int16_t format, int16_t alpha_option) {
+  if (format != kSaveNative && format != kSavePhotoshop && !list_is_empty(&document->children)) {
+    bool flatten = true;
+    bool several_layers = false;
+    if (format == kSavePng) {
+      flatten = alpha_option == 0;
+      several_layers = visible_layer_count(document) >= 2;
+    }
+    // The default auto-painting behaviour asks for the flatten warning.
+    if (flatten) {
+      if (!warning_accepted("Str#|1_336")) return false;
+    } else if (several_layers) {
+      if (!warning_accepted("Str#|400_245")) return false;
+    }
+  }
+  if (format != kSaveNative &&
+      (!list_is_empty(&document->mosaic_lists[0]) || !list_is_empty(&document->mosaic_lists[1]))) {
+    if (!warning_accepted("Str#|1_542")) return false;
+  }
+  return true;
+}
+
+int16_t run_writer(canvas* document, int16_t format, int16_t alpha_option, bool warn,
+                   bool confirm) {
+  const ImageFormatServices& formats = image_format_services();
+  auto unavailable = [](const char* name) {
+    std::fprintf(stderr, "brushwerk: %s files cannot be written in this build\n", name);
+    return kSaveFailed;
+  };
+  switch (format) {
+    case kSaveNative:
+      return write_native_document_file(document, warn);
+    case kSaveTiff:
+      if (formats.write_tiff_file == nullptr) return unavailable("TIFF");
+      return formats.write_tiff_file(document, alpha_option != 0, warn);
+    case kSavePng:
+      if (formats.write_png_file == nullptr) return unavailable("PNG");
+      return formats.write_png_file(document, alpha_option != 0, warn);
+    case kSaveJpeg:
+      if (formats.write_jpeg_file == nullptr) return unavailable("JPEG");
+      return formats.write_jpeg_file(document, false, warn && confirm);
+    default:
+      return unavailable(extension_for_save_format(format));
+  }
+}
+
+}  // namespace
+
+DocumentFilesState& document_files_state() {
+  static DocumentFilesState state;
+  return state;
+}
+
+void reset_document_files_for_tests() {
+  document_files_state() = DocumentFilesState{};
+}
+
+DocumentFileState& document_file_state(const canvas* document) {
+  return document_files_state().documents[document];
+}
+
+void forget_document_file_state(const canvas* document) {
+  document_files_state().documents.erase(document);
+}
+
+// ---- Opening ---------------------------------------------------------------
+
+void discard_opened_picture(canvas* picture) {
+  if (picture != nullptr) release_picture(picture);
+}
+
+canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, std::string* name_out,
+                       OpenOutcome* outcome) {
+  OpenOutcome ignored;
+  if (outcome == nullptr) outcome = &ignored;
+  *outcome = OpenOutcome::kNothing;
+  if (path == nullptr) return nullptr;
+  if (path->empty()) {
+    bw::platform::FileDialogRequest request;
+    request.kind = bw::platform::FileDialogKind::kOpen;
+    request.title = GetIndString(1, 8);
+    request.types = open_file_types(options.image_hose, !options.choose_only);
+    request.selected_type = kAllFileTypes;
+    request.multiple = true;
+    SavedSFState* saved = get_saved_sf_state();
+    request.folder = dialog_location_path(saved->slots[0]);
+    bw::platform::FileDialogReply reply;
+    const bw::platform::FileDialogOutcome answer = bw::platform::RunFileDialog(request, &reply);
+    if (answer == bw::platform::FileDialogOutcome::kUnavailable)
+      std::fprintf(stderr, "brushwerk: Open: no open dialog can be shown\n");
+    if (answer != bw::platform::FileDialogOutcome::kChosen || reply.paths.empty()) return nullptr;
+    *path = reply.paths.front();
+    std::string chosen_folder, chosen_name;
+    split_path(*path, &chosen_folder, &chosen_name);
+    const DialogLocation folder = dialog_location_of(chosen_folder);
+    if (!folder.empty()) saved->slots[0] = folder;
+    if (options.choose_only) {
+      if (name_out != nullptr) *name_out = chosen_name;
+      *outcome = OpenOutcome::kChosen;
+      return nullptr;
+    }
+    if (name_out != nullptr) name_out->clear();
+    // Every further file chosen opens at once, in a window of its own.
+    for (size_t i = 1; i < reply.paths.size(); ++i)
+      if (windows().open_document_at != nullptr) windows().open_document_at(reply.paths[i]);
+  }
+  // (Choose-only asks for a file and stops there; a given path is opened.)
+  std::string folder, name;
+  split_path(*path, &folder, &name);
+  if (name_out != nullptr && !name_out->empty()) name = *name_out;
+  if (!options.revert && !options.image_hose) {
+    if (canvas* open = find_open_document(folder, name)) {
+      if (get_current_picture() != open && windows().make_current != nullptr)
+        windows().make_current(open);
+      *outcome = OpenOutcome::kAlreadyOpen;
+      return nullptr;
+    }
+  }
+  OpenImageOptions read;
+  read.revert = options.revert;
+  read.read_records = true;
+  read.strip_selection = options.reader_option_1;
+  read.cm_option_1 = options.choose_only;
+  read.cm_option_2 = options.reader_option_2;
+  read.report_open_failure = options.reader_option_2;
+  read.interactive = options.ask_about_paths;
+  canvas* picture = nullptr;
+  int16_t format = 0;
+  if (!open_image_file(*path, read, &picture, &format)) {
+    discard_opened_picture(picture);
+    return nullptr;
+  }
+  if (picture == nullptr) {
+    show_alert(kAlertUnknownFormat);
+    return nullptr;
+  }
+  // A file of another format keeps the current paper colour.
+  if (format != kSaveNative) picture->paper_colour = current_paper_colour();
+  DocumentFileState& state = document_file_state(picture);
+  state.has_file = true;
+  state.save_format = format > 0 ? format : int16_t(kSaveNative);
+  if (options.add_to_recent && !options.image_hose && windows().add_recent != nullptr)
+    windows().add_recent(utf8(get_picture_full_path(picture)), utf8(picture->file_name),
+                         get_window_bounds_text(picture));
+  // One document at a time: the others are closed first.
+  if (feature_switch_on("SDIApplication") && windows().document_count != nullptr &&
+      windows().document_at != nullptr && windows().close_document != nullptr) {
+    for (int32_t i = 0; i < windows().document_count();) {
+      canvas* other = windows().document_at(i);
+      if (other == nullptr || other == picture) {
+        ++i;
+        continue;
+      }
+      if (!windows().close_document(other)) {
+        forget_document_file_state(picture);
+        discard_opened_picture(picture);
+        if (windows().make_current != nullptr) windows().make_current(other);
+        return nullptr;
+      }
+      i = 0;
+    }
+  }
+  *outcome = OpenOutcome::kOpened;
+  ++document_files_state().documents_opened;
+  return picture;
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+int16_t write_native_document_file(canvas* document, bool write_records) {
+  return WriteRiffDocument(nullptr, document, write_records, true);
+}
+
+std::string backup_file_name(const std::string& file_name) {
+  std::string suffix = GetIndString(4000, 2);
+  if (suffix.empty()) suffix = " Backup";
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return file_name + suffix;
+  return file_name.substr(0, dot) + suffix + file_name.substr(dot);
+}
+
+namespace {
+
+std::string numbered_backup_name(const std::string& file_name, int n) {
+  std::string suffix = GetIndString(4000, 2);
+  if (suffix.empty()) suffix = " Backup";
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "_%03d", n);
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return file_name + suffix + digits;
+  return file_name.substr(0, dot) + suffix + digits + file_name.substr(dot);
+}
+
+}  // namespace
+
+int finish_document_save(canvas* document, const std::string& file_name, bool keep_backup) {
+  const std::string written = utf8(get_picture_full_path(document));
+  set_picture_name(document, TVXStringUTF8(file_name.c_str()));
+  document_file_state(document).pending_file_name.clear();
+  const std::string target = utf8(get_picture_full_path(document));
+  std::string folder, name;
+  split_path(target, &folder, &name);
+  if (keep_backup && path_exists(target)) {
+    // The old file is kept under the backup name as a second link, so the
+    // target never goes missing: the rename below replaces it in one step.
+    std::string backup = folder + "/" + backup_file_name(file_name);
+    for (int n = 1; path_exists(backup) && ::unlink(backup.c_str()) != 0; ++n) {
+      if (n > 999) return EEXIST;
+      backup = folder + "/" + numbered_backup_name(file_name, n);
+    }
+    if (::link(target.c_str(), backup.c_str()) != 0) {
+      // A file system without links: the old file moves to the backup
+      // name first.
+      if (std::rename(target.c_str(), backup.c_str()) != 0) return errno;
+    }
+  }
+  // Without a backup the new content replaces the old in one rename, so a
+  // crash leaves one or the other, never neither.
+  if (!path_exists(written)) return ENOENT;
+  if (std::rename(written.c_str(), target.c_str()) != 0) return errno;
+  return 0;
+}
+
+int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
+                           bool confirm) {
+  if (document == nullptr) return kSaveFailed;
+  DocumentFileState& state = document_file_state(document);
+  const int16_t format = state.save_format;
+  if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
+    return kSaveDeclined;
+  const std::string file_name = utf8(document->file_name);
+  if (file_name.empty()) return kSaveFailed;
+  state.pending_file_name = file_name;
+  if (make_temporary_save_name(document) != 0) {
+    state.pending_file_name.clear();
+    show_alert(kAlertNoTemporaryName);
+    return kSaveFailed;
+  }
+  const std::string temporary = utf8(get_picture_full_path(document));
+  const int16_t result = run_writer(document, format, alpha_option, warn, confirm);
+  if (result != 0) {
+    // The reserved temporary goes; the file of that name is untouched.
+    ::unlink(temporary.c_str());
+    set_picture_name(document, TVXStringUTF8(file_name.c_str()));
+    state.pending_file_name.clear();
+    return result;
+  }
+  if (finish_document_save(document, file_name, keep_backup) != 0) {
+    ::unlink(temporary.c_str());
+    return kSaveFailed;
+  }
+  state.new_document = false;
+  ++document_files_state().documents_saved;
+  return kSaveOk;
+}
+
+bool save_document_as(canvas* document) {
+  if (document == nullptr) return false;
+  DocumentFileState& state = document_file_state(document);
+  bool first = true;
+  for (;;) {
+    // What a cancel puts back: the state at the start of this pass.
+    const DocumentFileState captured = state;
+    const std::string captured_name = utf8(document->file_name);
+    const std::string captured_folder = utf8(document->folder);
+    const uint8_t captured_changed = document->change_marker.changed;
+    std::string path;
+    int16_t format = state.save_format;
+    const bool chosen = run_save_dialog(document, first, &path, &format);
+    first = false;
+    int16_t result = kSaveOptionsCancelled;
+    if (chosen) {
+      set_picture_path(document, path);
+      state.save_format = format;
+      state.uncompressed = save_dialog_options().uncompressed;
+      const int16_t alpha = save_dialog_options().alpha ? 1 : 0;
+      result = save_document_file(document, alpha, true, document_files_state().keep_backup, true);
+      if (result == kSaveOk) {
+        state.pending_file_name.clear();
+        const int16_t flags = int16_t((alpha != 0 ? 1 : 0) | (state.uncompressed ? 2 : 0));
+        record_save_as(utf8(get_picture_full_path(document)), format, flags);
+        state.has_file = true;
+        return true;
+      }
+      // Any other failure shows the dialog again.
+      if (result != kSaveOptionsCancelled) continue;
+    }
+    state = captured;
+    set_picture_folder(document, captured_folder);
+    set_picture_name(document, TVXStringUTF8(captured_name.c_str()));
+    document->change_marker.changed = captured_changed;
+    return false;
+  }
+}
+
+bool save_document(canvas* document, bool force_dialog, int16_t alpha_option, bool confirm) {
+  if (document == nullptr) return false;
+  DocumentFileState& state = document_file_state(document);
+  if (force_dialog || !state.has_file) return save_document_as(document);
+  if (save_document_file(document, alpha_option, true, document_files_state().keep_backup,
+                         confirm) != kSaveOk)
+    return save_document_as(document);
+  record_save();
+  state.has_file = true;
+  return true;
+}
+
+bool save_document_to_path(canvas* document, const std::string& path, int16_t format,
+                           int16_t flags) {
+  if (document == nullptr || path.empty()) return false;
+  if (file_type_for_save_format(format) == 0) {
+    std::fprintf(stderr, "brushwerk: save format %d is not one this program knows\n", format);
+    return false;
+  }
+  const std::string old_path = utf8(get_picture_full_path(document));
+  DocumentFileState& state = document_file_state(document);
+  const DocumentFileState old_state = state;
+  set_picture_path(document, path);
+  state.save_format = format;
+  state.uncompressed = (flags & 2) != 0;
+  state.has_file = true;
+  if (!save_document(document, false, int16_t(flags & 1), false)) {
+    // A failed save leaves the document named as it was.
+    if (!old_path.empty()) {
+      set_picture_path(document, old_path);
+    } else {
+      set_picture_folder(document, std::string());
+      set_picture_name(document, TVXStringUTF8(""));
+    }
+    document_file_state(document) = old_state;
+    return false;
+  }
+  if (auto mark = document_file_services().mark_document_changed) {
+    mark(document, false);
+  } else {
+    document->change_marker.changed = 0;
+  }
+  return true;
+}
+
+}  // namespace bw::fileio

@@ -1,0 +1,158 @@
+// Opening and saving documents: the document opener (a file asked for when
+// none is given, documents already open brought forward, the open dispatch,
+// the picture finished), the save entry with its Save As loop, the
+// format-independent save step (warnings about what a format cannot hold,
+// a temporary name, the writer by format code, the backup and the final
+// rename) and the file state each document carries for it.
+//
+// Document windows (the list of open documents, which one is current) are
+// the views'; they reach this area through DocumentFileWindowServices.
+//
+// Process-wide state lives in document_files_state(), with a reset for
+// tests. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/seams.h"
+
+class canvas;
+
+namespace bw::fileio {
+
+// The save-format codes (one numbering for the whole application).
+enum SaveFormatCode : int16_t {
+  kSaveNative = 1,
+  kSaveTiff = 2,
+  kSavePng = 3,
+  kSavePhotoshop = 4,
+  kSaveBmp = 5,
+  kSavePcx = 6,
+  kSaveTarga = 7,
+  kSaveGif = 8,
+  kSaveJpeg = 9,
+  kSaveEps = 10,
+  kSavePict = 11,
+  kSaveKrz = 12,
+};
+
+// What the save path keeps of each document.
+struct DocumentFileState {
+  bool has_file = false;
+  int16_t save_format = kSaveNative;
+  bool uncompressed = false;
+  // Made by File New and never saved.
+  bool new_document = false;
+  // The file name while the document is written under a temporary name.
+  std::string pending_file_name;
+};
+
+// The window side of the document files (owner: the views).
+struct DocumentFileWindowServices {
+  // The open documents that have a window, front to back.
+  int32_t (*document_count)() = nullptr;
+  canvas* (*document_at)(int32_t index) = nullptr;
+  // Makes the document current and brings its window to the front.
+  void (*make_current)(canvas* document) = nullptr;
+  // Closes the document's window, asking to save changes; false when the
+  // user kept it open.
+  bool (*close_document)(canvas* document) = nullptr;
+  // Adds the file to the recent-documents list.
+  void (*add_recent)(const std::string& path, const std::string& name,
+                     const std::string& bounds) = nullptr;
+  // Opens the file with a window of its own (further files chosen in one
+  // open dialog); false when it did not open.
+  bool (*open_document_at)(const std::string& path) = nullptr;
+};
+BW_SEAM_TABLE(DocumentFileWindowServices, document_count, document_at, make_current, close_document,
+              add_recent, open_document_at)
+inline const DocumentFileWindowServices& document_file_window_services() {
+  return bw::seams::current<DocumentFileWindowServices>();
+}
+
+// The free bytes of the volume holding `folder`; false when unknown.
+using FreeSpaceQuery = bool (*)(const std::string& folder, uint64_t* free_bytes);
+
+struct DocumentFilesState {
+  std::map<const canvas*, DocumentFileState> documents;
+  // The back-up-on-save preference.
+  bool keep_backup = false;
+  FreeSpaceQuery free_space = nullptr;  // null: the volume's own answer
+  // Whether the file a typed output replaced already had its type and
+  // creator.
+  bool replaced_same_type = false;
+  // Documents opened from and saved to files in this run.
+  int32_t documents_opened = 0;
+  int32_t documents_saved = 0;
+};
+DocumentFilesState& document_files_state();
+void reset_document_files_for_tests();
+
+// The document's file state (made on first use) and its removal when the
+// document closes.
+DocumentFileState& document_file_state(const canvas* document);
+void forget_document_file_state(const canvas* document);
+
+// ---- Opening ---------------------------------------------------------------
+
+struct OpenDocumentOptions {
+  bool revert = false;
+  bool image_hose = false;
+  bool choose_only = false;
+  bool ask_about_paths = false;
+  bool reuse_answer = false;
+  bool reader_option_1 = false;
+  bool reader_option_2 = false;
+  bool add_to_recent = false;
+};
+
+enum class OpenOutcome : uint8_t {
+  kOpened,       // the new picture is returned
+  kChosen,       // choose only: the path was stored, nothing opened
+  kAlreadyOpen,  // that document was made current
+  kNothing,      // cancelled, or failed after its alert
+};
+
+// Opens the document at `*path` (asks for one when it is empty). The
+// already-open test compares the folder's identity (device and node, never
+// its spelling) and the name with its letter case. `name_out`, when given,
+// receives the chosen file's name in choose-only mode and names the file in
+// the already-open test otherwise.
+canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, std::string* name_out,
+                       OpenOutcome* outcome);
+// Releases a picture an open could not finish.
+void discard_opened_picture(canvas* picture);
+
+// ---- Saving ----------------------------------------------------------------
+
+// Result codes of save_document_file.
+inline constexpr int16_t kSaveOk = 0;
+inline constexpr int16_t kSaveFailed = -1;
+inline constexpr int16_t kSaveDeclined = -2;
+inline constexpr int16_t kSaveOptionsCancelled = 3;
+
+// Save: Save As when asked to or when the document has no file yet, or
+// when the save failed. True when written.
+bool save_document(canvas* document, bool force_dialog, int16_t alpha_option, bool confirm);
+// The Save As loop: false when cancelled.
+bool save_document_as(canvas* document);
+// Writes the document in its save format under its folder and name.
+int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
+                           bool confirm);
+// Moves the file written under the document's temporary name over its file
+// name, keeping the old file under the backup name when asked; 0 on
+// success, else the errno of the failed step.
+int finish_document_save(canvas* document, const std::string& file_name, bool keep_backup);
+// The backup name of `file_name`: base + entry 2 of string table 4000, the
+// extension kept.
+std::string backup_file_name(const std::string& file_name);
+int16_t write_native_document_file(canvas* document, bool write_records);
+
+// Gives the document a path, a save format and the flags (bit 0 alpha,
+// bit 1 uncompressed) and saves it without asking.
+bool save_document_to_path(canvas* document, const std::string& path, int16_t format,
+                           int16_t flags);
+
+}  // namespace bw::fileio

@@ -1,0 +1,249 @@
+#include "app/views/DocumentWindows.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/FileSeams.h"
+#include "app/fileio/DocumentFiles.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
+#include "platform/modal_dialog.h"
+
+namespace bw::views {
+
+namespace bp = bw::platform;
+
+namespace {
+
+std::string utf8(const TVXStringUTF8& text) {
+  const char* s = text.UTF8CString();
+  return s != nullptr ? s : "";
+}
+
+std::vector<OpenDocumentWindow>::iterator find_entry(canvas* document) {
+  auto& list = document_windows_state().documents;
+  return std::find_if(list.begin(), list.end(),
+                      [document](const OpenDocumentWindow& e) { return e.document == document; });
+}
+
+std::string window_title(canvas* document) {
+  std::string title = utf8(picture_window_title(document));
+  if (title.empty()) title = utf8(document->file_name);
+  return title;
+}
+
+// The bounds of the next window: the text's when it holds four numbers that
+// make a rectangle, else staggered from the first place by the windows open.
+bp::RegionRect window_bounds(canvas* document, const char* bounds) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (bounds != nullptr && std::sscanf(bounds, "%d %d %d %d", &left, &top, &right, &bottom) == 4 &&
+      right > left && bottom > top)
+    return bp::RegionRect{left, top, right, bottom};
+  const int32_t step = kWindowStagger * int32_t(document_windows_state().documents.size() % 10);
+  const int32_t l = kFirstWindowLeft + step;
+  const int32_t t = kFirstWindowTop + step;
+  return bp::RegionRect{l, t, l + document->width, t + document->height};
+}
+
+bool add_window(canvas* document, const char* bounds) {
+  if (document == nullptr) return false;
+  if (find_entry(document) != document_windows_state().documents.end()) {
+    make_current(document);
+    return true;
+  }
+  bp::WindowRef window = bp::NewWindow(window_bounds(document, bounds), window_title(document),
+                                       true, 0, true, true, reinterpret_cast<uintptr_t>(document));
+  if (window == nullptr) return false;
+  auto& list = document_windows_state().documents;
+  list.insert(list.begin(), OpenDocumentWindow{document, window});
+  set_current_picture(document);
+  return true;
+}
+
+bool unattended() {
+  return is_chromeless_mode() || !bp::HasAlertRunner();
+}
+
+// Questions whose first button throws work away.
+bool first_button_discards(const std::string& key) {
+  return key == "Message Boxes|Revert To Saved";
+}
+
+std::vector<std::string> button_titles(int16_t button_set) {
+  switch (button_set) {
+    case 1:
+      return {"OK"};
+    case 2:
+      return {"OK", "Cancel"};
+    default:
+      return {"Yes", "No", "Cancel"};
+  }
+}
+
+}  // namespace
+
+DocumentWindowsState& document_windows_state() {
+  static DocumentWindowsState state;
+  return state;
+}
+
+void reset_document_windows_for_tests() {
+  DocumentWindowsState& state = document_windows_state();
+  while (!state.documents.empty()) close_document(state.documents.front().document, false);
+  state = DocumentWindowsState{};
+}
+
+canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int16_t /*quiet*/,
+                        const std::string& name) {
+  canvas* document = NewPicture(settings.height, settings.width, nullptr, paper, false);
+  if (document == nullptr) {
+    show_alert(bw::fileio::kAlertNativeNoDocument);
+    return nullptr;
+  }
+  document->resolution = float(settings.resolution);
+  document->resolution_settings[0] = settings.width_unit;
+  document->resolution_settings[1] = settings.height_unit;
+  document->resolution_settings[2] = settings.resolution_unit;
+  std::string title = name;
+  if (title.empty()) title = GetIndString(1, 6);
+  if (title.empty()) title = "Untitled";
+  set_picture_name(document, TVXStringUTF8(title.c_str()));
+  bw::fileio::document_file_state(document).new_document = true;
+  if (!add_window(document, nullptr)) {
+    bw::fileio::forget_document_file_state(document);
+    release_picture(document);
+    show_alert(bw::fileio::kAlertNativeNoDocument);
+    return nullptr;
+  }
+  return document;
+}
+
+bool open_document_window(canvas* document, const char* bounds) {
+  return add_window(document, bounds);
+}
+
+int32_t open_document_count() {
+  return int32_t(document_windows_state().documents.size());
+}
+
+canvas* document_at(int32_t index) {
+  const auto& list = document_windows_state().documents;
+  return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].document : nullptr;
+}
+
+void make_current(canvas* document) {
+  auto& list = document_windows_state().documents;
+  auto it = find_entry(document);
+  if (it == list.end()) return;
+  const OpenDocumentWindow entry = *it;
+  list.erase(it);
+  list.insert(list.begin(), entry);
+  bp::SelectWindow(entry.window);
+  set_current_picture(document);
+}
+
+bool close_document(canvas* document, bool ask) {
+  auto& list = document_windows_state().documents;
+  auto it = find_entry(document);
+  if (it == list.end()) return false;
+  if (ask && document->change_marker.changed != 0) {
+    const int16_t answer = ask_by_key("Message Boxes|Save Changes", 3);
+    if (answer == 3) {
+      make_current(document);
+      return false;
+    }
+    if (answer == 1 && !bw::fileio::save_document(document, false, 1, true)) {
+      make_current(document);
+      return false;
+    }
+  }
+  it = find_entry(document);
+  bp::DisposeWindow(it->window);
+  list.erase(it);
+  bw::fileio::forget_document_file_state(document);
+  if (get_current_picture() == document)
+    set_current_picture(list.empty() ? nullptr : list.front().document);
+  release_picture(document);
+  return true;
+}
+
+bool close_all_documents() {
+  auto& list = document_windows_state().documents;
+  while (!list.empty())
+    if (!close_document(list.front().document, true)) return false;
+  return true;
+}
+
+void replace_document(canvas* old, canvas* fresh) {
+  auto it = find_entry(old);
+  if (it == document_windows_state().documents.end() || fresh == nullptr) return;
+  it->document = fresh;
+  bp::SetWRefCon(it->window, reinterpret_cast<uintptr_t>(fresh));
+  it->window->title = window_title(fresh);
+  bw::fileio::forget_document_file_state(old);
+  if (get_current_picture() == old) set_current_picture(fresh);
+  release_picture(old);
+}
+
+bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {
+  if (settings == nullptr || paper == nullptr || name == nullptr) return false;
+  // The New dialog's window is not in this build; without a user the
+  // settings answer as they stand, with a user nothing can be asked.
+  if (!unattended()) {
+    std::fprintf(stderr, "brushwerk: New: the New dialog is not available in this build\n");
+    return false;
+  }
+  return true;
+}
+
+int16_t ask_by_key(const char* key, int16_t button_set) {
+  const std::string k = key != nullptr ? key : "";
+  const size_t bar = k.find('|');
+  const std::string section = bar == std::string::npos ? std::string() : k.substr(0, bar);
+  const std::string entry = bar == std::string::npos ? k : k.substr(bar + 1);
+  std::wstring wide = GetStringTables().Lookup(UTF8ToWString(section), UTF8ToWString(entry));
+  if (wide.empty()) wide = UTF8ToWString(k);
+  const std::string text = WStringToUTF8(wide);
+  const std::vector<std::string> buttons = button_titles(button_set);
+  if (unattended()) {
+    const int16_t answer = first_button_discards(k) ? int16_t(buttons.size()) : int16_t(1);
+    log_alert_text(WStringToSystemString(wide).c_str());
+    std::fprintf(stderr, "Alert: %s (answered with button %d)\n", text.c_str(), answer);
+    return answer;
+  }
+  bp::Alert alert;
+  alert.kind = bp::AlertKind::kCaution;
+  alert.top = 80;
+  alert.left = 80;
+  alert.bottom = 220;
+  alert.right = 480;
+  int16_t number = 1;
+  for (const std::string& title : buttons)
+    alert.items.push_back(bp::AlertItem{number++, bp::kAlertButtonItem, title, false});
+  alert.items.push_back(bp::AlertItem{number, bp::kAlertStaticTextItem, text, false});
+  const int16_t answer = bp::RunAlert(alert);
+  return answer >= 1 && answer <= int16_t(buttons.size()) ? answer : int16_t(buttons.size());
+}
+
+void add_recent(const std::string& path, const std::string& /*name*/, const std::string& bounds) {
+  if (path.empty()) return;
+  auto& recent = document_windows_state().recent;
+  remove_recent(path);
+  recent.insert(recent.begin(), RecentDocumentEntry{path, bounds, false});
+  if (recent.size() > kRecentLimit) recent.resize(kRecentLimit);
+}
+
+void remove_recent(const std::string& path) {
+  auto& recent = document_windows_state().recent;
+  recent.erase(std::remove_if(recent.begin(), recent.end(),
+                              [&path](const RecentDocumentEntry& e) { return e.path == path; }),
+               recent.end());
+}
+
+}  // namespace bw::views

@@ -1,0 +1,80 @@
+// The document windows as the File commands and the document files see them:
+// each open document with its (headless) platform window, front to back, the
+// current one first; File New's document with its window; the New dialog's
+// answer in runs without a user; closing; the recent-documents list; and the
+// keyed questions of the alert service.
+//
+// Process-wide state lives in document_windows_state(), with a reset for
+// tests. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/services/FileCommandSeams.h"
+#include "platform/window.h"
+
+class canvas;
+
+namespace bw::views {
+
+struct OpenDocumentWindow {
+  canvas* document = nullptr;
+  bw::platform::WindowRef window = nullptr;
+};
+
+struct DocumentWindowsState {
+  // Front to back; the front one is the current document.
+  std::vector<OpenDocumentWindow> documents;
+  std::vector<RecentDocumentEntry> recent;
+  bool reopen_request = false;
+  // The menu item before the first recent entry.
+  int16_t recent_first_item = 0;
+};
+DocumentWindowsState& document_windows_state();
+// Closes every window without asking (tests).
+void reset_document_windows_for_tests();
+
+// The most entries the recent-documents list keeps.
+inline constexpr size_t kRecentLimit = 10;
+// Where a window goes when its bounds text gives none, and the step
+// between windows opened one after the other.
+inline constexpr int32_t kFirstWindowLeft = 40;
+inline constexpr int32_t kFirstWindowTop = 60;
+inline constexpr int32_t kWindowStagger = 22;
+
+// A new document of the settings (sizes in pixels) on the paper colour,
+// with its window, made current; null after its alert (73).
+canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int16_t quiet,
+                        const std::string& name);
+// Opens the window of a document read from a file and makes it current; the
+// bounds text "left top right bottom" places it when it is usable.
+bool open_document_window(canvas* document, const char* bounds);
+// Closes the document's window and releases the document. With `ask` a
+// changed document is first asked about ("Message Boxes|Save Changes");
+// false when the answer kept it open.
+bool close_document(canvas* document, bool ask);
+bool close_all_documents();
+int32_t open_document_count();
+canvas* document_at(int32_t index);
+// Makes the document current and brings its window to the front.
+void make_current(canvas* document);
+// Shows `fresh` in `old`'s window and releases `old`.
+void replace_document(canvas* old, canvas* fresh);
+
+// The New dialog: without a user to ask it answers OK with the settings as
+// they are (a run without a user takes the remembered settings).
+bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
+
+// Asks the question of string-table key "Section|Key" with the buttons of
+// the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel); the button answered.
+// Without a user the first button answers, except for questions whose first
+// button throws work away, which answer with the last.
+int16_t ask_by_key(const char* key, int16_t button_set);
+
+// The recent-documents list, newest first.
+void add_recent(const std::string& path, const std::string& name, const std::string& bounds);
+void remove_recent(const std::string& path);
+
+}  // namespace bw::views

@@ -1,0 +1,326 @@
+// Opening and saving documents: the temporary name, the backup and the one
+// rename that replaces a file; a writer failure that leaves everything as it
+// was; the room check of typed output files; the warnings about what a
+// format cannot hold; and the test for documents already open.
+#include "app/fileio/DocumentFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/DocumentSeams.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/fileio/FormatHooks.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/TypedOutputFile.h"
+#include "app/fileio/wiring.h"
+#include "app/services/FileCommandSeams.h"
+#include "platform/seams.h"
+#include "rip/Lists.h"
+
+namespace fs = std::filesystem;
+namespace bf = bw::fileio;
+
+namespace document_files_test {
+namespace {
+
+struct CanvasDeleter {
+  void operator()(canvas* c) const {
+    bf::forget_document_file_state(c);
+    release_picture(c);
+  }
+};
+using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Put(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Utf8(const TVXStringUTF8& text) {
+  return text.UTF8CString() != nullptr ? text.UTF8CString() : "";
+}
+
+// The questions asked, and the answer each gets.
+std::vector<std::string>& asked() {
+  static std::vector<std::string> keys;
+  return keys;
+}
+int16_t& answer() {
+  static int16_t a = 1;
+  return a;
+}
+
+// What the fake window side holds.
+std::vector<canvas*>& open_list() {
+  static std::vector<canvas*> list;
+  return list;
+}
+canvas*& made_current() {
+  static canvas* c = nullptr;
+  return c;
+}
+
+int16_t& png_result() {
+  static int16_t r = 0;
+  return r;
+}
+
+class DocumentFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_fileio_for_tests();
+    install_brushengine_document_seams();
+    asked().clear();
+    answer() = 1;
+    open_list().clear();
+    made_current() = nullptr;
+    png_result() = 0;
+    folder_ = fs::temp_directory_path() / "docfiles";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    DocumentWindowCommandServices windows;
+    windows.ask_by_key = [](const char* key, int16_t) {
+      asked().push_back(key);
+      return answer();
+    };
+    bw::seams::install(windows);
+    bf::DocumentFileWindowServices files;
+    files.document_count = [] { return int32_t(open_list().size()); };
+    files.document_at = [](int32_t i) { return open_list()[size_t(i)]; };
+    files.make_current = [](canvas* c) { made_current() = c; };
+    bw::seams::install(files);
+    FeatureSwitchServices features;
+    features.is_feature_enabled = [](const char* key) { return std::string(key) == "ft_RIFF"; };
+    bw::seams::install(features);
+    // The PNG writer of these tests writes nothing and answers as told.
+    ImageFormatServices formats;
+    formats.write_png_file = [](canvas*, bool, bool) { return png_result(); };
+    formats.write_jpeg_file = [](canvas*, bool, bool) { return int16_t(0); };
+    bw::seams::install(formats);
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentWindowCommandServices{});
+    bw::seams::install(bf::DocumentFileWindowServices{});
+    bw::seams::install(FeatureSwitchServices{});
+    bw::seams::install(ImageFormatServices{});
+    bw::seams::install(DocumentBrushEngineServices{});
+    fs::remove_all(folder_);
+  }
+
+  CanvasPtr Document(const fs::path& path, int16_t format = bf::kSaveNative) {
+    CanvasPtr c(NewPicture(24, 32, nullptr, 0xFFFFFFFFu, false));
+    if (c) {
+      set_picture_path(c.get(), path.string());
+      bf::DocumentFileState& state = bf::document_file_state(c.get());
+      state.has_file = true;
+      state.save_format = format;
+    }
+    return c;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(DocumentFilesTest, SavingReplacesTheFileOrKeepsItAsBackup) {
+  for (const bool backup : {true, false}) {
+    SCOPED_TRACE(backup ? "with backup" : "without backup");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    const fs::path target = folder_ / "Study.rif";
+    Put(target, "old content");
+    CanvasPtr c = Document(target);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(bf::save_document_file(c.get(), 1, false, backup, false), bf::kSaveOk);
+    EXPECT_EQ(Utf8(c->file_name), "Study.rif");
+    EXPECT_TRUE(bf::document_file_state(c.get()).pending_file_name.empty());
+    // The native document took the name.
+    std::ifstream in(target, std::ios::binary);
+    CanvasPtr back(bf::ReadRiffDocument(&in, target.c_str(), bf::RiffReadOptions{}));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 32);
+    if (backup) {
+      EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Study Backup.rif", "Study.rif"}));
+      EXPECT_EQ(Slurp(folder_ / "Study Backup.rif"), "old content");
+    } else {
+      // No temporary and no old copy is left behind.
+      EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Study.rif"}));
+    }
+  }
+}
+
+TEST_F(DocumentFilesTest, BackupNamesKeepTheExtension) {
+  EXPECT_EQ(bf::backup_file_name("Study.rif"), "Study Backup.rif");
+  EXPECT_EQ(bf::backup_file_name("notes"), "notes Backup");
+  EXPECT_EQ(bf::backup_file_name(".hidden"), ".hidden Backup");
+}
+
+TEST_F(DocumentFilesTest, AWriterFailureLeavesTheFileAndTheName) {
+  const fs::path target = folder_ / "Sky.png";
+  Put(target, "the user's picture");
+  CanvasPtr c = Document(target, bf::kSavePng);
+  ASSERT_TRUE(c);
+  png_result() = 1;
+  EXPECT_EQ(bf::save_document_file(c.get(), 0, false, false, false), 1);
+  EXPECT_EQ(Utf8(c->file_name), "Sky.png");
+  EXPECT_EQ(Slurp(target), "the user's picture");
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Sky.png"}));
+  // Through the path-giving save the document keeps its old path too.
+  EXPECT_FALSE(
+      bf::save_document_to_path(c.get(), (folder_ / "Other.png").string(), bf::kSavePng, 0));
+  EXPECT_EQ(Utf8(c->file_name), "Sky.png");
+  EXPECT_FALSE(fs::exists(folder_ / "Other.png"));
+}
+
+TEST_F(DocumentFilesTest, TypedOutputNeedsRoomForWhatItAddsOnly) {
+  const fs::path target = folder_ / "Big.rif";
+  Put(target, std::string(600, 'x'));
+  static uint64_t free_bytes = 0;
+  bf::document_files_state().free_space = [](const std::string&, uint64_t* out) {
+    *out = free_bytes;
+    return true;
+  };
+  free_bytes = 399;
+  EXPECT_EQ(OpenTypedOutputFile(target.string(), 1000, bf::kNativeFileType, bf::kNativeCreator),
+            nullptr);
+  EXPECT_EQ(Slurp(target), std::string(600, 'x'));
+  free_bytes = 400;
+  auto file = OpenTypedOutputFile(target.string(), 1000, bf::kNativeFileType, bf::kNativeCreator);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Write("new", 3));
+  ASSERT_TRUE(file->Commit());
+  EXPECT_EQ(Slurp(target), "new");
+}
+
+TEST_F(DocumentFilesTest, WarningsAboutWhatTheFormatCannotHold) {
+  struct Case {
+    const char* name;
+    int16_t format;
+    int16_t alpha;
+    int visible_layers, hidden_layers;
+    bool mosaic;
+    const char* question;  // null: none asked
+  };
+  const Case cases[] = {
+      {"layered JPEG", bf::kSaveJpeg, 0, 1, 0, false, "Str#|1_336"},
+      {"PNG without alpha", bf::kSavePng, 0, 2, 0, false, "Str#|1_336"},
+      {"PNG with alpha, two visible", bf::kSavePng, 1, 2, 0, false, "Str#|400_245"},
+      {"PNG with alpha, one visible", bf::kSavePng, 1, 1, 1, false, nullptr},
+      {"native keeps layers", bf::kSaveNative, 0, 2, 0, false, nullptr},
+      {"mosaic in PNG", bf::kSavePng, 1, 0, 0, true, "Str#|1_542"},
+      {"flat JPEG", bf::kSaveJpeg, 0, 0, 0, false, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CanvasPtr c = Document(folder_ / "W.img", k.format);
+    ASSERT_TRUE(c);
+    for (int i = 0; i < k.visible_layers + k.hidden_layers; ++i) {
+      layer* l = new_layer(8, 8, 0);
+      ASSERT_NE(l, nullptr);
+      if (i >= k.visible_layers) l->flags |= kFloaterHidden;
+      append_child(c.get(), l);
+    }
+    ListLinks tile;
+    if (k.mosaic) list_insert_after(&c->mosaic_lists[0], &tile);
+    asked().clear();
+    answer() = 2;
+    const int16_t declined = bf::save_document_file(c.get(), k.alpha, true, false, true);
+    if (k.question != nullptr) {
+      EXPECT_EQ(declined, bf::kSaveDeclined);
+      EXPECT_EQ(asked(), std::vector<std::string>{k.question});
+      EXPECT_FALSE(fs::exists(folder_ / "W.img"));
+      // Answered with the first button, the save goes on.
+      asked().clear();
+      answer() = 1;
+      EXPECT_EQ(bf::save_document_file(c.get(), k.alpha, true, false, true), bf::kSaveOk);
+    } else {
+      EXPECT_EQ(declined, bf::kSaveOk);
+      EXPECT_TRUE(asked().empty());
+    }
+    // Without confirmation nothing is asked.
+    asked().clear();
+    EXPECT_EQ(bf::save_document_file(c.get(), k.alpha, true, false, false), bf::kSaveOk);
+    EXPECT_TRUE(asked().empty());
+    if (k.mosaic) list_remove(&tile);
+    fs::remove(folder_ / "W.img");
+  }
+}
+
+TEST_F(DocumentFilesTest, AFileAlreadyOpenIsBroughtForwardByFolderIdentity) {
+  fs::create_directories(folder_ / "Art");
+  fs::create_directories(folder_ / "art");
+  for (const fs::path& p :
+       {folder_ / "Art" / "pic.rif", folder_ / "art" / "pic.rif", folder_ / "Art" / "PIC.rif"}) {
+    CanvasPtr source = Document(p);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(bf::write_riff_document_file(source.get(), p.string(), true, false), 0);
+  }
+  CanvasPtr open = Document(folder_ / "Art" / "pic.rif");
+  ASSERT_TRUE(open);
+  open_list().push_back(open.get());
+
+  struct Case {
+    fs::path path;
+    bool already_open;
+  };
+  const Case cases[] = {
+      {folder_ / "Art" / "pic.rif", true},
+      // The same folder reached another way is the same folder.
+      {folder_ / "art" / ".." / "Art" / "pic.rif", true},
+      // "Art" and "art" are two folders here.
+      {folder_ / "art" / "pic.rif", false},
+      // The name compares with its letter case.
+      {folder_ / "Art" / "PIC.rif", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path.string());
+    made_current() = nullptr;
+    std::string path = k.path.string();
+    bf::OpenOutcome outcome;
+    CanvasPtr opened(bf::DoOpenDocument(&path, {}, nullptr, &outcome));
+    if (k.already_open) {
+      EXPECT_EQ(opened, nullptr);
+      EXPECT_EQ(outcome, bf::OpenOutcome::kAlreadyOpen);
+      EXPECT_EQ(made_current(), open.get());
+    } else {
+      ASSERT_NE(opened, nullptr);
+      EXPECT_EQ(outcome, bf::OpenOutcome::kOpened);
+      EXPECT_TRUE(bf::document_file_state(opened.get()).has_file);
+      EXPECT_EQ(made_current(), nullptr);
+    }
+  }
+}
+
+TEST_F(DocumentFilesTest, SaveWithoutAFileNeedsTheSaveDialog) {
+  CanvasPtr c(NewPicture(8, 8, nullptr, 0xFFFFFFFFu, false));
+  ASSERT_TRUE(c);
+  set_picture_name(c.get(), TVXStringUTF8("Untitled"));
+  // No dialog in this build: nothing is written under a name nobody chose.
+  EXPECT_FALSE(bf::save_document(c.get(), false, 1, true));
+  EXPECT_TRUE(Names(folder_).empty());
+  EXPECT_EQ(bf::document_files_state().documents_saved, 0);
+}
+
+}  // namespace
+}  // namespace document_files_test

@@ -1,0 +1,119 @@
+// The shipped script played by the built program, as ./run.sh plays it: a new
+// document, strokes, a native file and a PNG. The PNG is decoded by libpng
+// itself, the native file by the native reader, and the two must show the
+// same pixels.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/compositing/ThreadScratch.h"
+#include "app/document/model/Picture.h"
+#include "app/fileio/NativeDocument.h"
+#include "rip/PicDB.h"
+#include "support/wired_process.h"
+
+namespace fs = std::filesystem;
+
+namespace first_strokes_test {
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool OnPath(const char* program) {
+  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Decoded {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+bool DecodePng(const fs::path& path, Decoded* out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  out->width = int32_t(image.width);
+  out->height = int32_t(image.height);
+  out->rgba.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}
+
+TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
+  const fs::path folder = fs::temp_directory_path() / "first_strokes";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string script = std::string(BW_SOURCE_RESOURCES) + "/scripts/first_strokes.txt";
+  ASSERT_TRUE(fs::exists(script));
+  const std::string command =
+      "cd " + Quoted(folder.string()) + " && " + Quoted(BW_BRUSHWERK_PROGRAM) +
+      " --headless --home " + Quoted((folder / "home").string()) + " --script " + Quoted(script) +
+      " --quit-when-idle >" + Quoted((folder / "out.txt").string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream log(folder / "out.txt");
+  const std::string output(std::istreambuf_iterator<char>(log), {});
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_NE(output.find("saved 2"), std::string::npos) << output;
+
+  Decoded png;
+  ASSERT_TRUE(DecodePng(folder / "first_strokes.png", &png));
+  EXPECT_EQ(png.width, 480);
+  EXPECT_EQ(png.height, 320);
+  // Not blank: a good part of the paper is painted.
+  size_t painted = 0;
+  for (size_t i = 0; i < png.rgba.size(); i += 4)
+    if (png.rgba[i] < 128 && png.rgba[i + 1] < 128 && png.rgba[i + 2] < 128) ++painted;
+  EXPECT_GT(painted, size_t(png.width) * size_t(png.height) / 50);
+
+  if (OnPath("pngcheck")) {
+    EXPECT_EQ(std::system(
+                  ("pngcheck -q " + Quoted((folder / "first_strokes.png").string()) + " >/dev/null")
+                      .c_str()),
+              0);
+  }
+
+  // The native file holds the very pixels the PNG shows.
+  bwtest::WireProcess();
+  std::ifstream in(folder / "first_strokes.rif", std::ios::binary);
+  ASSERT_TRUE(in);
+  canvas* document = bw::fileio::ReadRiffDocument(&in, (folder / "first_strokes.rif").c_str(), {});
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->width, png.width);
+  ASSERT_EQ(document->height, png.height);
+  std::vector<uint32_t> row(size_t(png.width));
+  size_t different = 0;
+  for (int32_t y = 0; y < png.height; ++y) {
+    ASSERT_TRUE(ReadPictureRow(document->colour_plane.GetPicture(), y, 0, png.width, row.data()));
+    for (int32_t x = 0; x < png.width; ++x) {
+      const uint8_t* p = &png.rgba[(size_t(y) * size_t(png.width) + size_t(x)) * 4];
+      const uint32_t v = row[size_t(x)];
+      if (((v >> 16) & 0xFF) != p[0] || ((v >> 8) & 0xFF) != p[1] || (v & 0xFF) != p[2])
+        ++different;
+    }
+  }
+  EXPECT_EQ(different, 0u);
+  release_picture(document);
+  // The reader's picture took per-thread scratch tiles from this process's
+  // tile store: they go before the store is reset after the test.
+  free_thread_scratch();
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace first_strokes_test

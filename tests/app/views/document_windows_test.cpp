@@ -1,0 +1,145 @@
+// The document windows the File commands work with: File New's document and
+// its window, the front-to-back order that decides the current document,
+// closing, the recent-documents list and the keyed questions of runs without
+// a user.
+#include "app/views/DocumentWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "BrushEngine/Source/DocumentSeams.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/fileio/DocumentFiles.h"
+#include "app/services/InterfaceState.h"
+#include "app/views/wiring.h"
+#include "platform/seams.h"
+#include "platform/window.h"
+
+namespace bv = bw::views;
+
+namespace document_windows_test {
+namespace {
+
+class DocumentWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { install_brushengine_document_seams(); }
+  void TearDown() override {
+    reset_views_for_tests();
+    bw::seams::install(DocumentBrushEngineServices{});
+  }
+  static NewDocumentSettings Size(int16_t width, int16_t height) {
+    NewDocumentSettings s;
+    s.width = width;
+    s.height = height;
+    s.resolution = 150.0;
+    return s;
+  }
+};
+
+TEST_F(DocumentWindowsTest, NewDocumentsOpenInFrontAndBecomeCurrent) {
+  canvas* a = bv::create_document(Size(120, 80), 0xFFFFFFFFu, 0, "First");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->width, 120);
+  EXPECT_EQ(a->height, 80);
+  EXPECT_FLOAT_EQ(a->resolution, 150.0f);
+  EXPECT_TRUE(bw::fileio::document_file_state(a).new_document);
+  canvas* b = bv::create_document(Size(64, 64), 0xFFFFFFFFu, 0, "");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(bv::open_document_count(), 2);
+  EXPECT_EQ(get_current_picture(), b);
+  EXPECT_EQ(bv::document_at(0), b);
+  EXPECT_EQ(bw::platform::FrontWindow()->refcon, reinterpret_cast<uintptr_t>(b));
+
+  bv::make_current(a);
+  EXPECT_EQ(get_current_picture(), a);
+  EXPECT_EQ(bv::document_at(0), a);
+  EXPECT_EQ(bv::document_at(1), b);
+  EXPECT_EQ(bv::document_at(2), nullptr);
+
+  // An unchanged document closes without a question; the next one in line
+  // becomes current.
+  EXPECT_TRUE(bv::close_document(a, true));
+  EXPECT_EQ(bv::open_document_count(), 1);
+  EXPECT_EQ(get_current_picture(), b);
+  EXPECT_TRUE(bv::close_all_documents());
+  EXPECT_EQ(get_current_picture(), nullptr);
+  EXPECT_TRUE(bw::platform::WindowOrder().empty());
+}
+
+TEST_F(DocumentWindowsTest, ABadSizeMakesNoDocument) {
+  EXPECT_EQ(bv::create_document(Size(0, 80), 0xFFFFFFFFu, 0, "None"), nullptr);
+  EXPECT_EQ(bv::open_document_count(), 0);
+  EXPECT_TRUE(bw::platform::WindowOrder().empty());
+}
+
+TEST_F(DocumentWindowsTest, AChangedDocumentThatCannotBeSavedStaysOpen) {
+  set_silent_mode(true);
+  canvas* c = bv::create_document(Size(32, 32), 0xFFFFFFFFu, 0, "Sketch");
+  ASSERT_NE(c, nullptr);
+  c->change_marker.changed = 1;
+  // Without a user the question is answered "save", and a document without
+  // a file cannot be saved without the save dialog: it is kept.
+  EXPECT_FALSE(bv::close_all_documents());
+  EXPECT_EQ(bv::open_document_count(), 1);
+  EXPECT_TRUE(bv::close_document(c, false));
+  set_silent_mode(false);
+}
+
+TEST_F(DocumentWindowsTest, BoundsTextPlacesTheWindow) {
+  canvas* d = bv::create_document(Size(40, 30), 0xFFFFFFFFu, 0, "Other");
+  ASSERT_NE(d, nullptr);
+  const bw::platform::RegionRect staggered = bw::platform::FrontWindow()->bounds;
+  EXPECT_EQ(staggered.left, bv::kFirstWindowLeft);
+  EXPECT_EQ(staggered.right - staggered.left, 40);
+  // A document has one window: opening it again brings it forward.
+  EXPECT_TRUE(bv::open_document_window(d, "10 20 300 200"));
+  EXPECT_EQ(bv::open_document_count(), 1);
+  // A read document opens at its stored bounds; unusable text leaves the
+  // placement to the window code.
+  for (const char* text : {"10 20 300 200", "10 20 5 5", "left"}) {
+    SCOPED_TRACE(text);
+    canvas* read = NewPicture(30, 40, nullptr, 0xFFFFFFFFu, false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(bv::open_document_window(read, text));
+    const bw::platform::RegionRect b = bw::platform::FrontWindow()->bounds;
+    if (std::string(text) == "10 20 300 200") {
+      EXPECT_EQ(b.left, 10);
+      EXPECT_EQ(b.top, 20);
+      EXPECT_EQ(b.right, 300);
+      EXPECT_EQ(b.bottom, 200);
+    } else {
+      EXPECT_EQ(b.right - b.left, 40);
+    }
+    EXPECT_TRUE(bv::close_document(read, false));
+  }
+}
+
+TEST_F(DocumentWindowsTest, RecentListIsNewestFirstWithoutDuplicates) {
+  for (int i = 0; i < 12; ++i)
+    bv::add_recent("/art/" + std::to_string(i) + ".rif", "", "0 0 10 10");
+  bv::add_recent("/art/5.rif", "", "1 2 3 4");
+  const auto& recent = bv::document_windows_state().recent;
+  ASSERT_EQ(recent.size(), bv::kRecentLimit);
+  EXPECT_EQ(recent[0].path, "/art/5.rif");
+  EXPECT_EQ(recent[0].bounds, "1 2 3 4");
+  EXPECT_EQ(recent[1].path, "/art/11.rif");
+  EXPECT_EQ(std::count_if(recent.begin(), recent.end(),
+                          [](const RecentDocumentEntry& e) { return e.path == "/art/5.rif"; }),
+            1);
+  bv::remove_recent("/art/5.rif");
+  EXPECT_EQ(recent[0].path, "/art/11.rif");
+}
+
+TEST_F(DocumentWindowsTest, QuestionsWithoutAUserKeepWhatExists) {
+  set_silent_mode(true);
+  EXPECT_EQ(bv::ask_by_key("Str#|1_336", 2), 1);
+  EXPECT_EQ(bv::ask_by_key("Message Boxes|Revert To Saved", 3), 3);
+  set_silent_mode(false);
+}
+
+}  // namespace
+}  // namespace document_windows_test
