@@ -15,6 +15,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/view/Rulers.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/PsdBlendKeys.h"
@@ -970,8 +971,10 @@ void PsdRead::Finish() {
   picture_->marquee_rect = QDRect{0, 0, int16_t(height_), int16_t(width_)};
   picture_->paper_colour = paper_;
   // The user's grid changes only when the file carries one.
-  if (has_grid_ && psd_grid_services().set_grid_spacing != nullptr)
-    psd_grid_services().set_grid_spacing(float(grid_h_), float(grid_v_));
+  if (has_grid_) {
+    grid_settings().spacing_h = float(grid_h_);
+    grid_settings().spacing_v = float(grid_v_);
+  }
 }
 
 canvas* PsdRead::Run() {

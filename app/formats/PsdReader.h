@@ -18,8 +18,6 @@
 
 #include <cstdint>
 
-#include "platform/seams.h"
-
 class TVXiostream;
 class canvas;
 
@@ -49,18 +47,5 @@ const char* psd_last_failure();
 // alert runner; without `interactive`, or without a runner, each takes its
 // default answer (go on; convert).
 inline constexpr const char* kPsdLostFeaturesKey = "Str#|1_642";
-
-// The grid spacing of the composition grid (pixels, horizontal and
-// vertical) that files carry in their grid and guides resource. The grid's
-// owner installs this table; without it the reader neither reads nor
-// stores the spacing.
-struct PsdGridServices {
-  bool (*grid_spacing)(float* horizontal, float* vertical) = nullptr;
-  void (*set_grid_spacing)(float horizontal, float vertical) = nullptr;
-};
-BW_SEAM_TABLE(PsdGridServices, grid_spacing, set_grid_spacing)
-inline const PsdGridServices& psd_grid_services() {
-  return bw::seams::current<PsdGridServices>();
-}
 
 void reset_psd_reader_for_tests();

@@ -10,6 +10,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/classic/wiring.h"
+#include "app/effects/dialogs/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
@@ -142,6 +143,7 @@ void wire_application() {
   install_text_services();
   install_palettes_services();
   install_fxclassic_services();
+  install_fxdialogs_services();
   install_fximage_services();
   install_shell_services();
 }

@@ -8,6 +8,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/Rulers.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/document/wiring.h"
 #include "app/formats/PsdBlendKeys.h"
 #include "app/formats/PsdReader.h"
@@ -215,18 +216,9 @@ TEST_F(PsdReader, AlphaChannelsNamesAndDisplay) {
   release_picture(c);
 }
 
-struct GridLog {
-  static inline int calls = 0;
-  static inline float h = 0, v = 0;
-};
-
 TEST_F(PsdReader, ResourcesGridGuidesResolution) {
-  bw::seams::install(PsdGridServices{nullptr, [](float h, float v) {
-                                       ++GridLog::calls;
-                                       GridLog::h = h;
-                                       GridLog::v = v;
-                                     }});
-  GridLog::calls = 0;
+  grid_settings().spacing_h = 12.5f;
+  grid_settings().spacing_v = 12.5f;
   File f = PsdRgb(200, 2, 3);
   Bytes grid;
   grid.u32(1);
@@ -258,9 +250,8 @@ TEST_F(PsdReader, ResourcesGridGuidesResolution) {
   ASSERT_NE(horizontal->next, horizontal);
   EXPECT_EQ(guide_of(horizontal->next)->position, 2 * 65536);
   EXPECT_EQ(c->guides->shown, 1);
-  EXPECT_EQ(GridLog::calls, 1);
-  EXPECT_EQ(GridLog::h, 10.0f);
-  EXPECT_EQ(GridLog::v, 20.0f);
+  EXPECT_EQ(grid_settings().spacing_h, 10.0f);
+  EXPECT_EQ(grid_settings().spacing_v, 20.0f);
   EXPECT_NEAR(c->resolution, 762.0f, 1e-3);
   EXPECT_EQ(c->resolution_settings[3], 2);
   release_picture(c);
@@ -270,13 +261,12 @@ TEST_F(PsdReader, ResourcesGridGuidesResolution) {
   File g = PsdRgb(2, 2, 3);
   g.resources.push_back({1036, {0, 0}, ""});
   g.resources.push_back({1032, grid.v, ""});
-  GridLog::calls = 0;
+  grid_settings().spacing_h = 12.5f;
   c = OpenPsd(Build(g));
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(GridLog::calls, 0);
+  EXPECT_EQ(grid_settings().spacing_h, 12.5f);
   EXPECT_EQ(guide_count(c), 0);
   release_picture(c);
-  bw::seams::install(PsdGridServices{});
 }
 
 Layer PsdPixelLayer(int32_t top, int32_t left, int32_t bottom, int32_t right, bool alpha) {
