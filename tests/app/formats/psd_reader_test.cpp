@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -515,6 +516,53 @@ TEST_F(PsdReader, Probe) {
   probe_photoshop_file(t, &h, &w);
   EXPECT_EQ(h, 0);
   EXPECT_EQ(w, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::vector<uint8_t> out;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  return out;
+}
+
+// The fuzz seeds (tests/fixtures/psd/make_psd.py) open; the damaged files
+// beside them are refused.
+TEST_F(PsdReader, SeedsOpenAndDamagedFilesAreRefused) {
+  SwitchScope on({"ft_PhotoShop_Group", "ft_PhotoShop_CMYK"});
+  const std::string fixtures = BW_TEST_FIXTURES;
+  struct Seed {
+    const char* name;
+    size_t layers;
+    size_t masks;
+  };
+  for (const Seed& k :
+       {Seed{"rgb_raw.psd", 0, 0}, Seed{"rgb_packed_resources.psd", 0, 2}, Seed{"grey.psd", 0, 0},
+        Seed{"multichannel_alpha.psd", 0, 2}, Seed{"cmyk.psd", 0, 1}, Seed{"layers.psd", 2, 0},
+        Seed{"groups.psd", 1, 0}, Seed{"negative_count.psd", 1, 1}, Seed{"lost_features.psd", 1, 0},
+        Seed{"raw_layers.psd", 1, 0}}) {
+    std::vector<uint8_t> bytes = ReadWhole(fixtures + "/../../fuzz/corpus/psd/" + k.name);
+    ASSERT_FALSE(bytes.empty()) << k.name;
+    canvas* c = OpenPsd(bytes);
+    ASSERT_NE(c, nullptr) << k.name << " " << psd_last_failure();
+    EXPECT_EQ(PsdChildren(c).size(), k.layers) << k.name;
+    EXPECT_EQ(PsdMasks(c).size(), k.masks) << k.name;
+    release_picture(c);
+  }
+  for (const char* name : {"cut_in_records.psd", "wide.psd", "sixteen_bit.psd",
+                           "huge_resource_section.psd", "long_packed_row.psd"}) {
+    std::vector<uint8_t> bytes = ReadWhole(fixtures + "/bad/psd/" + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_EQ(OpenPsd(bytes), nullptr) << name;
+    EXPECT_STRNE(psd_last_failure(), "") << name;
+  }
 }
 
 }  // namespace
