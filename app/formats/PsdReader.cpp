@@ -19,6 +19,8 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/PsdBlendKeys.h"
+#include "app/formats/PsdPaths.h"
+#include "app/selection/Frisket.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/MaskChannels.h"
 #include "foundation/TVXiostream.h"
@@ -206,8 +208,11 @@ class PsdRead {
         path_(path != nullptr ? path : ""),
         reuse_canvas_(reuse_canvas),
         clear_top_byte_(clear_top_byte),
-        interactive_(interactive) {}
+        interactive_(interactive) {
+    list_init(&paths_);
+  }
 
+  ~PsdRead() { free_frisket_list(&paths_); }
   canvas* Run();
 
  private:
@@ -252,7 +257,7 @@ class PsdRead {
 
   bool ReadHeader();
   bool ReadResources();
-  bool ReadResource(uint32_t type, uint16_t id, int64_t size);
+  bool ReadResource(uint32_t type, uint16_t id, int64_t size, const std::string& name);
   bool ReadLayerSectionHead();
   bool CheckMode();
   bool MakePicture();
@@ -293,6 +298,8 @@ class PsdRead {
   bool has_grid_ = false;
   int32_t grid_h_ = 0, grid_v_ = 0;
   std::vector<GuideRecord> guides_;
+  // Outlines of the path resources, until the picture takes them.
+  ListLinks paths_;
   // Layer section.
   int64_t layer_section_pos_ = 0;
   uint32_t layer_section_len_ = 0;
@@ -333,7 +340,7 @@ bool PsdRead::ReadHeader() {
   return true;
 }
 
-bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size) {
+bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::string& name) {
   if (type != FourCC("8BIM")) return true;
   switch (id) {
     case 1005:
@@ -399,7 +406,13 @@ bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size) {
       return true;
     }
     default:
-      // Paths (2000 to 2998) and every other resource are skipped.
+      if (id >= 2000 && id <= 2998) {
+        std::vector<uint8_t> records(static_cast<size_t>(size));
+        if (!in_.Read(records.data(), size)) return Damaged();
+        if (!read_psd_path_records(records.data(), records.size(), name, width_, height_, &paths_))
+          return Damaged();
+      }
+      // Every other resource is skipped.
       return true;
   }
 }
@@ -415,14 +428,16 @@ bool PsdRead::ReadResources() {
     const uint16_t id = in_.U16();
     const uint8_t name_len = in_.U8();
     const int64_t name_field = (name_len + 1 + 1) & ~1;  // length byte and name, even
-    in_.Skip(name_field - 1);
+    std::string name(name_len, '\0');
+    in_.Read(name.data(), name_len);
+    in_.Skip(name_field - 1 - name_len);
     int64_t size = in_.U32();
     if (!in_.ok()) return Damaged();
     size = (size + 1) & ~int64_t{1};
     remaining -= 4 + 2 + name_field + 4 + size;
     if (remaining < 0) break;
     const int64_t data = in_.pos();
-    if (!ReadResource(type, id, size)) return false;
+    if (!ReadResource(type, id, size, name)) return false;
     if (!in_.Seek(data + size)) return Damaged();
     if ((in_.pos() & 1) != 0 && !in_.Skip(1)) return Damaged();
     // Nothing after the thumbnail is read.
@@ -483,6 +498,12 @@ bool PsdRead::MakePicture() {
   } else {
     picture_ = NewPicture(height_, width_, path_.c_str(), fill, false);
     if (picture_ == nullptr) return FailAlert(kAlertCannotCreatePicture);
+  }
+  // Outlines become the picture's paths.
+  while (!list_is_empty(&paths_)) {
+    ListLinks* first = paths_.next;
+    list_remove(first);
+    append_frisket(&picture_->friskets, frisket_of(first));
   }
   for (const GuideRecord& g : guides_) add_guide(picture_, g.position, g.vertical);
   if (!guides_.empty() && picture_->guides != nullptr) picture_->guides->shown = 1;

@@ -23,6 +23,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
+#include "app/shapes/wiring.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
@@ -139,6 +140,7 @@ void wire_application() {
   install_scripts_services();
   install_fileio_services();
   install_selection_services();
+  install_shapes_services();
   install_formats_services();
   install_text_services();
   install_palettes_services();

@@ -25,6 +25,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/FormatHooks.h"
+#include "app/selection/Frisket.h"
 #include "app/selection/MaskChannels.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXStringUTF8.h"
@@ -258,6 +259,14 @@ void print_report(canvas* c, bool json) {
                   m->view_masked);
     masks += (masks.empty() ? "" : ", ") + std::string(item);
   }
+  std::string friskets;
+  for (ListLinks* n = c->friskets.next; n != nullptr && n != &c->friskets; n = n->next) {
+    const frisket* f = frisket_of(n);
+    char item[240];
+    std::snprintf(item, sizeof item, "{\"name\": \"%s\", \"flags\": %u, \"knots\": %zu}",
+                  json_text(f->name).c_str(), unsigned(f->flags), f->control_points.size());
+    friskets += (friskets.empty() ? "" : ", ") + std::string(item);
+  }
   std::string guides;
   if (c->guides != nullptr) {
     for (bool vertical : {true, false}) {
@@ -272,9 +281,9 @@ void print_report(canvas* c, bool json) {
     std::printf(
         "{\"opened\": true, \"width\": %d, \"height\": %d, \"resolution\": %.4f, "
         "\"resolution_unit\": %d, \"layers\": [%s], \"mask_channels\": [%s], \"guides\": [%s], "
-        "\"friskets\": [], \"alerts\": [%s], \"planes\": {\"colour\": \"%s\"}}\n",
+        "\"friskets\": [%s], \"alerts\": [%s], \"planes\": {\"colour\": \"%s\"}}\n",
         c->width, c->height, double(c->resolution), c->resolution_settings[3], layers.c_str(),
-        masks.c_str(), guides.c_str(), alerts.c_str(), sha.c_str());
+        masks.c_str(), guides.c_str(), friskets.c_str(), alerts.c_str(), sha.c_str());
   } else {
     std::printf("%d x %d, %.4f pixels per inch, colour plane %s\n", c->width, c->height,
                 double(c->resolution), sha.c_str());
