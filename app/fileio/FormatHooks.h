@@ -35,9 +35,15 @@ struct ImageFormatServices {
                             bool interactive) = nullptr;
   int16_t (*write_jpeg_file)(canvas* c, bool with_alpha, bool with_extras) = nullptr;
   void (*probe_jpeg_file)(TVXiostream& stream, int16_t* height, int16_t* width) = nullptr;
+  // "psd": the reader (the paths question asked afresh) and the probe.
+  canvas* (*read_psd_file)(TVXiostream& stream, const char* path, bool reuse_canvas,
+                           bool clear_top_byte, bool cm_current_picture,
+                           bool interactive) = nullptr;
+  void (*probe_psd_file)(TVXiostream& stream, int16_t* height, int16_t* width) = nullptr;
 };
 BW_SEAM_TABLE(ImageFormatServices, read_tiff_file, write_tiff_file, probe_tiff_file, read_png_file,
-              write_png_file, probe_png_file, read_jpeg_file, write_jpeg_file, probe_jpeg_file)
+              write_png_file, probe_png_file, read_jpeg_file, write_jpeg_file, probe_jpeg_file,
+              read_psd_file, probe_psd_file)
 inline const ImageFormatServices& image_format_services() {
   return bw::seams::current<ImageFormatServices>();
 }

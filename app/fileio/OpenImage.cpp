@@ -109,6 +109,14 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
                    options.cm_option_1, options.interactive);
       }
       break;
+    case SaveFormat::kPhotoshop:
+      if (auto reader = image_format_services().read_psd_file) {
+        file.close();
+        TVXfstream stream(TVXStringUTF8(path), TVXiostream::kRead, 65536);
+        c = reader(stream, path.c_str(), options.revert, options.strip_selection,
+                   options.cm_option_1, options.interactive);
+      }
+      break;
     default:
       break;  // no reader in this process
   }

@@ -8,6 +8,7 @@
 #include "app/formats/ImageSize.h"
 #include "app/formats/JpegFiles.h"
 #include "app/formats/PngFiles.h"
+#include "app/formats/PsdReader.h"
 #include "app/formats/TiffReader.h"
 #include "app/formats/TiffWriter.h"
 #include "platform/clipboard.h"
@@ -55,7 +56,8 @@ void install_formats_services() {
   bw::seams::install(formats);
   bw::seams::install(ImageFormatServices{&read_tiff_file, &write_tiff_file, &probe_tiff_file,
                                          &read_png_file, &write_png_file, &probe_png_file,
-                                         &read_jpeg_file, &write_jpeg_file, &probe_jpeg_file});
+                                         &read_jpeg_file, &write_jpeg_file, &probe_jpeg_file,
+                                         &read_psd_for_dispatch, &probe_photoshop_file});
   bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
   bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
   // Only TIFF of the image formats is built: the area marks itself wired
@@ -66,4 +68,5 @@ void reset_formats_for_tests() {
   reset_image_size_for_tests();
   reset_jpeg_files_for_tests();
   reset_png_files_for_tests();
+  reset_psd_reader_for_tests();
 }

@@ -10,6 +10,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/classic/wiring.h"
+#include "app/effects/dialogs/wiring.h"
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
@@ -23,6 +24,7 @@
 #include "app/services/FileCommandSeams.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
+#include "app/shapes/wiring.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
@@ -139,11 +141,13 @@ void wire_application() {
   install_scripts_services();
   install_fileio_services();
   install_selection_services();
+  install_shapes_services();
   install_views_services();
   install_formats_services();
   install_text_services();
   install_palettes_services();
   install_fxclassic_services();
+  install_fxdialogs_services();
   install_fximage_services();
   install_shell_services();
 }

@@ -3,7 +3,7 @@
 //
 //   fmtcli open FILE [--json]
 //   fmtcli convert IN OUT --format tiff|png|jpeg [--with-alpha] [--with-extras]
-//   (files are read by their name's ending: .tif/.tiff, .png, .jpg/.jpeg)
+//   (files are read by their name's ending: .tif/.tiff, .png, .jpg/.jpeg, .psd)
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and
@@ -23,7 +23,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/view/Rulers.h"
 #include "app/fileio/FormatHooks.h"
+#include "app/selection/Frisket.h"
+#include "app/selection/MaskChannels.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
@@ -170,6 +173,7 @@ canvas* open_image(const std::string& path) {
       ends_with_ci(path, ".tif") || ends_with_ci(path, ".tiff")   ? formats.read_tiff_file
       : ends_with_ci(path, ".png")                                ? formats.read_png_file
       : ends_with_ci(path, ".jpg") || ends_with_ci(path, ".jpeg") ? formats.read_jpeg_file
+      : ends_with_ci(path, ".psd")                                ? formats.read_psd_file
                                                                   : nullptr;
   if (reader == nullptr) {
     std::fprintf(stderr, "fmtcli: no reader for %s\n", path.c_str());
@@ -183,6 +187,26 @@ canvas* open_image(const std::string& path) {
     return nullptr;
   }
   return reader(stream, path.c_str(), false, false, false, false);
+}
+
+// A name as JSON string contents (quotes, backslashes and controls escaped).
+std::string json_text(const TVXStringUTF8& t) {
+  const char* u = t.UTF8CString();
+  std::string out;
+  for (const char* p = u != nullptr ? u : ""; *p != 0; ++p) {
+    const auto ch = static_cast<unsigned char>(*p);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += char(ch);
+    } else if (ch < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", ch);
+      out += esc;
+    } else {
+      out += char(ch);
+    }
+  }
+  return out;
 }
 
 std::string plane_sha(picture* p) {
@@ -212,19 +236,54 @@ void print_report(canvas* c, bool json) {
   for (cruiser* f = first_child(c); f != nullptr; f = next_floater(f, &c->children)) {
     auto* p = dynamic_cast<picture*>(f);
     if (p == nullptr) continue;
-    char head[160];
+    const auto* l = dynamic_cast<layer*>(f);
+    char head[320];
     std::snprintf(head, sizeof head,
-                  "{\"left\": %d, \"top\": %d, \"right\": %d, \"bottom\": %d, \"colour\": \"",
-                  f->bounds.left, f->bounds.top, f->bounds.right, f->bounds.bottom);
+                  "{\"kind\": %d, \"name\": \"%s\", \"opacity\": %d, \"composite_method\": %d, "
+                  "\"hidden\": %s, \"mask\": %s, \"left\": %d, \"top\": %d, \"right\": %d, "
+                  "\"bottom\": %d, \"colour\": \"",
+                  f->kind, json_text(f->name).c_str(), l != nullptr ? l->layer_opacity : 65535,
+                  l != nullptr ? l->composite_method : 0, floater_hidden(f) ? "true" : "false",
+                  f->mask_entry != nullptr ? "true" : "false", f->bounds.left, f->bounds.top,
+                  f->bounds.right, f->bounds.bottom);
     layers += (layers.empty() ? "" : ", ") + std::string(head) + plane_sha(p) + "\"}";
+  }
+  // The document's mask channels and guides.
+  std::string masks;
+  for (ListLinks* n = c->channels.next; n != nullptr && n != &c->channels; n = n->next) {
+    const mask_channel* m = mask_channel_of(n);
+    char item[240];
+    std::snprintf(item, sizeof item,
+                  "{\"name\": \"%s\", \"opacity\": %d, \"colour\": %u, \"view_masked\": %d}",
+                  json_text(m->name).c_str(), m->opacity, unsigned(m->colour & 0xFFFFFFu),
+                  m->view_masked);
+    masks += (masks.empty() ? "" : ", ") + std::string(item);
+  }
+  std::string friskets;
+  for (ListLinks* n = c->friskets.next; n != nullptr && n != &c->friskets; n = n->next) {
+    const frisket* f = frisket_of(n);
+    char item[240];
+    std::snprintf(item, sizeof item, "{\"name\": \"%s\", \"flags\": %u, \"knots\": %zu}",
+                  json_text(f->name).c_str(), unsigned(f->flags), f->control_points.size());
+    friskets += (friskets.empty() ? "" : ", ") + std::string(item);
+  }
+  std::string guides;
+  if (c->guides != nullptr) {
+    for (bool vertical : {true, false}) {
+      ListLinks* head = guide_list(c->guides, vertical);
+      for (ListLinks* n = head->next; n != head; n = n->next)
+        guides += (guides.empty() ? "" : ", ") + std::string("{\"vertical\": ") +
+                  (vertical ? "true" : "false") +
+                  ", \"position\": " + std::to_string(guide_of(n)->position) + "}";
+    }
   }
   if (json) {
     std::printf(
         "{\"opened\": true, \"width\": %d, \"height\": %d, \"resolution\": %.4f, "
-        "\"resolution_unit\": %d, \"layers\": [%s], \"mask_channels\": [], \"guides\": [], "
-        "\"friskets\": [], \"alerts\": [%s], \"planes\": {\"colour\": \"%s\"}}\n",
+        "\"resolution_unit\": %d, \"layers\": [%s], \"mask_channels\": [%s], \"guides\": [%s], "
+        "\"friskets\": [%s], \"alerts\": [%s], \"planes\": {\"colour\": \"%s\"}}\n",
         c->width, c->height, double(c->resolution), c->resolution_settings[3], layers.c_str(),
-        alerts.c_str(), sha.c_str());
+        masks.c_str(), guides.c_str(), friskets.c_str(), alerts.c_str(), sha.c_str());
   } else {
     std::printf("%d x %d, %.4f pixels per inch, colour plane %s\n", c->width, c->height,
                 double(c->resolution), sha.c_str());

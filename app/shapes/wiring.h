@@ -1,0 +1,5 @@
+// What the vector shapes provide to the other areas, installed in one call.
+// The start-up wiring root (app/shell/wiring.h) calls it in layer order.
+#pragma once
+
+void install_shapes_services();
