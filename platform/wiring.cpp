@@ -8,6 +8,7 @@
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/memory.h"
+#include "platform/menus.h"
 #include "platform/modal_dialog.h"
 #include "platform/overlay.h"
 #include "platform/paths.h"
@@ -32,6 +33,7 @@ void reset_platform_for_tests() {
   reset_cursor_for_tests();
   reset_dialogs_for_tests();
   reset_memory_for_tests();
+  reset_menu_manager_for_tests();
   reset_pointer_events_for_tests();
   reset_system_for_tests();
   reset_events_for_tests();

@@ -13,6 +13,7 @@
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
+#include "app/menus/wiring.h"
 #include "app/palettes/wiring.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ShellCommandHandlers.h"
@@ -138,6 +139,7 @@ void wire_application() {
   install_scripts_services();
   install_fileio_services();
   install_selection_services();
+  install_menus_services();
   install_formats_services();
   install_text_services();
   install_palettes_services();
