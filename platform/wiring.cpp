@@ -37,6 +37,7 @@ void reset_platform_for_tests() {
   reset_pointer_events_for_tests();
   reset_system_for_tests();
   reset_events_for_tests();
+  InstallApplicationEventHandler(nullptr);
   reset_windows_for_tests();
   ClearScratchFaults();
   set_atomic_write_sync_errno_for_tests(0);

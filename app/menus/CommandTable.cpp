@@ -20,6 +20,7 @@ struct CommandTableState {
   const ShortcutTable* current_table = nullptr;
   MenuFlags flags;
   CommandCapture capture = nullptr;
+  uint32_t last_number = 0;
 };
 
 CommandTableState& table_state() {
@@ -36,6 +37,9 @@ const CommandRecord* record_for_id(int32_t command) {
 }  // namespace
 
 void register_command_record(CommandRecord record) {
+  auto& records = table_state().records;
+  const auto old = records.find(record.key);
+  record.number = old != records.end() ? old->second.number : ++table_state().last_number;
   std::string key = record.key;
   table_state().records.insert_or_assign(std::move(key), std::move(record));
 }
@@ -44,6 +48,22 @@ const CommandRecord* find_command_record(std::string_view key) {
   const auto& records = table_state().records;
   const auto it = records.find(key);
   return it != records.end() ? &it->second : nullptr;
+}
+
+const CommandRecord* find_command_record_by_number(uint32_t number) {
+  if (number == 0) return nullptr;
+  for (const auto& [key, record] : table_state().records)
+    if (record.number == number) return &record;
+  return nullptr;
+}
+
+bool tag_menu_item_with_command(bw::platform::Menu* menu, uint16_t item, std::string_view key) {
+  const CommandRecord* r = find_command_record(key);
+  if (r == nullptr) return false;
+  const uint8_t bytes[4] = {uint8_t(r->number >> 24), uint8_t(r->number >> 16),
+                            uint8_t(r->number >> 8), uint8_t(r->number)};
+  return bw::platform::SetMenuItemProperty(menu, item, kCommandPropertyCreator, kCommandPropertyTag,
+                                           bytes) == bw::platform::kMenuNoErr;
 }
 
 std::string command_key_for_id(int32_t command) {

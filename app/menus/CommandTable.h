@@ -21,6 +21,9 @@
 #include <string_view>
 
 struct palette_obj;
+namespace bw::platform {
+struct Menu;
+}
 
 namespace Quarn::Brushwerk::Menus {
 
@@ -52,11 +55,23 @@ struct CommandRecord {
   int32_t command = -1;
   CommandHandler handler;
   CommandEnabler enabler;
+  // Given at registration: 1, 2, ... in registration order. Menu items of
+  // the table carry it as their 4-byte command property.
+  uint32_t number = 0;
 };
+
+// The creator and tag of the item property that names an item's command
+// record (its number, 4 bytes big-endian): 'QZPC' and 'GUID'.
+inline constexpr uint32_t kCommandPropertyCreator = 0x515A5043;
+inline constexpr uint32_t kCommandPropertyTag = 0x47554944;
 
 // Adds or replaces the record of `record.key`.
 void register_command_record(CommandRecord record);
 const CommandRecord* find_command_record(std::string_view key);
+const CommandRecord* find_command_record_by_number(uint32_t number);
+// Marks a menu item as showing the command of `key`; false for an unknown
+// key.
+bool tag_menu_item_with_command(bw::platform::Menu* menu, uint16_t item, std::string_view key);
 // The key of the first record (in key order) that holds the id; empty when
 // none does.
 std::string command_key_for_id(int32_t command);
