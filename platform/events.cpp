@@ -199,3 +199,26 @@ bool track_mouse_location(MouseTrack* track) {
 }
 
 }  // namespace bw::platform
+
+namespace bw::platform {
+namespace {
+ApplicationEventHandler& application_handler() {
+  static ApplicationEventHandler handler = nullptr;
+  return handler;
+}
+}  // namespace
+
+void InstallApplicationEventHandler(ApplicationEventHandler handler) {
+  application_handler() = handler;
+}
+
+ApplicationEventHandler InstalledApplicationEventHandler() {
+  return application_handler();
+}
+
+int32_t SendApplicationEvent(const ApplicationEvent& event) {
+  ApplicationEventHandler h = application_handler();
+  return h != nullptr ? h(event) : kEventNotHandledErr;
+}
+
+}  // namespace bw::platform

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/forks.h"
 #include "platform/region.h"
 
 namespace bw::platform {
@@ -106,5 +107,59 @@ inline constexpr int16_t kMouseTrackReleased = 2;
 inline constexpr int16_t kMouseTrackDragged = 5;
 inline constexpr int16_t kMouseTrackModifiersChanged = 6;
 int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers);
+
+}  // namespace bw::platform
+
+// ---- The application event target ------------------------------------------
+//
+// The events sent to the application as a whole rather than through the
+// queue: a menu about to open or asking for its items, the mouse wheel,
+// the application activated, the screen area available to windows changed.
+// The display back end sends them (tests inject them); the one installed
+// handler answers with a status, kEventNotHandledErr when it did not
+// consume the event. Main thread only.
+
+namespace bw::platform {
+
+struct Menu;
+
+inline constexpr uint32_t kEventClassMenu = 0x6D656E75;         // 'menu'
+inline constexpr uint32_t kEventClassMouse = 0x6D6F7573;        // 'mous'
+inline constexpr uint32_t kEventClassApplication = 0x6170706C;  // 'appl'
+inline constexpr uint32_t kEventMenuOpening = 4;
+inline constexpr uint32_t kEventMenuPopulate = 9;
+inline constexpr uint32_t kEventMouseWheelMoved = 10;
+inline constexpr uint32_t kEventAppActivated = 1;
+inline constexpr uint32_t kEventAppAvailableWindowBoundsChanged = 110;
+// The reason of a bounds change: the Dock moved, or a display changed.
+inline constexpr uint32_t kBoundsChangedForDock = 1;
+inline constexpr uint32_t kBoundsChangedForDisplay = 2;
+
+inline constexpr int32_t kEventNotHandledErr = -9874;
+inline constexpr int32_t kEventParameterNotFoundErr = -9870;
+
+// An event with the parameters it carries; an absent parameter is read as
+// kEventParameterNotFoundErr.
+struct ApplicationEvent {
+  uint32_t event_class = 0;
+  uint32_t kind = 0;
+  bool has_menu = false;  // direct object '----'
+  Menu* menu = nullptr;
+  bool has_modifiers = false;  // 'kmod'
+  uint32_t modifiers = 0;
+  bool has_location = false;  // 'mloc'
+  int32_t h = 0, v = 0;
+  bool has_wheel_delta = false;  // 'mwdl'
+  int32_t wheel_delta = 0;
+  bool has_reason = false;  // 'why?'
+  uint32_t reason = 0;
+};
+
+using ApplicationEventHandler = int32_t (*)(const ApplicationEvent& event);
+// Replaces the handler (null removes it).
+void InstallApplicationEventHandler(ApplicationEventHandler handler);
+ApplicationEventHandler InstalledApplicationEventHandler();
+// The handler's answer; kEventNotHandledErr without one.
+int32_t SendApplicationEvent(const ApplicationEvent& event);
 
 }  // namespace bw::platform

@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/memory.h"
+#include "platform/menus.h"
 #include "platform/modal_dialog.h"
 #include "platform/overlay.h"
 #include "platform/paths.h"
@@ -34,9 +35,11 @@ void reset_platform_for_tests() {
   reset_dialogs_for_tests();
   reset_file_dialogs_for_tests();
   reset_memory_for_tests();
+  reset_menu_manager_for_tests();
   reset_pointer_events_for_tests();
   reset_system_for_tests();
   reset_events_for_tests();
+  InstallApplicationEventHandler(nullptr);
   reset_windows_for_tests();
   ClearScratchFaults();
   set_atomic_write_sync_errno_for_tests(0);

@@ -15,6 +15,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/image/CubicWeightTable.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
@@ -125,6 +126,11 @@ bool phase_layer_work_buffers() {
 bool phase_load_data_sources() {
   Quarn::Brushwerk::DataBinding::LoadAllDataSources(
       Quarn::Brushwerk::DataBinding::GetDataSourceCollection());
+  return true;
+}
+
+bool phase_application_event_handler() {
+  Quarn::Brushwerk::Shell::install_application_event_handler();
   return true;
 }
 
@@ -247,7 +253,7 @@ const Phase kPhases[] = {
     {32, "loop regions, system patterns, desktop bounds", 0, &phase_loop_regions_and_patterns,
      nullptr},
     {33, "menu bars and shortcut tables", 0, nullptr, "menus"},
-    {34, "application event handler", 0, nullptr, "windows"},
+    {34, "application event handler", 0, &phase_application_event_handler, nullptr},
     {35, "resampling weight tables", kSilent, &phase_cubic_weights, nullptr},
     {36, "lighting, print transfer, previews, bridge listeners", 0, nullptr,
      "effects with dialogs"},

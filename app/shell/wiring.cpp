@@ -14,6 +14,9 @@
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
+#include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/wiring.h"
 #include "app/palettes/wiring.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ShellCommandHandlers.h"
@@ -25,6 +28,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "app/shapes/wiring.h"
+#include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
@@ -41,6 +45,7 @@
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/events.h"
+#include "platform/menus.h"
 #include "platform/seams.h"
 #include "platform/wiring.h"
 #include "rip/wiring.h"
@@ -62,6 +67,22 @@ void install_shell_services() {
   bw::seams::register_table<ShellScriptServices>("ShellScriptServices", "shell");
   bw::seams::register_table<ShellViewServices>("ShellViewServices", "views");
   bw::seams::register_table<ShellMenuServices>("ShellMenuServices", "menus");
+  bw::seams::register_table<ApplicationEventViewServices>("ApplicationEventViewServices", "views");
+  bw::seams::register_table<ApplicationEventFrameworkServices>("ApplicationEventFrameworkServices",
+                                                               "framework");
+  // The menus sit below the shell, which fills the loop's table with them
+  // (nothing draws a menu bar headless: draw_menu_bar stays empty).
+  ShellMenuServices menu_services;
+  menu_services.update_menus = &Quarn::Brushwerk::Menus::update_menus;
+  menu_services.menu_select = &bw::platform::MenuSelect;
+  menu_services.handle_menu_selection = [](int32_t choice, uint16_t modifiers) {
+    Quarn::Brushwerk::Menus::handle_menu_selection(choice, modifiers);
+  };
+  menu_services.menu_click = [](const bw::platform::EventRecord& event) {
+    const int32_t choice = bw::platform::MenuSelect(event.h, event.v);
+    if (choice != 0) Quarn::Brushwerk::Menus::handle_menu_selection(choice, event.modifiers);
+  };
+  bw::seams::install(menu_services);
   bw::seams::register_table<DocumentFileCommandServices>("DocumentFileCommandServices", "fileio");
   bw::seams::register_table<DocumentWindowCommandServices>("DocumentWindowCommandServices",
                                                            "views");
@@ -142,6 +163,7 @@ void wire_application() {
   install_fileio_services();
   install_selection_services();
   install_shapes_services();
+  install_menus_services();
   install_views_services();
   install_formats_services();
   install_text_services();
@@ -158,5 +180,6 @@ void reset_shell_for_tests() {
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_window_list_for_tests();
+  Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   reset_feature_set_for_tests();
 }

@@ -1,0 +1,516 @@
+#include "app/menus/CommandConditions.h"
+
+#include <array>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/commands/EditCommands.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/GroupQueries.h"
+#include "app/document/model/Picture.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditionTable.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/MenuSeams.h"
+#include "app/tools/ToolManager.h"
+#include "platform/clipboard.h"
+
+namespace Quarn::Brushwerk::Menus {
+namespace {
+
+using bw::platform::MenuRef;
+
+struct ConditionState {
+  std::array<ConditionProvider, kConditionCount> providers;
+  std::array<LabelProvider, kConditionCount> labels;
+  std::function<bool()> clone_source_usable;
+};
+
+ConditionState& condition_state() {
+  static ConditionState s;
+  return s;
+}
+
+int16_t yes_no(bool b) {
+  return b ? kConditionHolds : kConditionFails;
+}
+
+// A condition owned above the menus: its provider's answer, else 2.
+int16_t provided(int16_t c) {
+  const ConditionProvider& p = condition_state().providers[size_t(c)];
+  return p ? p() : kConditionLeave;
+}
+
+bool locked(const cruiser* f) {
+  if (f == nullptr) return false;
+  if (f->flags & kFloaterLocked) return true;
+  return f->kind == kFloaterGroup && group_has_locked_member(f);
+}
+
+int16_t channel_kind(canvas* document) {
+  auto f = plugin_condition_services().current_channel_kind;
+  return document != nullptr && f != nullptr ? f(document) : -1;
+}
+
+// One look at the current picture, shared by the snapshot conditions of
+// one call.
+struct Snapshot {
+  canvas* document = nullptr;
+  cruiser* layer = nullptr;
+  bool selection = false;  // S
+  bool floating = false;   // F
+  bool current = false;    // Lc
+  int32_t groups = 0, shapes = 0, pixels = 0, selected = 0;
+  bool has_shape = false, has_plugin = false;
+  bool all_shapes = true, all_pixels = true, all_plugins = true;
+  bool none_locked = true, group_open = false;
+
+  bool multi() const { return selected > 1; }
+  bool single() const { return pixels == 1 && groups == 0 && shapes == 0 && !has_plugin; }
+};
+
+Snapshot take_snapshot() {
+  Snapshot s;
+  s.document = get_current_picture();
+  if (s.document == nullptr) return s;
+  s.layer = s.document->current_floater;
+  if (auto f = document_selection_services().has_active_selection)
+    s.selection = f(s.document, &s.floating);
+  s.current = s.layer != nullptr;
+  if (!s.current) {
+    s.all_shapes = s.all_pixels = s.all_plugins = false;
+    return s;
+  }
+  walk_selected_layers(s.document, false, [&s](cruiser* f) {
+    ++s.selected;
+    const bool group = f->kind == kFloaterGroup;
+    if (group) {
+      ++s.groups;
+      if (f->expanded) s.group_open = true;
+    }
+    if (f->kind == kFloaterShape) ++s.shapes;
+    if (is_pixel_kind(f)) ++s.pixels;
+    if (f->kind == kFloaterShape || (group && group_has_shape(f))) s.has_shape = true;
+    if (f->kind == kFloaterPlugin || (group && group_has_plugin_layer(f))) s.has_plugin = true;
+    if (!(f->kind == kFloaterShape || (group && group_has_only_shapes(f)))) s.all_shapes = false;
+    if (!(is_pixel_kind(f) || (group && group_has_only_pixel_layers(f)))) s.all_pixels = false;
+    if (!(f->kind == kFloaterPlugin || (group && group_has_only_plugin_layers(f))))
+      s.all_plugins = false;
+    if (locked(f)) s.none_locked = false;
+  });
+  if (s.selected == 0) s.all_shapes = s.all_pixels = s.all_plugins = false;
+  return s;
+}
+
+bool no_layer_locked(cruiser* root) {
+  bool none = true;
+  for_each_layer_and_group(root, [&none](cruiser* f) {
+    if (f->flags & kFloaterLocked) none = false;
+  });
+  return none;
+}
+
+bool clipboard_holds_something() {
+  if (get_clipboard().content != nullptr) return true;
+  if (feature_switch_on("Scriblo-UI")) return false;
+  using namespace bw::platform;
+  for (uint32_t flavor : {kFlavorTIFF, kFlavorPDF, kFlavorPICT, kFlavorUTF8Text, kFlavorText})
+    if (ClipboardFlavorSize(flavor) > 0) return true;
+  return false;
+}
+
+int16_t current_tool_id() {
+  return Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id;
+}
+
+// The menu item or control of a binding.
+void disable_element(const CommandBinding& b) {
+  if (b.owner != nullptr) {
+    bw::platform::DisableMenuItem(b.owner->menu, uint16_t(b.item));
+  } else if (b.object != nullptr) {
+    if (auto f = palette_object_command_services().enable_palette_object) f(b.object, false);
+  }
+}
+
+void enable_element(const CommandBinding& b, bool enable) {
+  if (b.owner != nullptr) {
+    if (enable)
+      bw::platform::EnableMenuItem(b.owner->menu, uint16_t(b.item));
+    else
+      bw::platform::DisableMenuItem(b.owner->menu, uint16_t(b.item));
+  } else if (b.object != nullptr) {
+    if (auto f = palette_object_command_services().enable_palette_object) f(b.object, enable);
+  }
+}
+
+void apply_binding_state(const CommandBinding& b, bool on) {
+  if ((on && b.disable_kind == 1) || (!on && b.disable_kind == 2)) disable_element(b);
+  if (b.owner == nullptr) return;
+  if (b.check_kind == 1)
+    bw::platform::CheckMenuItem(b.owner->menu, uint16_t(b.item), on);
+  else if (b.check_kind == 2)
+    bw::platform::CheckMenuItem(b.owner->menu, uint16_t(b.item), !on);
+}
+
+void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
+  const LabelProvider& provider = condition_state().labels[size_t(c)];
+  const std::string label = provider ? provider(value) : std::string();
+  if (!label.empty()) {
+    if (b.owner != nullptr) {
+      bw::platform::SetMenuItemText(b.owner->menu, uint16_t(b.item), label);
+    } else if (b.object != nullptr) {
+      if (auto f = palette_object_command_services().set_palette_object_label)
+        f(b.object, label.substr(0, 63), label.substr(0, 31));
+    }
+  }
+  if (c == 11 && b.owner != nullptr && condition_state().clone_source_usable &&
+      !condition_state().clone_source_usable())
+    bw::platform::DisableMenuItem(b.owner->menu, uint16_t(b.item));
+}
+
+// The command name an element carries.
+std::string element_name(const CommandBinding& b) {
+  if (b.owner != nullptr) return std::string(command_menu_item_name(b.owner, b.item));
+  if (b.object != nullptr)
+    if (auto f = palette_object_command_services().palette_object_command_name) return f(b.object);
+  return {};
+}
+
+}  // namespace
+
+int16_t IsCommandAvailable(int16_t c) {
+  if (c < 0 || c > kHighestCondition) return kConditionLeave;
+  canvas* P = nullptr;
+  cruiser* L = nullptr;
+  auto current = [&] {
+    P = get_current_picture();
+    L = P != nullptr ? P->current_floater : nullptr;
+  };
+  switch (c) {
+    case 0:
+    case 12:
+    case 98:
+      return kConditionHolds;
+    case 1:
+    case 13:
+    case 14:
+    case 15:
+      return kConditionFails;
+    case 2:
+      return yes_no(get_current_picture() != nullptr);
+    case 3: {
+      current();
+      if (P == nullptr) return kConditionFails;
+      const int16_t kind = channel_kind(P);
+      return yes_no(kind == 2 || kind == 3 || kind == 4 || !locked(L));
+    }
+    case 4: {
+      const Snapshot s = take_snapshot();
+      return s.current ? yes_no(s.none_locked) : kConditionLeave;
+    }
+    case 5: {
+      const Snapshot s = take_snapshot();
+      return s.current ? yes_no(no_layer_locked(s.document)) : kConditionLeave;
+    }
+    case 6:
+      current();
+      return yes_no(P != nullptr && P->file_name.Length() > 0);
+    case 7:
+      current();
+      return P != nullptr ? yes_no(P->frame_stack != nullptr) : kConditionLeave;
+    case 9:
+      current();
+      return yes_no(P != nullptr && P->change_marker.changed != 0);
+    case 10:
+      current();
+      return yes_no(P != nullptr && P->impasto_shown != 0);
+    case 16:
+      return yes_no(take_snapshot().selection);
+    case 17:
+      return yes_no(take_snapshot().multi());
+    case 18: {
+      const Snapshot s = take_snapshot();
+      return s.selection ? yes_no(s.floating) : kConditionLeave;
+    }
+    case 19:
+      current();
+      return yes_no(P != nullptr && P->marquee_shown != 0);
+    case 21: {
+      const Snapshot s = take_snapshot();
+      return s.selection ? yes_no(!s.floating) : kConditionLeave;
+    }
+    case 23: {
+      const Snapshot s = take_snapshot();
+      return yes_no(s.selection && (!s.current || s.single()));
+    }
+    case 25:
+    case 26:
+    case 178: {
+      current();
+      const int16_t kind = channel_kind(P);
+      if (kind < 0) return kConditionLeave;
+      if (c == 25) return yes_no(kind >= 1 && kind <= 4);
+      return yes_no(kind == (c == 26 ? 1 : 4));
+    }
+    case 27: {
+      const Snapshot s = take_snapshot();
+      return yes_no(s.selection || s.current);
+    }
+    case 28: {
+      const Snapshot s = take_snapshot();
+      if (s.selection) return kConditionFails;
+      return s.current ? yes_no(s.single()) : kConditionLeave;
+    }
+    case 31:
+      current();
+      return P != nullptr ? yes_no(first_child(P) != nullptr) : kConditionLeave;
+    case 32:
+      return yes_no(take_snapshot().current);
+    case 33: {
+      const Snapshot s = take_snapshot();
+      return s.current ? yes_no(s.groups > 0) : kConditionLeave;
+    }
+    case 34: {
+      const Snapshot s = take_snapshot();
+      return s.current ? yes_no(s.all_shapes || s.all_pixels || s.all_plugins) : kConditionLeave;
+    }
+    case 38: {
+      const Snapshot s = take_snapshot();
+      return s.current ? yes_no(s.layer->kind == kFloaterPlugin) : kConditionLeave;
+    }
+    case 39:
+      current();
+      return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterText) : kConditionLeave;
+    case 42: {
+      auto enabled = plugin_condition_services().plugin_floater_enabled;
+      if (enabled == nullptr || !enabled()) return kConditionLeave;
+      const Snapshot s = take_snapshot();
+      return yes_no(s.selection || s.current);
+    }
+    case 43: {
+      const Snapshot s = take_snapshot();
+      if (!s.current) return kConditionLeave;
+      const int16_t kind = s.layer->kind;
+      auto in_list = plugin_condition_services().plugin_floater_in_list;
+      return yes_no(kind == kFloaterShape || kind == kFloaterLiquidInk ||
+                    (kind == kFloaterPlugin && in_list != nullptr && in_list()));
+    }
+    case 44:
+      return yes_no(layer_switches().show_layer_indicators != 0);
+    case 45:
+      return yes_no(layer_switches().drop_with_mask != 0);
+    case 46: {
+      const Snapshot s = take_snapshot();
+      return s.document != nullptr ? yes_no(s.has_shape) : kConditionLeave;
+    }
+    case 47: {
+      const Snapshot s = take_snapshot();
+      if (!s.current || s.single()) return kConditionLeave;
+      if (s.has_shape || s.groups > 0) return yes_no(s.all_shapes);
+      return s.has_plugin ? kConditionLeave : kConditionFails;
+    }
+    case 69:
+      return yes_no(!menu_flags().palettes_hidden);
+    case 76: {
+      auto f = plugin_condition_services().plugin_brush_flag4_set;
+      return yes_no(f != nullptr && f());
+    }
+    case 78: {
+      if (!feature_switch_on("Plugins")) return kConditionLeave;
+      auto f = plugin_condition_services().plugin_floater_in_list;
+      return yes_no(f != nullptr && f());
+    }
+    case 79:
+      return yes_no(clipboard_holds_something());
+    case 80:
+      current();
+      return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterWaterColour)
+                          : kConditionLeave;
+    case 87:
+      current();
+      return yes_no(P != nullptr && P->ruler_settings != nullptr);
+    case 89:
+      current();
+      return yes_no(P != nullptr && P->ruler_settings != nullptr && P->ruler_settings->shown);
+    case 90:
+      current();
+      return yes_no(P != nullptr && P->guides != nullptr);
+    case 91:
+    case 92: {
+      current();
+      if (P == nullptr || P->guides == nullptr) return kConditionFails;
+      return yes_no(c == 91 ? P->guides->snap != 0 : P->guides->shown != 0);
+    }
+    case 101:
+    case 103: {
+      // The undo stack publishes its states; they are read, not recomputed.
+      current();
+      if (P == nullptr) return kConditionLeave;
+      const DocumentDataSources& d = document_data_sources();
+      return yes_no(c == 101 ? d.enable_undo.GetValue() : d.enable_redo.GetValue());
+    }
+    case 120: {
+      const Snapshot s = take_snapshot();
+      return yes_no(!s.group_open);
+    }
+    case 174:
+    case 175: {
+      current();
+      if (P == nullptr || L == nullptr || L->mask_entry != nullptr) return kConditionHolds;
+      if (c == 175) return yes_no(!is_pixel_kind(L));
+      const int16_t k = L->kind;
+      return yes_no(!(k == 0 || k == 2 || k == 4 || k == 5 || k == 6));
+    }
+    case 176:
+      current();
+      return yes_no(!(L != nullptr && L->mask_entry != nullptr));
+    case 177:
+      current();
+      return L != nullptr && L->mask_entry != nullptr ? kConditionHolds : kConditionLeave;
+    case 180: {
+      const Snapshot s = take_snapshot();
+      if (s.document == nullptr) return kConditionLeave;
+      return yes_no(s.selected > 1 ||
+                    (s.selected == 1 && s.layer != nullptr && s.layer->kind == kFloaterGroup));
+    }
+    case 182:
+      return yes_no(current_tool_id() == Quarn::Brushwerk::Tools::kTransformTool);
+    case 183:
+    case 184:
+      if (current_tool_id() != Quarn::Brushwerk::Tools::kTransformTool) return kConditionFails;
+      return provided(c);
+    case 35:
+    case 62:
+    case 63:
+    case 72:
+    case 73:
+    case 75:
+    case 82:
+    case 100:
+    case 179:
+      return kConditionLeave;
+    default:
+      if ((c >= 110 && c <= 116) || (c >= 126 && c <= 169)) return kConditionLeave;
+      return provided(c);
+  }
+}
+
+void UpdateCommandControls(int16_t c, int16_t value) {
+  if (value == kConditionLeave) return;
+  const bool on = value != 0;
+  // The list is read afresh for every slot: a label or state change may
+  // bind further elements.
+  for (size_t i = 0; i < condition_bindings(c).size(); ++i) {
+    const CommandBinding* b = condition_bindings(c)[i];
+    if (b == nullptr) continue;
+    if (b->is_label())
+      update_binding_title(c, *b, value);
+    else
+      apply_binding_state(*b, on);
+  }
+}
+
+void enable_all_bound_controls() {
+  auto enable = palette_object_command_services().enable_palette_object;
+  if (enable == nullptr) return;
+  for (int16_t c = 0; c < kConditionCount; ++c)
+    for (CommandBinding* b : condition_bindings(c))
+      if (b != nullptr && b->owner == nullptr && b->object != nullptr) enable(b->object, true);
+}
+
+void set_command_menus_enabled(bool enable) {
+  using namespace bw::platform;
+  auto set = [enable](MenuRef menu, uint16_t item) {
+    if (enable)
+      EnableMenuItem(menu, item);
+    else
+      DisableMenuItem(menu, item);
+  };
+  if (MenuRef app = GetMenuHandle(kAppMenuId)) {
+    EnableMenuItem(app, 0);
+    set(app, 3);
+    set(app, 4);
+  }
+  for (const CommandMenuRecord& r : command_menu_records()) {
+    if (r.menu == nullptr) continue;
+    set(r.menu, 0);
+    for (int16_t item = 1; item <= r.item_count(); ++item) set(r.menu, uint16_t(item));
+  }
+  menu_flags().menus_current = true;
+}
+
+void update_all_command_states() {
+  if (MenuRef app = bw::platform::GetMenuHandle(kAppMenuId)) bw::platform::EnableMenuItem(app, 1);
+  enable_all_bound_controls();
+  set_command_menus_enabled(true);
+  for (int16_t c = 0; c < kConditionCount; ++c) UpdateCommandControls(c, IsCommandAvailable(c));
+  menu_flags().menus_current = true;
+}
+
+void update_menus() {
+  if (menu_flags().menus_disabled) return;
+  update_all_command_states();
+}
+
+void disable_menus(bool off) {
+  menu_flags().menus_disabled = off;
+  if (off) {
+    set_command_menus_enabled(false);
+    return;
+  }
+  update_all_command_states();
+}
+
+void set_menu_item_enabled_by_text(std::string_view name, bool enable) {
+  int16_t c = kNoCondition;
+  bind_command_by_name(kQueryCondition, nullptr, 0, nullptr, name, &c);
+  if (c == kNoCondition) return;
+  for (CommandBinding* b : condition_bindings(c))
+    if (b != nullptr && element_name(*b) == name) enable_element(*b, enable);
+}
+
+void set_menu_items_enabled_by_text(std::string_view name, MenuRef menu, bool enable) {
+  const CommandMenuRecord* r = find_command_menu(bw::platform::GetMenuID(menu));
+  if (r == nullptr) return;
+  for (int16_t item = 1; item <= r->item_count(); ++item) {
+    if (command_menu_item_name(r, item) != name) continue;
+    if (enable)
+      bw::platform::EnableMenuItem(r->menu, uint16_t(item));
+    else
+      bw::platform::DisableMenuItem(r->menu, uint16_t(item));
+  }
+}
+
+void find_bound_menu_item(int16_t c, std::string_view name, int16_t* menu_id, int16_t* item) {
+  if (menu_id != nullptr) *menu_id = 0;
+  if (item != nullptr) *item = 0;
+  for (const CommandBinding* b : condition_bindings(c)) {
+    if (b == nullptr || b->owner == nullptr) continue;
+    if (command_menu_item_name(b->owner, b->item) != name) continue;
+    if (menu_id != nullptr) *menu_id = b->owner->menu_id;
+    if (item != nullptr) *item = b->item;
+    return;
+  }
+}
+
+void set_condition_provider(int16_t c, ConditionProvider provider) {
+  if (c >= 0 && c <= kHighestCondition)
+    condition_state().providers[size_t(c)] = std::move(provider);
+}
+
+void set_label_provider(int16_t c, LabelProvider provider) {
+  if (c >= 0 && c <= kHighestCondition) condition_state().labels[size_t(c)] = std::move(provider);
+}
+
+void set_clone_source_usable(std::function<bool()> usable) {
+  condition_state().clone_source_usable = std::move(usable);
+}
+
+void reset_command_conditions_for_tests() {
+  condition_state() = ConditionState{};
+}
+
+}  // namespace Quarn::Brushwerk::Menus

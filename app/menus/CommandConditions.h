@@ -1,0 +1,73 @@
+// Command conditions and their states.
+//
+// A condition (0..184) is a question about the application's state: is a
+// document open, is the current layer a text layer, are the rulers shown.
+// Its value is three-valued: 1 holds, 0 does not, 2 leave the bound
+// elements as they are (no answer now, or other code sets them). A caller
+// that needs yes or no treats 2 as yes.
+//
+// IsCommandAvailable answers one question; UpdateCommandControls pushes one
+// answer to every element bound under the condition (CommandBindings.h),
+// and only disables and checks: update_all_command_states enables every
+// element first and then applies all 185 answers, so an element ends up
+// enabled only when none of its conditions disables it.
+//
+// The conditions about the document, its layers, the selection, undo, the
+// rulers and guides, the current tool and the palettes flag are answered
+// here. The others belong to areas above the menus: their owners register
+// a provider (set_condition_provider); without one the condition answers 2.
+// Label providers (set_label_provider) give the texts of label bindings.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/menus.h"
+
+namespace Quarn::Brushwerk::Menus {
+
+inline constexpr int16_t kConditionHolds = 1;
+inline constexpr int16_t kConditionFails = 0;
+inline constexpr int16_t kConditionLeave = 2;
+
+// The application menu (menu resource 1).
+inline constexpr int16_t kAppMenuId = 1;
+
+int16_t IsCommandAvailable(int16_t condition);
+void UpdateCommandControls(int16_t condition, int16_t value);
+void update_all_command_states();
+
+// The menu update: recomputes every state unless a modal operation has
+// switched the menus off.
+void update_menus();
+// True switches the command menus off for a modal operation (and sets the
+// menus-disabled flag); false switches them on again and updates them.
+void disable_menus(bool off);
+
+void set_menu_item_enabled_by_text(std::string_view name, bool enable);
+void set_menu_items_enabled_by_text(std::string_view name, bw::platform::MenuRef menu, bool enable);
+// The menu item bound under the condition whose command name is `name`;
+// both outputs 0 when there is none.
+void find_bound_menu_item(int16_t condition, std::string_view name, int16_t* menu_id,
+                          int16_t* item);
+void set_command_menus_enabled(bool enable);
+void enable_all_bound_controls();
+
+// The answer of a condition owned above the menus (null removes it).
+using ConditionProvider = std::function<int16_t()>;
+void set_condition_provider(int16_t condition, ConditionProvider provider);
+// The label of a label binding for the condition's value; an empty text
+// leaves the element's label as it is.
+using LabelProvider = std::function<std::string(int16_t value)>;
+void set_label_provider(int16_t condition, LabelProvider provider);
+// Condition 11's elements are disabled after their label is set while no
+// clone source is usable (null: always usable).
+void set_clone_source_usable(std::function<bool()> usable);
+
+void reset_command_conditions_for_tests();
+
+}  // namespace Quarn::Brushwerk::Menus

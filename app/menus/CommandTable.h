@@ -1,0 +1,119 @@
+// The menu command table, the shortcut tables and the flags of the menu
+// update.
+//
+// A command record joins a menu key ("MenuFile|Open": a menu group name, a
+// vertical bar and an item name) to its command id, the handler that runs
+// the command and the enabler that says whether it can run now. The areas
+// that own commands register their records at start-up; a menu item or a
+// script reaches a command by its name (CommandIds.h) or by its key.
+//
+// A shortcut table maps menu keys to 16-bit shortcut codes: bit 0x100 the
+// key has a key equivalent, in the low byte; bit 0x200 the low byte is used
+// as it is (otherwise in upper case). One table is current.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+struct palette_obj;
+namespace bw::platform {
+struct Menu;
+}
+
+namespace Quarn::Brushwerk::Menus {
+
+inline constexpr uint16_t kShortcutHasKey = 0x100;
+inline constexpr uint16_t kShortcutKeyAsIs = 0x200;
+
+struct CommandCall {
+  std::string_view name;  // the name the command was asked by (may be a key)
+  int32_t command = -1;   // its command id, -1 when it has none
+  palette_obj* object = nullptr;
+  int32_t menu_selection = 0;  // menu id << 16 | item, 0 when not from a menu
+  int16_t value = 0;
+};
+
+// What an enabler is asked about: the item of a menu (either may be 0 when
+// no menu shows the command) and its key; it answers by setting `enable`.
+struct CommandEnableRecord {
+  bool enable = true;
+  int16_t menu_id = 0;
+  int16_t item = 0;
+  std::string key;
+};
+
+using CommandHandler = std::function<void(const CommandCall&)>;
+using CommandEnabler = std::function<void(CommandEnableRecord&)>;
+
+struct CommandRecord {
+  std::string key;
+  int32_t command = -1;
+  CommandHandler handler;
+  CommandEnabler enabler;
+  // Given at registration: 1, 2, ... in registration order. Menu items of
+  // the table carry it as their 4-byte command property.
+  uint32_t number = 0;
+};
+
+// The creator and tag of the item property that names an item's command
+// record (its number, 4 bytes big-endian): 'QZPC' and 'GUID'.
+inline constexpr uint32_t kCommandPropertyCreator = 0x515A5043;
+inline constexpr uint32_t kCommandPropertyTag = 0x47554944;
+
+// Adds or replaces the record of `record.key`.
+void register_command_record(CommandRecord record);
+const CommandRecord* find_command_record(std::string_view key);
+const CommandRecord* find_command_record_by_number(uint32_t number);
+// Marks a menu item as showing the command of `key`; false for an unknown
+// key.
+bool tag_menu_item_with_command(bw::platform::Menu* menu, uint16_t item, std::string_view key);
+// The key of the first record (in key order) that holds the id; empty when
+// none does.
+std::string command_key_for_id(int32_t command);
+
+// Runs a command given by name: the record of its command id, else the
+// record whose key is the name. False when no record with a handler
+// answers it.
+bool execute_command_by_name(std::string_view name, palette_obj* object, int32_t menu_selection,
+                             int16_t value);
+// Whether the command of a menu key can run now: its enabler's answer, true
+// for a record without one, false for an unknown key.
+bool IsCommandKeyEnabled(std::string_view key);
+// Runs the enabler of `record.key` on the record (the menu item follows
+// when the record names one). False for an unknown key.
+bool run_command_enabler(CommandEnableRecord& record);
+
+// ---- Shortcut tables ----
+
+void add_shortcut_table(std::string name, std::map<std::string, uint16_t> codes);
+// The named table becomes current (none when it does not exist); true when
+// it exists.
+bool select_shortcut_table(std::string_view name);
+// The current table's code for a key; 0 without a current table or entry.
+uint16_t shortcut_code_for_key(std::string_view key);
+
+// ---- Flags of the menu update ----
+
+struct MenuFlags {
+  bool menus_current = false;  // the states were recomputed since the last change
+  bool palettes_hidden = false;
+  bool menus_disabled = false;     // a modal operation switched the menus off
+  bool command_pick_mode = false;  // the custom-palette picker takes menu choices
+};
+MenuFlags& menu_flags();
+
+// A command capture takes menu choices instead of running them (the
+// custom-palette command picker, the function-key assignment); null
+// releases it.
+using CommandCapture = void (*)(int16_t menu_id, int16_t item);
+void set_command_capture(CommandCapture capture);
+CommandCapture command_capture();
+
+void reset_command_table_for_tests();
+
+}  // namespace Quarn::Brushwerk::Menus

@@ -1,0 +1,123 @@
+#include "app/shell/ApplicationEvents.h"
+
+#include <array>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/menus/CommandTable.h"
+#include "platform/menus.h"
+
+namespace Quarn::Brushwerk::Shell {
+namespace {
+
+using namespace bw::platform;
+
+bool& terminating_flag() {
+  static bool terminating = false;
+  return terminating;
+}
+
+const ApplicationEventViewServices& view_services() {
+  return bw::seams::current<ApplicationEventViewServices>();
+}
+const ApplicationEventFrameworkServices& framework_services() {
+  return bw::seams::current<ApplicationEventFrameworkServices>();
+}
+
+}  // namespace
+
+void install_application_event_handler() {
+  InstallApplicationEventHandler(&HandleApplicationEvent);
+}
+
+int32_t HandleApplicationEvent(const ApplicationEvent& event) {
+  switch (event.event_class) {
+    case kEventClassApplication:
+      return handle_app_event(event);
+    case kEventClassMenu:
+      return handle_menu_event(event);
+    case kEventClassMouse:
+      return handle_wheel_event(event);
+    default:
+      return kEventNotHandledErr;
+  }
+}
+
+int32_t handle_menu_event(const ApplicationEvent& event) {
+  if (!event.has_menu) return kEventParameterNotFoundErr;
+  if (event.kind == kEventMenuOpening || event.kind == kEventMenuPopulate)
+    return enable_command_menu_items(event.menu);
+  return kEventNotHandledErr;
+}
+
+int32_t enable_command_menu_items(Menu* menu) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  if (terminating_flag()) return kEventNotHandledErr;
+  const uint16_t count = CountMenuItems(menu);
+  for (uint16_t item = 1; item <= count; ++item) {
+    std::array<uint8_t, 4> bytes{};
+    uint32_t size = 0;
+    if (GetMenuItemProperty(menu, item, menus::kCommandPropertyCreator, menus::kCommandPropertyTag,
+                            bytes, &size) != kMenuNoErr ||
+        size != bytes.size())
+      continue;
+    if (menus::menu_flags().command_pick_mode) {
+      EnableMenuItem(menu, item);
+      continue;
+    }
+    const uint32_t number =
+        uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    const menus::CommandRecord* record = menus::find_command_record_by_number(number);
+    if (record == nullptr) continue;
+    menus::CommandEnableRecord enable{true, GetMenuID(menu), int16_t(item), record->key};
+    menus::run_command_enabler(enable);
+  }
+  // Not consumed, so that the platform's own handling runs too.
+  return kEventNotHandledErr;
+}
+
+int32_t handle_wheel_event(const ApplicationEvent& event) {
+  if (event.kind != kEventMouseWheelMoved) return kEventNotHandledErr;
+  if (!event.has_modifiers) return kEventParameterNotFoundErr;
+  // A wheel event without a location is handled at (0, 0).
+  const int32_t h = event.has_location ? event.h : 0;
+  const int32_t v = event.has_location ? event.v : 0;
+  if (!event.has_wheel_delta) return kEventParameterNotFoundErr;
+  if (auto f = view_services().handle_wheel) f(h, v, event.modifiers, event.wheel_delta);
+  return kNoErr;
+}
+
+int32_t handle_app_event(const ApplicationEvent& event) {
+  if (event.kind == kEventAppAvailableWindowBoundsChanged && event.has_reason)
+    apply_available_bounds_change(event.reason == kBoundsChangedForDisplay);
+  return kEventNotHandledErr;
+}
+
+void apply_available_bounds_change(bool display_changed) {
+  if (display_changed)
+    if (auto f = framework_services().delete_factory_objects) f();
+  if (auto f = view_services().rebuild_screen_geometry) f();
+  if (!display_changed) return;
+  if (auto f = framework_services().load_all_layouts) f();
+  if (feature_switch_on("LegacyDocumentWindow")) return;
+  if (auto f = view_services().refit_document_windows) f();
+}
+
+void rect_to_xywh(int32_t xywh[4], int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  xywh[0] = left;
+  xywh[1] = top;
+  xywh[2] = right - left;
+  xywh[3] = bottom - top;
+}
+
+void set_cocoa_terminating(bool terminating) {
+  terminating_flag() = terminating;
+}
+bool cocoa_terminating() {
+  return terminating_flag();
+}
+
+void reset_application_events_for_tests() {
+  terminating_flag() = false;
+}
+
+}  // namespace Quarn::Brushwerk::Shell

@@ -1,0 +1,276 @@
+#include "platform/menus.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+namespace bw::platform {
+namespace {
+
+struct MenuState {
+  std::vector<std::unique_ptr<Menu>> menus;
+  std::vector<MenuRef> bar;
+  std::vector<MenuRef> hierarchical;
+  std::deque<int32_t> choices;
+};
+
+MenuState& state() {
+  static MenuState s;
+  return s;
+}
+
+bool known(MenuRef menu) {
+  if (menu == nullptr) return false;
+  for (const auto& m : state().menus)
+    if (m.get() == menu) return true;
+  return false;
+}
+
+MenuItem make_item(std::string_view text) {
+  MenuItem item;
+  item.text = std::string(text);
+  if (text == "(-") item.enabled = false;
+  return item;
+}
+
+uint16_t read16(std::span<const uint8_t> b, size_t at) {
+  return uint16_t(b[at] << 8 | b[at + 1]);
+}
+
+}  // namespace
+
+MenuRef NewMenu(int16_t id, std::string_view title) {
+  auto menu = std::make_unique<Menu>();
+  menu->id = id;
+  menu->title = std::string(title);
+  state().menus.push_back(std::move(menu));
+  return state().menus.back().get();
+}
+
+MenuRef ParseMenuResource(std::span<const uint8_t> bytes) {
+  // id 2, width 2, height 2, definition id 4, filler 2, enable flags 4.
+  constexpr size_t kTitleAt = 16;
+  if (bytes.size() < kTitleAt + 1) return nullptr;
+  const int16_t id = int16_t(read16(bytes, 0));
+  const uint32_t enable_flags = uint32_t(read16(bytes, 12)) << 16 | uint32_t(read16(bytes, 14));
+  size_t at = kTitleAt;
+  const size_t title_length = bytes[at++];
+  if (at + title_length > bytes.size()) return nullptr;
+  Menu parsed;
+  parsed.id = id;
+  parsed.title.assign(reinterpret_cast<const char*>(&bytes[at]), title_length);
+  at += title_length;
+  for (;;) {
+    if (at >= bytes.size()) return nullptr;
+    const size_t length = bytes[at++];
+    if (length == 0) break;
+    if (at + length + 4 > bytes.size()) return nullptr;
+    MenuItem item = make_item(std::string_view(reinterpret_cast<const char*>(&bytes[at]), length));
+    at += length;
+    at += 1;  // icon
+    item.command_key = bytes[at++];
+    item.mark = bytes[at++];
+    at += 1;  // style
+    parsed.items.push_back(std::move(item));
+  }
+  // Bit 0 is the menu, bit n item n; items past 31 are always enabled.
+  parsed.enabled = (enable_flags & 1) != 0;
+  for (size_t i = 0; i < parsed.items.size() && i < 31; ++i)
+    if ((enable_flags & (1u << (i + 1))) == 0) parsed.items[i].enabled = false;
+  MenuRef menu = NewMenu(parsed.id, parsed.title);
+  *menu = std::move(parsed);
+  return menu;
+}
+
+void DisposeMenu(MenuRef menu) {
+  if (!known(menu)) return;
+  auto& s = state();
+  std::erase(s.bar, menu);
+  std::erase(s.hierarchical, menu);
+  std::erase_if(s.menus, [menu](const auto& m) { return m.get() == menu; });
+}
+
+void InsertMenu(MenuRef menu, int16_t before) {
+  if (!known(menu) || IsMenuInserted(menu)) return;
+  auto& s = state();
+  if (before == kInsertHierarchicalMenu) {
+    s.hierarchical.push_back(menu);
+    return;
+  }
+  auto at = std::find_if(s.bar.begin(), s.bar.end(),
+                         [before](MenuRef m) { return before != 0 && m->id == before; });
+  s.bar.insert(at, menu);
+}
+
+void DeleteMenu(int16_t id) {
+  auto& s = state();
+  std::erase_if(s.bar, [id](MenuRef m) { return m->id == id; });
+  std::erase_if(s.hierarchical, [id](MenuRef m) { return m->id == id; });
+}
+
+MenuRef GetMenuHandle(int16_t id) {
+  for (MenuRef m : state().bar)
+    if (m->id == id) return m;
+  for (MenuRef m : state().hierarchical)
+    if (m->id == id) return m;
+  return nullptr;
+}
+
+std::vector<MenuRef> MenuBarMenus() {
+  return state().bar;
+}
+
+bool IsMenuInserted(MenuRef menu) {
+  const auto& s = state();
+  return std::find(s.bar.begin(), s.bar.end(), menu) != s.bar.end() ||
+         std::find(s.hierarchical.begin(), s.hierarchical.end(), menu) != s.hierarchical.end();
+}
+
+int16_t GetMenuID(MenuRef menu) {
+  return menu != nullptr ? menu->id : 0;
+}
+
+uint16_t CountMenuItems(MenuRef menu) {
+  return menu != nullptr ? uint16_t(menu->items.size()) : 0;
+}
+
+void AppendMenuItemText(MenuRef menu, std::string_view text) {
+  if (menu != nullptr) menu->items.push_back(make_item(text));
+}
+
+void InsertMenuItemText(MenuRef menu, std::string_view text, uint16_t after) {
+  if (menu == nullptr) return;
+  const size_t at = std::min<size_t>(after, menu->items.size());
+  menu->items.insert(menu->items.begin() + ptrdiff_t(at), make_item(text));
+}
+
+void DeleteMenuItem(MenuRef menu, uint16_t item) {
+  if (GetMenuItem(menu, item) == nullptr) return;
+  menu->items.erase(menu->items.begin() + (item - 1));
+}
+
+MenuItem* GetMenuItem(MenuRef menu, uint16_t item) {
+  if (menu == nullptr || item == 0 || item > menu->items.size()) return nullptr;
+  return &menu->items[item - 1];
+}
+
+std::string GetMenuItemText(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr ? i->text : std::string();
+}
+
+void SetMenuItemText(MenuRef menu, uint16_t item, std::string_view text) {
+  if (MenuItem* i = GetMenuItem(menu, item)) i->text = std::string(text);
+}
+
+void EnableMenuItem(MenuRef menu, uint16_t item) {
+  if (menu != nullptr && item == 0) menu->enabled = true;
+  if (MenuItem* i = GetMenuItem(menu, item)) i->enabled = true;
+}
+
+void DisableMenuItem(MenuRef menu, uint16_t item) {
+  if (menu != nullptr && item == 0) menu->enabled = false;
+  if (MenuItem* i = GetMenuItem(menu, item)) i->enabled = false;
+}
+
+bool IsMenuItemEnabled(MenuRef menu, uint16_t item) {
+  if (menu != nullptr && item == 0) return menu->enabled;
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr && i->enabled;
+}
+
+void CheckMenuItem(MenuRef menu, uint16_t item, bool checked) {
+  if (MenuItem* i = GetMenuItem(menu, item)) i->mark = checked ? kCheckMark : 0;
+}
+
+bool IsMenuItemChecked(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr && i->mark != 0;
+}
+
+void SetItemCmd(MenuRef menu, uint16_t item, uint8_t key) {
+  if (MenuItem* i = GetMenuItem(menu, item)) i->command_key = key;
+}
+
+uint8_t GetItemCmd(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr ? i->command_key : 0;
+}
+
+void SetMenuItemModifiers(MenuRef menu, uint16_t item, uint8_t modifiers) {
+  if (MenuItem* i = GetMenuItem(menu, item)) i->modifiers = modifiers;
+}
+
+uint8_t GetMenuItemModifiers(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr ? i->modifiers : 0;
+}
+
+void SetMenuItemCommandID(MenuRef menu, uint16_t item, uint32_t command) {
+  if (MenuItem* i = GetMenuItem(menu, item)) i->command_id = command;
+}
+
+uint32_t GetMenuItemCommandID(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr ? i->command_id : 0;
+}
+
+void SetMenuItemHierarchicalID(MenuRef menu, uint16_t item, int16_t submenu) {
+  if (MenuItem* i = GetMenuItem(menu, item)) i->submenu = submenu;
+}
+
+int16_t GetMenuItemHierarchicalID(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr ? i->submenu : 0;
+}
+
+int32_t SetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
+                            std::span<const uint8_t> data) {
+  MenuItem* i = GetMenuItem(menu, item);
+  if (i == nullptr) return kMenuItemNotFoundErr;
+  for (MenuItemProperty& p : i->properties) {
+    if (p.creator == creator && p.tag == tag) {
+      p.data.assign(data.begin(), data.end());
+      return kMenuNoErr;
+    }
+  }
+  i->properties.push_back({creator, tag, std::vector<uint8_t>(data.begin(), data.end())});
+  return kMenuNoErr;
+}
+
+int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
+                            std::span<uint8_t> buffer, uint32_t* actual) {
+  if (actual != nullptr) *actual = 0;
+  const MenuItem* i = GetMenuItem(menu, item);
+  if (i == nullptr) return kMenuItemNotFoundErr;
+  for (const MenuItemProperty& p : i->properties) {
+    if (p.creator != creator || p.tag != tag) continue;
+    if (actual != nullptr) *actual = uint32_t(p.data.size());
+    if (p.data.size() > buffer.size()) return kMenuPropertyBufferTooSmall;
+    if (!p.data.empty()) std::memcpy(buffer.data(), p.data.data(), p.data.size());
+    return kMenuNoErr;
+  }
+  return kMenuPropertyNotFoundErr;
+}
+
+void queue_menu_choice(int32_t choice) {
+  state().choices.push_back(choice);
+}
+
+int32_t MenuSelect(int32_t, int32_t) {
+  auto& q = state().choices;
+  if (q.empty()) return 0;
+  const int32_t choice = q.front();
+  q.pop_front();
+  return choice;
+}
+
+void reset_menu_manager_for_tests() {
+  auto& s = state();
+  s.bar.clear();
+  s.hierarchical.clear();
+  s.menus.clear();
+  s.choices.clear();
+}
+
+}  // namespace bw::platform

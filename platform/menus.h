@@ -1,0 +1,129 @@
+// The headless menu manager: menus kept in memory, in the toolbox model.
+//
+// A menu has an id, a title and items numbered from 1; item 0 stands for
+// the whole menu wherever an item number enables or disables. Menus are
+// made by NewMenu (or ParseMenuResource from the bytes of a 'MENU'
+// resource) and live until DisposeMenu or the reset; InsertMenu puts a menu
+// into the menu bar (before another, or at the end) or into the list of
+// hierarchical menus (before = kInsertHierarchicalMenu). Item texts are bytes
+// of the system text encoding. Out-of-range item numbers are ignored by
+// setters and answer the empty value from getters, so a stale item number
+// can never reach past a menu's end.
+//
+// Nothing is drawn: MenuSelect answers the next choice queued by
+// queue_menu_choice (what a display back end or a test injects).
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw::platform {
+
+struct MenuItemProperty {
+  uint32_t creator = 0;
+  uint32_t tag = 0;
+  std::vector<uint8_t> data;
+};
+
+// Modifier bits of an item's key equivalent; without kMenuNoCommandModifier
+// the command key is part of it.
+inline constexpr uint8_t kMenuShiftModifier = 1;
+inline constexpr uint8_t kMenuOptionModifier = 2;
+inline constexpr uint8_t kMenuControlModifier = 4;
+inline constexpr uint8_t kMenuNoCommandModifier = 8;
+
+// The check mark character of CheckMenuItem.
+inline constexpr uint8_t kCheckMark = 0x12;
+
+struct MenuItem {
+  std::string text;
+  bool enabled = true;
+  uint8_t mark = 0;         // 0: none
+  uint8_t command_key = 0;  // 0: none
+  uint8_t modifiers = 0;    // kMenu...Modifier bits
+  int16_t submenu = 0;      // hierarchical menu id, 0 for none
+  uint32_t command_id = 0;
+  std::vector<MenuItemProperty> properties;
+};
+
+struct Menu {
+  int16_t id = 0;
+  std::string title;
+  bool enabled = true;  // item 0
+  std::vector<MenuItem> items;
+};
+using MenuRef = Menu*;
+
+inline constexpr int16_t kInsertHierarchicalMenu = -1;
+// Status codes of the property calls.
+inline constexpr int32_t kMenuNoErr = 0;
+inline constexpr int32_t kMenuPropertyNotFoundErr = -5603;
+inline constexpr int32_t kMenuItemNotFoundErr = -5604;
+inline constexpr int32_t kMenuPropertyBufferTooSmall = -5605;
+
+MenuRef NewMenu(int16_t id, std::string_view title);
+// Builds a menu from the bytes of a 'MENU' resource (big-endian: id, width,
+// height, definition id, filler, enable flags, title, then per item its
+// text, icon, key equivalent, mark and style, ended by an empty text).
+// Null when the bytes end early.
+MenuRef ParseMenuResource(std::span<const uint8_t> bytes);
+// Removes the menu from the bar and frees it.
+void DisposeMenu(MenuRef menu);
+
+// Menu bar and hierarchical list. `before` 0 (or an id not inserted):
+// at the end. A menu already inserted stays where it is.
+void InsertMenu(MenuRef menu, int16_t before);
+void DeleteMenu(int16_t id);
+// The inserted menu of that id, or null.
+MenuRef GetMenuHandle(int16_t id);
+// The menus of the bar in order (hierarchical ones not included).
+std::vector<MenuRef> MenuBarMenus();
+bool IsMenuInserted(MenuRef menu);
+
+int16_t GetMenuID(MenuRef menu);
+uint16_t CountMenuItems(MenuRef menu);
+// "(-" makes a disabled separator.
+void AppendMenuItemText(MenuRef menu, std::string_view text);
+// After item `after` (0: first).
+void InsertMenuItemText(MenuRef menu, std::string_view text, uint16_t after);
+void DeleteMenuItem(MenuRef menu, uint16_t item);
+// An item's record; null out of range.
+MenuItem* GetMenuItem(MenuRef menu, uint16_t item);
+
+std::string GetMenuItemText(MenuRef menu, uint16_t item);
+void SetMenuItemText(MenuRef menu, uint16_t item, std::string_view text);
+void EnableMenuItem(MenuRef menu, uint16_t item);
+void DisableMenuItem(MenuRef menu, uint16_t item);
+bool IsMenuItemEnabled(MenuRef menu, uint16_t item);
+void CheckMenuItem(MenuRef menu, uint16_t item, bool checked);
+bool IsMenuItemChecked(MenuRef menu, uint16_t item);
+void SetItemCmd(MenuRef menu, uint16_t item, uint8_t key);
+uint8_t GetItemCmd(MenuRef menu, uint16_t item);
+void SetMenuItemModifiers(MenuRef menu, uint16_t item, uint8_t modifiers);
+uint8_t GetMenuItemModifiers(MenuRef menu, uint16_t item);
+void SetMenuItemCommandID(MenuRef menu, uint16_t item, uint32_t command);
+uint32_t GetMenuItemCommandID(MenuRef menu, uint16_t item);
+void SetMenuItemHierarchicalID(MenuRef menu, uint16_t item, int16_t submenu);
+int16_t GetMenuItemHierarchicalID(MenuRef menu, uint16_t item);
+
+int32_t SetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
+                            std::span<const uint8_t> data);
+// Copies the property into `buffer` when it fits; `actual` (may be null)
+// receives its size. kMenuPropertyNotFoundErr, kMenuItemNotFoundErr or
+// kMenuPropertyBufferTooSmall on failure.
+int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
+                            std::span<uint8_t> buffer, uint32_t* actual);
+
+// The choice of the next menu tracking: menu id << 16 | item, 0 for none.
+void queue_menu_choice(int32_t choice);
+int32_t MenuSelect(int32_t h, int32_t v);
+
+// Tests: no menus, nothing queued.
+void reset_menu_manager_for_tests();
+
+}  // namespace bw::platform

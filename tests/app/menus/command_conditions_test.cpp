@@ -1,0 +1,151 @@
+#include "app/menus/CommandConditions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/commands/EditCommands.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/Picture.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/menus/CommandBindings.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/wiring.h"
+#include "platform/menus.h"
+#include "platform/seams.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk::Menus;
+namespace pm = bw::platform;
+
+struct CommandConditionsTest : ::testing::Test {
+  void SetUp() override {
+    reset_menus_for_tests();
+    pm::reset_menu_manager_for_tests();
+    set_current_picture(nullptr);
+  }
+  void TearDown() override {
+    set_current_picture(nullptr);
+    bw::seams::install(DocumentMenuServices{});
+    reset_menus_for_tests();
+    pm::reset_menu_manager_for_tests();
+  }
+  static pm::MenuRef bound_menu(int16_t id, std::vector<std::string> texts) {
+    pm::MenuRef m = pm::NewMenu(id, "M");
+    for (const std::string& t : texts) pm::AppendMenuItemText(m, t);
+    pm::InsertMenu(m, 0);
+    bind_menu_commands(m);
+    return m;
+  }
+};
+
+TEST_F(CommandConditionsTest, WithoutADocument) {
+  pm::MenuRef m = bound_menu(5, {"Close", "Save File", "Get Info", "Open Recent"});
+  pm::DisableMenuItem(m, 3);
+  EXPECT_EQ(IsCommandAvailable(2), 0);
+  EXPECT_EQ(IsCommandAvailable(7), 2);
+  EXPECT_EQ(IsCommandAvailable(185), 2);
+  EXPECT_EQ(IsCommandAvailable(-1), 2);
+  // Conditions answering 2 leave their elements alone.
+  UpdateCommandControls(7, IsCommandAvailable(7));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 3));
+  update_all_command_states();
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 1));  // needs 2
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 2));  // needs 6
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 3));  // needs 2
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 4));   // not 112, which leaves it
+  EXPECT_TRUE(menu_flags().menus_current);
+}
+
+TEST_F(CommandConditionsTest, ADocumentWithAFileName) {
+  pm::MenuRef m = bound_menu(5, {"Close", "Save File", "Revert"});
+  canvas document;
+  document.file_name = "ab";
+  set_current_picture(&document);
+  EXPECT_EQ(IsCommandAvailable(2), 1);
+  EXPECT_EQ(IsCommandAvailable(6), 1);
+  EXPECT_EQ(IsCommandAvailable(9), 0);
+  update_all_command_states();
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 1));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 2));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 3));  // nothing to revert
+  document.change_marker.changed = 1;
+  update_all_command_states();
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 3));
+  set_current_picture(nullptr);
+}
+
+TEST_F(CommandConditionsTest, ChecksLabelsAndTheLeaveValue) {
+  pm::MenuRef m = bound_menu(6, {"Show Grid", "Toggle Palettes", "Item"});
+  CommandMenuRecord* r = find_command_menu(6);
+  // A check binding of kind 2 shows its mark while its condition fails.
+  add_binding_to_condition(44, new_command_binding(r, 3, 2, 0, nullptr));
+  UpdateCommandControls(44, 0);
+  EXPECT_TRUE(pm::IsMenuItemChecked(m, 3));
+  UpdateCommandControls(44, 2);
+  EXPECT_TRUE(pm::IsMenuItemChecked(m, 3));
+  UpdateCommandControls(44, 1);
+  EXPECT_FALSE(pm::IsMenuItemChecked(m, 3));
+  UpdateCommandControls(172, 1);
+  EXPECT_TRUE(pm::IsMenuItemChecked(m, 1));
+  set_label_provider(69, [](int16_t v) { return std::string(v ? "Hide Panels" : "Show Panels"); });
+  menu_flags().palettes_hidden = true;
+  UpdateCommandControls(69, IsCommandAvailable(69));
+  EXPECT_EQ(pm::GetMenuItemText(m, 2), "Show Panels");
+  set_label_provider(69, [](int16_t) { return std::string(); });
+  UpdateCommandControls(69, 1);
+  EXPECT_EQ(pm::GetMenuItemText(m, 2), "Show Panels");  // empty label: unchanged
+}
+
+TEST_F(CommandConditionsTest, ProvidersAnswerConditionsOwnedAbove) {
+  EXPECT_EQ(IsCommandAvailable(99), 2);
+  set_condition_provider(99, [] { return int16_t(1); });
+  EXPECT_EQ(IsCommandAvailable(99), 1);
+  // Conditions set by other code always answer 2.
+  set_condition_provider(130, [] { return int16_t(0); });
+  EXPECT_EQ(IsCommandAvailable(130), 2);
+}
+
+TEST_F(CommandConditionsTest, TextQueriesAndModalSwitching) {
+  pm::MenuRef m = bound_menu(8, {"Paste Normal", "Close", "Paste Normal"});
+  set_menu_item_enabled_by_text("Paste Normal", false);  // query condition 79
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 1));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 2));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 3));
+  set_menu_items_enabled_by_text("Paste Normal", m, true);
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 3));
+  int16_t menu_id = -1, item = -1;
+  find_bound_menu_item(2, "Close", &menu_id, &item);
+  EXPECT_EQ(menu_id, 8);
+  EXPECT_EQ(item, 2);
+  find_bound_menu_item(2, "Open File", &menu_id, &item);
+  EXPECT_EQ(menu_id, 0);
+  EXPECT_EQ(item, 0);
+  disable_menus(true);
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 0));
+  update_menus();  // switched off: no update
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 0));
+  disable_menus(false);
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 0));
+}
+
+TEST_F(CommandConditionsTest, InstalledHooksReachTheConditions) {
+  install_menus_services();
+  pm::MenuRef m = bound_menu(9, {"Item"});
+  add_binding_to_condition(44, new_command_binding(find_command_menu(9), 1, 1, 0, nullptr));
+  set_show_layer_indicators(true);
+  EXPECT_TRUE(pm::IsMenuItemChecked(m, 1));
+  set_show_layer_indicators(false);
+  EXPECT_FALSE(pm::IsMenuItemChecked(m, 1));
+  // The Edit commands' states: with no document nothing can be copied.
+  update_clipboard_commands();
+  EXPECT_FALSE(document_data_sources().enable_copy.GetValue());
+  EXPECT_FALSE(document_data_sources().enable_paste.GetValue());
+  ASSERT_NE(document_menu_services().command_availability, nullptr);
+  EXPECT_EQ(document_menu_services().command_availability(2), 0);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "app/shell/ApplicationEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/databinding/PaletteServices.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/menus/CommandBindings.h"
+#include "app/menus/CommandTable.h"
+#include "app/shell/FeatureSwitches.h"
+#include "app/shell/LoopSeams.h"
+#include "platform/menus.h"
+#include "support/wired_process.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk;
+namespace pm = bw::platform;
+
+std::vector<std::string>& event_calls() {
+  static std::vector<std::string> c;
+  return c;
+}
+
+struct ApplicationEventsTest : ::testing::Test {
+  void SetUp() override {
+    event_calls().clear();
+    bwtest::WireProcess();
+    Shell::install_application_event_handler();
+  }
+  void TearDown() override {
+    bw::seams::install(ApplicationEventViewServices{});
+    bw::seams::install(ApplicationEventFrameworkServices{});
+  }
+  static pm::ApplicationEvent menu_opening(pm::MenuRef menu) {
+    pm::ApplicationEvent e;
+    e.event_class = pm::kEventClassMenu;
+    e.kind = pm::kEventMenuOpening;
+    e.has_menu = true;
+    e.menu = menu;
+    return e;
+  }
+};
+
+TEST_F(ApplicationEventsTest, MenuOpeningRunsTheEnablersOfTaggedItems) {
+  Menus::register_command_record({"MenuFile|Close", 63, nullptr, [](Menus::CommandEnableRecord& r) {
+                                    event_calls().push_back("enabler " + std::to_string(r.item));
+                                    r.enable = false;
+                                  }});
+  pm::MenuRef m = pm::NewMenu(77, "File");
+  for (const char* t : {"Close", "Plain", "Odd"}) pm::AppendMenuItemText(m, t);
+  pm::InsertMenu(m, 0);
+  ASSERT_TRUE(Menus::tag_menu_item_with_command(m, 1, "MenuFile|Close"));
+  const uint8_t odd[5] = {0, 0, 0, 1, 0};
+  pm::SetMenuItemProperty(m, 3, Menus::kCommandPropertyCreator, Menus::kCommandPropertyTag, odd);
+  EXPECT_EQ(pm::SendApplicationEvent(menu_opening(m)), pm::kEventNotHandledErr);
+  EXPECT_EQ(event_calls(), (std::vector<std::string>{"enabler 1"}));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 1));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 2));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 3));
+  // The custom-palette picker enables the tagged items instead.
+  Menus::menu_flags().command_pick_mode = true;
+  pm::ApplicationEvent populate = menu_opening(m);
+  populate.kind = pm::kEventMenuPopulate;
+  pm::SendApplicationEvent(populate);
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 1));
+  EXPECT_EQ(event_calls().size(), 1u);
+  // After termination was accepted nothing changes.
+  Menus::menu_flags().command_pick_mode = false;
+  Shell::set_cocoa_terminating(true);
+  EXPECT_EQ(pm::SendApplicationEvent(menu_opening(m)), pm::kEventNotHandledErr);
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 1));
+  EXPECT_EQ(event_calls().size(), 1u);
+  // A menu event without its menu is answered with the read error.
+  pm::ApplicationEvent bare = menu_opening(m);
+  bare.has_menu = false;
+  EXPECT_EQ(pm::SendApplicationEvent(bare), pm::kEventParameterNotFoundErr);
+}
+
+TEST_F(ApplicationEventsTest, WheelAndBoundsChanges) {
+  ApplicationEventViewServices views;
+  views.handle_wheel = [](int32_t h, int32_t v, uint32_t mods, int32_t delta) {
+    event_calls().push_back("wheel " + std::to_string(h) + "," + std::to_string(v) + " " +
+                            std::to_string(mods) + " " + std::to_string(delta));
+  };
+  views.rebuild_screen_geometry = [] { event_calls().push_back("geometry"); };
+  views.refit_document_windows = [] { event_calls().push_back("refit"); };
+  bw::seams::install(views);
+  bw::seams::install(ApplicationEventFrameworkServices{[] { event_calls().push_back("delete"); },
+                                                       [] { event_calls().push_back("layouts"); }});
+  pm::ApplicationEvent wheel;
+  wheel.event_class = pm::kEventClassMouse;
+  wheel.kind = pm::kEventMouseWheelMoved;
+  wheel.has_modifiers = true;
+  wheel.modifiers = 0x100;
+  wheel.has_wheel_delta = true;
+  wheel.wheel_delta = -2;
+  EXPECT_EQ(pm::SendApplicationEvent(wheel), pm::kNoErr);
+  wheel.has_wheel_delta = false;
+  EXPECT_EQ(pm::SendApplicationEvent(wheel), pm::kEventParameterNotFoundErr);
+  EXPECT_EQ(event_calls(), (std::vector<std::string>{"wheel 0,0 256 -2"}));
+
+  event_calls().clear();
+  pm::ApplicationEvent bounds;
+  bounds.event_class = pm::kEventClassApplication;
+  bounds.kind = pm::kEventAppAvailableWindowBoundsChanged;
+  bounds.has_reason = true;
+  bounds.reason = pm::kBoundsChangedForDock;
+  EXPECT_EQ(pm::SendApplicationEvent(bounds), pm::kEventNotHandledErr);
+  EXPECT_EQ(event_calls(), (std::vector<std::string>{"geometry"}));
+  event_calls().clear();
+  bounds.reason = pm::kBoundsChangedForDisplay;
+  pm::SendApplicationEvent(bounds);
+  EXPECT_EQ(event_calls(), (std::vector<std::string>{"delete", "geometry", "layouts", "refit"}));
+  event_calls().clear();
+  bounds.has_reason = false;
+  pm::SendApplicationEvent(bounds);
+  bounds.kind = pm::kEventAppActivated;
+  EXPECT_EQ(pm::SendApplicationEvent(bounds), pm::kEventNotHandledErr);
+  pm::ApplicationEvent other;
+  other.event_class = 0x77696E64;
+  EXPECT_EQ(pm::SendApplicationEvent(other), pm::kEventNotHandledErr);
+  EXPECT_TRUE(event_calls().empty());
+
+  int32_t xywh[4];
+  Shell::rect_to_xywh(xywh, 10, 20, 110, 220);
+  EXPECT_EQ(xywh[0], 20);
+  EXPECT_EQ(xywh[1], 10);
+  EXPECT_EQ(xywh[2], 200);
+  EXPECT_EQ(xywh[3], 100);
+}
+
+// The menus reach the loop, the palettes' run-by-name and the document
+// model through the hooks start-up installs.
+TEST_F(ApplicationEventsTest, StartUpInstallsTheMenuHooks) {
+  static int ran = 0;
+  ran = 0;
+  Menus::register_command_record(
+      {"MenuFile|Close", 63,
+       [](const Menus::CommandCall& c) { ran = c.menu_selection != 0 ? 2 : 1; }, nullptr});
+  const unsigned char close[] =
+      "\x05"
+      "Close";
+  EXPECT_TRUE(DataBinding::RunMenuCommandByName(close, nullptr, 0, 0));
+  EXPECT_EQ(ran, 1);
+  pm::MenuRef m = pm::NewMenu(88, "File");
+  pm::AppendMenuItemText(m, "Close");
+  pm::InsertMenu(m, 0);
+  Menus::bind_menu_commands(m);
+  ASSERT_NE(bw::seams::current<ShellMenuServices>().menu_click, nullptr);
+  pm::queue_menu_choice(88 << 16 | 1);
+  bw::seams::current<ShellMenuServices>().menu_click(pm::EventRecord{});
+  EXPECT_EQ(ran, 2);
+  EXPECT_NE(document_menu_services().update_menus, nullptr);
+  EXPECT_NE(document_menu_services().command_availability, nullptr);
+  EXPECT_NE(pm::InstalledApplicationEventHandler(), nullptr);
+}
+
+}  // namespace
