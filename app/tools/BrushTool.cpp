@@ -26,6 +26,7 @@
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "platform/overlay.h"
@@ -119,13 +120,13 @@ int16_t CurrentLayerKind(canvas* document) {
 }
 
 bool IsLiquidInkVariant(const brush_variant& v) {
-  return v.dab_type >= 14 && v.dab_type <= 18;
+  return is_liquid_ink_dab_type(v);
 }
 bool IsWatercolourVariant(const brush_variant& v) {
-  return v.dab_type >= 19 && v.dab_type <= 23;
+  return is_watercolor_dab_type(v);
 }
 bool IsEraserVariant(const brush_variant& v) {
-  return v.dab_type == kDabTypeEraser;
+  return is_eraser_dab_type(v);
 }
 
 stroke_point WindowSample(const DocEventContext& event, const StrokeInput& input,
@@ -545,7 +546,10 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
     v->dab_type = kDabTypeLiquidInkEraser;
     select_current_brush();
   }
+  // A substituted tool paints with its own variant for the stroke.
+  begin_variant_swap(get_variant_swap());
   if (!resolve_stroke_target()) {
+    restore_swapped_variant();
     UndoLiquidInkEraserSwap();
     bw::platform::SetMouseCoalescingEnabled(true);
     return false;
@@ -657,6 +661,7 @@ void CBrushTool::EndFreehandStroke(const DocEventContext& event) {
   }
   point_filter_clear();
   stroke_input_finish(input);
+  restore_swapped_variant();
   UndoLiquidInkEraserSwap();
 }
 

@@ -6,11 +6,16 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/StrokeEnd.h"
+#include "BrushEngine/Source/VariantPredicates.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/tools/CapturedStroke.h"
+#include "app/tools/StrokeChecks.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -21,6 +26,7 @@ namespace Quarn::Brushwerk::Tools {
 namespace {
 
 constexpr uint32_t kCancelInterval = 15;  // ticks between cancel checks
+constexpr int32_t kSourceBrushCautionIcon = 21;
 
 PaintStrokeState& StrokeStore() {
   static PaintStrokeState state;
@@ -149,6 +155,20 @@ bool play_first_point(const stroke_point& point) {
   record_stroke_start();
   record_stroke_point(p);
   s.live_display = true;
+  // The stroke that record-next-stroke waits for is captured as it paints.
+  s.capture = record_next_stroke_on();
+  s.capture_only = false;
+  if (s.capture) {
+    clear_point_list();
+    append_point_list(p);
+  }
+  s.replay_position = stroke_context{};
+  begin_stroke_playback(p);
+  return true;
+}
+
+void begin_stroke_playback(const stroke_point& point) {
+  PaintStrokeState& s = StrokeStore();
   s.aborted = false;
   s.finished = false;
   s.undo_pushed = false;
@@ -156,9 +176,8 @@ bool play_first_point(const stroke_point& point) {
   s.stroke_empty = true;
   s.pending_empty = true;
   s.last_refresh = TickCount();
-  stroke_context context;
-  begin_dab_stroke(&p, &context, nullptr, 0);
-  return true;
+  stroke_point p = point;
+  begin_dab_stroke(&p, &s.replay_position, nullptr, 0);
 }
 
 void play_next_point(const stroke_point& point) {
@@ -166,6 +185,7 @@ void play_next_point(const stroke_point& point) {
   if (!s.in_progress) return;
   const stroke_point p = IntoTarget(s, point);
   record_stroke_point(p);
+  if (s.capture) append_point_list(p);
   stroke_step(p, true);
 }
 
@@ -178,8 +198,7 @@ bool stroke_step(const stroke_point& point, bool check_cancel) {
     return false;
   }
   stroke_point p = point;
-  stroke_context context;
-  stroke_to_point(&p, &context, nullptr, 0);
+  stroke_to_point(&p, &s.replay_position, nullptr, 0);
   return true;
 }
 
@@ -193,6 +212,18 @@ void finish_paint_stroke() {
   s.in_progress = false;
   s.live_display = false;
   s.finished = true;
+  if (s.capture) {
+    // The captured stroke is ready for playback; the mode has done its work.
+    centre_point_list();
+    set_record_next_stroke(false);
+  }
+  s.capture = false;
+}
+
+void finish_replay_display() {
+  PaintStrokeState& s = StrokeStore();
+  Refresh(s);
+  s.in_progress = false;
 }
 
 void stroke_dab_plotted(const QDRect& rect, bool force) {
@@ -213,6 +244,24 @@ bool stroke_cancelled() {
   s.cancel_tick = now;
   s.cancel_known = true;
   return s.cancel_answer;
+}
+
+void update_brush_caution_icon() {
+  PaintStrokeState& s = StrokeStore();
+  bool on = false;
+  canvas* document = get_current_picture();
+  const int16_t channel = current_channel_entry_kind(nullptr);
+  layer* l = CurrentLayer(document);
+  if (document != nullptr && (channel < 2 || channel > 4) && l != nullptr &&
+      l->kind == kFloaterPixel && get_current_tool_id() == kBrushTool) {
+    update_brush_composite_requirements();
+    on = (brush_requires_composite_1() && l->composite_method != 1) ||
+         (brush_requires_composite_0() && l->composite_method != 0);
+  }
+  if (on == s.brush_caution) return;
+  s.brush_caution = on;
+  if (auto f = document_application_services().notify_data_source_flag)
+    f(kSourceBrushCautionIcon, false);
 }
 
 void install_paint_stroke_callbacks() {

@@ -13,6 +13,7 @@
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/pen_fixture.h"
 #include "BrushEngine/wiring.h"
+#include "app/brushes/BrushControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoStack.h"
@@ -170,6 +171,8 @@ class PaintedStrokeTest : public PaintStrokeTest {
     ASSERT_TRUE(alloc_dab_thread_state());
     engine_state().row_proc = row_proc_plain;
     engine_state().merge_proc = PaintCovered;
+    // The brush is built: a played stroke start goes straight to the stroke.
+    take_dab_build_snapshot();
   }
   void TearDown() override {
     reset_dab_stamp_for_tests();
