@@ -20,10 +20,13 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
+#include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
@@ -549,6 +552,25 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
   // A substituted tool paints with its own variant for the stroke.
   begin_variant_swap(get_variant_swap());
   if (!resolve_stroke_target()) {
+    restore_swapped_variant();
+    UndoLiquidInkEraserSwap();
+    bw::platform::SetMouseCoalescingEnabled(true);
+    return false;
+  }
+  if (playback_mode_on()) {
+    // A click replays the captured stroke there, centred unless the click
+    // was shift+option, and paints no stroke of its own.
+    SelectDabMethod();
+    const LongPoint at =
+        brush_window_to_picture(document, LongPoint{event.where.h * 65536, event.where.v * 65536});
+    StrokePlaybackCommand command;
+    command.x = at.x;
+    command.y = at.y;
+    command.centered = (event.modifiers & kToolModifierMask) == (kModifierShift | kModifierOption)
+                           ? int16_t(0)
+                           : int16_t(1);
+    record_stroke_playback(command);
+    replay_stroke_at(at, command.centered != 0, true, 1, 0);
     restore_swapped_variant();
     UndoLiquidInkEraserSwap();
     bw::platform::SetMouseCoalescingEnabled(true);

@@ -113,26 +113,33 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
   const CapturedPointList& list = captured_point_list();
   const int32_t n = list.count;
   if (n <= 0) return false;
+  // The list's points are relative to (x, y): they are moved there here,
+  // since the engine's classic dabs take the points as they come (only its
+  // brush models read the position block's offset).
   stroke_context& position = s.replay_position;
-  position.offset_x = x;
-  position.offset_y = y;
   position.strand_dx = dx;
   position.strand_dy = dy;
   position.strand_colour = colour;
-  position.use_offset = 1;
+  position.is_strand = (dx != 0 || dy != 0) ? 1 : 0;
+  auto at = [&](int32_t i) {
+    StrokePoint p = list.points[size_t(i)];
+    p.x = Add(p.x, x);
+    p.y = Add(p.y, y);
+    return p;
+  };
   position.undo_prepared = s.run_undo_open ? 1 : 0;
   const brush_variant* v = engine_current_variant();
   if (v != nullptr && v->clone_sample != 0 && engine_host_store().clone_source == nullptr)
     return false;
   s.replay_in_progress = true;
-  begin_stroke_playback(list.points[0]);
+  begin_stroke_playback(at(0));
   bool ok = true;
   const int32_t first_step = std::max<int32_t>(initial_step, 1);
   int32_t step = first_step;
   const uint32_t start = bw::platform::TickCount();
   bool stepped_last = false;
   for (int32_t i = 1; i < n - 1;) {
-    if (!stroke_step(list.points[size_t(i)], check_cancel) && check_cancel && s.aborted) {
+    if (!stroke_step(at(i), check_cancel) && check_cancel && s.aborted) {
       ok = false;
       stepped_last = true;  // nothing more is painted
       break;
@@ -156,7 +163,7 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
     }
     i += step;
   }
-  if (!stepped_last && n > 1) stroke_step(list.points[size_t(n - 1)], check_cancel);
+  if (!stepped_last && n > 1) stroke_step(at(n - 1), check_cancel);
   s.replay_in_progress = false;
   if (playback_mode_on() && s.live_display) {
     finish_stroke();

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/DabMethodTable.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/tools/CapturedStroke.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
 #include "app/tools/StrokeInput.h"
@@ -29,6 +31,16 @@ bool play_stroke_record(const uint8_t* bytes, size_t size, StrokePlaybackContext
   if (bytes == nullptr || size < 8 || context == nullptr) return false;
   const auto type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
   if (is_stroke_mode_record(type)) return play_stroke_mode_record(bytes, size);
+  if (type == kRecordStrokePlayback) {
+    // The captured stroke replayed at the recorded point, and recorded
+    // again; a cancel stops the script.
+    StrokePlaybackCommand command;
+    if (!decode_stroke_playback(bytes, size, &command)) return false;
+    record_stroke_playback(command);
+    SelectDabMethod();
+    replay_stroke_at(LongPoint{command.x, command.y}, command.centered != 0, true, 1, 0);
+    return !paint_stroke_state().aborted;
+  }
   if (type == kRecordStrokeStart || type == kRecordStrokeEnd) {
     if (size != 8 || bw::platform::LoadBE32(bytes + 4) != 8) return false;
     if (type == kRecordStrokeEnd) {
