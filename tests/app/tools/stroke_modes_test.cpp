@@ -13,10 +13,14 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "tool_fixture.h"
 
@@ -280,6 +284,69 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   bw::seams::install(BrushToolChannelServices{});
   bw::seams::install(StrokeNozzleServices{});
   reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, BrushCautionFollowsTheLayersCompositeMethod) {
+  install_brushengine_services();
+  install_tools_services();
+  static int notified = 0;
+  notified = 0;
+  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
+                      [](int32_t id, bool flag) {
+                        if (id != 21) return;  // the brush tool's own sources
+                        EXPECT_FALSE(flag);
+                        ++notified;
+                      });
+  const auto update = bw::seams::current<DocumentToolServices>().update_brush_caution_icon;
+  ASSERT_NE(update, nullptr);
+  canvas* document = Document(20, 20);
+  ASSERT_NE(document, nullptr);
+  layer* l = new layer();
+  document->current_floater = l;
+  brush_variant& v = engine_host_store().variant;
+  v.pen_type = 2;  // an opacity method: the layer should composite with method 0
+  l->composite_method = 1;
+  GetToolManager().SelectTool(kBrushTool);
+  update();
+  EXPECT_TRUE(paint_stroke_state().brush_caution);
+  EXPECT_EQ(notified, 1);
+  update();  // unchanged: no notice
+  EXPECT_EQ(notified, 1);
+  l->composite_method = 0;
+  update();
+  EXPECT_FALSE(paint_stroke_state().brush_caution);
+  EXPECT_EQ(notified, 2);
+  // Another tool: never a caution.
+  l->composite_method = 1;
+  GetToolManager().SelectTool(kHandTool);
+  update();
+  EXPECT_FALSE(paint_stroke_state().brush_caution);
+  document->current_floater = nullptr;
+  release_picture(l);
+  reset_tool_manager_for_tests();
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, PixelUndoKeepsTheStraightLineAnchor) {
+  install_tools_services();
+  const DocumentToolServices& tools = bw::seams::current<DocumentToolServices>();
+  ASSERT_NE(tools.get_tool_state, nullptr);
+  ASSERT_NE(tools.set_tool_state, nullptr);
+  BrushStrokeState& s = brush_stroke_state();
+  s.anchor_set = true;
+  s.anchor = LongPoint{10 << 16, 20 << 16};
+  uint32_t saved[2] = {};
+  tools.get_tool_state(saved);
+  s.anchor = LongPoint{30 << 16, 40 << 16};
+  tools.set_tool_state(saved);
+  EXPECT_EQ(s.anchor.x, 10 << 16);
+  EXPECT_EQ(s.anchor.y, 20 << 16);
+  // Without an anchor there is nothing to put back.
+  s.anchor_set = false;
+  const uint32_t other[2] = {1, 2};
+  tools.set_tool_state(other);
+  EXPECT_EQ(s.anchor.x, 10 << 16);
+  reset_brush_tool_for_tests();
 }
 
 }  // namespace strokemodestest
