@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -15,6 +16,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeChecks.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolHostSeams.h"
@@ -77,6 +79,35 @@ void Refresh(PaintStrokeState& s) {
     s.pending_empty = true;
   }
   s.last_refresh = TickCount();
+}
+
+// With the use-stroke-data option on, a stroke takes its pressure, tilt,
+// bearing, wheel and rotation from the captured list, point by point (not
+// while the list itself is replayed); past the list's end the pressure is 0
+// and the rest stay the last point's.
+void BorrowStrokeData(PaintStrokeState& s, stroke_point* p, bool first) {
+  const CapturedPointList& list = captured_point_list();
+  if (!stroke_library_state().use_stroke_data || s.replay_in_progress || list.count <= 0) return;
+  if (first) s.borrow_index = 0;
+  const int32_t n = list.count;
+  const bool past = s.borrow_index >= n;
+  const StrokePoint& from = list.points[size_t(past ? n - 1 : s.borrow_index)];
+  p->pressure = past ? 0 : from.pressure;
+  p->tilt = from.tilt;
+  p->bearing = from.bearing;
+  p->wheel = from.wheel;
+  p->rotation = from.rotation;
+  if (!past) ++s.borrow_index;
+}
+
+struct PaintPreferences {
+  bool ghost_known = false;
+  bool ghost = true;
+  std::string dialog_folder;
+};
+PaintPreferences& Preferences() {
+  static PaintPreferences p;
+  return p;
 }
 
 layer* CurrentLayer(canvas* document) {
@@ -177,6 +208,7 @@ void begin_stroke_playback(const stroke_point& point) {
   s.pending_empty = true;
   s.last_refresh = TickCount();
   stroke_point p = point;
+  BorrowStrokeData(s, &p, true);
   begin_dab_stroke(&p, &s.replay_position, nullptr, 0);
 }
 
@@ -198,6 +230,7 @@ bool stroke_step(const stroke_point& point, bool check_cancel) {
     return false;
   }
   stroke_point p = point;
+  BorrowStrokeData(s, &p, false);
   stroke_to_point(&p, &s.replay_position, nullptr, 0);
   return true;
 }
@@ -246,6 +279,28 @@ bool stroke_cancelled() {
   return s.cancel_answer;
 }
 
+bool brush_ghost_enabled() {
+  PaintPreferences& p = Preferences();
+  if (!p.ghost_known) {
+    p.ghost = !feature_switch_on("DisableBrushGhost");
+    p.ghost_known = true;
+  }
+  return p.ghost;
+}
+
+void set_brush_ghost_enabled(bool on) {
+  Preferences().ghost = on;
+  Preferences().ghost_known = true;
+}
+
+const std::string& remembered_dialog_folder() {
+  return Preferences().dialog_folder;
+}
+
+void set_remembered_dialog_folder(const std::string& path) {
+  Preferences().dialog_folder = path;
+}
+
 void update_brush_caution_icon() {
   PaintStrokeState& s = StrokeStore();
   bool on = false;
@@ -275,6 +330,7 @@ void install_paint_stroke_callbacks() {
 
 void reset_paint_stroke_for_tests() {
   StrokeStore() = PaintStrokeState{};
+  Preferences() = PaintPreferences{};
 }
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
@@ -48,6 +49,9 @@ struct PaintStrokeState {
   // The replay position handed to the engine with every point: the list's
   // position, a strand's displacement and colour; zero for a live stroke.
   stroke_context replay_position;
+  // The next captured point whose pressure and angles a stroke borrows
+  // while the use-stroke-data option is on.
+  int32_t borrow_index = 0;
   // The brush-caution state last published.
   bool brush_caution = false;
   // The last answer of the cancel check and when it was asked.
@@ -97,6 +101,15 @@ void finish_replay_display();
 void stroke_dab_plotted(const QDRect& rect, bool force);
 // The user's cancel, asked at most every 15 ticks.
 bool stroke_cancelled();
+
+// The brush outline cursor preference: on from start-up unless the
+// "DisableBrushGhost" feature switch is on.
+bool brush_ghost_enabled();
+void set_brush_ghost_enabled(bool on);
+
+// The folder the file dialogs start in (empty: their default).
+const std::string& remembered_dialog_folder();
+void set_remembered_dialog_folder(const std::string& path);
 
 // Recomputes whether the current brush and layer call for the caution
 // icon (the layer's composite method does not suit the variant) and tells
