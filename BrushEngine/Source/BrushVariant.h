@@ -256,3 +256,25 @@ inline bool is_flat_dab_type(const brush_variant& v) {
 inline bool is_palette_knife_dab_type(const brush_variant& v) {
   return v.dab_type == 7 || v.dab_type == 16 || v.dab_type == 21;
 }
+// "Eraser"; "LiquidInkCamelHair" .. "LiquidInkAirbrush"; "WaterColorCamelHair"
+// .. "WaterColorAirbrush".
+inline bool is_eraser_dab_type(const brush_variant& v) {
+  return v.dab_type == 4;
+}
+inline bool is_liquid_ink_dab_type(const brush_variant& v) {
+  return v.dab_type >= 14 && v.dab_type <= 18;
+}
+inline bool is_watercolor_dab_type(const brush_variant& v) {
+  return v.dab_type >= 19 && v.dab_type <= 23;
+}
+// A variant that paints on a watercolour layer: a watercolour dab type, or a
+// plain dab type (below 4) with one of the wet methods "GrainWetSubtractive",
+// "WetRemoveDensity", "WetDiffuseSubtractive" (22-24).
+inline bool needs_watercolor_layer(const brush_variant& v) {
+  if (is_watercolor_dab_type(v)) return true;
+  return v.dab_type < 4 && v.pen_type >= 22 && v.pen_type <= 24;
+}
+// "GrainDigitalWetSubtractive" .. "GrainMarkerOpacity" (35-39).
+inline bool is_digital_wet_or_marker_pen_type(const brush_variant& v) {
+  return v.pen_type >= 35 && v.pen_type <= 39;
+}

@@ -20,12 +20,16 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
+#include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "platform/overlay.h"
@@ -119,13 +123,13 @@ int16_t CurrentLayerKind(canvas* document) {
 }
 
 bool IsLiquidInkVariant(const brush_variant& v) {
-  return v.dab_type >= 14 && v.dab_type <= 18;
+  return is_liquid_ink_dab_type(v);
 }
 bool IsWatercolourVariant(const brush_variant& v) {
-  return v.dab_type >= 19 && v.dab_type <= 23;
+  return is_watercolor_dab_type(v);
 }
 bool IsEraserVariant(const brush_variant& v) {
-  return v.dab_type == kDabTypeEraser;
+  return is_eraser_dab_type(v);
 }
 
 stroke_point WindowSample(const DocEventContext& event, const StrokeInput& input,
@@ -545,7 +549,29 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
     v->dab_type = kDabTypeLiquidInkEraser;
     select_current_brush();
   }
+  // A substituted tool paints with its own variant for the stroke.
+  begin_variant_swap(get_variant_swap());
   if (!resolve_stroke_target()) {
+    restore_swapped_variant();
+    UndoLiquidInkEraserSwap();
+    bw::platform::SetMouseCoalescingEnabled(true);
+    return false;
+  }
+  if (playback_mode_on()) {
+    // A click replays the captured stroke there, centred unless the click
+    // was shift+option, and paints no stroke of its own.
+    SelectDabMethod();
+    const LongPoint at =
+        brush_window_to_picture(document, LongPoint{event.where.h * 65536, event.where.v * 65536});
+    StrokePlaybackCommand command;
+    command.x = at.x;
+    command.y = at.y;
+    command.centered = (event.modifiers & kToolModifierMask) == (kModifierShift | kModifierOption)
+                           ? int16_t(0)
+                           : int16_t(1);
+    record_stroke_playback(command);
+    replay_stroke_at(at, command.centered != 0, true, 1, 0);
+    restore_swapped_variant();
     UndoLiquidInkEraserSwap();
     bw::platform::SetMouseCoalescingEnabled(true);
     return false;
@@ -657,6 +683,7 @@ void CBrushTool::EndFreehandStroke(const DocEventContext& event) {
   }
   point_filter_clear();
   stroke_input_finish(input);
+  restore_swapped_variant();
   UndoLiquidInkEraserSwap();
 }
 

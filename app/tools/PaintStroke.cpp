@@ -6,11 +6,18 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/StrokeEnd.h"
+#include "BrushEngine/Source/VariantPredicates.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/tools/CapturedStroke.h"
+#include "app/tools/StrokeChecks.h"
+#include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -21,6 +28,7 @@ namespace Quarn::Brushwerk::Tools {
 namespace {
 
 constexpr uint32_t kCancelInterval = 15;  // ticks between cancel checks
+constexpr int32_t kSourceBrushCautionIcon = 21;
 
 PaintStrokeState& StrokeStore() {
   static PaintStrokeState state;
@@ -71,6 +79,35 @@ void Refresh(PaintStrokeState& s) {
     s.pending_empty = true;
   }
   s.last_refresh = TickCount();
+}
+
+// With the use-stroke-data option on, a stroke takes its pressure, tilt,
+// bearing, wheel and rotation from the captured list, point by point (not
+// while the list itself is replayed); past the list's end the pressure is 0
+// and the rest stay the last point's.
+void BorrowStrokeData(PaintStrokeState& s, stroke_point* p, bool first) {
+  const CapturedPointList& list = captured_point_list();
+  if (!stroke_library_state().use_stroke_data || s.replay_in_progress || list.count <= 0) return;
+  if (first) s.borrow_index = 0;
+  const int32_t n = list.count;
+  const bool past = s.borrow_index >= n;
+  const StrokePoint& from = list.points[size_t(past ? n - 1 : s.borrow_index)];
+  p->pressure = past ? 0 : from.pressure;
+  p->tilt = from.tilt;
+  p->bearing = from.bearing;
+  p->wheel = from.wheel;
+  p->rotation = from.rotation;
+  if (!past) ++s.borrow_index;
+}
+
+struct PaintPreferences {
+  bool ghost_known = false;
+  bool ghost = true;
+  std::string dialog_folder;
+};
+PaintPreferences& Preferences() {
+  static PaintPreferences p;
+  return p;
 }
 
 layer* CurrentLayer(canvas* document) {
@@ -149,6 +186,20 @@ bool play_first_point(const stroke_point& point) {
   record_stroke_start();
   record_stroke_point(p);
   s.live_display = true;
+  // The stroke that record-next-stroke waits for is captured as it paints.
+  s.capture = record_next_stroke_on();
+  s.capture_only = false;
+  if (s.capture) {
+    clear_point_list();
+    append_point_list(p);
+  }
+  s.replay_position = stroke_context{};
+  begin_stroke_playback(p);
+  return true;
+}
+
+void begin_stroke_playback(const stroke_point& point) {
+  PaintStrokeState& s = StrokeStore();
   s.aborted = false;
   s.finished = false;
   s.undo_pushed = false;
@@ -156,9 +207,9 @@ bool play_first_point(const stroke_point& point) {
   s.stroke_empty = true;
   s.pending_empty = true;
   s.last_refresh = TickCount();
-  stroke_context context;
-  begin_dab_stroke(&p, &context, nullptr, 0);
-  return true;
+  stroke_point p = point;
+  BorrowStrokeData(s, &p, true);
+  begin_dab_stroke(&p, &s.replay_position, nullptr, 0);
 }
 
 void play_next_point(const stroke_point& point) {
@@ -166,6 +217,7 @@ void play_next_point(const stroke_point& point) {
   if (!s.in_progress) return;
   const stroke_point p = IntoTarget(s, point);
   record_stroke_point(p);
+  if (s.capture) append_point_list(p);
   stroke_step(p, true);
 }
 
@@ -178,8 +230,8 @@ bool stroke_step(const stroke_point& point, bool check_cancel) {
     return false;
   }
   stroke_point p = point;
-  stroke_context context;
-  stroke_to_point(&p, &context, nullptr, 0);
+  BorrowStrokeData(s, &p, false);
+  stroke_to_point(&p, &s.replay_position, nullptr, 0);
   return true;
 }
 
@@ -193,6 +245,18 @@ void finish_paint_stroke() {
   s.in_progress = false;
   s.live_display = false;
   s.finished = true;
+  if (s.capture) {
+    // The captured stroke is ready for playback; the mode has done its work.
+    centre_point_list();
+    set_record_next_stroke(false);
+  }
+  s.capture = false;
+}
+
+void finish_replay_display() {
+  PaintStrokeState& s = StrokeStore();
+  Refresh(s);
+  s.in_progress = false;
 }
 
 void stroke_dab_plotted(const QDRect& rect, bool force) {
@@ -215,6 +279,46 @@ bool stroke_cancelled() {
   return s.cancel_answer;
 }
 
+bool brush_ghost_enabled() {
+  PaintPreferences& p = Preferences();
+  if (!p.ghost_known) {
+    p.ghost = !feature_switch_on("DisableBrushGhost");
+    p.ghost_known = true;
+  }
+  return p.ghost;
+}
+
+void set_brush_ghost_enabled(bool on) {
+  Preferences().ghost = on;
+  Preferences().ghost_known = true;
+}
+
+const std::string& remembered_dialog_folder() {
+  return Preferences().dialog_folder;
+}
+
+void set_remembered_dialog_folder(const std::string& path) {
+  Preferences().dialog_folder = path;
+}
+
+void update_brush_caution_icon() {
+  PaintStrokeState& s = StrokeStore();
+  bool on = false;
+  canvas* document = get_current_picture();
+  const int16_t channel = current_channel_entry_kind(nullptr);
+  layer* l = CurrentLayer(document);
+  if (document != nullptr && (channel < 2 || channel > 4) && l != nullptr &&
+      l->kind == kFloaterPixel && get_current_tool_id() == kBrushTool) {
+    update_brush_composite_requirements();
+    on = (brush_requires_composite_1() && l->composite_method != 1) ||
+         (brush_requires_composite_0() && l->composite_method != 0);
+  }
+  if (on == s.brush_caution) return;
+  s.brush_caution = on;
+  if (auto f = document_application_services().notify_data_source_flag)
+    f(kSourceBrushCautionIcon, false);
+}
+
 void install_paint_stroke_callbacks() {
   engine_host_callbacks& cb = engine_state().callbacks;
   cb.resolve_stroke_target = [] { resolve_stroke_target(); };
@@ -226,6 +330,7 @@ void install_paint_stroke_callbacks() {
 
 void reset_paint_stroke_for_tests() {
   StrokeStore() = PaintStrokeState{};
+  Preferences() = PaintPreferences{};
 }
 
 }  // namespace Quarn::Brushwerk::Tools

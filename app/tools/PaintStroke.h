@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
@@ -38,6 +39,21 @@ struct PaintStrokeState {
   bool aborted = false;
   bool finished = false;
   bool undo_pushed = false;
+  // Points go to the captured list (capture), and only there (capture_only).
+  bool capture = false;
+  bool capture_only = false;
+  // A captured list is being replayed.
+  bool replay_in_progress = false;
+  // An operation holds one undo entry for all of its replays.
+  bool run_undo_open = false;
+  // The replay position handed to the engine with every point: the list's
+  // position, a strand's displacement and colour; zero for a live stroke.
+  stroke_context replay_position;
+  // The next captured point whose pressure and angles a stroke borrows
+  // while the use-stroke-data option is on.
+  int32_t borrow_index = 0;
+  // The brush-caution state last published.
+  bool brush_caution = false;
   // The last answer of the cancel check and when it was asked.
   bool cancel_known = false;
   bool cancel_answer = false;
@@ -65,6 +81,9 @@ bool push_paint_undo(int16_t kind);
 // stroke start and the point, and begins the engine's stroke. False when
 // the target could not be resolved (nothing painted).
 bool play_first_point(const stroke_point& point);
+// Begins the engine's stroke at its first point (the target's
+// coordinates), with the replay position.
+void begin_stroke_playback(const stroke_point& point);
 // Continues the stroke (recorded, then painted with the cancel check on).
 void play_next_point(const stroke_point& point);
 // Advances the engine's stroke to a point in the target's coordinates.
@@ -74,11 +93,28 @@ bool stroke_step(const stroke_point& point, bool check_cancel);
 // refresh.
 void finish_paint_stroke();
 
+// The last refresh of a replayed stroke.
+void finish_replay_display();
+
 // The engine's painted-rectangle report: grows the stroke and pending
 // rectangles and refreshes when due (always with `force`).
 void stroke_dab_plotted(const QDRect& rect, bool force);
 // The user's cancel, asked at most every 15 ticks.
 bool stroke_cancelled();
+
+// The brush outline cursor preference: on from start-up unless the
+// "DisableBrushGhost" feature switch is on.
+bool brush_ghost_enabled();
+void set_brush_ghost_enabled(bool on);
+
+// The folder the file dialogs start in (empty: their default).
+const std::string& remembered_dialog_folder();
+void set_remembered_dialog_folder(const std::string& path);
+
+// Recomputes whether the current brush and layer call for the caution
+// icon (the layer's composite method does not suit the variant) and tells
+// data source 21 when that changed.
+void update_brush_caution_icon();
 
 // The engine's host callbacks this module provides.
 void install_paint_stroke_callbacks();

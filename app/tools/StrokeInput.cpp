@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/tools/VariantSwap.h"
 #include "rip/FixedMath.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -135,6 +136,10 @@ bool peek_tablet_sample(const StrokeInput& input, StrokePoint* point) {
 }
 
 void stroke_input_finish(StrokeInput&) {}
+
+void restore_swapped_variant() {
+  end_variant_swap(get_variant_swap());
+}
 
 void reset_stroke_input_for_tests() {
   InputStore().reset();

@@ -66,6 +66,9 @@ bool stroke_input_tablet_sample(StrokeInput& input, StrokePoint* point);
 // pen_up alone. False when there is none.
 bool peek_tablet_sample(const StrokeInput& input, StrokePoint* point);
 void stroke_input_finish(StrokeInput& input);
+// At the end of every stroke: a substituted tool's variant swapped in for
+// the stroke gives the current variant's place back (VariantSwap.h).
+void restore_swapped_variant();
 
 // A sample decoded into a stroke point. `variant` gives the mouse tilt and
 // bearing of a sample without tilt (null: 0).

@@ -3,44 +3,61 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/DabMethodTable.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/tools/CapturedStroke.h"
 #include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeChecks.h"
+#include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
+#include "app/tools/VariantSwap.h"
 #include "platform/endian.h"
 
 namespace Quarn::Brushwerk::Tools {
-
-bool run_stroke_start_checks() {
-  if (!resolve_stroke_target()) {
-    show_document_alert(kAlertPaintTargetLocked);
-    return false;
-  }
-  return true;
-}
 
 void end_open_stroke(StrokePlaybackContext* context) {
   if (context == nullptr || !context->stroke_open) return;
   context->stroke_open = false;
   if (!context->skip) finish_paint_stroke();
+  restore_swapped_variant();
 }
 
 bool play_stroke_record(const uint8_t* bytes, size_t size, StrokePlaybackContext* context) {
   if (bytes == nullptr || size < 8 || context == nullptr) return false;
   const auto type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
+  if (is_stroke_mode_record(type)) return play_stroke_mode_record(bytes, size);
+  if (type == kRecordStrokePlayback) {
+    // The captured stroke replayed at the recorded point, and recorded
+    // again; a cancel stops the script.
+    StrokePlaybackCommand command;
+    if (!decode_stroke_playback(bytes, size, &command)) return false;
+    record_stroke_playback(command);
+    SelectDabMethod();
+    replay_stroke_at(LongPoint{command.x, command.y}, command.centered != 0, true, 1, 0);
+    return !paint_stroke_state().aborted;
+  }
   if (type == kRecordStrokeStart || type == kRecordStrokeEnd) {
     if (size != 8 || bw::platform::LoadBE32(bytes + 4) != 8) return false;
     if (type == kRecordStrokeEnd) {
       end_open_stroke(context);
       return true;
     }
-    if (!run_stroke_start_checks()) return false;
+    // A substituted tool's variant paints the stroke, as it did when it was
+    // recorded.
+    begin_variant_swap(get_variant_swap());
+    const StrokeStart start = run_stroke_start_checks();
+    if (start == StrokeStart::kStop) {
+      restore_swapped_variant();
+      return false;
+    }
     context->stroke_open = true;
     context->first_point_pending = true;
-    context->skip = false;
+    context->skip = start == StrokeStart::kSkip;
     return true;
   }
   std::vector<stroke_point> points;

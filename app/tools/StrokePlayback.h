@@ -19,10 +19,6 @@ struct StrokePlaybackContext {
   bool skip = false;  // the stroke's points paint nothing
 };
 
-// The checks before a played stroke starts. False (after its alert) when
-// the stroke must not start.
-bool run_stroke_start_checks();
-
 // Plays one stored stroke record. False for a malformed record or a stroke
 // that could not start or go on (the player stops).
 bool play_stroke_record(const uint8_t* bytes, size_t size, StrokePlaybackContext* context);

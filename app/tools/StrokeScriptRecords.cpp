@@ -1,4 +1,5 @@
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/StrokeModes.h"
 
 #include <charconv>
 #include <cmath>
@@ -391,6 +392,12 @@ bool print_stroke_record(const uint8_t* bytes, size_t size, std::vector<std::str
     lines->push_back(type == kRecordStrokeStart ? "stroke_start" : "stroke_end");
     return true;
   }
+  if (is_stroke_mode_record(type)) {
+    std::string line;
+    if (!print_stroke_mode_record(bytes, size, &line)) return false;
+    lines->push_back(line);
+    return true;
+  }
   if (type == kRecordStrokePlayback) {
     StrokePlaybackCommand command;
     if (!decode_stroke_playback(bytes, size, &command)) return false;
@@ -499,6 +506,8 @@ LayerScriptError StrokeTextReader::parse_line(const std::string& line,
     records->insert(records->end(), record.begin(), record.end());
     return LayerScriptError::kNone;
   }
+  if (name == "stroke_record" || name == "stroke_stop_playback" || name == "auto_playback")
+    return parse_stroke_mode_line(line, records);
   if (name == "stroke_start" || name == "stroke_end") {
     if (!c.at_end()) return LayerScriptError::kTextLeft;
     if (name == "stroke_start") {
@@ -548,6 +557,11 @@ const std::vector<StrokeScriptCommand>& stroke_script_commands() {
       {"pnt9", kRecordStrokePoint, 0x102},
       {nullptr, kRecordPackedStrokePoints, 0x102},
       {"stroke_playback", kRecordStrokePlayback, 0x2},
+      // The modes; "stroke_playback" (69) after the click playback (71).
+      {"stroke_record", kRecordStrokeRecordMode, 0x2},
+      {"stroke_stop_playback", kRecordStrokeStopPlayback, 0x2},
+      {"stroke_playback", kRecordStrokePlaybackMode, 0x2},
+      {"auto_playback", kRecordAutoPlayback, 0x2},
   };
   return commands;
 }

@@ -26,3 +26,8 @@ inline constexpr int16_t kAlertHiddenChannel = 301;
 inline constexpr int16_t kAlertPaintOnGroup = 219;
 // An image-hose variant without a nozzle loaded.
 inline constexpr int16_t kAlertNoNozzle = 136;
+// Cloning without a clone source while a script plays (stop alert; the
+// answer 2 stops the script).
+inline constexpr int16_t kAlertNoCloneSourceStop = 110;
+// The watercolour layer did not take the stroke's paint (caution alert).
+inline constexpr int16_t kAlertWetPaintRefused = 29;

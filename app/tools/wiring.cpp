@@ -4,12 +4,14 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/PathAlignment.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/TiltMapper.h"
@@ -17,6 +19,7 @@
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/VariantSwap.h"
 #include "platform/seams.h"
 
 namespace {
@@ -49,6 +52,8 @@ void install_tools_services() {
   register_table<ToolChoiceViewServices>("ToolChoiceViewServices", "views");
   register_table<ToolTextServices>("ToolTextServices", "text");
   register_table<ToolAutoPaintServices>("ToolAutoPaintServices", "autopaint");
+  register_table<StrokeAutoPaintServices>("StrokeAutoPaintServices", "autopaint");
+  register_table<StrokeNozzleServices>("StrokeNozzleServices", "materials");
   register_table<Quarn::Brushwerk::Tools::PaintBucketGradientServices>(
       "PaintBucketGradientServices", "materials");
 
@@ -67,6 +72,20 @@ void install_tools_services() {
   tools.resolve_stroke_target = [] { Quarn::Brushwerk::Tools::resolve_stroke_target(); };
   tools.brush_draw_style_flag = [] { return Quarn::Brushwerk::Tools::brush_draw_style_flag(); };
   tools.choose_tool = &Quarn::Brushwerk::Tools::choose_tool;
+  tools.update_brush_caution_icon = &Quarn::Brushwerk::Tools::update_brush_caution_icon;
+  // Pixel undo entries keep the straight-line anchor, so that undoing a
+  // segment takes the next one back to where it began.
+  tools.get_tool_state = [](uint32_t out[2]) {
+    const auto& s = Quarn::Brushwerk::Tools::brush_stroke_state();
+    out[0] = s.anchor_set ? uint32_t(s.anchor.x) : 0u;
+    out[1] = s.anchor_set ? uint32_t(s.anchor.y) : 0u;
+  };
+  tools.set_tool_state = [](const uint32_t state[2]) {
+    auto& s = Quarn::Brushwerk::Tools::brush_stroke_state();
+    if (!s.anchor_set) return;
+    s.anchor.x = int32_t(state[0]);
+    s.anchor.y = int32_t(state[1]);
+  };
   bw::seams::install(tools);
   // Align to path: the brush tool's points go onto the path under the
   // stroke, found and followed here.
@@ -113,4 +132,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
   Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();
+  Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();
+  Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();
+  Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
 }

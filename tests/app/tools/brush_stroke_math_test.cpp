@@ -222,10 +222,18 @@ TEST(StrokePlaybackRecord, PrintedLinesReadBackAsType71) {
   EXPECT_NE(reader.parse_line("stroke_playback x 1 y 2 sideways", &parsed),
             LayerScriptError::kNone);
   EXPECT_TRUE(parsed.empty());
-  // Registered after the stroke's own records, under its own type.
+  // Registered after the stroke's own records, under its own type, and
+  // before the playback-mode record of the same name.
   const auto& commands = stroke_script_commands();
-  EXPECT_STREQ(commands.back().name, "stroke_playback");
-  EXPECT_EQ(commands.back().type, kRecordStrokePlayback);
+  size_t click = commands.size(), mode = commands.size();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (commands[i].type == kRecordStrokePlayback) click = i;
+    if (commands[i].type == kRecordStrokePlaybackMode) mode = i;
+  }
+  ASSERT_LT(click, commands.size());
+  EXPECT_STREQ(commands[click].name, "stroke_playback");
+  EXPECT_STREQ(commands[mode].name, "stroke_playback");
+  EXPECT_LT(click, mode);
 }
 
 }  // namespace strokeplaybackrecordtest

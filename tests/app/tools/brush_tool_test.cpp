@@ -25,9 +25,12 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
@@ -467,6 +470,36 @@ TEST_F(BrushToolTest, ClonePointsArePickedAndDragged) {
   ASSERT_EQ(recorder.shown.size(), 1u);
   EXPECT_EQ(recorder.shown[0].points,
             (std::vector<bw::platform::OverlayPoint>{{10, 10}, {40, 20}}));
+}
+
+TEST_F(BrushToolTest, RecordedStrokeIsPlayedBackWhereTheUserClicks) {
+  canvas* document = Document(96, 64);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(alloc_point_list());
+  record_stroke_command();
+  Click(document, Drag(10, 10, 20));
+  EXPECT_FALSE(record_next_stroke_on());
+  ASSERT_GT(captured_point_list().count, 2);
+
+  toggle_playback_stroke_command();
+  session().clear();
+  auto red = [document](int v, int h) {
+    return (GetPicturePixel(document->colour_plane.GetPicture(), int16_t(v), int16_t(h)) &
+            0xFFFFFFu) == 0xFF0000u;
+  };
+  ASSERT_FALSE(red(40, 60));
+  Click(document, {{40, 60}});
+  // The 20-pixel stroke is painted again, centred on the click, and the
+  // click is recorded instead of a stroke.
+  EXPECT_TRUE(red(40, 55));
+  EXPECT_TRUE(red(40, 65));
+  EXPECT_FALSE(red(40, 80));
+  EXPECT_FALSE(brush_stroke_state().stroke_running);
+  const std::vector<std::string> text = SessionText();
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0], "stroke_playback x   60.00000 y   40.00000 centered");
+  reset_stroke_modes_for_tests();
+  reset_captured_stroke_for_tests();
 }
 
 }  // namespace brushtooltest

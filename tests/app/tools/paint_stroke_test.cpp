@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "BrushEngine/Source/DabStamp.h"
@@ -13,9 +14,14 @@
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/pen_fixture.h"
 #include "BrushEngine/wiring.h"
+#include "app/brushes/BrushControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/tools/CapturedStroke.h"
+#include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
@@ -170,6 +176,8 @@ class PaintedStrokeTest : public PaintStrokeTest {
     ASSERT_TRUE(alloc_dab_thread_state());
     engine_state().row_proc = row_proc_plain;
     engine_state().merge_proc = PaintCovered;
+    // The brush is built: a played stroke start goes straight to the stroke.
+    take_dab_build_snapshot();
   }
   void TearDown() override {
     reset_dab_stamp_for_tests();
@@ -248,6 +256,70 @@ TEST_F(PaintedStrokeTest, PlayedRecordsPaintTheStroke) {
   EXPECT_FALSE(context.stroke_open);
   document->current_floater = nullptr;
   release_picture(l);
+}
+
+TEST_F(PaintedStrokeTest, RecordNextStrokeCapturesPaintsAndEnds) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(alloc_point_list());
+  stroke_mode_state().record_next_stroke = true;
+  ASSERT_TRUE(play_first_point(At(10, 10, 0)));
+  for (int i = 1; i <= 4; ++i) play_next_point(At(10 + 10 * i, 20, i));
+  finish_paint_stroke();
+  EXPECT_EQ(GetPicturePixel(document->colour_plane.GetPicture(), 20, 30) & 0xFFFFFFu, kRed);
+  EXPECT_FALSE(record_next_stroke_on());
+  const CapturedPointList& list = captured_point_list();
+  ASSERT_EQ(list.count, 5);
+  // Centred on the bounding box (10..50, 10..20): the centre (30, 15).
+  const CapturedListGeometry& g = captured_list_geometry();
+  EXPECT_EQ(g.centre_x, 30 * 65536);
+  EXPECT_EQ(g.centre_y, 15 * 65536);
+  EXPECT_EQ(list.points[0].x, -20 * 65536);
+  EXPECT_EQ(list.points[0].y, -5 * 65536);
+  EXPECT_EQ(g.first_x, 20 * 65536);
+  const QDRect bounds = point_list_bounds();
+  EXPECT_EQ(bounds.left, -21);
+  EXPECT_EQ(bounds.right, 21);
+  EXPECT_EQ(bounds.top, -6);
+  EXPECT_EQ(bounds.bottom, 6);
+  // The next stroke is not captured.
+  ASSERT_TRUE(play_first_point(At(5, 5, 0)));
+  finish_paint_stroke();
+  EXPECT_EQ(list.count, 5);
+  reset_captured_stroke_for_tests();
+}
+
+TEST_F(PaintedStrokeTest, ScriptAutoPlaybackReplaysAndStopsOnCancel) {
+  canvas* document = Document(80, 60);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(alloc_point_list());
+  std::vector<int32_t> recorded;
+  static std::vector<int32_t>* counts = nullptr;
+  counts = &recorded;
+  DocumentScriptServices scripts;
+  scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
+    if (size != 4) return;
+    int32_t v = 0;
+    std::memcpy(&v, data, 4);
+    counts->push_back(v);
+  };
+  bw::seams::install(scripts);
+  for (int i = 0; i < 4; ++i) append_point_list(At(2 * i, 0, i));
+  centre_point_list();
+  const uint64_t before = PixelHash(document);
+
+  EXPECT_EQ(RunAutoPlayback(true, 3), 3);
+  EXPECT_NE(PixelHash(document), before);
+  EXPECT_FALSE(playback_mode_on());
+  EXPECT_FALSE(paint_stroke_state().run_undo_open);
+
+  // A cancel ends a script's run, however many replays it asks for.
+  install_seam_member(&DocumentApplicationServices::user_cancelled, [] { return true; });
+  reset_paint_stroke_for_tests();
+  EXPECT_EQ(RunAutoPlayback(true, 2000000000), 0);
+  EXPECT_EQ(recorded, (std::vector<int32_t>{3, 0}));
+  bw::seams::install(DocumentScriptServices{});
+  reset_captured_stroke_for_tests();
 }
 
 }  // namespace

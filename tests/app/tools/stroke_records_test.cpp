@@ -308,7 +308,7 @@ TEST_F(StrokeRecordsTest, RegistrationOrder) {
   static std::vector<int16_t> types;
   types.clear();
   register_stroke_script_commands([](const StrokeScriptCommand& c) { types.push_back(c.type); });
-  EXPECT_EQ(types, (std::vector<int16_t>{1, 2, 3, 53, 295, 296, 334, 335, 71}));
+  EXPECT_EQ(types, (std::vector<int16_t>{1, 2, 3, 53, 295, 296, 334, 335, 71, 68, 70, 69, 72}));
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "app/tools/CapturedStroke.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ClassicStroke.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/StrokeEnd.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokeModes.h"
+#include "app/tools/ToolAlerts.h"
+#include "platform/clock.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+CapturedListGeometry& GeometryStore() {
+  static CapturedListGeometry geometry;
+  return geometry;
+}
+
+int32_t Add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(uint32_t(a) + uint32_t(b));
+}
+
+int16_t RoundToPixel(int32_t v, int32_t grow) {
+  const int64_t whole = (int64_t(v) + 0x8000) >> 16;
+  return static_cast<int16_t>(std::clamp<int64_t>(whole + grow, INT16_MIN, INT16_MAX));
+}
+
+}  // namespace
+
+CapturedListGeometry& captured_list_geometry() {
+  return GeometryStore();
+}
+
+void clear_point_list() {
+  captured_point_list().count = 0;
+}
+
+void append_point_list(const StrokePoint& point) {
+  CapturedPointList& list = captured_point_list();
+  if (list.count < 0 || size_t(list.count) >= list.points.size()) return;
+  list.points[size_t(list.count)] = point;
+  ++list.count;
+}
+
+void centre_point_list() {
+  CapturedPointList& list = captured_point_list();
+  CapturedListGeometry& g = GeometryStore();
+  if (list.count <= 0) return;
+  int32_t min_x = std::numeric_limits<int32_t>::max(), min_y = min_x;
+  int32_t max_x = std::numeric_limits<int32_t>::min(), max_y = max_x;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const StrokePoint& p = list.points[size_t(i)];
+    min_x = std::min(min_x, p.x);
+    max_x = std::max(max_x, p.x);
+    min_y = std::min(min_y, p.y);
+    max_y = std::max(max_y, p.y);
+  }
+  const auto cx = static_cast<int32_t>((int64_t(min_x) + max_x) / 2);
+  const auto cy = static_cast<int32_t>((int64_t(min_y) + max_y) / 2);
+  for (int32_t i = 0; i < list.count; ++i) {
+    StrokePoint& p = list.points[size_t(i)];
+    p.x = Add(p.x, -cx);
+    p.y = Add(p.y, -cy);
+  }
+  g.centre_x = cx;
+  g.centre_y = cy;
+  g.left = Add(min_x, -cx);
+  g.top = Add(min_y, -cy);
+  g.right = Add(max_x, -cx);
+  g.bottom = Add(max_y, -cy);
+  g.first_x = -list.points[0].x;
+  g.first_y = -list.points[0].y;
+}
+
+void offset_point_list(bool forward) {
+  CapturedPointList& list = captured_point_list();
+  CapturedListGeometry& g = GeometryStore();
+  const int32_t dx = forward ? g.first_x : -g.first_x;
+  const int32_t dy = forward ? g.first_y : -g.first_y;
+  for (int32_t i = 0; i < list.count; ++i) {
+    StrokePoint& p = list.points[size_t(i)];
+    p.x = Add(p.x, dx);
+    p.y = Add(p.y, dy);
+  }
+  g.left = Add(g.left, dx);
+  g.right = Add(g.right, dx);
+  g.top = Add(g.top, dy);
+  g.bottom = Add(g.bottom, dy);
+}
+
+QDRect point_list_bounds() {
+  const CapturedListGeometry& g = GeometryStore();
+  QDRect r;
+  r.top = RoundToPixel(g.top, -1);
+  r.left = RoundToPixel(g.left, -1);
+  r.bottom = RoundToPixel(g.bottom, 1);
+  r.right = RoundToPixel(g.right, 1);
+  return r;
+}
+
+bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour,
+                       bool check_cancel, int16_t initial_step, int32_t duration) {
+  PaintStrokeState& s = paint_stroke_state();
+  const CapturedPointList& list = captured_point_list();
+  const int32_t n = list.count;
+  if (n <= 0) return false;
+  // The list's points are relative to (x, y): they are moved there here,
+  // since the engine's classic dabs take the points as they come (only its
+  // brush models read the position block's offset).
+  stroke_context& position = s.replay_position;
+  position.strand_dx = dx;
+  position.strand_dy = dy;
+  position.strand_colour = colour;
+  position.is_strand = (dx != 0 || dy != 0) ? 1 : 0;
+  auto at = [&](int32_t i) {
+    StrokePoint p = list.points[size_t(i)];
+    p.x = Add(p.x, x);
+    p.y = Add(p.y, y);
+    return p;
+  };
+  position.undo_prepared = s.run_undo_open ? 1 : 0;
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && v->clone_sample != 0 && engine_host_store().clone_source == nullptr)
+    return false;
+  s.replay_in_progress = true;
+  begin_stroke_playback(at(0));
+  bool ok = true;
+  const int32_t first_step = std::max<int32_t>(initial_step, 1);
+  int32_t step = first_step;
+  const uint32_t start = bw::platform::TickCount();
+  bool stepped_last = false;
+  for (int32_t i = 1; i < n - 1;) {
+    if (!stroke_step(at(i), check_cancel) && check_cancel && s.aborted) {
+      ok = false;
+      stepped_last = true;  // nothing more is painted
+      break;
+    }
+    if (duration >= 1) {
+      const int64_t elapsed = int64_t(bw::platform::TickCount() - start);
+      const double planned = double(i + step) / double(n);
+      const int64_t q = elapsed / duration;
+      if (double(q) > planned) {
+        const auto planned_ticks = static_cast<int64_t>(planned * double(duration));
+        step += static_cast<int32_t>((elapsed - planned_ticks) * first_step);
+      } else if (step > first_step) {
+        --step;
+      }
+      if (n < 3 * step) {
+        // Late: the rest of the list is left out.
+        ok = int64_t(i) * 10 >= n;
+        if (!ok) stepped_last = true;
+        break;
+      }
+    }
+    i += step;
+  }
+  if (!stepped_last && n > 1) stroke_step(at(n - 1), check_cancel);
+  s.replay_in_progress = false;
+  if (playback_mode_on() && s.live_display) {
+    finish_stroke();
+    finish_replay_display();
+  }
+  position = stroke_context{};
+  return ok && !s.aborted;
+}
+
+bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t initial_step,
+                      int32_t duration) {
+  PaintStrokeState& s = paint_stroke_state();
+  if (!resolve_stroke_target()) {
+    show_document_alert(kAlertPaintTargetLocked);
+    return false;
+  }
+  if (captured_point_list().count <= 0) return false;
+  if (s.target != nullptr && s.target != s.stroke_picture) {
+    point.x = Add(point.x, int32_t(uint32_t(-s.target->origin_h) * 65536u));
+    point.y = Add(point.y, int32_t(uint32_t(-s.target->origin_v) * 65536u));
+  }
+  if (!centred) offset_point_list(true);
+  s.live_display = true;
+  const bool ok = replay_point_list(point.x, point.y, 0, 0, engine_host_store().current_colour,
+                                    check_cancel, initial_step, duration);
+  if (!centred) offset_point_list(false);
+  return ok;
+}
+
+void reset_captured_stroke_for_tests() {
+  GeometryStore() = CapturedListGeometry{};
+}
+
+}  // namespace Quarn::Brushwerk::Tools

@@ -1,0 +1,62 @@
+// The captured stroke: the point list (StrokeLibrary.h) filled by a stroke
+// painted while record-next-stroke is on, centred on its bounding box, and
+// replayed at a position through the painting state of PaintStroke.h.
+//
+// Replayed points are relative to the replay position, which the engine
+// adds to every point it receives. A replay with a duration (ticks) skips
+// points with a growing step once it runs late.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/tools/StrokeInput.h"
+#include "rip/GeometryTypes.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+// Where the centred list sits (16.16): its centre, its bounds relative to
+// the centre, and the offset from the centre to the first point (the
+// negated first point).
+struct CapturedListGeometry {
+  int32_t centre_x = 0;
+  int32_t centre_y = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  int32_t first_x = 0;
+  int32_t first_y = 0;
+};
+CapturedListGeometry& captured_list_geometry();
+
+// Empties the list.
+void clear_point_list();
+// Appends a point; a full list (or one never allocated) keeps what it has.
+void append_point_list(const StrokePoint& point);
+// Moves the points so that the centre of their bounding box is the origin.
+void centre_point_list();
+// Adds (forward) or takes away the offset from the centre to the first
+// point, to every point and to the bounds.
+void offset_point_list(bool forward);
+// The whole-pixel rectangle around the bounds, one pixel wider each side.
+QDRect point_list_bounds();
+
+// Replays the list at (x, y) (16.16, the target's coordinates) with a
+// strand displacement and colour: begins the stroke with the first point,
+// steps through the points with a step of `initial_step` (grown when a
+// `duration` in ticks is given and the replay runs late) and ends with the
+// last point. False when cancelled, when a cloning variant has no clone
+// source, or when a late replay stopped before a tenth of the list.
+bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour,
+                       bool check_cancel, int16_t initial_step, int32_t duration);
+// Replays the list at a canvas point (16.16): its centre there when
+// `centred`, else its first point. Alert 606 and false when the target
+// cannot take paint.
+bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t initial_step,
+                      int32_t duration);
+
+void reset_captured_stroke_for_tests();
+
+}  // namespace Quarn::Brushwerk::Tools

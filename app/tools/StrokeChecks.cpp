@@ -1,0 +1,158 @@
+#include "app/tools/StrokeChecks.h"
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "app/brushes/BrushControls.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/PluginHostSeams.h"
+#include "app/tools/BrushToolSeams.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeModes.h"
+#include "app/tools/ToolAlerts.h"
+#include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/WaterColorNewLayer.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+constexpr int16_t kCloneMethodCode = 5;
+constexpr int32_t kSourceBrushDab = 19;
+constexpr int16_t kAnswerStopPlayback = 2;
+
+int16_t Caution(int16_t id) {
+  auto f = document_application_services().caution_alert;
+  return f != nullptr ? f(id) : 2;
+}
+
+int16_t CurrentLayerKind(canvas* document) {
+  const cruiser* f = document != nullptr ? document->current_floater : nullptr;
+  return f != nullptr ? f->kind : int16_t(kFloaterPixel);
+}
+
+bool OnChannel(int16_t kind) {
+  return kind >= 1 && kind <= 4;
+}
+
+}  // namespace
+
+int16_t current_channel_entry_kind(bool* hidden) {
+  bool h = false;
+  auto f = brush_tool_channel_services().current_channel_entry_kind;
+  const int16_t kind = f != nullptr ? f(&h) : 0;
+  if (hidden != nullptr) *hidden = h;
+  return kind;
+}
+
+bool prepare_wet_media_layer(const brush_variant* v, bool refuse_other_kinds) {
+  if (v == nullptr) return true;
+  canvas* document = get_current_picture();
+  const int16_t channel = current_channel_entry_kind(nullptr);
+  const int16_t kind = CurrentLayerKind(document);
+  if (needs_watercolor_layer(*v)) {
+    if (OnChannel(channel)) {
+      show_document_alert(kAlertWatercolourOnChannel);
+      return false;
+    }
+    if (kind != kFloaterWaterColour && document != nullptr &&
+        new_watercolor_layer(true, true) == nullptr)
+      return false;
+  } else if (refuse_other_kinds && kind == kFloaterWaterColour) {
+    show_document_alert(kAlertNotWatercolourOnChannel);
+    return false;
+  }
+  if (is_eraser_dab_type(*v)) return true;
+  if (is_liquid_ink_dab_type(*v)) {
+    if (OnChannel(channel)) {
+      show_document_alert(kAlertLiquidInkOnChannel);
+      return false;
+    }
+    if (CurrentLayerKind(document) != kFloaterLiquidInk && document != nullptr &&
+        new_liquid_ink_layer(true, true) == nullptr)
+      return false;
+  } else if (refuse_other_kinds && CurrentLayerKind(document) == kFloaterLiquidInk) {
+    show_document_alert(kAlertNotLiquidInkOnLayer);
+    return false;
+  }
+  return true;
+}
+
+bool ensure_nozzle_loaded() {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr || v->stroke_type != kStrokeImageHose) return true;
+  const StrokeNozzleServices& nozzle = stroke_nozzle_services();
+  if (nozzle.nozzle_loaded != nullptr && nozzle.nozzle_loaded()) return true;
+  if (Caution(kAlertNoNozzle) != 1) return false;
+  if (nozzle.load_nozzle != nullptr) nozzle.load_nozzle();
+  return nozzle.nozzle_loaded != nullptr && nozzle.nozzle_loaded();
+}
+
+StrokeStart run_stroke_start_checks() {
+  // 1. An out-of-date dab is built first.
+  if (brush_needs_build()) {
+    build_brush_if_needed(false);
+    if (auto f = document_application_services().enable_data_source)
+      f(false, kSourceBrushDab, false);
+    if (brush_needs_build()) return StrokeStart::kSkip;
+  }
+  const brush_variant* v = engine_current_variant();
+  // 2. Cloning needs a source.
+  if (v != nullptr && (v->clone_sample != 0 || v->pen_type == kCloneMethodCode) &&
+      engine_host_store().clone_source == nullptr) {
+    return Caution(kAlertNoCloneSourceStop) == kAnswerStopPlayback ? StrokeStart::kStop
+                                                                   : StrokeStart::kSkip;
+  }
+  // 3, 4. Wet media paint on layers of their own kind.
+  if (!prepare_wet_media_layer(v, true)) return StrokeStart::kStop;
+  bool hidden = false;
+  const int16_t channel = current_channel_entry_kind(&hidden);
+  // 5. Digital watercolour and markers paint no channel.
+  if (v != nullptr && is_digital_wet_or_marker_pen_type(*v) && OnChannel(channel)) {
+    show_document_alert(kAlertDigitalWetOnChannel);
+    return StrokeStart::kStop;
+  }
+  // 6. A hidden channel entry.
+  if (hidden && channel != 0 && channel != 1) {
+    show_document_alert(kAlertHiddenChannel);
+    return StrokeStart::kStop;
+  }
+  // 7. The image hose needs a nozzle.
+  if (!ensure_nozzle_loaded()) return StrokeStart::kStop;
+  // 8. A group takes no paint.
+  canvas* document = get_current_picture();
+  if (CurrentLayerKind(document) == kFloaterGroup) {
+    show_document_alert(kAlertPaintOnGroup);
+    return StrokeStart::kStop;
+  }
+  // 9. The target.
+  if (!resolve_stroke_target()) {
+    show_document_alert(kAlertPaintTargetLocked);
+    return StrokeStart::kStop;
+  }
+  // 10. Shapes and text become pixels before they take paint.
+  const PaintStrokeState& s = paint_stroke_state();
+  if (s.target != nullptr && s.target != s.stroke_picture) {
+    const auto* floater = static_cast<const cruiser*>(s.target);
+    if (floater->kind == kFloaterShape || floater->kind == kFloaterText) {
+      if (auto commit = document_plugin_host_services().commit_dynamic_layers) commit(nullptr);
+      if (!resolve_stroke_target()) return StrokeStart::kSkip;
+      const PaintStrokeState& again = paint_stroke_state();
+      if (again.target == nullptr ||
+          (again.target != again.stroke_picture &&
+           static_cast<const cruiser*>(again.target)->kind != kFloaterPixel))
+        return StrokeStart::kSkip;
+    }
+  }
+  // 11. The engine's dab method.
+  SelectDabMethod();
+  return StrokeStart::kStart;
+}
+
+}  // namespace Quarn::Brushwerk::Tools

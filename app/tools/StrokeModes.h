@@ -1,0 +1,119 @@
+// The stroke modes: record-next-stroke (the next brush stroke is captured
+// into the point list as it paints) and playback mode (a click replays the
+// captured stroke), their three menu commands and four script records, and
+// auto-playback, which replays the captured stroke at random places.
+//
+// Script records (header only, flags 0x2, unless stated):
+//   68 "stroke_record"         record-next-stroke on, playback mode off
+//   69 "stroke_playback"       playback mode on
+//   70 "stroke_stop_playback"  playback mode off
+//   72 "auto_playback %d"      a 4-byte payload: the number of strokes
+// The text name of type 69 is also the click-playback record's (type 71),
+// which is registered first, so a bare "stroke_playback" line is read as
+// that record and refused for want of its position.
+//
+// A script's auto-playback count is held to kAutoPlaybackLimit and a run
+// stops when the user cancels.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/LayerScripts.h"
+#include "platform/seams.h"
+
+// The auto-painting settings and engine (owner: autopaint). Null members:
+// the classic replay without per-stroke preparation, and no interactive
+// stroke count (an interactive run paints nothing).
+struct StrokeAutoPaintServices {
+  bool (*use_auto_painting_engine)() = nullptr;
+  bool (*use_smart_settings)() = nullptr;
+  // The settings' stroke count.
+  double (*stroke_count)() = nullptr;
+  // The smart-settings engine paints and answers the strokes painted.
+  int32_t (*paint_smart)() = nullptr;
+  // Prepares the next stroke of the auto-painting engine.
+  void (*prepare_stroke)() = nullptr;
+  // The auto-painting engine asks whether to go on.
+  bool (*keep_going)() = nullptr;
+};
+BW_SEAM_TABLE(StrokeAutoPaintServices, use_auto_painting_engine, use_smart_settings, stroke_count,
+              paint_smart, prepare_stroke, keep_going)
+inline const StrokeAutoPaintServices& stroke_auto_paint_services() {
+  return bw::seams::current<StrokeAutoPaintServices>();
+}
+
+// The image hose's nozzle (owner: materials). Null: no nozzle is ever
+// loaded.
+struct StrokeNozzleServices {
+  bool (*nozzle_loaded)() = nullptr;
+  // Runs the load-nozzle command.
+  void (*load_nozzle)() = nullptr;
+};
+BW_SEAM_TABLE(StrokeNozzleServices, nozzle_loaded, load_nozzle)
+inline const StrokeNozzleServices& stroke_nozzle_services() {
+  return bw::seams::current<StrokeNozzleServices>();
+}
+
+namespace Quarn::Brushwerk::Tools {
+
+inline constexpr int16_t kCommandRecordStroke = 267;
+inline constexpr int16_t kCommandPlaybackStroke = 574;
+inline constexpr int16_t kCommandAutoPlayback = 26;
+// The command whose controls show the playback mode.
+inline constexpr int16_t kCommandPlaybackModeControls = 85;
+// The most strokes a script's auto-playback replays.
+inline constexpr int32_t kAutoPlaybackLimit = 10000;
+inline constexpr int16_t kCursorBusy = 4;
+
+struct StrokeModeState {
+  bool record_next_stroke = false;
+  bool playback_mode = false;
+};
+StrokeModeState& stroke_mode_state();
+bool record_next_stroke_on();
+void set_record_next_stroke(bool on);
+bool playback_mode_on();
+
+// --- Menu commands ---
+// "MenuBrushPalette|Record_Stroke": record-next-stroke on, playback off.
+void record_stroke_command();
+// "MenuBrushPalette|Playback_Stroke": toggles playback mode.
+void toggle_playback_stroke_command();
+// "MenuBrushPalette|Auto_Playback".
+void start_auto_playback();
+
+struct StrokeModeMenuCommand {
+  const char* key;
+  int16_t id;
+  void (*run)();
+};
+const std::vector<StrokeModeMenuCommand>& stroke_mode_menu_commands();
+// Runs the command of a key of stroke_mode_menu_commands(); false for
+// another key.
+bool run_stroke_mode_menu_command(const std::string& key);
+
+// --- Records ---
+bool is_stroke_mode_record(int16_t type);
+std::vector<uint8_t> encode_stroke_mode_record(int16_t type, int32_t count = 0);
+// The line of a stored record; false when malformed.
+bool print_stroke_mode_record(const uint8_t* bytes, size_t size, std::string* line);
+// "stroke_record", "stroke_stop_playback" or "auto_playback <count>".
+LayerScriptError parse_stroke_mode_line(const std::string& line, std::vector<uint8_t>* record);
+// False for a malformed record.
+bool play_stroke_mode_record(const uint8_t* bytes, size_t size);
+
+// --- Auto-playback ---
+// Replays the captured stroke at random places of the picture: `count`
+// times from a script (held to kAutoPlaybackLimit), as the auto-painting
+// settings say interactively. Answers the strokes painted, which are also
+// recorded.
+int32_t RunAutoPlayback(bool from_script, int32_t count);
+
+void reset_stroke_modes_for_tests();
+
+}  // namespace Quarn::Brushwerk::Tools

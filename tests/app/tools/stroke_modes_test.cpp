@@ -1,0 +1,352 @@
+#include "app/tools/StrokeModes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/wiring.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/tools/BrushTool.h"
+#include "app/tools/BrushToolSeams.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeChecks.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/VariantSwap.h"
+#include "tool_fixture.h"
+
+namespace strokemodestest {
+
+using namespace Quarn::Brushwerk::Tools;
+
+struct ModeLog {
+  std::vector<int16_t> records;  // simple records and headers, in order
+  std::vector<int32_t> counts;   // auto-playback payloads
+  std::vector<std::pair<int32_t, bool>> controls;
+  int menu_updates = 0;
+  std::vector<int16_t> cautions;
+  int16_t caution_answer = 1;
+  int16_t channel_kind = 0;
+  bool nozzle = false;
+  bool nozzle_after_load = false;
+};
+ModeLog& log() {
+  static ModeLog l;
+  return l;
+}
+
+class StrokeModesTest : public tooltest::ToolFixture {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    log() = ModeLog{};
+    reset_stroke_modes_for_tests();
+    DocumentScriptServices scripts;
+    scripts.record_simple_command = [](int16_t type) { log().records.push_back(type); };
+    scripts.write_script_field = [](const void* data, int32_t size, int16_t kind) {
+      if (kind == 6 && size == 8) {
+        int16_t type = 0;
+        std::memcpy(&type, data, 2);
+        log().records.push_back(type);
+      } else if (size == 4) {
+        int32_t v = 0;
+        std::memcpy(&v, data, 4);
+        log().counts.push_back(v);
+      }
+    };
+    bw::seams::install(scripts);
+    DocumentMenuServices menus;
+    menus.update_menus = [] { ++log().menu_updates; };
+    menus.update_command_controls = [](int32_t command, bool on) {
+      log().controls.emplace_back(command, on);
+    };
+    bw::seams::install(menus);
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentScriptServices{});
+    bw::seams::install(DocumentMenuServices{});
+    reset_stroke_modes_for_tests();
+    ToolFixture::TearDown();
+  }
+};
+
+TEST(StrokeVariantPredicates, DabAndPenTypeClasses) {
+  struct Row {
+    int32_t dab;
+    int16_t pen;
+    bool eraser, liquid_ink, watercolour, needs_watercolour, digital_wet;
+  };
+  const Row rows[] = {
+      {4, 0, true, false, false, false, false},   {13, 0, false, false, false, false, false},
+      {14, 0, false, true, false, false, false},  {18, 0, false, true, false, false, false},
+      {19, 0, false, false, true, true, false},   {23, 0, false, false, true, true, false},
+      {24, 0, false, false, false, false, false}, {0, 22, false, false, false, true, false},
+      {3, 24, false, false, false, true, false},  {4, 22, true, false, false, false, false},
+      {0, 25, false, false, false, false, false}, {0, 35, false, false, false, false, true},
+      {0, 39, false, false, false, false, true},  {0, 40, false, false, false, false, false},
+  };
+  for (const Row& r : rows) {
+    brush_variant v;
+    v.dab_type = r.dab;
+    v.pen_type = r.pen;
+    SCOPED_TRACE(testing::Message() << "dab " << r.dab << " pen " << r.pen);
+    EXPECT_EQ(is_eraser_dab_type(v), r.eraser);
+    EXPECT_EQ(is_liquid_ink_dab_type(v), r.liquid_ink);
+    EXPECT_EQ(is_watercolor_dab_type(v), r.watercolour);
+    EXPECT_EQ(needs_watercolor_layer(v), r.needs_watercolour);
+    EXPECT_EQ(is_digital_wet_or_marker_pen_type(v), r.digital_wet);
+  }
+}
+
+TEST_F(StrokeModesTest, MenuCommandsSetTheModesAndRecordThem) {
+  ASSERT_TRUE(run_stroke_mode_menu_command("MenuBrushPalette|Playback_Stroke"));
+  EXPECT_TRUE(playback_mode_on());
+  ASSERT_TRUE(run_stroke_mode_menu_command("MenuBrushPalette|Playback_Stroke"));
+  EXPECT_FALSE(playback_mode_on());
+  EXPECT_EQ(log().records,
+            (std::vector<int16_t>{kRecordStrokePlaybackMode, kRecordStrokeStopPlayback}));
+  EXPECT_EQ(log().controls,
+            (std::vector<std::pair<int32_t, bool>>{{kCommandPlaybackModeControls, true},
+                                                   {kCommandPlaybackModeControls, false}}));
+  EXPECT_EQ(log().menu_updates, 2);
+
+  toggle_playback_stroke_command();
+  record_stroke_command();
+  EXPECT_TRUE(record_next_stroke_on());
+  EXPECT_FALSE(playback_mode_on());
+  EXPECT_EQ(log().records.back(), kRecordStrokeRecordMode);
+  EXPECT_FALSE(run_stroke_mode_menu_command("MenuBrushPalette|Strokes"));
+  EXPECT_EQ(stroke_mode_menu_commands().size(), 3u);
+}
+
+TEST_F(StrokeModesTest, RecordsPrintParseAndPlay) {
+  struct Row {
+    const char* line;
+    int16_t type;
+    int32_t count;
+  };
+  const Row rows[] = {
+      {"stroke_record", kRecordStrokeRecordMode, 0},
+      {"stroke_stop_playback", kRecordStrokeStopPlayback, 0},
+      {"auto_playback 0", kRecordAutoPlayback, 0},
+      {"auto_playback -7", kRecordAutoPlayback, -7},
+      {"auto_playback 2147483647", kRecordAutoPlayback, 2147483647},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    StrokeTextReader reader;
+    std::vector<uint8_t> record;
+    ASSERT_EQ(reader.parse_line(r.line, &record), LayerScriptError::kNone);
+    EXPECT_EQ(record, encode_stroke_mode_record(r.type, r.count));
+    EXPECT_EQ(record.size(), r.type == kRecordAutoPlayback ? 12u : 8u);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(print_stroke_record(record.data(), record.size(), &lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{r.line}));
+  }
+  // The type-69 record prints the bare name, which the click playback's
+  // parser (registered first under that name) refuses.
+  const std::vector<uint8_t> mode = encode_stroke_mode_record(kRecordStrokePlaybackMode);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(print_stroke_record(mode.data(), mode.size(), &lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"stroke_playback"}));
+  StrokeTextReader reader;
+  std::vector<uint8_t> parsed;
+  EXPECT_NE(reader.parse_line("stroke_playback", &parsed), LayerScriptError::kNone);
+
+  // Bad lines and records change nothing.
+  const std::pair<const char*, LayerScriptError> bad[] = {
+      {"auto_playback", LayerScriptError::kLineEndedEarly},
+      {"auto_playback 2147483648", LayerScriptError::kOutOfRange},
+      {"auto_playback 3x", LayerScriptError::kNotANumber},
+      {"auto_playback 3 4", LayerScriptError::kTextLeft},
+      {"stroke_record now", LayerScriptError::kTextLeft},
+  };
+  for (const auto& [line, error] : bad) {
+    EXPECT_EQ(reader.parse_line(line, &parsed), error) << line;
+  }
+  EXPECT_TRUE(parsed.empty());
+  std::vector<uint8_t> short_record = encode_stroke_mode_record(kRecordAutoPlayback, 1);
+  short_record.resize(8);
+  EXPECT_FALSE(play_stroke_mode_record(short_record.data(), short_record.size()));
+
+  // Playing: the modes change and the menus follow.
+  const std::vector<uint8_t> record = encode_stroke_mode_record(kRecordStrokeRecordMode);
+  ASSERT_TRUE(play_stroke_mode_record(mode.data(), mode.size()));
+  EXPECT_TRUE(playback_mode_on());
+  ASSERT_TRUE(play_stroke_mode_record(record.data(), record.size()));
+  EXPECT_TRUE(record_next_stroke_on());
+  EXPECT_FALSE(playback_mode_on());
+  EXPECT_EQ(log().menu_updates, 2);
+}
+
+TEST_F(StrokeModesTest, AutoPlaybackOfNothingIsRecordedWithZero) {
+  canvas* document = Document(40, 30);
+  ASSERT_NE(document, nullptr);
+  const uint64_t before = PixelHash(document);
+  const std::vector<uint8_t> record = encode_stroke_mode_record(kRecordAutoPlayback, 0);
+  ASSERT_TRUE(play_stroke_mode_record(record.data(), record.size()));
+  EXPECT_EQ(PixelHash(document), before);
+  EXPECT_EQ(log().records, (std::vector<int16_t>{kRecordAutoPlayback}));
+  EXPECT_EQ(log().counts, (std::vector<int32_t>{0}));
+  EXPECT_FALSE(playback_mode_on());
+}
+
+TEST_F(StrokeModesTest, VariantSwapPaintsWithTheToolsVariantAndKeepsItsEdits) {
+  install_brushengine_services();
+  install_tools_services();
+  brush_variant& current = engine_host_store().variant;
+  current.radius = 10.0f;
+  brush_variant tool;
+  tool.radius = 3.0f;
+  variant_swap_state& swap = get_variant_swap();
+  EXPECT_EQ(&swap, &get_variant_swap());
+  begin_variant_swap(swap);  // no substitute: nothing
+  EXPECT_FALSE(swap.swapped);
+  swap.substitute = &tool;
+  begin_variant_swap(swap);
+  ASSERT_TRUE(swap.swapped);
+  EXPECT_EQ(engine_current_variant()->radius, 3.0f);
+  EXPECT_EQ(variant_swap_user_variant(swap)->radius, 10.0f);
+  EXPECT_EQ(variant_swap_effective_variant(swap), engine_current_variant());
+  engine_current_variant()->radius = 4.0f;  // edited while swapped in
+  restore_swapped_variant();
+  EXPECT_FALSE(swap.swapped);
+  EXPECT_EQ(engine_current_variant()->radius, 10.0f);
+  EXPECT_EQ(tool.radius, 4.0f);
+  EXPECT_EQ(variant_swap_effective_variant(swap), &tool);
+  restore_swapped_variant();  // not swapped: nothing
+  EXPECT_EQ(engine_current_variant()->radius, 10.0f);
+  swap.substitute = nullptr;
+  EXPECT_EQ(variant_swap_variant_or_current(swap), engine_current_variant());
+  reset_variant_swap_for_tests();
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
+  install_brushengine_services();
+  install_tools_services();
+  install_seam_member(&DocumentApplicationServices::caution_alert, [](int16_t id) {
+    log().cautions.push_back(id);
+    if (id == kAlertNoNozzle && log().caution_answer == 1) return int16_t(1);
+    return log().caution_answer;
+  });
+  bw::seams::install(BrushToolChannelServices{[](bool* hidden) {
+    *hidden = false;
+    return log().channel_kind;
+  }});
+  canvas* document = Document(20, 20);
+  ASSERT_NE(document, nullptr);
+  brush_variant& v = engine_host_store().variant;
+  v.dab_type = 5;  // a brush model: nothing to build
+
+  // An image hose without a nozzle: caution 136; answer 2 stops, answer 1
+  // loads one and starts.
+  v.stroke_type = kStrokeImageHose;
+  log().caution_answer = 2;
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
+  EXPECT_EQ(log().cautions, (std::vector<int16_t>{kAlertNoNozzle}));
+  log().caution_answer = 1;
+  bw::seams::install(
+      StrokeNozzleServices{[] { return log().nozzle; }, [] { log().nozzle = true; }});
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
+  v.stroke_type = 0;
+
+  // Cloning without a source: stop alert 110, answer 2 stops the script,
+  // any other skips the stroke.
+  v.clone_sample = 1;
+  log().cautions.clear();
+  log().caution_answer = 2;
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
+  log().caution_answer = 1;
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kSkip);
+  EXPECT_EQ(log().cautions,
+            (std::vector<int16_t>{kAlertNoCloneSourceStop, kAlertNoCloneSourceStop}));
+  v.clone_sample = 0;
+
+  // A watercolour variant on a mask channel: 218; a digital-wet method: 643.
+  log().channel_kind = 2;
+  v.dab_type = 19;
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
+  v.dab_type = 5;
+  v.pen_type = 36;
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
+  EXPECT_EQ(record().alerts,
+            (std::vector<int16_t>{kAlertWatercolourOnChannel, kAlertDigitalWetOnChannel}));
+  bw::seams::install(BrushToolChannelServices{});
+  bw::seams::install(StrokeNozzleServices{});
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, BrushCautionFollowsTheLayersCompositeMethod) {
+  install_brushengine_services();
+  install_tools_services();
+  static int notified = 0;
+  notified = 0;
+  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
+                      [](int32_t id, bool flag) {
+                        if (id != 21) return;  // the brush tool's own sources
+                        EXPECT_FALSE(flag);
+                        ++notified;
+                      });
+  const auto update = bw::seams::current<DocumentToolServices>().update_brush_caution_icon;
+  ASSERT_NE(update, nullptr);
+  canvas* document = Document(20, 20);
+  ASSERT_NE(document, nullptr);
+  layer* l = new layer();
+  document->current_floater = l;
+  brush_variant& v = engine_host_store().variant;
+  v.pen_type = 2;  // an opacity method: the layer should composite with method 0
+  l->composite_method = 1;
+  GetToolManager().SelectTool(kBrushTool);
+  update();
+  EXPECT_TRUE(paint_stroke_state().brush_caution);
+  EXPECT_EQ(notified, 1);
+  update();  // unchanged: no notice
+  EXPECT_EQ(notified, 1);
+  l->composite_method = 0;
+  update();
+  EXPECT_FALSE(paint_stroke_state().brush_caution);
+  EXPECT_EQ(notified, 2);
+  // Another tool: never a caution.
+  l->composite_method = 1;
+  GetToolManager().SelectTool(kHandTool);
+  update();
+  EXPECT_FALSE(paint_stroke_state().brush_caution);
+  document->current_floater = nullptr;
+  release_picture(l);
+  reset_tool_manager_for_tests();
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, PixelUndoKeepsTheStraightLineAnchor) {
+  install_tools_services();
+  const DocumentToolServices& tools = bw::seams::current<DocumentToolServices>();
+  ASSERT_NE(tools.get_tool_state, nullptr);
+  ASSERT_NE(tools.set_tool_state, nullptr);
+  BrushStrokeState& s = brush_stroke_state();
+  s.anchor_set = true;
+  s.anchor = LongPoint{10 << 16, 20 << 16};
+  uint32_t saved[2] = {};
+  tools.get_tool_state(saved);
+  s.anchor = LongPoint{30 << 16, 40 << 16};
+  tools.set_tool_state(saved);
+  EXPECT_EQ(s.anchor.x, 10 << 16);
+  EXPECT_EQ(s.anchor.y, 20 << 16);
+  // Without an anchor there is nothing to put back.
+  s.anchor_set = false;
+  const uint32_t other[2] = {1, 2};
+  tools.set_tool_state(other);
+  EXPECT_EQ(s.anchor.x, 10 << 16);
+  reset_brush_tool_for_tests();
+}
+
+}  // namespace strokemodestest
