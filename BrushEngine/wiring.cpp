@@ -61,6 +61,8 @@ void install_brushengine_services() {
   register_table<nozzle_services>("nozzle_services", "selection");
   // The application's brush views, progress and cursor.
   register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
+  // The wet-paint tables the digital-oil brush builds when it is made.
+  register_table<digital_oil_wet_services>("digital_oil_wet_services", "wetmedia");
 
   // The classic dab path: the dab placer of the stroke walk, the per-dab
   // services of the stamps and the stroke core's own services; the paint

@@ -5,9 +5,9 @@
 // point are part of each iteration.
 //
 // The bristle brush: the layout of about 10,000 bristles (feature size 0,
-// radius 60), and stroke points of a brush of about 10,000 and of about 500
-// bristles at 1 thread and at every start-up thread (points and bristle
-// segments per second).
+// radius 60), and a stroke of 200 points (5 px apart) of a brush of about
+// 10,000 and of about 500 bristles at 1, 2 and 8 threads (points and
+// bristle segments per second).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -152,15 +152,15 @@ void BM_BristleBrushPoint(benchmark::State& state) {
     state.SkipWithError("no tile store");
     return;
   }
-  // Argument 0: 0 about 10,000 bristles, 1 about 500; argument 1: 1 one
-  // thread, 0 every start-up thread.
+  // Argument 0: 0 about 10,000 bristles, 1 about 500; argument 1: the
+  // thread count, set before Attach sizes the per-thread renderers.
   BrushScene scene(state.range(0) == 0 ? 60.0f : 20.0f, state.range(0) == 0 ? 0.0f : 1.5f);
   layer* target = new layer();
   target->width = 1200;
   target->height = 600;
   target->colour_plane.Create(target, 1200, 600, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
   const int kept = omp_get_max_threads();
-  if (state.range(1) == 1) omp_set_num_threads(1);
+  omp_set_num_threads(int(state.range(1)));
   CBristleBrush& brush = *scene.brush;
   brush.Reset();
   brush.Attach(target, target, nullptr);
@@ -184,7 +184,8 @@ void BM_BristleBrushPoint(benchmark::State& state) {
   release_picture(target);
 }
 BENCHMARK(BM_BristleBrushPoint)
-    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgsProduct({{0, 1}, {1, 2, 8}})
+    ->ArgNames({"small", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -50,6 +50,11 @@ picture* BlendCloneSource() {
 CBristleBlendBrush::CBristleBlendBrush(int8_t type_code, engine_context* context)
     : CBristleBrush(type_code, context) {}
 
+void CBristleBlendBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+  CBristleBrush::Attach(target, source, settings);
+  mask_plane_ = stroke_mask_plane(settings);
+}
+
 double CBristleBlendBrush::RandomMix(double value, double k) {
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   const double u = random != nullptr ? double(random->NextFloat()) : 0.5;
@@ -96,6 +101,10 @@ EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const 
     EnginePixel pixel = own_pixel();
     e.callbacks.composite_pixel_over(t, &below, &pixel);
     return below | 0xFF000000u;
+  }
+  if (mask_plane_ != nullptr) {
+    const uint32_t m = GetPictureByte(mask_plane_, int16_t(y), int16_t(x)) >> 24;
+    return 0xFF000000u | m * 0x010101u;
   }
   const EnginePixel pixel = own_pixel();
   // Layers keep transparency in the top byte; the canvas is opaque.
@@ -173,6 +182,7 @@ void CBristleBlendBrush::PaintNextPoint(const stroke_point* from, const stroke_p
     stroke_point end;
     std::memcpy(&end, e, sizeof(end));
     BeginSegment(&start, &end, 0);
+    if (deformable_media_on()) Update(BristleFields(), &end, false);
     IntRect local = empty_brush_rect();
     PaintRegion(&start, &end, sample, &local);
     if (affected != nullptr && local.right > local.left && local.bottom > local.top)
@@ -199,6 +209,7 @@ void CBristleBlendBrush::PaintRegion(const stroke_point* from, const stroke_poin
   const double radius = v->radius;
   const double clump = v->oil_clumpiness;
   const double qx = double(to->x) / 65536.0, qy = double(to->y) / 65536.0;
+  const bool media_on = deformable_media_on();
   auto noise = [&](double u, double w) {
     const int32_t X = BlendTruncate((u + 1.0) * 4.0 * 65536.0 + 0.5) + noise_position_;
     const int32_t Y = noise_position_ + BlendTruncate((w + 1.0) * 4.0 * 65536.0 + 0.5);
@@ -243,6 +254,10 @@ void CBristleBlendBrush::PaintRegion(const stroke_point* from, const stroke_poin
     in.w_to = float(double(bristle_animate(*v, v->opacity_animator, kBlendOpacityInvert,
                                            v->direction_opacity, &at_to, kBlendChannelOpacity)) /
                     65536.0 * wgt);
+    if (media_on) {
+      in.w_from *= b.deformable_opacity;
+      in.w_to *= b.deformable_opacity;
+    }
     EnginePixel base = b.paint_color;
     if (clone_source != nullptr)
       base = apply_colour_variability(bristle_clone_colour(this, clone_source, b.x, b.y));

@@ -13,6 +13,10 @@
 // order; the region only paints each bristle's hairline, so the picture is
 // byte-identical at any thread count. The pick-up after painting reads the
 // picture once the whole point is painted.
+//
+// With the deformable media on, every piece of a cut segment moves the
+// media to the piece's end before it is painted, and each bristle's contact
+// opacity scales its hairline's opacities.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,10 @@
 class CBristleBlendBrush : public CBristleBrush {
  public:
   CBristleBlendBrush(int8_t type_code, engine_context* context);
+
+  // The bristle brush's attach; a stroke into a mask also keeps the mask's
+  // plane, from which the bristles then pick up grey values.
+  void Attach(picture* target, picture* source, stroke_settings* settings) override;
 
   // Loads the bristles: oil values from the variant, the stroke's own
   // place in the noise, per bristle its mix factor, paint load and colours.
@@ -70,6 +78,7 @@ class CBristleBlendBrush : public CBristleBrush {
   int32_t regions_painted_ = 0;
   uint8_t painting_sample_ = 0;
   std::vector<BlendInputs> inputs_;
+  TilePicture* mask_plane_ = nullptr;
 };
 
 // The factory of the brush table: null when the pattern cannot be had.

@@ -129,6 +129,8 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   virtual bool LoadsFromMixerGrid() const { return true; }
   // The renderer contexts of the stroke, renderer_count() of them.
   bristle_paint_context* const* renderer_list() const { return renderer_pointers_.data(); }
+  // The bristle records as the deformable media read and write them.
+  deformable_bristle_fields BristleFields();
 
  private:
   // Per bristle, what the main thread works out before the region.
@@ -141,7 +143,6 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   static void PaintOneBristle(void* user, bristle_paint_context* context, int32_t index,
                               IntRect* dirty);
   void PaintLiquidInk(const stroke_point* to, IntRect* affected);
-  deformable_bristle_fields BristleFields();
 
   BristleSet set_;
   std::vector<bristle_paint_context> renderers_;

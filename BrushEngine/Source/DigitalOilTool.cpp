@@ -47,7 +47,12 @@ OilPoint OilPointOf(const stroke_point* p) {
 }  // namespace
 
 CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
-    : CBitmapBrush(type_code, context) {}
+    : CBitmapBrush(type_code, context) {
+  // Only makes sure the shared tables exist; a failure shows when a wet
+  // brush or layer first asks for them.
+  if (const auto build = bw::seams::current<digital_oil_wet_services>().build_wet_lookup_tables)
+    (void)build();
+}
 
 bool CDigitalOilTool::DrawsDepth() const {
   return classic_stroke_state().model_draws_depth != 0;
@@ -66,16 +71,7 @@ void CDigitalOilTool::Attach(picture* target, picture* source, stroke_settings* 
   straight_started_ = false;
   // Only a stroke into a mask (a channel of kind 2-4) keeps its channel:
   // the brush then paints the mask's bytes instead of the target's colours.
-  mask_plane_ = nullptr;
-  const per_point_services& pp = current_per_point_services();
-  int16_t channel = 0;
-  int8_t kind = 0;
-  if (pp.settings_channel != nullptr && pp.settings_channel(settings, &channel, &kind) &&
-      kind >= 2 && kind <= 4) {
-    void** slot = engine_state().globals.stroke_channel;
-    const auto plane_of = bw::seams::current<paint_target_services>().channel_plane;
-    if (slot != nullptr && *slot != nullptr && plane_of != nullptr) mask_plane_ = plane_of(*slot);
-  }
+  mask_plane_ = stroke_mask_plane(settings);
   const brush_variant* v = engine_current_variant();
   size_ = v != nullptr ? 2.0f * v->radius : 0.0f;
   half_size_ = size_ / 2.0f;

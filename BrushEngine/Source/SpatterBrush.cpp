@@ -297,6 +297,15 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
         // nozzle stands over the canvas.
         const float ex = x + (x - ground_x), ey = y + (y - ground_y);
         const float a = std::min(opacity, 32767.0f);
+        const dab_state* dab = engine_state().dab;
+        if (depth && dab != nullptr && dab->smoothing > 0) {
+          // The sampling pass reads the streak's pixels and writes nothing.
+          IntRect unused = empty_brush_rect();
+          renderer_.result = &renderer_sample_;
+          paint_bristle_segment(&renderer_, x, y, a, colour, ex, ey, a, colour, &unused, true,
+                                false, false);
+          renderer_.result = nullptr;
+        }
         IntRect dirty = empty_brush_rect();
         paint_bristle_segment(&renderer_, x, y, a, colour, ex, ey, a, colour, &dirty, false, depth,
                               false);
@@ -304,7 +313,10 @@ void CSpatterBrush::PaintDroplet(float x, float y, float ground_x, float ground_
         break;
       }
       case kSpatterLiquidInk:
-        if (liquid_ink_layer_ != nullptr && !depth) {
+        // The deposit lays ink and colour together and has no depth form:
+        // it runs in the first pass that is on, so a stroke drawing only
+        // depth still deposits and one drawing both does not deposit twice.
+        if (liquid_ink_layer_ != nullptr && (!depth || !stroke.model_draws_colour)) {
           const QDRect r =
               paint_liquid_ink_dab(liquid_ink_layer_, x, y, size / 2.0f, colour, opacity);
           if (r.right > r.left && r.bottom > r.top)

@@ -4,7 +4,10 @@
 // whose half-angle is the spread. Each droplet lands where its ray meets
 // the canvas and is painted there: a soft disc (2, 18), one pixel (3), a
 // short streak (8) or a liquid-ink droplet (13). Colour and depth are
-// painted in separate passes.
+// painted in separate passes; a streak's depth pass is preceded, while the
+// dab state smooths, by a pass that only samples the streak. A liquid-ink
+// droplet lays its ink and colour in one deposit, once whichever passes
+// are on.
 //
 // Droplets draw from the engine context's generator, in droplet order, on
 // the main thread: the picture does not depend on the thread count.
@@ -33,6 +36,8 @@ class CSpatterBrush : public CBrush {
 
   // One segment's droplets; `rect` receives what they painted.
   void SpatterSegment(const stroke_point* from, const stroke_point* to, bool mirror, IntRect* rect);
+  // What the last sampling pass of a streak read (type code 8).
+  EnginePixel renderer_sample() const { return renderer_sample_; }
 
  private:
   void PaintDroplet(float x, float y, float ground_x, float ground_y, EnginePixel colour,
@@ -42,6 +47,7 @@ class CSpatterBrush : public CBrush {
   bristle_paint_context renderer_{};
   bool has_renderer_ = false;
   EnginePixel bleed_sample_ = 0;
+  EnginePixel renderer_sample_ = 0;
 };
 
 // A soft disc of diameter `size` or one pixel at (x, y), on the plane of

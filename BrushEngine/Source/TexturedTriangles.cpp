@@ -574,6 +574,18 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   return lerp_rgb_float(d, colour, v->resat);
 }
 
+TilePicture* stroke_mask_plane(const stroke_settings* settings) {
+  const per_point_services& pp = current_per_point_services();
+  int16_t channel = 0;
+  int8_t kind = 0;
+  if (pp.settings_channel == nullptr || !pp.settings_channel(settings, &channel, &kind) ||
+      kind < 2 || kind > 4)
+    return nullptr;
+  void** slot = engine_state().globals.stroke_channel;
+  const auto plane_of = bw::seams::current<paint_target_services>().channel_plane;
+  return slot != nullptr && *slot != nullptr && plane_of != nullptr ? plane_of(*slot) : nullptr;
+}
+
 void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
   if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
   engine_painting_state& e = engine_state();

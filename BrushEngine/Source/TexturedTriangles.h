@@ -132,6 +132,12 @@ BW_SEAM_TABLE(per_point_services, evaluate_animator, uses_alternative_sampling, 
 const per_point_services& current_per_point_services();
 void reset_per_point_services_for_tests();
 
+// The one-byte plane of the mask a stroke paints into: the channel its
+// settings name when that channel is a mask (kind 2, 3 or 4), through the
+// current channel entry (host slot 61). Null for any other stroke, or when
+// the channel owner is not installed.
+TilePicture* stroke_mask_plane(const stroke_settings* settings);
+
 // Grows `r` by `box` (an empty box changes nothing).
 void union_int_rect(IntRect* r, const IntRect& box);
 

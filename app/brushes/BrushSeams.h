@@ -211,8 +211,16 @@ struct BrushMenuServices {
   // hierarchical menu and updates the menu bar.
   void (*insert_variant_menu)(int16_t menu, int16_t first,
                               const std::vector<VariantMenuItem>& items) = nullptr;
+  // The method pop-ups' menus (the categories' menu and the submethod
+  // menus), kept as data by the menus area and looked up by id: inserts
+  // menu `id` into the menu list as a hierarchical menu (false when no menu
+  // of that id exists), and takes it out again (nothing when it is not in
+  // the list).
+  bool (*insert_hierarchical_menu)(int16_t id) = nullptr;
+  void (*remove_hierarchical_menu)(int16_t id) = nullptr;
 };
-BW_SEAM_TABLE(BrushMenuServices, insert_variant_menu)
+BW_SEAM_TABLE(BrushMenuServices, insert_variant_menu, insert_hierarchical_menu,
+              remove_hierarchical_menu)
 inline const BrushMenuServices& brush_menu_services() {
   return bw::seams::current<BrushMenuServices>();
 }

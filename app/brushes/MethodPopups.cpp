@@ -44,6 +44,9 @@ struct PopupState {
   bool enabled = true;
   bool submethod_bound = false;
   int16_t submethod_menu = kFirstSubmethodMenu + 1;
+  // The menu the submethod pop-up shows; kPluginSubmethodMenu stands for
+  // the plug-in host's methods menu.
+  int16_t shown_submethod_menu = kFirstSubmethodMenu + 1;
   std::unique_ptr<MethodPopupSources> sources;
 };
 PopupState& state() {
@@ -80,6 +83,24 @@ void record_pen_type(int16_t pen_type) {
 // The submethod menu a category shows in the pop-up.
 int16_t submethod_menu_for(int16_t category) {
   return int16_t(kFirstSubmethodMenu + category);
+}
+
+void insert_menu(int16_t id) {
+  if (auto insert = brush_menu_services().insert_hierarchical_menu) insert(id);
+}
+void remove_menu(int16_t id) {
+  if (auto remove = brush_menu_services().remove_hierarchical_menu) remove(id);
+}
+
+// The submethod pop-up shows `menu` (a submethod menu, inserted into the
+// menu list) or, for the plug-in category, the plug-in host's own menu.
+void show_submethod_menu(int16_t category, int16_t menu) {
+  if (category == kMethodCategoryPlugin) {
+    state().shown_submethod_menu = kPluginSubmethodMenu;
+    return;
+  }
+  state().shown_submethod_menu = menu;
+  insert_menu(menu);
 }
 
 }  // namespace
@@ -173,7 +194,13 @@ void fill_method_menu() {
   set_method_subcategory(0);
   if (!state().submethod_bound) return;
   const int16_t category = state().category;
-  // Category 4 shares the submethods of category 1.
+  // The menu the pop-up showed leaves the list (for category 4 that is
+  // 2151, not the remembered id); the plug-in host's menu is its own.
+  if (state().shown_submethod_menu != kPluginSubmethodMenu)
+    remove_menu(state().shown_submethod_menu);
+  // Category 4 shows the submethods of category 1 and remembers its own id.
+  show_submethod_menu(category,
+                      category == 4 ? submethod_menu_for(1) : submethod_menu_for(category));
   state().submethod_menu = submethod_menu_for(category);
   method_popup_sources().category.SetValue(category);
   apply_method_choice();
@@ -190,6 +217,9 @@ bool set_method_popups_from_pen_type(int16_t pen_type) {
 void refresh_method_popups() {
   if (!state().submethod_bound) return;
   const brush_variant& v = current_brush_variant();
+  if (state().shown_submethod_menu != kPluginSubmethodMenu)
+    remove_menu(state().shown_submethod_menu);
+  show_submethod_menu(state().category, submethod_menu_for(state().category));
   state().submethod_menu = submethod_menu_for(state().category);
   state().enabled =
       (v.dab_type <= 4 && v.stroke_type != 3) || (v.dab_type == 13 && v.brush_source == 5);
@@ -226,11 +256,15 @@ void bind_submethod_popup(bool bound) {
 int16_t submethod_popup_menu_id() {
   return state().submethod_menu;
 }
+int16_t submethod_popup_shown_menu() {
+  return state().shown_submethod_menu;
+}
 
 void method_popup_init(MethodPopupSetup* setup) {
   if (setup == nullptr) return;
   setup->menu_id = kMethodMenu;
   setup->checked_item = int16_t(state().category + 1);
+  insert_menu(kMethodMenu);
 }
 
 void method_submenu_popup_init(MethodPopupSetup* setup) {
@@ -238,6 +272,8 @@ void method_submenu_popup_init(MethodPopupSetup* setup) {
   setup->menu_id = submethod_menu_for(state().category);
   setup->checked_item = int16_t(state().subcategory + 1);
   state().submethod_menu = setup->menu_id;
+  state().shown_submethod_menu = setup->menu_id;
+  insert_menu(setup->menu_id);
 }
 
 void pick_brush_method(int16_t category) {

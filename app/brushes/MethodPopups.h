@@ -71,6 +71,11 @@ int16_t current_brush_mode_code();
 // and the id of the menu it shows.
 void bind_submethod_popup(bool bound);
 int16_t submethod_popup_menu_id();
+// The menu the submethod pop-up shows: 2150 + category, 2151 for category
+// 4 after a pick (it shares category 1's submethods), or
+// kPluginSubmethodMenu for the plug-in host's methods menu. The menus are
+// inserted into and taken out of the menu list through BrushMenuServices.
+int16_t submethod_popup_shown_menu();
 // The set-up of a pop-up: its menu id and the checked item (1-based).
 struct MethodPopupSetup {
   int16_t menu_id = 0;

@@ -7,16 +7,21 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"
+#include "app/brushes/VariantLists.h"
+#include "app/databinding/FixedPoint.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "platform/endian.h"
+#include "rip/FixedMath.h"
 
 namespace {
 
@@ -29,6 +34,12 @@ using Error = VariantScriptError;
 constexpr int16_t kAlertNoCloneSource = 114;
 constexpr int16_t kMissingLibrary = 11;
 constexpr int16_t kMissingVariant = 12;
+// Labels of the described fields (string table 24).
+constexpr int16_t kLabelLibrary = 36;
+constexpr int16_t kLabelCategory = 37;
+constexpr int16_t kLabelVariant = 38;
+constexpr int16_t kLabelMethod = 250;
+constexpr int16_t kLabelPluginMethod = 425;
 // The libraries older scripts (before version 7) name their variants from.
 constexpr const char* kOldLibraries[] = {"Ver 6", "Ver 5", "Ver 4", "Old"};
 
@@ -228,6 +239,18 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
       state->aborted = true;
       return false;
     }
+    // A script played into a scaled destination scales the brush with it:
+    // the size is a logarithm, so the scale adds. The logarithm is taken of
+    // the chosen variant's own radius, so the result does not depend on
+    // whether the size control has caught up with the new variant yet. A
+    // scale that is not positive has no logarithm and leaves the size alone.
+    const float radius = current_brush_variant().radius;
+    if (state->scale_sizes && state->scale_factor > 0 && radius > 0.0f) {
+      const int64_t size = int64_t(fixed_log(truncating_float_to_fixed(double(radius)))) +
+                           int64_t(fixed_log(state->scale_factor));
+      set_brush_size(int32_t(std::clamp<int64_t>(size, INT32_MIN, INT32_MAX)), false);
+      build_brush_dab(true);
+    }
   } else {
     auto ask = brush_application_services().ask_missing_item;
     const bool current = lib == current_library_folder_name();
@@ -250,6 +273,62 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
     }
   }
   return true;
+}
+
+// --- The current brush's differences from its file ---
+
+// Where the difference records go: a stored record stream, or (null) the
+// recording sessions.
+void emit_record(std::vector<uint8_t>* stream, const std::vector<uint8_t>& stored) {
+  if (stream != nullptr)
+    stream->insert(stream->end(), stored.begin(), stored.end());
+  else
+    record_to_sessions(stored);
+}
+
+// The three sinks: 16-bit and 32-bit parameter records of the parameter
+// command `id`, and a record of type `id` holding the text as a counted
+// string.
+void int16_sink(void* stream, int16_t id, int16_t value) {
+  std::vector<uint8_t> payload;
+  append16(&payload, value);
+  emit_record(static_cast<std::vector<uint8_t>*>(stream),
+              with_header(kRecordParameter, id, payload));
+}
+void int32_sink(void* stream, int16_t id, int32_t value) {
+  std::vector<uint8_t> payload(4);
+  StoreBE32(payload.data(), uint32_t(value));
+  emit_record(static_cast<std::vector<uint8_t>*>(stream),
+              with_header(kRecordParameter32, id, payload));
+}
+void text_sink(void* stream, int16_t id, std::string_view text) {
+  std::vector<uint8_t> payload;
+  append_counted(&payload, std::string(text));
+  emit_record(static_cast<std::vector<uint8_t>*>(stream), with_header(id, 0, payload));
+}
+
+// The "variant" record of the current brush, then one record for every
+// setting in which the current variant differs from its file.
+void write_current_brush(std::vector<uint8_t>* stream) {
+  std::vector<uint8_t> stored;
+  write_variant_record(&stored, current_library_folder_name(), current_brush_category_name(),
+                       current_variant_name());
+  emit_record(stream, stored);
+  // The names follow the selector's current item (numbered from 1).
+  const CVariantSelector& selector = get_variant_selector();
+  if (selector.items().empty()) return;
+  const int16_t number =
+      int16_t(std::clamp<int32_t>(current_variant_number(), 1, int32_t(selector.items().size())));
+  set_current_variant_number(number);
+  const auto& cell = selector.items()[size_t(number - 1)];
+  set_current_variant(cell.name, cell.alternate_name);
+  brush_variant saved;
+  if (!open_and_parse_variant(cell.name, &saved)) return;
+  VariantDiffReports reports;
+  reports.report_int = &int16_sink;
+  reports.report_fixed = &int32_sink;
+  reports.report_text = &text_sink;
+  DiffVariantParameters(current_brush_variant(), stream, saved, reports);
 }
 
 void method_chosen(int16_t pen_type) {
@@ -471,13 +550,55 @@ void record_variant_record(const std::string& library, const std::string& catego
 }
 
 void write_current_brush_to_stream(std::vector<uint8_t>* stream) {
-  write_variant_record(stream, current_library_folder_name(), current_brush_category_name(),
-                       current_variant_name());
+  if (stream != nullptr) write_current_brush(stream);
 }
 
 void record_current_brush() {
-  record_variant_record(current_library_folder_name(), current_brush_category_name(),
-                        current_variant_name());
+  write_current_brush(nullptr);
+}
+
+bool describe_variant_script_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  VariantScriptRecord r;
+  if (!decode_variant_script_record(bytes, size, &r)) return false;
+  const auto describe = document_script_services().describe_field;
+  if (describe == nullptr) return true;
+  auto text_field = [&](int16_t label, int32_t at, const std::string& text) {
+    ScriptFieldDescription f;
+    f.kind = kFieldString;
+    f.label = label;
+    f.position = base_position + at;
+    f.size = int32_t(padded_length(text.size()));
+    describe(f);
+    return at + f.size;
+  };
+  switch (r.type) {
+    case kRecordVariant:
+    case kRecordVariantBody: {
+      // The names follow the header, and in "variant_body" their length.
+      int32_t at = r.type == kRecordVariant ? 8 : 10;
+      at = text_field(kLabelLibrary, at, r.library);
+      at = text_field(kLabelCategory, at, r.category);
+      text_field(kLabelVariant, at, r.variant);
+      break;
+    }
+    case kRecordPluginMethod:
+      text_field(kLabelPluginMethod, 8, r.name);
+      break;
+    case kRecordParameter: {
+      ScriptFieldDescription f;
+      f.kind = kFieldInteger16;
+      f.label = kLabelMethod;
+      f.position = base_position + 8;
+      f.size = 2;
+      f.minimum = INT16_MIN;
+      f.maximum = INT16_MAX;
+      describe(f);
+      break;
+    }
+    default:
+      break;  // "restore_current_variant" has no fields
+  }
+  return true;
 }
 
 bool install_embedded_variant(const std::string& library, const std::string& category,

@@ -61,11 +61,19 @@ std::vector<uint8_t> encode_variant_script_record(const VariantScriptRecord& rec
 // Operation 3. The playback context of a script.
 struct VariantScriptPlayback {
   int32_t version = 0;
+  // Set while the script plays into a scaled destination: a chosen
+  // variant's size is multiplied by the scale factor.
   bool scale_sizes = false;
   int32_t scale_factor = 0x10000;  // 16.16
   bool aborted = false;            // set when playback must stop
 };
 bool play_variant_script_record(const uint8_t* bytes, size_t size, VariantScriptPlayback* state);
+
+// Operation 4: describes the names of "variant" and "variant_body", the
+// name of "plugin_method" and the value of "method" of a stored record that
+// starts at stream position `base_position` ("restore_current_variant" has
+// none). False for a malformed record (nothing described).
+bool describe_variant_script_record(const uint8_t* bytes, size_t size, int32_t base_position);
 
 // Writes the variant of a library into the sessions being recorded, or
 // into a stored record stream.
@@ -74,7 +82,10 @@ void record_variant_record(const std::string& library, const std::string& catego
 void write_variant_record(std::vector<uint8_t>* stream, const std::string& library,
                           const std::string& category, const std::string& variant);
 // The current brush into a record stream (a recording starts) or into the
-// sessions (a variant was made current).
+// sessions (a variant was made current): its "variant" record, then one
+// parameter record for every setting in which the current variant differs
+// from its file (16-bit and 32-bit parameter records, or a record of the
+// parameter's own type holding a counted string).
 void write_current_brush_to_stream(std::vector<uint8_t>* stream);
 void record_current_brush();
 

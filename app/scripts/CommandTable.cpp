@@ -277,7 +277,7 @@ bool variant_handler(int16_t op, record_stream* stream, ScriptRecordHeader* head
     if (!next) next = [](std::string*) { return false; };
     return fail_line(line, parse_variant_script_line(line->line, next, record));
   };
-  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
     if (op == kScriptPrint) {
       std::vector<std::string> lines;
       if (!print_variant_script_record(bytes.data(), bytes.size(), &lines)) return false;
@@ -285,10 +285,17 @@ bool variant_handler(int16_t op, record_stream* stream, ScriptRecordHeader* head
       return true;
     }
     if (op == kScriptPlay) {
+      // The current playback's context: its script version, and while its
+      // coordinate mapping is on, the horizontal scale scales brush sizes.
       VariantScriptPlayback& state = family_script_state().variant_playback;
+      const PlaybackState* playback = player_state().current_playback;
+      state.version = current_script_version();
+      state.scale_sizes = playback != nullptr && playback->map_coordinates != 0;
+      state.scale_factor = playback != nullptr ? playback->scale_h : 0x10000;
+      state.aborted = false;
       return play_variant_script_record(bytes.data(), bytes.size(), &state) && !state.aborted;
     }
-    return true;  // no labelled fields
+    return describe_variant_script_record(bytes.data(), bytes.size(), start);
   };
   return run_family_operation(op, stream, header, context, parse, stored);
 }

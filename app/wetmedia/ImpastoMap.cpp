@@ -5,16 +5,35 @@
 #include <cstring>
 #include <new>
 
+#include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "rip/SubpixelSampling.h"
 
 bool ImpastoMap::rebuild_map() {
   if (compute_map()) return true;
   show_document_alert(kAlertOutOfMemory);
   return false;
+}
+
+void ImpastoMap::sample_reflection(int32_t u, int32_t v, int16_t rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 0;
+  // (CEmap has a member called picture: the class needs its full name.)
+  const ::picture* source = picture_globals().clone_source;
+  if (source == nullptr || source->width <= 0 || source->height <= 0) return;
+  // u / 8192 of the width in 16.16 is u x width x 8.
+  auto fixed = [](int32_t fraction, int16_t size) {
+    return int32_t(std::clamp<int64_t>(int64_t(fraction) * size * 8, INT32_MIN, INT32_MAX));
+  };
+  const SampleLayer layer = sample_layer_of(source);
+  const uint32_t c =
+      sample_layer_bilinear(&layer, fixed(u, source->width), fixed(v, source->height));
+  rgb[0] = int16_t((c >> 16) & 0xFF);
+  rgb[1] = int16_t((c >> 8) & 0xFF);
+  rgb[2] = int16_t(c & 0xFF);
 }
 
 bool ensure_depth_plane(picture* p) {

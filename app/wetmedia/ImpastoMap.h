@@ -32,6 +32,9 @@ struct ImpastoMap : public Renderer::CEmap {
 
   // compute_map; shows alert 11 and keeps the previous table when it fails.
   bool rebuild_map() override;
+  // The clone source reflected at (u, v), each in 1/8192 of its size, read
+  // bilinearly; black when there is no clone source.
+  void sample_reflection(int32_t u, int32_t v, int16_t rgb[3]) override;
 
   // The lighting dialog's state; only meaningful while it is open.
   int32_t exposure_slider_start = 92682;  // 16.16, the square root of 2

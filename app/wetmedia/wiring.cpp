@@ -1,5 +1,6 @@
 #include "app/wetmedia/wiring.h"
 
+#include "BrushEngine/Source/DigitalOilTool.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -69,6 +70,10 @@ void install_wetmedia_services() {
   wet.ensure_impasto_map = &ensure_impasto_map;
   wet.impasto_lighting = &ImpastoLighting;
   bw::seams::install(wet);
+
+  digital_oil_wet_services oil;
+  oil.build_wet_lookup_tables = &build_wet_lookup_tables;
+  bw::seams::install(oil);
 
   DisplayWetMediaServices display = bw::seams::current<DisplayWetMediaServices>();
   display.lighting_map = &canvas_lighting_map;

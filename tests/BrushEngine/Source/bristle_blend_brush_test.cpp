@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
 #include "bristle_model_fixture.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
@@ -115,6 +117,84 @@ TEST_F(BristleBlendTest, PaintsTheSamePictureAtAnyThreadCount) {
     painted += pictures[0][i] != 0x00FFFFFFu && pictures[0][i] != 0x000040C0u;
   EXPECT_GT(painted, 500u);
   EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// With the deformable media on, the pieces of a cut segment move the media
+// and the bent bristles paint: another picture than the rigid layout's, the
+// same at one and at four threads.
+TEST_F(BristleBlendTest, DeformableBristlesPaintThePiecesTheSameAtAnyThreadCount) {
+  v().radius = 20.0f;
+  v().feature_size = 1.0f;
+  v().boost = 1.0f;
+  v().oil_blend = 0.5f;
+  use_bristle_teams_always_for_tests(true);
+  const int kept = omp_get_max_threads();
+  auto paint = [&](int threads, bool deformable) {
+    omp_set_num_threads(threads);
+    Fill(0x00FFFFFFu);
+    v().behavior_flags = deformable ? 0x400000u : 0u;
+    context_.random->Reseed(4711);
+    CBristleBlendBrush brush(19, &context_);
+    EXPECT_TRUE(brush.LoadBristlePattern());
+    Start(brush, 60.0f, 100.0f);
+    EXPECT_EQ(brush.media() != nullptr, deformable);
+    stroke_point previous = Point(60.0f, 100.0f);
+    for (int i = 1; i < 10; ++i) {
+      const stroke_point p = Point(60.0f + 30.0f * float(i), 100.0f);  // three pieces each
+      brush.PaintSegment(&previous, &p, 0, 0, 0);
+      previous = p;
+    }
+    IntRect end{};
+    brush.EndStroke(&end);
+    return Picture();
+  };
+  const std::vector<uint32_t> rigid = paint(1, false);
+  const std::vector<uint32_t> one = paint(1, true);
+  const std::vector<uint32_t> four = paint(4, true);
+  omp_set_num_threads(kept);
+  use_bristle_teams_always_for_tests(false);
+  size_t painted = 0, unlike_rigid = 0;
+  for (size_t i = 0; i < one.size(); ++i) {
+    painted += one[i] != 0x00FFFFFFu;
+    unlike_rigid += one[i] != rigid[i];
+  }
+  EXPECT_GT(painted, 500u);
+  EXPECT_GT(unlike_rigid, 0u);
+  EXPECT_EQ(one, four);
+}
+
+// A stroke into a mask (a channel of kind 2-4) picks up the mask's grey,
+// opaque, not the layer's colours.
+TEST_F(BristleBlendTest, MaskStrokesPickUpTheMaskGrey) {
+  static TilePicture* mask = nullptr;
+  mask = CreateTilePicture(125, 300, int32_t(0x60606060), kPixelARGB, 0, 0);  // 500 bytes across
+  ASSERT_NE(mask, nullptr);
+  Fill(0x00C02010u);
+  int marker = 0;
+  for (const bool into_mask : {false, true}) {
+    channel_entry_ = into_mask ? &marker : nullptr;
+    paint_target_services targets;
+    targets.channel_plane = [](const void*) { return mask; };
+    bw::seams::install(targets);
+    per_point_services pp;
+    pp.settings_channel = [](const stroke_settings*, int16_t* channel, int8_t* kind) {
+      *channel = 1;
+      *kind = 3;
+      return true;
+    };
+    bw::seams::install(pp);
+    CBristleBlendBrush brush(19, &context_);
+    ASSERT_TRUE(brush.LoadBristlePattern());
+    Start(brush, 100.0f, 100.0f);
+    const EnginePixel expected = into_mask ? 0xFF606060u : 0xFFC02010u;
+    for (int32_t i = 0; i < brush.set().bristle_count; ++i)
+      ASSERT_EQ(brush.set().bristles[size_t(i)].carried_color, expected) << into_mask;
+    IntRect end{};
+    brush.EndStroke(&end);
+  }
+  bw::seams::install(paint_target_services{});
+  bw::seams::install(per_point_services{});
+  FreeTilePicture(mask);
 }
 
 TEST_F(BristleBlendTest, DirtyModeHandsTheBristleColoursToTheMixer) {

@@ -1,11 +1,13 @@
 #include "BrushEngine/Source/SpatterBrush.h"
 
+#include <bit>
 #include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/ClassicStroke.h"
 #include "bristle_model_fixture.h"
 #include "platform/seams.h"
 #include "rip/Random.h"
@@ -130,6 +132,66 @@ TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
     if (s.plane == Colour()) saved.insert({s.column, s.row});
   EXPECT_GT(painted.size(), 1u);
   for (const auto& t : painted) EXPECT_TRUE(saved.count(t)) << t.first << "," << t.second;
+}
+
+// Before a streak's depth pass a smoothing dab state samples the streak:
+// the sample holds the picture's colour, and the picture is the same as
+// without the sampling pass.
+TEST_F(SpatterBrushTest, SmoothedStreaksSampleBeforeTheirDepthPass) {
+  const std::vector<uint32_t> teal(500, 0x00208080u);
+  for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, teal.data()));
+  dab_stroke_state& stroke = classic_stroke_state();
+  stroke.model_draws_depth = 1;
+  stroke.model_draws_colour = 0;
+  std::vector<std::vector<uint32_t>> depths;
+  for (const int32_t smoothing : {0, 0x8000}) {
+    host_.dab.smoothing = smoothing;
+    CSpatterBrush brush(8, &context_);
+    context_.random->Reseed(5);
+    Spatter(brush);
+    EXPECT_EQ(brush.renderer_sample(), smoothing > 0 ? 0x00208080u : 0u);
+    std::vector<uint32_t> depth(size_t(500) * 300);
+    for (int16_t y = 0; y < 300; ++y)
+      GetPictureRow(Depth(), y, 0, 500, depth.data() + size_t(y) * 500);
+    depths.push_back(depth);
+    IntRect end;
+    brush.EndStroke(&end);
+  }
+  host_.dab.smoothing = 0;
+  stroke.model_draws_depth = 0;
+  stroke.model_draws_colour = 1;
+  EXPECT_EQ(depths[0], depths[1]);
+}
+
+// A liquid-ink droplet deposits once, whichever passes the stroke draws:
+// depth only, colour only and both leave the same ink.
+TEST_F(SpatterBrushTest, LiquidInkDropletsDepositOnceInWhicheverPassIsOn) {
+  layer_->kind = kFloaterLiquidInk;
+  v().liquid_ink_type = 2;
+  v().volume = 1.0f;
+  dab_stroke_state& stroke = classic_stroke_state();
+  std::vector<std::vector<uint32_t>> inks;
+  for (const auto& [colour, depth] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    stroke.model_draws_colour = uint8_t(colour);
+    stroke.model_draws_depth = uint8_t(depth);
+    CSpatterBrush brush(13, &context_);
+    context_.random->Reseed(5);
+    Spatter(brush);
+    std::vector<uint32_t> ink(size_t(500) * 300);
+    for (int16_t y = 0; y < 300; ++y)
+      GetPictureRow(Depth(), y, 0, 500, ink.data() + size_t(y) * 500);
+    inks.push_back(ink);
+  }
+  stroke.model_draws_colour = 1;
+  stroke.model_draws_depth = 0;
+  size_t inked = 0;
+  for (uint32_t word : inks[0]) inked += std::bit_cast<float>(word) > -0.5f;
+  EXPECT_GT(inked, 10u);
+  EXPECT_EQ(inks[1], inks[0]);
+  EXPECT_EQ(inks[2], inks[0]);
 }
 
 TEST(SpatterFactory, IsInstalled) {

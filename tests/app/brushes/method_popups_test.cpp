@@ -139,6 +139,41 @@ TEST_F(MethodPopups, PickingSetsThePenTypeAndRecordsIt) {
   EXPECT_EQ(setup.checked_item, 5);
 }
 
+// The menus the pop-ups show go into the menu list and leave it again: the
+// list holds the categories' menu and the one submethod menu shown, never
+// the plug-in host's own menu.
+std::set<int16_t> menu_list;
+
+TEST_F(MethodPopups, TheShownMenusAreInTheMenuList) {
+  menu_list.clear();
+  BrushMenuServices menus;
+  menus.insert_hierarchical_menu = [](int16_t id) { return menu_list.insert(id), true; };
+  menus.remove_hierarchical_menu = [](int16_t id) { menu_list.erase(id); };
+  bw::seams::install(menus);
+  MethodPopupSetup setup;
+  method_popup_init(&setup);
+  method_submenu_popup_init(&setup);
+  EXPECT_EQ(menu_list, (std::set<int16_t>{192, 2151}));
+  const struct {
+    int16_t category, shown;
+    std::set<int16_t> list;
+  } picks[] = {{3, 2153, {192, 2153}},
+               {4, 2151, {192, 2151}},  // category 1's submethods
+               {9, kPluginSubmethodMenu, {192}},
+               {6, 2156, {192, 2156}}};
+  for (const auto& p : picks) {
+    pick_brush_method(p.category);
+    EXPECT_EQ(submethod_popup_shown_menu(), p.shown) << p.category;
+    EXPECT_EQ(submethod_popup_menu_id(), 2150 + p.category);
+    EXPECT_EQ(menu_list, p.list) << p.category;
+  }
+  v().pen_type = 2;  // out of the plug-in category again
+  sync_method_popups();
+  ASSERT_NE(method_category(), kMethodCategoryPlugin);
+  EXPECT_EQ(menu_list, (std::set<int16_t>{192, int16_t(2150 + method_category())}));
+  bw::seams::install(BrushMenuServices{});
+}
+
 TEST_F(MethodPopups, WithoutABoundPopupPickingOnlyResetsTheSubmethod) {
   bind_submethod_popup(false);
   v().pen_type = 26;

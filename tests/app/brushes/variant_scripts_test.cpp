@@ -8,12 +8,16 @@
 #include <fstream>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantComparison.h"
+#include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantXml.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "brush_tree.h"
 #include "platform/endian.h"
 
@@ -191,6 +195,13 @@ class VariantPlayback : public BrushTree {
     r.variant = var;
     return r;
   }
+  // Gives "Flat" a definition of that radius in the user location.
+  void WriteUserFlat(float radius) {
+    brush_variant file = current_brush_variant();
+    file.radius = radius;
+    std::filesystem::create_directories(user / "Lib" / "Pens");
+    ASSERT_TRUE(WriteVariantXml(&file, (user / "Lib" / "Pens" / "Flat.xml").string()));
+  }
   brush_variant saved_;
 };
 
@@ -259,6 +270,133 @@ TEST_F(VariantPlayback, AnEmbeddedOlderRecordBecomesTheUsersVariantFile) {
   body.resize(kLegacyVariantRecordSize - 1);
   EXPECT_FALSE(install_embedded_variant("New Lib", "Inks", "Short", body));
   EXPECT_FALSE(std::filesystem::exists(user / "New Lib" / "Inks" / "Short.xml"));
+}
+
+// A played "variant" into a scaled destination multiplies the chosen
+// variant's size by the scale; a scale that is not positive leaves it.
+TEST_F(VariantPlayback, ScaledPlaybackScalesTheChosenVariantsSize) {
+  VariantScriptPlayback state;
+  state.version = 7;
+  ASSERT_TRUE(play(variant("Lib", "Pens", "Flat"), &state));
+  WriteUserFlat(12.0f);
+  ASSERT_TRUE(play(variant("Lib", "Pens", "Flat"), &state));
+  const float plain = current_brush_variant().radius;
+  ASSERT_NEAR(plain, 12.0f, 0.01f);
+  struct {
+    int32_t scale;
+    float factor;
+  } cases[] = {{0x20000, 2.0f}, {0x8000, 0.5f}, {0, 1.0f}, {-0x10000, 1.0f}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(play(variant("Lib", "Pens", "Flat"), &state));
+    state.scale_sizes = true;
+    state.scale_factor = c.scale;
+    ASSERT_TRUE(play(variant("Lib", "Pens", "Flat"), &state)) << c.scale;
+    state.scale_sizes = false;
+    EXPECT_NEAR(current_brush_variant().radius, plain * c.factor, 0.02f * plain) << c.scale;
+  }
+}
+
+std::vector<ScriptFieldDescription> described;
+
+// The records of a stream, each as (type, flags, payload).
+struct StreamRecord {
+  int16_t type, flags;
+  std::vector<uint8_t> payload;
+};
+std::vector<StreamRecord> split(const std::vector<uint8_t>& stream) {
+  std::vector<StreamRecord> out;
+  for (size_t at = 0; at + 8 <= stream.size();) {
+    const uint32_t total = bw::platform::LoadBE32(&stream[at + 4]);
+    EXPECT_GE(total, 8u);
+    if (total < 8 || at + total > stream.size()) break;
+    out.push_back(
+        {int16_t(bw::platform::LoadBE16(&stream[at])),
+         int16_t(bw::platform::LoadBE16(&stream[at + 2])),
+         {stream.begin() + std::ptrdiff_t(at + 8), stream.begin() + std::ptrdiff_t(at + total)}});
+    at += total;
+  }
+  return out;
+}
+
+// The current brush goes into a script as its "variant" record and one
+// record per setting that differs from the variant's file; a brush as its
+// file says writes the "variant" record alone.
+TEST_F(VariantPlayback, TheCurrentBrushIsWrittenWithItsDifferencesFromItsFile) {
+  VariantScriptPlayback state;
+  state.version = 7;
+  ASSERT_TRUE(play(variant("Lib", "Pens", "Flat"), &state));
+  WriteUserFlat(10.0f);
+  ASSERT_TRUE(play(variant("Lib", "Pens", "Flat"), &state));
+
+  std::vector<uint8_t> stream;
+  write_current_brush_to_stream(&stream);
+  std::vector<StreamRecord> records = split(stream);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].type, kRecordVariant);
+
+  current_brush_variant().radius = 20.0f;
+  stream.clear();
+  write_current_brush_to_stream(&stream);
+  records = split(stream);
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records[0].type, kRecordVariant);
+  // The size's own record among the parameter records that follow.
+  size_t sizes = 0;
+  for (size_t i = 1; i < records.size(); ++i) {
+    EXPECT_TRUE(records[i].type == kRecordParameter32 || records[i].type == kRecordParameter)
+        << records[i].type;
+    if (records[i].type != kRecordParameter32 || records[i].flags != 105) continue;
+    ++sizes;
+    ASSERT_EQ(records[i].payload.size(), 4u);
+    EXPECT_EQ(int32_t(bw::platform::LoadBE32(records[i].payload.data())), 20 << 16);
+  }
+  EXPECT_EQ(sizes, 1u);
+  // Each record reads back through its own command's parser.
+  std::vector<std::string> lines;
+  EXPECT_TRUE(print_variant_script_record(stream.data(), 8 + records[0].payload.size(), &lines));
+}
+
+// Operation 4 lists the names under their labels at their stream positions.
+TEST(VariantScriptRecords, DescribeListsTheNamesAndTheMethod) {
+  DocumentScriptServices services;
+  services.describe_field = [](const ScriptFieldDescription& f) { described.push_back(f); };
+  bw::seams::install(services);
+  VariantScriptRecord r;
+  r.type = kRecordVariantBody;
+  r.library = "Lib";     // 4 bytes padded
+  r.category = "Pens2";  // 6
+  r.variant = "Flat";    // 6 (5 + pad)
+  r.body = {1, 2, 3};
+  std::vector<uint8_t> stored = encode_variant_script_record(r);
+  described.clear();
+  ASSERT_TRUE(describe_variant_script_record(stored.data(), stored.size(), 100));
+  ASSERT_EQ(described.size(), 3u);
+  const int32_t positions[] = {110, 114, 120}, labels[] = {36, 37, 38}, sizes[] = {4, 6, 6};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(described[i].kind, kFieldString);
+    EXPECT_EQ(described[i].label, labels[i]);
+    EXPECT_EQ(described[i].position, positions[i]);
+    EXPECT_EQ(described[i].size, sizes[i]);
+  }
+  r = VariantScriptRecord{};
+  r.type = kRecordParameter;
+  r.value = 26;
+  stored = encode_variant_script_record(r);
+  described.clear();
+  ASSERT_TRUE(describe_variant_script_record(stored.data(), stored.size(), 0));
+  ASSERT_EQ(described.size(), 1u);
+  EXPECT_EQ(described[0].label, 250);
+  EXPECT_EQ(described[0].position, 8);
+  // Nothing for a record without fields; false for a broken one.
+  r = VariantScriptRecord{};
+  r.type = kRecordRestoreCurrentVariant;
+  stored = encode_variant_script_record(r);
+  described.clear();
+  EXPECT_TRUE(describe_variant_script_record(stored.data(), stored.size(), 0));
+  EXPECT_TRUE(described.empty());
+  stored.pop_back();
+  EXPECT_FALSE(describe_variant_script_record(stored.data(), stored.size(), 0));
+  bw::seams::install(DocumentScriptServices{});
 }
 
 }  // namespace

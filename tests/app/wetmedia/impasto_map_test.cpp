@@ -117,4 +117,24 @@ TEST_F(ImpastoMapTest, EnsureGivesTheCanvasAMapAndAFlatDepthPlane) {
   wet.delete_emap(copy);
 }
 
+// The map reflects the clone source, read where (u, v) falls in it; with no
+// clone source it reflects black.
+TEST_F(ImpastoMapTest, ReflectionSamplesTheCloneSource) {
+  canvas* d = Doc(20, 30, 0x336699);
+  ASSERT_NE(d, nullptr);
+  ImpastoMap map;
+  int16_t rgb[3] = {1, 1, 1};
+  picture_globals().clone_source = nullptr;
+  map.sample_reflection(4096, 4096, rgb);
+  EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0);
+  picture_globals().clone_source = d;
+  for (const auto& [u, v] : {std::pair{0, 0}, std::pair{4096, 4096}, std::pair{8191, 8191}}) {
+    map.sample_reflection(u, v, rgb);
+    EXPECT_EQ(rgb[0], 0x33) << u;
+    EXPECT_EQ(rgb[1], 0x66) << u;
+    EXPECT_EQ(rgb[2], 0x99) << u;
+  }
+  picture_globals().clone_source = nullptr;
+}
+
 }  // namespace
