@@ -47,6 +47,8 @@ void set_clone_jitter_time(int32_t value);
 void set_use_clone_color(int32_t value);
 void toggle_use_clone_color();
 void set_color_variability_type(int16_t type);
+// The same without the record: the control sync shows the variant's type.
+void apply_color_variability_type(int16_t type, bool record);
 // stroke-type Multi (17) or Rake (37) on or off, with its follow-up.
 void set_multiple_bristles(bool on);
 void set_new_brush_model(bool on);

@@ -10,11 +10,14 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
+#include "app/brushes/BrushControlSync.h"
 #include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
 #include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerAttributes.h"
@@ -98,6 +101,7 @@ void reset_brush_controls_for_tests() {
   brush_control_state() = BrushControlState{};
   reset_brush_control_members_for_tests();
   reset_brush_dab_type_controls_for_tests();
+  reset_brush_control_sync_for_tests();
 }
 
 int32_t cell_from_field(float field) {
@@ -183,6 +187,13 @@ void load_engine_params_from_variant() {
                                         v.max_x_squeeze,    v.squeeze_log,   v.transition_start,
                                         v.transition_finish};
   for (int i = 0; i < kSqueezeCells; ++i) s.squeeze_values[i] = cell_from_field(squeeze[i]);
+  refresh_watercolor_control_values();
+  refresh_wet_fringe_control_values();
+  refresh_well_control_values();
+  refresh_impasto_control_values();
+  refresh_mouse_control_values();
+  refresh_airbrush_control_values();
+  refresh_ink_and_randomness_control_values();
 
   SelectDabMethod();
   select_brush_model_for_dab_type();

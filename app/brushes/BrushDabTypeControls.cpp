@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
@@ -182,7 +183,7 @@ void set_dab_type_body(int16_t dab_type) {
   for (int16_t item = 2; item <= 4; ++item) dt_menu_item(kBrushMenuStrokeType, item, !model);
   enable_for_dab_type(v);
   adjust_brush_source(v);
-  if (auto f = brush_control_services().update_impasto_draw_to) f();
+  update_impasto_draw_to_availability();
   select_brush_model_for_dab_type();
   refresh_method_popups();
   if (build_brush_if_needed(true) <= 0) {
