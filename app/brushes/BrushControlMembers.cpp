@@ -6,11 +6,13 @@
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushWetControls.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
@@ -568,6 +570,7 @@ void set_value_member(const ValueMember& m, int32_t v) {
     case E::kCubic: {
       *m.cell() = v;
       *m.count() = rounded_count(v);
+      if (m.effect == E::kCubic) engine_stroke_path().cubic_intermediates = *m.count();
       cm_set_source_value(m.source, *m.count());
       return;
     }
@@ -833,6 +836,7 @@ void live_set_value_member(const ValueMember& m) {
     case E::kCount:
     case E::kCubic:
       *m.count() = rounded_count(cell);
+      if (m.effect == E::kCubic) engine_stroke_path().cubic_intermediates = *m.count();
       if (auto f = document_application_services().set_data_source_value)
         f(m.source, *m.count(), true);
       return;
@@ -1049,6 +1053,32 @@ bool run_brush_control_member_command(const std::string& name, int32_t value, in
   if (run_brush_media_command(name, value)) return true;
   if (run_brush_dab_type_command(name, value)) return true;
   return run_brush_expression_command(name, value);
+}
+
+// --- Menu and keyboard commands ---
+
+int32_t brush_opacity_or_grain(bool grain) {
+  using namespace control_members;
+  if (const brush_variant* sub = cm_substituted_variant())
+    return cell_from_field(grain ? sub->grain : sub->opacity);
+  return grain ? cm_state().grain : cm_state().opacity;
+}
+
+void set_brush_opacity_or_grain_from_menu(bool grain, int32_t value) {
+  using namespace control_members;
+  const int16_t substituted = cm_substituted_variant() != nullptr ? 1 : 0;
+  run_brush_control_member_command(grain ? "Set Brush Grain" : "Set Brush Opacity", value,
+                                   substituted);
+}
+
+void set_brush_opacity_percent(int16_t percent) {
+  // A 16.16 ratio percent / 100, truncated.
+  set_brush_opacity_or_grain_from_menu(false, int32_t(int64_t(percent) * 65536 / 100));
+}
+
+void step_brush_opacity_or_grain(bool grain, int32_t delta) {
+  const int64_t next = int64_t(brush_opacity_or_grain(grain)) + delta;
+  set_brush_opacity_or_grain_from_menu(grain, int32_t(std::clamp<int64_t>(next, 0, 65536)));
 }
 
 // --- Align to path ---

@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControlSync.h"
@@ -102,6 +103,7 @@ void reset_brush_controls_for_tests() {
   reset_brush_control_members_for_tests();
   reset_brush_dab_type_controls_for_tests();
   reset_brush_control_sync_for_tests();
+  reset_engine_stroke_path_for_tests();
 }
 
 int32_t cell_from_field(float field) {
@@ -134,6 +136,7 @@ void load_engine_params_from_variant() {
   s.clone_jitter_time = int32_t(uint32_t(uint16_t(v.clone_jitter_time_threshold)) << 16);
   s.bristle_number = int32_t(uint32_t(uint16_t(v.njitter)) << 16);
   s.cubic_intermediates = int32_t(uint32_t(uint16_t(v.ncubicintermediates)) << 16);
+  engine_stroke_path().cubic_intermediates = v.ncubicintermediates;
 
   s.feature_size = cell_from_field(v.feature_size);
   s.min_feature_size = cell_from_field(v.min_feature_size);

@@ -5,10 +5,12 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/MultiColorLoading.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
@@ -299,6 +301,8 @@ void set_stroke_type(int16_t code) {
   d::dt_enable(!is_palette_knife_dab_type(v), {81});
   d::dt_enable(v.dab_type != 1 && !model && not_hose, {82});
   d::dt_enable(!model && not_hose, {44, 325});
+  d::dt_enable(!model && not_hose && multi_color_loading_available(v, mode),
+               {kSourceMultiColorLoading});
   d::dt_enable(not_hose && v.dab_type != 11, {174, 175, 79});
   d::dt_enable(not_hose && v.dab_type != 11 && v.resat_animator == d::kDirection, {39});
   d::dt_enable(!not_hose, {236, 238, 240});

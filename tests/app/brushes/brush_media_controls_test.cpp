@@ -14,9 +14,11 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -622,6 +624,64 @@ TEST_F(BrushMediaControls, SubstitutionOpacityReachesOnlyTheSubstitutedVariant) 
   EXPECT_EQ(eraser.opacity, 0.5f);
   EXPECT_EQ(V().opacity, 1.0f);
   seen().substituted = nullptr;
+}
+
+}  // namespace mediatest
+
+namespace mediatest {
+
+// --- What issue-51 left: engine count, 394, menu stepping, layer changes ---
+
+TEST_F(BrushMediaControls, CubicIntermediatesReachTheEngine) {
+  V().ncubicintermediates = 7;
+  load_engine_params_from_variant();
+  EXPECT_EQ(engine_stroke_path().cubic_intermediates, 7);
+  const BrushControlCommand* c = find_brush_control_command(int16_t(111));
+  ASSERT_NE(c, nullptr);
+  c->play(294912, {});
+  EXPECT_EQ(engine_stroke_path().cubic_intermediates, 5);
+  S().cubic_intermediates = 4 * 65536;
+  ASSERT_TRUE(live_set_brush_control(111));
+  EXPECT_EQ(engine_stroke_path().cubic_intermediates, 4);
+}
+
+TEST_F(BrushMediaControls, StrokeTypeEnablesMultiColourLoading) {
+  V().dab_type = 0;
+  V().behavior_flags = 0x40;
+  set_stroke_type(0);
+  EXPECT_TRUE(seen().enabled.at(kSourceMultiColorLoading));
+  V().resat = 1.0f;  // full resaturation loads one colour
+  set_stroke_type(0);
+  EXPECT_FALSE(seen().enabled.at(kSourceMultiColorLoading));
+  V().resat = 0.5f;
+  set_stroke_type(3);
+  EXPECT_FALSE(seen().enabled.at(kSourceMultiColorLoading));
+}
+
+TEST_F(BrushMediaControls, MenuStepsOpacityAndGrain) {
+  set_brush_opacity_percent(50);
+  EXPECT_EQ(S().opacity, 32768);
+  step_brush_opacity_or_grain(false, 6554 * 10);
+  EXPECT_EQ(S().opacity, 65536);  // clamped
+  EXPECT_EQ(seen().records.back(), R32(2, 65536));
+  // With a substituted tool the step starts from its value and goes to it.
+  brush_variant eraser{};
+  eraser.radius = 3.0f;
+  eraser.opacity = 0.25f;
+  seen().substituted = &eraser;
+  step_brush_opacity_or_grain(false, 16384);
+  EXPECT_EQ(eraser.opacity, 0.5f);
+  EXPECT_EQ(S().opacity, 65536);
+  seen().substituted = nullptr;
+}
+
+TEST_F(BrushMediaControls, LayerChangesSwitchAlignToPathOff) {
+  toggle_align_to_path();
+  ASSERT_TRUE(is_align_to_path_on());
+  align_to_path_after_layer_change(true);
+  EXPECT_TRUE(is_align_to_path_on());
+  align_to_path_after_layer_change(false);
+  EXPECT_FALSE(is_align_to_path_on());
 }
 
 }  // namespace mediatest
