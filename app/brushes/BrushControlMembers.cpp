@@ -3,12 +3,16 @@
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
+#include "app/brushes/BrushMediaControls.h"
+#include "app/brushes/BrushWetControls.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
@@ -47,7 +51,12 @@ constexpr int16_t kNewBrushModel = 37;
 constexpr int16_t kColorVariabilityType = 108;
 constexpr int16_t kCubicIntermediates = 111;
 constexpr int16_t kDeformableBrush = 179;
-constexpr int16_t kFirstDirection = 152;  // direction-angle .. direction-volume
+constexpr int16_t kFirstDirection = 152;
+constexpr int16_t kTwoDimensionalWellIndex = 84;
+constexpr int16_t kMultiColorLoadingIndex = 166;
+constexpr int16_t kImpastoDrawTo = 119;
+constexpr int16_t kImpastoDepthMethod = 120;
+constexpr int16_t kLiquidInkType = 133;  // direction-angle .. direction-volume
 
 constexpr uint32_t kRandomGrainLookup = 0x4;
 constexpr uint32_t kRandomCloneLookup = 0x10;
@@ -121,17 +130,28 @@ int32_t cm_saturate(int64_t v) {
 // --- 32-bit value members ---
 
 enum class Effect : int8_t {
-  kSpacing,       // commit publishes again instead of building
-  kBristle,       // setter runs the commit, with a dab build
-  kBristleScale,  // the same, without the preview notice and ghost
-  kOpacity,       // substituted-tool variant; commit sets the dab opacity
-  kGrain,         // the same for the grain
-  kFraction,      // commit records and publishes; no build
-  kFeature,       // kFraction with the brush-model reset
-  kColour,        // hue, saturation and value variability
-  kDeformable,    // deformable amounts: reset while the switch counts
-  kCount,         // a whole count kept in a 16-bit field
-  kCubic,         // the cubic-intermediates count
+  kSpacing,        // commit publishes again instead of building
+  kBristle,        // setter runs the commit, with a dab build
+  kBristleScale,   // the same, without the preview notice and ghost
+  kOpacity,        // substituted-tool variant; commit sets the dab opacity
+  kGrain,          // the same for the grain
+  kFraction,       // commit records and publishes; no build
+  kFeature,        // kFraction with the brush-model reset
+  kColour,         // hue, saturation and value variability
+  kDeformable,     // deformable amounts: reset while the switch counts
+  kCount,          // a whole count kept in a 16-bit field
+  kCubic,          // the cubic-intermediates count
+  kWetFringe,      // a change redraws the document
+  kPostDiffuse,    // a whole count of passes kept in a 16-bit field
+  kDryout,         // the taper switch and distance from a logarithm
+  kMouseTilt,      // radians in the cell, a fraction of a right angle in the field
+  kMouseBearing,   // radians in the cell, a fraction of a full turn in the field
+  kMouseStandIn,   // kFraction, handed on to the stroke input
+  kCellOnly,       // no variant field
+  kQuiet,          // the commit publishes nothing; playback publishes twice
+  kBristleRandom,  // setter and commit reset the brush model
+  kImpastoDepth,   // kFraction with the engine's depth copies
+  kImpastoSmooth,  // kFraction with the engine's smoothing copies
 };
 
 struct ValueMember {
@@ -234,6 +254,82 @@ const ValueMember kValueMembers[] = {
      E::kDeformable, BW_FIELD(dm_friction), BW_CELL(deformable[5]), nullptr},
     {"height_min_slider", 186, F::kFraction, 54, 655, 65536, 655, 0, 439, "Set Brush DM Height Min",
      E::kDeformable, BW_FIELD(dm_height_min), BW_CELL(deformable[6]), nullptr},
+    // Wet paint.
+    {"wetness_slider", 142, F::kWhole, 494, 0, 65536000, 0, 1, 90, "Set Brush Wetness",
+     E::kFraction, BW_FIELD(wetness), BW_CELL(wetness), nullptr},
+    {"pickup_slider", 143, F::kFraction, 495, 0, 65536, 0, 0, 76, "Set Brush Pickup", E::kFraction,
+     BW_FIELD(pickup), BW_CELL(pickup), nullptr},
+    {"dry_rate_slider", 144, F::kFraction, 496, 0, 65536, 0, 0, 45, "Set Brush Dry Rate",
+     E::kFraction, BW_FIELD(dry_rate), BW_CELL(dry_rate), nullptr},
+    {"evaporation_threshold_slider", 145, F::kFraction, 497, 0, 65536, 0, 0, 46,
+     "Set Brush Evaporation Threshold", E::kFraction, BW_FIELD(evaporation_threshold),
+     BW_CELL(evaporation_threshold), nullptr},
+    {"diffusion_amount_slider", 146, F::kFraction, 498, 0, 65536, 0, 0, 28,
+     "Set Brush Diffusion Amount", E::kFraction, BW_FIELD(diffusion_amount),
+     BW_CELL(diffusion_amount), nullptr},
+    {"capillary_factor_slider", 147, F::kReal, 499, 0, 6554, 0, 4, 20, "Set Brush Capillary Factor",
+     E::kFraction, BW_FIELD(capillary_factor), BW_CELL(capillary_factor), nullptr},
+    {"grain_soak_in_slider", 148, F::kFraction, 500, 0, 65536, 0, 0, 51, "Set Brush Grain Soak In",
+     E::kFraction, BW_FIELD(grain_soak_in), BW_CELL(grain_soak_in), nullptr},
+    {"diffuse_direc_amount_slider", 149, F::kFraction, 502, 0, 65536, 0, 0, 27,
+     "Set Brush Diffuse Direction Amount", E::kFraction, BW_FIELD(diffuse_direction_amount),
+     BW_CELL(diffuse_direction_amount), nullptr},
+    {"wet_fringe_slider", 16, F::kReal, 30, 0, 65536, 0, 0, 345, "Set Wet Brush Fringe",
+     E::kWetFringe, BW_FIELD(wet_fringe), BW_CELL(wet_fringe), nullptr},
+    {"post_diffuse_slider", 49, F::kReal, 31, 0, 1310720, 0, 1, 344, "Set Wet Brush Diffusion",
+     E::kPostDiffuse, nullptr, BW_CELL(post_diffuse), BW_FIELD(post_diffuse)},
+    // The well.
+    {"resaturation_slider", 12, F::kFraction, 27, 0, 65536, 0, 0, 79, "Set Brush Resaturation",
+     E::kFraction, BW_FIELD(resat), BW_CELL(resaturation), nullptr},
+    {"bleed_slider", 13, F::kFraction, 28, 0, 65536, 0, 0, 14, "Set Brush Bleed", E::kFraction,
+     BW_FIELD(bleed), BW_CELL(bleed), nullptr},
+    {"resat_taper_slider", 44, F::kReal, 29, 0, 655360, 0, 9, 44, "Set Brush Dryout", E::kDryout,
+     nullptr, BW_CELL(dryout), nullptr},
+    // Impasto.
+    {"impasto_depth_slider", 112, F::kFraction, 23, 0, 196608, 0, 0, 214, "Set Impasto Depth",
+     E::kImpastoDepth, BW_FIELD(depth), BW_CELL(impasto_depth), nullptr},
+    {"impasto_smoothing_slider", 113, F::kFraction, 23, 0, 65536, 0, 0, 219,
+     "Set Impasto Smoothing", E::kImpastoSmooth, BW_FIELD(smoothing), BW_CELL(impasto_smoothing),
+     nullptr},
+    {"impasto_plow_slider", 123, F::kFraction, 23, 0, 65536, 0, 0, 220, "Set Impasto Plow",
+     E::kFraction, BW_FIELD(plow), BW_CELL(impasto_plow), nullptr},
+    // Mouse stand-ins, airbrush.
+    {"mouse_pressure_slider", 99, F::kFraction, 27, 0, 65536, 0, 0, 62, "Set Mouse Pressure",
+     E::kMouseStandIn, BW_FIELD(mouse_pressure), BW_CELL(mouse_pressure), nullptr},
+    {"mouse_tilt_slider", 100, F::kAngle, 27, 0, 65536, 0, 5, 63, "Set Mouse Tilt", E::kMouseTilt,
+     BW_FIELD(mouse_tilt), BW_CELL(mouse_tilt), nullptr},
+    {"mouse_bearing_slider", 101, F::kAngle, 27, 0, 65536, 0, 5, 61, "Set Mouse Bearing",
+     E::kMouseBearing, BW_FIELD(mouse_bearing), BW_CELL(mouse_bearing), nullptr},
+    {"mouse_wheel_slider", 102, F::kFraction, 27, 0, 65536, 0, 0, 64, "Set Mouse Wheel",
+     E::kMouseStandIn, BW_FIELD(mouse_wheel), BW_CELL(mouse_wheel), nullptr},
+    {"spread_slider", 95, F::kAngle, 27, 0, 65536, 0, 5, 85, "Set Spread", E::kFraction,
+     BW_FIELD(spread), BW_CELL(spread), nullptr},
+    {"min_spread_slider", 96, F::kFraction, 27, 0, 65536, 0, 0, 58, "Set Min Spread", E::kCellOnly,
+     nullptr, BW_CELL(min_spread), nullptr},
+    {"flow_slider", 97, F::kReal, 27, 65536, 78643200, 0, 1, 48, "Set Flow", E::kFraction,
+     BW_FIELD(flow), BW_CELL(flow), nullptr},
+    {"min_flow_slider", 98, F::kFraction, 27, 0, 65536, 0, 0, 57, "Set Min Flow", E::kFraction,
+     BW_FIELD(min_flow), BW_CELL(min_flow), nullptr},
+    // Liquid ink, volume and randomness.
+    {"smoothness_slider", 130, F::kFraction, 484, 0, 65536, 0, 0, 83, "Set Brush Smoothness",
+     E::kQuiet, BW_FIELD(smoothness), BW_CELL(smoothness), nullptr},
+    {"volume_slider", 131, F::kFraction, 485, 0, 65536, 0, 0, 89, "Set Brush Volume", E::kQuiet,
+     BW_FIELD(volume), BW_CELL(volume), nullptr},
+    {"min_volume_slider", 132, F::kFraction, 486, 0, 65536, 0, 0, 59, "Set Brush Min Volume",
+     E::kQuiet, BW_FIELD(min_volume), BW_CELL(min_volume), nullptr},
+    {"random_volume_slider", 137, F::kFraction, 489, 0, 65536, 0, 0, 78, "Set Brush Random Volume",
+     E::kFraction, BW_FIELD(random_volume), BW_CELL(random_volume), nullptr},
+    {"random_size_slider", 138, F::kFraction, 490, 0, 65536, 0, 0, 77, "Set Brush Random Size",
+     E::kFraction, BW_FIELD(random_size), BW_CELL(random_size), nullptr},
+    {"bristle_fraction_slider", 139, F::kFraction, 491, 0, 65536, 0, 0, 16,
+     "Set Brush Bristle Fraction", E::kFraction, BW_FIELD(bristle_fraction),
+     BW_CELL(bristle_fraction), nullptr},
+    {"bristle_random_volume_slider", 140, F::kFraction, 492, 0, 65536, 0, 0, 18,
+     "Set Brush Bristle Random Volume", E::kBristleRandom, BW_FIELD(bristle_random_volume),
+     BW_CELL(bristle_random_volume), nullptr},
+    {"bristle_random_size_slider", 141, F::kFraction, 493, 0, 65536, 0, 0, 17,
+     "Set Brush Bristle Random Size", E::kBristleRandom, BW_FIELD(bristle_random_size),
+     BW_CELL(bristle_random_size), nullptr},
 };
 
 #undef BW_FIELD
@@ -241,8 +337,167 @@ const ValueMember kValueMembers[] = {
 
 void set_value_member(const ValueMember& m, int32_t v);
 
+// The field of a member from a cell value, in the member's own conversion.
+void store_member_field(const ValueMember& m, int32_t cell) {
+  switch (m.effect) {
+    case E::kMouseTilt:
+      *m.field() = mouse_tilt_from_cell(cell);
+      return;
+    case E::kMouseBearing:
+      *m.field() = mouse_bearing_from_cell(cell);
+      return;
+    case E::kPostDiffuse:
+      *m.count() = rounded_count(cell);
+      return;
+    case E::kDryout:
+      apply_dryout_taper(cell);
+      return;
+    case E::kCellOnly:
+      return;
+    default:
+      *m.field() = field_of(cell);
+      return;
+  }
+}
+
+// After the field changed: the engine's impasto copies and the stroke
+// input's mouse stand-ins.
+void member_field_follow_up(const ValueMember& m) {
+  if (m.effect == E::kImpastoDepth) set_engine_impasto_depth(*m.cell());
+  if (m.effect == E::kImpastoSmooth) set_engine_impasto_smoothing(*m.cell());
+  if (m.effect == E::kMouseStandIn) publish_mouse_stand_ins();
+}
+
+// The commit of the wet, well, impasto, mouse, airbrush and ink members.
+bool commit_media_member(const ValueMember& m) {
+  const int32_t cell = *m.cell();
+  switch (m.effect) {
+    case E::kWetFringe:
+      store_member_field(m, cell);
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      redraw_current_document();
+      return true;
+    case E::kPostDiffuse:
+      // The field is left as the setter made it.
+      record_brush_parameter32(m.index, cell);
+      cm_set_source_value(m.source, *m.count());
+      return true;
+    case E::kDryout:
+    case E::kCellOnly:
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      return true;
+    case E::kMouseTilt:
+    case E::kMouseBearing:
+      store_member_field(m, cell);
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      cm_hide_ghost();
+      return true;
+    case E::kMouseStandIn:
+    case E::kImpastoDepth:
+    case E::kImpastoSmooth:
+      store_member_field(m, cell);
+      member_field_follow_up(m);
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      return true;
+    case E::kQuiet:
+      store_member_field(m, cell);
+      record_brush_parameter32(m.index, cell);
+      return true;
+    case E::kBristleRandom:
+      store_member_field(m, cell);
+      reset_brush_model_for_dab_type();
+      record_brush_parameter32(m.index, cell);
+      cm_notify(m.source, cell, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The command setter of those members; false for the others.
+bool set_media_member(const ValueMember& m, int32_t v) {
+  switch (m.effect) {
+    case E::kWetFringe:
+      if (v != *m.cell()) redraw_current_document();
+      *m.field() = field_of(v);
+      *m.cell() = v;
+      cm_notify(m.source, v, 0);
+      return true;
+    case E::kPostDiffuse:
+    case E::kDryout:
+    case E::kMouseTilt:
+    case E::kMouseStandIn:
+    case E::kImpastoDepth:
+    case E::kImpastoSmooth:
+    case E::kCellOnly:
+      *m.cell() = v;
+      store_member_field(m, v);
+      cm_notify(m.source, v, 0);
+      member_field_follow_up(m);
+      return true;
+    case E::kMouseBearing:
+      *m.cell() = v;
+      store_member_field(m, v);
+      cm_notify(m.source, v, 0);
+      cm_hide_ghost();
+      return true;
+    case E::kBristleRandom:
+      *m.cell() = v;
+      reset_brush_model_for_dab_type();
+      store_member_field(m, v);
+      cm_notify(m.source, v, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The live setter of those members; false for the others.
+bool live_set_media_member(const ValueMember& m) {
+  const int32_t cell = *m.cell();
+  switch (m.effect) {
+    case E::kPostDiffuse:
+      store_member_field(m, cell);
+      if (auto f = document_application_services().set_data_source_value)
+        f(m.source, *m.count(), true);
+      return true;
+    case E::kMouseTilt:
+      store_member_field(m, cell);
+      cm_notify(m.source, cell, 1);
+      if (auto f = document_application_services().notify_data_source_flag)
+        f(kSourceDabPreview, true);
+      return true;
+    case E::kMouseBearing:
+      store_member_field(m, cell);
+      if (auto f = document_application_services().notify_data_source_flag)
+        f(kSourceDabPreview, true);
+      cm_notify(m.source, cell, 1);
+      cm_hide_ghost();
+      return true;
+    case E::kWetFringe:
+    case E::kDryout:
+    case E::kCellOnly:
+    case E::kMouseStandIn:
+    case E::kImpastoDepth:
+    case E::kImpastoSmooth:
+    case E::kQuiet:
+    case E::kBristleRandom:
+      store_member_field(m, cell);
+      member_field_follow_up(m);
+      cm_notify(m.source, cell, 1);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The commit: the field from the cell, the record, and what follows.
 void commit_value_member(const ValueMember& m) {
+  if (commit_media_member(m)) return;
   const int32_t cell = *m.cell();
   switch (m.effect) {
     case E::kSpacing:
@@ -297,10 +552,13 @@ void commit_value_member(const ValueMember& m) {
       record_brush_parameter32(m.index, cell);
       cm_set_source_value(m.source, *m.count());
       break;
+    default:
+      break;
   }
 }
 
 void set_value_member(const ValueMember& m, int32_t v) {
+  if (set_media_member(m, v)) return;
   switch (m.effect) {
     case E::kOpacity:
       set_brush_opacity(v, false);
@@ -312,6 +570,7 @@ void set_value_member(const ValueMember& m, int32_t v) {
     case E::kCubic: {
       *m.cell() = v;
       *m.count() = rounded_count(v);
+      if (m.effect == E::kCubic) engine_stroke_path().cubic_intermediates = *m.count();
       cm_set_source_value(m.source, *m.count());
       return;
     }
@@ -343,6 +602,11 @@ void set_value_member(const ValueMember& m, int32_t v) {
 void play_value_member(const ValueMember& m, int32_t v, const BrushControlPlayback& state) {
   if (m.scales_like_size && state.scale_sizes) v = cm_saturate(int64_t(v) * state.scale / 65536);
   set_value_member(m, v);
+  if (m.effect == E::kQuiet) {
+    record_brush_parameter32(m.index, v);
+    cm_notify(m.source, *m.cell(), 0);
+    return;
+  }
   // The bristle setter has appended its record already.
   if (m.effect == E::kBristle || m.effect == E::kBristleScale) return;
   if (m.effect == E::kColour) {
@@ -369,6 +633,13 @@ struct SwitchMember {
   void (*apply)(int32_t value);
   bool (*state)();
 };
+
+void cm_set_mask_bit(uint16_t bit, int32_t value) {
+  if (value != 0)
+    cm_variant().z_drawing_mask |= bit;
+  else
+    cm_variant().z_drawing_mask &= uint16_t(~bit);
+}
 
 void cm_set_flag(uint32_t flag, int32_t value) {
   if (value != 0)
@@ -422,6 +693,31 @@ const SwitchMember kSwitchMembers[] = {
      [](int32_t v) { set_color_variability_type(int16_t(v)); }, nullptr},
     {"deformable_brush", kDeformableBrush, BrushControlKind::kSwitch16, 12, nullptr, 0, nullptr,
      nullptr},
+    // Diffusion and the well.
+    {"diffuse_accurate", 150, BrushControlKind::kSwitch16, 503, "Toggle Diffuse Accurate", 25,
+     [](int32_t v) { cm_variant().diffuse_accurate = uint8_t(v); },
+     [] { return cm_variant().diffuse_accurate != 0; }},
+    {"delayed_diffuse", 167, BrushControlKind::kSwitch16, 506, "Toggle Delayed Diffuse", 26,
+     [](int32_t v) { cm_variant().delayed_diffuse = uint8_t(v); },
+     [] { return cm_variant().delayed_diffuse != 0; }},
+    {"two_dimensional_well", kTwoDimensionalWellIndex, BrushControlKind::kSwitch16, 12, nullptr, 0,
+     [](int32_t v) { set_two_dimensional_well(v != 0); }, nullptr},
+    {"multi_color_brush_loading", kMultiColorLoadingIndex, BrushControlKind::kSwitch16, 12, nullptr,
+     0, [](int32_t v) { set_multi_color_brush_loading(v != 0); }, nullptr},
+    // Impasto.
+    {"impasto_draw_to", kImpastoDrawTo, BrushControlKind::kCode16, 0, nullptr, 0,
+     [](int32_t v) { cm_variant().z_drawing_mask = uint16_t(v); }, nullptr},
+    {"impasto_depth_method", kImpastoDepthMethod, BrushControlKind::kCode16, 0, nullptr, 0,
+     [](int32_t v) { cm_variant().z_drawing_type = int16_t(v); }, nullptr},
+    {"impasto_invert", 121, BrushControlKind::kSwitch16, 12, "Toggle Impasto Invert", 217,
+     [](int32_t v) { cm_set_mask_bit(kDrawInvert, v); },
+     [] { return (cm_variant().z_drawing_mask & kDrawInvert) != 0; }},
+    {"impasto_negative_depth", 122, BrushControlKind::kSwitch16, 12,
+     "Toggle Impasto Negative Depth", 218, [](int32_t v) { cm_set_mask_bit(kDrawSubtract, v); },
+     [] { return (cm_variant().z_drawing_mask & kDrawSubtract) != 0; }},
+    // Liquid ink: the record carries the pop-up index.
+    {"liquid_ink_type", kLiquidInkType, BrushControlKind::kCode16, 487, nullptr, 0,
+     [](int32_t v) { set_liquid_ink_type_index(int16_t(v)); }, nullptr},
 };
 
 void apply_deformable(bool on, bool record);
@@ -439,6 +735,26 @@ void play_switch_member(const SwitchMember& m, int32_t v) {
     case kDeformableBrush:
       apply_deformable(v != 0, false);
       record_brush_parameter16(kDeformableBrush, int16_t(v));
+      return;
+    case kTwoDimensionalWellIndex:
+    case kMultiColorLoadingIndex:
+      // These routines append the record themselves.
+      m.apply(v);
+      return;
+    case kImpastoDrawTo:
+      m.apply(v);
+      if (auto f = document_application_services().set_data_source_value)
+        f(216, impasto_draw_to_index(), true);
+      record_brush_parameter16(m.index, int16_t(v));
+      return;
+    case kImpastoDepthMethod:
+      m.apply(v);
+      if (auto f = document_application_services().set_data_source_value) f(215, v - 1, true);
+      record_brush_parameter16(m.index, int16_t(v));
+      return;
+    case kLiquidInkType:
+      m.apply(v);
+      if (auto f = document_application_services().set_data_source_value) f(52, v, true);
       return;
     default:
       break;
@@ -502,6 +818,7 @@ const ValueMember* find_value_member(int16_t index) {
 }
 
 void live_set_value_member(const ValueMember& m) {
+  if (live_set_media_member(m)) return;
   const int32_t cell = *m.cell();
   switch (m.effect) {
     case E::kOpacity:
@@ -519,6 +836,7 @@ void live_set_value_member(const ValueMember& m) {
     case E::kCount:
     case E::kCubic:
       *m.count() = rounded_count(cell);
+      if (m.effect == E::kCubic) engine_stroke_path().cubic_intermediates = *m.count();
       if (auto f = document_application_services().set_data_source_value)
         f(m.source, *m.count(), true);
       return;
@@ -621,6 +939,10 @@ void toggle_use_clone_color() {
 }
 
 void set_color_variability_type(int16_t type) {
+  apply_color_variability_type(type, true);
+}
+
+void apply_color_variability_type(int16_t type, bool record) {
   using namespace control_members;
   cm_variant().color_variability_type = type;
   cm_set_source_value(kSourceColorVariabilityType, type);
@@ -630,7 +952,7 @@ void set_color_variability_type(int16_t type) {
   cm_enable(kSourceValue, enabled);
   if (enabled)
     if (auto f = brush_control_services().set_color_variability_texts) f(type);
-  record_brush_parameter16(kColorVariabilityType, type);
+  if (record) record_brush_parameter16(kColorVariabilityType, type);
   setup_color_source();
   update_color_picker(1, 1);
   reset_brush_model_for_dab_type();
@@ -724,8 +1046,39 @@ bool run_brush_control_member_command(const std::string& name, int32_t value, in
     toggle_align_to_path();
     return true;
   }
+  if (name == "Toggle Two-Dimensional Well") {
+    set_two_dimensional_well((cm_variant().behavior_flags & 0x40) == 0);
+    return true;
+  }
+  if (run_brush_media_command(name, value)) return true;
   if (run_brush_dab_type_command(name, value)) return true;
   return run_brush_expression_command(name, value);
+}
+
+// --- Menu and keyboard commands ---
+
+int32_t brush_opacity_or_grain(bool grain) {
+  using namespace control_members;
+  if (const brush_variant* sub = cm_substituted_variant())
+    return cell_from_field(grain ? sub->grain : sub->opacity);
+  return grain ? cm_state().grain : cm_state().opacity;
+}
+
+void set_brush_opacity_or_grain_from_menu(bool grain, int32_t value) {
+  using namespace control_members;
+  const int16_t substituted = cm_substituted_variant() != nullptr ? 1 : 0;
+  run_brush_control_member_command(grain ? "Set Brush Grain" : "Set Brush Opacity", value,
+                                   substituted);
+}
+
+void set_brush_opacity_percent(int16_t percent) {
+  // A 16.16 ratio percent / 100, truncated.
+  set_brush_opacity_or_grain_from_menu(false, int32_t(int64_t(percent) * 65536 / 100));
+}
+
+void step_brush_opacity_or_grain(bool grain, int32_t delta) {
+  const int64_t next = int64_t(brush_opacity_or_grain(grain)) + delta;
+  set_brush_opacity_or_grain_from_menu(grain, int32_t(std::clamp<int64_t>(next, 0, 65536)));
 }
 
 // --- Align to path ---

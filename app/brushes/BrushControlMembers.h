@@ -47,10 +47,22 @@ void set_clone_jitter_time(int32_t value);
 void set_use_clone_color(int32_t value);
 void toggle_use_clone_color();
 void set_color_variability_type(int16_t type);
+// The same without the record: the control sync shows the variant's type.
+void apply_color_variability_type(int16_t type, bool record);
 // stroke-type Multi (17) or Rake (37) on or off, with its follow-up.
 void set_multiple_bristles(bool on);
 void set_new_brush_model(bool on);
 void set_deformable_brush(bool on);
+
+// The menu and keyboard commands that set or step opacity and grain: the
+// current value is the substituted tool's when one is active, else the
+// control's; the new value (16.16, a step clamped to 0..1) goes through the
+// palette command's setter and commit, for the substituted tool when one is
+// active. A percentage is taken as the ratio n / 100.
+int32_t brush_opacity_or_grain(bool grain);
+void set_brush_opacity_or_grain_from_menu(bool grain, int32_t value);
+void set_brush_opacity_percent(int16_t percent);
+void step_brush_opacity_or_grain(bool grain, int32_t delta);
 
 // Align to path: a global option, not a variant field and not recorded.
 bool is_align_to_path_on();

@@ -8,13 +8,17 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
+#include "app/brushes/BrushControlSync.h"
 #include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
 #include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerAttributes.h"
@@ -98,6 +102,8 @@ void reset_brush_controls_for_tests() {
   brush_control_state() = BrushControlState{};
   reset_brush_control_members_for_tests();
   reset_brush_dab_type_controls_for_tests();
+  reset_brush_control_sync_for_tests();
+  reset_engine_stroke_path_for_tests();
 }
 
 int32_t cell_from_field(float field) {
@@ -130,6 +136,7 @@ void load_engine_params_from_variant() {
   s.clone_jitter_time = int32_t(uint32_t(uint16_t(v.clone_jitter_time_threshold)) << 16);
   s.bristle_number = int32_t(uint32_t(uint16_t(v.njitter)) << 16);
   s.cubic_intermediates = int32_t(uint32_t(uint16_t(v.ncubicintermediates)) << 16);
+  engine_stroke_path().cubic_intermediates = v.ncubicintermediates;
 
   s.feature_size = cell_from_field(v.feature_size);
   s.min_feature_size = cell_from_field(v.min_feature_size);
@@ -183,6 +190,13 @@ void load_engine_params_from_variant() {
                                         v.max_x_squeeze,    v.squeeze_log,   v.transition_start,
                                         v.transition_finish};
   for (int i = 0; i < kSqueezeCells; ++i) s.squeeze_values[i] = cell_from_field(squeeze[i]);
+  refresh_watercolor_control_values();
+  refresh_wet_fringe_control_values();
+  refresh_well_control_values();
+  refresh_impasto_control_values();
+  refresh_mouse_control_values();
+  refresh_airbrush_control_values();
+  refresh_ink_and_randomness_control_values();
 
   SelectDabMethod();
   select_brush_model_for_dab_type();

@@ -61,6 +61,18 @@ struct BrushControlState {
   int32_t oil[kOilCells] = {};
   // min-y, max-y, min-x, max-x squeeze, squeeze-log, transition start, finish.
   int32_t squeeze_values[kSqueezeCells] = {};
+  // Wet paint and the well.
+  int32_t wetness = 0, pickup = 0, dry_rate = 0, evaporation_threshold = 0, diffusion_amount = 0,
+          capillary_factor = 0, grain_soak_in = 0, diffuse_direction_amount = 0;
+  int32_t wet_fringe = 0, post_diffuse = 0, resaturation = 0, bleed = 0, dryout = 0;
+  int32_t impasto_depth = 0, impasto_smoothing = 0, impasto_plow = 0;
+  // Mouse stand-ins (tilt and bearing in radians), airbrush, liquid ink and
+  // randomness. The min spread is no variant field: it keeps its value
+  // through variant changes.
+  int32_t mouse_pressure = 0, mouse_tilt = 0, mouse_bearing = 0, mouse_wheel = 0;
+  int32_t spread = 0, min_spread = 0, flow = 0, min_flow = 0;
+  int32_t smoothness = 0, volume = 0, min_volume = 0, random_volume = 0, random_size = 0,
+          bristle_fraction = 0, bristle_random_volume = 0, bristle_random_size = 0;
   // The substituted tool's grain (its size and opacity are data sources).
   int32_t substituted_grain = 0;
 

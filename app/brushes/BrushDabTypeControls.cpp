@@ -5,9 +5,12 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/MultiColorLoading.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
@@ -182,7 +185,7 @@ void set_dab_type_body(int16_t dab_type) {
   for (int16_t item = 2; item <= 4; ++item) dt_menu_item(kBrushMenuStrokeType, item, !model);
   enable_for_dab_type(v);
   adjust_brush_source(v);
-  if (auto f = brush_control_services().update_impasto_draw_to) f();
+  update_impasto_draw_to_availability();
   select_brush_model_for_dab_type();
   refresh_method_popups();
   if (build_brush_if_needed(true) <= 0) {
@@ -298,6 +301,8 @@ void set_stroke_type(int16_t code) {
   d::dt_enable(!is_palette_knife_dab_type(v), {81});
   d::dt_enable(v.dab_type != 1 && !model && not_hose, {82});
   d::dt_enable(!model && not_hose, {44, 325});
+  d::dt_enable(!model && not_hose && multi_color_loading_available(v, mode),
+               {kSourceMultiColorLoading});
   d::dt_enable(not_hose && v.dab_type != 11, {174, 175, 79});
   d::dt_enable(not_hose && v.dab_type != 11 && v.resat_animator == d::kDirection, {39});
   d::dt_enable(!not_hose, {236, 238, 240});

@@ -25,26 +25,53 @@ constexpr int32_t kDabRendered = 13;
 constexpr int16_t kSourcePattern = 3;
 constexpr int16_t kSourcePatternOpacity = 5;
 
-// Applies a substitution value to the variant brush commands act on.
-class SubstitutionListener final : public db::IDataListener {
- public:
-  explicit SubstitutionListener(void (*apply)(brush_variant&, int32_t)) : apply_(apply) {}
-  // An empty current record (none read yet, as at start-up, when the
-  // listeners are attached and told at once) is no variant to act on.
-  void OnDataChanged(db::IDataSource* source) override {
-    auto* typed = dynamic_cast<db::DataSource<int32_t>*>(source);
-    brush_variant& v = variant_for_brush_commands();
-    if (typed != nullptr && !variant_is_empty(v)) apply_(v, typed->GetValue());
-  }
+// The substituted tool's variant (the eraser's, the rubber stamp's ...);
+// null when there is none.
+brush_variant* substitution_target() {
+  auto substituted = brush_tool_services().substituted_variant;
+  brush_variant* v = substituted != nullptr ? substituted() : nullptr;
+  // An empty record (none read yet) is no variant to act on.
+  return v != nullptr && !variant_is_empty(*v) ? v : nullptr;
+}
 
- private:
-  void (*apply_)(brush_variant&, int32_t);
+int32_t substitution_value(db::IDataSource* source, bool* ok) {
+  auto* typed = dynamic_cast<db::DataSource<int32_t>*>(source);
+  *ok = typed != nullptr;
+  return typed != nullptr ? typed->GetValue() : 0;
+}
+
+}  // namespace
+
+// Follows "brush-substitution-radius" (ln(radius) in 16.16) into the
+// substituted tool's variant.
+class Absolutely_Random_ClassName_118 final : public db::IDataListener {
+ public:
+  void OnDataChanged(db::IDataSource* source) override {
+    bool ok = false;
+    const int32_t x = substitution_value(source, &ok);
+    if (brush_variant* v = substitution_target(); ok && v != nullptr)
+      v->radius = float(fixed_exp(x)) / 65536.0f;
+  }
 };
+
+// Follows "brush-substitution-opacity" (16.16) into the substituted tool's
+// variant.
+class Absolutely_Random_ClassName_125 final : public db::IDataListener {
+ public:
+  void OnDataChanged(db::IDataSource* source) override {
+    bool ok = false;
+    const int32_t x = substitution_value(source, &ok);
+    if (brush_variant* v = substitution_target(); ok && v != nullptr)
+      v->opacity = float(x) / 65536.0f;
+  }
+};
+
+namespace {
 
 struct Publishing {
   std::unique_ptr<BrushDataSources> sources;
-  std::unique_ptr<SubstitutionListener> radius_listener;
-  std::unique_ptr<SubstitutionListener> opacity_listener;
+  std::unique_ptr<Absolutely_Random_ClassName_118> radius_listener;
+  std::unique_ptr<Absolutely_Random_ClassName_125> opacity_listener;
 };
 
 Publishing& publishing() {
@@ -96,10 +123,8 @@ BrushDataSources& brush_data_sources() {
   if (!p.sources) {
     p.sources = std::make_unique<BrushDataSources>();
     // The value is the natural logarithm of the radius in 16.16.
-    p.radius_listener = std::make_unique<SubstitutionListener>(
-        [](brush_variant& v, int32_t x) { v.radius = float(fixed_exp(x)) / 65536.0f; });
-    p.opacity_listener = std::make_unique<SubstitutionListener>(
-        [](brush_variant& v, int32_t x) { v.opacity = float(x) / 65536.0f; });
+    p.radius_listener = std::make_unique<Absolutely_Random_ClassName_118>();
+    p.opacity_listener = std::make_unique<Absolutely_Random_ClassName_125>();
     p.sources->substitution_radius.AddListener(p.radius_listener.get(), true);
     p.sources->substitution_opacity.AddListener(p.opacity_listener.get(), true);
   }

@@ -154,6 +154,7 @@ inline const BrushCloneServices& brush_clone_services() {
 inline constexpr int16_t kBrushMenuDabType = 0;
 inline constexpr int16_t kBrushMenuMethod = 166;
 inline constexpr int16_t kBrushMenuBrushSource = 167;
+inline constexpr int16_t kBrushMenuImpastoDrawTo = 172;
 inline constexpr int16_t kBrushMenuStrokeType = 187;
 
 // What the method pop-ups need of the dialog layer: the controls that only
@@ -180,13 +181,28 @@ struct BrushControlServices {
   // The hue, saturation and value controls' texts for a colour
   // variability type (0 HSV, 1 RGB), from the interface's string lists.
   void (*set_color_variability_texts)(int16_t type) = nullptr;
+  // Publishes a text (UTF-8) on a numbered data source.
+  void (*publish_data_source_text)(int32_t id, const std::string& text, bool flag) = nullptr;
+  // True when the menu with that resource number exists. Null: none does.
+  bool (*menu_exists)(int16_t menu) = nullptr;
 };
 BW_SEAM_TABLE(BrushControlServices, enable_water_controls, enable_clone_controls,
               enable_data_source, update_impasto_draw_to, refresh_brush_caution_icon,
               enable_menu_item, current_tool_is_brush, setup_engine_color_source,
-              refresh_engine_dab_shape, update_color_picker_controls, set_color_variability_texts)
+              refresh_engine_dab_shape, update_color_picker_controls, set_color_variability_texts,
+              publish_data_source_text, menu_exists)
 inline const BrushControlServices& brush_control_services() {
   return bw::seams::current<BrushControlServices>();
+}
+
+// What the mouse controls tell the stroke input: the pressure and wheel
+// (16.16) a sample without them takes.
+struct BrushStrokeInputServices {
+  void (*set_mouse_stand_ins)(int32_t pressure, int32_t wheel) = nullptr;
+};
+BW_SEAM_TABLE(BrushStrokeInputServices, set_mouse_stand_ins)
+inline const BrushStrokeInputServices& brush_stroke_input_services() {
+  return bw::seams::current<BrushStrokeInputServices>();
 }
 
 struct BrushCreatorServices {

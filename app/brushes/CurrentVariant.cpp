@@ -6,6 +6,8 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/DabTransform.h"
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushControlSync.h"
+#include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -102,6 +104,11 @@ void activate_current_variant(bool sync_controls) {
   update_dab_transform();
   install_colour_variability();
   select_current_brush();
+  // Every brush control follows the variant, or only the engine's values.
+  if (sync_controls)
+    sync_brush_controls_from_variant();
+  else
+    load_engine_params_from_variant();
   build_brush_dab(sync_controls);
 }
 

@@ -1,6 +1,7 @@
 #include "app/brushes/wiring.h"
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -28,6 +29,7 @@ void install_brushes_services() {
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
   register_table<BrushControlServices>("BrushControlServices", "services");
+  register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
@@ -48,6 +50,7 @@ void install_brushes_services() {
   document.brush_method = [] { return int16_t(current_brush_variant().dab_type); };
   document.brush_second_method = [] { return current_brush_variant().brush_source; };
   document.brush_mode_code = &current_brush_mode_code;
+  document.layer_list_changed = &align_to_path_after_layer_change;
   bw::seams::install(document);
 
   // The current brush's data sources exist from start-up on.

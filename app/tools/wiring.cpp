@@ -1,6 +1,7 @@
 #include "app/tools/wiring.h"
 
 #include "BrushEngine/Source/EngineState.h"
+#include "app/brushes/BrushSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
@@ -98,6 +99,13 @@ void install_tools_services() {
     point->x = p.x;
     point->y = p.y;
     return ok;
+  }});
+
+  // The brush controls' mouse pressure and wheel stand in for a sample
+  // that has none.
+  bw::seams::install(BrushStrokeInputServices{[](int32_t pressure, int32_t wheel) {
+    Quarn::Brushwerk::Tools::get_stroke_input().mouse_pressure = pressure;
+    Quarn::Brushwerk::Tools::get_stroke_input().mouse_wheel = wheel;
   }});
 
   DisplayToolServices display;

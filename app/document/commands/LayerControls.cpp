@@ -11,6 +11,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -265,6 +266,7 @@ void notify_layers_changed() {
   const bool align = has_shape && !draw_style;
   enable_source(align, kSourceToggleAlignToPath);
   if (!align) set_layer_data_source(kSourceToggleAlignToPath, 0);
+  if (auto changed = document_brush_services().layer_list_changed) changed(has_shape);
 }
 
 // --- Setters ---

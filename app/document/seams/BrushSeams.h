@@ -15,9 +15,12 @@ struct DocumentBrushServices {
   int16_t (*brush_second_method)() = nullptr;
   int16_t (*brush_mode_code)() = nullptr;
   bool (*variant_has_optional_controls)() = nullptr;
+  // The picture's layer list changed; `has_shape_layer` tells whether it
+  // holds a shape layer (the align-to-path option may go off).
+  void (*layer_list_changed)(bool has_shape_layer) = nullptr;
 };
 BW_SEAM_TABLE(DocumentBrushServices, brush_method, brush_second_method, brush_mode_code,
-              variant_has_optional_controls)
+              variant_has_optional_controls, layer_list_changed)
 inline const DocumentBrushServices& document_brush_services() {
   return bw::seams::current<DocumentBrushServices>();
 }

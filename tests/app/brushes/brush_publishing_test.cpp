@@ -82,19 +82,21 @@ brush_variant& substituted() {
   return v;
 }
 
-TEST_F(Publishing, SubstitutionSourcesChangeTheVariantCommandsActOn) {
+TEST_F(Publishing, SubstitutionSourcesChangeTheSubstitutedVariant) {
+  // Without a substituted tool's variant nothing changes.
+  const float opacity = current_brush_variant().opacity;
   s->substitution_opacity.SetValue(32768);
-  EXPECT_EQ(current_brush_variant().opacity, 0.5f);
-  s->substitution_radius.SetValue(int32_t(std::lround(std::log(10.0) * 65536.0)));
-  EXPECT_NEAR(current_brush_variant().radius, 10.0f, 0.01f);
+  EXPECT_EQ(current_brush_variant().opacity, opacity);
 
-  // A substituted tool's variant takes the change instead, and is published.
   substituted() = brush_variant{};
   substituted().radius = 40.0f;
   bw::seams::install(BrushToolServices{[] { return &substituted(); }});
+  s->substitution_radius.SetValue(int32_t(std::lround(std::log(10.0) * 65536.0)));
+  EXPECT_NEAR(substituted().radius, 10.0f, 0.01f);
+  substituted().radius = 40.0f;
   s->substitution_opacity.SetValue(16384);
   EXPECT_EQ(substituted().opacity, 0.25f);
-  EXPECT_EQ(current_brush_variant().opacity, 0.5f);
+  EXPECT_EQ(current_brush_variant().opacity, opacity);
   publish_current_variant();
   EXPECT_EQ(text(s->size_preview), "40");
   EXPECT_EQ(text(s->opacity_preview), "25");
