@@ -14,6 +14,7 @@
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
 #include "app/palettes/wiring.h"
+#include "app/plugins/host/wiring.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ShellCommandHandlers.h"
 #include "app/scripts/wiring.h"
@@ -143,6 +144,7 @@ void wire_application() {
   install_palettes_services();
   install_fxclassic_services();
   install_fximage_services();
+  install_pluginhost_services();
   install_shell_services();
 }
 
