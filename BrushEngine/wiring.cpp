@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/BristleBlendBrush.h"
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushSuite.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/CloneGeometry.h"
 #include "BrushEngine/Source/CloneSource.h"
@@ -105,6 +106,7 @@ void install_brushengine_services() {
 void reset_brushengine_for_tests() {
   reset_deformable_dab_brush_for_tests();
   reset_classic_stroke_for_tests();
+  reset_brush_suite_for_tests();
   reset_stroke_end_for_tests();
   reset_colour_merges_for_tests();
   reset_animators_for_tests();

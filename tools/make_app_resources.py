@@ -11,6 +11,9 @@ rebuilt byte for byte:
             unsigned 32-bit fractions (value / 2^32): x, y and a size whose
             square root is the bristle's radius in pattern units.
 
+  'ThSz' 1, 2  the Layers palette's thumbnail sizes (1 layers, 2 masks): one
+            big-endian 32-bit value, 0 none, 1 small, 2 medium, 3 large.
+
   'ALRT' n  an alert: its rectangle (top, left, bottom, right), the id of its
             item list and its stage word (bit 3: the second button is the
             default).
@@ -205,6 +208,10 @@ def cursor_resources():
     return out
 
 
+def thumbnail_size_resources():
+    return [(b"ThSz", 1, struct.pack(">i", 1)), (b"ThSz", 2, struct.pack(">i", 1))]
+
+
 def alert_resources():
     alerts = [
         (6, ["OK"], 0),                       # numbered messages
@@ -250,8 +257,8 @@ def resource_file(resources):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
-    blob = resource_file([(b"PST2", 1, bristle_pattern())] + alert_resources() +
-                         cursor_resources())
+    blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
+                         alert_resources() + cursor_resources())
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)

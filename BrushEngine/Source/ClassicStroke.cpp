@@ -8,6 +8,7 @@
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushSuite.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/EngineState.h"
@@ -319,6 +320,8 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
 
   FillDabState(*v, c, target, channel_kind);
   if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
+  // Brush plug-ins read and replace the view-update hook through the suite.
+  copy_update_rect_hook_from_host();
 
   if (v->stroke_type == kStrokeRake) {
     begin_rake_stroke(first, context);

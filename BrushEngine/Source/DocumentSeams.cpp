@@ -8,8 +8,10 @@
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/seams.h"
 #include "rip/LayerPixels.h"
@@ -125,6 +127,11 @@ void install_brushengine_document_seams() {
 
 void fill_document_host_callbacks(engine_host_callbacks* cb) {
   if (cb == nullptr) return;
+  // 43: drying wet paint is recorded as the "dry" command.
+  cb->script_notification = [] {
+    if (auto record = document_script_services().record_simple_command)
+      record(kRecordDryDigitalWatercolor);
+  };
   cb->get_picture_size = &GetPictureSize;
   cb->get_plane_pixel = &GetPlanePixel;
   cb->get_plane_row = &GetPlaneRow;

@@ -18,6 +18,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/wiring.h"
 #include "app/palettes/wiring.h"
+#include "app/plugins/host/wiring.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ShellCommandHandlers.h"
 #include "app/scripts/wiring.h"
@@ -171,6 +172,7 @@ void wire_application() {
   install_fxclassic_services();
   install_fxdialogs_services();
   install_fximage_services();
+  install_pluginhost_services();
   install_shell_services();
 }
 

@@ -12,6 +12,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorLayer.h"
@@ -219,6 +220,8 @@ const std::vector<WaterColorScriptCommand>& watercolor_script_commands() {
       {"load_background_into_water_color_layer", kRecordLoadBackgroundIntoWaterColorLayer},
       {"diffuse_water_color_layer", kRecordDiffuseWaterColorLayer},
       {"create_new_liquid_ink_layer", kRecordCreateLiquidInkLayer},
+      {"dry", kRecordDryDigitalWatercolor},
+      {"diffuse", kRecordDiffuseDigitalWatercolor},
   };
   return commands;
 }
@@ -255,6 +258,12 @@ bool play_watercolor_script_record(const uint8_t* bytes, size_t size) {
       break;
     case kRecordDryWaterColorLayer:
       dry_watercolor_layer();
+      break;
+    case kRecordDryDigitalWatercolor:
+      play_dry_digital_watercolor_record();
+      break;
+    case kRecordDiffuseDigitalWatercolor:
+      play_diffuse_digital_watercolor_record();
       break;
     case kRecordWetEntireWaterColorLayer:
       wet_entire_watercolor_layer();

@@ -36,8 +36,9 @@ struct WaterColorScriptCommand {
   const char* name;
   int16_t type;
 };
-// The five watercolour commands and "create_new_liquid_ink_layer", which
-// has the same shape, in registration order.
+// The five watercolour commands, "create_new_liquid_ink_layer" and the
+// digital-watercolour "dry" and "diffuse", which have the same shape, in
+// registration order.
 const std::vector<WaterColorScriptCommand>& watercolor_script_commands();
 // Operation 1: the line (the name first) to a header-only record; false for
 // another name or text after it.

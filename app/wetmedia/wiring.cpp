@@ -1,10 +1,15 @@
 #include "app/wetmedia/wiring.h"
 
 #include "BrushEngine/Source/DigitalOilTool.h"
+#include "BrushEngine/Source/WetPaint.h"
+#include "app/document/compositing/WetDepthRows.h"
+#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/ThumbnailSizes.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
@@ -48,6 +53,25 @@ Renderer::CEmap* ImpastoLighting(ImpastoMap* map) {
   return map;
 }
 
+// Wet paint into a display row at the brush controls' wet fringe.
+void ApplyWetPaintRow(WetPaintRecord* state, uint32_t* row, const uint32_t* wet, int32_t count,
+                      bool layer_form, bool) {
+  if (layer_form)
+    apply_wet_paint_layer_row(state, row, wet, count, wet_fringe_amount());
+  else
+    apply_wet_paint_row(state, row, wet, count, wet_fringe_amount());
+}
+
+bool WetPaintRect(const WetPaintRecord* state, QDRect* out) {
+  if (state == nullptr || wet_paint_is_dry(state) != 0) return false;
+  // The record keeps its first and last wet row and column; the view
+  // wants the rectangle past them.
+  if (out != nullptr)
+    *out = QDRect{state->bounds.top, state->bounds.left, int16_t(state->bounds.bottom + 1),
+                  int16_t(state->bounds.right + 1)};
+  return true;
+}
+
 }  // namespace
 
 void install_wetmedia_services() {
@@ -69,6 +93,8 @@ void install_wetmedia_services() {
   wet.copy_impasto_map = &CopyImpastoMap;
   wet.ensure_impasto_map = &ensure_impasto_map;
   wet.impasto_lighting = &ImpastoLighting;
+  // Drying the digital-watercolour paint without asking.
+  wet.dry_wet_paint = &dry_wet_paint_without_asking;
   bw::seams::install(wet);
 
   digital_oil_wet_services oil;
@@ -77,7 +103,16 @@ void install_wetmedia_services() {
 
   DisplayWetMediaServices display = bw::seams::current<DisplayWetMediaServices>();
   display.lighting_map = &canvas_lighting_map;
+  display.apply_wet_paint_row = &ApplyWetPaintRow;
+  display.wet_paint_rect = &WetPaintRect;
   bw::seams::install(display);
+
+  // The layer list's thumbnail size, from the chosen thumbnail settings.
+  DocumentPaletteServices palettes = bw::seams::current<DocumentPaletteServices>();
+  palettes.thumbnail_size = [] {
+    return thumbnail_pixels(layer_thumbnail_size(&thumbnail_list_settings()));
+  };
+  bw::seams::install(palettes);
 }
 
 void reset_wetmedia_for_tests() {
@@ -86,4 +121,5 @@ void reset_wetmedia_for_tests() {
   reset_watercolor_diffusion_for_tests();
   reset_wet_layer_icon_for_tests();
   reset_wet_lookup_tables_for_tests();
+  reset_thumbnail_sizes_for_tests();
 }

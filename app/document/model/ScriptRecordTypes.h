@@ -82,6 +82,11 @@ inline constexpr int16_t kRecordConvertTextLayer = 312;
 inline constexpr int16_t kRecordRestoreCurrentVariant = 319;  // no payload
 // One watercolour time step ("diffuse_water_color_layer"), header only.
 inline constexpr int16_t kRecordDiffuseWaterColorLayer = 324;
+// Digital watercolour: "dry" dries the wet paint of the current layer or
+// canvas, "diffuse" spreads it; both header only. (Record type 65 is not the
+// parameter index 65 above: a parameter record's index sits in its flags.)
+inline constexpr int16_t kRecordDryDigitalWatercolor = 65;
+inline constexpr int16_t kRecordDiffuseDigitalWatercolor = 153;
 inline constexpr int16_t kRecordLiquidInkOptions = 325;
 inline constexpr int16_t kRecordCanvasRotate = 339;
 inline constexpr int16_t kRecordCopyMerged = 343;

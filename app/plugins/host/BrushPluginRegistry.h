@@ -1,0 +1,73 @@
+// The plug-in host's side of brush plug-ins: the registry of plug-in brush
+// methods, the lock kept on the plug-in whose method is current, and the
+// brush suite table handed to plug-ins.
+//
+// A plug-in brush method is known by its identifier (what a variant stores)
+// and its name (menu text, and what the "plugin_method" script record
+// names); it owns a pen-type of 100 and up. The host talks to the plug-in
+// through its message procedure: "AI Lock Plug-in" when its method becomes
+// current, "AI Unlock Plug-in" when another one does, "Plugin Brush Pack"
+// for the private data a variant keeps. No plug-in is registered by default.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/BrushSuite.h"
+
+struct brush_variant;
+struct BrushPluginInfo;
+
+inline constexpr const char* kPluginLockMessage = "AI Lock Plug-in";
+inline constexpr const char* kPluginUnlockMessage = "AI Unlock Plug-in";
+inline constexpr const char* kPluginPackMessage = "Plugin Brush Pack";
+
+// A message to a plug-in; the answer (when the message has one) into
+// *answer. 0 for success.
+using brush_plugin_message_t = int32_t (*)(const char* message, std::string* answer);
+
+struct BrushPluginMethod {
+  std::string name;
+  std::string identifier;   // at most 31 bytes: the variant's field
+  int16_t pen_type = 0;     // 100 and up
+  int16_t stroke_type = 0;  // 10 and up when the plug-in supplies a stroke type
+  brush_plugin_message_t message = nullptr;
+};
+
+// Adds a method; false (nothing added) for a pen-type below 100, an empty or
+// over-long identifier, an empty name, or an identifier, name or pen-type
+// already registered.
+bool register_brush_plugin_method(const BrushPluginMethod& method);
+
+// A method of that identifier is registered.
+bool find_plugin_method(const std::string& identifier);
+// What the brush library needs to know of that plug-in; false when none.
+bool brush_plugin_info(const std::string& identifier, BrushPluginInfo* out);
+// Sets the current variant's pen-type to the named method's and locks its
+// plug-in; false when no method has that name (nothing changes).
+bool select_plugin_brush_method(const std::string& name);
+// Finds the method of the current variant's pen-type (100 and up), unlocks
+// the previously locked plug-in and locks this one, remembers it as current
+// and copies it into the variant; its name into *name. False (any lock
+// released) when no registered method has that pen-type.
+bool sync_plugin_method_lock(std::string* name);
+// With a current method: sets PluginBrush in the pen-control flags, copies
+// its identifier into the variant's and a pack answer of fewer than 45
+// characters into the private data.
+void copy_plugin_method_to_variant(brush_variant* variant);
+// The name of the current plug-in method; empty when none.
+const std::string& current_plugin_method_name();
+
+// The menu of the plug-in brush methods: their names in registration order.
+std::vector<std::string> plugin_brush_methods_menu();
+
+// The 35-entry brush suite, made on first use: the host's entries 0
+// (suite version), 30 (tile memory) and 32 (method lookup), the rest the
+// engine's.
+const brush_suite_table& brush_suite();
+inline constexpr int32_t kBrushSuiteVersion = 1;
+
+void reset_brush_plugin_registry_for_tests();

@@ -1,0 +1,62 @@
+#include "app/wetmedia/ThumbnailSizes.h"
+
+#include <cstring>
+#include <optional>
+
+#include "foundation/VXResourceFiles.h"
+#include "platform/memory.h"
+
+namespace {
+
+std::optional<ThumbListSettings> g_settings;
+
+uint8_t ReadSize(int16_t id) {
+  bw::platform::Handle h = GetResource(kThumbnailSizeResourceType, id);
+  if (h == nullptr) return 1;
+  int32_t value = 1;
+  if (bw::platform::GetHandleSize(h) >= int32_t(sizeof(value)) && *h != nullptr)
+    std::memcpy(&value, *h, sizeof(value));  // host order after the flipper
+  ReleaseResource(h);
+  return (value >= 0 && value <= 3) ? uint8_t(value) : 1;
+}
+
+}  // namespace
+
+void load_thumbnail_sizes(ThumbListSettings* settings) {
+  if (settings == nullptr) return;
+  settings->layer_size = ReadSize(kLayerThumbnailSizeId);
+  settings->mask_size = ReadSize(kMaskThumbnailSizeId);
+}
+
+uint8_t layer_thumbnail_size(const ThumbListSettings* settings) {
+  return settings != nullptr ? settings->layer_size : 1;
+}
+
+uint8_t mask_thumbnail_size(const ThumbListSettings* settings) {
+  return settings != nullptr ? settings->mask_size : 1;
+}
+
+ThumbListSettings& thumbnail_list_settings() {
+  if (!g_settings) {
+    g_settings.emplace();
+    load_thumbnail_sizes(&*g_settings);
+  }
+  return *g_settings;
+}
+
+int16_t thumbnail_pixels(uint8_t size) {
+  switch (size) {
+    case 1:
+      return 32;
+    case 2:
+      return 64;
+    case 3:
+      return 96;
+    default:
+      return 14;
+  }
+}
+
+void reset_thumbnail_sizes_for_tests() {
+  g_settings.reset();
+}
