@@ -48,13 +48,9 @@ void reload_after_opening() {
 
 bool open_brush_library_folder(const std::string& folder, bool reload, bool report) {
   std::string roots[2];
-  const bool have_roots = brush_library_root_path(&roots[0], kApplicationLocation) &&
-                          brush_library_root_path(&roots[1], kUserLocation);
-  // A user's first run: the user's brushes folder beside the application's
-  // is made, as the user's library folders are below.
-  if (have_roots && brush_folder_exists(roots[0]) && !brush_folder_exists(roots[1]))
-    create_brush_folder(roots[1]);
-  if (!have_roots || !brush_folder_exists(roots[0]) || !brush_folder_exists(roots[1])) {
+  if (!brush_library_root_path(&roots[0], kApplicationLocation) ||
+      !brush_library_root_path(&roots[1], kUserLocation) || !brush_folder_exists(roots[0]) ||
+      !brush_folder_exists(roots[1])) {
     if (report) show_brush_alert(kAlertBrushesFolderMissing, brushes_folder_name());
     return false;
   }

@@ -99,7 +99,13 @@ bool phase_engine_resource_files() {
 bool phase_content_folders() {
   const TVXStringUTF8 app_content(bw::platform::ResourcesDir().c_str());
   const TVXStringUTF8 user_content(bw::platform::UserDataDir().c_str());
-  return GetContentsManager().SetUpFolders(app_content, user_content) == kVXNoErr;
+  if (GetContentsManager().SetUpFolders(app_content, user_content) != kVXNoErr) return false;
+  // The user's brushes folder, into which the brush libraries mirror their
+  // categories, is there from the first run on.
+  const TVXStringUTF8 brushes = GetContentsManager().GetContentPath(kContentBrushesFolder, 0);
+  if (brushes.UTF8CString() != nullptr && *brushes.UTF8CString() != '\0')
+    bw::platform::MakeDirs(bw::platform::UserDataDir() + "/" + brushes.UTF8CString());
+  return true;
 }
 
 // Every file dialog starts in the Documents folder; the older navigation

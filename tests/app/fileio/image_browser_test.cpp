@@ -1,0 +1,108 @@
+// The image browser's model: the grid from the screen area, the listing of
+// a folder (kinds switched on, native only, byte-wise name order, sizes from
+// the files) and the placement of a preview.
+#include "app/fileio/ImageBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/DocumentSeams.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/fileio/NativeDocument.h"
+#include "platform/seams.h"
+
+namespace fs = std::filesystem;
+namespace bf = bw::fileio;
+
+namespace image_browser_test {
+namespace {
+
+class ImageBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_brushengine_document_seams();
+    FeatureSwitchServices features;
+    features.is_feature_enabled = [](const char* key) {
+      const std::string k = key;
+      return k == "ft_RIFF" || k == "ft_TIFF" || k == "ft_PNG";
+    };
+    bw::seams::install(features);
+    folder_ = fs::temp_directory_path() / "browse";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    bw::seams::install(FeatureSwitchServices{});
+    bw::seams::install(DocumentBrushEngineServices{});
+    fs::remove_all(folder_);
+  }
+  void Touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
+  static std::vector<std::string> Names(const std::vector<bf::BrowserCell>& cells) {
+    std::vector<std::string> names;
+    for (const bf::BrowserCell& c : cells) names.push_back(c.name);
+    return names;
+  }
+  fs::path folder_;
+};
+
+TEST_F(ImageBrowser, LayoutFromTheScreenArea) {
+  const bf::BrowserLayout l = bf::browser_layout(8, 30, 1024, 700, false);
+  EXPECT_EQ(l.columns, 7);
+  EXPECT_EQ(l.visible_rows, (700 - 30) / 161);
+  EXPECT_EQ(l.list_width, 7 * 127);
+  EXPECT_EQ(l.dialog_width, 7 * 127 + 18);
+  EXPECT_EQ(l.dialog_left, 8 + (1024 - (7 * 127 + 16) - 16) / 2);
+  EXPECT_EQ(bf::browser_layout(0, 0, 1024, 700, true).list_height, 4 * 159);
+  EXPECT_EQ(bf::browser_rows(0, 7), 0);
+  EXPECT_EQ(bf::browser_rows(7, 7), 1);
+  EXPECT_EQ(bf::browser_rows(8, 7), 2);
+}
+
+TEST_F(ImageBrowser, ListsKindsSwitchedOnInByteOrder) {
+  for (const char* name :
+       {"b.rif", "a.rif", "ab.rif", "\xC3\xA9t\xC3\xA9.rif", "scan.tif", "notes.txt", "photo.jpg"})
+    Touch(name);
+  EXPECT_EQ(
+      Names(bf::list_browser_folder(folder_.string(), false)),
+      (std::vector<std::string>{"\xC3\xA9t\xC3\xA9.rif", "a.rif", "ab.rif", "b.rif", "scan.tif"}));
+  EXPECT_EQ(Names(bf::list_browser_folder(folder_.string(), true)),
+            (std::vector<std::string>{"\xC3\xA9t\xC3\xA9.rif", "a.rif", "ab.rif", "b.rif"}));
+  EXPECT_TRUE(bf::browser_name_before("a", "ab"));
+  EXPECT_FALSE(bf::browser_name_before("ab", "a"));
+  EXPECT_TRUE(bf::list_browser_folder((folder_ / "missing").string(), false).empty());
+}
+
+TEST_F(ImageBrowser, NativeFilesShowTheirSize) {
+  canvas* c = NewPicture(30, 50, nullptr, 0xFFFFFFFFu, false);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(bf::write_riff_document_file(c, (folder_ / "pic.rif").string(), true, false), 0);
+  release_picture(c);
+  Touch("broken.rif");
+  const std::vector<bf::BrowserCell> cells = bf::list_browser_folder(folder_.string(), true);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0].name, "broken.rif");
+  EXPECT_EQ(cells[0].width, 0);
+  EXPECT_EQ(cells[1].width, 50);
+  EXPECT_EQ(cells[1].height, 30);
+}
+
+TEST_F(ImageBrowser, PreviewsKeepTheirShapeInTheBox) {
+  const bf::BrowserRect box{10, 20, 130, 140};
+  const bf::BrowserRect portrait = bf::browser_preview_rect(box, 60, 120);
+  EXPECT_EQ(portrait.right - portrait.left, 60);
+  EXPECT_EQ(portrait.left, 20 + 30);
+  EXPECT_EQ(portrait.top, 10);
+  const bf::BrowserRect landscape = bf::browser_preview_rect(box, 120, 30);
+  EXPECT_EQ(landscape.bottom - landscape.top, 30);
+  EXPECT_EQ(landscape.top, 10 + 45);
+}
+
+}  // namespace
+}  // namespace image_browser_test
