@@ -364,6 +364,23 @@ TEST_F(BrushMediaControls, IndicatorDrawing) {
   EXPECT_EQ(at(5, 30), 0x7F808080u);
 }
 
+TEST_F(BrushMediaControls, IndicatorPictureResource) {
+  // 2 x 1 pixels, big-endian.
+  std::vector<uint8_t> bytes(8 + 8);
+  bw::platform::StoreBE16(bytes.data() + 4, 1);  // bottom
+  bw::platform::StoreBE16(bytes.data() + 6, 2);  // right
+  bw::platform::StoreBE32(bytes.data() + 8, 0xFF000000u);
+  bw::platform::StoreBE32(bytes.data() + 12, 0x00ABCDEFu);
+  WindIndicatorPicture p;
+  ASSERT_TRUE(decode_wind_indicator_picture(bytes.data(), bytes.size(), &p));
+  EXPECT_EQ(p.width(), 2);
+  EXPECT_EQ(p.pixels, (std::vector<uint32_t>{0xFF000000u, 0x00ABCDEFu}));
+  // Too short for its rows, or of no size: nothing to draw.
+  EXPECT_FALSE(decode_wind_indicator_picture(bytes.data(), bytes.size() - 1, &p));
+  bw::platform::StoreBE16(bytes.data() + 6, 0);
+  EXPECT_FALSE(decode_wind_indicator_picture(bytes.data(), bytes.size(), &p));
+}
+
 // --- Impasto ---
 
 TEST_F(BrushMediaControls, ImpastoDrawTo) {
