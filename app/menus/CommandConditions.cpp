@@ -15,6 +15,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuSeams.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolManager.h"
 #include "platform/clipboard.h"
 
@@ -157,7 +158,9 @@ void apply_binding_state(const CommandBinding& b, bool on) {
 
 void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
   const LabelProvider& provider = condition_state().labels[size_t(c)];
-  const std::string label = provider ? provider(value) : std::string();
+  std::string label = provider ? provider(value) : std::string();
+  // The layer marquee's label comes from the layer switches themselves.
+  if (!provider && c == 44) label = layer_indicators_menu_title().ToStdString();
   if (!label.empty()) {
     if (b.owner != nullptr) {
       bw::platform::SetMenuItemText(b.owner->menu, uint16_t(b.item), label);
@@ -352,6 +355,8 @@ int16_t IsCommandAvailable(int16_t c) {
       const DocumentDataSources& d = document_data_sources();
       return yes_no(c == 101 ? d.enable_undo.GetValue() : d.enable_redo.GetValue());
     }
+    case 106:
+      return yes_no(Quarn::Brushwerk::Tools::stroke_library_state().use_stroke_data);
     case 120: {
       const Snapshot s = take_snapshot();
       return yes_no(!s.group_open);

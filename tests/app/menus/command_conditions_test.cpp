@@ -13,6 +13,7 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
 
@@ -104,6 +105,11 @@ TEST_F(CommandConditionsTest, ProvidersAnswerConditionsOwnedAbove) {
   EXPECT_EQ(IsCommandAvailable(99), 2);
   set_condition_provider(99, [] { return int16_t(1); });
   EXPECT_EQ(IsCommandAvailable(99), 1);
+  // The stroke library's use-stroke-data switch is read where it lives.
+  EXPECT_EQ(IsCommandAvailable(106), 0);
+  Quarn::Brushwerk::Tools::toggle_use_stroke_data();
+  EXPECT_EQ(IsCommandAvailable(106), 1);
+  Quarn::Brushwerk::Tools::toggle_use_stroke_data();
   // Conditions set by other code always answer 2.
   set_condition_provider(130, [] { return int16_t(0); });
   EXPECT_EQ(IsCommandAvailable(130), 2);
@@ -140,6 +146,13 @@ TEST_F(CommandConditionsTest, InstalledHooksReachTheConditions) {
   EXPECT_TRUE(pm::IsMenuItemChecked(m, 1));
   set_show_layer_indicators(false);
   EXPECT_FALSE(pm::IsMenuItemChecked(m, 1));
+  // Toggle Display Floater Marquee is labelled by the switch.
+  pm::MenuRef label = bound_menu(10, {"Toggle Display Floater Marquee"});
+  set_show_layer_indicators(true);
+  const std::string shown = pm::GetMenuItemText(label, 1);
+  set_show_layer_indicators(false);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_NE(pm::GetMenuItemText(label, 1), shown);
   // The Edit commands' states: with no document nothing can be copied.
   update_clipboard_commands();
   EXPECT_FALSE(document_data_sources().enable_copy.GetValue());

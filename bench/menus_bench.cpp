@@ -1,0 +1,73 @@
+// The menu update's costs: update_all_command_states over every condition
+// on a document of 200 layers in 20 groups with 30 selected, with the
+// command menus of a bound menu bar (bound: 1 ms per call), and command-name
+// look-ups, hits and misses mixed (bound: 100 ns each, no allocation).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/CommandIds.h"
+#include "app/shell/wiring.h"
+#include "platform/menus.h"
+
+namespace {
+
+namespace menus = Quarn::Brushwerk::Menus;
+
+void BM_CommandNameToId(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < menus::command_name_count(); i += 7) {
+    names.emplace_back(menus::command_name_at(i));
+    names.push_back(names.back() + "x");  // a miss of the same length class
+  }
+  names.push_back("lower case");
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(menus::command_name_to_id(names[i]));
+    if (++i == names.size()) i = 0;
+  }
+}
+BENCHMARK(BM_CommandNameToId);
+
+void BM_UpdateAllCommandStates(benchmark::State& state) {
+  wire_application();
+  canvas document;
+  document.file_name = "bench";
+  int selected = 0;
+  for (int g = 0; g < 20; ++g) {
+    auto* group = new cruiser_group();
+    group->kind = kFloaterGroup;
+    for (int l = 0; l < 9; ++l) {
+      auto* layer = new cruiser();
+      layer->selected = selected < 30 && l % 3 == 0 ? (++selected, 1) : 0;
+      append_child(group, layer);
+    }
+    append_child(&document, group);
+    document.current_floater = group;
+  }
+  for (int l = 0; l < 20; ++l) append_child(&document, new cruiser());
+  set_current_picture(&document);
+  // Every command of the table on a menu of its own group of 30 items.
+  for (int16_t id = 0; id < 28; ++id) {
+    bw::platform::MenuRef m = bw::platform::NewMenu(int16_t(400 + id), "M");
+    for (size_t n = size_t(id) * 30; n < size_t(id + 1) * 30 && n < menus::command_name_count();
+         ++n)
+      bw::platform::AppendMenuItemText(m, menus::command_name_at(n));
+    bw::platform::InsertMenu(m, 0);
+    menus::bind_menu_commands(m);
+  }
+  for (auto _ : state) menus::update_all_command_states();
+  set_current_picture(nullptr);
+  menus::init_command_menus();
+  bw::platform::reset_menu_manager_for_tests();
+}
+BENCHMARK(BM_UpdateAllCommandStates)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
