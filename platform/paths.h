@@ -17,6 +17,8 @@ std::string HomeDir();
 std::string UserConfigDir();  // $XDG_CONFIG_HOME/brushwerk
 std::string UserDataDir();    // $XDG_DATA_HOME/brushwerk
 std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
+// $XDG_DATA_HOME itself (the user's application data folder), not created.
+std::string UserDataHome();
 
 // A private folder (mode 0700) for scratch files: $TMPDIR, then /var/tmp,
 // with a per-user "brushwerk-<uid>" folder below.

@@ -49,7 +49,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"FormatterServices", "framework"},
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
-      {"LegacyDataSourceIdServices", "palettes"},
+      {"LegacyDataSourceIdServices", "services"},
       {"KeyModifierServices", "framework"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
