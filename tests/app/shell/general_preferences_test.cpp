@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXBundle.h"
@@ -143,6 +145,19 @@ TEST_F(Preferences, SavingRewritesTheRecordAndAppliesNothingElse) {
   engine_host_store().sample_below_pref = 0;
   // No resource file: nothing written, the defaults still used.
   EXPECT_FALSE(save_general_preferences_to(-1, kGeneralPreferencesType, r));
+}
+
+// The document model's unit of measure is the record's field 648: pixels
+// until the record is read.
+TEST_F(Preferences, TheUnitPreferenceComesFromTheRecord) {
+  install_shell_services();
+  auto unit = document_application_services().unit_preference;
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit(), 1);
+  load_general_preferences_from(file);
+  general_preferences().set_i16(gp::kUnit, 3);
+  EXPECT_EQ(unit(), 3);
+  bw::seams::install(DocumentApplicationServices{});
 }
 
 }  // namespace
