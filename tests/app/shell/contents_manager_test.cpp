@@ -209,6 +209,17 @@ TEST_F(Manager, ADefaultPreferencesFileIsCopiedForTheUser) {
   EXPECT_TRUE(shipped);
 }
 
+// A workspace switch sets the folders up again without any reset.
+TEST_F(Manager, ReloadKeepsTheUsersContent) {
+  ContentsManager& m = GetContentsManager();
+  ASSERT_EQ(m.SetUpFolders(-1, kResetAll), 0);
+  bwtest::WriteFileBytes(workspace / "mine.txt", "w");
+  m.Reload();
+  EXPECT_TRUE(m.IsInitialised());
+  EXPECT_TRUE(fs::exists(workspace / "mine.txt"));
+  EXPECT_EQ(m.GetPrimaryResourceFile().GetRefNum(), -1);
+}
+
 TEST_F(Manager, SetUpRefusesAMissingApplicationFolder) {
   setenv("BRUSHWERK_RESOURCES", (app / "missing").c_str(), 1);
   EXPECT_NE(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
