@@ -13,6 +13,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/paths.h"
+
 namespace bw::platform {
 
 namespace {
@@ -387,6 +389,15 @@ int16_t ApplicationFontFamily() {
 
 void set_max_open_font_faces_for_tests(size_t count) {
   gMaxOpenFaces = count == 0 ? kMaxOpenFaces : count;
+}
+
+bool ActivateApplicationFontFolder(const std::string& dir) {
+  if (!StartFontconfig() || !IsFolderPath(dir)) return false;
+  return FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str())) == FcTrue;
+}
+
+void DeactivateApplicationFonts() {
+  if (FontGlobals().fontconfigStarted) FcConfigAppFontClear(nullptr);
 }
 
 }  // namespace bw::platform

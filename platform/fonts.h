@@ -103,6 +103,12 @@ std::string FontFamilyName(int16_t number);
 int16_t SystemFontFamily();
 int16_t ApplicationFontFamily();
 
+// Makes the fonts of folder `dir` (and its subfolders) available to this
+// process only; false when Fontconfig refuses the folder (missing or
+// unreadable). DeactivateApplicationFonts forgets every folder added.
+bool ActivateApplicationFontFolder(const std::string& dir);
+void DeactivateApplicationFonts();
+
 // Tests only: how many FreeType faces stay open at once (0 restores 32).
 void set_max_open_font_faces_for_tests(size_t count);
 

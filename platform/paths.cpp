@@ -84,6 +84,9 @@ std::string UserConfigDir() {
 std::string UserDataDir() {
   return AppDir("XDG_DATA_HOME", ".local/share");
 }
+std::string UserDataHome() {
+  return WithoutTrailingSlash(EnvOr("XDG_DATA_HOME", HomeDir() + "/.local/share"));
+}
 std::string UserCacheDir() {
   return AppDir("XDG_CACHE_HOME", ".cache");
 }

@@ -20,6 +20,8 @@ std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else its entry in
 // user-dirs.dirs of the configuration folder, else ~/Documents. Not created.
 std::string DocumentsDir();
+// $XDG_DATA_HOME itself (the user's application data folder), not created.
+std::string UserDataHome();
 
 // A private folder (mode 0700) for scratch files: $TMPDIR, then /var/tmp,
 // with a per-user "brushwerk-<uid>" folder below.

@@ -84,7 +84,7 @@ void cm_set_source_value(int32_t id, int32_t value) {
   if (auto f = document_application_services().set_data_source_value) f(id, value, false);
 }
 void cm_publish_state(int32_t id, bool on) {
-  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+  if (auto f = document_application_services().notify_data_source_state) f(id, on, false);
 }
 void cm_enable(int32_t id, bool enabled) {
   if (auto f = document_application_services().enable_data_source) f(enabled, id, false);

@@ -121,7 +121,7 @@ void ex_set_source_value(int32_t id, int32_t value, bool flag) {
   if (auto f = document_application_services().set_data_source_value) f(id, value, flag);
 }
 void ex_publish_state(int32_t id, bool on) {
-  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+  if (auto f = document_application_services().notify_data_source_state) f(id, on, false);
 }
 void ex_enable(int32_t id, bool enabled, bool flag) {
   if (auto f = document_application_services().enable_data_source) f(enabled, id, flag);

@@ -117,3 +117,15 @@ class DataSource : public IDataSourceSerializable, public TypedDataSource<T> {
 };
 
 }  // namespace Quarn::Brushwerk::DataBinding
+
+namespace Quarn::Brushwerk::DataBinding {
+
+// The stored text of a persisted string preference ("specific_temp_file_volume"
+// ...) as the default preferences file holds it; empty when it holds none.
+inline TVXStringUTF8 GetStringPreference(const std::string& key) {
+  TVXStringUTF8 value;
+  if (!DataSourcePreferences<TVXStringUTF8>::Read(UTF8ToWString(key), value)) return {};
+  return value;
+}
+
+}  // namespace Quarn::Brushwerk::DataBinding

@@ -46,6 +46,28 @@ class PaletteValueObject {
   virtual void SetFixedValue(int32_t, int32_t) {}
   // `text` is a length-prefixed string in the system encoding.
   virtual void SetStringValue(const unsigned char*, int32_t) {}
+
+  // ---- What the numbered data-source bridge asks of an older palette object ----
+  // The base versions are those of an object that draws nothing and has no
+  // place of its own: the proxy keeps them. `now` draws at once; otherwise
+  // the object's place is invalidated for its window's next update.
+  virtual void Refresh(bool /*now*/) {}
+  virtual void SetEnabled(bool /*enable*/, bool /*now*/) {}
+  // A number the object shows through its own format (text objects).
+  virtual void SetNumberValue(int32_t /*value*/, bool /*now*/) {}
+  // The object's kind code (8 text, 9 pop-up, 12 command button of a custom
+  // palette, 20 and 23 lists); 0 for an object of no older kind.
+  virtual int16_t ObjectKind() const { return 0; }
+  // The left edge of the object's rectangle, and a move of its rectangles.
+  virtual int16_t LeftEdge() const { return 0; }
+  virtual void Offset(int16_t /*dh*/, int16_t /*dv*/) {}
+  // The page of its palette the object lies on (0: the first).
+  virtual int16_t PageNumber() const { return 0; }
+  // A command button's menu key (length-prefixed); null for other objects.
+  virtual const unsigned char* CommandKey() const { return nullptr; }
+  // Text objects: the text shown, set and drawn; or only stored.
+  virtual void SetObjectText(const unsigned char* /*text*/) {}
+  virtual void StoreObjectText(const unsigned char* /*text*/) {}
 };
 
 // ---- Menu commands (installed by the menus) ----

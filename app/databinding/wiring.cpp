@@ -19,7 +19,7 @@ void install_databinding_services() {
   register_table<fw::FormatterServices>("FormatterServices", "framework");
   register_table<db::MenuCommandServices>("MenuCommandServices", "menus");
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
-  register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "palettes");
+  register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");
   register_table<db::KeyModifierServices>("KeyModifierServices", "framework");
   register_table<FeatureSwitchServices>("FeatureSwitchServices", "shell");
   // Declared sources: FindOrCreateDataSource understands automatic and

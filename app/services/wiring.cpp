@@ -7,6 +7,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/BundleLocalization.h"
 #include "app/services/CursorManager.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
@@ -47,6 +48,9 @@ void install_application_services() {
   register_table<ServicesShellServices>("ServicesShellServices", "shell");
   register_table<ServicesViewServices>("ServicesViewServices", "views");
   register_table<ServicesWorkspaceServices>("ServicesWorkspaceServices", "workspace");
+  register_table<ServicesPaletteServices>("ServicesPaletteServices", "palettes");
+  register_table<ServicesMenuServices>("ServicesMenuServices", "menus");
+  register_table<ServicesInfoServices>("ServicesInfoServices", "fximage");
 
   bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
 
@@ -67,6 +71,9 @@ void install_application_services() {
     return text;
   };
   bw::seams::install(app);
+  // The numbered data sources: the id table and the bridge, into every hook
+  // that publishes or binds them.
+  install_data_source_bridge();
 
   BrushApplicationServices brushes;
   brushes.set_alert_texts = &set_alert_param_texts;
@@ -95,4 +102,5 @@ void reset_application_for_tests() {
   reset_alerts_for_tests();
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
+  reset_data_source_bridge_for_tests();
 }

@@ -7,6 +7,7 @@
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/brushes/BrushLibraryFolders.h"
 #include "app/databinding/AutomaticDataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/document/compositing/ThreadScratch.h"
@@ -19,6 +20,7 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/ShellDataSources.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
@@ -48,6 +50,7 @@ struct StartupState {
   bool silent_alerts = false;
   std::string alert_log_path;
   bw::platform::Handle patterns;
+  WorkspaceResetMode reset_mode = kResetNone;
 };
 
 StartupState& state() {
@@ -96,15 +99,20 @@ bool phase_engine_resource_files() {
   return true;
 }
 
+bool phase_reset_question() {
+  state().reset_mode = AskWorkspaceReset();
+  return true;
+}
+
+// The interface resource file is not open yet: its number is -1 here.
 bool phase_content_folders() {
-  const TVXStringUTF8 app_content(bw::platform::ResourcesDir().c_str());
-  const TVXStringUTF8 user_content(bw::platform::UserDataDir().c_str());
-  if (GetContentsManager().SetUpFolders(app_content, user_content) != kVXNoErr) return false;
+  if (GetContentsManager().SetUpFolders(shell_globals().interface_res_file, state().reset_mode) !=
+      0)
+    return false;
   // The user's brushes folder, into which the brush libraries mirror their
   // categories, is there from the first run on.
-  const TVXStringUTF8 brushes = GetContentsManager().GetContentPath(kContentBrushesFolder, 0);
-  if (brushes.UTF8CString() != nullptr && *brushes.UTF8CString() != '\0')
-    bw::platform::MakeDirs(bw::platform::UserDataDir() + "/" + brushes.UTF8CString());
+  std::string brushes;
+  if (brush_library_root_path(&brushes, kUserLocation)) bw::platform::MakeDirs(brushes);
   return true;
 }
 
@@ -227,7 +235,7 @@ bool phase_stroke_input() {
 const Phase kPhases[] = {
     {1, "wet-media random table", 0, &phase_wet_random_table, nullptr},
     {2, "engine host tables: the resource files", 0, &phase_engine_resource_files, nullptr},
-    {3, "workspace reset question", 0, nullptr, "workspaces"},
+    {3, "workspace reset question", 0, &phase_reset_question, nullptr},
     {4, "content folders", 12, &phase_content_folders, nullptr},
     {5, "interface resource file", 0, nullptr, "string tables"},
     {6, "interface resource file made current", 0, &phase_use_interface_file, nullptr},
@@ -349,6 +357,7 @@ const Teardown kTeardowns[] = {
     {25, "data-source collection",
      [] {
        namespace db = Quarn::Brushwerk::DataBinding;
+       destroy_shell_data_sources();
        if (db::DataSourceRegistry* r = db::ExistingDataSourceCollection())
          db::DestroyDataSourceCollection(r);
      },
@@ -460,12 +469,14 @@ void close_tablet() {
 bool StartApplication() {
   StartupState& s = state();
   s.report = StartupReport{};
+  s.reset_mode = kResetNone;
   wire_application();
+  create_shell_data_sources();
   const ShellAlertServices& alerts = shell_alert_services();
   if (s.silent_alerts && alerts.set_silent_alerts != nullptr) alerts.set_silent_alerts(true);
   if (!s.alert_log_path.empty() && alerts.set_alert_log_path != nullptr)
     alerts.set_alert_log_path(s.alert_log_path.c_str());
-  trace("phase 0 ran: wiring");
+  trace("phase 0 ran: wiring, shell data sources");
   for (const Phase& p : kPhases) {
     PhaseOutcome outcome;
     if (p.number == s.failing_phase)

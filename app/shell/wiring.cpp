@@ -7,6 +7,7 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/classic/wiring.h"
@@ -34,9 +35,11 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/FileCommands.h"
+#include "app/shell/GeneralPreferences.h"
 #include "app/shell/LoopSeams.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PendingUpdates.h"
+#include "app/shell/ShellDataSources.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -87,6 +90,16 @@ void install_shell_services() {
   bw::seams::register_table<DocumentFileCommandServices>("DocumentFileCommandServices", "fileio");
   bw::seams::register_table<DocumentWindowCommandServices>("DocumentWindowCommandServices",
                                                            "views");
+  bw::seams::register_table<ShellContentsServices>("ShellContentsServices", "workspace");
+  bw::seams::register_table<ShellKeyedAlertServices>("ShellKeyedAlertServices", "views");
+  // The unit of measure lives in the general preferences record.
+  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
+  // Before the record is read (version 0) the default unit, pixels, holds.
+  app.unit_preference = [] {
+    const GeneralPreferences& prefs = general_preferences();
+    return prefs.u8(gp::kVersion) != 0 ? prefs.i16(gp::kUnit) : int16_t(1);
+  };
+  bw::seams::install(app);
   // The modifier keys as the event queue last saw them.
   bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
       [] { return int16_t(bw::platform::CurrentModifiers()); }});
@@ -184,4 +197,6 @@ void reset_shell_for_tests() {
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   reset_feature_set_for_tests();
+  destroy_shell_data_sources();
+  reset_general_preferences_for_tests();
 }

@@ -1,5 +1,7 @@
 #include "app/workspace/BrushwerkContents.h"
 
+#include "foundation/VXBundle.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/forks.h"
 #include "platform/paths.h"
 
@@ -23,6 +25,34 @@ void BrushwerkContents::Init(const FSRef& homeFolder, int16_t homeResourceFile,
   homeResourceFile_ = homeResourceFile;
   userFolder_ = userFolder;
   isFolder_ = false;
+}
+
+bool BrushwerkContents::InitFromBundleResource(const TVXStringUTF8& name, int16_t homeResourceFile,
+                                               IVXFile* userFolder) {
+  homeResourceFile_ = homeResourceFile;
+  userFolder_ = userFolder;
+  FSRef file;
+  FSRef parent;
+  if (name.Length() == 0 || !GetBundleResourceRef(name, &file) ||
+      GetParentFolderRef(file, &parent) != 0)
+    return false;
+  home_ = parent;
+  return true;
+}
+
+int16_t ResourceFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) {
+  Close();
+  TVXStringUTF8 path;
+  if (!FSRefToFolderPath(path, folder)) return kFnfErr;
+  path += name;
+  if (!Exists(path)) return kFnfErr;
+  refNum_ = OpenResourceFileForPath(path, access != kAccessRead, true, true);
+  return refNum_ > 0 ? 0 : ResError();
+}
+
+void ResourceFile::Close() {
+  if (refNum_ > 0) CloseResFile(refNum_);
+  refNum_ = -1;
 }
 
 TVXStringUTF8 BrushwerkContents::UserFolderPath() const {

@@ -28,6 +28,11 @@ class BrushwerkContents {
   // the user's content folder (a file object naming a folder, shared by the
   // items, not owned).
   void Init(const FSRef& homeFolder, int16_t homeResourceFile, IVXFile* userFolder);
+  // Sets the item up by a file name searched among the bundle's resources:
+  // the home folder becomes that file's folder when it is found, and stays
+  // as it was otherwise. True when found.
+  bool InitFromBundleResource(const TVXStringUTF8& name, int16_t homeResourceFile,
+                              IVXFile* userFolder);
 
   // Opens the named item (a name, possibly with sub-folders): mode 0 in the
   // home folder, mode 3 in the user's folder (provided from the home
@@ -65,6 +70,27 @@ class BrushwerkContents {
   IVXFile* userFolder_ = nullptr;
 };
 
+// A library resource file: opening it opens its resources (read and write
+// in the user's copy, read only in the home folder). Closed when destroyed.
+class ResourceFile : public BrushwerkContents {
+ public:
+  // `separations`: the item is the separations file of the bundle.
+  explicit ResourceFile(bool separations = false) : separations_(separations) {}
+  ~ResourceFile() override { Close(); }
+  // The reference number of the open resource file; -1 when closed.
+  int16_t GetRefNum() const { return refNum_; }
+  bool IsSeparations() const { return separations_; }
+  // Closes the resource file (saving its changes); nothing when closed.
+  void Close();
+
+ protected:
+  int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
+
+ private:
+  bool separations_;
+  int16_t refNum_ = -1;
+};
+
 // A data file of a content folder: holding it means it exists.
 class DataFile : public BrushwerkContents {
  protected:
@@ -77,3 +103,9 @@ class ContentsFolder : public BrushwerkContents {
   int16_t ResolveLocation(const TVXStringUTF8& name, FSRef& location) override;
   int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
 };
+
+// The portfolio items and the session file: a data file or folder of the
+// content whose readers are the libraries that use them.
+class PortfolioDataFile : public DataFile {};
+class PortfolioFolder : public ContentsFolder {};
+class ScriptDataFile : public DataFile {};

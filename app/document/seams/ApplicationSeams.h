@@ -24,6 +24,8 @@ struct DocumentApplicationServices {
   void (*set_data_source_value)(int32_t id, int32_t value, bool notify) = nullptr;
   void (*notify_data_source)(int32_t id, int32_t value, int32_t flag) = nullptr;
   void (*enable_data_source)(bool enabled, int32_t id, bool flag) = nullptr;
+  // Announces an on/off state.
+  void (*notify_data_source_state)(int32_t id, bool state, bool flag) = nullptr;
   // The collapse confirmation (dialog 205): true to go on; the dialog
   // sets *dont_show when its check box is ticked.
   bool (*confirm_collapse_dialog)(bool* dont_show) = nullptr;
@@ -64,11 +66,11 @@ struct DocumentApplicationServices {
 };
 BW_SEAM_TABLE(DocumentApplicationServices, show_alert, notify_data_source_flag, localized_string,
               begin_progress, update_progress, end_progress, unit_preference, set_data_source_value,
-              notify_data_source, enable_data_source, confirm_collapse_dialog, lookup_string,
-              caution_alert, publish_data_source, user_cancelled, show_alert_with_numbers,
-              titles_suppressed, dispose_handle, alpha_option, clear_fills_with_paper,
-              painting_suffix, app_base_text, units_to_pixels, pixels_to_units,
-              confirm_delete_all_guides, has_indexed_string, load_indexed_string)
+              notify_data_source, enable_data_source, notify_data_source_state,
+              confirm_collapse_dialog, lookup_string, caution_alert, publish_data_source,
+              user_cancelled, show_alert_with_numbers, titles_suppressed, dispose_handle,
+              alpha_option, clear_fills_with_paper, painting_suffix, app_base_text, units_to_pixels,
+              pixels_to_units, confirm_delete_all_guides, has_indexed_string, load_indexed_string)
 inline const DocumentApplicationServices& document_application_services() {
   return bw::seams::current<DocumentApplicationServices>();
 }

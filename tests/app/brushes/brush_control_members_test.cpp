@@ -93,7 +93,7 @@ class BrushControlMembers : public ::testing::Test {
     DocumentApplicationServices app;
     app.set_data_source_value = [](int32_t id, int32_t v, bool) { seen().values[id] = v; };
     app.notify_data_source = [](int32_t id, int32_t v, int32_t) { seen().notices[id] = v; };
-    app.notify_data_source_flag = [](int32_t id, bool on) { seen().states[id] = on; };
+    app.notify_data_source_state = [](int32_t id, bool on, bool) { seen().states[id] = on; };
     app.enable_data_source = [](bool on, int32_t id, bool) { seen().enabled[id] = on; };
     bw::seams::install(app);
     BrushGhostServices ghost;

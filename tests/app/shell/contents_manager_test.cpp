@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
+#include "app/databinding/PaletteServices.h"
+#include "app/services/StringTables.h"
 #include "app/shell/wiring.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
@@ -19,50 +23,171 @@ namespace {
 
 using bwtest::U;
 
+// The application's resources copied to a private folder (so tests may add
+// files beside them), and the user's data folder of the test.
 class Manager : public ::testing::Test {
  protected:
-  fs::path app = fs::canonical(bwtest::FreshDir("app"));
-  fs::path user = fs::canonical(bwtest::FreshDir("workspace")) / "Default";
+  void SetUp() override {
+    fs::copy(BW_SOURCE_RESOURCES, app, fs::copy_options::recursive);
+    setenv("BRUSHWERK_RESOURCES", app.c_str(), 1);
+    reset_string_tables_for_tests();
+  }
   void TearDown() override {
     db::reset_preference_store_for_tests();
     reset_contents_manager_for_tests();
+    reset_string_tables_for_tests();
+    bw::seams::install(db::KeyModifierServices{});
+    bw::seams::install(ShellKeyedAlertServices{});
   }
+  static std::string text(const TVXStringUTF8& s) { return s.UTF8CString(); }
+  static std::string numbered(int16_t table, int16_t index) {
+    TVXStringUTF8 s;
+    LoadIndexedStringWide(s, table, index);
+    return text(s);
+  }
+  fs::path app = fs::canonical(bwtest::FreshDir("app")) / "resources";
+  fs::path data = fs::canonical(std::getenv("XDG_DATA_HOME"));
+  fs::path support = data / numbered(400, 223) / numbered(400, 224);
+  fs::path workspace = support / "Default";
 };
 
 TEST_F(Manager, ContentNames) {
-  EXPECT_STREQ(GetContentsManager().GetContentPath(23, 0).UTF8CString(), "UserPrefs.xml");
-  EXPECT_STREQ(GetContentsManager().GetContentPath(22, 0).UTF8CString(), "Workspace.xml");
-  EXPECT_EQ(GetContentsManager().GetContentPath(5, 0).Length(), 0u);
+  ContentsManager& m = GetContentsManager();
+  EXPECT_EQ(text(m.GetContentPath(3, 1)), numbered(3, 5));
+  EXPECT_EQ(text(m.GetContentPath(3, 0)), numbered(3, 6));
+  EXPECT_EQ(text(m.GetContentPath(3, 7)), numbered(3, 6)) << "other variants use the plain name";
+  EXPECT_EQ(text(m.GetContentPath(15, 1)), numbered(3, 75)) << "no variant-1 name";
+  EXPECT_FALSE(m.GetContentPath(3, 1).Length() == 0);
+  for (int kind : {5, 11, 0, 31, -1}) EXPECT_EQ(m.GetContentPath(kind, 0).Length(), 0u) << kind;
+  EXPECT_EQ(text(m.GetContentPath(28, 0)), "Brushwerk Keys.keys");
+  EXPECT_EQ(text(m.GetContentPath(23, 0)), "UserPrefs.xml");
+  EXPECT_EQ(text(m.GetContentPath(22, 1)), "Workspace.xml");
+  // The brush library's names are the ones its folders always had.
+  EXPECT_EQ(text(m.GetContentPath(kContentBrushesFolder, 0)), "Brushes");
+  EXPECT_EQ(text(m.GetContentPath(kContentDefaultBrushLibrary, 0)), "Brushwerk Brushes");
+}
+
+TEST_F(Manager, FoldersBeforeAndAfterSetUp) {
+  ContentsManager& m = GetContentsManager();
+  try {
+    m.FolderRef(3);
+    ADD_FAILURE() << "no exception before set-up";
+  } catch (const ContentsError& e) {
+    EXPECT_STREQ(e.what, "Uninitialized ContentsManager");
+  }
+  ASSERT_EQ(m.SetUpFolders(-1, kResetNone), 0);
+  EXPECT_TRUE(fs::is_directory(workspace));
+  EXPECT_EQ(text(m.FolderSpec(kFolderUserSupport)), support.string() + "/");
+  EXPECT_EQ(text(m.FolderSpec(kFolderWorkspace)), workspace.string() + "/");
+  EXPECT_EQ(text(m.FolderSpec(kFolderBundleResources)), app.string() + "/");
+  // No content root beside the application: kind 2 is kind 1.
+  EXPECT_EQ(text(m.FolderSpec(kFolderContentRoot)), text(m.FolderSpec(kFolderBundleResources)));
+  EXPECT_EQ(text(m.FolderSpec(kFolderResourcesSubfolder)),
+            (app / numbered(1003, 6)).string() + "/");
+  EXPECT_GT(m.FolderDirID(kFolderWorkspace), 0);
+  EXPECT_EQ(m.GetResourceFileNumber(), -1);
+  // The working file object names the workspace.
+  TVXStringUTF8 path;
+  m.GetFileObject()->GetPath(path);
+  EXPECT_EQ(text(path), workspace.string() + "/");
+  // The separations item is not shipped: its folder stays unset.
+  EXPECT_FALSE(m.GetSeparationsFile().IsValid());
+  try {
+    m.FolderRef(9);
+    ADD_FAILURE() << "no exception for a kind outside 0-6";
+  } catch (const ContentsError& e) {
+    EXPECT_STREQ(e.what, "File Ref Error");
+  }
+}
+
+TEST_F(Manager, AMissingResourcesSubfolderFailsTheSetUp) {
+  fs::remove_all(app / numbered(1003, 6));
+  EXPECT_NE(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
+}
+
+TEST_F(Manager, ResetModesDeleteOnlyTheirFolder) {
+  ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
+  bwtest::WriteFileBytes(workspace / "mine.txt", "w");
+  fs::create_directories(support / "other");
+  bwtest::WriteFileBytes(support / "other" / "theirs.txt", "s");
+  bwtest::WriteFileBytes(data / "beside.txt", "b");
+
+  ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetCurrentWorkspace), 0);
+  EXPECT_TRUE(fs::is_directory(workspace));
+  EXPECT_FALSE(fs::exists(workspace / "mine.txt"));
+  EXPECT_TRUE(fs::exists(support / "other" / "theirs.txt"));
+
+  ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetAll), 0);
+  EXPECT_TRUE(fs::is_directory(workspace));
+  EXPECT_FALSE(fs::exists(support / "other"));
+  EXPECT_TRUE(fs::exists(data / "beside.txt"));
+}
+
+TEST_F(Manager, AResetNeverFollowsALinkOutOfTheSupportFolder) {
+  const fs::path outside = bwtest::FreshDir("outside");
+  bwtest::WriteFileBytes(outside / "keep.txt", "k");
+  fs::create_directories(support);
+  fs::create_directory_symlink(outside, workspace);
+  GetContentsManager().SetUpFolders(-1, kResetCurrentWorkspace);
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+// The reset question: only with Shift held, and only its reset answers
+// delete anything.
+TEST_F(Manager, ResetQuestionAnswers) {
+  static int16_t modifiers = 0;
+  static int16_t answer = 0;
+  static int16_t style = 0;
+  bw::seams::install(db::KeyModifierServices{[] { return modifiers; }});
+  bw::seams::install(ShellKeyedAlertServices{[](const char* key, int16_t s) {
+    EXPECT_STREQ(key, "Reset Workspace");
+    style = s;
+    return answer;
+  }});
+  modifiers = 0;
+  answer = 1;
+  EXPECT_EQ(AskWorkspaceReset(), kResetNone) << "Shift not held: not asked";
+  EXPECT_EQ(style, 0);
+  modifiers = 0x0200;
+  const struct {
+    int16_t answer;
+    WorkspaceResetMode mode;
+  } cases[] = {{1, kResetAll},   {2, kResetCurrentWorkspace},
+               {3, kResetNone},  {0, kResetNone},
+               {-1, kResetNone}, {4, kResetNone}};
+  for (const auto& c : cases) {
+    answer = c.answer;
+    EXPECT_EQ(AskWorkspaceReset(), c.mode) << c.answer;
+  }
+  EXPECT_EQ(style, 7) << "no ResetCurrent message: two choices";
 }
 
 TEST_F(Manager, BrushLocationsComeFromTheManagersFolders) {
   install_shell_services();
   std::string root;
   EXPECT_FALSE(brush_library_root_path(&root, kUserLocation)) << "before set-up";
-  ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
+  ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
   ASSERT_TRUE(brush_library_root_path(&root, kApplicationLocation));
   EXPECT_EQ(root, app.string() + "/Brushes/");
   ASSERT_TRUE(brush_library_root_path(&root, kUserLocation));
-  EXPECT_EQ(root, user.string() + "/Brushes/");
+  EXPECT_EQ(root, workspace.string() + "/Brushes/");
   bw::seams::install(BrushShellServices{});
 }
 
-TEST_F(Manager, PreferencesLiveInTheUserContentFolder) {
+TEST_F(Manager, PreferencesLiveInTheWorkspaceFolder) {
   EXPECT_FALSE(GetContentsManager().GetPreferencesDataFile().IsUsable());
-  ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
-  EXPECT_TRUE(fs::is_directory(user));
+  ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
 
   // No file anywhere yet: it will be made in the user's folder.
   std::wstring path;
   db::ResolvePreferencesFilePath(path);
-  EXPECT_EQ(path, (user / "UserPrefs.xml").wstring());
+  EXPECT_EQ(path, (workspace / "UserPrefs.xml").wstring());
   EXPECT_TRUE(db::PreferencesFileAvailable());
 
   db::WritePrefDataSource<bool>(db::GetDataSourceSerializer(path), L"FullScreenMode", true);
   db::DeleteAllPreferenceFiles();
-  EXPECT_TRUE(fs::exists(user / "UserPrefs.xml"));
+  EXPECT_TRUE(fs::exists(workspace / "UserPrefs.xml"));
 
-  // The file now exists for the item: the same path through its reference.
   std::wstring again;
   db::ResolvePreferencesFilePath(again);
   EXPECT_EQ(again, path);
@@ -76,16 +201,28 @@ TEST_F(Manager, PreferencesLiveInTheUserContentFolder) {
 TEST_F(Manager, ADefaultPreferencesFileIsCopiedForTheUser) {
   std::ofstream(app / "UserPrefs.xml")
       << "<preferences><datasource name=\"Shipped\">1</datasource></preferences>";
-  ASSERT_EQ(GetContentsManager().SetUpFolders(U(app), U(user)), kVXNoErr);
+  ASSERT_EQ(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
   std::wstring path;
   bool shipped = false;
   EXPECT_TRUE(db::ReadPrefDataSource(db::GetDataSourceSerializer(path), L"Shipped", shipped));
-  EXPECT_EQ(path, (user / "UserPrefs.xml").wstring());
+  EXPECT_EQ(path, (workspace / "UserPrefs.xml").wstring());
   EXPECT_TRUE(shipped);
 }
 
+// A workspace switch sets the folders up again without any reset.
+TEST_F(Manager, ReloadKeepsTheUsersContent) {
+  ContentsManager& m = GetContentsManager();
+  ASSERT_EQ(m.SetUpFolders(-1, kResetAll), 0);
+  bwtest::WriteFileBytes(workspace / "mine.txt", "w");
+  m.Reload();
+  EXPECT_TRUE(m.IsInitialised());
+  EXPECT_TRUE(fs::exists(workspace / "mine.txt"));
+  EXPECT_EQ(m.GetPrimaryResourceFile().GetRefNum(), -1);
+}
+
 TEST_F(Manager, SetUpRefusesAMissingApplicationFolder) {
-  EXPECT_EQ(GetContentsManager().SetUpFolders(U(app / "missing"), U(user)), kVXErrNotFound);
+  setenv("BRUSHWERK_RESOURCES", (app / "missing").c_str(), 1);
+  EXPECT_NE(GetContentsManager().SetUpFolders(-1, kResetNone), 0);
   EXPECT_FALSE(GetContentsManager().IsInitialised());
 }
 

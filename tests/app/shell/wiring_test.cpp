@@ -55,7 +55,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"FormatterServices", "framework"},
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
-      {"LegacyDataSourceIdServices", "palettes"},
+      {"LegacyDataSourceIdServices", "services"},
       {"KeyModifierServices", "framework"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},

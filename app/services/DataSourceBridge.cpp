@@ -1,0 +1,498 @@
+#include "app/services/DataSourceBridge.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <set>
+
+#include "BrushEngine/Source/EngineHost.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/DataSourceIds.h"
+#include "app/services/ServiceSeams.h"
+#include "platform/seams.h"
+
+uint8_t palette_command_refresh_suspended = 0;
+
+namespace {
+
+struct ListenerSlots {
+  int16_t capacity = 0;
+  std::unique_ptr<palette_obj_ref*[]> slots;
+};
+
+struct BridgeState {
+  ListenerSlots table[kDataSourceTableSize];
+  std::set<int16_t> muted;
+};
+
+BridgeState& bridge() {
+  static BridgeState s;
+  return s;
+}
+
+bool valid_id(int32_t id) {
+  return id >= 0 && id < kDataSourceTableSize;
+}
+
+// Calls `visit` for each listener of the id in slot order. The capacity is
+// read once; the array is read again for every slot, because a listener may
+// register for the same id and grow (replace) it while it is being called.
+template <typename Visit>
+void for_each_listener(int16_t id, Visit visit) {
+  if (!valid_id(id)) return;
+  ListenerSlots& entry = bridge().table[id];
+  const int16_t capacity = entry.capacity;
+  for (int16_t i = 0; i < capacity && i < entry.capacity; ++i) {
+    palette_obj_ref* object = entry.slots[i];
+    if (object != nullptr) visit(object);
+  }
+}
+
+palette_obj_ref* first_of_kind(int16_t id, int16_t kind) {
+  palette_obj_ref* found = nullptr;
+  for_each_listener(id, [&](palette_obj_ref* object) {
+    if (found == nullptr && object->ObjectKind() == kind) found = object;
+  });
+  return found;
+}
+
+void enable_ids(std::initializer_list<int16_t> ids, bool enable, bool now) {
+  for (int16_t id : ids) enable_data_source(enable, id, now);
+}
+
+// The ids 357-360 ("Info XY", "Info WH", "Info TL", "Info BR").
+void update_info(InfoRect rect, bool now, std::initializer_list<int16_t> tools) {
+  const int16_t tool = get_current_tool_id();
+  bool applies = false;
+  for (int16_t t : tools) applies = applies || t == tool;
+  if (!applies) return;
+  if (auto store = services_info_services().set_info_rectangle)
+    store(rect.top, rect.left, rect.bottom, rect.right);
+  for (int16_t id = kDataSourceInfoXY; id <= kDataSourceInfoXY + 3; ++id)
+    notify_data_source_flag(id, now);
+}
+
+}  // namespace
+
+// ---- Registration ----
+
+void init_data_source_listeners() {
+  for (ListenerSlots& entry : bridge().table) {
+    entry.capacity = 0;
+    entry.slots.reset();
+  }
+}
+
+void shutdown_data_source_listeners() {}
+
+void register_data_source_listener(bool add, int16_t id, palette_obj_ref* object) {
+  if (id == -1) return;
+  if (add)
+    add_listener_slot(id, object);
+  else
+    remove_listener_slot(id, object);
+}
+
+void register_listener_by_name(bool add, const unsigned char* name, palette_obj_ref* object) {
+  if (name == nullptr) return;
+  char text[256];
+  std::memcpy(text, name + 1, name[0]);
+  text[name[0]] = 0;
+  register_data_source_listener(add, ds_name_to_id(text), object);
+}
+
+bool add_listener_slot(int16_t id, palette_obj_ref* object) {
+  if (!valid_id(id)) return false;
+  ListenerSlots& entry = bridge().table[id];
+  if (entry.capacity == 0) {
+    entry.slots.reset(new (std::nothrow) palette_obj_ref*[1]());
+    if (entry.slots == nullptr) return false;
+    entry.capacity = 1;
+    entry.slots[0] = object;
+    return true;
+  }
+  for (int16_t i = 0; i < entry.capacity; ++i) {
+    if (entry.slots[i] == nullptr) {
+      entry.slots[i] = object;
+      return true;
+    }
+  }
+  // Full: double. An array that cannot grow (no memory, or a count past
+  // the 16-bit capacity) keeps what it holds and the object is not stored.
+  const int32_t grown = int32_t(entry.capacity) * 2;
+  if (grown > INT16_MAX) return false;
+  std::unique_ptr<palette_obj_ref*[]> slots(new (std::nothrow) palette_obj_ref*[grown]());
+  if (slots == nullptr) return false;
+  for (int16_t i = 0; i < entry.capacity; ++i) slots[i] = entry.slots[i];
+  slots[entry.capacity] = object;
+  entry.slots = std::move(slots);
+  entry.capacity = int16_t(grown);
+  return true;
+}
+
+void remove_listener_slot(int16_t id, palette_obj_ref* object) {
+  if (!valid_id(id)) return;
+  ListenerSlots& entry = bridge().table[id];
+  for (int16_t i = 0; i < entry.capacity; ++i) {
+    if (entry.slots[i] == object) {
+      entry.slots[i] = nullptr;
+      return;
+    }
+  }
+}
+
+int16_t data_source_listener_capacity(int16_t id) {
+  return valid_id(id) ? bridge().table[id].capacity : 0;
+}
+
+// ---- Publishing ----
+
+void set_data_source_value(int16_t id, int16_t value, bool now) {
+  if (!bridge().muted.empty() && bridge().muted.count(id) != 0) return;
+  refresh_custom_palette_commands();
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetShortValue(value, now); });
+}
+
+void notify_data_source(int16_t id, int32_t value, bool now) {
+  refresh_custom_palette_commands();
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetFixedValue(value, now); });
+}
+
+void notify_data_source_number(int16_t id, int32_t value, bool now) {
+  refresh_custom_palette_commands();
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetNumberValue(value, now); });
+}
+
+void notify_data_source_object(int16_t id, const unsigned char* text, bool now) {
+  refresh_custom_palette_commands();
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetStringValue(text, now); });
+}
+
+void notify_data_source_state(int16_t id, bool state, bool now) {
+  if (id != kDataSourceToggleAlignToPath) refresh_custom_palette_commands();
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetBoolValue(state, now); });
+}
+
+void notify_data_source_flag(int16_t id, bool now) {
+  if (id != kDataSourceInfoXY) refresh_custom_palette_commands();
+  for_each_listener(id, [&](palette_obj_ref* o) { o->Refresh(now); });
+}
+
+void enable_data_source(bool enable, int16_t id, bool now) {
+  for_each_listener(id, [&](palette_obj_ref* o) { o->SetEnabled(enable, now); });
+}
+
+void enable_palette_object(bool enable, palette_obj_ref* object, bool now) {
+  if (object != nullptr) object->SetEnabled(enable, now);
+}
+
+void show_data_source_objects(bool show, int16_t id, bool now) {
+  for_each_listener(id, [&](palette_obj_ref* o) {
+    const int16_t left = o->LeftEdge();
+    if (!show && left < kHiddenObjectOffset) {
+      // Invalidate the visible place first, then draw (or invalidate) the
+      // place far to the right, where nothing shows.
+      o->Refresh(false);
+      o->Offset(kHiddenObjectOffset, 0);
+      o->Refresh(now);
+    } else if (show && left > kHiddenObjectOffset) {
+      o->Offset(-kHiddenObjectOffset, 0);
+      o->Refresh(now);
+    }
+  });
+}
+
+void set_data_source_text(int16_t id, const unsigned char* text) {
+  for_each_listener(id, [&](palette_obj_ref* o) {
+    if (o->ObjectKind() == kPaletteObjectText) o->SetObjectText(text);
+  });
+}
+
+void set_data_source_strings(int16_t id, const unsigned char* text) {
+  for_each_listener(id, [&](palette_obj_ref* o) {
+    if (o->ObjectKind() == kPaletteObjectText) o->StoreObjectText(text);
+  });
+}
+
+void mute_data_source_value(int16_t id) {
+  bridge().muted.insert(id);
+}
+
+void unmute_data_source_value(int16_t id) {
+  bridge().muted.erase(id);
+}
+
+// ---- Finding listeners ----
+
+palette_obj_ref* find_bound_popup_control(int16_t id) {
+  return first_of_kind(id, kPaletteObjectPopup);
+}
+palette_obj_ref* find_bound_text_object(int16_t id) {
+  return first_of_kind(id, kPaletteObjectText);
+}
+palette_obj_ref* find_bound_object_kind20(int16_t id) {
+  return first_of_kind(id, kPaletteObjectListBuddy);
+}
+palette_obj_ref* find_bound_object_kind23(int16_t id) {
+  return first_of_kind(id, kPaletteObjectKind23);
+}
+
+palette_obj_ref* next_data_source_listener(palette_obj_ref* after, int16_t id) {
+  if (!valid_id(id)) return nullptr;
+  const ListenerSlots& entry = bridge().table[id];
+  int16_t i = 0;
+  if (after != nullptr) {
+    while (i < entry.capacity && entry.slots[i] != after) ++i;
+    if (i == entry.capacity) return nullptr;
+    ++i;
+  }
+  for (; i < entry.capacity; ++i)
+    if (entry.slots[i] != nullptr) return entry.slots[i];
+  return nullptr;
+}
+
+// ---- Palette registry helpers ----
+
+int32_t legacy_palette_count() {
+  auto count = services_palette_services().legacy_palette_count;
+  return count != nullptr ? count() : 0;
+}
+
+bool palette_on_first_page(palette_obj_ref* object) {
+  return object != nullptr && object->PageNumber() == 0;
+}
+
+void refresh_custom_palette_commands() {
+  if (palette_command_refresh_suspended != 0) return;
+  const ServicesPaletteServices& palettes = services_palette_services();
+  auto enabled = services_menu_services().is_command_key_enabled;
+  if (palettes.get_palette_object == nullptr || palettes.next_child == nullptr ||
+      enabled == nullptr)
+    return;
+  const int32_t count = legacy_palette_count();
+  for (int32_t i = kFirstCustomPaletteIndex; i < count; ++i) {
+    palette_obj_ref* root = palettes.get_palette_object(i);
+    if (root == nullptr || !palette_on_first_page(root)) continue;
+    if (palettes.palette_collapsed != nullptr && palettes.palette_collapsed(root)) continue;
+    for (palette_obj_ref* child = palettes.next_child(root, nullptr); child != nullptr;
+         child = palettes.next_child(root, child)) {
+      if (child->ObjectKind() != kPaletteObjectCommandButton) continue;
+      const unsigned char* key = child->CommandKey();
+      child->SetEnabled(key != nullptr && enabled(key), false);
+    }
+  }
+}
+
+// ---- Radio groups ----
+
+namespace {
+
+int16_t item_id_of(palette_obj_ref* o) {
+  auto f = services_palette_services().item_id;
+  return f != nullptr ? f(o) : 0;
+}
+void set_selected_of(palette_obj_ref* o, bool selected) {
+  if (auto f = services_palette_services().set_selected) f(o, selected);
+}
+bool disabled_of(palette_obj_ref* o) {
+  auto f = services_palette_services().disabled;
+  return f != nullptr && f(o);
+}
+void set_disabled_of(palette_obj_ref* o, bool disabled) {
+  if (auto f = services_palette_services().set_disabled) f(o, disabled);
+}
+radio_group* group_of(palette_obj_ref* o) {
+  auto f = services_palette_services().radio_group_of;
+  return f != nullptr ? f(o) : nullptr;
+}
+radio_group* second_group_of(palette_obj_ref* o) {
+  auto f = services_palette_services().second_radio_group_of;
+  return f != nullptr ? f(o) : nullptr;
+}
+
+palette_obj_ref* next_in_palette(palette_obj_ref* member, palette_obj_ref* after) {
+  auto next = services_palette_services().next_palette_object;
+  return next != nullptr ? next(member, after) : nullptr;
+}
+
+// The first object of the palette holding `member` that `match` accepts.
+template <typename Match>
+palette_obj_ref* find_in_palette(palette_obj_ref* member, Match match) {
+  for (palette_obj_ref* o = next_in_palette(member, nullptr); o != nullptr;
+       o = next_in_palette(member, o))
+    if (match(o)) return o;
+  return nullptr;
+}
+
+palette_obj_ref* find_in_children(palette_obj_ref* parent, palette_obj_ref* wanted) {
+  auto next = services_palette_services().next_child;
+  if (next == nullptr) return nullptr;
+  for (palette_obj_ref* c = next(parent, nullptr); c != nullptr; c = next(parent, c))
+    if (c == wanted) return c;
+  return nullptr;
+}
+
+uint16_t palette_flags_of(palette_obj_ref* member) {
+  auto flags = services_palette_services().palette_flags;
+  return flags != nullptr ? flags(member) : 0;
+}
+
+// The icon radio button of item `item` for a group whose buttons are found
+// by their item number inside embedded palettes (flag bit 13).
+palette_obj_ref* find_embedded_icon_button(palette_obj_ref* previous, int16_t item) {
+  if ((palette_flags_of(previous) & kPaletteFlagEmbeds) == 0)
+    return find_in_palette(previous, [&](palette_obj_ref* o) {
+      return o->ObjectKind() == kPaletteObjectIconRadio && item_id_of(o) == item;
+    });
+  palette_obj_ref* embedded = find_in_palette(previous, [&](palette_obj_ref* o) {
+    return o->ObjectKind() == kPaletteObjectEmbedded && find_in_children(o, previous) != nullptr;
+  });
+  auto next = services_palette_services().next_child;
+  if (embedded == nullptr || next == nullptr) return nullptr;
+  for (palette_obj_ref* c = next(embedded, nullptr); c != nullptr; c = next(embedded, c))
+    if (c->ObjectKind() == kPaletteObjectIconRadio && item_id_of(c) == item) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+void palette_obj_select_item(radio_group* group, int16_t item, bool now) {
+  if (group == nullptr || item == group->current_item) return;
+  palette_obj_ref* previous = group->selected;
+  if (previous == nullptr) return;
+  palette_obj_ref* found = nullptr;
+  if ((group->flags & kRadioGroupButtons) != 0) {
+    if (next_in_palette(previous, nullptr) == nullptr) return;  // in no palette
+    set_selected_of(previous, false);
+    previous->Refresh(now);
+    const int32_t id = int32_t(group->first_item_id) + item;
+    found = find_in_palette(previous, [&](palette_obj_ref* o) {
+      return o->ObjectKind() == kPaletteObjectRadio && item_id_of(o) == id;
+    });
+  } else {
+    set_selected_of(previous, false);
+    previous->Refresh(now);
+    if ((group->flags & kRadioGroupEmbedded) == 0) {
+      const int32_t id = int32_t(group->first_item_id) + item;
+      const bool icons_only = (palette_flags_of(previous) & kPaletteFlagEmbeds) != 0;
+      found = find_in_palette(previous, [&](palette_obj_ref* o) {
+        const int16_t kind = o->ObjectKind();
+        return item_id_of(o) == id &&
+               (kind == kPaletteObjectIconRadio || (!icons_only && kind == kPaletteObjectKind30));
+      });
+    } else {
+      found = find_embedded_icon_button(previous, item);
+    }
+  }
+  // No button for the item: the group keeps its old item, drawn unselected.
+  if (found == nullptr) return;
+  set_selected_of(found, true);
+  found->Refresh(now);
+  group->selected = found;
+  if ((group->flags & kRadioGroupButtons) == 0) {
+    radio_group* second = second_group_of(found);
+    if (second != nullptr && second->selected != found) {
+      second->selected = found;
+      second->current_item = item_id_of(found);
+    }
+  }
+  group->current_item = item;
+}
+
+void set_radio_group_enabled(bool enable, radio_group* group, bool now) {
+  if (group == nullptr || group->selected == nullptr) return;
+  const int16_t kind =
+      (group->flags & kRadioGroupButtons) != 0 ? kPaletteObjectRadio : kPaletteObjectIconRadio;
+  palette_obj_ref* member = group->selected;
+  for (palette_obj_ref* o = next_in_palette(member, nullptr); o != nullptr;
+       o = next_in_palette(member, o)) {
+    if (o->ObjectKind() != kind || group_of(o) != group) continue;
+    if (disabled_of(o) == !enable) continue;
+    set_disabled_of(o, !enable);
+    o->Refresh(now);
+  }
+}
+
+// ---- Info read-outs ----
+
+void update_info_for_shape_tools(InfoRect rect, bool now) {
+  update_info(rect, now, {2, 13, 14});
+}
+
+void update_info_for_selection_tools(InfoRect rect, bool now) {
+  update_info(rect, now, {4, 5, 9, 10});
+}
+
+// ---- Control groups ----
+
+void enable_rake_controls(bool enable, bool now) {
+  enable_ids({280, 281, 282, 283, 284}, enable, now);
+}
+
+void enable_watercolor_controls(bool enable, bool now) {
+  enable_ids({90, 76, 45, 46, 28, 20, 51, 346, 347, 27, 25, 26}, enable, now);
+}
+
+void enable_clone_controls(bool enable, bool now) {
+  enable_ids({99, 98, 101, 100, 102, 242, 114}, enable, now);
+  constexpr int16_t kFourPointClone = 4;
+  enable_data_source(enable && engine_host_store().clone_mode == kFourPointClone,
+                     ds_name_to_id("4-Point Tiling"), now);
+}
+
+void enable_bristle_controls(bool enable, bool now) {
+  enable_ids({5, 6, 8, 9}, enable, now);
+}
+
+void enable_layer_controls(bool enable, bool now) {
+  enable_ids({3, 183, 185, 186, 193, 197, 195, 189, 279, 274}, enable, now);
+}
+
+// ---- Installing ----
+
+void install_data_source_bridge() {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::LegacyDataSourceIdServices ids;
+  ids.name_to_id = &ds_name_to_id;
+  ids.register_listener = &register_data_source_listener;
+  bw::seams::install(ids);
+
+  // The document model and the brush controls pass ids as 32-bit numbers;
+  // anything outside the table is dropped by the bridge itself.
+  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
+  app.notify_data_source_flag = [](int32_t id, bool now) {
+    notify_data_source_flag(int16_t(valid_id(id) ? id : -1), now);
+  };
+  app.set_data_source_value = [](int32_t id, int32_t value, bool now) {
+    set_data_source_value(int16_t(valid_id(id) ? id : -1), int16_t(value), now);
+  };
+  app.notify_data_source = [](int32_t id, int32_t value, int32_t now) {
+    notify_data_source(int16_t(valid_id(id) ? id : -1), value, now != 0);
+  };
+  app.enable_data_source = [](bool enable, int32_t id, bool now) {
+    enable_data_source(enable, int16_t(valid_id(id) ? id : -1), now);
+  };
+  app.notify_data_source_state = [](int32_t id, bool state, bool now) {
+    notify_data_source_state(int16_t(valid_id(id) ? id : -1), state, now);
+  };
+  app.publish_data_source = [](int32_t id, int32_t value) {
+    set_data_source_value(int16_t(valid_id(id) ? id : -1), int16_t(value), false);
+  };
+  bw::seams::install(app);
+
+  BrushControlServices controls = bw::seams::current<BrushControlServices>();
+  controls.enable_water_controls = [](bool enable) { enable_watercolor_controls(enable, false); };
+  controls.enable_clone_controls = [](bool enable) { enable_clone_controls(enable, false); };
+  controls.enable_data_source = [](int16_t id, bool enable) {
+    enable_data_source(enable, id, false);
+  };
+  bw::seams::install(controls);
+}
+
+void reset_data_source_bridge_for_tests() {
+  init_data_source_listeners();
+  bridge().muted.clear();
+  palette_command_refresh_suspended = 0;
+}
