@@ -17,6 +17,11 @@ inline constexpr int16_t kAlertTiffDecode = 42;
 inline constexpr int16_t kAlertNoPixels = 43;
 inline constexpr int16_t kAlertCannotCreatePicture = 73;
 inline constexpr int16_t kAlertTiffPhotometric = 211;
+// A layer of a layered file cannot be made, or its layer mask.
+inline constexpr int16_t kAlertLayerFailed = 249;
+inline constexpr int16_t kAlertLayerMaskFailed = 777;
+// More outlines than path resources can hold (shown once per save).
+inline constexpr int16_t kAlertTooManyPaths = 597;
 inline constexpr int16_t kCautionTooManyExtraSamples = 584;
 
 // The string-table text shown for a CMYK file while CMYK reading is off.

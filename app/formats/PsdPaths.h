@@ -18,7 +18,6 @@ struct frisket;
 
 inline constexpr int16_t kPsdFirstPathId = 2000;
 inline constexpr int16_t kPsdLastPathIdWritten = 2997;
-inline constexpr int16_t kAlertTooManyPaths = 597;
 inline constexpr size_t kPsdPathRecordBytes = 26;
 
 // File (8.24 vertical v, horizontal h) to a 16.16 point of a picture of the

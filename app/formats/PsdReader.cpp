@@ -35,8 +35,6 @@ using bw::platform::FourCC;
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 
-constexpr int16_t kAlertLayerFailed = 249;
-constexpr int16_t kAlertLayerMaskFailed = 777;
 constexpr const char* kKeyDamaged = "Str#|1_31";
 constexpr const char* kKeyMemory = "Str#|1_11";
 constexpr const char* kKeyMode = "Str#|1_33";
