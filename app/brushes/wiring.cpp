@@ -9,6 +9,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFileSeams.h"
@@ -62,6 +63,7 @@ void install_brushes_services() {
 void reset_brushes_for_tests() {
   reset_brush_controls_for_tests();
   reset_looks_library_for_tests();
+  reset_look_list_for_tests();
   reset_method_popups_for_tests();
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();

@@ -8,6 +8,7 @@
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/LibraryMover.h"
+#include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/document/seams/FormatSeams.h"
 #include "foundation/TVXResourceMap.h"
@@ -228,6 +229,53 @@ TEST_F(LooksFileTest, OpeningADamagedLibraryKeepsThePreviousOne) {
   // Restoring the default asks first; a refusal changes nothing.
   EXPECT_FALSE(restore_default_looks_library(bad));
   EXPECT_EQ(looks_file_refnum(), before);
+}
+
+TEST_F(LooksFileTest, LookListKeepsItsSelectionAndPlaysOnlyOnChoice) {
+  static std::vector<int16_t> played;
+  played.clear();
+  LooksScriptServices scripts;
+  scripts.play_look_script = [](int16_t, int16_t id) {
+    played.push_back(id);
+    return true;
+  };
+  bw::seams::install(scripts);
+  TVXResourceMap* map = NewLibrary("list.qzbl");
+  AddLook(map, "A", 1, 0, 800, true, false);
+  AddLook(map, "B", 3, 1, 801, true, false);
+  AddLook(map, "C", 6, 0, 802, true, false);
+  ASSERT_EQ(map->WriteResourceFile(), kVXNoErr);
+  const std::string path = (dir_ / "list.qzbl").string();
+  reset_resource_files_for_tests();
+  ASSERT_TRUE(open_look_resource_file(path));
+
+  LookList list;
+  list.LoadItems();
+  ASSERT_EQ(list.items().size(), 3u);
+  EXPECT_EQ(list.selection(), 0);
+  EXPECT_EQ(list.LookIdAt(3), 0);
+  ASSERT_TRUE(list.ChooseItem(2));
+  EXPECT_EQ(played, (std::vector<int16_t>{6}));
+  EXPECT_EQ(current_look_name(), "C");
+  ASSERT_TRUE(list.SelectByName("B"));
+  EXPECT_EQ(played.back(), 3);
+  EXPECT_FALSE(list.SelectByName(""));
+
+  // Refreshing keeps the selected look and plays nothing.
+  remove_look(ResourceMapOf(looks_file_refnum()), "A");
+  list.Refresh();
+  EXPECT_EQ(list.items().size(), 2u);
+  EXPECT_EQ(list.LookIdAt(list.selection()), 801);
+  EXPECT_EQ(played.size(), 2u);
+
+  // An empty library keeps the selection value; a shorter list selects 0.
+  list.set_selection(1);
+  remove_look(ResourceMapOf(looks_file_refnum()), "B");
+  remove_look(ResourceMapOf(looks_file_refnum()), "C");
+  list.LoadItems();
+  EXPECT_TRUE(list.items().empty());
+  EXPECT_EQ(list.selection(), 1);
+  bw::seams::install(LooksScriptServices{});
 }
 
 // --- The library mover ---------------------------------------------------
