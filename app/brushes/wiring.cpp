@@ -10,6 +10,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/LookList.h"
+#include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFileSeams.h"
@@ -45,6 +46,7 @@ void install_brushes_services() {
   register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
   // The looks palette (not built yet) plays looks through the script layer.
   register_table<LooksScriptServices>("LooksScriptServices", "palettes");
+  register_table<LookTextServices>("LookTextServices", "palettes");
 
   // The tool option pane asks the current variant's method, its second
   // method value and the method category.

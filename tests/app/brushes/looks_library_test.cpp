@@ -2,13 +2,17 @@
 // resource files through the foundation's resource maps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/LibraryMover.h"
 #include "app/brushes/LookList.h"
+#include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/document/seams/FormatSeams.h"
 #include "foundation/TVXResourceMap.h"
@@ -16,6 +20,7 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/paths.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
@@ -276,6 +281,64 @@ TEST_F(LooksFileTest, LookListKeepsItsSelectionAndPlaysOnlyOnChoice) {
   EXPECT_TRUE(list.items().empty());
   EXPECT_EQ(list.selection(), 1);
   bw::seams::install(LooksScriptServices{});
+}
+
+TEST_F(LooksFileTest, EditLookUsesAPrivateFolderAndReadsTheTextBack) {
+  EXPECT_EQ(file_url_for_path("/a b/\xC3\xA9.txt"), "file:///a%20b/%C3%A9.txt");
+  TVXResourceMap* map = NewLibrary("edit.qzbl");
+  AddLook(map, "Edit", 2, 1, 900, true, false);
+  ASSERT_EQ(map->WriteResourceFile(), kVXNoErr);
+  reset_resource_files_for_tests();
+  ASSERT_TRUE(open_look_resource_file((dir_ / "edit.qzbl").string()));
+  EXPECT_FALSE(edit_look());  // no current look yet
+  apply_look(900);
+  ASSERT_EQ(current_look_name(), "Edit");
+
+  // The desktop opener of the test: a script that succeeds.
+  const std::filesystem::path bin = bwtest::FreshDir("opener");
+  {
+    std::ofstream opener(bin / "xdg-open");
+    opener << "#!/bin/sh\nexit 0\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+
+  static std::string exported, imported;
+  static int16_t exported_id = 0;
+  static bool agree = true;
+  exported.clear();
+  imported.clear();
+  LookTextServices text;
+  text.export_look_text = [](int16_t, int16_t id, const std::string& path) {
+    exported = path;
+    exported_id = id;
+    std::ofstream(path) << "edited";
+    return true;
+  };
+  text.import_look_text = [](int16_t, const std::string& name, const std::string& path) {
+    std::ifstream in(path);
+    std::getline(in, imported);
+    return name == "Edit";
+  };
+  text.confirm_look_edited = [] { return agree; };
+  bw::seams::install(text);
+
+  EXPECT_TRUE(edit_look());
+  EXPECT_EQ(exported_id, 2);
+  EXPECT_EQ(imported, "edited");
+  EXPECT_NE(exported.rfind(bw::platform::ScratchDir() + "/editlook-", 0), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(exported).parent_path()));
+
+  agree = false;  // the user gives up: nothing changes, the file still goes
+  imported.clear();
+  EXPECT_FALSE(edit_look());
+  EXPECT_TRUE(imported.empty());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(exported).parent_path()));
+  agree = true;
+
+  setenv("PATH", saved_path.c_str(), 1);
+  bw::seams::install(LookTextServices{});
 }
 
 // --- The library mover ---------------------------------------------------
