@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/document/seams/FormatSeams.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXFolders.h"
 #include "foundation/VXMemMgr.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/finderinfo.h"
 
 namespace {
 
@@ -170,6 +175,39 @@ bool MoverItemParts(TVXResourceMap* map, const MoverKindInfo& kind, const std::s
 const MoverKindInfo* mover_kind_info(int16_t kind) {
   if (kind < 1 || kind > 10) return nullptr;
   return &kMoverKinds[kind - 1];
+}
+
+int16_t open_mover_library(const std::string& path) {
+  const ResFileRefNum saved = CurResFile();
+  const TVXStringUTF8 p(path.c_str());
+  ResFileRefNum file = OpenResFileAtPath(p, kResPermReadWrite, true);
+  if (file == -1) file = OpenResFileAtPath(p, kResPermRead, true);
+  UseResFile(saved);
+  if (file == -1) show_brush_alert(kAlertLibraryFileNotOpened, path);
+  return file;
+}
+
+int16_t create_mover_library(const std::string& path, const MoverKindInfo& kind) {
+  const std::filesystem::path target(path);
+  FSRef folder;
+  bw::platform::HFSUniStr255 name{};
+  const std::string leaf = target.filename().string();
+  bool made = !leaf.empty() &&
+              PathToFSRef(TVXStringUTF8(target.parent_path().string().c_str()), &folder) == 0 &&
+              TVXStringUTF8(leaf.c_str()).ToHFSUniStr255(&name) == kVXNoErr;
+  if (made) {
+    FSRef created;
+    made = FSCreateResourceFile(folder, name, true, &created) == 0;
+  }
+  if (!made) {
+    show_brush_alert(kAlertLibraryFileNotOpened, path);
+    return -1;
+  }
+  bw::platform::FinderInfo info;
+  info.type = kind.file_type;
+  info.creator = MoverCode("QZPC");
+  bw::platform::WriteFinderInfo(path, info);
+  return open_mover_library(path);
 }
 
 std::vector<std::string> library_item_names(TVXResourceMap* map, const MoverKindInfo& kind) {

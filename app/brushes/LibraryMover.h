@@ -46,6 +46,15 @@ const MoverKindInfo* mover_kind_info(int16_t kind);
 // The longest accepted new name, in bytes.
 inline constexpr size_t kMoverRenameLimit = 31;
 
+// Opens a resource library for a pane: read and write, else read only. The
+// reference number, or -1 after alert 117 when it cannot be opened. The
+// current resource file is kept.
+int16_t open_mover_library(const std::string& path);
+// Creates an empty resource library of the kind's file type and creator
+// 'QZPC' at `path` (an existing file there is kept and refused) and opens
+// it; -1 after alert 117 on failure.
+int16_t create_mover_library(const std::string& path, const MoverKindInfo& kind);
+
 // The item names of a resource library, in index order.
 std::vector<std::string> library_item_names(TVXResourceMap* map, const MoverKindInfo& kind);
 
