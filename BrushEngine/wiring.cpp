@@ -1,6 +1,7 @@
 #include "BrushEngine/wiring.h"
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
+#include "BrushEngine/DeformableMedia/SpineDebugView.h"
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BristleBlendBrush.h"
 #include "BrushEngine/Source/BristleBrush.h"
@@ -105,6 +106,7 @@ void install_brushengine_services() {
 
 void reset_brushengine_for_tests() {
   reset_deformable_dab_brush_for_tests();
+  reset_spine_debug_for_tests();
   reset_classic_stroke_for_tests();
   reset_brush_suite_for_tests();
   reset_stroke_end_for_tests();

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "BrushEngine/DeformableMedia/CWeightsGrid.h"
+#include "BrushEngine/DeformableMedia/SpineDebugView.h"
 
 namespace {
 
@@ -194,6 +195,8 @@ void CDeformableMedia::Build(const bristle_offsets& bristles, const deformable_m
   tips_->kind = s.kind;
   tips_->profile_kind = s.profile_kind;
   BuildBristles(bristles, s.joints);
+  if (debug_ && spine_debug_sink() != nullptr)
+    spine_debug_sink()->Open(spine_debug_view_size(*this));
 }
 
 void CDeformableMedia::BuildBristles(const bristle_offsets& offsets, int32_t joint_count) {
@@ -332,6 +335,10 @@ void CDeformableMedia::Update(const deformable_media_input& in) {
 
   // 7. The bristles follow.
   if (tips_) tips_->Update(control_, in.damping);
+
+  // 8. A flagged media shows itself in the spine debug view, centred on
+  // the root.
+  if (debug_) draw_spine_debug_frame(*this, root[0], root[1], 1.0, true);
 }
 
 std::array<double, 4> CDeformableMedia::GetControlTip(int32_t k) const {

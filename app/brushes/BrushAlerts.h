@@ -7,8 +7,10 @@
 inline constexpr int16_t kAlertBrushOutOfMemory = 11;
 // Restore Default Variant with the option key: delete every customized copy?
 inline constexpr int16_t kAlertConfirmRestoreAllVariants = 85;
-// The brushes folder of a location is missing (^1 its name).
+// The brushes folder of a location is missing, or a library file cannot be
+// opened (^1 its name).
 inline constexpr int16_t kAlertBrushesFolderMissing = 117;
+inline constexpr int16_t kAlertLibraryFileNotOpened = kAlertBrushesFolderMissing;
 // The library has no category folder.
 inline constexpr int16_t kAlertLibraryHasNoCategory = 143;
 // A user library or category folder cannot be created.
@@ -21,6 +23,10 @@ inline constexpr int16_t kAlertCategoryNotFound = 199;
 inline constexpr int16_t kAlertVariantNotFound = 344;
 // The first category holds no variant (^3 the category).
 inline constexpr int16_t kAlertCategoryHasNoVariant = 628;
+// Library mover: a new item name of 32 bytes or more; a name the library
+// holds already.
+inline constexpr int16_t kAlertMoverNameTooLong = 335;
+inline constexpr int16_t kAlertMoverNameInUse = 604;
 
 #include <string>
 

@@ -10,6 +10,9 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/LookList.h"
+#include "app/brushes/LookText.h"
+#include "app/brushes/LooksLibrary.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
@@ -43,6 +46,9 @@ void install_brushes_services() {
   register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
   register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
+  // The looks palette (not built yet) plays looks through the script layer.
+  register_table<LooksScriptServices>("LooksScriptServices", "palettes");
+  register_table<LookTextServices>("LookTextServices", "palettes");
 
   // The tool option pane asks the current variant's method, its second
   // method value and the method category.
@@ -61,6 +67,8 @@ void install_brushes_services() {
 
 void reset_brushes_for_tests() {
   reset_brush_controls_for_tests();
+  reset_looks_library_for_tests();
+  reset_look_list_for_tests();
   reset_method_popups_for_tests();
   reset_brush_publishing_for_tests();
   reset_variant_lists_for_tests();
