@@ -80,6 +80,9 @@ bool load_variant_at_index(int16_t n) {
   loaded().category = current_brush_category_name();
   loaded().variant = name;
   set_current_variant(name, label.empty() ? name : label);
+  // Variant n is the current one now: a restore of the current variant
+  // that follows reads this number.
+  set_current_variant_number(n);
   activate_current_variant(true);
   if (auto pending = brush_shell_services().set_pending_update_flags)
     pending(kLoadedBrushChangedBit);

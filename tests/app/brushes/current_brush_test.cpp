@@ -87,6 +87,18 @@ TEST_F(CurrentBrush, UnknownVariantAnswersFalseAndRecordsNothing) {
   EXPECT_TRUE(record().alerts.empty());
 }
 
+// Each choice by name makes that variant current at once, whatever was
+// current before (the restore that follows must not bring back the last one).
+TEST_F(CurrentBrush, ChoosingByNameMakesThatVariantCurrent) {
+  write_variant(app / "Lib" / "Pens" / "Flat.xml", 3.0f);
+  write_variant(app / "Lib" / "Pens" / "Round.xml", 9.0f);
+  for (const char* name : {"Round", "Flat", "Round", "Round", "Flat"}) {
+    ASSERT_TRUE(set_current_brush("Lib", "Pens", name, false)) << name;
+    EXPECT_EQ(current_variant_name(), name);
+    EXPECT_NEAR(current_brush_variant().radius, name[0] == 'R' ? 9.0f : 3.0f, 0.01f) << name;
+  }
+}
+
 TEST_F(CurrentBrush, MissingCategoryChoosesTheFirst) {
   EXPECT_FALSE(select_category_by_name("Inks", true));
   ASSERT_EQ(alert_numbers(), std::vector<int16_t>{kAlertCategoryNotFound});
