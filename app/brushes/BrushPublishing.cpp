@@ -6,7 +6,6 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantPredicates.h"
 #include "app/databinding/SharedNames.h"

@@ -12,10 +12,10 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/BrushTracker.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantFiles.h"
-#include "app/brushes/VariantFilesToCome.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -357,6 +357,7 @@ bw::platform::Handle current_captured_dab_handle() {
 }
 
 void reset_current_brush_for_tests() {
+  reset_brush_tracker_for_tests();
   free_captured_handle();
   brush() = CurrentBrushState{};
 }

@@ -10,7 +10,6 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
-#include "app/brushes/VariantFilesToCome.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "foundation/VXFile.h"

@@ -509,6 +509,12 @@ void XMLCALL category_end(void* user, const XML_Char*) {
 
 }  // namespace
 
+std::string xml_attribute_text(std::string_view utf8) {
+  std::string out;
+  append_text_value(&out, utf8);
+  return out;
+}
+
 std::string format_float_value(double value, const char* format) {
   char buffer[400];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,

@@ -98,6 +98,9 @@ bool ParseVariantXml(brush_variant* record, std::string_view text, const std::st
 // printf-style format ("%5.3f") with leading spaces and surplus trailing
 // zeros dropped; "True" or "False"; the float grammar without alerts.
 std::string format_float_value(double value, const char* format);
+// UTF-8 text as an escaped ISO-8859-1 attribute value, as the writer puts
+// names ('?' for characters outside ISO-8859-1).
+std::string xml_attribute_text(std::string_view utf8);
 const char* format_bool_value(bool value);
 bool parse_float_quiet(std::string_view text, float* out);
 
