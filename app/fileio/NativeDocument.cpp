@@ -49,6 +49,12 @@ constexpr int kIparFlags = 0x150;
 constexpr int kIparCompositeOption = 0x15A;
 
 constexpr int kMaxNesting = 32;
+// 'MASK' record: 104 bytes, the name as a length-prefixed string at 40.
+constexpr int32_t kMaskRecordSize = 104;
+constexpr int kMaskName = 40;
+constexpr int kMaskNameRoom = 64;
+constexpr int32_t kMaxStoredChannels = 32;
+constexpr int32_t kRiffHeaderBytes = 64;
 constexpr int kNoteSize = 256;
 constexpr int kWrapSize = 12;
 // The canvas header's extra field: 1.8 as a float.
@@ -124,6 +130,123 @@ void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x,
   }
   w->row = 0;
   build_riff_section_code(w, counts);
+}
+
+// --- Mask channels and layer masks ----------------------------------------
+
+int32_t mask_channel_count_of(picture* p) {
+  auto count = native_selection_record_services().channel_count;
+  return count != nullptr && native_selection_record_services().channel_attributes != nullptr &&
+                 native_selection_record_services().read_channel_row != nullptr
+             ? std::clamp<int32_t>(count(p), 0, kMaxStoredChannels)
+             : 0;
+}
+
+// Streams 3 ... 3+m-1: each channel's rows over the section's rectangle from
+// (y, x) in the channel's pixels, inverted when the channel is not kept in
+// the canvas sense.
+void write_channel_streams(RiffWriter* w, picture* p, int32_t m, int32_t y, int32_t x,
+                           std::vector<uint8_t>* bytes) {
+  const auto& s = native_selection_record_services();
+  const int16_t rows = w->header.rows, columns = w->header.columns;
+  if (bytes->size() < size_t(columns)) bytes->resize(size_t(columns));
+  for (int32_t i = 0; i < m; ++i) {
+    NativeChannelAttributes a;
+    s.channel_attributes(p, i, &a);
+    begin_riff_stream(w, kRiffMask8, int16_t(3 + i));
+    for (int32_t j = 0; j < rows; ++j) {
+      s.read_channel_row(p, i, y + j, x, columns, bytes->data());
+      if (a.view_masked == 0)
+        for (int32_t k = 0; k < columns; ++k)
+          (*bytes)[size_t(k)] = uint8_t(255 - (*bytes)[size_t(k)]);
+      encode_riff_row(w, bytes->data());
+    }
+  }
+}
+
+// 'MASK' and 'UniN' ids 1 ... m.
+void write_channel_chunks(RiffWriter* w, picture* p, int32_t m) {
+  for (int32_t i = 0; i < m; ++i) {
+    NativeChannelAttributes a;
+    native_selection_record_services().channel_attributes(p, i, &a);
+    uint8_t record[kMaskRecordSize] = {};
+    record[0] = a.view_masked;
+    record[1] = a.visible;
+    StoreBE16(record + 2, a.opacity);
+    StoreBE32(record + 4, a.colour & 0x00FFFFFFu);
+    // The record has room for 63 characters; 'UniN' keeps the whole name.
+    uint8_t pascal[256] = {};
+    if (!a.name.ToPascalString(pascal)) pascal[0] = 0;
+    const uint8_t n = std::min<uint8_t>(pascal[0], kMaskNameRoom - 1);
+    record[kMaskName] = n;
+    std::memcpy(record + kMaskName + 1, pascal + 1, n);
+    write_riff_chunk(w, chunk::kMask, int16_t(i + 1), "", record, kMaskRecordSize);
+    const char* utf8 = a.name.UTF8CString();
+    write_riff_chunk(w, chunk::kUnicodeName, int16_t(i + 1), "", utf8,
+                     int32_t(std::strlen(utf8) + 1));
+  }
+}
+
+// The layer's mask, when it has one the selection area can hand out.
+std::optional<NativeLayerMaskInfo> layer_mask_to_write(cruiser* f) {
+  const auto& s = native_selection_record_services();
+  auto* l = dynamic_cast<layer*>(f);
+  NativeLayerMaskInfo info;
+  if (l == nullptr || s.layer_mask_info == nullptr || s.read_layer_mask_row == nullptr ||
+      !s.layer_mask_info(l, &info))
+    return std::nullopt;
+  const int32_t rows = info.rect.bottom - info.rect.top;
+  const int32_t columns = info.rect.right - info.rect.left;
+  if (rows <= 0 || columns <= 0 || rows > kMaxPictureSide || columns > kMaxPictureSide)
+    return std::nullopt;
+  return info;
+}
+
+// The layer-mask section: every mask byte v widened to the pixel
+// v | v << 8 | v << 16 | 0xFF000000.
+bool write_layer_mask_section(std::ostream* out, layer* l, const NativeLayerMaskInfo& info,
+                              bool raw, bool more, std::vector<uint32_t>* row) {
+  const int32_t rows = info.rect.bottom - info.rect.top;
+  const int32_t columns = info.rect.right - info.rect.left;
+  auto w = open_riff_writer(out, int16_t(rows), int16_t(columns), kRiffPixels32, 0, raw, -1);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return false;
+  }
+  w->header.version = kRiffVersionDirectory;
+  w->header.flags =
+      uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerMask | kRiffLayerSection);
+  w->header.top = info.rect.top;
+  w->header.left = info.rect.left;
+  w->header.extra = float(int32_t(info.default_byte) | (info.state_flag ? 0x100 : 0) |
+                          (info.enabled ? 0x200 : 0));
+  if (row->size() < size_t(columns)) row->resize(size_t(columns));
+  std::vector<uint8_t> bytes(size_t(columns), 0);
+  auto widen = [&](int32_t i) {
+    std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+    native_selection_record_services().read_layer_mask_row(l, i, bytes.data());
+    for (int32_t j = 0; j < columns; ++j) {
+      const uint32_t v = bytes[size_t(j)];
+      (*row)[size_t(j)] = v | v << 8 | v << 16 | 0xFF000000u;
+    }
+  };
+  if (!raw) {
+    uint32_t counts[256] = {};
+    for (int32_t i = 0; i < rows; ++i) {
+      widen(i);
+      count_riff_row_bytes(w.get(), row->data(), counts);
+    }
+    w->row = 0;
+    build_riff_section_code(w.get(), counts);
+  }
+  write_riff_section_start(w.get());
+  w->header.directory_offset = kRiffHeaderBytes;
+  begin_riff_stream(w.get(), kRiffPixels32, 0);
+  for (int32_t i = 0; i < rows; ++i) {
+    widen(i);
+    encode_riff_row(w.get(), row->data());
+  }
+  return finish_riff_writer(std::move(w), more);
 }
 
 void write_wrap_chunk(RiffWriter* w, const canvas* c) {
@@ -236,7 +359,8 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   const int32_t rows = r.bottom - r.top, columns = r.right - r.left;
   const bool has_rows = pixels && rows > 0 && columns > 0;
   const bool depth = has_rows && l->depth_plane.IsValid();
-  const int16_t slots = has_rows ? int16_t(depth ? 6 : 5) : 0;
+  const int32_t m = has_rows ? mask_channel_count_of(l) : 0;
+  const int16_t slots = has_rows ? int16_t(m + (depth ? 6 : 5)) : 0;
   auto w = open_riff_writer(out, int16_t(has_rows ? rows : 0), int16_t(has_rows ? columns : 0),
                             kRiffPixels32, slots, raw, -1);
   if (!w) {
@@ -271,7 +395,12 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
     } else if (TilePicture* wet = wet_plane_to_write(l)) {
       write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row);
     }
-    if (depth) write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, 4, y, x, row);
+    std::vector<uint8_t> bytes;
+    write_channel_streams(w.get(), l, m, y, x, &bytes);
+    if (depth)
+      write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), y, x,
+                         row);
+    write_channel_chunks(w.get(), l, m);
   }
   uint8_t record[kLayerRecordSize];
   fill_layer_record(f, visit.level, record);
@@ -439,6 +568,92 @@ bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {
          layer_span_fits(top, top + rows) && layer_span_fits(left, left + columns);
 }
 
+// Streams 3 ... while present: new mask channels of `owner` (the document's
+// channels when it is the document), read as bytes from (y, x) of the
+// channel's pixels; then their 'MASK' and 'UniN' records. `*depth_slot` is
+// the slot after the first empty one. False on a damaged stream.
+bool read_mask_channels(RiffReader* r, canvas* doc, picture* owner, int32_t y, int32_t x,
+                        std::vector<uint32_t>* row, ReadProgress* progress, int16_t* depth_slot) {
+  const auto& s = native_selection_record_services();
+  const bool owned = s.channel_count != nullptr && s.add_channel != nullptr &&
+                     s.write_channel_row != nullptr && s.set_channel_attributes != nullptr;
+  // The records of ids 1, 2, ... up to the first missing one.
+  std::vector<NativeChannelAttributes> records;
+  for (int16_t id = 1; owned && id <= kMaxStoredChannels; ++id) {
+    auto mask = find_riff_chunk(r, chunk::kMask, id);
+    if (!mask || mask->data.size() < size_t(kMaskRecordSize)) break;
+    const uint8_t* d = mask->data.data();
+    NativeChannelAttributes a;
+    a.view_masked = d[0];
+    a.visible = d[1];
+    a.opacity = LoadBE16(d + 2);
+    a.colour = LoadBE32(d + 4) & 0x00FFFFFFu;
+    a.name = pascal_text(d + kMaskName, kMaskNameRoom);
+    if (auto name = find_riff_chunk(r, chunk::kUnicodeName, id)) a.name = utf8_text(name->data);
+    records.push_back(std::move(a));
+  }
+  int16_t slot = 3;
+  bool adding = owned;
+  const int32_t first = owned ? s.channel_count(owner) : 0;
+  int32_t added = 0;
+  for (; slot < 64 && seek_riff_stream(r, slot); ++slot) {
+    const size_t k = size_t(slot - 3);
+    const NativeChannelAttributes* a = k < records.size() ? &records[k] : nullptr;
+    if (adding) adding = s.add_channel(doc, owner, a != nullptr ? a->name : TVXStringUTF8());
+    if (!adding) continue;
+    if (r->kind != kRiffMask8) return false;
+    auto* bytes = reinterpret_cast<uint8_t*>(row->data());
+    const int32_t index = first + added++;
+    for (int32_t i = 0; i < r->rows; ++i) {
+      if (decode_riff_row(r, bytes) != kRiffRowDone) return false;
+      if (progress != nullptr && progress->step()) {
+        progress->cancelled = true;
+        return false;
+      }
+      if (a != nullptr && a->view_masked == 0)
+        for (int32_t j = 0; j < r->columns; ++j) bytes[j] = uint8_t(255 - bytes[j]);
+      s.write_channel_row(owner, index, y + i, x, r->columns, bytes);
+    }
+    if (a != nullptr) s.set_channel_attributes(owner, index, *a);
+  }
+  *depth_slot = int16_t(slot + 1);
+  return true;
+}
+
+// A layer-mask section for `l`: the mask over the section's rectangle united
+// with the canvas, its rows taken from the green byte of each pixel. False
+// when the section is damaged or the mask cannot be made.
+bool read_layer_mask_section(RiffReader* r, layer* l, const QDRect& canvas_rect,
+                             std::vector<uint32_t>* row, ReadProgress* progress) {
+  const auto& s = native_selection_record_services();
+  if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) return false;
+  NativeLayerMaskInfo info;
+  info.rect = QDRect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
+                     int16_t(r->header.left + r->columns)};
+  const float extra = r->header.extra;
+  const int32_t value =
+      std::isfinite(extra) && extra >= 0.0f && extra < 65536.0f ? int32_t(extra) : 0;
+  info.default_byte = uint8_t(value & 0xFF);
+  info.state_flag = uint8_t((value >> 8) & 1);
+  info.enabled = uint8_t((value >> 9) & 1);
+  if (!seek_riff_stream(r, 0) || !riff_kind_is_32bit(r->kind)) return false;
+  NativeLayerMaskInfo made;
+  if (!s.create_layer_mask(l, info, canvas_rect) || !s.layer_mask_info(l, &made)) return false;
+  if (row->size() < size_t(r->columns) + 16) row->resize(size_t(r->columns) + 16);
+  std::vector<uint8_t> bytes(size_t(r->columns));
+  const int32_t y = info.rect.top - made.rect.top, x = info.rect.left - made.rect.left;
+  for (int32_t i = 0; i < r->rows; ++i) {
+    if (decode_riff_row(r, row->data()) != kRiffRowDone) return false;
+    if (progress->step()) {
+      progress->cancelled = true;
+      return false;
+    }
+    for (int32_t j = 0; j < r->columns; ++j) bytes[size_t(j)] = uint8_t((*row)[size_t(j)] >> 8);
+    s.write_layer_mask_row(l, y + i, x, r->columns, bytes.data());
+  }
+  return true;
+}
+
 }  // namespace
 
 NativeDocumentState& native_document_state() {
@@ -463,9 +678,17 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   collect_layers(&doc->children, 1, &layers);
   int64_t estimate = int64_t(rows) * (4 * int64_t(columns) + 3) + 320;
   if (doc->depth_plane.IsValid()) estimate += int64_t(rows) * 4 * columns;
+  estimate += int64_t(mask_channel_count_of(doc)) * rows * (int64_t(columns) + 3);
   for (const LayerVisit& v : layers) {
     const QDRect& b = v.floater->bounds;
     estimate += 4096 + int64_t(b.bottom - b.top) * (4 * int64_t(b.right - b.left) + 3) * 2;
+    estimate +=
+        int64_t(mask_channel_count_of(
+            v.floater->kind == kFloaterGroup ? nullptr : dynamic_cast<picture*>(v.floater))) *
+        (b.bottom - b.top) * (int64_t(b.right - b.left) + 3);
+    if (const auto mask = layer_mask_to_write(v.floater))
+      estimate += 4096 + int64_t(mask->rect.bottom - mask->rect.top) *
+                             (4 * int64_t(mask->rect.right - mask->rect.left) + 3);
   }
   if (raw && estimate > int64_t(INT32_MAX)) {
     alert(kAlertNativeWriteFailed);
@@ -479,7 +702,8 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
     return 1;
   }
   const bool depth = doc->depth_plane.IsValid();
-  const int16_t slots = int16_t(depth ? 6 : 5);
+  const int32_t m = mask_channel_count_of(doc);
+  const int16_t slots = int16_t(m + (depth ? 6 : 5));
   auto w = open_riff_writer(out, int16_t(rows), int16_t(columns), kRiffPixels32, slots, raw, 0);
   if (!w) {
     alert(kAlertNativeOutOfMemory);
@@ -496,8 +720,12 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row);
   if (TilePicture* wet = wet_plane_to_write(doc))
     write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row);
+  std::vector<uint8_t> bytes;
+  write_channel_streams(w.get(), doc, m, 0, 0, &bytes);
   if (depth)
-    write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, 4, 0, 0, &row);
+    write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), 0, 0,
+                       &row);
+  write_channel_chunks(w.get(), doc, m);
   if (write_records) {
     uint8_t paper[4];
     StoreBE32(paper, doc->paper_colour);
@@ -508,8 +736,14 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   }
   end_riff_chunk_list(w.get());
   bool ok = finish_riff_writer(std::move(w), !layers.empty());
-  for (size_t i = 0; ok && i < layers.size(); ++i)
-    ok = write_layer_section(out, doc, layers[i], raw, i + 1 < layers.size(), &row);
+  for (size_t i = 0; ok && i < layers.size(); ++i) {
+    const bool last = i + 1 == layers.size();
+    const std::optional<NativeLayerMaskInfo> mask = layer_mask_to_write(layers[i].floater);
+    ok = write_layer_section(out, doc, layers[i], raw, !last || mask.has_value(), &row);
+    if (ok && mask)
+      ok = write_layer_mask_section(out, static_cast<layer*>(layers[i].floater), *mask, raw, !last,
+                                    &row);
+  }
   out->flush();
   if (!ok || out->fail()) {
     alert(kAlertNativeWriteFailed);
@@ -609,9 +843,12 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   }
   if (directory) {
     // The mask run ends at the first empty slot; depth is the slot after it.
-    int16_t slot = 3;
-    while (slot < 64 && seek_riff_stream(r.get(), slot)) ++slot;
-    if (seek_riff_stream(r.get(), int16_t(slot + 1)) && r->kind == kRiffDepth32) {
+    int16_t slot = 4;
+    if (!read_mask_channels(r.get(), c, c, 0, 0, &row, &progress, &slot)) {
+      unreadable(progress);
+      return nullptr;
+    }
+    if (seek_riff_stream(r.get(), slot) && r->kind == kRiffDepth32) {
       if (!c->depth_plane.IsValid())
         c->depth_plane.CreateLike(c, c->width, c->height, c->colour_plane);
       if (!c->depth_plane.IsValid() || !read_plane_rows(r.get(), c->depth_plane.GetPicture(), 0, 0,
@@ -630,6 +867,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   int64_t base = 0;
   int32_t next = r->header.next_section;
   int32_t number = 0;
+  layer* mask_target = nullptr;
+  bool mask_target_skipped = false;
   while (next != 0) {
     // A section link must move forward and leave room for a header.
     if (next < 64 || base + next + 64 > size) {
@@ -646,8 +885,30 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     next = r->header.next_section;
     const uint16_t flags = r->header.flags;
     cruiser* f = nullptr;
+    if (flags & kRiffLayerMask) {
+      // The mask of the layer read last; skipped with that layer, or when
+      // no mask owner is in this process.
+      if (mask_target_skipped) continue;
+      if (mask_target == nullptr) {
+        unreadable(progress);
+        return nullptr;
+      }
+      layer* target = mask_target;
+      mask_target = nullptr;
+      if (native_selection_record_services().create_layer_mask == nullptr ||
+          native_selection_record_services().layer_mask_info == nullptr ||
+          native_selection_record_services().write_layer_mask_row == nullptr)
+        continue;
+      if (!read_layer_mask_section(r.get(), target, QDRect{0, 0, c->height, c->width}, &row,
+                                   &progress)) {
+        unreadable(progress);
+        return nullptr;
+      }
+      continue;
+    }
+    mask_target = nullptr;
+    mask_target_skipped = true;
     if (r->rows != 0 || r->columns != 0) {
-      if (flags & kRiffLayerMask) continue;  // layer masks belong to the mask code
       if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) {
         unreadable(progress);
         return nullptr;
@@ -701,7 +962,10 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       } else if (ok) {
         ok = read_wet_stream(r.get(), l, y, x, &row, &progress);
       }
-      if (ok && directory && seek_riff_stream(r.get(), 4) && r->kind == kRiffDepth32) {
+      int16_t depth_slot = 4;
+      if (ok && directory)
+        ok = read_mask_channels(r.get(), c, l, y, x, &row, &progress, &depth_slot);
+      if (ok && directory && seek_riff_stream(r.get(), depth_slot) && r->kind == kRiffDepth32) {
         l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
         ok = l->depth_plane.IsValid() && read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x,
                                                          false, nullptr, &row, &progress);
@@ -721,6 +985,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
         return nullptr;
       }
     }
+    mask_target = dynamic_cast<layer*>(f);
+    mask_target_skipped = false;
     f->name.SetInteger(++number);
     int16_t level = 1;
     read_layer_record(r.get(), f, &level, groups_on);
