@@ -24,6 +24,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/TypedOutputFile.h"
+#include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
@@ -279,11 +280,32 @@ void layout_grid_le_to_be(uint8_t* d, bool to_file) {
   for (int at : {4, 6, 72}) word16(at);
 }
 
+// 'EIMP': the packed lighting's fields are little-endian in memory and
+// big-endian on disk; the same reversal converts either way.
+void swap_impasto_lighting(uint8_t* d) {
+  auto reverse = [d](int at, int width) { std::reverse(d + at, d + at + width); };
+  for (int at : {0, 2, 4}) reverse(at, 2);
+  for (int i = 0; i < 20; ++i) {
+    const int r = 6 + 32 * i;
+    reverse(r, 2);
+    reverse(r + 2, 2);
+    for (int at = 4; at <= 28; at += 4) reverse(r + at, 4);
+  }
+  for (int at : {646, 650, 654, 658, 662}) reverse(at, 4);
+  for (int at : {666, 668, 670, 676}) reverse(at, 2);
+}
+
 void write_grid_records(RiffWriter* w, const canvas* c) {
   if (const std::vector<uint8_t> rulers = ruler_chunk_data(c); !rulers.empty())
     write_riff_chunk(w, chunk::kRulers, 0, "", rulers.data(), int32_t(rulers.size()));
   if (const std::vector<uint8_t> guides = guide_chunk_data(c); !guides.empty())
     write_riff_chunk(w, chunk::kGuides, 0, "", guides.data(), int32_t(guides.size()));
+  if (c->emap != nullptr) {
+    uint8_t lighting[Renderer::kPackedImpastoBytes];
+    pack_emap_impasto(*c->emap, lighting);
+    swap_impasto_lighting(lighting);
+    write_riff_chunk(w, chunk::kImpastoLighting, 0, "", lighting, Renderer::kPackedImpastoBytes);
+  }
   if (GoldenGridChunk grid; get_grid_settings(c, &grid)) {
     uint8_t stored[kGoldenGridChunkBytes];
     encode_golden_grid_chunk(grid, stored);
@@ -300,6 +322,14 @@ void read_grid_records(RiffReader* r, canvas* c) {
     read_ruler_chunk(c, rulers->data.data(), rulers->data.size());
   if (auto guides = find_riff_chunk(r, chunk::kGuides, 0))
     read_guide_chunk(c, guides->data.data(), guides->data.size());
+  // Only a whole record: the conversion writes up to offset 677.
+  if (auto lighting = find_riff_chunk(r, chunk::kImpastoLighting, 0);
+      lighting && lighting->data.size() == size_t(Renderer::kPackedImpastoBytes) &&
+      ensure_impasto_map(c)) {
+    swap_impasto_lighting(lighting->data.data());
+    c->emap->unpack_emap_impasto(lighting->data.data());
+    c->emap->rebuild_map();
+  }
   if (auto grid = find_riff_chunk(r, chunk::kGoldenGrid, 0)) {
     GoldenGridChunk decoded;
     if (decode_golden_grid_chunk(grid->data.data(), grid->data.size(), &decoded))

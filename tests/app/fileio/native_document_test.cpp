@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
+#include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
@@ -261,6 +264,48 @@ TEST_F(NativeDocumentTest, GridRecordsComeBack) {
   ASSERT_TRUE(get_layout_grid_settings(back.get(), layout_back));
   EXPECT_EQ(0, std::memcmp(layout_back, expected, 74));
   EXPECT_EQ(Write(back.get()), file);
+}
+
+// The lighting map's packed record is stored big-endian field by field and
+// comes back; a record of the wrong size is ignored.
+TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
+  CanvasPtr c(NewPicture(20, 30, "lit", 0, false));
+  ASSERT_TRUE(ensure_impasto_map(c.get()));
+  ImpastoMap* map = c->emap;
+  map->light_count = 2;
+  map->lights[1].flag = 1;
+  map->lights[1].brightness = 0.5f;
+  map->lights[1].direction[2] = 0.75f;
+  map->exposure = 1.25f;
+  map->amount = 150;
+  map->shine = 7;
+  map->reflection = 3;
+  uint8_t packed[Renderer::kPackedImpastoBytes];
+  pack_emap_impasto(*map, packed);
+
+  std::vector<uint8_t> file = Write(c.get());
+  const uint8_t tag[4] = {'E', 'I', 'M', 'P'};
+  const auto at = std::search(file.begin(), file.end(), tag, tag + 4);
+  ASSERT_NE(at, file.end());
+  const size_t chunk = size_t(at - file.begin()) - 4;
+  const uint8_t* d = file.data() + chunk + 18;
+  EXPECT_EQ(bp::LoadBE16(d + 4), 2);
+  EXPECT_EQ(bp::LoadBE16(d + 666), 150);
+  EXPECT_EQ(bp::LoadBE32(d + 6 + 32 + 4), std::bit_cast<uint32_t>(0.5f));
+
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->emap, nullptr);
+  uint8_t packed_back[Renderer::kPackedImpastoBytes];
+  pack_emap_impasto(*back->emap, packed_back);
+  EXPECT_EQ(0, std::memcmp(packed, packed_back, sizeof packed));
+  EXPECT_EQ(Write(back.get()), file);
+
+  // The data length cut to 700: the record is not taken.
+  bp::StoreBE32(file.data() + chunk + 12, 700);
+  CanvasPtr cut(Read(file));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->emap, nullptr);
 }
 
 TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
