@@ -16,6 +16,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
@@ -269,6 +270,9 @@ TEST_F(NativeDocumentTest, GridRecordsComeBack) {
 // The lighting map's packed record is stored big-endian field by field and
 // comes back; a record of the wrong size is ignored.
 TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
+  DocumentWetMediaServices wet;
+  wet.delete_emap = [](ImpastoMap* m) { delete_impasto_map(m); };
+  bw::seams::install(wet);
   CanvasPtr c(NewPicture(20, 30, "lit", 0, false));
   ASSERT_TRUE(ensure_impasto_map(c.get()));
   ImpastoMap* map = c->emap;
@@ -306,6 +310,10 @@ TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
   CanvasPtr cut(Read(file));
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(cut->emap, nullptr);
+  cut.reset();
+  back.reset();
+  c.reset();
+  bw::seams::install(DocumentWetMediaServices{});
 }
 
 TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
