@@ -1005,6 +1005,9 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
         unreadable(progress);
         return nullptr;
       }
+    } else if ((flags & kRiffTextLayer) && !(flags & (kRiffShapeLayer | kRiffPluginLayer)) &&
+               !find_riff_chunk(r.get(), chunk::kTextRecord, 0)) {
+      break;  // a text layer without its record ends the read; the layers so far stay
     } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {
       continue;  // kinds whose owners read their own records
     } else {

@@ -371,6 +371,24 @@ TEST_F(NativeDocumentTest, GroupsOffPutMembersAtTheTopLevel) {
   EXPECT_EQ(last_child(back.get()), only);
 }
 
+// A text section without its 'TEXT' record ends the read and keeps the
+// layers read before it.
+TEST_F(NativeDocumentTest, TextSectionWithoutItsRecordEndsTheRead) {
+  CanvasPtr c(NewPicture(20, 30, "t", 0, false));
+  for (int i = 0; i < 3; ++i) AddLayer(c.get(), c.get(), QDRect{0, 0, 5, 5}, uint32_t(i), "L");
+  std::vector<uint8_t> file = Write(c.get());
+  const uint32_t first = bp::LoadBE32(file.data() + 56);
+  const uint32_t second = first + bp::LoadBE32(file.data() + first + 56);
+  uint8_t* h = file.data() + second;
+  bp::StoreBE32(h + 4, 0);  // rows and columns 0
+  bp::StoreBE16(h + 8, uint16_t(bp::LoadBE16(h + 8) | 0x0080));
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(alerts().empty());
+  ASSERT_NE(first_child(back.get()), nullptr);
+  EXPECT_EQ(first_child(back.get()), last_child(back.get()));
+}
+
 TEST_F(NativeDocumentTest, ReaderRefusals) {
   const std::vector<uint8_t> golden = GoldenCanvas();
   struct Case {
