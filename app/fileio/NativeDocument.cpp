@@ -525,6 +525,28 @@ bool read_wet_stream(RiffReader* r, picture* p, int32_t y, int32_t x, std::vecto
   return make(p);
 }
 
+// Older files: a canvas with flag 0x0008 keeps in stream 1 the wet paint of
+// the wet rectangle (header offsets 44-50) only. The rectangle must lie in
+// the canvas. False on a damaged stream.
+bool read_legacy_wet_stream(RiffReader* r, canvas* c, std::vector<uint32_t>* row,
+                            ReadProgress* progress) {
+  if (!(r->header.flags & kRiffWatercolourOrLegacyWet) || !seek_riff_stream(r, 1)) return true;
+  const int16_t* wet = r->header.wet_rect;  // top, left, bottom, right
+  if (wet[0] < 0 || wet[1] < 0 || wet[2] <= wet[0] || wet[3] <= wet[1] || wet[2] > r->rows ||
+      wet[3] > r->columns)
+    return false;
+  auto make = document_brush_engine_services().new_wet_paint_record;
+  if (make == nullptr || !make(c)) return true;
+  const int16_t rows = r->rows, columns = r->columns;
+  r->rows = int16_t(wet[2] - wet[0]);
+  r->columns = int16_t(wet[3] - wet[1]);
+  const bool ok = read_plane_rows(r, c->wet_paint_plane.GetPicture(), wet[0], wet[1], false,
+                                  nullptr, row, progress);
+  r->rows = rows;
+  r->columns = columns;
+  return ok && make(c);
+}
+
 // A decode failure is reported unless the user stopped the read.
 void unreadable(const ReadProgress& progress) {
   if (!progress.cancelled) alert(kAlertNativeUnreadable);
@@ -867,7 +889,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     unreadable(progress);
     return nullptr;
   }
-  if (!read_wet_stream(r.get(), c, 0, 0, &row, &progress)) {
+  if (!read_legacy_wet_stream(r.get(), c, &row, &progress) ||
+      !read_wet_stream(r.get(), c, 0, 0, &row, &progress)) {
     unreadable(progress);
     return nullptr;
   }

@@ -18,6 +18,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -387,6 +388,47 @@ TEST_F(NativeDocumentTest, TextSectionWithoutItsRecordEndsTheRead) {
   EXPECT_TRUE(alerts().empty());
   ASSERT_NE(first_child(back.get()), nullptr);
   EXPECT_EQ(first_child(back.get()), last_child(back.get()));
+}
+
+// An older canvas keeps the wet paint of its wet rectangle in stream 1; a
+// rectangle outside the canvas is refused.
+TEST_F(NativeDocumentTest, LegacyWetStreamFillsTheWetRectangle) {
+  auto make = [](const QDRect& wet) {
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    auto w = bf::open_riff_writer(&out, 12, 16, bf::kRiffPixels32, 5, true, 0);
+    EXPECT_NE(w, nullptr);
+    w->header.flags |= bf::kRiffCanvas | bf::kRiffWatercolourOrLegacyWet;
+    w->header.wet_rect[0] = wet.top;
+    w->header.wet_rect[1] = wet.left;
+    w->header.wet_rect[2] = wet.bottom;
+    w->header.wet_rect[3] = wet.right;
+    bf::write_riff_section_start(w.get());
+    std::vector<uint32_t> row(16, 0xFFFFFFFFu);
+    bf::begin_riff_stream(w.get(), bf::kRiffPixels32, 0);
+    for (int i = 0; i < 12; ++i) bf::encode_riff_row(w.get(), row.data());
+    const int16_t columns = w->header.columns;
+    w->header.columns = int16_t(std::max(wet.right - wet.left, 1));
+    bf::begin_riff_stream(w.get(), bf::kRiffPixels32, 1);
+    for (int i = 0; i < std::max(wet.bottom - wet.top, 1); ++i) {
+      for (int j = 0; j < 16; ++j) row[size_t(j)] = 0x01000000u * uint32_t(i + 1) + uint32_t(j);
+      bf::encode_riff_row(w.get(), row.data());
+    }
+    w->header.columns = columns;
+    EXPECT_TRUE(bf::finish_riff_writer(std::move(w), false));
+    const std::string bytes = out.str();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
+  CanvasPtr back(Read(make(QDRect{2, 3, 6, 9})));
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->wet_paint_plane.IsValid());
+  const std::vector<uint32_t> wet = Plane(back->wet_paint_plane.GetPicture(), 2, 3, 4, 6);
+  EXPECT_EQ(wet[0], 0x01000000u);
+  EXPECT_EQ(wet[size_t(3 * 6 + 5)], 0x04000005u);
+  EXPECT_EQ(Plane(back->wet_paint_plane.GetPicture(), 6, 3, 1, 6), std::vector<uint32_t>(6, 0u));
+
+  alerts().clear();
+  EXPECT_EQ(Read(make(QDRect{2, 3, 6, 17})), nullptr);
+  EXPECT_EQ(alerts(), std::vector<int16_t>{bf::kAlertNativeUnreadable});
 }
 
 TEST_F(NativeDocumentTest, ReaderRefusals) {
