@@ -26,7 +26,9 @@
 #include "app/fileio/TypedOutputFile.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "foundation/VXFlippers.h"
 #include "platform/endian.h"
+#include "platform/memory.h"
 #include "rip/PicDB.h"
 
 namespace bw::fileio {
@@ -248,6 +250,31 @@ bool write_layer_mask_section(std::ostream* out, layer* l, const NativeLayerMask
     encode_riff_row(w.get(), row->data());
   }
   return finish_riff_writer(std::move(w), more);
+}
+
+// 'QZPG': the document's paper grain record, kept in host order, converted
+// by its resource flipper.
+void write_paper_texture(RiffWriter* w, const canvas* c) {
+  using namespace bw::platform;
+  if (c->paper_handle == nullptr || *c->paper_handle == nullptr) return;
+  const Size size = GetHandleSize(c->paper_handle);
+  if (size <= 0 || size > Size(INT32_MAX)) return;
+  std::vector<uint8_t> stored(static_cast<size_t>(size));
+  std::memcpy(stored.data(), *c->paper_handle, stored.size());
+  FlipProgramResource(0, chunk::kPaperTexture, int32_t(size), stored.data());
+  write_riff_chunk(w, chunk::kPaperTexture, 0, "Paper Texture", stored.data(), int32_t(size));
+}
+
+void read_paper_texture(RiffReader* r, canvas* c) {
+  using namespace bw::platform;
+  auto paper = find_riff_chunk(r, chunk::kPaperTexture, 0);
+  if (!paper || paper->data.empty()) return;
+  Handle h = NewHandle(Size(paper->data.size()));
+  if (h == nullptr) return;
+  std::memcpy(*h, paper->data.data(), paper->data.size());
+  FlipProgramResource(1, chunk::kPaperTexture, int32_t(paper->data.size()), *h);
+  if (c->paper_handle != nullptr) DisposeHandle(c->paper_handle);
+  c->paper_handle = h;
 }
 
 void write_wrap_chunk(RiffWriter* w, const canvas* c) {
@@ -578,6 +605,7 @@ std::optional<TVXStringUTF8> read_note_chunks(RiffReader* r) {
 void read_canvas_records(RiffReader* r, canvas* c) {
   if (auto p = find_riff_chunk(r, chunk::kPaperColour, 0); p && p->data.size() >= 4)
     c->paper_colour = LoadBE32(p->data.data());
+  read_paper_texture(r, c);
   if (auto w = find_riff_chunk(r, chunk::kWrap, 0); w && w->data.size() >= kWrapSize) {
     c->wrap_on = uint8_t(LoadLE16(w->data.data()) != 0);
     c->wrap_mode = int16_t(LoadLE16(w->data.data() + 2));
@@ -782,6 +810,7 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
     uint8_t paper[4];
     StoreBE32(paper, doc->paper_colour);
     write_riff_chunk(w.get(), chunk::kPaperColour, 0, "Paper Color", paper, 4);
+    write_paper_texture(w.get(), doc);
     write_note_chunks(w.get(), doc->note);
     write_wrap_chunk(w.get(), doc);
     write_grid_records(w.get(), doc);

@@ -24,6 +24,7 @@
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/endian.h"
+#include "platform/memory.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 
@@ -315,6 +316,35 @@ TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
   back.reset();
   c.reset();
   bw::seams::install(DocumentWetMediaServices{});
+}
+
+// The paper grain record is stored with its header fields big-endian and
+// comes back in host order.
+TEST_F(NativeDocumentTest, PaperTextureComesBack) {
+  CanvasPtr c(NewPicture(10, 10, "paper", 0, false));
+  std::vector<uint8_t> record(30);
+  for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i + 1);
+  bp::StoreLE16(record.data(), 0x0102);
+  bp::StoreLE32(record.data() + 10, 0x0A0B0C0Du);
+  c->paper_handle = bp::NewHandle(bp::Size(record.size()));
+  std::memcpy(*c->paper_handle, record.data(), record.size());
+
+  const std::vector<uint8_t> file = Write(c.get());
+  const uint8_t tag[4] = {'Q', 'Z', 'P', 'G'};
+  const auto at = std::search(file.begin(), file.end(), tag, tag + 4);
+  ASSERT_NE(at, file.end());
+  const uint8_t* chunk = file.data() + (at - file.begin()) - 4;
+  const uint8_t* d = chunk + bp::LoadBE16(chunk + 10);
+  EXPECT_EQ(bp::LoadBE16(d), 0x0102);
+  EXPECT_EQ(bp::LoadBE32(d + 10), 0x0A0B0C0Du);
+  EXPECT_EQ(d[29], 30);
+
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->paper_handle, nullptr);
+  ASSERT_EQ(bp::GetHandleSize(back->paper_handle), bp::Size(record.size()));
+  EXPECT_EQ(0, std::memcmp(*back->paper_handle, record.data(), record.size()));
+  EXPECT_EQ(Write(back.get()), file);
 }
 
 TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
