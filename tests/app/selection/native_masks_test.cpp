@@ -222,6 +222,23 @@ TEST_F(NativeMasks, OverlongStoredNameIsCut) {
   EXPECT_EQ(Channel(back.get(), 0)->name.ToStdString(), long_name.substr(0, 63));
 }
 
+// Every truncation of a small document with a channel, a layer channel and
+// a layer mask fails cleanly or reads what is there.
+TEST_F(NativeMasks, EveryTruncationIsSafe) {
+  held.reset(doc = NewPicture(6, 9, "t", 0, false));
+  mask_channel* a = add_mask_channel(doc, doc, Utf8("A"));
+  ASSERT_NE(a, nullptr);
+  Pattern(a, 5);
+  layer* l = new_layer_for_rect(doc, QDRect{1, 2, 5, 7}, 0xFF000000u);
+  l->bounds = QDRect{1, 2, 5, 7};
+  append_child(doc, l);
+  ASSERT_NE(add_mask_channel(doc, l, Utf8("B")), nullptr);
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, doc->bounds, 9));
+  const std::string file = Write(doc);
+  for (size_t n = 0; n < file.size(); ++n) Read(file.substr(0, n));
+  EXPECT_NE(Read(file), nullptr);
+}
+
 // A layer-mask section with no layer before it, and a mask stream of the
 // wrong kind, end the read.
 TEST_F(NativeMasks, DamagedMaskSectionsAreRefused) {
