@@ -18,6 +18,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeRecordHooks.h"
@@ -643,6 +644,20 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
   }
 }
 
+// The canvas's stored paths become the document's outlines. False when the
+// remembered answer to the paths question cancels the open.
+bool read_canvas_paths(RiffReader* r, canvas* c, const RiffReadOptions& options) {
+  auto read = native_selection_record_services().read_friskets;
+  auto block = find_riff_chunk(r, chunk::kFriskets, 0);
+  if (!block || read == nullptr || !read(c, block->data)) return true;
+  if (list_is_empty(&c->friskets) || !options.ask_about_paths || !options.reuse_answer) return true;
+  const int16_t answer = native_document_state().paths_answer;
+  if (answer == 0 || answer == 2) {
+    if (auto drop = document_selection_services().free_frisket_list) drop(c);
+  }
+  return answer != 2;
+}
+
 bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {
   return rows > 0 && columns > 0 && rows <= kMaxPictureSide && columns <= kMaxPictureSide &&
          layer_span_fits(top, top + rows) && layer_span_fits(left, left + columns);
@@ -940,7 +955,10 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       }
     }
   }
-  if (options.read_records) read_canvas_records(r.get(), c);
+  if (options.read_records) {
+    read_canvas_records(r.get(), c);
+    if (!read_canvas_paths(r.get(), c, options)) return nullptr;
+  }
   c->marquee_rect = QDRect{0, 0, r->rows, r->columns};
   c->marquee_shown = 0;
 

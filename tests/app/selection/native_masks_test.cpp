@@ -10,8 +10,12 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeRecordHooks.h"
+#include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
+#include "app/selection/Frisket.h"
+#include "app/selection/FrisketGeometry.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/MaskChannels.h"
 #include "app/selection/wiring.h"
@@ -220,6 +224,58 @@ TEST_F(NativeMasks, OverlongStoredNameIsCut) {
   CanvasPtr back = Read(file);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(Channel(back.get(), 0)->name.ToStdString(), long_name.substr(0, 63));
+}
+
+// The canvas's stored paths become the document's outlines; a remembered
+// answer to the paths question drops them (0), keeps them (1) or drops them
+// and cancels the open (2).
+TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
+  layer* source = new_layer_for_rect(doc, QDRect{0, 0, 8, 8}, 0);
+  const LongPoint pts[5] = {{1 << 16, 1 << 16},
+                            {6 << 16, 1 << 16},
+                            {6 << 16, 6 << 16},
+                            {1 << 16, 6 << 16},
+                            {1 << 16, 1 << 16}};
+  ASSERT_NE(add_outline_frisket(source, pts, "Path"), nullptr);
+  const std::vector<uint8_t> block = native_selection_record_services().pack_friskets(source);
+  release_cruiser(source);
+  ASSERT_FALSE(block.empty());
+  std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+  {
+    auto w = bw::fileio::open_riff_writer(&out, 4, 4, bw::fileio::kRiffPixels32, 5, true, 0);
+    ASSERT_NE(w, nullptr);
+    w->header.flags |= bw::fileio::kRiffCanvas;
+    bw::fileio::write_riff_section_start(w.get());
+    const uint32_t row[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    bw::fileio::begin_riff_stream(w.get(), bw::fileio::kRiffPixels32, 0);
+    for (int i = 0; i < 4; ++i) bw::fileio::encode_riff_row(w.get(), row);
+    bw::fileio::write_riff_chunk(w.get(), bw::fileio::chunk::kFriskets, 0, "Friskets", block.data(),
+                                 int32_t(block.size()));
+    bw::fileio::end_riff_chunk_list(w.get());
+    ASSERT_TRUE(bw::fileio::finish_riff_writer(std::move(w), false));
+  }
+  const std::string file = out.str();
+  struct Case {
+    bool ask, reuse;
+    int16_t answer;
+    bool opens, keeps;
+  };
+  for (const Case& k : {Case{false, false, 2, true, true}, Case{true, false, 2, true, true},
+                        Case{true, true, 0, true, false}, Case{true, true, 1, true, true},
+                        Case{true, true, 2, false, false}}) {
+    SCOPED_TRACE(std::to_string(k.ask) + std::to_string(k.reuse) + std::to_string(k.answer));
+    bw::fileio::native_document_state().paths_answer = k.answer;
+    bw::fileio::RiffReadOptions options;
+    options.ask_about_paths = k.ask;
+    options.reuse_answer = k.reuse;
+    std::istringstream in(file, std::ios::binary);
+    CanvasPtr back = Hold(bw::fileio::ReadRiffDocument(&in, "p", options));
+    ASSERT_EQ(back != nullptr, k.opens);
+    if (back) {
+      EXPECT_EQ(!list_is_empty(&back->friskets), k.keeps);
+    }
+  }
+  bw::fileio::reset_native_document_for_tests();
 }
 
 // Every truncation of a small document with a channel, a layer channel and
