@@ -1,6 +1,7 @@
 #include "app/fileio/NativeDocument.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -26,6 +27,7 @@
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "foundation/VXFlippers.h"
 #include "platform/endian.h"
@@ -53,6 +55,9 @@ constexpr int kIparFlags = 0x150;
 constexpr int kIparCompositeOption = 0x15A;
 
 constexpr int kMaxNesting = 32;
+// 'LIPR': the two leading floats are the ink's threshold and relief.
+constexpr int32_t kLiquidInkRecordSize = 54;
+constexpr int32_t kOldLiquidInkRecordSize = 53;
 // 'MASK' record: 104 bytes, the name as a length-prefixed string at 40.
 constexpr int32_t kMaskRecordSize = 104;
 constexpr int kMaskName = 40;
@@ -464,6 +469,12 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   fill_layer_record(f, visit.level, record);
   write_riff_chunk(w.get(), chunk::kLayerRecord, 0, "", record, kLayerRecordSize);
   write_unicode_name(w.get(), f->name);
+  if (const liquid_ink_layer_record* ink = as_liquid_ink_layer(f)) {
+    uint8_t lipr[kLiquidInkRecordSize] = {};
+    StoreBE32(lipr, std::bit_cast<uint32_t>(ink->threshold));
+    StoreBE32(lipr + 4, std::bit_cast<uint32_t>(ink->relief));
+    write_riff_chunk(w.get(), chunk::kLiquidInk, 0, "", lipr, kLiquidInkRecordSize);
+  }
   if (auto pack = native_selection_record_services().pack_friskets;
       pack != nullptr && l != nullptr) {
     if (const std::vector<uint8_t> block = pack(l); !block.empty())
@@ -635,6 +646,19 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
   }
   if (auto name = find_riff_chunk(r, chunk::kUnicodeName, 0)) f->name = utf8_text(name->data);
   if (auto note = read_note_chunks(r)) f->note = *note;
+  // Older files keep a 53-byte record with every value little-endian.
+  if (liquid_ink_layer_record* ink = as_liquid_ink_layer(f)) {
+    if (auto lipr = find_riff_chunk(r, chunk::kLiquidInk, 0)) {
+      const uint8_t* d = lipr->data.data();
+      if (lipr->data.size() == size_t(kLiquidInkRecordSize)) {
+        ink->threshold = std::bit_cast<float>(LoadBE32(d));
+        ink->relief = std::bit_cast<float>(LoadBE32(d + 4));
+      } else if (lipr->data.size() == size_t(kOldLiquidInkRecordSize)) {
+        ink->threshold = std::bit_cast<float>(bw::platform::LoadLE32(d));
+        ink->relief = std::bit_cast<float>(bw::platform::LoadLE32(d + 4));
+      }
+    }
+  }
   // The friskets are kept whatever the layer's masking state: they take
   // part in compositing only through that state.
   if (auto* l = dynamic_cast<layer*>(f)) {
@@ -1019,16 +1043,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       if (flags & kRiffWatercolourOrLegacyWet) {
         l = new_watercolor_layer_object(c, &rect);
       } else if (flags & kRiffLiquidInk) {
-        auto* ink = new (std::nothrow) liquid_ink_layer();
-        if (ink != nullptr && init_layer_planes(ink, r->rows, r->columns, 0xFF000000u) == nullptr) {
-          release_cruiser(ink);
-          ink = nullptr;
-        }
-        if (ink != nullptr) {
-          ink->origin_h = rect.left;
-          ink->origin_v = rect.top;
-        }
-        l = ink;
+        l = new_liquid_ink_layer_object(c, &rect);
       } else {
         l = new_layer_for_rect(c, rect, 0xFF000000u);
       }
@@ -1066,7 +1081,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       if (ok && directory)
         ok = read_mask_channels(r.get(), c, l, y, x, &row, &progress, &depth_slot);
       if (ok && directory && seek_riff_stream(r.get(), depth_slot) && r->kind == kRiffDepth32) {
-        l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+        if (!l->depth_plane.IsValid())
+          l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
         ok = l->depth_plane.IsValid() && read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x,
                                                          false, nullptr, &row, &progress);
       }

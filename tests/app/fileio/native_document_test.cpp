@@ -22,6 +22,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
@@ -358,13 +359,12 @@ TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
   Paint(wc->wet_paint_plane.GetPicture(), y, x, 20, 30, 7);
   wc->dry = 0;
   append_child(c.get(), wc);
-  auto* ink = new liquid_ink_layer();
-  ASSERT_NE(init_layer_planes(ink, 10, 12, 0xFF000000u), nullptr);
-  ink->origin_h = 1;
-  ink->origin_v = 2;
-  ink->bounds = QDRect{2, 1, 12, 13};
+  const QDRect ink_rect{2, 1, 12, 13};
+  liquid_ink_layer_record* ink = new_liquid_ink_layer_object(c.get(), &ink_rect);
+  ASSERT_NE(ink, nullptr);
+  ink->threshold = 0.25f;
+  ink->relief = 1.5f;
   Paint(colour_plane_of(ink), 0, 0, 10, 12, 8);
-  ink->wet_plane.CreateLike(ink, ink->width, ink->height, ink->colour_plane);
   Paint(ink->wet_plane.GetPicture(), 0, 0, 10, 12, 9);
   append_child(c.get(), ink);
 
@@ -380,8 +380,10 @@ TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
   EXPECT_EQ(Plane(wc2->wet_paint_plane.GetPicture(), y2, x2, 20, 30),
             Plane(wc->wet_paint_plane.GetPicture(), y, x, 20, 30));
   EXPECT_EQ(wc2->dry, 0);
-  auto* ink2 = dynamic_cast<liquid_ink_layer*>(last_child(back.get()));
+  liquid_ink_layer_record* ink2 = as_liquid_ink_layer(last_child(back.get()));
   ASSERT_NE(ink2, nullptr);
+  EXPECT_EQ(ink2->threshold, 0.25f);
+  EXPECT_EQ(ink2->relief, 1.5f);
   EXPECT_EQ(Plane(ink2->wet_plane.GetPicture(), 0, 0, 10, 12),
             Plane(ink->wet_plane.GetPicture(), 0, 0, 10, 12));
   EXPECT_EQ(Plane(colour_plane_of(ink2), 0, 0, 10, 12), Plane(colour_plane_of(ink), 0, 0, 10, 12));
