@@ -106,15 +106,47 @@ bool write_unicode_name(RiffWriter* w, const TVXStringUTF8& name) {
   return write_riff_chunk(w, chunk::kUnicodeName, 0, "", utf8, int32_t(std::strlen(utf8) + 1));
 }
 
+// The progress display of a write: rows written over the rows of every
+// stream. The writer cannot be cancelled, so the answer is ignored.
+class WriteProgress {
+ public:
+  explicit WriteProgress(int64_t total) : total_(total) {
+    const auto& app = document_application_services();
+    if (app.begin_progress != nullptr && total_ > 0) {
+      app.begin_progress(localized_string_or(1, 2, "Saving"));
+      shown_ = true;
+    }
+  }
+  ~WriteProgress() {
+    if (shown_ && document_application_services().end_progress != nullptr)
+      document_application_services().end_progress();
+  }
+  WriteProgress(const WriteProgress&) = delete;
+  WriteProgress& operator=(const WriteProgress&) = delete;
+
+  void row() {
+    ++done_;
+    auto update = document_application_services().update_progress;
+    if (shown_ && update != nullptr)
+      update(float(std::min<double>(1.0, double(done_) / double(total_))));
+  }
+
+ private:
+  int64_t total_;
+  int64_t done_ = 0;
+  bool shown_ = false;
+};
+
 // Writes every row of `plane` over rows/columns from (y, x) as stream `slot`.
 bool write_plane_stream(RiffWriter* w, TilePicture* plane, int16_t kind, int16_t slot, int32_t y,
-                        int32_t x, std::vector<uint32_t>* row) {
+                        int32_t x, std::vector<uint32_t>* row, WriteProgress* progress) {
   begin_riff_stream(w, kind, slot);
   const int16_t rows = w->header.rows, columns = w->header.columns;
   for (int32_t i = 0; i < rows; ++i) {
     std::fill(row->begin(), row->end(), 0u);
     ReadPictureRow(plane, y + i, x, columns, row->data());
     encode_riff_row(w, row->data());
+    progress->row();
   }
   return !w->failed;
 }
@@ -155,7 +187,7 @@ int32_t mask_channel_count_of(picture* p) {
 // (y, x) in the channel's pixels, inverted when the channel is not kept in
 // the canvas sense.
 void write_channel_streams(RiffWriter* w, picture* p, int32_t m, int32_t y, int32_t x,
-                           std::vector<uint8_t>* bytes) {
+                           std::vector<uint8_t>* bytes, WriteProgress* progress) {
   const auto& s = native_selection_record_services();
   const int16_t rows = w->header.rows, columns = w->header.columns;
   if (bytes->size() < size_t(columns)) bytes->resize(size_t(columns));
@@ -169,6 +201,7 @@ void write_channel_streams(RiffWriter* w, picture* p, int32_t m, int32_t y, int3
         for (int32_t k = 0; k < columns; ++k)
           (*bytes)[size_t(k)] = uint8_t(255 - (*bytes)[size_t(k)]);
       encode_riff_row(w, bytes->data());
+      progress->row();
     }
   }
 }
@@ -408,9 +441,28 @@ void apply_layer_header_flags(layer* l, uint16_t flags) {
   l->mask_inverted = (flags & 0x1000) ? 1 : 0;
 }
 
+// The rows a layer's section writes, for the progress total: its bounds'
+// rows once per stream (colour, extra, wet, mask channels, depth).
+int64_t layer_progress_rows(cruiser* f) {
+  auto* l = is_pixel_kind(f) ? dynamic_cast<layer*>(f) : nullptr;
+  if (l == nullptr || colour_plane_of(l) == nullptr) return 0;
+  const QDRect& b = f->bounds;
+  // An empty layer is written as one pixel.
+  const int64_t rows = b.bottom <= b.top || b.right <= b.left ? 1 : b.bottom - b.top;
+  int64_t streams = 1 + mask_channel_count_of(l) + (l->depth_plane.IsValid() ? 1 : 0);
+  const bool wet_media = f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
+  if (wet_media && l->wet_plane.IsValid()) ++streams;
+  if (f->kind == kFloaterWaterColour) {
+    if (l->wet_paint_plane.IsValid() && !static_cast<const water_color_layer*>(l)->dry) ++streams;
+  } else if (wet_plane_to_write(l) != nullptr) {
+    ++streams;
+  }
+  return rows * streams;
+}
+
 // One layer or group section; false when the writer failed.
 bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit, bool raw,
-                         bool more, std::vector<uint32_t>* row) {
+                         bool more, std::vector<uint32_t>* row, WriteProgress* progress) {
   cruiser* f = visit.floater;
   auto* l = is_pixel_kind(f) ? dynamic_cast<layer*>(f) : nullptr;
   const bool pixels = l != nullptr && colour_plane_of(l) != nullptr;
@@ -445,24 +497,25 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   if (has_rows && !raw) count_plane(w.get(), colour_plane_of(l), y, x, row);
   write_riff_section_start(w.get());
   if (has_rows) {
-    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row);
+    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row, progress);
     // Watercolour and liquid-ink layers keep their second plane in slot 1;
     // a watercolour layer's water is its wet stream.
     const bool wet_media = f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
     if (wet_media && l->wet_plane.IsValid())
-      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, row);
+      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, row, progress);
     if (f->kind == kFloaterWaterColour) {
       const auto* wc = static_cast<const water_color_layer*>(l);
       if (l->wet_paint_plane.IsValid() && !wc->dry)
-        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x, row);
+        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x, row,
+                           progress);
     } else if (TilePicture* wet = wet_plane_to_write(l)) {
-      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row);
+      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row, progress);
     }
     std::vector<uint8_t> bytes;
-    write_channel_streams(w.get(), l, m, y, x, &bytes);
+    write_channel_streams(w.get(), l, m, y, x, &bytes, progress);
     if (depth)
       write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), y, x,
-                         row);
+                         row, progress);
     write_channel_chunks(w.get(), l, m);
   }
   uint8_t record[kLayerRecordSize];
@@ -836,14 +889,18 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   w->header.extra = std::bit_cast<float>(kCanvasExtraBits);
   if (!raw) count_plane(w.get(), colour, 0, 0, &row);
   write_riff_section_start(w.get());
-  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row);
+  int64_t total = int64_t(rows) * (1 + m + (depth ? 1 : 0) + (wet_plane_to_write(doc) ? 1 : 0));
+  for (const LayerVisit& v : layers) total += layer_progress_rows(v.floater);
+  WriteProgress shown(total);
+  WriteProgress* progress = &shown;
+  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row, progress);
   if (TilePicture* wet = wet_plane_to_write(doc))
-    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row);
+    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row, progress);
   std::vector<uint8_t> bytes;
-  write_channel_streams(w.get(), doc, m, 0, 0, &bytes);
+  write_channel_streams(w.get(), doc, m, 0, 0, &bytes, progress);
   if (depth)
     write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), 0, 0,
-                       &row);
+                       &row, progress);
   write_channel_chunks(w.get(), doc, m);
   if (write_records) {
     uint8_t paper[4];
@@ -859,7 +916,7 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   for (size_t i = 0; ok && i < layers.size(); ++i) {
     const bool last = i + 1 == layers.size();
     const std::optional<NativeLayerMaskInfo> mask = layer_mask_to_write(layers[i].floater);
-    ok = write_layer_section(out, doc, layers[i], raw, !last || mask.has_value(), &row);
+    ok = write_layer_section(out, doc, layers[i], raw, !last || mask.has_value(), &row, progress);
     if (ok && mask)
       ok = write_layer_mask_section(out, static_cast<layer*>(layers[i].floater), *mask, raw, !last,
                                     &row);

@@ -463,6 +463,29 @@ TEST_F(NativeDocumentTest, LegacyWetStreamFillsTheWetRectangle) {
   EXPECT_EQ(alerts(), std::vector<int16_t>{bf::kAlertNativeUnreadable});
 }
 
+// The write shows its progress row by row and reaches the whole exactly.
+TEST_F(NativeDocumentTest, WriteProgressCountsEveryRow) {
+  static std::vector<float> steps;
+  steps.clear();
+  DocumentApplicationServices app;
+  app.begin_progress = [](const TVXStringUTF8&) { steps.push_back(-1.0f); };
+  app.update_progress = [](float fraction) {
+    steps.push_back(fraction);
+    return true;  // a cancel is ignored
+  };
+  app.end_progress = [] { steps.push_back(-2.0f); };
+  bw::seams::install(app);
+  CanvasPtr c(NewPicture(20, 30, "p", 0, false));
+  AddLayer(c.get(), c.get(), QDRect{2, 3, 9, 11}, 1, "A");
+  const std::vector<uint8_t> file = Write(c.get());
+  ASSERT_EQ(steps.size(), size_t(20 + 7 + 2));
+  EXPECT_EQ(steps.front(), -1.0f);
+  EXPECT_EQ(steps[steps.size() - 2], 1.0f);
+  EXPECT_EQ(steps.back(), -2.0f);
+  bw::seams::install(DocumentApplicationServices{});
+  EXPECT_NE(CanvasPtr(Read(file)), nullptr);
+}
+
 TEST_F(NativeDocumentTest, ReaderRefusals) {
   const std::vector<uint8_t> golden = GoldenCanvas();
   struct Case {
