@@ -278,6 +278,20 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
   bw::fileio::reset_native_document_for_tests();
 }
 
+// 'MASK' records beyond the mask streams read are ignored: with the second
+// channel's directory entry cleared, one channel comes back.
+TEST_F(NativeMasks, RecordsBeyondTheStreamsAreIgnored) {
+  Build(false);
+  std::string file = Write(doc);
+  auto* bytes = reinterpret_cast<uint8_t*>(file.data());
+  const uint32_t directory = bw::platform::LoadBE32(bytes + 26);
+  bw::platform::StoreBE32(bytes + directory + 4 * 8 + 4, 0);
+  CanvasPtr back = Read(file);
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(mask_channel_count(back.get()), 1);
+  EXPECT_EQ(Channel(back.get(), 0)->name.ToStdString(), long_name);
+}
+
 // Every truncation of a small document with a channel, a layer channel and
 // a layer mask fails cleanly or reads what is there.
 TEST_F(NativeMasks, EveryTruncationIsSafe) {
