@@ -1,6 +1,7 @@
 #include "app/fileio/NativeDocument.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -18,14 +19,19 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/TypedOutputFile.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "foundation/VXFlippers.h"
 #include "platform/endian.h"
+#include "platform/memory.h"
 #include "rip/PicDB.h"
 
 namespace bw::fileio {
@@ -49,6 +55,15 @@ constexpr int kIparFlags = 0x150;
 constexpr int kIparCompositeOption = 0x15A;
 
 constexpr int kMaxNesting = 32;
+// 'LIPR': the two leading floats are the ink's threshold and relief.
+constexpr int32_t kLiquidInkRecordSize = 54;
+constexpr int32_t kOldLiquidInkRecordSize = 53;
+// 'MASK' record: 104 bytes, the name as a length-prefixed string at 40.
+constexpr int32_t kMaskRecordSize = 104;
+constexpr int kMaskName = 40;
+constexpr int kMaskNameRoom = 64;
+constexpr int32_t kMaxStoredChannels = 32;
+constexpr int32_t kRiffHeaderBytes = 64;
 constexpr int kNoteSize = 256;
 constexpr int kWrapSize = 12;
 // The canvas header's extra field: 1.8 as a float.
@@ -91,15 +106,47 @@ bool write_unicode_name(RiffWriter* w, const TVXStringUTF8& name) {
   return write_riff_chunk(w, chunk::kUnicodeName, 0, "", utf8, int32_t(std::strlen(utf8) + 1));
 }
 
+// The progress display of a write: rows written over the rows of every
+// stream. The writer cannot be cancelled, so the answer is ignored.
+class WriteProgress {
+ public:
+  explicit WriteProgress(int64_t total) : total_(total) {
+    const auto& app = document_application_services();
+    if (app.begin_progress != nullptr && total_ > 0) {
+      app.begin_progress(localized_string_or(1, 2, "Saving"));
+      shown_ = true;
+    }
+  }
+  ~WriteProgress() {
+    if (shown_ && document_application_services().end_progress != nullptr)
+      document_application_services().end_progress();
+  }
+  WriteProgress(const WriteProgress&) = delete;
+  WriteProgress& operator=(const WriteProgress&) = delete;
+
+  void row() {
+    ++done_;
+    auto update = document_application_services().update_progress;
+    if (shown_ && update != nullptr)
+      update(float(std::min<double>(1.0, double(done_) / double(total_))));
+  }
+
+ private:
+  int64_t total_;
+  int64_t done_ = 0;
+  bool shown_ = false;
+};
+
 // Writes every row of `plane` over rows/columns from (y, x) as stream `slot`.
 bool write_plane_stream(RiffWriter* w, TilePicture* plane, int16_t kind, int16_t slot, int32_t y,
-                        int32_t x, std::vector<uint32_t>* row) {
+                        int32_t x, std::vector<uint32_t>* row, WriteProgress* progress) {
   begin_riff_stream(w, kind, slot);
   const int16_t rows = w->header.rows, columns = w->header.columns;
   for (int32_t i = 0; i < rows; ++i) {
     std::fill(row->begin(), row->end(), 0u);
     ReadPictureRow(plane, y + i, x, columns, row->data());
     encode_riff_row(w, row->data());
+    progress->row();
   }
   return !w->failed;
 }
@@ -124,6 +171,149 @@ void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x,
   }
   w->row = 0;
   build_riff_section_code(w, counts);
+}
+
+// --- Mask channels and layer masks ----------------------------------------
+
+int32_t mask_channel_count_of(picture* p) {
+  auto count = native_selection_record_services().channel_count;
+  return count != nullptr && native_selection_record_services().channel_attributes != nullptr &&
+                 native_selection_record_services().read_channel_row != nullptr
+             ? std::clamp<int32_t>(count(p), 0, kMaxStoredChannels)
+             : 0;
+}
+
+// Streams 3 ... 3+m-1: each channel's rows over the section's rectangle from
+// (y, x) in the channel's pixels, inverted when the channel is not kept in
+// the canvas sense.
+void write_channel_streams(RiffWriter* w, picture* p, int32_t m, int32_t y, int32_t x,
+                           std::vector<uint8_t>* bytes, WriteProgress* progress) {
+  const auto& s = native_selection_record_services();
+  const int16_t rows = w->header.rows, columns = w->header.columns;
+  if (bytes->size() < size_t(columns)) bytes->resize(size_t(columns));
+  for (int32_t i = 0; i < m; ++i) {
+    NativeChannelAttributes a;
+    s.channel_attributes(p, i, &a);
+    begin_riff_stream(w, kRiffMask8, int16_t(3 + i));
+    for (int32_t j = 0; j < rows; ++j) {
+      s.read_channel_row(p, i, y + j, x, columns, bytes->data());
+      if (a.view_masked == 0)
+        for (int32_t k = 0; k < columns; ++k)
+          (*bytes)[size_t(k)] = uint8_t(255 - (*bytes)[size_t(k)]);
+      encode_riff_row(w, bytes->data());
+      progress->row();
+    }
+  }
+}
+
+// 'MASK' and 'UniN' ids 1 ... m.
+void write_channel_chunks(RiffWriter* w, picture* p, int32_t m) {
+  for (int32_t i = 0; i < m; ++i) {
+    NativeChannelAttributes a;
+    native_selection_record_services().channel_attributes(p, i, &a);
+    uint8_t record[kMaskRecordSize] = {};
+    record[0] = a.view_masked;
+    record[1] = a.visible;
+    StoreBE16(record + 2, a.opacity);
+    StoreBE32(record + 4, a.colour & 0x00FFFFFFu);
+    // The record has room for 63 characters; 'UniN' keeps the whole name.
+    uint8_t pascal[256] = {};
+    if (!a.name.ToPascalString(pascal)) pascal[0] = 0;
+    const uint8_t n = std::min<uint8_t>(pascal[0], kMaskNameRoom - 1);
+    record[kMaskName] = n;
+    std::memcpy(record + kMaskName + 1, pascal + 1, n);
+    write_riff_chunk(w, chunk::kMask, int16_t(i + 1), "", record, kMaskRecordSize);
+    const char* utf8 = a.name.UTF8CString();
+    write_riff_chunk(w, chunk::kUnicodeName, int16_t(i + 1), "", utf8,
+                     int32_t(std::strlen(utf8) + 1));
+  }
+}
+
+// The layer's mask, when it has one the selection area can hand out.
+std::optional<NativeLayerMaskInfo> layer_mask_to_write(cruiser* f) {
+  const auto& s = native_selection_record_services();
+  auto* l = dynamic_cast<layer*>(f);
+  NativeLayerMaskInfo info;
+  if (l == nullptr || s.layer_mask_info == nullptr || s.read_layer_mask_row == nullptr ||
+      !s.layer_mask_info(l, &info))
+    return std::nullopt;
+  const int32_t rows = info.rect.bottom - info.rect.top;
+  const int32_t columns = info.rect.right - info.rect.left;
+  if (rows <= 0 || columns <= 0 || rows > kMaxPictureSide || columns > kMaxPictureSide)
+    return std::nullopt;
+  return info;
+}
+
+// The layer-mask section: every mask byte v widened to the pixel
+// v | v << 8 | v << 16 | 0xFF000000.
+bool write_layer_mask_section(std::ostream* out, layer* l, const NativeLayerMaskInfo& info,
+                              bool raw, bool more, std::vector<uint32_t>* row) {
+  const int32_t rows = info.rect.bottom - info.rect.top;
+  const int32_t columns = info.rect.right - info.rect.left;
+  auto w = open_riff_writer(out, int16_t(rows), int16_t(columns), kRiffPixels32, 0, raw, -1);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return false;
+  }
+  w->header.version = kRiffVersionDirectory;
+  w->header.flags =
+      uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerMask | kRiffLayerSection);
+  w->header.top = info.rect.top;
+  w->header.left = info.rect.left;
+  w->header.extra = float(int32_t(info.default_byte) | (info.state_flag ? 0x100 : 0) |
+                          (info.enabled ? 0x200 : 0));
+  if (row->size() < size_t(columns)) row->resize(size_t(columns));
+  std::vector<uint8_t> bytes(size_t(columns), 0);
+  auto widen = [&](int32_t i) {
+    std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+    native_selection_record_services().read_layer_mask_row(l, i, bytes.data());
+    for (int32_t j = 0; j < columns; ++j) {
+      const uint32_t v = bytes[size_t(j)];
+      (*row)[size_t(j)] = v | v << 8 | v << 16 | 0xFF000000u;
+    }
+  };
+  if (!raw) {
+    uint32_t counts[256] = {};
+    for (int32_t i = 0; i < rows; ++i) {
+      widen(i);
+      count_riff_row_bytes(w.get(), row->data(), counts);
+    }
+    w->row = 0;
+    build_riff_section_code(w.get(), counts);
+  }
+  write_riff_section_start(w.get());
+  w->header.directory_offset = kRiffHeaderBytes;
+  begin_riff_stream(w.get(), kRiffPixels32, 0);
+  for (int32_t i = 0; i < rows; ++i) {
+    widen(i);
+    encode_riff_row(w.get(), row->data());
+  }
+  return finish_riff_writer(std::move(w), more);
+}
+
+// 'QZPG': the document's paper grain record, kept in host order, converted
+// by its resource flipper.
+void write_paper_texture(RiffWriter* w, const canvas* c) {
+  using namespace bw::platform;
+  if (c->paper_handle == nullptr || *c->paper_handle == nullptr) return;
+  const Size size = GetHandleSize(c->paper_handle);
+  if (size <= 0 || size > Size(INT32_MAX)) return;
+  std::vector<uint8_t> stored(static_cast<size_t>(size));
+  std::memcpy(stored.data(), *c->paper_handle, stored.size());
+  FlipProgramResource(0, chunk::kPaperTexture, int32_t(size), stored.data());
+  write_riff_chunk(w, chunk::kPaperTexture, 0, "Paper Texture", stored.data(), int32_t(size));
+}
+
+void read_paper_texture(RiffReader* r, canvas* c) {
+  using namespace bw::platform;
+  auto paper = find_riff_chunk(r, chunk::kPaperTexture, 0);
+  if (!paper || paper->data.empty()) return;
+  Handle h = NewHandle(Size(paper->data.size()));
+  if (h == nullptr) return;
+  std::memcpy(*h, paper->data.data(), paper->data.size());
+  FlipProgramResource(1, chunk::kPaperTexture, int32_t(paper->data.size()), *h);
+  if (c->paper_handle != nullptr) DisposeHandle(c->paper_handle);
+  c->paper_handle = h;
 }
 
 void write_wrap_chunk(RiffWriter* w, const canvas* c) {
@@ -156,11 +346,32 @@ void layout_grid_le_to_be(uint8_t* d, bool to_file) {
   for (int at : {4, 6, 72}) word16(at);
 }
 
+// 'EIMP': the packed lighting's fields are little-endian in memory and
+// big-endian on disk; the same reversal converts either way.
+void swap_impasto_lighting(uint8_t* d) {
+  auto reverse = [d](int at, int width) { std::reverse(d + at, d + at + width); };
+  for (int at : {0, 2, 4}) reverse(at, 2);
+  for (int i = 0; i < 20; ++i) {
+    const int r = 6 + 32 * i;
+    reverse(r, 2);
+    reverse(r + 2, 2);
+    for (int at = 4; at <= 28; at += 4) reverse(r + at, 4);
+  }
+  for (int at : {646, 650, 654, 658, 662}) reverse(at, 4);
+  for (int at : {666, 668, 670, 676}) reverse(at, 2);
+}
+
 void write_grid_records(RiffWriter* w, const canvas* c) {
   if (const std::vector<uint8_t> rulers = ruler_chunk_data(c); !rulers.empty())
     write_riff_chunk(w, chunk::kRulers, 0, "", rulers.data(), int32_t(rulers.size()));
   if (const std::vector<uint8_t> guides = guide_chunk_data(c); !guides.empty())
     write_riff_chunk(w, chunk::kGuides, 0, "", guides.data(), int32_t(guides.size()));
+  if (c->emap != nullptr) {
+    uint8_t lighting[Renderer::kPackedImpastoBytes];
+    pack_emap_impasto(*c->emap, lighting);
+    swap_impasto_lighting(lighting);
+    write_riff_chunk(w, chunk::kImpastoLighting, 0, "", lighting, Renderer::kPackedImpastoBytes);
+  }
   if (GoldenGridChunk grid; get_grid_settings(c, &grid)) {
     uint8_t stored[kGoldenGridChunkBytes];
     encode_golden_grid_chunk(grid, stored);
@@ -177,6 +388,14 @@ void read_grid_records(RiffReader* r, canvas* c) {
     read_ruler_chunk(c, rulers->data.data(), rulers->data.size());
   if (auto guides = find_riff_chunk(r, chunk::kGuides, 0))
     read_guide_chunk(c, guides->data.data(), guides->data.size());
+  // Only a whole record: the conversion writes up to offset 677.
+  if (auto lighting = find_riff_chunk(r, chunk::kImpastoLighting, 0);
+      lighting && lighting->data.size() == size_t(Renderer::kPackedImpastoBytes) &&
+      ensure_impasto_map(c)) {
+    swap_impasto_lighting(lighting->data.data());
+    c->emap->unpack_emap_impasto(lighting->data.data());
+    c->emap->rebuild_map();
+  }
   if (auto grid = find_riff_chunk(r, chunk::kGoldenGrid, 0)) {
     GoldenGridChunk decoded;
     if (decode_golden_grid_chunk(grid->data.data(), grid->data.size(), &decoded))
@@ -222,9 +441,28 @@ void apply_layer_header_flags(layer* l, uint16_t flags) {
   l->mask_inverted = (flags & 0x1000) ? 1 : 0;
 }
 
+// The rows a layer's section writes, for the progress total: its bounds'
+// rows once per stream (colour, extra, wet, mask channels, depth).
+int64_t layer_progress_rows(cruiser* f) {
+  auto* l = is_pixel_kind(f) ? dynamic_cast<layer*>(f) : nullptr;
+  if (l == nullptr || colour_plane_of(l) == nullptr) return 0;
+  const QDRect& b = f->bounds;
+  // An empty layer is written as one pixel.
+  const int64_t rows = b.bottom <= b.top || b.right <= b.left ? 1 : b.bottom - b.top;
+  int64_t streams = 1 + mask_channel_count_of(l) + (l->depth_plane.IsValid() ? 1 : 0);
+  const bool wet_media = f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
+  if (wet_media && l->wet_plane.IsValid()) ++streams;
+  if (f->kind == kFloaterWaterColour) {
+    if (l->wet_paint_plane.IsValid() && !static_cast<const water_color_layer*>(l)->dry) ++streams;
+  } else if (wet_plane_to_write(l) != nullptr) {
+    ++streams;
+  }
+  return rows * streams;
+}
+
 // One layer or group section; false when the writer failed.
 bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit, bool raw,
-                         bool more, std::vector<uint32_t>* row) {
+                         bool more, std::vector<uint32_t>* row, WriteProgress* progress) {
   cruiser* f = visit.floater;
   auto* l = is_pixel_kind(f) ? dynamic_cast<layer*>(f) : nullptr;
   const bool pixels = l != nullptr && colour_plane_of(l) != nullptr;
@@ -236,7 +474,8 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   const int32_t rows = r.bottom - r.top, columns = r.right - r.left;
   const bool has_rows = pixels && rows > 0 && columns > 0;
   const bool depth = has_rows && l->depth_plane.IsValid();
-  const int16_t slots = has_rows ? int16_t(depth ? 6 : 5) : 0;
+  const int32_t m = has_rows ? mask_channel_count_of(l) : 0;
+  const int16_t slots = has_rows ? int16_t(m + (depth ? 6 : 5)) : 0;
   auto w = open_riff_writer(out, int16_t(has_rows ? rows : 0), int16_t(has_rows ? columns : 0),
                             kRiffPixels32, slots, raw, -1);
   if (!w) {
@@ -258,25 +497,37 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   if (has_rows && !raw) count_plane(w.get(), colour_plane_of(l), y, x, row);
   write_riff_section_start(w.get());
   if (has_rows) {
-    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row);
+    write_plane_stream(w.get(), colour_plane_of(l), kRiffPixels32, 0, y, x, row, progress);
     // Watercolour and liquid-ink layers keep their second plane in slot 1;
     // a watercolour layer's water is its wet stream.
     const bool wet_media = f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
     if (wet_media && l->wet_plane.IsValid())
-      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, row);
+      write_plane_stream(w.get(), l->wet_plane.GetPicture(), kRiffPixels32, 1, y, x, row, progress);
     if (f->kind == kFloaterWaterColour) {
       const auto* wc = static_cast<const water_color_layer*>(l);
       if (l->wet_paint_plane.IsValid() && !wc->dry)
-        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x, row);
+        write_plane_stream(w.get(), l->wet_paint_plane.GetPicture(), kRiffPixels32, 2, y, x, row,
+                           progress);
     } else if (TilePicture* wet = wet_plane_to_write(l)) {
-      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row);
+      write_plane_stream(w.get(), wet, kRiffPixels32, 2, y, x, row, progress);
     }
-    if (depth) write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, 4, y, x, row);
+    std::vector<uint8_t> bytes;
+    write_channel_streams(w.get(), l, m, y, x, &bytes, progress);
+    if (depth)
+      write_plane_stream(w.get(), l->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), y, x,
+                         row, progress);
+    write_channel_chunks(w.get(), l, m);
   }
   uint8_t record[kLayerRecordSize];
   fill_layer_record(f, visit.level, record);
   write_riff_chunk(w.get(), chunk::kLayerRecord, 0, "", record, kLayerRecordSize);
   write_unicode_name(w.get(), f->name);
+  if (const liquid_ink_layer_record* ink = as_liquid_ink_layer(f)) {
+    uint8_t lipr[kLiquidInkRecordSize] = {};
+    StoreBE32(lipr, std::bit_cast<uint32_t>(ink->threshold));
+    StoreBE32(lipr + 4, std::bit_cast<uint32_t>(ink->relief));
+    write_riff_chunk(w.get(), chunk::kLiquidInk, 0, "", lipr, kLiquidInkRecordSize);
+  }
   if (auto pack = native_selection_record_services().pack_friskets;
       pack != nullptr && l != nullptr) {
     if (const std::vector<uint8_t> block = pack(l); !block.empty())
@@ -366,6 +617,28 @@ bool read_wet_stream(RiffReader* r, picture* p, int32_t y, int32_t x, std::vecto
   return make(p);
 }
 
+// Older files: a canvas with flag 0x0008 keeps in stream 1 the wet paint of
+// the wet rectangle (header offsets 44-50) only. The rectangle must lie in
+// the canvas. False on a damaged stream.
+bool read_legacy_wet_stream(RiffReader* r, canvas* c, std::vector<uint32_t>* row,
+                            ReadProgress* progress) {
+  if (!(r->header.flags & kRiffWatercolourOrLegacyWet) || !seek_riff_stream(r, 1)) return true;
+  const int16_t* wet = r->header.wet_rect;  // top, left, bottom, right
+  if (wet[0] < 0 || wet[1] < 0 || wet[2] <= wet[0] || wet[3] <= wet[1] || wet[2] > r->rows ||
+      wet[3] > r->columns)
+    return false;
+  auto make = document_brush_engine_services().new_wet_paint_record;
+  if (make == nullptr || !make(c)) return true;
+  const int16_t rows = r->rows, columns = r->columns;
+  r->rows = int16_t(wet[2] - wet[0]);
+  r->columns = int16_t(wet[3] - wet[1]);
+  const bool ok = read_plane_rows(r, c->wet_paint_plane.GetPicture(), wet[0], wet[1], false,
+                                  nullptr, row, progress);
+  r->rows = rows;
+  r->columns = columns;
+  return ok && make(c);
+}
+
 // A decode failure is reported unless the user stopped the read.
 void unreadable(const ReadProgress& progress) {
   if (!progress.cancelled) alert(kAlertNativeUnreadable);
@@ -397,6 +670,7 @@ std::optional<TVXStringUTF8> read_note_chunks(RiffReader* r) {
 void read_canvas_records(RiffReader* r, canvas* c) {
   if (auto p = find_riff_chunk(r, chunk::kPaperColour, 0); p && p->data.size() >= 4)
     c->paper_colour = LoadBE32(p->data.data());
+  read_paper_texture(r, c);
   if (auto w = find_riff_chunk(r, chunk::kWrap, 0); w && w->data.size() >= kWrapSize) {
     c->wrap_on = uint8_t(LoadLE16(w->data.data()) != 0);
     c->wrap_mode = int16_t(LoadLE16(w->data.data() + 2));
@@ -425,6 +699,19 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
   }
   if (auto name = find_riff_chunk(r, chunk::kUnicodeName, 0)) f->name = utf8_text(name->data);
   if (auto note = read_note_chunks(r)) f->note = *note;
+  // Older files keep a 53-byte record with every value little-endian.
+  if (liquid_ink_layer_record* ink = as_liquid_ink_layer(f)) {
+    if (auto lipr = find_riff_chunk(r, chunk::kLiquidInk, 0)) {
+      const uint8_t* d = lipr->data.data();
+      if (lipr->data.size() == size_t(kLiquidInkRecordSize)) {
+        ink->threshold = std::bit_cast<float>(LoadBE32(d));
+        ink->relief = std::bit_cast<float>(LoadBE32(d + 4));
+      } else if (lipr->data.size() == size_t(kOldLiquidInkRecordSize)) {
+        ink->threshold = std::bit_cast<float>(bw::platform::LoadLE32(d));
+        ink->relief = std::bit_cast<float>(bw::platform::LoadLE32(d + 4));
+      }
+    }
+  }
   // The friskets are kept whatever the layer's masking state: they take
   // part in compositing only through that state.
   if (auto* l = dynamic_cast<layer*>(f)) {
@@ -434,9 +721,109 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
   }
 }
 
+// The canvas's stored paths become the document's outlines. False when the
+// remembered answer to the paths question cancels the open.
+bool read_canvas_paths(RiffReader* r, canvas* c, const RiffReadOptions& options) {
+  auto read = native_selection_record_services().read_friskets;
+  auto block = find_riff_chunk(r, chunk::kFriskets, 0);
+  if (!block || read == nullptr || !read(c, block->data)) return true;
+  if (list_is_empty(&c->friskets) || !options.ask_about_paths || !options.reuse_answer) return true;
+  const int16_t answer = native_document_state().paths_answer;
+  if (answer == 0 || answer == 2) {
+    if (auto drop = document_selection_services().free_frisket_list) drop(c);
+  }
+  return answer != 2;
+}
+
 bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {
   return rows > 0 && columns > 0 && rows <= kMaxPictureSide && columns <= kMaxPictureSide &&
          layer_span_fits(top, top + rows) && layer_span_fits(left, left + columns);
+}
+
+// Streams 3 ... while present: new mask channels of `owner` (the document's
+// channels when it is the document), read as bytes from (y, x) of the
+// channel's pixels; then their 'MASK' and 'UniN' records. `*depth_slot` is
+// the slot after the first empty one. False on a damaged stream.
+bool read_mask_channels(RiffReader* r, canvas* doc, picture* owner, int32_t y, int32_t x,
+                        std::vector<uint32_t>* row, ReadProgress* progress, int16_t* depth_slot) {
+  const auto& s = native_selection_record_services();
+  const bool owned = s.channel_count != nullptr && s.add_channel != nullptr &&
+                     s.write_channel_row != nullptr && s.set_channel_attributes != nullptr;
+  // The records of ids 1, 2, ... up to the first missing one.
+  std::vector<NativeChannelAttributes> records;
+  for (int16_t id = 1; owned && id <= kMaxStoredChannels; ++id) {
+    auto mask = find_riff_chunk(r, chunk::kMask, id);
+    if (!mask || mask->data.size() < size_t(kMaskRecordSize)) break;
+    const uint8_t* d = mask->data.data();
+    NativeChannelAttributes a;
+    a.view_masked = d[0];
+    a.visible = d[1];
+    a.opacity = LoadBE16(d + 2);
+    a.colour = LoadBE32(d + 4) & 0x00FFFFFFu;
+    a.name = pascal_text(d + kMaskName, kMaskNameRoom);
+    if (auto name = find_riff_chunk(r, chunk::kUnicodeName, id)) a.name = utf8_text(name->data);
+    records.push_back(std::move(a));
+  }
+  int16_t slot = 3;
+  bool adding = owned;
+  const int32_t first = owned ? s.channel_count(owner) : 0;
+  int32_t added = 0;
+  for (; slot < 64 && seek_riff_stream(r, slot); ++slot) {
+    const size_t k = size_t(slot - 3);
+    const NativeChannelAttributes* a = k < records.size() ? &records[k] : nullptr;
+    if (adding) adding = s.add_channel(doc, owner, a != nullptr ? a->name : TVXStringUTF8());
+    if (!adding) continue;
+    if (r->kind != kRiffMask8) return false;
+    auto* bytes = reinterpret_cast<uint8_t*>(row->data());
+    const int32_t index = first + added++;
+    for (int32_t i = 0; i < r->rows; ++i) {
+      if (decode_riff_row(r, bytes) != kRiffRowDone) return false;
+      if (progress != nullptr && progress->step()) {
+        progress->cancelled = true;
+        return false;
+      }
+      if (a != nullptr && a->view_masked == 0)
+        for (int32_t j = 0; j < r->columns; ++j) bytes[j] = uint8_t(255 - bytes[j]);
+      s.write_channel_row(owner, index, y + i, x, r->columns, bytes);
+    }
+    if (a != nullptr) s.set_channel_attributes(owner, index, *a);
+  }
+  *depth_slot = int16_t(slot + 1);
+  return true;
+}
+
+// A layer-mask section for `l`: the mask over the section's rectangle united
+// with the canvas, its rows taken from the green byte of each pixel. False
+// when the section is damaged or the mask cannot be made.
+bool read_layer_mask_section(RiffReader* r, layer* l, const QDRect& canvas_rect,
+                             std::vector<uint32_t>* row, ReadProgress* progress) {
+  const auto& s = native_selection_record_services();
+  if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) return false;
+  NativeLayerMaskInfo info;
+  info.rect = QDRect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
+                     int16_t(r->header.left + r->columns)};
+  const float extra = r->header.extra;
+  const int32_t value =
+      std::isfinite(extra) && extra >= 0.0f && extra < 65536.0f ? int32_t(extra) : 0;
+  info.default_byte = uint8_t(value & 0xFF);
+  info.state_flag = uint8_t((value >> 8) & 1);
+  info.enabled = uint8_t((value >> 9) & 1);
+  if (!seek_riff_stream(r, 0) || !riff_kind_is_32bit(r->kind)) return false;
+  NativeLayerMaskInfo made;
+  if (!s.create_layer_mask(l, info, canvas_rect) || !s.layer_mask_info(l, &made)) return false;
+  if (row->size() < size_t(r->columns) + 16) row->resize(size_t(r->columns) + 16);
+  std::vector<uint8_t> bytes(size_t(r->columns));
+  const int32_t y = info.rect.top - made.rect.top, x = info.rect.left - made.rect.left;
+  for (int32_t i = 0; i < r->rows; ++i) {
+    if (decode_riff_row(r, row->data()) != kRiffRowDone) return false;
+    if (progress->step()) {
+      progress->cancelled = true;
+      return false;
+    }
+    for (int32_t j = 0; j < r->columns; ++j) bytes[size_t(j)] = uint8_t((*row)[size_t(j)] >> 8);
+    s.write_layer_mask_row(l, y + i, x, r->columns, bytes.data());
+  }
+  return true;
 }
 
 }  // namespace
@@ -463,9 +850,17 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   collect_layers(&doc->children, 1, &layers);
   int64_t estimate = int64_t(rows) * (4 * int64_t(columns) + 3) + 320;
   if (doc->depth_plane.IsValid()) estimate += int64_t(rows) * 4 * columns;
+  estimate += int64_t(mask_channel_count_of(doc)) * rows * (int64_t(columns) + 3);
   for (const LayerVisit& v : layers) {
     const QDRect& b = v.floater->bounds;
     estimate += 4096 + int64_t(b.bottom - b.top) * (4 * int64_t(b.right - b.left) + 3) * 2;
+    estimate +=
+        int64_t(mask_channel_count_of(
+            v.floater->kind == kFloaterGroup ? nullptr : dynamic_cast<picture*>(v.floater))) *
+        (b.bottom - b.top) * (int64_t(b.right - b.left) + 3);
+    if (const auto mask = layer_mask_to_write(v.floater))
+      estimate += 4096 + int64_t(mask->rect.bottom - mask->rect.top) *
+                             (4 * int64_t(mask->rect.right - mask->rect.left) + 3);
   }
   if (raw && estimate > int64_t(INT32_MAX)) {
     alert(kAlertNativeWriteFailed);
@@ -479,7 +874,8 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
     return 1;
   }
   const bool depth = doc->depth_plane.IsValid();
-  const int16_t slots = int16_t(depth ? 6 : 5);
+  const int32_t m = mask_channel_count_of(doc);
+  const int16_t slots = int16_t(m + (depth ? 6 : 5));
   auto w = open_riff_writer(out, int16_t(rows), int16_t(columns), kRiffPixels32, slots, raw, 0);
   if (!w) {
     alert(kAlertNativeOutOfMemory);
@@ -493,23 +889,38 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   w->header.extra = std::bit_cast<float>(kCanvasExtraBits);
   if (!raw) count_plane(w.get(), colour, 0, 0, &row);
   write_riff_section_start(w.get());
-  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row);
+  int64_t total = int64_t(rows) * (1 + m + (depth ? 1 : 0) + (wet_plane_to_write(doc) ? 1 : 0));
+  for (const LayerVisit& v : layers) total += layer_progress_rows(v.floater);
+  WriteProgress shown(total);
+  WriteProgress* progress = &shown;
+  write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row, progress);
   if (TilePicture* wet = wet_plane_to_write(doc))
-    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row);
+    write_plane_stream(w.get(), wet, kRiffPixels32, 2, 0, 0, &row, progress);
+  std::vector<uint8_t> bytes;
+  write_channel_streams(w.get(), doc, m, 0, 0, &bytes, progress);
   if (depth)
-    write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, 4, 0, 0, &row);
+    write_plane_stream(w.get(), doc->depth_plane.GetPicture(), kRiffDepth32, int16_t(4 + m), 0, 0,
+                       &row, progress);
+  write_channel_chunks(w.get(), doc, m);
   if (write_records) {
     uint8_t paper[4];
     StoreBE32(paper, doc->paper_colour);
     write_riff_chunk(w.get(), chunk::kPaperColour, 0, "Paper Color", paper, 4);
+    write_paper_texture(w.get(), doc);
     write_note_chunks(w.get(), doc->note);
     write_wrap_chunk(w.get(), doc);
     write_grid_records(w.get(), doc);
   }
   end_riff_chunk_list(w.get());
   bool ok = finish_riff_writer(std::move(w), !layers.empty());
-  for (size_t i = 0; ok && i < layers.size(); ++i)
-    ok = write_layer_section(out, doc, layers[i], raw, i + 1 < layers.size(), &row);
+  for (size_t i = 0; ok && i < layers.size(); ++i) {
+    const bool last = i + 1 == layers.size();
+    const std::optional<NativeLayerMaskInfo> mask = layer_mask_to_write(layers[i].floater);
+    ok = write_layer_section(out, doc, layers[i], raw, !last || mask.has_value(), &row, progress);
+    if (ok && mask)
+      ok = write_layer_mask_section(out, static_cast<layer*>(layers[i].floater), *mask, raw, !last,
+                                    &row);
+  }
   out->flush();
   if (!ok || out->fail()) {
     alert(kAlertNativeWriteFailed);
@@ -603,15 +1014,19 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     unreadable(progress);
     return nullptr;
   }
-  if (!read_wet_stream(r.get(), c, 0, 0, &row, &progress)) {
+  if (!read_legacy_wet_stream(r.get(), c, &row, &progress) ||
+      !read_wet_stream(r.get(), c, 0, 0, &row, &progress)) {
     unreadable(progress);
     return nullptr;
   }
   if (directory) {
     // The mask run ends at the first empty slot; depth is the slot after it.
-    int16_t slot = 3;
-    while (slot < 64 && seek_riff_stream(r.get(), slot)) ++slot;
-    if (seek_riff_stream(r.get(), int16_t(slot + 1)) && r->kind == kRiffDepth32) {
+    int16_t slot = 4;
+    if (!read_mask_channels(r.get(), c, c, 0, 0, &row, &progress, &slot)) {
+      unreadable(progress);
+      return nullptr;
+    }
+    if (seek_riff_stream(r.get(), slot) && r->kind == kRiffDepth32) {
       if (!c->depth_plane.IsValid())
         c->depth_plane.CreateLike(c, c->width, c->height, c->colour_plane);
       if (!c->depth_plane.IsValid() || !read_plane_rows(r.get(), c->depth_plane.GetPicture(), 0, 0,
@@ -621,7 +1036,10 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       }
     }
   }
-  if (options.read_records) read_canvas_records(r.get(), c);
+  if (options.read_records) {
+    read_canvas_records(r.get(), c);
+    if (!read_canvas_paths(r.get(), c, options)) return nullptr;
+  }
   c->marquee_rect = QDRect{0, 0, r->rows, r->columns};
   c->marquee_shown = 0;
 
@@ -630,6 +1048,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   int64_t base = 0;
   int32_t next = r->header.next_section;
   int32_t number = 0;
+  layer* mask_target = nullptr;
+  bool mask_target_skipped = false;
   while (next != 0) {
     // A section link must move forward and leave room for a header.
     if (next < 64 || base + next + 64 > size) {
@@ -646,8 +1066,30 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     next = r->header.next_section;
     const uint16_t flags = r->header.flags;
     cruiser* f = nullptr;
+    if (flags & kRiffLayerMask) {
+      // The mask of the layer read last; skipped with that layer, or when
+      // no mask owner is in this process.
+      if (mask_target_skipped) continue;
+      if (mask_target == nullptr) {
+        unreadable(progress);
+        return nullptr;
+      }
+      layer* target = mask_target;
+      mask_target = nullptr;
+      if (native_selection_record_services().create_layer_mask == nullptr ||
+          native_selection_record_services().layer_mask_info == nullptr ||
+          native_selection_record_services().write_layer_mask_row == nullptr)
+        continue;
+      if (!read_layer_mask_section(r.get(), target, QDRect{0, 0, c->height, c->width}, &row,
+                                   &progress)) {
+        unreadable(progress);
+        return nullptr;
+      }
+      continue;
+    }
+    mask_target = nullptr;
+    mask_target_skipped = true;
     if (r->rows != 0 || r->columns != 0) {
-      if (flags & kRiffLayerMask) continue;  // layer masks belong to the mask code
       if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) {
         unreadable(progress);
         return nullptr;
@@ -658,16 +1100,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       if (flags & kRiffWatercolourOrLegacyWet) {
         l = new_watercolor_layer_object(c, &rect);
       } else if (flags & kRiffLiquidInk) {
-        auto* ink = new (std::nothrow) liquid_ink_layer();
-        if (ink != nullptr && init_layer_planes(ink, r->rows, r->columns, 0xFF000000u) == nullptr) {
-          release_cruiser(ink);
-          ink = nullptr;
-        }
-        if (ink != nullptr) {
-          ink->origin_h = rect.left;
-          ink->origin_v = rect.top;
-        }
-        l = ink;
+        l = new_liquid_ink_layer_object(c, &rect);
       } else {
         l = new_layer_for_rect(c, rect, 0xFF000000u);
       }
@@ -701,8 +1134,12 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       } else if (ok) {
         ok = read_wet_stream(r.get(), l, y, x, &row, &progress);
       }
-      if (ok && directory && seek_riff_stream(r.get(), 4) && r->kind == kRiffDepth32) {
-        l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+      int16_t depth_slot = 4;
+      if (ok && directory)
+        ok = read_mask_channels(r.get(), c, l, y, x, &row, &progress, &depth_slot);
+      if (ok && directory && seek_riff_stream(r.get(), depth_slot) && r->kind == kRiffDepth32) {
+        if (!l->depth_plane.IsValid())
+          l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
         ok = l->depth_plane.IsValid() && read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x,
                                                          false, nullptr, &row, &progress);
       }
@@ -711,6 +1148,9 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
         unreadable(progress);
         return nullptr;
       }
+    } else if ((flags & kRiffTextLayer) && !(flags & (kRiffShapeLayer | kRiffPluginLayer)) &&
+               !find_riff_chunk(r.get(), chunk::kTextRecord, 0)) {
+      break;  // a text layer without its record ends the read; the layers so far stay
     } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {
       continue;  // kinds whose owners read their own records
     } else {
@@ -721,6 +1161,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
         return nullptr;
       }
     }
+    mask_target = dynamic_cast<layer*>(f);
+    mask_target_skipped = false;
     f->name.SetInteger(++number);
     int16_t level = 1;
     read_layer_record(r.get(), f, &level, groups_on);

@@ -41,6 +41,12 @@ struct RiffReadOptions {
   bool read_records = true;
   // Clear the selection mask (bits 24-31) of every canvas pixel read.
   bool strip_selection = false;
+  // What to do with the vector paths (friskets) stored with the canvas:
+  // with both set, the remembered answer (NativeDocumentState::paths_answer)
+  // is applied: 0 drops them, 2 drops them and fails the read (null, no
+  // alert), 1 keeps them for the conversion into shapes.
+  bool ask_about_paths = false;
+  bool reuse_answer = false;
 };
 
 // Reads a native document from `in` (the reader seeks itself); `path` names
@@ -54,6 +60,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
 // rows carried a selection.
 struct NativeDocumentState {
   bool selection_mask_seen = false;
+  // The last answer to the stored-paths question (0, 1 or 2).
+  int16_t paths_answer = 1;
 };
 NativeDocumentState& native_document_state();
 void reset_native_document_for_tests();

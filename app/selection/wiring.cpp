@@ -13,6 +13,7 @@
 #include "app/selection/FrisketWalks.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/MaskChannels.h"
+#include "app/selection/NativeMaskRecords.h"
 #include "app/selection/QzktBlock.h"
 #include "app/tools/BrushToolSeams.h"
 #include "platform/seams.h"
@@ -80,6 +81,8 @@ void install_selection_services() {
     return p != nullptr &&
            read_qzkt_paths(&p->friskets, QzktBlock::from_stored(stored), true, nullptr);
   };
+  // Its mask channels and layer mask.
+  fill_native_mask_record_services(&records);
   bw::seams::install(records);
 
   bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");

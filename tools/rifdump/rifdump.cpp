@@ -198,7 +198,11 @@ int main(int argc, char** argv) {
         h.wet_rect[0], h.wet_rect[1], h.wet_rect[2], h.wet_rect[3], h.first_chunk, h.next_section,
         h.layer_value);
     const int64_t end = h.next_section > 0 ? base + h.next_section : size;
-    if (h.version > bf::kRiffVersionDirectoryMin && h.directory_offset > 0 && r->rows > 0) {
+    // A layer-mask section has stream 0 only; its directory offset names no
+    // directory.
+    const bool mask_section = (h.flags & bf::kRiffLayerMask) != 0;
+    if (!mask_section && h.version > bf::kRiffVersionDirectoryMin && h.directory_offset > 0 &&
+        r->rows > 0) {
       // The directory runs up to the first stream.
       const int32_t slots = (h.stream_offsets[0] - h.directory_offset) / 8;
       for (int32_t s = 0; s < slots && s < 64; ++s) {
@@ -211,7 +215,7 @@ int main(int argc, char** argv) {
       }
     }
     if (r->rows > 0 && r->columns > 0) {
-      for (int16_t slot = 0; slot < 64; ++slot) {
+      for (int16_t slot = 0; slot < (mask_section ? 1 : 64); ++slot) {
         if (!bf::seek_riff_stream(r.get(), slot)) {
           if (slot > 3) break;
           continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -14,11 +16,16 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/endian.h"
+#include "platform/memory.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 
@@ -263,6 +270,84 @@ TEST_F(NativeDocumentTest, GridRecordsComeBack) {
   EXPECT_EQ(Write(back.get()), file);
 }
 
+// The lighting map's packed record is stored big-endian field by field and
+// comes back; a record of the wrong size is ignored.
+TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
+  DocumentWetMediaServices wet;
+  wet.delete_emap = [](ImpastoMap* m) { delete_impasto_map(m); };
+  bw::seams::install(wet);
+  CanvasPtr c(NewPicture(20, 30, "lit", 0, false));
+  ASSERT_TRUE(ensure_impasto_map(c.get()));
+  ImpastoMap* map = c->emap;
+  map->light_count = 2;
+  map->lights[1].flag = 1;
+  map->lights[1].brightness = 0.5f;
+  map->lights[1].direction[2] = 0.75f;
+  map->exposure = 1.25f;
+  map->amount = 150;
+  map->shine = 7;
+  map->reflection = 3;
+  uint8_t packed[Renderer::kPackedImpastoBytes];
+  pack_emap_impasto(*map, packed);
+
+  std::vector<uint8_t> file = Write(c.get());
+  const uint8_t tag[4] = {'E', 'I', 'M', 'P'};
+  const auto at = std::search(file.begin(), file.end(), tag, tag + 4);
+  ASSERT_NE(at, file.end());
+  const size_t chunk = size_t(at - file.begin()) - 4;
+  const uint8_t* d = file.data() + chunk + 18;
+  EXPECT_EQ(bp::LoadBE16(d + 4), 2);
+  EXPECT_EQ(bp::LoadBE16(d + 666), 150);
+  EXPECT_EQ(bp::LoadBE32(d + 6 + 32 + 4), std::bit_cast<uint32_t>(0.5f));
+
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->emap, nullptr);
+  uint8_t packed_back[Renderer::kPackedImpastoBytes];
+  pack_emap_impasto(*back->emap, packed_back);
+  EXPECT_EQ(0, std::memcmp(packed, packed_back, sizeof packed));
+  EXPECT_EQ(Write(back.get()), file);
+
+  // The data length cut to 700: the record is not taken.
+  bp::StoreBE32(file.data() + chunk + 12, 700);
+  CanvasPtr cut(Read(file));
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->emap, nullptr);
+  cut.reset();
+  back.reset();
+  c.reset();
+  bw::seams::install(DocumentWetMediaServices{});
+}
+
+// The paper grain record is stored with its header fields big-endian and
+// comes back in host order.
+TEST_F(NativeDocumentTest, PaperTextureComesBack) {
+  CanvasPtr c(NewPicture(10, 10, "paper", 0, false));
+  std::vector<uint8_t> record(30);
+  for (size_t i = 0; i < record.size(); ++i) record[i] = uint8_t(i + 1);
+  bp::StoreLE16(record.data(), 0x0102);
+  bp::StoreLE32(record.data() + 10, 0x0A0B0C0Du);
+  c->paper_handle = bp::NewHandle(bp::Size(record.size()));
+  std::memcpy(*c->paper_handle, record.data(), record.size());
+
+  const std::vector<uint8_t> file = Write(c.get());
+  const uint8_t tag[4] = {'Q', 'Z', 'P', 'G'};
+  const auto at = std::search(file.begin(), file.end(), tag, tag + 4);
+  ASSERT_NE(at, file.end());
+  const uint8_t* chunk = file.data() + (at - file.begin()) - 4;
+  const uint8_t* d = chunk + bp::LoadBE16(chunk + 10);
+  EXPECT_EQ(bp::LoadBE16(d), 0x0102);
+  EXPECT_EQ(bp::LoadBE32(d + 10), 0x0A0B0C0Du);
+  EXPECT_EQ(d[29], 30);
+
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->paper_handle, nullptr);
+  ASSERT_EQ(bp::GetHandleSize(back->paper_handle), bp::Size(record.size()));
+  EXPECT_EQ(0, std::memcmp(*back->paper_handle, record.data(), record.size()));
+  EXPECT_EQ(Write(back.get()), file);
+}
+
 TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
   CanvasPtr c(NewPicture(40, 60, "wet", 0, false));
   const QDRect r{4, 6, 24, 36};
@@ -274,13 +359,12 @@ TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
   Paint(wc->wet_paint_plane.GetPicture(), y, x, 20, 30, 7);
   wc->dry = 0;
   append_child(c.get(), wc);
-  auto* ink = new liquid_ink_layer();
-  ASSERT_NE(init_layer_planes(ink, 10, 12, 0xFF000000u), nullptr);
-  ink->origin_h = 1;
-  ink->origin_v = 2;
-  ink->bounds = QDRect{2, 1, 12, 13};
+  const QDRect ink_rect{2, 1, 12, 13};
+  liquid_ink_layer_record* ink = new_liquid_ink_layer_object(c.get(), &ink_rect);
+  ASSERT_NE(ink, nullptr);
+  ink->threshold = 0.25f;
+  ink->relief = 1.5f;
   Paint(colour_plane_of(ink), 0, 0, 10, 12, 8);
-  ink->wet_plane.CreateLike(ink, ink->width, ink->height, ink->colour_plane);
   Paint(ink->wet_plane.GetPicture(), 0, 0, 10, 12, 9);
   append_child(c.get(), ink);
 
@@ -296,8 +380,10 @@ TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
   EXPECT_EQ(Plane(wc2->wet_paint_plane.GetPicture(), y2, x2, 20, 30),
             Plane(wc->wet_paint_plane.GetPicture(), y, x, 20, 30));
   EXPECT_EQ(wc2->dry, 0);
-  auto* ink2 = dynamic_cast<liquid_ink_layer*>(last_child(back.get()));
+  liquid_ink_layer_record* ink2 = as_liquid_ink_layer(last_child(back.get()));
   ASSERT_NE(ink2, nullptr);
+  EXPECT_EQ(ink2->threshold, 0.25f);
+  EXPECT_EQ(ink2->relief, 1.5f);
   EXPECT_EQ(Plane(ink2->wet_plane.GetPicture(), 0, 0, 10, 12),
             Plane(ink->wet_plane.GetPicture(), 0, 0, 10, 12));
   EXPECT_EQ(Plane(colour_plane_of(ink2), 0, 0, 10, 12), Plane(colour_plane_of(ink), 0, 0, 10, 12));
@@ -316,6 +402,88 @@ TEST_F(NativeDocumentTest, GroupsOffPutMembersAtTheTopLevel) {
   ASSERT_NE(only, nullptr);
   EXPECT_EQ(only->kind, kFloaterPixel);
   EXPECT_EQ(last_child(back.get()), only);
+}
+
+// A text section without its 'TEXT' record ends the read and keeps the
+// layers read before it.
+TEST_F(NativeDocumentTest, TextSectionWithoutItsRecordEndsTheRead) {
+  CanvasPtr c(NewPicture(20, 30, "t", 0, false));
+  for (int i = 0; i < 3; ++i) AddLayer(c.get(), c.get(), QDRect{0, 0, 5, 5}, uint32_t(i), "L");
+  std::vector<uint8_t> file = Write(c.get());
+  const uint32_t first = bp::LoadBE32(file.data() + 56);
+  const uint32_t second = first + bp::LoadBE32(file.data() + first + 56);
+  uint8_t* h = file.data() + second;
+  bp::StoreBE32(h + 4, 0);  // rows and columns 0
+  bp::StoreBE16(h + 8, uint16_t(bp::LoadBE16(h + 8) | 0x0080));
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(alerts().empty());
+  ASSERT_NE(first_child(back.get()), nullptr);
+  EXPECT_EQ(first_child(back.get()), last_child(back.get()));
+}
+
+// An older canvas keeps the wet paint of its wet rectangle in stream 1; a
+// rectangle outside the canvas is refused.
+TEST_F(NativeDocumentTest, LegacyWetStreamFillsTheWetRectangle) {
+  auto make = [](const QDRect& wet) {
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    auto w = bf::open_riff_writer(&out, 12, 16, bf::kRiffPixels32, 5, true, 0);
+    EXPECT_NE(w, nullptr);
+    w->header.flags |= bf::kRiffCanvas | bf::kRiffWatercolourOrLegacyWet;
+    w->header.wet_rect[0] = wet.top;
+    w->header.wet_rect[1] = wet.left;
+    w->header.wet_rect[2] = wet.bottom;
+    w->header.wet_rect[3] = wet.right;
+    bf::write_riff_section_start(w.get());
+    std::vector<uint32_t> row(16, 0xFFFFFFFFu);
+    bf::begin_riff_stream(w.get(), bf::kRiffPixels32, 0);
+    for (int i = 0; i < 12; ++i) bf::encode_riff_row(w.get(), row.data());
+    const int16_t columns = w->header.columns;
+    w->header.columns = int16_t(std::max(wet.right - wet.left, 1));
+    bf::begin_riff_stream(w.get(), bf::kRiffPixels32, 1);
+    for (int i = 0; i < std::max(wet.bottom - wet.top, 1); ++i) {
+      for (int j = 0; j < 16; ++j) row[size_t(j)] = 0x01000000u * uint32_t(i + 1) + uint32_t(j);
+      bf::encode_riff_row(w.get(), row.data());
+    }
+    w->header.columns = columns;
+    EXPECT_TRUE(bf::finish_riff_writer(std::move(w), false));
+    const std::string bytes = out.str();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
+  CanvasPtr back(Read(make(QDRect{2, 3, 6, 9})));
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->wet_paint_plane.IsValid());
+  const std::vector<uint32_t> wet = Plane(back->wet_paint_plane.GetPicture(), 2, 3, 4, 6);
+  EXPECT_EQ(wet[0], 0x01000000u);
+  EXPECT_EQ(wet[size_t(3 * 6 + 5)], 0x04000005u);
+  EXPECT_EQ(Plane(back->wet_paint_plane.GetPicture(), 6, 3, 1, 6), std::vector<uint32_t>(6, 0u));
+
+  alerts().clear();
+  EXPECT_EQ(Read(make(QDRect{2, 3, 6, 17})), nullptr);
+  EXPECT_EQ(alerts(), std::vector<int16_t>{bf::kAlertNativeUnreadable});
+}
+
+// The write shows its progress row by row and reaches the whole exactly.
+TEST_F(NativeDocumentTest, WriteProgressCountsEveryRow) {
+  static std::vector<float> steps;
+  steps.clear();
+  DocumentApplicationServices app;
+  app.begin_progress = [](const TVXStringUTF8&) { steps.push_back(-1.0f); };
+  app.update_progress = [](float fraction) {
+    steps.push_back(fraction);
+    return true;  // a cancel is ignored
+  };
+  app.end_progress = [] { steps.push_back(-2.0f); };
+  bw::seams::install(app);
+  CanvasPtr c(NewPicture(20, 30, "p", 0, false));
+  AddLayer(c.get(), c.get(), QDRect{2, 3, 9, 11}, 1, "A");
+  const std::vector<uint8_t> file = Write(c.get());
+  ASSERT_EQ(steps.size(), size_t(20 + 7 + 2));
+  EXPECT_EQ(steps.front(), -1.0f);
+  EXPECT_EQ(steps[steps.size() - 2], 1.0f);
+  EXPECT_EQ(steps.back(), -2.0f);
+  bw::seams::install(DocumentApplicationServices{});
+  EXPECT_NE(CanvasPtr(Read(file)), nullptr);
 }
 
 TEST_F(NativeDocumentTest, ReaderRefusals) {
