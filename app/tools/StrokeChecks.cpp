@@ -95,6 +95,11 @@ bool ensure_nozzle_loaded() {
 }
 
 StrokeStart run_stroke_start_checks() {
+  // Without a document there is nothing to paint on (the target's alert).
+  if (get_current_picture() == nullptr) {
+    show_document_alert(kAlertPaintTargetLocked);
+    return StrokeStart::kStop;
+  }
   // 1. An out-of-date dab is built first.
   if (brush_needs_build()) {
     build_brush_if_needed(false);

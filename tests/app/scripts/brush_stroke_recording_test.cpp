@@ -19,6 +19,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/wiring.h"
+#include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/tool_fixture.h"
 #include "platform/endian.h"
@@ -107,6 +108,34 @@ TEST_F(BrushStrokeRecording, LiveStrokeIsRecordedByTheScriptEngine) {
   EXPECT_EQ(text.back(), "stroke_end");
   for (size_t i = 1; i + 1 < text.size(); ++i) EXPECT_EQ(text[i].rfind("pnt x", 0), 0u) << text[i];
   EXPECT_NE(PixelHash(document), blank);
+}
+
+TEST_F(BrushStrokeRecording, ModeCommandsAreRecordedInStoredForm) {
+  canvas* document = Document(40, 30);
+  ASSERT_NE(document, nullptr);
+  record_stream* session = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(session, nullptr);
+  session->flags |= kStreamRecording;
+  toggle_playback_stroke_command();
+  toggle_playback_stroke_command();
+  record_stroke_command();
+  EXPECT_EQ(RunAutoPlayback(true, 0), 0);
+  finish_record_stream(session);
+  const std::vector<uint8_t> bytes = record_stream_bytes(session);
+  delete session;
+
+  std::vector<std::string> text;
+  size_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t length = bw::platform::LoadBE32(bytes.data() + at + 4);
+    ASSERT_GE(length, 8u);
+    ASSERT_LE(at + length, bytes.size());
+    ASSERT_TRUE(print_stroke_record(bytes.data() + at, length, &text));
+    at += length;
+  }
+  EXPECT_EQ(text, (std::vector<std::string>{"stroke_playback", "stroke_stop_playback",
+                                            "stroke_record", "auto_playback 0"}));
+  reset_stroke_modes_for_tests();
 }
 
 }  // namespace brushstrokerecordingtest

@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/wiring.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -22,6 +23,7 @@
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "tool_fixture.h"
 
 namespace strokemodestest {
@@ -347,6 +349,28 @@ TEST_F(StrokeModesTest, PixelUndoKeepsTheStraightLineAnchor) {
   tools.set_tool_state(other);
   EXPECT_EQ(s.anchor.x, 10 << 16);
   reset_brush_tool_for_tests();
+}
+
+TEST_F(StrokeModesTest, AutoPlaybackGivesALiquidInkVariantItsLayerFirst) {
+  install_brushengine_services();
+  install_tools_services();
+  canvas* document = Document(40, 30);
+  ASSERT_NE(document, nullptr);
+  engine_host_store().variant.dab_type = 14;
+  EXPECT_EQ(RunAutoPlayback(true, 0), 0);
+  // The new layer is recorded before the run.
+  EXPECT_EQ(log().records,
+            (std::vector<int16_t>{kRecordCreateLiquidInkLayer, kRecordAutoPlayback}));
+  // On a mask channel it is refused with alert 625 instead.
+  bw::seams::install(BrushToolChannelServices{[](bool* hidden) {
+    *hidden = false;
+    return int16_t(2);
+  }});
+  engine_host_store().variant.dab_type = 15;
+  EXPECT_EQ(RunAutoPlayback(true, 5), 0);
+  EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertLiquidInkOnChannel}));
+  bw::seams::install(BrushToolChannelServices{});
+  reset_brushengine_for_tests();
 }
 
 }  // namespace strokemodestest
