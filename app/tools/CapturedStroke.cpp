@@ -147,8 +147,10 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
     if (duration >= 1) {
       const int64_t elapsed = int64_t(bw::platform::TickCount() - start);
       const double planned = double(i + step) / double(n);
-      const int64_t q = elapsed / duration;
-      if (double(q) > planned) {
+      // The time used as a real fraction of the duration, so the step
+      // adapts while the replay runs and not only once it is over.
+      const double q = double(elapsed) / double(duration);
+      if (q > planned) {
         const auto planned_ticks = static_cast<int64_t>(planned * double(duration));
         step += static_cast<int32_t>((elapsed - planned_ticks) * first_step);
       } else if (step > first_step) {

@@ -322,4 +322,46 @@ TEST_F(PaintedStrokeTest, ScriptAutoPlaybackReplaysAndStopsOnCancel) {
   reset_captured_stroke_for_tests();
 }
 
+TEST_F(PaintedStrokeTest, TimedReplayAdaptsItsStepWhileItRuns) {
+  canvas* document = Document(120, 60);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(alloc_point_list());
+  for (int i = 0; i < 100; ++i) append_point_list(At(i, 10, i % 7));
+  // Every step polls for a cancel; the first takes 100 ticks, the others 15:
+  // the whole replay fits in 2000 ticks, but it is far behind its plan after
+  // the first step.
+  static uint32_t now = 0;
+  static int32_t polls = 0;
+  struct Run {
+    bool ok;
+    int32_t polls;
+  };
+  auto run = [](int32_t duration) {
+    now = 1000;
+    polls = 0;
+    bw::platform::SetVirtualTickCount(now);
+    reset_paint_stroke_for_tests();
+    const bool ok = replay_point_list(0, 0, 0, 0, 0, true, 1, duration);
+    return Run{ok, polls};
+  };
+  install_seam_member(&DocumentApplicationServices::user_cancelled, [] {
+    ++polls;
+    now += polls == 1 ? 100 : 15;
+    bw::platform::SetVirtualTickCount(now);
+    return false;
+  });
+  const Run untimed = run(0);
+  EXPECT_TRUE(untimed.ok);
+  EXPECT_EQ(untimed.polls, 99);  // every point with a constant step
+  // The lateness is seen at once (not only once the whole duration has
+  // passed): the step grows past a third of the list and the replay stops
+  // with less than a tenth painted, reporting failure.
+  const Run timed = run(2000);
+  EXPECT_FALSE(timed.ok);
+  EXPECT_LT(timed.polls, 5);
+  bw::platform::ClearVirtualTickCount();
+  install_seam_member(&DocumentApplicationServices::user_cancelled, nullptr);
+  reset_captured_stroke_for_tests();
+}
+
 }  // namespace
