@@ -10,6 +10,7 @@
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/PathAlignment.h"
+#include "app/tools/PenMemory.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -143,4 +144,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();
   Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
+  Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
 }
