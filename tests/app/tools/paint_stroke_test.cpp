@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "rip/Random.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -361,6 +363,39 @@ TEST_F(PaintedStrokeTest, TimedReplayAdaptsItsStepWhileItRuns) {
   EXPECT_LT(timed.polls, 5);
   bw::platform::ClearVirtualTickCount();
   install_seam_member(&DocumentApplicationServices::user_cancelled, nullptr);
+  reset_captured_stroke_for_tests();
+}
+
+TEST_F(PaintedStrokeTest, MultiStrokeReplaysItsStrandsUnderOneUndoEntry) {
+  canvas* document = Document(120, 80);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(alloc_point_list());
+  for (int i = 0; i < 6; ++i) append_point_list(At(4 * i, 0, i));
+  centre_point_list();
+  brush_variant& v = engine_host_store().variant;
+  v.stroke_type = 1;
+  v.njitter = 0;
+  v.jitter = 4.0f;
+  const uint64_t blank = PixelHash(document);
+  // No strands: the undo entry is pushed and nothing is painted.
+  EXPECT_TRUE(replay_stroke_at(LongPoint{60 << 16, 40 << 16}, true, true, 1, 0));
+  EXPECT_TRUE(paint_stroke_state().undo_pushed);
+  EXPECT_EQ(PixelHash(document), blank);
+  EXPECT_TRUE(paint_stroke_state().live_display);
+
+  // Strands land within the jitter of the list, each displaced on its own.
+  random_seed();
+  v.njitter = 3;
+  EXPECT_TRUE(replay_stroke_at(LongPoint{60 << 16, 40 << 16}, true, true, 1, 0));
+  EXPECT_NE(PixelHash(document), blank);
+  for (int k = 0; k < 200; ++k) {
+    const MultiStrand strand = multi_strand_offset(4 << 16);
+    EXPECT_LE(std::hypot(double(strand.dx), double(strand.dy)), 4.0 * 65536 + 4) << k;
+  }
+  // A Multi variant that samples its colour needs a clone source.
+  v.clone_sample = 1;
+  EXPECT_FALSE(replay_stroke_at(LongPoint{60 << 16, 40 << 16}, true, true, 1, 0));
+  v = brush_variant{};
   reset_captured_stroke_for_tests();
 }
 
