@@ -101,3 +101,39 @@ bool point_in_outline(frisket* tree, const LongPoint& p) {
     if (point_in_outline(frisket_of(l), p)) return false;
   return true;
 }
+
+namespace {
+
+void StrokeWithSubPaths(frisket* f, OutlinePolylineFn fn, void* context) {
+  EnsureFlattened(f);
+  if (HasPolyline(f)) fn(f->points.data(), int32_t(f->points.size()), context);
+  for (ListLinks* l = f->children.next; l != &f->children; l = l->next)
+    StrokeWithSubPaths(frisket_of(l), fn, context);
+}
+
+bool HoldsSelected(const frisket* f) {
+  if (f->group == 0) return (f->flags & kFrisketSelected) != 0;
+  for (const ListLinks* l = f->children.next; l != &f->children; l = l->next)
+    if (HoldsSelected(frisket_of(l))) return true;
+  return false;
+}
+
+}  // namespace
+
+void for_each_selected_outline(ListLinks* head, OutlinePolylineFn fn, void* context) {
+  if (head == nullptr || fn == nullptr) return;
+  for (ListLinks* l = head->next; l != head; l = l->next) {
+    frisket* f = frisket_of(l);
+    if (f->group != 0)
+      for_each_selected_outline(&f->children, fn, context);
+    else if (f->flags & kFrisketSelected)
+      StrokeWithSubPaths(f, fn, context);
+  }
+}
+
+bool has_selected_outline(const ListLinks* head) {
+  if (head == nullptr) return false;
+  for (const ListLinks* l = head->next; l != head; l = l->next)
+    if (HoldsSelected(frisket_of(l))) return true;
+  return false;
+}

@@ -40,3 +40,12 @@ int32_t outline_edge_crossing(const LongPoint& a, const LongPoint& b, const Long
 // the crossings of its edges sum to an odd number and no child (a hole)
 // holds the point.
 bool point_in_outline(frisket* tree, const LongPoint& p);
+
+// Calls fn with the polyline of every path of the list flagged as part of
+// the selection (groups walked in order, members tested on their own), and
+// after each such path with the polylines of its sub-paths; curved paths are
+// flattened first. Paths without points are passed over.
+using OutlinePolylineFn = void (*)(const LongPoint* points, int32_t count, void* context);
+void for_each_selected_outline(ListLinks* head, OutlinePolylineFn fn, void* context);
+// True when some path of the list is flagged as part of the selection.
+bool has_selected_outline(const ListLinks* head);

@@ -1,4 +1,5 @@
 #include "app/tools/StrokeModes.h"
+#include "app/tools/StrokeSelection.h"
 
 #include <algorithm>
 #include <charconv>
@@ -124,6 +125,7 @@ const std::vector<StrokeModeMenuCommand>& stroke_mode_menu_commands() {
       {"MenuBrushPalette|Record_Stroke", kCommandRecordStroke, &record_stroke_command},
       {"MenuBrushPalette|Playback_Stroke", kCommandPlaybackStroke, &toggle_playback_stroke_command},
       {"MenuBrushPalette|Auto_Playback", kCommandAutoPlayback, &start_auto_playback},
+      {kStrokeSelectionCommand, kCommandStrokeSelection, [] { stroke_selection_command(); }},
   };
   return commands;
 }

@@ -100,3 +100,26 @@ TEST(FrisketOutline, FlatteningClosesCurvesAndRecursesIntoChildren) {
   free_frisket(bare);
   free_frisket(one);
 }
+
+TEST(FrisketOutline, SelectedPathsAreStrokedWithTheirSubPaths) {
+  ListLinks head;
+  list_init(&head);
+  frisket* chosen = square(0, 0, 10, kFrisketSelected);
+  append_frisket(&chosen->children, square(2, 2, 3, kFrisketInverted));
+  append_frisket(&head, chosen);
+  append_frisket(&head, square(50, 50, 5));  // not selected
+  append_frisket(&head, group({square(20, 20, 4, kFrisketSelected), square(30, 30, 4)}, false));
+  EXPECT_TRUE(has_selected_outline(&head));
+  std::vector<int32_t> lefts;
+  for_each_selected_outline(
+      &head,
+      [](const LongPoint* points, int32_t count, void* c) {
+        ASSERT_EQ(count, 5);
+        EXPECT_EQ(points[0].x, points[count - 1].x);
+        static_cast<std::vector<int32_t>*>(c)->push_back(points[0].x / kPx);
+      },
+      &lefts);
+  EXPECT_EQ(lefts, (std::vector<int32_t>{0, 2, 20}));
+  free_frisket_list(&head);
+  EXPECT_FALSE(has_selected_outline(&head));
+}

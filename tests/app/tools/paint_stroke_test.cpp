@@ -19,12 +19,14 @@
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/StrokeSelection.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "platform/clock.h"
@@ -397,6 +399,41 @@ TEST_F(PaintedStrokeTest, MultiStrokeReplaysItsStrandsUnderOneUndoEntry) {
   EXPECT_FALSE(replay_stroke_at(LongPoint{60 << 16, 40 << 16}, true, true, 1, 0));
   v = brush_variant{};
   reset_captured_stroke_for_tests();
+}
+
+TEST_F(PaintedStrokeTest, StrokeSelectionPaintsTheSelectedPathsUnderItsUndoKind) {
+  canvas* document = Document(80, 60);
+  ASSERT_NE(document, nullptr);
+  static std::vector<std::vector<LongPoint>> paths;
+  paths.clear();
+  StrokeSelectionServices selection;
+  selection.has_outline = [](canvas*) { return true; };
+  selection.for_each_selected_polyline = [](canvas*, OutlinePolylineCallback fn, void* context) {
+    for (const auto& p : paths) fn(p.data(), int32_t(p.size()), context);
+  };
+  bw::seams::install(selection);
+  const uint64_t blank = PixelHash(document);
+
+  // An outline without a path to stroke: the undo entry, nothing painted.
+  EXPECT_TRUE(stroke_selection_command());
+  EXPECT_TRUE(is_top_undo_entry(kUndoPixels, kUndoStrokeSelection));
+  EXPECT_EQ(PixelHash(document), blank);
+
+  auto px = [](int x, int y) { return LongPoint{x << 16, y << 16}; };
+  paths.push_back({px(10, 10), px(50, 10), px(50, 40), px(10, 40), px(10, 10)});
+  EXPECT_TRUE(stroke_selection_command());
+  EXPECT_TRUE(is_top_undo_entry(kUndoPixels, kUndoStrokeSelection));
+  auto pixel = [document](int x, int y) {
+    return GetPicturePixel(document->colour_plane.GetPicture(), int16_t(y), int16_t(x)) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(pixel(30, 10), kRed);
+  EXPECT_EQ(pixel(50, 25), kRed);
+  EXPECT_EQ(pixel(30, 25), 0xFFFFFFu);  // inside is left alone
+
+  // Without the selection's outline the command does nothing.
+  bw::seams::install(StrokeSelectionServices{});
+  EXPECT_FALSE(stroke_selection_command());
+  EXPECT_TRUE(run_stroke_mode_menu_command("MenuSelect|Stroke_Selection"));
 }
 
 }  // namespace
