@@ -9,6 +9,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/Tool.h"
+#include "app/tools/ViewTools.h"
 
 using Quarn::Brushwerk::Tools::CTool;
 
@@ -50,9 +51,6 @@ class CPerspectiveGridTool : public CTool {};
 class CClonerTool : public CBrushTool {};
 class CDropperTool : public CTool {};
 class CFillTool : public CTool {};
-class CMagnifierTool : public CTool {};
-class CHandTool : public CTool {};
-class CRotateTool : public CTool {};
 
 namespace Quarn::Brushwerk::Tools {
 class CTransformTool : public CTool {};

@@ -22,6 +22,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
+#include "app/tools/ViewTools.h"
 #include "platform/seams.h"
 
 namespace {
@@ -145,4 +146,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
   Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
+  Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
 }
