@@ -11,6 +11,7 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/PathAlignment.h"
 #include "app/tools/PenMemory.h"
+#include "app/tools/SelectionTools.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -147,4 +148,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
   Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
   Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
+  Quarn::Brushwerk::Tools::reset_selection_tools_for_tests();
 }
