@@ -17,6 +17,7 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/StrokeSelection.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
@@ -48,6 +49,9 @@ void install_tools_services() {
   register_table<BrushPathServices>("BrushPathServices", "tools");
   register_table<AlignmentPathServices>("AlignmentPathServices", "shapes");
   register_table<ToolHandleServices>("ToolHandleServices", "selection");
+  register_table<PenSwitchViewServices>("PenSwitchViewServices", "views");
+  register_table<ViewToolServices>("ViewToolServices", "views");
+  register_table<StrokeSelectionServices>("StrokeSelectionServices", "selection");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolPanelServices>("ToolPanelServices", "palettes");
