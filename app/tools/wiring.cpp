@@ -12,6 +12,7 @@
 #include "app/tools/PathAlignment.h"
 #include "app/tools/PenMemory.h"
 #include "app/tools/SelectionTools.h"
+#include "app/tools/ShapeTools.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -51,6 +52,7 @@ void install_tools_services() {
   register_table<ToolHandleServices>("ToolHandleServices", "selection");
   register_table<PenSwitchViewServices>("PenSwitchViewServices", "views");
   register_table<ViewToolServices>("ViewToolServices", "views");
+  register_table<ShapeToolServices>("ShapeToolServices", "shapes");
   register_table<StrokeSelectionServices>("StrokeSelectionServices", "selection");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
