@@ -9,6 +9,7 @@
 #include "app/fileio/NativeRecordHooks.h"
 #include "app/selection/Frisket.h"
 #include "app/selection/FrisketGeometry.h"
+#include "app/selection/FrisketOutline.h"
 #include "app/selection/FrisketRaster.h"
 #include "app/selection/FrisketWalks.h"
 #include "app/selection/LayerMasks.h"
@@ -16,6 +17,7 @@
 #include "app/selection/NativeMaskRecords.h"
 #include "app/selection/QzktBlock.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/StrokeSelection.h"
 #include "platform/seams.h"
 
 namespace {
@@ -202,6 +204,16 @@ void install_selection_services() {
       channel_kind_services{[] { return int8_t(selected_kind(get_current_picture())); }});
   bw::seams::install(
       nozzle_services{[](canvas* front) { return entry_plane(selected_channel_entry(front)); }});
+  // The stroke-selection command strokes the selected paths.
+  StrokeSelectionServices stroke_selection;
+  stroke_selection.has_outline = [](canvas* document) {
+    return document != nullptr && has_selected_outline(&document->friskets);
+  };
+  stroke_selection.for_each_selected_polyline = [](canvas* document, OutlinePolylineFn fn,
+                                                   void* context) {
+    if (document != nullptr) for_each_selected_outline(&document->friskets, fn, context);
+  };
+  bw::seams::install(stroke_selection);
   bw::seams::install(BrushToolChannelServices{[](bool* hidden) -> int16_t {
     canvas* document = get_current_picture();
     channel_entry* e = selected_channel_entry(document);

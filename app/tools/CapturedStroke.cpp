@@ -1,8 +1,11 @@
 #include "app/tools/CapturedStroke.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
+#include "BrushEngine/Source/BrushSuite.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/EngineHost.h"
@@ -10,11 +13,14 @@
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ShellSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolAlerts.h"
 #include "platform/clock.h"
+#include "platform/trig.h"
+#include "rip/Random.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -147,8 +153,10 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
     if (duration >= 1) {
       const int64_t elapsed = int64_t(bw::platform::TickCount() - start);
       const double planned = double(i + step) / double(n);
-      const int64_t q = elapsed / duration;
-      if (double(q) > planned) {
+      // The time used as a real fraction of the duration, so the step
+      // adapts while the replay runs and not only once it is over.
+      const double q = double(elapsed) / double(duration);
+      if (q > planned) {
         const auto planned_ticks = static_cast<int64_t>(planned * double(duration));
         step += static_cast<int32_t>((elapsed - planned_ticks) * first_step);
       } else if (step > first_step) {
@@ -173,6 +181,68 @@ bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t co
   return ok && !s.aborted;
 }
 
+namespace {
+
+constexpr int16_t kStrokeTypeMulti = 1;
+
+// The colour through the variant's colour variability, when the engine has
+// one installed and active.
+uint32_t VariedColour(uint32_t colour) {
+  colour_proc_t proc = engine_host_store().colour_variability_proc;
+  if (proc != nullptr && proc(2, nullptr, &colour) != 0) proc(3, nullptr, &colour);
+  return colour;
+}
+
+// The colour under the point of the clone source (16.16, the target's
+// coordinates).
+uint32_t CloneColourAt(int32_t x, int32_t y) {
+  const int32_t point[2] = {x, y};
+  return sample_clone_colour(point, engine_host_store().current_colour, true, false);
+}
+
+}  // namespace
+
+MultiStrand multi_strand_offset(int32_t jitter_fixed) {
+  // The angle: a random fraction of a full turn, in 16.16 radians.
+  const auto angle = static_cast<int32_t>(double(random16()) * 6.283203125);
+  // A random fraction, small values more likely.
+  const int32_t a = random16();
+  const int32_t b = random16();
+  const int32_t c = random16();
+  const int64_t r = int64_t(std::abs((a + b + c) / 3 - 32768)) * 2;
+  const int64_t distance = int64_t(jitter_fixed) * r / 65536;  // 16.16
+  MultiStrand strand;
+  strand.dx = static_cast<int32_t>(distance * int64_t(FracCos(angle) >> 14) / 65536);
+  strand.dy = static_cast<int32_t>(distance * int64_t(FracSin(angle) >> 14) / 65536);
+  return strand;
+}
+
+bool replay_multi_stroke(int32_t x, int32_t y, bool show_busy_cursor) {
+  PaintStrokeState& s = paint_stroke_state();
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return false;
+  if (show_busy_cursor) set_document_cursor(kCursorBusy);
+  push_paint_undo(1);
+  const bool clone = v->clone_sample != 0;
+  const uint32_t base =
+      VariedColour(clone ? CloneColourAt(x, y) : engine_host_store().current_colour);
+  const auto jitter = static_cast<int32_t>(std::trunc(double(v->jitter) * 65536.0 + 0.5));
+  bool ok = true;
+  for (int32_t k = 0; k < v->njitter; ++k) {
+    const MultiStrand strand = multi_strand_offset(jitter);
+    const uint32_t colour = VariedColour(base);
+    s.live_display = false;
+    if (!replay_point_list(x, y, strand.dx, strand.dy, colour, true, 1, 0)) {
+      ok = false;
+      if (s.aborted) break;
+    }
+  }
+  finish_replay_display();
+  s.live_display = true;
+  if (show_busy_cursor) set_document_cursor(-1);
+  return ok;
+}
+
 bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t initial_step,
                       int32_t duration) {
   PaintStrokeState& s = paint_stroke_state();
@@ -185,10 +255,19 @@ bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t 
     point.x = Add(point.x, int32_t(uint32_t(-s.target->origin_h) * 65536u));
     point.y = Add(point.y, int32_t(uint32_t(-s.target->origin_v) * 65536u));
   }
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && v->stroke_type == kStrokeTypeMulti && v->clone_sample != 0 &&
+      engine_host_store().clone_source == nullptr)
+    return false;
   if (!centred) offset_point_list(true);
-  s.live_display = true;
-  const bool ok = replay_point_list(point.x, point.y, 0, 0, engine_host_store().current_colour,
-                                    check_cancel, initial_step, duration);
+  bool ok;
+  if (v != nullptr && v->stroke_type == kStrokeTypeMulti) {
+    ok = replay_multi_stroke(point.x, point.y, false);
+  } else {
+    s.live_display = true;
+    ok = replay_point_list(point.x, point.y, 0, 0, engine_host_store().current_colour, check_cancel,
+                           initial_step, duration);
+  }
   if (!centred) offset_point_list(false);
   return ok;
 }

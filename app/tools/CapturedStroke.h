@@ -51,9 +51,25 @@ QDRect point_list_bounds();
 // source, or when a late replay stopped before a tenth of the list.
 bool replay_point_list(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t colour,
                        bool check_cancel, int16_t initial_step, int32_t duration);
+// The displacement of one strand of a Multi stroke (16.16): a random
+// direction, and a random distance up to `jitter_fixed` (16.16 pixels),
+// short distances more likely. Draws four values from the program's random
+// sequence.
+struct MultiStrand {
+  int32_t dx = 0;
+  int32_t dy = 0;
+};
+MultiStrand multi_strand_offset(int32_t jitter_fixed);
+// The Multi stroke: one paint undo entry, then the list replayed `njitter`
+// times at (x, y) (16.16, the target's coordinates), each strand displaced
+// and coloured on its own (the clone colour under the point when the
+// variant samples its colour), without live display; one refresh at the
+// end. False when a strand failed (a cancel stops the rest).
+bool replay_multi_stroke(int32_t x, int32_t y, bool show_busy_cursor);
 // Replays the list at a canvas point (16.16): its centre there when
-// `centred`, else its first point. Alert 606 and false when the target
-// cannot take paint.
+// `centred`, else its first point; a Multi variant replays its strands
+// there. Alert 606 and false when the target cannot take paint; false when
+// a Multi variant samples its colour from a clone source and has none.
 bool replay_stroke_at(LongPoint point, bool centred, bool check_cancel, int16_t initial_step,
                       int32_t duration);
 

@@ -179,7 +179,7 @@ bool push_paint_undo(int16_t kind) {
   return pushed;
 }
 
-bool play_first_point(const stroke_point& point) {
+bool play_first_point(const stroke_point& point, bool undo_prepared) {
   PaintStrokeState& s = StrokeStore();
   if (!resolve_stroke_target()) return false;
   stroke_point p = IntoTarget(s, point);
@@ -194,6 +194,7 @@ bool play_first_point(const stroke_point& point) {
     append_point_list(p);
   }
   s.replay_position = stroke_context{};
+  s.replay_position.undo_prepared = undo_prepared ? 1 : 0;
   begin_stroke_playback(p);
   return true;
 }

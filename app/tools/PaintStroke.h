@@ -80,7 +80,9 @@ bool push_paint_undo(int16_t kind);
 // Starts a stroke at its first point: resolves the target, records the
 // stroke start and the point, and begins the engine's stroke. False when
 // the target could not be resolved (nothing painted).
-bool play_first_point(const stroke_point& point);
+// With `undo_prepared` the caller has pushed the operation's undo entry and
+// the stroke start pushes none.
+bool play_first_point(const stroke_point& point, bool undo_prepared = false);
 // Begins the engine's stroke at its first point (the target's
 // coordinates), with the replay position.
 void begin_stroke_playback(const stroke_point& point);

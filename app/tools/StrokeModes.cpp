@@ -1,4 +1,5 @@
 #include "app/tools/StrokeModes.h"
+#include "app/tools/StrokeSelection.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,9 +35,9 @@ namespace Quarn::Brushwerk::Tools {
 namespace {
 
 constexpr uint16_t kModeRecordFlags = 0x2;
-constexpr size_t kModeHeaderBytes = 8;
+constexpr size_t kModeRecordHeaderBytes = 8;
 constexpr size_t kAutoPlaybackBytes = 12;
-constexpr int16_t kModeFieldLongs = 3;
+constexpr int16_t kModeFieldKindLongs = 3;
 
 StrokeModeState& ModeStore() {
   static StrokeModeState state;
@@ -50,7 +51,7 @@ void RecordSimple(int16_t type) {
 void RecordAutoPlayback(int32_t count) {
   if (document_script_services().write_script_field == nullptr) return;
   write_script_record_header(kRecordAutoPlayback, 0, int32_t(kAutoPlaybackBytes));
-  document_script_services().write_script_field(&count, 4, kModeFieldLongs);
+  document_script_services().write_script_field(&count, 4, kModeFieldKindLongs);
 }
 
 void UpdateCommandControls(int16_t command, bool on) {
@@ -124,6 +125,7 @@ const std::vector<StrokeModeMenuCommand>& stroke_mode_menu_commands() {
       {"MenuBrushPalette|Record_Stroke", kCommandRecordStroke, &record_stroke_command},
       {"MenuBrushPalette|Playback_Stroke", kCommandPlaybackStroke, &toggle_playback_stroke_command},
       {"MenuBrushPalette|Auto_Playback", kCommandAutoPlayback, &start_auto_playback},
+      {kStrokeSelectionCommand, kCommandStrokeSelection, [] { stroke_selection_command(); }},
   };
   return commands;
 }
@@ -144,7 +146,7 @@ bool is_stroke_mode_record(int16_t type) {
 }
 
 std::vector<uint8_t> encode_stroke_mode_record(int16_t type, int32_t count) {
-  const size_t size = type == kRecordAutoPlayback ? kAutoPlaybackBytes : kModeHeaderBytes;
+  const size_t size = type == kRecordAutoPlayback ? kAutoPlaybackBytes : kModeRecordHeaderBytes;
   std::vector<uint8_t> out(size, 0);
   bw::platform::StoreBE16(out.data(), static_cast<uint16_t>(type));
   bw::platform::StoreBE16(out.data() + 2, 0);
@@ -158,10 +160,10 @@ namespace {
 // The record's type and, for auto-playback, its count; false when
 // malformed.
 bool Decode(const uint8_t* bytes, size_t size, int16_t* type, int32_t* count) {
-  if (bytes == nullptr || size < kModeHeaderBytes) return false;
+  if (bytes == nullptr || size < kModeRecordHeaderBytes) return false;
   *type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
   if (!is_stroke_mode_record(*type)) return false;
-  const size_t want = *type == kRecordAutoPlayback ? kAutoPlaybackBytes : kModeHeaderBytes;
+  const size_t want = *type == kRecordAutoPlayback ? kAutoPlaybackBytes : kModeRecordHeaderBytes;
   if (size != want || bw::platform::LoadBE32(bytes + 4) != want) return false;
   *count = *type == kRecordAutoPlayback ? int32_t(bw::platform::LoadBE32(bytes + 8)) : 0;
   return true;

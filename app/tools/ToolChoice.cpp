@@ -387,6 +387,13 @@ int16_t remembered_sub_tool(int16_t family_base) {
   return -1;
 }
 
+int16_t current_sub_tool() {
+  const int16_t id = current_tool_id();
+  for (const Family& f : kFamilies)
+    if (id >= f.base && id < f.base + f.members) return int16_t(id - f.base);
+  return 0;
+}
+
 int16_t sub_tool_count(int16_t tool) {
   switch (tool) {
     case 2:

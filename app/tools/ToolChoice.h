@@ -47,6 +47,8 @@ void select_sub_tool(int16_t n);
 // A family's last choice, by its base tool (2, 4, 11, 13, 16, 32); -1 for
 // another id.
 int16_t remembered_sub_tool(int16_t family_base);
+// The current tool's member number in its family; 0 outside the families.
+int16_t current_sub_tool();
 // The number of sub-tools a tool's "subindex" may name; 0 for no limit.
 int16_t sub_tool_count(int16_t tool);
 

@@ -8,7 +8,9 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/ShapeTools.h"
 #include "app/tools/Tool.h"
+#include "app/tools/ViewTools.h"
 
 using Quarn::Brushwerk::Tools::CTool;
 
@@ -35,9 +37,6 @@ class CShapesQuickCurveTool : public CTool {};
 class CShapeRectTool : public CTool {};
 class CShapeOvalTool : public CTool {};
 class CTextTool : public CTool {};
-// Ids 16 and 34: the direct selection, and the same class in its
-// group-selection role.
-class CDirectSelectionTool : public CTool {};
 class CScissorsTool : public CTool {};
 class CAddPointTool : public CTool {};
 class CRemovePointTool : public CTool {};
@@ -50,9 +49,6 @@ class CPerspectiveGridTool : public CTool {};
 class CClonerTool : public CBrushTool {};
 class CDropperTool : public CTool {};
 class CFillTool : public CTool {};
-class CMagnifierTool : public CTool {};
-class CHandTool : public CTool {};
-class CRotateTool : public CTool {};
 
 namespace Quarn::Brushwerk::Tools {
 class CTransformTool : public CTool {};

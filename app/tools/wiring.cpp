@@ -10,17 +10,22 @@
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/PathAlignment.h"
+#include "app/tools/PenMemory.h"
+#include "app/tools/SelectionTools.h"
+#include "app/tools/ShapeTools.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/StrokeSelection.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
+#include "app/tools/ViewTools.h"
 #include "platform/seams.h"
 
 namespace {
@@ -45,6 +50,10 @@ void install_tools_services() {
   register_table<BrushPathServices>("BrushPathServices", "tools");
   register_table<AlignmentPathServices>("AlignmentPathServices", "shapes");
   register_table<ToolHandleServices>("ToolHandleServices", "selection");
+  register_table<PenSwitchViewServices>("PenSwitchViewServices", "views");
+  register_table<ViewToolServices>("ViewToolServices", "views");
+  register_table<ShapeToolServices>("ShapeToolServices", "shapes");
+  register_table<StrokeSelectionServices>("StrokeSelectionServices", "selection");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolPanelServices>("ToolPanelServices", "palettes");
@@ -143,4 +152,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();
   Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
+  Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
+  Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
+  Quarn::Brushwerk::Tools::reset_selection_tools_for_tests();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,17 +19,20 @@
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/StrokeSelection.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "rip/Random.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -320,6 +324,116 @@ TEST_F(PaintedStrokeTest, ScriptAutoPlaybackReplaysAndStopsOnCancel) {
   EXPECT_EQ(recorded, (std::vector<int32_t>{3, 0}));
   bw::seams::install(DocumentScriptServices{});
   reset_captured_stroke_for_tests();
+}
+
+TEST_F(PaintedStrokeTest, TimedReplayAdaptsItsStepWhileItRuns) {
+  canvas* document = Document(120, 60);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(alloc_point_list());
+  for (int i = 0; i < 100; ++i) append_point_list(At(i, 10, i % 7));
+  // Every step polls for a cancel; the first takes 100 ticks, the others 15:
+  // the whole replay fits in 2000 ticks, but it is far behind its plan after
+  // the first step.
+  static uint32_t now = 0;
+  static int32_t polls = 0;
+  struct Run {
+    bool ok;
+    int32_t polls;
+  };
+  auto run = [](int32_t duration) {
+    now = 1000;
+    polls = 0;
+    bw::platform::SetVirtualTickCount(now);
+    reset_paint_stroke_for_tests();
+    const bool ok = replay_point_list(0, 0, 0, 0, 0, true, 1, duration);
+    return Run{ok, polls};
+  };
+  install_seam_member(&DocumentApplicationServices::user_cancelled, [] {
+    ++polls;
+    now += polls == 1 ? 100 : 15;
+    bw::platform::SetVirtualTickCount(now);
+    return false;
+  });
+  const Run untimed = run(0);
+  EXPECT_TRUE(untimed.ok);
+  EXPECT_EQ(untimed.polls, 99);  // every point with a constant step
+  // The lateness is seen at once (not only once the whole duration has
+  // passed): the step grows past a third of the list and the replay stops
+  // with less than a tenth painted, reporting failure.
+  const Run timed = run(2000);
+  EXPECT_FALSE(timed.ok);
+  EXPECT_LT(timed.polls, 5);
+  bw::platform::ClearVirtualTickCount();
+  install_seam_member(&DocumentApplicationServices::user_cancelled, nullptr);
+  reset_captured_stroke_for_tests();
+}
+
+TEST_F(PaintedStrokeTest, MultiStrokeReplaysItsStrandsUnderOneUndoEntry) {
+  canvas* document = Document(120, 80);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(alloc_point_list());
+  for (int i = 0; i < 6; ++i) append_point_list(At(4 * i, 0, i));
+  centre_point_list();
+  brush_variant& v = engine_host_store().variant;
+  v.stroke_type = 1;
+  v.njitter = 0;
+  v.jitter = 4.0f;
+  const uint64_t blank = PixelHash(document);
+  // No strands: the undo entry is pushed and nothing is painted.
+  EXPECT_TRUE(replay_stroke_at(LongPoint{60 << 16, 40 << 16}, true, true, 1, 0));
+  EXPECT_TRUE(paint_stroke_state().undo_pushed);
+  EXPECT_EQ(PixelHash(document), blank);
+  EXPECT_TRUE(paint_stroke_state().live_display);
+
+  // Strands land within the jitter of the list, each displaced on its own.
+  random_seed();
+  v.njitter = 3;
+  EXPECT_TRUE(replay_stroke_at(LongPoint{60 << 16, 40 << 16}, true, true, 1, 0));
+  EXPECT_NE(PixelHash(document), blank);
+  for (int k = 0; k < 200; ++k) {
+    const MultiStrand strand = multi_strand_offset(4 << 16);
+    EXPECT_LE(std::hypot(double(strand.dx), double(strand.dy)), 4.0 * 65536 + 4) << k;
+  }
+  // A Multi variant that samples its colour needs a clone source.
+  v.clone_sample = 1;
+  EXPECT_FALSE(replay_stroke_at(LongPoint{60 << 16, 40 << 16}, true, true, 1, 0));
+  v = brush_variant{};
+  reset_captured_stroke_for_tests();
+}
+
+TEST_F(PaintedStrokeTest, StrokeSelectionPaintsTheSelectedPathsUnderItsUndoKind) {
+  canvas* document = Document(80, 60);
+  ASSERT_NE(document, nullptr);
+  static std::vector<std::vector<LongPoint>> paths;
+  paths.clear();
+  StrokeSelectionServices selection;
+  selection.has_outline = [](canvas*) { return true; };
+  selection.for_each_selected_polyline = [](canvas*, OutlinePolylineCallback fn, void* context) {
+    for (const auto& p : paths) fn(p.data(), int32_t(p.size()), context);
+  };
+  bw::seams::install(selection);
+  const uint64_t blank = PixelHash(document);
+
+  // An outline without a path to stroke: the undo entry, nothing painted.
+  EXPECT_TRUE(stroke_selection_command());
+  EXPECT_TRUE(is_top_undo_entry(kUndoPixels, kUndoStrokeSelection));
+  EXPECT_EQ(PixelHash(document), blank);
+
+  auto px = [](int x, int y) { return LongPoint{x << 16, y << 16}; };
+  paths.push_back({px(10, 10), px(50, 10), px(50, 40), px(10, 40), px(10, 10)});
+  EXPECT_TRUE(stroke_selection_command());
+  EXPECT_TRUE(is_top_undo_entry(kUndoPixels, kUndoStrokeSelection));
+  auto pixel = [document](int x, int y) {
+    return GetPicturePixel(document->colour_plane.GetPicture(), int16_t(y), int16_t(x)) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(pixel(30, 10), kRed);
+  EXPECT_EQ(pixel(50, 25), kRed);
+  EXPECT_EQ(pixel(30, 25), 0xFFFFFFu);  // inside is left alone
+
+  // Without the selection's outline the command does nothing.
+  bw::seams::install(StrokeSelectionServices{});
+  EXPECT_FALSE(stroke_selection_command());
+  EXPECT_TRUE(run_stroke_mode_menu_command("MenuSelect|Stroke_Selection"));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(StrokeModesTest, MenuCommandsSetTheModesAndRecordThem) {
   EXPECT_FALSE(playback_mode_on());
   EXPECT_EQ(log().records.back(), kRecordStrokeRecordMode);
   EXPECT_FALSE(run_stroke_mode_menu_command("MenuBrushPalette|Strokes"));
-  EXPECT_EQ(stroke_mode_menu_commands().size(), 3u);
+  EXPECT_EQ(stroke_mode_menu_commands().size(), 4u);
 }
 
 TEST_F(StrokeModesTest, RecordsPrintParseAndPlay) {

@@ -1,0 +1,66 @@
+#include "app/tools/StrokeSelection.h"
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineHost.h"
+#include "app/brushes/BrushControls.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/StrokeChecks.h"
+#include "app/tools/ToolAlerts.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+constexpr int16_t kCloneBrushMode = 5;
+
+}  // namespace
+
+void stroke_outline_polyline(const LongPoint* points, int32_t count) {
+  if (points == nullptr || count <= 0) return;
+  auto at = [&](int32_t i) {
+    stroke_point p;
+    // The outline runs along pixel edges; the dabs go on pixel centres.
+    p.x = static_cast<int32_t>(uint32_t(points[i].x) - 0x8000u);
+    p.y = static_cast<int32_t>(uint32_t(points[i].y) - 0x8000u);
+    p.pressure = 65536;
+    p.wheel = 65536;
+    return p;
+  };
+  if (!play_first_point(at(0), true)) return;
+  for (int32_t i = 1; i < count; ++i) play_next_point(at(i));
+  finish_paint_stroke();
+}
+
+bool stroke_selection_command() {
+  canvas* document = get_current_picture();
+  const StrokeSelectionServices& selection = stroke_selection_services();
+  if (document == nullptr || selection.has_outline == nullptr ||
+      selection.for_each_selected_polyline == nullptr || !selection.has_outline(document))
+    return false;
+  if (brush_needs_build()) {
+    auto caution = document_application_services().caution_alert;
+    if (caution != nullptr && caution(kAlertRebuildBrush) == 1) build_brush_if_needed(true);
+  }
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && (v->pen_type == kCloneBrushMode || v->clone_sample != 0) &&
+      engine_host_store().clone_source == nullptr) {
+    show_document_alert(kAlertNoCloneSource);
+    return false;
+  }
+  if (run_stroke_start_checks() != StrokeStart::kStart) return false;
+  if (!resolve_stroke_target()) {
+    show_document_alert(kAlertPaintTargetLocked);
+    return false;
+  }
+  if (!push_paint_undo(kUndoStrokeSelection)) return false;
+  selection.for_each_selected_polyline(
+      document,
+      [](const LongPoint* points, int32_t count, void*) { stroke_outline_polyline(points, count); },
+      nullptr);
+  finish_replay_display();
+  return true;
+}
+
+}  // namespace Quarn::Brushwerk::Tools
