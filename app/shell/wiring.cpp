@@ -44,6 +44,7 @@
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/tools/wiring.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
@@ -144,6 +145,13 @@ void install_shell_services() {
   };
   brushes.set_pending_update_flags = &set_pending_update_flags;
   bw::seams::install(brushes);
+  StrokeLibraryShellServices strokes;
+  strokes.settings_file = [] {
+    ContentsManager& manager = GetContentsManager();
+    return manager.IsInitialised() ? manager.GetSettingsFile().GetRefNum() : int16_t(0);
+  };
+  strokes.update_command_controls = &Quarn::Brushwerk::Menus::UpdateCommandControls;
+  bw::seams::install(strokes);
 
   ShellScriptServices player;
   player.is_playing = &script_is_playing;
