@@ -11,11 +11,14 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/KeyedAlertSeams.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/wetmedia/ThumbnailSizes.h"
 #include "platform/menus.h"
+#include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "support/wired_process.h"
 
@@ -213,6 +216,60 @@ TEST_F(CommandWiringTest, TheStrokeLibraryChecksItsCommandThroughTheConditions) 
   ASSERT_NE(update, nullptr);
   EXPECT_EQ(update, &menus::UpdateCommandControls);
   EXPECT_NE(bw::seams::current<StrokeLibraryShellServices>().settings_file, nullptr);
+}
+
+struct KeyedAlertShown {
+  std::vector<std::string> captions;
+  std::string text;
+  int16_t press = 0;  // the button item hit
+};
+KeyedAlertShown& keyed_alert_shown() {
+  static KeyedAlertShown s;
+  return s;
+}
+
+TEST_F(CommandWiringTest, TheKeyedAlertAnswersByCaptionAsTheStartUpExpects) {
+  auto show = bw::seams::current<ShellKeyedAlertServices>().show_alert_by_key;
+  ASSERT_NE(show, nullptr);
+  set_silent_mode(false);
+  pm::SetAlertRunner(nullptr);
+  // Nobody to answer: no answer, so no start-up question acts on it.
+  EXPECT_EQ(show("Reset Workspace", kAlertStyleThreeChoices), 0);
+
+  pm::SetAlertRunner([](pm::Alert& alert) -> int16_t {
+    keyed_alert_shown().captions.clear();
+    for (const pm::AlertItem& item : alert.items)
+      if (item.type == pm::kAlertButtonItem)
+        keyed_alert_shown().captions.push_back(item.text);
+      else
+        keyed_alert_shown().text = item.text;
+    return keyed_alert_shown().press;
+  });
+  struct Case {
+    int16_t style;
+    int16_t press;
+    int16_t answer;
+    std::vector<std::string> captions;
+  };
+  const Case cases[] = {
+      {kAlertStyleThreeChoices, 1, 1, {"Yes", "No", "Cancel"}},
+      {kAlertStyleThreeChoices, 2, 3, {"Yes", "No", "Cancel"}},
+      {kAlertStyleThreeChoices, 3, 2, {"Yes", "No", "Cancel"}},
+      // Two choices: the second caption is never the third's answer.
+      {kAlertStyleTwoChoices, 1, 1, {"OK", "Cancel"}},
+      {kAlertStyleTwoChoices, 2, 3, {"OK", "Cancel"}},
+      {kAlertStyleYesNo, 2, 3, {"Yes", "No"}},
+      {kAlertStyleNoYes, 1, 1, {"No", "Yes"}},
+      {kAlertStyleThreeChoices, 0, 0, {"Yes", "No", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    keyed_alert_shown().press = c.press;
+    EXPECT_EQ(show("Reset Workspace", c.style), c.answer) << c.style << " " << c.press;
+    EXPECT_EQ(keyed_alert_shown().captions, c.captions);
+  }
+  // A key without a section is one of the message boxes.
+  EXPECT_FALSE(keyed_alert_shown().text.empty());
+  pm::SetAlertRunner(nullptr);
 }
 
 }  // namespace
