@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
@@ -300,6 +303,27 @@ TEST_F(CommandWiringTest, AnInterruptCheckTakesOnlyTheSpaceBarOutOfTheQueue) {
   ASSERT_TRUE(pm::wait_next_event(pm::kEveryEvent, 0, nullptr, &again));
   EXPECT_EQ(again.what, pm::kMouseDownEvent);
   pm::reset_events_for_tests();
+}
+
+TEST_F(CommandWiringTest, TheImpastoDrawingTargetItemsFollowTheDabType) {
+  pm::MenuRef draw_to = pm::NewMenu(kBrushMenuImpastoDrawTo, "Draw To");
+  for (int i = 0; i < 3; ++i) pm::AppendMenuItemText(draw_to, "x");
+  pm::InsertMenu(draw_to, pm::kInsertHierarchicalMenu);
+  brush_variant& v = current_brush_variant();
+  const brush_variant saved = v;
+  struct Case {
+    int16_t dab_type;
+    bool available;
+  };
+  // Plain dabs take depth; watercolour (19..23) and liquid ink (14..18) do not.
+  for (const Case c : {Case{0, true}, Case{19, false}, Case{16, false}, Case{0, true}}) {
+    v.dab_type = c.dab_type;
+    v.wet = 0;
+    update_impasto_draw_to_availability();
+    EXPECT_EQ(pm::IsMenuItemEnabled(draw_to, 2), c.available) << c.dab_type;
+    EXPECT_EQ(pm::IsMenuItemEnabled(draw_to, 3), c.available) << c.dab_type;
+  }
+  v = saved;
 }
 
 }  // namespace
