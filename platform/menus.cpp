@@ -116,6 +116,13 @@ MenuRef GetMenuHandle(int16_t id) {
   return nullptr;
 }
 
+MenuRef FindMenu(int16_t id) {
+  if (MenuRef inserted = GetMenuHandle(id)) return inserted;
+  for (const auto& m : state().menus)
+    if (m->id == id) return m.get();
+  return nullptr;
+}
+
 std::vector<MenuRef> MenuBarMenus() {
   return state().bar;
 }

@@ -81,6 +81,9 @@ void InsertMenu(MenuRef menu, int16_t before);
 void DeleteMenu(int16_t id);
 // The inserted menu of that id, or null.
 MenuRef GetMenuHandle(int16_t id);
+// The menu of that id made earlier, inserted or not (the first made); null
+// when none was made or all were disposed.
+MenuRef FindMenu(int16_t id);
 // The menus of the bar in order (hierarchical ones not included).
 std::vector<MenuRef> MenuBarMenus();
 bool IsMenuInserted(MenuRef menu);

@@ -165,8 +165,6 @@ struct BrushControlServices {
   void (*enable_clone_controls)(bool enabled) = nullptr;
   // Enables a control's data source by its number.
   void (*enable_data_source)(int16_t id, bool enabled) = nullptr;
-  // The impasto drawing-target menu brought in line with the method.
-  void (*update_impasto_draw_to)() = nullptr;
   void (*refresh_brush_caution_icon)() = nullptr;
   // Enables or disables item `item` of menu `menu`.
   void (*enable_menu_item)(int16_t menu, int16_t item, bool enabled) = nullptr;
@@ -187,10 +185,10 @@ struct BrushControlServices {
   bool (*menu_exists)(int16_t menu) = nullptr;
 };
 BW_SEAM_TABLE(BrushControlServices, enable_water_controls, enable_clone_controls,
-              enable_data_source, update_impasto_draw_to, refresh_brush_caution_icon,
-              enable_menu_item, current_tool_is_brush, setup_engine_color_source,
-              refresh_engine_dab_shape, update_color_picker_controls, set_color_variability_texts,
-              publish_data_source_text, menu_exists)
+              enable_data_source, refresh_brush_caution_icon, enable_menu_item,
+              current_tool_is_brush, setup_engine_color_source, refresh_engine_dab_shape,
+              update_color_picker_controls, set_color_variability_texts, publish_data_source_text,
+              menu_exists)
 inline const BrushControlServices& brush_control_services() {
   return bw::seams::current<BrushControlServices>();
 }

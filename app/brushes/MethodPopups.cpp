@@ -6,6 +6,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantPredicates.h"
@@ -169,7 +170,7 @@ void apply_method_choice() {
   SelectDabMethod();
   record_method();
   const BrushControlServices& controls = brush_control_services();
-  if (controls.update_impasto_draw_to) controls.update_impasto_draw_to();
+  update_impasto_draw_to_availability();
   if (controls.enable_water_controls)
     controls.enable_water_controls(v.wet != 0 || is_watercolour_dab_type(v.dab_type));
   if (controls.enable_clone_controls)

@@ -1,11 +1,21 @@
 #include "app/menus/wiring.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/brushes/BrushSeams.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuResources.h"
 #include "app/menus/MenuSeams.h"
+#include "app/services/ServiceSeams.h"
+#include "app/tools/StrokeLibrary.h"
+#include "platform/menus.h"
 #include "platform/seams.h"
 
 namespace {
@@ -20,6 +30,95 @@ void run_command_by_pname(const unsigned char* name,
   // runs without one.
   menus::execute_command_by_name(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]),
                                  nullptr, menu, modifiers);
+}
+
+bool is_command_key_enabled(const unsigned char* key) {
+  if (key == nullptr) return false;
+  return menus::IsCommandKeyEnabled(
+      std::string_view(reinterpret_cast<const char*>(key + 1), key[0]));
+}
+
+// The menu of an id: the one made before (inserted or not), else one made
+// from its 'MENU' resource; null when there is neither.
+bw::platform::MenuRef menu_of_id(int16_t id) {
+  if (bw::platform::MenuRef made = bw::platform::FindMenu(id)) return made;
+  return menus::GetMenu(id);
+}
+
+bool insert_hierarchical_menu(int16_t id) {
+  bw::platform::MenuRef menu = menu_of_id(id);
+  if (menu == nullptr) return false;
+  bw::platform::InsertMenu(menu, bw::platform::kInsertHierarchicalMenu);
+  return true;
+}
+
+void insert_variant_menu(int16_t id, int16_t first, const std::vector<VariantMenuItem>& items) {
+  bw::platform::MenuRef menu = menu_of_id(id);
+  if (menu == nullptr) menu = bw::platform::NewMenu(id, "");
+  const uint16_t keep = first < 0 ? 0 : uint16_t(first);
+  while (bw::platform::CountMenuItems(menu) > keep)
+    bw::platform::DeleteMenuItem(menu, bw::platform::CountMenuItems(menu));
+  for (const VariantMenuItem& item : items) {
+    // The texts are names, not menu definitions: set as they are.
+    bw::platform::AppendMenuItemText(menu, "x");
+    const uint16_t at = bw::platform::CountMenuItems(menu);
+    bw::platform::SetMenuItemText(menu, at, item.text);
+    if (!item.enabled) bw::platform::DisableMenuItem(menu, at);
+  }
+  bw::platform::InsertMenu(menu, bw::platform::kInsertHierarchicalMenu);
+}
+
+// The strokes menu: the submenu of the item that shows "MenuBrushPalette|
+// Strokes", looked for in the menu bar and the menus it leads to.
+constexpr std::string_view kStrokesMenuKey = "MenuBrushPalette|Strokes";
+
+bool item_shows_key(bw::platform::MenuRef menu, uint16_t item, std::string_view key) {
+  std::array<uint8_t, 4> number{};
+  uint32_t size = 0;
+  if (bw::platform::GetMenuItemProperty(menu, item, menus::kCommandPropertyCreator,
+                                        menus::kCommandPropertyTag, number,
+                                        &size) != bw::platform::kMenuNoErr ||
+      size != 4)
+    return false;
+  const uint32_t n = uint32_t(number[0]) << 24 | uint32_t(number[1]) << 16 |
+                     uint32_t(number[2]) << 8 | uint32_t(number[3]);
+  const menus::CommandRecord* record = menus::find_command_record_by_number(n);
+  return record != nullptr && record->key == key;
+}
+
+bw::platform::MenuRef submenu_for_key(bw::platform::MenuRef menu, std::string_view key, int depth) {
+  if (menu == nullptr || depth > 8) return nullptr;
+  for (uint16_t i = 1; i <= bw::platform::CountMenuItems(menu); ++i) {
+    const int16_t sub = bw::platform::GetMenuItemHierarchicalID(menu, i);
+    if (sub == 0) continue;
+    if (item_shows_key(menu, i, key)) return bw::platform::GetMenuHandle(sub);
+    if (bw::platform::MenuRef found =
+            submenu_for_key(bw::platform::GetMenuHandle(sub), key, depth + 1))
+      return found;
+  }
+  return nullptr;
+}
+
+bw::platform::MenuRef strokes_menu() {
+  for (bw::platform::MenuRef menu : bw::platform::MenuBarMenus())
+    if (bw::platform::MenuRef found = submenu_for_key(menu, kStrokesMenuKey, 0)) return found;
+  return nullptr;
+}
+
+void set_stroke_items(const std::vector<std::string>& texts) {
+  bw::platform::MenuRef menu = strokes_menu();
+  if (menu == nullptr) return;
+  while (bw::platform::CountMenuItems(menu) > 0) bw::platform::DeleteMenuItem(menu, 1);
+  for (const std::string& text : texts) {
+    bw::platform::AppendMenuItemText(menu, "x");
+    bw::platform::SetMenuItemText(menu, bw::platform::CountMenuItems(menu), text);
+  }
+}
+
+void check_stroke_item(int16_t item) {
+  bw::platform::MenuRef menu = strokes_menu();
+  for (uint16_t i = 1; i <= bw::platform::CountMenuItems(menu); ++i)
+    bw::platform::CheckMenuItem(menu, i, int32_t(i) == item);
 }
 
 }  // namespace
@@ -46,8 +145,29 @@ void install_menus_services() {
   Quarn::Brushwerk::DataBinding::MenuCommandServices commands;
   commands.execute_command_by_name = &run_command_by_pname;
   bw::seams::install(commands);
-  // The menus are built only in part (the menu bars, the shell's menu
-  // tracking and the variant and stroke menus wait): not marked wired.
+
+  ServicesMenuServices services;
+  services.is_command_key_enabled = &is_command_key_enabled;
+  bw::seams::install(services);
+
+  BrushMenuServices brush;
+  brush.insert_variant_menu = &insert_variant_menu;
+  brush.insert_hierarchical_menu = &insert_hierarchical_menu;
+  brush.remove_hierarchical_menu = [](int16_t id) { bw::platform::DeleteMenu(id); };
+  bw::seams::install(brush);
+
+  StrokeMenuServices strokes;
+  strokes.set_items = &set_stroke_items;
+  strokes.check_item = &check_stroke_item;
+  bw::seams::install(strokes);
+
+  // The strokes menu's item is found by its key.
+  menus::CommandRecord strokes_item;
+  strokes_item.key = std::string(kStrokesMenuKey);
+  menus::register_command_record(std::move(strokes_item));
+  menus::register_application_command_records();
+  // The Edit menu's Undo and Redo texts wait for the menu bars: not marked
+  // wired.
 }
 
 void reset_menus_for_tests() {

@@ -1,9 +1,11 @@
 #include "app/services/DataSourceBridge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <set>
+#include <string>
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushSeams.h"
@@ -11,7 +13,11 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/ToolManager.h"
+#include "platform/menus.h"
 #include "platform/seams.h"
+#include "platform/text.h"
 
 uint8_t palette_command_refresh_suspended = 0;
 
@@ -487,6 +493,34 @@ void install_data_source_bridge() {
   controls.enable_clone_controls = [](bool enable) { enable_clone_controls(enable, false); };
   controls.enable_data_source = [](int16_t id, bool enable) {
     enable_data_source(enable, id, false);
+  };
+  controls.publish_data_source_text = [](int32_t id, const std::string& text, bool) {
+    if (id < 0 || id > INT16_MAX) return;
+    // The palettes show texts in the system encoding, length-prefixed.
+    bw::platform::PlatformString unicode;
+    std::string bytes;
+    if (!bw::platform::UTF8ToUnicode(text.data(), text.size(), unicode) ||
+        !bw::platform::UnicodeToSystem(unicode, bytes))
+      return;
+    unsigned char pascal[256];
+    pascal[0] = uint8_t(std::min<size_t>(bytes.size(), 255));
+    std::memcpy(pascal + 1, bytes.data(), pascal[0]);
+    set_data_source_text(int16_t(id), pascal);
+  };
+  controls.refresh_brush_caution_icon = &Quarn::Brushwerk::Tools::update_brush_caution_icon;
+  controls.current_tool_is_brush = [] {
+    return get_current_tool_id() == Quarn::Brushwerk::Tools::kBrushTool;
+  };
+  // The menus live in the menu manager: a menu exists once it is in the
+  // menu bar or the list of hierarchical menus.
+  controls.menu_exists = [](int16_t menu) { return bw::platform::GetMenuHandle(menu) != nullptr; };
+  controls.enable_menu_item = [](int16_t menu, int16_t item, bool enabled) {
+    bw::platform::MenuRef m = bw::platform::GetMenuHandle(menu);
+    if (m == nullptr || item < 0) return;
+    if (enabled)
+      bw::platform::EnableMenuItem(m, uint16_t(item));
+    else
+      bw::platform::DisableMenuItem(m, uint16_t(item));
   };
   bw::seams::install(controls);
 }

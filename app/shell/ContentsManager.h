@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/services/KeyedAlertSeams.h"
 #include "app/workspace/BrushwerkContents.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
@@ -72,13 +73,6 @@ struct ShellContentsServices {
   void (*set_workspaces_root)(const char* path) = nullptr;
 };
 BW_SEAM_TABLE(ShellContentsServices, current_workspace_name, set_workspaces_root)
-
-struct ShellKeyedAlertServices {
-  // The message box of string-table key `key` in style 7 (two choices) or
-  // 8 (three); the number of the button chosen.
-  int16_t (*show_alert_by_key)(const char* key, int16_t style) = nullptr;
-};
-BW_SEAM_TABLE(ShellKeyedAlertServices, show_alert_by_key)
 
 // Shift held at start: asks whether to reset the workspace. Only the two
 // reset answers delete anything: button 1 resets all, button 2 the current

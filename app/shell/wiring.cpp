@@ -44,6 +44,7 @@
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/tools/wiring.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
@@ -60,6 +61,22 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
   const char* utf8 = text.UTF8CString();
   if (utf8 == nullptr || *utf8 == '\0') return false;
   *out = utf8;
+  return true;
+}
+
+// A waiting mouse-down or key-down for a long operation's interrupt check.
+// A space bar press is taken out of the queue (the caller's rules decide
+// what it means); any other event is put back, so the click or key that
+// interrupted still reaches the application afterwards.
+bool next_input_event(bool* space) {
+  namespace pf = bw::platform;
+  constexpr uint16_t kInputMask =
+      (1u << pf::kMouseDownEvent) | (1u << pf::kKeyDownEvent) | (1u << pf::kAutoKeyEvent);
+  pf::EventRecord event;
+  if (!pf::wait_next_event(kInputMask, 0, nullptr, &event)) return false;
+  const bool is_space = event.what != pf::kMouseDownEvent && (event.message & 0xFF) == ' ';
+  if (!is_space) pf::PostEvent(event);
+  if (space != nullptr) *space = is_space;
   return true;
 }
 
@@ -144,6 +161,13 @@ void install_shell_services() {
   };
   brushes.set_pending_update_flags = &set_pending_update_flags;
   bw::seams::install(brushes);
+  StrokeLibraryShellServices strokes;
+  strokes.settings_file = [] {
+    ContentsManager& manager = GetContentsManager();
+    return manager.IsInitialised() ? manager.GetSettingsFile().GetRefNum() : int16_t(0);
+  };
+  strokes.update_command_controls = &Quarn::Brushwerk::Menus::UpdateCommandControls;
+  bw::seams::install(strokes);
 
   ShellScriptServices player;
   player.is_playing = &script_is_playing;
@@ -158,6 +182,7 @@ void install_shell_services() {
 
   DocumentShellServices document;
   document.set_cursor_by_id = [](int16_t id) { SetCursorById(id, false, nullptr); };
+  document.next_input_event = &next_input_event;
   bw::seams::install(document);
   // The shell's other tables come with the rest of the start-up.
 }

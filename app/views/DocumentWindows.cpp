@@ -231,6 +231,58 @@ int16_t ask_by_key(const char* key, int16_t button_set) {
   return answer >= 1 && answer <= int16_t(buttons.size()) ? answer : int16_t(buttons.size());
 }
 
+int16_t show_alert_by_key(const char* key, int16_t style) {
+  std::string k = key != nullptr ? key : "";
+  if (k.find('|') == std::string::npos) k = "Message Boxes|" + k;
+  const size_t bar = k.find('|');
+  std::wstring wide =
+      GetStringTables().Lookup(UTF8ToWString(k.substr(0, bar)), UTF8ToWString(k.substr(bar + 1)));
+  if (wide.empty()) wide = UTF8ToWString(k);
+  if (is_chromeless_mode()) {
+    log_alert_text(WStringToSystemString(wide).c_str());
+    return 1;
+  }
+  if (!bp::HasAlertRunner()) return 0;
+  std::vector<std::string> captions;
+  switch (style) {
+    case 4:
+      captions = {"Yes", "No"};
+      break;
+    case 5:
+      captions = {"No", "Yes"};
+      break;
+    case 6:
+    case 8:
+      captions = {"Yes", "No", "Cancel"};
+      break;
+    default:
+      captions = {"OK", "Cancel"};
+      break;
+  }
+  bp::Alert alert;
+  alert.kind = bp::AlertKind::kCaution;
+  alert.top = 80;
+  alert.left = 80;
+  alert.bottom = 220;
+  alert.right = 480;
+  int16_t number = 1;
+  for (const std::string& title : captions)
+    alert.items.push_back(bp::AlertItem{number++, bp::kAlertButtonItem, title, false});
+  alert.items.push_back(
+      bp::AlertItem{number, bp::kAlertStaticTextItem, WStringToUTF8(wide), false});
+  // The first caption answers 1, the second 3, the third 2.
+  switch (bp::RunAlert(alert)) {
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 3:
+      return captions.size() == 3 ? int16_t(2) : int16_t(0);
+    default:
+      return 0;
+  }
+}
+
 void add_recent(const std::string& path, const std::string& /*name*/, const std::string& bounds) {
   if (path.empty()) return;
   auto& recent = document_windows_state().recent;

@@ -72,6 +72,13 @@ bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string*
 // Without a user the first button answers, except for questions whose first
 // button throws work away, which answer with the last.
 int16_t ask_by_key(const char* key, int16_t button_set);
+// The message box of a string-table key in an alert style (the keyed alert
+// service of the start-up questions): "Message Boxes|" is put in front of a
+// key without "|"; style 4 Yes/No, 5 No/Yes, 6 and 8 Yes/No/Cancel, any
+// other OK/Cancel. The answer is 1 for the first caption, 3 for the second
+// and 2 for the third. In chromeless mode the text is logged and 1 answers;
+// without a user otherwise nobody answers: 0.
+int16_t show_alert_by_key(const char* key, int16_t style);
 
 // The recent-documents list, newest first.
 void add_recent(const std::string& path, const std::string& name, const std::string& bounds);

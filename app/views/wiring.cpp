@@ -5,6 +5,7 @@
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/FileCommandSeams.h"
+#include "app/services/KeyedAlertSeams.h"
 #include "app/views/DocumentWindows.h"
 #include "platform/seams.h"
 
@@ -75,6 +76,7 @@ void install_views_services() {
   commands.remove_recent = &views::remove_recent;
   // Not yet here: the Place dialog, the welcome page and the Window menu.
   bw::seams::install(commands);
+  bw::seams::install(ShellKeyedAlertServices{&views::show_alert_by_key});
 
   bw::fileio::DocumentFileWindowServices files;
   files.document_count = &views::open_document_count;

@@ -1,0 +1,105 @@
+#include "app/menus/CommandRecords.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "app/brushes/VariantSaving.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
+#include "app/tools/StrokeModes.h"
+#include "app/wetmedia/DigitalWatercolorCommands.h"
+#include "app/wetmedia/ImpastoCommands.h"
+#include "app/wetmedia/ThumbnailSizes.h"
+#include "platform/menus.h"
+
+namespace Quarn::Brushwerk::Menus {
+namespace {
+
+// An enabler that disables the item when one of the conditions the command
+// needs fails; a condition without an answer now leaves it enabled.
+CommandEnabler needs(std::initializer_list<int16_t> conditions) {
+  std::basic_string<int16_t> list(conditions);
+  return [list](CommandEnableRecord& record) {
+    for (int16_t c : list)
+      if (IsCommandAvailable(c) == kConditionFails) record.enable = false;
+  };
+}
+
+// The thumbnail-size items: the layer sizes (mask false) or the mask sizes
+// 0 none, 1 small, 2 medium, 3 large.
+struct ThumbnailItem {
+  const char* key;
+  int32_t command;
+  bool mask;
+  uint8_t size;
+};
+constexpr ThumbnailItem kThumbnailItems[] = {
+    {"MenuLayers|No_Thumbnail_Layer", 690, false, 0},
+    {"MenuLayers|Small_Thumbnail_Layer", 691, false, 1},
+    {"MenuLayers|Medium_Thumbnail_Layer", 692, false, 2},
+    {"MenuLayers|Large_Thumbnail_Layer", 693, false, 3},
+    {"MenuLayers|No_Thumbnail_Mask", 694, true, 0},
+    {"MenuLayers|Small_Thumbnail_Mask", 695, true, 1},
+    {"MenuLayers|Medium_Thumbnail_Mask", 696, true, 2},
+    {"MenuLayers|Large_Thumbnail_Mask", 697, true, 3},
+};
+
+uint8_t& thumbnail_setting(bool mask) {
+  ThumbListSettings& settings = thumbnail_list_settings();
+  return mask ? settings.mask_size : settings.layer_size;
+}
+
+void register_thumbnail_items() {
+  for (const ThumbnailItem& t : kThumbnailItems) {
+    CommandRecord r;
+    r.key = t.key;
+    r.command = t.command;
+    r.handler = [t](const CommandCall&) { thumbnail_setting(t.mask) = t.size; };
+    // Enabled as the table's default; the item of the chosen size carries
+    // the check mark.
+    r.enabler = [t](CommandEnableRecord& record) {
+      if (record.menu_id == 0 || record.item == 0 || !record.enable) return;
+      bw::platform::CheckMenuItem(bw::platform::GetMenuHandle(record.menu_id),
+                                  uint16_t(record.item), thumbnail_setting(t.mask) == t.size);
+    };
+    register_command_record(std::move(r));
+  }
+}
+
+void register_stroke_mode_commands() {
+  for (const Tools::StrokeModeMenuCommand& c : Tools::stroke_mode_menu_commands()) {
+    CommandRecord r;
+    r.key = c.key;
+    r.command = c.id;
+    r.handler = [run = c.run](const CommandCall&) { run(); };
+    register_command_record(std::move(r));
+  }
+}
+
+void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler = {}) {
+  CommandRecord r;
+  r.key = key;
+  r.command = command;
+  r.handler = std::move(handler);
+  r.enabler = std::move(enabler);
+  register_command_record(std::move(r));
+}
+
+}  // namespace
+
+void register_application_command_records() {
+  register_stroke_mode_commands();
+  add(
+      "MenuLayers|Dry_Digital_Watercolor", 117,
+      [](const CommandCall&) { dry_digital_watercolor(); }, needs({2, 81}));
+  add(
+      "MenuLayers|Diffuse_Digital_WC", 719,
+      [](const CommandCall&) { diffuse_digital_watercolor(); }, needs({2, 81}));
+  register_thumbnail_items();
+  add(
+      "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); }, needs({2, 83}));
+  add("MenuFile|Capture_Brush_Category", 284, [](const CommandCall&) { capture_brush_category(); });
+}
+
+}  // namespace Quarn::Brushwerk::Menus

@@ -1,0 +1,329 @@
+// The menus reached through the start-up wiring: commands chosen by name,
+// id or key run the handlers of the areas that own them, menu items follow
+// their enablers, and the hooks of the lower areas land in the real menu
+// manager.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushMediaControls.h"
+#include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/wiring.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/KeyedAlertSeams.h"
+#include "app/services/ServiceSeams.h"
+#include "app/tools/StrokeLibrary.h"
+#include "app/tools/StrokeModes.h"
+#include "app/wetmedia/ThumbnailSizes.h"
+#include "platform/events.h"
+#include "platform/menus.h"
+#include "platform/modal_dialog.h"
+#include "platform/seams.h"
+#include "support/wired_process.h"
+
+namespace {
+
+namespace pm = bw::platform;
+namespace menus = Quarn::Brushwerk::Menus;
+namespace tools = Quarn::Brushwerk::Tools;
+
+struct CommandWiringTest : ::testing::Test {
+  void SetUp() override {
+    pm::reset_menu_manager_for_tests();
+    reset_menus_for_tests();
+    bwtest::WireProcess();
+    thumbnail_list_settings() = ThumbListSettings{};
+    tools::stroke_mode_state() = tools::StrokeModeState{};
+  }
+  void TearDown() override {
+    pm::reset_menu_manager_for_tests();
+    thumbnail_list_settings() = ThumbListSettings{};
+    tools::stroke_mode_state() = tools::StrokeModeState{};
+  }
+  // A menu in the bar whose items show the commands of `keys`.
+  static pm::MenuRef tagged_menu(int16_t id, const std::vector<std::string>& keys) {
+    pm::MenuRef menu = pm::NewMenu(id, "Test");
+    for (const std::string& key : keys) {
+      pm::AppendMenuItemText(menu, "item");
+      EXPECT_TRUE(menus::tag_menu_item_with_command(menu, pm::CountMenuItems(menu), key)) << key;
+    }
+    pm::InsertMenu(menu, 0);
+    return menu;
+  }
+};
+
+TEST_F(CommandWiringTest, ACommandChosenByNameIdOrKeyReachesItsHandler) {
+  struct Case {
+    const char* name;
+    bool mask;
+    uint8_t size;
+  };
+  // By command name (the id's name) and by menu key.
+  const Case cases[] = {
+      {"Thumbnail Mode Floaters Large", false, 3},
+      {"Thumbnail Mode Floaters No", false, 0},
+      {"MenuLayers|Medium_Thumbnail_Mask", true, 2},
+      {"Thumbnail Mode Masks No", true, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(menus::execute_command_by_name(c.name, nullptr, 0, 0)) << c.name;
+    const ThumbListSettings& s = thumbnail_list_settings();
+    EXPECT_EQ(c.mask ? s.mask_size : s.layer_size, c.size) << c.name;
+  }
+  // The stroke modes' commands are the tools area's own.
+  EXPECT_FALSE(tools::playback_mode_on());
+  ASSERT_TRUE(menus::execute_command_by_name("Toggle Playback Stroke", nullptr, 0, 0));
+  EXPECT_TRUE(tools::playback_mode_on());
+  ASSERT_TRUE(menus::execute_command_by_name("MenuBrushPalette|Record_Stroke", nullptr, 0, 0));
+  EXPECT_TRUE(tools::record_next_stroke_on());
+  EXPECT_FALSE(tools::playback_mode_on());
+  // Every command of the stroke modes' table has its record.
+  for (const tools::StrokeModeMenuCommand& c : tools::stroke_mode_menu_commands()) {
+    const menus::CommandRecord* r = menus::find_command_record(c.key);
+    ASSERT_NE(r, nullptr) << c.key;
+    EXPECT_EQ(r->command, c.id);
+    EXPECT_EQ(menus::command_key_for_id(c.id), c.key);
+  }
+  EXPECT_FALSE(menus::execute_command_by_name("MenuNowhere|Nothing", nullptr, 0, 0));
+}
+
+TEST_F(CommandWiringTest, ThumbnailItemsCarryTheCheckMarkOfTheChosenSize) {
+  pm::MenuRef menu =
+      tagged_menu(41, {"MenuLayers|No_Thumbnail_Layer", "MenuLayers|Small_Thumbnail_Layer",
+                       "MenuLayers|Medium_Thumbnail_Layer", "MenuLayers|Large_Thumbnail_Layer"});
+  const char* keys[] = {"MenuLayers|No_Thumbnail_Layer", "MenuLayers|Small_Thumbnail_Layer",
+                        "MenuLayers|Medium_Thumbnail_Layer", "MenuLayers|Large_Thumbnail_Layer"};
+  for (uint8_t chosen = 0; chosen < 4; ++chosen) {
+    ASSERT_TRUE(menus::execute_command_by_name(keys[chosen], nullptr, 0, 0));
+    for (int16_t item = 1; item <= 4; ++item) {
+      menus::CommandEnableRecord r;
+      r.key = keys[item - 1];
+      r.menu_id = 41;
+      r.item = item;
+      ASSERT_TRUE(menus::run_command_enabler(r));
+      EXPECT_TRUE(pm::IsMenuItemEnabled(menu, uint16_t(item)));
+      EXPECT_EQ(pm::IsMenuItemChecked(menu, uint16_t(item)), item - 1 == chosen)
+          << "size " << int(chosen) << " item " << item;
+    }
+  }
+}
+
+TEST_F(CommandWiringTest, AnItemIsEnabledAsItsConditionsAnswer) {
+  // Without a document the conditions the watercolour and impasto commands
+  // need fail; the brush-category capture has no condition.
+  ASSERT_EQ(menus::IsCommandAvailable(2), menus::kConditionFails);
+  pm::MenuRef menu =
+      tagged_menu(42, {"MenuLayers|Dry_Digital_Watercolor", "MenuCanvas|Clear_Impasto",
+                       "MenuFile|Capture_Brush_Category"});
+  const char* keys[] = {"MenuLayers|Dry_Digital_Watercolor", "MenuCanvas|Clear_Impasto",
+                        "MenuFile|Capture_Brush_Category"};
+  for (int16_t item = 1; item <= 3; ++item) {
+    menus::CommandEnableRecord r;
+    r.key = keys[item - 1];
+    r.menu_id = 42;
+    r.item = item;
+    ASSERT_TRUE(menus::run_command_enabler(r));
+  }
+  EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 1));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 2));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(menu, 3));
+  // The data-source bridge asks the same enablers by length-prefixed key.
+  auto enabled = bw::seams::current<ServicesMenuServices>().is_command_key_enabled;
+  ASSERT_NE(enabled, nullptr);
+  auto pascal = [](std::string text) {
+    text.insert(text.begin(), char(text.size()));
+    return text;
+  };
+  auto ask = [&](const char* key) {
+    const std::string p = pascal(key);
+    return enabled(reinterpret_cast<const unsigned char*>(p.data()));
+  };
+  EXPECT_FALSE(ask("MenuLayers|Dry_Digital_Watercolor"));
+  EXPECT_TRUE(ask("MenuFile|Capture_Brush_Category"));
+  EXPECT_FALSE(ask("Menu|"));
+}
+
+TEST_F(CommandWiringTest, TheBrushMenuHooksKeepMenusInTheMenuManager) {
+  const BrushMenuServices& brush = bw::seams::current<BrushMenuServices>();
+  ASSERT_TRUE(brush.insert_hierarchical_menu && brush.remove_hierarchical_menu &&
+              brush.insert_variant_menu);
+  // No menu of that id and no resource for it: nothing is inserted.
+  EXPECT_FALSE(brush.insert_hierarchical_menu(31999));
+  EXPECT_EQ(pm::GetMenuHandle(31999), nullptr);
+  // A menu made earlier is the one shown again after it was taken out.
+  pm::MenuRef sub = pm::NewMenu(2151, "Sub");
+  ASSERT_TRUE(brush.insert_hierarchical_menu(2151));
+  EXPECT_EQ(pm::GetMenuHandle(2151), sub);
+  brush.remove_hierarchical_menu(2151);
+  EXPECT_EQ(pm::GetMenuHandle(2151), nullptr);
+  ASSERT_TRUE(brush.insert_hierarchical_menu(2151));
+  EXPECT_EQ(pm::GetMenuHandle(2151), sub);
+
+  // The variants: items after `first` replaced, texts as they are.
+  pm::MenuRef variants = pm::NewMenu(30, "Variants");
+  pm::AppendMenuItemText(variants, "Kept");
+  pm::AppendMenuItemText(variants, "Old");
+  brush.insert_variant_menu(30, 1, {{"(Dry) Brush", true}, {"Off;/X", false}});
+  ASSERT_EQ(pm::GetMenuHandle(30), variants);
+  ASSERT_EQ(pm::CountMenuItems(variants), 3);
+  EXPECT_EQ(pm::GetMenuItemText(variants, 1), "Kept");
+  EXPECT_EQ(pm::GetMenuItemText(variants, 2), "(Dry) Brush");
+  EXPECT_EQ(pm::GetMenuItemText(variants, 3), "Off;/X");
+  EXPECT_TRUE(pm::IsMenuItemEnabled(variants, 2));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(variants, 3));
+
+  // The impasto drawing-target menu is found and its items switched.
+  const BrushControlServices& controls = bw::seams::current<BrushControlServices>();
+  ASSERT_TRUE(controls.menu_exists && controls.enable_menu_item);
+  EXPECT_FALSE(controls.menu_exists(172));
+  pm::MenuRef draw_to = pm::NewMenu(172, "Draw To");
+  for (int i = 0; i < 3; ++i) pm::AppendMenuItemText(draw_to, "x");
+  pm::InsertMenu(draw_to, pm::kInsertHierarchicalMenu);
+  EXPECT_TRUE(controls.menu_exists(172));
+  controls.enable_menu_item(172, 2, false);
+  EXPECT_FALSE(pm::IsMenuItemEnabled(draw_to, 2));
+  controls.enable_menu_item(172, 2, true);
+  EXPECT_TRUE(pm::IsMenuItemEnabled(draw_to, 2));
+}
+
+TEST_F(CommandWiringTest, TheStrokesMenuIsTheSubmenuOfItsKey) {
+  const StrokeMenuServices& strokes = bw::seams::current<StrokeMenuServices>();
+  ASSERT_TRUE(strokes.set_items && strokes.check_item);
+  // Without the item nothing happens.
+  strokes.set_items({"a"});
+  strokes.check_item(1);
+
+  pm::MenuRef palette =
+      tagged_menu(25, {"MenuBrushPalette|Record_Stroke", "MenuBrushPalette|Strokes"});
+  pm::SetMenuItemHierarchicalID(palette, 2, 300);
+  pm::MenuRef list = pm::NewMenu(300, "Strokes");
+  pm::InsertMenu(list, pm::kInsertHierarchicalMenu);
+  strokes.set_items({"Zig", "Zag", "Loop"});
+  ASSERT_EQ(pm::CountMenuItems(list), 3);
+  EXPECT_EQ(pm::GetMenuItemText(list, 2), "Zag");
+  strokes.check_item(2);
+  EXPECT_FALSE(pm::IsMenuItemChecked(list, 1));
+  EXPECT_TRUE(pm::IsMenuItemChecked(list, 2));
+  strokes.check_item(0);
+  EXPECT_FALSE(pm::IsMenuItemChecked(list, 2));
+  strokes.set_items({"Only"});
+  EXPECT_EQ(pm::CountMenuItems(list), 1);
+}
+
+TEST_F(CommandWiringTest, TheStrokeLibraryChecksItsCommandThroughTheConditions) {
+  auto update = bw::seams::current<StrokeLibraryShellServices>().update_command_controls;
+  ASSERT_NE(update, nullptr);
+  EXPECT_EQ(update, &menus::UpdateCommandControls);
+  EXPECT_NE(bw::seams::current<StrokeLibraryShellServices>().settings_file, nullptr);
+}
+
+struct KeyedAlertShown {
+  std::vector<std::string> captions;
+  std::string text;
+  int16_t press = 0;  // the button item hit
+};
+KeyedAlertShown& keyed_alert_shown() {
+  static KeyedAlertShown s;
+  return s;
+}
+
+TEST_F(CommandWiringTest, TheKeyedAlertAnswersByCaptionAsTheStartUpExpects) {
+  auto show = bw::seams::current<ShellKeyedAlertServices>().show_alert_by_key;
+  ASSERT_NE(show, nullptr);
+  set_silent_mode(false);
+  pm::SetAlertRunner(nullptr);
+  // Nobody to answer: no answer, so no start-up question acts on it.
+  EXPECT_EQ(show("Reset Workspace", kAlertStyleThreeChoices), 0);
+
+  pm::SetAlertRunner([](pm::Alert& alert) -> int16_t {
+    keyed_alert_shown().captions.clear();
+    for (const pm::AlertItem& item : alert.items)
+      if (item.type == pm::kAlertButtonItem)
+        keyed_alert_shown().captions.push_back(item.text);
+      else
+        keyed_alert_shown().text = item.text;
+    return keyed_alert_shown().press;
+  });
+  struct Case {
+    int16_t style;
+    int16_t press;
+    int16_t answer;
+    std::vector<std::string> captions;
+  };
+  const Case cases[] = {
+      {kAlertStyleThreeChoices, 1, 1, {"Yes", "No", "Cancel"}},
+      {kAlertStyleThreeChoices, 2, 3, {"Yes", "No", "Cancel"}},
+      {kAlertStyleThreeChoices, 3, 2, {"Yes", "No", "Cancel"}},
+      // Two choices: the second caption is never the third's answer.
+      {kAlertStyleTwoChoices, 1, 1, {"OK", "Cancel"}},
+      {kAlertStyleTwoChoices, 2, 3, {"OK", "Cancel"}},
+      {kAlertStyleYesNo, 2, 3, {"Yes", "No"}},
+      {kAlertStyleNoYes, 1, 1, {"No", "Yes"}},
+      {kAlertStyleThreeChoices, 0, 0, {"Yes", "No", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    keyed_alert_shown().press = c.press;
+    EXPECT_EQ(show("Reset Workspace", c.style), c.answer) << c.style << " " << c.press;
+    EXPECT_EQ(keyed_alert_shown().captions, c.captions);
+  }
+  // A key without a section is one of the message boxes.
+  EXPECT_FALSE(keyed_alert_shown().text.empty());
+  pm::SetAlertRunner(nullptr);
+}
+
+TEST_F(CommandWiringTest, AnInterruptCheckTakesOnlyTheSpaceBarOutOfTheQueue) {
+  auto next = bw::seams::current<DocumentShellServices>().next_input_event;
+  ASSERT_NE(next, nullptr);
+  pm::reset_events_for_tests();
+  bool space = true;
+  EXPECT_FALSE(next(&space));
+
+  pm::EventRecord key;
+  key.what = pm::kKeyDownEvent;
+  key.message = ' ';
+  pm::PostEvent(key);
+  ASSERT_TRUE(next(&space));
+  EXPECT_TRUE(space);
+  EXPECT_EQ(pm::PendingEventCount(), 0u);
+
+  // A click or another key stays for the application.
+  pm::EventRecord click;
+  click.what = pm::kMouseDownEvent;
+  click.message = ' ';
+  pm::PostEvent(click);
+  ASSERT_TRUE(next(&space));
+  EXPECT_FALSE(space);
+  pm::EventRecord again;
+  ASSERT_TRUE(pm::wait_next_event(pm::kEveryEvent, 0, nullptr, &again));
+  EXPECT_EQ(again.what, pm::kMouseDownEvent);
+  pm::reset_events_for_tests();
+}
+
+TEST_F(CommandWiringTest, TheImpastoDrawingTargetItemsFollowTheDabType) {
+  pm::MenuRef draw_to = pm::NewMenu(kBrushMenuImpastoDrawTo, "Draw To");
+  for (int i = 0; i < 3; ++i) pm::AppendMenuItemText(draw_to, "x");
+  pm::InsertMenu(draw_to, pm::kInsertHierarchicalMenu);
+  brush_variant& v = current_brush_variant();
+  const brush_variant saved = v;
+  struct Case {
+    int16_t dab_type;
+    bool available;
+  };
+  // Plain dabs take depth; watercolour (19..23) and liquid ink (14..18) do not.
+  for (const Case c : {Case{0, true}, Case{19, false}, Case{16, false}, Case{0, true}}) {
+    v.dab_type = c.dab_type;
+    v.wet = 0;
+    update_impasto_draw_to_availability();
+    EXPECT_EQ(pm::IsMenuItemEnabled(draw_to, 2), c.available) << c.dab_type;
+    EXPECT_EQ(pm::IsMenuItemEnabled(draw_to, 3), c.available) << c.dab_type;
+  }
+  v = saved;
+}
+
+}  // namespace
