@@ -8,9 +8,11 @@
 #include <unicode/normalizer2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -304,6 +306,21 @@ bool UTF8ToUnicode(const char* bytes, size_t length, PlatformString& out) {
     return false;
   }
   return true;
+}
+
+std::string UTF16ToUTF8Lenient(const char16_t* units, size_t count) {
+  std::string out;
+  if (count == 0) return out;
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t needed = 0;
+  const int32_t length = int32_t(std::min<size_t>(count, INT32_MAX));
+  u_strToUTF8WithSub(nullptr, 0, &needed, units, length, 0xFFFD, nullptr, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return out;
+  out.resize(size_t(needed));
+  status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), needed, &needed, units, length, 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) out.clear();
+  return out;
 }
 
 bool UnicodeToUTF8(const PlatformString& text, std::string& out) {

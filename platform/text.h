@@ -68,6 +68,9 @@ PlatformString SystemToUnicodeLenient(const char* bytes, size_t length);
 bool UTF8ToUnicode(const char* bytes, size_t length, PlatformString& out);
 // Fails on an unpaired surrogate.
 bool UnicodeToUTF8(const PlatformString& text, std::string& out);
+// UTF-16 units in host order as UTF-8, lenient: an unpaired surrogate
+// becomes U+FFFD.
+std::string UTF16ToUTF8Lenient(const char16_t* units, size_t count);
 
 // --- Unicode comparison and case ---------------------------------------------
 

@@ -395,14 +395,7 @@ bool BLTrackerBuddy::read_file(bool publish_now) {
 bool BLTrackerBuddy::write_file() const {
   std::string path;
   if (!tracker_file_path(file_name_, &path)) return false;
-  const std::string text = format_list();
-  if (!bw::platform::WriteFileAtomically(path, text.data(), text.size())) return false;
-  bw::platform::FinderInfo info;
-  bw::platform::ReadFinderInfo(path, &info);
-  info.type = kVariantFileType;
-  info.creator = kVariantFileCreator;
-  bw::platform::WriteFinderInfo(path, info);
-  return true;
+  return write_variant_text_file(path, format_list());
 }
 
 int32_t tracker_scroll_value(int32_t value, int32_t maximum, int32_t part, int32_t list_height,

@@ -65,7 +65,9 @@ bool read_first_of(const std::string* paths, size_t count, size_t digest_checked
   return false;
 }
 
-bool write_whole_file(const std::string& path, const std::string& text) {
+}  // namespace
+
+bool write_variant_text_file(const std::string& path, const std::string& text) {
   if (!bw::platform::WriteFileAtomically(path, text.data(), text.size())) return false;
   // The type and creator are a courtesy to other tools: never a failure.
   bw::platform::FinderInfo info;
@@ -75,8 +77,6 @@ bool write_whole_file(const std::string& path, const std::string& text) {
   bw::platform::WriteFinderInfo(path, info);
   return true;
 }
-
-}  // namespace
 
 bool variant_xml_path(const std::string& category, const std::string& variant, std::string* out,
                       uint8_t location) {
@@ -122,14 +122,15 @@ bool WriteVariantXml(brush_variant* record, const std::string& path) {
       colours(&record->foreground_color, &record->background_color);
   std::string text;
   FormatVariantXml(record, &text, false);
-  if (!write_whole_file(path, text)) return false;
+  if (!write_variant_text_file(path, text)) return false;
   if (hashing_on())
     if (auto record_digest = brush_digest_services().record_content_digest) record_digest(path);
   return true;
 }
 
 bool write_category_data(const std::string& variant, const std::string& path) {
-  return write_whole_file(path, format_category_data_xml(encode_category_variant_name(variant)));
+  return write_variant_text_file(path,
+                                 format_category_data_xml(encode_category_variant_name(variant)));
 }
 
 bool read_category_current_variant(const std::string& library_folder, const std::string& category,

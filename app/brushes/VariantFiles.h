@@ -57,3 +57,8 @@ bool read_category_current_variant(const std::string& library_folder, const std:
 // was.
 int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixels,
                              const std::string& path);
+
+// Writes a text file of the brush library whole (temporary file, then
+// rename) and gives it the variant files' type and creator; false when the
+// file could not be written.
+bool write_variant_text_file(const std::string& path, const std::string& text);

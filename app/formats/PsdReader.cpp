@@ -27,6 +27,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "platform/packbits.h"
+#include "platform/text.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -113,34 +114,13 @@ class PsdCursor {
 
 // UTF-16 units (host order) as UTF-8; unpaired surrogates become U+FFFD.
 std::string utf8_from_utf16(const std::vector<uint16_t>& units) {
-  std::string out;
-  for (size_t i = 0; i < units.size(); ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c == 0) break;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
+  // The text ends at the first zero unit.
+  std::u16string text;
+  for (uint16_t u : units) {
+    if (u == 0) break;
+    text.push_back(char16_t(u));
   }
-  return out;
+  return bw::platform::UTF16ToUTF8Lenient(text.data(), text.size());
 }
 
 // A pascal string (system encoding) as a document name.
