@@ -149,8 +149,9 @@ frisket* unpack_at(const QzktBlock& block, int64_t base, const TVXStringUTF8* na
   try {
     for (int64_t i = 0; i < p; ++i) {
       uint32_t x, y;
-      block.word(points_at + 8 * i, &x);
-      block.word(points_at + 8 * i + 4, &y);
+      // A damaged offset (not on a word) reads nothing: refuse the record.
+      if (!block.word(points_at + 8 * i, &x) || !block.word(points_at + 8 * i + 4, &y))
+        return fail();
       f->points.push_back({int32_t(x), int32_t(y)});
     }
     f->point_count = int16_t(p > 0 ? p - 1 : 0);
@@ -159,10 +160,9 @@ frisket* unpack_at(const QzktBlock& block, int64_t base, const TVXStringUTF8* na
       if (name != nullptr) f->name = *name;
     } else {
       uint32_t level, opacity, feather, m_word;
-      block.word(header_end, &level);
-      block.word(header_end + 4, &opacity);
-      block.word(header_end + 8, &feather);
-      block.word(header_end + 12, &m_word);
+      if (!block.word(header_end, &level) || !block.word(header_end + 4, &opacity) ||
+          !block.word(header_end + 8, &feather) || !block.word(header_end + 12, &m_word))
+        return fail();
       f->group_level = int16_t(level & 0xFFFF);
       f->opacity = uint16_t(opacity & 0xFFFF);
       f->feather_radius = int32_t(feather);
@@ -184,7 +184,8 @@ frisket* unpack_at(const QzktBlock& block, int64_t base, const TVXStringUTF8* na
       if (m < 0 || m > (points_at - at) / 28) return fail();
       for (int64_t i = 0; i < m; ++i) {
         uint32_t v[7];
-        for (int j = 0; j < 7; ++j) block.word(at + 28 * i + 4 * j, &v[j]);
+        for (int j = 0; j < 7; ++j)
+          if (!block.word(at + 28 * i + 4 * j, &v[j])) return fail();
         f->control_points.push_back({int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3]),
                                      int32_t(v[4]), int32_t(v[5]), int32_t(v[6])});
       }
@@ -196,7 +197,7 @@ frisket* unpack_at(const QzktBlock& block, int64_t base, const TVXStringUTF8* na
 
   for (int64_t i = 0; i < k; ++i) {
     uint32_t child_at;
-    block.word(base + 12 + 4 * i, &child_at);
+    if (!block.word(base + 12 + 4 * i, &child_at)) return fail();
     // Children follow their parent's header: a record never contains
     // itself, so the nesting ends.
     if (int64_t(child_at) < header_end) return fail();

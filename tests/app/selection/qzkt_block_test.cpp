@@ -180,6 +180,7 @@ TEST(QzktBlock, DamagedBlocksAreRefusedAndEmptyTheTarget) {
   append_frisket(&source.head, group({square(0, 0, 2), group({square(1, 1, 1)}, false)}, false));
   const QzktBlock good = *pack_frisket_list(&source.head, 0, true);
   const int64_t record = word_at(good, 8);
+  const int64_t child = word_at(good, record + 12);  // the first square
   struct Case {
     const char* what;
     int64_t offset;
@@ -194,6 +195,7 @@ TEST(QzktBlock, DamagedBlocksAreRefusedAndEmptyTheTarget) {
       {"child at its own record", record + 12, uint32_t(record)},
       {"child past the end", record + 12, 1u << 24},
       {"more children than fit", record + 8, 0x1000FFFF},
+      {"points off a word", child + 4, uint32_t(child + 26)},
   };
   for (const Case& c : cases) {
     QzktBlock bad = good;
