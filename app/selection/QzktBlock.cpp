@@ -310,7 +310,7 @@ bool read_qzkt_paths(ListLinks* target, const QzktBlock& block, bool select,
   const int64_t header_end = 8 + 4 * int64_t(count);
   std::vector<frisket*> made;
   for (int32_t i = 0; ok && i < count; ++i) {
-    uint32_t at;
+    uint32_t at = 0;  // stays 0, inside the header, when the word is not there
     block.word(8 + 4 * int64_t(i), &at);
     frisket* f = int64_t(at) >= header_end ? unpack_frisket(block, at, name, select) : nullptr;
     if (f == nullptr) {
