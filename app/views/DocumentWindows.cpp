@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
@@ -84,6 +86,22 @@ std::vector<std::string> button_titles(int16_t button_set) {
     default:
       return {"Yes", "No", "Cancel"};
   }
+}
+
+// A caution alert with the buttons (numbered from 1 in order) over the
+// text; the number of the button answered.
+int16_t run_caution_alert(const std::vector<std::string>& buttons, const std::string& text) {
+  bp::Alert alert;
+  alert.kind = bp::AlertKind::kCaution;
+  alert.top = 80;
+  alert.left = 80;
+  alert.bottom = 220;
+  alert.right = 480;
+  int16_t number = 1;
+  for (const std::string& title : buttons)
+    alert.items.push_back(bp::AlertItem{number++, bp::kAlertButtonItem, title, false});
+  alert.items.push_back(bp::AlertItem{number, bp::kAlertStaticTextItem, text, false});
+  return bp::RunAlert(alert);
 }
 
 }  // namespace
@@ -217,17 +235,7 @@ int16_t ask_by_key(const char* key, int16_t button_set) {
     std::fprintf(stderr, "Alert: %s (answered with button %d)\n", text.c_str(), answer);
     return answer;
   }
-  bp::Alert alert;
-  alert.kind = bp::AlertKind::kCaution;
-  alert.top = 80;
-  alert.left = 80;
-  alert.bottom = 220;
-  alert.right = 480;
-  int16_t number = 1;
-  for (const std::string& title : buttons)
-    alert.items.push_back(bp::AlertItem{number++, bp::kAlertButtonItem, title, false});
-  alert.items.push_back(bp::AlertItem{number, bp::kAlertStaticTextItem, text, false});
-  const int16_t answer = bp::RunAlert(alert);
+  const int16_t answer = run_caution_alert(buttons, text);
   return answer >= 1 && answer <= int16_t(buttons.size()) ? answer : int16_t(buttons.size());
 }
 
@@ -259,19 +267,8 @@ int16_t show_alert_by_key(const char* key, int16_t style) {
       captions = {"OK", "Cancel"};
       break;
   }
-  bp::Alert alert;
-  alert.kind = bp::AlertKind::kCaution;
-  alert.top = 80;
-  alert.left = 80;
-  alert.bottom = 220;
-  alert.right = 480;
-  int16_t number = 1;
-  for (const std::string& title : captions)
-    alert.items.push_back(bp::AlertItem{number++, bp::kAlertButtonItem, title, false});
-  alert.items.push_back(
-      bp::AlertItem{number, bp::kAlertStaticTextItem, WStringToUTF8(wide), false});
   // The first caption answers 1, the second 3, the third 2.
-  switch (bp::RunAlert(alert)) {
+  switch (run_caution_alert(captions, WStringToUTF8(wide))) {
     case 1:
       return 1;
     case 2:
