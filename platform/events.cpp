@@ -212,7 +212,7 @@ void InstallApplicationEventHandler(ApplicationEventHandler handler) {
   application_handler() = handler;
 }
 
-ApplicationEventHandler InstalledApplicationEventHandler() {
+ApplicationEventHandler CurrentApplicationEventHandler() {
   return application_handler();
 }
 

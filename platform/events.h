@@ -158,7 +158,8 @@ struct ApplicationEvent {
 using ApplicationEventHandler = int32_t (*)(const ApplicationEvent& event);
 // Replaces the handler (null removes it).
 void InstallApplicationEventHandler(ApplicationEventHandler handler);
-ApplicationEventHandler InstalledApplicationEventHandler();
+// The handler in place (null without one).
+ApplicationEventHandler CurrentApplicationEventHandler();
 // The handler's answer; kEventNotHandledErr without one.
 int32_t SendApplicationEvent(const ApplicationEvent& event);
 

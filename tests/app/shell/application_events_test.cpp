@@ -155,7 +155,7 @@ TEST_F(ApplicationEventsTest, StartUpInstallsTheMenuHooks) {
   EXPECT_EQ(ran, 2);
   EXPECT_NE(document_menu_services().update_menus, nullptr);
   EXPECT_NE(document_menu_services().command_availability, nullptr);
-  EXPECT_NE(pm::InstalledApplicationEventHandler(), nullptr);
+  EXPECT_NE(pm::CurrentApplicationEventHandler(), nullptr);
 }
 
 }  // namespace
