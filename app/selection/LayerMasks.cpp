@@ -189,7 +189,12 @@ bool layer_mask_from_transparency(layer* src, layer* dst, const QDRect& rect, bo
   return true;
 }
 
-bool apply_layer_mask_to_pixels(layer* l) {
+namespace {
+
+// Rewrites every pixel of the layer's colour plane through `pixel` (the
+// pixel, its mask byte), a row at a time; false without a mask or plane.
+template <typename PixelFn>
+bool rewrite_pixels_through_mask(layer* l, PixelFn pixel) {
   LayerMask* m = mask_of(l);
   if (m == nullptr || !l->colour_plane.IsValid()) return false;
   const QDRect b = l->bounds;
@@ -199,33 +204,30 @@ bool apply_layer_mask_to_pixels(layer* l) {
   for (int32_t y = b.top; y < b.bottom; ++y) {
     read_layer_row(l, y, b.left, w, row.data());
     for (int32_t i = 0; i < w; ++i) {
-      const uint32_t a = row[size_t(i)] >> 24;
-      if (a == 255) continue;
-      const uint32_t mask = layer_mask_value(m, b.left + i, y);
-      // Divided by 255 (rounded), so a byte of 255 keeps the pixel as it is.
-      const uint32_t opacity = ((255 - a) * mask + 127) / 255;
-      row[size_t(i)] = (row[size_t(i)] & 0x00FFFFFFu) | ((255 - opacity) << 24);
+      uint32_t& p = row[size_t(i)];
+      p = pixel(p, [&] { return layer_mask_value(m, b.left + i, y); });
     }
     write_layer_row(l, y, b.left, w, row.data());
   }
   return true;
 }
 
+}  // namespace
+
+bool apply_layer_mask_to_pixels(layer* l) {
+  return rewrite_pixels_through_mask(l, [](uint32_t p, auto mask_byte) {
+    const uint32_t a = p >> 24;
+    if (a == 255) return p;
+    // Divided by 255 (rounded), so a byte of 255 keeps the pixel as it is.
+    const uint32_t opacity = ((255 - a) * uint32_t(mask_byte()) + 127) / 255;
+    return (p & 0x00FFFFFFu) | ((255 - opacity) << 24);
+  });
+}
+
 bool transparency_from_layer_mask(layer* l) {
-  LayerMask* m = mask_of(l);
-  if (m == nullptr || !l->colour_plane.IsValid()) return false;
-  const QDRect b = l->bounds;
-  const int32_t w = rect_width(b);
-  if (w <= 0) return true;
-  std::vector<uint32_t> row(static_cast<size_t>(w));
-  for (int32_t y = b.top; y < b.bottom; ++y) {
-    read_layer_row(l, y, b.left, w, row.data());
-    for (int32_t i = 0; i < w; ++i)
-      row[size_t(i)] = (row[size_t(i)] & 0x00FFFFFFu) |
-                       (uint32_t(255 - layer_mask_value(m, b.left + i, y)) << 24);
-    write_layer_row(l, y, b.left, w, row.data());
-  }
-  return true;
+  return rewrite_pixels_through_mask(l, [](uint32_t p, auto mask_byte) {
+    return (p & 0x00FFFFFFu) | (uint32_t(255 - mask_byte()) << 24);
+  });
 }
 
 bool copy_layer_mask_area(layer* l, const QDRect& rect, bool force) {
