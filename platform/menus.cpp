@@ -213,6 +213,15 @@ uint8_t GetMenuItemModifiers(MenuRef menu, uint16_t item) {
   return i != nullptr ? i->modifiers : 0;
 }
 
+void SetMenuItemKeyGlyph(MenuRef menu, uint16_t item, uint8_t glyph) {
+  if (MenuItem* i = GetMenuItem(menu, item)) i->key_glyph = glyph;
+}
+
+uint8_t GetMenuItemKeyGlyph(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr ? i->key_glyph : 0;
+}
+
 void SetMenuItemCommandID(MenuRef menu, uint16_t item, uint32_t command) {
   if (MenuItem* i = GetMenuItem(menu, item)) i->command_id = command;
 }
@@ -258,6 +267,13 @@ int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint3
     return kMenuNoErr;
   }
   return kMenuPropertyNotFoundErr;
+}
+
+MenuRef HelpMenu() {
+  if (MenuRef help = FindMenu(kHelpMenuId)) return help;
+  MenuRef help = NewMenu(kHelpMenuId, "Help");
+  InsertMenu(help, 0);
+  return help;
 }
 
 void queue_menu_choice(int32_t choice) {

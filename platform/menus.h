@@ -46,6 +46,7 @@ struct MenuItem {
   uint8_t mark = 0;         // 0: none
   uint8_t command_key = 0;  // 0: none
   uint8_t modifiers = 0;    // kMenu...Modifier bits
+  uint8_t key_glyph = 0;    // the glyph of a special key equivalent, 0 for none
   int16_t submenu = 0;      // hierarchical menu id, 0 for none
   uint32_t command_id = 0;
   std::vector<MenuItemProperty> properties;
@@ -108,6 +109,8 @@ bool IsMenuItemChecked(MenuRef menu, uint16_t item);
 void SetItemCmd(MenuRef menu, uint16_t item, uint8_t key);
 uint8_t GetItemCmd(MenuRef menu, uint16_t item);
 void SetMenuItemModifiers(MenuRef menu, uint16_t item, uint8_t modifiers);
+void SetMenuItemKeyGlyph(MenuRef menu, uint16_t item, uint8_t glyph);
+uint8_t GetMenuItemKeyGlyph(MenuRef menu, uint16_t item);
 uint8_t GetMenuItemModifiers(MenuRef menu, uint16_t item);
 void SetMenuItemCommandID(MenuRef menu, uint16_t item, uint32_t command);
 uint32_t GetMenuItemCommandID(MenuRef menu, uint16_t item);
@@ -121,6 +124,11 @@ int32_t SetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint3
 // kMenuPropertyBufferTooSmall on failure.
 int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
                             std::span<uint8_t> buffer, uint32_t* actual);
+
+// The system's Help menu: made on the first request and put at the end of
+// the menu bar; the application adds its own items to it.
+inline constexpr int16_t kHelpMenuId = -16490;
+MenuRef HelpMenu();
 
 // The choice of the next menu tracking: menu id << 16 | item, 0 for none.
 void queue_menu_choice(int32_t choice);

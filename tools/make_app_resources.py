@@ -21,6 +21,12 @@ rebuilt byte for byte:
             bytes, a rectangle, a type byte (4 button, 8 static text) and a
             length-prefixed text padded to even length; "^0" to "^3" are the
             alert's parameters.
+  'MENU' n  a menu: id, width, height, definition id (32 bits), a filler, the
+            enable flags (bit 0 the menu, bit n item n), the length-prefixed
+            title, then per item its length-prefixed text, icon, key
+            equivalent, mark and style bytes, ended by an empty text. Menu 1
+            is the application menu; the others are the older menus the
+            legacy palettes and pop-ups fill at run time, made here empty.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
             (vertical, horizontal).
   'crsr' n  a colour cursor: a 96-byte header (type 0x8001, the offsets of the
@@ -228,6 +234,26 @@ def alert_resources():
     return out
 
 
+def menu(rid, title, items=()):
+    data = title.encode("mac_roman")
+    out = struct.pack(">hhhIhI", rid, 0, 0, 0, 0, 0xFFFFFFFF) + bytes([len(data)]) + data
+    for text in items:
+        t = text.encode("mac_roman")
+        out += bytes([len(t)]) + t + b"\0\0\0\0"
+    return out + b"\0"
+
+
+LEGACY_MENU_IDS = (24, 28, 29, 30, 33, 25, 31, 165, 26, 34, 36, 205, 206, 207, 542, 23, 541,
+                   167, 166, 187, 9, 7, 208, 212, 213)
+
+
+def menu_resources():
+    out = [(b"MENU", 1, menu(1, "Brushwerk"))]
+    for rid in LEGACY_MENU_IDS:
+        out.append((b"MENU", rid, menu(rid, "Menu %d" % rid)))
+    return out
+
+
 def resource_file(resources):
     """resources: list of (type bytes, id, data)."""
     data_offset = 256
@@ -258,7 +284,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
     blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
-                         alert_resources() + cursor_resources())
+                         alert_resources() + cursor_resources() + menu_resources())
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)

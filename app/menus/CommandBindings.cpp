@@ -8,6 +8,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandIds.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuModel.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {

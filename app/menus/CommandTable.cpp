@@ -9,15 +9,8 @@
 namespace Quarn::Brushwerk::Menus {
 namespace {
 
-struct ShortcutTable {
-  std::string name;
-  std::map<std::string, uint16_t> codes;
-};
-
 struct CommandTableState {
   std::map<std::string, CommandRecord, std::less<>> records;
-  std::vector<ShortcutTable> shortcut_tables;
-  const ShortcutTable* current_table = nullptr;
   MenuFlags flags;
   CommandCapture capture = nullptr;
   uint32_t last_number = 0;
@@ -101,30 +94,6 @@ bool IsCommandKeyEnabled(std::string_view key) {
   CommandEnableRecord scratch;
   scratch.key = std::string(key);
   return run_command_enabler(scratch) && scratch.enable;
-}
-
-void add_shortcut_table(std::string name, std::map<std::string, uint16_t> codes) {
-  auto& s = table_state();
-  const std::string current = s.current_table != nullptr ? s.current_table->name : "";
-  s.shortcut_tables.push_back({std::move(name), std::move(codes)});
-  // The vector may have moved: find the current table again.
-  s.current_table = nullptr;
-  if (!current.empty()) select_shortcut_table(current);
-}
-
-bool select_shortcut_table(std::string_view name) {
-  auto& s = table_state();
-  s.current_table = nullptr;
-  for (const ShortcutTable& t : s.shortcut_tables)
-    if (t.name == name) s.current_table = &t;
-  return s.current_table != nullptr;
-}
-
-uint16_t shortcut_code_for_key(std::string_view key) {
-  const ShortcutTable* t = table_state().current_table;
-  if (t == nullptr) return 0;
-  const auto it = t->codes.find(std::string(key));
-  return it != t->codes.end() ? it->second : 0;
 }
 
 MenuFlags& menu_flags() {

@@ -7,9 +7,9 @@
 // that own commands register their records at start-up; a menu item or a
 // script reaches a command by its name (CommandIds.h) or by its key.
 //
-// A shortcut table maps menu keys to 16-bit shortcut codes: bit 0x100 the
-// key has a key equivalent, in the low byte; bit 0x200 the low byte is used
-// as it is (otherwise in upper case). One table is current.
+// Key equivalents of bound menu items take 16-bit shortcut codes: bit 0x100
+// the key has a key equivalent, in the low byte; bit 0x200 the low byte is
+// used as it is (otherwise in upper case).
 //
 // Main thread only.
 #pragma once
@@ -88,14 +88,7 @@ bool IsCommandKeyEnabled(std::string_view key);
 // when the record names one). False for an unknown key.
 bool run_command_enabler(CommandEnableRecord& record);
 
-// ---- Shortcut tables ----
-
-void add_shortcut_table(std::string name, std::map<std::string, uint16_t> codes);
-// The named table becomes current (none when it does not exist); true when
-// it exists.
-bool select_shortcut_table(std::string_view name);
-// The current table's code for a key; 0 without a current table or entry.
-uint16_t shortcut_code_for_key(std::string_view key);
+// The shortcut tables live in the menu model (MenuModel.h).
 
 // ---- Flags of the menu update ----
 

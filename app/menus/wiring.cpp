@@ -1,6 +1,5 @@
 #include "app/menus/wiring.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,8 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/menus/MenuSeams.h"
 #include "app/services/ServiceSeams.h"
@@ -68,41 +69,13 @@ void insert_variant_menu(int16_t id, int16_t first, const std::vector<VariantMen
   bw::platform::InsertMenu(menu, bw::platform::kInsertHierarchicalMenu);
 }
 
-// The strokes menu: the submenu of the item that shows "MenuBrushPalette|
-// Strokes", looked for in the menu bar and the menus it leads to.
+// The strokes menu: the submenu of the "MenuBrushPalette|Strokes" item,
+// found through the builder's key map.
 constexpr std::string_view kStrokesMenuKey = "MenuBrushPalette|Strokes";
 
-bool item_shows_key(bw::platform::MenuRef menu, uint16_t item, std::string_view key) {
-  std::array<uint8_t, 4> number{};
-  uint32_t size = 0;
-  if (bw::platform::GetMenuItemProperty(menu, item, menus::kCommandPropertyCreator,
-                                        menus::kCommandPropertyTag, number,
-                                        &size) != bw::platform::kMenuNoErr ||
-      size != 4)
-    return false;
-  const uint32_t n = uint32_t(number[0]) << 24 | uint32_t(number[1]) << 16 |
-                     uint32_t(number[2]) << 8 | uint32_t(number[3]);
-  const menus::CommandRecord* record = menus::find_command_record_by_number(n);
-  return record != nullptr && record->key == key;
-}
-
-bw::platform::MenuRef submenu_for_key(bw::platform::MenuRef menu, std::string_view key, int depth) {
-  if (menu == nullptr || depth > 8) return nullptr;
-  for (uint16_t i = 1; i <= bw::platform::CountMenuItems(menu); ++i) {
-    const int16_t sub = bw::platform::GetMenuItemHierarchicalID(menu, i);
-    if (sub == 0) continue;
-    if (item_shows_key(menu, i, key)) return bw::platform::GetMenuHandle(sub);
-    if (bw::platform::MenuRef found =
-            submenu_for_key(bw::platform::GetMenuHandle(sub), key, depth + 1))
-      return found;
-  }
-  return nullptr;
-}
-
 bw::platform::MenuRef strokes_menu() {
-  for (bw::platform::MenuRef menu : bw::platform::MenuBarMenus())
-    if (bw::platform::MenuRef found = submenu_for_key(menu, kStrokesMenuKey, 0)) return found;
-  return nullptr;
+  const menus::MenuEntry* entry = menus::find_menu_for_key(kStrokesMenuKey);
+  return entry != nullptr ? entry->menu : nullptr;
 }
 
 void set_stroke_items(const std::vector<std::string>& texts) {
@@ -161,10 +134,6 @@ void install_menus_services() {
   strokes.check_item = &check_stroke_item;
   bw::seams::install(strokes);
 
-  // The strokes menu's item is found by its key.
-  menus::CommandRecord strokes_item;
-  strokes_item.key = std::string(kStrokesMenuKey);
-  menus::register_command_record(std::move(strokes_item));
   menus::register_application_command_records();
   // The Edit menu's Undo and Redo texts wait for the menu bars: not marked
   // wired.
@@ -175,4 +144,6 @@ void reset_menus_for_tests() {
   reset_command_conditions_for_tests();
   reset_command_bindings_for_tests();
   reset_command_table_for_tests();
+  reset_menu_model_for_tests();
+  reset_menu_builder_for_tests();
 }

@@ -20,6 +20,7 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/MenuBars.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/ShellSeams.h"
 #include "app/shell/TileFileError.h"
@@ -148,6 +149,12 @@ bool phase_application_event_handler() {
   return true;
 }
 
+// The menu data are read here until the workspace loader reads them; a
+// partial read still builds what was read, and the phase reports it.
+bool phase_menu_bars() {
+  return Quarn::Brushwerk::Shell::build_menus_at_startup();
+}
+
 bool phase_front_process() {
   SetFrontProcess(&shell_globals().app_process);
   return true;
@@ -266,7 +273,7 @@ const Phase kPhases[] = {
     {31, "preferences and workspace libraries", kSilent, nullptr, "workspaces"},
     {32, "loop regions, system patterns, desktop bounds", 0, &phase_loop_regions_and_patterns,
      nullptr},
-    {33, "menu bars and shortcut tables", 0, nullptr, "menus"},
+    {33, "menu bars and shortcut tables", 0, &phase_menu_bars, nullptr},
     {34, "application event handler", 0, &phase_application_event_handler, nullptr},
     {35, "resampling weight tables", kSilent, &phase_cubic_weights, nullptr},
     {36, "lighting, print transfer, previews, bridge listeners", 0, nullptr,
@@ -343,7 +350,7 @@ const Teardown kTeardowns[] = {
     {12, "paper library", nullptr, "art-material libraries"},
     {13, "file dialog default locations", nullptr, "views"},
     {14, "open/save state", &bw::fileio::destroy_saved_sf_state, nullptr},
-    {15, "menu model menus", nullptr, "menus"},
+    {15, "menu model menus", &Quarn::Brushwerk::Shell::dispose_menu_bars, nullptr},
     {16, "workspace manager", nullptr, "workspaces"},
     {17, "string substitution", nullptr, "string tables"},
     {18, "stroke input", &Quarn::Brushwerk::Tools::destroy_stroke_input, nullptr},

@@ -37,6 +37,7 @@
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LoopSeams.h"
+#include "app/shell/MenuBars.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PendingUpdates.h"
 #include "app/shell/ShellDataSources.h"
@@ -221,6 +222,7 @@ void reset_shell_for_tests() {
   reset_event_loop_for_tests();
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
+  Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
   reset_feature_set_for_tests();
   destroy_shell_data_sources();
   reset_general_preferences_for_tests();

@@ -1,4 +1,5 @@
 #include "app/menus/CommandBindings.h"
+#include "app/menus/MenuModel.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ TEST_F(CommandBindingsTest, QueriesAndNamesThatBindNothing) {
 
 TEST_F(CommandBindingsTest, MenuTextsNameTheirCommands) {
   register_command_record({"MenuFile|Open", 225, nullptr, nullptr});
-  add_shortcut_table("MainShortcutKeyTable", {{"MenuFile|Open", uint16_t(0x100 | 'o')}});
+  add_shortcut_table("MainShortcutKeyTable");
+  register_shortcut(kShortcutCommandBit | 'o', "MenuFile|Open");
   ASSERT_TRUE(select_shortcut_table("MainShortcutKeyTable"));
   pm::MenuRef m = menu(5, {"Open\xC9|Open File", "Close", "|"});
   pm::SetItemCmd(m, 2, 'n');

@@ -14,6 +14,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/KeyedAlertSeams.h"
@@ -199,11 +200,9 @@ TEST_F(CommandWiringTest, TheStrokesMenuIsTheSubmenuOfItsKey) {
   strokes.set_items({"a"});
   strokes.check_item(1);
 
-  pm::MenuRef palette =
-      tagged_menu(25, {"MenuBrushPalette|Record_Stroke", "MenuBrushPalette|Strokes"});
-  pm::SetMenuItemHierarchicalID(palette, 2, 300);
   pm::MenuRef list = pm::NewMenu(300, "Strokes");
   pm::InsertMenu(list, pm::kInsertHierarchicalMenu);
+  menus::set_menu_for_key("MenuBrushPalette|Strokes", {list, 300});
   strokes.set_items({"Zig", "Zag", "Loop"});
   ASSERT_EQ(pm::CountMenuItems(list), 3);
   EXPECT_EQ(pm::GetMenuItemText(list, 2), "Zag");

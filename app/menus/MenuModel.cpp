@@ -1,0 +1,434 @@
+#include "app/menus/MenuModel.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "app/menus/CommandTable.h"
+#include "app/services/StringTables.h"
+#include "foundation/VXBundle.h"
+
+namespace Quarn::Brushwerk::Menus {
+namespace {
+
+struct NamedKey {
+  const char* name;
+  uint8_t virtual_key;
+  uint8_t character;
+};
+
+// The key names the data files may use for keys without a character of
+// their own.
+constexpr std::array<NamedKey, 26> kKeyNames = {{
+    {"VK_F1", 0x7A, 0x10},      {"VK_F2", 0x78, 0x10},        {"VK_F3", 0x63, 0x10},
+    {"VK_F4", 0x76, 0x10},      {"VK_F5", 0x60, 0x10},        {"VK_F6", 0x61, 0x10},
+    {"VK_F7", 0x62, 0x10},      {"VK_F8", 0x64, 0x10},        {"VK_F9", 0x65, 0x10},
+    {"VK_F10", 0x6D, 0x10},     {"VK_F11", 0x67, 0x10},       {"VK_F12", 0x6F, 0x10},
+    {"VK_TAB", 0x30, 0x09},     {"VK_BACKSPACE", 0x33, 0x08}, {"VK_INSERT", 0x72, 0x05},
+    {"VK_DELETE", 0x75, 0x7F},  {"VK_HOME", 0x73, 0x01},      {"VK_END", 0x77, 0x04},
+    {"VK_PAGEUP", 0x74, 0x0B},  {"VK_PAGEDOWN", 0x79, 0x0C},  {"VK_UP", 0x7E, 0x1E},
+    {"VK_DOWN", 0x7D, 0x1F},    {"VK_LEFT", 0x7B, 0x1C},      {"VK_RIGHT", 0x7C, 0x1D},
+    {"VK_NUMLOCK", 0x47, 0x1B}, {"VK_SPACE", 0x31, 0x20},
+}};
+
+struct KeyGlyph {
+  uint16_t key;  // virtual key << 8 | character
+  uint8_t glyph;
+};
+
+// The menu glyphs of the special keys.
+constexpr std::array<KeyGlyph, 27> kKeyGlyphs = {{
+    {0x7A10, 111}, {0x7810, 112}, {0x6310, 113}, {0x7610, 114}, {0x6010, 115}, {0x6110, 116},
+    {0x6210, 117}, {0x6410, 118}, {0x6510, 119}, {0x6D10, 120}, {0x6710, 121}, {0x6F10, 122},
+    {0x471B, 28},  {0x3120, 97},  {0x6910, 135}, {0x3009, 2},   {0x3308, 23},  {0x7205, 103},
+    {0x757F, 10},  {0x7301, 24},  {0x7704, 26},  {0x740B, 98},  {0x790C, 107}, {0x7E1E, 104},
+    {0x7D1F, 106}, {0x7B1C, 100}, {0x7C1D, 101},
+}};
+
+struct MenuModelState {
+  std::unique_ptr<MenuModel> model;
+  std::map<std::string, uint16_t, std::less<>> key_names;
+  std::unique_ptr<StringTables> menu_strings;
+};
+
+MenuModelState& model_state() {
+  static MenuModelState s;
+  return s;
+}
+
+void init_key_name_table() {
+  auto& names = model_state().key_names;
+  for (const NamedKey& k : kKeyNames)
+    names.insert_or_assign(k.name, uint16_t(k.virtual_key << 8 | k.character));
+}
+
+const std::string& empty_key() {
+  static const std::string empty;
+  return empty;
+}
+
+// ---- The data-file reader ----
+
+struct MenuDataParse {
+  XML_Parser parser = nullptr;
+  char key[kMenuKeyMaxLength + 1] = {};
+  bool ctrl = false, shift = false, alt = false, cmd = false;
+  bool platform_ok = true, enable_key_ok = true, customizable = true, read_only = false,
+       indented = false;
+  char key_text[22] = {};
+  int32_t key_text_length = 0;
+  bool collecting_key_text = false;
+  CommandBar* bar = nullptr;  // owned here until its element ends
+  ItemData* item = nullptr;
+  std::unique_ptr<CommandBar> bar_owner;
+  std::unique_ptr<ItemData> item_owner;
+};
+
+bool is_true(const char* value) {
+  return std::strcmp(value, "true") == 0;
+}
+
+void set_key(MenuDataParse& p, const char* value) {
+  const size_t n = std::min(std::strlen(value), kMenuKeyMaxLength);
+  std::memcpy(p.key, value, n);
+  p.key[n] = '\0';
+}
+
+// "os": the platform keys this build answers to. There is one platform
+// here, which stands for every system the keys name.
+bool platform_key_matches(const char* value) {
+  return std::strcmp(value, "mac") == 0 || std::strcmp(value, "mac-leopard") == 0;
+}
+
+uint32_t key_sequence_code(const MenuDataParse& p) {
+  uint32_t code = 0;
+  if (p.key_text_length > 1)
+    code = key_name_code(std::string_view(p.key_text, size_t(p.key_text_length)));
+  else if (p.key_text_length == 1)
+    code = uint8_t(p.key_text[0]) & 0x7F;
+  if (p.shift) code |= kShortcutShiftBit;
+  if (p.alt) code |= kShortcutOptionBit;
+  if (p.cmd) code |= kShortcutCommandBit;
+  if (p.ctrl) code |= kShortcutControlBit;
+  return code;
+}
+
+void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char** attrs) {
+  auto& p = *static_cast<MenuDataParse*>(user);
+  if (std::strcmp(name, "table") == 0) {
+    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
+      if (std::strcmp(a[0], "tableID") == 0) add_shortcut_table(a[1]);
+  } else if (std::strcmp(name, "itemData") == 0) {
+    p.key[0] = '\0';
+    p.item_owner = std::make_unique<ItemData>();
+    p.item = p.item_owner.get();
+    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
+      if (std::strcmp(a[0], "guid") == 0) p.item->guid = a[1];
+      if (std::strcmp(a[0], "flyoutBarRef") == 0) p.item->flyoutBarRef = a[1];
+    }
+  } else if (std::strcmp(name, "commandBarData") == 0) {
+    p.key[0] = '\0';
+    p.bar_owner = std::make_unique<CommandBar>();
+    p.bar = p.bar_owner.get();
+    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
+      if (std::strcmp(a[0], "guid") == 0) p.bar->guid = a[1];
+  } else if (std::strcmp(name, "item") == 0) {
+    p.platform_ok = p.enable_key_ok = p.customizable = true;
+    p.read_only = p.indented = false;
+    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
+      if (std::strcmp(a[0], "guidRef") == 0) set_key(p, a[1]);
+      if (std::strcmp(a[0], "os") == 0) p.platform_ok = platform_key_matches(a[1]);
+      // User defaults are not kept by this build: a named default reads as
+      // absent, which is false.
+      if (std::strcmp(a[0], "enable-key") == 0) p.enable_key_ok = false;
+      if (std::strcmp(a[0], "customizable") == 0) p.customizable = is_true(a[1]);
+      if (std::strcmp(a[0], "readonly") == 0) p.read_only = is_true(a[1]);
+      if (std::strcmp(a[0], "indent") == 0) p.indented = is_true(a[1]);
+    }
+  } else if (std::strcmp(name, "keySequence") == 0) {
+    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2)
+      if (std::strcmp(a[0], "itemRef") == 0) set_key(p, a[1]);
+  } else if (std::strcmp(name, "key") == 0) {
+    p.ctrl = p.shift = p.alt = p.cmd = false;
+    for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
+      if (std::strcmp(a[0], "cmd") == 0) p.cmd = is_true(a[1]);
+      if (std::strcmp(a[0], "shift") == 0) p.shift = is_true(a[1]);
+      if (std::strcmp(a[0], "alt") == 0) p.alt = is_true(a[1]);
+      if (std::strcmp(a[0], "ctrl") == 0) p.ctrl = is_true(a[1]);
+    }
+    p.collecting_key_text = true;
+  }
+}
+
+void XMLCALL on_menu_data_end(void* user, const XML_Char* name) {
+  auto& p = *static_cast<MenuDataParse*>(user);
+  if (std::strcmp(name, "itemData") == 0) {
+    add_item_data(std::move(p.item_owner));
+    p.item = nullptr;
+  } else if (std::strcmp(name, "commandBarData") == 0) {
+    add_command_bar(std::move(p.bar_owner));
+    p.bar = nullptr;
+  } else if (std::strcmp(name, "item") == 0) {
+    if (p.bar != nullptr && p.platform_ok && p.enable_key_ok) {
+      p.bar->items.emplace_back(p.key);
+      if (!p.customizable) p.bar->not_customizable.insert(p.key);
+      if (p.read_only) p.bar->read_only.insert(p.key);
+      if (p.indented) p.bar->indented.insert(p.key);
+    }
+  } else if (std::strcmp(name, "keySequence") == 0) {
+    if (GetMenuModel().current_table != nullptr) register_shortcut(key_sequence_code(p), p.key);
+  } else if (std::strcmp(name, "key") == 0) {
+    p.collecting_key_text = false;
+  }
+}
+
+void XMLCALL on_menu_data_text(void* user, const XML_Char* text, int length) {
+  auto& p = *static_cast<MenuDataParse*>(user);
+  if (!p.collecting_key_text) return;
+  // Each piece of text replaces what the element collected before.
+  const int n = std::min(length, int(sizeof(p.key_text) - 1));
+  std::memcpy(p.key_text, text, size_t(n));
+  p.key_text[n] = '\0';
+  p.key_text_length = n;
+}
+
+// The key text of the last "key" element carries over to the next one
+// without text, across elements and files of one parse only.
+bool parse_chunks(std::string_view xml) {
+  MenuDataParse p;
+  p.parser = XML_ParserCreate(nullptr);
+  if (p.parser == nullptr) return false;
+  XML_SetUserData(p.parser, &p);
+  XML_SetElementHandler(p.parser, &on_menu_data_start, &on_menu_data_end);
+  XML_SetCharacterDataHandler(p.parser, &on_menu_data_text);
+  constexpr size_t kChunk = 8192;
+  bool ok = true;
+  size_t done = 0;
+  do {
+    const size_t n = std::min(kChunk, xml.size() - done);
+    const bool final = done + n == xml.size();
+    if (XML_Parse(p.parser, xml.data() + done, int(n), final) != XML_STATUS_OK) {
+      ok = false;
+      break;
+    }
+    done += n;
+  } while (done < xml.size());
+  XML_ParserFree(p.parser);
+  return ok;
+}
+
+}  // namespace
+
+MenuModel& GetMenuModel() {
+  auto& s = model_state();
+  if (!s.model) {
+    s.model = std::make_unique<MenuModel>();
+    init_key_name_table();
+  }
+  return *s.model;
+}
+
+void delete_menu_model() {
+  model_state().model.reset();
+}
+
+bool parse_menu_data_text(std::string_view xml) {
+  GetMenuModel();
+  return parse_chunks(xml);
+}
+
+bool parse_menu_data_file(const char* name) {
+  TVXStringUTF8 file_name;
+  file_name.AssignUTF8(name);
+  TVXStringUTF8 path;
+  if (!FindBundleResourcePath(file_name, path)) return false;
+  std::ifstream in(path.UTF8CString(), std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  return parse_menu_data_text(text);
+}
+
+bool LoadMenuData() {
+  GetMenuModel();
+  const bool items = parse_menu_data_file("ItemData.xml");
+  const bool bars = parse_menu_data_file("CommandBars.xml");
+  const bool shortcuts = parse_menu_data_file("ShortcutKeyTable.xml");
+  return items && bars && shortcuts;
+}
+
+bool reload_menu_data() {
+  delete_menu_model();
+  return LoadMenuData();
+}
+
+const ItemData* find_item_data(std::string_view key) {
+  for (const auto& item : GetMenuModel().item_data)
+    if (item->guid == key) return item.get();
+  return nullptr;
+}
+
+const CommandBar* find_command_bar(std::string_view name) {
+  for (const auto& bar : GetMenuModel().command_bars)
+    if (bar->guid == name) return bar.get();
+  return nullptr;
+}
+
+void add_item_data(std::unique_ptr<ItemData> item) {
+  if (item) GetMenuModel().item_data.push_back(std::move(item));
+}
+
+void add_command_bar(std::unique_ptr<CommandBar> bar) {
+  if (bar) GetMenuModel().command_bars.push_back(std::move(bar));
+}
+
+void add_shortcut_table(const std::string& name) {
+  MenuModel& m = GetMenuModel();
+  auto table = std::make_unique<ShortcutTable>();
+  m.current_table = table.get();
+  m.tables.insert_or_assign(name, std::move(table));
+}
+
+bool select_shortcut_table(std::string_view name) {
+  MenuModel& m = GetMenuModel();
+  const auto it = m.tables.find(std::string(name));
+  m.current_table = it != m.tables.end() ? it->second.get() : nullptr;
+  return m.current_table != nullptr;
+}
+
+void register_shortcut(uint32_t code, const char* key) {
+  ShortcutTable* t = GetMenuModel().current_table;
+  if (t != nullptr && key != nullptr) t->emplace(code, key);
+}
+
+void assign_shortcut(uint32_t code, const std::string& key) {
+  ShortcutTable* t = GetMenuModel().current_table;
+  if (t != nullptr) t->insert_or_assign(code, key);
+}
+
+void remove_shortcut(uint32_t code) {
+  ShortcutTable* t = GetMenuModel().current_table;
+  if (t != nullptr) t->erase(code);
+}
+
+uint32_t get_shortcut_for_key(std::string_view key) {
+  const ShortcutTable* t = GetMenuModel().current_table;
+  if (t == nullptr) return 0;
+  for (const auto& [code, k] : *t)
+    if (k == key) return code;
+  return 0;
+}
+
+const std::string& get_key_for_shortcut(uint32_t code) {
+  const ShortcutTable* t = GetMenuModel().current_table;
+  if (t == nullptr) return empty_key();
+  const auto it = t->find(code);
+  return it != t->end() ? it->second : empty_key();
+}
+
+uint16_t shortcut_code_for_key(std::string_view key) {
+  const uint32_t code = get_shortcut_for_key(key);
+  const auto character = uint8_t(code & 0xFF);
+  if (code == 0 || character == 0) return 0;
+  const bool special = ((code >> 8) & 0xFF) != 0;
+  return uint16_t(kShortcutHasKey | (special ? kShortcutKeyAsIs : 0) | character);
+}
+
+uint16_t key_name_code(std::string_view name) {
+  GetMenuModel();
+  const auto& names = model_state().key_names;
+  const auto it = names.find(name);
+  return it != names.end() ? it->second : 0;
+}
+
+void set_menu_item_key(bw::platform::MenuRef menu, uint16_t item, uint32_t code) {
+  const auto key = uint16_t(code & 0xFFFF);
+  if ((key >> 8) == 0) {
+    bw::platform::SetItemCmd(menu, item, uint8_t(std::toupper(key & 0xFF)));
+    bw::platform::SetMenuItemKeyGlyph(menu, item, 0);
+    return;
+  }
+  for (const KeyGlyph& g : kKeyGlyphs)
+    if (g.key == key) {
+      bw::platform::SetMenuItemKeyGlyph(menu, item, g.glyph);
+      return;
+    }
+}
+
+void apply_menu_item_shortcut(bw::platform::MenuRef menu, uint16_t item, std::string_view key) {
+  const uint32_t code = get_shortcut_for_key(key);
+  if (code != 0) {
+    uint8_t modifiers = 0;
+    if (code & kShortcutShiftBit) modifiers |= bw::platform::kMenuShiftModifier;
+    if (code & kShortcutOptionBit) modifiers |= bw::platform::kMenuOptionModifier;
+    if (code & kShortcutControlBit) modifiers |= bw::platform::kMenuControlModifier;
+    if (!(code & kShortcutCommandBit)) modifiers |= bw::platform::kMenuNoCommandModifier;
+    bw::platform::SetMenuItemModifiers(menu, item, modifiers);
+  }
+  set_menu_item_key(menu, item, code);
+}
+
+bool export_shortcut_set(const std::string& path) {
+  if (path.empty()) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  if (const ShortcutTable* t = GetMenuModel().current_table)
+    for (const auto& [code, key] : *t) out << key << ',' << code << '\r';
+  out.flush();
+  return bool(out);
+}
+
+bool import_shortcut_text(const std::string& path) {
+  if (path.empty()) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  if (ShortcutTable* t = GetMenuModel().current_table) t->clear();
+  std::string line;
+  while (std::getline(in, line, '\r')) {
+    if (line.size() > 511) line.resize(511);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    const size_t comma = line.find(',');
+    // Up to 36 characters before the comma, then a decimal number.
+    if (comma == std::string::npos || comma == 0 || comma > kMenuKeyMaxLength) continue;
+    int64_t value = 0;
+    const char* first = line.data() + comma + 1;
+    const char* last = line.data() + line.size();
+    while (first < last && (*first == ' ' || *first == '\t')) ++first;
+    if (first < last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end == first) continue;
+    register_shortcut(uint32_t(value), line.substr(0, comma).c_str());
+  }
+  return true;
+}
+
+bool get_menu_text(const std::string& key, std::wstring& out) {
+  auto& s = model_state();
+  if (!s.menu_strings) {
+    s.menu_strings = std::make_unique<StringTables>();
+    s.menu_strings->LoadFile("MenuStrings.xml", false, true);
+  }
+  const size_t bar = key.find('|');
+  // Menu keys are ASCII.
+  const std::wstring wide_key(key.begin(), key.end());
+  if (bar == std::string::npos) {
+    out = wide_key;
+    return false;
+  }
+  const std::wstring group(key.begin(), key.begin() + std::ptrdiff_t(bar));
+  const std::wstring item(key.begin() + std::ptrdiff_t(bar) + 1, key.end());
+  out = s.menu_strings->Lookup(group, item);
+  return s.menu_strings->Contains(group, item) && !out.empty() && out != wide_key;
+}
+
+void reset_menu_model_for_tests() {
+  model_state() = MenuModelState{};
+}
+
+}  // namespace Quarn::Brushwerk::Menus

@@ -1,0 +1,221 @@
+#include "app/menus/MenuModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/menus/MenuBuilder.h"
+#include "app/menus/wiring.h"
+#include "platform/menus.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk::Menus;
+namespace pm = bw::platform;
+
+constexpr uint32_t kCmd = kShortcutCommandBit;
+constexpr uint32_t kShift = kShortcutShiftBit;
+
+class MenuModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_menus_for_tests();
+    pm::reset_menu_manager_for_tests();
+  }
+  void TearDown() override {
+    reset_menus_for_tests();
+    pm::reset_menu_manager_for_tests();
+  }
+  static std::string temp_path(const char* name) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/" + name;
+  }
+};
+
+TEST_F(MenuModelTest, ItemsJoinTheirBarByTheirFlags) {
+  ASSERT_TRUE(parse_menu_data_text(R"(<bars>
+    <itemData guid="MenuFile|File" flyoutBarRef="FileBar"/>
+    <commandBarData guid="FileBar">
+      <item guidRef="MenuFile|New" customizable="TRUE"/>
+      <item guidRef="MenuFile|Open" os="mac-leopard" readonly="true" indent="true"/>
+      <item guidRef="MenuFile|Hidden" enable-key="ShowHidden"/>
+      <item guidRef="MenuFile|Other" os="windows"/>
+      <item customizable="false"/>
+    </commandBarData>
+    <item guidRef="MenuFile|Outside"/>
+    <commandBarData guid="Empty"/>
+  </bars>)"));
+  const ItemData* file = find_item_data("MenuFile|File");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->flyoutBarRef, "FileBar");
+  const CommandBar* bar = find_command_bar("FileBar");
+  ASSERT_NE(bar, nullptr);
+  // An item without its reference takes the key left by the one before it,
+  // even one that did not join.
+  EXPECT_EQ(bar->items,
+            (std::vector<std::string>{"MenuFile|New", "MenuFile|Open", "MenuFile|Other"}));
+  EXPECT_EQ(bar->not_customizable, (std::set<std::string>{"MenuFile|New", "MenuFile|Other"}));
+  EXPECT_EQ(bar->read_only, std::set<std::string>{"MenuFile|Open"});
+  EXPECT_EQ(bar->indented, std::set<std::string>{"MenuFile|Open"});
+  ASSERT_NE(find_command_bar("Empty"), nullptr);
+  EXPECT_TRUE(find_command_bar("Empty")->items.empty());
+  EXPECT_EQ(find_command_bar("Missing"), nullptr);
+  EXPECT_EQ(GetMenuModel().command_bars.size(), 2u);
+}
+
+TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
+  const std::string key36 = "MenuTonalControl|Posterize_Color_Set";
+  ASSERT_EQ(key36.size(), 36u);
+  ASSERT_TRUE(parse_menu_data_text(R"(<tables>
+    <keySequence itemRef="MenuFile|Ignored"><key cmd="true">Q</key></keySequence>
+    <table tableID="Main">
+      <keySequence itemRef="MenuFile|New"><key cmd="true" shift="true">N</key></keySequence>
+      <keySequence itemRef="MenuFile|Help"><key>VK_F1</key></keySequence>
+      <keySequence itemRef="MenuFile|F13"><key alt="true" ctrl="true">VK_F13</key></keySequence>
+      <keySequence itemRef="MenuFile|Again"><key cmd="true"/></keySequence>
+      <keySequence itemRef="MenuFile|Second"><key cmd="true" shift="true">N</key></keySequence>
+      <keySequence itemRef=")" + key36 +
+                                   R"("><key cmd="TRUE">P</key></keySequence>
+      <keySequence itemRef="MenuFile|Two_Keys"><key shift="true">A</key><key cmd="true">B</key></keySequence>
+    </table>
+  </tables>)"));
+  ASSERT_TRUE(select_shortcut_table("Main"));
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|New"), 0x4Eu | kCmd | kShift);
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Help"), 0x7A10u);
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|F13"), kShortcutOptionBit | kShortcutControlBit);
+  // A key element without text reuses the text before it: F13's.
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Again"), kCmd);
+  // The same code twice keeps the first key.
+  EXPECT_EQ(get_key_for_shortcut(0x4Eu | kCmd | kShift), "MenuFile|New");
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Second"), 0u);
+  EXPECT_EQ(get_shortcut_for_key(key36), uint32_t('P'));
+  // Only the last key of a sequence counts.
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Two_Keys"), 'B' | kCmd);
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Ignored"), 0u);
+  EXPECT_EQ(get_key_for_shortcut(12345), "");
+
+  // A table named again starts empty.
+  ASSERT_TRUE(parse_menu_data_text(R"(<table tableID="Main"/>)"));
+  EXPECT_TRUE(GetMenuModel().current_table->empty());
+  EXPECT_FALSE(select_shortcut_table("Other"));
+  EXPECT_EQ(GetMenuModel().current_table, nullptr);
+}
+
+TEST_F(MenuModelTest, LongKeysAreCutAndLargeFilesReadInChunks) {
+  std::string xml = "<bars><commandBarData guid=\"Big\">";
+  for (int i = 0; i < 1000; ++i)
+    xml += "<item guidRef=\"MenuFile|Item_" + std::to_string(i) + "\"/>";
+  xml += "<item guidRef=\"MenuTonalControl|Posterize_Color_Set_Longer\"/>";
+  xml += "</commandBarData></bars>";
+  ASSERT_GT(xml.size(), 8192u * 2);
+  ASSERT_TRUE(parse_menu_data_text(xml));
+  const CommandBar* bar = find_command_bar("Big");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->items.size(), 1001u);
+  EXPECT_EQ(bar->items.back(), "MenuTonalControl|Posterize_Color_Set");
+}
+
+TEST_F(MenuModelTest, ABrokenFileKeepsWhatWasReadBeforeTheError) {
+  EXPECT_FALSE(parse_menu_data_text(R"(<items><itemData guid="MenuFile|A"/><itemData guid=)"));
+  EXPECT_NE(find_item_data("MenuFile|A"), nullptr);
+}
+
+TEST_F(MenuModelTest, ShortcutsGoOntoMenuItems) {
+  add_shortcut_table("Main");
+  register_shortcut('o' | kCmd, "MenuFile|Open");
+  register_shortcut('n' | kShift, "MenuFile|New");
+  register_shortcut(0x7A10, "MenuFile|Help");
+  register_shortcut(0x351B | kCmd, "MenuFile|Escape");
+  // A key with two codes answers the lower one.
+  register_shortcut('z' | kCmd | kShift, "MenuFile|Open");
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Open"), 'o' | kCmd);
+
+  struct Case {
+    const char* key;
+    uint8_t command_key, glyph, modifiers;
+    uint16_t code16;
+  } const cases[] = {
+      {"MenuFile|Open", 'O', 0, 0, uint16_t(kShortcutHasKey | 'o')},
+      {"MenuFile|New", 'N', 0, pm::kMenuShiftModifier | pm::kMenuNoCommandModifier,
+       uint16_t(kShortcutHasKey | 'n')},
+      {"MenuFile|Help", 'K', 111, pm::kMenuNoCommandModifier,
+       uint16_t(kShortcutHasKey | kShortcutKeyAsIs | 0x10)},
+      // Escape has no glyph: the item keeps what it had.
+      {"MenuFile|Escape", 'K', 7, 0, uint16_t(kShortcutHasKey | kShortcutKeyAsIs | 0x1B)},
+      // No shortcut: the key is cleared and the modifiers stay.
+      {"MenuFile|None", 0, 0, pm::kMenuOptionModifier, 0},
+  };
+  for (const Case& c : cases) {
+    pm::MenuRef m = pm::NewMenu(500, "M");
+    pm::AppendMenuItemText(m, "item");
+    pm::SetItemCmd(m, 1, 'K');
+    pm::SetMenuItemKeyGlyph(m, 1, 7);
+    pm::SetMenuItemModifiers(m, 1, pm::kMenuOptionModifier);
+    apply_menu_item_shortcut(m, 1, c.key);
+    EXPECT_EQ(pm::GetItemCmd(m, 1), c.command_key) << c.key;
+    EXPECT_EQ(pm::GetMenuItemKeyGlyph(m, 1), c.glyph) << c.key;
+    EXPECT_EQ(pm::GetMenuItemModifiers(m, 1), c.modifiers) << c.key;
+    EXPECT_EQ(shortcut_code_for_key(c.key), c.code16) << c.key;
+    pm::DisposeMenu(m);
+  }
+}
+
+TEST_F(MenuModelTest, ShortcutSetsGoThroughTheirTextForm) {
+  const std::string path = temp_path("shortcuts.txt");
+  add_shortcut_table("Main");
+  ASSERT_TRUE(export_shortcut_set(path));
+  {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
+  }
+  const uint32_t new_code = 0x4E | kCmd | kShift;
+  register_shortcut(new_code, "MenuFile|New");
+  register_shortcut(0x7A10, "MenuFile|Help");
+  ASSERT_TRUE(export_shortcut_set(path));
+  {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "MenuFile|Help,31248\rMenuFile|New," + std::to_string(new_code) + "\r");
+  }
+  const ShortcutTable before = *GetMenuModel().current_table;
+  remove_shortcut(0x7A10);
+  ASSERT_TRUE(import_shortcut_text(path));
+  EXPECT_EQ(*GetMenuModel().current_table, before);
+
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "MenuFile|Open,79\r"
+        << "MenuFile|Second_For_Code,79\r"
+        << "MenuTonalControl|Posterize_Color_Set_Longer,80\r"
+        << "no comma here\r"
+        << "MenuFile|Bad,abc\r";
+  }
+  ASSERT_TRUE(import_shortcut_text(path));
+  EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{79, "MenuFile|Open"}}));
+  EXPECT_FALSE(import_shortcut_text(temp_path("no_such_shortcuts.txt")));
+  EXPECT_FALSE(import_shortcut_text(""));
+  std::remove(path.c_str());
+}
+
+TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
+  ASSERT_TRUE(LoadMenuData());
+  EXPECT_NE(find_command_bar("MainBrushwerkMenuBar"), nullptr);
+  EXPECT_NE(find_command_bar("PaletteMenus"), nullptr);
+  ASSERT_TRUE(select_shortcut_table("MainShortcutKeyTable"));
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Open"), 'O' | kCmd);
+  EXPECT_FALSE(select_shortcut_table("BrushCreatorShortcutKeyTable"));
+  // Every key a bar lists has its record and a menu text.
+  for (const auto& bar : GetMenuModel().command_bars)
+    for (const std::string& key : bar->items) {
+      if (key == kSeparatorKey) continue;
+      EXPECT_NE(find_item_data(key), nullptr) << key;
+      std::wstring text;
+      EXPECT_TRUE(get_menu_text(key, text)) << key;
+    }
+}
+
+}  // namespace
