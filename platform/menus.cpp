@@ -12,6 +12,7 @@ struct MenuState {
   std::vector<MenuRef> bar;
   std::vector<MenuRef> hierarchical;
   std::deque<int32_t> choices;
+  uint32_t draw_count = 0;
 };
 
 MenuState& state() {
@@ -267,6 +268,14 @@ int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint3
     return kMenuNoErr;
   }
   return kMenuPropertyNotFoundErr;
+}
+
+void DrawMenuBar() {
+  ++state().draw_count;
+}
+
+uint32_t menu_bar_draw_count() {
+  return state().draw_count;
 }
 
 MenuRef HelpMenu() {

@@ -125,6 +125,11 @@ int32_t SetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint3
 int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
                             std::span<uint8_t> buffer, uint32_t* actual);
 
+// Shows the menu bar as it now is. Headless, nothing is shown: each call
+// is counted, so callers can see when the bar was redrawn.
+void DrawMenuBar();
+uint32_t menu_bar_draw_count();
+
 // The system's Help menu: made on the first request and put at the end of
 // the menu bar; the application adds its own items to it.
 inline constexpr int16_t kHelpMenuId = -16490;

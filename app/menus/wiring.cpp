@@ -10,6 +10,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/EditMenu.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
@@ -112,7 +113,7 @@ void install_menus_services() {
   document.ruler_update_command_controls = [](int32_t condition, int32_t value) {
     menus::UpdateCommandControls(int16_t(condition), int16_t(value));
   };
-  // The Undo and Redo item texts wait for the Edit menu's model.
+  document.update_edit_menu = &menus::update_edit_menu;
   bw::seams::install(document);
 
   Quarn::Brushwerk::DataBinding::MenuCommandServices commands;
@@ -135,8 +136,7 @@ void install_menus_services() {
   bw::seams::install(strokes);
 
   menus::register_application_command_records();
-  // The Edit menu's Undo and Redo texts wait for the menu bars: not marked
-  // wired.
+  bw::seams::mark_owner_wired("menus");
 }
 
 void reset_menus_for_tests() {

@@ -92,9 +92,9 @@ void install_shell_services() {
   bw::seams::register_table<ApplicationEventViewServices>("ApplicationEventViewServices", "views");
   bw::seams::register_table<ApplicationEventFrameworkServices>("ApplicationEventFrameworkServices",
                                                                "framework");
-  // The menus sit below the shell, which fills the loop's table with them
-  // (nothing draws a menu bar headless: draw_menu_bar stays empty).
+  // The menus sit below the shell, which fills the loop's table with them.
   ShellMenuServices menu_services;
+  menu_services.draw_menu_bar = &bw::platform::DrawMenuBar;
   menu_services.update_menus = &Quarn::Brushwerk::Menus::update_menus;
   menu_services.menu_select = &bw::platform::MenuSelect;
   menu_services.handle_menu_selection = [](int32_t choice, uint16_t modifiers) {

@@ -711,6 +711,15 @@ bool import_size_acceptable(double width, double height, int32_t* w, int32_t* h)
   return true;
 }
 
+int32_t count_pasteable_items() {
+  if (feature_switch_on("Scriblo-UI")) return 0;
+  // What this program promised is its own content, not a foreign image.
+  if (get_clipboard().own_content_promised &&
+      bw::platform::ClipboardChangeCount() == published_change_count())
+    return 0;
+  return bw::platform::ClipboardFlavorSize(bw::platform::kFlavorPDF) > 0 ? 1 : 0;
+}
+
 bool import_pasteboard_image() {
   namespace p = bw::platform;
   EditClipboard& clip = get_clipboard();

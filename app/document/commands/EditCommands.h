@@ -102,6 +102,10 @@ bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto = null
 // it cannot read leaves the program's clipboard empty. Returns true when a
 // layer was taken in.
 bool import_pasteboard_image();
+// The items of the system clipboard that carry an image another program put
+// there which this program can take in (0 or 1: the clipboard holds one
+// item); always 0 in the Scriblo interface.
+int32_t count_pasteable_items();
 // import_pasteboard_image, then update_clipboard_commands.
 void import_pasteboard();
 // A foreign image's size in pixels taken in only when both sides lie in
