@@ -57,6 +57,13 @@ bool Deflate(const std::vector<uint8_t>& data, std::vector<uint8_t>* out) {
   return true;
 }
 
+// A number for a PDF content stream, without the locale.
+std::string PdfNumber(double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4f", v);
+  return text;
+}
+
 }  // namespace
 
 bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vector<uint8_t>* out) {
@@ -103,6 +110,84 @@ bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vec
       pdf.Begin(6);
       pdf.Stream(image + " /ColorSpace /DeviceGray", packed_alpha);
     }
+    pdf.Finish(1);
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return false;
+  }
+  return true;
+}
+
+bool EncodePlacedImagePDF(double page_width, double page_height, double left, double top,
+                          double width, double height, int32_t image_width, int32_t image_height,
+                          const std::function<bool(int32_t y, uint8_t* rgb)>& row,
+                          std::vector<uint8_t>* out) {
+  if (out == nullptr || !row || image_width < 1 || image_height < 1 || image_width > 32767 ||
+      image_height > 32767 || !(page_width > 0) || !(page_height > 0) || page_width > 14400 ||
+      page_height > 14400)
+    return false;
+  std::vector<uint8_t> packed, line;
+  z_stream z{};
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  bool ok = true;
+  try {
+    line.resize(size_t(image_width) * 3);
+    packed.resize(65536);
+    z.next_out = packed.data();
+    z.avail_out = uInt(packed.size());
+    for (int32_t y = 0; ok && y <= image_height; ++y) {
+      const bool last = y == image_height;
+      if (!last) {
+        if (!row(y, line.data())) {
+          ok = false;
+          break;
+        }
+        z.next_in = line.data();
+        z.avail_in = uInt(line.size());
+      }
+      for (;;) {
+        if (z.avail_out == 0) {
+          const size_t used = packed.size();
+          packed.resize(used * 2);
+          z.next_out = packed.data() + used;
+          z.avail_out = uInt(packed.size() - used);
+        }
+        const int r = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        if (r == Z_STREAM_ERROR) {
+          ok = false;
+          break;
+        }
+        if (last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) break;
+      }
+    }
+    packed.resize(z.total_out);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  deflateEnd(&z);
+  if (!ok) return false;
+  const std::string w = std::to_string(image_width), h = std::to_string(image_height);
+  try {
+    PdfWriter pdf(out);
+    pdf.Text("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    pdf.Begin(1);
+    pdf.Text("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    pdf.Begin(2);
+    pdf.Text("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+    pdf.Begin(3);
+    pdf.Text("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + PdfNumber(page_width) + " " +
+             PdfNumber(page_height) +
+             "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>\nendobj\n");
+    pdf.Begin(4);
+    pdf.Stream("/Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
+                   " /BitsPerComponent 8 /Filter /FlateDecode /ColorSpace /DeviceRGB",
+               packed);
+    // PDF pages count up from the bottom edge.
+    const std::string page = "q " + PdfNumber(width) + " 0 0 " + PdfNumber(height) + " " +
+                             PdfNumber(left) + " " + PdfNumber(page_height - top - height) +
+                             " cm /Im0 Do Q";
+    pdf.Begin(5);
+    pdf.Stream("", std::vector<uint8_t>(page.begin(), page.end()));
     pdf.Finish(1);
   } catch (const std::bad_alloc&) {
     out->clear();

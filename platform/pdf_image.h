@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace bw::platform {
@@ -16,5 +17,16 @@ namespace bw::platform {
 // (red, green, blue, straight alpha). False for an empty or oversized image
 // or when memory is short.
 bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vector<uint8_t>* out);
+
+// A printed page: a page of page_width x page_height points with an opaque
+// image of image_width x image_height pixels drawn into the rectangle at
+// (left, top) from the page's top left corner, width x height points. The
+// rows come top-down from `row` as RGB bytes, one at a time, and are
+// deflated as they come; `row` answering false stops the page (false). False
+// also for sizes out of range or when memory is short.
+bool EncodePlacedImagePDF(double page_width, double page_height, double left, double top,
+                          double width, double height, int32_t image_width, int32_t image_height,
+                          const std::function<bool(int32_t y, uint8_t* rgb)>& row,
+                          std::vector<uint8_t>* out);
 
 }  // namespace bw::platform

@@ -14,6 +14,17 @@ rebuilt byte for byte:
   'ThSz' 1, 2  the Layers palette's thumbnail sizes (1 layers, 2 masks): one
             big-endian 32-bit value, 0 none, 1 small, 2 medium, 3 large.
 
+  'NEWP' 0  the new-picture record: two 32-bit and two 16-bit reserved
+            values, a 32-bit and a 16-bit reserved value, then at offset 18 the
+            paper colour (0x00RRGGBB) that opened layered files put under
+            their layers; 22 bytes, white.
+
+  'STR#' 5, 31  string tables 5 (the PostScript fragments of printed pages)
+            and 31 (entry 3, the printer font line): a 16-bit count, then the
+            entries as length-prefixed texts; from resources/ps/fragments.ps.
+  'SCRE' -1  the halftone spot function of separation plates, lines ended by
+            carriage returns; from resources/ps/fragments.ps.
+
   'ALRT' n  an alert: its rectangle (top, left, bottom, right), the id of its
             item list and its stage word (bit 3: the second button is the
             default).
@@ -218,6 +229,58 @@ def thumbnail_size_resources():
     return [(b"ThSz", 1, struct.pack(">i", 1)), (b"ThSz", 2, struct.pack(">i", 1))]
 
 
+def new_picture_resources():
+    return [(b"NEWP", 0, struct.pack(">iihhihI", 0, 0, 0, 0, 0, 0, 0x00FFFFFF))]
+
+
+def postscript_resources(root):
+    """The headed texts of resources/ps/fragments.ps."""
+    path = os.path.join(root, "resources", "ps", "fragments.ps")
+    tables = {}
+    others = []
+    heading = None
+    lines = []
+
+    def flush():
+        if heading is None:
+            return
+        plain = heading[-1] == "plain"
+        text = "\r".join(lines) + ("" if plain else "\r")
+        data = text.encode("mac_roman")
+        if heading[0] == "STR#":
+            if len(data) > 255:
+                raise SystemExit("fragments.ps: %s is longer than 255 bytes" % " ".join(heading))
+            tables.setdefault(int(heading[1]), {})[int(heading[2])] = data
+        else:
+            others.append((heading[0].encode("ascii"), int(heading[1]), data))
+
+    with open(path, encoding="ascii") as f:
+        for raw in f.read().split("\n"):
+            if heading is None and raw.startswith("%"):
+                continue
+            if raw.startswith("@ "):
+                flush()
+                heading = raw[2:].split()
+                lines = []
+            elif raw == "":
+                flush()
+                heading = None
+                lines = []
+            elif heading is not None:
+                lines.append(raw)
+    flush()
+    out = []
+    for table in sorted(tables):
+        entries = tables[table]
+        count = max(entries)
+        payload = struct.pack(">H", count)
+        for i in range(1, count + 1):
+            data = entries.get(i, b"")
+            payload += struct.pack(">B", len(data)) + data
+        out.append((b"STR#", table, payload))
+    return out + others
+
+
 def alert_resources():
     alerts = [
         (6, ["OK"], 0),                       # numbered messages
@@ -284,6 +347,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
     blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
+                         new_picture_resources() + postscript_resources(root) +
                          alert_resources() + cursor_resources() + menu_resources())
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:

@@ -11,6 +11,8 @@ PACKAGES=(
   liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev
   python3 clang-format
   clang libclang-rt-dev libomp-dev
+  # Run time of printing: PostScript to PDF for PDF files and previews.
+  ghostscript
   # Test-only: outside readers and fixture makers of the image-format tests.
   libtiff-tools imagemagick python3-pil
   pngcheck libjpeg-turbo-progs libimage-exiftool-perl

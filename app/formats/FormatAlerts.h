@@ -23,6 +23,14 @@ inline constexpr int16_t kAlertLayerMaskFailed = 777;
 // More outlines than path resources can hold (shown once per save).
 inline constexpr int16_t kAlertTooManyPaths = 597;
 inline constexpr int16_t kCautionTooManyExtraSamples = 584;
+// Printing: no print session; printing failed; the page fits only without
+// the marks margin; the image does not fit the page; the printer takes
+// neither PDF nor PostScript.
+inline constexpr int16_t kAlertPrintSession = 88;
+inline constexpr int16_t kAlertPrintFailed = 89;
+inline constexpr int16_t kAlertPrintMarksDropped = 213;
+inline constexpr int16_t kAlertPrintTooLarge = 214;
+inline constexpr int16_t kAlertPrintNoFormat = 599;
 
 // The string-table text shown for a CMYK file while CMYK reading is off.
 inline constexpr const char* kErrorMessagesSection = "Error Messages";

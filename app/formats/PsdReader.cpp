@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -24,11 +26,14 @@
 #include "app/selection/LayerMasks.h"
 #include "app/selection/MaskChannels.h"
 #include "foundation/TVXiostream.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/memory.h"
 #include "platform/modal_dialog.h"
 #include "platform/packbits.h"
 #include "platform/text.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -38,6 +43,7 @@ using bw::platform::LoadBE32;
 
 constexpr const char* kKeyDamaged = "Str#|1_31";
 constexpr const char* kKeyMemory = "Str#|1_11";
+constexpr uint32_t kPsdPaperResourceType = 0x4E455750;  // 'NEWP'
 constexpr const char* kKeyMode = "Str#|1_33";
 constexpr const char* kKeyCompression = "Str#|1_209";
 constexpr const char* kSixteenBitKey = "16 bit Photoshop";
@@ -300,6 +306,28 @@ class PsdRead {
   std::vector<uint8_t> packed_;
 };
 
+// The paper colour of opened files: the big-endian word at offset 18 of the
+// application's 'NEWP' 0 resource (read from that file alone), else the
+// current paper colour.
+uint32_t psd_paper_colour() {
+  const int16_t app_file = engine_host_store().app_resource_file;
+  if (app_file > 0) {
+    const ResFileRefNum saved = CurResFile();
+    UseResFile(app_file);
+    bw::platform::Handle h =
+        CurResFile() == app_file ? Get1Resource(kPsdPaperResourceType, 0) : nullptr;
+    UseResFile(saved);
+    if (h != nullptr) {
+      uint32_t colour = 0;
+      const bool whole = bw::platform::GetHandleSize(h) >= 22;
+      if (whole) colour = LoadBE32(reinterpret_cast<const uint8_t*>(*h) + 18);
+      ReleaseResource(h);
+      if (whole) return colour;
+    }
+  }
+  return current_paper_colour();
+}
+
 bool PsdRead::ReadHeader() {
   uint8_t h[26];
   if (!in_.Seek(0) || !in_.Read(h, 26)) return Damaged();
@@ -465,7 +493,11 @@ bool PsdRead::CheckMode() {
 }
 
 bool PsdRead::MakePicture() {
-  paper_ = current_paper_colour() & 0x00FFFFFFu;
+  paper_ = psd_paper_colour() & 0x00FFFFFFu;
+  // Room for the row buffers and, for packed data, the count tables.
+  int64_t room = int64_t(channels_read_ + 4) * width_ + 4096 + 128000;
+  if (compression_ == 1) room += int64_t(channels_read_) * height_ * 2;
+  if (!EnsureTileMemory(GetTileManager(), room)) return FailKey(kKeyMemory);
   const uint32_t fill = paper_ | 0xFF000000u;
   if (reuse_canvas_) {
     picture_ = reset_canvas(height_, width_, false);
@@ -786,6 +818,7 @@ bool PsdRead::BuildLayers() {
   const QDRect picture_bounds{0, 0, int16_t(height_), int16_t(width_)};
   const auto fits16 = [](int32_t v) { return v >= -32768 && v <= 32767; };
   for (size_t i = 0; i < records_.size(); ++i) {
+    reserve_tile_memory();
     const LayerRecord& r = records_[i];
     const int64_t record_data = data_pos;
     for (const ChannelEntry& e : r.channels) data_pos += e.length;
@@ -856,6 +889,7 @@ bool PsdRead::BuildLayers() {
 }
 
 bool PsdRead::ReadComposite() {
+  reserve_tile_memory();
   // The channel starts: after the count tables when packed.
   composite_.assign(size_t(channels_read_), ChannelRows{});
   if (!in_.Seek(composite_pos_)) return Damaged();
@@ -956,16 +990,19 @@ bool PsdRead::ReadAlphaChannels() {
                   uint32_t(d.colour[1] / 257) << 8 | uint32_t(d.colour[2] / 257);
     }
     ChannelRows& ch = composite_[size_t(colour_channels_ + i)];
+    reserve_tile_memory();
     for (int32_t y = 0; y < height_; ++y) {
       if (!ReadRow(&ch, y, bytes.data(), width_)) return false;
       write_channel_bytes(m, int16_t(y), 0, int16_t(width_), bytes.data());
       if ((y & 63) == 0 && !Progress()) return false;
     }
+    reserve_tile_memory();
   }
   return true;
 }
 
 void PsdRead::Finish() {
+  reserve_tile_memory();
   picture_->marquee_shown = 0;
   picture_->marquee_rect = QDRect{0, 0, int16_t(height_), int16_t(width_)};
   picture_->paper_colour = paper_;

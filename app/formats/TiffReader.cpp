@@ -14,6 +14,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/selection/MaskChannels.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 
@@ -696,6 +697,23 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
     show_format_alert(kAlertCannotCreatePicture);
     return nullptr;
   }
+  // The alpha sample goes into a new mask channel of the document.
+  mask_channel* alpha = nullptr;
+  std::vector<uint8_t> alpha_row;
+  if (in.extra_samples) {
+    alpha = add_mask_channel(c, c, TVXStringUTF8());
+    if (alpha == nullptr ||
+        new_channel_entry(c, nullptr, kChannelMask, alpha->name, alpha) == nullptr) {
+      if (reuse_canvas) {
+        if (alpha != nullptr) delete_mask_channel(c, alpha);
+      } else {
+        release_picture(c);
+      }
+      show_format_alert(kAlertOutOfMemory);
+      return nullptr;
+    }
+    alpha_row.resize(static_cast<size_t>(w));
+  }
   const auto& app = document_application_services();
   if (app.begin_progress != nullptr) app.begin_progress(localized_string_or(1, 27, "Opening"));
   TilePicture* plane = colour_plane_of(c);
@@ -705,7 +723,15 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
       failed = true;
       break;
     }
-    if (in.extra_samples) set_row_top_byte(row.data(), 0, static_cast<int16_t>(w));
+    if (alpha != nullptr) {
+      // Bits 24-31 hold 255 - alpha: the channel keeps the alpha itself.
+      for (int32_t x = 0; x < w; ++x)
+        alpha_row[static_cast<size_t>(x)] =
+            static_cast<uint8_t>(255u - (row[static_cast<size_t>(x)] >> 24));
+      write_channel_bytes(alpha, static_cast<int16_t>(y), 0, static_cast<int16_t>(w),
+                          alpha_row.data());
+      set_row_top_byte(row.data(), 0, static_cast<int16_t>(w));
+    }
     WritePictureRow(plane, y, 0, w, row.data());
     if (app.update_progress != nullptr &&
         app.update_progress(static_cast<float>(y) / static_cast<float>(h))) {

@@ -13,11 +13,11 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/selection/MaskChannels.h"
 #include "platform/colour_profiles.h"
 #include "rip/PicDB.h"
 
@@ -195,9 +195,12 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
     show_format_alert(kAlertNoPixels);
     return 1;
   }
-  TilePicture* mask = with_alpha && document_selection_services().mask_channel_plane != nullptr
-                          ? document_selection_services().mask_channel_plane(c)
-                          : nullptr;
+  // The fourth sample comes from the first mask channel: its value, or 255
+  // minus it when the channel is stored inverted.
+  mask_channel* first_channel =
+      with_alpha && mask_channel_count(c) > 0 ? mask_channel_of(c->channels.next) : nullptr;
+  TilePicture* mask = first_channel != nullptr ? first_channel->plane.GetPicture() : nullptr;
+  const bool mask_inverted = first_channel != nullptr && first_channel->view_masked != 0;
   set_document_cursor(kBusyCursor);
   TiffEncodeJob job;
   job.width = c->width;
@@ -229,7 +232,8 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
   const int16_t w = c->width;
   job.row = [&](int32_t y, uint32_t* row) {
     composite_layer_row(c, static_cast<int16_t>(y), 0, w, row, false, false, true);
-    if (mask != nullptr) ReadByteRowIntoChannel(mask, static_cast<int16_t>(y), 0, w, row, 3, true);
+    if (mask != nullptr)
+      ReadByteRowIntoChannel(mask, static_cast<int16_t>(y), 0, w, row, 3, !mask_inverted);
   };
   job.progress = [&](int32_t y) {
     if (app.update_progress != nullptr)

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/wiring.h"
@@ -17,9 +19,12 @@
 #include "app/selection/MaskChannels.h"
 #include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/raw_resource_file.h"
+#include "support/test_env.h"
 #include "tests/app/formats/psd_builder.h"
 
 namespace {
@@ -340,6 +345,36 @@ TEST_F(PsdReader, TransparentBottomKeepsEveryRecordAndPaper) {
   EXPECT_EQ(PsdPixel(c, 1, 1), 0xFF000000u | (c->paper_colour & 0xFFFFFFu));
   // The fourth channel is the merged transparency: no mask channel.
   EXPECT_TRUE(PsdMasks(c).empty());
+  release_picture(c);
+}
+
+TEST_F(PsdReader, PaperColourComesFromTheApplicationsNewPictureRecord) {
+  File f = PsdRgb(4, 4, 4);
+  f.layer_section = true;
+  f.layers = {PsdPixelLayer(0, 0, 4, 4, true)};
+  const std::vector<uint8_t> file = Build(f);
+  // Without the record: the current paper colour.
+  canvas* c = OpenPsd(file);
+  ASSERT_NE(c, nullptr) << psd_last_failure();
+  EXPECT_EQ(c->paper_colour, current_paper_colour() & 0xFFFFFFu);
+  release_picture(c);
+  // 'NEWP' 0 of the application's file: the word at offset 18.
+  std::string record(22, '\0');
+  record[19] = '\x12';
+  record[20] = '\x34';
+  record[21] = '\x56';
+  const std::string path = (bwtest::FreshDir("psd_paper") / "app.rsrc").string();
+  bwtest::MakeRawResourceFile(path, {{"NEWP", 0, record}});
+  const ResFileRefNum ref = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(ref, 0);
+  const int16_t saved = engine_host_store().app_resource_file;
+  engine_host_store().app_resource_file = ref;
+  c = OpenPsd(file);
+  engine_host_store().app_resource_file = saved;
+  CloseResFile(ref);
+  ASSERT_NE(c, nullptr) << psd_last_failure();
+  EXPECT_EQ(c->paper_colour, 0x123456u);
+  EXPECT_EQ(PsdPixel(c, 1, 1), 0xFF123456u);
   release_picture(c);
 }
 

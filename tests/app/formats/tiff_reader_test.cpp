@@ -12,6 +12,8 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/TiffReader.h"
+#include "app/selection/MaskChannels.h"
+#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -32,6 +34,8 @@ class TiffReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     alerts().clear();
+    // The document frees its mask channels through the selection code.
+    install_selection_services();
     DocumentApplicationServices app;
     app.show_alert = [](int16_t n) { alerts().push_back(n); };
     app.caution_alert = [](int16_t n) -> int16_t {
@@ -251,9 +255,27 @@ TEST_F(TiffReaderTest, ResolutionAndAlphaReachTheDocument) {
     EXPECT_EQ(doc->marquee_rect.bottom, 1);
     EXPECT_EQ(doc->marquee_rect.right, 2);
     EXPECT_EQ(doc->marquee_shown, 0);
+    // The fourth sample is kept in one mask channel with its entry in the
+    // channel list.
+    ASSERT_EQ(mask_channel_count(doc), 1);
+    mask_channel* m = mask_channel_of(doc->channels.next);
+    uint8_t alpha[2] = {1, 1};
+    ASSERT_TRUE(read_channel_bytes(m, 0, 0, 2, alpha));
+    EXPECT_EQ(alpha[0], 200);
+    EXPECT_EQ(alpha[1], 0);
+    EXPECT_NE(entry_for_mask(doc, m), nullptr);
     release_picture(doc);
   }
   EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(TiffReaderTest, ImagesWithoutAlphaGetNoMaskChannel) {
+  std::vector<uint8_t> file = RgbFile(false, 1, Gradient(210));
+  TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);
+  canvas* doc = read_tiff_file(s, "/tmp/b.tif", false, false, false, false);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(mask_channel_count(doc), 0);
+  release_picture(doc);
 }
 
 TEST_F(TiffReaderTest, CmykNeedsItsSwitch) {

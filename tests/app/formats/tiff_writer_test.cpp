@@ -18,6 +18,8 @@
 #include "app/formats/TiffReader.h"
 #include "app/formats/TiffWriter.h"
 #include "app/formats/wiring.h"
+#include "app/selection/MaskChannels.h"
+#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/clipboard.h"
 #include "platform/finderinfo.h"
@@ -154,6 +156,8 @@ class TiffWriteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     write_alerts().clear();
+    // The document frees its mask channels through the selection code.
+    install_selection_services();
     DocumentApplicationServices app;
     app.show_alert = [](int16_t n) { write_alerts().push_back(n); };
     bw::seams::install(app);
@@ -190,27 +194,35 @@ TEST_F(TiffWriteFileTest, SavesTheCompositeWithTypeAndCreator) {
 TEST_F(TiffWriteFileTest, FourthSampleIsTheFirstMaskChannel) {
   canvas* c = NewPicture(3, 5, (folder_ + "/alpha.tif").c_str(), 0xFF102030u, false);
   ASSERT_NE(c, nullptr);
-  static TilePicture* mask = nullptr;
-  mask = CreateTilePicture(2, 3, 0, kPixelARGB, 0, 0);
   const uint8_t values[5] = {0, 10, 128, 250, 255};
-  for (int16_t y = 0; y < 3; ++y) ASSERT_TRUE(PutPictureRowBytes(mask, y, 0, 5, values));
-  DocumentSelectionServices sel;
-  sel.mask_channel_plane = [](picture*) { return mask; };
+  const auto samples = [&] {
+    std::ifstream in(folder_ + "/alpha.tif", std::ios::binary);
+    const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
+    TiffImageInfo info;
+    const std::vector<uint32_t> px = DecodeAll(f, &info);
+    std::vector<int> fourth;
+    if (!info.extra_samples || px.size() < 10) return fourth;
+    for (size_t x = 0; x < 5; ++x) fourth.push_back(255 - int(px[5 + x] >> 24));
+    return fourth;
+  };
   // Without a mask channel: three samples whatever with_alpha says.
   ASSERT_EQ(write_tiff_file(c, true, false), 0);
   std::ifstream in3(folder_ + "/alpha.tif", std::ios::binary);
   EXPECT_EQ(FindEntry(std::vector<uint8_t>((std::istreambuf_iterator<char>(in3)), {}), 277).value &
                 0xFFFF,
             3u);
-  bw::seams::install(sel);
+  mask_channel* m = add_mask_channel(c, c, TVXStringUTF8("Alpha"));
+  ASSERT_NE(m, nullptr);
+  for (int16_t y = 0; y < 3; ++y) ASSERT_TRUE(write_channel_bytes(m, y, 0, 5, values));
+  // The fourth sample is the mask value, or 255 minus it for an inverted
+  // channel; without with_alpha there is none.
   ASSERT_EQ(write_tiff_file(c, true, false), 0);
-  std::ifstream in(folder_ + "/alpha.tif", std::ios::binary);
-  const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
-  TiffImageInfo info;
-  const std::vector<uint32_t> px = DecodeAll(f, &info);
-  ASSERT_TRUE(info.extra_samples);
-  for (size_t x = 0; x < 5; ++x) EXPECT_EQ(255 - (px[5 + x] >> 24), values[x]) << x;
-  FreeTilePicture(mask);
+  EXPECT_EQ(samples(), (std::vector<int>{0, 10, 128, 250, 255}));
+  m->view_masked = 1;
+  ASSERT_EQ(write_tiff_file(c, true, false), 0);
+  EXPECT_EQ(samples(), (std::vector<int>{255, 245, 127, 5, 0}));
+  ASSERT_EQ(write_tiff_file(c, false, false), 0);
+  EXPECT_TRUE(samples().empty());
   release_picture(c);
 }
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menus/CommandTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -162,6 +164,14 @@ TEST(Wiring, StartUpInstallsTheTiffFormat) {
   bwtest::WireProcess();
   EXPECT_TRUE(unset_members(image_format_services()).empty());
   EXPECT_NE(document_format_services().encode_native_picture, nullptr);
+  // Page Setup and Print reach the print command from the command table.
+  for (const char* key : {"MenuFile|Page_Setup", "MenuFile|Print"}) {
+    const Quarn::Brushwerk::Menus::CommandRecord* r =
+        Quarn::Brushwerk::Menus::find_command_record(key);
+    ASSERT_NE(r, nullptr) << key;
+    EXPECT_TRUE(bool(r->handler)) << key;
+    EXPECT_GE(r->command, 0) << key;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// Printing: one colour PostScript page (print type 2) of a 12-megapixel
+// document into a print file, and the four plates of a separation job
+// (print type 3, plates from a plain per-ink reading of the pixels); and
+// the hexadecimal emission alone, reported as text bytes per second. The
+// PostScript-to-PDF conversion is not measured. The 1-megapixel cases are
+// the quick ones the test build runs.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/PostScriptPage.h"
+#include "app/formats/PrintCommand.h"
+#include "platform/printing.h"
+#include "platform/seams.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+canvas* PrintBenchDocument(int32_t w, int32_t h) {
+  if (!StartRasterLibrary()) return nullptr;
+  canvas* c = NewPicture(h, w, "/tmp/print_bench.rif", 0xFFFFFFFFu, false);
+  if (c == nullptr) return nullptr;
+  c->resolution = 300.0f;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x)
+      row[size_t(x)] = 0xFF000000u | uint32_t((x * 7 + y) & 255) << 16 |
+                       uint32_t((y * 3) & 255) << 8 | uint32_t((x ^ y) & 255);
+    WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
+  }
+  return c;
+}
+
+void PrintBenchPlateRow(const uint32_t* row, int32_t count, int plate, uint8_t* out) {
+  for (int32_t x = 0; x < count; ++x) out[x] = uint8_t(255 - ((row[x] >> (8 * (plate % 3))) & 255));
+}
+
+int PrintBenchAnswer(bw::platform::PrintDialogKind, bw::platform::PageFormat&,
+                     bw::platform::PrintSettings& s) {
+  s.destination = bw::platform::PrintDestination::kFile;
+  s.file_format = "none";  // the file is written; nothing is handed on
+  return 1;
+}
+
+void BM_PrintPage(benchmark::State& state) {
+  const bool big = state.range(0) == 12;
+  canvas* c = PrintBenchDocument(big ? 4000 : 1000, big ? 3000 : 1000);
+  if (c == nullptr) {
+    state.SkipWithError("no document");
+    return;
+  }
+  bw::seams::install(
+      PrintSeparationServices{[](const char*) { return true; }, &PrintBenchPlateRow, [] {}});
+  bw::platform::SetPrintDialogRunner(&PrintBenchAnswer);
+  print_state().print_type = int16_t(state.range(1));
+  print_state().size_to_fit = true;
+  print_state().objects_made = false;
+  for (auto _ : state) {
+    // Deliver off: the pages are laid out, not written; on: written.
+    benchmark::DoNotOptimize(print_document(c, false, state.range(2) != 0, false));
+  }
+  remove_print_files();
+  bw::platform::SetPrintDialogRunner(nullptr);
+  bw::seams::install(PrintSeparationServices{});
+  release_picture(c);
+}
+BENCHMARK(BM_PrintPage)
+    ->ArgNames({"mp", "type", "deliver"})
+    ->Args({1, 2, 1})
+    ->Args({12, 2, 0})
+    ->Args({12, 2, 1})
+    ->Args({12, 3, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The hexadecimal rows alone, into memory.
+class PrintBenchSink : public IPSWriter {
+ public:
+  bool BeginDocument(const std::string&) override { return true; }
+  bool BeginPage(int32_t, int32_t) override { return true; }
+  bool BeginPageSetup() override { return true; }
+  bool EndPage() override { return true; }
+  bool EndDocument() override { return true; }
+  bool InProlog() const override { return false; }
+  bool Write(const char* bytes, int32_t length) override {
+    written += size_t(length);
+    benchmark::DoNotOptimize(bytes);
+    return true;
+  }
+  size_t written = 0;
+};
+
+void BM_HexRows(benchmark::State& state) {
+  std::vector<uint8_t> row(12000);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 13);
+  PrintBenchSink sink;
+  for (auto _ : state) emit_ps_hex_row(&sink, row.data(), int32_t(row.size()));
+  state.SetBytesProcessed(int64_t(sink.written));
+}
+BENCHMARK(BM_HexRows);
+
+}  // namespace
