@@ -10,6 +10,8 @@
 #include "app/shell/LoopSeams.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
+#include "app/tools/PenMemory.h"
+#include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
@@ -265,6 +267,7 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
     }
     state->last_event_active = active;
   }
+  dispatch_tablet_proximity(event);
   switch (event.what) {
     case pf::kNullEvent:
       return idle_part_a(event, state);
@@ -314,6 +317,13 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
   // The keyboard script never changes here (one system encoding), so the
   // font menu is never rebuilt for it.
   return 0;
+}
+
+void dispatch_tablet_proximity(const pf::EventRecord& event) {
+  TVXTabletProximity proximity;
+  if (!GetTabletProximity(event.what, event.message, &proximity)) return;
+  Quarn::Brushwerk::Tools::tablet_proximity_changed(
+      Quarn::Brushwerk::Tools::pen_proximity_report(proximity));
 }
 
 void handle_mouse_down_event(const pf::EventRecord& event) {

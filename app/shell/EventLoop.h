@@ -73,6 +73,10 @@ class MainDispatcher {
 MainDispatcher& get_main_dispatcher();
 
 void handle_mouse_down_event(const bw::platform::EventRecord& event);
+// Hands the tablet's next proximity change, when the event brings one, to
+// the tools' per-pen memory. The main loop and the modal-dialog filter call
+// it for every event they dispatch.
+void dispatch_tablet_proximity(const bw::platform::EventRecord& event);
 // The largest sleep the idle work allows.
 uint16_t idle_adjust_cursor(const bw::platform::EventRecord& event);
 // True while the button is down (try again later).

@@ -176,6 +176,7 @@ bool handle_event_during_modal_dialog(const pf::EventRecord& event, pf::WindowRe
                                       bool /*flag*/, ModalRedrawCallback redraw) {
   const ResFileRefNum saved = CurResFile();
   if (shell_globals().interface_res_file > 0) UseResFile(shell_globals().interface_res_file);
+  dispatch_tablet_proximity(event);
   switch (event.what) {
     case pf::kNullEvent:
       modal_null_event(event, dialog);

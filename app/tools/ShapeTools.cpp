@@ -2,51 +2,149 @@
 
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/tools/ModifierClicks.h"
 #include "app/tools/ToolChoice.h"
 
 namespace {
 
+namespace tools = Quarn::Brushwerk::Tools;
+
 constexpr uint32_t kShapeToolModifierMask = 0x1B00;
-constexpr int16_t kCursorSampleColour = 204;
+constexpr int16_t kCursorAddPoint = 161;
+constexpr int16_t kCursorRemovePoint = 162;
 
 void ShowShapeCursor(const DocEventContext& event) {
   if (auto cursor = document_shape_services().shape_pen_cursor) set_document_cursor(cursor(&event));
 }
 
+uint32_t ShapeCombination(const DocEventContext& event) {
+  return event.modifiers & kShapeToolModifierMask;
+}
+
+bool CommandHeld(const DocEventContext& event) {
+  return (event.modifiers & kModifierCommand) != 0;
+}
+
+void ShapeCall(void (*f)(const DocEventContext*), const DocEventContext& event) {
+  if (f != nullptr) f(&event);
+}
+
+// Add and remove point: option samples, command shows the shape cursor.
+void PointToolCursor(const DocEventContext& event, int16_t own) {
+  if (ShapeCombination(event) == kModifierOption)
+    set_document_cursor(tools::kCursorSampleColour);
+  else if (CommandHeld(event))
+    ShowShapeCursor(event);
+  else
+    set_document_cursor(own);
+}
+
 }  // namespace
+
+void CShapeEditingTool::AdjustCursor(const DocEventContext& event) {
+  if (ShapeCombination(event) == kModifierOption)
+    set_document_cursor(tools::kCursorSampleColour);
+  else
+    ShowShapeCursor(event);
+}
+
+void CShapesPenTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (tools::option_click_samples_colour(this, event)) return;
+  ShapeCall(shape_tool_services().pen_click, event);
+}
+
+void CShapesQuickCurveTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  const ShapeToolServices& s = shape_tool_services();
+  if (CommandHeld(event)) {
+    ShapeCall(s.direct_selection_click, event);
+    return;
+  }
+  if (tools::option_click_samples_colour(this, event)) return;
+  if (s.quick_curve_reset != nullptr) s.quick_curve_reset(0);
+  ShapeCall(s.quick_curve_begin, event);
+  ShapeCall(s.quick_curve_track, event);
+  ShapeCall(s.quick_curve_finish, event);
+}
+
+void CShapeRectTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (tools::option_click_samples_colour(this, event)) return;
+  const ShapeToolServices& s = shape_tool_services();
+  if (CommandHeld(event)) {
+    ShapeCall(s.direct_selection_click, event);
+    return;
+  }
+  if (s.drag_new_shape != nullptr && s.drag_new_shape(&event, ShapeKind())) tracking = 1;
+}
+
+void CTextTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (tools::option_click_samples_colour(this, event)) return;
+  ShapeCall(text_tool_services().text_tool_click, event);
+}
+
+void CScissorsTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (tools::option_click_samples_colour(this, event)) return;
+  ShapeCall(shape_tool_services().scissors_click, event);
+}
+
+void CCornerPointTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (tools::option_click_samples_colour(this, event)) return;
+  ShapeCall(shape_tool_services().corner_point_click, event);
+}
+
+void CAddPointTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (tools::option_click_samples_colour(this, event)) return;
+  ShapeCall(shape_tool_services().add_point_click, event);
+}
+
+void CAddPointTool::AdjustCursor(const DocEventContext& event) {
+  PointToolCursor(event, kCursorAddPoint);
+}
+
+void CRemovePointTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (tools::option_click_samples_colour(this, event)) return;
+  ShapeCall(shape_tool_services().remove_point_click, event);
+}
+
+void CRemovePointTool::AdjustCursor(const DocEventContext& event) {
+  PointToolCursor(event, kCursorRemovePoint);
+}
 
 // Both handlers read the id before switching: the switch destroys this
 // object.
 void CDirectSelectionTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   const int16_t id = tool_id;
-  if ((event.modifiers & kShapeToolModifierMask) == kModifierCommand) {
-    if (id != kGroupSelectionToolId)
-      Quarn::Brushwerk::Tools::apply_tool_switch(kGroupSelectionToolId);
-    if (auto click = shape_tool_services().group_selection_click) click(&event);
+  if (ShapeCombination(event) == kModifierCommand) {
+    if (id != kGroupSelectionToolId) tools::apply_tool_switch(kGroupSelectionToolId);
+    ShapeCall(shape_tool_services().group_selection_click, event);
     return;
   }
-  if (id != kDirectSelectionToolId)
-    Quarn::Brushwerk::Tools::apply_tool_switch(kDirectSelectionToolId);
-  if (auto click = shape_tool_services().direct_selection_click) click(&event);
+  if (id != kDirectSelectionToolId) tools::apply_tool_switch(kDirectSelectionToolId);
+  ShapeCall(shape_tool_services().direct_selection_click, event);
 }
 
 void CDirectSelectionTool::AdjustCursor(const DocEventContext& event) {
   const int16_t id = tool_id;
-  const uint32_t mods = event.modifiers & kShapeToolModifierMask;
+  const uint32_t mods = ShapeCombination(event);
   if (mods == kModifierCommand) {
-    if (id != kGroupSelectionToolId)
-      Quarn::Brushwerk::Tools::apply_tool_switch(kGroupSelectionToolId);
+    if (id != kGroupSelectionToolId) tools::apply_tool_switch(kGroupSelectionToolId);
     DocEventContext plain = event;
     plain.modifiers &=
         ~uint32_t(kModifierCommand | kModifierShift | kModifierOption | kModifierControl);
     ShowShapeCursor(plain);
     return;
   }
-  if (id != kDirectSelectionToolId)
-    Quarn::Brushwerk::Tools::apply_tool_switch(kDirectSelectionToolId);
+  if (id != kDirectSelectionToolId) tools::apply_tool_switch(kDirectSelectionToolId);
   if (mods == kModifierOption)
-    set_document_cursor(kCursorSampleColour);
+    set_document_cursor(tools::kCursorSampleColour);
   else
     ShowShapeCursor(event);
 }

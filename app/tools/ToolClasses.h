@@ -8,6 +8,9 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/LassoTools.h"
+#include "app/tools/PerspectiveGridTool.h"
+#include "app/tools/SelectionToolClasses.h"
 #include "app/tools/ShapeTools.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ViewTools.h"
@@ -23,31 +26,11 @@ class CSubstitutedBrushTool : public CBrushTool {
   std::u16string name;
 };
 
-class CFloaterAdjusterTool : public CTool {};
-class CSelectionTool : public CTool {};
-class CSelRectTool : public CSelectionTool {};
-class CSelOvalTool : public CSelectionTool {};
-class CLassoTool : public CTool {};
-class CPolygonSelectionTool : public CLassoTool {};
-class CMagicWandTool : public CTool {};
-class CCropTool : public CTool {};
-class CPathAdjusterTool : public CTool {};
-class CShapesPenTool : public CTool {};
-class CShapesQuickCurveTool : public CTool {};
-class CShapeRectTool : public CTool {};
-class CShapeOvalTool : public CTool {};
-class CTextTool : public CTool {};
-class CScissorsTool : public CTool {};
-class CAddPointTool : public CTool {};
-class CRemovePointTool : public CTool {};
-class CCornerPointTool : public CTool {};
 class CDodgeTool : public CSubstitutedBrushTool {};
 class CBurnTool : public CSubstitutedBrushTool {};
 class CGoldenTool : public CTool {};
 class CProportionalGridTool : public CTool {};
-class CPerspectiveGridTool : public CTool {};
 class CClonerTool : public CBrushTool {};
-class CDropperTool : public CTool {};
 class CFillTool : public CTool {};
 
 namespace Quarn::Brushwerk::Tools {

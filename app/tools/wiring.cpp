@@ -6,11 +6,13 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
+#include "app/tools/LassoTools.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/PathAlignment.h"
 #include "app/tools/PenMemory.h"
+#include "app/tools/SelectionToolClasses.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ShapeTools.h"
 #include "app/tools/StrokeInput.h"
@@ -54,6 +56,11 @@ void install_tools_services() {
   register_table<ViewToolServices>("ViewToolServices", "views");
   register_table<ShapeToolServices>("ShapeToolServices", "shapes");
   register_table<StrokeSelectionServices>("StrokeSelectionServices", "selection");
+  register_table<SelectionToolServices>("SelectionToolServices", "selection");
+  register_table<CropToolServices>("CropToolServices", "fxclassic");
+  register_table<LassoOutlineServices>("LassoOutlineServices", "shapes");
+  register_table<LassoSelectionServices>("LassoSelectionServices", "selection");
+  register_table<TextToolServices>("TextToolServices", "text");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolPanelServices>("ToolPanelServices", "palettes");

@@ -2,11 +2,13 @@
 
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
+#include "app/document/seams/MenuSeams.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/FileCommandSeams.h"
 #include "app/services/KeyedAlertSeams.h"
 #include "app/views/DocumentWindows.h"
+#include "app/views/PlaceDialogWindow.h"
 #include "platform/seams.h"
 
 namespace {
@@ -55,6 +57,10 @@ void install_views_services() {
   commands.close_all_documents = &views::close_all_documents;
   commands.open_document_count = &views::open_document_count;
   commands.ask_by_key = &views::ask_by_key;
+  commands.place_picture = &views::place_picture;
+  commands.refresh_menus = [] {
+    if (auto update = document_menu_services().update_menus) update();
+  };
   commands.refresh_document_title = [](canvas* document) {
     for (const views::OpenDocumentWindow& e : views::document_windows_state().documents)
       if (e.document == document) {
@@ -74,7 +80,7 @@ void install_views_services() {
   commands.clear_reopen_request = [] { views::document_windows_state().reopen_request = false; };
   commands.add_recent = &views::add_recent;
   commands.remove_recent = &views::remove_recent;
-  // Not yet here: the Place dialog, the welcome page and the Window menu.
+  // Not yet here: the welcome page and the Window menu.
   bw::seams::install(commands);
   bw::seams::install(ShellKeyedAlertServices{&views::show_alert_by_key});
 

@@ -7,6 +7,8 @@
 
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
@@ -18,6 +20,7 @@ namespace tools = Quarn::Brushwerk::Tools;
 struct ShapeLog {
   std::vector<char> clicks;  // 'd' direct, 'g' group
   std::vector<uint32_t> cursor_modifiers;
+  std::vector<int16_t> cursors;
 };
 ShapeLog& shape_log() {
   static ShapeLog l;
@@ -37,7 +40,23 @@ class ShapeToolsTest : public ::testing::Test {
     shapes.group_selection_click = [](const DocEventContext*) {
       shape_log().clicks.push_back('g');
     };
+    shapes.pen_click = [](const DocEventContext*) { shape_log().clicks.push_back('p'); };
+    shapes.quick_curve_begin = [](const DocEventContext*) { shape_log().clicks.push_back('q'); };
+    shapes.drag_new_shape = [](const DocEventContext*, int16_t kind) {
+      shape_log().clicks.push_back(kind == kShapeOvalToolId ? 'o' : 'r');
+      return true;
+    };
+    shapes.scissors_click = [](const DocEventContext*) { shape_log().clicks.push_back('s'); };
+    shapes.add_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('+'); };
+    shapes.remove_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('-'); };
+    shapes.corner_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('c'); };
     bw::seams::install(shapes);
+    bw::seams::install(
+        TextToolServices{[](const DocEventContext*) { shape_log().clicks.push_back('t'); }});
+    install_seam_member(&BrushToolColourServices::sample_colour_at_event,
+                        [](const DocEventContext*, bool) { shape_log().clicks.push_back('$'); });
+    install_seam_member(&DocumentShellServices::set_cursor_by_id,
+                        [](int16_t id) { shape_log().cursors.push_back(id); });
     install_seam_member(&DocumentShapeServices::shape_pen_cursor, [](const void* e) -> int16_t {
       shape_log().cursor_modifiers.push_back(static_cast<const DocEventContext*>(e)->modifiers);
       return 7;
@@ -45,6 +64,9 @@ class ShapeToolsTest : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(ShapeToolServices{});
+    bw::seams::install(TextToolServices{});
+    install_seam_member(&BrushToolColourServices::sample_colour_at_event, nullptr);
+    install_seam_member(&DocumentShellServices::set_cursor_by_id, nullptr);
     install_seam_member(&DocumentShapeServices::shape_pen_cursor, nullptr);
     reset_tools_for_tests();
   }
@@ -76,6 +98,37 @@ TEST_F(ShapeToolsTest, CommandSwitchesToGroupSelectionAndBackWithoutAClick) {
   Current()->MouseDown(Event(0));
   EXPECT_EQ(Current()->tool_id, kDirectSelectionToolId);
   EXPECT_EQ(shape_log().clicks, (std::vector<char>{'g', 'd'}));
+}
+
+// Each tool's click and cursor for a plain click, option (samples the
+// colour, nothing else) and command (the selection of shapes where the tool
+// has one).
+TEST_F(ShapeToolsTest, PathShapeAndTextToolsPickTheirClickAndCursor) {
+  struct Case {
+    int16_t id;
+    char plain, option, command;
+    int16_t plain_cursor, command_cursor;  // 7: the shape cursor
+  };
+  const Case cases[] = {
+      {11, 'p', '$', 'p', 7, 7},   {12, 'q', '$', 'd', 7, 7},   {13, 'r', '$', 'd', 7, 7},
+      {14, 'o', '$', 'd', 7, 7},   {15, 't', '$', 't', 7, 7},   {17, 's', '$', 's', 7, 7},
+      {18, '+', '$', '+', 161, 7}, {19, '-', '$', '-', 162, 7}, {20, 'c', '$', 'c', 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    tools::choose_tool(c.id);
+    ASSERT_EQ(Current()->tool_id, c.id);
+    shape_log().clicks.clear();
+    shape_log().cursors.clear();
+    Current()->MouseDown(Event(0));
+    Current()->MouseDown(Event(kModifierOption));
+    Current()->MouseDown(Event(kModifierCommand));
+    EXPECT_EQ(shape_log().clicks, (std::vector<char>{c.plain, c.option, c.command}));
+    Current()->AdjustCursor(Event(0));
+    Current()->AdjustCursor(Event(kModifierOption));
+    Current()->AdjustCursor(Event(kModifierCommand));
+    EXPECT_EQ(shape_log().cursors, (std::vector<int16_t>{c.plain_cursor, 204, c.command_cursor}));
+  }
 }
 
 }  // namespace shape_tools_test

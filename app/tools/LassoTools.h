@@ -1,0 +1,109 @@
+// The lasso (id 6) and polygon selection (id 7) tools: the user draws an
+// outline over a view, freehand or in straight segments, and it becomes a
+// selection combined with the one there is (SelectionToolRules.h decides
+// what a click means and which cursor shows).
+//
+// The tools only run the interaction. Recording the points, drawing the
+// outline and turning it into a selection are the freehand outline engine's
+// (owner: shapes, LassoOutlineServices); the selection's own click and the
+// XOR lines are the selections' (SelectionToolServices and
+// DocumentSelectionServices). A null member: that step does nothing.
+//
+// The tool's `tracking` (CTool) is the handled flag of the click; the
+// recording loop's own flag is `recording`. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/tools/Tool.h"
+#include "platform/seams.h"
+#include "rip/GeometryTypes.h"
+
+// The freehand outline engine (owner: shapes).
+struct LassoOutlineServices {
+  // How the outline combines with the selection: 0 replace, 1 add,
+  // 2 subtract.
+  void (*set_outline_combine_op)(int32_t op) = nullptr;
+  void (*begin_freehand_outline)(const DocEventContext* event) = nullptr;
+  // Records pointer samples until the button is released, reading
+  // *straight_lines afresh for every sample (key events delivered during
+  // the loop may change it); answers the last point in view pixels.
+  DocEventPosition (*record_freehand_outline)(const DocEventContext* event,
+                                              const bool* straight_lines) = nullptr;
+  // Ends the outline: too few points only drop the selection (a click
+  // without a drag deselects); otherwise it becomes the selection.
+  void (*finish_freehand_outline)(const DocEventContext* event, bool straight_lines) = nullptr;
+  void (*abandon_freehand_outline)() = nullptr;
+};
+BW_SEAM_TABLE(LassoOutlineServices, set_outline_combine_op, begin_freehand_outline,
+              record_freehand_outline, finish_freehand_outline, abandon_freehand_outline)
+inline const LassoOutlineServices& lasso_outline_services() {
+  return bw::seams::current<LassoOutlineServices>();
+}
+
+// What the lasso needs of the selections beyond the document's table
+// (owner: selection).
+struct LassoSelectionServices {
+  // The click on the selection (may edit or move it); true when it took it.
+  bool (*track_selection_click)(const DocEventContext* event) = nullptr;
+  // An XOR line between two picture points in the view; drawing it again
+  // erases it.
+  void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
+  // The "Selection Mode" value (0 subtract, 1 add, 2 plain). Null: 2.
+  int32_t (*selection_mode)() = nullptr;
+  // The document is the Brush Creator's scratch document. Null: never.
+  bool (*is_scratch_document)(canvas* document) = nullptr;
+};
+BW_SEAM_TABLE(LassoSelectionServices, track_selection_click, draw_xor_line, selection_mode,
+              is_scratch_document)
+inline const LassoSelectionServices& lasso_selection_services() {
+  return bw::seams::current<LassoSelectionServices>();
+}
+
+namespace Quarn::Brushwerk::Tools {
+
+class CLassoTool : public CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override;
+  void MouseDrag(const DocEventContext& event) override;
+  void MouseUp(const DocEventContext& event) override;
+  void AdjustCursor(const DocEventContext& event) override;
+  void Deactivate(int16_t next_tool) override;
+  bool EndInteraction() override;
+  // The handled flag keeps the value the tool gave it.
+  void ResetClickState() override;
+  void CommitPending() override;
+  void Reset() override;
+  void KeyDown(const DocEventContext& event) override;
+  void KeyUp(const DocEventContext& event) override;
+  virtual void SetStraightLineMode(bool on);
+
+  bool active = false;
+  int32_t combineOp = 0;
+  uint32_t lastClickTime = 0;
+  DocEventPosition lastClickPoint;  // global
+  QDPoint startPoint{0, 0};         // picture pixels
+  QDPoint bandStart{0, 0};
+  QDPoint bandEnd{0, 0};
+  bool bandAnchored = false;
+  bool straightLineMode = false;
+  EditArea* outlineView = nullptr;  // not owned
+  bool recording = false;
+
+ protected:
+  // Finishes with the event, or abandons without one.
+  void FinishOutline(const DocEventContext* event);
+
+ private:
+  bool ForOtherView(const DocEventContext& event) const;
+  void Record(const DocEventContext& event);
+  void XorBand();
+};
+
+class CPolygonSelectionTool : public CLassoTool {
+ public:
+  CPolygonSelectionTool() { straightLineMode = true; }
+  void SetStraightLineMode(bool) override { straightLineMode = true; }
+};
+
+}  // namespace Quarn::Brushwerk::Tools

@@ -1,0 +1,411 @@
+#include "app/tools/SelectionToolClasses.h"
+
+#include <algorithm>
+
+#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineState.h"
+#include "app/document/commands/EditCommands.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/tools/BrushToolSeams.h"
+#include "app/tools/ModifierClicks.h"
+#include "app/tools/SelectionTools.h"
+#include "platform/clock.h"
+
+namespace tools = Quarn::Brushwerk::Tools;
+using tools::CTool;
+
+namespace {
+
+constexpr int16_t kSelToolArrowCursor = 2;
+constexpr int16_t kSelToolAddCursor = 156;
+constexpr int16_t kSelToolSubtractCursor = 157;
+constexpr int16_t kWandAddCursor = 158;
+constexpr int16_t kWandSubtractCursor = 159;
+constexpr int16_t kWandCursor = 139;
+constexpr int16_t kCloneMethodPenType = 5;
+// The crop rectangle's handles are 4 view pixels wide at any zoom.
+constexpr int32_t kCropToleranceViewPixels = 4;
+
+uint32_t SelToolCombination(const DocEventContext& event) {
+  return event.modifiers & kToolModifierMask;
+}
+
+// Command alone or with shift or option: the one-click layer adjuster.
+bool SelToolTemporaryCombination(const DocEventContext& event) {
+  const uint32_t m = SelToolCombination(event);
+  return m == kModifierCommand || m == (kModifierCommand | kModifierShift) ||
+         m == (kModifierCommand | kModifierOption);
+}
+
+bool SelToolEventDelegate(EditArea* view) {
+  auto f = brush_tool_view_services().has_event_delegate;
+  return f != nullptr && f(view);
+}
+
+int16_t SelToolSetting(int16_t (*read)()) {
+  return read != nullptr ? read() : 2;
+}
+
+bool SelToolInsideSelection(const DocEventContext& event) {
+  auto f = document_selection_services().point_in_selection;
+  if (f == nullptr || event.document == nullptr) return false;
+  const QDPoint p = tools::tool_event_picture_point(event);
+  bool floating = false;
+  return f(event.document, LongPoint{p.h, p.v}, &floating);
+}
+
+void SelToolHideOutlines(const DocEventContext& event) {
+  if (auto f = document_selection_services().show_frisket_outlines) f(event.view, false);
+}
+
+void SelToolSample(const DocEventContext& event, bool from_clone_source) {
+  if (auto f = brush_tool_colour_services().sample_colour_at_event) f(&event, from_clone_source);
+}
+
+void SelToolRefreshMenus() {
+  if (auto f = document_menu_services().update_menus) f();
+}
+
+void SelToolTemporaryClick(CTool* tool, const DocEventContext& event) {
+  tool->temporary = 1;
+  tools::HandleTemporaryToolClick(tool, event);
+}
+
+void SelToolTemporaryCursor(CTool* tool, const DocEventContext& event) {
+  tool->temporary = 1;
+  tools::choose_layer_handle_cursor(tool, event);
+}
+
+bool SelToolAdjust(const DocEventContext& event, bool handles) {
+  auto f = selection_tool_services().selection_adjust_click;
+  return f != nullptr && f(&event, handles);
+}
+
+bool SelToolWand(const DocEventContext& event, int16_t mode, bool from_click) {
+  auto f = selection_tool_services().magic_wand_select;
+  return f != nullptr && f(&event, mode, from_click);
+}
+
+}  // namespace
+
+namespace Quarn::Brushwerk::Tools {
+
+QDPoint tool_event_picture_point(const DocEventContext& event) {
+  const QDPoint view{int16_t(event.where.v), int16_t(event.where.h)};
+  if (event.document == nullptr) return view;
+  return view_int_to_picture_int(event.document->view_transform, view);
+}
+
+bool engine_clone_colour_active() {
+  const brush_variant* v = engine_current_variant();
+  return v != nullptr && (v->clone_sample != 0 || v->pen_type == kCloneMethodPenType);
+}
+
+}  // namespace Quarn::Brushwerk::Tools
+
+// --- Layer adjuster ---
+
+void CFloaterAdjusterTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  tools::HandleTemporaryToolClick(this, event);
+  // The click is complete when mouse-down returns.
+  CTool::MouseUp(event);
+}
+
+void CFloaterAdjusterTool::AdjustCursor(const DocEventContext& event) {
+  tools::choose_layer_handle_cursor(this, event);
+}
+
+// --- Rectangle and oval selection ---
+
+bool CSelectionTool::DragMarquee(const DocEventContext& event, int16_t mode) {
+  auto f = selection_tool_services().drag_marquee;
+  return f != nullptr && f(&event, false, mode);
+}
+
+bool CSelOvalTool::DragMarquee(const DocEventContext& event, int16_t mode) {
+  auto f = selection_tool_services().drag_marquee;
+  return f != nullptr && f(&event, true, mode);
+}
+
+void CSelectionTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  const int16_t mode = tools::marquee_tool_mode(
+      event.modifiers, SelToolSetting(selection_tool_services().selection_mode),
+      SelToolEventDelegate(event.view));
+  bool result = false;
+  if (mode == tools::kSelectTemporary) {
+    SelToolTemporaryClick(this, event);
+    return;
+  }
+  if (mode == tools::kSelectSampleColour) {
+    SelToolSample(event, false);
+    tracking = 1;
+    return;
+  }
+  if (SelToolInsideSelection(event)) {
+    result =
+        mode == tools::kCombineReplace ? SelToolAdjust(event, false) : DragMarquee(event, mode);
+  } else {
+    result = DragMarquee(event, mode);
+    SelToolRefreshMenus();
+  }
+  tracking = result ? 1 : 0;
+  update_clipboard_commands();
+}
+
+void CSelectionTool::AdjustCursor(const DocEventContext& event) {
+  SelToolHideOutlines(event);
+  const int16_t mode = tools::marquee_tool_mode(
+      event.modifiers, SelToolSetting(selection_tool_services().selection_mode),
+      SelToolEventDelegate(event.view));
+  switch (mode) {
+    case tools::kCombineAdd:
+      set_document_cursor(kSelToolAddCursor);
+      return;
+    case tools::kCombineSubtract:
+      set_document_cursor(kSelToolSubtractCursor);
+      return;
+    case tools::kSelectTemporary:
+      SelToolTemporaryCursor(this, event);
+      return;
+    case tools::kSelectSampleColour:
+      set_document_cursor(tools::kCursorSampleColour);
+      return;
+    default:
+      break;
+  }
+  if (SelToolInsideSelection(event))
+    tools::ChooseToolCursor(this, event, false);
+  else
+    set_document_cursor(kSelToolArrowCursor);
+}
+
+// --- Magic wand ---
+
+void CMagicWandTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  tracking = 0;
+  const int16_t mode = tools::magic_wand_mode(
+      event.modifiers, SelToolSetting(selection_tool_services().wand_selection_mode));
+  switch (mode) {
+    case tools::kCombineAdd:
+    case tools::kCombineSubtract:
+      SelToolWand(event, mode, true);
+      break;
+    case tools::kWandTemporary:
+      SelToolTemporaryClick(this, event);
+      break;
+    case tools::kWandSampleRectangle:
+      tracking = StartSampleRectangle(event) ? 1 : 0;
+      break;
+    default:
+      if (SelToolInsideSelection(event))
+        tracking = SelToolAdjust(event, false) ? 1 : 0;
+      else
+        SelToolWand(event, tools::kCombineReplace, true);
+      break;
+  }
+  update_clipboard_commands();
+}
+
+void CMagicWandTool::MouseDrag(const DocEventContext& event) {
+  if (tracking != 0 && source_bounds_.right > source_bounds_.left) DrawSampleRectangle(event);
+}
+
+void CMagicWandTool::MouseUp(const DocEventContext& event) {
+  if (tracking != 0 && source_bounds_.right > source_bounds_.left) FinishSampleRectangle(event);
+  CTool::MouseUp(event);
+}
+
+void CMagicWandTool::AdjustCursor(const DocEventContext& event) {
+  SelToolHideOutlines(event);
+  const int16_t mode = tools::magic_wand_mode(
+      event.modifiers, SelToolSetting(selection_tool_services().wand_selection_mode));
+  if (mode == tools::kCombineAdd) {
+    set_document_cursor(kWandAddCursor);
+  } else if (mode == tools::kCombineSubtract) {
+    set_document_cursor(kWandSubtractCursor);
+  } else if (mode == tools::kWandTemporary) {
+    SelToolTemporaryCursor(this, event);
+  } else if (SelToolInsideSelection(event)) {
+    tools::ChooseToolCursor(this, event, false);
+  } else {
+    set_document_cursor(kWandCursor);
+  }
+}
+
+// The source is the current layer, used as it is: a plain image layer is
+// sampled in place, never merged into the layer beneath for the sake of a
+// selection. Watercolour and liquid-ink layers are sampled too; any other
+// kind gives no source. Without a current layer the canvas is the source.
+bool CMagicWandTool::StartSampleRectangle(const DocEventContext& event) {
+  source_ = nullptr;
+  source_bounds_ = QDRect{0, 0, 0, 0};
+  frame_shown_ = false;
+  canvas* document = event.document;
+  if (document == nullptr) return false;
+  const QDPoint p = tools::tool_event_picture_point(event);
+  cruiser* layer = document->current_floater;
+  if (layer != nullptr && layer != document) {
+    if (layer->kind != kFloaterPixel && layer->kind != kFloaterWaterColour &&
+        layer->kind != kFloaterLiquidInk)
+      return false;
+    source_ = layer;
+    source_bounds_ = QDRect{0, 0, int16_t(layer->bounds.bottom - layer->bounds.top),
+                            int16_t(layer->bounds.right - layer->bounds.left)};
+    anchor_ = QDPoint{int16_t(p.v - layer->origin_v), int16_t(p.h - layer->origin_h)};
+  } else {
+    source_bounds_ = QDRect{0, 0, int16_t(document->height), int16_t(document->width)};
+    anchor_ = p;
+  }
+  if (source_bounds_.right <= source_bounds_.left || source_bounds_.bottom <= source_bounds_.top)
+    return false;
+  set_document_cursor(kSelToolArrowCursor);
+  return true;
+}
+
+void CMagicWandTool::FrameShown(EditArea* view) {
+  if (!frame_shown_) return;
+  if (auto f = selection_tool_services().draw_xor_frame) f(view, &shown_);
+  frame_shown_ = false;
+}
+
+void CMagicWandTool::DrawSampleRectangle(const DocEventContext& event) {
+  const QDPoint p = tools::tool_event_picture_point(event);
+  const int16_t dh = source_ != nullptr ? source_->origin_h : 0;
+  const int16_t dv = source_ != nullptr ? source_->origin_v : 0;
+  QDRect r{std::min<int16_t>(anchor_.v, int16_t(p.v - dv)),
+           std::min<int16_t>(anchor_.h, int16_t(p.h - dh)),
+           std::max<int16_t>(anchor_.v, int16_t(p.v - dv)),
+           std::max<int16_t>(anchor_.h, int16_t(p.h - dh))};
+  // Back to picture pixels, then to the view.
+  r = qd_rect_offset(r, dh, dv);
+  QDRect view_rect =
+      event.document != nullptr ? picture_rect_to_view(event.document->view_transform, r) : r;
+  FrameShown(event.view);
+  if (!qd_rect_empty(view_rect)) {
+    shown_ = view_rect;
+    if (auto f = selection_tool_services().draw_xor_frame) f(event.view, &shown_);
+    frame_shown_ = true;
+  }
+}
+
+void CMagicWandTool::FinishSampleRectangle(const DocEventContext& event) {
+  FrameShown(event.view);
+  const QDPoint p = tools::tool_event_picture_point(event);
+  const int16_t dh = source_ != nullptr ? source_->origin_h : 0;
+  const int16_t dv = source_ != nullptr ? source_->origin_v : 0;
+  const tools::WandSample sample = tools::wand_sample_rectangle(
+      anchor_.h, anchor_.v, int16_t(p.h - dh), int16_t(p.v - dv), source_bounds_);
+  if (auto f = selection_tool_services().set_wand_sample)
+    f(source_, &sample.rect, sample.use_rectangle);
+  SelToolWand(event, tools::kCombineReplace, false);
+  source_ = nullptr;
+  source_bounds_ = QDRect{0, 0, 0, 0};
+}
+
+// --- Crop ---
+
+void CCropTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (SelToolCombination(event) == kModifierOption) {
+    SelToolSample(event, false);
+    tracking = 1;
+  } else if (SelToolTemporaryCombination(event)) {
+    SelToolTemporaryClick(this, event);
+  } else if (auto f = crop_tool_services().crop_drag) {
+    f(&event);
+  }
+}
+
+void CCropTool::AdjustCursor(const DocEventContext& event) {
+  if (SelToolCombination(event) == kModifierOption) {
+    set_document_cursor(tools::kCursorSampleColour);
+    return;
+  }
+  if (SelToolTemporaryCombination(event)) {
+    SelToolTemporaryCursor(this, event);
+    return;
+  }
+  QDRect crop{0, 0, 0, 0};
+  auto ensure = crop_tool_services().ensure_crop_rectangle;
+  if (event.document == nullptr || ensure == nullptr || !ensure(event.document, &crop)) {
+    set_document_cursor(kSelToolArrowCursor);
+    return;
+  }
+  // Picture pixels per view pixel, times 4; at least one pixel.
+  const int32_t scale = event.document->view_scale > 0 ? event.document->view_scale : 0x10000;
+  const int32_t t =
+      std::max<int32_t>(1, int32_t(int64_t(kCropToleranceViewPixels) * 0x10000 / scale));
+  const QDPoint p = tools::tool_event_picture_point(event);
+  const int16_t hit = tools::hit_test_crop_rectangle(crop, t, p.h, p.v);
+  if (hit == 0)
+    set_document_cursor(kSelToolArrowCursor);
+  else if (hit == 9)
+    set_document_cursor(tools::crop_inside_cursor(bw::platform::TickCount()));
+  else
+    set_document_cursor(tools::crop_handle_cursor(hit));
+}
+
+// --- Selection adjuster ---
+
+namespace {
+
+bool AdjusterTemporary(const DocEventContext& event) {
+  if (!SelToolTemporaryCombination(event)) return false;
+  auto hit = tool_handle_services().hit_test_selection_handles;
+  return hit == nullptr || hit(&event) == kNoHandle;
+}
+
+}  // namespace
+
+void CPathAdjusterTool::MouseDown(const DocEventContext& event) {
+  CTool::MouseDown(event);
+  if (AdjusterTemporary(event)) {
+    SelToolTemporaryClick(this, event);
+    return;
+  }
+  if (SelToolAdjust(event, true)) tracking = 1;
+}
+
+void CPathAdjusterTool::AdjustCursor(const DocEventContext& event) {
+  if (AdjusterTemporary(event))
+    SelToolTemporaryCursor(this, event);
+  else
+    tools::ChooseToolCursor(this, event, false);
+}
+
+void CPathAdjusterTool::Activate(int16_t) {
+  auto area = document_view_services().current_edit_area;
+  EditArea* view = area != nullptr ? static_cast<EditArea*>(area()) : nullptr;
+  if (view == nullptr) return;
+  if (auto f = selection_tool_services().start_selection_transform) f(view);
+}
+
+void CPathAdjusterTool::Deactivate(int16_t) {}
+
+// --- Dropper ---
+
+void CDropperTool::MouseDown(const DocEventContext& event) {
+  if (SelToolTemporaryCombination(event)) {
+    SelToolTemporaryClick(this, event);
+    return;
+  }
+  SelToolSample(event, tools::engine_clone_colour_active());
+  tracking = 1;
+  CTool::MouseDown(event);
+}
+
+void CDropperTool::AdjustCursor(const DocEventContext& event) {
+  if (SelToolTemporaryCombination(event) && !SelToolEventDelegate(event.view))
+    SelToolTemporaryCursor(this, event);
+  else
+    set_document_cursor(tools::kCursorSampleColour);
+}

@@ -1,0 +1,133 @@
+// The tool classes that work on layers, selections and whole images: the
+// layer adjuster (id 2), the rectangle and oval selections (4, 5), the magic
+// wand (8), the crop tool (9), the selection adjuster (10), the perspective
+// grid (25) and the dropper (29). Each picks, from the modifier combination
+// (SelectionTools.h), between the one-click layer adjuster, colour sampling
+// and its own operation.
+//
+// The operations themselves belong to the selections and the crop command,
+// above the tools: SelectionToolServices and CropToolServices. A null member
+// means the operation is not in this process: the click does nothing and
+// reports nothing done. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/tools/Tool.h"
+#include "platform/seams.h"
+#include "rip/GeometryTypes.h"
+
+class cruiser;
+
+// What the selection tools need of the selections (owner: selection).
+struct SelectionToolServices {
+  // The combine setting of the rectangle and oval tools and the wand's own
+  // (2 new, 1 add, 0 subtract). Null: 2.
+  int16_t (*selection_mode)() = nullptr;
+  int16_t (*wand_selection_mode)() = nullptr;
+  // The marquee drag of a rectangle or (`oval`) an oval combined by `mode`
+  // (0 new, 1 add, 2 subtract); true when it made a result.
+  bool (*drag_marquee)(const DocEventContext* event, bool oval, int16_t mode) = nullptr;
+  // The click on the selection: moves it, and with `handles` resizes,
+  // rotates or skews it by a handle; true when it did something.
+  bool (*selection_adjust_click)(const DocEventContext* event, bool handles) = nullptr;
+  // The magic wand: selects by the colour under the click (`from_click`) or
+  // over its sample rectangle, combined by `mode`; true when it selected.
+  bool (*magic_wand_select)(const DocEventContext* event, int16_t mode, bool from_click) = nullptr;
+  // The wand's source (null: the canvas) and sample rectangle in the
+  // source's coordinates; `use_rectangle` is the wand's rectangle flag.
+  void (*set_wand_sample)(cruiser* source, const QDRect* rect, bool use_rectangle) = nullptr;
+  // An XOR frame of a view rectangle; drawing it again erases it.
+  void (*draw_xor_frame)(EditArea* view, const QDRect* view_rect) = nullptr;
+  // Starts the transform of the selection in the edit area.
+  void (*start_selection_transform)(EditArea* view) = nullptr;
+};
+BW_SEAM_TABLE(SelectionToolServices, selection_mode, wand_selection_mode, drag_marquee,
+              selection_adjust_click, magic_wand_select, set_wand_sample, draw_xor_frame,
+              start_selection_transform)
+inline const SelectionToolServices& selection_tool_services() {
+  return bw::seams::current<SelectionToolServices>();
+}
+
+// What the crop tool needs of the crop command (owner: effects).
+struct CropToolServices {
+  // The crop rectangle drag.
+  void (*crop_drag)(const DocEventContext* event) = nullptr;
+  // The document's crop rectangle (picture pixels), made when it has none;
+  // false when there is none to show.
+  bool (*ensure_crop_rectangle)(canvas* document, QDRect* rect) = nullptr;
+};
+BW_SEAM_TABLE(CropToolServices, crop_drag, ensure_crop_rectangle)
+inline const CropToolServices& crop_tool_services() {
+  return bw::seams::current<CropToolServices>();
+}
+
+namespace Quarn::Brushwerk::Tools {
+// The event's position in picture pixels: through the document's view
+// transform, the view position itself without a document.
+QDPoint tool_event_picture_point(const DocEventContext& event);
+// True when the current variant takes its colour from the clone source.
+bool engine_clone_colour_active();
+}  // namespace Quarn::Brushwerk::Tools
+
+class CFloaterAdjusterTool : public Quarn::Brushwerk::Tools::CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override;
+  void AdjustCursor(const DocEventContext& event) override;
+};
+
+class CSelectionTool : public Quarn::Brushwerk::Tools::CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override;
+  void AdjustCursor(const DocEventContext& event) override;
+  // The marquee drag of the tool's shape with a combine mode; true when it
+  // made a result.
+  virtual bool DragMarquee(const DocEventContext& event, int16_t mode);
+};
+class CSelRectTool : public CSelectionTool {};
+class CSelOvalTool : public CSelectionTool {
+ public:
+  bool DragMarquee(const DocEventContext& event, int16_t mode) override;
+};
+
+class CMagicWandTool : public Quarn::Brushwerk::Tools::CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override;
+  void MouseDrag(const DocEventContext& event) override;
+  void MouseUp(const DocEventContext& event) override;
+  void AdjustCursor(const DocEventContext& event) override;
+
+ private:
+  bool StartSampleRectangle(const DocEventContext& event);
+  void DrawSampleRectangle(const DocEventContext& event);
+  void FinishSampleRectangle(const DocEventContext& event);
+  void FrameShown(EditArea* view);
+
+  // The sample rectangle's source (null: the canvas), its bounds and the
+  // anchor in its coordinates, and the frame on screen (view pixels).
+  cruiser* source_ = nullptr;
+  QDRect source_bounds_{0, 0, 0, 0};
+  QDPoint anchor_{0, 0};
+  QDRect shown_{0, 0, 0, 0};
+  bool frame_shown_ = false;
+};
+
+class CCropTool : public Quarn::Brushwerk::Tools::CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override;
+  void AdjustCursor(const DocEventContext& event) override;
+};
+
+class CPathAdjusterTool : public Quarn::Brushwerk::Tools::CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override;
+  void AdjustCursor(const DocEventContext& event) override;
+  void Activate(int16_t previous_tool) override;
+  void Deactivate(int16_t next_tool) override;
+};
+
+class CDropperTool : public Quarn::Brushwerk::Tools::CTool {
+ public:
+  void MouseDown(const DocEventContext& event) override;
+  void AdjustCursor(const DocEventContext& event) override;
+};

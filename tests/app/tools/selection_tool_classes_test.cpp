@@ -1,0 +1,335 @@
+// The layer, selection, wand, crop, adjuster, perspective-grid and dropper
+// tools: which operation each click and modifier combination reaches, and
+// the cursors they show.
+#include "app/tools/SelectionToolClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BrushEngine/Source/EngineState.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/view/ViewOverlays.h"
+#include "app/tools/BrushToolSeams.h"
+#include "app/tools/ModifierClicks.h"
+#include "app/tools/PerspectiveGridTool.h"
+#include "app/tools/SelectionTools.h"
+#include "app/tools/ViewTools.h"
+#include "platform/clock.h"
+#include "tool_fixture.h"
+
+namespace selection_tool_classes_test {
+
+namespace tools = Quarn::Brushwerk::Tools;
+
+constexpr int32_t kIdentity[4] = {65536, 0, 0, 65536};
+constexpr uint32_t kCmd = kModifierCommand, kShift = kModifierShift, kOpt = kModifierOption;
+
+struct SelLog {
+  std::vector<std::string> calls;
+  int16_t setting = 2;
+  bool inside = false;
+  cruiser* wand_source = nullptr;
+  QDRect wand_rect{0, 0, 0, 0};
+  bool wand_use_rect = false;
+  int drops = 0;
+  std::vector<DocEventPosition> track;
+  size_t track_at = 0;
+  std::vector<bool> samples;  // from the clone source
+};
+bool SameRect(const QDRect& a, const QDRect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+SelLog& sel_log() {
+  static SelLog l;
+  return l;
+}
+
+class SelectionToolClassesTest : public tooltest::ToolFixture {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    sel_log() = SelLog{};
+    SelectionToolServices s;
+    s.selection_mode = [] { return sel_log().setting; };
+    s.wand_selection_mode = [] { return sel_log().setting; };
+    s.drag_marquee = [](const DocEventContext*, bool oval, int16_t mode) {
+      sel_log().calls.push_back(std::string(oval ? "oval " : "rect ") + std::to_string(mode));
+      return true;
+    };
+    s.selection_adjust_click = [](const DocEventContext*, bool handles) {
+      sel_log().calls.push_back(handles ? "adjust handles" : "adjust");
+      return true;
+    };
+    s.magic_wand_select = [](const DocEventContext*, int16_t mode, bool from_click) {
+      sel_log().calls.push_back("wand " + std::to_string(mode) + (from_click ? " click" : " rect"));
+      return true;
+    };
+    s.set_wand_sample = [](cruiser* source, const QDRect* r, bool use) {
+      sel_log().wand_source = source;
+      sel_log().wand_rect = *r;
+      sel_log().wand_use_rect = use;
+    };
+    bw::seams::install(s);
+    install_seam_member(&DocumentSelectionServices::point_in_selection,
+                        [](canvas*, LongPoint, bool*) { return sel_log().inside; });
+    install_seam_member(&DocumentSelectionServices::drop_layer,
+                        [](canvas*, cruiser*) { ++sel_log().drops; });
+    install_seam_member(&ToolHandleServices::layer_adjuster_click,
+                        [](const DocEventContext*, bool) -> int16_t {
+                          sel_log().calls.push_back("layer adjuster");
+                          return 1;
+                        });
+    install_seam_member(&BrushToolColourServices::sample_colour_at_event,
+                        [](const DocEventContext*, bool clone) {
+                          sel_log().calls.push_back("sample");
+                          sel_log().samples.push_back(clone);
+                        });
+    document_ = Document(300, 200);
+    ShowAt(65536);
+  }
+  void TearDown() override {
+    document_->current_floater = nullptr;
+    bw::platform::ClearVirtualTickCount();
+    reset_grid_settings_for_tests();
+    tools::reset_selection_tools_for_tests();
+    bw::seams::install(SelectionToolServices{});
+    bw::seams::install(CropToolServices{});
+    bw::seams::install(ViewToolServices{});
+    bw::seams::install(ToolHandleServices{});
+    bw::seams::install(BrushToolColourServices{});
+    ToolFixture::TearDown();
+  }
+  // The picture's (0, 0) at the view's (0, 0), at `scale` (16.16).
+  void ShowAt(int32_t scale) {
+    document_->view_scale = scale;
+    set_view_transform(&document_->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, scale,
+                       kIdentity);
+  }
+  int LastCursor() { return cursors().empty() ? 0 : cursors().back(); }
+  canvas* document_ = nullptr;
+};
+
+TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifiers) {
+  struct Case {
+    int16_t setting;
+    uint32_t mods;
+    bool inside;
+    const char* call;
+    int cursor;
+  };
+  const Case cases[] = {
+      {0, 0, false, "rect 2", 157},              // subtract setting: a plain click subtracts
+      {0, kShift, false, "rect 1", 156},         // shift adds
+      {2, kOpt, false, "rect 2", 157},           // option subtracts
+      {2, 0, false, "rect 0", 2},                // a new selection
+      {2, 0, true, "adjust", 216},               // a plain click on the selection moves it
+      {1, 0, true, "rect 1", 156},               // adding over the selection drags
+      {2, kShift | kOpt, false, "sample", 204},  // colour sample
+      {2, kCmd, false, "layer adjuster", 224},   // the one-click layer adjuster
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "setting " << c.setting << " mods " << c.mods);
+    sel_log().calls.clear();
+    sel_log().setting = c.setting;
+    sel_log().inside = c.inside;
+    CSelRectTool rect;
+    rect.MouseDown(Event(document_, 10, 10, c.mods));
+    ASSERT_EQ(sel_log().calls.size(), 1u);
+    EXPECT_EQ(sel_log().calls[0], c.call);
+    rect.AdjustCursor(Event(document_, 10, 10, c.mods));
+    EXPECT_EQ(LastCursor(), c.cursor);
+  }
+  sel_log().calls.clear();
+  sel_log().setting = 2;
+  sel_log().inside = false;
+  CSelOvalTool oval;
+  oval.MouseDown(Event(document_, 10, 10, kShift));
+  EXPECT_EQ(sel_log().calls, std::vector<std::string>{"oval 1"});
+  EXPECT_TRUE(oval.tracking);
+}
+
+TEST_F(SelectionToolClassesTest, WandClicksReachTheWandWithTheirMode) {
+  struct Case {
+    uint32_t mods;
+    bool inside;
+    const char* call;
+  };
+  const Case cases[] = {
+      {0, false, "wand 0 click"},
+      {kShift, false, "wand 1 click"},
+      {kOpt, false, "wand 2 click"},
+      {0, true, "adjust"},
+      {kCmd | kOpt, false, "layer adjuster"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    sel_log().calls.clear();
+    sel_log().inside = c.inside;
+    CMagicWandTool wand;
+    wand.MouseDown(Event(document_, 5, 5, c.mods));
+    ASSERT_EQ(sel_log().calls.size(), 1u);
+    EXPECT_EQ(sel_log().calls[0], c.call);
+  }
+}
+
+TEST_F(SelectionToolClassesTest, WandSampleRectangleOnAPlainLayerSamplesItWithoutMergingIt) {
+  cruiser layer;
+  layer.kind = kFloaterPixel;
+  layer.origin_h = 20;
+  layer.origin_v = 10;
+  layer.bounds = QDRect{10, 20, 110, 120};
+  document_->current_floater = &layer;
+
+  // A drag smaller than 16 pixels both ways samples the whole layer.
+  CMagicWandTool wand;
+  wand.MouseDown(Event(document_, 30, 40, kShift | kOpt));
+  ASSERT_TRUE(wand.tracking);
+  wand.MouseDrag(Event(document_, 40, 50, kShift | kOpt));
+  wand.MouseUp(Event(document_, 40, 50, kShift | kOpt));
+  EXPECT_EQ(sel_log().drops, 0);
+  EXPECT_EQ(sel_log().wand_source, &layer);
+  EXPECT_FALSE(sel_log().wand_use_rect);
+  EXPECT_TRUE(SameRect(sel_log().wand_rect, QDRect{0, 0, 100, 100}));
+  EXPECT_EQ(sel_log().calls.back(), "wand 0 rect");
+
+  // A larger one is used, in the layer's coordinates, clamped to it.
+  wand.MouseDown(Event(document_, 30, 40, kShift | kOpt));
+  wand.MouseUp(Event(document_, 200, 60, kShift | kOpt));
+  EXPECT_TRUE(sel_log().wand_use_rect);
+  EXPECT_TRUE(SameRect(sel_log().wand_rect, QDRect{20, 20, 100, 40}));
+
+  // A shape layer gives no source: nothing starts.
+  layer.kind = kFloaterShape;
+  sel_log().calls.clear();
+  wand.MouseDown(Event(document_, 30, 40, kShift | kOpt));
+  EXPECT_FALSE(wand.tracking);
+  wand.MouseUp(Event(document_, 30, 40, kShift | kOpt));
+  EXPECT_TRUE(sel_log().calls.empty());
+}
+
+TEST_F(SelectionToolClassesTest, CropCursorFollowsTheHitTestAtAnyZoomAndBlinksInside) {
+  CropToolServices crop;
+  crop.ensure_crop_rectangle = [](canvas*, QDRect* r) {
+    *r = QDRect{10, 10, 110, 210};
+    return true;
+  };
+  bw::seams::install(crop);
+  CCropTool tool;
+  struct Case {
+    int32_t scale;
+    int32_t view_v, view_h;
+    int cursor;
+  };
+  const Case cases[] = {
+      {65536, 8, 8, 117},        // top-left handle, 4 pixels of tolerance
+      {65536, 60, 212, 118},     // right middle
+      {65536, 5, 5, 2},          // outside
+      {2 * 65536, 12, 12, 2},    // at 200 %: picture (6, 6), 2 pixels of tolerance
+      {2 * 65536, 18, 18, 117},  // picture (9, 9)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " " << c.view_v << "," << c.view_h);
+    ShowAt(c.scale);
+    tool.AdjustCursor(Event(document_, c.view_v, c.view_h));
+    EXPECT_EQ(LastCursor(), c.cursor);
+  }
+  ShowAt(65536);
+  bw::platform::SetVirtualTickCount(100);
+  tool.AdjustCursor(Event(document_, 60, 100));
+  const int first = LastCursor();
+  bw::platform::SetVirtualTickCount(130);
+  tool.AdjustCursor(Event(document_, 60, 100));
+  EXPECT_EQ(LastCursor(), first);
+  bw::platform::SetVirtualTickCount(131);
+  tool.AdjustCursor(Event(document_, 60, 100));
+  EXPECT_EQ(first + LastCursor(), 145 + 146);
+  tool.AdjustCursor(Event(document_, 60, 100, kOpt));
+  EXPECT_EQ(LastCursor(), 204);
+}
+
+TEST_F(SelectionToolClassesTest, PerspectiveGridHitsItsPointsInPictureCoordinates) {
+  grid_settings().shown = 1;
+  grid_settings().perspective = 1;
+  PerspectiveGridSettings& p = perspective_grid_settings();
+  p.reset = 0;
+  p.vanishing_h = 50;  // A (50, 40)
+  p.horizon = 40;
+  p.wall_h = 150;  // B (150, 200)
+  p.ground = 200;
+  // At 200 % the view point (300, 400) is B; compared unconverted it would
+  // miss it.
+  ShowAt(2 * 65536);
+  CPerspectiveGridTool tool;
+  tool.AdjustCursor(Event(document_, 400, 300));
+  EXPECT_EQ(LastCursor(), 216);
+  EXPECT_EQ(tools::hit_test_perspective_grid(52, 45), tools::kGridHitPointA);
+  EXPECT_EQ(tools::hit_test_perspective_grid(155, 100), tools::kGridHitLineBVertical);
+  EXPECT_EQ(tools::hit_test_perspective_grid(0, 205), tools::kGridHitLineBHorizontal);
+  EXPECT_EQ(tools::hit_test_perspective_grid(45, 120), tools::kGridHitLineAVertical);
+  EXPECT_EQ(tools::hit_test_perspective_grid(100, 100), tools::kGridHitNothing);
+  grid_settings().perspective = 0;
+  EXPECT_EQ(tools::hit_test_perspective_grid(150, 200), tools::kGridHitNothing);
+  grid_settings().perspective = 1;
+
+  // Dragging B's vertical line moves only B's horizontal position.
+  ViewToolServices views;
+  views.track_mouse_location = [](DocEventPosition* where) {
+    SelLog& l = sel_log();
+    if (l.track_at >= l.track.size()) return false;
+    *where = l.track[l.track_at++];
+    return true;
+  };
+  bw::seams::install(views);
+  sel_log().track = {{200, 320}, {220, 360}};  // (v, h) in the view
+  tool.MouseDown(Event(document_, 200, 310));  // picture (155, 100)
+  EXPECT_EQ(p.wall_h, 180);
+  EXPECT_EQ(p.ground, 200);
+  EXPECT_EQ(p.vanishing_h, 50);
+  EXPECT_EQ(p.horizon, 40);
+}
+
+TEST_F(SelectionToolClassesTest, DropperSamplesFromTheCloneSourceWithACloningBrush) {
+  CDropperTool dropper;
+  brush_variant variant;
+  brush_variant* variant_ptr = &variant;
+  auto& globals = engine_state().globals;
+  brush_variant** saved_slot = globals.current_variant;
+  globals.current_variant = &variant_ptr;
+  brush_variant* v = &variant;
+  dropper.MouseDown(Event(document_, 5, 5));
+  v->clone_sample = 1;
+  dropper.MouseDown(Event(document_, 5, 5));
+  globals.current_variant = saved_slot;
+  EXPECT_EQ(sel_log().samples, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(dropper.tracking);
+  dropper.MouseDown(Event(document_, 5, 5, kCmd));
+  EXPECT_EQ(sel_log().calls.back(), "layer adjuster");
+  dropper.AdjustCursor(Event(document_, 5, 5));
+  EXPECT_EQ(LastCursor(), 204);
+}
+
+TEST_F(SelectionToolClassesTest, SelectionAdjusterTakesCommandClicksOffTheHandles) {
+  CPathAdjusterTool adjuster;
+  adjuster.MouseDown(Event(document_, 5, 5));
+  adjuster.MouseDown(Event(document_, 5, 5, kCmd));
+  install_seam_member(&ToolHandleServices::hit_test_selection_handles,
+                      [](const DocEventContext*) { return kHandleTopLeft; });
+  adjuster.MouseDown(Event(document_, 5, 5, kCmd));
+  install_seam_member(&ToolHandleServices::hit_test_selection_handles, nullptr);
+  EXPECT_EQ(sel_log().calls,
+            (std::vector<std::string>{"adjust handles", "layer adjuster", "adjust handles"}));
+}
+
+TEST_F(SelectionToolClassesTest, LayerAdjusterClickIsCompleteWhenMouseDownReturns) {
+  CFloaterAdjusterTool adjuster;
+  adjuster.MouseDown(Event(document_, 5, 5));
+  EXPECT_EQ(sel_log().calls, std::vector<std::string>{"layer adjuster"});
+}
+
+}  // namespace selection_tool_classes_test
