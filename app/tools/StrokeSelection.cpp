@@ -3,6 +3,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushControls.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/tools/PaintStroke.h"

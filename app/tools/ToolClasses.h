@@ -8,6 +8,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/FillTool.h"
 #include "app/tools/ShapeTools.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ViewTools.h"
@@ -48,7 +49,6 @@ class CProportionalGridTool : public CTool {};
 class CPerspectiveGridTool : public CTool {};
 class CClonerTool : public CBrushTool {};
 class CDropperTool : public CTool {};
-class CFillTool : public CTool {};
 
 namespace Quarn::Brushwerk::Tools {
 class CTransformTool : public CTool {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/ToolChoice.h"
