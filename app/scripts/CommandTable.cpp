@@ -308,7 +308,7 @@ bool tool_choice_handler(int16_t op, record_stream* stream, ScriptRecordHeader* 
   auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
     return fail_line(line, tools::parse_tool_choice_line(line->line, record));
   };
-  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
     if (op == kScriptPrint) {
       std::string text;
       if (!tools::print_tool_choice_record(bytes.data(), bytes.size(), &text)) return false;
@@ -321,7 +321,7 @@ bool tool_choice_handler(int16_t op, record_stream* stream, ScriptRecordHeader* 
       return tools::play_tool_choice_record(bytes.data(), bytes.size(),
                                             version > 0 ? version : INT32_MAX);
     }
-    return true;  // no labelled fields
+    return tools::describe_tool_choice_record(bytes.data(), bytes.size(), start);
   };
   return run_family_operation(op, stream, header, context, parse, stored);
 }
@@ -340,15 +340,15 @@ bool paint_bucket_handler(int16_t op, record_stream* stream, ScriptRecordHeader*
   auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
     return fail_line(line, tools::parse_paint_bucket_line(line->line, record));
   };
-  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t) {
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
     if (op == kScriptPrint) {
       std::string text;
       if (!tools::print_paint_bucket_record(bytes.data(), bytes.size(), &text)) return false;
-      add_lines(context, {text});
+      if (!text.empty()) add_lines(context, {text});  // a nameless record has no text
       return true;
     }
     if (op == kScriptPlay) return tools::play_paint_bucket_record(bytes.data(), bytes.size());
-    return true;  // no labelled fields
+    return tools::describe_paint_bucket_record(bytes.data(), bytes.size(), start);
   };
   return run_family_operation(op, stream, header, context, parse, stored);
 }
@@ -666,6 +666,9 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   const FamilyNames& families = family_names();
   for (const auto& c : families.strokes)
     if (row.type >= 0 && c.type == row.type && same_name(c.name, row.name)) return &stroke_handler;
+  // The nameless record that fills a canvas rectangle belongs to the paint
+  // bucket.
+  if (row.name == nullptr && row.type == 14) return &paint_bucket_handler;
   if (row.name == nullptr) return &unavailable_handler;
   if (std::strcmp(row.name, "new") == 0) return &shell_new_handler;
   if (std::strcmp(row.name, "new_3") == 0) return &shell_new_3_handler;

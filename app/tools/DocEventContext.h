@@ -19,6 +19,10 @@ using bw::platform::kModifierOption;
 using bw::platform::kModifierShift;
 using bw::platform::kToolModifierMask;
 
+// DocEventContext::flags: the event was made by a script's playback; its
+// `where` is then a point of the picture, not of a view.
+inline constexpr uint8_t kToolEventPlayback = 0x01;
+
 struct DocEventPosition {
   int32_t v = 0;
   int32_t h = 0;

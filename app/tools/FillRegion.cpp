@@ -6,6 +6,7 @@
 #include <new>
 
 #include "app/document/seams/ApplicationSeams.h"
+#include "platform/clock.h"
 #include "rip/PackedColour.h"
 #include "rip/SeedFill.h"
 
@@ -117,11 +118,31 @@ void FillRegion::set_up_seed(int32_t x, int32_t y, const FillMatch& match) {
   depth_ = 0;
   greatest_depth_ = 0;
   blocks_.clear();
+  search_start_ = bw::platform::TickCount();
+  progress_shown_ = false;
 }
 
 bool FillRegion::cancelled() const {
   auto f = document_application_services().user_cancelled;
   return f != nullptr && f();
+}
+
+// A long search shows its progress once, two seconds after it began; the
+// answer is the user's cancel.
+bool FillRegion::poll_search() {
+  if (!progress_shown_ && bw::platform::TickCount() - search_start_ > kSearchProgressTicks) {
+    if (auto begin = document_application_services().begin_progress) {
+      begin(localized_string_or(1, 47, "Filling"));
+      progress_shown_ = true;
+    }
+  }
+  return cancelled();
+}
+
+void FillRegion::end_search() {
+  if (!progress_shown_) return;
+  progress_shown_ = false;
+  if (auto end = document_application_services().end_progress) end();
 }
 
 int32_t FillRegion::search_by_colour(int32_t x, int32_t y, const FillMatch& match) {
@@ -142,9 +163,11 @@ int32_t FillRegion::search_by_colour(int32_t x, int32_t y, const FillMatch& matc
     // Cancel is asked every 1024 filled pixels.
     const uint32_t before = self->callbacks_;
     self->callbacks_ += uint32_t(x1 - x0 + 1);
-    if (before / 1024 != self->callbacks_ / 1024 && self->cancelled()) seed_fill_abort();
+    if (before / 1024 != self->callbacks_ / 1024 && self->poll_search()) seed_fill_abort();
   };
-  return seed_fill(x, y, cb);
+  const int32_t result = seed_fill(x, y, cb);
+  end_search();
+  return result;
 }
 
 void FillRegion::push(int32_t l, int32_t r, int32_t pl, int32_t pr, int32_t y, int32_t dy) {
@@ -204,7 +227,7 @@ void FillRegion::span_fill(int32_t x, int32_t y, const FillMatch& match) {
   uint32_t passes = 0;
   Span s;
   while (pop(&s)) {
-    if ((++passes & 4095) == 0 && cancelled()) break;
+    if ((++passes & 4095) == 0 && poll_search()) break;
     if (s.y < lim.top || s.y >= lim.bottom) continue;
     const int32_t sy = s.y;
     bool in_run = false;
@@ -238,6 +261,7 @@ void FillRegion::span_fill(int32_t x, int32_t y, const FillMatch& match) {
     }
     if (in_run) push_child_spans(s.dy, s.parent_left, s.parent_right, start, lim.right - 1, sy);
   }
+  end_search();
   blocks_.clear();
   depth_ = 0;
 }
@@ -420,6 +444,36 @@ bool FillRegion::fill_by_threshold(const FillRowWriter& w, bool whole) const {
         }
         auto write = whole ? w.write_pixels : w.write_colour;
         if (write != nullptr) write(w.context, x, y, n, source.get());
+      });
+  return true;
+}
+
+void FillRegion::mark_by_colour_range(const FillRect& requested) {
+  if (!bitmap_ || target_.colour_in_range == nullptr) return;
+  FillRect a = requested;
+  a.top = std::clamp(a.top, 0, target_.height);
+  a.bottom = std::clamp(a.bottom, a.top, target_.height);
+  a.left = std::clamp(a.left, 0, target_.width);
+  a.right = std::clamp(a.right, a.left, target_.width);
+  bounds_ = {target_.height, target_.width, 0, 0};  // grows with each mark
+  for (int32_t y = a.top; y < a.bottom; ++y)
+    for (int32_t x = a.left; x < a.right; ++x)
+      if (target_.colour_in_range(target_.context, read(x, y, true))) mark(x, y);
+  if (bounds_.bottom == 0) bounds_ = {a.top, a.left, a.top, a.left};  // nothing marked
+}
+
+bool FillRegion::apply_to_selection(const FillSelectionWriter& w) const {
+  if (!bitmap_ || w.selection_value == nullptr || w.write_mask == nullptr) return false;
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(target_.width)]);
+  if (!bytes) return false;
+  const int32_t top = std::max(bounds_.top, 0), bottom = std::min(bounds_.bottom, target_.height);
+  const int32_t left = std::max(bounds_.left, 0), right = std::min(bounds_.right, target_.width);
+  for_each_marked_run(
+      top, bottom, left, right, [this](int32_t y) { return row(y); },
+      [&](int32_t x, int32_t y, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+          bytes[size_t(i)] = w.selection_value(w.context, read(x + i, y, true));
+        w.write_mask(w.context, x, y, n, bytes.get());
       });
   return true;
 }

@@ -83,10 +83,21 @@ struct FillRowWriter {
   void* context = nullptr;
 };
 
+// Where the colour selection puts what the region selects: the selection
+// value of a pixel's colour, and a run of mask bytes (target coordinates).
+struct FillSelectionWriter {
+  uint8_t (*selection_value)(void* context, uint32_t pixel) = nullptr;
+  void (*write_mask)(void* context, int32_t x, int32_t y, int32_t n,
+                     const uint8_t* bytes) = nullptr;
+  void* context = nullptr;
+};
+
 class FillRegion {
  public:
   // Entries of the span stack per block.
   static constexpr size_t kSpanBlockEntries = 1000;
+  // A search still running this many ticks after it began shows progress.
+  static constexpr uint32_t kSearchProgressTicks = 120;
 
   // A clear bitmap for the target; false when it cannot be had.
   bool allocate(const FillTarget& target);
@@ -121,6 +132,14 @@ class FillRegion {
   // otherwise the colour is written and the top bytes kept.
   bool fill_by_threshold(const FillRowWriter& writer, bool whole) const;
 
+  // Colour selection: marks every pixel of `area` (held to the target)
+  // whose colour the colour-range test accepts, connected or not.
+  void mark_by_colour_range(const FillRect& area);
+  // Colour selection: every marked pixel's colour, through the selection
+  // lookup, into the mask, run by run. False when a row buffer cannot be
+  // had or the writer is incomplete.
+  bool apply_to_selection(const FillSelectionWriter& writer) const;
+
   const FillRect& bounds() const { return bounds_; }
   uint32_t seed_colour() const { return seed_colour_; }
   size_t row_bytes() const { return row_bytes_; }
@@ -141,6 +160,8 @@ class FillRegion {
   bool pop(Span* out);
   void push_child_spans(int32_t dy, int32_t pl, int32_t pr, int32_t l, int32_t r, int32_t y);
   bool cancelled() const;
+  bool poll_search();
+  void end_search();
 
   FillTarget target_;
   std::unique_ptr<uint8_t[]> bitmap_;
@@ -155,6 +176,8 @@ class FillRegion {
   size_t block_limit_ = 0;
   bool span_memory_failed_ = false;
   uint32_t callbacks_ = 0;
+  uint32_t search_start_ = 0;  // ticks
+  bool progress_shown_ = false;
 };
 
 }  // namespace Quarn::Brushwerk::Tools

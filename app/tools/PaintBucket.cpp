@@ -5,11 +5,15 @@
 #include <memory>
 #include <sstream>
 
+#include "app/brushes/BrushControls.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/tools/PaintBucketFill.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "platform/endian.h"
@@ -237,7 +241,14 @@ const std::vector<RecordForm>& record_forms() {
 }
 
 constexpr int16_t kRecordSeedFillData = 75;
+// The nameless record that fills a canvas rectangle with a value.
+constexpr int16_t kRecordCanvasFill = 14;
+constexpr int32_t kCanvasFillRecordLength = 20;
 constexpr int32_t kSeedFillDataLength = 277;
+// "mask_threshold_slider" is parameter command 50: a 16.16 value, written
+// as a percentage.
+constexpr const char* kMaskThresholdName = "mask_threshold_slider";
+constexpr int16_t kMaskThresholdParameter = 50;
 
 const RecordForm* form_named(const std::string& name) {
   for (const RecordForm& f : record_forms())
@@ -322,6 +333,40 @@ LayerScriptError parse_seed_fill_data(Words& w, std::vector<uint8_t>* record) {
   return LayerScriptError::kNone;
 }
 
+std::vector<uint8_t> mask_threshold_record(int32_t value) {
+  std::vector<uint8_t> out;
+  append_record_int16(&out, kRecordParameter32);
+  append_record_int16(&out, kMaskThresholdParameter);
+  append_record_int32(&out, kParameterRecord32Size);
+  append_record_int32(&out, value);
+  return out;
+}
+
+LayerScriptError parse_mask_threshold(Words& w, std::vector<uint8_t>* record) {
+  int16_t percent = 0;
+  LayerScriptError e = w.number(0, 100, &percent);
+  if (e == LayerScriptError::kNone) e = w.keyword("percent");
+  if (e != LayerScriptError::kNone) return e;
+  std::string extra;
+  if (w.next(&extra)) return LayerScriptError::kTextLeft;
+  const std::vector<uint8_t> out = mask_threshold_record(percent_to_fixed(percent));
+  record->insert(record->end(), out.begin(), out.end());
+  return LayerScriptError::kNone;
+}
+
+bool is_canvas_fill(const uint8_t* bytes, size_t size) {
+  return bytes != nullptr && size == size_t(kCanvasFillRecordLength) &&
+         int16_t(bw::platform::LoadBE16(bytes)) == kRecordCanvasFill &&
+         bw::platform::LoadBE32(bytes + 4) == uint32_t(kCanvasFillRecordLength);
+}
+
+bool is_mask_threshold(const uint8_t* bytes, size_t size) {
+  return bytes != nullptr && size == size_t(kParameterRecord32Size) &&
+         int16_t(bw::platform::LoadBE16(bytes)) == kRecordParameter32 &&
+         int16_t(bw::platform::LoadBE16(bytes + 2)) == kMaskThresholdParameter &&
+         bw::platform::LoadBE32(bytes + 4) == uint32_t(kParameterRecord32Size);
+}
+
 }  // namespace
 
 const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands() {
@@ -329,6 +374,7 @@ const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands() {
     std::vector<PaintBucketScriptCommand> c;
     for (const RecordForm& f : record_forms()) c.push_back({f.name, f.type, f.flags});
     c.push_back({"seed_fill_data", kRecordSeedFillData, 0x2});
+    c.push_back({kMaskThresholdName, -1, 0});
     return c;
   }();
   return commands;
@@ -343,6 +389,7 @@ LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<ui
   std::string name;
   if (!w.next(&name)) return LayerScriptError::kNoWord;
   if (name == "seed_fill_data") return parse_seed_fill_data(w, record);
+  if (name == kMaskThresholdName) return parse_mask_threshold(w, record);
   const RecordForm* form = form_named(name);
   if (form == nullptr) return LayerScriptError::kUnknownCommand;
   std::vector<uint8_t> out = header(form->type, int32_t(8 + 2 * form->fields.size()));
@@ -383,6 +430,16 @@ bool is_seed_fill_data(const uint8_t* bytes, size_t size) {
 }  // namespace
 
 bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* line) {
+  if (is_canvas_fill(bytes, size)) {
+    if (line != nullptr) line->clear();  // no text form
+    return true;
+  }
+  if (is_mask_threshold(bytes, size)) {
+    const auto value = static_cast<int32_t>(bw::platform::LoadBE32(bytes + 8));
+    *line = std::string(kMaskThresholdName) + " " + std::to_string(fixed_to_percent(value)) +
+            " percent";
+    return true;
+  }
   if (is_seed_fill_data(bytes, size)) {
     int16_t v[6];
     for (int i = 0; i < 6; ++i)
@@ -406,6 +463,17 @@ bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* l
 
 bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
   if (is_seed_fill_data(bytes, size)) return true;  // read, nothing changes
+  if (is_canvas_fill(bytes, size)) {
+    const QDRect r{
+        int16_t(bw::platform::LoadBE16(bytes + 12)), int16_t(bw::platform::LoadBE16(bytes + 14)),
+        int16_t(bw::platform::LoadBE16(bytes + 16)), int16_t(bw::platform::LoadBE16(bytes + 18))};
+    return fill_canvas_rect_with_value(get_current_picture(), r, bw::platform::LoadBE32(bytes + 8),
+                                       int16_t(bw::platform::LoadBE16(bytes + 2)) != 0);
+  }
+  if (is_mask_threshold(bytes, size)) {
+    set_mask_threshold(static_cast<int32_t>(bw::platform::LoadBE32(bytes + 8)));
+    return true;
+  }
   const RecordForm* form = nullptr;
   std::vector<int16_t> v;
   if (!read_fields(bytes, size, &form, &v)) return false;
@@ -440,9 +508,81 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
       s.limit_set_by_script = false;
       record_fields(51, v);
       return true;
+    case 117:
+      return play_paint_bucket_click_3(v[0], v[1]);
+    case 52:
+      return play_paint_bucket_click(v[0], v[1]);
     default:
-      return false;  // the clicks need the fill engine
+      return false;
   }
+}
+
+namespace {
+
+// The labelled fields of each record for the script editor: a label of
+// string table 24 and the values it may take (a choice of n is 0 .. n - 1;
+// a field without a range takes any 16-bit value).
+struct BucketFieldLabel {
+  int16_t label;
+  int32_t minimum, maximum;
+};
+constexpr int32_t kAnyLow = -32768, kAnyHigh = 32767;
+
+std::vector<BucketFieldLabel> bucket_field_labels(int16_t type) {
+  switch (type) {
+    case 266:
+      return {{268, 0, 2}, {271, 0, 3}, {407, 0, 255}, {408, 0, 255}, {409, 0, 1}};
+    case 88:
+      return {{82, kAnyLow, kAnyHigh},
+              {83, kAnyLow, kAnyHigh},
+              {84, kAnyLow, kAnyHigh},
+              {85, kAnyLow, kAnyHigh}};
+    case 117:
+    case 52:
+      return {{275, kAnyLow, kAnyHigh}, {276, kAnyLow, kAnyHigh}};
+    case 116:
+      return {{268, 0, 2}, {271, 0, 3}};
+    case 51:
+      return {{284, 0, 4}, {271, 0, 3}, {289, 0, 7}};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  const auto report = document_script_services().describe_field;
+  auto emit = [&](int16_t kind, int16_t label, int32_t offset, int32_t field_size, int32_t lo,
+                  int32_t hi) {
+    ScriptFieldDescription f;
+    f.kind = kind;
+    f.label = label;
+    f.position = base_position + offset;
+    f.size = field_size;
+    f.minimum = lo;
+    f.maximum = hi;
+    if (kind == kFieldFixedStep) f.step = 256;  // 1/256
+    if (report != nullptr) report(f);
+  };
+  if (is_canvas_fill(bytes, size)) return true;  // no labelled fields
+  if (is_mask_threshold(bytes, size)) {
+    emit(kFieldFixedStep, 297, 8, 4, 0, 65536);
+    return true;
+  }
+  if (is_seed_fill_data(bytes, size)) {
+    for (int16_t i = 0; i < 6; ++i) emit(kFieldInteger16, int16_t(277 + i), 8 + 2 * i, 2, 0, 255);
+    emit(kFieldInteger16, 283, 20, 1, 0, 1);
+    return true;
+  }
+  const RecordForm* form = nullptr;
+  std::vector<int16_t> values;
+  if (!read_fields(bytes, size, &form, &values)) return false;
+  const std::vector<BucketFieldLabel> labels = bucket_field_labels(form->type);
+  for (size_t i = 0; i < labels.size() && i < values.size(); ++i)
+    emit(kFieldInteger16, labels[i].label, int32_t(8 + 2 * i), 2, labels[i].minimum,
+         labels[i].maximum);
+  return true;
 }
 
 void record_paint_bucket_options_5() {
@@ -455,6 +595,21 @@ void record_paint_bucket_limit_rect() {
   record_fields(88, {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)});
 }
 
+void record_paint_bucket_click(int32_t x, int32_t y) {
+  record_fields(117, {int16_t(x), int16_t(y)});
+}
+
+void record_paint_bucket_old_click(int32_t x, int32_t y) {
+  record_fields(52, {int16_t(x), int16_t(y)});
+}
+
+void record_mask_threshold(int32_t value) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordParameter32, kMaskThresholdParameter, kParameterRecord32Size);
+  write(&value, 4, 3);
+}
+
 void make_paint_bucket_sources() {
   switches();
 }
@@ -462,6 +617,7 @@ void make_paint_bucket_sources() {
 void reset_paint_bucket_for_tests() {
   paint_bucket_state() = PaintBucketState{};
   switches_slot().reset();
+  reset_paint_bucket_click_for_tests();
 }
 
 }  // namespace Quarn::Brushwerk::Tools

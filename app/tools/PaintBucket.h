@@ -108,13 +108,23 @@ void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand regi
 
 LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record);
 bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* line);
-// Plays an options, limit or "seed_fill_data" record. False for a
-// malformed record, and for the click records while no fill engine is in
-// this process.
+// Plays a record of the paint bucket: the options, the limit, the clicks
+// (which fill), "seed_fill_data" (read, nothing changes) and the mask
+// threshold. False for a malformed record or a click that cannot run.
 bool play_paint_bucket_record(const uint8_t* bytes, size_t size);
+// Describes each labelled field of a stored record (the script editor's
+// operation 4) through the script services' describe_field. False for a
+// record that is not the paint bucket's.
+bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t base_position);
 // The record writers of the tool (into the running recording).
 void record_paint_bucket_options_5();
 void record_paint_bucket_limit_rect();
+// A click: "paint_bucket_click_3" (type 117), and the old "paint_bucket_click"
+// (type 52) its playback writes again; x then y.
+void record_paint_bucket_click(int32_t x, int32_t y);
+void record_paint_bucket_old_click(int32_t x, int32_t y);
+// "mask_threshold_slider": parameter 50, the 16.16 threshold.
+void record_mask_threshold(int32_t value);
 
 void make_paint_bucket_sources();
 void reset_paint_bucket_for_tests();

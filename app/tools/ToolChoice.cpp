@@ -249,6 +249,12 @@ bool is_path_editing_tool(int16_t id) {
          (id >= kDirectSelectionTool && id <= kCornerPointTool) || id == kGroupSelectionTool;
 }
 
+int16_t tool_index_for_name(const std::string& name) {
+  for (const ToolName& t : kToolNames)
+    if (name == t.name) return t.index;
+  return -1;
+}
+
 std::string tool_name_for_index(int16_t index) {
   for (const ToolName& t : kToolNames)
     if (t.index == index) return t.name;
@@ -531,6 +537,23 @@ bool print_tool_choice_record(const uint8_t* bytes, size_t size, std::string* li
     *line = "new_tool " + std::to_string(v[0]);
   else
     *line = "sub_tool tool " + std::to_string(v[0]) + " subindex " + std::to_string(v[1]);
+  return true;
+}
+
+bool describe_tool_choice_record(const uint8_t* bytes, size_t size, int32_t base_position) {
+  int16_t type = 0, v[2] = {};
+  if (!read_record(bytes, size, &type, v)) return false;
+  // "new_tool": the tool id, a 16-bit range entry without a label.
+  if (type != kRecordNewTool) return true;
+  if (auto report = document_script_services().describe_field) {
+    ScriptFieldDescription f;
+    f.kind = kFieldInteger16;
+    f.position = base_position + 8;
+    f.size = 2;
+    f.minimum = 0;
+    f.maximum = kLastToolId;
+    report(f);
+  }
   return true;
 }
 

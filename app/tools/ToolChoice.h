@@ -40,6 +40,8 @@ void record_current_tool(int16_t id);
 // The simplified interface's name of a 0-based tool index; empty when it
 // has none.
 std::string tool_name_for_index(int16_t index);
+// The 0-based tool index of a name of that table; -1 when absent.
+int16_t tool_index_for_name(const std::string& name);
 
 // The sub-tool families: the family of the current tool chooses its
 // member n and remembers it. Other tools: nothing.
@@ -74,6 +76,9 @@ bool print_tool_choice_record(const uint8_t* bytes, size_t size, std::string* li
 // Plays a stored record; `version` is the script's version. False for a
 // malformed record.
 bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version);
+// The script editor's description of a "new_tool" record: its tool id as a
+// 16-bit range (0-34). False for a malformed record.
+bool describe_tool_choice_record(const uint8_t* bytes, size_t size, int32_t base_position);
 
 // Makes the four tool-state data sources ("any-brush-tool-active" ...);
 // called at start-up.

@@ -8,6 +8,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/FillTool.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/PerspectiveGridTool.h"
 #include "app/tools/SelectionToolClasses.h"
@@ -31,7 +32,6 @@ class CBurnTool : public CSubstitutedBrushTool {};
 class CGoldenTool : public CTool {};
 class CProportionalGridTool : public CTool {};
 class CClonerTool : public CBrushTool {};
-class CFillTool : public CTool {};
 
 namespace Quarn::Brushwerk::Tools {
 class CTransformTool : public CTool {};

@@ -1,7 +1,10 @@
 #include "app/tools/wiring.h"
 
+#include <string>
+
 #include "BrushEngine/Source/EngineState.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/databinding/PaletteServices.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
@@ -9,6 +12,7 @@
 #include "app/tools/LassoTools.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
+#include "app/tools/PaintBucketFill.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/PathAlignment.h"
 #include "app/tools/PenMemory.h"
@@ -23,6 +27,8 @@
 #include "app/tools/StrokeSelection.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolChoiceDoubleClicks.h"
+#include "app/tools/ToolChoicePopOut.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -73,6 +79,18 @@ void install_tools_services() {
   register_table<StrokeNozzleServices>("StrokeNozzleServices", "materials");
   register_table<Quarn::Brushwerk::Tools::PaintBucketGradientServices>(
       "PaintBucketGradientServices", "materials");
+  register_table<Quarn::Brushwerk::Tools::PaintBucketSourceServices>("PaintBucketSourceServices",
+                                                                     "materials");
+  register_table<Quarn::Brushwerk::Tools::PaintBucketOutlineServices>("PaintBucketOutlineServices",
+                                                                      "shapes");
+  register_table<Quarn::Brushwerk::Tools::ToolDoubleClickViewServices>(
+      "ToolDoubleClickViewServices", "views");
+  register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(
+      "ToolDoubleClickPaletteServices", "palettes");
+  register_table<Quarn::Brushwerk::Tools::ToolDoubleClickSelectionServices>(
+      "ToolDoubleClickSelectionServices", "selection");
+  register_table<Quarn::Brushwerk::Tools::ToolGroupPopOutServices>("ToolGroupPopOutServices",
+                                                                   "palettes");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools
@@ -123,6 +141,16 @@ void install_tools_services() {
     Quarn::Brushwerk::Tools::get_stroke_input().mouse_pressure = pressure;
     Quarn::Brushwerk::Tools::get_stroke_input().mouse_wheel = wheel;
   }});
+
+  // The toolbox's double-click actions, by tool number or tool name (a
+  // length-prefixed name).
+  namespace db = Quarn::Brushwerk::DataBinding;
+  bw::seams::install(db::ToolDoubleClickServices{
+      [](int16_t number) { Quarn::Brushwerk::Tools::tool_double_click(number); },
+      [](const unsigned char* name) {
+        Quarn::Brushwerk::Tools::tool_double_click_by_name(
+            std::string(reinterpret_cast<const char*>(name) + 1, name[0]));
+      }});
 
   DisplayToolServices display;
   display.draw_tool_overlay = [](canvas*, EditArea* area) {

@@ -778,7 +778,8 @@ TEST_F(ScriptEngine, ToolChoiceLinesParseAndPrintThroughTheRegistry) {
   EXPECT_EQ(ParseLines({"new_tool 3 x"}, &bytes), 12);
   const std::vector<std::string> bucket = {
       "paint_bucket_options_5 layer 0 with 0 tolerance 32 feather 0 antialias 1",
-      "paint_bucket_limit_rect top 0 left 0 bottom 10 right 10", "paint_bucket_click_3 x 3 y 4"};
+      "paint_bucket_limit_rect top 0 left 0 bottom 10 right 10", "paint_bucket_click_3 x 3 y 4",
+      "mask_threshold_slider 40 percent"};
   ASSERT_EQ(ParseLines(bucket, &bytes), 0);
   EXPECT_EQ(PrintAll(bytes), bucket);
   for (const char* name : {"new_tool", "sub_tool"})

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/document/seams/ApplicationSeams.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -319,6 +320,72 @@ TEST(FillRegion, TheThresholdPassScalesTheSourceByTheMaskByte) {
   EXPECT_EQ(sink.colour[0], 0x00FF0000u);
   EXPECT_EQ(sink.colour[1], uint32_t((255 * (0x80 * 257)) >> 16) << 16);
   EXPECT_EQ(sink.colour[3], 0u);  // not in the region
+}
+
+}  // namespace
+
+namespace {
+
+// The colour selection marks by the colour-range test alone (no
+// connectivity) and writes the selection lookup of each marked pixel.
+TEST(FillRegion, ColourSelectionMarksByRangeAndWritesTheLookup) {
+  Picture p(16, 8, 0x00000000u);
+  p.at(1, 1) = 0x00FF0000u;
+  p.at(14, 6) = 0x00FE0000u;  // not connected to the first
+  p.at(3, 3) = 0x000000FFu;
+  FillTarget t = p.target();
+  t.colour_in_range = [](void*, uint32_t px) { return ((px >> 16) & 0xFF) >= 0xF0; };
+  FillRegion r;
+  ASSERT_TRUE(r.allocate(t));
+  r.mark_by_colour_range({0, 0, 8, 100});  // held to the picture
+  EXPECT_TRUE(r.marked(1, 1));
+  EXPECT_TRUE(r.marked(14, 6));
+  EXPECT_FALSE(r.marked(3, 3));
+  EXPECT_EQ(r.bounds(), (FillRect{1, 1, 7, 15}));
+
+  static std::vector<std::pair<int32_t, uint8_t>> written;
+  written.clear();
+  FillSelectionWriter w;
+  w.selection_value = [](void*, uint32_t px) { return uint8_t(255 - ((px >> 16) & 0xFF)); };
+  w.write_mask = [](void*, int32_t x, int32_t y, int32_t n, const uint8_t* bytes) {
+    for (int32_t i = 0; i < n; ++i) written.push_back({y * 16 + x + i, bytes[i]});
+  };
+  ASSERT_TRUE(r.apply_to_selection(w));
+  EXPECT_EQ(written, (std::vector<std::pair<int32_t, uint8_t>>{{17, 0}, {110, 1}}));
+  EXPECT_FALSE(r.apply_to_selection(FillSelectionWriter{}));
+}
+
+// A search still running two seconds (120 ticks) after it began shows its
+// progress once, and takes it down at its end.
+TEST(FillRegion, ALongSearchShowsProgressOnce) {
+  static int begun = 0, ended = 0;
+  begun = ended = 0;
+  bw::platform::SetVirtualTickCount(1000);
+  DocumentApplicationServices app;
+  // Each cancel check finds 100 ticks gone by.
+  app.user_cancelled = [] {
+    bw::platform::SetVirtualTickCount(bw::platform::TickCount() + 100);
+    return false;
+  };
+  app.begin_progress = [](const TVXStringUTF8&) { ++begun; };
+  app.end_progress = [] { ++ended; };
+  bw::seams::install(app);
+  Picture p(64, 64, 0);  // 4096 pixels: a cancel check every 1024
+  FillMatch m;
+  m.limit_rect = {0, 0, 64, 64};
+  FillRegion r;
+  ASSERT_TRUE(r.allocate(p.target()));
+  EXPECT_GE(r.search_by_colour(0, 0, m), 0);
+  EXPECT_EQ(begun, 1);
+  EXPECT_EQ(ended, 1);
+  begun = ended = 0;
+  FillRegion quick;
+  ASSERT_TRUE(quick.allocate(p.target()));
+  quick.span_fill(0, 0, m);  // under 4096 pops: no check at all
+  EXPECT_EQ(begun, 0);
+  EXPECT_EQ(ended, 0);
+  bw::seams::install(DocumentApplicationServices{});
+  bw::platform::ClearVirtualTickCount();
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ TEST_F(PaintBucketTest, LinesParseClampAndPrint) {
       {"paint_bucket_options what 1 with 2", LayerScriptError::kNoKeyword, nullptr},
       {"paint_bucket_options what 1 width 2 direction 1", LayerScriptError::kOtherKeyword, nullptr},
       {"paint_bucket_options_3 layer x with 1", LayerScriptError::kNotANumber, nullptr},
+      {"mask_threshold_slider 50 percent", LayerScriptError::kNone,
+       "mask_threshold_slider 50 percent"},
+      {"mask_threshold_slider 150 percent", LayerScriptError::kNone,
+       "mask_threshold_slider 100 percent"},
+      {"mask_threshold_slider 50", LayerScriptError::kNoKeyword, nullptr},
       {"seed_fill_data hue min 10 max 20 wraps saturation min 0 max 255 value min 3 max 4",
        LayerScriptError::kNone,
        "seed_fill_data hue min 10 max 20 wraps saturation min 0 max 255 value min 3 max 4"},
@@ -135,7 +140,7 @@ TEST_F(PaintBucketTest, OptionRecordsPlayBack) {
   EXPECT_EQ(s.limit, (tools::FillRect{0, 0, 48, 64}));
   EXPECT_EQ(s.what_to_fill, 2);
 
-  // "seed_fill_data" changes nothing; clicks need the fill engine.
+  // "seed_fill_data" changes nothing; a click without a document fails.
   const tools::PaintBucketState before = s;
   const int fields = log().recorded_fields;
   r = parsed("seed_fill_data hue min 0 max 1 saturation min 0 max 1 value min 0 max 1");
@@ -181,6 +186,33 @@ TEST_F(PaintBucketTest, TheDraggedLimitAndTheLockOutColour) {
   tools::paint_bucket_state().lock_out = true;
   EXPECT_TRUE(tools::fill_locked_out(0xFF123456u));
   EXPECT_FALSE(tools::fill_locked_out(0x00123457u));
+}
+
+// The script editor's description: one labelled field per value, at its
+// stream position, with its range.
+TEST_F(PaintBucketTest, RecordsDescribeTheirLabelledFields) {
+  static std::vector<ScriptFieldDescription> fields;
+  fields.clear();
+  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
+  scripts.describe_field = [](const ScriptFieldDescription& f) { fields.push_back(f); };
+  bw::seams::install(scripts);
+  std::vector<uint8_t> r =
+      parsed("paint_bucket_options_5 layer 0 with 0 tolerance 32 feather 0 antialias 1");
+  ASSERT_TRUE(tools::describe_paint_bucket_record(r.data(), r.size(), 100));
+  ASSERT_EQ(fields.size(), 5u);
+  EXPECT_EQ(fields[0].label, 268);
+  EXPECT_EQ(fields[0].maximum, 2);
+  EXPECT_EQ(fields[4].label, 409);
+  EXPECT_EQ(fields[4].position, 116);
+  fields.clear();
+  r = parsed("mask_threshold_slider 25 percent");
+  ASSERT_TRUE(tools::describe_paint_bucket_record(r.data(), r.size(), 0));
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0].label, 297);
+  EXPECT_EQ(fields[0].kind, kFieldFixedStep);
+  EXPECT_EQ(fields[0].maximum, 65536);
+  r.resize(9);
+  EXPECT_FALSE(tools::describe_paint_bucket_record(r.data(), r.size(), 0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/tools/ToolChoicePopOut.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
@@ -152,6 +153,65 @@ TEST_F(ToolChoiceTest, RecordsParsePrintAndPlay) {
   EXPECT_FALSE(tools::play_tool_choice_record(record.data(), record.size() - 1, 7));
   record[7] = 12;  // a length that does not agree
   EXPECT_FALSE(tools::play_tool_choice_record(record.data(), record.size(), 7));
+}
+
+// The pop-out of a tool group: items share an edge, the item under the
+// mouse is highlighted, and the release chooses that item's tool.
+TEST_F(ToolChoiceTest, PopOutChoosesTheItemReleasedOver) {
+  auto sides = [](const QDRect& r) { return std::vector<int>{r.top, r.left, r.bottom, r.right}; };
+  EXPECT_EQ(sides(tools::tool_group_item_rect(0, 24, 20)), (std::vector<int>{2, 2, 22, 26}));
+  EXPECT_EQ(sides(tools::tool_group_item_rect(1, 24, 20)), (std::vector<int>{2, 25, 22, 49}));
+  EXPECT_EQ(tools::tool_group_item_at(25, 10, 24, 20, 3), 0);  // the shared edge: the first
+  EXPECT_EQ(tools::tool_group_item_at(27, 10, 24, 20, 3), 1);
+  EXPECT_EQ(tools::tool_group_item_at(25, 30, 24, 20, 3), -1);
+
+  static std::vector<std::pair<int32_t, int32_t>> path;
+  static std::vector<int16_t> highlighted, selected;
+  highlighted.clear();
+  selected.clear();
+  tools::ToolGroupPopOutServices s;
+  s.open = [](const tools::ToolGroupButton&, int16_t count) { return count == 3; };
+  s.highlight = [](int16_t item) { highlighted.push_back(item); };
+  s.track_mouse = [](int32_t* h, int32_t* v) {
+    if (path.empty()) return false;
+    *h = path.front().first;
+    *v = path.front().second;
+    path.erase(path.begin());
+    return !path.empty();
+  };
+  s.select_group_item = [](int16_t item) { selected.push_back(item); };
+  bw::seams::install(s);
+  path = {{5, 5}, {6, 6}, {30, 5}, {52, 9}};  // released over item 2
+  const tools::ToolGroupButton button{24, 20, 3, 0};
+  EXPECT_EQ(tools::track_tool_group(button, tools::ToolGroup{0, 3}), 2);
+  EXPECT_EQ(highlighted, (std::vector<int16_t>{0, 1}));
+  EXPECT_EQ(selected, std::vector<int16_t>{2});
+  EXPECT_EQ(current(), 6);   // index 2 + offset 3 is tool 6
+  path = {{5, 5}, {5, 40}};  // released outside
+  EXPECT_EQ(tools::track_tool_group(button, tools::ToolGroup{0, 3}), -1);
+  EXPECT_EQ(current(), 6);
+  bw::seams::install(tools::ToolGroupPopOutServices{});
+}
+
+// "new_tool" describes its tool id as a 16-bit range; "sub_tool" has no
+// labelled field.
+TEST_F(ToolChoiceTest, NewToolDescribesItsToolId) {
+  static std::vector<ScriptFieldDescription> fields;
+  fields.clear();
+  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
+  scripts.describe_field = [](const ScriptFieldDescription& f) { fields.push_back(f); };
+  bw::seams::install(scripts);
+  std::vector<uint8_t> r;
+  ASSERT_EQ(tools::parse_tool_choice_line("new_tool 30", &r), LayerScriptError::kNone);
+  ASSERT_TRUE(tools::describe_tool_choice_record(r.data(), r.size(), 40));
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0].position, 48);
+  EXPECT_EQ(fields[0].maximum, 34);
+  r.clear();
+  ASSERT_EQ(tools::parse_tool_choice_line("sub_tool tool 16 subindex 2", &r),
+            LayerScriptError::kNone);
+  ASSERT_TRUE(tools::describe_tool_choice_record(r.data(), r.size(), 0));
+  EXPECT_EQ(fields.size(), 1u);
 }
 
 }  // namespace
