@@ -27,6 +27,11 @@ struct FileDialogRequest {
   uint32_t selected_type = 0;
   // Open: several files may be chosen.
   bool multiple = false;
+  // Save: a choice shown while `choice_type` is the chosen type (0: no
+  // choice), its items' titles and the item selected at start.
+  uint32_t choice_type = 0;
+  std::vector<std::string> choice_titles;
+  int16_t choice = 0;
 };
 
 struct FileDialogReply {
@@ -34,6 +39,8 @@ struct FileDialogReply {
   std::vector<std::string> paths;
   // The file type chosen in the dialog's type menu (0: unchanged).
   uint32_t type = 0;
+  // The item chosen in the request's choice (-1: unchanged).
+  int16_t choice = -1;
 };
 
 enum class FileDialogOutcome { kChosen, kCancelled, kUnavailable };

@@ -7,8 +7,10 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
+#include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileHelpers.h"
+#include "app/fileio/FormatHooks.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/services/StringTables.h"
@@ -134,6 +136,13 @@ bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, i
   const SaveFormatList& list = save_format_list();
   request.types = list.types;
   request.selected_type = file_type_for_save_format(state.save_format);
+  // JPEG offers its quality.
+  request.choice_type = file_type_for_save_format(kSaveJpeg);
+  for (const wchar_t* key : {L"JPEG Best Quality", L"JPEG Better Quality", L"JPEG Good Quality",
+                             L"JPEG Average Quality", L"JPEG Low Quality"})
+    request.choice_titles.push_back(
+        WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", key)));
+  request.choice = jpeg_quality_item();
   bw::platform::FileDialogReply reply;
   const bw::platform::FileDialogOutcome outcome = bw::platform::RunFileDialog(request, &reply);
   if (outcome == bw::platform::FileDialogOutcome::kUnavailable)
@@ -144,6 +153,11 @@ bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, i
   if (reply.type != 0) {
     const int16_t chosen = SaveFormatIndexForType(reply.type);
     if (chosen > 0) *format = chosen;
+  }
+  if (*format == kSaveJpeg) {
+    set_jpeg_quality_item(reply.choice);
+    if (auto set = image_format_services().set_jpeg_quality)
+      set(jpeg_quality_for_item(jpeg_quality_item()));
   }
   // The chosen folder is where the next save dialog starts.
   const size_t slash = path->find_last_of('/');

@@ -12,6 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/FormatHooks.h"
@@ -223,6 +224,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   read.cm_option_2 = options.reader_option_2;
   read.report_open_failure = options.reader_option_2;
   read.interactive = options.ask_about_paths;
+  read.reuse_answer = options.reuse_answer;
   canvas* picture = nullptr;
   int16_t format = 0;
   if (!open_image_file(*path, read, &picture, &format)) {
@@ -356,6 +358,9 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
 bool save_document_as(canvas* document) {
   if (document == nullptr) return false;
   DocumentFileState& state = document_file_state(document);
+  load_extension_options();
+  // A cancel puts the extension options back.
+  const SaveDialogOptions options_before = save_dialog_options();
   bool first = true;
   for (;;) {
     // What a cancel puts back: the state at the start of this pass.
@@ -363,6 +368,11 @@ bool save_document_as(canvas* document) {
     const std::string captured_name = utf8(document->file_name);
     const std::string captured_folder = utf8(document->folder);
     const uint8_t captured_changed = document->change_marker.changed;
+    // A new document is first offered in the format new documents were
+    // last saved in.
+    if (state.new_document && default_format_override() != 0 &&
+        file_type_for_save_format(default_format_override()) != 0)
+      state.save_format = default_format_override();
     std::string path;
     int16_t format = state.save_format;
     const bool chosen = run_save_dialog(document, first, &path, &format);
@@ -371,6 +381,8 @@ bool save_document_as(canvas* document) {
     if (chosen) {
       set_picture_path(document, path);
       state.save_format = format;
+      store_extension_options();
+      if (state.new_document) set_default_format_override(format);
       state.uncompressed = save_dialog_options().uncompressed;
       const int16_t alpha = save_dialog_options().alpha ? 1 : 0;
       result = save_document_file(document, alpha, true, document_files_state().keep_backup, true);
@@ -385,6 +397,9 @@ bool save_document_as(canvas* document) {
       if (result != kSaveOptionsCancelled) continue;
     }
     state = captured;
+    save_dialog_options().append_extension = options_before.append_extension;
+    save_dialog_options().lower_case = options_before.lower_case;
+    store_extension_options();
     set_picture_folder(document, captured_folder);
     set_picture_name(document, TVXStringUTF8(captured_name.c_str()));
     document->change_marker.changed = captured_changed;

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PreferencesContents.h"
 #include "app/fileio/OpenImage.h"
 #include "foundation/VXFolders.h"
 #include "platform/finderinfo.h"
+#include "platform/forks.h"
 #include "platform/paths.h"
 
 namespace bw::fileio {
@@ -84,6 +88,106 @@ bool path_from_parent_and_name(std::string* out, const std::string& parent, cons
   if (folder) path += '/';
   *out = path;
   return true;
+}
+
+namespace {
+
+std::string helper_utf8(const TVXStringUTF8& text) {
+  const char* s = text.UTF8CString();
+  return s != nullptr ? s : "";
+}
+
+// The name of a specification: length-prefixed in the system encoding.
+std::string spec_name(const unsigned char* name) {
+  return name != nullptr && name[0] != 0 ? helper_utf8(TVXStringUTF8(name)) : std::string();
+}
+
+int16_t create_in_folder(const std::string& parent, const unsigned char* name, bool folder,
+                         std::string* out) {
+  std::string path;
+  const std::string item = spec_name(name);
+  if (item.empty() || item.find('/') != std::string::npos) return -37;  // a bad name
+  if (!path_from_parent_and_name(&path, parent, item, false)) return kFileNotFound;
+  const int16_t err =
+      folder ? bw::platform::CreateFolderItem(path) : bw::platform::CreateFileItem(path);
+  if (err == 0 && out != nullptr) *out = path;
+  return err;
+}
+
+}  // namespace
+
+bool fsspec_to_path(std::string* out, const FSSpec& spec) {
+  if (out == nullptr) return false;
+  FSRef ref;
+  const OSErr err = MakeFSRef(spec.vRefNum, spec.parID, spec.name, &ref);
+  if (err == 0) {
+    TVXStringUTF8 path;
+    if (FSRefToPath(ref, path) != 0) return false;
+    *out = helper_utf8(path);
+    bool folder = false;
+    if (GetFSRefNodeInfo(ref, nullptr, &folder) == 0 && folder && !out->empty() &&
+        out->back() != '/')
+      *out += '/';
+    return true;
+  }
+  if (err != kFileNotFound) return false;
+  // Not there yet: its folder's path and its name.
+  const unsigned char no_name[1] = {0};
+  FSRef parent;
+  TVXStringUTF8 parent_path;
+  if (MakeFSRef(spec.vRefNum, spec.parID, no_name, &parent) != 0 ||
+      FSRefToPath(parent, parent_path) != 0)
+    return false;
+  return path_from_parent_and_name(out, helper_utf8(parent_path), spec_name(spec.name), false);
+}
+
+bool make_path_from_dir_and_name(std::string* out, int16_t volume, int32_t folder_id,
+                                 const unsigned char* name) {
+  FSSpec spec;
+  spec.vRefNum = volume;
+  spec.parID = folder_id;
+  if (name != nullptr) {
+    const size_t n = std::min<size_t>(name[0], sizeof spec.name - 1);
+    spec.name[0] = uint8_t(n);
+    std::memcpy(spec.name + 1, name + 1, n);
+  }
+  return fsspec_to_path(out, spec);
+}
+
+bool split_fsspec_path(std::string* folder, std::string* name, int16_t volume, int32_t folder_id,
+                       const unsigned char* name_in) {
+  std::string path;
+  if (!make_path_from_dir_and_name(&path, volume, folder_id, name_in)) return false;
+  const std::string trimmed = bw::platform::WithoutTrailingSlash(path);
+  const size_t slash = trimmed.find_last_of('/');
+  if (slash == std::string::npos) return false;
+  if (folder != nullptr) *folder = trimmed.substr(0, slash + 1);
+  if (name != nullptr) *name = trimmed.substr(slash + 1);
+  return true;
+}
+
+bool fsspec_to_cstring_path(char* buffer, size_t size, const FSSpec& spec) {
+  std::string path;
+  if (buffer == nullptr || !fsspec_to_path(&path, spec) || path.size() >= size) return false;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return true;
+}
+
+int16_t create_file_in_folder(const std::string& parent, const unsigned char* name,
+                              std::string* out) {
+  return create_in_folder(parent, name, false, out);
+}
+
+int16_t create_folder_in_folder(const std::string& parent, const unsigned char* name,
+                                std::string* out) {
+  return create_in_folder(parent, name, true, out);
+}
+
+std::string app_base_string_with(const std::string& suffix) {
+  return Quarn::Brushwerk::DataBinding::GetPreferencesContents()
+             .GetContentsFolderPath()
+             .ToStdString() +
+         suffix;
 }
 
 bool GetAppContainerRef(std::string* folder, bool executable) {

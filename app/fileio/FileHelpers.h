@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/VXFolders.h"
+
 namespace bw::fileio {
 
 bool file_exists(const std::string& path);
@@ -25,6 +27,31 @@ int16_t set_file_type_creator(const std::string& path, uint32_t type, uint32_t c
 // parent is not a folder.
 bool path_from_parent_and_name(std::string* out, const std::string& parent, const std::string& name,
                                bool folder);
+// --- Volume, folder id and name (the foundation's FSSpec) ---
+// The path of the item the specification names, also when that item does
+// not exist yet in an existing folder (the folder's path, "/", the name);
+// false when the folder cannot be found.
+bool fsspec_to_path(std::string* out, const FSSpec& spec);
+// The same from its three parts (`name` length-prefixed, system encoding).
+bool make_path_from_dir_and_name(std::string* out, int16_t volume, int32_t folder_id,
+                                 const unsigned char* name);
+// The folder path (ending in "/") and the file name of that path.
+bool split_fsspec_path(std::string* folder, std::string* name, int16_t volume, int32_t folder_id,
+                       const unsigned char* name_in);
+// fsspec_to_path into a buffer of `size` bytes; false when the path cannot
+// be made or does not fit with its terminating zero.
+bool fsspec_to_cstring_path(char* buffer, size_t size, const FSSpec& spec);
+// Creates a file or a folder `name` (length-prefixed, system encoding) in
+// the folder at `parent`: 0 with its path in `*out`, -48 when the name is
+// taken, -43 when the parent is no folder, or the file layer's error.
+int16_t create_file_in_folder(const std::string& parent, const unsigned char* name,
+                              std::string* out);
+int16_t create_folder_in_folder(const std::string& parent, const unsigned char* name,
+                                std::string* out);
+
+// The path of the application's contents (the contents manager's working
+// file object) followed by `suffix`.
+std::string app_base_string_with(const std::string& suffix);
 // The folder holding the executable (with `executable`) or the application
 // bundle, kept after the first lookup; false when it cannot be found.
 bool GetAppContainerRef(std::string* folder, bool executable);

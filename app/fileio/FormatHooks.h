@@ -40,10 +40,13 @@ struct ImageFormatServices {
                            bool clear_top_byte, bool cm_current_picture,
                            bool interactive) = nullptr;
   void (*probe_psd_file)(TVXiostream& stream, int16_t* height, int16_t* width) = nullptr;
+  // The JPEG writer's quality (0-1) for the saves that follow, as the save
+  // dialog chose it.
+  void (*set_jpeg_quality)(float quality) = nullptr;
 };
 BW_SEAM_TABLE(ImageFormatServices, read_tiff_file, write_tiff_file, probe_tiff_file, read_png_file,
               write_png_file, probe_png_file, read_jpeg_file, write_jpeg_file, probe_jpeg_file,
-              read_psd_file, probe_psd_file)
+              read_psd_file, probe_psd_file, set_jpeg_quality)
 inline const ImageFormatServices& image_format_services() {
   return bw::seams::current<ImageFormatServices>();
 }

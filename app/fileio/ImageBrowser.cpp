@@ -6,16 +6,48 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/fileio/OpenImage.h"
+#include "app/fileio/OpenPanelInfo.h"
 #include "app/fileio/RiffThumbnail.h"
 #include "foundation/TVXiostream.h"
+#include "platform/endian.h"
 
 namespace bw::fileio {
 
 namespace {
 
-constexpr uint32_t kRiff = 0x52494646, kTiff = 0x54494646, kPng = 0x504E4766, kJpeg = 0x4A504547;
+constexpr uint32_t kRiff = 0x52494646, kTiff = 0x54494646, kPng = 0x504E4766, kJpeg = 0x4A504547,
+                   kPhotoshop = 0x38425053;
+
+using bw::platform::FourCC;
+
+struct KindName {
+  uint32_t type;
+  int16_t entry;
+  const char* fallback;
+};
+constexpr KindName kKindNames[] = {
+    {FourCC("RIFF"), 105, "Native document"},
+    {FourCC("TIFF"), 106, "TIFF"},
+    {FourCC("PICT"), 107, "PICT"},
+    {FourCC("PNGf"), 108, "PNG"},
+    {FourCC("BMP "), 109, "BMP"},
+    {FourCC("PCX "), 110, "PCX"},
+    {FourCC("TPIC"), 111, "Targa"},
+    {FourCC("8BPS"), 208, "Photoshop"},
+    {FourCC("QZFS"), 303, "Frame Stack (size not shown)"},
+    {FourCC("MooV"), 304, "Movie (size not shown)"},
+    {FourCC("AVI "), 361, "AVI movie (size not shown)"},
+    {FourCC("GIFf"), 407, "GIF"},
+    {FourCC("JPEG"), 414, "JPEG"},
+};
+
+std::string table_one_text(int16_t entry, const char* fallback) {
+  const TVXStringUTF8 text = localized_string_or(1, entry, fallback);
+  return text.UTF8CString() != nullptr ? text.UTF8CString() : "";
+}
 
 }  // namespace
 
@@ -65,6 +97,7 @@ void browser_image_size(const std::string& path, uint32_t type, int16_t* width, 
   if (type == kTiff) probe = formats.probe_tiff_file;
   if (type == kPng) probe = formats.probe_png_file;
   if (type == kJpeg) probe = formats.probe_jpeg_file;
+  if (type == kPhotoshop) probe = formats.probe_psd_file;
   if (probe == nullptr) return;
   std::ifstream exists(path, std::ios::binary);
   if (!exists) return;
@@ -111,6 +144,57 @@ BrowserRect browser_preview_rect(const BrowserRect& box, int32_t w, int32_t h) {
     r.bottom = box.top + drawn + margin;
   }
   return r;
+}
+
+int16_t browser_kind_entry(uint32_t type) {
+  for (const KindName& k : kKindNames)
+    if (k.type == type) return k.entry;
+  return 0;
+}
+
+std::string browser_info_text(const BrowserCell& cell) {
+  std::string kind;
+  if (browser_lists_type(cell.type))
+    for (const KindName& k : kKindNames)
+      if (k.type == cell.type) kind = table_one_text(k.entry, k.fallback);
+  return fill_text_template(table_one_text(154, "%d x %d %s"), {cell.height, cell.width}, {kind});
+}
+
+std::string browser_no_preview_text() {
+  return table_one_text(104, "No preview");
+}
+
+std::optional<RiffThumbnail> browser_thumbnail(const std::string& folder, const BrowserCell& cell) {
+  std::ifstream file(folder + "/" + cell.name, std::ios::binary);
+  if (!file) return std::nullopt;
+  return ReadRiffHeader(&file);
+}
+
+ImageBrowserModel::ImageBrowserModel(const std::string& folder, bool native_only, int32_t columns)
+    : folder_(folder),
+      columns_(std::max<int32_t>(columns, 0)),
+      cells_(list_browser_folder(folder, native_only)) {}
+
+const BrowserCell* ImageBrowserModel::cell_at(int32_t row, int32_t column) const {
+  if (row < 0 || column < 0 || column >= columns_) return nullptr;
+  const int64_t index = int64_t(row) * columns_ + column;
+  return index < int64_t(cells_.size()) ? &cells_[size_t(index)] : nullptr;
+}
+
+BrowserAction ImageBrowserModel::click(int32_t row, int32_t column, bool double_click) {
+  const BrowserCell* cell = cell_at(row, column);
+  selected_ = cell != nullptr ? int32_t(cell - cells_.data()) : -1;
+  return cell != nullptr && double_click ? BrowserAction::kOpen : BrowserAction::kNone;
+}
+
+BrowserAction ImageBrowserModel::key(char key) const {
+  if ((key == 13 || key == 3) && open_enabled()) return BrowserAction::kOpen;
+  if (key == 27) return BrowserAction::kCancel;
+  return BrowserAction::kNone;
+}
+
+std::string ImageBrowserModel::chosen_name() const {
+  return selected_ >= 0 ? cells_[size_t(selected_)].name : std::string();
 }
 
 }  // namespace bw::fileio

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CompositionGrids.h"
@@ -52,12 +53,27 @@ constexpr int kIparLevel = 0x01C;
 constexpr int kIparOpacity = 0x01E;
 constexpr int kIparName = 0x020;
 constexpr int kIparFlags = 0x150;
+// Linked (reference) layers: the link flag, then the link's values: the
+// retain-mask byte, the interpolation, and the twelve transform words (the
+// source point little-endian and relative to the linked layer's corner).
+constexpr int kIparLinked = 0x00A;
+constexpr int kIparLinkMode = 0x00E;
+constexpr int kIparLinkValue = 0x012;
+constexpr int kIparLinkOffsetH = 0x120;
+constexpr int kIparLinkOffsetV = 0x124;
+constexpr int kIparLinkWords = 0x128;
 constexpr int kIparCompositeOption = 0x15A;
 
 constexpr int kMaxNesting = 32;
-// 'LIPR': the two leading floats are the ink's threshold and relief.
+// 'LIPR': the ink's threshold and relief, then its 45-byte light record
+// (held in host order), then one zero byte.
 constexpr int32_t kLiquidInkRecordSize = 54;
 constexpr int32_t kOldLiquidInkRecordSize = 53;
+constexpr int kLiprLight = 8;
+// The light record's 32- and 16-bit words that the file keeps big-endian;
+// its other bytes are stored as they are.
+constexpr int kLightWords32[] = {0, 4, 8, 12, 16, 20, 32};
+constexpr int kLightWords16[] = {24, 26, 28, 36, 38, 40};
 // 'MASK' record: 104 bytes, the name as a length-prefixed string at 40.
 constexpr int32_t kMaskRecordSize = 104;
 constexpr int kMaskName = 40;
@@ -410,7 +426,79 @@ void read_grid_records(RiffReader* r, canvas* c) {
   }
 }
 
-void fill_layer_record(cruiser* f, int16_t level, uint8_t* record) {
+// The liquid-ink layer's light record into its 'LIPR' bytes: the listed
+// words big-endian, the rest as held.
+void light_record_to_file(const uint8_t* light, uint8_t* out) {
+  std::memcpy(out, light, size_t(Renderer::kPhotvecentBytes));
+  for (int at : kLightWords32) {
+    uint32_t v;
+    std::memcpy(&v, light + at, 4);
+    StoreBE32(out + at, v);
+  }
+  for (int at : kLightWords16) {
+    uint16_t v;
+    std::memcpy(&v, light + at, 2);
+    StoreBE16(out + at, v);
+  }
+}
+
+// Back into host order; an older record keeps every word little-endian.
+// The last byte (the record's version) reads as 1 when it is not 0.
+void light_record_from_file(const uint8_t* in, bool little_endian, uint8_t* light) {
+  std::memcpy(light, in, size_t(Renderer::kPhotvecentBytes) - 1);
+  for (int at : kLightWords32) {
+    const uint32_t v = little_endian ? bw::platform::LoadLE32(in + at) : LoadBE32(in + at);
+    std::memcpy(light + at, &v, 4);
+  }
+  for (int at : kLightWords16) {
+    const uint16_t v = little_endian ? LoadLE16(in + at) : LoadBE16(in + at);
+    std::memcpy(light + at, &v, 2);
+  }
+  light[Renderer::kPhotvecentBytes - 1] = in[Renderer::kPhotvecentBytes - 1] != 0 ? 1 : 0;
+}
+
+// The layer a reference layer's section is followed by: the source layer it
+// holds. Image references (pyramids) are kept as their rendered pixels.
+layer* linked_source_of(cruiser* f) {
+  auto* l = f != nullptr && f->kind == kFloaterPixel ? dynamic_cast<layer*>(f) : nullptr;
+  if (l == nullptr || l->reference_kind != 1) return nullptr;
+  auto* source = dynamic_cast<layer*>(l->reference_picture);
+  return source != nullptr && source->kind == kFloaterPixel && colour_plane_of(source) != nullptr
+             ? source
+             : nullptr;
+}
+
+// a + b kept to 32 bits as the file's words wrap.
+int32_t add_wrapping(int32_t a, int64_t b) {
+  return int32_t(uint32_t(int64_t(a) + b));
+}
+
+void fill_link_values(const layer* l, const layer* source, uint8_t* record) {
+  record[kIparLinked] = 1;
+  record[kIparLinkMode] = l->retain_mask ? 1 : 0;
+  StoreBE16(record + kIparLinkValue, uint16_t(l->interpolation));
+  const int32_t* t = l->transform.words;
+  bw::platform::StoreLE32(record + kIparLinkOffsetH,
+                          uint32_t(add_wrapping(t[0], -int64_t(source->bounds.left) * 65536)));
+  bw::platform::StoreLE32(record + kIparLinkOffsetV,
+                          uint32_t(add_wrapping(t[1], -int64_t(source->bounds.top) * 65536)));
+  for (int i = 2; i < 12; ++i) StoreBE32(record + kIparLinkWords + 4 * (i - 2), uint32_t(t[i]));
+}
+
+// The link values of a layer's record into its transform; the source point
+// stays relative until the linked layer has been read.
+void read_link_values(const uint8_t* record, layer* l) {
+  l->retain_mask = record[kIparLinkMode] != 0 ? 1 : 0;
+  l->interpolation = LoadBE16(record + kIparLinkValue) == 1 ? 1 : 0;
+  int32_t* t = l->transform.words;
+  t[0] = int32_t(bw::platform::LoadLE32(record + kIparLinkOffsetH));
+  t[1] = int32_t(bw::platform::LoadLE32(record + kIparLinkOffsetV));
+  for (int i = 2; i < 12; ++i) t[i] = int32_t(LoadBE32(record + kIparLinkWords + 4 * (i - 2)));
+}
+
+// `linked_source`: the section of a reference layer's source, which carries
+// no link of its own.
+void fill_layer_record(cruiser* f, int16_t level, bool linked_source, uint8_t* record) {
   std::memset(record, 0, kLayerRecordSize);
   record[kIparSelected] = f->selected ? 1 : 0;
   StoreBE16(record + kIparLevel, uint16_t(level));
@@ -420,6 +508,9 @@ void fill_layer_record(cruiser* f, int16_t level, uint8_t* record) {
     StoreBE16(record + kIparComposite, uint16_t(l->composite_method));
     StoreBE16(record + kIparOpacity, l->layer_opacity);
     StoreBE16(record + kIparCompositeOption, uint16_t(l->depth_method));
+    if (l->layer_value_set) StoreBE32(record + kIparValue, uint32_t(l->layer_value));
+    if (const layer* source = linked_source ? nullptr : linked_source_of(f))
+      fill_link_values(l, source, record);
   }
 }
 
@@ -462,7 +553,8 @@ int64_t layer_progress_rows(cruiser* f) {
 
 // One layer or group section; false when the writer failed.
 bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit, bool raw,
-                         bool more, std::vector<uint32_t>* row, WriteProgress* progress) {
+                         bool linked_source, bool more, std::vector<uint32_t>* row,
+                         WriteProgress* progress) {
   cruiser* f = visit.floater;
   auto* l = is_pixel_kind(f) ? dynamic_cast<layer*>(f) : nullptr;
   const bool pixels = l != nullptr && colour_plane_of(l) != nullptr;
@@ -483,7 +575,7 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
     return false;
   }
   w->header.flags = uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection);
-  if (f->selected) w->header.flags |= kRiffSelectedLayer;
+  if (f->selected && !linked_source) w->header.flags |= kRiffSelectedLayer;
   if (l != nullptr) w->header.flags |= layer_header_flags(l);
   if (f->kind == kFloaterWaterColour) w->header.flags |= kRiffWatercolourOrLegacyWet;
   if (f->kind == kFloaterLiquidInk) w->header.flags |= kRiffLiquidInk;
@@ -491,6 +583,8 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
     w->header.top = r.top;
     w->header.left = r.left;
     w->header.resolution_high = int16_t(l->layer_opacity);
+    // Wet-media layers leave the header's layer fields at 0.
+    if (f->kind == kFloaterPixel && l->layer_value_set) w->header.layer_value = l->layer_value;
   }
   if (row->size() < size_t(std::max(columns, 0))) row->resize(size_t(columns));
   const int32_t y = r.top - f->origin_v, x = r.left - f->origin_h;
@@ -519,13 +613,14 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
     write_channel_chunks(w.get(), l, m);
   }
   uint8_t record[kLayerRecordSize];
-  fill_layer_record(f, visit.level, record);
+  fill_layer_record(f, visit.level, linked_source, record);
   write_riff_chunk(w.get(), chunk::kLayerRecord, 0, "", record, kLayerRecordSize);
   write_unicode_name(w.get(), f->name);
   if (const liquid_ink_layer_record* ink = as_liquid_ink_layer(f)) {
     uint8_t lipr[kLiquidInkRecordSize] = {};
     StoreBE32(lipr, std::bit_cast<uint32_t>(ink->threshold));
     StoreBE32(lipr + 4, std::bit_cast<uint32_t>(ink->relief));
+    light_record_to_file(ink->light, lipr + kLiprLight);
     write_riff_chunk(w.get(), chunk::kLiquidInk, 0, "", lipr, kLiquidInkRecordSize);
   }
   if (auto pack = native_selection_record_services().pack_friskets;
@@ -680,8 +775,11 @@ void read_canvas_records(RiffReader* r, canvas* c) {
   read_grid_records(r, c);
 }
 
-void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on) {
+// True when the record links a pixel layer to the layer whose section
+// follows (its link values are then in the layer's transform).
+bool read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on) {
   *level = 1;
+  bool linked = false;
   if (auto rec = find_riff_chunk(r, chunk::kLayerRecord, 0);
       rec && rec->data.size() >= size_t(kLayerRecordSize)) {
     const uint8_t* d = rec->data.data();
@@ -695,6 +793,15 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
       const auto option = int16_t(LoadBE16(d + kIparCompositeOption));
       l->depth_method = option >= 0 && option <= 3 ? option : 0;
       l->layer_opacity = LoadBE16(d + kIparOpacity);
+      // Stored only while the layer's flag for it is set.
+      if (const auto value = int32_t(LoadBE32(d + kIparValue)); value != 0) {
+        l->layer_value = value;
+        l->layer_value_set = 1;
+      }
+      if (d[kIparLinked] != 0 && f->kind == kFloaterPixel) {
+        read_link_values(d, l);
+        linked = true;
+      }
     }
   }
   if (auto name = find_riff_chunk(r, chunk::kUnicodeName, 0)) f->name = utf8_text(name->data);
@@ -706,9 +813,11 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
       if (lipr->data.size() == size_t(kLiquidInkRecordSize)) {
         ink->threshold = std::bit_cast<float>(LoadBE32(d));
         ink->relief = std::bit_cast<float>(LoadBE32(d + 4));
+        light_record_from_file(d + kLiprLight, false, ink->light);
       } else if (lipr->data.size() == size_t(kOldLiquidInkRecordSize)) {
         ink->threshold = std::bit_cast<float>(bw::platform::LoadLE32(d));
         ink->relief = std::bit_cast<float>(bw::platform::LoadLE32(d + 4));
+        light_record_from_file(d + kLiprLight, true, ink->light);
       }
     }
   }
@@ -719,6 +828,20 @@ void read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
     if (auto block = find_riff_chunk(r, chunk::kFriskets, 0); block && read != nullptr)
       read(l, block->data);
   }
+  return linked;
+}
+
+// The layer read after a linked layer becomes its source: the layer holds
+// it (the source's one reference) and its source point, stored relative to
+// the source's corner, is made absolute again.
+void attach_linked_source(layer* owner, layer* source) {
+  owner->reference_picture = source;
+  owner->reference_kind = 1;
+  owner->reference = 1;
+  owner->reference_built = 1;
+  int32_t* t = owner->transform.words;
+  t[0] = add_wrapping(t[0], int64_t(source->bounds.left) * 65536);
+  t[1] = add_wrapping(t[1], int64_t(source->bounds.top) * 65536);
 }
 
 // The canvas's stored paths become the document's outlines. False when the
@@ -858,6 +981,10 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
         int64_t(mask_channel_count_of(
             v.floater->kind == kFloaterGroup ? nullptr : dynamic_cast<picture*>(v.floater))) *
         (b.bottom - b.top) * (int64_t(b.right - b.left) + 3);
+    if (const layer* source = linked_source_of(v.floater)) {
+      const QDRect& s = source->bounds;
+      estimate += 4096 + int64_t(s.bottom - s.top) * (4 * int64_t(s.right - s.left) + 3) * 2;
+    }
     if (const auto mask = layer_mask_to_write(v.floater))
       estimate += 4096 + int64_t(mask->rect.bottom - mask->rect.top) *
                              (4 * int64_t(mask->rect.right - mask->rect.left) + 3);
@@ -890,7 +1017,10 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   if (!raw) count_plane(w.get(), colour, 0, 0, &row);
   write_riff_section_start(w.get());
   int64_t total = int64_t(rows) * (1 + m + (depth ? 1 : 0) + (wet_plane_to_write(doc) ? 1 : 0));
-  for (const LayerVisit& v : layers) total += layer_progress_rows(v.floater);
+  for (const LayerVisit& v : layers) {
+    total += layer_progress_rows(v.floater);
+    if (layer* source = linked_source_of(v.floater)) total += layer_progress_rows(source);
+  }
   WriteProgress shown(total);
   WriteProgress* progress = &shown;
   write_plane_stream(w.get(), colour, kRiffPixels32, 0, 0, 0, &row, progress);
@@ -916,7 +1046,13 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
   for (size_t i = 0; ok && i < layers.size(); ++i) {
     const bool last = i + 1 == layers.size();
     const std::optional<NativeLayerMaskInfo> mask = layer_mask_to_write(layers[i].floater);
-    ok = write_layer_section(out, doc, layers[i], raw, !last || mask.has_value(), &row, progress);
+    layer* source = linked_source_of(layers[i].floater);
+    ok = write_layer_section(out, doc, layers[i], raw, false,
+                             !last || mask.has_value() || source != nullptr, &row, progress);
+    // A reference layer's source follows it, before its mask.
+    if (ok && source != nullptr)
+      ok = write_layer_section(out, doc, LayerVisit{source, layers[i].level}, raw, true,
+                               !last || mask.has_value(), &row, progress);
     if (ok && mask)
       ok = write_layer_mask_section(out, static_cast<layer*>(layers[i].floater), *mask, raw, !last,
                                     &row);
@@ -1050,6 +1186,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   int32_t number = 0;
   layer* mask_target = nullptr;
   bool mask_target_skipped = false;
+  layer* pending_link = nullptr;
   while (next != 0) {
     // A section link must move forward and leave room for a header.
     if (next < 64 || base + next + 64 > size) {
@@ -1066,6 +1203,8 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     next = r->header.next_section;
     const uint16_t flags = r->header.flags;
     cruiser* f = nullptr;
+    // A linked layer's source is the section right after it, or none.
+    layer* const link_owner = std::exchange(pending_link, nullptr);
     if (flags & kRiffLayerMask) {
       // The mask of the layer read last; skipped with that layer, or when
       // no mask owner is in this process.
@@ -1111,6 +1250,10 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       l->bounds = rect;
       l->layer_opacity = uint16_t(r->header.resolution_high);
       apply_layer_header_flags(l, flags);
+      if (l->kind == kFloaterPixel && r->header.layer_value >= 1) {
+        l->layer_value = r->header.layer_value;
+        l->layer_value_set = 1;
+      }
       f = l;
       if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
       const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;
@@ -1161,11 +1304,22 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
         return nullptr;
       }
     }
+    if (auto* source = dynamic_cast<layer*>(f);
+        link_owner != nullptr && source != nullptr && source->kind == kFloaterPixel) {
+      // Outside the layer tree; a mask section after it is the owner's.
+      int16_t unused_level = 1;
+      read_layer_record(r.get(), source, &unused_level, groups_on);
+      source->selected = 0;
+      attach_linked_source(link_owner, source);
+      mask_target = link_owner;
+      mask_target_skipped = false;
+      continue;
+    }
     mask_target = dynamic_cast<layer*>(f);
     mask_target_skipped = false;
     f->name.SetInteger(++number);
     int16_t level = 1;
-    read_layer_record(r.get(), f, &level, groups_on);
+    if (read_layer_record(r.get(), f, &level, groups_on)) pending_link = static_cast<layer*>(f);
     while (int(stack.size()) - 1 >= level && stack.size() > 1) stack.pop_back();
     append_child(stack.back(), f);
     f->nesting_depth = int16_t(stack.size());

@@ -98,6 +98,8 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
       read.revert = options.revert;
       read.read_records = options.read_records;
       read.strip_selection = options.strip_selection;
+      read.ask_about_paths = options.interactive;
+      read.reuse_answer = options.reuse_answer;
       c = ReadRiffDocument(&file, path.c_str(), read);
       break;
     }

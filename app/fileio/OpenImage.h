@@ -29,7 +29,10 @@ struct OpenImageOptions {
   bool strip_selection = false;
   bool cm_option_1 = false;
   bool cm_option_2 = false;
+  // Ask about the vector paths stored with a native canvas; with
+  // reuse_answer the last answer is taken instead of asking.
   bool interactive = false;
+  bool reuse_answer = false;
   // Report a file that cannot be opened for reading.
   bool report_open_failure = true;
 };

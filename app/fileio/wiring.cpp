@@ -3,7 +3,9 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileHelpers.h"
@@ -76,6 +78,13 @@ void install_fileio_services() {
   files.read_native_document = &bw::fileio::read_native_document_bytes;
   bw::seams::install(files);
   set_placed_file_opener(&open_placed_file);
+  // The dialogs' stored values.
+  bw::fileio::create_document_file_data_sources();
+  // The flattened copy of a clone source is named after the application's
+  // base path.
+  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
+  app.app_base_text = [] { return bw::fileio::app_base_string_with(""); };
+  bw::seams::install(app);
 
   // The File commands open and save through the document files.
   DocumentFileCommandServices commands;
@@ -100,6 +109,7 @@ void install_fileio_services() {
 }
 
 void reset_fileio_for_tests() {
+  bw::fileio::destroy_document_file_data_sources();
   bw::fileio::reset_riff_codec_for_tests();
   bw::fileio::reset_native_document_for_tests();
   bw::fileio::reset_file_helpers_for_tests();

@@ -352,6 +352,8 @@ void create_reference_layer() {
   ref->composite_method = l->composite_method;
   ref->depth_method = l->depth_method;
   ref->layer_opacity = l->layer_opacity;
+  ref->layer_value_set = l->layer_value_set;
+  ref->layer_value = l->layer_value;
   ref->mask_inverted = l->mask_inverted;
   ref->feather = l->feather;
   SetCurrentFloater(doc, ref);
@@ -516,6 +518,8 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   l->composite_method = 0;
   l->depth_method = 0;
   l->layer_opacity = 0xFFFF;
+  l->layer_value_set = 0;
+  l->layer_value = 0;
   SetCurrentFloater(doc, l);
   doc->current_layer_options[0] = 0;
   doc->current_layer_options[1] = 1;

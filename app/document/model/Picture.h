@@ -190,6 +190,11 @@ class layer : public picture {
   uint8_t retain_mask = 0;
   // The layer's whole-bounds outline frisket has been made (selection code).
   uint8_t has_bounds_frisket = 0;
+  // The layer's attribute value and its flag: a 32-bit value the layer
+  // carries (its files keep it while the flag is set), copied with the
+  // layer's attributes.
+  uint8_t layer_value_set = 0;
+  int32_t layer_value = 0;
   // (options_flag and saved_flag, which undo reads and clears, are floater
   // fields: see cruiser.)
 };

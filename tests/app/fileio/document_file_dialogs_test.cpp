@@ -15,9 +15,11 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/SavePanelModel.h"
 #include "app/fileio/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
@@ -126,6 +128,132 @@ TEST_F(DocumentFileDialogs, SaveAsTakesTheChosenFileAndACancelPutsTheNameBack) {
   // No dialog at all: the save fails and says so.
   EXPECT_FALSE(bf::save_document_as(c.get()));
   EXPECT_EQ(Utf8(c->file_name), "Sky.png");
+}
+
+float& jpeg_quality_set() {
+  static float quality = -1.0f;
+  return quality;
+}
+
+// Saving as JPEG offers the quality choice: the chosen item is kept and
+// sets the writer's quality. A new document's first Save As proposes the
+// format new documents were last saved in.
+TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
+  constexpr uint32_t kJpeg = 0x4A504547;
+  FeatureSwitchServices features;
+  features.is_feature_enabled = [](const char* key) {
+    const std::string k = key;
+    return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG";
+  };
+  bw::seams::install(features);
+  ImageFormatServices formats;
+  formats.write_png_file = [](canvas*, bool, bool) { return int16_t(0); };
+  formats.write_jpeg_file = [](canvas*, bool, bool) { return int16_t(0); };
+  formats.set_jpeg_quality = [](float q) { jpeg_quality_set() = q; };
+  bw::seams::install(formats);
+  bf::create_document_file_data_sources();
+  jpeg_quality_set() = -1.0f;
+  auto release = [](canvas* p) {
+    bf::forget_document_file_state(p);
+    release_picture(p);
+  };
+  std::unique_ptr<canvas, void (*)(canvas*)> c(NewPicture(8, 8, nullptr, 0xFFFFFFFFu, false),
+                                               release);
+  set_picture_name(c.get(), TVXStringUTF8("Untitled"));
+  bf::document_file_state(c.get()).new_document = true;
+  bp::ScriptFileDialogAnswer(bp::FileDialogReply{{(folder_ / "a.jpg").string()}, kJpeg, 3});
+  ASSERT_TRUE(bf::save_document(c.get(), false, 1, false));
+  const bp::FileDialogRequest& asked = bp::LastScriptedFileDialog();
+  EXPECT_EQ(asked.choice_type, kJpeg);
+  EXPECT_EQ(asked.choice_titles.size(), 5u);
+  EXPECT_EQ(asked.choice, 0);
+  EXPECT_EQ(bf::jpeg_quality_item(), 3);
+  EXPECT_FLOAT_EQ(jpeg_quality_set(), 0.5f);
+  EXPECT_EQ(bf::default_format_override(), bf::kSaveJpeg);
+
+  std::unique_ptr<canvas, void (*)(canvas*)> d(NewPicture(8, 8, nullptr, 0xFFFFFFFFu, false),
+                                               release);
+  set_picture_name(d.get(), TVXStringUTF8("Untitled"));
+  bf::document_file_state(d.get()).new_document = true;
+  bp::ScriptFileDialogAnswer(std::nullopt);
+  EXPECT_FALSE(bf::save_document(d.get(), false, 1, false));
+  EXPECT_EQ(bp::LastScriptedFileDialog().selected_type, kJpeg);
+  EXPECT_EQ(bp::LastScriptedFileDialog().choice, 3);
+  // The cancel puts the proposed format back.
+  EXPECT_EQ(bf::document_file_state(d.get()).save_format, bf::kSaveNative);
+  // A save in another format leaves the quality alone.
+  jpeg_quality_set() = -1.0f;
+  bp::ScriptFileDialogAnswer(bp::FileDialogReply{{(folder_ / "b.png").string()}, kPng, 4});
+  ASSERT_TRUE(bf::save_document(d.get(), false, 1, false));
+  EXPECT_EQ(bf::jpeg_quality_item(), 3);
+  EXPECT_EQ(jpeg_quality_set(), -1.0f);
+  EXPECT_EQ(bf::default_format_override(), bf::kSavePng);
+  bf::destroy_document_file_data_sources();
+  EXPECT_EQ(bf::jpeg_quality_item(), 0);
+  EXPECT_FLOAT_EQ(bf::jpeg_quality_for_item(2), 0.65f);
+  EXPECT_FLOAT_EQ(bf::jpeg_quality_for_item(9), 1.0f);
+}
+
+// The older save panel: the boxes each format allows, and the name's
+// extension following the format and the extension boxes.
+TEST_F(DocumentFileDialogs, SavePanelFollowsTheFormatRules) {
+  using C = bf::SavePanelControl;
+  using B = bf::SavePanelBox;
+  FeatureSwitchServices features;
+  features.is_feature_enabled = [](const char* key) {
+    const std::string k = key;
+    return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG" || k == "ft_Targa";
+  };
+  bw::seams::install(features);
+  bf::save_dialog_options().append_extension = true;
+  bf::save_dialog_options().lower_case = true;
+  bf::save_dialog_options().alpha = false;
+  bf::SavePanelModel panel("picture.rif", bf::kSaveNative, false);
+  EXPECT_EQ(panel.box(C::kAlpha), (B{false, true}));
+  EXPECT_EQ(panel.box(C::kUncompressed), (B{true, false}));
+  EXPECT_EQ(panel.box(C::kEmbedProfile), (B{true, false}));
+  EXPECT_EQ(panel.box(C::kLowerCase), (B{true, true}));
+  panel.choose_format(bf::kSaveJpeg);
+  EXPECT_EQ(panel.name(), "picture.jpg");
+  EXPECT_EQ(panel.box(C::kAlpha), (B{false, false}));
+  EXPECT_EQ(panel.box(C::kUncompressed), (B{false, false}));
+  EXPECT_EQ(panel.box(C::kEmbedProfile), (B{true, false}));
+  panel.click(C::kLowerCase);
+  EXPECT_EQ(panel.name(), "picture.JPG");
+  panel.click(C::kAppendExtension);
+  EXPECT_EQ(panel.name(), "picture");
+  EXPECT_FALSE(panel.box(C::kLowerCase).enabled);
+  panel.click(C::kLowerCase);  // disabled: nothing
+  EXPECT_FALSE(panel.box(C::kLowerCase).on);
+  panel.click(C::kAppendExtension);
+  EXPECT_EQ(panel.name(), "picture.JPG");
+  EXPECT_TRUE(panel.name_carries_extension());
+  // PNG after a change: alpha follows the document's transparency.
+  panel.choose_format(bf::kSavePng);
+  EXPECT_EQ(panel.name(), "picture.PNG");
+  EXPECT_EQ(panel.box(C::kAlpha), (B{true, false}));
+  EXPECT_EQ(panel.box(C::kUncompressed), (B{false, true}));
+  panel.choose_format(bf::kSaveTarga);
+  EXPECT_EQ(panel.box(C::kAlpha), (B{false, false}));
+  EXPECT_EQ(panel.box(C::kEmbedProfile), (B{false, false}));
+  // A format switched off allows nothing but an uncompressed file.
+  panel.choose_format(bf::kSaveGif);
+  EXPECT_EQ(panel.box(C::kUncompressed), (B{false, true}));
+  EXPECT_EQ(panel.box(C::kAlpha), (B{false, false}));
+  panel.store_options();
+  EXPECT_TRUE(bf::save_dialog_options().uncompressed);
+  EXPECT_FALSE(bf::save_dialog_options().lower_case);
+
+  // At the start PNG keeps the alpha option; Targa with transparency takes
+  // it after a change only.
+  bf::save_dialog_options().alpha = false;
+  bf::SavePanelModel png(std::string(120, 'n') + ".PNG", bf::kSavePng, true);
+  EXPECT_EQ(png.box(C::kAlpha), (B{true, false}));
+  png.fit_name();
+  EXPECT_EQ(png.name(), std::string(100, 'n') + ".PNG");
+  png.choose_format(bf::kSaveTarga);
+  EXPECT_EQ(png.box(C::kAlpha), (B{true, true}));
+  EXPECT_EQ(png.name(), std::string(100, 'n') + ".TGA");
 }
 
 TEST_F(DocumentFileDialogs, OpenWithTwoFilesOpensTheSecondAtOnce) {

@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PreferencesContents.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/FileSeams.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/wiring.h"
@@ -136,6 +139,71 @@ TEST_F(FileHelpersTest, PathQueries) {
   std::string exe_folder;
   EXPECT_TRUE(bf::GetAppContainerRef(&exe_folder, true));
   EXPECT_TRUE(bf::file_exists(exe_folder));
+}
+
+// Volume, folder id and name: a file not made yet in an existing folder has
+// the folder's path and its name; a missing folder has no path.
+TEST_F(FileHelpersTest, SpecificationsAndCreatingInAFolder) {
+  Touch("there.txt");
+  FSSpec spec;
+  ASSERT_EQ(PathToFSSpec((dir_ + "/there.txt").c_str(), &spec), 0);
+  std::string path;
+  ASSERT_TRUE(bf::fsspec_to_path(&path, spec));
+  EXPECT_EQ(path, dir_ + "/there.txt");
+  const unsigned char later[] = "\x07new.txt";
+  std::memcpy(spec.name, later, sizeof later);
+  ASSERT_TRUE(bf::fsspec_to_path(&path, spec));
+  EXPECT_EQ(path, dir_ + "/new.txt");
+  std::string folder, name;
+  ASSERT_TRUE(bf::split_fsspec_path(&folder, &name, spec.vRefNum, spec.parID, later));
+  EXPECT_EQ(folder, dir_ + "/");
+  EXPECT_EQ(name, "new.txt");
+  char small[8];
+  EXPECT_FALSE(bf::fsspec_to_cstring_path(small, sizeof small, spec));
+  char room[512];
+  ASSERT_TRUE(bf::fsspec_to_cstring_path(room, sizeof room, spec));
+  EXPECT_EQ(std::string(room), dir_ + "/new.txt");
+  FSSpec lost = spec;
+  lost.parID = 0x7FFFFFF0;
+  EXPECT_FALSE(bf::fsspec_to_path(&path, lost));
+
+  std::string made;
+  EXPECT_EQ(bf::create_file_in_folder(dir_, later, &made), 0);
+  EXPECT_EQ(made, dir_ + "/new.txt");
+  EXPECT_TRUE(bf::file_exists(made));
+  EXPECT_EQ(bf::create_file_in_folder(dir_, later, &made), -48);
+  const unsigned char sub[] = "\x03sub";
+  EXPECT_EQ(bf::create_folder_in_folder(dir_, sub, &made), 0);
+  EXPECT_EQ(made, dir_ + "/sub");
+  EXPECT_EQ(bf::create_file_in_folder(dir_ + "/missing", sub, &made), -43);
+}
+
+namespace {
+// The contents folder the preference store reports.
+class ContentsAt : public Quarn::Brushwerk::DataBinding::IPreferencesContents {
+ public:
+  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("p.xml"); }
+  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
+  int16_t MakePreferencesFileRef(const TVXStringUTF8&, FSRef&) override { return -43; }
+  TVXStringUTF8 GetContentsFolderPath() override { return TVXStringUTF8("/work/space/"); }
+  bool IsPreferencesItemUsable() override { return false; }
+};
+}  // namespace
+
+// The application's base text is the contents path followed by the suffix;
+// the file area installs it as the document model's base text.
+TEST_F(FileHelpersTest, AppBaseStringFollowsTheContentsPath) {
+  ContentsAt contents;
+  Quarn::Brushwerk::DataBinding::SetPreferencesContents(&contents);
+  EXPECT_EQ(bf::app_base_string_with("Clone"), "/work/space/Clone");
+  const DocumentApplicationServices saved = bw::seams::current<DocumentApplicationServices>();
+  install_fileio_services();
+  const auto base = document_application_services().app_base_text;
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base(), "/work/space/");
+  bw::seams::install(saved);
+  bw::seams::install(DocumentFileServices{});
+  Quarn::Brushwerk::DataBinding::SetPreferencesContents(nullptr);
 }
 
 TEST_F(FileHelpersTest, SaveFormatListFollowsTheSwitches) {

@@ -16,6 +16,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/OpenPanelInfo.h"
 #include "platform/seams.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +103,56 @@ TEST_F(ImageBrowser, PreviewsKeepTheirShapeInTheBox) {
   const bf::BrowserRect landscape = bf::browser_preview_rect(box, 120, 30);
   EXPECT_EQ(landscape.bottom - landscape.top, 30);
   EXPECT_EQ(landscape.top, 10 + 45);
+}
+
+// The grid's cells by row and column, the selection and what clicks and
+// keys ask of the dialog; an empty folder has no rows and nothing to open.
+TEST_F(ImageBrowser, GridSelectionAndKeys) {
+  for (const char* name : {"c.rif", "a.rif", "b.tif", "d.png", "e.rif"}) Touch(name);
+  bf::ImageBrowserModel grid(folder_.string(), false, 2);
+  EXPECT_EQ(grid.count(), 5);
+  EXPECT_EQ(grid.rows(), 3);
+  ASSERT_NE(grid.cell_at(1, 1), nullptr);
+  EXPECT_EQ(grid.cell_at(1, 1)->name, "d.png");
+  EXPECT_EQ(grid.cell_at(2, 1), nullptr);
+  EXPECT_EQ(grid.cell_at(0, 2), nullptr);
+  EXPECT_FALSE(grid.open_enabled());
+  EXPECT_EQ(grid.key(13), bf::BrowserAction::kNone);
+  EXPECT_EQ(grid.click(2, 0, false), bf::BrowserAction::kNone);
+  EXPECT_EQ(grid.selected(), 4);
+  EXPECT_EQ(grid.chosen_name(), "e.rif");
+  EXPECT_EQ(grid.key(13), bf::BrowserAction::kOpen);
+  EXPECT_EQ(grid.key(3), bf::BrowserAction::kOpen);
+  EXPECT_EQ(grid.key('x'), bf::BrowserAction::kNone);
+  // A click on an empty place clears the selection; a double click there
+  // opens nothing.
+  EXPECT_EQ(grid.click(2, 1, true), bf::BrowserAction::kNone);
+  EXPECT_EQ(grid.selected(), -1);
+  EXPECT_EQ(grid.chosen_name(), "");
+  EXPECT_EQ(grid.click(0, 1, true), bf::BrowserAction::kOpen);
+  EXPECT_EQ(grid.chosen_name(), "b.tif");
+
+  fs::create_directories(folder_ / "empty");
+  bf::ImageBrowserModel none((folder_ / "empty").string(), false, 7);
+  EXPECT_EQ(none.rows(), 0);
+  EXPECT_FALSE(none.open_enabled());
+  EXPECT_EQ(none.key(13), bf::BrowserAction::kNone);
+  EXPECT_EQ(none.key(27), bf::BrowserAction::kCancel);
+}
+
+// A cell's information line names its height, width and kind; only native
+// documents carry a preview.
+TEST_F(ImageBrowser, CellTextsAndPreviews) {
+  bf::BrowserCell native{0x52494646, 50, 30, "pic.rif"};
+  EXPECT_EQ(bf::browser_info_text(native), "30 x 50 Native document");
+  bf::BrowserCell gif{0x47494666, 0, 0, "a.gif"};  // "ft_GIF" is off
+  EXPECT_EQ(bf::browser_info_text(gif), "0 x 0 ");
+  EXPECT_EQ(bf::browser_kind_entry(0x4B525A20), 0);  // 'KRZ ' has no name
+  EXPECT_EQ(bf::browser_no_preview_text(), "No preview");
+  Touch("plain.rif");
+  EXPECT_FALSE(bf::browser_thumbnail(folder_.string(), {0x52494646, 0, 0, "plain.rif"}));
+  EXPECT_FALSE(bf::browser_thumbnail(folder_.string(), {0x52494646, 0, 0, "missing.rif"}));
+  EXPECT_EQ(bf::fill_text_template("%d%% of %ld: %s, %x", {7, 9}, {"t"}), "7%% of 9: t, %x");
 }
 
 }  // namespace

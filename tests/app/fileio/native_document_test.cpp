@@ -389,6 +389,143 @@ TEST_F(NativeDocumentTest, WetMediaLayersKeepTheirKindAndPlanes) {
   EXPECT_EQ(Plane(colour_plane_of(ink2), 0, 0, 10, 12), Plane(colour_plane_of(ink), 0, 0, 10, 12));
 }
 
+// A reference layer is followed by its source layer's section: the source
+// comes back held by the layer (outside the layer tree), with the link's
+// transform, retain-mask byte and interpolation; the layer value is kept.
+TEST_F(NativeDocumentTest, LinkedLayerKeepsItsSourceAndTransform) {
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "raw" : "compressed");
+    CanvasPtr c(NewPicture(60, 80, "linked", 0, false));
+    c->header_storage_flag = raw ? 1 : 0;
+    const QDRect src_rect{7, 9, 27, 39};
+    layer* source = new_layer_for_rect(c.get(), src_rect, 0);
+    ASSERT_NE(source, nullptr);
+    source->bounds = src_rect;
+    source->name = "Source";
+    Paint(colour_plane_of(source), src_rect.top - source->origin_v,
+          src_rect.left - source->origin_h, 20, 30, 21);
+    layer* ref = AddLayer(c.get(), c.get(), QDRect{2, 3, 40, 50}, 4, "Reference");
+    ref->reference_kind = 1;
+    ref->reference = 1;
+    ref->reference_picture = source;  // the layer holds the source's reference
+    for (int i = 0; i < 12; ++i) ref->transform.words[i] = int32_t(0x10000 * (i + 1) + i);
+    ref->transform.words[0] = 12 * 65536 + 0x8000;  // the source point, inside the source
+    ref->transform.words[1] = 10 * 65536;
+    ref->retain_mask = 1;
+    ref->interpolation = 1;
+    ref->layer_value_set = 1;
+    ref->layer_value = 0x12345678;
+    AddLayer(c.get(), c.get(), QDRect{0, 0, 5, 5}, 8, "After");
+
+    const std::vector<uint8_t> file = Write(c.get());
+    CanvasPtr back(Read(file));
+    ASSERT_NE(back, nullptr) << (alerts().empty() ? 0 : alerts().front());
+    EXPECT_EQ(Write(back.get()), file);
+    auto* ref2 = dynamic_cast<layer*>(first_child(back.get()));
+    ASSERT_NE(ref2, nullptr);
+    EXPECT_EQ(ref2->name, TVXStringUTF8("Reference"));
+    ASSERT_EQ(ref2->reference_kind, 1);
+    EXPECT_EQ(ref2->retain_mask, 1);
+    EXPECT_EQ(ref2->interpolation, 1);
+    EXPECT_EQ(ref2->layer_value_set, 1);
+    EXPECT_EQ(ref2->layer_value, 0x12345678);
+    EXPECT_TRUE(std::equal(std::begin(ref->transform.words), std::end(ref->transform.words),
+                           ref2->transform.words));
+    auto* source2 = dynamic_cast<layer*>(ref2->reference_picture);
+    ASSERT_NE(source2, nullptr);
+    EXPECT_EQ(source2->name, TVXStringUTF8("Source"));
+    EXPECT_EQ(source2->bounds.top, 7);
+    EXPECT_EQ(source2->bounds.left, 9);
+    EXPECT_EQ(Plane(colour_plane_of(source2), 7 - source2->origin_v, 9 - source2->origin_h, 20, 30),
+              Plane(colour_plane_of(source), 7 - source->origin_v, 9 - source->origin_h, 20, 30));
+    // The source is no member of the document; the layer after it is.
+    cruiser* after = last_child(back.get());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->name, TVXStringUTF8("After"));
+    EXPECT_EQ(next_floater(ref2, &back->children), after);
+    // The stored source point is relative to the source's corner, little-endian.
+    const uint32_t second = bp::LoadBE32(file.data() + 56);
+    const uint8_t ipar[4] = {'I', 'P', 'A', 'R'};
+    auto at = std::search(file.begin() + second, file.end(), ipar, ipar + 4);
+    ASSERT_NE(at, file.end());
+    const uint8_t* d = &*at + 14;
+    EXPECT_EQ(d[0x00A], 1);
+    EXPECT_EQ(bp::LoadBE32(d), 0x12345678u);
+    EXPECT_EQ(bp::LoadLE32(d + 0x120), uint32_t(3 * 65536 + 0x8000));
+    EXPECT_EQ(bp::LoadLE32(d + 0x124), uint32_t(3 * 65536));
+    EXPECT_EQ(bp::LoadBE32(file.data() + second + 60), 0x12345678u);
+  }
+}
+
+// A link flag without a following pixel layer links nothing.
+TEST_F(NativeDocumentTest, LinkFlagOnTheLastLayerLinksNothing) {
+  CanvasPtr c(NewPicture(20, 20, "l", 0, false));
+  AddLayer(c.get(), c.get(), QDRect{0, 0, 5, 5}, 1, "Only");
+  std::vector<uint8_t> file = Write(c.get());
+  const uint8_t ipar[4] = {'I', 'P', 'A', 'R'};
+  auto at = std::search(file.begin(), file.end(), ipar, ipar + 4);
+  ASSERT_NE(at, file.end());
+  (&*at)[14 + 0x00A] = 1;
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  auto* only = dynamic_cast<layer*>(first_child(back.get()));
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(only->reference_kind, 0);
+  EXPECT_EQ(only->reference_picture, nullptr);
+}
+
+// The liquid-ink record keeps the light record: its words big-endian in a
+// 54-byte record, little-endian in an older 53-byte one.
+TEST_F(NativeDocumentTest, LiquidInkRecordKeepsTheLightRecord) {
+  CanvasPtr c(NewPicture(20, 30, "ink", 0, false));
+  const QDRect r{0, 0, 8, 8};
+  liquid_ink_layer_record* ink = new_liquid_ink_layer_object(c.get(), &r);
+  ASSERT_NE(ink, nullptr);
+  Renderer::make_photvecent(0.4f, 0.6f, 0.1f, ink->light);
+  ink->light[30] = 0xAB;  // a byte the record keeps as it is
+  append_child(c.get(), ink);
+  std::vector<uint8_t> file = Write(c.get());
+  const uint8_t tag[4] = {'L', 'I', 'P', 'R'};
+  auto at = std::search(file.begin(), file.end(), tag, tag + 4);
+  ASSERT_NE(at, file.end());
+  uint8_t* chunk = &*at - 4;
+  ASSERT_EQ(bp::LoadBE32(chunk + 12), 54u);
+  uint8_t* d = chunk + 18;
+  EXPECT_EQ(bp::LoadBE32(d + 8), std::bit_cast<uint32_t>(0.4f));
+  EXPECT_EQ(bp::LoadBE32(d + 16), std::bit_cast<uint32_t>(0.1f));
+  EXPECT_EQ(bp::LoadBE16(d + 32), 1638);  // ambient, 4.12
+  EXPECT_EQ(bp::LoadBE16(d + 34), 2458);  // diffuse, 4.12
+  EXPECT_EQ(d[38], 0xAB);
+  EXPECT_EQ(d[52], 1);
+  EXPECT_EQ(d[53], 0);
+  {
+    CanvasPtr back(Read(file));
+    ASSERT_NE(back, nullptr);
+    liquid_ink_layer_record* ink2 = as_liquid_ink_layer(first_child(back.get()));
+    ASSERT_NE(ink2, nullptr);
+    EXPECT_TRUE(std::equal(std::begin(ink->light), std::end(ink->light), ink2->light));
+  }
+  // The same values as an older record: 53 bytes, every word little-endian
+  // (the chunk's total length is unchanged: 53 bytes are padded to 54).
+  bp::StoreBE32(chunk + 12, 53);
+  bp::StoreLE32(d, std::bit_cast<uint32_t>(0.75f));
+  bp::StoreLE32(d + 4, std::bit_cast<uint32_t>(2.0f));
+  bp::StoreLE32(d + 8, std::bit_cast<uint32_t>(0.4f));
+  bp::StoreLE32(d + 12, std::bit_cast<uint32_t>(0.6f));
+  bp::StoreLE32(d + 16, std::bit_cast<uint32_t>(0.1f));
+  bp::StoreLE16(d + 32, 1638);
+  bp::StoreLE16(d + 34, 2458);
+  d[52] = 7;  // any non-zero version reads as 1
+  d[53] = 0;
+  CanvasPtr old(Read(file));
+  ASSERT_NE(old, nullptr);
+  liquid_ink_layer_record* ink3 = as_liquid_ink_layer(first_child(old.get()));
+  ASSERT_NE(ink3, nullptr);
+  EXPECT_EQ(ink3->threshold, 0.75f);
+  EXPECT_EQ(ink3->relief, 2.0f);
+  EXPECT_TRUE(std::equal(std::begin(ink->light), std::end(ink->light), ink3->light));
+}
+
 TEST_F(NativeDocumentTest, GroupsOffPutMembersAtTheTopLevel) {
   CanvasPtr c(NewPicture(20, 30, "g", 0, false));
   cruiser_group* group = new_layer_group();

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeRecordHooks.h"
+#include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
 #include "app/selection/Frisket.h"
@@ -275,6 +281,31 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
       EXPECT_EQ(!list_is_empty(&back->friskets), k.keeps);
     }
   }
+  // The open dispatch hands the question's options to the reader.
+  char dir[] = "/tmp/bw-paths-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/paths.rif";
+  std::ofstream(path, std::ios::binary) << file;
+  FeatureSwitchServices features;
+  features.is_feature_enabled = [](const char* key) { return std::string(key) == "ft_RIFF"; };
+  bw::seams::install(features);
+  bw::fileio::native_document_state().paths_answer = 2;
+  bw::fileio::OpenImageOptions open;
+  open.interactive = true;
+  open.reuse_answer = true;
+  canvas* opened = nullptr;
+  int16_t format = 0;
+  EXPECT_FALSE(bw::fileio::open_image_file(path, open, &opened, &format));
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(format, 1);
+  open.reuse_answer = false;
+  EXPECT_TRUE(bw::fileio::open_image_file(path, open, &opened, &format));
+  CanvasPtr kept = Hold(opened);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FALSE(list_is_empty(&kept->friskets));
+  bw::seams::install(FeatureSwitchServices{});
+  std::remove(path.c_str());
+  rmdir(dir);
   bw::fileio::reset_native_document_for_tests();
 }
 

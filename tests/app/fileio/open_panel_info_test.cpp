@@ -1,0 +1,114 @@
+// The open panel's information texts: size, memory, format name.
+#include "app/fileio/OpenPanelInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/fileio/FormatHooks.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/wiring.h"
+#include "platform/endian.h"
+#include "platform/seams.h"
+
+namespace fs = std::filesystem;
+namespace bf = bw::fileio;
+using bw::platform::FourCC;
+
+namespace open_panel_info_test {
+namespace {
+
+std::set<std::string>& switches() {
+  static std::set<std::string> on;
+  return on;
+}
+
+class OpenPanelInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_fileio_for_tests();
+    switches() = {"ft_RIFF", "ft_PNG", "ft_BMP"};
+    FeatureSwitchServices features;
+    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
+    bw::seams::install(features);
+    ImageFormatServices formats;
+    formats.probe_png_file = [](TVXiostream&, int16_t* height, int16_t* width) {
+      *height = 60;
+      *width = 120;
+    };
+    bw::seams::install(formats);
+    folder_ = fs::temp_directory_path() / "open-panel-info";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    bw::seams::install(FeatureSwitchServices{});
+    bw::seams::install(ImageFormatServices{});
+    fs::remove_all(folder_);
+  }
+  std::string Touch(const char* name) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path) << "x";
+    return path;
+  }
+  fs::path folder_;
+};
+
+}  // namespace
+
+TEST_F(OpenPanelInfoTest, NativeFileShowsItsSizeAndMemory) {
+  canvas* c = NewPicture(800, 1000, "big", 0xFFFFFFFFu, false);
+  ASSERT_NE(c, nullptr);
+  const std::string path = (folder_ / "big.rif").string();
+  ASSERT_EQ(bf::write_riff_document_file(c, path, false, false), 0);
+  release_picture(c);
+  const bf::OpenPanelInfo info = bf::describe_open_file(path, FourCC("RIFF"));
+  EXPECT_EQ(info.dimensions, "1000 x 800 pixels");
+  EXPECT_EQ(info.memory, "3125 K");
+  EXPECT_EQ(info.format, "Native document");
+}
+
+TEST_F(OpenPanelInfoTest, TextsByFormat) {
+  const std::string png = Touch("a.png");
+  struct Case {
+    const char* what;
+    std::string path;
+    uint32_t type;
+    bf::OpenPanelInfo expected;
+  };
+  const Case cases[] = {
+      {"probed", png, FourCC("PNGf"), {"120 x 60 pixels", "29 K", "PNG"}},
+      {"no probe in this program", Touch("a.bmp"), FourCC("BMP "), {"", "", "BMP"}},
+      {"switched off", Touch("a.gif"), FourCC("GIFf"), {}},
+      {"no format", Touch("a.txt"), FourCC("TEXT"), {}},
+      {"missing file", (folder_ / "gone.png").string(), FourCC("PNGf"), {}},
+      {"not native", png, FourCC("RIFF"), {"", "", "Native document"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(bf::describe_open_file(k.path, k.type), k.expected);
+  }
+}
+
+TEST_F(OpenPanelInfoTest, TextsAreRebuiltOnlyWhenTheSelectionChanges) {
+  const std::string a = Touch("a.png"), b = Touch("b.png");
+  bf::OpenPanelDescriber describer;
+  bf::OpenPanelInfo info;
+  EXPECT_TRUE(describer.update(a, FourCC("PNGf"), &info));
+  EXPECT_EQ(info.format, "PNG");
+  info = {};
+  EXPECT_FALSE(describer.update(a, FourCC("PNGf"), &info));
+  EXPECT_EQ(info.format, "");
+  EXPECT_TRUE(describer.update(b, FourCC("PNGf"), &info));
+  EXPECT_TRUE(describer.update(b, FourCC("BMP "), &info));
+  describer.clear();
+  EXPECT_TRUE(describer.update(b, FourCC("BMP "), &info));
+}
+
+}  // namespace open_panel_info_test
