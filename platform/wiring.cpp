@@ -1,5 +1,6 @@
 #include "platform/wiring.h"
 
+#include "platform/appleevents.h"
 #include "platform/clipboard.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
@@ -39,6 +40,7 @@ void reset_platform_for_tests() {
   reset_pointer_events_for_tests();
   reset_system_for_tests();
   reset_events_for_tests();
+  reset_apple_events_for_tests();
   InstallApplicationEventHandler(nullptr);
   reset_windows_for_tests();
   ClearScratchFaults();

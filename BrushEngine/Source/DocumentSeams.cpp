@@ -12,6 +12,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ShellSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/seams.h"
 #include "rip/LayerPixels.h"
@@ -160,4 +161,18 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   cb->save_tile_for_undo = &save_tile_for_undo;
   cb->top_undo_entry = &top_undo_entry;
   cb->show_alert = &ShowAlert;
+  // 36, 50, 52, 53: the progress service and the arrow cursor after it.
+  cb->after_progress_end = [] { set_document_cursor(kArrowCursor); };
+  cb->set_wait_cursor = [] { set_document_cursor(kBusyCursor); };
+  cb->update_progress = [](double fraction) {
+    auto update = document_application_services().update_progress;
+    return update != nullptr && update(float(fraction));
+  };
+  cb->begin_progress = [](const char* message) {
+    if (auto begin = document_application_services().begin_progress)
+      begin(TVXStringUTF8(message != nullptr ? message : ""));
+  };
+  cb->end_progress = [] {
+    if (auto end = document_application_services().end_progress) end();
+  };
 }

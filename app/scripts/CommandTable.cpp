@@ -18,6 +18,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/SessionCommands.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
@@ -662,6 +663,29 @@ bool document_file_handler(int16_t op, record_stream* stream, ScriptRecordHeader
   return run_family_operation(op, stream, header, context, parse, stored);
 }
 
+// --- session commands: times, artist, version, random state, called scripts ---
+
+bool session_command_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                             void* context, int16_t) {
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    int16_t error = 0;
+    if (parse_session_command_line(line->line, record, &error)) return true;
+    line->error = error;
+    return false;
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!print_session_command_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
+    }
+    if (op == kScriptPlay) return play_session_command_record(bytes.data(), bytes.size());
+    return describe_session_command_record(bytes.data(), bytes.size(), start);
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
+}
+
 ScriptHandler handler_for_row(const CommandTableRow& row) {
   const FamilyNames& families = family_names();
   for (const auto& c : families.strokes)
@@ -676,6 +700,7 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (is_layer_command(row.name)) return &layer_handler;
   if (is_document_command(row.name)) return &document_handler;
   if (is_document_file_command(row.name)) return &document_file_handler;
+  if (is_session_command(row.name)) return &session_command_handler;
   if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
   if (is_watercolor_command(row)) return &watercolor_handler;
   if (is_impasto_command(row)) return &impasto_handler;

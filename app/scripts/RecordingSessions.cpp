@@ -3,10 +3,28 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "app/brushes/BrushWetControls.h"
+#include "app/brushes/VariantScripts.h"
 #include "app/document/model/ScriptTextReaders.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/MenuSeams.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptRecord.h"
+#include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
 #include "foundation/VXFolders.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/modal_dialog.h"
+#include "rip/Random.h"
 
 int64_t seconds_since_1904_now() {
   struct timespec now {};
@@ -45,4 +63,257 @@ int32_t purge_old_sessions(SessionDataFile* file, int32_t days, int64_t now_sinc
   }
   flush_session_head(file);
   return deleted;
+}
+
+// --- Recording streams ------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kRecordingChainStart = 0x52454353;  // 'RECS'
+constexpr uint16_t kRecordingFlag = 0x0040;
+
+void recording_write(record_stream* stream, const std::vector<uint8_t>& record) {
+  if (stream != nullptr && !record.empty())
+    write_session_record(stream, record.data(), static_cast<int32_t>(record.size()), kSwapRaw);
+}
+
+// The name as a length-prefixed string (at most 31 bytes kept by the file).
+void recording_pstring(const std::string& name, uint8_t out[256]) {
+  out[0] = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
+  std::memcpy(out + 1, name.data(), out[0]);
+}
+
+record_stream* create_recording_stream(bool automatic) {
+  if (player_state().current_library_kind == ScriptLibraryKind::kSessionFile) {
+    SessionDataFile* file = script_library_session_file();
+    return file != nullptr ? create_session_record_stream(file, automatic) : nullptr;
+  }
+  const int16_t library = script_library_resource_file();
+  return library > 0 ? create_chain_record_stream(ChainKind::kScript, library) : nullptr;
+}
+
+int16_t recording_entry(const record_stream* stream) {
+  return stream != nullptr && stream->session != nullptr ? stream->session->entry : int16_t(-1);
+}
+
+// Removes what the finished stream stored.
+void discard_recording(record_stream* stream) {
+  if (stream->medium == StreamMedium::kSessionEntry) {
+    SessionDataFile* file = script_library_session_file();
+    const int16_t entry = recording_entry(stream);
+    if (file != nullptr && entry >= 0) {
+      delete_session_entry(file, entry);
+      flush_session_head(file);
+    }
+  } else {
+    discard_record_stream(stream);
+  }
+}
+
+bool confirm_replacing_script() {
+  auto ask = document_application_services().caution_alert;
+  return ask != nullptr && ask(kAlertReplaceScript) == 1;
+}
+
+// Gives the finished stream its name; false when the user gave up (the
+// caller then discards it).
+bool name_recording(record_stream* stream, bool ask) {
+  for (;;) {
+    std::string name;
+    if (!ask_script_name(&name, ask)) return false;
+    uint8_t pname[256];
+    recording_pstring(name, pname);
+    if (stream->medium == StreamMedium::kSessionEntry) {
+      SessionDataFile* file = script_library_session_file();
+      const int16_t entry = recording_entry(stream);
+      if (file == nullptr || entry < 0) return false;
+      const int16_t other = find_session_entry(file, pname);
+      if (other >= 0 && other != entry) {
+        if (!confirm_replacing_script()) {
+          if (!ask) return false;
+          continue;
+        }
+        delete_session_entry(file, other);
+      }
+      rename_session_entry(file, entry, pname);
+      flush_session_head(file);
+      return true;
+    }
+    TVXResourceMap* map = ResourceMapOf(stream->resource_file);
+    if (map == nullptr) return false;
+    TVXString255 title;
+    title = name;
+    TVXResource* other = nullptr;
+    if (map->GetByName(kRecordingChainStart, title, &other, false) == kVXNoErr &&
+        other != nullptr) {
+      const int16_t other_id = other->Id();
+      other->Release();
+      if (other_id != stream->first_id) {
+        if (!confirm_replacing_script()) {
+          if (!ask) return false;
+          continue;
+        }
+        delete_resource_script(stream->resource_file, other_id);
+      }
+    }
+    TVXResource* first = nullptr;
+    if (map->Get(kRecordingChainStart, stream->first_id, &first, false) != kVXNoErr ||
+        first == nullptr)
+      return false;
+    first->SetInfo(stream->first_id, &title);
+    first->Release();
+    map->Update();
+    return true;
+  }
+}
+
+}  // namespace
+
+ScriptRecordingState& recording_state() {
+  static ScriptRecordingState state;
+  return state;
+}
+
+namespace {
+
+record_stream* begin_recording(bool with_state, bool automatic);
+
+}  // namespace
+
+record_stream* begin_recording_stream(bool with_state) {
+  return begin_recording(with_state, false);
+}
+
+namespace {
+
+record_stream* begin_recording(bool with_state, bool automatic) {
+  record_stream* stream = create_recording_stream(automatic);
+  if (stream == nullptr) return nullptr;
+  stream->flags |= kRecordingFlag;
+  std::vector<uint8_t> record;
+  encode_script_version(1, &record);
+  recording_write(stream, record);
+  encode_string_record(kRecordArtistName, recording_state().artist_name, &record);
+  recording_write(stream, record);
+  encode_date_time_record(kRecordStartTime, current_script_date_time(), &record);
+  recording_write(stream, record);
+  // The reference rectangle needs the selection's bounds, which the
+  // selection does not offer to scripts in this build: none is written.
+  if (with_state) {
+    const int32_t seed = random_seed();
+    engine_context* context = current_engine_context();
+    const bool with_generator = context != nullptr && context->random != nullptr;
+    encode_start_random(seed, with_generator, with_generator ? context->random->GetSeed() : 0,
+                        &record);
+    recording_write(stream, record);
+    record_state_snapshot(stream);
+  }
+  return stream;
+}
+
+}  // namespace
+
+void record_state_snapshot(record_stream* stream) {
+  if (stream == nullptr) return;
+  std::vector<uint8_t> records;
+  write_current_brush_to_stream(&records);
+  write_wind_direction_record(&records);
+  recording_write(stream, records);
+}
+
+bool start_session_recording() {
+  record_stream* stream = begin_recording(true, true);
+  recording_state().session_stream = stream;
+  if (stream == nullptr) {
+    show_document_alert(kAlertNoRecordingStream);
+    return false;
+  }
+  stream->flags |= kStreamAutomaticSession;
+  if (SessionDataFile* file = script_library_session_file()) {
+    const int16_t entry = recording_entry(stream);
+    if (entry >= 0) {
+      uint8_t pname[256];
+      recording_pstring(automatic_session_name(get_session_entry_created(file, entry)), pname);
+      rename_session_entry(file, entry, pname);
+      set_session_entry_flags(file, entry, kSessionEntryAutomatic);
+    }
+  }
+  return true;
+}
+
+bool end_recording_stream(record_stream* stream, bool ask) {
+  if (stream == nullptr) return false;
+  const bool users = (stream->flags & kStreamAutomaticSession) == 0;
+  std::vector<uint8_t> record;
+  encode_date_time_record(kRecordEndTime, current_script_date_time(), &record);
+  recording_write(stream, record);
+  finish_record_stream(stream);
+  bool kept = true;
+  if (users) {
+    if (!name_recording(stream, ask)) {
+      discard_recording(stream);
+      kept = false;
+    }
+  } else if (stream->medium == StreamMedium::kSessionEntry) {
+    if (SessionDataFile* file = script_library_session_file()) flush_session_head(file);
+  } else if (TVXResourceMap* map = ResourceMapOf(stream->resource_file)) {
+    map->Update();
+  }
+  ScriptRecordingState& s = recording_state();
+  if (s.session_stream == stream) s.session_stream = nullptr;
+  if (s.script_stream == stream) s.script_stream = nullptr;
+  delete stream;
+  return kept;
+}
+
+bool ask_script_name(std::string* name, bool ask) {
+  std::string proposed =
+      localized_string_or(kScriptNameStringTable, kDefaultScriptNameIndex, "Untitled")
+          .ToStdString();
+  if (!ask) {
+    *name = proposed;
+    return true;
+  }
+  bw::platform::ModalDialog dialog;
+  dialog.resource_id = kScriptNameDialog;
+  bw::platform::DialogItem item;
+  item.number = 3;
+  item.kind = bw::platform::DialogItemKind::kEditText;
+  item.text = proposed;
+  item.select_text = true;
+  dialog.items.push_back(item);
+  auto enable = document_menu_services().enable_menus;
+  if (enable != nullptr) enable(false);
+  bool confirmed = false;
+  for (;;) {
+    if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) break;
+    const std::string typed = dialog.Find(3)->text;
+    if (typed.empty()) continue;  // OK is not available without a name
+    TVXStringUTF8 text;
+    text.AssignUTF8(typed.c_str());
+    if (text.Length() > 31) {
+      show_document_alert(kAlertScriptNameTooLong);
+      continue;
+    }
+    *name = typed;
+    confirmed = true;
+    break;
+  }
+  if (enable != nullptr) enable(true);
+  return confirmed;
+}
+
+void stop_script() {
+  ScriptRecordingState& s = recording_state();
+  if (s.recording_script) {
+    end_recording_stream(s.script_stream, true);
+    s.recording_script = false;
+  } else if (script_is_playing()) {
+    end_playback(true);
+  }
+  end_recording_stream(s.session_stream, true);
+}
+
+void reset_recording_state_for_tests() {
+  recording_state() = ScriptRecordingState{};
 }

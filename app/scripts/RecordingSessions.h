@@ -20,3 +20,55 @@ std::string automatic_session_name(uint32_t created_since_1904);
 // before `now_since_1904`, last entry first, then writes the directory. A
 // negative retention counts as 0. The number of entries deleted.
 int32_t purge_old_sessions(SessionDataFile* file, int32_t days, int64_t now_since_1904);
+
+// --- Recording streams ------------------------------------------------------
+
+struct record_stream;
+
+// The recordings that may run at once: the automatic session and the
+// user's script.
+struct ScriptRecordingState {
+  record_stream* session_stream = nullptr;
+  record_stream* script_stream = nullptr;
+  bool recording_script = false;
+  // The artist name the preamble records (at most 255 bytes).
+  std::string artist_name;
+};
+ScriptRecordingState& recording_state();
+
+// Stream flag of the automatic session's stream.
+inline constexpr uint16_t kStreamAutomaticSession = 0x0400;
+// Entry 6 of string table 1: the name proposed for a new script.
+inline constexpr int16_t kScriptNameStringTable = 1;
+inline constexpr int16_t kDefaultScriptNameIndex = 6;
+inline constexpr int16_t kScriptNameDialog = 58;
+inline constexpr int16_t kAlertScriptNameTooLong = 335;
+inline constexpr int16_t kAlertReplaceScript = 83;
+inline constexpr int16_t kAlertNoRecordingStream = 11;
+
+// A new recording stream in the current script library (a session entry,
+// or a 'RECS' chain), flagged as recording, holding the preamble: the
+// version (1), the artist, the start time and, with `with_state`, the
+// random state and the opening state. Null when no stream can be made.
+record_stream* begin_recording_stream(bool with_state);
+// The opening state into one stream: the current brush variant and its
+// changed settings, then the wind direction. (The paper, library, nozzle,
+// tool and option records belong to areas not in this build.)
+void record_state_snapshot(record_stream* stream);
+// Starts the automatic session recording, its entry named after its
+// creation time and marked automatic; alert 11 when no stream can be made.
+bool start_session_recording();
+// Writes the end time and finishes the stream. The user's stream is named
+// through the name dialog (a cancel discards everything it stored); a name
+// that another script has is replaced only when the user confirms. True
+// when the recording was kept.
+bool end_recording_stream(record_stream* stream, bool ask);
+// Dialog 58: true with the name; false on Cancel. OK needs a name of at
+// most 31 characters (alert 335 and the dialog stays). Without `ask` the
+// proposed name is taken.
+bool ask_script_name(std::string* name, bool ask);
+// Ends the user's recording (asking for its name), a running playback and
+// the session recording (used at quit).
+void stop_script();
+
+void reset_recording_state_for_tests();

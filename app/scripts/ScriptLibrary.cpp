@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <memory>
+
+#include "app/document/compositing/PointCompositing.h"
+#include "app/document/model/Picture.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionDataFile.h"
 #include "foundation/TVXResourceMap.h"
@@ -49,6 +54,10 @@ void release_library() {
 }
 
 }  // namespace
+
+int16_t script_library_resource_file() {
+  return library().resource_file;
+}
 
 void set_script_library_resource_file(int16_t reference) {
   library().resource_file = reference;
@@ -145,4 +154,44 @@ bool read_stored_preview(const uint8_t* data, size_t size, std::vector<uint32_t>
 
 void reset_script_library_for_tests() {
   release_library();
+}
+
+void make_document_preview(canvas* document, SessionPreview* preview) {
+  preview->frame[0] = 0;
+  preview->frame[1] = 0;
+  preview->frame[2] = kPreviewSide;
+  preview->frame[3] = kPreviewSide;
+  preview->pixels.fill(0xFFFFFFFFu);
+  if (document == nullptr || document->width <= 0 || document->height <= 0) return;
+  const int32_t longer = std::max<int32_t>(document->width, document->height);
+  const int32_t w = std::max<int32_t>(1, kPreviewSide * document->width / longer);
+  const int32_t h = std::max<int32_t>(1, kPreviewSide * document->height / longer);
+  for (int32_t y = 0; y < h; ++y) {
+    const auto sy = static_cast<int16_t>(int64_t{y} * document->height / h);
+    for (int32_t x = 0; x < w; ++x) {
+      const auto sx = static_cast<int16_t>(int64_t{x} * document->width / w);
+      preview->pixels[size_t(y * kPreviewSide + x)] =
+          get_composite_pixel(document, sx, sy) & 0x00FFFFFFu;
+    }
+  }
+}
+
+bool preview_is_blank(const SessionPreview& preview) {
+  for (uint32_t p : preview.pixels)
+    if (p != 0xFFFFFFFFu) return false;
+  return true;
+}
+
+bool store_missing_session_preview(SessionDataFile* file, int16_t entry, canvas* document) {
+  if (file == nullptr || entry < 0 || document == nullptr) return false;
+  if (session_entry_has_preview(file, entry)) {
+    auto stored = std::make_unique<SessionPreview>();
+    if (!read_session_preview(file, entry, stored.get())) return false;
+    if (!preview_is_blank(*stored)) return false;
+  }
+  auto preview = std::make_unique<SessionPreview>();
+  make_document_preview(document, preview.get());
+  if (!write_session_preview(file, entry, *preview)) return false;
+  flush_session_head(file);
+  return true;
 }

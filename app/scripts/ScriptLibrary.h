@@ -12,12 +12,16 @@
 #include "app/scripts/ScriptPlayer.h"
 
 struct SessionDataFile;
+struct SessionPreview;
+class canvas;
 
 // Makes the open resource file `reference` (or the session data file) the
 // current library; the library does not own either.
 void set_script_library_resource_file(int16_t reference);
 void set_script_library_session_file(SessionDataFile* file);
 SessionDataFile* script_library_session_file();
+// The library's resource file; 0 when none.
+int16_t script_library_resource_file();
 
 // A stream reading the stored script `id` of a library of that kind: the
 // session entry `id`, or the chain whose first chunk is `id` (looks read
@@ -40,5 +44,16 @@ inline constexpr size_t kPreviewBytes = 8 + 4 * kPreviewSide * kPreviewSide;
 // (five bits a channel, each widened as v x 33 / 4). False for any other
 // size or a rectangle other than 64 x 64.
 bool read_stored_preview(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels);
+
+// The 64 x 64 preview of a document: the longer side maps to 64 pixels, the
+// picture is drawn from the top-left corner and the rest stays white
+// (0xFFFFFFFF, the blank preview). A null document gives the blank preview.
+void make_document_preview(canvas* document, SessionPreview* preview);
+// Whether every pixel is the blank preview's.
+bool preview_is_blank(const SessionPreview& preview);
+// At the end of a playback of session entry `entry`: stores a preview of
+// `document` when the entry has none or a blank one; true when one was
+// stored.
+bool store_missing_session_preview(SessionDataFile* file, int16_t entry, canvas* document);
 
 void reset_script_library_for_tests();

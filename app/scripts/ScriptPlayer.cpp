@@ -11,6 +11,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/SessionDataFile.h"
 #include "app/services/InterfaceState.h"
 #include "platform/clock.h"
 #include "rip/Lists.h"
@@ -259,6 +260,15 @@ bool end_playback(bool all) {
   if (p.ending_playback != 0 || p.current_playback == nullptr) return true;
   enable_menus(true);
   p.ending_playback = 1;
+  // A script of a session data file that has no picture of its own yet gets
+  // one of the document it made.
+  if (canvas* document = get_current_picture()) {
+    const record_stream* stream = p.current_playback->stream;
+    if (stream != nullptr && stream->medium == StreamMedium::kSessionEntry &&
+        stream->session != nullptr)
+      store_missing_session_preview(script_library_session_file(), stream->session->entry,
+                                    document);
+  }
   const bool result = !user_cancelled();
   while (p.current_playback != nullptr) {
     PlaybackState* state = p.current_playback;

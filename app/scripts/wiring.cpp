@@ -47,6 +47,7 @@ void install_scripts_services() {
   document.suspend_recording = &document_suspend;
   document.record_simple_command = [](int16_t type) { record_simple_command(type); };
   document.describe_field = &describe_document_field;
+  document.clear_refused_record = [] { player_state().record_refused = 0; };
   bw::seams::install(document);
   // While a script plays, leaving a variant writes nothing.
   bw::seams::install(BrushPlaybackServices{&script_is_playing});

@@ -1,5 +1,6 @@
 #include "app/services/wiring.h"
 
+#include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/databinding/Formatters.h"
@@ -8,9 +9,11 @@
 #include "app/services/BundleLocalization.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/DialogFields.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
+#include "app/services/Progress.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
@@ -54,8 +57,8 @@ void install_application_services() {
 
   bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
 
-  // The alerts, strings and cancel check; progress, units and the numbered
-  // data sources come with the rest of the area.
+  // The alerts, strings, cancel check, progress and units; the numbered
+  // data sources are the bridge's (below).
   DocumentApplicationServices app;
   app.show_alert = [](int16_t message) { show_alert(message); };
   app.localized_string = &localized_string;
@@ -70,7 +73,28 @@ void install_application_services() {
     LoadIndexedStringWide(text, table, index);
     return text;
   };
+  app.begin_progress = [](const TVXStringUTF8& text) { begin_progress(text.ToStdString()); };
+  app.update_progress = [](float fraction) { return update_progress(fraction, true); };
+  app.end_progress = [] { end_progress(); };
+  app.units_to_pixels = [](double value, int16_t unit, double resolution) {
+    return units_to_pixels(value, unit, resolution);
+  };
+  app.pixels_to_units = [](double pixels, int16_t unit, double resolution) {
+    return pixels_to_units(pixels, unit, resolution);
+  };
   bw::seams::install(app);
+
+  // The pen builder's progress and cursor; its other members are the
+  // brush views' and the engine host's.
+  pen_maker_host_services pens = bw::seams::current<pen_maker_host_services>();
+  pens.begin_progress = [](const unsigned char* message) {
+    begin_progress(message != nullptr
+                       ? std::string(reinterpret_cast<const char*>(message + 1), message[0])
+                       : std::string());
+  };
+  pens.end_progress = [] { end_progress(); };
+  pens.restore_arrow_cursor = &set_arrow_cursor;
+  bw::seams::install(pens);
   // The numbered data sources: the id table and the bridge, into every hook
   // that publishes or binds them.
   install_data_source_bridge();
@@ -91,8 +115,9 @@ void install_application_services() {
   bw::seams::install(formatters);
 
   install_alert_filter();
-  // Not marked wired: the rest of the area (progress, units, data sources)
-  // is not built yet.
+  // Not marked wired: members whose owners are above the services (the
+  // interface options and handles of the document model's table) are not
+  // all installed yet.
 }
 
 void reset_application_for_tests() {
@@ -103,4 +128,5 @@ void reset_application_for_tests() {
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
   reset_data_source_bridge_for_tests();
+  reset_progress_for_tests();
 }

@@ -1,5 +1,6 @@
 #include "app/shell/HeadlessRunner.h"
 
+#include "app/shell/AppleEventHandlers.h"
 #include "app/shell/FileCommands.h"
 
 #include <omp.h>
@@ -16,6 +17,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/LoopSeams.h"
@@ -23,6 +25,7 @@
 #include "app/shell/ShellSeams.h"
 #include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"
+#include "platform/appleevents.h"
 #include "platform/events.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -51,12 +54,12 @@ RunState& run_state() {
   return s;
 }
 
-void post_high_level(uint32_t event_class, uint32_t id) {
-  pf::EventRecord e;
-  e.what = pf::kHighLevelEvent;
-  e.message = event_class;
-  e.h = int32_t(id);  // the event id travels where the mouse would
-  pf::PostEvent(e);
+// Sends (class, id) to this process, with a boolean direct parameter when
+// `with_flag`.
+void post_high_level(uint32_t event_class, uint32_t id, bool with_flag = false, bool flag = false) {
+  const uint8_t value = flag ? 1 : 0;
+  send_apple_event_to_process(event_class, id, pf::CurrentProcessSerialNumber(),
+                              with_flag ? pf::kTypeBoolean : pf::kTypeNull, &value, 1);
 }
 
 bool runner_script_playing() {
@@ -77,26 +80,24 @@ void runner_idle(LoopState*) {
                     !runner_script_playing();
   if (g_terminate_requested || (r.quit_when_idle && idle)) {
     r.quit_posted = true;
-    if (!g_terminate_requested) post_high_level(kOwnClass, kCloseDocumentsId);
+    // The work is done: the documents close without asking, then the quit.
+    if (!g_terminate_requested) post_high_level(kOwnClass, kCloseDocumentsId, true, true);
     post_high_level(kCoreClass, kQuitId);
   }
 }
 
-// The runner's high-level events: closing the documents without asking, and
-// quitting. A refused quit is reported and the run ends all the same.
+// The runner's high-level events go to their handlers. A refused quit is
+// reported and the run ends all the same.
 void runner_high_level(const pf::EventRecord& event) {
-  const uint32_t id = uint32_t(event.h);
-  if (event.message == kCoreClass && id == kQuitId) {
+  pf::AppleEvent reply;
+  const int16_t result = pf::AEProcessAppleEvent(event, &reply);
+  if (event.message == kCoreClass && uint32_t(event.h) == kQuitId && result != 0) {
     LoopGlobals& g = loop_globals();
-    g.loop_waiting = true;
-    if (!request_quit()) {
-      std::fprintf(stderr, "brushwerk: the quit was refused; ending the run anyway\n");
-      run_state().quit_refused = true;
-      g.quit_in_progress = true;
-      g.quit_flag = true;
-    }
+    std::fprintf(stderr, "brushwerk: the quit was refused; ending the run anyway\n");
+    run_state().quit_refused = true;
+    g.quit_in_progress = true;
+    g.quit_flag = true;
   }
-  // 'QZPC' 'cdoc': no documents stay open without the document windows.
 }
 
 void on_terminate(int) {
@@ -241,17 +242,28 @@ int run_application(const RunnerOptions& options) {
   if (IsFeatureEnabled("FullScreenMode")) bw::platform::SetSystemUIMode(4, 0);
   InstallResourceFlippers();
   int status = kExitSuccess;
-  if (!InitToolbox()) {
+  // No progress is shown while the application starts; afterwards it goes
+  // to stderr as throttled lines.
+  set_progress_suppressed(true);
+  const bool toolbox = InitToolbox();
+  const bool started = toolbox && StartApplication();
+  set_progress_suppressed(false);
+  set_progress_text_stream(stderr);
+  if (!toolbox) {
     status = kExitStartupBase;
-  } else if (!StartApplication()) {
+  } else if (!started) {
     const StartupReport& report = startup_report();
     status = kExitStartupBase + (report.failure_code > 0 ? report.failure_code : 0);
   } else {
-    // The documents named on the command line, as File Open reads them,
-    // without script records; a file that cannot be read has been reported.
-    for (const std::string& file : options.files)
-      if (!open_document_with_options(file, false, nullptr, nullptr, 0, false))
-        std::fprintf(stderr, "brushwerk: %s: not opened\n", file.c_str());
+    // The documents named on the command line arrive as one open-documents
+    // event (as launch documents); a file that cannot be read is reported.
+    if (!options.files.empty()) {
+      pf::AppleEvent open;
+      open.event_class = kCoreClass;
+      open.event_id = kOpenDocumentsEvent;
+      pf::AEPutParamDesc(&open, pf::kAEDirectObject, pf::MakeFileListDesc(options.files));
+      pf::AEDispatch(open, nullptr);
+    }
     run_state() = RunState{};
     if (!options.script.empty() && !start_script(options.script, options.home))
       status = kExitScript;
@@ -289,6 +301,7 @@ int run_application(const RunnerOptions& options) {
     }
   }
   end_application(false);
+  set_progress_text_stream(nullptr);
 
   const StartupReport& report = startup_report();
   const ShellAlertServices& alerts = shell_alert_services();

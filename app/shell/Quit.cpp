@@ -1,9 +1,107 @@
 #include "app/shell/Quit.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "BrushEngine/Source/EngineHost.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/CurrentVariant.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/compositing/ThreadScratch.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/scripts/RecordingSessions.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/FileCommandSeams.h"
+#include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/GeneralPreferences.h"
 #include "app/shell/LoopSeams.h"
 #include "app/shell/Startup.h"
+#include "app/tools/ToolChoice.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXMemMgr.h"
+#include "foundation/VXResourceFiles.h"
+
+namespace {
+
+constexpr int16_t kHandTool = 32;
+
+// Writes `size` bytes as (type, id) named `name` into the map: in place when
+// the stored resource has that size, else a new resource made before the old
+// one goes, so a failure leaves the stored one as it was.
+bool put_quit_setting(TVXResourceMap* map, uint32_t type, int16_t id, const char* name,
+                      const void* bytes, uint32_t size) {
+  TVXResource* old = nullptr;
+  if (map->Get(type, id, &old, true) != kVXNoErr) old = nullptr;
+  VXStatus status = kVXNoErr;
+  if (old != nullptr && old->Size() == size && old->Data() != nullptr) {
+    std::memcpy(old->Data(), bytes, size);
+    status = map->MarkChanged(old);
+    if (status == kVXNoErr) status = map->WriteResource(old);
+    old->Release();
+    return status == kVXNoErr;
+  }
+  void* block = VXMemMgr::NewPtr(size);
+  TVXString255 title;
+  title = name;
+  auto* fresh =
+      block != nullptr ? new (std::nothrow) TVXResource(block, size, id, type, title) : nullptr;
+  if (fresh == nullptr) {
+    if (block != nullptr) VXMemMgr::DisposePtr(block);
+    if (old != nullptr) old->Release();
+    return false;
+  }
+  std::memcpy(block, bytes, size);
+  if (old != nullptr) {
+    map->Remove(old);
+    old->Release();
+  }
+  status = map->Add(fresh);
+  if (status == kVXNoErr) status = map->WriteResource(fresh);
+  if (status == kVXNoErr) map->Detach(fresh);
+  fresh->Release();
+  return status == kVXNoErr;
+}
+
+}  // namespace
+
+bool save_shell_settings_to(int16_t file) {
+  // 'PLOC' 2, the legacy palettes' layout, and the file dialogs' saved state
+  // belong to areas not in this build; the grid goes with the grids' owner.
+  TVXResourceMap* map = ResourceMapOf(file);
+  if (map == nullptr) return false;
+  bool ok = true;
+  const uint8_t undo_max = uint8_t(undo_levels());
+  ok &= put_quit_setting(map, kUndoLevelsResourceType, 0, "Undo Max Level", &undo_max, 1);
+  ok &= map->Update() == kVXNoErr;
+  ok &= save_general_preferences_to(file, kGeneralPreferencesType, general_preferences());
+  const std::string& category = current_brush_category_name();
+  uint8_t name[256];
+  name[0] = uint8_t(std::min<size_t>(category.size(), 255));
+  std::memcpy(name + 1, category.data(), name[0]);
+  ok &= put_quit_setting(map, kBrushCategoryResourceType, 1, "MRUB", name, uint32_t(name[0]) + 1);
+  ok &= map->Update() == kVXNoErr;
+  return ok;
+}
+
+bool save_shell_settings() {
+  const int16_t file = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+  return file > 0 && save_shell_settings_to(file);
+}
+
+bool save_state_for_quit() {
+  // The colour sets, the mixer pad and the custom palettes have no owner in
+  // this build, so nothing of theirs can be cancelled.
+  save_current_variant();
+  GeneralPreferences& prefs = general_preferences();
+  prefs.set_i32(gp::kMainColour, int32_t(engine_host_store().current_colour));
+  prefs.set_i32(gp::kBackgroundColour, int32_t(engine_host_store().background_colour));
+  save_shell_settings();
+  return true;
+}
 
 bool request_quit() {
   LoopGlobals& g = loop_globals();
@@ -15,8 +113,15 @@ bool request_quit() {
   }
   auto busy = bw::seams::current<ShellViewServices>().is_drawing_busy;
   if (busy != nullptr && busy()) return false;
-  // The documents and settings are saved by their owners as they land; the
-  // working state of the run goes now.
+  // Each document may ask to be saved; a cancel keeps the application (and
+  // the documents not reached yet) as they are.
+  auto close_all = document_window_command_services().close_all_documents;
+  if (close_all != nullptr && !close_all()) return false;
+  if (!save_state_for_quit()) return false;
+  shutdown_data_source_listeners();
+  if (feature_switch_on("Scripting")) stop_script();
+  // The current tool finishes its work as the hand tool takes over.
+  Quarn::Brushwerk::Tools::choose_tool(kHandTool);
   free_thread_scratch();
   if (shell_globals().tablet != nullptr) close_tablet();
   g.quit_in_progress = true;

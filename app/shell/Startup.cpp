@@ -16,6 +16,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/image/CubicWeightTable.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/shell/AppleEventHandlers.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
@@ -447,6 +448,7 @@ bool InitToolbox() {
   if (GetApplicationPath(folder, false) == kVXNoErr && folder.UTF8CString() != nullptr)
     g.application_folder = folder.UTF8CString();
   g.drag_limit_rect = {-32000, -32000, 32000, 32000};
+  InstallAppleEventHandlers();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/undo/UndoStack.h"
@@ -18,6 +19,9 @@ bool restore_layer_frisket(cruiser* floater) {
     show_document_alert(kAlertNoActiveFrisket);
     return false;
   }
+  // A record that playback refused no longer stands in the way.
+  if (document_script_services().clear_refused_record)
+    document_script_services().clear_refused_record();
   const QDRect bounds = floater->bounds;
   if (!save_floater_rect_for_undo_ex(document, &bounds, true, kRecordRestoreFrisket) &&
       document->undo_disabled == 0) {

@@ -16,9 +16,11 @@ struct DocumentScriptServices {
   void (*record_simple_command)(int16_t type) = nullptr;
   // Takes one described field (the script editor makes its item of it).
   void (*describe_field)(const ScriptFieldDescription& field) = nullptr;
+  // Forgets that playback refused a record (Restore Frisket).
+  void (*clear_refused_record)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, record_simple_command,
-              describe_field)
+              describe_field, clear_refused_record)
 inline const DocumentScriptServices& document_script_services() {
   return bw::seams::current<DocumentScriptServices>();
 }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -74,6 +76,39 @@ TEST_F(DocumentHostCallbacksTest, SizesPixelsAndAlerts) {
   bw::seams::install(app);
   Callbacks().show_alert(11);
   EXPECT_EQ(alerts, std::vector<int16_t>{11});
+}
+
+TEST_F(DocumentHostCallbacksTest, ProgressAndCursorsReachTheirServices) {
+  // Without the services every entry does nothing.
+  Callbacks().begin_progress("Pens");
+  EXPECT_FALSE(Callbacks().update_progress(0.5));
+  Callbacks().end_progress();
+  Callbacks().after_progress_end();
+  static std::vector<std::string> calls;
+  calls.clear();
+  DocumentApplicationServices app;
+  app.begin_progress = [](const TVXStringUTF8& text) {
+    calls.push_back("begin " + std::string(text.UTF8CString()));
+  };
+  app.update_progress = [](float f) {
+    calls.push_back("update " + std::to_string(int(f * 100)));
+    return f > 0.9f;
+  };
+  app.end_progress = [] { calls.push_back("end"); };
+  bw::seams::install(app);
+  DocumentShellServices shell;
+  shell.set_cursor_by_id = [](int16_t id) { calls.push_back("cursor " + std::to_string(id)); };
+  bw::seams::install(shell);
+  Callbacks().begin_progress("Pens");
+  EXPECT_FALSE(Callbacks().update_progress(0.5));
+  EXPECT_TRUE(Callbacks().update_progress(1.0));
+  Callbacks().end_progress();
+  Callbacks().after_progress_end();
+  Callbacks().set_wait_cursor();
+  EXPECT_EQ(calls, (std::vector<std::string>{"begin Pens", "update 50", "update 100", "end",
+                                             "cursor -1", "cursor 4"}));
+  bw::seams::install(DocumentApplicationServices{});
+  bw::seams::install(DocumentShellServices{});
 }
 
 }  // namespace

@@ -1,0 +1,437 @@
+#include "app/scripts/SessionCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "app/document/model/ScriptTextErrors.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/scripts/FieldDescriptions.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptRecord.h"
+#include "app/scripts/SessionDataFile.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
+#include "rip/Random.h"
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+namespace {
+
+constexpr int16_t kAlertTooManyPlaybacks = 557;
+constexpr uint32_t kScriptChainStart = 0x52454353;  // 'RECS'
+
+struct SessionCommandName {
+  const char* name;
+  int16_t type;
+};
+constexpr SessionCommandName kSessionCommandNames[] = {
+    {"start_time", kRecordStartTime},
+    {"end_time", kRecordEndTime},
+    {"artist_name", kRecordArtistName},
+    {"playback_session", kRecordPlaybackSession},
+    {"playback_reference_rectangle", kRecordReferenceRectangle},
+    {"view_rot_angle", kRecordViewRotation},
+    {"instruction_string", kRecordInstructionString},
+    {"start_random", kRecordStartRandom},
+    {"is_brushwerk_3", kRecordIsBrushwerk3},
+    {"script_version_number", kRecordScriptVersion},
+};
+
+void session_cmd_header(std::vector<uint8_t>* out, int16_t type) {
+  out->assign(kScriptRecordHeaderBytes, 0);
+  StoreBE16(out->data(), static_cast<uint16_t>(type));
+}
+
+void session_cmd_finish(std::vector<uint8_t>* out) {
+  StoreBE32(out->data() + 4, static_cast<uint32_t>(out->size()));
+}
+
+void session_cmd_put16(std::vector<uint8_t>* out, int16_t v) {
+  const size_t at = out->size();
+  out->resize(at + 2);
+  StoreBE16(out->data() + at, static_cast<uint16_t>(v));
+}
+
+void session_cmd_put32(std::vector<uint8_t>* out, int32_t v) {
+  const size_t at = out->size();
+  out->resize(at + 4);
+  StoreBE32(out->data() + at, static_cast<uint32_t>(v));
+}
+
+bool session_cmd_fail(int16_t* error, ScriptTextError code) {
+  if (error != nullptr) *error = script_text_error_code(code);
+  return false;
+}
+
+bool session_cmd_fail_from_readers(int16_t* error) {
+  const int16_t code = script_parse_state().error;
+  if (error != nullptr)
+    *error = code != 0 ? code : script_text_error_code(ScriptTextError::kNoWord);
+  return false;
+}
+
+// A stored record taken apart, every read within its length.
+struct SessionRecord {
+  int16_t type = 0;
+  const uint8_t* payload = nullptr;
+  size_t payload_size = 0;
+};
+
+bool session_cmd_decode(const uint8_t* bytes, size_t size, SessionRecord* r) {
+  if (bytes == nullptr || size < size_t(kScriptRecordHeaderBytes)) return false;
+  const uint32_t length = LoadBE32(bytes + 4);
+  if (length < uint32_t(kScriptRecordHeaderBytes) || length > size) return false;
+  r->type = static_cast<int16_t>(LoadBE16(bytes));
+  r->payload = bytes + kScriptRecordHeaderBytes;
+  r->payload_size = length - kScriptRecordHeaderBytes;
+  return true;
+}
+
+int16_t session_cmd_get16(const SessionRecord& r, size_t at) {
+  return static_cast<int16_t>(LoadBE16(r.payload + at));
+}
+
+int32_t session_cmd_get32(const SessionRecord& r, size_t at) {
+  return static_cast<int32_t>(LoadBE32(r.payload + at));
+}
+
+// The padded length-prefixed string of a payload; false when it runs past
+// the record.
+bool session_cmd_string(const SessionRecord& r, std::string* text) {
+  if (r.payload_size < 1) return false;
+  const size_t n = r.payload[0];
+  if (1 + n > r.payload_size) return false;
+  text->assign(reinterpret_cast<const char*>(r.payload + 1), n);
+  return true;
+}
+
+bool session_cmd_date_time(const SessionRecord& r, ScriptDateTime* when) {
+  if (r.payload_size < 14) return false;
+  when->year = session_cmd_get16(r, 0);
+  when->month = session_cmd_get16(r, 2);
+  when->day = session_cmd_get16(r, 4);
+  when->hour = session_cmd_get16(r, 6);
+  when->minute = session_cmd_get16(r, 8);
+  when->second = session_cmd_get16(r, 10);
+  when->day_of_week = session_cmd_get16(r, 12);
+  return true;
+}
+
+void session_cmd_record_everywhere(const std::vector<uint8_t>& record) {
+  WriteScriptField(record.data(), static_cast<int32_t>(record.size()), kSwapRaw);
+}
+
+// A stored script called by name, played inside the current playback.
+bool session_cmd_play_called_script(const std::string& name) {
+  if (player_state().depth >= kMaxPlaybackDepth) {
+    show_document_alert(kAlertTooManyPlaybacks);
+    return false;
+  }
+  if (player_state().current_library_kind == ScriptLibraryKind::kSessionFile) {
+    SessionDataFile* file = script_library_session_file();
+    if (file == nullptr) return true;
+    uint8_t pname[256];
+    pname[0] = static_cast<uint8_t>(std::min<size_t>(name.size(), 255));
+    std::memcpy(pname + 1, name.data(), pname[0]);
+    const int16_t index = find_session_entry(file, pname);
+    if (index < 0) return true;  // a name that is not found is passed over
+    return begin_playback(index, PlaybackKind::kLibraryScript);
+  }
+  TVXResourceMap* map = ResourceMapOf(script_library_resource_file());
+  if (map == nullptr) return true;
+  TVXString255 title;
+  title = name;
+  TVXResource* first = nullptr;
+  if (map->GetByName(kScriptChainStart, title, &first, false) != kVXNoErr || first == nullptr)
+    return true;
+  const int16_t id = first->Id();
+  first->Release();
+  return begin_playback(id, PlaybackKind::kLibraryScript);
+}
+
+}  // namespace
+
+bool is_session_command(const char* name) {
+  if (name == nullptr) return false;
+  for (const SessionCommandName& c : kSessionCommandNames)
+    if (std::strcmp(name, c.name) == 0) return true;
+  return false;
+}
+
+void encode_date_time_record(int16_t type, const ScriptDateTime& when, std::vector<uint8_t>* out) {
+  session_cmd_header(out, type);
+  for (int16_t v :
+       {when.year, when.month, when.day, when.hour, when.minute, when.second, when.day_of_week})
+    session_cmd_put16(out, v);
+  session_cmd_finish(out);
+}
+
+void encode_string_record(int16_t type, const std::string& text, std::vector<uint8_t>* out) {
+  session_cmd_header(out, type);
+  const size_t n = std::min<size_t>(text.size(), 255);
+  out->push_back(static_cast<uint8_t>(n));
+  out->insert(out->end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+  if ((1 + n) % 2 != 0) out->push_back(0);
+  session_cmd_finish(out);
+}
+
+void encode_reference_rectangle(int16_t top, int16_t left, int16_t bottom, int16_t right,
+                                std::vector<uint8_t>* out) {
+  session_cmd_header(out, kRecordReferenceRectangle);
+  for (int16_t v : {top, left, bottom, right}) session_cmd_put16(out, v);
+  session_cmd_finish(out);
+}
+
+void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vector<uint8_t>* out) {
+  session_cmd_header(out, kRecordStartRandom);
+  session_cmd_put32(out, seed);
+  if (with_state) session_cmd_put32(out, state);
+  session_cmd_finish(out);
+}
+
+void encode_script_version(int16_t version, std::vector<uint8_t>* out) {
+  session_cmd_header(out, kRecordScriptVersion);
+  session_cmd_put16(out, version);
+  session_cmd_finish(out);
+}
+
+bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* record,
+                                int16_t* error) {
+  if (error != nullptr) *error = 0;
+  script_parse_state().error = 0;
+  const char* cursor = line.c_str();
+  char name[kScriptWordMax + 1] = {};
+  skip_blanks(&cursor);
+  if (!scan_word(&cursor, name)) return session_cmd_fail(error, ScriptTextError::kNoWord);
+  int16_t type = -1;
+  for (const SessionCommandName& c : kSessionCommandNames)
+    if (std::strcmp(name, c.name) == 0) type = c.type;
+  switch (type) {
+    case kRecordStartTime:
+    case kRecordEndTime: {
+      ScriptDateTime when;
+      if (!read_date_time_arg(&cursor, &when)) return session_cmd_fail_from_readers(error);
+      encode_date_time_record(type, when, record);
+      return true;
+    }
+    case kRecordArtistName:
+    case kRecordPlaybackSession:
+    case kRecordInstructionString: {
+      std::string text;
+      if (!read_string_arg(&cursor, &text) || !expect_end_of_line(&cursor))
+        return session_cmd_fail_from_readers(error);
+      if (text.size() > 255) return session_cmd_fail(error, ScriptTextError::kOutOfRange);
+      encode_string_record(type, text, record);
+      return true;
+    }
+    case kRecordReferenceRectangle: {
+      int16_t top = 0, left = 0, bottom = 0, right = 0;
+      if (!read_short_arg(&cursor, "top", &top, -32767, 32767) ||
+          !read_short_arg(&cursor, "left", &left, -32767, 32767) ||
+          !read_short_arg(&cursor, "bottom", &bottom, -32767, 32767) ||
+          !read_short_arg(&cursor, "right", &right, -32767, 32767) || !expect_end_of_line(&cursor))
+        return session_cmd_fail_from_readers(error);
+      encode_reference_rectangle(top, left, bottom, right, record);
+      return true;
+    }
+    case kRecordViewRotation: {
+      int32_t angle = 0;
+      if (!read_int32_arg(&cursor, nullptr, &angle, 1, 0) || !expect_end_of_line(&cursor))
+        return session_cmd_fail_from_readers(error);
+      session_cmd_header(record, kRecordViewRotation);
+      session_cmd_put32(record, angle);
+      session_cmd_finish(record);
+      return true;
+    }
+    case kRecordStartRandom: {
+      int32_t seed = 0, state = 0;
+      if (!read_int32_arg(&cursor, nullptr, &seed, 1, 0))
+        return session_cmd_fail_from_readers(error);
+      skip_blanks(&cursor);
+      const bool with_state = *cursor != '\0' && *cursor != '\r' && *cursor != '\n';
+      if (with_state && !read_int32_arg(&cursor, nullptr, &state, 1, 0))
+        return session_cmd_fail_from_readers(error);
+      if (!expect_end_of_line(&cursor)) return session_cmd_fail_from_readers(error);
+      encode_start_random(seed, with_state, state, record);
+      return true;
+    }
+    case kRecordIsBrushwerk3:
+      if (!expect_end_of_line(&cursor)) return session_cmd_fail_from_readers(error);
+      session_cmd_header(record, kRecordIsBrushwerk3);
+      session_cmd_finish(record);
+      return true;
+    case kRecordScriptVersion: {
+      int16_t version = 0;
+      if (!read_short_arg(&cursor, "version", &version, 1, kCurrentScriptFormatVersion) ||
+          !expect_end_of_line(&cursor))
+        return session_cmd_fail_from_readers(error);
+      encode_script_version(version, record);
+      return true;
+    }
+    default:
+      return session_cmd_fail(error, ScriptTextError::kUnknownCommand);
+  }
+}
+
+bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text) {
+  SessionRecord r;
+  if (!session_cmd_decode(bytes, size, &r)) return false;
+  char line[400];
+  std::string s;
+  ScriptDateTime when;
+  switch (r.type) {
+    case kRecordStartTime:
+    case kRecordEndTime:
+      if (!session_cmd_date_time(r, &when)) return false;
+      *text = std::string(r.type == kRecordStartTime ? "start_time " : "end_time ") +
+              format_script_date_time(when);
+      return true;
+    case kRecordArtistName:
+    case kRecordPlaybackSession:
+    case kRecordInstructionString: {
+      if (!session_cmd_string(r, &s)) return false;
+      const char* name = r.type == kRecordArtistName        ? "artist_name"
+                         : r.type == kRecordPlaybackSession ? "playback_session"
+                                                            : "instruction_string";
+      *text = std::string(name) + " \"" + s + "\"";
+      return true;
+    }
+    case kRecordReferenceRectangle:
+      if (r.payload_size < 8) return false;
+      std::snprintf(line, sizeof line,
+                    "playback_reference_rectangle top %d left %d bottom %d right %d",
+                    session_cmd_get16(r, 0), session_cmd_get16(r, 2), session_cmd_get16(r, 4),
+                    session_cmd_get16(r, 6));
+      *text = line;
+      return true;
+    case kRecordViewRotation:
+      if (r.payload_size < 4) return false;
+      // The raw 16.16 value: what the line is read back as.
+      std::snprintf(line, sizeof line, "view_rot_angle %ld", long(session_cmd_get32(r, 0)));
+      *text = line;
+      return true;
+    case kRecordStartRandom:
+      if (r.payload_size < 4) return false;
+      if (r.payload_size >= 8)
+        std::snprintf(line, sizeof line, "start_random %ld %ld", long(session_cmd_get32(r, 0)),
+                      long(session_cmd_get32(r, 4)));
+      else
+        std::snprintf(line, sizeof line, "start_random %ld", long(session_cmd_get32(r, 0)));
+      *text = line;
+      return true;
+    case kRecordIsBrushwerk3:
+      *text = "is_brushwerk_3";
+      return true;
+    case kRecordScriptVersion:
+      if (r.payload_size < 2) return false;
+      std::snprintf(line, sizeof line, "script_version_number version %d", session_cmd_get16(r, 0));
+      *text = line;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool describe_session_command_record(const uint8_t* bytes, size_t size, int32_t base) {
+  SessionRecord r;
+  if (!session_cmd_decode(bytes, size, &r)) return false;
+  const int32_t at = base + kScriptRecordHeaderBytes;
+  switch (r.type) {
+    case kRecordStartTime:
+    case kRecordEndTime:
+      describe_date_time_fields(at);
+      return true;
+    case kRecordArtistName:
+      describe_pstring(244, at, int32_t(r.payload_size));
+      return true;
+    case kRecordPlaybackSession:
+      describe_pstring(245, at, int32_t(r.payload_size));
+      return true;
+    case kRecordInstructionString:
+      describe_pstring(247, at, int32_t(r.payload_size));
+      return true;
+    case kRecordReferenceRectangle:
+      for (int16_t i = 0; i < 4; ++i) describe_integer16(int16_t(82 + i), at + 2 * i, 1, 0);
+      return true;
+    case kRecordViewRotation:
+      describe_fixed_step(248, at, 0, 411776, 1143, 0);
+      return true;
+    case kRecordStartRandom:
+      for (size_t i = 0; i + 4 <= r.payload_size && i < 8; i += 4)
+        describe_integer32(246, at + int32_t(i), 1, 0);
+      return true;
+    case kRecordScriptVersion:
+      describe_integer16(446, at, 1, kCurrentScriptFormatVersion);
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool play_session_command_record(const uint8_t* bytes, size_t size) {
+  SessionRecord r;
+  if (!session_cmd_decode(bytes, size, &r)) return false;
+  std::vector<uint8_t> again(bytes, bytes + kScriptRecordHeaderBytes + r.payload_size);
+  switch (r.type) {
+    case kRecordReferenceRectangle: {
+      if (r.payload_size < 8) return false;
+      // The selection's bounds are not offered to scripts in this build, so
+      // the mapping stays off; the rectangle goes on into every recording.
+      if (PlaybackState* p = player_state().current_playback) p->map_coordinates = 0;
+      session_cmd_record_everywhere(again);
+      return true;
+    }
+    case kRecordPlaybackSession: {
+      std::string name;
+      if (!session_cmd_string(r, &name)) return false;
+      return session_cmd_play_called_script(name);
+    }
+    case kRecordStartRandom: {
+      if (r.payload_size < 4) return false;
+      random_state_a.state = session_cmd_get32(r, 0);
+      random_state_a.seeded = 1;
+      engine_context* context = current_engine_context();
+      if (r.payload_size >= 8 && context != nullptr && context->random != nullptr)
+        context->random->Reseed(session_cmd_get32(r, 4));
+      std::vector<uint8_t> record;
+      const bool with_state = context != nullptr && context->random != nullptr;
+      encode_start_random(random_state_a.state, with_state,
+                          with_state ? context->random->GetSeed() : 0, &record);
+      session_cmd_record_everywhere(record);
+      return true;
+    }
+    case kRecordIsBrushwerk3:
+      session_cmd_record_everywhere(again);
+      return true;
+    case kRecordScriptVersion: {
+      if (r.payload_size < 2) return false;
+      const int16_t version = session_cmd_get16(r, 0);
+      set_current_script_version(version);
+      session_cmd_record_everywhere(again);
+      return true;
+    }
+    case kRecordArtistName:
+    case kRecordInstructionString: {
+      std::string text;
+      return session_cmd_string(r, &text);
+    }
+    case kRecordStartTime:
+    case kRecordEndTime: {
+      ScriptDateTime when;
+      return session_cmd_date_time(r, &when);
+    }
+    case kRecordViewRotation:
+      return r.payload_size >= 4;
+    default:
+      return true;
+  }
+}

@@ -1,0 +1,51 @@
+// The commands that describe a recording rather than a drawing operation:
+// when and by whom it was made ("start_time", "end_time", "artist_name"),
+// its format version ("script_version_number", "is_brushwerk_3"), how the
+// random generators were seeded ("start_random"), the area it was recorded
+// in ("playback_reference_rectangle"), a stored script it calls
+// ("playback_session"), a note ("instruction_string") and the view's
+// rotation ("view_rot_angle"): their records, text lines and playing.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/model/ScriptTextReaders.h"
+
+inline constexpr int16_t kRecordStartTime = 11;
+inline constexpr int16_t kRecordEndTime = 12;
+inline constexpr int16_t kRecordArtistName = 13;
+inline constexpr int16_t kRecordPlaybackSession = 47;
+inline constexpr int16_t kRecordReferenceRectangle = 54;
+inline constexpr int16_t kRecordViewRotation = 80;
+inline constexpr int16_t kRecordInstructionString = 81;
+inline constexpr int16_t kRecordStartRandom = 105;
+inline constexpr int16_t kRecordIsBrushwerk3 = 132;
+inline constexpr int16_t kRecordScriptVersion = 263;
+// The newest script format this player knows.
+inline constexpr int16_t kCurrentScriptFormatVersion = 6;
+
+bool is_session_command(const char* name);
+
+// Stored records (header included).
+void encode_date_time_record(int16_t type, const ScriptDateTime& when, std::vector<uint8_t>* out);
+// A length-prefixed string padded to even length (cut at 255 bytes).
+void encode_string_record(int16_t type, const std::string& text, std::vector<uint8_t>* out);
+void encode_reference_rectangle(int16_t top, int16_t left, int16_t bottom, int16_t right,
+                                std::vector<uint8_t>* out);
+void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vector<uint8_t>* out);
+void encode_script_version(int16_t version, std::vector<uint8_t>* out);
+
+// One text line into a record; false with the text-form error code.
+bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* record,
+                                int16_t* error);
+// A stored record as its text line (without the line end).
+bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text);
+// Field descriptions of a stored record starting at `base`.
+bool describe_session_command_record(const uint8_t* bytes, size_t size, int32_t base);
+// Plays a stored record; false when it cannot be played (a damaged record,
+// or a called script when twelve playbacks already run).
+bool play_session_command_record(const uint8_t* bytes, size_t size);

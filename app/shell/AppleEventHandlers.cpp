@@ -1,0 +1,205 @@
+#include "app/shell/AppleEventHandlers.h"
+
+#include <cstdio>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/services/FileCommandSeams.h"
+#include "app/shell/ApplicationEvents.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/FileCommands.h"
+#include "app/shell/GeneralPreferences.h"
+#include "app/shell/Quit.h"
+#include "app/views/DocumentWindows.h"
+#include "foundation/VXToolbox.h"
+
+namespace bp = bw::platform;
+
+namespace {
+
+// Byte 696 of the general preferences: show the welcome screen at start-up.
+constexpr size_t kShowWelcomeAtStart = 696;
+
+bool missed_required_parameters(const bp::AppleEvent& event) {
+  return event.missed_required;
+}
+
+void bring_to_front() {
+  ProcessSerialNumber self{};
+  GetCurrentProcess(&self);
+  SetFrontProcess(&self);
+}
+
+// A one-byte boolean direct parameter: `*value` unchanged when absent;
+// -1700 when it is not one byte (or not a boolean).
+int16_t read_bool_parameter(const bp::AppleEvent& event, bool* value) {
+  bp::AEDesc desc;
+  const int16_t err = bp::AEGetParamDesc(event, bp::kAEDirectObject, bp::kTypeBoolean, &desc);
+  if (err == bp::kErrAEDescNotFound) return 0;
+  if (err != 0) return err;
+  if (desc.data.size() != 1) return bp::kErrAECoercionFail;
+  *value = desc.data[0] != 0;
+  return 0;
+}
+
+int16_t open_or_print_documents(const bp::AppleEvent& event, bool print) {
+  AppleEventShellState& s = apple_event_shell_state();
+  s.welcome_requested = false;
+  bring_to_front();
+  bp::AEDesc list;
+  const int16_t err = bp::AEGetParamDesc(event, bp::kAEDirectObject, bp::kTypeList, &list);
+  if (err != 0) return err;
+  if (missed_required_parameters(event)) return bp::kErrAEParamMissed;
+  const int32_t count = bp::AECountItems(list);
+  for (int32_t n = 1; n <= count; ++n) {
+    bp::AEDesc item;
+    bp::AEGetNthDesc(list, n, &item);
+    if (item.descriptorType != bp::kTypeFileRef) return bp::kErrAECoercionFail;
+    const std::string path(item.data.begin(), item.data.end());
+    s.last_open_was_launch = !s.launch_event_seen;
+    // Printing has no output in this build: a document to print is opened
+    // like one to open.
+    (void)print;
+    if (open_document_with_options(path, false, nullptr, nullptr, 0, false))
+      ++s.documents_opened;
+    else
+      std::fprintf(stderr, "brushwerk: %s: not opened\n", path.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+AppleEventShellState& apple_event_shell_state() {
+  static AppleEventShellState state;
+  return state;
+}
+
+int16_t handle_open_application_event(const bp::AppleEvent& event, bp::AppleEvent*) {
+  apple_event_shell_state().launch_event_seen = true;
+  bring_to_front();
+  return missed_required_parameters(event) ? bp::kErrAEParamMissed : 0;
+}
+
+int16_t handle_open_documents_event(const bp::AppleEvent& event, bp::AppleEvent*) {
+  const int16_t result = open_or_print_documents(event, false);
+  apple_event_shell_state().launch_event_seen = true;
+  return result;
+}
+
+int16_t handle_print_documents_event(const bp::AppleEvent& event, bp::AppleEvent*) {
+  const int16_t result = open_or_print_documents(event, true);
+  apple_event_shell_state().launch_event_seen = true;
+  return result;
+}
+
+int16_t handle_quit_application_event(const bp::AppleEvent& event, bp::AppleEvent* reply) {
+  if (missed_required_parameters(event)) return bp::kErrAEParamMissed;
+  // The handler runs outside the loop's wait: the quit is accepted here.
+  loop_globals().loop_waiting = true;
+  if (request_quit()) return 0;
+  bp::AEPutParamDesc(reply, bp::kAEErrorNumber, bp::MakeLongDesc(bp::kUserCanceledErr));
+  return bp::kUserCanceledErr;
+}
+
+int16_t handle_display_changed_event(const bp::AppleEvent&, bp::AppleEvent*) {
+  if (!feature_switch_on("Scriblo-UI")) {
+    if (auto rebuild = bw::seams::current<ApplicationEventViewServices>().rebuild_screen_geometry)
+      rebuild();
+    // Fitting the legacy palettes onto the screens waits for the palettes.
+  }
+  return 0;
+}
+
+int16_t handle_do_script_event(const bp::AppleEvent& event, bp::AppleEvent*) {
+  const int16_t err = bp::AEGetParamDesc(event, bp::kAEDirectObject, bp::kTypeText, nullptr);
+  return err;
+}
+
+int16_t handle_welcome_event(const bp::AppleEvent&, bp::AppleEvent*) {
+  AppleEventShellState& s = apple_event_shell_state();
+  if (s.welcome_requested) {
+    if (auto show = document_window_command_services().show_welcome) show();
+  } else {
+    s.welcome_requested = true;
+  }
+  return 0;
+}
+
+int16_t handle_hide_welcome_event(const bp::AppleEvent& event, bp::AppleEvent*) {
+  GeneralPreferences& prefs = general_preferences();
+  bool hide = prefs.u8(kShowWelcomeAtStart) == 0;
+  const int16_t err = read_bool_parameter(event, &hide);
+  if (err != 0) return err;
+  prefs.set_u8(kShowWelcomeAtStart, hide ? 0 : 1);
+  // The welcome dialog itself (and closing it) belongs to the workspace.
+  return 0;
+}
+
+int16_t handle_close_documents_event(const bp::AppleEvent& event, bp::AppleEvent*) {
+  bool without_asking = false;
+  const int16_t err = read_bool_parameter(event, &without_asking);
+  if (err != 0) return err;
+  while (bw::views::open_document_count() > 0) {
+    if (!bw::views::close_document(bw::views::document_at(0), !without_asking)) break;
+  }
+  return 0;
+}
+
+int16_t handle_welcome_closed_event(const bp::AppleEvent&, bp::AppleEvent*) {
+  // The welcome page's follow-up action belongs to the workspace, which
+  // has none in this build.
+  return 0;
+}
+
+uintptr_t InstallAppleEventHandlers() {
+  struct Entry {
+    uint32_t event_class, id;
+    bp::AEEventHandler handler;
+  };
+  static const Entry kHandlers[] = {
+      {kCoreEventClass, kOpenApplicationEvent, &handle_open_application_event},
+      {kCoreEventClass, kOpenDocumentsEvent, &handle_open_documents_event},
+      {kCoreEventClass, kPrintDocumentsEvent, &handle_print_documents_event},
+      {kCoreEventClass, kQuitApplicationEvent, &handle_quit_application_event},
+      {kCoreEventClass, kDisplayChangedEvent, &handle_display_changed_event},
+      {kMiscEventClass, kDoScriptEvent, &handle_do_script_event},
+      {kOwnEventClass, kWelcomeEvent, &handle_welcome_event},
+      {kOwnEventClass, kHideWelcomeEvent, &handle_hide_welcome_event},
+      {kOwnEventClass, kCloseDocumentsEvent, &handle_close_documents_event},
+      {kOwnEventClass, kWelcomeClosedEvent, &handle_welcome_closed_event},
+  };
+  apple_event_shell_state() = AppleEventShellState{};
+  for (const Entry& e : kHandlers) bp::AEInstallEventHandler(e.event_class, e.id, e.handler);
+  // No power notifications reach a run without a display: the registration
+  // "fails", which leaves the port 0.
+  apple_event_shell_state().power_root_port = 0;
+  return apple_event_shell_state().power_root_port;
+}
+
+int16_t send_apple_event_to_process(uint32_t event_class, uint32_t event_id, uint64_t process,
+                                    uint32_t type, const void* data, size_t size) {
+  bp::AppleEvent event;
+  event.event_class = event_class;
+  event.event_id = event_id;
+  if (type != bp::kTypeNull)
+    bp::AEPutParamDesc(&event, bp::kAEDirectObject, bp::MakeDesc(type, data, size));
+  return bp::AESend(process, event);
+}
+
+bool power_notification_callback(uint32_t message_type) {
+  switch (message_type) {
+    case kPowerCanSystemSleep:
+    case kPowerSystemWillSleep:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void handle_high_level_event(const bp::EventRecord& record) {
+  bp::AEProcessAppleEvent(record, nullptr);
+}
+
+void reset_apple_event_handlers_for_tests() {
+  apple_event_shell_state() = AppleEventShellState{};
+}

@@ -1,0 +1,223 @@
+// Recording into the script library: the preamble, naming through dialog
+// 58 (a cancel leaves nothing behind), replacing a script of the same name
+// only when confirmed, and the automatic session.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/RecordingSessions.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionDataFile.h"
+#include "app/scripts/wiring.h"
+#include "platform/modal_dialog.h"
+#include "platform/seams.h"
+#include "support/test_env.h"
+
+namespace recording_sessions_test {
+namespace {
+
+namespace bp = bw::platform;
+
+struct Answers {
+  std::vector<std::string> names;  // one per dialog run; empty string: Cancel
+  size_t next = 0;
+  int runs = 0;
+  int16_t replace = 1;  // the answer to alert 83
+  std::vector<int16_t> alerts;
+};
+Answers g_answers;
+
+bp::ModalDialogResult answer_name(bp::ModalDialog& dialog) {
+  ++g_answers.runs;
+  if (dialog.resource_id != kScriptNameDialog || g_answers.next >= g_answers.names.size())
+    return bp::ModalDialogResult::kCancelled;
+  const std::string name = g_answers.names[g_answers.next++];
+  if (name.empty()) return bp::ModalDialogResult::kCancelled;
+  dialog.Find(3)->text = name;
+  return bp::ModalDialogResult::kConfirmed;
+}
+
+class Recording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_answers = Answers{};
+    DocumentApplicationServices app;
+    app.show_alert = [](int16_t n) { g_answers.alerts.push_back(n); };
+    app.caution_alert = [](int16_t n) {
+      g_answers.alerts.push_back(n);
+      return g_answers.replace;
+    };
+    bw::seams::install(app);
+    reset_scripts_for_tests();
+    install_scripts_services();
+    path_ = (bwtest::FreshDir("recording") / "Sessions.dat").string();
+    ASSERT_TRUE(create_session_data_file(path_));
+    file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
+    ASSERT_NE(file_, nullptr);
+    set_script_library_session_file(file_);
+    player_state().current_library_kind = ScriptLibraryKind::kSessionFile;
+    recording_state().artist_name = "Ada";
+    bp::SetModalDialogRunner(&answer_name);
+  }
+  void TearDown() override {
+    bp::SetModalDialogRunner(nullptr);
+    reset_recording_state_for_tests();
+    reset_scripts_for_tests();
+    reset_session_files_for_tests();
+    bw::seams::install(DocumentApplicationServices{});
+  }
+  // The text of entry `index`.
+  std::string Text(int16_t index) {
+    record_stream* s = open_session_record_stream(file_, index);
+    std::string text;
+    EXPECT_TRUE(export_script_as_text(s, &text, true));
+    close_record_stream(s);
+    delete s;
+    return text;
+  }
+  std::string Name(int16_t index) {
+    uint8_t name[32] = {};
+    get_session_entry_name(file_, index, name);
+    return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+  }
+  std::string path_;
+  SessionDataFile* file_ = nullptr;
+};
+
+TEST_F(Recording, APreambleThenTheNameTheUserGave) {
+  record_stream* stream = begin_recording_stream(false);
+  ASSERT_NE(stream, nullptr);
+  g_answers.names = {"", "x"};
+  g_answers.names[0] = std::string(32, 'n');  // too long: alert 335, asked again
+  g_answers.names[1] = "Mine";
+  ASSERT_TRUE(end_recording_stream(stream, true));
+  EXPECT_EQ(g_answers.runs, 2);
+  EXPECT_EQ(g_answers.alerts, std::vector<int16_t>{kAlertScriptNameTooLong});
+  ASSERT_EQ(session_entry_count(file_), 1);
+  const int16_t entry = session_entry_by_number(file_, 0);
+  EXPECT_EQ(Name(entry), "Mine");
+  const std::string text = Text(entry);
+  EXPECT_EQ(text.rfind("script_version_number version 1\nartist_name \"Ada\"\nstart_time date ", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\nend_time date "), std::string::npos) << text;
+  // No selection: no reference rectangle.
+  EXPECT_EQ(text.find("playback_reference_rectangle"), std::string::npos);
+}
+
+TEST_F(Recording, ACancelledNameLeavesNothing) {
+  record_stream* stream = begin_recording_stream(false);
+  ASSERT_NE(stream, nullptr);
+  g_answers.names = {""};
+  EXPECT_FALSE(end_recording_stream(stream, true));
+  EXPECT_EQ(session_entry_count(file_), 0);
+}
+
+TEST_F(Recording, ASameNameIsReplacedOnlyWhenConfirmed) {
+  g_answers.names = {"Sky"};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(false), true));
+  // Refused replacement: asked again, then cancelled; the first stays.
+  g_answers = Answers{{"Sky", ""}, 0, 0, 2, {}};
+  EXPECT_FALSE(end_recording_stream(begin_recording_stream(false), true));
+  ASSERT_EQ(session_entry_count(file_), 1);
+  EXPECT_EQ(g_answers.alerts, std::vector<int16_t>{kAlertReplaceScript});
+  // Confirmed: the new recording takes the name, the old one goes.
+  g_answers = Answers{{"Sky"}, 0, 0, 1, {}};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(false), true));
+  ASSERT_EQ(session_entry_count(file_), 1);
+  EXPECT_EQ(Name(session_entry_by_number(file_, 0)), "Sky");
+}
+
+TEST_F(Recording, TheAutomaticSessionIsNamedByItsTimeAndNeverAsked) {
+  ASSERT_TRUE(start_session_recording());
+  record_stream* session = recording_state().session_stream;
+  ASSERT_NE(session, nullptr);
+  const int16_t entry = session->session->entry;
+  EXPECT_NE(get_session_entry_flags(file_, entry) & kSessionEntryAutomatic, 0);
+  EXPECT_EQ(Name(entry), automatic_session_name(get_session_entry_created(file_, entry)));
+  stop_script();
+  EXPECT_EQ(recording_state().session_stream, nullptr);
+  EXPECT_EQ(g_answers.runs, 0);
+  EXPECT_EQ(session_entry_count(file_), 1);
+  EXPECT_NE(Text(entry).find("start_random "), std::string::npos);
+
+  // Without a library no stream can be made: alert 11.
+  set_script_library_session_file(nullptr);
+  EXPECT_FALSE(start_session_recording());
+  EXPECT_EQ(g_answers.alerts.back(), kAlertNoRecordingStream);
+}
+
+TEST_F(Recording, AFirstPlaybackGivesTheScriptAPreviewOfTheDocument) {
+  g_answers.names = {"Red"};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(false), true));
+  const int16_t entry = session_entry_by_number(file_, 0);
+  auto* document = new canvas();
+  document->width = 128;
+  document->height = 64;
+  document->colour_plane.Create(document, 128, 64, 0x00FF0000, kPixelARGB, 1, 0, 0);
+  set_current_picture(document);
+
+  ASSERT_TRUE(play_script(entry, PlaybackKind::kLibraryScript));
+  SessionPreview preview;
+  ASSERT_TRUE(read_session_preview(file_, entry, &preview));
+  EXPECT_EQ(preview.pixels[0], 0xFF0000u);
+  EXPECT_EQ(preview.pixels[31 * 64 + 63], 0xFF0000u);
+  EXPECT_EQ(preview.pixels[32 * 64], 0xFFFFFFFFu);  // below the picture: white
+
+  // A second playback keeps the stored preview.
+  auto* blue = new canvas();
+  blue->width = 64;
+  blue->height = 64;
+  blue->colour_plane.Create(blue, 64, 64, 0x000000FF, kPixelARGB, 1, 0, 0);
+  set_current_picture(blue);
+  ASSERT_TRUE(play_script(entry, PlaybackKind::kLibraryScript));
+  ASSERT_TRUE(read_session_preview(file_, entry, &preview));
+  EXPECT_EQ(preview.pixels[0], 0xFF0000u);
+  set_current_picture(nullptr);
+  release_picture(blue);
+  release_picture(document);
+}
+
+TEST_F(Recording, TheLibraryListsInformsExportsImportsAndDeletes) {
+  g_answers.names = {"beta", "Alpha", "\xE9t\xE9"};
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(end_recording_stream(begin_recording_stream(false), true));
+  const std::vector<LibraryScript> list = library_scripts();
+  ASSERT_EQ(list.size(), 3u);
+  // Bytes compare as signed: a name starting with 128 or more sorts first.
+  EXPECT_EQ(list[0].name, "\xE9t\xE9");
+  EXPECT_EQ(list[1].name, "Alpha");
+  EXPECT_EQ(list[2].name, "beta");
+  EXPECT_GT(list[1].size, 0);
+
+  ScriptInfo info;
+  ASSERT_TRUE(read_script_info(list[1].id, &info));
+  EXPECT_EQ(info.artist, "Ada");
+  EXPECT_GE(info.started.year, 2020);
+
+  const std::string text = (bwtest::FreshDir("library_text") / "alpha.txt").string();
+  ASSERT_TRUE(export_library_script(list[1].id, text));
+  EXPECT_EQ(import_script_into_library(text, "beta", false), -1);  // taken
+  const int16_t copy = import_script_into_library(text, "Gamma", false);
+  ASSERT_GE(copy, 0);
+  EXPECT_EQ(Text(copy), Text(list[1].id));
+  SessionPreview preview;
+  ASSERT_TRUE(read_session_preview(file_, copy, &preview));
+  EXPECT_TRUE(preview_is_blank(preview));
+  EXPECT_EQ(import_script_into_library("/nonexistent/x.txt", "Delta", false), -1);
+  EXPECT_EQ(library_scripts().size(), 4u);
+
+  ASSERT_TRUE(delete_library_script(find_library_script("beta")));
+  EXPECT_EQ(find_library_script("beta"), -1);
+  EXPECT_EQ(library_scripts().size(), 3u);
+}
+
+}  // namespace
+}  // namespace recording_sessions_test

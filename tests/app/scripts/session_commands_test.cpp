@@ -1,0 +1,117 @@
+// The session commands: text lines through the command table and back,
+// damaged records, and what playing them changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionCommands.h"
+#include "app/scripts/wiring.h"
+#include "platform/seams.h"
+#include "rip/Random.h"
+
+namespace session_commands_test {
+namespace {
+
+std::vector<int16_t> g_alerts;
+
+class SessionCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_alerts.clear();
+    DocumentApplicationServices app;
+    app.show_alert = [](int16_t n) { g_alerts.push_back(n); };
+    bw::seams::install(app);
+    reset_scripts_for_tests();
+    install_scripts_services();
+  }
+  void TearDown() override {
+    reset_scripts_for_tests();
+    ResetRandomGenerators();
+    bw::seams::install(DocumentApplicationServices{});
+  }
+  // The script's text imported into a memory stream and exported again.
+  static std::string RoundTrip(const std::string& text) {
+    record_stream* in = create_record_stream(StreamMedium::kMemory);
+    EXPECT_TRUE(import_text_script_bytes(in, std::vector<uint8_t>(text.begin(), text.end())))
+        << text;
+    finish_record_stream(in);
+    record_stream* out = open_memory_record_stream(record_stream_bytes(in));
+    std::string printed;
+    EXPECT_TRUE(export_script_as_text(out, &printed, false));
+    close_record_stream(out);
+    delete out;
+    delete in;
+    return printed;
+  }
+};
+
+TEST_F(SessionCommands, LinesSurviveTheRoundTrip) {
+  const std::string lines[] = {
+      "script_version_number version 1\n",
+      "artist_name \"Ada \"\n",
+      "playback_reference_rectangle top 10 left -20 bottom 300 right 400\n",
+      "playback_session \"Sunset\"\n",
+      "instruction_string \"Paint the sky\"\n",
+      "start_random 12345\n",
+      "start_random 12345 678\n",
+      "is_brushwerk_3\n",
+      "view_rot_angle 102944\n",
+  };
+  for (const std::string& line : lines) EXPECT_EQ(RoundTrip(line), line);
+  // A version beyond the newest known is held at it.
+  EXPECT_EQ(RoundTrip("script_version_number version 99\n"), "script_version_number version 6\n");
+  const std::string times = RoundTrip("start_time date 1/2/2020 time 10:30\n");
+  EXPECT_EQ(times.rfind("start_time date ", 0), 0u) << times;
+}
+
+TEST_F(SessionCommands, BadLinesAndDamagedRecords) {
+  std::vector<uint8_t> record;
+  int16_t error = 0;
+  EXPECT_FALSE(parse_session_command_line("artist_name Ada", &record, &error));
+  EXPECT_EQ(error, 9);
+  EXPECT_FALSE(parse_session_command_line("is_brushwerk_3 now", &record, &error));
+  EXPECT_EQ(error, 12);
+  EXPECT_FALSE(
+      parse_session_command_line("playback_reference_rectangle top 1 left 2", &record, &error));
+  EXPECT_NE(error, 0);
+
+  // A string whose length byte runs past the record is refused.
+  encode_string_record(kRecordArtistName, "abc", &record);
+  record[8] = 200;
+  std::string text;
+  EXPECT_FALSE(print_session_command_record(record.data(), record.size(), &text));
+  EXPECT_FALSE(play_session_command_record(record.data(), record.size()));
+  // A header whose length exceeds the bytes given.
+  encode_script_version(1, &record);
+  EXPECT_FALSE(print_session_command_record(record.data(), record.size() - 1, &text));
+}
+
+TEST_F(SessionCommands, PlayingSetsTheVersionAndTheRandomSeed) {
+  record_stream* script = create_record_stream(StreamMedium::kMemory);
+  const std::string text = "script_version_number version 5\nstart_random 4242\n";
+  ASSERT_TRUE(import_text_script_bytes(script, std::vector<uint8_t>(text.begin(), text.end())));
+  finish_record_stream(script);
+  record_stream* play = open_memory_record_stream(record_stream_bytes(script));
+  delete script;
+  ASSERT_TRUE(play_script_stream(play, PlaybackKind::kLibraryScript));
+  EXPECT_EQ(random_state_a.state, 4242);
+  EXPECT_EQ(random_state_a.seeded, 1);
+
+  // The version is noted on the playback that plays it.
+  std::vector<uint8_t> version;
+  encode_script_version(5, &version);
+  record_stream* one = open_memory_record_stream(version);
+  ASSERT_TRUE(begin_playback_stream(one, PlaybackKind::kLibraryScript));
+  ASSERT_TRUE(play_next_record(player_state().current_playback, false));
+  EXPECT_EQ(current_script_version(), 5);
+  end_playback(true);
+  EXPECT_TRUE(g_alerts.empty());
+}
+
+}  // namespace
+}  // namespace session_commands_test

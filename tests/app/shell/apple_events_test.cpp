@@ -1,0 +1,160 @@
+#include "app/shell/AppleEventHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/services/FileCommandSeams.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/GeneralPreferences.h"
+#include "platform/appleevents.h"
+#include "platform/events.h"
+#include "platform/seams.h"
+
+namespace bp = bw::platform;
+
+namespace {
+
+int g_welcomes = 0;
+bool g_close_answer = true;
+
+class AppleEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bp::reset_apple_events_for_tests();
+    bp::reset_events_for_tests();
+    InstallAppleEventHandlers();
+    g_welcomes = 0;
+    g_close_answer = true;
+    DocumentWindowCommandServices windows;
+    windows.show_welcome = [] { ++g_welcomes; };
+    windows.close_all_documents = [] { return g_close_answer; };
+    bw::seams::install(windows);
+    loop_globals() = LoopGlobals{};
+  }
+  void TearDown() override {
+    bw::seams::install(DocumentWindowCommandServices{});
+    bp::reset_apple_events_for_tests();
+    bp::reset_events_for_tests();
+    reset_apple_event_handlers_for_tests();
+    reset_general_preferences_for_tests();
+    loop_globals() = LoopGlobals{};
+  }
+  static bp::AppleEvent Event(uint32_t event_class, uint32_t id) {
+    bp::AppleEvent e;
+    e.event_class = event_class;
+    e.event_id = id;
+    return e;
+  }
+  static bp::AppleEvent OpenEvent(const std::string& path) {
+    bp::AppleEvent e = Event(kCoreEventClass, kOpenDocumentsEvent);
+    bp::AEPutParamDesc(&e, bp::kAEDirectObject, bp::MakeFileListDesc({path}));
+    return e;
+  }
+};
+
+TEST_F(AppleEvents, OnlyDocumentsBeforeTheLaunchAreLaunchDocuments) {
+  AppleEventShellState& s = apple_event_shell_state();
+  EXPECT_EQ(bp::AEDispatch(OpenEvent("/nonexistent/a.rif"), nullptr), 0);
+  EXPECT_TRUE(s.last_open_was_launch);
+  EXPECT_EQ(bp::AEDispatch(OpenEvent("/nonexistent/b.rif"), nullptr), 0);
+  EXPECT_FALSE(s.last_open_was_launch);
+
+  // An event without its list, or with something else than files.
+  EXPECT_EQ(bp::AEDispatch(Event(kCoreEventClass, kOpenDocumentsEvent), nullptr),
+            bp::kErrAEDescNotFound);
+  bp::AppleEvent wrong = Event(kCoreEventClass, kPrintDocumentsEvent);
+  bp::AEDesc list = bp::MakeFileListDesc({});
+  bp::AEPutDesc(&list, bp::MakeLongDesc(3));
+  ASSERT_EQ(bp::AECountItems(list), 1);
+  bp::AEDesc damaged = list;
+  damaged.data.pop_back();  // the item runs past the bytes
+  EXPECT_EQ(bp::AECountItems(damaged), 0);
+  bp::AEPutParamDesc(&wrong, bp::kAEDirectObject, list);
+  EXPECT_EQ(bp::AEDispatch(wrong, nullptr), bp::kErrAECoercionFail);
+  bp::AppleEvent missed = OpenEvent("/nonexistent/c.rif");
+  missed.missed_required = true;
+  EXPECT_EQ(bp::AEDispatch(missed, nullptr), bp::kErrAEParamMissed);
+  bp::AppleEvent launch = Event(kCoreEventClass, kOpenApplicationEvent);
+  launch.missed_required = true;
+  EXPECT_EQ(bp::AEDispatch(launch, nullptr), bp::kErrAEParamMissed);
+}
+
+TEST_F(AppleEvents, TheSecondWelcomeShowsThePageAndOpeningForgetsTheFirst) {
+  const bp::AppleEvent welcome = Event(kOwnEventClass, kWelcomeEvent);
+  EXPECT_EQ(bp::AEDispatch(welcome, nullptr), 0);
+  EXPECT_EQ(g_welcomes, 0);
+  EXPECT_EQ(bp::AEDispatch(welcome, nullptr), 0);
+  EXPECT_EQ(g_welcomes, 1);
+  reset_apple_event_handlers_for_tests();
+  bp::AEDispatch(welcome, nullptr);
+  bp::AEDispatch(OpenEvent("/nonexistent/a.rif"), nullptr);
+  bp::AEDispatch(welcome, nullptr);
+  EXPECT_EQ(g_welcomes, 1);  // the open in between made it a first request again
+}
+
+TEST_F(AppleEvents, ACancelledQuitAnswersMinus128InTheReply) {
+  g_close_answer = false;
+  bp::AppleEvent reply;
+  EXPECT_EQ(bp::AEDispatch(Event(kCoreEventClass, kQuitApplicationEvent), &reply),
+            bp::kUserCanceledErr);
+  bp::AEDesc errn;
+  ASSERT_EQ(bp::AEGetParamDesc(reply, bp::kAEErrorNumber, bp::kTypeLong, &errn), 0);
+  ASSERT_EQ(errn.data.size(), 4u);
+  int32_t value = 0;
+  std::memcpy(&value, errn.data.data(), 4);
+  EXPECT_EQ(value, -128);
+  EXPECT_FALSE(loop_globals().quit_flag);
+
+  g_close_answer = true;
+  EXPECT_EQ(bp::AEDispatch(Event(kCoreEventClass, kQuitApplicationEvent), &reply), 0);
+  EXPECT_TRUE(loop_globals().quit_flag);
+}
+
+TEST_F(AppleEvents, BooleanParametersMustBeOneByte) {
+  general_preferences().set_u8(696, 1);
+  bp::AppleEvent hide = Event(kOwnEventClass, kHideWelcomeEvent);
+  const uint8_t two[2] = {1, 0};
+  bp::AEPutParamDesc(&hide, bp::kAEDirectObject, bp::MakeDesc(bp::kTypeBoolean, two, 2));
+  EXPECT_EQ(bp::AEDispatch(hide, nullptr), bp::kErrAECoercionFail);
+  EXPECT_EQ(general_preferences().u8(696), 1);
+  bp::AEPutParamDesc(&hide, bp::kAEDirectObject, bp::MakeBoolDesc(true));
+  EXPECT_EQ(bp::AEDispatch(hide, nullptr), 0);
+  EXPECT_EQ(general_preferences().u8(696), 0);
+  // Without a parameter the flag stays as it is.
+  EXPECT_EQ(bp::AEDispatch(Event(kOwnEventClass, kHideWelcomeEvent), nullptr), 0);
+  EXPECT_EQ(general_preferences().u8(696), 0);
+
+  bp::AppleEvent close = Event(kOwnEventClass, kCloseDocumentsEvent);
+  bp::AEPutParamDesc(&close, bp::kAEDirectObject, bp::MakeDesc(bp::kTypeBoolean, two, 2));
+  EXPECT_EQ(bp::AEDispatch(close, nullptr), bp::kErrAECoercionFail);
+  EXPECT_EQ(bp::AEDispatch(Event(kOwnEventClass, kCloseDocumentsEvent), nullptr), 0);
+  EXPECT_EQ(bp::AEDispatch(Event(kMiscEventClass, kDoScriptEvent), nullptr),
+            bp::kErrAEDescNotFound);
+}
+
+TEST_F(AppleEvents, SentEventsArriveThroughTheEventQueue) {
+  const uint8_t yes = 1;
+  EXPECT_EQ(
+      send_apple_event_to_process(kOwnEventClass, kHideWelcomeEvent, 77, bp::kTypeBoolean, &yes, 1),
+      bp::kProcNotFound);
+  general_preferences().set_u8(696, 1);
+  ASSERT_EQ(
+      send_apple_event_to_process(kOwnEventClass, kHideWelcomeEvent,
+                                  bp::CurrentProcessSerialNumber(), bp::kTypeBoolean, &yes, 1),
+      0);
+  EXPECT_EQ(bp::PendingAppleEventCount(), 1u);
+  bp::EventRecord record;
+  ASSERT_TRUE(bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &record));
+  EXPECT_EQ(record.what, bp::kHighLevelEvent);
+  handle_high_level_event(record);
+  EXPECT_EQ(bp::PendingAppleEventCount(), 0u);
+  EXPECT_EQ(general_preferences().u8(696), 0);
+  EXPECT_TRUE(power_notification_callback(kPowerSystemWillSleep));
+  EXPECT_FALSE(power_notification_callback(0xE0000300));
+  EXPECT_EQ(apple_event_shell_state().power_root_port, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "app/shell/Quit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/brushes/CurrentBrush.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/services/FileCommandSeams.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/GeneralPreferences.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXBundle.h"
+#include "foundation/VXFlippers.h"
+#include "platform/seams.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Quit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallResourceFlippers();
+    folder_ = fs::canonical(bwtest::FreshDir("quit"));
+    FSRef ref;
+    ASSERT_EQ(PathToFSRef(TVXStringUTF8(folder_.c_str()), &ref), 0);
+    ASSERT_EQ(CreateResourceFileInFolder(ref, TVXStringUTF8("Settings"), 0, 0, true), 0);
+    Open();
+    undo_levels_ = undo_levels();
+    loop_globals() = LoopGlobals{};
+    loop_globals().loop_waiting = true;
+  }
+  void TearDown() override {
+    if (file_ > 0) CloseResFile(file_);
+    reset_general_preferences_for_tests();
+    reset_current_brush_for_tests();
+    set_undo_levels(undo_levels_);
+    bw::seams::install(DocumentWindowCommandServices{});
+    loop_globals() = LoopGlobals{};
+  }
+  void Open() {
+    file_ =
+        OpenResourceFileForPath(TVXStringUTF8((folder_ / "Settings").c_str()), true, true, false);
+    ASSERT_GT(file_, 0);
+  }
+  // The stored resource's bytes and name; empty when there is none.
+  std::vector<uint8_t> Stored(uint32_t type, int16_t id, std::string* name = nullptr) {
+    TVXResource* r = nullptr;
+    if (ResourceMapOf(file_)->Get(type, id, &r, true) != kVXNoErr || r == nullptr) return {};
+    const auto* data = static_cast<const uint8_t*>(r->Data());
+    std::vector<uint8_t> out(data, data + r->Size());
+    if (name != nullptr) *name = std::string(r->Name().Buffer(), r->Name().ByteLength());
+    r->Release();
+    return out;
+  }
+  fs::path folder_;
+  ResFileRefNum file_ = -1;
+  int16_t undo_levels_ = 0;
+};
+
+TEST_F(Quit, TheSettingsAreWrittenAndReadableAfterReopening) {
+  set_undo_levels(12);
+  set_current_brush_category("Pencils", "Pencils");
+  build_default_general_preferences(general_preferences());
+  general_preferences().set_i32(gp::kTileMemoryPercent, 61);
+  ASSERT_TRUE(save_shell_settings_to(file_));
+  // A second save replaces, it does not add.
+  set_undo_levels(5);
+  set_current_brush_category("Oils", "Oils");
+  ASSERT_TRUE(save_shell_settings_to(file_));
+  CloseResFile(file_);
+  Open();
+
+  std::string name;
+  EXPECT_EQ(Stored(kUndoLevelsResourceType, 0, &name), std::vector<uint8_t>{5});
+  EXPECT_EQ(name, "Undo Max Level");
+  const std::vector<uint8_t> prefs = Stored(kGeneralPreferencesType, 2);
+  ASSERT_EQ(prefs.size(), kGeneralPreferencesSize);
+  EXPECT_EQ(prefs[gp::kTileMemoryPercent + 3], 61);  // big-endian on disk
+  const std::vector<uint8_t> category = Stored(kBrushCategoryResourceType, 1, &name);
+  EXPECT_EQ(std::string(category.begin(), category.end()), std::string("\x04Oils"));
+  EXPECT_EQ(name, "MRUB");
+  EXPECT_FALSE(save_shell_settings_to(-1));
+}
+
+TEST_F(Quit, ACancelledSaveKeepsTheApplicationRunning) {
+  static int closes;
+  closes = 0;
+  DocumentWindowCommandServices windows;
+  windows.close_all_documents = [] {
+    ++closes;
+    return false;  // the user cancelled at a save prompt
+  };
+  bw::seams::install(windows);
+  EXPECT_FALSE(request_quit());
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(loop_globals().quit_flag);
+  EXPECT_FALSE(loop_globals().quit_in_progress);
+
+  windows.close_all_documents = [] {
+    ++closes;
+    return true;
+  };
+  bw::seams::install(windows);
+  EXPECT_TRUE(request_quit());
+  EXPECT_EQ(closes, 2);
+  EXPECT_TRUE(loop_globals().quit_flag && loop_globals().quit_in_progress);
+  // Decided once: a second request does not close anything again.
+  EXPECT_TRUE(request_quit());
+  EXPECT_EQ(closes, 2);
+}
+
+}  // namespace
