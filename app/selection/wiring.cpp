@@ -214,12 +214,16 @@ void install_selection_services() {
     if (document != nullptr) for_each_selected_outline(&document->friskets, fn, context);
   };
   bw::seams::install(stroke_selection);
-  bw::seams::install(BrushToolChannelServices{[](bool* hidden) -> int16_t {
-    canvas* document = get_current_picture();
-    channel_entry* e = selected_channel_entry(document);
-    if (hidden != nullptr) *hidden = e != nullptr && !channel_entry_visible(document, e);
-    return e != nullptr ? e->kind : int16_t(kChannelCanvas);
-  }});
+  bw::seams::install(BrushToolChannelServices{
+      [](bool* hidden) -> int16_t {
+        canvas* document = get_current_picture();
+        channel_entry* e = selected_channel_entry(document);
+        if (hidden != nullptr) *hidden = e != nullptr && !channel_entry_visible(document, e);
+        return e != nullptr ? e->kind : int16_t(kChannelCanvas);
+      },
+      []() -> void* {
+        return static_cast<channel_object*>(selected_channel_entry(get_current_picture()));
+      }});
   // The engine holds channel entries as channel_object pointers.
   paint_target_services targets;
   targets.channel_kind = [](const void* o) -> int8_t {

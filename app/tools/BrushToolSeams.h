@@ -37,10 +37,23 @@ struct BrushToolChannelServices {
   // 4 layer mask), 0 for none; *hidden tells whether it is hidden. Null:
   // there is never a channel entry.
   int16_t (*current_channel_entry_kind)(bool* hidden) = nullptr;
+  // That entry itself (the engine paints into its plane while it is
+  // edited), null for none. Null: strokes paint the layer or the canvas.
+  void* (*current_channel_entry)() = nullptr;
 };
-BW_SEAM_TABLE(BrushToolChannelServices, current_channel_entry_kind)
+BW_SEAM_TABLE(BrushToolChannelServices, current_channel_entry_kind, current_channel_entry)
 inline const BrushToolChannelServices& brush_tool_channel_services() {
   return bw::seams::current<BrushToolChannelServices>();
+}
+
+// What a stroke's start asks of the plug-in host (owner: pluginhost).
+struct StrokePluginHostServices {
+  // A plug-in brush method is current. Null: none ever is.
+  bool (*plugin_brush_active)() = nullptr;
+};
+BW_SEAM_TABLE(StrokePluginHostServices, plugin_brush_active)
+inline const StrokePluginHostServices& stroke_plugin_host_services() {
+  return bw::seams::current<StrokePluginHostServices>();
 }
 
 // Colour sampling under the pointer (owner: colour).
