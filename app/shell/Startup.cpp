@@ -28,6 +28,7 @@
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
 #include "app/tools/StrokeInput.h"
+#include "app/tools/StrokeLibrary.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
@@ -172,7 +173,9 @@ bool phase_thread_pixmaps() {
 }
 
 bool phase_brush_engine() {
-  return InitBrushEngine(GetRIPGlobals());
+  // The engine, and the captured stroke's point list that recording,
+  // playback and saved strokes fill.
+  return Quarn::Brushwerk::Tools::start_stroke_services();
 }
 
 bool phase_raster_library() {

@@ -11,9 +11,11 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenTypes.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/databinding/SharedNames.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -440,6 +442,10 @@ void CBrushTool::MouseDown(const DocEventContext& event) {
       return;
     }
     case kStrokeInteractiveSize:
+      // The size circle follows the pointer until the button is let go;
+      // the brush then takes its radius.
+      track_brush_size_drag(event.window, event.view, event.global_where.h, event.global_where.v);
+      update_document_menus();
       return;
     case kStrokeCloneSourcePoint:
     case kStrokeCloneDestinationPoint: {

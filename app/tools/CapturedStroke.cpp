@@ -238,6 +238,8 @@ bool replay_multi_stroke(int32_t x, int32_t y, bool show_busy_cursor) {
     }
   }
   finish_replay_display();
+  // The strands share the entry pushed above, closed once they are done.
+  if (!s.run_undo_open) finish_paint_undo();
   s.live_display = true;
   if (show_busy_cursor) set_document_cursor(-1);
   return ok;

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 
+#include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/commands/LayerAttributes.h"
+#include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -20,8 +25,14 @@
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/wetmedia/ImpastoCommands.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/WaterColorDisplay.h"
+#include "app/wetmedia/WaterColorStep.h"
 #include "platform/clock.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -30,6 +41,7 @@ namespace {
 
 constexpr uint32_t kCancelInterval = 15;  // ticks between cancel checks
 constexpr int32_t kSourceBrushCautionIcon = 21;
+constexpr uint16_t kDrawDepthBit = 0x2;  // z-drawing-mask "DrawDepth"
 
 PaintStrokeState& StrokeStore() {
   static PaintStrokeState state;
@@ -65,21 +77,123 @@ stroke_point IntoTarget(const PaintStrokeState& s, stroke_point p) {
   return p;
 }
 
-// Queues the pending rectangle (canvas pixels) for redrawing.
-void Refresh(PaintStrokeState& s) {
+// The target when it is a watercolour layer (painted as one), else null.
+water_color_layer* WatercolourTarget(const PaintStrokeState& s) {
+  if (s.target == nullptr || s.target == s.stroke_picture) return nullptr;
+  auto* l = dynamic_cast<water_color_layer*>(s.target);
+  return l != nullptr && l->kind == kFloaterWaterColour ? l : nullptr;
+}
+
+liquid_ink_layer_record* LiquidInkTarget(const PaintStrokeState& s) {
+  if (s.target == nullptr || s.target == s.stroke_picture) return nullptr;
+  return as_liquid_ink_layer(dynamic_cast<cruiser*>(s.target));
+}
+
+// A rectangle of the target's coordinates on the canvas.
+QDRect StrokeRectOnCanvas(const PaintStrokeState& s, QDRect r) {
+  int32_t h = 0, v = 0;
+  TargetOrigin(s, &h, &v);
+  r.top = static_cast<int16_t>(r.top + v);
+  r.bottom = static_cast<int16_t>(r.bottom + v);
+  r.left = static_cast<int16_t>(r.left + h);
+  r.right = static_cast<int16_t>(r.right + h);
+  return r;
+}
+
+// Dynamic layers that render from the target draw themselves again over a
+// rectangle of the target's coordinates (nothing without a plug-in host).
+void InvalidateDynamicLayers(const PaintStrokeState& s, const QDRect& rect) {
+  if (auto f = undo_plugin_host_services().invalidate_dynamic_layers_in_rect)
+    if (s.target != nullptr) f(s.target, StrokeRectOnCanvas(s, rect));
+}
+
+// A wet watercolour layer's display update: the variant's delayed
+// diffusion is copied into the layer; with it the layer only notes the
+// time (the water spreads later), without it one time step runs and what
+// it changed joins the rectangle to redraw.
+void StepWetWatercolour(water_color_layer* l, QDRect* r, bool* empty) {
+  if (l->dry != 0) return;
+  if (const brush_variant* v = engine_current_variant()) l->delayed_diffuse = v->delayed_diffuse;
+  if (l->delayed_diffuse != 0) {
+    l->time_stamp = TickCount();
+    return;
+  }
+  QDRect out{0, 0, 0, 0};
+  if (watercolor_step(l, &out) != 0) GrowRect(r, empty, out);
+}
+
+// Queues the pending rectangle (canvas pixels) for redrawing, after a
+// wet-media target's display has been brought up to date over it (a wet
+// watercolour layer taking its time step first unless `stepped`).
+void Refresh(PaintStrokeState& s, bool stepped = false) {
   if (!s.pending_empty) {
-    QDRect r = s.pending;
-    int32_t h = 0, v = 0;
-    TargetOrigin(s, &h, &v);
-    r.top = static_cast<int16_t>(r.top + v);
-    r.bottom = static_cast<int16_t>(r.bottom + v);
-    r.left = static_cast<int16_t>(r.left + h);
-    r.right = static_cast<int16_t>(r.right + h);
+    if (water_color_layer* wl = WatercolourTarget(s)) {
+      if (!stepped) StepWetWatercolour(wl, &s.pending, &s.pending_empty);
+      update_watercolor_rect(wl, &s.pending, true);
+    } else if (liquid_ink_layer_record* li = LiquidInkTarget(s)) {
+      shade_liquid_ink_rect(li, &s.pending);
+    }
+    InvalidateDynamicLayers(s, s.pending);
+    QDRect r = StrokeRectOnCanvas(s, s.pending);
     if (auto update = tool_view_services().add_view_update_rect) update(&r);
     GrowRect(&s.total, &s.total_empty, s.pending);
     s.pending_empty = true;
   }
   s.last_refresh = TickCount();
+}
+
+// The end of a stroke on a wet watercolour layer without delayed
+// diffusion: one more time step, shown.
+void FlushWetWatercolour(PaintStrokeState& s) {
+  water_color_layer* wl = WatercolourTarget(s);
+  if (wl == nullptr || wl->dry != 0 || wl->delayed_diffuse != 0) return;
+  QDRect out{0, 0, 0, 0};
+  if (watercolor_step(wl, &out) == 0) return;
+  GrowRect(&s.pending, &s.pending_empty, out);
+  Refresh(s, true);
+}
+
+// Water put down by the stroke: a dry layer takes the painted rectangle as
+// its wet rectangle and becomes wet, a wet one unites it in (clipped to the
+// layer's planes).
+void WetTheWatercolourTarget(const PaintStrokeState& s, const QDRect& rect) {
+  water_color_layer* wl = WatercolourTarget(s);
+  const brush_variant* v = engine_current_variant();
+  if (wl == nullptr || v == nullptr || (v->wet == 0 && !is_watercolor_dab_type(*v))) return;
+  QDRect r{std::max<int16_t>(rect.top, 0), std::max<int16_t>(rect.left, 0),
+           static_cast<int16_t>(std::min<int32_t>(rect.bottom, wl->height)),
+           static_cast<int16_t>(std::min<int32_t>(rect.right, wl->width))};
+  if (r.bottom <= r.top || r.right <= r.left) return;
+  if (wl->dry != 0) {
+    wl->wet_rect = r;
+    wl->dry = 0;
+    return;
+  }
+  QDRect& w = wl->wet_rect;
+  w.top = std::min(w.top, r.top);
+  w.left = std::min(w.left, r.left);
+  w.bottom = std::max(w.bottom, r.bottom);
+  w.right = std::max(w.right, r.right);
+}
+
+bool StrokeOnMaskEntry(int16_t kind) {
+  return kind >= 2 && kind <= 4;
+}
+
+// A variant that draws depth: the canvas gets its lighting map, the target
+// its depth plane, the impasto is shown, and a layer composited without
+// depth takes the first depth method.
+void PrepareImpasto(canvas* document, picture* target) {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr || (v->z_drawing_mask & kDrawDepthBit) == 0) return;
+  ensure_impasto_map(document);
+  if (!target->depth_plane.IsValid()) ensure_depth_plane(target);
+  if (document->impasto_shown == 0) set_impasto_shown(document, true);
+  auto* l = dynamic_cast<layer*>(target);
+  if (l != nullptr && target != document && l->depth_method == 0) {
+    l->depth_method = 1;
+    set_layer_depth_composite_method(1);
+  }
 }
 
 // With the use-stroke-data option on, a stroke takes its pressure, tilt,
@@ -127,9 +241,16 @@ bool resolve_stroke_target() {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
   s.stroke_picture = document;
+  s.channel_kind = current_channel_entry_kind(nullptr);
+  auto entry = brush_tool_channel_services().current_channel_entry;
+  s.channel_entry = entry != nullptr ? entry(document) : nullptr;
   cruiser* floater = document->current_floater;
   bool ok = true;
-  if (floater == nullptr) {
+  if (StrokeOnMaskEntry(s.channel_kind)) {
+    // The mask being edited takes the paint: the canvas holds a mask
+    // channel, a layer its layer-bound entries.
+    s.target = current_paint_target();
+  } else if (floater == nullptr) {
     s.target = document;
   } else if (layer* l = CurrentLayer(document)) {
     // A layer is painted as it stands: it is never merged into another to
@@ -144,15 +265,21 @@ bool resolve_stroke_target() {
   engine_host_variables& h = engine_host_store();
   h.stroke_canvas = document;
   h.stroke_layer = s.target;
-  // The channel entry the stroke paints into, when one is selected.
-  const auto channel = brush_tool_channel_services().current_channel_entry;
-  h.stroke_channel = channel != nullptr ? channel(document) : nullptr;
-  return ok;
+  h.stroke_channel = s.channel_entry;
+  if (!ok || s.target == nullptr) return false;
+  PrepareImpasto(document, s.target);
+  // A layer keeps its transparency, or paints it, and may pick up the
+  // colour beneath, as the layer switches say; the canvas does neither.
+  const bool on_layer = s.target != document;
+  h.keep_mask_byte = on_layer && layer_switches().preserve_transparency != 0 ? 1 : 0;
+  h.sample_below_pref = on_layer && layer_switches().pick_up_underlying_color != 0 ? 1 : 0;
+  return true;
 }
 
 bool paint_target_locked() {
   canvas* document = get_current_picture();
   if (document == nullptr) return true;
+  if (StrokeOnMaskEntry(current_channel_entry_kind(nullptr))) return false;
   const cruiser* floater = document->current_floater;
   return floater != nullptr && (floater->flags & kFloaterLocked) != 0;
 }
@@ -160,24 +287,42 @@ bool paint_target_locked() {
 picture* current_paint_target() {
   canvas* document = get_current_picture();
   if (document == nullptr) return nullptr;
+  const int16_t channel = current_channel_entry_kind(nullptr);
+  if (channel == 2) return document;
+  layer* l = CurrentLayer(document);
+  if (channel == 3) return l != nullptr ? static_cast<picture*>(l) : document;
+  if (channel == 4) {
+    // A layer mask on a layer without pixels of its own (a group, a shape,
+    // text) is painted on what holds that layer: the canvas.
+    const cruiser* f = document->current_floater;
+    const bool holder = f == nullptr || f->kind == kFloaterGroup || f->kind == kFloaterShape ||
+                        f->kind == kFloaterText || l == nullptr;
+    return holder ? static_cast<picture*>(document) : l;
+  }
   if (document->current_floater == nullptr) return document;
-  return CurrentLayer(document);
+  return l;
 }
 
 void clear_stroke_target() {
   PaintStrokeState& s = StrokeStore();
   s.stroke_picture = nullptr;
   s.target = nullptr;
+  s.channel_entry = nullptr;
+  s.channel_kind = 0;
+  engine_host_store().stroke_channel = nullptr;
 }
 
 bool push_paint_undo(int16_t kind) {
   PaintStrokeState& s = StrokeStore();
   if (s.stroke_picture == nullptr || s.target == nullptr) return false;
   bool pushed = false;
+  // While a mask is edited the entry keeps the mask's pixels.
+  const bool mask = StrokeOnMaskEntry(s.channel_kind);
+  void* channel = mask ? s.channel_entry : nullptr;
   if (s.target == s.stroke_picture) {
-    pushed = push_undo_entry_kind(s.stroke_picture, false, kind, nullptr);
+    pushed = push_undo_entry_kind(s.stroke_picture, mask, kind, channel);
   } else if (auto* l = dynamic_cast<layer*>(s.target)) {
-    pushed = push_floater_undo_entry(s.stroke_picture, l, false, kind, nullptr);
+    pushed = push_floater_undo_entry(s.stroke_picture, l, mask, kind, channel);
   }
   s.undo_pushed = pushed;
   return pushed;
@@ -246,6 +391,8 @@ void finish_paint_stroke() {
   record_stroke_end();
   finish_stroke();
   Refresh(s);
+  FlushWetWatercolour(s);
+  if (!s.total_empty) InvalidateDynamicLayers(s, s.total);
   s.total_empty = true;
   s.in_progress = false;
   s.live_display = false;
@@ -256,16 +403,26 @@ void finish_paint_stroke() {
     set_record_next_stroke(false);
   }
   s.capture = false;
+  // A stroke with an undo entry of its own closes it; an operation that
+  // holds one entry for many strokes closes it at its own end.
+  if (s.undo_pushed) finish_paint_undo();
+}
+
+void finish_paint_undo() {
+  if (undo_failure_count() > 0) show_document_alert(kAlertStrokeUndoIncomplete);
+  finish_undo_entry();
 }
 
 void finish_replay_display() {
   PaintStrokeState& s = StrokeStore();
   Refresh(s);
+  if (!s.total_empty) InvalidateDynamicLayers(s, s.total);
   s.in_progress = false;
 }
 
 void stroke_dab_plotted(const QDRect& rect, bool force) {
   PaintStrokeState& s = StrokeStore();
+  WetTheWatercolourTarget(s, rect);
   GrowRect(&s.stroke, &s.stroke_empty, rect);
   GrowRect(&s.pending, &s.pending_empty, rect);
   if (!s.live_display) return;

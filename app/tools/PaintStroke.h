@@ -27,9 +27,13 @@ namespace Quarn::Brushwerk::Tools {
 struct PaintStrokeState {
   canvas* stroke_picture = nullptr;  // the document the stroke belongs to
   picture* target = nullptr;         // the canvas itself or a layer
-  QDRect pending{0, 0, 0, 0};        // plotted since the last refresh
-  QDRect stroke{0, 0, 0, 0};         // changed by the current stroke
-  QDRect total{0, 0, 0, 0};          // changed since last taken
+  // The document's channel entry being edited when the target was
+  // resolved (null and 0 for none; 2, 3 and 4 are the mask kinds).
+  void* channel_entry = nullptr;
+  int16_t channel_kind = 0;
+  QDRect pending{0, 0, 0, 0};  // plotted since the last refresh
+  QDRect stroke{0, 0, 0, 0};   // changed by the current stroke
+  QDRect total{0, 0, 0, 0};    // changed since last taken
   bool pending_empty = true;
   bool stroke_empty = true;
   bool total_empty = true;
@@ -61,12 +65,18 @@ struct PaintStrokeState {
 };
 PaintStrokeState& paint_stroke_state();
 
-// Decides what the next stroke paints on: the current document's current
+// Decides what the next stroke paints on: while a mask is edited the
+// canvas (mask channel) or the current layer (layer-bound entries; a layer
+// mask of a layer without pixels goes to the canvas); otherwise the current
 // layer, or the canvas without one. False without a document, or when the
 // current layer is locked (it is the target all the same) or cannot take
-// paint. Hands the document and the target to the engine.
+// paint. Hands the document, the target and the channel entry to the
+// engine, with the layer switches (preserve transparency, pick up the
+// underlying colour) for a layer target; a variant that draws depth gets
+// the canvas's impasto map, the target's depth plane and the impasto shown.
 bool resolve_stroke_target();
-// True when there is no document or its current layer is locked.
+// True when there is no document, or no mask is edited and the current
+// layer is locked.
 bool paint_target_locked();
 // The picture the next paint operation acts on (the current layer or the
 // canvas), without side effects; null without a document.
@@ -91,15 +101,23 @@ void play_next_point(const stroke_point& point);
 // Advances the engine's stroke to a point in the target's coordinates.
 // False once the stroke was cancelled (then every later step does nothing).
 bool stroke_step(const stroke_point& point, bool check_cancel);
-// Ends the stroke: the recording's end, the engine's finish and the last
-// refresh.
+// Ends the stroke: the recording's end, the engine's finish, the last
+// refresh (with a wet watercolour layer's last time step), and, when the
+// stroke pushed its own undo entry, that entry closed (finish_paint_undo).
 void finish_paint_stroke();
+// Closes the open paint undo entry of an operation; first shows alert 249
+// when some of the changes could not be saved for undo.
+void finish_paint_undo();
 
 // The last refresh of a replayed stroke.
 void finish_replay_display();
 
 // The engine's painted-rectangle report: grows the stroke and pending
-// rectangles and refreshes when due (always with `force`).
+// rectangles (and a watercolour target's wet rectangle when the variant
+// puts water down) and refreshes when due (always with `force`). A refresh
+// brings a wet-media target's display up to date over the pending
+// rectangle: a wet watercolour layer takes a time step first (or, with
+// delayed diffusion, only notes the time), a liquid-ink layer is shaded.
 void stroke_dab_plotted(const QDRect& rect, bool force);
 // The user's cancel, asked at most every 15 ticks.
 bool stroke_cancelled();

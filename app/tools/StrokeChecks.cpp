@@ -157,6 +157,21 @@ StrokeStart run_stroke_start_checks() {
   }
   // 11. The engine's dab method.
   SelectDabMethod();
+  // 13. A plug-in brush paints no layer-bound channel of an image or
+  // wet-media target. (12, the plug-in layer's lock, needs plug-in layers.)
+  if (auto active = stroke_plugin_host_services().plugin_brush_active;
+      active != nullptr && active()) {
+    const PaintStrokeState& t = paint_stroke_state();
+    const int16_t kind = t.target == nullptr || t.target == t.stroke_picture
+                             ? int16_t(kFloaterPixel)
+                             : static_cast<const cruiser*>(t.target)->kind;
+    const bool paints_pixels =
+        kind == kFloaterPixel || kind == kFloaterWaterColour || kind == kFloaterLiquidInk;
+    if (paints_pixels && (channel == 1 || channel == 3)) {
+      show_document_alert(kAlertPluginBrushOnChannel);
+      return StrokeStart::kStop;
+    }
+  }
   return StrokeStart::kStart;
 }
 

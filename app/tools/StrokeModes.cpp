@@ -325,7 +325,7 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
   s.run_undo_open = false;
   m.playback_mode = playback_before;
   set_document_cursor(-1);
-  finish_undo_entry();
+  finish_paint_undo();
 
   RecordAutoPlayback(painted);
   invalidate_picture_rect(document, changed);

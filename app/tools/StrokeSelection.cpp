@@ -61,6 +61,7 @@ bool stroke_selection_command() {
       [](const LongPoint* points, int32_t count, void*) { stroke_outline_polyline(points, count); },
       nullptr);
   finish_replay_display();
+  finish_paint_undo();
   return true;
 }
 

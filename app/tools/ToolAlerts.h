@@ -31,3 +31,7 @@ inline constexpr int16_t kAlertNoNozzle = 136;
 inline constexpr int16_t kAlertNoCloneSourceStop = 110;
 // The watercolour layer did not take the stroke's paint (caution alert).
 inline constexpr int16_t kAlertWetPaintRefused = 29;
+// Some of the stroke's changes could not be saved for undo.
+inline constexpr int16_t kAlertStrokeUndoIncomplete = 249;
+// A plug-in brush on a layer-bound channel of an image or wet-media target.
+inline constexpr int16_t kAlertPluginBrushOnChannel = 588;

@@ -7,6 +7,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/plugins/host/BrushPluginRegistry.h"
+#include "app/tools/BrushToolSeams.h"
 #include "platform/seams.h"
 
 namespace {
@@ -41,6 +42,9 @@ void install_pluginhost_services() {
   brushes.select_current_brush_plugin = &SelectCurrentBrushPlugin;
   brushes.find_brush_plugin = &brush_plugin_info;
   bw::seams::install(brushes);
+  // A stroke start refuses a plug-in brush on a layer-bound channel.
+  bw::seams::install(
+      StrokePluginHostServices{[] { return !current_plugin_method_name().empty(); }});
   // The plug-in layers' tables of the document model come with the rest of
   // the area, so it does not mark itself wired yet.
 }

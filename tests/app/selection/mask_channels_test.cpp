@@ -188,6 +188,9 @@ TEST_F(MaskChannels, EveryReaderOfTheCurrentChannelSeesTheListsKindAndPlane) {
   bool hidden = true;
   EXPECT_EQ(brush_tool_channel_services().current_channel_entry_kind(&hidden), kChannelMask);
   EXPECT_FALSE(hidden);
+  // The stroke target hands that entry to the engine.
+  EXPECT_EQ(brush_tool_channel_services().current_channel_entry(d.doc),
+            static_cast<void*>(static_cast<channel_object*>(selected_channel_entry(d.doc))));
   EXPECT_EQ(display_selection_services().channel_value_wrapped(d.doc, 1, 2), 77u << 24);
   EXPECT_EQ(document_selection_services().current_channel_kind(d.doc), kChannelMask);
   const void* entry = static_cast<channel_object*>(selected_channel_entry(d.doc));

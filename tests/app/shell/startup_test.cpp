@@ -13,6 +13,7 @@
 
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/ShellSeams.h"
+#include "app/tools/StrokeLibrary.h"
 #include "platform/system.h"
 #include "support/wired_process.h"
 
@@ -70,6 +71,15 @@ TEST_F(Startup, EveryPhaseInOrderThenEveryTeardown) {
   EXPECT_NE(trace_lines()[16].find("phase 16 ran"), std::string::npos);
   EXPECT_NE(trace_lines()[18].find("phase 18 skipped"), std::string::npos);
   EXPECT_NE(trace_lines()[18].find("waiting for"), std::string::npos);
+}
+
+TEST_F(Startup, TheBrushEnginePhaseMakesTheCapturedStrokesPointList) {
+  Quarn::Brushwerk::Tools::captured_point_list().points.clear();
+  EXPECT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_EQ(Quarn::Brushwerk::Tools::captured_point_list().points.size(),
+            size_t(Quarn::Brushwerk::Tools::kPointListCapacity));
+  end_application(false);
 }
 
 // The start-up runs the wiring, so the real alert service answers here:

@@ -384,6 +384,27 @@ TEST_F(BrushToolTest, CommandClickPaintsNothing) {
   bw::seams::install(ToolHandleServices{});
 }
 
+TEST_F(BrushToolTest, CommandOptionDragSizesTheBrushAndPaintsNothing) {
+  canvas* document = Document(64, 48);
+  ASSERT_NE(document, nullptr);
+  const uint64_t before = PixelHash(document);
+  // The size circle follows the pointer from the click at (10, 10) to a
+  // release 10 pixels away: the brush takes that radius.
+  for (uint32_t kind : {bw::platform::kMouseDragged, bw::platform::kMouseUp}) {
+    bw::platform::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = 16;
+    e.v = 18;
+    bw::platform::PostPointerEvent(e);
+  }
+  Click(document, {{10, 10}}, kModifierCommand | kModifierOption);
+  EXPECT_NEAR(Variant().radius, 10.0f, 0.001f);
+  EXPECT_EQ(PixelHash(document), before);
+  EXPECT_FALSE(paint_stroke_state().in_progress);
+  bw::platform::reset_pointer_events_for_tests();
+}
+
 TEST_F(BrushToolTest, StraightLinesPaintTwoPointSegments) {
   canvas* document = Document(160, 48);
   set_brush_draw_style(true);

@@ -16,11 +16,14 @@
 #include "BrushEngine/Source/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
+#include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -29,8 +32,11 @@
 #include "app/tools/StrokeSelection.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/WaterColorLayer.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
+#include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
 #include "tool_fixture.h"
@@ -437,3 +443,184 @@ TEST_F(PaintedStrokeTest, StrokeSelectionPaintsTheSelectedPathsUnderItsUndoKind)
 }
 
 }  // namespace
+
+namespace {
+
+// The channel entry the selection code would report, kind and entry.
+int16_t& fake_channel_kind() {
+  static int16_t kind = 0;
+  return kind;
+}
+int& fake_channel_entry() {
+  static int entry = 0;
+  return entry;
+}
+
+}  // namespace
+
+TEST_F(PaintStrokeTest, MaskEntriesTakeThePaintAndReachTheEngine) {
+  canvas* document = Document(64, 48);
+  ASSERT_NE(document, nullptr);
+  bw::seams::install(BrushToolChannelServices{
+      [](bool* hidden) {
+        if (hidden != nullptr) *hidden = false;
+        return fake_channel_kind();
+      },
+      []() -> void* { return fake_channel_kind() != 0 ? &fake_channel_entry() : nullptr; }});
+  layer* l = new_layer(48, 64, 0xFF000000u);
+  ASSERT_NE(l, nullptr);
+  document->current_floater = l;
+  l->flags |= kFloaterLocked;
+  // kind: the target, and whether the stroke may start on the locked layer.
+  struct Case {
+    int16_t kind;
+    picture* target;
+    bool ok;
+  };
+  for (const Case& c :
+       {Case{2, document, true}, Case{3, l, true}, Case{4, l, true}, Case{0, l, false}}) {
+    fake_channel_kind() = c.kind;
+    EXPECT_EQ(resolve_stroke_target(), c.ok) << c.kind;
+    EXPECT_EQ(paint_stroke_state().target, c.target) << c.kind;
+    EXPECT_EQ(current_paint_target(), c.target) << c.kind;
+    EXPECT_EQ(paint_target_locked(), !c.ok) << c.kind;
+    EXPECT_EQ(engine_host_store().stroke_channel, c.kind != 0 ? &fake_channel_entry() : nullptr);
+  }
+  // A layer mask of a group is painted on the canvas that holds it.
+  cruiser_group* group = new_layer_group();
+  ASSERT_NE(group, nullptr);
+  document->current_floater = group;
+  fake_channel_kind() = 4;
+  EXPECT_TRUE(resolve_stroke_target());
+  EXPECT_EQ(paint_stroke_state().target, document);
+  clear_stroke_target();
+  EXPECT_EQ(engine_host_store().stroke_channel, nullptr);
+  fake_channel_kind() = 0;
+  document->current_floater = nullptr;
+  release_cruiser(group);
+  release_picture(l);
+  bw::seams::install(BrushToolChannelServices{});
+}
+
+TEST_F(PaintStrokeTest, LayerSwitchesSetTheEnginesLayerFlags) {
+  canvas* document = Document(64, 48);
+  ASSERT_NE(document, nullptr);
+  layer* l = new_layer(48, 64, 0xFF000000u);
+  ASSERT_NE(l, nullptr);
+  engine_host_variables& h = engine_host_store();
+  layer_switches().preserve_transparency = 1;
+  layer_switches().pick_up_underlying_color = 1;
+  // The canvas neither keeps transparency nor picks up colour.
+  ASSERT_TRUE(resolve_stroke_target());
+  EXPECT_EQ(h.keep_mask_byte, 0);
+  EXPECT_EQ(h.sample_below_pref, 0);
+  document->current_floater = l;
+  ASSERT_TRUE(resolve_stroke_target());
+  EXPECT_EQ(h.keep_mask_byte, 1);
+  EXPECT_EQ(h.sample_below_pref, 1);
+  layer_switches().preserve_transparency = 0;
+  ASSERT_TRUE(resolve_stroke_target());
+  EXPECT_EQ(h.keep_mask_byte, 0);
+  EXPECT_EQ(h.sample_below_pref, 1);
+  reset_layer_switches_for_tests();
+  document->current_floater = nullptr;
+  release_picture(l);
+}
+
+TEST_F(PaintedStrokeTest, ADepthVariantGetsTheImpastoItPaintsInto) {
+  canvas* document = Document(64, 48);
+  ASSERT_NE(document, nullptr);
+  layer* l = new_layer(48, 64, 0xFF000000u);
+  ASSERT_NE(l, nullptr);
+  document->current_floater = l;
+  brush_variant& v = engine_host_store().variant;
+  v.z_drawing_mask = 1;  // colour only: nothing is prepared
+  ASSERT_TRUE(resolve_stroke_target());
+  EXPECT_EQ(document->emap, nullptr);
+  EXPECT_FALSE(l->depth_plane.IsValid());
+  v.z_drawing_mask = 3;  // colour and depth
+  ASSERT_TRUE(resolve_stroke_target());
+  EXPECT_NE(document->emap, nullptr);
+  EXPECT_TRUE(document->depth_plane.IsValid());
+  EXPECT_TRUE(l->depth_plane.IsValid());
+  EXPECT_EQ(document->impasto_shown, 1);
+  EXPECT_EQ(l->depth_method, 1);
+  document->current_floater = nullptr;
+  release_picture(l);
+  delete_impasto_map(document->emap);
+  document->emap = nullptr;
+}
+
+TEST_F(PaintedStrokeTest, StrokeEndClosesItsUndoEntryAndReportsWhatWasNotSaved) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  auto stroke = [this](int y, bool lose_tiles) {
+    ASSERT_TRUE(play_first_point(At(10, y, 0)));
+    if (lose_tiles) add_undo_failures(2);
+    play_next_point(At(40, y, 1));
+    finish_paint_stroke();
+  };
+  stroke(10, false);
+  EXPECT_TRUE(record().alerts.empty());
+  stroke(30, true);
+  EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertStrokeUndoIncomplete}));
+  EXPECT_EQ(undo_failure_count(), 0);
+  // The closed entries still take their strokes back.
+  auto pixel = [document](int x, int y) {
+    return GetPicturePixel(document->colour_plane.GetPicture(), int16_t(y), int16_t(x)) & 0xFFFFFFu;
+  };
+  ASSERT_EQ(pixel(25, 30), kRed);
+  undo_command(false);
+  EXPECT_EQ(pixel(25, 30), 0xFFFFFFu);
+  EXPECT_EQ(pixel(25, 10), kRed);
+  undo_command(false);
+  EXPECT_EQ(pixel(25, 10), 0xFFFFFFu);
+}
+
+TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
+  ASSERT_NE(wl, nullptr);
+  document->current_floater = wl;
+  brush_variant& v = engine_host_store().variant;
+  v.wet = 1;
+  v.delayed_diffuse = 1;
+  PaintStrokeState& s = paint_stroke_state();
+  ASSERT_TRUE(resolve_stroke_target());
+  ASSERT_TRUE(push_paint_undo(1));
+  s.live_display = true;
+  s.last_refresh = 0;
+  const uint32_t green = pack_10bit_triple(1023, 0, 1023);
+  ASSERT_TRUE(WritePictureRow(watercolor_pigment_plane(wl), 12, 15, 1, &green));
+
+  // A dry layer takes the first painted rectangle as its wet one; with
+  // delayed diffusion a refresh notes the time and shows the pigment.
+  bw::platform::SetVirtualTickCount(5);
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
+  EXPECT_EQ(wl->dry, 0);
+  EXPECT_EQ(wl->wet_rect.top, 10);
+  EXPECT_EQ(wl->wet_rect.bottom, 20);
+  EXPECT_EQ(wl->time_stamp, 5u);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(wl), 12, 15), 0x0000FF00u);
+  EXPECT_EQ(GetPicturePixel(colour_plane_of(wl), 12, 16), 0xFFFFFFFFu);
+  // Later rectangles unite in, held to the layer's planes.
+  stroke_dab_plotted(QDRect{30, -5, 35, 200}, true);
+  EXPECT_EQ(wl->wet_rect.top, 10);
+  EXPECT_EQ(wl->wet_rect.left, 0);
+  EXPECT_EQ(wl->wet_rect.bottom, 35);
+  EXPECT_EQ(wl->wet_rect.right, 80);
+  // A variant that puts no water down leaves the rectangle as it is.
+  v.wet = 0;
+  stroke_dab_plotted(QDRect{0, 0, 5, 5}, true);
+  EXPECT_EQ(wl->wet_rect.top, 10);
+  // Without delayed diffusion a refresh runs a time step: no pixel holds
+  // water, so the layer dries.
+  v.wet = 1;
+  v.delayed_diffuse = 0;
+  stroke_dab_plotted(QDRect{0, 0, 5, 5}, true);
+  EXPECT_EQ(wl->delayed_diffuse, 0);
+  EXPECT_EQ(wl->dry, 1);
+  document->current_floater = nullptr;
+  release_cruiser(wl);
+}

@@ -283,6 +283,20 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
   EXPECT_EQ(record().alerts,
             (std::vector<int16_t>{kAlertWatercolourOnChannel, kAlertDigitalWetOnChannel}));
+  // A plug-in brush on a layer-bound channel: 588; without one the stroke
+  // starts there.
+  v.pen_type = 0;
+  log().channel_kind = 3;
+  record().alerts.clear();
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
+  static bool plugin_active = false;
+  plugin_active = true;
+  bw::seams::install(StrokePluginHostServices{[] { return plugin_active; }});
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
+  EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertPluginBrushOnChannel}));
+  log().channel_kind = 2;  // a mask channel of the canvas is no layer-bound entry
+  EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
+  bw::seams::install(StrokePluginHostServices{});
   bw::seams::install(BrushToolChannelServices{});
   bw::seams::install(StrokeNozzleServices{});
   reset_brushengine_for_tests();
