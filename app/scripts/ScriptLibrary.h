@@ -18,6 +18,8 @@ struct SessionDataFile;
 void set_script_library_resource_file(int16_t reference);
 void set_script_library_session_file(SessionDataFile* file);
 SessionDataFile* script_library_session_file();
+// The resource file of the current library (0 when none was set).
+int16_t script_library_resource_file();
 
 // A stream reading the stored script `id` of a library of that kind: the
 // session entry `id`, or the chain whose first chunk is `id` (looks read
