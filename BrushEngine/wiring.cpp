@@ -1,6 +1,7 @@
 #include "BrushEngine/wiring.h"
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
+#include "BrushEngine/DeformableMedia/SpineDebugFrames.h"
 #include "BrushEngine/DeformableMedia/SpineDebugView.h"
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BristleBlendBrush.h"
@@ -100,6 +101,8 @@ void install_brushengine_services() {
   install_spatter_brush_factory();
   // The four-point clone maps.
   install_clone_quad_services();
+  // The deformable media's debug view writes its frames only when asked to.
+  install_spine_debug_frames_from_environment();
 
   bw::seams::mark_owner_wired("brushengine");
 }

@@ -35,6 +35,13 @@ const DialogItem* ModalDialog::Find(int16_t number) const {
   return nullptr;
 }
 
+DialogChoice* ModalDialog::FindChoice(int16_t number) {
+  for (DialogChoice& choice : choices) {
+    if (choice.number == number) return &choice;
+  }
+  return nullptr;
+}
+
 void SetModalDialogRunner(ModalDialogRunner runner) {
   InstalledModalRunner() = runner;
 }

@@ -26,12 +26,24 @@ struct DialogItem {
   bool select_text = false;  // edit text: the whole text starts selected
 };
 
+// An item that holds one of a list of texts, as a pop-up menu or a
+// one-column list shows it: the texts, which of them can be chosen (all
+// when empty), and the chosen one (-1: none).
+struct DialogChoice {
+  int16_t number = 0;
+  std::vector<std::string> texts;
+  std::vector<bool> enabled;
+  int32_t chosen = -1;
+};
+
 struct ModalDialog {
   int16_t resource_id = 0;
   std::vector<DialogItem> items;
+  std::vector<DialogChoice> choices;
   // The item with that number, or null.
   DialogItem* Find(int16_t number);
   const DialogItem* Find(int16_t number) const;
+  DialogChoice* FindChoice(int16_t number);
 };
 
 enum class ModalDialogResult {

@@ -284,11 +284,14 @@ def postscript_resources(root):
 def alert_resources():
     alerts = [
         (6, ["OK"], 0),                       # numbered messages
+        (95, ["Replace", "Cancel"], 0),       # a look of that name
         (131, ["Replace", "Cancel"], 0),      # replace a portfolio item
         (143, ["Delete", "Cancel"], 0),       # delete all guides
         (146, ["Overwrite", "Save As"], 0),   # iterative save over a file
         (217, ["Replace", "Cancel"], 0),      # a saved layout of that name
+        (501, ["Done", "Cancel"], 0),         # the edited look text is ready
         (538, ["Replace", "Cancel"], 0),      # a named preset of that name
+        (626, ["Open", "Cancel"], 0),         # open the default looks library
     ]
     out = []
     for rid, buttons, stages in alerts:

@@ -27,6 +27,16 @@ inline constexpr int16_t kAlertCategoryHasNoVariant = 628;
 // holds already.
 inline constexpr int16_t kAlertMoverNameTooLong = 335;
 inline constexpr int16_t kAlertMoverNameInUse = 604;
+// Looks: a look of that name exists, replace it? (stop alert: 1 replaces);
+// the edited look text is ready to be read back (stop alert: 1 reads it);
+// a look name too long; no document to make a look from; and Open Default
+// Looks Library's question before the default library replaces the user's
+// choice (this program's own alert: 1 goes on).
+inline constexpr int16_t kAlertReplaceLook = 95;
+inline constexpr int16_t kAlertLookEdited = 501;
+inline constexpr int16_t kAlertLookNameTooLong = kAlertMoverNameTooLong;
+inline constexpr int16_t kAlertNoLookTarget = 622;
+inline constexpr int16_t kAlertOpenDefaultLooks = 626;
 
 #include <string>
 

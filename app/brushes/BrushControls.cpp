@@ -78,6 +78,10 @@ void notify_dab_preview(bool flag) {
 void hide_ghost() {
   if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
 }
+// The stroke core's dab-shape values follow the variant's angle and squeeze.
+void bc_refresh_engine_dab_shape() {
+  if (auto f = brush_control_services().refresh_engine_dab_shape) f();
+}
 
 brush_variant* substituted_variant() {
   auto f = brush_tool_services().substituted_variant;
@@ -635,6 +639,7 @@ void set_brush_size_step(int32_t step) {
 void set_brush_squeeze(int32_t squeeze) {
   V().thinness = field_from_cell(squeeze);
   S().squeeze = squeeze;
+  bc_refresh_engine_dab_shape();
   notify(kSourceSqueeze, squeeze, 0);
   notify_dab_preview(true);
   hide_ghost();
@@ -644,6 +649,7 @@ namespace {
 void set_angle_value(float* field, int32_t* cell, int32_t value, int32_t source) {
   *field = field_from_cell(value);
   *cell = value;
+  bc_refresh_engine_dab_shape();
   notify(source, value, 0);
   notify_dab_preview(false);
   hide_ghost();

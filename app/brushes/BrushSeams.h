@@ -13,6 +13,7 @@
 // Content folder kinds and content name kinds the brush library asks for.
 inline constexpr int16_t kContentFolderWorkspaceSupport = 0;
 inline constexpr int16_t kContentFolderApplicationResources = 1;
+inline constexpr int16_t kContentNameLooksLibrary = 6;
 inline constexpr int16_t kContentNameBrushesFolder = 15;
 inline constexpr int16_t kContentNameDefaultBrushLibrary = 16;
 

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/LibraryImport.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantSaving.h"
@@ -128,9 +131,9 @@ void save_variant_command() {
   std::string name =
       current_variant_label().empty() ? current_variant_name() : current_variant_label();
   if (!run_save_variant_dialog(&name, &keep_colours)) return;
-  if (!save_variant_as(current_library_folder_name(), name, keep_colours,
-                       name != current_variant_label()))
-    return;
+  // Saving a variant under its own name replaces it without asking.
+  const bool renamed = name != current_variant_label();
+  if (!save_variant_as(current_library_folder_name(), name, keep_colours, renamed, renamed)) return;
   drop_category_list_cache();
   refresh_brushes_element();
   reselect_current();
@@ -251,4 +254,79 @@ bool copy_variant_to_category(const std::string& destination) {
   clear_variant_list_cache();
   refresh_brushes_element();
   return true;
+}
+
+bool import_library_command() {
+  std::string library;
+  if (!import_brush_library_file(&library, std::string())) return false;
+  // The import names the folder itself: it is opened as it is.
+  open_brush_library_folder(library, true, true);
+  refresh_brushes_element();
+  drop_category_list_cache();
+  refresh_variant_selector();
+  return true;
+}
+
+bool copy_variant_command() {
+  const std::vector<CategoryEntry> categories = load_category_list();
+  if (categories.size() < 2) return false;
+  bw::platform::DialogChoice popup;
+  popup.number = kCopyVariantCategoryItem;
+  for (const CategoryEntry& c : categories) {
+    popup.texts.push_back(c.label.empty() ? c.name : c.label);
+    popup.enabled.push_back(c.name != current_brush_category_name());
+  }
+  popup.chosen = popup.enabled[0] ? 0 : 1;
+  bw::platform::ModalDialog dialog;
+  dialog.resource_id = kCopyVariantDialog;
+  dialog.choices.push_back(popup);
+  const bw::platform::ModalDialogResult result = bw::platform::RunModalDialog(dialog);
+  if (result == bw::platform::ModalDialogResult::kUnavailable)
+    show_brush_alert(kAlertDialogNotShown);
+  if (result != bw::platform::ModalDialogResult::kConfirmed) return false;
+  const bw::platform::DialogChoice* chosen = dialog.FindChoice(kCopyVariantCategoryItem);
+  if (chosen == nullptr || chosen->chosen < 0 || size_t(chosen->chosen) >= categories.size() ||
+      !popup.enabled[size_t(chosen->chosen)])
+    return false;
+  // The item shows a label; the copy goes to the category it stands for.
+  return copy_variant_to_category(categories[size_t(chosen->chosen)].name);
+}
+
+bool choose_brush_library_dialog(std::string* library) {
+  std::vector<std::string> libraries;
+  if (!list_brush_libraries(&libraries)) {
+    show_brush_alert(kAlertBrushOutOfMemory);
+    return false;
+  }
+  bw::platform::DialogChoice list;
+  list.number = kBrushLibraryListItem;
+  list.texts = libraries;
+  const auto current = std::find(libraries.begin(), libraries.end(), current_library_folder_name());
+  list.chosen = current != libraries.end() ? int32_t(current - libraries.begin()) : -1;
+  bw::platform::ModalDialog dialog;
+  dialog.resource_id = kBrushLibraryDialog;
+  dialog.choices.push_back(list);
+  const bw::platform::ModalDialogResult result = bw::platform::RunModalDialog(dialog);
+  if (result == bw::platform::ModalDialogResult::kUnavailable)
+    show_brush_alert(kAlertDialogNotShown);
+  if (result != bw::platform::ModalDialogResult::kConfirmed) return false;
+  // OK is dimmed while no row is chosen.
+  const bw::platform::DialogChoice* row = dialog.FindChoice(kBrushLibraryListItem);
+  if (row == nullptr || row->chosen < 0 || size_t(row->chosen) >= libraries.size()) return false;
+  *library = libraries[size_t(row->chosen)];
+  return true;
+}
+
+bool open_brush_library(const std::string& library) {
+  drop_category_list_cache();
+  // Listed names are folder names: they are opened as they are.
+  if (!open_brush_library_folder(library, true, true)) return false;
+  refresh_brushes_element();
+  refresh_variant_selector();
+  return true;
+}
+
+bool open_library_command() {
+  std::string library;
+  return choose_brush_library_dialog(&library) && open_brush_library(library);
 }

@@ -23,6 +23,14 @@ inline constexpr int16_t kAlertConfirmDeleteVariant = 31;
 inline constexpr int16_t kAlertOnlyVariant = 559;
 inline constexpr int16_t kAlertConfirmSetDefault = 529;
 inline constexpr int16_t kAlertReplaceCopiedVariant = 28;
+// Copy Variant: dialog 151, the destination category a pop-up in item 4.
+inline constexpr int16_t kCopyVariantDialog = 151;
+inline constexpr int16_t kCopyVariantCategoryItem = 4;
+// Load Brush Library: dialog 541, the libraries a list in item 3; alert 217
+// when a dialog cannot be shown.
+inline constexpr int16_t kBrushLibraryDialog = 541;
+inline constexpr int16_t kBrushLibraryListItem = 3;
+inline constexpr int16_t kAlertDialogNotShown = 217;
 
 // Dialog 27: the name in item 3, "keep the variant's colours" in check box
 // 6. True on OK with an accepted name (at most 23 characters, '/' made '-',
@@ -53,3 +61,24 @@ bool set_default_variant_command();
 // replaced only when the user agrees (alert 28). False when nothing was
 // copied.
 bool copy_variant_to_category(const std::string& category);
+
+// Import Brush Library: the older library file the user chooses becomes a
+// new user library, which is then opened. False when cancelled or nothing
+// was imported.
+bool import_library_command();
+
+// Copy Variant: with two categories or more, asks for the destination
+// (dialog 151: every category by its label, the current one not offered,
+// the first other one chosen at start) and copies the current variant
+// there. False when cancelled or nothing was copied.
+bool copy_variant_command();
+
+// The library dialog (541): the libraries of both locations, the current
+// one chosen at start; OK needs a chosen row. True with the chosen
+// library's folder name. Alert 11 when the libraries cannot be listed,
+// alert 217 when the dialog cannot be shown.
+bool choose_brush_library_dialog(std::string* library);
+// Opens a library by its folder name and brings the lists up to date.
+bool open_brush_library(const std::string& library);
+// Load Brush Library: the dialog, then the chosen library.
+bool open_library_command();

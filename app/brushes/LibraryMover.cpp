@@ -14,6 +14,8 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/finderinfo.h"
+#include "platform/surface.h"
+#include "rip/GeometryTypes.h"
 
 namespace {
 
@@ -353,4 +355,18 @@ bool rename_library_resource(TVXResourceMap* map, const MoverKindInfo& kind,
     r->Release();
   }
   return map->WriteResourceFile() == kVXNoErr;
+}
+
+void invert_frame_rect(bw::platform::Surface* surface, const QDRect& r) {
+  if (surface == nullptr) return;
+  const int32_t t = r.top, l = r.left, b = r.bottom, rt = r.right;
+  const int32_t bands[4][4] = {
+      {t, l - 2, b + 2, l}, {b, l, b + 2, rt + 2}, {t - 2, rt, b, rt + 2}, {t - 2, l - 2, t, rt}};
+  for (const auto& band : bands) {
+    const int32_t top = std::max(band[0], 0), bottom = std::min(band[2], surface->height());
+    const int32_t left = std::max(band[1], 0), right = std::min(band[3], surface->width());
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x)
+        surface->pixels()[size_t(y) * size_t(surface->width()) + size_t(x)] ^= 0x00FFFFFFu;
+  }
 }

@@ -80,3 +80,17 @@ int16_t check_rename(const std::string& new_name, const std::vector<std::string>
 // library holds no item of the old name.
 bool rename_library_resource(TVXResourceMap* map, const MoverKindInfo& kind,
                              const std::string& old_name, const std::string& new_name);
+
+namespace bw::platform {
+class Surface;
+}
+struct QDRect;
+
+// Selection feedback of the mover's drag and of other lists: inverts a frame
+// two pixels wide around {top, left, bottom, right} as four bands (left
+// {top, left - 2, bottom + 2, left}, bottom {bottom, left, bottom + 2,
+// right + 2}, right {top - 2, right, bottom, right + 2}, top {top - 2,
+// left - 2, top, right}). Every frame pixel is inverted once, so a second
+// call restores it; parts outside the surface are left out. The top byte of
+// a pixel is kept.
+void invert_frame_rect(bw::platform::Surface* surface, const QDRect& r);

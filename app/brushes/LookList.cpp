@@ -5,8 +5,11 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/seams/ApplicationSeams.h"
 #include "foundation/TVXResourceMap.h"
+#include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/file_dialog.h"
 
 namespace {
 
@@ -86,6 +89,32 @@ int16_t store_look_thumbnail(const std::string& name) {
   if (id != 0 && map != nullptr) map->WriteResourceFile();
   look_list().Refresh();
   return id;
+}
+
+bool open_brush_looks_library() {
+  bw::platform::FileDialogRequest request;
+  request.kind = bw::platform::FileDialogKind::kOpen;
+  const TVXStringUTF8 title = localized_string_or(1, 202, "Open Brush Looks Library");
+  request.title = title.UTF8CString() != nullptr ? title.UTF8CString() : "";
+  request.types = {kLooksFileType};
+  request.selected_type = kLooksFileType;
+  bw::platform::FileDialogReply reply;
+  if (bw::platform::RunFileDialog(request, &reply) != bw::platform::FileDialogOutcome::kChosen ||
+      reply.paths.empty() || !open_user_looks_library(reply.paths.front()))
+    return false;
+  look_list().Refresh();
+  return true;
+}
+
+bool open_default_looks_library() {
+  std::string path;
+  if (!default_looks_library_path(&path) || !restore_default_looks_library(path)) return false;
+  look_list().Refresh();
+  return true;
+}
+
+void destroy_look_selectors() {
+  LookListHolder().reset();
 }
 
 void reset_look_list_for_tests() {

@@ -54,4 +54,17 @@ bool make_current_look_pixels(uint32_t* pixels);
 // refreshes the list; the picture id, or 0 when nothing was stored.
 int16_t store_look_thumbnail(const std::string& name);
 
+// Open Brush Looks Library: the user chooses a looks library file
+// ('QZBL') in the file-open dialog; it becomes the looks library (its path
+// kept in "UserLibraries/look_file") and the list is reloaded. False when
+// cancelled or the file could not be opened (the previous library stays).
+bool open_brush_looks_library();
+// Open Default Looks Library: the default library ("Brush Looks" in the
+// user's content folder) after the user's confirmation, then the list is
+// reloaded. False when refused or not opened.
+bool open_default_looks_library();
+
+// Quit: the look list goes.
+void destroy_look_selectors();
+
 void reset_look_list_for_tests();

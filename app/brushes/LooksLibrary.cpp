@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/document/seams/FormatSeams.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/VXFolders.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/finderinfo.h"
 #include "rip/FixedMath.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -303,6 +307,71 @@ bool restore_default_looks_library(const std::string& default_path) {
                                           std::wstring());
   }
   return true;
+}
+
+namespace {
+
+std::string LooksPreference() {
+  std::wstring file;
+  std::wstring value;
+  if (!db::PreferencesFileAvailable() ||
+      !db::ReadPrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kLookFilePreference,
+                                            value))
+    return {};
+  return WStringToUTF8(value);
+}
+
+// An empty looks library at `path`: a new resource file marked 'QZBL'.
+bool LooksCreateEmpty(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return false;
+  FSRef folder;
+  bw::platform::HFSUniStr255 name{};
+  if (PathToFSRef(TVXStringUTF8(path.substr(0, slash + 1).c_str()), &folder) != 0 ||
+      TVXStringUTF8(path.substr(slash + 1).c_str()).ToHFSUniStr255(&name) != kVXNoErr)
+    return false;
+  FSRef created;
+  if (FSCreateResourceFile(folder, name, true, &created) != 0) return false;
+  bw::platform::FinderInfo info;
+  info.type = kLooksFileType;
+  info.creator = bw::platform::FourCC("QZPC");
+  bw::platform::WriteFinderInfo(path, info);
+  return true;
+}
+
+}  // namespace
+
+bool default_looks_library_path(std::string* out) {
+  const BrushShellServices& shell = brush_shell_services();
+  std::string folder, name;
+  if (shell.user_content_folder == nullptr || shell.content_name == nullptr ||
+      !shell.user_content_folder(&folder) ||
+      !shell.content_name(kContentNameLooksLibrary, 0, &name) || folder.empty() || name.empty())
+    return false;
+  if (folder.back() != '/') folder += '/';
+  *out = folder + name;
+  return true;
+}
+
+bool open_looks_library_at_startup(const std::string& default_path) {
+  const std::string chosen = LooksPreference();
+  // A chosen library that is gone or damaged says so once; the default one
+  // stands in and the choice is kept for the next start.
+  if (!chosen.empty() && open_look_resource_file(chosen)) return true;
+  if (default_path.empty()) return false;
+  std::error_code ignored;
+  if (!std::filesystem::exists(default_path, ignored) && !LooksCreateEmpty(default_path))
+    return false;
+  if (!open_look_resource_file(default_path)) return false;
+  Looks().path.clear();
+  return true;
+}
+
+void close_looks_library() {
+  LooksState& s = Looks();
+  if (s.looks_file != -1) CloseResFile(s.looks_file);
+  s.looks_file = -1;
+  s.path.clear();
 }
 
 bool apply_look(int16_t picture_id) {

@@ -129,6 +129,17 @@ bool open_user_looks_library(const std::string& path);
 // (the open library stays).
 bool restore_default_looks_library(const std::string& default_path);
 
+// The default looks library: "Brush Looks" (content name 6) in the user's
+// content folder; false when the shell gives no folder or name.
+bool default_looks_library_path(std::string* out);
+// Start-up: the looks library of the preference "UserLibraries/look_file"
+// when it names one that opens, else the default one at `default_path`,
+// made as an empty looks library when it is missing. False when no library
+// could be opened (the look commands then do nothing).
+bool open_looks_library_at_startup(const std::string& default_path);
+// Quit: closes the looks file (its changes are written) and forgets it.
+void close_looks_library();
+
 // Plays the look with picture id t; false when the library holds no such
 // look or its script could not be played. The look's name becomes the
 // current look name either way it is found.

@@ -71,14 +71,15 @@ struct IconRows {
 }  // namespace
 
 bool save_variant_as(const std::string& library, const std::string& name, bool save_colours,
-                     bool clear_substitution) {
+                     bool clear_substitution, bool ask_when_exists) {
   const std::string category = current_brush_category_name();
   std::string variant_path, changed_path, folder;
   if (!brush_category_file_path(library, category, name + ".xml", &variant_path, kUserLocation) ||
       !changed_variant_path(library, category, name, &changed_path) ||
       !brush_category_folder_path(library, category, &folder, kUserLocation))
     return false;
-  if (brush_file_exists(variant_path) && AskReplace(kAlertReplaceVariant) == 2) return false;
+  if (ask_when_exists && brush_file_exists(variant_path) && AskReplace(kAlertReplaceVariant) == 2)
+    return false;
 
   brush_variant& record = current_brush_variant();
   const uint32_t old_flags = record.pen_control_flags;

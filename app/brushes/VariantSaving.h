@@ -55,10 +55,12 @@ BW_SEAM_TABLE(BrushWorkspaceRefreshServices, refresh_brushes_element)
 // location of `library` (a library folder name). With save_colours the
 // variant keeps its own colours (SaveColors); with clear_substitution it
 // names no substitution. An existing user variant of that name is replaced
-// only when the user agrees (alert 28, answer 1). False when nothing was
-// saved; a write that fails shows alert 152 and changes nothing.
+// only when the user agrees (alert 28, answer 1), or without asking when
+// `ask_when_exists` is off (saving a variant under its own name). False
+// when nothing was saved; a write that fails shows alert 152 and changes
+// nothing.
 bool save_variant_as(const std::string& library, const std::string& name, bool save_colours,
-                     bool clear_substitution);
+                     bool clear_substitution, bool ask_when_exists = true);
 
 // Dialog 7: the category name, edited in item 3. True with the accepted
 // name (at most 23 characters, a valid file name, "/" made "-").

@@ -46,9 +46,9 @@ void install_brushes_services() {
   register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
   register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
-  // The looks palette (not built yet) plays looks through the script layer.
-  register_table<LooksScriptServices>("LooksScriptServices", "palettes");
-  register_table<LookTextServices>("LookTextServices", "palettes");
+  // Looks are played, written and printed by the script layer.
+  register_table<LooksScriptServices>("LooksScriptServices", "scripts");
+  register_table<LookTextServices>("LookTextServices", "scripts");
 
   // The tool option pane asks the current variant's method, its second
   // method value and the method category.

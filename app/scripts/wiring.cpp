@@ -7,6 +7,7 @@
 #include "app/scripts/CommandTable.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/FieldDescriptions.h"
+#include "app/scripts/LookScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
@@ -51,6 +52,8 @@ void install_scripts_services() {
   bw::seams::install(document);
   // While a script plays, leaving a variant writes nothing.
   bw::seams::install(BrushPlaybackServices{&script_is_playing});
+  // The looks library plays, writes and prints its looks through the scripts.
+  install_look_script_services();
   InitScriptEngine();
   bw::seams::mark_owner_wired("scripts");
 }

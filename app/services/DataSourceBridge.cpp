@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "BrushEngine/Source/ColourVariability.h"
+#include "BrushEngine/Source/DabTransform.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/document/model/CurrentFloater.h"
@@ -508,6 +510,9 @@ void install_data_source_bridge() {
     set_data_source_text(int16_t(id), pascal);
   };
   controls.refresh_brush_caution_icon = &Quarn::Brushwerk::Tools::update_brush_caution_icon;
+  // The stroke core's own set-up from the current variant.
+  controls.setup_engine_color_source = &install_colour_variability;
+  controls.refresh_engine_dab_shape = &update_dab_transform;
   controls.current_tool_is_brush = [] {
     return get_current_tool_id() == Quarn::Brushwerk::Tools::kBrushTool;
   };

@@ -7,6 +7,7 @@
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/databinding/DataSource.h"
+#include "app/menus/CommandConditions.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/FeatureSwitches.h"
@@ -18,6 +19,9 @@
 #include "rip/Tiles.h"
 
 namespace {
+
+// The condition that reports byte 654.
+constexpr int16_t kConditionAutoBuildBrush = 71;
 
 GeneralPreferences& record() {
   static GeneralPreferences r;
@@ -183,6 +187,14 @@ bool save_general_preferences(uint32_t type, const GeneralPreferences& r) {
 
 bool save_general_preferences_and_grid() {
   return save_general_preferences(kGeneralPreferencesType, record());
+}
+
+void toggle_auto_build_brush() {
+  GeneralPreferences& r = record();
+  const uint8_t on = r.u8(gp::kAutoBuildBrush) != 0 ? 0 : 1;
+  r.set_u8(gp::kAutoBuildBrush, on);
+  Quarn::Brushwerk::Menus::UpdateCommandControls(kConditionAutoBuildBrush, on);
+  save_general_preferences_and_grid();
 }
 
 bool keep_mask_byte_flag() {

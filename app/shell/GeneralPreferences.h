@@ -110,6 +110,10 @@ bool save_general_preferences(uint32_t type, const GeneralPreferences& record);
 // save_general_preferences ('PTRP', the record of the run).
 bool save_general_preferences_and_grid();
 
+// The brush command Toggle Auto Build Brush: flips byte 654, marks the
+// elements bound to condition 71 with the new state and stores the record.
+void toggle_auto_build_brush();
+
 // Byte 663: pixel writes keep the destination's mask byte.
 bool keep_mask_byte_flag();
 

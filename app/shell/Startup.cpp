@@ -8,6 +8,8 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/LookList.h"
+#include "app/brushes/LooksLibrary.h"
 #include "app/databinding/AutomaticDataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/document/compositing/ThreadScratch.h"
@@ -107,6 +109,15 @@ bool phase_reset_question() {
   return true;
 }
 
+// The looks library the user chose, else the default one in the user's
+// content folder. Without one the look commands do nothing: not a reason
+// to stop the start.
+void open_startup_looks_library() {
+  std::string path;
+  default_looks_library_path(&path);
+  open_looks_library_at_startup(path);
+}
+
 // The interface resource file is not open yet: its number is -1 here.
 bool phase_content_folders() {
   if (GetContentsManager().SetUpFolders(shell_globals().interface_res_file, state().reset_mode) !=
@@ -116,6 +127,7 @@ bool phase_content_folders() {
   // categories, is there from the first run on.
   std::string brushes;
   if (brush_library_root_path(&brushes, kUserLocation)) bw::platform::MakeDirs(brushes);
+  open_startup_looks_library();
   return true;
 }
 
@@ -340,7 +352,12 @@ struct Teardown {
 };
 
 const Teardown kTeardowns[] = {
-    {1, "look library and its formatter", nullptr, "brush library"},
+    {1, "look library and its formatter",
+     [] {
+       destroy_look_selectors();
+       close_looks_library();
+     },
+     nullptr},
     {2, "brush category selector", nullptr, "brush library"},
     {3, "variant selector", nullptr, "brush library"},
     {4, "gradient library selector", nullptr, "art-material libraries"},

@@ -23,8 +23,10 @@ struct RawResource {
   std::string bytes;
 };
 
-inline void MakeRawResourceFile(const std::string& path,
-                                const std::vector<RawResource>& resources) {
+// `names` (system encoding) name the resources in order; the others have
+// none.
+inline void MakeRawResourceFile(const std::string& path, const std::vector<RawResource>& resources,
+                                const std::vector<std::string>& names = {}) {
   TVXFileHolder f;
   CreateVXFile(&f);
   TVXStringUTF8 u;
@@ -33,11 +35,13 @@ inline void MakeRawResourceFile(const std::string& path,
   ASSERT_EQ(CreateResourceFile(f.get(), 0, 0), kVXNoErr);
   f->AddRef();
   auto* map = new TVXResourceMap(f.get(), true, false);
-  for (const RawResource& r : resources) {
+  for (size_t i = 0; i < resources.size(); ++i) {
+    const RawResource& r = resources[i];
     void* data = VXMemMgr::NewPtr(static_cast<uint32_t>(r.bytes.size()));
     std::memcpy(data, r.bytes.data(), r.bytes.size());
     auto* res = new TVXResource(data, static_cast<uint32_t>(r.bytes.size()), r.id,
-                                bw::platform::LoadBE32(r.type), TVXString255(""));
+                                bw::platform::LoadBE32(r.type),
+                                TVXString255(i < names.size() ? names[i].c_str() : ""));
     map->Add(res);
     res->Release();
   }

@@ -56,6 +56,10 @@ inline constexpr int16_t kRecordPreserveTransparency = 127;   // a parameter
 inline constexpr int16_t kRecordDepthMethod = 128;            // a parameter
 inline constexpr int16_t kRecordPickUpUnderlyingColor = 129;  // a parameter
 inline constexpr int16_t kRecordTrim = 134;
+// The first record of a look's script ("is_brushwerk_3", header only) and
+// the script version ("script_version_number", one int16).
+inline constexpr int16_t kRecordIsBrushwerk3 = 132;
+inline constexpr int16_t kRecordScriptVersionNumber = 263;
 inline constexpr int16_t kRecordCollapse = 136;
 inline constexpr int16_t kRecordFloaterMove = 150;
 inline constexpr int16_t kRecordTypeRedo = 154;

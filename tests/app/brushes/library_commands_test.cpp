@@ -186,4 +186,78 @@ TEST_F(LibraryCommands, SetDefaultWritesTheCurrentStateAndDropsTheChangedCopy) {
   EXPECT_NEAR(back.radius, 12.0f, 0.001f);
 }
 
+// A runner for the choice dialogs: records what was offered and picks a row.
+struct ChoiceScript {
+  int16_t dialog = 0;
+  std::vector<std::string> offered;
+  std::vector<bool> enabled;
+  int32_t initial = -2;
+  int32_t pick = -1;  // -1 cancels
+};
+ChoiceScript& choice_script() {
+  static ChoiceScript s;
+  return s;
+}
+bw::platform::ModalDialogResult run_choice_dialog(bw::platform::ModalDialog& dialog) {
+  ChoiceScript& c = choice_script();
+  c.dialog = dialog.resource_id;
+  for (bw::platform::DialogChoice& choice : dialog.choices) {
+    c.offered = choice.texts;
+    c.enabled = choice.enabled;
+    c.initial = choice.chosen;
+    if (c.pick < 0) return bw::platform::ModalDialogResult::kCancelled;
+    choice.chosen = c.pick;
+  }
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(LibraryCommands, CopyVariantOffersTheOtherCategoriesByLabel) {
+  write_variant(user / "Lib" / "Pens" / "Round.xml", 4.0f);
+  fs::create_directories(user / "Lib" / "Oils");
+  store_category_list("Lib",
+                      {CategoryEntry{"Pens", "Pens", {}}, CategoryEntry{"Oils", "Oil Paint", {}}});
+  current("Pens", "Round");
+  bw::platform::SetModalDialogRunner(&run_choice_dialog);
+  choice_script() = ChoiceScript{};
+  EXPECT_FALSE(copy_variant_command());  // cancelled
+  EXPECT_EQ(choice_script().dialog, kCopyVariantDialog);
+  EXPECT_EQ(choice_script().offered, (std::vector<std::string>{"Pens", "Oil Paint"}));
+  EXPECT_EQ(choice_script().enabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(choice_script().initial, 1);  // the first category is the current one
+  EXPECT_FALSE(fs::exists(user / "Lib" / "Oils" / "Round.xml"));
+  choice_script().pick = 1;
+  EXPECT_TRUE(copy_variant_command());
+  EXPECT_TRUE(fs::exists(user / "Lib" / "Oils" / "Round.xml"));
+  // The current category is not a destination, even when chosen.
+  choice_script().pick = 0;
+  EXPECT_FALSE(copy_variant_command());
+  // One category: nothing to ask.
+  store_category_list("Lib", {CategoryEntry{"Pens", "Pens", {}}});
+  choice_script().dialog = 0;
+  EXPECT_FALSE(copy_variant_command());
+  EXPECT_EQ(choice_script().dialog, 0);
+}
+
+TEST_F(LibraryCommands, LibraryDialogStartsOnTheCurrentLibraryAndOpensTheChosenOne) {
+  write_variant(app / "Lib" / "Pens" / "Round.xml");
+  write_variant(user / "Mine" / "Inks" / "Dip.xml");
+  bw::platform::SetModalDialogRunner(&run_choice_dialog);
+  choice_script() = ChoiceScript{};
+  std::string chosen;
+  EXPECT_FALSE(choose_brush_library_dialog(&chosen));
+  EXPECT_EQ(choice_script().dialog, kBrushLibraryDialog);
+  EXPECT_EQ(choice_script().offered, (std::vector<std::string>{"Lib", "Mine"}));
+  EXPECT_EQ(choice_script().initial, 0);
+  choice_script().pick = 1;
+  ASSERT_TRUE(choose_brush_library_dialog(&chosen));
+  EXPECT_EQ(chosen, "Mine");
+  EXPECT_TRUE(open_library_command());
+  EXPECT_EQ(current_library_folder_name(), "Mine");
+  // No dialog can be shown: alert 217.
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_FALSE(open_library_command());
+  ASSERT_FALSE(alert_numbers().empty());
+  EXPECT_EQ(alert_numbers().back(), kAlertDialogNotShown);
+}
+
 }  // namespace

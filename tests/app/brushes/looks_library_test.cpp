@@ -6,10 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/brushes/BrushAlerts.h"
+#include "app/brushes/BrushSeams.h"
 #include "app/brushes/LibraryMover.h"
 #include "app/brushes/LookList.h"
 #include "app/brushes/LookText.h"
@@ -21,8 +23,10 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/file_dialog.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
+#include "platform/surface.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
@@ -238,6 +242,72 @@ TEST_F(LooksFileTest, OpeningADamagedLibraryKeepsThePreviousOne) {
   EXPECT_EQ(looks_file_refnum(), before);
 }
 
+TEST_F(LooksFileTest, StartUpMakesAMissingDefaultLibraryAndClosesItAtQuit) {
+  const std::string path = (dir_ / "Brush Looks").string();
+  ASSERT_TRUE(open_looks_library_at_startup(path));
+  EXPECT_NE(looks_file_refnum(), -1);
+  EXPECT_TRUE(current_look_library_path().empty());  // the default library
+  bw::platform::FinderInfo info;
+  ASSERT_EQ(bw::platform::ReadFinderInfo(path, &info), 0);
+  EXPECT_EQ(info.type, kLooksFileType);
+  // A look stored in it is there at the next start.
+  ASSERT_NE(store_look_pixels(ResourceMapOf(looks_file_refnum()), "Dawn",
+                              std::vector<uint32_t>(kLookPixelCount).data()),
+            0);
+  close_looks_library();
+  EXPECT_EQ(looks_file_refnum(), -1);
+  ASSERT_TRUE(open_looks_library_at_startup(path));
+  EXPECT_EQ(list_looks(ResourceMapOf(looks_file_refnum())).size(), 1u);
+  close_looks_library();
+  // A default library that cannot be made opens nothing.
+  EXPECT_FALSE(open_looks_library_at_startup((dir_ / "missing" / "Brush Looks").string()));
+  EXPECT_EQ(looks_file_refnum(), -1);
+}
+
+TEST_F(LooksFileTest, LooksLibraryCommandsOpenTheChosenAndTheDefaultLibrary) {
+  static std::string folder;
+  folder = dir_.string();
+  BrushShellServices shell;
+  shell.user_content_folder = [](std::string* out) {
+    *out = folder;
+    return true;
+  };
+  shell.content_name = [](int16_t kind, int16_t, std::string* out) {
+    if (kind != kContentNameLooksLibrary) return false;
+    *out = "Brush Looks";
+    return true;
+  };
+  bw::seams::install(shell);
+  std::string default_path;
+  ASSERT_TRUE(default_looks_library_path(&default_path));
+  EXPECT_EQ(default_path, (dir_ / "Brush Looks").string());
+
+  const std::string chosen = (dir_ / "chosen.qzbl").string();
+  bwtest::MakeRawResourceFile(chosen, {});
+  bw::platform::FileDialogReply reply;
+  reply.paths = {chosen};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  ASSERT_TRUE(open_brush_looks_library());
+  EXPECT_EQ(current_look_library_path(), chosen);
+  bw::platform::ScriptFileDialogAnswer(std::nullopt);
+  EXPECT_FALSE(open_brush_looks_library());
+  EXPECT_EQ(current_look_library_path(), chosen);
+
+  bwtest::MakeRawResourceFile(default_path, {});
+  LooksScriptServices scripts;
+  scripts.confirm_restore_default_looks = [] { return true; };
+  bw::seams::install(scripts);
+  ASSERT_TRUE(open_default_looks_library());
+  EXPECT_TRUE(current_look_library_path().empty());
+  EXPECT_TRUE(std::filesystem::exists(chosen));  // the user's file stays
+
+  close_looks_library();
+  reset_look_list_for_tests();
+  bw::platform::reset_file_dialogs_for_tests();
+  bw::seams::install(LooksScriptServices{});
+  bw::seams::install(BrushShellServices{});
+}
+
 TEST_F(LooksFileTest, LookListKeepsItsSelectionAndPlaysOnlyOnChoice) {
   static std::vector<int16_t> played;
   played.clear();
@@ -344,6 +414,27 @@ TEST_F(LooksFileTest, EditLookUsesAPrivateFolderAndReadsTheTextBack) {
 }
 
 // --- The library mover ---------------------------------------------------
+
+TEST(LibraryMoverFrame, InvertsEachFramePixelOnceAndASecondCallRestores) {
+  bw::platform::Surface surface(30, 30);
+  const QDRect r{5, 6, 15, 16};  // top, left, bottom, right
+  invert_frame_rect(&surface, r);
+  int inverted = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const bool in_frame =
+          y >= 3 && y < 17 && x >= 4 && x < 18 && !(y >= 5 && y < 15 && x >= 6 && x < 16);
+      EXPECT_EQ((surface.pixel(x, y) & 0xFFFFFF) == 0, in_frame) << x << "," << y;
+      inverted += in_frame ? 1 : 0;
+    }
+  EXPECT_EQ(inverted, 14 * 14 - 10 * 10);
+  invert_frame_rect(&surface, r);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) EXPECT_EQ(surface.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu);
+  // At the surface's edge the outside parts are left out.
+  invert_frame_rect(&surface, QDRect{0, 0, 30, 30});
+  EXPECT_EQ(surface.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+}
 
 TEST_F(LooksFileTest, MoverCopiesALookAboveTheHighestScriptId) {
   const MoverKindInfo& looks = *mover_kind_info(3);

@@ -116,6 +116,16 @@ TEST_F(VariantSaving, SavingOverAUserVariantAsksAndAnswerTwoKeepsEverything) {
   EXPECT_FALSE(fs::exists(pens() / "c_Mine.xml"));
 }
 
+TEST_F(VariantSaving, SavingUnderItsOwnNameNeedNotAsk) {
+  ASSERT_TRUE(save_variant_as("Lib", "Mine", false, false));
+  const std::string variant = bwtest::ReadFileBytes(pens() / "Mine.xml");
+  current_brush_variant().radius = 33.0f;
+  caution_answers() = {2};
+  ASSERT_TRUE(save_variant_as("Lib", "Mine", false, false, false));
+  EXPECT_TRUE(alert_numbers().empty());
+  EXPECT_NE(bwtest::ReadFileBytes(pens() / "Mine.xml"), variant);
+}
+
 TEST_F(VariantSaving, AFailedWriteKeepsTheOldFilesAndSaysSo) {
   ASSERT_TRUE(save_variant_as("Lib", "Mine", false, false));
   touch(pens() / "c_Mine.xml", "<changed/>");

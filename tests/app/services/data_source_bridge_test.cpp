@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/ColourVariability.h"
+#include "BrushEngine/Source/DabTransform.h"
+#include "app/brushes/BrushSeams.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
@@ -387,6 +390,16 @@ TEST_F(DataSourceBridge, InstalledIntoTheHooksOfTheLowerAreas) {
                                            "opacity enable 0", "opacity state 1 now"}));
   bw::seams::install(DocumentApplicationServices{});
   db::reset_palette_services_for_tests();
+}
+
+TEST_F(DataSourceBridge, BrushControlsReachTheStrokeCoresOwnSetUp) {
+  install_application_services();
+  // The brush controls refresh the engine's colour source and dab shape
+  // through the engine's own routines.
+  EXPECT_EQ(brush_control_services().setup_engine_color_source, &install_colour_variability);
+  EXPECT_EQ(brush_control_services().refresh_engine_dab_shape, &update_dab_transform);
+  bw::seams::install(BrushControlServices{});
+  bw::seams::install(DocumentApplicationServices{});
 }
 
 }  // namespace

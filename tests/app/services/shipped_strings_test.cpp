@@ -91,7 +91,7 @@ TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
   EXPECT_EQ(g_alert.items[0].text, "OK");
   EXPECT_EQ(g_alert.items[1].text, Numbered(1, 11));
   // The alerts whose first button replaces something: the second keeps it.
-  for (int16_t id : {146, 217, 538}) {
+  for (int16_t id : {95, 146, 217, 538}) {
     run_caution_alert(id);
     ASSERT_GE(g_alert.items.size(), 2u) << id;
     EXPECT_EQ(g_alert.items[0].type, bw::platform::kAlertButtonItem) << id;

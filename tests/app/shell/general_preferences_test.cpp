@@ -128,6 +128,15 @@ TEST_F(Preferences, TheBrushGhostDefaultFollowsItsFeature) {
   EXPECT_EQ(r.u8(gp::kTooltips), 1);
 }
 
+TEST_F(Preferences, AutoBuildBrushTogglesItsByteAndBack) {
+  load_general_preferences_from(file);
+  ASSERT_EQ(general_preferences().u8(gp::kAutoBuildBrush), 1);  // set on every read
+  toggle_auto_build_brush();
+  EXPECT_EQ(general_preferences().u8(gp::kAutoBuildBrush), 0);
+  toggle_auto_build_brush();
+  EXPECT_EQ(general_preferences().u8(gp::kAutoBuildBrush), 1);
+}
+
 TEST_F(Preferences, SavingRewritesTheRecordAndAppliesNothingElse) {
   load_general_preferences_from(file);  // nothing stored: defaults written
   GeneralPreferences& r = general_preferences();
