@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "rip/PackedColour.h"
 #include "rip/SeedFill.h"
+#include "rip/Tiles.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -42,6 +43,9 @@ bool FillRegion::allocate(const FillTarget& target) {
   if (target.channel_target && target.read_channel == nullptr) return false;
   target_ = target;
   row_bytes_ = (size_t(target.width) + 7) / 8;
+  // The tile store gives memory back first: a large picture's bitmap is
+  // tens of megabytes.
+  EnsureTileMemory(GetTileManager(), int64_t(row_bytes_) * target.height);
   bitmap_.reset(new (std::nothrow) uint8_t[row_bytes_ * size_t(target.height)]());
   if (!bitmap_) {
     row_bytes_ = 0;
@@ -177,6 +181,7 @@ void FillRegion::push(int32_t l, int32_t r, int32_t pl, int32_t pr, int32_t y, i
       span_memory_failed_ = true;  // the entry is dropped; the search goes on
       return;
     }
+    EnsureTileMemory(GetTileManager(), int64_t(sizeof(Span) * kSpanBlockEntries));
     std::unique_ptr<Span[]> fresh(new (std::nothrow) Span[kSpanBlockEntries]);
     if (!fresh) {
       span_memory_failed_ = true;

@@ -486,4 +486,57 @@ TEST_F(PaintBucketFillTest, CanvasFillRecordFillsItsRectangle) {
   EXPECT_TRUE(text.empty());
 }
 
+// Mode 4 (a floating selection): inside its bounds the bounds are filled,
+// outside everything but them; mode 0 (from the old options record) fills
+// the whole canvas.
+TEST_F(PaintBucketFillTest, FloatingSelectionAndWholeCanvasModes) {
+  canvas* doc = Canvas(16, 16);
+  doc->marquee_rect = {2, 2, 6, 6};
+  selection_fake() = SelectionFake{true, true};
+  Click(doc, {{3, 3}});
+  EXPECT_EQ(tools::paint_bucket_state().what_to_fill, 4);
+  EXPECT_EQ(At(doc, 5, 5) & 0xFFFFFF, kFillTestRed);
+  EXPECT_EQ(At(doc, 6, 6) & 0xFFFFFF, kFillTestWhite);
+  canvas* other = Canvas(16, 16);
+  other->marquee_rect = {2, 2, 6, 6};
+  Click(other, {{10, 10}});
+  EXPECT_EQ(At(other, 3, 3) & 0xFFFFFF, kFillTestWhite);  // the hole
+  EXPECT_EQ(At(other, 0, 0) & 0xFFFFFF, kFillTestRed);
+  EXPECT_EQ(At(other, 15, 4) & 0xFFFFFF, kFillTestRed);
+
+  selection_fake() = SelectionFake{};
+  canvas* whole = Canvas(16, 16);
+  Set(whole, 8, 8, kFillTestBlack);
+  for (const char* line :
+       {"paint_bucket_options what 3 with 1 direction 8", "paint_bucket_click x 1 y 1"}) {
+    std::vector<uint8_t> r;
+    ASSERT_EQ(tools::parse_paint_bucket_line(line, &r), LayerScriptError::kNone);
+    ASSERT_TRUE(tools::play_paint_bucket_record(r.data(), r.size()));
+  }
+  EXPECT_EQ(tools::paint_bucket_state().what_to_fill, 0);
+  EXPECT_EQ(At(whole, 8, 8) & 0xFFFFFF, kFillTestRed);
+  EXPECT_EQ(At(whole, 15, 15) & 0xFFFFFF, kFillTestRed);
+}
+
+// Mode 3 (layer option 1): the connected pixels whose top byte exceeds the
+// mask threshold take the source scaled by that byte, made opaque.
+TEST_F(PaintBucketFillTest, ThresholdModeFillsByTheMaskByte) {
+  canvas* doc = Canvas(16, 16);
+  layer* l = new_layer(16, 16, 0x00FFFFFF);  // opaque white: top byte 0
+  ASSERT_NE(l, nullptr);
+  doc->current_floater = l;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) Set(l, x, y, x == 3 ? 0xFF000000u : 0x80000000u);
+  tools::paint_bucket_state().layer_option = 1;
+  tools::set_mask_threshold(0x4000);  // byte 63
+  Click(doc, {{5, 1}});
+  EXPECT_EQ(tools::paint_bucket_state().what_to_fill, 3);
+  EXPECT_EQ(At(l, 3, 5), kFillTestRed);                                 // 255: the source
+  EXPECT_EQ(At(l, 1, 5), uint32_t((0xFF * (0x80 * 257)) >> 16) << 16);  // scaled by 128
+  EXPECT_EQ(At(l, 5, 5), At(l, 1, 5));   // connected past the 255 column
+  EXPECT_EQ(At(l, 10, 5), 0x00FFFFFFu);  // top byte 0: not above the threshold
+  doc->current_floater = nullptr;
+  release_picture(l);
+}
+
 }  // namespace
