@@ -12,6 +12,9 @@
 #include "app/services/StringTables.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolManager.h"
 
 namespace {
 
@@ -371,6 +374,16 @@ void do_file_revert(bool skip_confirmation) {
     report_missing("Revert", "the document opener");
     return;
   }
+  // The current tool lets go of the old document's pending work first; the
+  // magic wand's buffers belong to it.
+  namespace tools = Quarn::Brushwerk::Tools;
+  if (tools::CTool* tool = tools::get_current_tool_object()) {
+    if (tool->tool_id == tools::kMagicWandTool) {
+      if (auto reset = tool_selection_services().reset_magic_wand) reset();
+    }
+    tool->CommitPending();
+  }
+  tools::clear_stroke_target();
   std::string path = utf8(get_picture_full_path(document));
   if (utf8(document->file_name).empty())
     path = utf8(get_picture_folder(document)) + utf8(document->source_name);

@@ -57,6 +57,11 @@ int32_t stroke_fixed(double x) {
   return static_cast<int32_t>(std::trunc(x * 65536.0 + 0.5));
 }
 
+bool variant_clones_colour(const brush_variant* v) {
+  constexpr int16_t kCloneMethodPenCode = 5;
+  return v != nullptr && (v->clone_sample != 0 || v->pen_type == kCloneMethodPenCode);
+}
+
 BrushStrokeMode brush_stroke_mode(const StrokeModeInputs& in) {
   const uint32_t m =
       in.modifiers & (kModifierCommand | kModifierShift | kModifierOption | kModifierControl);

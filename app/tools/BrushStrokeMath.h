@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
 
@@ -43,6 +44,9 @@ struct StrokeModeInputs {
   bool autopaint_presets = false;  // the "AutoPaintingPresets" feature is on
 };
 BrushStrokeMode brush_stroke_mode(const StrokeModeInputs& in);
+// The variant takes its colour from the clone source: clone-sample on, or
+// the clone method (pen type 5). False for no variant.
+bool variant_clones_colour(const brush_variant* v);
 
 // The 16.16 damping factor of a variant's damping: the value itself below
 // 1.0, else 0.96875.

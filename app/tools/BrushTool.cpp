@@ -95,8 +95,7 @@ void SetLayersBusy(bool busy) {
 }
 
 bool VariantClones(const brush_variant* v) {
-  if (v == nullptr) return false;
-  return v->clone_sample != 0 || v->pen_type == kCloneMethodCode;
+  return variant_clones_colour(v);
 }
 
 BrushStrokeMode ModeOf(const CBrushTool& tool, const DocEventContext& event) {

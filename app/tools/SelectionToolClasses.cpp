@@ -12,6 +12,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
@@ -28,7 +29,6 @@ constexpr int16_t kSelToolSubtractCursor = 157;
 constexpr int16_t kWandAddCursor = 158;
 constexpr int16_t kWandSubtractCursor = 159;
 constexpr int16_t kWandCursor = 139;
-constexpr int16_t kCloneMethodPenType = 5;
 // The crop rectangle's handles are 4 view pixels wide at any zoom.
 constexpr int32_t kCropToleranceViewPixels = 4;
 
@@ -103,8 +103,7 @@ QDPoint tool_event_picture_point(const DocEventContext& event) {
 }
 
 bool engine_clone_colour_active() {
-  const brush_variant* v = engine_current_variant();
-  return v != nullptr && (v->clone_sample != 0 || v->pen_type == kCloneMethodPenType);
+  return variant_clones_colour(engine_current_variant());
 }
 
 }  // namespace Quarn::Brushwerk::Tools

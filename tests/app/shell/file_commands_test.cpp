@@ -12,6 +12,11 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/tools/LassoTools.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/wiring.h"
 #include "platform/seams.h"
 
 namespace {
@@ -236,6 +241,44 @@ TEST_F(FileCommands, RevertThatCannotReadKeepsTheDocument) {
   calls().read_fails = false;
   do_file_revert(true);
   EXPECT_EQ(1, calls().replaced);
+  release_picture(doc);
+}
+
+// The current tool lets go of its pending work before the document is read
+// again: an open polygon is abandoned, the wand's buffers are reset.
+TEST_F(FileCommands, RevertLetsTheCurrentToolGoOfItsWork) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  static std::vector<std::string> seen;
+  seen.clear();
+  install_tools_services();
+  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(nullptr, nullptr));
+  LassoOutlineServices outline;
+  outline.abandon_freehand_outline = [] { seen.push_back("abandon"); };
+  bw::seams::install(outline);
+  ToolSelectionServices selection;
+  selection.reset_magic_wand = [] { seen.push_back("wand"); };
+  bw::seams::install(selection);
+  canvas* doc = small_document();
+  set_current_picture(doc);
+  set_picture_path(doc, "/docs/Open.rif");
+
+  tools::choose_tool(tools::kPolygonSelectionTool);
+  auto* polygon = dynamic_cast<tools::CPolygonSelectionTool*>(tools::get_current_tool_object());
+  ASSERT_NE(polygon, nullptr);
+  DocEventContext click;
+  click.document = doc;
+  polygon->MouseDown(click);
+  ASSERT_TRUE(polygon->active);
+  do_file_revert(true);
+  EXPECT_FALSE(polygon->active);
+  tools::choose_tool(tools::kMagicWandTool);
+  seen.clear();
+  do_file_revert(true);
+  EXPECT_EQ(seen, std::vector<std::string>{"wand"});
+
+  bw::seams::install(LassoOutlineServices{});
+  bw::seams::install(ToolSelectionServices{});
+  reset_tools_for_tests();
   release_picture(doc);
 }
 
