@@ -1,12 +1,15 @@
 #include "app/fileio/OpenPanelInfo.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/FileTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/ImageBrowser.h"
 #include "platform/endian.h"
+#include "platform/finderinfo.h"
 
 namespace bw::fileio {
 namespace {
@@ -105,6 +108,16 @@ OpenPanelInfo describe_open_file(const std::string& path, uint32_t type) {
         fill_text_template(open_panel_text(1, 103, "%ld K"), {memory_kilobytes(width, height, 1)});
   }
   return info;
+}
+
+uint32_t open_panel_file_type(const std::string& path, const std::vector<uint32_t>& open_types) {
+  bw::platform::FinderInfo info;
+  const uint32_t finder =
+      bw::platform::ReadFinderInfo(path, &info) == 0 ? uint32_t(info.type) : uint32_t(0);
+  if (finder != 0 && std::find(open_types.begin(), open_types.end(), finder) != open_types.end())
+    return finder;
+  uint32_t named = 0;
+  return Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &named) ? named : finder;
 }
 
 bool OpenPanelDescriber::update(const std::string& path, uint32_t type, OpenPanelInfo* info) {

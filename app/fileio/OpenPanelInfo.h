@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace bw::fileio {
 
@@ -33,6 +34,11 @@ std::string fill_text_template(const std::string& form, std::initializer_list<in
 // name's extension gives). All empty for a type of no format, a format
 // switched off, or a file that cannot be opened for reading.
 OpenPanelInfo describe_open_file(const std::string& path, uint32_t type);
+
+// The type the open panel describes a selected file by: its Finder type,
+// or the type its name's extension gives when the Finder type is not one of
+// the dialog's open types.
+uint32_t open_panel_file_type(const std::string& path, const std::vector<uint32_t>& open_types);
 
 // The open dialog's cache of the file last described: the texts are built
 // again only when the selection changes. A new dialog starts empty.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
@@ -15,6 +16,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/wiring.h"
 #include "platform/endian.h"
+#include "platform/finderinfo.h"
 #include "platform/seams.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +96,21 @@ TEST_F(OpenPanelInfoTest, TextsByFormat) {
     SCOPED_TRACE(k.what);
     EXPECT_EQ(bf::describe_open_file(k.path, k.type), k.expected);
   }
+}
+
+// The Finder type when the dialog opens that type, else the name's.
+TEST_F(OpenPanelInfoTest, SelectedFileTypeFromFinderTypeOrName) {
+  const std::string tif = Touch("scan.tif");
+  const std::vector<uint32_t> types = {FourCC("RIFF"), FourCC("PNGf")};
+  EXPECT_EQ(bf::open_panel_file_type(tif, types), FourCC("TIFF"));
+  bw::platform::FinderInfo info;
+  info.type = FourCC("PNGf");
+  ASSERT_EQ(bw::platform::WriteFinderInfo(tif, info), 0);
+  EXPECT_EQ(bf::open_panel_file_type(tif, types), FourCC("PNGf"));
+  info.type = FourCC("TEXT");
+  ASSERT_EQ(bw::platform::WriteFinderInfo(tif, info), 0);
+  EXPECT_EQ(bf::open_panel_file_type(tif, types), FourCC("TIFF"));
+  EXPECT_EQ(bf::open_panel_file_type(Touch("notes"), types), 0u);
 }
 
 TEST_F(OpenPanelInfoTest, TextsAreRebuiltOnlyWhenTheSelectionChanges) {
