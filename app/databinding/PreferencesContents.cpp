@@ -50,7 +50,9 @@ void SetPreferencesContents(IPreferencesContents* contents) {
 }
 
 IPreferencesContents& GetPreferencesContents() {
-  static ConfigFolderContents fallback;
+  // Never destroyed: data sources kept in other process-wide records save
+  // themselves through it while the process exits.
+  static ConfigFolderContents& fallback = *new ConfigFolderContents;
   IPreferencesContents* c = Installed();
   return c != nullptr ? *c : fallback;
 }

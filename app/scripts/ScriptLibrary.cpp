@@ -73,10 +73,6 @@ SessionDataFile* script_library_session_file() {
   return library().session_file;
 }
 
-int16_t script_library_resource_file() {
-  return library().resource_file;
-}
-
 record_stream* open_record_stream(ScriptLibraryKind kind_of_library, int16_t id,
                                   PlaybackKind kind) {
   if (kind_of_library == ScriptLibraryKind::kSessionFile) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ScriptTextReaders.h"
 
 inline constexpr int16_t kRecordStartTime = 11;
@@ -23,7 +24,6 @@ inline constexpr int16_t kRecordReferenceRectangle = 54;
 inline constexpr int16_t kRecordViewRotation = 80;
 inline constexpr int16_t kRecordInstructionString = 81;
 inline constexpr int16_t kRecordStartRandom = 105;
-inline constexpr int16_t kRecordIsBrushwerk3 = 132;
 inline constexpr int16_t kRecordScriptVersion = 263;
 // The newest script format this player knows.
 inline constexpr int16_t kCurrentScriptFormatVersion = 6;

@@ -466,7 +466,7 @@ TEST_F(PaintStrokeTest, MaskEntriesTakeThePaintAndReachTheEngine) {
         if (hidden != nullptr) *hidden = false;
         return fake_channel_kind();
       },
-      []() -> void* { return fake_channel_kind() != 0 ? &fake_channel_entry() : nullptr; }});
+      [](canvas*) -> void* { return fake_channel_kind() != 0 ? &fake_channel_entry() : nullptr; }});
   layer* l = new_layer(48, 64, 0xFF000000u);
   ASSERT_NE(l, nullptr);
   document->current_floater = l;
