@@ -278,34 +278,71 @@ void FillWords(uint32_t* buf, int n, uint32_t v) {
   std::fill(buf, buf + n, v);
 }
 
-// Row y from x into buf (count pixels), constant cells as their value.
-// Asks the processor for the row's part of every resident tile it crosses
-// before the copies start: each part is a short run in a page of its own,
-// too short for the hardware to see the stream by itself. A hint only; a
-// tile taken away meanwhile is still readable memory (see ReadResidentTile).
-void PrefetchRowParts(TilePicture* p, int y, int x, int count) {
-  if (!p || !p->valid || count <= 0 || y < 0 || x < 0 || y / kTileSize >= p->tiles_down) return;
-  const int r = y / kTileSize, row = (y % kTileSize) * kTileSize;
-  const int k1 = std::min((x + count - 1) / kTileSize, int(p->tiles_across) - 1);
-  for (int k = x / kTileSize; k <= k1; ++k) {
-    const Tile* t = p->slots[r * p->tiles_across + k].tile.load(std::memory_order_relaxed);
-    if (!t) continue;
-    const int s = k == x / kTileSize ? x % kTileSize : 0;
-    const int e = std::min(kTileSize, x + count - k * kTileSize);
-    const char* from = reinterpret_cast<const char*>(t->pixels + row + s);
-    for (int b = 0; b < (e - s) * 4; b += 64) __builtin_prefetch(from + b);
-  }
+// Asks the processor for the row's part of cell k (row offset `row`, first
+// pixel s, end e) when the cell has a tile in memory. A hint only; a tile
+// taken away meanwhile is still readable memory (see ReadResidentTile).
+inline void PrefetchPart(const TileSlot* slot, int row, int s, int e) {
+  const Tile* t = slot->tile.load(std::memory_order_relaxed);
+  if (!t) return;
+  const char* from = reinterpret_cast<const char*>(t->pixels + row + s);
+  for (int b = 0; b < (e - s) * 4; b += 64) __builtin_prefetch(from + b);
 }
 
+// How many cells ahead of the copy a whole-row read asks for its parts:
+// each part is a short run in a page of its own, too short for the hardware
+// to see the stream by itself, and asking for all of them at once fills the
+// processor's queue of misses before the first copy starts.
+constexpr int kPrefetchCells = 3;
+
+// Row y from x into buf (count pixels), constant cells as their value.
 bool CopyRowOut(TilePicture* p, int y, int x, int count, bool reserve, uint32_t* buf) {
   int row = (y % kTileSize) * kTileSize;
-  if (count > kTileSize) PrefetchRowParts(p, y, x, count);
-  return RowParts(
-      p, y, x, count, kTileSize, false, reserve,
-      [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
-      [&](uint32_t* px, int s, int pos, int n) {
-        std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
-      });
+  if (count <= kTileSize || !p || !p->valid || y < 0 || x < 0 || y / kTileSize >= p->tiles_down ||
+      (x + count - 1) / kTileSize >= p->tiles_across) {
+    return RowParts(
+        p, y, x, count, kTileSize, false, reserve,
+        [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
+        [&](uint32_t* px, int s, int pos, int n) {
+          std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
+        });
+  }
+  // Whole rows: the parts of resident cells are copied here with the next
+  // cells' parts asked for ahead; a row with cells to load takes the general
+  // way (which reserves their tiles first).
+  TileSlot* line = &p->slots[(y / kTileSize) * p->tiles_across];
+  const int k0 = x / kTileSize, k1 = (x + count - 1) / kTileSize;
+  for (int k = k0; k <= k1; ++k)
+    if (NeedsTile(&line[k]))
+      return RowParts(
+          p, y, x, count, kTileSize, false, reserve,
+          [&](uint32_t v, int pos, int n) { FillWords(buf + pos, n, v); },
+          [&](uint32_t* px, int s, int pos, int n) {
+            std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
+          });
+  auto part_end = [&](int k) { return std::min(kTileSize, x + count - k * kTileSize); };
+  for (int k = k0; k <= std::min(k1, k0 + kPrefetchCells - 1); ++k)
+    PrefetchPart(&line[k], row, k == k0 ? x % kTileSize : 0, part_end(k));
+  bool ok = true;
+  ForEachCellPart(x, count, kTileSize, [&](int k, int s, int pos, int n) {
+    if (k + kPrefetchCells <= k1)
+      PrefetchPart(&line[k + kPrefetchCells], row, 0, part_end(k + kPrefetchCells));
+    TileSlot* slot = &line[k];
+    if (slot->flags.load(std::memory_order_acquire) & kSlotConstant) {
+      FillWords(buf + pos, n, slot->value.load(std::memory_order_acquire));
+    } else if (!ReadResidentTile(slot, [&](const uint32_t* px) {
+                 std::memcpy(buf + pos, px + row + s, size_t(n) * 4);
+               })) {
+      if (!RowParts(
+              p, y, k * kTileSize + s, n, kTileSize, false, false,
+              [&](uint32_t v, int, int m) { FillWords(buf + pos, m, v); },
+              [&](uint32_t* px, int ss, int, int m) {
+                std::memcpy(buf + pos, px + row + ss, size_t(m) * 4);
+              }))
+        ok = false;
+    }
+    return true;
+  });
+  return ok;
 }
 
 // The same down column x from row y.

@@ -34,6 +34,35 @@ TEST_F(TileStoreTest, RowSplitsAtTileBorders) {
   EXPECT_EQ(parts[2], 120 - 1);
 }
 
+// Whole rows read resident cells in place and everything else the general
+// way: a row over constant, resident and written-back cells, starting and
+// ending inside a cell, reads what was written wherever each cell lives.
+TEST_F(TileStoreTest, WholeRowsOverMixedCellsMatchTheirPixels) {
+  PicturePtr p(CreateTilePicture(1440, 240, 0x33, kPixelARGB, 0, 0));
+  auto value = [](int x, int y) { return uint32_t(x * 7919 + y * 104729) | 1u; };
+  std::vector<uint32_t> line(1440);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 1440; ++x) line[size_t(x)] = value(x, y);
+    ASSERT_TRUE(PutPictureRow(p, int16_t(y), 0, 240, line.data()));            // cell 0
+    ASSERT_TRUE(PutPictureRow(p, int16_t(y), 480, 480, line.data() + 480));    // cells 2, 3
+    ASSERT_TRUE(PutPictureRow(p, int16_t(y), 1200, 240, line.data() + 1200));  // cell 5
+  }
+  // Cells 1 and 4 stay constant; cells 2 and 5 go out to the file.
+  for (int c : {2, 5}) ASSERT_TRUE(FlushTile(m_, p->slots[c].tile.load(), true));
+  ASSERT_EQ(p->slots[2].tile.load(), nullptr);
+  auto expect = [&](int x, int y) {
+    const int c = x / 240;
+    return c == 1 || c == 4 ? 0x33u : value(x, y);
+  };
+  for (int y : {0, 117, 239}) {
+    for (auto [x, n] : {std::pair{0, 1440}, {100, 1300}, {239, 962}, {500, 241}}) {
+      std::vector<uint32_t> row(size_t(n), 0);
+      ASSERT_TRUE(GetPictureRow(p, int16_t(y), int16_t(x), int16_t(n), row.data()));
+      for (int i = 0; i < n; ++i) ASSERT_EQ(row[size_t(i)], expect(x + i, y)) << x + i << "," << y;
+    }
+  }
+}
+
 TEST_F(TileStoreTest, OnePixelWriteMaterialisesOneTile) {
   PicturePtr p(CreateTilePicture(480, 480, 0x77, kPixelARGB, 0, 0));
   uint32_t v = 0x01020304;
