@@ -3,8 +3,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
@@ -316,6 +318,198 @@ bool copy_layer_mask_to(layer* src, layer* dst, const QDRect& rect) {
   const int16_t dh = int16_t(t.left - from->layer_bounds.left);
   to->layer_bounds = from->layer_bounds;
   to->mask_rect = QDRect{dv, dh, int16_t(dv + rect_height(t)), int16_t(dh + rect_width(t))};
+  return true;
+}
+
+namespace {
+
+// The new extent of a mirrored mask along one axis: its first document
+// position and length; false when empty or too long.
+bool mirrored_extent(int32_t first, int32_t length, int32_t axis, int32_t* new_first,
+                     int32_t* new_length) {
+  const int32_t half = std::max(axis - first, length - (axis - first));
+  if (half <= 0 || 2 * half > 0x7FFF) return false;
+  *new_first = axis - half;
+  *new_length = 2 * half;
+  return true;
+}
+
+// A new storage of w x h mask bytes like the mask's.
+bool mirrored_plane(LayerMask* m, int32_t w, int32_t h, TilePictureRef* out) {
+  out->Create(m->owner, int16_t((w + 3) / 4), int16_t(h),
+              int32_t(uint32_t(m->default_byte) * 0x01010101u), kPixelARGB, 0, 0.0, 0.0);
+  return out->IsValid();
+}
+
+}  // namespace
+
+bool mirror_layer_mask_horizontal(LayerMask* m, int32_t axis) {
+  if (m == nullptr || !m->plane.IsValid() || m->width <= 0) return false;
+  const QDRect old = channel_origin(m);
+  int32_t left = 0, width = 0;
+  if (!mirrored_extent(old.left, m->width, axis, &left, &width)) return false;
+  std::vector<uint8_t> in, out;
+  TilePictureRef plane;
+  try {
+    in.resize(size_t(m->width));
+    out.resize(size_t(width));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!mirrored_plane(m, width, m->height, &plane)) return false;
+  for (int16_t y = 0; y < m->height; ++y) {
+    read_channel_bytes(m, y, 0, m->width, in.data());
+    for (int32_t i = 0; i < width; ++i) {
+      // Document column left + i shows column 2 axis - 1 - (left + i).
+      const int32_t from = 2 * axis - 1 - (left + i) - old.left;
+      out[size_t(i)] = from >= 0 && from < m->width ? in[size_t(from)] : uint8_t(255);
+    }
+    PutPictureRowBytes(plane.GetPicture(), y, 0, int16_t(width), out.data());
+  }
+  m->plane = plane;
+  m->width = int16_t(width);
+  m->mask_rect.left = int16_t(left - m->layer_bounds.left);
+  m->mask_rect.right = int16_t(m->mask_rect.left + width);
+  return true;
+}
+
+bool mirror_layer_mask_vertical(LayerMask* m, int32_t axis) {
+  if (m == nullptr || !m->plane.IsValid() || m->height <= 0) return false;
+  const QDRect old = channel_origin(m);
+  int32_t top = 0, height = 0;
+  if (!mirrored_extent(old.top, m->height, axis, &top, &height)) return false;
+  std::vector<uint8_t> row;
+  TilePictureRef plane;
+  try {
+    row.resize(size_t(m->width));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!mirrored_plane(m, m->width, height, &plane)) return false;
+  for (int32_t j = 0; j < height; ++j) {
+    const int32_t from = 2 * axis - 1 - (top + j) - old.top;
+    if (from >= 0 && from < m->height)
+      read_channel_bytes(m, int16_t(from), 0, m->width, row.data());
+    else
+      std::fill(row.begin(), row.end(), uint8_t(255));
+    PutPictureRowBytes(plane.GetPicture(), int16_t(j), 0, m->width, row.data());
+  }
+  m->plane = plane;
+  m->height = int16_t(height);
+  m->mask_rect.top = int16_t(top - m->layer_bounds.top);
+  m->mask_rect.bottom = int16_t(m->mask_rect.top + height);
+  return true;
+}
+
+namespace {
+
+// A w x h byte image the shears work in.
+struct ShearImage {
+  int32_t w = 0;
+  int32_t h = 0;
+  std::vector<uint8_t> bytes;
+  uint8_t at(int32_t x, int32_t y) const { return bytes[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+// The byte at fractional position f of a line of n bytes (get(i)), linear
+// between its two neighbours, `fill` outside.
+template <class Get>
+uint8_t shear_sample(double f, int32_t n, uint8_t fill, Get get) {
+  const double fl = std::floor(f);
+  const auto i = int32_t(fl);
+  const double t = f - fl;
+  const double a = (i >= 0 && i < n) ? get(i) : fill;
+  const double b = (i + 1 >= 0 && i + 1 < n) ? get(i + 1) : fill;
+  return uint8_t(std::lround(a + (b - a) * t));
+}
+
+// Shifts every row (horizontal) or column by factor x (its distance from
+// the image's middle) into an image wider or taller by an even margin.
+bool shear_image(const ShearImage& in, bool rows, double factor, uint8_t fill, ShearImage* out) {
+  const int32_t across = rows ? in.h : in.w;  // lines
+  const int32_t along = rows ? in.w : in.h;   // bytes a line
+  const auto margin = int32_t(std::ceil(std::fabs(factor) * across / 2.0));
+  const int32_t n = along + 2 * margin;
+  if (n > 0x7FFF) return false;
+  out->w = rows ? n : in.w;
+  out->h = rows ? in.h : n;
+  try {
+    out->bytes.assign(size_t(out->w) * size_t(out->h), fill);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int32_t line = 0; line < across; ++line) {
+    const double shift = factor * (line + 0.5 - across / 2.0);
+    for (int32_t j = 0; j < n; ++j) {
+      const double f = j - margin - shift;
+      const uint8_t v = shear_sample(
+          f, along, fill, [&](int32_t i) { return rows ? in.at(i, line) : in.at(line, i); });
+      if (rows)
+        out->bytes[size_t(line) * size_t(n) + size_t(j)] = v;
+      else
+        out->bytes[size_t(j) * size_t(out->w) + size_t(line)] = v;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool rotate_layer_mask(LayerMask* m, double angle, QDRect* rect, uint8_t fill) {
+  if (m == nullptr || !m->plane.IsValid() || m->width <= 0 || m->height <= 0) return false;
+  constexpr double kPi = 3.14159265358979323846;
+  angle = std::remainder(angle, 2 * kPi);  // -pi .. pi
+  ShearImage image;
+  image.w = m->width;
+  image.h = m->height;
+  try {
+    image.bytes.resize(size_t(image.w) * size_t(image.h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const bool half_turn = std::fabs(angle) > kPi / 2;
+  for (int32_t y = 0; y < image.h; ++y)
+    read_channel_bytes(m, int16_t(y), 0, int16_t(image.w),
+                       image.bytes.data() + size_t(y) * size_t(image.w));
+  if (half_turn) {
+    std::reverse(image.bytes.begin(), image.bytes.end());
+    angle -= angle > 0 ? kPi : -kPi;
+  }
+  // The turned size: the bounds of the turned rectangle, kept of the same
+  // parity as the sheared image so that it is cut out centred exactly.
+  const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+  ShearImage a, b, turned;
+  const double shear = -std::tan(angle / 2);
+  if (!shear_image(image, true, shear, fill, &a) ||
+      !shear_image(a, false, std::sin(angle), fill, &b) ||
+      !shear_image(b, true, shear, fill, &turned))
+    return false;
+  auto fit = [](double size, int32_t whole) {
+    auto n = int32_t(std::lround(size));
+    if ((whole - n) % 2 != 0) ++n;
+    return std::clamp(n, 1, whole);
+  };
+  const int32_t w = fit(image.w * c + image.h * s, turned.w);
+  const int32_t h = fit(image.w * s + image.h * c, turned.h);
+  const int32_t x0 = (turned.w - w) / 2, y0 = (turned.h - h) / 2;
+  TilePictureRef plane;
+  if (!mirrored_plane(m, w, h, &plane)) return false;
+  for (int32_t y = 0; y < h; ++y)
+    PutPictureRowBytes(plane.GetPicture(), int16_t(y), 0, int16_t(w),
+                       turned.bytes.data() + size_t(y + y0) * size_t(turned.w) + size_t(x0));
+  // Centred where the old rectangle was (its centre doubled, to stay whole).
+  const QDRect old = channel_origin(m);
+  const int32_t cx2 = old.left + old.right, cy2 = old.top + old.bottom;
+  const auto top = int32_t(std::floor((cy2 - h) / 2.0));
+  const auto left = int32_t(std::floor((cx2 - w) / 2.0));
+  const QDRect r{int16_t(top), int16_t(left), int16_t(top + h), int16_t(left + w)};
+  m->plane = plane;
+  m->width = int16_t(w);
+  m->height = int16_t(h);
+  m->mask_rect =
+      QDRect{int16_t(r.top - m->layer_bounds.top), int16_t(r.left - m->layer_bounds.left),
+             int16_t(r.bottom - m->layer_bounds.top), int16_t(r.right - m->layer_bounds.left)};
+  if (rect != nullptr) *rect = r;
   return true;
 }
 

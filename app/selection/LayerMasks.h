@@ -23,6 +23,7 @@ inline constexpr int32_t kLayerMaskTileRowBytes = 960;
 inline constexpr int32_t kLayerMaskTileBytes = kLayerMaskTileRows * kLayerMaskTileRowBytes;
 
 struct LayerMask : mask_channel {
+  LayerMask() { is_layer_mask = 1; }
   uint8_t state_flag = 1;
   uint8_t enabled = 1;
   uint8_t default_byte = 255;
@@ -66,6 +67,25 @@ bool copy_layer_mask_area(layer* l, const QDRect& rect, bool force);
 bool copy_layer_mask_to(layer* src, layer* dst, const QDRect& rect);
 
 bool is_layer_mask_selected(canvas* document, const layer* l);
+
+// Mirrors the mask about the vertical line x = axis (document pixels, the
+// line between columns axis - 1 and axis): the mask grows to twice the
+// larger distance from the axis to its edges, centred on the axis; columns
+// the old mask did not cover read 255. False, unchanged, when the result
+// would be empty or wider than a picture can be, or memory runs out.
+bool mirror_layer_mask_horizontal(LayerMask* mask, int32_t axis);
+// The same about the horizontal line y = axis, on rows.
+bool mirror_layer_mask_vertical(LayerMask* mask, int32_t axis);
+
+// Turns the mask by `angle` radians (clockwise on the screen for a positive
+// angle) about the centre of its document rectangle: an angle beyond a
+// quarter turn either way is first turned by half a turn (bytes read
+// backwards), the rest done as three shears (rows, columns, rows) whose
+// fractional shifts interpolate neighbouring bytes linearly, uncovered bytes
+// taking `fill`. The mask's rectangle becomes the turned size centred where
+// the old one was; it is also stored in *rect when given. False, unchanged,
+// when the result would not fit a picture or memory runs out.
+bool rotate_layer_mask(LayerMask* mask, double angle, QDRect* rect, uint8_t fill);
 
 // Commands on the current layer (undo kinds 36, 38, 40 and 37).
 bool new_layer_mask_command(canvas* document);

@@ -13,6 +13,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/selection/LayerMasks.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -253,6 +254,7 @@ void rebuild_channel_list(canvas* document) {
   for (ListLinks* c = document->channels.next; c != &document->channels; c = c->next)
     new_channel_entry(document, nullptr, kChannelMask, mask_channel_of(c)->name,
                       mask_channel_of(c));
+  update_layer_mask_display_flags(l);
   update_mask_display_state(document);
   channel_entry* match = nullptr;
   for (ListLinks* e = s->entries.next; e != &s->entries && match == nullptr; e = e->next) {
@@ -328,23 +330,64 @@ channel_entry* entry_for_mask(canvas* document, const void* mask) {
 
 // --- Visibility ---
 
+namespace {
+
+// The channel whose visible byte an entry shows (kinds 2, 3 and 4).
+mask_channel* shown_channel_of(const channel_entry* e) {
+  if (e == nullptr || e->mask == nullptr) return nullptr;
+  if (e->kind == kChannelMask || e->kind == kChannelLayerBound2)
+    return static_cast<mask_channel*>(e->mask);
+  if (e->kind == kChannelLayerMask) return static_cast<LayerMask*>(e->mask);
+  return nullptr;
+}
+
+// The visible document channels plus the current layer's layer mask when it
+// is visible.
+int32_t count_visible_masks(canvas* document) {
+  int32_t visible = 0;
+  for (ListLinks* l = document->channels.next; l != &document->channels; l = l->next)
+    if (mask_channel_of(l)->visible) ++visible;
+  const layer* l = current_layer(document);
+  if (l != nullptr && l->mask_entry != nullptr && l->mask_entry->visible) ++visible;
+  return visible;
+}
+
+// The view reads the document's three display flags from the canvas.
+void publish_display_flags(canvas* document, const ChannelSelection* s) {
+  document->mask_enabled = s->masks_shown;
+  document->mask_only_view = s->composite_hidden;
+  document->mask_overlay_view = s->overlay;
+}
+
+}  // namespace
+
 bool channel_entry_visible(canvas* document, const channel_entry* entry) {
   if (entry == nullptr) return false;
   if (entry->kind == kChannelCanvas) {
     ChannelSelection* s = channel_state(document);
     return s != nullptr && s->composite_hidden == 0;
   }
-  if (entry->kind == kChannelMask || entry->kind == kChannelLayerBound2)
-    return entry->mask != nullptr && static_cast<mask_channel*>(entry->mask)->visible != 0;
-  return false;
+  const mask_channel* c = shown_channel_of(entry);
+  return c != nullptr && c->visible != 0;
+}
+
+void update_layer_mask_display_flags(layer* l) {
+  if (l == nullptr) return;
+  bool shown = false;
+  if (l->kind != kFloaterGroup && l->kind != kFloaterShape && l->kind != kFloaterText) {
+    shown = l->mask_entry != nullptr && l->mask_entry->visible != 0;
+    if (l->kind == kFloaterPixel)
+      for (ListLinks* c = l->channels.next; c != &l->channels && !shown; c = c->next)
+        shown = mask_channel_of(c)->visible != 0;
+  }
+  l->mask_enabled = l->mask_only_view = shown ? 1 : 0;
+  l->mask_overlay_view = 0;
 }
 
 void update_mask_display_state(canvas* document) {
   ChannelSelection* s = channel_state(document);
   if (s == nullptr) return;
-  int32_t visible = 0;
-  for (ListLinks* l = document->channels.next; l != &document->channels; l = l->next)
-    if (mask_channel_of(l)->visible) ++visible;
+  const int32_t visible = count_visible_masks(document);
   if (visible == 0) {
     s->masks_shown = s->composite_hidden = s->overlay = 0;
   } else if (visible == 1) {
@@ -355,6 +398,7 @@ void update_mask_display_state(canvas* document) {
     s->composite_hidden = 0;
     s->overlay = 1;
   }
+  publish_display_flags(document, s);
 }
 
 bool set_channel_visible(canvas* document, channel_entry* entry, bool on) {
@@ -365,19 +409,18 @@ bool set_channel_visible(canvas* document, channel_entry* entry, bool on) {
     if (on) {
       s->composite_hidden = 0;
     } else {
-      int32_t visible = 0;
-      for (ListLinks* l = document->channels.next; l != &document->channels; l = l->next)
-        if (mask_channel_of(l)->visible) ++visible;
-      if (visible != 1) return false;
+      if (count_visible_masks(document) != 1) return false;
       s->composite_hidden = 1;
     }
-  } else if (entry->kind == kChannelMask || entry->kind == kChannelLayerBound2) {
-    static_cast<mask_channel*>(entry->mask)->visible = on ? 1 : 0;
-    if (on && entry->kind == kChannelLayerBound2)
+  } else if (mask_channel* c = shown_channel_of(entry)) {
+    c->visible = on ? 1 : 0;
+    // One layer-bound entry shows at a time.
+    if (on && is_layer_bound(entry->kind))
       for_each_entry(s, [&](channel_entry* e) {
-        if (e != entry && e->kind == kChannelLayerBound2 && e->mask != nullptr)
-          static_cast<mask_channel*>(e->mask)->visible = 0;
+        if (e != entry && is_layer_bound(e->kind))
+          if (mask_channel* other = shown_channel_of(e)) other->visible = 0;
       });
+    if (is_layer_bound(entry->kind)) update_layer_mask_display_flags(entry->owner_layer);
   }
   update_mask_display_state(document);
   if (before != channel_entry_visible(document, entry)) invalidate_document(document);
@@ -392,6 +435,7 @@ void force_mask_display(canvas* document, bool on) {
     s->masks_shown = 1;
     s->composite_hidden = 1;
     s->overlay = 0;
+    publish_display_flags(document, s);
   } else {
     s->composite_hidden = s->saved_composite_hidden;
     update_mask_display_state(document);

@@ -56,6 +56,8 @@ struct mask_channel : channel_object {
   picture* owner = nullptr;
   int16_t width = 0;  // in mask pixels
   int16_t height = 0;
+  // 1 on a layer mask (a LayerMask, LayerMasks.h).
+  uint8_t is_layer_mask = 0;
 };
 
 inline mask_channel* mask_channel_of(ListLinks* l) {
@@ -136,6 +138,9 @@ bool channel_entry_visible(canvas* document, const channel_entry* entry);
 // False (and nothing changed) when hiding the composite is refused.
 bool set_channel_visible(canvas* document, channel_entry* entry, bool on);
 void update_mask_display_state(canvas* document);
+// The layer's masks-shown and composite-hidden flags: set when its layer
+// mask or (pixel layers) one of its own channels is visible; overlay off.
+void update_layer_mask_display_flags(layer* l);
 void force_mask_display(canvas* document, bool on);
 
 // --- Rows and samples, in the channel's own pixels ---

@@ -3,10 +3,12 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/fileio/NativeRecordHooks.h"
+#include "app/selection/ChannelDisplay.h"
 #include "app/selection/Frisket.h"
 #include "app/selection/FrisketGeometry.h"
 #include "app/selection/FrisketOutline.h"
@@ -198,6 +200,53 @@ void install_selection_services() {
     if (e->kind != kChannelMask && e->kind != kChannelLayerBound2) return 0;
     return uint32_t(get_channel_value_wrapped(l, static_cast<mask_channel*>(e->mask), x, y)) << 24;
   };
+  // The view's drawing of channels and layer masks.
+  display.channel_entry = [](const LayerMask* entry, ChannelEntryView* out) {
+    mask_channel* c = display_channel(entry);
+    if (c == nullptr || out == nullptr || !c->plane.IsValid()) return false;
+    out->plane = c->plane.GetPicture();
+    out->visible = c->visible;
+    out->applies = c->is_layer_mask ? static_cast<const LayerMask*>(c)->enabled : uint8_t(0);
+    out->opacity = c->opacity;
+    out->colour = c->colour;
+    return true;
+  };
+  display.set_channel_owner = [](LayerMask* entry, cruiser* owner) {
+    if (mask_channel* c = display_channel(entry)) c->owner = dynamic_cast<picture*>(owner);
+  };
+  display.active_layer_mask = [](const cruiser* f) {
+    return display_handle(get_active_layer_mask(f));
+  };
+  display.has_visible_layer_mask = [](const canvas* c) { return picture_shows_layer_mask(c); };
+  display.selected_channel = [](const canvas* c) -> LayerMask* {
+    const ChannelSelection* s = c != nullptr ? c->channel_selection : nullptr;
+    const channel_entry* e = s != nullptr ? s->selected : nullptr;
+    if (e == nullptr || e->mask == nullptr) return nullptr;
+    if (e->kind == kChannelLayerMask) return static_cast<LayerMask*>(e->mask);
+    if (e->kind == kChannelMask || e->kind == kChannelLayerBound2)
+      return display_handle(static_cast<mask_channel*>(e->mask));
+    return nullptr;
+  };
+  display.next_channel = [](const picture* p, LayerMask* after) -> LayerMask* {
+    if (p == nullptr) return nullptr;
+    const ListLinks* head = &p->channels;
+    const ListLinks* next = after != nullptr ? display_channel(after)->next : head->next;
+    return next == head || next == nullptr
+               ? nullptr
+               : display_handle(mask_channel_of(const_cast<ListLinks*>(next)));
+  };
+  display.mask_recorded_rect = [](const LayerMask* entry, QDRect* out) {
+    const mask_channel* c = display_channel(entry);
+    if (c == nullptr || !c->is_layer_mask || out == nullptr) return false;
+    *out = static_cast<const LayerMask*>(c)->layer_bounds;
+    return true;
+  };
+  display.copy_layer_mask_area = [](cruiser* f, const QDRect& bounds, bool force) {
+    auto* l = dynamic_cast<layer*>(f);
+    if (l == nullptr) return;
+    if (l->mask_entry != nullptr) copy_layer_mask_area(l, bounds, force);
+    l->mask_area_synced = 1;
+  };
   bw::seams::install(display);
 
   bw::seams::install(
@@ -214,12 +263,18 @@ void install_selection_services() {
     if (document != nullptr) for_each_selected_outline(&document->friskets, fn, context);
   };
   bw::seams::install(stroke_selection);
-  bw::seams::install(BrushToolChannelServices{[](bool* hidden) -> int16_t {
+  BrushToolChannelServices brush_tool_channels;
+  brush_tool_channels.current_channel_entry_kind = [](bool* hidden) -> int16_t {
     canvas* document = get_current_picture();
     channel_entry* e = selected_channel_entry(document);
     if (hidden != nullptr) *hidden = e != nullptr && !channel_entry_visible(document, e);
     return e != nullptr ? e->kind : int16_t(kChannelCanvas);
-  }});
+  };
+  brush_tool_channels.current_channel_entry = [](canvas* document) -> void* {
+    channel_entry* e = selected_channel_entry(document);
+    return e != nullptr ? static_cast<channel_object*>(e) : nullptr;
+  };
+  bw::seams::install(brush_tool_channels);
   // The engine holds channel entries as channel_object pointers.
   paint_target_services targets;
   targets.channel_kind = [](const void* o) -> int8_t {
@@ -232,6 +287,10 @@ void install_selection_services() {
                                        : nullptr;
   };
   bw::seams::install(targets);
+  // The per-point helpers read the stroke-channel slot's kind the same way.
+  per_point_services per_point = bw::seams::current<per_point_services>();
+  per_point.channel_kind = targets.channel_kind;
+  bw::seams::install(per_point);
 
   UndoSelectionServices undo;
   undo.free_frisket_list = [](ListLinks* list) { free_frisket_list(list); };

@@ -37,8 +37,11 @@ struct BrushToolChannelServices {
   // 4 layer mask), 0 for none; *hidden tells whether it is hidden. Null:
   // there is never a channel entry.
   int16_t (*current_channel_entry_kind)(bool* hidden) = nullptr;
+  // The document's selected channel entry as the engine's stroke-channel
+  // slot holds it (a channel_object pointer); null for none.
+  void* (*current_channel_entry)(canvas* document) = nullptr;
 };
-BW_SEAM_TABLE(BrushToolChannelServices, current_channel_entry_kind)
+BW_SEAM_TABLE(BrushToolChannelServices, current_channel_entry_kind, current_channel_entry)
 inline const BrushToolChannelServices& brush_tool_channel_services() {
   return bw::seams::current<BrushToolChannelServices>();
 }

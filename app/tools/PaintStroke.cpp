@@ -14,6 +14,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeChecks.h"
 #include "app/tools/StrokeLibrary.h"
@@ -143,6 +144,9 @@ bool resolve_stroke_target() {
   engine_host_variables& h = engine_host_store();
   h.stroke_canvas = document;
   h.stroke_layer = s.target;
+  // The channel entry the stroke paints into, when one is selected.
+  const auto channel = brush_tool_channel_services().current_channel_entry;
+  h.stroke_channel = channel != nullptr ? channel(document) : nullptr;
   return ok;
 }
 

@@ -298,6 +298,15 @@ void composite_layer_row(picture* p, int16_t y, int16_t x, int16_t count, uint32
   CompositeOneRow(p, y, x, count, out, skip_vector_layers, keep_transparency, opaque_result);
 }
 
+void composite_layers_over_row(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out) {
+  if (!p || !out || count <= 0) return;
+  LineOptions o;
+  o.render_caches_and_masks = true;
+  o.text_flag = true;
+  DrawLayers(p, o, y, x, count, out);
+  shade_composited_row(p, nullptr, y, x, count, out, true);
+}
+
 void set_row_top_byte(uint32_t* row, uint8_t value, int16_t count) {
   for (int16_t i = 0; i < count; ++i) row[i] = (row[i] & 0xFFFFFFu) | (uint32_t(value) << 24);
 }

@@ -34,6 +34,13 @@ class picture;
 void composite_layer_row(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
                          bool skip_vector_layers, bool keep_transparency, bool opaque_result);
 
+// The visible layers drawn over the base the caller put in `out` (in place
+// of the picture's own pixels, e.g. a checkerboard behind a transparent
+// background), as composite_layer_row draws them with an opaque result:
+// render caches and masks, shapes and text, then the opaque impasto
+// lighting (the picture's own depth only when its pixels are shown).
+void composite_layers_over_row(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out);
+
 // Bits 24-31 of `count` pixels set to `value`, bits 0-23 kept; nothing for
 // a count of 0 or less.
 void set_row_top_byte(uint32_t* row, uint8_t value, int16_t count);

@@ -6,6 +6,7 @@
 
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/selection/ChannelCopies.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/selection_fixture.h"
 #include "rip/PicDB.h"
@@ -169,4 +170,181 @@ TEST_F(LayerMasks, ACopiedLayerGetsItsOwnCopyOfTheMask) {
   EXPECT_EQ(layer_mask_value(m, 5, 5), 200);
   EXPECT_EQ(m->enabled, 0);
   EXPECT_TRUE(copy_layer_mask_to(copy, copy, QDRect{0, 0, 1, 1}));  // one shared mask
+}
+
+// Duplicate reads and writes at document positions: a layer mask copied into
+// a new document channel keeps its bytes over the layer and is 255 elsewhere.
+TEST_F(LayerMasks, DuplicatingTheLayerMaskIntoANewChannelGives255OutsideTheLayer) {
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 7));
+  set_mask(90, 15, 42);
+  rebuild_channel_list(d.doc);
+  channel_entry* source = get_channel_entry_at(d.doc, 1);
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(source->kind, kChannelLayerMask);
+  select_channel(d.doc, source);
+  EXPECT_FALSE(duplicate_channel(d.doc, false, source));  // onto itself
+  ASSERT_TRUE(duplicate_channel(d.doc, true, nullptr));
+  ASSERT_EQ(mask_channel_count(d.doc), 1);
+  auto* c = static_cast<mask_channel*>(find_channel_entry(d.doc, kChannelMask, 1)->mask);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->view_masked, 1);  // the mask's byte sense comes along
+  auto byte = [&](int x, int y) {
+    uint8_t v = 0;
+    read_channel_bytes(c, int16_t(y), int16_t(x), 1, &v);
+    return int(v);
+  };
+  EXPECT_EQ(byte(90, 15), 42);
+  EXPECT_EQ(byte(85, 12), 7);
+  EXPECT_EQ(byte(99, 29), 7);  // the layer runs past the right edge
+  EXPECT_EQ(byte(5, 5), 255);  // outside the layer
+  EXPECT_EQ(byte(85, 35), 255);
+  EXPECT_EQ(layer_mask_value(mask(), 90, 15), 42);
+}
+
+// Into an existing channel through the dialog's choice, undone; into a new
+// channel, undone by removing it.
+TEST_F(LayerMasks, DuplicateIntoAChannelIsUndone) {
+  d.doc->undo_disabled = 0;
+  mask_channel* a = new_mask_channel_command(d.doc);
+  mask_channel* b = new_mask_channel_command(d.doc);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const uint8_t mark = 99;
+  write_channel_bytes(a, 40, 60, 1, &mark);
+  a->opacity = 1234;
+  select_channel(d.doc, entry_for_mask(d.doc, a));
+  EXPECT_FALSE(duplicate_channel_from_choice(d.doc, 2));  // the separator
+  ASSERT_TRUE(duplicate_channel_from_choice(d.doc, 4));   // the second channel
+  uint8_t v = 0;
+  read_channel_bytes(b, 40, 60, 1, &v);
+  EXPECT_EQ(v, 99);
+  EXPECT_EQ(b->opacity, 1234);
+  undo_command(false);
+  read_channel_bytes(b, 40, 60, 1, &v);
+  EXPECT_EQ(v, 0);
+  select_channel(d.doc, entry_for_mask(d.doc, a));
+  ASSERT_TRUE(duplicate_channel_from_choice(d.doc, 1));
+  EXPECT_EQ(mask_channel_count(d.doc), 3);
+  undo_command(false);
+  EXPECT_EQ(mask_channel_count(d.doc), 2);
+  read_channel_bytes(a, 40, 60, 1, &v);
+  EXPECT_EQ(v, 99);
+}
+
+// The selected channel's bytes replace the top bytes of the current layer's
+// pixels at the same document positions; undo gives the pixels back.
+TEST_F(LayerMasks, ChannelIntoLayerTransparencyKeepsTheColoursAndIsUndone) {
+  d.doc->undo_disabled = 0;
+  set_pixel(90, 15, 0xFF112233);
+  set_pixel(91, 15, 0x00445566);
+  mask_channel* a = new_mask_channel_command(d.doc);
+  ASSERT_NE(a, nullptr);
+  const uint8_t bytes[2] = {0x40, 0x00};
+  write_channel_bytes(a, 15, 90, 2, bytes);
+  ASSERT_TRUE(copy_channel_to_layer_transparency(d.doc));
+  EXPECT_EQ(pixel(90, 15), 0x40112233u);
+  EXPECT_EQ(pixel(91, 15), 0x00445566u);
+  EXPECT_EQ(pixel(85, 12) >> 24, 0u);
+  undo_command(false);
+  EXPECT_EQ(pixel(90, 15), 0xFF112233u);
+  // Nothing to copy from the composite.
+  select_channel(d.doc, get_channel_entry_at(d.doc, 0));
+  EXPECT_FALSE(copy_channel_to_layer_transparency(d.doc));
+}
+
+// Mirroring about an axis grows the mask to be symmetric about it; what the
+// old mask did not cover reads 255.
+TEST_F(LayerMasks, MirrorsGrowTheMaskAboutTheAxis) {
+  ASSERT_TRUE(create_layer_mask(l, QDRect{10, 80, 14, 84}, QDRect{10, 80, 14, 84}, 0));
+  for (int y = 10; y < 14; ++y)
+    for (int x = 80; x < 84; ++x) set_mask(x, y, uint8_t((y - 10) * 4 + (x - 80)));
+  auto rect = [&] {
+    const QDRect r = channel_origin(mask());
+    return std::vector<int>{r.top, r.left, r.bottom, r.right};
+  };
+  // About the right edge: the left edge stays, the mirror image lies right.
+  ASSERT_TRUE(mirror_layer_mask_horizontal(mask(), 84));
+  EXPECT_EQ(rect(), (std::vector<int>{10, 80, 14, 88}));
+  EXPECT_EQ(layer_mask_value(mask(), 81, 11), 255);
+  EXPECT_EQ(layer_mask_value(mask(), 84, 11), 4 + 3);
+  EXPECT_EQ(layer_mask_value(mask(), 87, 11), 4 + 0);
+  // About the top edge: the top moves up by the growth.
+  ASSERT_TRUE(mirror_layer_mask_vertical(mask(), 10));
+  EXPECT_EQ(rect(), (std::vector<int>{6, 80, 14, 88}));
+  EXPECT_EQ(layer_mask_value(mask(), 84, 6), 12 + 3);  // row 13 mirrored to 6
+  EXPECT_EQ(layer_mask_value(mask(), 84, 9), 0 + 3);   // row 10 mirrored to 9
+  EXPECT_EQ(layer_mask_value(mask(), 84, 10), 255);
+  EXPECT_EQ(mask()->width, 8);
+  EXPECT_EQ(mask()->height, 8);
+}
+
+// Half a turn reads the bytes backwards in place; a quarter turn of a
+// uniform mask swaps its sides about the same centre, keeps its inside and
+// fills the corners it uncovers.
+TEST_F(LayerMasks, RotationTurnsAboutTheCentre) {
+  ASSERT_TRUE(create_layer_mask(l, QDRect{10, 80, 14, 90}, QDRect{10, 80, 14, 90}, 0));
+  for (int x = 80; x < 90; ++x) set_mask(x, 10, uint8_t(x));
+  QDRect r{0, 0, 0, 0};
+  ASSERT_TRUE(rotate_layer_mask(mask(), 3.14159265358979323846, &r, 0));
+  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
+            (std::vector<int>{10, 80, 14, 90}));
+  for (int x = 80; x < 90; ++x) EXPECT_EQ(layer_mask_value(mask(), x, 13), 169 - x) << x;
+  EXPECT_EQ(layer_mask_value(mask(), 85, 10), 0);
+
+  free_layer_mask(l);
+  ASSERT_TRUE(create_layer_mask(l, QDRect{10, 80, 30, 120}, QDRect{10, 80, 30, 120}, 200));
+  ASSERT_TRUE(rotate_layer_mask(mask(), 3.14159265358979323846 / 2, &r, 7));
+  EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
+            (std::vector<int>{0, 90, 40, 110}));
+  EXPECT_EQ(r.bottom - r.top, mask()->height);
+  EXPECT_EQ(r.right - r.left, mask()->width);
+  for (int y = 2; y < 38; ++y) EXPECT_EQ(layer_mask_value(mask(), 100, y), 200) << y;
+  for (int x = 92; x < 108; ++x) EXPECT_EQ(layer_mask_value(mask(), x, 20), 200) << x;
+  // A small turn keeps the middle and uncovers the corners.
+  ASSERT_TRUE(rotate_layer_mask(mask(), 0.3, &r, 7));
+  EXPECT_EQ(layer_mask_value(mask(), (r.left + r.right) / 2, (r.top + r.bottom) / 2), 200);
+  EXPECT_EQ(layer_mask_value(mask(), r.left, r.top), 7);
+}
+
+// The view reaches channels and layer masks through the display hooks; the
+// display flags follow the visible masks.
+TEST_F(LayerMasks, TheViewSeesTheVisibleChannelsAndTheActiveLayerMask) {
+  const DisplaySelectionServices& view = display_selection_services();
+  mask_channel* a = new_mask_channel_command(d.doc);  // shown and selected
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(d.doc->mask_enabled, 1);
+  EXPECT_EQ(d.doc->mask_overlay_view, 1);
+  LayerMask* handle = view.next_channel(d.doc, nullptr);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(view.next_channel(d.doc, handle), nullptr);
+  EXPECT_EQ(view.selected_channel(d.doc), handle);
+  ChannelEntryView v;
+  ASSERT_TRUE(view.channel_entry(handle, &v));
+  EXPECT_EQ(v.plane, a->plane.GetPicture());
+  EXPECT_EQ(v.visible, 1);
+  EXPECT_EQ(v.applies, 0);
+  QDRect recorded;
+  EXPECT_FALSE(view.mask_recorded_rect(handle, &recorded));
+  EXPECT_EQ(view.active_layer_mask(d.doc), nullptr);
+
+  ASSERT_TRUE(new_layer_mask_command(d.doc));
+  channel_entry* entry = get_channel_entry_at(d.doc, 1);
+  ASSERT_EQ(entry->kind, kChannelLayerMask);
+  EXPECT_FALSE(view.has_visible_layer_mask(d.doc));
+  ASSERT_TRUE(set_channel_visible(d.doc, entry, true));
+  EXPECT_EQ(view.active_layer_mask(l), mask());
+  EXPECT_EQ(view.active_layer_mask(d.doc), mask());
+  EXPECT_TRUE(view.has_visible_layer_mask(d.doc));
+  EXPECT_EQ(l->mask_enabled, 1);
+  EXPECT_EQ(l->mask_only_view, 1);
+  ASSERT_TRUE(view.mask_recorded_rect(mask(), &recorded));
+  EXPECT_EQ(recorded.right, l->bounds.right);
+  ASSERT_TRUE(view.channel_entry(mask(), &v));
+  EXPECT_EQ(v.applies, 1);
+  // Two masks shown: the composite cannot be hidden.
+  EXPECT_FALSE(set_channel_visible(d.doc, get_channel_entry_at(d.doc, 0), false));
+  set_channel_visible(d.doc, entry, false);
+  EXPECT_EQ(l->mask_enabled, 0);
+  EXPECT_TRUE(set_channel_visible(d.doc, get_channel_entry_at(d.doc, 0), false));
+  EXPECT_EQ(d.doc->mask_only_view, 1);
 }

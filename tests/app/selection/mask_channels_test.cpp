@@ -4,15 +4,19 @@
 #include <vector>
 
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/PaintTargets.h"
+#include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/selection/ChannelCopies.h"
 #include "app/selection/MaskChannels.h"
 #include "app/selection/selection_fixture.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/PaintStroke.h"
 #include "rip/PicDB.h"
 
 using namespace seltest;
@@ -190,6 +194,15 @@ TEST_F(MaskChannels, EveryReaderOfTheCurrentChannelSeesTheListsKindAndPlane) {
   EXPECT_EQ(bw::seams::current<paint_target_services>().channel_kind(entry), kChannelMask);
   EXPECT_EQ(bw::seams::current<paint_target_services>().channel_plane(entry),
             c->plane.GetPicture());
+  EXPECT_EQ(bw::seams::current<per_point_services>().channel_kind(entry), kChannelMask);
+  // A stroke takes the selected entry into the engine's stroke-channel slot.
+  EXPECT_EQ(brush_tool_channel_services().current_channel_entry(d.doc), entry);
+  ASSERT_TRUE(Quarn::Brushwerk::Tools::resolve_stroke_target());
+  EXPECT_EQ(engine_host_store().stroke_channel, entry);
+  Quarn::Brushwerk::Tools::clear_stroke_target();
+  engine_host_store().stroke_channel = nullptr;
+  engine_host_store().stroke_canvas = nullptr;
+  engine_host_store().stroke_layer = nullptr;
   // Clear with the channel current clears only the channel.
   d.doc->colour_plane.Create(d.doc, 5, 7, 0x11223344, kPixelARGB, 0, 0.0, 0.0);
   document_selection_services().clear_current_channel(d.doc, QDRect{0, 0, 7, 5});
@@ -201,4 +214,20 @@ TEST_F(MaskChannels, EveryReaderOfTheCurrentChannelSeesTheListsKindAndPlane) {
   select_channel(d.doc, get_channel_entry_at(d.doc, 0));
   EXPECT_EQ(display_selection_services().current_channel_kind(), kChannelCanvas);
   EXPECT_EQ(bw::seams::current<nozzle_services>().current_channel_plane(d.doc), nullptr);
+}
+
+// A selection brought with an image becomes a new channel in the channel
+// sense: 255 where fully selected (selection byte 0).
+TEST_F(MaskChannels, NewChannelFromSelectionHoldsTheSelectionInverted) {
+  d.doc->colour_plane.Create(d.doc, 5, 7, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
+  const uint32_t row[5] = {0x00112233u, 0x40112233u, 0xFF112233u, 0x00000000u, 0xFFFFFFFFu};
+  WritePictureRow(d.doc->colour_plane.GetPicture(), 3, 0, 5, row);
+  mask_channel* c = new_channel_from_selection(d.doc);
+  ASSERT_NE(c, nullptr);
+  uint8_t bytes[5];
+  read_channel_bytes(c, 3, 0, 5, bytes);
+  EXPECT_EQ(std::vector<int>(bytes, bytes + 5), (std::vector<int>{255, 0xBF, 0, 255, 0}));
+  read_channel_bytes(c, 0, 0, 5, bytes);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(names(), "0:Canvas*,2:Mask 1");
 }
