@@ -20,6 +20,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
+#include "app/fileio/RiffThumbnail.h"
 #include "app/fileio/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -169,6 +170,49 @@ TEST_F(NativeDocumentTest, GoldenBytesOfARawCanvas) {
             std::vector<uint32_t>(pixels, pixels + 2));
   EXPECT_FLOAT_EQ(back->resolution, 72.0f);
   EXPECT_TRUE(bf::native_document_state().selection_mask_seen);
+}
+
+TEST_F(NativeDocumentTest, PreviewRecordLeadsTheDocumentRecords) {
+  CanvasPtr c(NewPicture(1, 2, "preview", 0, false));
+  ASSERT_NE(c, nullptr);
+  c->header_storage_flag = 1;
+  const uint32_t pixels[2] = {0x00112233u, 0xFF445566u};
+  WritePictureRow(colour_plane_of(c.get()), 0, 0, 2, pixels);
+  std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_EQ(bf::WriteRiffDocument(&out, c.get(), true, true), 0);
+  const std::string s = out.str();
+  const std::vector<uint8_t> file(s.begin(), s.end());
+  // The first chunk follows the golden canvas's pixels: length 42, the
+  // name "Preview", the rectangle {0, 0, 1, 2} and the opaque pixels.
+  const std::vector<uint8_t> want = FromHex(
+      "0000002A 52455450 0000 001A 00000010 0008"
+      "07 50726576696577"
+      "0000 0000 0001 0002 FF112233 FF445566");
+  ASSERT_GE(file.size(), 368u + want.size());
+  EXPECT_EQ(bp::LoadBE32(file.data() + 52), 368u);
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 368, file.begin() + 368 + long(want.size())), want);
+  EXPECT_EQ(bp::LoadBE32(file.data() + 368 + want.size() + 4), bf::chunk::kPaperColour);
+
+  std::istringstream in(s, std::ios::binary);
+  const std::optional<bf::RiffThumbnail> thumb = bf::ReadRiffHeader(&in);
+  ASSERT_TRUE(thumb.has_value());
+  EXPECT_EQ(thumb->height, 1);
+  EXPECT_EQ(thumb->width, 2);
+  EXPECT_EQ(thumb->pixels, (std::vector<uint32_t>{0xFF112233u, 0xFF445566u}));
+
+  // The reader passes over the preview; writing the result again with a
+  // preview gives the same file, and without one no 'RETP' is written.
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  std::stringstream again(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_EQ(bf::WriteRiffDocument(&again, back.get(), true, true), 0);
+  EXPECT_EQ(again.str(), s);
+  const std::vector<uint8_t> plain = Write(c.get(), true);
+  EXPECT_EQ(std::search(plain.begin(), plain.end(), want.begin() + 4, want.begin() + 8),
+            plain.end());
+  std::vector<uint8_t> duplicate;
+  ASSERT_TRUE(bf::write_native_document_bytes(c.get(), &duplicate));
+  EXPECT_EQ(duplicate, plain);
 }
 
 TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
