@@ -22,6 +22,7 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/view/Rulers.h"
+#include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/DocumentPreview.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeRecordHooks.h"
@@ -31,6 +32,7 @@
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "foundation/TVXiostream.h"
 #include "foundation/VXFlippers.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
@@ -333,12 +335,16 @@ void read_paper_texture(RiffReader* r, canvas* c) {
   c->paper_handle = h;
 }
 
-// 'RETP': the reduced picture; none when there is no memory for it.
+// 'RETP': the reduced picture; 'TJPG': the flattened picture as a JPEG file.
+// Each is left out when it cannot be made (no memory, no JPEG encoder).
 void write_preview_chunks(RiffWriter* w, canvas* c) {
   if (const std::unique_ptr<DocumentPreview> preview = make_document_preview(c)) {
     const std::vector<uint8_t> record = encode_preview_record(*preview);
     write_riff_chunk(w, chunk::kPreview, 0, "Preview", record.data(), int32_t(record.size()));
   }
+  TVXstrstream jpeg;
+  if (write_composite_jpeg(c, jpeg) && !jpeg.fail() && jpeg.Tell() > 0)
+    write_riff_chunk(w, chunk::kCompositeJpeg, 0, "Composite", jpeg.Start(), jpeg.Tell());
 }
 
 void write_wrap_chunk(RiffWriter* w, const canvas* c) {

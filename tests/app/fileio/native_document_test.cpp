@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <sstream>
@@ -17,6 +18,8 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
@@ -25,6 +28,7 @@
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
 #include "platform/seams.h"
@@ -213,6 +217,56 @@ TEST_F(NativeDocumentTest, PreviewRecordLeadsTheDocumentRecords) {
   std::vector<uint8_t> duplicate;
   ASSERT_TRUE(bf::write_native_document_bytes(c.get(), &duplicate));
   EXPECT_EQ(duplicate, plain);
+}
+
+// A stand-in for the JPEG encoder: "JPG", the copy's height and width, its
+// first pixel and the quality, so the chunk shows what was encoded.
+int16_t FakeJpegEncoder(TVXiostream& out, canvas* c, float quality, float smoothing) {
+  uint8_t bytes[19] = {'J', 'P', 'G'};
+  uint32_t first = 0;
+  ReadPictureRow(colour_plane_of(c), 0, 0, 1, &first);
+  bp::StoreBE32(bytes + 3, uint32_t(c->height));
+  bp::StoreBE32(bytes + 7, uint32_t(c->width));
+  bp::StoreBE32(bytes + 11, first);
+  bp::StoreBE32(bytes + 15, std::bit_cast<uint32_t>(quality + smoothing));
+  out.Write(bytes, sizeof bytes);
+  return 0;
+}
+
+TEST_F(NativeDocumentTest, CompositeJpegFollowsThePreview) {
+  ImageFormatServices formats;
+  formats.encode_jpeg_to_stream = &FakeJpegEncoder;
+  bw::seams::install(formats);
+  // 1,000 x 600 is reduced by 2 to 500 x 300; 40 x 30 keeps its size.
+  for (const auto& [rows, columns, want_rows, want_columns] :
+       {std::array<int32_t, 4>{1000, 600, 500, 300}, std::array<int32_t, 4>{40, 30, 40, 30}}) {
+    SCOPED_TRACE(rows);
+    CanvasPtr c(NewPicture(rows, columns, "jpeg", 0xFF336699u, false));
+    ASSERT_NE(c, nullptr);
+    const uint32_t corner = 0x00102030u;
+    WritePictureRow(colour_plane_of(c.get()), 0, 0, 1, &corner);
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_EQ(bf::WriteRiffDocument(&out, c.get(), true, true), 0);
+    std::istringstream in(out.str(), std::ios::binary);
+    auto r = bf::open_riff_reader(&in, 256, 0);
+    ASSERT_NE(r, nullptr);
+    const auto preview = bf::find_riff_chunk(r.get(), bf::chunk::kPreview, 0);
+    const auto jpeg = bf::find_riff_chunk(r.get(), bf::chunk::kCompositeJpeg, 0);
+    ASSERT_TRUE(preview.has_value());
+    ASSERT_TRUE(jpeg.has_value());
+    EXPECT_EQ(jpeg->name, "Composite");
+    uint8_t want[19] = {'J', 'P', 'G'};
+    bp::StoreBE32(want + 3, uint32_t(want_rows));
+    bp::StoreBE32(want + 7, uint32_t(want_columns));
+    bp::StoreBE32(want + 11, 0xFF102030u);
+    bp::StoreBE32(want + 15, std::bit_cast<uint32_t>(bf::kCompositeJpegQuality));
+    EXPECT_EQ(jpeg->data, std::vector<uint8_t>(want, want + sizeof want));
+  }
+  // Without an encoder the document goes on without the composite.
+  bw::seams::install(ImageFormatServices{});
+  CanvasPtr c(NewPicture(4, 4, "plain", 0xFFFFFFFFu, false));
+  TVXstrstream none;
+  EXPECT_FALSE(bf::write_composite_jpeg(c.get(), none));
 }
 
 TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
