@@ -3,14 +3,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <new>
+#include <vector>
 
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/fileio/DocumentPreview.h"
+#include "app/fileio/FormatHooks.h"
 #include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
+#include "rip/PicDB.h"
 
 namespace bw::fileio {
 namespace {
@@ -87,6 +94,35 @@ bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
   ::close(fd);
   if (type != nullptr) *type = found;
   return true;
+}
+
+bool write_composite_jpeg(canvas* document, TVXiostream& out) {
+  const auto encode = image_format_services().encode_jpeg_to_stream;
+  if (document == nullptr || encode == nullptr || document->height <= 0 || document->width <= 0)
+    return false;
+  int32_t scale = 1 << 16;
+  const int32_t longest = std::max<int32_t>(document->height, document->width);
+  if (longest > kCompositeJpegLongestSide)
+    scale = int32_t((int64_t(kCompositeJpegLongestSide) << 16) / longest);
+  int16_t height = 0, width = 0;
+  reduced_size(document->height, document->width, &height, &width, &scale);
+  if (height <= 0 || width <= 0) return false;
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.assign(size_t(height) * size_t(width), 0xFFFFFFFFu);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  composite_document_reduced(document, QDRect{0, 0, height, width},
+                             PreviewPixelMap{pixels.data(), width, height, width}, scale);
+  canvas* copy = NewPicture(height, width, "", 0xFFFFFFFFu, false);
+  if (copy == nullptr) return false;
+  TilePicture* plane = colour_plane_of(copy);
+  for (int32_t v = 0; plane != nullptr && v < height; ++v)
+    WritePictureRow(plane, v, 0, width, pixels.data() + size_t(v) * size_t(width));
+  const bool written = plane != nullptr && encode(out, copy, kCompositeJpegQuality, 0.0f) == 0;
+  release_picture(copy);
+  return written;
 }
 
 }  // namespace bw::fileio

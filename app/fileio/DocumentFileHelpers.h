@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class TVXiostream;
 class canvas;
 
 namespace bw::fileio {
@@ -30,5 +31,13 @@ void abbreviate_string_middle(std::string* text, size_t maximum);
 // could not be opened".
 bool probe_file_type(const std::string& path, uint32_t* type, bool report);
 inline constexpr int16_t kAlertTooManyFiles = 18;
+
+// The picture flattened and reduced to at most 512 pixels on its longer side
+// (by the preview's reduction steps), written as a JPEG file into `out` at
+// quality 0.55 through the image formats' encoder; false when there is no
+// picture, no encoder, no memory for the copy, or the encoder fails.
+bool write_composite_jpeg(canvas* document, TVXiostream& out);
+inline constexpr int32_t kCompositeJpegLongestSide = 512;
+inline constexpr float kCompositeJpegQuality = 0.55f;
 
 }  // namespace bw::fileio

@@ -43,10 +43,14 @@ struct ImageFormatServices {
   // The JPEG writer's quality (0-1) for the saves that follow, as the save
   // dialog chose it.
   void (*set_jpeg_quality)(float quality) = nullptr;
+  // The composite of the document's visible layers as a JPEG file into a
+  // stream at the quality and smoothing given (0-1); 0, or 3 after a failure.
+  int16_t (*encode_jpeg_to_stream)(TVXiostream& stream, canvas* c, float quality,
+                                   float smoothing) = nullptr;
 };
 BW_SEAM_TABLE(ImageFormatServices, read_tiff_file, write_tiff_file, probe_tiff_file, read_png_file,
               write_png_file, probe_png_file, read_jpeg_file, write_jpeg_file, probe_jpeg_file,
-              read_psd_file, probe_psd_file, set_jpeg_quality)
+              read_psd_file, probe_psd_file, set_jpeg_quality, encode_jpeg_to_stream)
 inline const ImageFormatServices& image_format_services() {
   return bw::seams::current<ImageFormatServices>();
 }

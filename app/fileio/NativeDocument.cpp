@@ -22,6 +22,8 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/view/Rulers.h"
+#include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/DocumentPreview.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/RiffCodec.h"
@@ -30,6 +32,7 @@
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "foundation/TVXiostream.h"
 #include "foundation/VXFlippers.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
@@ -330,6 +333,18 @@ void read_paper_texture(RiffReader* r, canvas* c) {
   FlipProgramResource(1, chunk::kPaperTexture, int32_t(paper->data.size()), *h);
   if (c->paper_handle != nullptr) DisposeHandle(c->paper_handle);
   c->paper_handle = h;
+}
+
+// 'RETP': the reduced picture; 'TJPG': the flattened picture as a JPEG file.
+// Each is left out when it cannot be made (no memory, no JPEG encoder).
+void write_preview_chunks(RiffWriter* w, canvas* c) {
+  if (const std::unique_ptr<DocumentPreview> preview = make_document_preview(c)) {
+    const std::vector<uint8_t> record = encode_preview_record(*preview);
+    write_riff_chunk(w, chunk::kPreview, 0, "Preview", record.data(), int32_t(record.size()));
+  }
+  TVXstrstream jpeg;
+  if (write_composite_jpeg(c, jpeg) && !jpeg.fail() && jpeg.Tell() > 0)
+    write_riff_chunk(w, chunk::kCompositeJpeg, 0, "Composite", jpeg.Start(), jpeg.Tell());
 }
 
 void write_wrap_chunk(RiffWriter* w, const canvas* c) {
@@ -962,7 +977,7 @@ void reset_native_document_for_tests() {
 
 namespace {
 
-int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
+int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
   TilePicture* colour = colour_plane_of(doc);
   if (colour == nullptr) return 1;
   const int32_t rows = doc->bounds.bottom - doc->bounds.top;
@@ -1033,6 +1048,7 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records) {
                        &row, progress);
   write_channel_chunks(w.get(), doc, m);
   if (write_records) {
+    if (write_preview) write_preview_chunks(w.get(), doc);
     uint8_t paper[4];
     StoreBE32(paper, doc->paper_colour);
     write_riff_chunk(w.get(), chunk::kPaperColour, 0, "Paper Color", paper, 4);
@@ -1076,21 +1092,19 @@ std::string document_path(const canvas* c) {
 }  // namespace
 
 int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
-  (void)write_preview;  // the preview's owner adds 'RETP' and 'TJPG' when present
   if (doc == nullptr) return 1;
-  if (out != nullptr) return write_riff_stream(out, doc, write_records);
+  if (out != nullptr) return write_riff_stream(out, doc, write_records, write_preview);
   return write_riff_document_file(doc, document_path(doc), write_records, write_preview);
 }
 
 int16_t write_riff_document_file(canvas* doc, const std::string& path, bool write_records,
                                  bool write_preview) {
-  (void)write_preview;
   if (doc == nullptr || path.empty()) return 1;
   // The sections are finished in place, so the document is written to memory
   // first; the file replaces the previous one only when every write succeeded.
   mystringbuf buffer;
   std::iostream stream(&buffer);
-  if (write_riff_stream(&stream, doc, write_records) != 0) return 1;
+  if (write_riff_stream(&stream, doc, write_records, write_preview) != 0) return 1;
   std::unique_ptr<TypedOutputFile> file =
       OpenTypedOutputFile(path, int64_t(buffer.written_count()), kNativeFileType, kNativeCreator);
   if (file == nullptr || !file->Write(buffer.written_start(), buffer.written_count()) ||

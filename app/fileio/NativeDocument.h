@@ -17,7 +17,7 @@ namespace bw::fileio {
 
 // Writes the document to `out` (positioned at the file's first byte). With
 // `write_records` the canvas section carries the document records; with
-// `write_preview` also the preview (added by its owner when present).
+// `write_preview` they begin with the reduced picture ('RETP').
 // Answers 0 on success, 1 on failure, after its alert: 11 when a section
 // cannot be opened, 20 when the stream fails or the file would pass the 2 GB
 // its offsets can address. Nothing is deleted: the caller owns `out`.

@@ -82,7 +82,8 @@ void install_formats_services() {
   bw::seams::install(ImageFormatServices{
       &read_tiff_file, &write_tiff_file, &probe_tiff_file, &read_png_file, &write_png_file,
       &probe_png_file, &read_jpeg_file, &write_jpeg_file, &probe_jpeg_file, &read_psd_for_dispatch,
-      &probe_photoshop_file, [](float quality) { jpeg_save_options().quality = quality; }});
+      &probe_photoshop_file, [](float quality) { jpeg_save_options().quality = quality; },
+      &encode_jpeg_to_stream});
   bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
   bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
   // The separation tables of CMYK plates come from the separations code.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <sstream>
@@ -17,13 +18,17 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
+#include "app/fileio/RiffThumbnail.h"
 #include "app/fileio/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
 #include "platform/seams.h"
@@ -169,6 +174,99 @@ TEST_F(NativeDocumentTest, GoldenBytesOfARawCanvas) {
             std::vector<uint32_t>(pixels, pixels + 2));
   EXPECT_FLOAT_EQ(back->resolution, 72.0f);
   EXPECT_TRUE(bf::native_document_state().selection_mask_seen);
+}
+
+TEST_F(NativeDocumentTest, PreviewRecordLeadsTheDocumentRecords) {
+  CanvasPtr c(NewPicture(1, 2, "preview", 0, false));
+  ASSERT_NE(c, nullptr);
+  c->header_storage_flag = 1;
+  const uint32_t pixels[2] = {0x00112233u, 0xFF445566u};
+  WritePictureRow(colour_plane_of(c.get()), 0, 0, 2, pixels);
+  std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_EQ(bf::WriteRiffDocument(&out, c.get(), true, true), 0);
+  const std::string s = out.str();
+  const std::vector<uint8_t> file(s.begin(), s.end());
+  // The first chunk follows the golden canvas's pixels: length 42, the
+  // name "Preview", the rectangle {0, 0, 1, 2} and the opaque pixels.
+  const std::vector<uint8_t> want = FromHex(
+      "0000002A 52455450 0000 001A 00000010 0008"
+      "07 50726576696577"
+      "0000 0000 0001 0002 FF112233 FF445566");
+  ASSERT_GE(file.size(), 368u + want.size());
+  EXPECT_EQ(bp::LoadBE32(file.data() + 52), 368u);
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 368, file.begin() + 368 + long(want.size())), want);
+  EXPECT_EQ(bp::LoadBE32(file.data() + 368 + want.size() + 4), bf::chunk::kPaperColour);
+
+  std::istringstream in(s, std::ios::binary);
+  const std::optional<bf::RiffThumbnail> thumb = bf::ReadRiffHeader(&in);
+  ASSERT_TRUE(thumb.has_value());
+  EXPECT_EQ(thumb->height, 1);
+  EXPECT_EQ(thumb->width, 2);
+  EXPECT_EQ(thumb->pixels, (std::vector<uint32_t>{0xFF112233u, 0xFF445566u}));
+
+  // The reader passes over the preview; writing the result again with a
+  // preview gives the same file, and without one no 'RETP' is written.
+  CanvasPtr back(Read(file));
+  ASSERT_NE(back, nullptr);
+  std::stringstream again(std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_EQ(bf::WriteRiffDocument(&again, back.get(), true, true), 0);
+  EXPECT_EQ(again.str(), s);
+  const std::vector<uint8_t> plain = Write(c.get(), true);
+  EXPECT_EQ(std::search(plain.begin(), plain.end(), want.begin() + 4, want.begin() + 8),
+            plain.end());
+  std::vector<uint8_t> duplicate;
+  ASSERT_TRUE(bf::write_native_document_bytes(c.get(), &duplicate));
+  EXPECT_EQ(duplicate, plain);
+}
+
+// A stand-in for the JPEG encoder: "JPG", the copy's height and width, its
+// first pixel and the quality, so the chunk shows what was encoded.
+int16_t FakeJpegEncoder(TVXiostream& out, canvas* c, float quality, float smoothing) {
+  uint8_t bytes[19] = {'J', 'P', 'G'};
+  uint32_t first = 0;
+  ReadPictureRow(colour_plane_of(c), 0, 0, 1, &first);
+  bp::StoreBE32(bytes + 3, uint32_t(c->height));
+  bp::StoreBE32(bytes + 7, uint32_t(c->width));
+  bp::StoreBE32(bytes + 11, first);
+  bp::StoreBE32(bytes + 15, std::bit_cast<uint32_t>(quality + smoothing));
+  out.Write(bytes, sizeof bytes);
+  return 0;
+}
+
+TEST_F(NativeDocumentTest, CompositeJpegFollowsThePreview) {
+  ImageFormatServices formats;
+  formats.encode_jpeg_to_stream = &FakeJpegEncoder;
+  bw::seams::install(formats);
+  // 1,000 x 600 is reduced by 2 to 500 x 300; 40 x 30 keeps its size.
+  for (const auto& [rows, columns, want_rows, want_columns] :
+       {std::array<int32_t, 4>{1000, 600, 500, 300}, std::array<int32_t, 4>{40, 30, 40, 30}}) {
+    SCOPED_TRACE(rows);
+    CanvasPtr c(NewPicture(rows, columns, "jpeg", 0xFF336699u, false));
+    ASSERT_NE(c, nullptr);
+    const uint32_t corner = 0x00102030u;
+    WritePictureRow(colour_plane_of(c.get()), 0, 0, 1, &corner);
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_EQ(bf::WriteRiffDocument(&out, c.get(), true, true), 0);
+    std::istringstream in(out.str(), std::ios::binary);
+    auto r = bf::open_riff_reader(&in, 256, 0);
+    ASSERT_NE(r, nullptr);
+    const auto preview = bf::find_riff_chunk(r.get(), bf::chunk::kPreview, 0);
+    const auto jpeg = bf::find_riff_chunk(r.get(), bf::chunk::kCompositeJpeg, 0);
+    ASSERT_TRUE(preview.has_value());
+    ASSERT_TRUE(jpeg.has_value());
+    EXPECT_EQ(jpeg->name, "Composite");
+    uint8_t want[19] = {'J', 'P', 'G'};
+    bp::StoreBE32(want + 3, uint32_t(want_rows));
+    bp::StoreBE32(want + 7, uint32_t(want_columns));
+    bp::StoreBE32(want + 11, 0xFF102030u);
+    bp::StoreBE32(want + 15, std::bit_cast<uint32_t>(bf::kCompositeJpegQuality));
+    EXPECT_EQ(jpeg->data, std::vector<uint8_t>(want, want + sizeof want));
+  }
+  // Without an encoder the document goes on without the composite.
+  bw::seams::install(ImageFormatServices{});
+  CanvasPtr c(NewPicture(4, 4, "plain", 0xFFFFFFFFu, false));
+  TVXstrstream none;
+  EXPECT_FALSE(bf::write_composite_jpeg(c.get(), none));
 }
 
 TEST_F(NativeDocumentTest, FullRoundTripIsByteIdentical) {
