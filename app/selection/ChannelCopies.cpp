@@ -107,37 +107,6 @@ void copies_finish(canvas* document) {
   if (document->undo_disabled == 0) finish_undo_entry();
 }
 
-// A new default-named document channel with its entry, recorded for undo as
-// an added channel labelled `command_id`; the entry, or null (alerts shown).
-channel_entry* copies_new_channel(canvas* document, int16_t command_id) {
-  if (mask_channel_count(document) >= kMaxMaskChannels) {
-    show_document_alert(kAlertTooManyChannels);
-    return nullptr;
-  }
-  mask_channel* c = add_mask_channel(document, document, TVXStringUTF8());
-  if (c == nullptr) {
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
-  }
-  channel_entry* e = new_channel_entry(document, nullptr, kChannelMask, c->name, c);
-  if (e == nullptr) {
-    delete_mask_channel(document, c);
-    show_document_alert(kAlertOutOfMemory);
-    return nullptr;
-  }
-  if (document->undo_disabled == 0) {
-    if (!push_undo_entry(document, kUndoChannelAdded, command_id, false)) {
-      show_document_alert(kAlertUndoFailed);
-      remove_channel_entry(document, e);
-      delete_mask_channel(document, c);
-      return nullptr;
-    }
-    if (undo_stack_entry* u = top_undo_entry(document))
-      u->channel_place = static_cast<channel_object*>(c);
-  }
-  return e;
-}
-
 // Saves the whole of an existing destination for undo. The undo code saves
 // the current entry's storage, so the destination is current while it does.
 bool copies_save_destination(canvas* document, channel_entry* destination) {
@@ -190,7 +159,7 @@ bool duplicate_channel(canvas* document, bool make_new, channel_entry* destinati
   CopiesPlace to;
   if (!make_new && !copies_place_of(destination, &to)) return false;
   if (make_new) {
-    destination = copies_new_channel(document, kRecordCopyMask);
+    destination = add_recorded_mask_channel(document, kRecordCopyMask);
     if (destination == nullptr || !copies_place_of(destination, &to)) return false;
   } else if (!copies_save_destination(document, destination)) {
     return false;

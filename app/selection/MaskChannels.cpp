@@ -574,8 +574,9 @@ void flip_channel_vertical(mask_channel* c) {
 
 // --- Commands ---
 
-mask_channel* new_mask_channel_command(canvas* document) {
-  if (document == nullptr) return nullptr;
+// A new default-named document channel with its entry, recorded for undo as
+// an added channel labelled `command_id`; the entry, or null (alerts shown).
+channel_entry* add_recorded_mask_channel(canvas* document, int16_t command_id) {
   if (mask_channel_count(document) >= kMaxMaskChannels) {
     show_document_alert(kAlertTooManyChannels);
     return nullptr;
@@ -592,7 +593,7 @@ mask_channel* new_mask_channel_command(canvas* document) {
     return nullptr;
   }
   if (document->undo_disabled == 0) {
-    if (!push_undo_entry(document, kUndoChannelAdded, kRecordNewMask, false)) {
+    if (!push_undo_entry(document, kUndoChannelAdded, command_id, false)) {
       show_document_alert(kAlertUndoFailed);
       remove_channel_entry(document, e);
       delete_mask_channel(document, c);
@@ -601,6 +602,14 @@ mask_channel* new_mask_channel_command(canvas* document) {
     if (undo_stack_entry* u = top_undo_entry(document))
       u->channel_place = static_cast<channel_object*>(c);
   }
+  return e;
+}
+
+mask_channel* new_mask_channel_command(canvas* document) {
+  if (document == nullptr) return nullptr;
+  channel_entry* e = add_recorded_mask_channel(document, kRecordNewMask);
+  if (e == nullptr) return nullptr;
+  auto* c = static_cast<mask_channel*>(e->mask);
   invalidate_document(document);
   select_channel(document, e);
   set_channel_visible(document, e, true);
