@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "BrushEngine/Source/EngineHost.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -15,6 +16,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -519,6 +521,36 @@ bool is_layer_mask_selected(canvas* document, const layer* l) {
          e->mask == static_cast<void*>(mask_of(l));
 }
 
+namespace {
+
+// The layer-mask entry the stroke paints into, or null.
+const LayerMask* paint_origin_mask() {
+  const auto* o = static_cast<const channel_object*>(engine_host_store().stroke_channel);
+  if (o == nullptr || !o->is_entry) return nullptr;
+  const auto* e = static_cast<const channel_entry*>(o);
+  return e->kind == kChannelLayerMask ? static_cast<const LayerMask*>(e->mask) : nullptr;
+}
+
+const cruiser* paint_origin_layer(const cruiser* l) {
+  if (l != nullptr) return l;
+  const canvas* document = get_current_picture();
+  return document != nullptr ? document->current_floater : nullptr;
+}
+
+}  // namespace
+
+int16_t paint_origin_h(const cruiser* l) {
+  if (const LayerMask* m = paint_origin_mask()) return channel_origin(m).left;
+  const cruiser* f = paint_origin_layer(l);
+  return f != nullptr ? f->origin_h : int16_t(0);
+}
+
+int16_t paint_origin_v(const cruiser* l) {
+  if (const LayerMask* m = paint_origin_mask()) return channel_origin(m).top;
+  const cruiser* f = paint_origin_layer(l);
+  return f != nullptr ? f->origin_v : int16_t(0);
+}
+
 // --- Commands ---
 
 bool new_layer_mask_command(canvas* document) {
@@ -572,6 +604,11 @@ bool toggle_layer_mask(canvas* document) {
 bool apply_current_layer_mask(canvas* document) {
   layer* l = current_mask_layer(document);
   if (mask_of(l) == nullptr) return false;
+  // A layer that draws itself is turned into pixels only when the user agrees.
+  if (l->kind != kFloaterPixel || l->render_cache != nullptr) {
+    const auto confirm = layer_mask_host_services().confirm_commit_dynamic_layer;
+    if (confirm == nullptr || !confirm(!script_is_playing())) return false;
+  }
   if (document->undo_disabled == 0 && !push_layer_mask_entry(document, l, kRecordApplyLayerMask)) {
     show_document_alert(kAlertUndoFailed);
     return false;

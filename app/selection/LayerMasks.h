@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/selection/MaskChannels.h"
+#include "platform/seams.h"
 
 class layer;
 class canvas;
@@ -67,6 +68,26 @@ bool copy_layer_mask_area(layer* l, const QDRect& rect, bool force);
 bool copy_layer_mask_to(layer* src, layer* dst, const QDRect& rect);
 
 bool is_layer_mask_selected(canvas* document, const layer* l);
+
+// What applying a layer mask needs of the plug-in host, which installs it.
+struct LayerMaskHostServices {
+  // True when a layer that draws itself (not a plain pixel layer, or one
+  // shown through a cached rendering) may be turned into pixels; `ask` is
+  // false while a script plays. Null: such a layer's mask is not applied.
+  bool (*confirm_commit_dynamic_layer)(bool ask) = nullptr;
+};
+BW_SEAM_TABLE(LayerMaskHostServices, confirm_commit_dynamic_layer)
+inline const LayerMaskHostServices& layer_mask_host_services() {
+  return bw::seams::current<LayerMaskHostServices>();
+}
+
+// Where brush coordinates start on the canvas while painting: when the
+// channel entry the stroke paints into is a layer mask, the left / top of
+// the mask's document rectangle (so that brush positions land on the mask's
+// own bytes); otherwise the layer's origin. The current layer when l is
+// null; 0 without one.
+int16_t paint_origin_h(const cruiser* l);
+int16_t paint_origin_v(const cruiser* l);
 
 // Mirrors the mask about the vertical line x = axis (document pixels, the
 // line between columns axis - 1 and axis): the mask grows to twice the

@@ -90,6 +90,7 @@ void install_selection_services() {
   bw::seams::install(records);
 
   bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
+  bw::seams::register_table<LayerMaskHostServices>("LayerMaskHostServices", "pluginhost");
   // The document's selection tables: their frisket members are filled here;
   // masks, channels and rendering come with the rest of the area, which is
   // therefore not marked wired yet.
@@ -143,6 +144,11 @@ void install_selection_services() {
   };
   document.copy_layer_mask_to = [](cruiser* source, cruiser* copy, const QDRect& clip) {
     copy_layer_mask_to(dynamic_cast<layer*>(source), dynamic_cast<layer*>(copy), clip);
+  };
+  // A document has a current layer when one of its layers is current (the
+  // canvas itself is current otherwise).
+  document.has_current_layer = [](canvas* document) {
+    return document != nullptr && document->current_floater != nullptr;
   };
   document.is_layer_mask_selected = [](canvas* document) {
     return document != nullptr &&
@@ -274,6 +280,8 @@ void install_selection_services() {
     channel_entry* e = selected_channel_entry(document);
     return e != nullptr ? static_cast<channel_object*>(e) : nullptr;
   };
+  brush_tool_channels.paint_origin_h = &paint_origin_h;
+  brush_tool_channels.paint_origin_v = &paint_origin_v;
   bw::seams::install(brush_tool_channels);
   // The engine holds channel entries as channel_object pointers.
   paint_target_services targets;

@@ -40,8 +40,14 @@ struct BrushToolChannelServices {
   // The document's selected channel entry as the engine's stroke-channel
   // slot holds it (a channel_object pointer); null for none.
   void* (*current_channel_entry)(canvas* document) = nullptr;
+  // Where the stroke's coordinates start on the canvas for a layer target:
+  // a layer mask being painted starts at its own rectangle's corner. Null:
+  // the layer's origin.
+  int16_t (*paint_origin_h)(const cruiser* target) = nullptr;
+  int16_t (*paint_origin_v)(const cruiser* target) = nullptr;
 };
-BW_SEAM_TABLE(BrushToolChannelServices, current_channel_entry_kind, current_channel_entry)
+BW_SEAM_TABLE(BrushToolChannelServices, current_channel_entry_kind, current_channel_entry,
+              paint_origin_h, paint_origin_v)
 inline const BrushToolChannelServices& brush_tool_channel_services() {
   return bw::seams::current<BrushToolChannelServices>();
 }

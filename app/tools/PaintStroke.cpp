@@ -65,6 +65,12 @@ void GrowRect(QDRect* r, bool* empty, const QDRect& add) {
 void TargetOrigin(const PaintStrokeState& s, int32_t* h, int32_t* v) {
   *h = *v = 0;
   if (s.target == nullptr || s.target == s.stroke_picture) return;
+  const BrushToolChannelServices& channels = brush_tool_channel_services();
+  if (channels.paint_origin_h != nullptr && channels.paint_origin_v != nullptr) {
+    *h = channels.paint_origin_h(s.target);
+    *v = channels.paint_origin_v(s.target);
+    return;
+  }
   *h = s.target->origin_h;
   *v = s.target->origin_v;
 }

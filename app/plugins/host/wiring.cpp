@@ -7,6 +7,8 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/plugins/host/BrushPluginRegistry.h"
+#include "app/plugins/host/DynamicLayerConfirm.h"
+#include "app/selection/LayerMasks.h"
 #include "app/tools/BrushToolSeams.h"
 #include "platform/seams.h"
 
@@ -45,10 +47,12 @@ void install_pluginhost_services() {
   // A stroke start refuses a plug-in brush on a layer-bound channel.
   bw::seams::install(
       StrokePluginHostServices{[] { return !current_plugin_method_name().empty(); }});
+  bw::seams::install(LayerMaskHostServices{&confirm_commit_dynamic_layer});
   // The plug-in layers' tables of the document model come with the rest of
   // the area, so it does not mark itself wired yet.
 }
 
 void reset_pluginhost_for_tests() {
   reset_brush_plugin_registry_for_tests();
+  reset_dynamic_layer_confirm_for_tests();
 }

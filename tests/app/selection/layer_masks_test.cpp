@@ -4,11 +4,19 @@
 #include <cstring>
 #include <vector>
 
+#include "BrushEngine/Source/EngineHost.h"
+#include "app/document/commands/LayerStacking.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/wiring.h"
 #include "app/selection/ChannelCopies.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/selection_fixture.h"
+#include "app/tools/BrushToolSeams.h"
+#include "platform/seams.h"
 #include "rip/PicDB.h"
 
 using namespace seltest;
@@ -347,4 +355,120 @@ TEST_F(LayerMasks, TheViewSeesTheVisibleChannelsAndTheActiveLayerMask) {
   EXPECT_EQ(l->mask_enabled, 0);
   EXPECT_TRUE(set_channel_visible(d.doc, get_channel_entry_at(d.doc, 0), false));
   EXPECT_EQ(d.doc->mask_only_view, 1);
+}
+
+TEST_F(LayerMasks, DeleteLayerWithTheMaskEntrySelectedDeletesOnlyTheMask) {
+  EXPECT_TRUE(document_selection_services().has_current_layer(d.doc));
+  ASSERT_TRUE(new_layer_mask_command(d.doc));
+  select_channel(d.doc, get_channel_entry_at(d.doc, 1));
+  delete_layer_command(false);
+  EXPECT_EQ(l->mask_entry, nullptr);
+  EXPECT_EQ(d.doc->current_floater, l);  // the layer stays
+  EXPECT_EQ(count_channel_entries(d.doc), 1);
+  d.doc->current_floater = nullptr;
+  EXPECT_FALSE(document_selection_services().has_current_layer(d.doc));
+}
+
+TEST_F(LayerMasks, PaintingIntoTheLayerMaskStartsAtTheMasksCorner) {
+  l->origin_h = 80;
+  l->origin_v = 10;
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, QDRect{5, 60, 40, 140}, 255));
+  const auto& channels = brush_tool_channel_services();
+  ASSERT_NE(channels.paint_origin_h, nullptr);
+  ASSERT_NE(channels.paint_origin_v, nullptr);
+  engine_host_variables& host = engine_host_store();
+  void* const saved = host.stroke_channel;
+  host.stroke_channel = nullptr;  // the layer's pixels
+  EXPECT_EQ(channels.paint_origin_h(l), 80);
+  EXPECT_EQ(channels.paint_origin_v(nullptr), 10);  // the current layer
+  rebuild_channel_list(d.doc);
+  channel_entry* e = get_channel_entry_at(d.doc, 1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->kind, kChannelLayerMask);
+  host.stroke_channel = static_cast<channel_object*>(e);
+  EXPECT_EQ(channels.paint_origin_h(l), 60);
+  EXPECT_EQ(channels.paint_origin_v(l), 5);
+  host.stroke_channel = saved;
+  d.doc->current_floater = nullptr;
+  EXPECT_EQ(paint_origin_h(nullptr), 0);
+}
+
+namespace {
+
+std::vector<int16_t> g_layer_records_played;
+
+bool note_layer_record(int16_t op, record_stream* stream, ScriptRecordHeader* header, void*,
+                       int16_t) {
+  if (op != kScriptPlay) return true;
+  skip_record_payload(stream, *header);
+  g_layer_records_played.push_back(header->type);
+  return true;
+}
+
+}  // namespace
+
+// A record that needs a current layer plays while a layer is current and is
+// passed over while the canvas is.
+TEST_F(LayerMasks, RecordsNeedingALayerPlayWithACurrentLayer) {
+  reset_scripts_for_tests();
+  install_scripts_services();
+  ASSERT_TRUE(init_empty_script_registry_for_tests());
+  int16_t type = -1;
+  for (int16_t t = 7; t < 348 && type < 0; ++t) {
+    const RecordTypeEntry* e = record_type_entry(t);
+    if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) type = t;
+  }
+  ASSERT_GE(type, 0);
+  ASSERT_TRUE(register_session_record_type(type, note_layer_record,
+                                           kRecordNeedsDocument | kRecordNeedsLayer));
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  stream_simple_command(s, type);
+  finish_record_stream(s);
+  const std::vector<uint8_t> bytes = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  g_layer_records_played.clear();
+  for (cruiser* current : {static_cast<cruiser*>(l), static_cast<cruiser*>(nullptr)}) {
+    d.doc->current_floater = current;
+    ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(bytes)));
+    for (int i = 0; i < 10 && script_is_playing(); ++i) {
+      if (!play_next_record(player_state().current_playback, false)) end_playback(true);
+      finish_playback_step();
+    }
+    EXPECT_FALSE(script_is_playing());
+  }
+  EXPECT_EQ(g_layer_records_played, std::vector<int16_t>{type});  // only the first
+  reset_scripts_for_tests();
+}
+
+// A layer that draws itself keeps its mask unless the plug-in host's
+// question is answered yes.
+TEST_F(LayerMasks, ApplyOnALayerThatDrawsItselfAsksFirst) {
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 0));
+  l->kind = kFloaterLiquidInk;
+  std::vector<bool> asked;
+  static std::vector<bool>* answers_asked = nullptr;
+  answers_asked = &asked;
+  for (bool answer : {false, true}) {
+    if (answer)
+      bw::seams::install(LayerMaskHostServices{[](bool ask) {
+        answers_asked->push_back(ask);
+        return true;
+      }});
+    else
+      bw::seams::install(LayerMaskHostServices{[](bool ask) {
+        answers_asked->push_back(ask);
+        return false;
+      }});
+    EXPECT_EQ(apply_current_layer_mask(d.doc), answer);
+    EXPECT_EQ(l->mask_entry == nullptr, answer);
+  }
+  EXPECT_EQ(asked, (std::vector<bool>{true, true}));  // no script playing: asked
+  l->kind = kFloaterPixel;
+  bw::seams::install(LayerMaskHostServices{});
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 0));
+  l->kind = kFloaterWaterColour;
+  EXPECT_FALSE(apply_current_layer_mask(d.doc));  // nobody to ask: kept
+  EXPECT_NE(l->mask_entry, nullptr);
+  l->kind = kFloaterPixel;
 }

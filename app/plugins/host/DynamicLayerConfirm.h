@@ -1,0 +1,20 @@
+// The question asked before a layer that draws itself (a plug-in, shape,
+// text or transformed layer) is turned into pixels for an operation that
+// needs pixels: dialog 155, with a check box that stops the question for the
+// rest of the session.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// The dialog's check box ("do not ask again").
+constexpr int16_t kDynamicLayerDontAskItem = 3;
+constexpr int16_t kDynamicLayerConfirmDialog = 155;
+
+// True when the layer may be turned into pixels. With `ask` false (a script
+// playing) or after the user checked the box, true without asking. False
+// when the user cancels or no dialog can be shown.
+bool confirm_commit_dynamic_layer(bool ask);
+
+void reset_dynamic_layer_confirm_for_tests();
