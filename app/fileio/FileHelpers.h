@@ -28,7 +28,7 @@ int16_t set_file_type_creator(const std::string& path, uint32_t type, uint32_t c
 bool path_from_parent_and_name(std::string* out, const std::string& parent, const std::string& name,
                                bool folder);
 // --- Volume, folder id and name (the foundation's FSSpec) ---
-// The path of the item the specification names, also when that item does
+// The path of the item the FSSpec names, also when that item does
 // not exist yet in an existing folder (the folder's path, "/", the name);
 // false when the folder cannot be found.
 bool fsspec_to_path(std::string* out, const FSSpec& spec);

@@ -10,10 +10,10 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/FillTool.h"
 #include "app/tools/LassoTools.h"
-#include "app/tools/PerspectiveGridTool.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/ShapeTools.h"
 #include "app/tools/Tool.h"
+#include "app/tools/VanishingGridTool.h"
 #include "app/tools/ViewTools.h"
 
 using Quarn::Brushwerk::Tools::CTool;

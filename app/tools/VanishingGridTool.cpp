@@ -1,4 +1,4 @@
-#include "app/tools/PerspectiveGridTool.h"
+#include "app/tools/VanishingGridTool.h"
 
 #include <cstdlib>
 
