@@ -44,6 +44,8 @@ struct SourceManager {
   JpegInput input;
   JOCTET* buffer;
   boolean start_of_file;
+  // The file ended: what the buffer holds now is a made-up end marker.
+  bool ended;
 };
 
 struct DestinationManager {
@@ -160,13 +162,18 @@ boolean CollectProfileSegment(j_decompress_ptr cinfo) {
   if (sink->segments == 1) sink->count = head[13];
   if (head[12] != sink->segments || head[13] != sink->count || sink->segments > kMaxJpegSegments)
     sink->consistent = false;
+  // A segment cut short by the end of the file is not a profile: the bytes
+  // read past the end are the source's made-up end markers.
+  const auto* source = reinterpret_cast<const SourceManager*>(cinfo->src);
   uint8_t piece[kProfilePiece];
-  while (remaining > 0) {
+  while (remaining > 0 && !source->ended) {
     const long n = remaining < long{kProfilePiece} ? remaining : long{kProfilePiece};
     read_source_bytes(cinfo, piece, static_cast<size_t>(n));
+    if (source->ended) break;
     if (AppendToProfileSink(sink, piece, n) != n) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
     remaining -= n;
   }
+  if (source->ended) sink->consistent = false;
   return TRUE;
 }
 
@@ -175,6 +182,7 @@ boolean CollectProfileSegment(j_decompress_ptr cinfo) {
 void SourceStart(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
   src->start_of_file = TRUE;
+  src->ended = false;
   if (src->input.rewind != nullptr) src->input.rewind(src->input.context);
 }
 
@@ -187,6 +195,7 @@ boolean SourceFill(j_decompress_ptr cinfo) {
   if (got == 0) {
     if (src->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->ended = true;
     src->buffer[0] = 0xFF;
     src->buffer[1] = JPEG_EOI;
     got = 2;
@@ -213,6 +222,7 @@ void SourceEnd(j_decompress_ptr) {}
 void install_source(j_decompress_ptr cinfo, const JpegInput& input) {
   auto* src = static_cast<SourceManager*>((*cinfo->mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(SourceManager)));
+  src->ended = false;
   src->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
       reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kJpegBufferBytes));
   src->input = input;

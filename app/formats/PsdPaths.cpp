@@ -1,5 +1,6 @@
 #include "app/formats/PsdPaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -80,8 +81,13 @@ void finish_subpath(frisket* f, bool open, ListLinks* list) {
 
 LongPoint psd_knot_point_from_file(int32_t v, int32_t h, int32_t width, int32_t height) {
   const double scale = 1.0 / 16777216.0;
-  return LongPoint{int32_t(double(h) * scale * double(width) * 65536.0 + 0.5),
-                   int32_t(double(v) * scale * double(height) * 65536.0 + 0.5)};
+  // Points far outside the picture are held at the ends of the 16.16 range.
+  const auto fixed = [](double pixels) {
+    const double f = std::clamp(pixels * 65536.0 + 0.5, -2147483648.0, 2147483647.0);
+    return int32_t(f);
+  };
+  return LongPoint{fixed(double(h) * scale * double(width)),
+                   fixed(double(v) * scale * double(height))};
 }
 
 void psd_knot_point_to_file(const LongPoint& p, int32_t width, int32_t height, int32_t* v,

@@ -406,7 +406,8 @@ bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::
         const int32_t location = in_.I32();
         const uint8_t direction = in_.U8();
         if (!in_.ok()) return Damaged();
-        const double pixels = double(location / 32);
+        // Guides beyond the largest canvas's reach are held at its edge.
+        const double pixels = std::clamp(double(location / 32), -32767.0, 32767.0);
         guides_.push_back(GuideRecord{int32_t(pixels * 65536.0 + 0.5), direction == 0});
       }
       return true;
