@@ -93,8 +93,12 @@ LongPoint psd_knot_point_from_file(int32_t v, int32_t h, int32_t width, int32_t 
 void psd_knot_point_to_file(const LongPoint& p, int32_t width, int32_t height, int32_t* v,
                             int32_t* h) {
   const double y = double(p.y) / 65536.0, x = double(p.x) / 65536.0;
-  *v = int32_t((height != 0 ? y / double(height) : y) * 16777216.0);
-  *h = int32_t((width != 0 ? x / double(width) : x) * 16777216.0);
+  // Fractions beyond the file's 8.24 range are held at its ends.
+  const auto fraction = [](double f) {
+    return int32_t(std::clamp(f * 16777216.0, -2147483648.0, 2147483647.0));
+  };
+  *v = fraction(height != 0 ? y / double(height) : y);
+  *h = fraction(width != 0 ? x / double(width) : x);
 }
 
 bool read_psd_path_records(const uint8_t* data, size_t size, const std::string& name, int32_t width,

@@ -709,8 +709,15 @@ bool PsdRead::Progress() {
 // rectangle.
 bool PsdRead::ReadRecordPixels(const LayerRecord& r, int64_t data_pos, layer* target) {
   const bool cmyk = mode_ == 4;
-  const int32_t w = r.right - r.left, h = r.bottom - r.top;
-  const int32_t mw = r.mright - r.mleft, mh = r.mbottom - r.mtop;
+  // Edges beyond the 16-bit picture coordinates (damaged records, which
+  // the layers refuse afterwards) give an empty side, so no row buffer is
+  // sized from them.
+  const auto side = [](int32_t from, int32_t to) {
+    const auto fits = [](int32_t v) { return v >= -32768 && v <= 32767; };
+    return fits(from) && fits(to) && to > from ? to - from : int32_t(0);
+  };
+  const int32_t w = side(r.left, r.right), h = side(r.top, r.bottom);
+  const int32_t mw = side(r.mleft, r.mright), mh = side(r.mtop, r.mbottom);
   struct Plane {
     int16_t id;
     ChannelRows rows;
