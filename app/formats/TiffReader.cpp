@@ -336,7 +336,11 @@ int16_t TiffImageReader::Open(bool clear_top_byte) {
     case kCompressionNone:
     case kCompressionCcitt:
     case kCompressionPackBits:
+      break;
     case kCompressionThunderScan:
+      // The codec makes 4-bit grey samples: any other layout would have its
+      // rows written past their buffers.
+      if (in.bits_per_sample != 4 || in.samples_per_pixel != 1) return kAlertTiffCompression;
       break;
     case kCompressionLzw:
       if (in.predictor > 2) return kAlertTiffCompression;
