@@ -34,19 +34,7 @@ SavePanelModel::SavePanelModel(const std::string& name, int16_t format, bool has
 }
 
 SavePanelBox SavePanelModel::box(SavePanelControl control) const {
-  switch (control) {
-    case SavePanelControl::kAlpha:
-      return alpha_;
-    case SavePanelControl::kAppendExtension:
-      return append_;
-    case SavePanelControl::kLowerCase:
-      return lower_;
-    case SavePanelControl::kEmbedProfile:
-      return embed_;
-    case SavePanelControl::kUncompressed:
-      break;
-  }
-  return uncompressed_;
+  return const_cast<SavePanelModel*>(this)->box_ref(control);
 }
 
 SavePanelBox& SavePanelModel::box_ref(SavePanelControl control) {
