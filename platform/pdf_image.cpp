@@ -64,6 +64,17 @@ std::string PdfNumber(double v) {
   return text;
 }
 
+// The header, catalogue and page tree of a one-page file, then the start of
+// the page object (object 3).
+void begin_single_page(PdfWriter& pdf) {
+  pdf.Text("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+  pdf.Begin(1);
+  pdf.Text("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  pdf.Begin(2);
+  pdf.Text("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+  pdf.Begin(3);
+}
+
 }  // namespace
 
 bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vector<uint8_t>* out) {
@@ -91,12 +102,7 @@ bool EncodeImagePDF(int32_t width, int32_t height, const uint8_t* rgba, std::vec
   const std::string w = std::to_string(width), h = std::to_string(height);
   try {
     PdfWriter pdf(out);
-    pdf.Text("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
-    pdf.Begin(1);
-    pdf.Text("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-    pdf.Begin(2);
-    pdf.Text("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
-    pdf.Begin(3);
+    begin_single_page(pdf);
     pdf.Text("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
              "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>\nendobj\n");
     const std::string image = "/Type /XObject /Subtype /Image /Width " + w + " /Height " + h +
@@ -169,12 +175,7 @@ bool EncodePlacedImagePDF(double page_width, double page_height, double left, do
   const std::string w = std::to_string(image_width), h = std::to_string(image_height);
   try {
     PdfWriter pdf(out);
-    pdf.Text("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
-    pdf.Begin(1);
-    pdf.Text("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-    pdf.Begin(2);
-    pdf.Text("<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
-    pdf.Begin(3);
+    begin_single_page(pdf);
     pdf.Text("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + PdfNumber(page_width) + " " +
              PdfNumber(page_height) +
              "] /Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>\nendobj\n");
