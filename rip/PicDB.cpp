@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "rip/TileReadNote.h"
 #include "rip/TilesInternal.h"
 
 namespace {
@@ -126,6 +127,39 @@ void TouchTile(Tile* tile) {
   s.last = tile;
   s.last_stamp = s.next++;
   tile->use_stamp.store(s.last_stamp, std::memory_order_relaxed);
+}
+
+namespace tile_read_note_detail {
+std::atomic<uint32_t> g_note_epoch{0};
+}  // namespace tile_read_note_detail
+
+void forget_tile_read_notes() {
+  tile_read_note_detail::g_note_epoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool note_resident_tile(TileReadNote& n, TilePicture* p, int32_t c, int32_t r) {
+  n.x0 = n.y0 = TileReadNote::kNoCell;
+  // The epoch first: a note made from pointers read after it cannot outlive
+  // a later forget_tile_read_notes.
+  const uint32_t epoch = tile_read_note_detail::g_note_epoch.load(std::memory_order_acquire);
+  TileSlot* slot = &p->slots[r * p->tiles_across + c];
+  if (slot->flags.load(std::memory_order_relaxed) & kSlotConstant) return false;
+  Tile* t = slot->tile.load(std::memory_order_acquire);
+  if (!t) return false;
+  const uint32_t g = t->generation.load(std::memory_order_acquire);
+  // owner_slot is published after the pixels are in (load_tile).
+  if (t->owner_slot.load(std::memory_order_acquire) != slot) return false;
+  n.slots = p->slots;
+  n.slot = slot;
+  n.tile = t;
+  n.pixels = t->pixels;
+  n.generation = g;
+  n.epoch = epoch;
+  n.reads_to_touch = kTileNoteTouchEvery;
+  n.x0 = c * kTileSize;
+  n.y0 = r * kTileSize;
+  TouchTile(t);
+  return true;
 }
 
 uint64_t TileResetCount() {

@@ -8,6 +8,7 @@
 
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
+#include "rip/TileReadNote.h"
 #include "rip/Tiles.h"
 #include "rip/TilesInternal.h"
 
@@ -44,6 +45,7 @@ void FreeTilePicture(TilePicture* p) {
     if (p->paired && p->paired->source == p) p->paired->source = nullptr;
     ReleasePictureTiles(p);
   }
+  forget_tile_read_notes();
   delete[] p->slots;
   delete p;
 }
@@ -72,6 +74,7 @@ bool ResizeTileGrid(TilePicture* p, int16_t top, int16_t left, int16_t bottom, i
     slots[i].flags.store(kSlotConstant);
     slots[i].value.store(p->fill_value);
   }
+  forget_tile_read_notes();
   TileSlot* old = p->slots;
   for (int r = 0; r < old_down; ++r) {
     for (int c = 0; c < old_across; ++c) {

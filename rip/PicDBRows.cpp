@@ -282,7 +282,9 @@ void FillWords(uint32_t* buf, int n, uint32_t v) {
 // pixel s, end e) when the cell has a tile in memory. A hint only; a tile
 // taken away meanwhile is still readable memory (see ReadResidentTile).
 inline void PrefetchPart(const TileSlot* slot, int row, int s, int e) {
-  const Tile* t = slot->tile.load(std::memory_order_relaxed);
+  // Acquire: the tile record (its pixels pointer) was filled in before it
+  // was attached to the cell.
+  const Tile* t = slot->tile.load(std::memory_order_acquire);
   if (!t) return;
   const char* from = reinterpret_cast<const char*>(t->pixels + row + s);
   for (int b = 0; b < (e - s) * 4; b += 64) __builtin_prefetch(from + b);

@@ -8,6 +8,7 @@
 #include "rip/ChannelBlend.h"
 #include "rip/FixedMath.h"
 #include "rip/LayerPixels.h"
+#include "rip/TileReadNote.h"
 
 namespace {
 
@@ -29,8 +30,11 @@ struct Frame {
   int32_t offset_px;
 };
 
-bool MakeFrame(const SampleLayer* l, const IntRect* bounds, const int16_t* repeat_offset,
-               Frame* f) {
+// The bilinear samplers' common path (frame, position, the noted tile's
+// read, the arithmetic) is forced inline into each sampler: as separate
+// calls it took about a third of a sample in scanline order.
+[[gnu::always_inline]] inline bool MakeFrame(const SampleLayer* l, const IntRect* bounds,
+                                             const int16_t* repeat_offset, Frame* f) {
   if (bounds) {
     f->left = bounds->left;
     f->top = bounds->top;
@@ -84,27 +88,34 @@ inline bool ReadOne(TilePicture* p, int32_t x, int32_t y, uint32_t* v) {
   return ReadPictureRow(p, y, x, 1, v);
 }
 
-// The 2 x 2 neighbourhood of whole pixels (X, Y) .. (X + 1, Y + 1), both
-// inside the plane.
-bool Fetch2x2Inside(TilePicture* p, int32_t X, int32_t Y, uint32_t top[2], uint32_t bottom[2]) {
+// The tile this thread read last in place (see rip/TileReadNote.h): samples
+// in scanline order stay in one tile for hundreds of reads.
+thread_local TileReadNote t_subpixel_note;
+
+// Reads a 2 x 2 neighbourhood that lies in one tile of the plane.
+inline auto Read2x2(uint32_t top[2], uint32_t bottom[2]) {
+  return [top, bottom](const uint32_t* px) {
+    top[0] = px[0];
+    top[1] = px[1];
+    bottom[0] = px[kTileSize];
+    bottom[1] = px[kTileSize + 1];
+  };
+}
+
+// Fetch2x2Inside when the noted tile does not hold the neighbourhood.
+[[gnu::noinline]] bool Fetch2x2InsideSlow(TilePicture* p, int32_t X, int32_t Y, uint32_t top[2],
+                                          uint32_t bottom[2]) {
   const int cx = X % kTileSize, cy = Y % kTileSize;
   if (cx == kTileSize - 1) {
     return ReadPictureRow(p, Y, X, 2, top) && ReadPictureRow(p, Y + 1, X, 2, bottom);
   }
-  // Within one tile: read it in place without pinning when it is in memory.
-  if (cy != kTileSize - 1 && p && p->valid && Y / kTileSize < p->tiles_down &&
-      X / kTileSize < p->tiles_across) {
-    TileSlot* slot = &p->slots[(Y / kTileSize) * p->tiles_across + X / kTileSize];
-    if (!(slot->flags.load(std::memory_order_relaxed) & kSlotConstant) &&
-        ReadResidentTile(slot, [&](const uint32_t* px) {
-          px += cy * kTileSize + cx;
-          top[0] = px[0];
-          top[1] = px[1];
-          bottom[0] = px[kTileSize];
-          bottom[1] = px[kTileSize + 1];
-        }))
-      return true;
-  }
+  // Within one tile: note it and read it in place without pinning when it is
+  // in memory.
+  if (cy != kTileSize - 1 && p->valid && Y / kTileSize < p->tiles_down &&
+      X / kTileSize < p->tiles_across &&
+      note_resident_tile(t_subpixel_note, p, X / kTileSize, Y / kTileSize) &&
+      read_through_tile_note<2>(t_subpixel_note, p, X, Y, Read2x2(top, bottom)))
+    return true;
   Tile* t = GetPictureTile(p, int16_t(Y / kTileSize), int16_t(X / kTileSize), false, nullptr);
   if (!t) return false;
   const uint32_t* px = GetTilePixels(t) + cy * kTileSize + cx;
@@ -129,6 +140,14 @@ bool Fetch2x2Inside(TilePicture* p, int32_t X, int32_t Y, uint32_t top[2], uint3
   return ok;
 }
 
+// The 2 x 2 neighbourhood of whole pixels (X, Y) .. (X + 1, Y + 1), both
+// inside the plane `p` (not null).
+[[gnu::always_inline]] inline bool Fetch2x2Inside(TilePicture* p, int32_t X, int32_t Y,
+                                                  uint32_t top[2], uint32_t bottom[2]) {
+  return read_through_tile_note<2>(t_subpixel_note, p, X, Y, Read2x2(top, bottom)) ||
+         Fetch2x2InsideSlow(p, X, Y, top, bottom);
+}
+
 // The whole-pixel point (px, py) of the endless tiling mapped into the frame.
 void WrapPixel(const SampleLayer* l, const Frame& f, int32_t* px, int32_t* py) {
   Frame pf{f.left >> 16, f.top >> 16, f.right >> 16, f.bottom >> 16, f.offset_px, f.offset_px};
@@ -146,8 +165,8 @@ struct Located {
   uint32_t fx, fy;  // 16-bit fractions
 };
 
-Located Locate(const SampleLayer* l, const Frame& f, int32_t x, int32_t y, int32_t shift,
-               int taps) {
+[[gnu::always_inline]] inline Located Locate(const SampleLayer* l, const Frame& f, int32_t x,
+                                             int32_t y, int32_t shift, int taps) {
   int64_t sx = int64_t(x) - shift, sy = int64_t(y) - shift;
   if (Wraps(l)) {
     WrapInFrame(l->repeat_mode, f, &sx, &sy, f.offset);
@@ -181,8 +200,9 @@ bool ReadTap(const SampleLayer* l, TilePicture* p, const Frame& f, int32_t px, i
   return ReadOne(p, px, py, v);
 }
 
-bool Fetch2x2(const SampleLayer* l, TilePicture* p, const Frame& f, int32_t x, int32_t y,
-              uint32_t top[2], uint32_t bottom[2], uint32_t* wx, uint32_t* wy) {
+[[gnu::always_inline]] inline bool Fetch2x2(const SampleLayer* l, TilePicture* p, const Frame& f,
+                                            int32_t x, int32_t y, uint32_t top[2],
+                                            uint32_t bottom[2], uint32_t* wx, uint32_t* wy) {
   const Located at = Locate(l, f, x, y, 0x8000, 2);
   *wx = at.fx >> 1;
   *wy = at.fy >> 1;
@@ -213,7 +233,9 @@ uint32_t LerpFields(uint32_t a, uint32_t b, uint32_t w) {
   return r;
 }
 
-uint32_t PlainBilinear(const uint32_t top[2], const uint32_t bottom[2], uint32_t wx, uint32_t wy) {
+[[gnu::always_inline]] inline uint32_t PlainBilinear(const uint32_t top[2],
+                                                     const uint32_t bottom[2], uint32_t wx,
+                                                     uint32_t wy) {
   const uint32_t c0 = LerpFields<8, 32>(top[0], bottom[0], wy);
   const uint32_t c1 = LerpFields<8, 32>(top[1], bottom[1], wy);
   return LerpFields<8, 32>(c0, c1, wx);
@@ -285,8 +307,9 @@ inline int32_t Across12Round(int32_t l, int32_t r, uint32_t wx) {
   return l + (((r - l) * int32_t(wx) + 16384) >> 15);
 }
 
-bool Fetch(const SampleLayer* l, int16_t selector, int32_t x, int32_t y, uint32_t top[2],
-           uint32_t bottom[2], uint32_t* wx, uint32_t* wy) {
+[[gnu::always_inline]] inline bool Fetch(const SampleLayer* l, int16_t selector, int32_t x,
+                                         int32_t y, uint32_t top[2], uint32_t bottom[2],
+                                         uint32_t* wx, uint32_t* wy) {
   TilePicture* p = sample_plane(l, selector);
   if (!p) return false;
   Frame f;
@@ -571,11 +594,18 @@ bool fetch_plane_4x4(const SampleLayer* layer, int16_t selector, int32_t x, int3
       if (!ReadPictureRow(p, at.Y + i, at.X, 4, taps[i])) return false;
     return true;
   }
+  auto read = [taps](const uint32_t* px) {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) taps[i][j] = px[i * kTileSize + j];
+  };
+  if (read_through_tile_note<4>(t_subpixel_note, p, at.X, at.Y, read)) return true;
+  if (p->valid && at.Y / kTileSize < p->tiles_down && at.X / kTileSize < p->tiles_across &&
+      note_resident_tile(t_subpixel_note, p, at.X / kTileSize, at.Y / kTileSize) &&
+      read_through_tile_note<4>(t_subpixel_note, p, at.X, at.Y, read))
+    return true;
   Tile* t = GetPictureTile(p, int16_t(at.Y / kTileSize), int16_t(at.X / kTileSize), false, nullptr);
   if (!t) return false;
-  const uint32_t* px = GetTilePixels(t) + cy * kTileSize + cx;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) taps[i][j] = px[i * kTileSize + j];
+  read(GetTilePixels(t) + cy * kTileSize + cx);
   UnlockTile(t);
   return true;
 }

@@ -15,8 +15,10 @@
 //
 // The samplers read the tile store directly: inside a tile they address the
 // tile's memory, across a tile border (and at pattern seams) they fall back
-// to row reads. They keep no state, allocate nothing and may run on several
-// threads at once; the tile store serialises its own faulting.
+// to row reads. They allocate nothing and may run on several threads at
+// once; the tile store serialises its own faulting. Each thread keeps a
+// note of the tile it read last (rip/TileReadNote.h), so that a run of
+// samples in one tile reads it in place; results do not depend on it.
 //
 // A tile the tile store cannot supply makes a sampler answer 0 (the 8.4
 // samplers write nothing); callers that must tell that apart from a real

@@ -11,6 +11,7 @@
 #include "platform/scratch_file.h"
 #include "platform/sysinfo.h"
 #include "rip/RandomData.h"
+#include "rip/TileReadNote.h"
 #include "rip/TileSections.h"
 #include "rip/TilesInternal.h"
 
@@ -205,6 +206,7 @@ Tile* NewTile() {
 
 void DeleteTile(Tile* tile) {
   if (!tile) return;
+  forget_tile_read_notes();
   ::operator delete(tile->pixels, std::align_val_t(64));
   delete tile;
 }

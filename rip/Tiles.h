@@ -15,6 +15,8 @@
 // Recency. "Recently used" is the use stamp of TouchTile (rip/PicDB.h):
 // exact in the order of one thread's accesses, to within a batch of 64
 // stamps between threads, and written once per run of accesses to one tile.
+// The samplers' in-place reads (rip/TileReadNote.h) stamp a tile when a run
+// of reads in it starts and again every 256 reads of the run.
 // get_free_tile does not walk the whole list on every call: a walk keeps the
 // oldest sixteenth of the unpinned tiles (at least 16), oldest first, and
 // later calls take from them, skipping a tile that has been touched or

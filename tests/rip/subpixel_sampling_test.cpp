@@ -1,17 +1,21 @@
 // Sub-pixel samplers and single-pixel layer access over the tile store.
 #include <omp.h>
 
+#include <atomic>
 #include <bit>
 #include <random>
 #include <vector>
 
 #include "rip/LayerPixels.h"
 #include "rip/SubpixelSampling.h"
+#include "rip/UndoTiles.h"
 #include "tile_test_support.h"
 
 namespace {
 
+using tiletest::FillPattern;
 using tiletest::NewPlane;
+using tiletest::Pattern;
 using tiletest::PicturePtr;
 using tiletest::PutPixel;
 
@@ -368,6 +372,95 @@ TEST_F(SamplingTest, SamplesAreTheSameOnAnyThreadCount) {
   };
   const auto one = run(1);
   EXPECT_EQ(run(std::max(2, omp_get_max_threads())), one);
+}
+
+// A run of samples in one tile reads it in place through the thread's note
+// of that tile; whatever happens to the tile between two samples, the next
+// sample reads the cell's own pixels.
+TEST_F(SamplingTest, SamplesFollowTheirCellWhenItsTileChanges) {
+  constexpr int kW = 480, kH = 480;
+  // Pixel (300, 100), inside cell (1, 0), and its right and lower neighbours.
+  constexpr int kX = 300, kY = 100;
+  const int32_t x = At(kX) + 0x4000, y = At(kY) + 0x2000;
+  auto expect_salt = [&](TilePicture* p, uint32_t salt, const char* step) {
+    SampleLayer l = Layer(p, kW, kH);
+    std::vector<uint32_t> flat(size_t(kW) * kH);
+    for (int j = kY; j <= kY + 1; ++j)
+      for (int i = kX; i <= kX + 1; ++i) flat[size_t(j) * kW + size_t(i)] = Pattern(i, j, salt);
+    EXPECT_EQ(sample_tile_store(&l, x, y), FlatBilinear(flat, kW, kH, x, y)) << step;
+    // The 4 x 4 neighbourhood's way: a centre gives that pixel.
+    EXPECT_EQ(sample_color_bicubic(&l, At(kX), At(kY)), Pattern(kX, kY, salt)) << step;
+  };
+  PicturePtr live(NewPlane(kW, kH));
+  FillPattern(live, kW, kH, 1);
+  expect_salt(live, 1, "first read");
+  expect_salt(live, 1, "read through the note");
+
+  // Written in place between two samples.
+  FillPattern(live, kW, kH, 2);
+  expect_salt(live, 2, "rewritten");
+
+  // Written back and its tile reused for another picture's cells.
+  SetBudget(8);
+  ASSERT_TRUE(FlushTile(m_, live->slots[1].tile.load(), true));
+  {
+    PicturePtr other(NewPlane(kW * 4, kH));
+    FillPattern(other, kW * 4, kH, 9);
+  }
+  expect_salt(live, 2, "reloaded");
+
+  // An undo exchange moves tiles between cells without resetting them.
+  SetBudget(64);
+  PicturePtr saved(NewTilePicture(kW, kH, live));
+  ASSERT_TRUE(CopyTilesForUndo(live, false, saved, 0, 1, 0, 1));
+  FillPattern(live, kW, kH, 3);
+  expect_salt(live, 3, "before the exchange");
+  TileRect update{32767, 32767, -32767, -32767};
+  ASSERT_EQ(ExchangeSavedTiles(live, saved, false, &update), 1);
+  expect_salt(live, 2, "exchanged back");
+  expect_salt(saved, 3, "the copy after the exchange");
+
+  // The grid grows by a column on the left: every cell moves one to the right.
+  expect_salt(live, 2, "before the resize");
+  ASSERT_TRUE(ResizeTileGrid(live, 0, 1, 0, 0));
+  SampleLayer wide = Layer(live, kW + kTileSize, kH);
+  EXPECT_EQ(sample_color_bicubic(&wide, At(kX), At(kY)), Pattern(kX - kTileSize, kY, 3));
+  EXPECT_EQ(sample_color_bicubic(&wide, At(kX + kTileSize), At(kY)), Pattern(kX, kY, 2));
+}
+
+// Eight threads sample runs along rows of a 25-tile picture through an
+// 8-tile budget: tiles other threads are reading through their notes are
+// taken away and given to other cells meanwhile, and every sample must still
+// be the one of the flat pixels.
+TEST_F(SamplingTest, ConcurrentSampleRunsUnderATinyBudget) {
+  constexpr int kSize = 1200;
+  SetBudget(64);
+  PicturePtr p(NewPlane(kSize, kSize));
+  FillPattern(p, kSize, kSize, 5);
+  std::vector<uint32_t> flat(size_t(kSize) * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) flat[size_t(y) * kSize + size_t(x)] = Pattern(x, y, 5);
+  SetBudget(8);
+  free_mem(m_, int32_t(m_->tile_count.load() - 8) * kTileRecordBytes);
+  ASSERT_EQ(m_->tile_count.load(), 8u);
+  SampleLayer l = Layer(p, kSize, kSize);
+  std::atomic<int> bad{0};
+#pragma omp parallel num_threads(8)
+  {
+    uint32_t seed = 777u + uint32_t(omp_get_thread_num()) * 7919u;
+    for (int run = 0; run < 150; ++run) {
+      seed = seed * 1664525u + 1013904223u;
+      int32_t x = int32_t(seed % uint32_t((kSize - 100) * 65536));
+      const int32_t y = int32_t((seed >> 7) % uint32_t(kSize * 65536));
+      for (int i = 0; i < 200; ++i, x += 24248) {  // 0.37 pixel steps
+        bool ok = false;
+        if (sample_tile_store(&l, x, y, &ok) != FlatBilinear(flat, kSize, kSize, x, y) || !ok)
+          bad.fetch_add(1);
+      }
+    }
+  }
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(GetTileIOError(m_), 0);
 }
 
 // --- Single pixels -----------------------------------------------------------
