@@ -31,15 +31,25 @@ void Fill(TilePicture* p, int w, int h) {
   }
 }
 
-// A resident 8,000 x 8,000 picture shared by the row benchmarks.
+// A resident 8,000 x 8,000 picture shared by the row benchmarks. The
+// fault-in and eviction benchmarks reset the tile store, which deletes its
+// tiles: it is made again after a reset, so that the benchmarks may run in
+// any order (--benchmark_enable_random_interleaving).
 TilePicture* Resident() {
-  static TilePicture* p = [] {
-    reset_tile_store_for_tests();
-    GetTileManager()->max_tiles = 2000;
-    TilePicture* pic = CreateTilePicture(kBig, kBig, 0, kPixelARGB, 0, 0);
-    Fill(pic, kBig, kBig);
-    return pic;
-  }();
+  static TilePicture* p = nullptr;
+  static uint32_t made_at = 0;
+  if (p && made_at == tile_store_generation()) return p;
+  if (p) {
+    // Its cells still name the deleted tiles: drop the record without
+    // releasing them.
+    delete[] p->slots;
+    delete p;
+  }
+  reset_tile_store_for_tests();
+  made_at = tile_store_generation();
+  GetTileManager()->max_tiles = 2000;
+  p = CreateTilePicture(kBig, kBig, 0, kPixelARGB, 0, 0);
+  Fill(p, kBig, kBig);
   return p;
 }
 
