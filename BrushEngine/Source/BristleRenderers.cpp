@@ -642,10 +642,11 @@ BristleTeamState& TeamState() {
   return state;
 }
 
-bool WantTeam(int32_t count) {
+// The threads for a point of `count` segments, at most `most`; 1 alone.
+int32_t TeamSize(int32_t count, int32_t most) {
   BristleTeamState& s = TeamState();
   std::lock_guard<std::mutex> hold(s.lock);
-  return s.always || s.choice.want_team(count);
+  return s.always ? most : s.choice.team_size(count, most);
 }
 
 void NoteAlone(int32_t count, int64_t ns) {
@@ -654,10 +655,10 @@ void NoteAlone(int32_t count, int64_t ns) {
   s.choice.note_alone(count, ns);
 }
 
-void NoteTeam(int32_t count, int64_t ns) {
+void NoteTeam(int32_t count, int32_t size, int64_t ns) {
   BristleTeamState& s = TeamState();
   std::lock_guard<std::mutex> hold(s.lock);
-  s.choice.note_team(count, ns);
+  s.choice.note_team(count, size, ns);
 }
 
 int64_t NowNs() {
@@ -778,7 +779,7 @@ void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_
 
 }  // namespace
 
-// Concurrency. A point too small for a team (WantTeam), or one with one
+// Concurrency. A point given no team (TeamSize), or one with one
 // context, or one inside another region, is painted on the calling thread
 // through contexts[0], its writes recorded and applied in order, as a
 // one-thread team would. Otherwise the calling thread splits the point into
@@ -808,10 +809,12 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty) {
   if (contexts == nullptr || context_count <= 0 || count <= 0 || proc == nullptr) return;
-  const int32_t threads = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
-                                                int32_t(bw::platform::kMaxTeamThreads)}));
+  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                                             int32_t(bw::platform::kMaxTeamThreads)}));
   ThreadWrites* own = CurrentThreadWrites();
-  if (threads == 1 || omp_in_parallel() || own == nullptr || own->busy || !WantTeam(count)) {
+  const bool may_team = most > 1 && !omp_in_parallel() && own != nullptr && !own->busy;
+  const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
+  if (threads == 1) {
     bristle_paint_context* ctx = contexts[0];
     if (ctx == nullptr) return;
     ThreadWrites slotless;
@@ -880,7 +883,7 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
     for (int32_t band = thread; band < threads; band += n) ApplyBand(lists.data(), n, band);
     tw.busy = false;
   }
-  NoteTeam(count, NowNs() - start);
+  NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)
     for (const IntRect& r : rects) union_int_rect(dirty, r);
 }
