@@ -42,7 +42,6 @@ void BristleTeamChoice::go_alone(SizeClass& c, int64_t alone, int64_t loss) cons
       alone > 0 ? double(std::max<int64_t>(loss, 0)) / double(alone) * double(kLossShare) : 0.0;
   const uint32_t gap = uint32_t(std::min(amortise, double(kLastGap)));
   start(c, Mode::kAlone, 1);
-  c.carried_loss_ns = 0;
   c.gap = std::max(c.next_gap, gap);
   c.next_gap = std::min(2 * c.gap, kLastGap);
 }
@@ -50,26 +49,27 @@ void BristleTeamChoice::go_alone(SizeClass& c, int64_t alone, int64_t loss) cons
 void BristleTeamChoice::drop(SizeClass& c, int64_t alone) {
   const bool trial = c.mode == Mode::kTrial;
   const int64_t loss = std::max<int64_t>(trial ? c.trial_loss_ns : -c.credit_ns, 0);
+  // Windows of a working team before this rung is tried again from below,
+  // the more the more it cost.
+  const double window = double(std::max<int64_t>(alone, 1)) * kWindowPoints;
+  const uint32_t wait = uint32_t(std::min(double(loss) * kLossShare / window, double(kLastUpGap)));
   if (trial && c.base_size >= 2) {
-    // A trial above a working team: back to that team, and the next try
-    // later, the later the more this one cost.
+    // A trial above a working team: back to that team.
     const int32_t size = c.base_size;
     start(c, Mode::kTeam, size);
     c.team_ns_per_segment = c.base_ns_per_segment;
-    const double window = double(std::max<int64_t>(alone, 1)) * kWindowPoints;
-    const double amortise = std::min(double(loss) * kLossShare / window, double(kLastUpGap));
-    c.up_gap = std::max(std::min(2 * c.next_up_gap, kLastUpGap), uint32_t(amortise));
+    c.up_gap = std::max(std::min(2 * c.next_up_gap, kLastUpGap), wait);
     c.next_up_gap = c.up_gap;
     return;
   }
-  const int64_t carried = c.carried_loss_ns + loss;
   const int32_t down = RungDown(c.size);
-  if (down != 0) {
-    trial_from_alone(c, down);
-    c.carried_loss_ns = carried;
-  } else {
-    go_alone(c, alone, carried);
+  if (down == 0) {
+    go_alone(c, alone, loss);
+    return;
   }
+  c.up_gap = std::max(c.up_gap, wait);
+  c.next_up_gap = std::max(c.next_up_gap, std::min(wait, kLastUpGap));
+  trial_from_alone(c, down);
 }
 
 int32_t BristleTeamChoice::team_size(int32_t count, int32_t most) {
@@ -145,9 +145,8 @@ void BristleTeamChoice::note_team(int32_t count, int32_t size, int64_t ns) {
   c.credit_ns = credit;
   c.team_ns_per_segment = rate;
   c.next_gap = kFirstGap;
-  c.carried_loss_ns = 0;
-  if (trial)
-    c.up_gap = c.next_up_gap = 1;
-  else if (c.up_gap > 0)
+  if (trial && c.base_size >= 2)
+    c.up_gap = c.next_up_gap = 1;  // climbed: the next rung soon
+  else if (!trial && c.up_gap > 0)
     --c.up_gap;
 }

@@ -19,16 +19,15 @@
 //   - a class whose team works keeps it while the time it gained over the
 //     calling thread (banked up to a window's worth of points alone, so that
 //     a rare straggler is paid from earlier gains) is not negative at the
-//     end of a window of points, and now and then tries the next rung up
-//     (after 1, 2, 4, ... windows as trials there fail, and at least 32
-//     times the windows the failed trial cost);
+//     end of a window of points, and now and then tries the next rung up:
+//     after 1, 2, 4, ... windows as trials there fail, and at least 32 times
+//     the windows that rung's last failure cost;
 //   - a lost trial from alone tries the next rung down at once; a lost
 //     team steps down the same way; below 2 the class paints alone and
 //     tries rung 2 again after a gap of points that doubles with every lost
-//     trial (64 up to 65,536) and is at least 32 times the points that the
-//     trials (and the team) lost since the last win cost, so that trials on
-//     a loaded machine (where a team point can take a hundred times as
-//     long) stay a small share of the time;
+//     trial (64 up to 65,536) and is at least 32 times the points the trial
+//     lost, so that trials on a loaded machine (where a team point can take
+//     a hundred times as long) stay a small share of the time;
 //   - a trial or team is given up at once when it has lost more than the
 //     calling thread would take for a whole window of points.
 //
@@ -73,7 +72,6 @@ class BristleTeamChoice {
     int64_t segments = 0;              // segments of the points counted in team_ns
     int64_t credit_ns = 0;             // time gained over the way back, at most a window's worth
     int64_t trial_loss_ns = 0;         // a trial's time beyond the way back, first point too
-    int64_t carried_loss_ns = 0;       // the lost trials and team since painting alone or a win
     uint32_t gap = 0;                  // points to paint alone before the next trial
     uint32_t next_gap = kFirstGap;
     uint32_t up_gap = 1;  // windows before trying the next rung up
