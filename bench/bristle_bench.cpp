@@ -1,8 +1,10 @@
 // Bristle renderer speed: one stroke point of 100 to 500 short bristle
 // segments (spans of at most three pixels) painted in one parallel region
 // with the point's tiles locked around it, at 1 thread and at every
-// start-up thread. Reports segments per second; the lock and unlock of the
-// point are part of each iteration.
+// start-up thread (a team where it pays, as in a stroke), and by a team of
+// 2, 4 and 8 threads on every point (BM_BristlePointTeam: what a team costs
+// here). Reports segments per second; the lock and unlock of the point are
+// part of each iteration.
 //
 // The bristle brush: the layout of about 10,000 bristles (feature size 0,
 // radius 60), and a stroke of 200 points (5 px apart) of a brush of about
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -37,7 +40,10 @@ void PaintOne(void* user, bristle_paint_context* ctx, int32_t i, IntRect* dirty)
                         false, false, true);
 }
 
-void BM_BristlePoint(benchmark::State& state) {
+// Argument 0: segments; threads 0 for every start-up thread (the team
+// chosen as in a stroke) or 1. With `forced`, every point goes to a team of
+// `threads`, so that what a team costs here shows whatever the choice.
+void PaintPoints(benchmark::State& state, int threads, bool forced) {
   static bool started = StartRasterLibrary();
   if (!started) {
     state.SkipWithError("no tile store");
@@ -56,7 +62,6 @@ void BM_BristlePoint(benchmark::State& state) {
   target->colour_plane.Create(target, 1000, 1000, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
 
   const int32_t count = int32_t(state.range(0));
-  const int threads = state.range(1) == 0 ? omp_get_max_threads() : 1;
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> pos(400.0f, 560.0f), step(-2.5f, 2.5f);
   Point point;
@@ -72,6 +77,7 @@ void BM_BristlePoint(benchmark::State& state) {
     c.bounds = {0, 0, 1000, 1000};
     pointers.push_back(&c);
   }
+  use_bristle_teams_always_for_tests(forced);
   for (auto _ : state) {
     IntRect dirty{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     lock_bristle_tiles(pointers[0], point.segs.data(), count, 4 * sizeof(float), false);
@@ -79,6 +85,8 @@ void BM_BristlePoint(benchmark::State& state) {
     unlock_bristle_tiles(pointers[0]);
     benchmark::DoNotOptimize(dirty);
   }
+  use_bristle_teams_always_for_tests(false);
+  state.counters["threads"] = double(std::min(threads, omp_get_max_threads()));
   state.counters["segments/s"] =
       benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["points/s"] =
@@ -86,7 +94,15 @@ void BM_BristlePoint(benchmark::State& state) {
   release_picture(target);
 }
 
+void BM_BristlePoint(benchmark::State& state) {
+  PaintPoints(state, state.range(1) == 0 ? omp_get_max_threads() : 1, false);
+}
 BENCHMARK(BM_BristlePoint)->ArgsProduct({{100, 300, 500}, {1, 0}})->UseRealTime();
+
+void BM_BristlePointTeam(benchmark::State& state) {
+  PaintPoints(state, int(state.range(1)), true);
+}
+BENCHMARK(BM_BristlePointTeam)->ArgsProduct({{100, 500}, {2, 4, 8}})->UseRealTime();
 
 // A brush with a pattern of 256 points spread over the unit cell, its
 // variant (radius, feature size) and the engine's host tables.

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
+#include "BrushEngine/Source/BristleTeamChoice.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/MaskModes.h"
@@ -80,14 +81,30 @@ void ApplyWrite(const BristleWrite& w) {
   }
 }
 
-void Write(bristle_paint_context* ctx, uint8_t kind, void* destination, float* wet, int32_t weight,
-           EnginePixel colour, bool depth) {
-  const BristleWrite w{ctx->sequence, kind, uint8_t(depth ? 1 : 0), weight, colour,
-                       destination,   wet};
-  if (ctx->deferred != nullptr)
+// Which of the point's lists (one for each band of the team) takes a write
+// to `destination` on picture row `row`: a function of the pixel alone, so
+// that every write to one pixel goes to one list. With the point's row plan
+// the band that owns the row, else the address's block of 256 bytes spread
+// by a multiplicative hash.
+inline int32_t WriteOwner(const bristle_paint_context* ctx, int32_t row, const void* destination) {
+  if (ctx->row_owners != nullptr) {
+    const int32_t i = std::clamp(row - ctx->row_owners_top, 0, ctx->row_owners_count - 1);
+    return ctx->row_owners[i];
+  }
+  const uint32_t block = uint32_t(reinterpret_cast<uintptr_t>(destination) >> 8);
+  return int32_t((uint64_t(block * 2654435769u) * uint64_t(ctx->deferred_lists)) >> 32);
+}
+
+void Write(bristle_paint_context* ctx, int32_t row, uint8_t kind, void* destination, float* wet,
+           int32_t weight, EnginePixel colour, bool depth) {
+  const BristleWrite w{destination,           wet, weight, colour, ctx->sequence, kind,
+                       uint8_t(depth ? 1 : 0)};
+  if (ctx->deferred == nullptr)
+    ApplyWrite(w);
+  else if (ctx->deferred_lists <= 1)
     ctx->deferred->push_back(w);
   else
-    ApplyWrite(w);
+    ctx->deferred[WriteOwner(ctx, row, destination)].push_back(w);
 }
 
 void PickupPixel(bristle_paint_context* ctx, EnginePixel value, int32_t weight, bool depth,
@@ -128,6 +145,7 @@ int32_t Combine(int32_t m, int32_t f) {
 struct RenderArgs {
   bool pickup, depth;
   int32_t offset_x, offset_y;
+  int32_t tile_top;  // the tile's first row in the picture
   picture* mask;
 };
 
@@ -245,18 +263,20 @@ void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, co
         }
         continue;
       }
+      const int32_t row = y + args.tile_top;
       if (ctx->mask_view != nullptr) {
-        Write(ctx, kWriteByte, ctx->mask_view + y * kTileByteRow + x, nullptr, weight, colour,
+        Write(ctx, row, kWriteByte, ctx->mask_view + y * kTileByteRow + x, nullptr, weight, colour,
               false);
       } else if (ctx->pixels == nullptr) {
         continue;
       } else if (ctx->mask_in_top_byte) {
-        Write(ctx, kWriteTopByte, ctx->pixels + y * kTileSize + x, nullptr, weight, colour, false);
+        Write(ctx, row, kWriteTopByte, ctx->pixels + y * kTileSize + x, nullptr, weight, colour,
+              false);
       } else if (ctx->wet_view != nullptr) {
-        Write(ctx, kWriteWet, ctx->pixels + y * kTileSize + x, ctx->wet_view + y * kTileSize + x,
-              weight, colour, false);
+        Write(ctx, row, kWriteWet, ctx->pixels + y * kTileSize + x,
+              ctx->wet_view + y * kTileSize + x, weight, colour, false);
       } else {
-        Write(ctx, kWritePixel, ctx->pixels + y * kTileSize + x, nullptr, weight, colour,
+        Write(ctx, row, kWritePixel, ctx->pixels + y * kTileSize + x, nullptr, weight, colour,
               args.depth);
       }
     }
@@ -393,6 +413,7 @@ int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
   args.depth = job->depth;
   args.offset_x = view->x_origin + target->origin_h;
   args.offset_y = view->y_origin + target->origin_v;
+  args.tile_top = view->y_origin;
   const bool masked = dab != nullptr && is_masked_mode(dab->mask_mode);
   args.mask = (masked && !job->pickup && target != StrokeCanvas()) ? StrokeCanvas() : nullptr;
   const float ox = float(view->x_origin), oy = float(view->y_origin);
@@ -428,7 +449,11 @@ void init_bristle_paint_context(bristle_paint_context* context) {
   context->previous_segment = nullptr;
   context->lock_rect = {0, 0, 0, 0};
   InitPlaneRequest(&context->lock_request);
+  context->segment_rows.clear();
   context->deferred = nullptr;
+  context->deferred_lists = 0;
+  context->row_owners = nullptr;
+  context->row_owners_top = context->row_owners_count = 0;
   context->sequence = 0;
 }
 
@@ -480,10 +505,15 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
   if (context == nullptr || context->target == nullptr) return;
   IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   const unsigned char* p = static_cast<const unsigned char*>(records);
+  std::vector<int32_t>& rows = context->segment_rows;
+  rows.assign(p != nullptr ? size_t(std::max(count, 0)) : 0, INT32_MIN);
   for (int32_t i = 0; p != nullptr && i < count; ++i) {
     float seg[4];
     std::memcpy(seg, p + size_t(i) * record_size, sizeof seg);
-    union_int_rect(&all, segment_box(context, seg[0], seg[1], seg[2], seg[3]));
+    const IntRect box = segment_box(context, seg[0], seg[1], seg[2], seg[3]);
+    if (box.right <= box.left) continue;
+    union_int_rect(&all, box);
+    rows[size_t(i)] = box.top + (box.bottom - box.top) / 2;
   }
   InitPlaneRequest(&context->lock_request);
   if (all.right <= all.left) {
@@ -599,61 +629,36 @@ int32_t render_bristle_tile_unlocked(PlaneRequest* request, PlaneTileView* view)
 
 namespace {
 
-// Below this many segments a point is painted on the calling thread: one
-// segment costs about 1.5 microseconds there, and opening a region, waking
-// the team and joining it costs more than a few hundred of them.
-constexpr int32_t kParallelSegments = 400;
+// The process's choice between teams and the calling thread, shared by all
+// strokes.
+struct BristleTeamState {
+  std::mutex lock;
+  BristleTeamChoice choice;
+  bool always = false;
+};
 
-// A team must pay for itself, and on a machine whose processors are busy with
-// other work it may not: a point painted by a team that took longer than the
-// calling thread would have (from its measured cost a segment) raises the
-// threshold for the following points, and a team is tried again only now and
-// then, less often after each loss. The choice changes speed only, never the
-// picture. Relaxed atomics: these are estimates, shared by all strokes.
-std::atomic<int32_t> g_team_threshold{kParallelSegments};
-std::atomic<uint32_t> g_serial_ns_per_segment{0};  // 0 until measured
-std::atomic<uint32_t> g_probe_interval{0};         // points between tries; 0 = none
-std::atomic<uint32_t> g_points_since_probe{0};
-
-std::atomic<bool> g_always_team{false};
-
-bool WantTeam(int32_t count) {
-  if (g_always_team.load(std::memory_order_relaxed)) return true;
-  // The first large point runs alone, to learn what a segment costs here.
-  if (count < kParallelSegments || g_serial_ns_per_segment.load(std::memory_order_relaxed) == 0)
-    return false;
-  if (count >= g_team_threshold.load(std::memory_order_relaxed)) return true;
-  const uint32_t interval = g_probe_interval.load(std::memory_order_relaxed);
-  return interval != 0 &&
-         g_points_since_probe.fetch_add(1, std::memory_order_relaxed) + 1 >= interval;
+BristleTeamState& TeamState() {
+  static BristleTeamState state;
+  return state;
 }
 
-void NoteSerial(int32_t count, int64_t ns) {
-  if (count <= 0) return;
-  const uint32_t sample = uint32_t(std::min<int64_t>(ns / count, UINT32_MAX));
-  const uint32_t old = g_serial_ns_per_segment.load(std::memory_order_relaxed);
-  g_serial_ns_per_segment.store(old == 0 ? sample : (3 * old + sample) / 4,
-                                std::memory_order_relaxed);
+// The threads for a point of `count` segments, at most `most`; 1 alone.
+int32_t TeamSize(int32_t count, int32_t most) {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.always ? most : s.choice.team_size(count, most);
 }
 
-void NoteTeam(int32_t count, int64_t ns) {
-  g_points_since_probe.store(0, std::memory_order_relaxed);
-  const uint32_t per = g_serial_ns_per_segment.load(std::memory_order_relaxed);
-  if (per == 0) return;  // nothing to compare with yet
-  const int64_t alone = int64_t(per) * count;
-  const int32_t threshold = g_team_threshold.load(std::memory_order_relaxed);
-  if (ns > alone) {
-    // Lost: teams only for points beyond this one, and the next try later.
-    g_team_threshold.store(std::max(threshold, std::min<int32_t>(2 * count, 1 << 24)),
-                           std::memory_order_relaxed);
-    const uint32_t interval = g_probe_interval.load(std::memory_order_relaxed);
-    g_probe_interval.store(interval == 0 ? 1024 : std::min<uint32_t>(2 * interval, 1u << 20),
-                           std::memory_order_relaxed);
-  } else if (threshold > kParallelSegments) {
-    g_team_threshold.store(std::max(kParallelSegments, std::min(threshold / 2, count)),
-                           std::memory_order_relaxed);
-    if (threshold / 2 <= kParallelSegments) g_probe_interval.store(0, std::memory_order_relaxed);
-  }
+void NoteAlone(int32_t count, int64_t ns) {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.choice.note_alone(count, ns);
+}
+
+void NoteTeam(int32_t count, int32_t size, int64_t ns) {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.choice.note_team(count, size, ns);
 }
 
 int64_t NowNs() {
@@ -662,121 +667,223 @@ int64_t NowNs() {
       .count();
 }
 
-// Which thread of an n-thread team applies the writes to `destination`: a
-// function of the address (blocks of 256 bytes), so that every write to one
-// pixel is applied by one thread.
-inline int WriteOwner(const void* destination, int n) {
-  return int((reinterpret_cast<uintptr_t>(destination) >> 8) % uintptr_t(n));
-}
-
 constexpr IntRect kNoRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
-// The calling thread's record of deferred writes and of the writes it hands
-// to each applier, kept from point to point so that a stroke does not
-// allocate (and fault in) fresh memory for every point. `busy` guards a
-// point painted from within another's painting.
-struct ThreadWrites {
-  std::vector<BristleWrite> writes;
-  std::vector<std::vector<uint32_t>> owned;  // by applying thread
+// A thread's deferred writes, one list for each band of the team (one list
+// on the calling thread alone), kept from point to point so that a stroke
+// does not allocate (and fault in) fresh memory for every point. The
+// calling thread also keeps the point's split here. `busy` guards a point
+// painted from within another's painting. Aligned so that two threads'
+// records never share a cache line.
+struct alignas(64) ThreadWrites {
+  std::vector<std::vector<BristleWrite>> lists;
+  std::vector<uint8_t> segment_band;  // the band that paints each segment
+  std::vector<uint8_t> row_owners;    // the band that owns each row
+  std::vector<int32_t> row_counts;
   bool busy = false;
 };
-// One record per team slot rather than per thread: after a region the
-// calling thread reads what the workers recorded, and a worker leaving the
-// pool must not free its record behind that read. Null for a thread without
-// a slot, which keeps a record of its own for the point.
+// One record per team slot rather than per thread: after a region's barrier
+// every thread reads the lists the others recorded for it, and a worker
+// leaving the pool must not free its record behind that read. Null for a
+// thread without a slot, which keeps a record of its own for the point.
 ThreadWrites* CurrentThreadWrites() {
   static std::array<ThreadWrites, bw::platform::kMaxTeamThreads> records;
   const int slot = bw::platform::team_slot();
   return slot < 0 ? nullptr : &records[size_t(slot)];
 }
 
+void ClearLists(ThreadWrites& tw, size_t lists) {
+  if (tw.lists.size() < lists) tw.lists.resize(lists);
+  for (size_t k = 0; k < lists; ++k) tw.lists[k].clear();
+}
+
+// Rows a point may span before its split falls back to bands by address.
+constexpr int32_t kMostPlanRows = 1 << 16;
+
+// Splits a point among `bands` bands: with the rows lock_bristle_tiles
+// noted, band b paints the segments about the b-th share of the rows (so
+// that most of its writes fall on rows it owns and stay in its own cache)
+// and owns those rows; otherwise band b paints the b-th run of segments and
+// pixels are owned by address. Returns whether rows own the pixels.
+bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, ThreadWrites& plan,
+               int32_t* top) {
+  plan.segment_band.resize(size_t(count));
+  int32_t lo = INT32_MAX, hi = INT32_MIN, placed = 0;
+  if (rows.size() == size_t(count)) {
+    for (int32_t r : rows) {
+      if (r == INT32_MIN) continue;
+      lo = std::min(lo, r);
+      hi = std::max(hi, r);
+      ++placed;
+    }
+  }
+  if (placed == 0 || int64_t(hi) - lo >= kMostPlanRows) {
+    for (int32_t i = 0; i < count; ++i)
+      plan.segment_band[size_t(i)] = uint8_t(int64_t(i) * bands / count);
+    return false;
+  }
+  const int32_t height = hi - lo + 1;
+  plan.row_counts.assign(size_t(height), 0);
+  for (int32_t r : rows)
+    if (r != INT32_MIN) ++plan.row_counts[size_t(r - lo)];
+  // A row goes to the band of the first segment on it in row order.
+  plan.row_owners.resize(size_t(height));
+  int64_t before = 0;
+  for (int32_t k = 0; k < height; ++k) {
+    plan.row_owners[size_t(k)] = uint8_t(std::min<int64_t>(before * bands / placed, bands - 1));
+    before += plan.row_counts[size_t(k)];
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t r = rows[size_t(i)];
+    plan.segment_band[size_t(i)] =
+        r == INT32_MIN ? uint8_t(int64_t(i) * bands / count) : plan.row_owners[size_t(r - lo)];
+  }
+  *top = lo;
+  return true;
+}
+
+// Applies the writes every painter recorded for `band`, in segment order:
+// each painter's list is in its own segment order, and the lists are merged
+// by segment number a run at a time.
+void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_t band) {
+  std::array<const BristleWrite*, bw::platform::kMaxTeamThreads> at{}, end{};
+  int32_t live = 0;
+  for (int32_t p = 0; p < painters; ++p) {
+    const std::vector<BristleWrite>& from = lists[p][size_t(band)];
+    if (from.empty()) continue;
+    at[size_t(live)] = from.data();
+    end[size_t(live)] = from.data() + from.size();
+    ++live;
+  }
+  while (live > 0) {
+    int32_t first = 0;
+    uint32_t next = UINT32_MAX;  // the smallest segment number of the other lists
+    for (int32_t k = 1; k < live; ++k) {
+      if (at[size_t(k)]->sequence < at[size_t(first)]->sequence) {
+        next = at[size_t(first)]->sequence;
+        first = k;
+      } else {
+        next = std::min(next, at[size_t(k)]->sequence);
+      }
+    }
+    const BristleWrite*& w = at[size_t(first)];
+    const BristleWrite* stop = end[size_t(first)];
+    while (w != stop && w->sequence < next) ApplyWrite(*w++);
+    if (w == stop) {
+      --live;
+      at[size_t(first)] = at[size_t(live)];
+      end[size_t(first)] = end[size_t(live)];
+    }
+  }
+}
+
 }  // namespace
 
-// Concurrency. A point too small for a team (WantTeam), or one with one
+// Concurrency. A point given no team (TeamSize), or one with one
 // context, or one inside another region, is painted on the calling thread
 // through contexts[0], its writes recorded and applied in order, as a
-// one-thread team would. Otherwise one region paints and applies: segments
-// are split in thread order (schedule(static): thread t's segments all come
-// before thread t + 1's), each thread records its writes, sorts them by the
-// thread that owns their destination (WriteOwner), and after a barrier each
-// thread applies the writes it owns, painter by painter, so in segment order.
+// one-thread team would. Otherwise the calling thread splits the point into
+// one band per thread (PlanBands), and one region paints and applies, with
+// one barrier between: each thread paints its band's segments in segment
+// order and records every write straight into the list of the band that
+// owns its pixel (WriteOwner), most of them its own; after the barrier each
+// thread applies the lists recorded for its band, merged by segment number.
 // Writes to one pixel are applied in segment order by one thread and writes
 // to different pixels commute, so the picture is byte-identical at any
-// thread count; no write waits for an unrelated one.
+// thread count; no write waits for an unrelated one and none is applied
+// serially. Pick-ups still read the picture as it was before the point.
 void use_bristle_teams_always_for_tests(bool always) {
-  g_always_team.store(always, std::memory_order_relaxed);
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.always = always;
+}
+
+void reset_bristle_teams_for_tests() {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.choice = BristleTeamChoice{};
+  s.always = false;
 }
 
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty) {
   if (contexts == nullptr || context_count <= 0 || count <= 0 || proc == nullptr) return;
-  const int32_t threads = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
-                                                int32_t(bw::platform::kMaxTeamThreads)}));
+  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                                             int32_t(bw::platform::kMaxTeamThreads)}));
   ThreadWrites* own = CurrentThreadWrites();
-  if (threads == 1 || omp_in_parallel() || own == nullptr || own->busy || !WantTeam(count)) {
+  const bool may_team = most > 1 && !omp_in_parallel() && own != nullptr && !own->busy;
+  const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
+  if (threads == 1) {
     bristle_paint_context* ctx = contexts[0];
     if (ctx == nullptr) return;
     ThreadWrites slotless;
-    ThreadWrites& tw = own != nullptr ? *own : slotless;
-    std::vector<BristleWrite> spare;
-    std::vector<BristleWrite>& writes = tw.busy ? spare : tw.writes;
-    const bool was_busy = tw.busy;
+    ThreadWrites& tw = own != nullptr && !own->busy ? *own : slotless;
     tw.busy = true;
-    writes.clear();
+    ClearLists(tw, 1);
+    std::vector<BristleWrite>& writes = tw.lists[0];
     IntRect local = kNoRect;
     const int64_t start = NowNs();
     ctx->deferred = &writes;
+    ctx->deferred_lists = 1;
     for (int32_t i = 0; i < count; ++i) {
       ctx->sequence = uint32_t(i);
       proc(user_data, ctx, i, &local);
     }
     ctx->deferred = nullptr;
+    ctx->deferred_lists = 0;
     for (const BristleWrite& w : writes) ApplyWrite(w);
-    NoteSerial(count, NowNs() - start);
-    tw.busy = was_busy;
+    NoteAlone(count, NowNs() - start);
+    tw.busy = false;
     if (dirty != nullptr) union_int_rect(dirty, local);
     return;
   }
-  const size_t t_max = size_t(threads);
-  // Each thread's writes and its hand-over lists, published for the others.
-  std::vector<std::vector<BristleWrite>*> writes(t_max, nullptr);
-  std::vector<std::vector<std::vector<uint32_t>>*> owned(t_max, nullptr);
-  std::vector<IntRect> rects(t_max, kNoRect);
   const int64_t start = NowNs();
+  const bristle_paint_context* main = contexts[0];
+  int32_t top = 0;
+  const bool by_rows = PlanBands(main != nullptr ? main->segment_rows : std::vector<int32_t>{},
+                                 count, threads, *own, &top);
+  const uint8_t* const segment_band = own->segment_band.data();
+  const uint8_t* const row_owners = by_rows ? own->row_owners.data() : nullptr;
+  const int32_t row_count = by_rows ? int32_t(own->row_owners.size()) : 0;
+  // Each thread's lists, published for the others, and its dirty rectangle.
+  std::vector<std::vector<BristleWrite>*> lists(size_t(threads), nullptr);
+  std::vector<IntRect> rects(size_t(threads), kNoRect);
 #pragma omp parallel num_threads(threads)
   {
-    const int n = omp_get_num_threads();
+    // The team may be smaller than asked: thread t then takes the bands
+    // t, t + n, ... both to paint and to apply.
+    const int32_t n = omp_get_num_threads();
     const int32_t thread = omp_get_thread_num();
     bristle_paint_context* ctx = thread < context_count ? contexts[thread] : nullptr;
     // A top-level team within the bound: every thread has its slot.
     ThreadWrites& tw = *CurrentThreadWrites();
     tw.busy = true;
-    std::vector<BristleWrite>& mine = tw.writes;
-    mine.clear();
-    tw.owned.resize(size_t(n));
-    for (auto& o : tw.owned) o.clear();
-    writes[size_t(thread)] = &mine;
-    owned[size_t(thread)] = &tw.owned;
-    if (ctx != nullptr) ctx->deferred = &mine;
-#pragma omp for schedule(static)
-    for (int32_t i = 0; i < count; ++i) {
-      if (ctx == nullptr) continue;
-      ctx->sequence = uint32_t(i);
-      proc(user_data, ctx, i, &rects[size_t(thread)]);
+    ClearLists(tw, size_t(threads));
+    lists[size_t(thread)] = tw.lists.data();
+    IntRect local = kNoRect;
+    if (ctx != nullptr) {
+      ctx->deferred = tw.lists.data();
+      ctx->deferred_lists = threads;
+      ctx->row_owners = row_owners;
+      ctx->row_owners_top = top;
+      ctx->row_owners_count = row_count;
+      for (int32_t i = 0; i < count; ++i) {
+        if (segment_band[i] % n != thread) continue;
+        ctx->sequence = uint32_t(i);
+        proc(user_data, ctx, i, &local);
+      }
+      ctx->deferred = nullptr;
+      ctx->deferred_lists = 0;
+      ctx->row_owners = nullptr;
     }
-    // (the loop's barrier: every write of the point is recorded)
-    if (ctx != nullptr) ctx->deferred = nullptr;
-    for (uint32_t k = 0; k < mine.size(); ++k)
-      tw.owned[size_t(WriteOwner(mine[k].destination, n))].push_back(k);
+    rects[size_t(thread)] = local;
 #pragma omp barrier
-    for (int p = 0; p < n; ++p) {
-      const std::vector<BristleWrite>& from = *writes[size_t(p)];
-      for (uint32_t k : (*owned[size_t(p)])[size_t(thread)]) ApplyWrite(from[k]);
-    }
+    // (every write of the point is recorded)
+    for (int32_t band = thread; band < threads; band += n) ApplyBand(lists.data(), n, band);
     tw.busy = false;
   }
-  NoteTeam(count, NowNs() - start);
+  NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)
     for (const IntRect& r : rects) union_int_rect(dirty, r);
 }

@@ -40,18 +40,20 @@ class picture;
 using bristle_row_colour_proc_t = void (*)(void* user_data, float t, EnginePixel* colour,
                                            int32_t* opacity, bool depth);
 
-// One recorded write of a parallel region.
+// One recorded write of a point, applied once every segment is painted.
 struct BristleWrite {
+  void* destination;
+  float* wet;
+  int32_t weight;  // 0 .. 65535
+  EnginePixel colour;
   uint32_t sequence;  // segment number within the point
   uint8_t kind;       // see BristleRenderers.cpp
   uint8_t depth;
-  int32_t weight;  // 0 .. 65535
-  EnginePixel colour;
-  void* destination;
-  float* wet;
 };
 
-struct bristle_paint_context {
+// Aligned to a cache line: the contexts of one team sit side by side and
+// each is written for every segment its thread paints.
+struct alignas(64) bristle_paint_context {
   uint32_t* result = nullptr;
   IntRect clip{0, 0, 0, 0};    // writable pixels of the current tile, tile coordinates
   IntRect bounds{0, 0, 0, 0};  // the target's pixel bounds
@@ -69,8 +71,20 @@ struct bristle_paint_context {
   QDRect lock_rect{0, 0, 0, 0};
   PlaneRequest lock_request{};
 
-  // Set by paint_bristles_in_parallel while the context paints in a region.
+  // Set by lock_bristle_tiles: the picture row about which each of its
+  // segments lies (INT32_MIN for one that paints nothing), from which a team
+  // splits the point into bands of rows.
+  std::vector<int32_t> segment_rows;
+
+  // Set by paint_bristles_in_parallel while the context paints a point:
+  // `deferred_lists` lists of writes, one for each band of the team, the
+  // band that owns a row in `row_owners` (rows from `row_owners_top`;
+  // without it, bands by address), and the segment being painted.
   std::vector<BristleWrite>* deferred = nullptr;
+  int32_t deferred_lists = 0;
+  const uint8_t* row_owners = nullptr;
+  int32_t row_owners_top = 0;
+  int32_t row_owners_count = 0;
   uint32_t sequence = 0;
 };
 
@@ -82,7 +96,8 @@ int16_t bristle_target_kind(const bristle_paint_context* context, bool depth);
 
 // Locks, and saves for undo, the tiles under the union box of `count`
 // bristle records (each starting with four floats: start x, y, end x, y),
-// `record_size` bytes apart.
+// `record_size` bytes apart, and notes the row of each in the context for
+// the paint_bristles_in_parallel that follows (same segments, same order).
 void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
                         size_t record_size, bool depth);
 void unlock_bristle_tiles(bristle_paint_context* context);
@@ -109,16 +124,19 @@ using bristle_segment_proc_t = void (*)(void* user_data, bristle_paint_context* 
 // Runs proc for segments 0 .. count - 1 in one parallel region, thread i
 // painting through contexts[i] (threads beyond context_count do not run),
 // then applies the recorded writes in segment order and merges the dirty
-// rectangles into `dirty`; below a few hundred segments, on the calling
-// thread through contexts[0] instead. Main thread, between lock and unlock. Only
-// segments painted with `locked` are deferred; unlocked painting inside the
-// region writes at once and is not independent of the thread count.
+// rectangles into `dirty`; on the calling thread through contexts[0]
+// instead when a team would not pay for itself here (BristleTeamChoice.h).
+// Main thread, between lock and unlock. Only segments painted with `locked`
+// are deferred; unlocked painting inside the region writes at once and is
+// not independent of the thread count.
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,
                                 IntRect* dirty);
 // Tests: with `always`, every point with more than one context is painted by
 // a team, however small or however the last teams fared.
 void use_bristle_teams_always_for_tests(bool always);
+// Tests: forgets what points cost so far and the always switch.
+void reset_bristle_teams_for_tests();
 
 // The per-pixel paint rule (also used by the rendered brush and the spray
 // and airbrush models); weight 0 .. 65792.

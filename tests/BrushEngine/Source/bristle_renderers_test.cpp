@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "paint_layer_fixture.h"
@@ -141,18 +142,22 @@ struct PointJob {
   std::vector<float> segs;  // x0 y0 x1 y1 per bristle
   std::vector<EnginePixel> colours;
   bool locked;
+  bool depth = false;
 };
 
 void PaintOne(void* user, bristle_paint_context* ctx, int32_t i, IntRect* dirty) {
   const PointJob* job = static_cast<const PointJob*>(user);
   const float* s = &job->segs[size_t(i) * 4];
   paint_bristle_segment(ctx, s[0], s[1], 0.8f, job->colours[size_t(i)], s[2], s[3], 0.6f,
-                        job->colours[size_t(i)], dirty, false, false, job->locked);
+                        job->colours[size_t(i)], dirty, false, job->depth, job->locked);
 }
 
-// Many crossing bristles of one point: the picture is the same whatever the
-// number of threads, and the same as painting them one by one; for a point
-// painted on the calling thread (few segments) and for one painted by a team.
+// Many crossing bristles of one point, across the corner of four tiles: the
+// picture is the same whatever the number of threads, and the same as
+// painting them one by one; for a point painted on the calling thread (few
+// segments) and for one painted by a team, split by rows (the painting
+// context locked the point's tiles and knows where its segments lie) or
+// not, on the colour and on the depth plane.
 TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> pos(200.0f, 280.0f), step(-3.0f, 3.0f);
@@ -164,6 +169,7 @@ TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
     job.segs.insert(job.segs.end(), {x, y, x + step(rng), y + step(rng)});
     job.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
   }
+  host_.dab.depth_8_8 = 0x2000;
   const int max_threads = std::max(8, omp_get_max_threads());
   std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
   std::vector<bristle_paint_context*> pointers;
@@ -173,38 +179,54 @@ TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
     c.bounds = ctx_.bounds;
     pointers.push_back(&c);
   }
-  for (int segments : {150, 400, kMost}) {
-    std::vector<std::vector<uint32_t>> results;
-    std::vector<IntRect> rects;
-    // Negative: that many contexts, teams chosen by the point's size and the
-    // machine; positive: always a team of up to that many threads.
-    for (int threads : {1, 3, 8, -8, 0}) {
-      use_bristle_teams_always_for_tests(threads > 0);
-      threads = std::abs(threads);
-      layer_->colour_plane.Release();
-      layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
-      IntRect dirty = Empty();
-      if (threads == 0) {
-        // One by one on this thread, without the region.
-        job.locked = false;
-        for (int i = 0; i < segments; ++i) PaintOne(&job, &ctx_, i, &dirty);
-      } else {
-        job.locked = true;
-        lock_bristle_tiles(&ctx_, job.segs.data(), segments, 4 * sizeof(float), false);
-        paint_bristles_in_parallel(pointers.data(), threads, segments, PaintOne, &job, &dirty);
-        unlock_bristle_tiles(&ctx_);
+  struct Run {
+    int threads;        // 0: one by one; negative: teams as the machine decides
+    bool lock_by_team;  // the team's first context locks (and knows the rows)
+  };
+  const Run runs[] = {{0, false}, {1, true},  {3, true},  {8, true},
+                      {3, false}, {8, false}, {-8, true}, {2, true}};
+  for (bool depth : {false, true}) {
+    job.depth = depth;
+    for (int segments : {150, 400, kMost}) {
+      std::vector<std::vector<uint32_t>> results;
+      std::vector<IntRect> rects;
+      for (const Run& run : runs) {
+        use_bristle_teams_always_for_tests(run.threads > 0);
+        const int threads = std::abs(run.threads);
+        layer_->colour_plane.Release();
+        layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+        layer_->depth_plane.Release();
+        layer_->depth_plane.Create(layer_, 500, 300, 0x080000, kPixelInt32, 1, 0, 0);
+        IntRect dirty = Empty();
+        if (threads == 0) {
+          job.locked = false;
+          for (int i = 0; i < segments; ++i) PaintOne(&job, &ctx_, i, &dirty);
+        } else {
+          job.locked = true;
+          bristle_paint_context* locker = run.lock_by_team ? pointers[0] : &ctx_;
+          lock_bristle_tiles(locker, job.segs.data(), segments, 4 * sizeof(float), depth);
+          paint_bristles_in_parallel(pointers.data(), threads, segments, PaintOne, &job, &dirty);
+          unlock_bristle_tiles(locker);
+        }
+        std::vector<uint32_t> rows(size_t(500) * 150);
+        for (int16_t y = 150; y < 300; ++y)
+          GetPictureRow(depth ? Depth() : Colour(), y, 0, 500, rows.data() + size_t(y - 150) * 500);
+        results.push_back(std::move(rows));
+        rects.push_back(dirty);
       }
-      results.push_back(Rows(150, 300));
-      rects.push_back(dirty);
+      for (size_t k = 1; k < results.size(); ++k) {
+        const std::string where = std::to_string(segments) + " segments, depth " +
+                                  std::to_string(depth) + ", run " + std::to_string(k);
+        EXPECT_EQ(results[0], results[k]) << where;
+        EXPECT_EQ(rects[0].left, rects[k].left) << where;
+        EXPECT_EQ(rects[0].top, rects[k].top) << where;
+        EXPECT_EQ(rects[0].right, rects[k].right) << where;
+        EXPECT_EQ(rects[0].bottom, rects[k].bottom) << where;
+      }
+      EXPECT_GT(rects[0].right, rects[0].left);
+      EXPECT_NE(results[0],
+                std::vector<uint32_t>(results[0].size(), depth ? 0x080000u : 0x00FFFFFFu));
     }
-    for (size_t k = 1; k < results.size(); ++k) {
-      EXPECT_EQ(results[0], results[k]) << segments << " segments, run " << k;
-      EXPECT_EQ(rects[0].left, rects[k].left);
-      EXPECT_EQ(rects[0].top, rects[k].top);
-      EXPECT_EQ(rects[0].right, rects[k].right);
-      EXPECT_EQ(rects[0].bottom, rects[k].bottom);
-    }
-    EXPECT_GT(rects[0].right, rects[0].left);
   }
   use_bristle_teams_always_for_tests(false);
   EXPECT_EQ(locked_plane_sets(), 0);
