@@ -619,17 +619,27 @@ class BandPlan {
         RegionRule::grow_and_test);
   }
 
+  // Has the first run fill the whole band with `colour` first, each view
+  // tile by the thread that then draws into it.
+  void fill_first(uint32_t colour) {
+    fill_pending_ = true;
+    fill_colour_ = colour;
+  }
+
   // Draws every pass added since the last run, then forgets them. `serial`
   // draws on the calling thread only.
   void run(bool serial = false) {
+    const bool fill = fill_pending_;
+    fill_pending_ = false;
     std::vector<int32_t> busy;
     for (size_t i = 0; i < tiles_.size(); ++i)
-      if (!tiles_[i].empty()) busy.push_back(int32_t(i));
+      if (fill || !tiles_[i].empty()) busy.push_back(int32_t(i));
     const int threads =
         serial ? 1 : std::max(1, std::min<int>(band_threads(b_.cv->view_scale), int(busy.size())));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (size_t i = 0; i < busy.size(); ++i) {
       ThreadScratch* ts = thread_scratch();
+      if (fill) fill_view_tile(size_t(busy[i]));
       for (const PassTile& t : tiles_[size_t(busy[i])]) {
         const BandPass& p = passes_[size_t(t.pass)];
         switch (p.kind) {
@@ -650,6 +660,15 @@ class BandPlan {
   }
 
  private:
+  void fill_view_tile(size_t index) const {
+    const size_t across = xs_.size() - 1;
+    const int32_t x0 = xs_[index % across], x1 = xs_[index % across + 1];
+    const int32_t y0 = ys_[index / across], y1 = ys_[index / across + 1];
+    const int64_t width = b_.rect.right - b_.rect.left;
+    uint32_t* row = b_.pixels + (y0 - b_.rect.top) * width + (x0 - b_.rect.left);
+    for (int32_t y = y0; y < y1; ++y, row += width) std::fill(row, row + (x1 - x0), fill_colour_);
+  }
+
   // Prepares the pass's tiles over `rect` (plane coordinates) and hands each
   // to the view tiles its band pixels fall in.
   void add(BandPass&& pass, const QDRect& rect, int32_t plane_w, int32_t plane_h, bool layer,
@@ -730,6 +749,8 @@ class BandPlan {
   std::vector<int32_t> xs_, ys_;
   std::vector<BandPass> passes_;
   std::vector<std::vector<PassTile>> tiles_;
+  bool fill_pending_ = false;
+  uint32_t fill_colour_ = 0;
 };
 
 void iterate_over_depth_tiles(const Band& b, picture* source, bool hidden, const TileRange& range,
@@ -970,13 +991,17 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   if (!ensure_scratch(std::max(kColourRowPixels, band_width), true)) return true;
 
   const Band b = make_band(c, band_buffer, band_rect, transforms);
-  // 3. Paper colour.
-  if (!failed) fill(band_buffer, band_rect, g.current_paper_colour);
+  // 3. Paper colour: over the whole band here when nothing of the canvas is
+  // in it, else by the first drawing loop, view tile by view tile.
+  const QDRect update = update_rect_of(c, band_rect, transforms);
+  if (qd_rect_empty(update)) {
+    if (!failed) fill(band_buffer, band_rect, g.current_paper_colour);
+    return failed;
+  }
+  BandPlan plan(b);
+  if (!failed) plan.fill_first(g.current_paper_colour);
 
   // 4, 5. The canvas tiles.
-  const QDRect update = update_rect_of(c, band_rect, transforms);
-  if (qd_rect_empty(update)) return failed;
-  BandPlan plan(b);
   plan.add_canvas(pass, update);
 
   // 6. The floaters from the bottom.

@@ -8,7 +8,9 @@
 // whose source position lies inside the source clip rectangle (tile
 // relative); every other band pixel is left alone, so tiles that split a band
 // never write the same pixel. Rows of the band are addressed with the band
-// rectangle's width as row length.
+// rectangle's width as row length. In a straight view (no rotation) the
+// columns are clipped once per call, and the source row a few band rows on
+// is asked for from memory while a row is drawn.
 //
 // Safe on worker threads: a call writes only the band rows of its span and
 // uses only the scratch it is given and the calling thread's scratch tiles.
