@@ -411,6 +411,13 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
     }
     for (int32_t rx = rx0; rx < rx1; ++rx) {
       if (rx == whole0 && whole1 > whole0) {
+        // The source rows two block rows on are asked for first.
+        const int32_t ahead_rows = std::min(block, rows - (sy0 + 2 * block));
+        for (int32_t j = 0; j < ahead_rows; ++j) {
+          prefetch_words(
+              rows_of_block[j] + int64_t(2 * block) * row_length + int64_t(whole0) * block,
+              int64_t(whole1 - whole0) * block);
+        }
         box_reduce::reduce_row(rows_of_block, block, rx * block, whole1 - whole0,
                                ignore_transparency, out + int64_t(ry - ry0) * width + (rx - rx0));
         rx = whole1 - 1;
