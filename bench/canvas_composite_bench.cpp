@@ -3,7 +3,9 @@
 // thread count; and the impasto-free depth band. Reports composited view
 // pixels per second over all layer passes (canvas + 3 layers) and the bytes
 // of those passes a second, beside memcpy of the same bytes (BM_PassBytes
-// Memcpy: one band-sized copy per pass) as the limit.
+// Memcpy: one band-sized copy per pass) as the limit. Both redraws report
+// view pixels a second (view_px_per_s): the depth band's rate against the
+// plain redraw's is the cost of impasto's depth in the same run.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -90,6 +92,9 @@ void BM_ViewRedraw(benchmark::State& state) {
   }
   state.counters["px_passes_per_s"] = benchmark::Counter(
       double(state.iterations()) * 1920.0 * 1080.0 * 4.0, benchmark::Counter::kIsRate);
+  // View pixels redrawn a second, the plain rate BM_DepthBand compares with.
+  state.counters["view_px_per_s"] =
+      benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4 * 4);
 }
 BENCHMARK(BM_ViewRedraw)
@@ -130,9 +135,13 @@ void BM_DepthBand(benchmark::State& state) {
                             false, nullptr, nullptr);
     benchmark::DoNotOptimize(band.data());
   }
-  // View pixels shaded a second, and the bytes of the band written.
+  // View pixels shaded a second, and the bytes of the band written; the
+  // first as BM_ViewRedraw's view_px_per_s, to set the depth band's rate
+  // beside the plain redraw's of the same run.
   state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 1080);
   state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4);
+  state.counters["view_px_per_s"] =
+      benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DepthBand)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

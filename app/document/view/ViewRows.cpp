@@ -201,10 +201,15 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
         const int32_t cy = static_cast<int32_t>(y + int64_t(done) * dy);
         uint32_t* out = dst + done;
         if (c.mode == kViewDepthAdd) {
-          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-            gathered[i] = px[row * stride + col];
-          });
-          Renderer::depth_composite_add(out, gathered, nullptr, 0, k);
+          const uint32_t* from = gathered;
+          if (straight) {
+            from = straight + done;
+          } else {
+            walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+              gathered[i] = px[row * stride + col];
+            });
+          }
+          Renderer::depth_composite_add(out, from, nullptr, 0, k);
         } else if (c.mode == kViewDepthCombine) {
           walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
             gathered[i] = px[row * stride + col];
