@@ -3,7 +3,9 @@
 // thread count; and the impasto-free depth band. Reports composited view
 // pixels per second over all layer passes (canvas + 3 layers) and the bytes
 // of those passes a second, beside memcpy of the same bytes (BM_PassBytes
-// Memcpy: one band-sized copy per pass) as the limit. Both redraws report
+// Memcpy: one band-sized copy per pass, its source staying in the cache) as
+// the limit, and memcpy of the same bytes from four sources that do not stay
+// in the cache (BM_PassBytesMemcpyFourSources). Both redraws report
 // view pixels a second (view_px_per_s): the depth band's rate against the
 // plain redraw's is the cost of impasto's depth in the same run.
 #include <benchmark/benchmark.h>
@@ -119,6 +121,23 @@ void BM_PassBytesMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n) * 4 * 4);
 }
 BENCHMARK(BM_PassBytesMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes with each pass copied from its own source, as the redraw
+// reads four planes: 33 MB of sources that do not stay in the cache between
+// frames, against BM_PassBytesMemcpy's one 8 MB source that does.
+void BM_PassBytesMemcpyFourSources(benchmark::State& state) {
+  const size_t n = size_t(1920) * 1080;
+  std::vector<std::vector<uint32_t>> from(4, std::vector<uint32_t>(n, 0x01020304u));
+  std::vector<uint32_t> to(n, 0);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 4; ++pass) {
+      std::memcpy(to.data(), from[size_t(pass)].data(), n * 4);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n) * 4 * 4);
+}
+BENCHMARK(BM_PassBytesMemcpyFourSources)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DepthBand(benchmark::State& state) {
   Scene& s = scene();
