@@ -162,6 +162,12 @@ void call_depth_combine_proc(uint32_t* combined, const uint32_t* depth, const ui
   Combine(g_depth_method, combined, depth, colour, count);
 }
 
+void depth_combine(int16_t method, uint32_t* combined, const uint32_t* depth,
+                   const uint32_t* colour, int count) {
+  call_counts().depth_combine.fetch_add(1, std::memory_order_relaxed);
+  Combine(method, combined, depth, colour, count);
+}
+
 void depth_composite_add(uint32_t* combined, const uint32_t* depth, const uint32_t* colour,
                          int32_t /*parameter*/, int count) {
   call_counts().depth_add.fetch_add(1, std::memory_order_relaxed);

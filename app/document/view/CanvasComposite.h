@@ -14,8 +14,9 @@
 // when it has a prologue). The paper colour is filled by the first loop,
 // each view tile by the thread that draws into it. Dissolve draws are
 // seeded by the band pixel's
-// position. The depth band keeps one parallel region per pass over tile
-// rows. Per-thread scratch is made before the regions for the thread count
+// position. The depth band is drawn the same way: the canvas's depth and
+// every layer's, each with its combination method, in one loop over the view
+// tiles. Per-thread scratch is made before the regions for the thread count
 // fixed at the first use. The result does not depend on the number of
 // threads.
 #pragma once

@@ -215,8 +215,12 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
             gathered[i] = px[row * stride + col];
             if (pair) colour[i] = st.second[row * stride + col];
           });
-          Renderer::call_depth_combine_proc(out, gathered, pair ? colour : nullptr,
-                                            Renderer::kDepthCombineParameter, k);
+          if (c.depth_method >= 0) {
+            Renderer::depth_combine(c.depth_method, out, gathered, pair ? colour : nullptr, k);
+          } else {
+            Renderer::call_depth_combine_proc(out, gathered, pair ? colour : nullptr,
+                                              Renderer::kDepthCombineParameter, k);
+          }
         } else {
           const bool pv = c.mode == kViewPreviewComposite;
           const uint8_t* mask = st.mask;
