@@ -3,7 +3,11 @@
 // thread count; and the impasto-free depth band. Reports composited view
 // pixels per second over all layer passes (canvas + 3 layers) and the bytes
 // of those passes a second, beside memcpy of the same bytes (BM_PassBytes
-// Memcpy: one band-sized copy per pass) as the limit.
+// Memcpy: one band-sized copy per pass, its source staying in the cache) as
+// the limit, and memcpy of the same bytes from four sources that do not stay
+// in the cache (BM_PassBytesMemcpyFourSources). Both redraws report
+// view pixels a second (view_px_per_s): the depth band's rate against the
+// plain redraw's is the cost of impasto's depth in the same run.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -90,6 +94,9 @@ void BM_ViewRedraw(benchmark::State& state) {
   }
   state.counters["px_passes_per_s"] = benchmark::Counter(
       double(state.iterations()) * 1920.0 * 1080.0 * 4.0, benchmark::Counter::kIsRate);
+  // View pixels redrawn a second, the plain rate BM_DepthBand compares with.
+  state.counters["view_px_per_s"] =
+      benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4 * 4);
 }
 BENCHMARK(BM_ViewRedraw)
@@ -115,6 +122,23 @@ void BM_PassBytesMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_PassBytesMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same bytes with each pass copied from its own source, as the redraw
+// reads four planes: 33 MB of sources that do not stay in the cache between
+// frames, against BM_PassBytesMemcpy's one 8 MB source that does.
+void BM_PassBytesMemcpyFourSources(benchmark::State& state) {
+  const size_t n = size_t(1920) * 1080;
+  std::vector<std::vector<uint32_t>> from(4, std::vector<uint32_t>(n, 0x01020304u));
+  std::vector<uint32_t> to(n, 0);
+  for (auto _ : state) {
+    for (int pass = 0; pass < 4; ++pass) {
+      std::memcpy(to.data(), from[size_t(pass)].data(), n * 4);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n) * 4 * 4);
+}
+BENCHMARK(BM_PassBytesMemcpyFourSources)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DepthBand(benchmark::State& state) {
   Scene& s = scene();
   s.doc->view_scale = 0x10000;
@@ -130,9 +154,13 @@ void BM_DepthBand(benchmark::State& state) {
                             false, nullptr, nullptr);
     benchmark::DoNotOptimize(band.data());
   }
-  // View pixels shaded a second, and the bytes of the band written.
+  // View pixels shaded a second, and the bytes of the band written; the
+  // first as BM_ViewRedraw's view_px_per_s, to set the depth band's rate
+  // beside the plain redraw's of the same run.
   state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 1080);
   state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4);
+  state.counters["view_px_per_s"] =
+      benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DepthBand)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,6 +5,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <type_traits>
+
 #include "platform/impasto_light.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -41,6 +43,73 @@ void ImpastoLightTarget(const ImpastoLight& light, const uint32_t* normals, int 
   for (; i < count; ++i) facing[i] = impasto_light_one(light, normals[i], lit + i);
 }
 
+// impasto_shade from pixel `from` on (from >= 1: the left neighbour is
+// always cur[i - 1]), one double lane per pixel.
+void ImpastoShadeTarget(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
+                        const uint32_t* prev, int from, int count, bool skip_transparent) {
+  const hn::ScalableTag<double> df;
+  const hn::Rebind<int32_t, decltype(df)> di;
+  const hn::Rebind<uint32_t, decltype(df)> du;
+  const size_t N = hn::Lanes(df);
+  const auto relief = hn::Set(df, light.relief);
+  const auto lx = hn::Set(df, light.lx), ly = hn::Set(df, light.ly), lz = hn::Set(df, light.lz);
+  const auto by256 = hn::Set(df, 1.0 / 256.0), one = hn::Set(df, 1.0), half = hn::Set(df, 0.5);
+  const auto k255d = hn::Set(df, 255.0);
+  const auto heights = hn::Set(du, 0xFFFFFFu), byte = hn::Set(du, 0xFFu);
+  const auto top = hn::Set(du, 0xFF000000u);
+  const auto lo16 = hn::Set(di, -32768), hi16 = hn::Set(di, 32767);
+  // (h - neighbour) / 256 truncated toward zero, held to 16 bits.
+  auto slope = [&](auto h, auto n) {
+    const auto x =
+        hn::Sub(hn::BitCast(di, hn::And(h, heights)), hn::BitCast(di, hn::And(n, heights)));
+    const auto t = hn::ShiftRight<8>(hn::Add(x, hn::And(hn::ShiftRight<31>(x), hn::Set(di, 255))));
+    return hn::Min(hn::Max(t, lo16), hi16);
+  };
+  int i = from;
+  for (; i + int(N) <= count; i += int(N)) {
+    const auto d = hn::LoadU(du, cur + i);
+    const auto gx = slope(d, hn::LoadU(du, cur + i - 1));
+    const auto gy = slope(d, hn::LoadU(du, prev + i));
+    const auto c = hn::LoadU(du, colour + i);
+    const auto v = hn::BitCast(di, hn::ShiftRight<24>(d));
+    auto keep = hn::Or(hn::Eq(v, hn::Zero(di)),
+                       hn::And(hn::Eq(gx, hn::Zero(di)), hn::Eq(gy, hn::Zero(di))));
+    if (skip_transparent)
+      keep = hn::Or(keep, hn::RebindMask(di, hn::Eq(hn::ShiftRight<24>(c), byte)));
+    if (hn::AllTrue(di, keep)) continue;
+    // The light factor, in the operations and order of impasto_light_one;
+    // a slope over 256 is exact either way, so it is a product here.
+    const auto gxd = hn::Mul(hn::Mul(hn::PromoteTo(df, gx), by256), relief);
+    const auto gyd = hn::Mul(hn::Mul(hn::PromoteTo(df, gy), by256), relief);
+    const auto dot = hn::Add(hn::Sub(hn::Mul(hn::Neg(gxd), lx), hn::Mul(gyd, ly)), lz);
+    const auto len = hn::Sqrt(hn::Add(hn::Add(hn::Mul(gxd, gxd), hn::Mul(gyd, gyd)), one));
+    const auto lit = hn::Div(dot, hn::Mul(len, lz));
+    const auto facing =
+        hn::Ne(hn::DemoteTo(di, hn::IfThenElseZero(hn::Gt(dot, hn::Zero(df)), one)), hn::Zero(di));
+    auto out = hn::And(c, top);
+    auto channel = [&](auto shift_tag) {
+      constexpr int kShift = decltype(shift_tag)::value;
+      const auto a = hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(c), byte));
+      const auto x = hn::Min(hn::Add(hn::Mul(hn::PromoteTo(df, a), lit), half), k255d);
+      const auto s = hn::IfThenElseZero(facing, hn::DemoteTo(di, x));
+      // round((s - a) v / 255), halves away from zero; |n| + 127 < 2^16.
+      const auto n = hn::Mul(hn::Sub(s, a), v);
+      const auto m = hn::BitCast(du, hn::Add(hn::Abs(n), hn::Set(di, 127)));
+      const auto q = hn::BitCast(di, hn::ShiftRight<23>(hn::Mul(m, hn::Set(du, 0x8081u))));
+      const auto moved = hn::Add(a, hn::IfThenElse(hn::Lt(n, hn::Zero(di)), hn::Neg(q), q));
+      out = hn::Or(out, hn::ShiftLeft<kShift>(hn::BitCast(du, moved)));
+    };
+    channel(std::integral_constant<int, 0>());
+    channel(std::integral_constant<int, 8>());
+    channel(std::integral_constant<int, 16>());
+    hn::StoreU(hn::IfThenElse(hn::RebindMask(du, keep), c, out), du, colour + i);
+  }
+  for (; i < count; ++i) {
+    colour[i] =
+        impasto_detail::shade_one(light, colour[i], cur[i], cur[i - 1], prev[i], skip_transparent);
+  }
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace Renderer
 HWY_AFTER_NAMESPACE();
@@ -49,6 +118,32 @@ HWY_AFTER_NAMESPACE();
 namespace Renderer {
 
 HWY_EXPORT(ImpastoLightTarget);
+HWY_EXPORT(ImpastoShadeTarget);
+
+void impasto_shade(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
+                   const uint32_t* prev, int count, bool skip_transparent) {
+  if (count <= 0) return;
+  colour[0] =
+      impasto_detail::shade_one(light, colour[0], cur[0], cur[0], prev[0], skip_transparent);
+  // A light nearly level with the canvas could make the factor overflow;
+  // such a light is shaded by the scalar form alone.
+  if (!(light.lz >= 1e-6) || !(light.lz <= 1.0)) {
+    for (int i = 1; i < count; ++i) {
+      colour[i] = impasto_detail::shade_one(light, colour[i], cur[i], cur[i - 1], prev[i],
+                                            skip_transparent);
+    }
+    return;
+  }
+  HWY_DYNAMIC_DISPATCH(ImpastoShadeTarget)(light, colour, cur, prev, 1, count, skip_transparent);
+}
+
+void impasto_shade_scalar(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
+                          const uint32_t* prev, int count, bool skip_transparent) {
+  for (int i = 0; i < count; ++i) {
+    colour[i] = impasto_detail::shade_one(light, colour[i], cur[i], i > 0 ? cur[i - 1] : cur[i],
+                                          prev[i], skip_transparent);
+  }
+}
 
 void impasto_light(const ImpastoLight& light, const uint32_t* normals, int count, double* lit,
                    uint8_t* facing) {

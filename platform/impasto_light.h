@@ -11,6 +11,7 @@
 // only where `facing` is 1.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Renderer {
@@ -34,5 +35,56 @@ inline bool impasto_light_one(const ImpastoLight& light, uint32_t normal, double
   *lit = dot / (__builtin_sqrt(gx * gx + gy * gy + 1.0) * light.lz);
   return true;
 }
+
+// Impasto shading of a run of colour pixels in place (the whole of what
+// apply_impasto does to a row): pixel i's normal from depth words cur[i],
+// its left neighbour (cur[i - 1]; cur[0] for the first) and the word above
+// (prev[i]), each height the low 24 bits and slopes (h - neighbour) / 256
+// truncated and held to 16 bits; v = cur[i] >> 24 the strength. A pixel
+// with v = 0, a flat normal, or (with `skip_transparent`) a fully
+// transparent colour is left as it is; otherwise each colour channel a moves
+// toward the lit channel s by round((s - a) v / 255), where s = a lit + 0.5
+// truncated and held to 255 facing the light, and 0 facing away. The top
+// byte is kept. The vector form gives the same bytes as the scalar one.
+void impasto_shade(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
+                   const uint32_t* prev, int count, bool skip_transparent);
+void impasto_shade_scalar(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
+                          const uint32_t* prev, int count, bool skip_transparent);
+
+namespace impasto_detail {
+
+inline int32_t slope16(uint32_t a, uint32_t b) {
+  return std::clamp((int32_t(a & 0xFFFFFFu) - int32_t(b & 0xFFFFFFu)) / 256, -32768, 32767);
+}
+
+// round(n / 255), halves away from zero.
+inline int32_t div255_round(int32_t n) {
+  return n >= 0 ? (n + 127) / 255 : -((-n + 127) / 255);
+}
+
+// One pixel of impasto_shade.
+inline uint32_t shade_one(const ImpastoLight& light, uint32_t c, uint32_t depth, uint32_t left,
+                          uint32_t up, bool skip_transparent) {
+  const int32_t gx = slope16(depth, left), gy = slope16(depth, up);
+  const uint32_t normal = (uint32_t(uint16_t(int16_t(gy))) << 16) | uint32_t(uint16_t(int16_t(gx)));
+  const int32_t v = int32_t(depth >> 24);
+  if (v == 0 || (skip_transparent && (c >> 24) == 0xFF) || normal == 0) return c;
+  double lit = 0.0;
+  const bool facing = impasto_light_one(light, normal, &lit);
+  uint32_t r = c & 0xFF000000u;
+  for (int sh = 0; sh < 24; sh += 8) {
+    const int32_t a = int32_t((c >> sh) & 0xFF);
+    int32_t s = 0;
+    if (facing) {
+      // lit > 0: rounding half up is adding 0.5 and truncating.
+      const double x = a * lit + 0.5;
+      s = x >= 255.0 ? 255 : int32_t(x);
+    }
+    r |= uint32_t(a + div255_round((s - a) * v)) << sh;
+  }
+  return r;
+}
+
+}  // namespace impasto_detail
 
 }  // namespace Renderer

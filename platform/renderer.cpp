@@ -119,8 +119,19 @@ inline int64_t Scale(int64_t n, int32_t a) {
 void Combine(int16_t method, uint32_t* combined, const uint32_t* depth, const uint32_t* colour,
              int count) {
   if (method < 1 || method > 3) return;
+  if (!colour) {
+    // Full weight everywhere: Scale(n, 255) is n, so the depth is added
+    // (method 1) or taken where it is higher (2) or always (3).
+    const int32_t lift = method == 1 ? -kNeutralHeight : 0;
+    for (int i = 0; i < count; ++i) {
+      const int32_t H = Height(combined[i]), h = Height(depth[i]);
+      const int32_t nh = method == 1 ? H + h + lift : (method == 2 ? std::max(H, h) : h);
+      combined[i] = (combined[i] & 0xFF000000u) | uint32_t(std::clamp(nh, 0, 0xFFFFFF));
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
-    const int32_t a = colour ? 255 - int32_t(colour[i] >> 24) : 255;
+    const int32_t a = 255 - int32_t(colour[i] >> 24);
     if (a <= 0) continue;
     const int64_t H = Height(combined[i]), h = Height(depth[i]);
     int64_t nh = H;
@@ -149,6 +160,12 @@ void call_depth_combine_proc(uint32_t* combined, const uint32_t* depth, const ui
                              int32_t /*parameter*/, int count) {
   call_counts().depth_combine.fetch_add(1, std::memory_order_relaxed);
   Combine(g_depth_method, combined, depth, colour, count);
+}
+
+void depth_combine(int16_t method, uint32_t* combined, const uint32_t* depth,
+                   const uint32_t* colour, int count) {
+  call_counts().depth_combine.fetch_add(1, std::memory_order_relaxed);
+  Combine(method, combined, depth, colour, count);
 }
 
 void depth_composite_add(uint32_t* combined, const uint32_t* depth, const uint32_t* colour,
@@ -494,44 +511,10 @@ const CEmap& DefaultMap() {
   return map;
 }
 
-// In runs of up to kImpastoRun pixels: the normals first, then their light
-// factors as one vector call, then the pixels.
-constexpr int kImpastoRun = 256;
-
 void Impasto(const CEmap* map, uint32_t* colour, const uint32_t* cur, const uint32_t* prev,
              int count, bool skip_transparent) {
   const CEmap& m = map ? *map : DefaultMap();
-  const ImpastoLight light = m.light();
-  uint32_t normal[kImpastoRun];
-  double lit[kImpastoRun];
-  uint8_t facing[kImpastoRun];
-  for (int i0 = 0; i0 < count; i0 += kImpastoRun) {
-    const int n = std::min(kImpastoRun, count - i0);
-    for (int k = 0; k < n; ++k) {
-      const int i = i0 + k;
-      normal[k] = impasto_normal(cur[i], i > 0 ? cur[i - 1] : cur[i], prev[i]);
-    }
-    impasto_light(light, normal, n, lit, facing);
-    for (int k = 0; k < n; ++k) {
-      const int i = i0 + k;
-      const int32_t v = int32_t(cur[i] >> 24);
-      if (v == 0) continue;
-      const uint32_t c = colour[i];
-      if (skip_transparent && (c >> 24) == 0xFF) continue;
-      if (normal[k] == 0) continue;
-      const uint32_t s = facing[k] ? LitColour(c, lit[k]) : (c & 0xFF000000u);
-      if (v == 255) {
-        colour[i] = s;
-      } else {
-        uint32_t r = c & 0xFF000000u;
-        for (int sh = 0; sh < 24; sh += 8) {
-          const int32_t a = Channel(c, sh);
-          r |= uint32_t(a + Div255((Channel(s, sh) - a) * v)) << sh;
-        }
-        colour[i] = r;
-      }
-    }
-  }
+  impasto_shade(m.light(), colour, cur, prev, count, skip_transparent);
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ void depth_combine_setup(int16_t method);
 // The layer's depth combined into `combined` with the selected procedure.
 void call_depth_combine_proc(uint32_t* combined, const uint32_t* depth, const uint32_t* colour,
                              int32_t parameter, int count);
+// The same with the procedure of `method` given, not selected: safe on
+// worker threads.
+void depth_combine(int16_t method, uint32_t* combined, const uint32_t* depth,
+                   const uint32_t* colour, int count);
 // The depth row added into `combined` (method 1), weighted by `colour`'s
 // opacity when a colour row is given.
 void depth_composite_add(uint32_t* combined, const uint32_t* depth, const uint32_t* colour,

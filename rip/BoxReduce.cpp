@@ -19,19 +19,16 @@ using VU = hn::Vec<DU>;
 
 using VF = hn::Vec<DF>;
 
-// num / den truncated, given inv close to 1 / den, for whole numbers num <
-// 2^24 and den >= 1 with a quotient below 2^8 (every division here: a mean
-// of bytes). Floats hold all of them exactly; num x inv is within one of the
-// quotient, and one correction step, whose products stay below 2^24, makes
-// it exact.
-HWY_INLINE VF DivideExact(VF num, VF den, VF inv) {
-  const DF df;
-  const VF one = hn::Set(df, 1.0f);
-  VF q = hn::Trunc(hn::Mul(num, inv));
-  const VF up = hn::Add(q, one);
-  q = hn::IfThenElse(hn::Le(hn::Mul(up, den), num), up, q);
-  q = hn::IfThenElse(hn::Gt(hn::Mul(q, den), num), hn::Sub(q, one), q);
-  return q;
+// num / den truncated, for whole numbers num < 2^24 and 1 <= den < 2^16
+// (every division here: a mean of bytes, so the quotient is below 2^8).
+// Both are exact in floats and the division is correctly rounded: a quotient
+// that is not whole lies at least 1 / den below the next whole number, more
+// than a unit in the last place of any float below 2^8 (2^-16), so rounding
+// never reaches it and the conversion's truncation gives the floor.
+HWY_INLINE VU DivideExact(VF num, VF den) {
+  const hn::RebindToSigned<DU> di;
+  const DU du;
+  return hn::BitCast(du, hn::ConvertTo(di, hn::Div(num, den)));
 }
 
 void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
@@ -43,7 +40,6 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
   const VU ff = hn::Set(du, 0xFF);
   const VF ff_f = hn::Set(df, 255.0f);
   const VF cells = hn::Set(df, float(n * n));
-  const VF cells_inv = hn::Set(df, 1.0f / float(n * n));
   const VF half_cells = hn::Set(df, float(n * n / 2));
   const VF half = hn::Set(df, 0.5f);
   auto to_float = [&](VU v) { return hn::ConvertTo(df, hn::BitCast(di, v)); };
@@ -64,9 +60,10 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       const VF t = to_float(hn::ShiftRight<24>(p));
       const VF w = ignore_transparency ? ff_f : hn::Sub(ff_f, t);
       sw = hn::Add(sw, w);
-      sr = hn::Add(sr, hn::Mul(w, to_float(hn::And(hn::ShiftRight<16>(p), ff))));
-      sg = hn::Add(sg, hn::Mul(w, to_float(hn::And(hn::ShiftRight<8>(p), ff))));
-      sb = hn::Add(sb, hn::Mul(w, to_float(hn::And(p, ff))));
+      // Products and sums are whole and below 2^24: fused or not, exact.
+      sr = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<16>(p), ff)), sr);
+      sg = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<8>(p), ff)), sg);
+      sb = hn::MulAdd(w, to_float(hn::And(p, ff)), sb);
       st = hn::Add(st, t);
     };
 #if HWY_TARGET != HWY_SCALAR
@@ -88,13 +85,11 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
     }
     const auto empty = hn::Eq(sw, hn::Zero(df));
     const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);
-    const VF inv = hn::Div(hn::Set(df, 1.0f), den);
     const VF h = hn::Floor(hn::Mul(sw, half));  // sum_w / 2, truncated
-    auto whole = [&](VF v) { return hn::BitCast(du, hn::ConvertTo(di, v)); };
-    const VU a = whole(DivideExact(hn::Add(st, half_cells), cells, cells_inv));
-    const VU r = whole(DivideExact(hn::Add(sr, h), den, inv));
-    const VU g = whole(DivideExact(hn::Add(sg, h), den, inv));
-    const VU b = whole(DivideExact(hn::Add(sb, h), den, inv));
+    const VU a = DivideExact(hn::Add(st, half_cells), cells);
+    const VU r = DivideExact(hn::Add(sr, h), den);
+    const VU g = DivideExact(hn::Add(sg, h), den);
+    const VU b = DivideExact(hn::Add(sb, h), den);
     const VU px =
         hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
     hn::StoreU(hn::IfThenElse(hn::RebindMask(du, empty), hn::Set(du, 0xFFFFFFFFu), px), du,

@@ -68,23 +68,28 @@ HWY_INLINE VI Div510(DI di, VI x) {
   return hn::ShiftRight<24>(hn::Mul(x, hn::Set(di, 32897)));
 }
 
+// 257 x for a byte x: the byte in both halves of a 16-bit value.
+HWY_INLINE VU Times257(VU x) {
+  return hn::Or(x, hn::ShiftLeft<8>(x));
+}
+
 // The per-pixel weight of a variant, in unsigned 32-bit lanes with the same
 // products and shifts as the scalar Weight (all products fit in 32 bits).
 template <int kVariant, bool kFull>
 HWY_INLINE VU Weight(DU du, VU o, VU ts, VU md) {
-  const VU k255 = hn::Set(du, 255u), k257 = hn::Set(du, 257u), kFFFF = hn::Set(du, 0xFFFFu);
+  const VU k255 = hn::Set(du, 255u), kFFFF = hn::Set(du, 0xFFFFu);
   if constexpr (!kFull) {
     if constexpr (kVariant == kPlain) return o;
-    if constexpr (kVariant == kMasked) return hn::ShiftRight<16>(hn::Mul(hn::Mul(md, k257), o));
+    if constexpr (kVariant == kMasked) return hn::ShiftRight<16>(hn::Mul(Times257(md), o));
     if constexpr (kVariant == kInverseMasked)
-      return hn::ShiftRight<16>(hn::Mul(hn::Sub(kFFFF, hn::Mul(md, k257)), o));
+      return hn::ShiftRight<16>(hn::Mul(hn::Sub(kFFFF, Times257(md)), o));
     if constexpr (kVariant == kAlpha)
-      return hn::ShiftRight<16>(hn::Mul(hn::Sub(kFFFF, hn::Mul(ts, k257)), o));
+      return hn::ShiftRight<16>(hn::Mul(hn::Sub(kFFFF, Times257(ts)), o));
     if constexpr (kVariant == kAlphaMasked)
       return hn::ShiftRight<16>(hn::Mul(hn::Mul(o, hn::Sub(k255, ts)), md));
     if constexpr (kVariant == kAlphaInverseMasked)
       return hn::ShiftRight<16>(hn::Mul(hn::Mul(o, hn::Sub(k255, ts)), hn::Sub(k255, md)));
-    if constexpr (kVariant == kCoverage) return hn::ShiftRight<16>(hn::Mul(hn::Mul(ts, k257), o));
+    if constexpr (kVariant == kCoverage) return hn::ShiftRight<16>(hn::Mul(Times257(ts), o));
     if constexpr (kVariant == kCoverageMasked)
       return hn::ShiftRight<16>(hn::Mul(hn::Mul(o, ts), md));
     if constexpr (kVariant == kCoverageInverseMasked)
@@ -92,13 +97,13 @@ HWY_INLINE VU Weight(DU du, VU o, VU ts, VU md) {
   } else {
     (void)o;
     if constexpr (kVariant == kPlain) return kFFFF;
-    if constexpr (kVariant == kMasked) return hn::Mul(md, k257);
-    if constexpr (kVariant == kInverseMasked) return hn::Sub(kFFFF, hn::Mul(md, k257));
-    if constexpr (kVariant == kAlpha) return hn::Sub(kFFFF, hn::Mul(ts, k257));
+    if constexpr (kVariant == kMasked) return Times257(md);
+    if constexpr (kVariant == kInverseMasked) return hn::Sub(kFFFF, Times257(md));
+    if constexpr (kVariant == kAlpha) return hn::Sub(kFFFF, Times257(ts));
     if constexpr (kVariant == kAlphaMasked) return hn::Mul(hn::Sub(k255, ts), md);
     if constexpr (kVariant == kAlphaInverseMasked)
       return hn::Mul(hn::Sub(k255, ts), hn::Sub(k255, md));
-    if constexpr (kVariant == kCoverage) return hn::Mul(ts, k257);
+    if constexpr (kVariant == kCoverage) return Times257(ts);
     if constexpr (kVariant == kCoverageMasked) return hn::Mul(ts, md);
     if constexpr (kVariant == kCoverageInverseMasked) return hn::Mul(ts, hn::Sub(k255, md));
   }
@@ -378,14 +383,61 @@ HWY_INLINE VU MixToward(DU du, VU d, VU s, VU o) {
   return out;
 }
 
+// The normal row with every byte of a pixel in a 16-bit lane: per colour
+// channel d + ((f (s - d) + 0x3FFF) >> 15) with f = w >> 1, as MixToward
+// computes it in 32-bit lanes. MulFixedPoint15(a, b) is (a b + 0x4000) >> 15
+// (floor), exact for f < 2^15 and |d - s| <= 255; and for any whole x,
+// (x + 0x3FFF) >> 15 = -((-x + 0x4000) >> 15), since ceil((x - 2^14) / 2^15)
+// = floor((x - 2^14 + 2^15 - 1) / 2^15). So each channel is
+// d - MulFixedPoint15(f, d - s). The destination's top byte is kept.
+// (The one-lane scalar target has no 16-bit view of a pixel and keeps the
+// 32-bit form.)
+#if HWY_TARGET != HWY_SCALAR
+#define BW_NORMAL_IN_16_BIT_LANES 1
+template <int kVariant, bool kFull>
+HWY_INLINE VU NormalPixels(DU du, VU d, VU s, VU o) {
+  const hn::Repartition<uint16_t, DU> du16;
+  const hn::Repartition<int16_t, DU> di16;
+  VU w = Weight<kVariant, kFull>(du, o, hn::ShiftRight<24>(s), hn::ShiftRight<24>(d));
+  if constexpr (kVariant == kAlpha && !kFull) {
+    // An opaque source mixes by exactly the opacity.
+    w = hn::IfThenElse(hn::Eq(hn::ShiftRight<24>(s), hn::Zero(du)), o, w);
+  }
+  const VU f32 = hn::ShiftRight<1>(w);
+  const auto f = hn::BitCast(di16, hn::Or(f32, hn::ShiftLeft<16>(f32)));
+  const auto low_byte = hn::Set(du16, 0x00FF);
+  const auto d16 = hn::BitCast(du16, d), s16 = hn::BitCast(du16, s);
+  // The top byte, in the odd channels' upper lane of each pixel, moves by
+  // nothing: it stays the destination's own.
+  const auto colour_only = hn::BitCast(di16, hn::Set(du, 0x0000FFFFu));
+  auto mix = [&](auto dc_u, auto sc_u, bool top) {
+    const auto dc = hn::BitCast(di16, dc_u);
+    auto away = hn::Sub(dc, hn::BitCast(di16, sc_u));
+    if (top) away = hn::And(away, colour_only);
+    return hn::BitCast(du16, hn::Sub(dc, hn::MulFixedPoint15(f, away)));
+  };
+  const auto even = mix(hn::And(d16, low_byte), hn::And(s16, low_byte), false);
+  const auto odd = mix(hn::ShiftRight<8>(d16), hn::ShiftRight<8>(s16), true);
+  return hn::BitCast(du, hn::Or(even, hn::ShiftLeft<8>(odd)));
+}
+#else
+#define BW_NORMAL_IN_16_BIT_LANES 0
+#endif
+
 template <int kRow, int kVariant, bool kFull>
 HWY_INLINE VU MixPixels(DU du, VU d, VU s, VU o) {
   if constexpr (kRow == kDifference) {
     return DifferencePixels<kVariant, kFull>(du, d, s, o);
+#if BW_NORMAL_IN_16_BIT_LANES
+  } else if constexpr (kRow == kNormal) {
+    return NormalPixels<kVariant, kFull>(du, d, s, o);
+#endif
   } else {
     return MixToward<kRow, kVariant, kFull>(du, d, s, o);
   }
 }
+
+#undef BW_NORMAL_IN_16_BIT_LANES
 
 template <int kRow, int kVariant, bool kFull>
 HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,

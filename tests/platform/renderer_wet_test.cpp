@@ -65,6 +65,22 @@ TEST(RendererDepth, MethodsAddMaxReplaceAndKeepVisibility) {
   const std::vector<uint32_t> high = {0xFFFFFF, 0, 0x090000, 0x080000};
   Renderer::depth_composite_add(row.data(), high.data(), nullptr, 0, 4);
   EXPECT_EQ(row, (std::vector<uint32_t>{0xFFFFFFFF, 0xFF000000, 0xFF090000, kNeutralDepth}));
+  // Without a colour row every pixel weighs fully, as under an opaque one,
+  // by every method, up to both ends of the height range.
+  const std::vector<uint32_t> heights = {0x000000, 0x07FFFF, 0x080000, 0x0A1234,
+                                         0xFFFFFF, 0xF00000, 0x000001, 0x123456};
+  const std::vector<uint32_t> start = {0x12FFFFFF, 0x00000000, 0x7F080000, 0xFF0A1234,
+                                       0x01FFFF00, 0x80000010, 0x00F80000, 0xAB654321};
+  const std::vector<uint32_t> opaque_row(heights.size(), 0x00123456);
+  for (int16_t method : {1, 2, 3}) {
+    std::vector<uint32_t> with = start, without = start;
+    Renderer::depth_combine_setup(method);
+    Renderer::call_depth_combine_proc(with.data(), heights.data(), opaque_row.data(),
+                                      Renderer::kDepthCombineParameter, int(heights.size()));
+    Renderer::call_depth_combine_proc(without.data(), heights.data(), nullptr,
+                                      Renderer::kDepthCombineParameter, int(heights.size()));
+    EXPECT_EQ(without, with) << method;
+  }
 }
 
 TEST(RendererImpasto, NeutralDepthGivesNoShading) {

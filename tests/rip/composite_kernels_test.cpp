@@ -426,6 +426,40 @@ TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
   EXPECT_EQ(CompositeKernelFor(Row::multiply, V::alpha), &composite_multiply);
 }
 
+// The normal rows mix every byte in 16-bit lanes: every pair of destination
+// and source channel values, under top bytes that give the weights their
+// edges (0, 1, 127, 128, 254, 255 and in between), in every variant at
+// opacities that round both ways, through each vector form.
+TEST_F(KernelTest, NormalRowsMatchTheirScalarReferenceOnEveryChannelPair) {
+  const uint8_t tops[] = {0, 1, 2, 127, 128, 200, 254, 255};
+  std::vector<uint32_t> dst0, src;
+  for (uint32_t i = 0; i < 65536; ++i) {
+    const uint32_t d = i & 0xFF, s = i >> 8;
+    const uint32_t td = tops[(i >> 3) % 8], ts = tops[i % 8];
+    dst0.push_back((td << 24) | (d << 16) | (s << 8) | d);
+    src.push_back((ts << 24) | (s << 16) | (d << 8) | s);
+  }
+  const uint16_t opacities[] = {1, 0x8000, 0xC351, 0xFFFF};
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (Row row : {Row::normal, Row::normal_full_opacity}) {
+      for (int v = 0; v < kCompositeVariantCount; ++v) {
+        for (uint16_t o : opacities) {
+          SetCompositeOpacity(GetRIPGlobals(), o);
+          std::vector<uint32_t> a = dst0, b = dst0;
+          for (size_t at = 0; at < a.size(); at += 4096) {
+            CompositeKernelFor(row, V(v))(a.data() + at, src.data() + at, 4096);
+            CompositeKernelScalar(row, V(v))(b.data() + at, src.data() + at, 4096);
+          }
+          ASSERT_EQ(a, b) << "row " << int(row) << " variant " << v << " opacity " << o;
+        }
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 // The HLS and HSV rows branch on which channel is largest, on grey and on
 // six hue sectors: every triple of channel values around those edges (ties,
 // 0, 1, 127 to 129, 254, 255) as destination against a shuffled copy as

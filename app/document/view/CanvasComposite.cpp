@@ -312,11 +312,6 @@ const uint32_t* with_wet_paint(picture* p, const uint32_t* pixels, int32_t r, in
 
 // --- Loops --------------------------------------------------------------
 
-int threads_for(const TileRange& range, bool serial) {
-  if (serial) return 1;
-  return std::max(1, std::min<int>(scratch_set().threads, range.row1 - range.row0));
-}
-
 struct CanvasPass {
   picture* source = nullptr;
   TilePicture* colour = nullptr;
@@ -550,13 +545,46 @@ std::vector<int32_t> view_cuts(int32_t from, int32_t to, bool aligned, int64_t a
   return cuts;
 }
 
+// A depth pass: the canvas's own depth added, or a layer's combined by its
+// method (weighted by its colour plane for method 3).
+struct DepthPass {
+  TilePicture* depth = nullptr;
+  TilePicture* colour = nullptr;
+  int16_t method = 1;
+  bool layer = false;
+};
+
 struct BandPass {
-  enum class Kind : uint8_t { canvas, layer, channels };
+  enum class Kind : uint8_t { canvas, layer, channels, depth };
   Kind kind = Kind::canvas;
   CanvasPass canvas;
   LayerPass layer;
   std::vector<ChannelEntryView> channels;
+  DepthPass depth;
 };
+
+// One depth tile's part of a view tile.
+void draw_depth_tile(const Band& b, const DepthPass& pass, int32_t r, int32_t c, const TileJob& job,
+                     ThreadScratch* ts) {
+  Tile* t = FetchTile(pass.depth, int16_t(c), int16_t(r), false, false);
+  if (!t) return;
+  Tile* ct = nullptr;
+  if (pass.colour) {
+    ct = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false);
+    if (!ct) {
+      UnlockTile(t);
+      return;
+    }
+  }
+  ViewRowsCall call =
+      rows_call(b, job, pass.layer ? kViewDepthCombine : kViewDepthAdd, t->pixels, ts);
+  call.second = ct ? ct->pixels : nullptr;
+  call.view_scale = 0x10000;
+  call.depth_method = pass.method;
+  draw_view_rows(call);
+  if (ct) UnlockTile(ct);
+  UnlockTile(t);
+}
 
 // One source tile of one pass, as far as it lies in one view tile.
 struct PassTile {
@@ -610,6 +638,20 @@ class BandPlan {
     add(std::move(p), layer_rect, pass.floater->width, pass.floater->height, true, pass.oh, pass.ov,
         RegionRule::test);
   }
+  void add_depth_canvas(TilePicture* depth, picture* source, const QDRect& update) {
+    BandPass p;
+    p.kind = BandPass::Kind::depth;
+    p.depth.depth = depth;
+    add(std::move(p), update, source->width, source->height, false, 0, 0, RegionRule::grow);
+  }
+  void add_depth_layer(const DepthPass& pass, layer* f, int16_t oh, int16_t ov,
+                       const QDRect& layer_rect) {
+    BandPass p;
+    p.kind = BandPass::Kind::depth;
+    p.depth = pass;
+    p.depth.layer = true;
+    add(std::move(p), layer_rect, f->width, f->height, true, oh, ov, RegionRule::none);
+  }
   void add_channels(std::vector<ChannelEntryView> channels, picture* source, const QDRect& update) {
     if (channels.empty()) return;
     BandPass p;
@@ -619,17 +661,27 @@ class BandPlan {
         RegionRule::grow_and_test);
   }
 
+  // Has the first run fill the whole band with `colour` first, each view
+  // tile by the thread that then draws into it.
+  void fill_first(uint32_t colour) {
+    fill_pending_ = true;
+    fill_colour_ = colour;
+  }
+
   // Draws every pass added since the last run, then forgets them. `serial`
   // draws on the calling thread only.
   void run(bool serial = false) {
+    const bool fill = fill_pending_;
+    fill_pending_ = false;
     std::vector<int32_t> busy;
     for (size_t i = 0; i < tiles_.size(); ++i)
-      if (!tiles_[i].empty()) busy.push_back(int32_t(i));
+      if (fill || !tiles_[i].empty()) busy.push_back(int32_t(i));
     const int threads =
         serial ? 1 : std::max(1, std::min<int>(band_threads(b_.cv->view_scale), int(busy.size())));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (size_t i = 0; i < busy.size(); ++i) {
       ThreadScratch* ts = thread_scratch();
+      if (fill) fill_view_tile(size_t(busy[i]));
       for (const PassTile& t : tiles_[size_t(busy[i])]) {
         const BandPass& p = passes_[size_t(t.pass)];
         switch (p.kind) {
@@ -642,6 +694,9 @@ class BandPlan {
           case BandPass::Kind::channels:
             draw_channel_tile(b_, p.channels, t.r, t.c, t.job);
             break;
+          case BandPass::Kind::depth:
+            draw_depth_tile(b_, p.depth, t.r, t.c, t.job, ts);
+            break;
         }
       }
     }
@@ -650,6 +705,15 @@ class BandPlan {
   }
 
  private:
+  void fill_view_tile(size_t index) const {
+    const size_t across = xs_.size() - 1;
+    const int32_t x0 = xs_[index % across], x1 = xs_[index % across + 1];
+    const int32_t y0 = ys_[index / across], y1 = ys_[index / across + 1];
+    const int64_t width = b_.rect.right - b_.rect.left;
+    uint32_t* row = b_.pixels + (y0 - b_.rect.top) * width + (x0 - b_.rect.left);
+    for (int32_t y = y0; y < y1; ++y, row += width) std::fill(row, row + (x1 - x0), fill_colour_);
+  }
+
   // Prepares the pass's tiles over `rect` (plane coordinates) and hands each
   // to the view tiles its band pixels fall in.
   void add(BandPass&& pass, const QDRect& rect, int32_t plane_w, int32_t plane_h, bool layer,
@@ -730,68 +794,9 @@ class BandPlan {
   std::vector<int32_t> xs_, ys_;
   std::vector<BandPass> passes_;
   std::vector<std::vector<PassTile>> tiles_;
+  bool fill_pending_ = false;
+  uint32_t fill_colour_ = 0;
 };
-
-void iterate_over_depth_tiles(const Band& b, picture* source, bool hidden, const TileRange& range,
-                              const QDRect& update) {
-  TilePicture* depth = plane_of(source->depth_plane);
-  if (hidden || !depth || range.row1 <= range.row0 || range.col1 <= range.col0) return;
-#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
-  for (int32_t r = range.row0; r < range.row1; ++r) {
-    ThreadScratch* ts = thread_scratch();
-    for (int32_t c = range.col0; c < range.col1; ++c) {
-      TileJob job;
-      if (!prepare_tile(b, r, c, update, source->width, source->height, false, 0, 0,
-                        RegionRule::grow, &job)) {
-        continue;
-      }
-      Tile* t = FetchTile(depth, int16_t(c), int16_t(r), false, false);
-      if (!t) continue;
-      ViewRowsCall call = rows_call(b, job, kViewDepthAdd, t->pixels, ts);
-      call.view_scale = 0x10000;
-      draw_view_rows(call);
-      UnlockTile(t);
-    }
-  }
-}
-
-void iterate_over_layer_depth_tiles(const Band& b, layer* f, int16_t oh, int16_t ov,
-                                    const TileRange& range, const QDRect& layer_rect) {
-  TilePicture* depth = plane_of(f->depth_plane);
-  if (!depth || (f->flags & kFloaterHidden) || range.row1 <= range.row0 ||
-      range.col1 <= range.col0) {
-    return;
-  }
-  TilePicture* colour = f->depth_method == 3 ? plane_of(f->colour_plane) : nullptr;
-  if (f->depth_method == 3 && !colour) return;
-#pragma omp parallel for schedule(static) num_threads(threads_for(range, false))
-  for (int32_t r = range.row0; r < range.row1; ++r) {
-    ThreadScratch* ts = thread_scratch();
-    for (int32_t c = range.col0; c < range.col1; ++c) {
-      TileJob job;
-      if (!prepare_tile(b, r, c, layer_rect, f->width, f->height, true, oh, ov, RegionRule::none,
-                        &job)) {
-        continue;
-      }
-      Tile* t = FetchTile(depth, int16_t(c), int16_t(r), false, false);
-      if (!t) continue;
-      Tile* ct = nullptr;
-      if (colour) {
-        ct = FetchTile(colour, int16_t(c), int16_t(r), false, false);
-        if (!ct) {
-          UnlockTile(t);
-          continue;
-        }
-      }
-      ViewRowsCall call = rows_call(b, job, kViewDepthCombine, t->pixels, ts);
-      call.second = ct ? ct->pixels : nullptr;
-      call.view_scale = 0x10000;
-      draw_view_rows(call);
-      if (ct) UnlockTile(ct);
-      UnlockTile(t);
-    }
-  }
-}
 
 // --- Floater walk helpers ----------------------------------------------------
 
@@ -970,13 +975,17 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   if (!ensure_scratch(std::max(kColourRowPixels, band_width), true)) return true;
 
   const Band b = make_band(c, band_buffer, band_rect, transforms);
-  // 3. Paper colour.
-  if (!failed) fill(band_buffer, band_rect, g.current_paper_colour);
+  // 3. Paper colour: over the whole band here when nothing of the canvas is
+  // in it, else by the first drawing loop, view tile by view tile.
+  const QDRect update = update_rect_of(c, band_rect, transforms);
+  if (qd_rect_empty(update)) {
+    if (!failed) fill(band_buffer, band_rect, g.current_paper_colour);
+    return failed;
+  }
+  BandPlan plan(b);
+  if (!failed) plan.fill_first(g.current_paper_colour);
 
   // 4, 5. The canvas tiles.
-  const QDRect update = update_rect_of(c, band_rect, transforms);
-  if (qd_rect_empty(update)) return failed;
-  BandPlan plan(b);
   plan.add_canvas(pass, update);
 
   // 6. The floaters from the bottom.
@@ -1139,12 +1148,19 @@ bool RenderCanvasDepthUpdate(canvas* c, uint32_t* depth_buffer, const QDRect& ba
   if (!source) source = c;
   const int32_t band_width = band_rect.right - band_rect.left;
   if (!ensure_scratch(std::max(kDepthRowPixels, 2 * band_width), false)) return true;
-  if (!failed) fill(depth_buffer, band_rect, kDepthBandFill);
   const QDRect update = update_rect_of(c, band_rect, transforms);
-  if (qd_rect_empty(update)) return failed;
+  if (qd_rect_empty(update)) {
+    if (!failed) fill(depth_buffer, band_rect, kDepthBandFill);
+    return failed;
+  }
   const Band b = make_band(c, depth_buffer, band_rect, transforms);
-  iterate_over_depth_tiles(b, source, (source->flags & kFloaterHidden) != 0, tile_range_of(update),
-                           update);
+  // One loop over the band's view tiles draws the canvas's depth and every
+  // layer's in order, each layer with its own combination method; a shape
+  // draws over what lies below it between loops.
+  BandPlan plan(b);
+  if (!failed) plan.fill_first(kDepthBandFill);
+  TilePicture* own = plane_of(source->depth_plane);
+  if (own && !(source->flags & kFloaterHidden)) plan.add_depth_canvas(own, source, update);
   LayerIterator it;
   layer_iter_init(&it, &source->children, false, true);
   while (cruiser* f = layer_iter_next(&it)) {
@@ -1154,19 +1170,31 @@ bool RenderCanvasDepthUpdate(canvas* c, uint32_t* depth_buffer, const QDRect& ba
     if (qd_rect_empty(covered)) continue;
     if (f->kind == kFloaterGroup || f->kind == kFloaterText) continue;
     if (f->kind == kFloaterShape) {
-      if (auto* s = dynamic_cast<shape*>(f)) draw_shape(b, s, drag);
+      if (auto* s = dynamic_cast<shape*>(f)) {
+        plan.run();
+        draw_shape(b, s, drag);
+      }
       continue;
     }
     auto* l = dynamic_cast<layer*>(f);
     if (!l) continue;
+    // Kept as the selected method, as the drawing of each layer left it.
     Renderer::depth_combine_setup(l->depth_method);
+    DepthPass pass;
+    pass.depth = plane_of(l->depth_plane);
+    pass.method = l->depth_method;
+    if (!pass.depth) continue;
+    if (l->depth_method == 3) {
+      pass.colour = plane_of(l->colour_plane);
+      if (!pass.colour) continue;
+    }
     int16_t oh = l->origin_h, ov = l->origin_v;
     if (drag) {
       oh = int16_t(oh + composite_globals().drag_offset_h);
       ov = int16_t(ov + composite_globals().drag_offset_v);
     }
-    const QDRect layer_rect = qd_rect_offset(covered, -oh, -ov);
-    iterate_over_layer_depth_tiles(b, l, oh, ov, tile_range_of(layer_rect), layer_rect);
+    plan.add_depth_layer(pass, l, oh, ov, qd_rect_offset(covered, -oh, -ov));
   }
+  plan.run();
   return failed;
 }

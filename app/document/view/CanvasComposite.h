@@ -11,9 +11,12 @@
 // the view tiles it takes. A shape or text floater is drawn over the whole
 // band between loops, and a layer whose kernel has no explicit form is drawn
 // in a loop of its own while the record holds its selection (on one thread
-// when it has a prologue). Dissolve draws are seeded by the band pixel's
-// position. The depth band keeps one parallel region per pass over tile
-// rows. Per-thread scratch is made before the regions for the thread count
+// when it has a prologue). The paper colour is filled by the first loop,
+// each view tile by the thread that draws into it. Dissolve draws are
+// seeded by the band pixel's
+// position. The depth band is drawn the same way: the canvas's depth and
+// every layer's, each with its combination method, in one loop over the view
+// tiles. Per-thread scratch is made before the regions for the thread count
 // fixed at the first use. The result does not depend on the number of
 // threads.
 #pragma once

@@ -201,17 +201,26 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
         const int32_t cy = static_cast<int32_t>(y + int64_t(done) * dy);
         uint32_t* out = dst + done;
         if (c.mode == kViewDepthAdd) {
-          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-            gathered[i] = px[row * stride + col];
-          });
-          Renderer::depth_composite_add(out, gathered, nullptr, 0, k);
+          const uint32_t* from = gathered;
+          if (straight) {
+            from = straight + done;
+          } else {
+            walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+              gathered[i] = px[row * stride + col];
+            });
+          }
+          Renderer::depth_composite_add(out, from, nullptr, 0, k);
         } else if (c.mode == kViewDepthCombine) {
           walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
             gathered[i] = px[row * stride + col];
             if (pair) colour[i] = st.second[row * stride + col];
           });
-          Renderer::call_depth_combine_proc(out, gathered, pair ? colour : nullptr,
-                                            Renderer::kDepthCombineParameter, k);
+          if (c.depth_method >= 0) {
+            Renderer::depth_combine(c.depth_method, out, gathered, pair ? colour : nullptr, k);
+          } else {
+            Renderer::call_depth_combine_proc(out, gathered, pair ? colour : nullptr,
+                                              Renderer::kDepthCombineParameter, k);
+          }
         } else {
           const bool pv = c.mode == kViewPreviewComposite;
           const uint8_t* mask = st.mask;
@@ -286,6 +295,17 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
   }
 }
 
+// Band rows ahead whose source row is prefetched in a straight view.
+constexpr int32_t kRowsAhead = 6;
+
+// Asks for the cache lines of n words from p.
+inline void prefetch_words(const uint32_t* p, int64_t n) {
+  const char* at = reinterpret_cast<const char*>(p);
+  const char* end = reinterpret_cast<const char*>(p + n);
+  for (; at < end; at += 64) __builtin_prefetch(at);
+  __builtin_prefetch(end - 1);
+}
+
 template <bool R>
 void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, LongPoint pos,
                const IntRect& bounds) {
@@ -293,6 +313,34 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
   const fixed_xform& xf = c.to_picture;
   const int32_t band_width = c.band_rect.right - c.band_rect.left;
   int32_t x = pos.x, y = pos.y;
+  if (xf.b == 0 && xf.c == 0) {
+    // A straight view: every row starts at the same source column and steps
+    // along one source row, so the columns are clipped once for the span and
+    // a row is drawn or not by its source row alone.
+    const ViewSpanClip k = clip_view_span(span.left, span.right, x, bounds.top, xf.a, 0, bounds);
+    if (k.count <= 0) return;
+    const int32_t sx = static_cast<int32_t>(x + int64_t(k.first - span.left) * xf.a);
+    uint32_t* dst =
+        c.band + int64_t(span.top - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
+    // The source row a few band rows on is asked for while this one is
+    // drawn (memory reads, not the drawing, bound a straight redraw).
+    const int64_t ahead = int64_t(xf.d) * kRowsAhead;
+    const int64_t first_col = int64_t(sx) >> 16;
+    const int64_t last_col = (int64_t(sx) + int64_t(k.count - 1) * xf.a) >> 16;
+    const int64_t col0 = std::min(first_col, last_col);
+    const int64_t cols = std::max(first_col, last_col) - col0 + 1;
+    for (int32_t v = span.top; v < span.bottom; ++v, y += xf.d, dst += band_width) {
+      if (y < bounds.top || y >= bounds.bottom) continue;
+      if constexpr (!R) {
+        const int64_t next = y + ahead;
+        if (next >= bounds.top && next < bounds.bottom) {
+          prefetch_words(st.px + (next >> 16) * st.stride + col0, cols);
+        }
+      }
+      draw_run<R>(c, st, settings, k.kase, sx, y, k.count, dst, k.first, v);
+    }
+    return;
+  }
   for (int32_t v = span.top; v < span.bottom; ++v, x += xf.c, y += xf.d) {
     const ViewSpanClip k = clip_view_span(span.left, span.right, x, y, xf.a, xf.b, bounds);
     if (k.count <= 0) continue;
@@ -372,6 +420,13 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
     }
     for (int32_t rx = rx0; rx < rx1; ++rx) {
       if (rx == whole0 && whole1 > whole0) {
+        // The source rows two block rows on are asked for first.
+        const int32_t ahead_rows = std::min(block, rows - (sy0 + 2 * block));
+        for (int32_t j = 0; j < ahead_rows; ++j) {
+          prefetch_words(
+              rows_of_block[j] + int64_t(2 * block) * row_length + int64_t(whole0) * block,
+              int64_t(whole1 - whole0) * block);
+        }
         box_reduce::reduce_row(rows_of_block, block, rx * block, whole1 - whole0,
                                ignore_transparency, out + int64_t(ry - ry0) * width + (rx - rx0));
         rx = whole1 - 1;

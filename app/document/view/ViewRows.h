@@ -8,13 +8,15 @@
 // whose source position lies inside the source clip rectangle (tile
 // relative); every other band pixel is left alone, so tiles that split a band
 // never write the same pixel. Rows of the band are addressed with the band
-// rectangle's width as row length.
+// rectangle's width as row length. In a straight view (no rotation) the
+// columns are clipped once per call, and the source row a few band rows on
+// is asked for from memory while a row is drawn.
 //
 // Safe on worker threads: a call writes only the band rows of its span and
 // uses only the scratch it is given and the calling thread's scratch tiles.
 // The composite kernel (modes 3, 4, 7, 8) is the call's pass when it has one
-// (drawn with no process-wide state); otherwise, as the depth combination
-// (mode 12), the one selected last on the main thread.
+// (drawn with no process-wide state); otherwise the one selected last on the
+// main thread. The same holds for the depth combination method of mode 12.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +84,8 @@ struct ViewRowsCall {
   int32_t view_scale = 0x10000;
   // Modes 3, 4: the layer's kernel; null: the raster globals record's.
   const CompositePass* composite = nullptr;
+  // Mode 12: the depth combination method; below 0: the one selected last.
+  int16_t depth_method = -1;
 };
 
 // One call of draw_mask_rows (modes 5 to 10).

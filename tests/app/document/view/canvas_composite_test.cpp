@@ -367,6 +367,77 @@ TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
   free_view_scratch();
 }
 
+// Layers whose depth combines by different methods (keep the higher, and
+// replace weighted by the layer's opacity) at unaligned origins over the
+// canvas's own depth: each band pixel is the canvas depth added to the fill,
+// then each layer's combined in order by its own method, at any thread count.
+TEST_F(CanvasCompositeTest, DepthBandCombinesEachLayerByItsOwnMethod) {
+  doc_ = new_canvas(700, 500, 0x00808080);
+  auto depth_rows = [](TilePictureRef& ref, int w, int h, uint32_t seed, uint32_t top) {
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x)
+        row[size_t(x)] =
+            top | ((uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u) ^ seed) & 0x0FFFFFu);
+      PutPictureRow(ref.GetPicture(), int16_t(y), 0, int16_t(w), row.data());
+    }
+  };
+  make_plane(doc_->depth_plane, 700, 500, 0x00080000, kPixelInt32);
+  depth_rows(doc_->depth_plane, 700, 500, 1, 0);
+  layer* higher = add_pixel_layer(doc_, 13, 250, 400, 420, 0);
+  make_plane(higher->depth_plane, 420, 400, 0x00080000, kPixelInt32);
+  depth_rows(higher->depth_plane, 420, 400, 2, 0);
+  higher->depth_method = 2;
+  layer* weighted = add_pixel_layer(doc_, -20, 37, 300, 500, 0);
+  make_plane(weighted->depth_plane, 500, 300, 0x00080000, kPixelInt32);
+  depth_rows(weighted->depth_plane, 500, 300, 3, 0);
+  depth_rows(weighted->colour_plane, 500, 300, 4, 0x5A000000u);  // partly transparent
+  weighted->depth_method = 3;
+  Renderer::depth_combine_setup(0);  // a selection the band must not use
+  const QDRect band{0, 0, 480, 690};
+  const int saved = omp_get_max_threads();
+  std::vector<std::vector<uint32_t>> depths;
+  for (int threads : {1, 3, 8}) {
+    free_view_scratch();
+    omp_set_num_threads(threads);
+    std::vector<uint32_t> d(size_t(480) * 690, 0);
+    EXPECT_FALSE(RenderCanvasDepthUpdate(doc_, d.data(), band, doc_->view_transform, false, nullptr,
+                                         nullptr));
+    depths.push_back(d);
+  }
+  omp_set_num_threads(saved);
+  free_view_scratch();
+  EXPECT_EQ(depths[0], depths[1]);
+  EXPECT_EQ(depths[0], depths[2]);
+  // The reference, pixel by pixel through the combination procedures.
+  const LongPoint origin = view_point_to_picture(doc_->view_transform, QDPoint{0, 0});
+  const int32_t ox = origin.x >> 16, oy = origin.y >> 16;
+  int layered = 0;
+  for (int v = 0; v < 480; v += 7) {
+    for (int h = 0; h < 690; h += 5) {
+      const int32_t x = ox + h, y = oy + v;
+      if (x < 0 || y < 0 || x >= 700 || y >= 500) continue;
+      uint32_t want = kDepthBandFill;
+      bool ok = false;
+      const uint32_t own =
+          GetPicturePixel(doc_->depth_plane.GetPicture(), int16_t(y), int16_t(x), &ok);
+      Renderer::depth_combine(1, &want, &own, nullptr, 1);
+      for (layer* l : {higher, weighted}) {
+        const int32_t lx = x - l->origin_h, ly = y - l->origin_v;
+        if (lx < 0 || ly < 0 || lx >= l->width || ly >= l->height) continue;
+        ++layered;
+        const uint32_t d =
+            GetPicturePixel(l->depth_plane.GetPicture(), int16_t(ly), int16_t(lx), &ok);
+        const uint32_t c =
+            GetPicturePixel(l->colour_plane.GetPicture(), int16_t(ly), int16_t(lx), &ok);
+        Renderer::depth_combine(l->depth_method, &want, &d, l->depth_method == 3 ? &c : nullptr, 1);
+      }
+      ASSERT_EQ(depths[0][size_t(v) * 690 + size_t(h)], want) << "pixel " << h << "," << v;
+    }
+  }
+  EXPECT_GT(layered, 3000);  // both layers cover much of the band
+}
+
 // The masks, shapes and channels of the scene below.
 struct SceneMasks {
   FakeMask applied;             // applied to the first layer

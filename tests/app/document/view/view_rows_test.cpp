@@ -163,6 +163,63 @@ TEST_F(ViewRowsTest, CopyAtZoomAndOnlyInsideTheClip) {
     }
 }
 
+// Straight views (no rotation) clip the columns once per call: every band
+// pixel must still be drawn exactly when its own source position lies inside
+// the clip (top and left reaching 2 further where they are at least 3), for
+// zooms in and out, mirrored axes, and clips and positions that cut the span
+// on each side.
+TEST_F(ViewRowsTest, StraightViewsDrawExactlyThePixelsInsideTheClip) {
+  view_row_settings().high_quality_display = false;  // sample, no prefilter
+  const std::vector<uint32_t> src = ramp_tile();
+  struct Case {
+    int32_t a, d;  // steps per band pixel, 16.16
+    int32_t x, y;  // source position of the span's top-left, 16.16
+    QDRect clip;   // tile relative
+    QDRect span;   // band pixels
+  } cases[] = {
+      {0x10000, 0x10000, 0, 0, {0, 0, 240, 240}, {0, 0, 40, 40}},
+      {0x10000, 0x10000, 5 << 16, 7 << 16, {10, 12, 30, 33}, {0, 0, 40, 40}},
+      {0x10000, 0x10000, -(6 << 16), -(3 << 16), {0, 0, 20, 25}, {2, 3, 37, 38}},
+      {0x8000, 0x8000, (100 << 16) + 0x4000, 90 << 16, {95, 102, 110, 118}, {0, 0, 40, 40}},
+      {0x20000, 0x18000, 7 << 16, 9 << 16, {12, 8, 60, 50}, {1, 0, 40, 39}},
+      {-0x10000, 0x10000, 30 << 16, 4 << 16, {6, 5, 30, 25}, {0, 0, 40, 40}},
+      {0x10000, -0x10000, 3 << 16, 35 << 16, {4, 0, 30, 240}, {0, 0, 40, 40}},
+      {0x10000, 0x10000, 0, 0, {5, 5, 5, 30}, {0, 0, 40, 40}},  // no rows
+  };
+  for (const Case& k : cases) {
+    const QDRect br{0, 0, 40, 40};
+    std::vector<uint32_t> band(40 * 40, 0xDEADBEEF);
+    ViewRowsCall c;
+    c.mode = kViewCopy;
+    c.to_picture = fixed_xform{};
+    c.to_picture.a = k.a;
+    c.to_picture.d = k.d;
+    c.span = k.span;
+    c.position = LongPoint{k.x, k.y};
+    c.source = src.data();
+    c.clip = k.clip;
+    c.band = band.data();
+    c.band_rect = br;
+    ASSERT_TRUE(draw_view_rows(c));
+    const int64_t top = k.clip.top >= 3 ? k.clip.top - 2 : k.clip.top;
+    const int64_t left = k.clip.left >= 3 ? k.clip.left - 2 : k.clip.left;
+    for (int v = 0; v < 40; ++v) {
+      for (int h = 0; h < 40; ++h) {
+        const bool in_span =
+            v >= k.span.top && v < k.span.bottom && h >= k.span.left && h < k.span.right;
+        const int64_t x = k.x + int64_t(h - k.span.left) * k.a;
+        const int64_t y = k.y + int64_t(v - k.span.top) * k.d;
+        const bool inside = x >= left * 0x10000 && x < int64_t(k.clip.right) * 0x10000 &&
+                            y >= top * 0x10000 && y < int64_t(k.clip.bottom) * 0x10000;
+        const uint32_t want =
+            in_span && inside ? src[size_t((y >> 16) * 240 + (x >> 16))] : 0xDEADBEEF;
+        ASSERT_EQ(band[size_t(v * 40 + h)], want)
+            << "case a " << k.a << " d " << k.d << " pixel " << h << "," << v;
+      }
+    }
+  }
+}
+
 TEST_F(ViewRowsTest, CheckerboardNeedsNoSource) {
   const QDRect br{0, 0, 16, 16};
   std::vector<uint32_t> band(256, 0);
