@@ -1,5 +1,5 @@
 # Test programs: the resets each one calls between tests, and one CTest test
-# per GoogleTest suite.
+# per program.
 
 # Writes <target>_resets.cpp, defining bwtest::reset_linked_areas_for_tests()
 # for a test program of `area`: it calls reset_<x>_for_tests() of every area
@@ -49,29 +49,18 @@ ${calls}}
   endforeach()
 endfunction()
 
-# Registers one CTest test per GoogleTest suite of `target`, named
-# <prefix>.<Suite> and running `target --gtest_filter=<Suite>.*`: the suites
-# are listed after each build, as gtest_discover_tests does for single tests.
-function(bw_add_suite_tests target prefix)
-  cmake_parse_arguments(A "" "WORKING_DIRECTORY;TIMEOUT" "" ${ARGN})
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
-  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
-  add_custom_command(TARGET ${target} POST_BUILD
-    BYPRODUCTS "${list_file}"
-    COMMAND "${CMAKE_COMMAND}"
-            -D "EXE=$<TARGET_FILE:${target}>"
-            -D "PREFIX=${prefix}"
-            -D "OUT=${list_file}"
-            -D "WORKING_DIRECTORY=${A_WORKING_DIRECTORY}"
-            -D "TIMEOUT=${A_TIMEOUT}"
-            -P "${CMAKE_SOURCE_DIR}/cmake/ListTestSuites.cmake"
-    VERBATIM)
-  file(WRITE "${include_file}"
-"if(EXISTS \"${list_file}\")
-  include(\"${list_file}\")
-else()
-  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+# Registers test program `target` as the one CTest test `name`: one process
+# runs all its tests, each still with its private folders and followed by
+# the resets (support/test_main.cpp), so the sanitizers' start-up and exit
+# (about 0.4 CPU-seconds a process) are paid once per program rather than
+# once per suite. A failure's output names the failing test. COST (the
+# number of test sources, say) lets a first run start the big programs first,
+# so that one of them does not run alone at the end.
+function(bw_add_program_test target name)
+  cmake_parse_arguments(A "" "WORKING_DIRECTORY;TIMEOUT;COST" "" ${ARGN})
+  add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_COST)
+    set_tests_properties(${name} PROPERTIES COST ${A_COST})
+  endif()
 endfunction()

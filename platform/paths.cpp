@@ -129,11 +129,8 @@ std::string ResourcesDir() {
     std::string installed = exe + "/../share/brushwerk";
     if (IsFolderPath(installed)) return installed;
   }
-#ifdef BW_SOURCE_RESOURCES
-  return BW_SOURCE_RESOURCES;
-#else
+  // A build folder links the source tree's resources here.
   return exe + "/resources";
-#endif
 }
 
 std::string ScratchDir() {

@@ -8,7 +8,8 @@
 namespace bw::platform {
 
 // The read-only resources folder. BRUSHWERK_RESOURCES overrides it; otherwise
-// ../share/brushwerk beside the executable, then the source tree's resources/.
+// ../share/brushwerk beside the executable, then "resources" beside it (in a
+// build folder, a link to the source tree's resources/).
 std::string ResourcesDir();
 
 // XDG user folders, each ending without a slash, with "brushwerk" appended

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_env.h"
+
 namespace {
 
 using Blob = std::vector<uint8_t>;
@@ -579,7 +581,7 @@ TEST(SfntFixtures, LyingOffsetsGiveClearResults) {
       {"glyph_end_point_lies.ttf", 0, 0, kGlyphBadData},
   };
   for (const Case& c : cases) {
-    const std::string path = std::string(BW_TEST_FIXTURES) + "/bad/fonts/" + c.file;
+    const std::string path = bwtest::Fixture("bad/fonts").string() + "/" + c.file;
     std::ifstream in(path, std::ios::binary);
     const Blob font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(font.empty()) << c.file;

@@ -13,6 +13,15 @@ const std::filesystem::path& TempRoot();
 // A new, empty directory below the running test's private root.
 std::filesystem::path FreshDir(const std::string& name);
 
+// The source tree's root, its resources/ folder and the application built
+// beside the test programs. They are read at start-up from "test_folders.txt"
+// beside the test program (tests/CMakeLists.txt writes it), never compiled
+// in, so a compile line names no folder of one checkout and the compiler
+// cache serves clones in other folders.
+const std::filesystem::path& SourceDir();
+std::filesystem::path SourceResources();
+const std::filesystem::path& BrushwerkProgram();
+
 // A file under tests/fixtures/.
 std::filesystem::path Fixture(const std::string& relative);
 

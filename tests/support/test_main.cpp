@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,31 @@ namespace {
 std::filesystem::path g_process_root;  // removed at exit
 std::filesystem::path g_test_root;     // the running test's folder below it
 int g_test_count = 0;
+std::filesystem::path g_source_dir;         // from test_folders.txt
+std::filesystem::path g_brushwerk_program;  // from test_folders.txt
+
+// Reads "<name>=<path>" lines of test_folders.txt beside the running program.
+// False, with the reason on stderr, when the file or an entry is missing.
+bool ReadTestFolders() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path file = exe.parent_path() / "test_folders.txt";
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = line.substr(0, eq);
+    if (name == "source") g_source_dir = line.substr(eq + 1);
+    if (name == "brushwerk") g_brushwerk_program = line.substr(eq + 1);
+  }
+  if (g_source_dir.empty() || g_brushwerk_program.empty()) {
+    std::fprintf(stderr, "%s: no source folder or program in %s (written by the build)\n",
+                 exe.c_str(), file.c_str());
+    return false;
+  }
+  return true;
+}
 
 bool KeepFolders() {
   return std::getenv("BW_KEEP_TEST_DIR") != nullptr;
@@ -99,8 +125,20 @@ std::filesystem::path FreshDir(const std::string& name) {
   return p;
 }
 
+const std::filesystem::path& SourceDir() {
+  return g_source_dir;
+}
+
+std::filesystem::path SourceResources() {
+  return g_source_dir / "resources";
+}
+
+const std::filesystem::path& BrushwerkProgram() {
+  return g_brushwerk_program;
+}
+
 std::filesystem::path Fixture(const std::string& relative) {
-  return std::filesystem::path(BW_TEST_FIXTURES) / relative;
+  return g_source_dir / "tests" / "fixtures" / relative;
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -117,12 +155,13 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 }  // namespace bwtest
 
 int main(int argc, char** argv) {
+  if (!ReadTestFolders()) return 2;
   char templ[] = "/tmp/bwtest.XXXXXX";
   const char* made = mkdtemp(templ);
   if (!made) return 2;
   g_process_root = made;
   UsePrivateFolders(g_process_root / "between");
-  setenv("BRUSHWERK_RESOURCES", BW_SOURCE_RESOURCES, 0);
+  setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 0);
 
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateTestState);

@@ -12,6 +12,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "paint_layer_fixture.h"
 #include "rip/Random.h"
+#include "support/test_env.h"
 
 namespace enginetest {
 
@@ -20,7 +21,7 @@ class BristleModelTest : public PaintLayerTest {
   void SetUp() override {
     PaintLayerTest::SetUp();
     TVXStringUTF8 path;
-    path.AssignUTF8((std::string(BW_SOURCE_RESOURCES) + "/Brushwerk.rsrc").c_str());
+    path.AssignUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
     const ResFileRefNum shipped = OpenResFileAtPath(path, kResPermRead, true);
     ASSERT_GT(shipped, 0);
     ASSERT_EQ(load_static_bristle_pattern(shipped), 1);

@@ -190,7 +190,7 @@ TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
 
 TEST_F(BrushEngineStartupTest, ShippedResourceFileHoldsThePattern) {
   TVXStringUTF8 p;
-  p.AssignUTF8((std::string(BW_SOURCE_RESOURCES) + "/Brushwerk.rsrc").c_str());
+  p.AssignUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
   const ResFileRefNum shipped = OpenResFileAtPath(p, kResPermRead, true);
   ASSERT_GT(shipped, 0);
   ASSERT_EQ(load_static_bristle_pattern(shipped), 1);

@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/seams.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class PrintTest : public ::testing::Test {
     DocumentApplicationServices app = document_application_services();
     app.show_alert = [](int16_t n) { print_alerts().push_back(n); };
     bw::seams::install(app);
-    const std::string path = std::string(BW_SOURCE_RESOURCES "/Brushwerk.rsrc");
+    const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
     app_file_ = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
     ASSERT_GT(app_file_, 0);
     UseResFile(app_file_);

@@ -17,6 +17,7 @@
 #include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
+#include "support/test_env.h"
 
 namespace psd_outside_tools {
 
@@ -32,7 +33,7 @@ std::string Capture(const std::string& command) {
 }
 
 std::string SeedPath(const char* name) {
-  return std::string(BW_TEST_FIXTURES) + "/../../fuzz/corpus/psd/" + name;
+  return (bwtest::SourceDir() / "fuzz/corpus/psd" / name).string();
 }
 
 canvas* OpenSeed(const std::string& path) {

@@ -572,7 +572,6 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
 // beside them are refused.
 TEST_F(PsdReader, SeedsOpenAndDamagedFilesAreRefused) {
   SwitchScope on({"ft_PhotoShop_Group", "ft_PhotoShop_CMYK"});
-  const std::string fixtures = BW_TEST_FIXTURES;
   struct Seed {
     const char* name;
     size_t layers;
@@ -583,7 +582,8 @@ TEST_F(PsdReader, SeedsOpenAndDamagedFilesAreRefused) {
         Seed{"multichannel_alpha.psd", 0, 2}, Seed{"cmyk.psd", 0, 1}, Seed{"layers.psd", 2, 0},
         Seed{"groups.psd", 1, 0}, Seed{"negative_count.psd", 1, 1}, Seed{"lost_features.psd", 1, 0},
         Seed{"raw_layers.psd", 1, 0}}) {
-    std::vector<uint8_t> bytes = ReadWhole(fixtures + "/../../fuzz/corpus/psd/" + k.name);
+    std::vector<uint8_t> bytes =
+        ReadWhole((bwtest::SourceDir() / "fuzz/corpus/psd" / k.name).string());
     ASSERT_FALSE(bytes.empty()) << k.name;
     canvas* c = OpenPsd(bytes);
     ASSERT_NE(c, nullptr) << k.name << " " << psd_last_failure();
@@ -593,7 +593,7 @@ TEST_F(PsdReader, SeedsOpenAndDamagedFilesAreRefused) {
   }
   for (const char* name : {"cut_in_records.psd", "wide.psd", "sixteen_bit.psd",
                            "huge_resource_section.psd", "long_packed_row.psd"}) {
-    std::vector<uint8_t> bytes = ReadWhole(fixtures + "/bad/psd/" + name);
+    std::vector<uint8_t> bytes = ReadWhole(bwtest::Fixture("bad/psd").string() + "/" + name);
     ASSERT_FALSE(bytes.empty()) << name;
     EXPECT_EQ(OpenPsd(bytes), nullptr) << name;
     EXPECT_STRNE(psd_last_failure(), "") << name;

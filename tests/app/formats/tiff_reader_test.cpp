@@ -17,6 +17,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/test_env.h"
 #include "tiff_builder.h"
 
 using tifftest::BasicImage;
@@ -295,7 +296,7 @@ TEST_F(TiffReaderTest, CmykNeedsItsSwitch) {
 namespace {
 
 TEST_F(TiffReaderTest, DamagedFilesAreRefused) {
-  const std::string dir = std::string(BW_TEST_FIXTURES) + "/bad/tiff/";
+  const std::string dir = bwtest::Fixture("bad/tiff/").string();
   for (const char* name : {"tiff_loop.tif", "tiff_huge_width.tif", "tiff_strip_past_end.tif",
                            "tiff_lzw_cut.tif", "tiff_fax_zeros.tif", "tiff_huge_strip_count.tif"}) {
     std::ifstream in(dir + name, std::ios::binary);

@@ -30,6 +30,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "support/test_env.h"
 
 namespace look_scripts_test {
 namespace {
@@ -81,7 +82,7 @@ class LookScripts : public ::testing::Test {
     fs::create_directories(dir_);
     // The application's alerts (95 and 501 among them).
     TVXStringUTF8 rsrc;
-    rsrc.SetUTF8(BW_SOURCE_RESOURCES "/Brushwerk.rsrc");
+    rsrc.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
     app_file_ = OpenResFileAtPath(rsrc, kResPermRead, true);
     ASSERT_GT(app_file_, 0);
     const std::string path = (dir_ / "Looks").string();

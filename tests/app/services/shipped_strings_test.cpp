@@ -20,7 +20,7 @@ namespace {
 class ShippedStrings : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("BRUSHWERK_RESOURCES", BW_SOURCE_RESOURCES, 1);
+    setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
     install_application_services();
   }
   static std::string Numbered(int16_t table, int16_t index) {
@@ -80,7 +80,7 @@ bw::platform::Alert g_alert;
 
 TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
   TVXStringUTF8 path;
-  path.SetUTF8(BW_SOURCE_RESOURCES "/Brushwerk.rsrc");
+  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
   ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
   bw::platform::SetAlertRunner([](bw::platform::Alert& alert) -> int16_t {
     g_alert = alert;
@@ -102,7 +102,7 @@ TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
 
 TEST_F(ShippedStrings, ShippedBrushCursorsTakeTheCurrentColour) {
   TVXStringUTF8 path;
-  path.SetUTF8(BW_SOURCE_RESOURCES "/Brushwerk.rsrc");
+  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
   ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
   for (int32_t id : {128, 129, 130, 131, 132, 133, 134, 135, 213, 300, 307})
     EXPECT_NE(GetCursorCache()->GetColorCursor(id), nullptr) << id;

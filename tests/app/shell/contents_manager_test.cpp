@@ -28,7 +28,7 @@ using bwtest::U;
 class Manager : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy(BW_SOURCE_RESOURCES, app, fs::copy_options::recursive);
+    fs::copy(bwtest::SourceResources(), app, fs::copy_options::recursive);
     setenv("BRUSHWERK_RESOURCES", app.c_str(), 1);
     reset_string_tables_for_tests();
   }

@@ -17,6 +17,7 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/NativeDocument.h"
 #include "rip/PicDB.h"
+#include "support/test_env.h"
 #include "support/wired_process.h"
 
 namespace fs = std::filesystem;
@@ -58,10 +59,10 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   const fs::path folder = fs::temp_directory_path() / "first_strokes";
   fs::remove_all(folder);
   fs::create_directories(folder);
-  const std::string script = std::string(BW_SOURCE_RESOURCES) + "/scripts/first_strokes.txt";
+  const std::string script = (bwtest::SourceResources() / "scripts/first_strokes.txt").string();
   ASSERT_TRUE(fs::exists(script));
   const std::string command =
-      "cd " + Quoted(folder.string()) + " && " + Quoted(BW_BRUSHWERK_PROGRAM) +
+      "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
       " --headless --home " + Quoted((folder / "home").string()) + " --script " + Quoted(script) +
       " --quit-when-idle >" + Quoted((folder / "out.txt").string()) + " 2>&1";
   const int status = std::system(command.c_str());

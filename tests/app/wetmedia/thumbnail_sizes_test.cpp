@@ -60,7 +60,7 @@ TEST_F(ThumbnailSizesTest, ReadsBothSizesAndFallsBackToSmall) {
 }
 
 TEST_F(ThumbnailSizesTest, ApplicationResourcesShipSmallSizes) {
-  const std::string path = std::string(BW_SOURCE_RESOURCES "/Brushwerk.rsrc");
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
   ASSERT_GT(OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true), 0);
   const ThumbListSettings& s = thumbnail_list_settings();
   EXPECT_EQ(s.layer_size, 1);
