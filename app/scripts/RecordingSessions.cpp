@@ -9,10 +9,12 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "app/brushes/BrushWetControls.h"
 #include "app/brushes/VariantScripts.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
@@ -110,6 +112,19 @@ void discard_recording(record_stream* stream) {
   }
 }
 
+// The bounds of the current document's selection when it has one that is
+// not floating.
+bool recording_selection_bounds(QDRect* out) {
+  canvas* document = get_current_picture();
+  const DocumentSelectionServices& sel = document_selection_services();
+  bool floating = false;
+  if (document == nullptr || sel.has_active_selection == nullptr ||
+      sel.selection_bounds == nullptr || !sel.has_active_selection(document, &floating) || floating)
+    return false;
+  *out = sel.selection_bounds(document);
+  return true;
+}
+
 bool confirm_replacing_script() {
   auto ask = document_application_services().caution_alert;
   return ask != nullptr && ask(kAlertReplaceScript) == 1;
@@ -197,8 +212,12 @@ record_stream* begin_recording(bool with_state, bool automatic) {
   recording_write(stream, record);
   encode_date_time_record(kRecordStartTime, current_script_date_time(), &record);
   recording_write(stream, record);
-  // The reference rectangle needs the selection's bounds, which the
-  // selection does not offer to scripts in this build: none is written.
+  // The area the recording refers to: the selection, when there is one.
+  QDRect area{0, 0, 0, 0};
+  if (recording_selection_bounds(&area)) {
+    encode_reference_rectangle(area.top, area.left, area.bottom, area.right, &record);
+    recording_write(stream, record);
+  }
   if (with_state) {
     const int32_t seed = random_seed();
     engine_context* context = current_engine_context();

@@ -8,6 +8,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -110,6 +111,32 @@ TEST_F(Recording, APreambleThenTheNameTheUserGave) {
   EXPECT_NE(text.find("\nend_time date "), std::string::npos) << text;
   // No selection: no reference rectangle.
   EXPECT_EQ(text.find("playback_reference_rectangle"), std::string::npos);
+}
+
+TEST_F(Recording, ASelectionIsTheReferenceRectangle) {
+  DocumentSelectionServices selection;
+  selection.has_active_selection = [](canvas*, bool* floating) {
+    *floating = false;
+    return true;
+  };
+  selection.selection_bounds = [](canvas*) { return QDRect{5, 6, 50, 70}; };
+  bw::seams::install(selection);
+  auto* document = new canvas();
+  document->width = 100;
+  document->height = 80;
+  set_current_picture(document);
+  g_answers.names = {"Framed"};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
+  const std::string text = Text(session_entry_by_number(file_, 0));
+  // After the start time, before the random state.
+  const size_t rectangle =
+      text.find("\nplayback_reference_rectangle top 5 left 6 bottom 50 right 70\n");
+  ASSERT_NE(rectangle, std::string::npos) << text;
+  EXPECT_LT(text.find("\nstart_time "), rectangle);
+  EXPECT_GT(text.find("\nstart_random "), rectangle);
+  set_current_picture(nullptr);
+  release_picture(document);
+  bw::seams::install(DocumentSelectionServices{});
 }
 
 TEST_F(Recording, ACancelledNameLeavesNothing) {
