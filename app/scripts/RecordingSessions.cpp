@@ -8,6 +8,7 @@
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "app/brushes/BrushWetControls.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextReaders.h"
@@ -235,7 +236,9 @@ record_stream* begin_recording(bool with_state, bool automatic) {
 void record_state_snapshot(record_stream* stream) {
   if (stream == nullptr) return;
   std::vector<uint8_t> records;
-  write_current_brush_to_stream(&records);
+  // Without a current variant (no brush library loaded) there is no brush
+  // to name: a nameless "variant" record could not be played.
+  if (!current_variant_name().empty()) write_current_brush_to_stream(&records);
   write_wind_direction_record(&records);
   recording_write(stream, records);
 }
@@ -322,6 +325,19 @@ bool ask_script_name(std::string* name, bool ask) {
   return confirmed;
 }
 
+namespace {
+
+// The session recording ends; the library's session file, and every other
+// one still open, are closed.
+void end_session_recording() {
+  end_recording_stream(recording_state().session_stream, true);
+  close_script_library();
+  const std::vector<SessionDataFile*> open = session_file_pool();
+  for (SessionDataFile* file : open) close_session_data_file(file);
+}
+
+}  // namespace
+
 void stop_script() {
   ScriptRecordingState& s = recording_state();
   if (s.recording_script) {
@@ -330,7 +346,20 @@ void stop_script() {
   } else if (script_is_playing()) {
     end_playback(true);
   }
-  end_recording_stream(s.session_stream, true);
+  end_session_recording();
+}
+
+bool recording_running() {
+  const ScriptRecordingState& s = recording_state();
+  return s.session_stream != nullptr || s.recording_script;
+}
+
+bool begin_automatic_sessions(int32_t retention_days) {
+  SessionDataFile* file = script_library_session_file();
+  if (player_state().current_library_kind != ScriptLibraryKind::kSessionFile || file == nullptr)
+    return false;
+  purge_old_sessions(file, std::max(retention_days, 1), seconds_since_1904_now());
+  return start_session_recording();
 }
 
 void reset_recording_state_for_tests() {

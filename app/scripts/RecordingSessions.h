@@ -68,7 +68,14 @@ bool end_recording_stream(record_stream* stream, bool ask);
 // proposed name is taken.
 bool ask_script_name(std::string* name, bool ask);
 // Ends the user's recording (asking for its name), a running playback and
-// the session recording (used at quit).
+// the session recording, then closes the session data files (used at quit).
 void stop_script();
+// At start-up, with the library's session data file open: deletes its
+// automatic sessions older than `retention_days` days (1 at least), then
+// starts the automatic session recording. False without a session file or
+// when the recording cannot start.
+bool begin_automatic_sessions(int32_t retention_days);
+// Whether a recording runs (the automatic session or the user's).
+bool recording_running();
 
 void reset_recording_state_for_tests();

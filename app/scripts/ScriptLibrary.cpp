@@ -152,6 +152,10 @@ bool read_stored_preview(const uint8_t* data, size_t size, std::vector<uint32_t>
   return true;
 }
 
+void close_script_library() {
+  release_library();
+}
+
 void reset_script_library_for_tests() {
   release_library();
 }

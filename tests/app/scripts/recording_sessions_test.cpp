@@ -172,13 +172,56 @@ TEST_F(Recording, TheAutomaticSessionIsNamedByItsTimeAndNeverAsked) {
   stop_script();
   EXPECT_EQ(recording_state().session_stream, nullptr);
   EXPECT_EQ(g_answers.runs, 0);
+  // The session data files are closed with it.
+  EXPECT_TRUE(session_file_pool().empty());
+  EXPECT_EQ(script_library_session_file(), nullptr);
+  file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
+  ASSERT_NE(file_, nullptr);
   EXPECT_EQ(session_entry_count(file_), 1);
   EXPECT_NE(Text(entry).find("start_random "), std::string::npos);
+  EXPECT_NE(Text(entry).find("\nend_time "), std::string::npos);
 
   // Without a library no stream can be made: alert 11.
   set_script_library_session_file(nullptr);
   EXPECT_FALSE(start_session_recording());
   EXPECT_EQ(g_answers.alerts.back(), kAlertNoRecordingStream);
+}
+
+TEST_F(Recording, AtStartOldAutomaticSessionsGoBeforeTheNewOneBegins) {
+  // A session and a named script of eleven days ago, and a session of
+  // yesterday.
+  const uint32_t now = static_cast<uint32_t>(seconds_since_1904_now());
+  const int16_t old_session = new_session_entry(file_);
+  set_session_entry_flags(file_, old_session, kSessionEntryAutomatic);
+  const int16_t named = new_session_entry(file_);
+  const uint8_t mine[] = {4, 'm', 'i', 'n', 'e'};
+  rename_session_entry(file_, named, mine);
+  const int16_t recent = new_session_entry(file_);
+  set_session_entry_flags(file_, recent, kSessionEntryAutomatic);
+  ASSERT_TRUE(set_session_entry_created_for_tests(file_, old_session, now - 11 * 86400));
+  ASSERT_TRUE(set_session_entry_created_for_tests(file_, named, now - 11 * 86400));
+  ASSERT_TRUE(set_session_entry_created_for_tests(file_, recent, now - 86400 + 600));
+
+  // Ten days kept (a stored 0 counts as 1).
+  ASSERT_TRUE(begin_automatic_sessions(10));
+  ASSERT_NE(recording_state().session_stream, nullptr);
+  // The named script, yesterday's session and the new one (which may reuse
+  // the old one's slot).
+  EXPECT_EQ(session_entry_count(file_), 3);
+  EXPECT_EQ(find_session_entry(file_, mine), named);
+  EXPECT_EQ(get_session_entry_created(file_, recent), now - 86400 + 600);
+  // No automatic session of eleven days ago is left.
+  for (int16_t n = 0; n < session_entry_count(file_); ++n) {
+    const int16_t e = session_entry_by_number(file_, n);
+    if (get_session_entry_flags(file_, e) & kSessionEntryAutomatic) {
+      EXPECT_GT(get_session_entry_created(file_, e), now - 10 * 86400);
+    }
+  }
+  stop_script();
+
+  // Without a session file as the library nothing begins.
+  EXPECT_FALSE(begin_automatic_sessions(10));
+  EXPECT_EQ(recording_state().session_stream, nullptr);
 }
 
 TEST_F(Recording, AFirstPlaybackGivesTheScriptAPreviewOfTheDocument) {
