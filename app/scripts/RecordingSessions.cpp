@@ -10,6 +10,8 @@
 #include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantScripts.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
@@ -22,10 +24,12 @@
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/Random.h"
 
@@ -124,6 +128,17 @@ bool recording_selection_bounds(QDRect* out) {
     return false;
   *out = sel.selection_bounds(document);
   return true;
+}
+
+// A 10-byte record of one 16-bit value: a parameter record names its
+// parameter in the header's flags.
+void snapshot_int16_record(std::vector<uint8_t>* out, int16_t type, int16_t flags, int16_t value) {
+  uint8_t r[10];
+  bw::platform::StoreBE16(r, static_cast<uint16_t>(type));
+  bw::platform::StoreBE16(r + 2, static_cast<uint16_t>(flags));
+  bw::platform::StoreBE32(r + 4, 10);
+  bw::platform::StoreBE16(r + 8, static_cast<uint16_t>(value));
+  out->insert(out->end(), r, r + 10);
 }
 
 bool confirm_replacing_script() {
@@ -239,6 +254,15 @@ void record_state_snapshot(record_stream* stream) {
   // Without a current variant (no brush library loaded) there is no brush
   // to name: a nameless "variant" record could not be played.
   if (!current_variant_name().empty()) write_current_brush_to_stream(&records);
+  // The tool, then the layer switches (pick-up only when on), then the wind.
+  if (const int16_t tool = get_current_tool_id(); tool > 0)
+    snapshot_int16_record(&records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
+  const LayerSwitches& switches = layer_switches();
+  snapshot_int16_record(&records, kRecordParameter, kRecordPreserveTransparency,
+                        switches.preserve_transparency);
+  if (switches.pick_up_underlying_color != 0)
+    snapshot_int16_record(&records, kRecordParameter, kRecordPickUpUnderlyingColor,
+                          switches.pick_up_underlying_color);
   write_wind_direction_record(&records);
   recording_write(stream, records);
 }

@@ -52,8 +52,10 @@ inline constexpr int16_t kAlertNoRecordingStream = 11;
 // random state and the opening state. Null when no stream can be made.
 record_stream* begin_recording_stream(bool with_state);
 // The opening state into one stream: the current brush variant and its
-// changed settings, then the wind direction. (The paper, library, nozzle,
-// tool and option records belong to areas not in this build.)
+// changed settings (when one is current), the current tool, Preserve
+// Transparency, Pick Up Underlying Color (only when on), then the wind
+// direction. (The paper, material libraries, nozzle, brush grid and the
+// gradient and pattern options belong to areas not in this build.)
 void record_state_snapshot(record_stream* stream);
 // Starts the automatic session recording, its entry named after its
 // creation time and marked automatic; alert 11 when no stream can be made.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -137,6 +138,29 @@ TEST_F(Recording, ASelectionIsTheReferenceRectangle) {
   set_current_picture(nullptr);
   release_picture(document);
   bw::seams::install(DocumentSelectionServices{});
+}
+
+TEST_F(Recording, TheOpeningStateReadsBackAsText) {
+  layer_switches().preserve_transparency = 1;
+  g_answers.names = {"Off", "On"};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
+  layer_switches().pick_up_underlying_color = 1;
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
+  const std::string off = Text(find_library_script("Off"));
+  const std::string on = Text(find_library_script("On"));
+  reset_layer_switches_for_tests();
+  // Pick-up is recorded only when on; the wind direction closes the state.
+  EXPECT_NE(off.find("\npreserve_transparency checked\n"), std::string::npos) << off;
+  EXPECT_EQ(off.find("pick_up_underlying_color"), std::string::npos) << off;
+  EXPECT_NE(on.find("\npick_up_underlying_color checked\n"), std::string::npos) << on;
+  const size_t wind = on.find("\nwind_direction ");
+  ASSERT_NE(wind, std::string::npos) << on;
+  EXPECT_GT(wind, on.find("\npick_up_underlying_color"));
+  // Every line of it reads back.
+  record_stream* again = create_record_stream(StreamMedium::kMemory);
+  EXPECT_TRUE(import_text_script_bytes(again, std::vector<uint8_t>(on.begin(), on.end()))) << on;
+  close_record_stream(again);
+  delete again;
 }
 
 TEST_F(Recording, ACancelledNameLeavesNothing) {
