@@ -664,7 +664,7 @@ bool same_name(const char* a, const char* b) {
 // --- document files: open, revert, close, save, save_as ---
 
 bool is_document_file_command(const char* name) {
-  for (const char* n : {"brushwerk5_open", "revert", "close", "save", "save_as"})
+  for (const char* n : {"brushwerk5_open", "revert", "close", "save", "save_as", "change_file"})
     if (std::strcmp(name, n) == 0) return true;
   return false;
 }
