@@ -305,6 +305,9 @@ void finish_record_stream(record_stream* stream) {
   if (stream == nullptr) return;
   if (stream->medium == StreamMedium::kSessionEntry) {
     if (stream->session != nullptr && (stream->flags & kStreamWriting) != 0) {
+      // The entry is no longer being recorded.
+      clear_session_entry_flags(stream->session->file, stream->session->entry,
+                                kSessionEntryRecording);
       if (!flush_session_stream(stream->session.get()) ||
           !flush_session_head(stream->session->file))
         stream->flags |= kStreamWriteFailed;

@@ -202,6 +202,8 @@ TEST_F(Recording, TheAutomaticSessionIsNamedByItsTimeAndNeverAsked) {
   file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
   ASSERT_NE(file_, nullptr);
   EXPECT_EQ(session_entry_count(file_), 1);
+  // Finished: automatic, and no longer being recorded.
+  EXPECT_EQ(get_session_entry_flags(file_, entry), kSessionEntryAutomatic);
   EXPECT_NE(Text(entry).find("start_random "), std::string::npos);
   EXPECT_NE(Text(entry).find("\nend_time "), std::string::npos);
 
