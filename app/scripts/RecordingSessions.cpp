@@ -248,23 +248,41 @@ record_stream* begin_recording(bool with_state, bool automatic) {
 
 }  // namespace
 
+namespace {
+
+// The state after the brush variant: the tool, the layer switches (pick-up
+// only when on) and the wind direction.
+void snapshot_after_variant(std::vector<uint8_t>* records) {
+  if (const int16_t tool = get_current_tool_id(); tool > 0)
+    snapshot_int16_record(records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
+  const LayerSwitches& switches = layer_switches();
+  snapshot_int16_record(records, kRecordParameter, kRecordPreserveTransparency,
+                        switches.preserve_transparency);
+  if (switches.pick_up_underlying_color != 0)
+    snapshot_int16_record(records, kRecordParameter, kRecordPickUpUnderlyingColor,
+                          switches.pick_up_underlying_color);
+  write_wind_direction_record(records);
+}
+
+}  // namespace
+
 void record_state_snapshot(record_stream* stream) {
   if (stream == nullptr) return;
   std::vector<uint8_t> records;
   // Without a current variant (no brush library loaded) there is no brush
   // to name: a nameless "variant" record could not be played.
   if (!current_variant_name().empty()) write_current_brush_to_stream(&records);
-  // The tool, then the layer switches (pick-up only when on), then the wind.
-  if (const int16_t tool = get_current_tool_id(); tool > 0)
-    snapshot_int16_record(&records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
-  const LayerSwitches& switches = layer_switches();
-  snapshot_int16_record(&records, kRecordParameter, kRecordPreserveTransparency,
-                        switches.preserve_transparency);
-  if (switches.pick_up_underlying_color != 0)
-    snapshot_int16_record(&records, kRecordParameter, kRecordPickUpUnderlyingColor,
-                          switches.pick_up_underlying_color);
-  write_wind_direction_record(&records);
+  snapshot_after_variant(&records);
   recording_write(stream, records);
+}
+
+void record_state_snapshot_all() {
+  // The variant read again from its file, each changed setting recorded by
+  // its own writer; then the rest, as one block.
+  if (!current_variant_name().empty()) record_current_brush();
+  std::vector<uint8_t> records;
+  snapshot_after_variant(&records);
+  WriteScriptField(records.data(), static_cast<int32_t>(records.size()), kSwapRaw);
 }
 
 bool start_session_recording() {

@@ -57,6 +57,8 @@ record_stream* begin_recording_stream(bool with_state);
 // direction. (The paper, material libraries, nozzle, brush grid and the
 // gradient and pattern options belong to areas not in this build.)
 void record_state_snapshot(record_stream* stream);
+// The same state into every recording stream (a look was applied).
+void record_state_snapshot_all();
 // Starts the automatic session recording, its entry named after its
 // creation time and marked automatic; alert 11 when no stream can be made.
 bool start_session_recording();

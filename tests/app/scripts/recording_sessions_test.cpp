@@ -163,6 +163,26 @@ TEST_F(Recording, TheOpeningStateReadsBackAsText) {
   delete again;
 }
 
+TEST_F(Recording, AnAppliedLookRecordsTheStateIntoEveryRecording) {
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
+  layer_switches().pick_up_underlying_color = 1;
+  record_state_snapshot_all();
+  reset_layer_switches_for_tests();
+  finish_record_stream(s);
+  std::string text;
+  record_stream* in = open_memory_record_stream(record_stream_bytes(s));
+  EXPECT_TRUE(export_script_as_text(in, &text, false));
+  close_record_stream(in);
+  delete in;
+  close_record_stream(s);
+  delete s;
+  EXPECT_EQ(text.rfind("preserve_transparency unchecked\npick_up_underlying_color checked\n", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\nwind_direction "), std::string::npos) << text;
+}
+
 TEST_F(Recording, ACancelledNameLeavesNothing) {
   record_stream* stream = begin_recording_stream(false);
   ASSERT_NE(stream, nullptr);
