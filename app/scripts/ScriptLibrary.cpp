@@ -7,6 +7,7 @@
 
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionDataFile.h"
 #include "foundation/TVXResourceMap.h"
@@ -77,6 +78,8 @@ record_stream* open_record_stream(ScriptLibraryKind kind_of_library, int16_t id,
                                   PlaybackKind kind) {
   if (kind_of_library == ScriptLibraryKind::kSessionFile) {
     if (library().session_file == nullptr) return nullptr;
+    if (id == -1 && kind == PlaybackKind::kLiveSession)
+      return open_live_record_stream(recording_state().session_stream);
     return open_session_record_stream(library().session_file, id);
   }
   if (library().resource_file == 0) return nullptr;

@@ -14,7 +14,9 @@
 class canvas;
 
 // What a playback plays.
-enum class PlaybackKind : int16_t { kLibraryScript = 1, kLook = 2, kMovie = 3 };
+// kLiveSession asks open_record_stream for a reader of the automatic
+// session as it is being recorded (with id -1).
+enum class PlaybackKind : int16_t { kLiveSession = -1, kLibraryScript = 1, kLook = 2, kMovie = 3 };
 // What the current script library is.
 enum class ScriptLibraryKind : int16_t { kResourceFile = 0, kSessionFile = 1 };
 

@@ -10,12 +10,14 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "platform/modal_dialog.h"
@@ -231,6 +233,36 @@ TEST_F(Recording, TheAutomaticSessionIsNamedByItsTimeAndNeverAsked) {
   set_script_library_session_file(nullptr);
   EXPECT_FALSE(start_session_recording());
   EXPECT_EQ(g_answers.alerts.back(), kAlertNoRecordingStream);
+}
+
+TEST_F(Recording, ALiveReaderFollowsTheSessionAsItIsRecorded) {
+  ASSERT_TRUE(start_session_recording());
+  record_stream* live =
+      open_record_stream(ScriptLibraryKind::kSessionFile, -1, PlaybackKind::kLiveSession);
+  ASSERT_NE(live, nullptr);
+  auto read_types = [live] {
+    std::vector<int16_t> types;
+    ScriptRecordHeader h;
+    while (session_get_bytes(live, &h, 8, kSwapHeader) == 0) {
+      types.push_back(h.type);
+      EXPECT_TRUE(skip_record_payload(live, h));
+    }
+    return types;
+  };
+  // It follows from where the recording has got to: what is recorded next
+  // is read next, then the end.
+  EXPECT_TRUE(read_types().empty());
+  record_simple_command(kRecordCloseDocument);
+  EXPECT_EQ(read_types(), std::vector<int16_t>{kRecordCloseDocument});
+  EXPECT_TRUE(read_types().empty());
+  close_record_stream(live);
+  delete live;
+  stop_script();
+  // Without a session recording there is nothing to follow.
+  file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
+  set_script_library_session_file(file_);
+  EXPECT_EQ(open_record_stream(ScriptLibraryKind::kSessionFile, -1, PlaybackKind::kLiveSession),
+            nullptr);
 }
 
 TEST_F(Recording, AtStartOldAutomaticSessionsGoBeforeTheNewOneBegins) {
