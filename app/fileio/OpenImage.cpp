@@ -126,8 +126,10 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   if (feature_switch_on("NoLayers")) {
     if (auto drop = document_selection_services().drop_floaters) drop(c, true);
   }
+  // The folder keeps its closing '/', as every other setter of it does: the
+  // full path (a later Save, the recorded "open") is folder + name.
   const size_t slash = path.find_last_of('/');
-  c->folder.AssignUTF8(slash == std::string::npos ? "" : path.substr(0, slash).c_str());
+  c->folder.AssignUTF8(slash == std::string::npos ? "" : path.substr(0, slash + 1).c_str());
   c->file_name.AssignUTF8(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
   if (c->resolution < 0.2f) c->resolution = kDefaultResolution;
   if (picture != nullptr) *picture = c;

@@ -105,6 +105,22 @@ void install_fileio_services() {
     canvas* document = current_document();
     return document != nullptr && bw::fileio::save_document_to_path(document, path, format, flags);
   };
+  // "change_file": the first open document whose name is exactly the one
+  // recorded becomes current.
+  scripts.make_document_current = [](const std::string& name) {
+    const bw::fileio::DocumentFileWindowServices& w = bw::fileio::document_file_window_services();
+    if (w.document_count == nullptr || w.document_at == nullptr || w.make_current == nullptr)
+      return false;
+    const int32_t count = w.document_count();
+    for (int32_t i = 0; i < count; ++i) {
+      canvas* document = w.document_at(i);
+      const char* text = document != nullptr ? document->file_name.UTF8CString() : nullptr;
+      if (text == nullptr || name != text) continue;
+      w.make_current(document);
+      return true;
+    }
+    return false;
+  };
   bw::seams::install(scripts);
 }
 

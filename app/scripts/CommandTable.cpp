@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushWetControls.h"
 #include "app/brushes/VariantScripts.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerCreation.h"
@@ -265,6 +266,32 @@ bool impasto_handler(int16_t op, record_stream* stream, ScriptRecordHeader* head
 
 bool is_impasto_command(const CommandTableRow& row) {
   for (const ImpastoScriptCommand& c : impasto_script_commands())
+    if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
+  return false;
+}
+
+// --- the wind direction ---
+
+bool wind_direction_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
+                            void* context, int16_t) {
+  auto parse = [](ScriptLineContext* line, std::vector<uint8_t>* record) {
+    return fail_line(line, parse_wind_direction_line(line->line, record));
+  };
+  auto stored = [context](int16_t op, const std::vector<uint8_t>& bytes, int32_t start) {
+    if (op == kScriptPrint) {
+      std::string text;
+      if (!print_wind_direction_record(bytes.data(), bytes.size(), &text)) return false;
+      add_lines(context, {text});
+      return true;
+    }
+    if (op == kScriptPlay) return play_wind_direction_record(bytes.data(), bytes.size());
+    return list_wind_direction_record(bytes.data(), bytes.size(), start);
+  };
+  return run_family_operation(op, stream, header, context, parse, stored);
+}
+
+bool is_wind_direction_command(const CommandTableRow& row) {
+  for (const LayerScriptCommand& c : wind_direction_commands())
     if (c.type == row.type && std::strcmp(c.name, row.name) == 0) return true;
   return false;
 }
@@ -637,7 +664,7 @@ bool same_name(const char* a, const char* b) {
 // --- document files: open, revert, close, save, save_as ---
 
 bool is_document_file_command(const char* name) {
-  for (const char* n : {"brushwerk5_open", "revert", "close", "save", "save_as"})
+  for (const char* n : {"brushwerk5_open", "revert", "close", "save", "save_as", "change_file"})
     if (std::strcmp(name, n) == 0) return true;
   return false;
 }
@@ -704,6 +731,7 @@ ScriptHandler handler_for_row(const CommandTableRow& row) {
   if (in_family(families.brush_controls, row.name)) return &brush_control_handler;
   if (is_watercolor_command(row)) return &watercolor_handler;
   if (is_impasto_command(row)) return &impasto_handler;
+  if (is_wind_direction_command(row)) return &wind_direction_handler;
   if (is_variant_command(row)) return &variant_handler;
   if (is_tool_choice_command(row)) return &tool_choice_handler;
   if (is_paint_bucket_command(row)) return &paint_bucket_handler;

@@ -117,6 +117,11 @@ bool decode(const uint8_t* bytes, size_t size, FileRecord* r) {
       r->path_size = static_cast<int32_t>(size - at);
       return read_pstring(bytes, at, size - at, &r->path);
     }
+    case kRecordChangeFile:
+      r->path_at = static_cast<int32_t>(kScriptRecordHeaderBytes);
+      r->path_size = static_cast<int32_t>(size - kScriptRecordHeaderBytes);
+      return read_pstring(bytes, kScriptRecordHeaderBytes, size - kScriptRecordHeaderBytes,
+                          &r->path);
     case kRecordSaveDocumentAs: {
       if (size < kScriptRecordHeaderBytes + 4 + 2) return false;
       const size_t string_size = size - kScriptRecordHeaderBytes - 4;
@@ -240,6 +245,15 @@ bool parse_document_file_line(const std::string& line, int16_t variant,
     finish_length(record);
     return true;
   }
+  if (std::strcmp(name, "change_file") == 0) {
+    // The document's name, as it is.
+    if (!read_path(&cursor, &path, error)) return false;
+    if (!expect_end_of_line(&cursor)) return fail_from_readers(error);
+    put_header(record, kRecordChangeFile, 0);
+    append_pstring(path, record);
+    finish_length(record);
+    return true;
+  }
   int16_t type = -1;
   if (std::strcmp(name, "revert") == 0) type = kRecordRevertDocument;
   if (std::strcmp(name, "close") == 0) type = kRecordCloseDocument;
@@ -269,6 +283,9 @@ bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* 
     case kRecordCloseDocument:
       std::snprintf(line, sizeof line, "close");
       break;
+    case kRecordChangeFile:
+      std::snprintf(line, sizeof line, "change_file \"%s\"", r.path.c_str());
+      break;
     default:
       std::snprintf(line, sizeof line, "save");
       break;
@@ -282,6 +299,8 @@ bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t ba
   if (!decode(bytes, size, &r)) return false;
   if (r.type == kRecordOpenDocument) {
     if (r.answer_at >= 0) describe_integer16(kLabelPathsAnswer, base + r.answer_at, 0, 2);
+    describe_pstring(kLabelPath, base + r.path_at, r.path_size);
+  } else if (r.type == kRecordChangeFile) {
     describe_pstring(kLabelPath, base + r.path_at, r.path_size);
   } else if (r.type == kRecordSaveDocumentAs) {
     describe_pstring(kLabelPath, base + r.path_at, r.path_size);
@@ -306,8 +325,19 @@ bool play_document_file_record(const uint8_t* bytes, size_t size) {
       record_open(path);
       return true;
     }
+    case kRecordChangeFile:
+      // A name no open document has changes nothing; the step is recorded
+      // again either way.
+      if (files.make_document_current == nullptr) return false;
+      files.make_document_current(r.path);
+      record_change_file(r.path);
+      return true;
     case kRecordRevertDocument:
-      return files.revert_current_document != nullptr && files.revert_current_document();
+      // Recorded again, as the revert operation records itself.
+      if (files.revert_current_document == nullptr || !files.revert_current_document())
+        return false;
+      record_revert();
+      return true;
     case kRecordCloseDocument:
       return files.close_current_document != nullptr && files.close_current_document();
     case kRecordSaveDocument:
@@ -333,8 +363,17 @@ void record_revert() {
 }
 
 void record_close(bool not_current, const std::string& name) {
-  if (not_current) record_string(kRecordChangeFile, name.c_str());
+  if (not_current) record_change_file(name);
   record_simple_command(kRecordCloseDocument);
+}
+
+void record_change_file(const std::string& name) {
+  // A length-prefixed name (at most 255 bytes), padded to even size.
+  std::vector<uint8_t> record;
+  put_header(&record, kRecordChangeFile, 0);
+  append_pstring(name.substr(0, kMaxPathBytes), &record);
+  finish_length(&record);
+  write_to_recordings(record);
 }
 
 void record_save() {

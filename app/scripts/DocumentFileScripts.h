@@ -1,6 +1,7 @@
 // The document file records: "open" (55), "revert" (230), "close" (57),
-// "save" (140) and "save_as" (141), their text forms, their recorders and
-// their playback. Stored paths use ':' where the file system has '/'; a
+// "save" (140), "save_as" (141) and "change_file" (59, the document a
+// following record works on, by name), their text forms, their recorders
+// and their playback. Stored paths use ':' where the file system has '/'; a
 // path is a length-prefixed string of at most 255 characters, padded with a
 // zero byte to an even size.
 //
@@ -38,9 +39,13 @@ struct DocumentFileScriptServices {
   // when the file was written.
   bool (*save_current_document_as)(const std::string& path, int16_t format,
                                    int16_t flags) = nullptr;
+  // Makes the first open document of that name current; false when none
+  // has it (nothing changes then).
+  bool (*make_document_current)(const std::string& name) = nullptr;
 };
 BW_SEAM_TABLE(DocumentFileScriptServices, play_open, revert_current_document,
-              close_current_document, save_current_document, save_current_document_as)
+              close_current_document, save_current_document, save_current_document_as,
+              make_document_current)
 
 // The stored forms ('/' becomes ':'; false for a path over 255 bytes).
 bool encode_open_record(const std::string& path, int16_t paths_answer, std::vector<uint8_t>* out);
@@ -65,6 +70,8 @@ void record_revert();
 // `not_current`: the closed document was not the current one, so the
 // record that selects it by name comes first.
 void record_close(bool not_current, const std::string& name);
+// "change_file" with the document's name.
+void record_change_file(const std::string& name);
 void record_save();
 void record_save_as(const std::string& path, int16_t format, int16_t flags);
 // The answer about vector paths that "open" records carry (0 to 2).

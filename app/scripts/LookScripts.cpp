@@ -14,6 +14,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRecord.h"
@@ -164,7 +165,7 @@ bool HasLookTarget() {
 
 void RecordLookInitialState() {
   publish_current_variant();
-  record_current_brush();
+  record_state_snapshot_all();
 }
 
 }  // namespace
@@ -174,11 +175,7 @@ void write_look_state(record_stream* stream) {
   ScriptRecordHeader version{kRecordScriptVersionNumber, 0, int32_t(kScriptRecordHeaderBytes + 2)};
   write_session_record(stream, &version, kScriptRecordHeaderBytes, kSwapHeader);
   write_session_record(stream, &kLookScriptVersion, 2, kSwapInt16);
-  std::vector<uint8_t> stored;
-  write_current_brush_to_stream(&stored);
-  write_wind_direction_record(&stored);
-  if (!stored.empty())
-    write_session_record(stream, stored.data(), int32_t(stored.size()), kSwapRaw);
+  record_state_snapshot(stream);
 }
 
 bool ask_look_name(std::string* name) {

@@ -283,6 +283,23 @@ record_stream* open_session_record_stream(SessionDataFile* file, int16_t index) 
   return s;
 }
 
+record_stream* open_live_record_stream(record_stream* recorder) {
+  if (recorder == nullptr || recorder->medium != StreamMedium::kSessionEntry ||
+      recorder->session == nullptr)
+    return nullptr;
+  auto* s = new (std::nothrow) record_stream;
+  if (s == nullptr) return nullptr;
+  if (!make_session_cursor(s) || !attach_live_reader(s->session.get(), recorder->session.get())) {
+    delete s;
+    return nullptr;
+  }
+  s->medium = StreamMedium::kSessionEntry;
+  // The end is wherever the recording has got to.
+  s->limit = INT32_MAX;
+  s->bytes_left = s->limit;
+  return s;
+}
+
 void write_session_record(record_stream* stream, const void* piece, int32_t count, int16_t kind) {
   if (stream == nullptr || (stream->flags & kStreamWriting) == 0 ||
       (stream->flags & kStreamWriteFailed) != 0)
@@ -305,6 +322,9 @@ void finish_record_stream(record_stream* stream) {
   if (stream == nullptr) return;
   if (stream->medium == StreamMedium::kSessionEntry) {
     if (stream->session != nullptr && (stream->flags & kStreamWriting) != 0) {
+      // The entry is no longer being recorded.
+      clear_session_entry_flags(stream->session->file, stream->session->entry,
+                                kSessionEntryRecording);
       if (!flush_session_stream(stream->session.get()) ||
           !flush_session_head(stream->session->file))
         stream->flags |= kStreamWriteFailed;

@@ -76,6 +76,11 @@ record_stream* create_record_stream(StreamMedium medium);
 record_stream* create_session_record_stream(SessionDataFile* file, bool automatic);
 // A stream reading entry `index` of a session data file.
 record_stream* open_session_record_stream(SessionDataFile* file, int16_t index);
+// A reader of the entry `recorder` is writing, from the recorder's present
+// position: it reads what is recorded after that as far as it has got, then
+// reports the end (and later reads what follows).
+// Null unless `recorder` records into a session entry.
+record_stream* open_live_record_stream(record_stream* recorder);
 // A stream writing a new chain into the open resource file `resource_file`:
 // its first id is one above the highest id of both chunk types in the file
 // (0 in an empty file for kScript, 1 otherwise). Null when the file is not

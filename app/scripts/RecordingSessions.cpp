@@ -8,21 +8,28 @@
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "app/brushes/BrushWetControls.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantScripts.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/Random.h"
 
@@ -108,6 +115,30 @@ void discard_recording(record_stream* stream) {
   } else {
     discard_record_stream(stream);
   }
+}
+
+// The bounds of the current document's selection when it has one that is
+// not floating.
+bool recording_selection_bounds(QDRect* out) {
+  canvas* document = get_current_picture();
+  const DocumentSelectionServices& sel = document_selection_services();
+  bool floating = false;
+  if (document == nullptr || sel.has_active_selection == nullptr ||
+      sel.selection_bounds == nullptr || !sel.has_active_selection(document, &floating) || floating)
+    return false;
+  *out = sel.selection_bounds(document);
+  return true;
+}
+
+// A 10-byte record of one 16-bit value: a parameter record names its
+// parameter in the header's flags.
+void snapshot_int16_record(std::vector<uint8_t>* out, int16_t type, int16_t flags, int16_t value) {
+  uint8_t r[10];
+  bw::platform::StoreBE16(r, static_cast<uint16_t>(type));
+  bw::platform::StoreBE16(r + 2, static_cast<uint16_t>(flags));
+  bw::platform::StoreBE32(r + 4, 10);
+  bw::platform::StoreBE16(r + 8, static_cast<uint16_t>(value));
+  out->insert(out->end(), r, r + 10);
 }
 
 bool confirm_replacing_script() {
@@ -197,8 +228,12 @@ record_stream* begin_recording(bool with_state, bool automatic) {
   recording_write(stream, record);
   encode_date_time_record(kRecordStartTime, current_script_date_time(), &record);
   recording_write(stream, record);
-  // The reference rectangle needs the selection's bounds, which the
-  // selection does not offer to scripts in this build: none is written.
+  // The area the recording refers to: the selection, when there is one.
+  QDRect area{0, 0, 0, 0};
+  if (recording_selection_bounds(&area)) {
+    encode_reference_rectangle(area.top, area.left, area.bottom, area.right, &record);
+    recording_write(stream, record);
+  }
   if (with_state) {
     const int32_t seed = random_seed();
     engine_context* context = current_engine_context();
@@ -213,12 +248,41 @@ record_stream* begin_recording(bool with_state, bool automatic) {
 
 }  // namespace
 
+namespace {
+
+// The state after the brush variant: the tool, the layer switches (pick-up
+// only when on) and the wind direction.
+void snapshot_after_variant(std::vector<uint8_t>* records) {
+  if (const int16_t tool = get_current_tool_id(); tool > 0)
+    snapshot_int16_record(records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
+  const LayerSwitches& switches = layer_switches();
+  snapshot_int16_record(records, kRecordParameter, kRecordPreserveTransparency,
+                        switches.preserve_transparency);
+  if (switches.pick_up_underlying_color != 0)
+    snapshot_int16_record(records, kRecordParameter, kRecordPickUpUnderlyingColor,
+                          switches.pick_up_underlying_color);
+  write_wind_direction_record(records);
+}
+
+}  // namespace
+
 void record_state_snapshot(record_stream* stream) {
   if (stream == nullptr) return;
   std::vector<uint8_t> records;
-  write_current_brush_to_stream(&records);
-  write_wind_direction_record(&records);
+  // Without a current variant (no brush library loaded) there is no brush
+  // to name: a nameless "variant" record could not be played.
+  if (!current_variant_name().empty()) write_current_brush_to_stream(&records);
+  snapshot_after_variant(&records);
   recording_write(stream, records);
+}
+
+void record_state_snapshot_all() {
+  // The variant read again from its file, each changed setting recorded by
+  // its own writer; then the rest, as one block.
+  if (!current_variant_name().empty()) record_current_brush();
+  std::vector<uint8_t> records;
+  snapshot_after_variant(&records);
+  WriteScriptField(records.data(), static_cast<int32_t>(records.size()), kSwapRaw);
 }
 
 bool start_session_recording() {
@@ -303,6 +367,19 @@ bool ask_script_name(std::string* name, bool ask) {
   return confirmed;
 }
 
+namespace {
+
+// The session recording ends; the library's session file, and every other
+// one still open, are closed.
+void end_session_recording() {
+  end_recording_stream(recording_state().session_stream, true);
+  close_script_library();
+  const std::vector<SessionDataFile*> open = session_file_pool();
+  for (SessionDataFile* file : open) close_session_data_file(file);
+}
+
+}  // namespace
+
 void stop_script() {
   ScriptRecordingState& s = recording_state();
   if (s.recording_script) {
@@ -311,7 +388,20 @@ void stop_script() {
   } else if (script_is_playing()) {
     end_playback(true);
   }
-  end_recording_stream(s.session_stream, true);
+  end_session_recording();
+}
+
+bool recording_running() {
+  const ScriptRecordingState& s = recording_state();
+  return s.session_stream != nullptr || s.recording_script;
+}
+
+bool begin_automatic_sessions(int32_t retention_days) {
+  SessionDataFile* file = script_library_session_file();
+  if (player_state().current_library_kind != ScriptLibraryKind::kSessionFile || file == nullptr)
+    return false;
+  purge_old_sessions(file, std::max(retention_days, 1), seconds_since_1904_now());
+  return start_session_recording();
 }
 
 void reset_recording_state_for_tests() {

@@ -52,9 +52,13 @@ inline constexpr int16_t kAlertNoRecordingStream = 11;
 // random state and the opening state. Null when no stream can be made.
 record_stream* begin_recording_stream(bool with_state);
 // The opening state into one stream: the current brush variant and its
-// changed settings, then the wind direction. (The paper, library, nozzle,
-// tool and option records belong to areas not in this build.)
+// changed settings (when one is current), the current tool, Preserve
+// Transparency, Pick Up Underlying Color (only when on), then the wind
+// direction. (The paper, material libraries, nozzle, brush grid and the
+// gradient and pattern options belong to areas not in this build.)
 void record_state_snapshot(record_stream* stream);
+// The same state into every recording stream (a look was applied).
+void record_state_snapshot_all();
 // Starts the automatic session recording, its entry named after its
 // creation time and marked automatic; alert 11 when no stream can be made.
 bool start_session_recording();
@@ -68,7 +72,14 @@ bool end_recording_stream(record_stream* stream, bool ask);
 // proposed name is taken.
 bool ask_script_name(std::string* name, bool ask);
 // Ends the user's recording (asking for its name), a running playback and
-// the session recording (used at quit).
+// the session recording, then closes the session data files (used at quit).
 void stop_script();
+// At start-up, with the library's session data file open: deletes its
+// automatic sessions older than `retention_days` days (1 at least), then
+// starts the automatic session recording. False without a session file or
+// when the recording cannot start.
+bool begin_automatic_sessions(int32_t retention_days);
+// Whether a recording runs (the automatic session or the user's).
+bool recording_running();
 
 void reset_recording_state_for_tests();

@@ -10,3 +10,5 @@ inline constexpr int16_t kAlertScriptBadRecordType = 460;    // record type out 
 inline constexpr int16_t kAlertScriptRecordTypeTaken = 461;  // reserved or already handled
 inline constexpr int16_t kAlertScriptBadParameter = 462;     // parameter index out of range
 inline constexpr int16_t kAlertScriptParameterTaken = 463;   // reserved or already handled
+// The library's session data file could neither be opened nor made.
+inline constexpr int16_t kAlertSessionFileUnavailable = 174;

@@ -7,6 +7,7 @@
 
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionDataFile.h"
 #include "foundation/TVXResourceMap.h"
@@ -77,6 +78,8 @@ record_stream* open_record_stream(ScriptLibraryKind kind_of_library, int16_t id,
                                   PlaybackKind kind) {
   if (kind_of_library == ScriptLibraryKind::kSessionFile) {
     if (library().session_file == nullptr) return nullptr;
+    if (id == -1 && kind == PlaybackKind::kLiveSession)
+      return open_live_record_stream(recording_state().session_stream);
     return open_session_record_stream(library().session_file, id);
   }
   if (library().resource_file == 0) return nullptr;
@@ -150,6 +153,10 @@ bool read_stored_preview(const uint8_t* data, size_t size, std::vector<uint32_t>
     (*pixels)[i] = (widen((w >> 10) & 31) << 16) | (widen((w >> 5) & 31) << 8) | widen(w & 31);
   }
   return true;
+}
+
+void close_script_library() {
+  release_library();
 }
 
 void reset_script_library_for_tests() {

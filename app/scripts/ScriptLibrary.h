@@ -32,6 +32,8 @@ record_stream* open_record_stream(ScriptLibraryKind library, int16_t id, Playbac
 // of under 1,000 bytes is first replaced by a new empty one), or a resource
 // file of script chains. False when it cannot be opened; the library stays.
 bool open_script_library(const std::string& path, bool is_session_file);
+// Closes the files the library opened and leaves it without a file.
+void close_script_library();
 
 // Removes a script of a resource library: its 'SESP' preview, its 'RECS'
 // chunk `id` and the 'RECC' chunks from id + 1 up to the first one missing.

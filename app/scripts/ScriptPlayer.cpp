@@ -1,5 +1,6 @@
 #include "app/scripts/ScriptPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -385,18 +386,20 @@ double map_axis(int32_t value, int32_t source_origin, int32_t scale, int32_t des
   return (static_cast<double>(value) - source_origin) * scale / 65536.0 + dest_origin;
 }
 
-int16_t rect_value(double mapped) {
-  const double r = std::round(mapped);
-  if (r < 0) return 0;
-  if (r > 32767) return 32767;
-  return static_cast<int16_t>(r);
-}
-
 int32_t point_value(double mapped) {
   const double t = std::trunc(mapped);
   if (t < INT32_MIN) return INT32_MIN;
   if (t > INT32_MAX) return INT32_MAX;
   return static_cast<int32_t>(t);
+}
+
+// A whole-pixel rectangle value: taken to 16.16, mapped like a point, then
+// rounded (+0x8000, the high 16 bits); negative results become 0.
+int16_t rect_value(int16_t value, int32_t source_origin, int32_t scale, int32_t dest_origin) {
+  const int64_t mapped =
+      point_value(map_axis(int32_t(value) * 65536, source_origin, scale, dest_origin));
+  const int64_t rounded = (mapped + 0x8000) >> 16;
+  return static_cast<int16_t>(std::clamp<int64_t>(rounded, 0, 32767));
 }
 
 }  // namespace
@@ -411,10 +414,29 @@ void map_playback_point(int32_t* h, int32_t* v) {
 void map_playback_rect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
   const PlaybackState* s = player_state().current_playback;
   if (s == nullptr || s->map_coordinates == 0) return;
-  *left = rect_value(map_axis(*left, s->source_origin_h, s->scale_h, s->dest_origin_h));
-  *right = rect_value(map_axis(*right, s->source_origin_h, s->scale_h, s->dest_origin_h));
-  *top = rect_value(map_axis(*top, s->source_origin_v, s->scale_v, s->dest_origin_v));
-  *bottom = rect_value(map_axis(*bottom, s->source_origin_v, s->scale_v, s->dest_origin_v));
+  *left = rect_value(*left, s->source_origin_h, s->scale_h, s->dest_origin_h);
+  *right = rect_value(*right, s->source_origin_h, s->scale_h, s->dest_origin_h);
+  *top = rect_value(*top, s->source_origin_v, s->scale_v, s->dest_origin_v);
+  *bottom = rect_value(*bottom, s->source_origin_v, s->scale_v, s->dest_origin_v);
+}
+
+bool set_playback_mapping(const QDRect& recorded, const QDRect& destination) {
+  PlaybackState* s = player_state().current_playback;
+  if (s == nullptr) return false;
+  s->map_coordinates = 0;
+  const int32_t rw = recorded.right - recorded.left, rh = recorded.bottom - recorded.top;
+  const int32_t dw = destination.right - destination.left,
+                dh = destination.bottom - destination.top;
+  // A recorded rectangle without area has no scale to give.
+  if (rw <= 0 || rh <= 0 || dw <= 0 || dh <= 0) return true;
+  s->source_origin_h = int32_t(recorded.left) * 65536;
+  s->source_origin_v = int32_t(recorded.top) * 65536;
+  s->scale_h = static_cast<int32_t>((int64_t(dw) << 16) / rw);
+  s->scale_v = static_cast<int32_t>((int64_t(dh) << 16) / rh);
+  s->dest_origin_h = int32_t(destination.left) * 65536;
+  s->dest_origin_v = int32_t(destination.top) * 65536;
+  s->map_coordinates = 1;
+  return true;
 }
 
 int16_t current_script_version() {

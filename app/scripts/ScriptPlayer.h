@@ -9,11 +9,14 @@
 #include <cstdint>
 
 #include "app/scripts/RecordStream.h"
+#include "rip/GeometryTypes.h"
 
 class canvas;
 
 // What a playback plays.
-enum class PlaybackKind : int16_t { kLibraryScript = 1, kLook = 2, kMovie = 3 };
+// kLiveSession asks open_record_stream for a reader of the automatic
+// session as it is being recorded (with id -1).
+enum class PlaybackKind : int16_t { kLiveSession = -1, kLibraryScript = 1, kLook = 2, kMovie = 3 };
 // What the current script library is.
 enum class ScriptLibraryKind : int16_t { kResourceFile = 0, kSessionFile = 1 };
 
@@ -106,11 +109,16 @@ bool script_is_playing();
 // stores nothing.
 bool set_script_options(int32_t interval_tenths, bool save_frames);
 
-// The coordinate mapping of the current playback (points truncate toward
-// zero; rectangles round to nearest and clamp negatives to 0). Without a
-// playback that maps, the values are left as they are.
+// The coordinate mapping of the current playback, origins and scales in
+// 16.16: a 16.16 point truncates toward zero; a rectangle in whole pixels is
+// mapped in 16.16 and rounded to the nearest pixel, negative values becoming
+// 0. Without a playback that maps, the values are left as they are.
 void map_playback_point(int32_t* h, int32_t* v);
 void map_playback_rect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom);
+// Sets the current playback's mapping from a recorded reference rectangle
+// onto a destination rectangle (both whole pixels); an empty rectangle
+// switches the mapping off. False without a playback.
+bool set_playback_mapping(const QDRect& recorded, const QDRect& destination);
 
 // The script's version number of the current playback (0 without one).
 int16_t current_script_version();

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -384,9 +386,19 @@ bool play_session_command_record(const uint8_t* bytes, size_t size) {
   switch (r.type) {
     case kRecordReferenceRectangle: {
       if (r.payload_size < 8) return false;
-      // The selection's bounds are not offered to scripts in this build, so
-      // the mapping stays off; the rectangle goes on into every recording.
-      if (PlaybackState* p = player_state().current_playback) p->map_coordinates = 0;
+      // The recorded area maps onto the selection of the current document;
+      // without a selection the mapping is off.
+      const QDRect recorded{session_cmd_get16(r, 0), session_cmd_get16(r, 2),
+                            session_cmd_get16(r, 4), session_cmd_get16(r, 6)};
+      QDRect selection{0, 0, 0, 0};
+      canvas* document = get_current_picture();
+      const DocumentSelectionServices& sel = document_selection_services();
+      bool floating = false;
+      if (document != nullptr && sel.has_active_selection != nullptr &&
+          sel.selection_bounds != nullptr && sel.has_active_selection(document, &floating) &&
+          !floating)
+        selection = sel.selection_bounds(document);
+      set_playback_mapping(recorded, selection);
       session_cmd_record_everywhere(again);
       return true;
     }

@@ -624,6 +624,12 @@ bool set_session_entry_flags(SessionDataFile* file, int16_t index, uint16_t mask
   return true;
 }
 
+bool set_session_entry_created_for_tests(SessionDataFile* file, int16_t index, uint32_t stamp) {
+  if (!valid_session_entry(file, index) || stamp == 0) return false;
+  set_head32(file, session_entry_at(file, index) + kEntryCreated, stamp);
+  return true;
+}
+
 bool clear_session_entry_flags(SessionDataFile* file, int16_t index, uint16_t mask) {
   if (!valid_session_entry(file, index)) return false;
   const int32_t at = session_entry_at(file, index) + kEntryFlags;

@@ -183,3 +183,5 @@ int16_t last_session_file_message();
 void clear_session_file_message();
 
 void reset_session_files_for_tests();
+// Tests: an entry made at another time (seconds since 1904, not 0).
+bool set_session_entry_created_for_tests(SessionDataFile* file, int16_t index, uint32_t stamp);

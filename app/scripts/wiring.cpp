@@ -49,6 +49,10 @@ void install_scripts_services() {
   document.record_simple_command = [](int16_t type) { record_simple_command(type); };
   document.describe_field = &describe_document_field;
   document.clear_refused_record = [] { player_state().record_refused = 0; };
+  document.map_playback_point = &map_playback_point;
+  document.map_playback_rect = [](QDRect* r) {
+    map_playback_rect(&r->left, &r->top, &r->right, &r->bottom);
+  };
   bw::seams::install(document);
   // While a script plays, leaving a variant writes nothing.
   bw::seams::install(BrushPlaybackServices{&script_is_playing});

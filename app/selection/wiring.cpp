@@ -18,6 +18,7 @@
 #include "app/selection/MaskChannels.h"
 #include "app/selection/NativeMaskRecords.h"
 #include "app/selection/QzktBlock.h"
+#include "app/selection/SelectionQueries.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/StrokeSelection.h"
 #include "platform/seams.h"
@@ -150,6 +151,12 @@ void install_selection_services() {
   document.has_current_layer = [](canvas* document) {
     return document != nullptr && document->current_floater != nullptr;
   };
+  // The selection as other areas ask about it (New Layer's area, the
+  // script player's requirements, a recording's reference rectangle).
+  document.has_active_selection = [](canvas* document, bool* floating) {
+    return document_has_active_selection(document, floating);
+  };
+  document.selection_bounds = &document_selection_bounds;
   document.is_layer_mask_selected = [](canvas* document) {
     return document != nullptr &&
            is_layer_mask_selected(document, dynamic_cast<layer*>(document->current_floater));

@@ -35,6 +35,7 @@
 // Content kinds the shell and its callers name.
 inline constexpr int kContentBrushesFolder = 15;
 inline constexpr int kContentDefaultBrushLibrary = 16;
+inline constexpr int kContentSessionFile = 10;
 inline constexpr int kContentWorkspaceFile = 22;
 inline constexpr int kContentUserPreferences = 23;
 inline constexpr int kContentDigestList = 28;

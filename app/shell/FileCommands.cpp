@@ -8,6 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/shell/FeatureSwitches.h"
@@ -400,5 +401,6 @@ void do_file_revert(bool skip_confirmation) {
     return;
   }
   windows().replace_document(document, fresh);
+  record_revert();
   refresh_menus();
 }

@@ -14,8 +14,10 @@
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionDataFile.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/shell/EventLoop.h"
@@ -127,9 +129,28 @@ bool use_home(const std::string& home, std::string* error) {
   return true;
 }
 
-// Imports the text script and starts playing it, one record per idle
-// event. False (with the reason on stderr) when the text cannot be read or
-// converted, or the playback cannot begin.
+// A session data file's first script that is not an automatic session,
+// opened from the file made the script library. Null when the file is no
+// session data file (`is_session_file` false) or holds no such script.
+record_stream* open_session_file_script(const std::string& path, bool* is_session_file) {
+  // Only a file that reads as a session data file becomes the library: a
+  // text script is never taken for one.
+  *is_session_file = open_session_data_file(path, SessionAccess::kRead) != nullptr;
+  if (!*is_session_file || !open_script_library(path, true)) return nullptr;
+  SessionDataFile* file = script_library_session_file();
+  for (int16_t n = 0; n < session_entry_count(file); ++n) {
+    const int16_t entry = session_entry_by_number(file, n);
+    if ((get_session_entry_flags(file, entry) & kSessionEntryAutomatic) == 0)
+      return open_record_stream(ScriptLibraryKind::kSessionFile, entry,
+                                PlaybackKind::kLibraryScript);
+  }
+  return nullptr;
+}
+
+// Imports the text script (or opens the script of a session data file) and
+// starts playing it, one record per idle event. False (with the reason on
+// stderr) when the script cannot be read or converted, or the playback
+// cannot begin.
 bool start_script(const std::string& path, const std::string& home) {
   // Without a user to ask, played records read and write files only below
   // the working folder and the home folder given.
@@ -139,6 +160,17 @@ bool start_script(const std::string& path, const std::string& home) {
   if (!ec) folders.push_back(working.string());
   if (!home.empty()) folders.push_back(home);
   set_script_file_folders(folders);
+  bool is_session_file = false;
+  if (record_stream* stored = open_session_file_script(path, &is_session_file)) {
+    if (start_interactive_playback(stored)) return true;
+    std::fprintf(stderr, "brushwerk: the script '%s' cannot be played\n", path.c_str());
+    return false;
+  }
+  if (is_session_file) {
+    std::fprintf(stderr, "brushwerk: the session file '%s' holds no script to play\n",
+                 path.c_str());
+    return false;
+  }
   record_stream* records = create_record_stream(StreamMedium::kMemory);
   if (records == nullptr) {
     std::fprintf(stderr, "brushwerk: no memory for the script '%s'\n", path.c_str());
@@ -174,6 +206,8 @@ bool start_script(const std::string& path, const std::string& home) {
 const char* runner_usage() {
   return "usage: brushwerk --headless [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
          "                 [--trace-startup] [--script FILE] [--quit-when-idle] [FILE...]\n"
+         "       (FILE of --script: a text script, or a session data file whose first\n"
+         "       script that is not an automatic session is played)\n"
          "       brushwerk --version | --help\n";
 }
 

@@ -18,11 +18,13 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/image/CubicWeightTable.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/shell/AppleEventHandlers.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FeatureSwitches.h"
+#include "app/shell/GeneralPreferences.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/ShellSeams.h"
@@ -118,6 +120,19 @@ void open_startup_looks_library() {
   open_looks_library_at_startup(path);
 }
 
+// With scripting on, the script library is the session data file in the
+// user's content folder (made when missing). Without it nothing is opened.
+void open_startup_script_library() {
+  if (!IsFeatureEnabled("Scripting")) return;
+  ContentsManager& manager = GetContentsManager();
+  try {
+    manager.GetSessionFile().Open(manager.GetContentPath(kContentSessionFile, 0),
+                                  kContentsOpenUserCopy);
+  } catch (const char*) {
+    // The item was never set up: no library, no sessions.
+  }
+}
+
 // The interface resource file is not open yet: its number is -1 here.
 bool phase_content_folders() {
   if (GetContentsManager().SetUpFolders(shell_globals().interface_res_file, state().reset_mode) !=
@@ -128,6 +143,7 @@ bool phase_content_folders() {
   std::string brushes;
   if (brush_library_root_path(&brushes, kUserLocation)) bw::platform::MakeDirs(brushes);
   open_startup_looks_library();
+  open_startup_script_library();
   return true;
 }
 
@@ -529,6 +545,10 @@ bool StartApplication() {
     if (p.failure_code > 0) show_startup_failure(p.failure_code);
     return false;
   }
+  // The automatic session records the run from here to the quit, the
+  // sessions older than the retention period gone first.
+  if (IsFeatureEnabled("Scripting"))
+    begin_automatic_sessions(general_preferences().i16(gp::kScriptDays));
   return true;
 }
 
@@ -537,6 +557,9 @@ void show_raster_error(int16_t error) {
 }
 
 void ShutdownApplication() {
+  // A run that ends without quitting ends its recordings here, before the
+  // content items go.
+  if (recording_running()) stop_script();
   for (const Teardown& t : kTeardowns) {
     const bool run = t.run != nullptr;
     if (run) t.run();

@@ -464,9 +464,10 @@ bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* l
 bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
   if (is_seed_fill_data(bytes, size)) return true;  // read, nothing changes
   if (is_canvas_fill(bytes, size)) {
-    const QDRect r{
+    QDRect r{
         int16_t(bw::platform::LoadBE16(bytes + 12)), int16_t(bw::platform::LoadBE16(bytes + 14)),
         int16_t(bw::platform::LoadBE16(bytes + 16)), int16_t(bw::platform::LoadBE16(bytes + 18))};
+    playback_transform_rect(&r);
     return fill_canvas_rect_with_value(get_current_picture(), r, bw::platform::LoadBE32(bytes + 8),
                                        int16_t(bw::platform::LoadBE16(bytes + 2)) != 0);
   }
@@ -488,12 +489,16 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
       s.limit_set_by_script = false;
       record_paint_bucket_options_5();
       return true;
-    case 88:
-      // Kept as given; the fill holds it to the target it fills.
-      s.limit = {v[0], v[1], v[2], v[3]};
+    case 88: {
+      // Kept as given (mapped onto the playback's selection); the fill
+      // holds it to the target it fills.
+      QDRect r{v[0], v[1], v[2], v[3]};
+      playback_transform_rect(&r);
+      s.limit = {r.top, r.left, r.bottom, r.right};
       record_paint_bucket_limit_rect();
       s.limit_set_by_script = true;
       return true;
+    }
     case 116:
       s.layer_option = v[0];
       s.fill_source = v[1] == 1 ? 0 : v[1];
@@ -509,8 +514,10 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
       record_fields(51, v);
       return true;
     case 117:
+      playback_transform_pixel(&v[0], &v[1]);
       return play_paint_bucket_click_3(v[0], v[1]);
     case 52:
+      playback_transform_pixel(&v[0], &v[1]);
       return play_paint_bucket_click(v[0], v[1]);
     default:
       return false;

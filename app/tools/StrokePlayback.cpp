@@ -8,6 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
@@ -36,6 +37,7 @@ bool play_stroke_record(const uint8_t* bytes, size_t size, StrokePlaybackContext
     // again; a cancel stops the script.
     StrokePlaybackCommand command;
     if (!decode_stroke_playback(bytes, size, &command)) return false;
+    playback_transform_point(&command.x, &command.y);
     record_stroke_playback(command);
     SelectDabMethod();
     replay_stroke_at(LongPoint{command.x, command.y}, command.centered != 0, true, 1, 0);
@@ -62,6 +64,8 @@ bool play_stroke_record(const uint8_t* bytes, size_t size, StrokePlaybackContext
   }
   std::vector<stroke_point> points;
   if (!decode_stroke_points(bytes, size, &points)) return false;
+  // Recorded points follow the playback's mapping onto the selection first.
+  for (stroke_point& p : points) playback_transform_point(&p.x, &p.y);
   if (context->skip || !context->stroke_open) return true;
   const PaintStrokeState& s = paint_stroke_state();
   int32_t h = 0, v = 0;

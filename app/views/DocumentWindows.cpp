@@ -11,6 +11,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
@@ -182,12 +183,17 @@ bool close_document(canvas* document, bool ask) {
     }
   }
   it = find_entry(document);
+  const bool was_current = get_current_picture() == document;
+  const char* name = document->file_name.UTF8CString();
+  const std::string closed_name = name != nullptr ? name : "";
   bp::DisposeWindow(it->window);
   list.erase(it);
   bw::fileio::forget_document_file_state(document);
-  if (get_current_picture() == document)
-    set_current_picture(list.empty() ? nullptr : list.front().document);
+  if (was_current) set_current_picture(list.empty() ? nullptr : list.front().document);
   release_picture(document);
+  // A recording replays the close on the same document: by name when it
+  // was not the current one.
+  record_close(!was_current, closed_name);
   return true;
 }
 

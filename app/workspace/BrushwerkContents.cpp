@@ -1,5 +1,9 @@
 #include "app/workspace/BrushwerkContents.h"
 
+#include "app/document/model/UpwardCalls.h"
+#include "app/scripts/ScriptAlerts.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/SessionDataFile.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/forks.h"
@@ -149,4 +153,25 @@ int16_t ContentsFolder::OpenAt(const TVXStringUTF8& name, const FSRef& folder, i
   path += name;
   bool isFolder = false;
   return Exists(path, &isFolder) && isFolder ? 0 : kFnfErr;
+}
+
+int16_t ScriptDataFile::ResolveLocation(const TVXStringUTF8& name, FSRef& location) {
+  const int16_t status = DataFile::ResolveLocation(name, location);
+  return status == kFnfErr ? 0 : status;
+}
+
+int16_t ScriptDataFile::OpenAt(const TVXStringUTF8& name, const FSRef& folder, int) {
+  TVXStringUTF8 path;
+  if (FSRefToFolderPath(path, folder)) path += name;
+  const std::string file = path.Length() > 0 ? std::string(path.UTF8CString()) : std::string();
+  bool open = !file.empty() && open_script_library(file, true);
+  // Only a missing file is made anew: one that exists but does not open
+  // (damaged, or not readable now) keeps the sessions it holds.
+  if (!open && !opened_ && !file.empty() && !Exists(path))
+    open = create_session_data_file(file) && open_script_library(file, true);
+  if (open)
+    opened_ = true;
+  else if (!opened_)
+    show_document_alert(kAlertSessionFileUnavailable);
+  return 0;
 }

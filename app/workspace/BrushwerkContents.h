@@ -104,8 +104,22 @@ class ContentsFolder : public BrushwerkContents {
   int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
 };
 
-// The portfolio items and the session file: a data file or folder of the
-// content whose readers are the libraries that use them.
+// The portfolio items: a data file or folder of the content whose readers
+// are the libraries that use them.
 class PortfolioDataFile : public DataFile {};
 class PortfolioFolder : public ContentsFolder {};
-class ScriptDataFile : public DataFile {};
+
+// The script library's session data file in the user's content folder.
+// Opening it makes the file the script library's session file; where there
+// is none yet an empty one is made, and alert 174 tells when the item has
+// opened none and cannot open or make this one (a file that exists but does
+// not open is kept as it is). The status is always 0.
+class ScriptDataFile : public DataFile {
+ protected:
+  // A missing file is made when it is opened: only the folder must resolve.
+  int16_t ResolveLocation(const TVXStringUTF8& name, FSRef& location) override;
+  int16_t OpenAt(const TVXStringUTF8& name, const FSRef& folder, int access) override;
+
+ private:
+  bool opened_ = false;
+};

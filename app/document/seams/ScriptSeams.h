@@ -18,9 +18,31 @@ struct DocumentScriptServices {
   void (*describe_field)(const ScriptFieldDescription& field) = nullptr;
   // Forgets that playback refused a record (Restore Frisket).
   void (*clear_refused_record)() = nullptr;
+  // The running playback's coordinate mapping (set by a played reference
+  // rectangle): a 16.16 point, and a rectangle in whole pixels (rounded,
+  // negative results 0). Both leave the values as they are when no
+  // playback maps.
+  void (*map_playback_point)(int32_t* h, int32_t* v) = nullptr;
+  void (*map_playback_rect)(QDRect* rect) = nullptr;
 };
 BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, record_simple_command,
-              describe_field, clear_refused_record)
+              describe_field, clear_refused_record, map_playback_point, map_playback_rect)
 inline const DocumentScriptServices& document_script_services() {
   return bw::seams::current<DocumentScriptServices>();
+}
+
+// A played record's coordinates through the playback's mapping (unchanged
+// outside a playback that maps them).
+inline void playback_transform_point(int32_t* h, int32_t* v) {
+  if (auto map = document_script_services().map_playback_point) map(h, v);
+}
+inline void playback_transform_rect(QDRect* rect) {
+  if (auto map = document_script_services().map_playback_rect) map(rect);
+}
+// A whole-pixel point, mapped as a rectangle's corner.
+inline void playback_transform_pixel(int16_t* h, int16_t* v) {
+  QDRect r{*v, *h, *v, *h};
+  playback_transform_rect(&r);
+  *h = r.left;
+  *v = r.top;
 }

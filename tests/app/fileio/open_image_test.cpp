@@ -9,6 +9,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
+#include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -106,6 +107,8 @@ TEST_F(OpenImageTest, SavedNativeFileOpensWithItsTypeAndName) {
   CanvasPtr holder(opened);
   EXPECT_EQ(format, 1);
   EXPECT_EQ(opened->file_name, TVXStringUTF8("picture.rif"));
+  // Folder and name make the path it came from (a later Save writes there).
+  EXPECT_EQ(std::string(get_picture_full_path(opened).UTF8CString()), path);
   uint32_t row[5] = {};
   ReadPictureRow(colour_plane_of(opened), 2, 0, 5, row);
   EXPECT_EQ(row[4], 5u);

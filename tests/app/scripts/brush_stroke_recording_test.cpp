@@ -4,7 +4,9 @@
 // "stroke_end" in the stored (big-endian) form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
@@ -17,7 +19,10 @@
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/SessionCommands.h"
 #include "app/scripts/wiring.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
@@ -108,6 +113,72 @@ TEST_F(BrushStrokeRecording, LiveStrokeIsRecordedByTheScriptEngine) {
   EXPECT_EQ(text.back(), "stroke_end");
   for (size_t i = 1; i + 1 < text.size(); ++i) EXPECT_EQ(text[i].rfind("pnt x", 0), 0u) << text[i];
   EXPECT_NE(PixelHash(document), blank);
+}
+
+// The selection a played reference rectangle maps onto.
+bool g_stroke_selected = false;
+
+// The first and last painted (not white) columns of the document.
+std::pair<int32_t, int32_t> PaintedColumns(canvas* document) {
+  int32_t first = document->width, last = -1;
+  std::vector<uint32_t> row(static_cast<size_t>(document->width));
+  for (int32_t y = 0; y < document->height; ++y) {
+    ReadPictureRow(colour_plane_of(document), y, 0, document->width, row.data());
+    for (int32_t x = 0; x < document->width; ++x) {
+      if ((row[size_t(x)] & 0xFFFFFFu) == 0xFFFFFFu) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(BrushStrokeRecording, APlayedStrokeFollowsTheReferenceRectangleOntoTheSelection) {
+  auto viewed = [this] {
+    canvas* document = Document(96, 48);
+    document->view_scale = 65536;
+    document->view_matrix[0] = document->view_matrix[3] = 65536;
+    document->view_matrix[1] = document->view_matrix[2] = 0;
+    document->picture_centre = LongPoint{0, 0};
+    document->view_origin = LongPoint{0, 0};
+    set_canvas_view_transform(document);
+    return document;
+  };
+  canvas* recorded = viewed();
+  record_stream* session = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(session, nullptr);
+  session->flags |= kStreamRecording;
+  std::vector<DocEventPosition> drag;
+  for (int i = 0; i <= 20; ++i) drag.push_back({10 + i, 12});
+  Click(recorded, drag);
+  finish_record_stream(session);
+  // The left half is the reference rectangle of the stroke.
+  std::vector<uint8_t> script;
+  encode_reference_rectangle(0, 0, 48, 48, &script);
+  const std::vector<uint8_t> stroke = record_stream_bytes(session);
+  script.insert(script.end(), stroke.begin(), stroke.end());
+  delete session;
+  const auto painted = PaintedColumns(recorded);
+  ASSERT_LT(painted.second, 48);
+
+  // The right half is selected: the stroke lands there, moved by 48.
+  DocumentSelectionServices selection;
+  selection.has_active_selection = [](canvas*, bool* floating) {
+    *floating = false;
+    return g_stroke_selected;
+  };
+  selection.selection_bounds = [](canvas*) { return QDRect{0, 48, 48, 96}; };
+  bw::seams::install(selection);
+  g_stroke_selected = true;
+  canvas* mapped = viewed();
+  ASSERT_TRUE(play_script_stream(open_memory_record_stream(script), PlaybackKind::kLibraryScript));
+  EXPECT_EQ(PaintedColumns(mapped), std::make_pair(painted.first + 48, painted.second + 48));
+  // Without a selection it lands where it was recorded.
+  g_stroke_selected = false;
+  canvas* plain = viewed();
+  ASSERT_TRUE(play_script_stream(open_memory_record_stream(script), PlaybackKind::kLibraryScript));
+  EXPECT_EQ(PaintedColumns(plain), painted);
+  bw::seams::install(DocumentSelectionServices{});
 }
 
 TEST_F(BrushStrokeRecording, ModeCommandsAreRecordedInStoredForm) {

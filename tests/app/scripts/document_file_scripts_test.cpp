@@ -108,7 +108,11 @@ TEST_F(DocumentFileRecords, TextFormsRoundTripAndBadLinesAreRefused) {
       {"revert\n", 0},
       {"close\n", 0},
       {"save\n", 0},
+      {"change_file \"Sky.rif\"\n", 0},
+      {"change_file \"\"\n", 0},
       {"brushwerk5_open convert_paths 3 \"x.rif\"\n", 13},
+      {"change_file Sky\n", 9},
+      {"change_file \"Sky\" now\n", 12},
       {"save_as \"a.rif\" flags 0 type 1\n", 18},
       {"save_as \"a.rif\" type 1 flags 0 more\n", 12},
       {"close now\n", 12},
@@ -149,10 +153,9 @@ TEST_F(DocumentFileRecords, RecordersWriteToTheRecording) {
     types.push_back(static_cast<int16_t>(LoadBE16(bytes.data() + at)));
   // Closing a document that is not the current one selects it by name first.
   EXPECT_EQ(types, (std::vector<int16_t>{55, kRecordChangeFile, 57, 57, 141, 140, 230}));
-  // (change_file has no text form in this build; the export passes it over.)
   EXPECT_EQ(Export(bytes),
-            "brushwerk5_open convert_paths 2 \":home:u:a b.rif\"\nclose\nclose\n"
-            "save_as \":tmp:x.png\" type 3 flags 1\nsave\nrevert\n");
+            "brushwerk5_open convert_paths 2 \":home:u:a b.rif\"\nchange_file \"Untitled-1\"\n"
+            "close\nclose\nsave_as \":tmp:x.png\" type 3 flags 1\nsave\nrevert\n");
 }
 
 TEST_F(DocumentFileRecords, PlayingSaveAsMapsThePathAndKeepsToTheAllowedFolders) {
@@ -182,6 +185,47 @@ TEST_F(DocumentFileRecords, PlayingSaveAsMapsThePathAndKeepsToTheAllowedFolders)
   bad = r;
   bw::platform::StoreBE32(bad.data() + 4, 12);
   EXPECT_FALSE(play_document_file_record(bad.data(), 12));
+}
+
+TEST_F(DocumentFileRecords, PlayingChangeFileSelectsByNameAndRecordsItAgain) {
+  DocumentFileScriptServices files = bw::seams::current<DocumentFileScriptServices>();
+  files.make_document_current = [](const std::string& name) {
+    g_calls.opened.push_back("current " + name);
+    return name == "Sky";
+  };
+  bw::seams::install(files);
+  bool ok = false;
+  const std::vector<uint8_t> sky = Import("change_file \"Sky\"\n", &ok);
+  ASSERT_TRUE(ok);
+  const std::vector<uint8_t> none = Import("change_file \"Sea\"\n", &ok);
+  ASSERT_TRUE(ok);
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
+  // A name no document has changes nothing, and is still recorded.
+  EXPECT_TRUE(play_document_file_record(sky.data(), sky.size()));
+  EXPECT_TRUE(play_document_file_record(none.data(), none.size()));
+  finish_record_stream(s);
+  const std::vector<uint8_t> recorded = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  EXPECT_EQ(g_calls.opened, (std::vector<std::string>{"current Sky", "current Sea"}));
+  EXPECT_EQ(Export(recorded), "change_file \"Sky\"\nchange_file \"Sea\"\n");
+  // A played revert is recorded again once it worked.
+  files.revert_current_document = [] { return g_calls.save_result; };
+  bw::seams::install(files);
+  std::vector<uint8_t> revert = Import("revert\n", &ok);
+  s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
+  EXPECT_TRUE(play_document_file_record(revert.data(), revert.size()));
+  g_calls.save_result = false;
+  EXPECT_FALSE(play_document_file_record(revert.data(), revert.size()));
+  finish_record_stream(s);
+  EXPECT_EQ(Export(record_stream_bytes(s)), "revert\n");
+  close_record_stream(s);
+  delete s;
+  // Without the document list the record fails.
+  bw::seams::install(DocumentFileScriptServices{});
+  EXPECT_FALSE(play_document_file_record(sky.data(), sky.size()));
 }
 
 TEST_F(DocumentFileRecords, PlayingOpenPrefersTheStoredPathWhenOnlyItExists) {

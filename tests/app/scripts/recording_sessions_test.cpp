@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "platform/modal_dialog.h"
@@ -112,6 +116,75 @@ TEST_F(Recording, APreambleThenTheNameTheUserGave) {
   EXPECT_EQ(text.find("playback_reference_rectangle"), std::string::npos);
 }
 
+TEST_F(Recording, ASelectionIsTheReferenceRectangle) {
+  DocumentSelectionServices selection;
+  selection.has_active_selection = [](canvas*, bool* floating) {
+    *floating = false;
+    return true;
+  };
+  selection.selection_bounds = [](canvas*) { return QDRect{5, 6, 50, 70}; };
+  bw::seams::install(selection);
+  auto* document = new canvas();
+  document->width = 100;
+  document->height = 80;
+  set_current_picture(document);
+  g_answers.names = {"Framed"};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
+  const std::string text = Text(session_entry_by_number(file_, 0));
+  // After the start time, before the random state.
+  const size_t rectangle =
+      text.find("\nplayback_reference_rectangle top 5 left 6 bottom 50 right 70\n");
+  ASSERT_NE(rectangle, std::string::npos) << text;
+  EXPECT_LT(text.find("\nstart_time "), rectangle);
+  EXPECT_GT(text.find("\nstart_random "), rectangle);
+  set_current_picture(nullptr);
+  release_picture(document);
+  bw::seams::install(DocumentSelectionServices{});
+}
+
+TEST_F(Recording, TheOpeningStateReadsBackAsText) {
+  layer_switches().preserve_transparency = 1;
+  g_answers.names = {"Off", "On"};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
+  layer_switches().pick_up_underlying_color = 1;
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
+  const std::string off = Text(find_library_script("Off"));
+  const std::string on = Text(find_library_script("On"));
+  reset_layer_switches_for_tests();
+  // Pick-up is recorded only when on; the wind direction closes the state.
+  EXPECT_NE(off.find("\npreserve_transparency checked\n"), std::string::npos) << off;
+  EXPECT_EQ(off.find("pick_up_underlying_color"), std::string::npos) << off;
+  EXPECT_NE(on.find("\npick_up_underlying_color checked\n"), std::string::npos) << on;
+  const size_t wind = on.find("\nwind_direction ");
+  ASSERT_NE(wind, std::string::npos) << on;
+  EXPECT_GT(wind, on.find("\npick_up_underlying_color"));
+  // Every line of it reads back.
+  record_stream* again = create_record_stream(StreamMedium::kMemory);
+  EXPECT_TRUE(import_text_script_bytes(again, std::vector<uint8_t>(on.begin(), on.end()))) << on;
+  close_record_stream(again);
+  delete again;
+}
+
+TEST_F(Recording, AnAppliedLookRecordsTheStateIntoEveryRecording) {
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
+  layer_switches().pick_up_underlying_color = 1;
+  record_state_snapshot_all();
+  reset_layer_switches_for_tests();
+  finish_record_stream(s);
+  std::string text;
+  record_stream* in = open_memory_record_stream(record_stream_bytes(s));
+  EXPECT_TRUE(export_script_as_text(in, &text, false));
+  close_record_stream(in);
+  delete in;
+  close_record_stream(s);
+  delete s;
+  EXPECT_EQ(text.rfind("preserve_transparency unchecked\npick_up_underlying_color checked\n", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\nwind_direction "), std::string::npos) << text;
+}
+
 TEST_F(Recording, ACancelledNameLeavesNothing) {
   record_stream* stream = begin_recording_stream(false);
   ASSERT_NE(stream, nullptr);
@@ -145,13 +218,88 @@ TEST_F(Recording, TheAutomaticSessionIsNamedByItsTimeAndNeverAsked) {
   stop_script();
   EXPECT_EQ(recording_state().session_stream, nullptr);
   EXPECT_EQ(g_answers.runs, 0);
+  // The session data files are closed with it.
+  EXPECT_TRUE(session_file_pool().empty());
+  EXPECT_EQ(script_library_session_file(), nullptr);
+  file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
+  ASSERT_NE(file_, nullptr);
   EXPECT_EQ(session_entry_count(file_), 1);
+  // Finished: automatic, and no longer being recorded.
+  EXPECT_EQ(get_session_entry_flags(file_, entry), kSessionEntryAutomatic);
   EXPECT_NE(Text(entry).find("start_random "), std::string::npos);
+  EXPECT_NE(Text(entry).find("\nend_time "), std::string::npos);
 
   // Without a library no stream can be made: alert 11.
   set_script_library_session_file(nullptr);
   EXPECT_FALSE(start_session_recording());
   EXPECT_EQ(g_answers.alerts.back(), kAlertNoRecordingStream);
+}
+
+TEST_F(Recording, ALiveReaderFollowsTheSessionAsItIsRecorded) {
+  ASSERT_TRUE(start_session_recording());
+  record_stream* live =
+      open_record_stream(ScriptLibraryKind::kSessionFile, -1, PlaybackKind::kLiveSession);
+  ASSERT_NE(live, nullptr);
+  auto read_types = [live] {
+    std::vector<int16_t> types;
+    ScriptRecordHeader h;
+    while (session_get_bytes(live, &h, 8, kSwapHeader) == 0) {
+      types.push_back(h.type);
+      EXPECT_TRUE(skip_record_payload(live, h));
+    }
+    return types;
+  };
+  // It follows from where the recording has got to: what is recorded next
+  // is read next, then the end.
+  EXPECT_TRUE(read_types().empty());
+  record_simple_command(kRecordCloseDocument);
+  EXPECT_EQ(read_types(), std::vector<int16_t>{kRecordCloseDocument});
+  EXPECT_TRUE(read_types().empty());
+  close_record_stream(live);
+  delete live;
+  stop_script();
+  // Without a session recording there is nothing to follow.
+  file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
+  set_script_library_session_file(file_);
+  EXPECT_EQ(open_record_stream(ScriptLibraryKind::kSessionFile, -1, PlaybackKind::kLiveSession),
+            nullptr);
+}
+
+TEST_F(Recording, AtStartOldAutomaticSessionsGoBeforeTheNewOneBegins) {
+  // A session and a named script of eleven days ago, and a session of
+  // yesterday.
+  const uint32_t now = static_cast<uint32_t>(seconds_since_1904_now());
+  const int16_t old_session = new_session_entry(file_);
+  set_session_entry_flags(file_, old_session, kSessionEntryAutomatic);
+  const int16_t named = new_session_entry(file_);
+  const uint8_t mine[] = {4, 'm', 'i', 'n', 'e'};
+  rename_session_entry(file_, named, mine);
+  const int16_t recent = new_session_entry(file_);
+  set_session_entry_flags(file_, recent, kSessionEntryAutomatic);
+  ASSERT_TRUE(set_session_entry_created_for_tests(file_, old_session, now - 11 * 86400));
+  ASSERT_TRUE(set_session_entry_created_for_tests(file_, named, now - 11 * 86400));
+  ASSERT_TRUE(set_session_entry_created_for_tests(file_, recent, now - 86400 + 600));
+
+  // Ten days kept (a stored 0 counts as 1).
+  ASSERT_TRUE(begin_automatic_sessions(10));
+  ASSERT_NE(recording_state().session_stream, nullptr);
+  // The named script, yesterday's session and the new one (which may reuse
+  // the old one's slot).
+  EXPECT_EQ(session_entry_count(file_), 3);
+  EXPECT_EQ(find_session_entry(file_, mine), named);
+  EXPECT_EQ(get_session_entry_created(file_, recent), now - 86400 + 600);
+  // No automatic session of eleven days ago is left.
+  for (int16_t n = 0; n < session_entry_count(file_); ++n) {
+    const int16_t e = session_entry_by_number(file_, n);
+    if (get_session_entry_flags(file_, e) & kSessionEntryAutomatic) {
+      EXPECT_GT(get_session_entry_created(file_, e), now - 10 * 86400);
+    }
+  }
+  stop_script();
+
+  // Without a session file as the library nothing begins.
+  EXPECT_FALSE(begin_automatic_sessions(10));
+  EXPECT_EQ(recording_state().session_stream, nullptr);
 }
 
 TEST_F(Recording, AFirstPlaybackGivesTheScriptAPreviewOfTheDocument) {

@@ -18,6 +18,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
+#include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 
@@ -95,11 +96,35 @@ TEST_F(ScriptLibraryTest, ChainsReadToTheirEndAcrossChunksAndDeleteWhole) {
     close_record_stream(s);
     delete s;
   }
+  // Whole 10-byte records read raw, those across a chunk's end included
+  // (65,536 is no multiple of 10), come in order.
+  record_stream* raw =
+      open_record_stream(ScriptLibraryKind::kResourceFile, large, PlaybackKind::kLibraryScript);
+  ASSERT_NE(raw, nullptr);
+  for (int32_t i = 0; i < 15000; ++i) {
+    uint8_t bytes[10] = {};
+    ASSERT_EQ(session_get_bytes(raw, bytes, 10, kSwapRaw), 0) << i;
+    ASSERT_EQ(bw::platform::LoadBE16(bytes + 8), uint16_t(i)) << i;
+  }
+  close_record_stream(raw);
+  delete raw;
   TVXResourceMap* map = ResourceMapOf(file);
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->CountOf(FourCC("RECC")), 2);
+  // Its preview goes with it; a chunk after a gap in the ids is no part
+  // of it and stays.
+  for (auto [type, id] :
+       {std::pair{FourCC("SESP"), large}, std::pair{FourCC("RECC"), int16_t(large + 5)}}) {
+    void* data = VXMemMgr::NewPtr(4);
+    ASSERT_NE(data, nullptr);
+    auto* r = new TVXResource(data, 4, id, type, TVXString255());
+    ASSERT_EQ(map->Add(r), kVXNoErr);
+    ASSERT_EQ(map->WriteResource(r), kVXNoErr);
+    r->Release();
+  }
   EXPECT_TRUE(delete_resource_script(file, large));
-  EXPECT_EQ(map->CountOf(FourCC("RECC")), 0);
+  EXPECT_EQ(map->CountOf(FourCC("RECC")), 1);
+  EXPECT_EQ(map->CountOf(FourCC("SESP")), 0);
   EXPECT_EQ(map->CountOf(FourCC("RECS")), 1);
   EXPECT_EQ(
       open_record_stream(ScriptLibraryKind::kResourceFile, large, PlaybackKind::kLibraryScript),

@@ -294,26 +294,43 @@ TEST_F(Player, CoordinateMapping) {
   ASSERT_TRUE(
       begin_playback_stream(open_memory_record_stream(Script({})), PlaybackKind::kLibraryScript));
   PlaybackState* s = player_state().current_playback;
-  int32_t h = 15, v = 7;
+  int32_t h = 15 << 16, v = 7 << 16;
   map_playback_point(&h, &v);  // not mapping: unchanged
-  EXPECT_EQ(h, 15);
+  EXPECT_EQ(h, 15 << 16);
+  // Origins and scales are 16.16.
   s->map_coordinates = 1;
-  s->source_origin_h = 10;
+  s->source_origin_h = 10 << 16;
   s->source_origin_v = 0;
   s->scale_h = 3 * 65536 / 2;  // 1.5
   s->scale_v = 65536 / 3;
-  s->dest_origin_h = 100;
-  s->dest_origin_v = -50;
+  s->dest_origin_h = 100 << 16;
+  s->dest_origin_v = -50 << 16;
+  h = (15 << 16) + 1;
+  v = 7 << 16;
   map_playback_point(&h, &v);
-  EXPECT_EQ(h, 107);  // (15 - 10) * 1.5 + 100 = 107.5, truncated
-  EXPECT_EQ(v, -47);  // 7 * 0.3333 - 50 = -47.67, truncated toward zero
+  EXPECT_EQ(h, (107 << 16) + 32769);  // (15 - 10) x 1.5 + 100 = 107.5, plus 1.5 / 65536, truncated
+  EXPECT_EQ(v, -3123885);             // 7 x 21845 / 65536 - 50 (16.16), exact here
+  // Rectangles are whole pixels, rounded to nearest; negatives become 0.
   int16_t left = 11, top = 0, right = 13, bottom = 2;
   map_playback_rect(&left, &top, &right, &bottom);
-  EXPECT_EQ(left, 102);   // 101.5 rounds to nearest, halves away from zero
+  EXPECT_EQ(left, 102);   // 101.5 rounds up
   EXPECT_EQ(right, 105);  // 104.5
-  EXPECT_EQ(top, 0);      // -50 clamps to 0
+  EXPECT_EQ(top, 0);      // -50 becomes 0
   EXPECT_EQ(bottom, 0);
+  // A mapping from a recorded rectangle onto another: origins and ratios.
+  ASSERT_TRUE(set_playback_mapping(QDRect{0, 0, 100, 100}, QDRect{10, 20, 110, 220}));
+  EXPECT_EQ(s->scale_h, 2 << 16);
+  EXPECT_EQ(s->scale_v, 1 << 16);
+  h = 50 << 16;
+  v = 50 << 16;
+  map_playback_point(&h, &v);
+  EXPECT_EQ(h, 120 << 16);
+  EXPECT_EQ(v, 60 << 16);
+  // A recorded rectangle without area gives no mapping.
+  ASSERT_TRUE(set_playback_mapping(QDRect{5, 5, 5, 50}, QDRect{10, 20, 110, 220}));
+  EXPECT_EQ(s->map_coordinates, 0);
   end_playback(true);
+  EXPECT_FALSE(set_playback_mapping(QDRect{0, 0, 1, 1}, QDRect{0, 0, 1, 1}));
 }
 
 TEST_F(Player, ScriptVersionReachesHandlersAndBrushesSeeThePlayback) {

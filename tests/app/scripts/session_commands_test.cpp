@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
@@ -110,6 +112,57 @@ TEST_F(SessionCommands, PlayingSetsTheVersionAndTheRandomSeed) {
   ASSERT_TRUE(play_next_record(player_state().current_playback, false));
   EXPECT_EQ(current_script_version(), 5);
   end_playback(true);
+  EXPECT_TRUE(g_alerts.empty());
+}
+
+// The selection the reference rectangle maps onto.
+bool g_selected = false;
+QDRect g_selection{0, 0, 0, 0};
+
+TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
+  DocumentSelectionServices selection;
+  selection.has_active_selection = [](canvas*, bool* floating) {
+    *floating = false;
+    return g_selected;
+  };
+  selection.selection_bounds = [](canvas*) { return g_selection; };
+  bw::seams::install(selection);
+  auto* document = new canvas();
+  document->width = 300;
+  document->height = 200;
+  set_current_picture(document);
+
+  std::vector<uint8_t> rectangle;
+  encode_reference_rectangle(0, 0, 100, 100, &rectangle);
+  auto play_rectangle = [&] {
+    ASSERT_TRUE(
+        begin_playback_stream(open_memory_record_stream(rectangle), PlaybackKind::kLibraryScript));
+    ASSERT_TRUE(play_next_record(player_state().current_playback, false));
+  };
+  // Into a selection twice as wide: horizontal coordinates double.
+  g_selected = true;
+  g_selection = QDRect{10, 20, 110, 220};
+  play_rectangle();
+  int32_t h = 50 << 16, v = 50 << 16;
+  map_playback_point(&h, &v);
+  EXPECT_EQ(h, 120 << 16);
+  EXPECT_EQ(v, 60 << 16);
+  int16_t left = 0, top = 0, right = 100, bottom = 100;
+  map_playback_rect(&left, &top, &right, &bottom);
+  EXPECT_EQ((std::vector<int16_t>{top, left, bottom, right}),
+            (std::vector<int16_t>{10, 20, 110, 220}));
+  end_playback(true);
+  // Without a selection the mapping is off.
+  g_selected = false;
+  play_rectangle();
+  h = v = 50 << 16;
+  map_playback_point(&h, &v);
+  EXPECT_EQ(h, 50 << 16);
+  end_playback(true);
+
+  set_current_picture(nullptr);
+  release_picture(document);
+  bw::seams::install(DocumentSelectionServices{});
   EXPECT_TRUE(g_alerts.empty());
 }
 

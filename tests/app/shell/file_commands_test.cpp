@@ -9,6 +9,7 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/shell/NewDocumentRecords.h"
@@ -234,6 +235,8 @@ TEST_F(FileCommands, RevertThatCannotReadKeepsTheDocument) {
   set_current_picture(doc);
   set_picture_path(doc, "/gone/Deleted.rif");
   calls().read_fails = true;
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
   do_file_revert(true);
   EXPECT_EQ(0, calls().replaced);
   EXPECT_EQ((std::vector<std::string>{"/gone/Deleted.rif"}), calls().opened);
@@ -241,6 +244,13 @@ TEST_F(FileCommands, RevertThatCannotReadKeepsTheDocument) {
   calls().read_fails = false;
   do_file_revert(true);
   EXPECT_EQ(1, calls().replaced);
+  // Only the revert that worked is recorded.
+  finish_record_stream(s);
+  const std::vector<uint8_t> recorded = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  ASSERT_EQ(recorded.size(), 8u);
+  EXPECT_EQ(recorded[0] * 256 + recorded[1], kRecordRevertDocument);
   release_picture(doc);
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/Startup.h"
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include "app/document/model/Picture.h"
@@ -11,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/RecordingSessions.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionDataFile.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/FeatureSwitches.h"
 #include "app/shell/HeadlessRunner.h"
+#include "app/shell/Quit.h"
 #include "app/shell/ShellSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/system.h"
@@ -151,6 +160,68 @@ TEST_F(Startup, MissingSystemPatternsAreAbsentNotRead) {
   EXPECT_EQ(shell_globals().document_frame.top, 0);
   EXPECT_EQ(shell_globals().scroll_bar_size_h, 15);
   end_application(false);
+}
+
+TEST_F(Startup, WithScriptingTheRunIsRecordedAsAnAutomaticSession) {
+  namespace fs = std::filesystem;
+  const fs::path sessions =
+      fs::path(std::getenv("XDG_DATA_HOME")) / "brushwerk/Workspaces/Default/Brushwerk Sessions";
+  // Without the switch no session file is opened or made.
+  ASSERT_TRUE(start_and_end());
+  EXPECT_FALSE(fs::exists(sessions));
+
+  // An earlier run's file: a session and a named script, both a month old.
+  fs::create_directories(sessions.parent_path());
+  ASSERT_TRUE(create_session_data_file(sessions.string()));
+  SessionDataFile* earlier = open_session_data_file(sessions.string(), SessionAccess::kReadWrite);
+  ASSERT_NE(earlier, nullptr);
+  const uint32_t month_ago = uint32_t(seconds_since_1904_now() - 30 * 86400);
+  const int16_t old_session = new_session_entry(earlier);
+  set_session_entry_flags(earlier, old_session, kSessionEntryAutomatic);
+  const int16_t named = new_session_entry(earlier);
+  const uint8_t mine[] = {4, 'm', 'i', 'n', 'e'};
+  rename_session_entry(earlier, named, mine);
+  set_session_entry_created_for_tests(earlier, old_session, month_ago);
+  set_session_entry_created_for_tests(earlier, named, month_ago);
+  close_session_data_file(earlier);
+
+  Quarn::Brushwerk::enable_feature_for_run("Scripting");
+  ASSERT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  // The file is the script library; the old session went, the script stayed,
+  // and the new session records.
+  SessionDataFile* file = script_library_session_file();
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(fs::equivalent(file->path, sessions));
+  record_stream* session = recording_state().session_stream;
+  ASSERT_NE(session, nullptr);
+  EXPECT_NE(session->flags & kStreamAutomaticSession, 0);
+  const int16_t entry = session->session->entry;
+  EXPECT_NE(get_session_entry_flags(file, entry) & kSessionEntryAutomatic, 0);
+  EXPECT_EQ(session_entry_count(file), 2);
+  EXPECT_EQ(find_session_entry(file, mine), named);
+
+  // The quit ends the session and closes the file.
+  LoopGlobals& loop = loop_globals();
+  loop.loop_waiting = true;
+  EXPECT_TRUE(request_quit());
+  EXPECT_EQ(recording_state().session_stream, nullptr);
+  EXPECT_TRUE(session_file_pool().empty());
+  loop.loop_waiting = loop.quit_flag = loop.quit_in_progress = false;
+  end_application(false);
+  reset_feature_set_for_tests();
+
+  SessionDataFile* after = open_session_data_file(sessions.string(), SessionAccess::kRead);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(session_entry_count(after), 2);
+  record_stream* stream = open_session_record_stream(after, entry);
+  std::string text;
+  EXPECT_TRUE(export_script_as_text(stream, &text, true));
+  close_record_stream(stream);
+  delete stream;
+  EXPECT_EQ(text.rfind("script_version_number version 1\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nend_time date "), std::string::npos) << text;
+  close_session_data_file(after);
 }
 
 TEST(Runner, CommandLines) {

@@ -8,14 +8,19 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "BrushEngine/Source/DocumentSeams.h"
+#include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/scripts/DocumentFileScripts.h"
+#include "app/scripts/RecordStream.h"
 #include "app/services/InterfaceState.h"
 #include "app/views/wiring.h"
+#include "platform/endian.h"
 #include "platform/seams.h"
 #include "platform/window.h"
 
@@ -68,6 +73,31 @@ TEST_F(DocumentWindowsTest, NewDocumentsOpenInFrontAndBecomeCurrent) {
   EXPECT_TRUE(bv::close_all_documents());
   EXPECT_EQ(get_current_picture(), nullptr);
   EXPECT_TRUE(bw::platform::WindowOrder().empty());
+}
+
+TEST_F(DocumentWindowsTest, ClosingIsRecordedWithTheNameOfADocumentNotCurrent) {
+  canvas* a = bv::create_document(Size(40, 30), 0xFFFFFFFFu, 0, "First");
+  canvas* b = bv::create_document(Size(40, 30), 0xFFFFFFFFu, 0, "Second");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  set_picture_name(a, TVXStringUTF8("First"));
+  set_picture_name(b, TVXStringUTF8("Second"));
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
+  EXPECT_TRUE(bv::close_document(a, true));  // b is current
+  EXPECT_TRUE(bv::close_document(b, true));
+  finish_record_stream(s);
+  const std::vector<uint8_t> bytes = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  std::vector<int16_t> types;
+  for (size_t at = 0; at + 8 <= bytes.size(); at += bw::platform::LoadBE32(bytes.data() + at + 4))
+    types.push_back(int16_t(bw::platform::LoadBE16(bytes.data() + at)));
+  EXPECT_EQ(types,
+            (std::vector<int16_t>{kRecordChangeFile, kRecordCloseDocument, kRecordCloseDocument}));
+  // The name, length-prefixed.
+  ASSERT_GT(bytes.size(), 14u);
+  EXPECT_EQ(std::string(bytes.begin() + 9, bytes.begin() + 14), "First");
 }
 
 TEST_F(DocumentWindowsTest, ABadSizeMakesNoDocument) {
