@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BristleBlendBrush.h"
 #include "BrushEngine/Source/BristleBrush.h"
+#include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushSuite.h"
 #include "BrushEngine/Source/ClassicStroke.h"
@@ -131,6 +132,7 @@ void reset_brushengine_for_tests() {
   reset_dab_stamp_for_tests();
   reset_dab_method_table_for_tests();
   reset_locked_tiles_for_tests();
+  reset_bristle_teams_for_tests();
   reset_pen_maker_for_tests();
   reset_variant_predicates_for_tests();
   engine_state().reset_for_tests();

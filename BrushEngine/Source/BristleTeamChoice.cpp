@@ -78,7 +78,9 @@ int32_t BristleTeamChoice::team_size(int32_t count, int32_t most) {
   if ((c.mode == Mode::kTrial || c.mode == Mode::kTeam) && c.size > most) c.mode = Mode::kUntried;
   switch (c.mode) {
     case Mode::kUntried:
-      trial_from_alone(c, most);
+      // From the bottom: a busy machine then pays for one stalled trial at
+      // most, and a free one climbs to every thread within a few windows.
+      trial_from_alone(c, 2);
       return c.size;
     case Mode::kTrial:
       return c.size;

@@ -11,8 +11,8 @@
 //
 //   - the calling thread's cost a segment is measured on every point it
 //     paints alone (a running mean; one slow point moves it at most 2x);
-//   - an untried class starts with a trial of a few points at the top rung.
-//     The first point of a trial wakes the team and counts only if it alone
+//   - an untried class starts with a trial of a few points at rung 2. The
+//     first point of a trial wakes the team and counts only if it alone
 //     loses more than a window's worth; the others must together take no
 //     longer than the calling thread would (or, for a trial above a working
 //     team, than that team would);

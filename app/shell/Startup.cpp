@@ -14,11 +14,13 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/image/CubicWeightTable.h"
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/scripts/RecordingSessions.h"
+#include "app/scripts/ScriptRegistry.h"
 #include "app/shell/AppleEventHandlers.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
@@ -206,6 +208,14 @@ bool phase_brush_engine() {
   return Quarn::Brushwerk::Tools::start_stroke_services();
 }
 
+// The script engine's tables were made while the scripts area was wired;
+// here start-up makes sure of them (and of the scanner's character classes)
+// before anything is recorded or played.
+bool phase_script_engine() {
+  (void)script_char_classes();
+  return script_engine_ready() || InitScriptEngine();
+}
+
 bool phase_raster_library() {
   return StartRasterLibrary();
 }
@@ -297,7 +307,7 @@ const Phase kPhases[] = {
     {23, "per-thread pixel buffers", 6, &phase_thread_pixmaps, nullptr},
     {24, "frisket machinery", 7, nullptr, "selections"},
     {25, "brush engine", 8, &phase_brush_engine, nullptr},
-    {26, "script scanner character classes", 9, nullptr, "scripts"},
+    {26, "script scanner character classes", 9, &phase_script_engine, nullptr},
     {27, "magic wand defaults", 0, nullptr, "selections"},
     {28, "raster library", kSilent, &phase_raster_library, nullptr},
     {29, "default shape attributes", 0, nullptr, "selections"},

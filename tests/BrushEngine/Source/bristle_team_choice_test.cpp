@@ -54,17 +54,19 @@ TEST(BristleTeamChoice, SmallPointsSingleThreadsAndUnmeasuredMachinesPaintAlone)
   c.note_alone(500, 50'000);
   EXPECT_EQ(c.team_size(Choice::kMinTeamSegments - 1, 8), 1);
   EXPECT_EQ(c.team_size(500, 1), 1);
-  EXPECT_EQ(c.team_size(500, 8), 8);  // an untried size starts with every thread
+  EXPECT_EQ(c.team_size(500, 8), 2);  // an untried size starts with two threads
 }
 
-// A team that wins keeps painting, although its first point (waking the
-// workers) took ten times as long as painting alone.
+// A team that wins keeps painting and climbs to every thread, although its
+// first point (waking the workers) took ten times as long as painting alone.
 TEST(BristleTeamChoice, AColdFirstTeamPointDoesNotCondemnAWinningTeam) {
   Choice c;
   c.note_alone(500, 50'000);
-  const ChoiceRun run = PaintChoice(
-      c, 1000, 500, [](int32_t, int k) -> int64_t { return k == 0 ? 500'000 : 20'000; });
-  EXPECT_EQ(run.points.at(8), 1000);
+  const ChoiceRun run = PaintChoice(c, 1000, 500, [](int32_t size, int k) -> int64_t {
+    return k == 0 ? 500'000 : 80'000 / size;
+  });
+  EXPECT_EQ(run.teams(), 1000);
+  EXPECT_GT(run.points.at(8), 800);
 }
 
 // A team that always loses is tried again after gaps that double, so that
@@ -88,7 +90,7 @@ TEST(BristleTeamChoice, ALosingTeamIsTriedLessAndLessOften) {
 TEST(BristleTeamChoice, AStalledTeamIsGivenUpAtOnceAndRarelyTried) {
   Choice c;
   c.note_alone(500, 50'000);
-  EXPECT_EQ(PaintChoice(c, 100, 500, FlatMachine(20'000)).points.at(8), 100);
+  EXPECT_EQ(PaintChoice(c, 100, 500, FlatMachine(20'000)).teams(), 100);
   constexpr int kPoints = 100000;
   constexpr int64_t kStall = 10'000'000;
   const ChoiceRun run = PaintChoice(c, kPoints, 500, FlatMachine(kStall));
