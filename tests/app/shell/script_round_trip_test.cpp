@@ -117,7 +117,7 @@ TEST(ScriptRoundTrip, APlayedSessionSavesTheSameBytesAsTheUser) {
   fs::remove(saved);
   // One painting thread here, against the user's run with its own count.
   const std::string command = "cd " + Quoted(folder.string()) + " && OMP_NUM_THREADS=1 " +
-                              Quoted(BW_BRUSHWERK_PROGRAM) + " --headless --home " +
+                              Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
                               Quoted((folder / "home").string()) + " --feature ft_RIFF --script " +
                               Quoted(fresh.string()) + " --quit-when-idle >" +
                               Quoted((folder / "out.txt").string()) + " 2>&1";
