@@ -308,7 +308,7 @@ TEST_F(TileStoreTest, ParallelFaultInOfSharedTilesMatchesOneThread) {
   free_mem(m_, 92 * kTileRecordBytes);
   auto sweep = [&](int threads) {
     std::vector<uint32_t> out(100 * 8, 0);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
     for (int k = 0; k < 100 * 8; ++k) {
       // Eight threads at a time want the same tile (k / 8).
       const int i = k / 8, c = i % 10, r = (i * 3) % 10;
