@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int32_t kOne = 0x10000;
+constexpr int32_t kXformOne = 0x10000;
 
 fixed_xform Make(int32_t a, int32_t b, int32_t c, int32_t d, int32_t ox = 0, int32_t oy = 0,
                  int32_t gx = 0, int32_t gy = 0) {
@@ -39,7 +39,7 @@ TEST(AffineTransform, IdentityAndTranslation) {
     ExpectPoint(Forward(id, p), p.x, p.y);
     ExpectPoint(Backward(id, p), p.x, p.y);
   }
-  const fixed_xform moved = Make(kOne, 0, 0, kOne, 0, 0, 10, 20);
+  const fixed_xform moved = Make(kXformOne, 0, 0, kXformOne, 0, 0, 10, 20);
   ExpectPoint(Forward(moved, {15, 25}), 5, 5);
   ExpectPoint(Backward(moved, {5, 5}), 15, 25);
 
@@ -53,20 +53,20 @@ TEST(AffineTransform, IdentityAndTranslation) {
 }
 
 TEST(AffineTransform, ForwardTruncatesTowardZeroAndBackwardRounds) {
-  const fixed_xform half = Make(kOne / 2, 0, 0, kOne / 2);
+  const fixed_xform half = Make(kXformOne / 2, 0, 0, kXformOne / 2);
   ExpectPoint(Forward(half, {3, -3}), 1, -1);
   // Backward divides by 0.5 exactly.
   ExpectPoint(Backward(half, {1, -1}), 2, -2);
 
   // A shear takes the general path: (7, 3) -> x = 7 + 1.5 = 8.5 -> 8; y = 3.
-  const fixed_xform shear = Make(kOne, 0, kOne / 2, kOne);
+  const fixed_xform shear = Make(kXformOne, 0, kXformOne / 2, kXformOne);
   ExpectPoint(Forward(shear, {7, 3}), 8, 3);
   ExpectPoint(Forward(shear, {-7, -3}), -8, -3);
   // Back from (8, 3): x = 8 - 1.5 = 6.5, rounds to even 6.
   ExpectPoint(Backward(shear, {8, 3}), 6, 3);
 
   // Scale by 3: back from 10 is 3.333 -> 3, from 11 is 3.667 -> 4.
-  const fixed_xform three = Make(3 * kOne, 0, 0, 3 * kOne, 1, 1);
+  const fixed_xform three = Make(3 * kXformOne, 0, 0, 3 * kXformOne, 1, 1);
   ExpectPoint(Backward(three, {11, 12}), 3, 4);
 
   DoublePoint dp{3.0, -3.0};
@@ -76,22 +76,22 @@ TEST(AffineTransform, ForwardTruncatesTowardZeroAndBackwardRounds) {
 }
 
 TEST(AffineTransform, VectorIgnoresOriginAndOffset) {
-  const fixed_xform rot = Make(0, kOne, -kOne, 0, 50, 60, 7, 8);  // 90 degrees
+  const fixed_xform rot = Make(0, kXformOne, -kXformOne, 0, 50, 60, 7, 8);  // 90 degrees
   LongPoint v{3, 4};
   fixed_xform_vector(rot, &v);
   ExpectPoint(v, -4, 3);
-  const fixed_xform half = Make(kOne / 2, 0, 0, kOne / 2, 9, 9, 9, 9);
+  const fixed_xform half = Make(kXformOne / 2, 0, 0, kXformOne / 2, 9, 9, 9, 9);
   v = {-3, 5};
   fixed_xform_vector(half, &v);
   ExpectPoint(v, -1, 2);
 }
 
 TEST(AffineTransform, InvertExchangesOffsetAndOrigin) {
-  fixed_xform xf = Make(2 * kOne, 0, 0, 2 * kOne, 11, 12, 13, 14);
+  fixed_xform xf = Make(2 * kXformOne, 0, 0, 2 * kXformOne, 11, 12, 13, 14);
   const fixed_xform original = xf;
   fixed_xform_invert(&xf);
-  EXPECT_EQ(xf.a, kOne / 2);
-  EXPECT_EQ(xf.d, kOne / 2);
+  EXPECT_EQ(xf.a, kXformOne / 2);
+  EXPECT_EQ(xf.d, kXformOne / 2);
   EXPECT_EQ(xf.b, 0);
   EXPECT_EQ(xf.c, 0);
   EXPECT_EQ(xf.offset_x, 13);
@@ -102,7 +102,7 @@ TEST(AffineTransform, InvertExchangesOffsetAndOrigin) {
   EXPECT_EQ(0, std::memcmp(&xf, &original, sizeof xf));
 
   // The inverse record maps a mapped point back.
-  fixed_xform rot = Make(0, kOne, -kOne, 0, 5, 6, 1, 2);
+  fixed_xform rot = Make(0, kXformOne, -kXformOne, 0, 5, 6, 1, 2);
   const LongPoint there = Forward(rot, {10, 20});
   fixed_xform back = rot;
   fixed_xform_invert(&back);
@@ -111,7 +111,7 @@ TEST(AffineTransform, InvertExchangesOffsetAndOrigin) {
 }
 
 TEST(AffineTransform, SingularMatrixInvertsToZeros) {
-  fixed_xform xf = Make(kOne, kOne, kOne, kOne, 3, 4, 5, 6);
+  fixed_xform xf = Make(kXformOne, kXformOne, kXformOne, kXformOne, 3, 4, 5, 6);
   ExpectPoint(Backward(xf, {100, -100}), 5, 6);
   fixed_xform_invert(&xf);
   EXPECT_EQ(xf.a, 0);
@@ -121,14 +121,14 @@ TEST(AffineTransform, SingularMatrixInvertsToZeros) {
   ExpectPoint(Forward(xf, {100, -100}), 5, 6);
   EXPECT_EQ(fixed_xform_scale(xf), 0);
   // A zero diagonal entry with no shear is singular too.
-  ExpectPoint(Backward(Make(0, 0, 0, kOne, 0, 0, 7, 8), {9, 9}), 7, 8);
+  ExpectPoint(Backward(Make(0, 0, 0, kXformOne, 0, 0, 7, 8), {9, 9}), 7, 8);
 }
 
 TEST(AffineTransform, BoundingBox) {
   IntRect box;
   bbox_init_empty(&box);
   const IntRect before = box;
-  const fixed_xform rot = Make(0, kOne, -kOne, 0);
+  const fixed_xform rot = Make(0, kXformOne, -kXformOne, 0);
   EXPECT_TRUE(fixed_xform_bbox(rot, &box));
   EXPECT_EQ(0, std::memcmp(&box, &before, sizeof box));
 
@@ -150,10 +150,11 @@ TEST(AffineTransform, GetSkipsNullPointersAndScales) {
   EXPECT_EQ(ox, 5);
   EXPECT_EQ(gy, 8);
 
-  EXPECT_EQ(fixed_xform_scale(Make(4 * kOne, 0, 0, kOne)), 2 * kOne);
-  EXPECT_EQ(fixed_xform_scale(Make(0, kOne, -kOne, 0)), kOne);
-  EXPECT_FLOAT_EQ(fixed_xform_area_float(Make(2 * kOne, 0, 0, -3 * kOne)), 6.0f * 65536.0f);
-  EXPECT_FLOAT_EQ(fixed_xform_area_float(Make(kOne, 0, 0, kOne)), 65536.0f);
+  EXPECT_EQ(fixed_xform_scale(Make(4 * kXformOne, 0, 0, kXformOne)), 2 * kXformOne);
+  EXPECT_EQ(fixed_xform_scale(Make(0, kXformOne, -kXformOne, 0)), kXformOne);
+  EXPECT_FLOAT_EQ(fixed_xform_area_float(Make(2 * kXformOne, 0, 0, -3 * kXformOne)),
+                  6.0f * 65536.0f);
+  EXPECT_FLOAT_EQ(fixed_xform_area_float(Make(kXformOne, 0, 0, kXformOne)), 65536.0f);
 }
 
 }  // namespace
