@@ -266,7 +266,7 @@ TEST_F(TileStoreTest, ConcurrentRowReadsUnderATinyBudget) {
   RecordProperty("seconds", std::to_string(secs));
 }
 
-// Painting threads write their own rows while others read, through a budget
+// Painting threads write their own rows and read back earlier ones, through a budget
 // far smaller than the picture: evictions write tiles back concurrently, and
 // no write may be lost.
 TEST_F(TileStoreTest, ConcurrentRowWritesSurviveEviction) {
@@ -281,9 +281,16 @@ TEST_F(TileStoreTest, ConcurrentRowWritesSurviveEviction) {
     for (int y = me; y < size; y += n) {
       for (int x = 0; x < size; ++x) row[size_t(x)] = Pattern(x, y, 11);
       if (!PutPictureRow(p, int16_t(y), 0, int16_t(size), row.data())) failed.fetch_add(1);
-      // Read back a row another thread may be writing: only the call must work.
-      int other = (y * 7 + 3) % size;
+      // Read back one of this thread's earlier rows, which lies in tiles the
+      // other threads are writing and evicting: it must still hold its pattern.
+      const int done = y / n + 1;
+      const int other = me + n * ((y / n * 7 + 3) % done);
       if (!GetPictureRow(p, int16_t(other), 0, int16_t(size), back.data())) failed.fetch_add(1);
+      for (int x = 0; x < size; ++x)
+        if (back[size_t(x)] != Pattern(x, other, 11)) {
+          failed.fetch_add(1);
+          break;
+        }
     }
   }
   EXPECT_EQ(failed.load(), 0);
