@@ -1,0 +1,39 @@
+#include "app/wetmedia/ImpastoViewShading.h"
+
+#include <algorithm>
+
+#include "app/document/model/Picture.h"
+#include "app/document/view/ViewRows.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "platform/renderer.h"
+
+namespace {
+
+uint32_t ShadeViewImpastoPixel(const void* map, int32_t normal_x, int32_t normal_y,
+                               const uint16_t light[3], const int32_t colour12[3]) {
+  const auto* m = static_cast<const Renderer::CEmap*>(map);
+  // Mirrored across: the view rows give the downhill difference (see the
+  // header); the values are already within -2047..2047.
+  const int16_t slope[2] = {int16_t(-std::clamp(normal_x, -2047, 2047)),
+                            int16_t(std::clamp(normal_y, -2047, 2047))};
+  const uint16_t colour[3] = {uint16_t(std::clamp(colour12[0], 0, 4095)),
+                              uint16_t(std::clamp(colour12[1], 0, 4095)),
+                              uint16_t(std::clamp(colour12[2], 0, 4095))};
+  return m->xrender_shade(slope, light, colour);
+}
+
+}  // namespace
+
+bool impasto_view_shading(const canvas* c, ImpastoShading* out) {
+  if (c == nullptr || out == nullptr) return false;
+  const ImpastoMap* map = c->emap;
+  if (map == nullptr || map->entry_count == 0 || map->entries == nullptr) return false;
+  out->light[0] = 0;
+  out->light[1] = 65535;
+  out->light[2] = 0;
+  out->depth_amount = map->amount;
+  out->depth_scale = kImpastoViewDepthScale;
+  out->map = static_cast<const Renderer::CEmap*>(map);
+  out->shade = &ShadeViewImpastoPixel;
+  return true;
+}
