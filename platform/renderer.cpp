@@ -405,14 +405,19 @@ uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint16_t light[3],
   const double len = std::sqrt(gx * gx + gy * gy + 1.0);
   const double nx = -gx / len, ny = -gy / len, nz = 1.0 / len;
   const double lambert = std::max(0.0, nx * lx_ + ny * ly_ + nz * lz_) / lz_;
-  double hx = lx_, hy = ly_, hz = lz_ + 1.0;
-  const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  hx /= hl;
-  hy /= hl;
-  hz /= hl;
-  const double highlight = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 16.0);
   const double gain = (light[0] + light[1] * lambert) / 65535.0;
-  const double shine = 255.0 * light[2] / 65535.0 * highlight;
+  // Without shine the highlight adds exactly 0, so it (most of the cost of
+  // a pixel) is not computed.
+  double shine = 0.0;
+  if (light[2] != 0) {
+    double hx = lx_, hy = ly_, hz = lz_ + 1.0;
+    const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+    hx /= hl;
+    hy /= hl;
+    hz /= hl;
+    const double highlight = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 16.0);
+    shine = 255.0 * light[2] / 65535.0 * highlight;
+  }
   uint32_t out = 0;
   for (int k = 0; k < 3; ++k) {
     const double c = std::round(std::min<int>(colour[k], 4095) / 16.0 * gain + shine);
