@@ -13,6 +13,9 @@
 //     slope is doubled here to give the rows' slope where it is gentle.
 //     Steep slopes are held by xrender_shade's limit (-2047..2047), which
 //     the rows do not have.
+//   - the shade function is the map's xrender_shade, taken in its two
+//     steps (xrender_light, xrender_colour) so that the light of a normal
+//     is computed once for a run of pixels that share it;
 //   - the normal's across part is mirrored before xrender_shade: the view
 //     rows take it from the left neighbour minus the pixel (the downhill
 //     side), the slope form from the pixel minus its left neighbour, as the
