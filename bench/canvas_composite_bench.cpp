@@ -7,7 +7,8 @@
 // the limit, and memcpy of the same bytes from four sources that do not stay
 // in the cache (BM_PassBytesMemcpyFourSources). Both redraws report
 // view pixels a second (view_px_per_s): the depth band's rate against the
-// plain redraw's is the cost of impasto's depth in the same run.
+// plain redraw's is the cost of impasto's depth in the same run; the whole
+// view redraw with impasto shown (BM_ViewRedrawImpasto) is set beside it.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -19,8 +20,14 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/CanvasComposite.h"
+#include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewRows.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/wiring.h"
+#include "platform/seams.h"
+#include "platform/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -163,5 +170,62 @@ void BM_DepthBand(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DepthBand)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole redraw of the view as the edit area does it (composite band by
+// band, then the window copy), with and without impasto shown: the canvas's
+// depth plane given a relief of ridges and the canvas a lighting map from
+// the installed wet-media services, so impasto adds the depth band and the
+// shading of every view pixel. view_px_per_s against BM_ViewRedraw's at
+// 100 % and one thread is the cost of showing impasto.
+bw::platform::Surface& redraw_surface() {
+  static auto* surface = new bw::platform::Surface(1920, 1080);
+  return *surface;
+}
+EditArea* const kRedrawArea = reinterpret_cast<EditArea*>(0x1000);
+
+void prepare_impasto_scene(Scene& s) {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  install_wetmedia_services();
+  DisplayViewServices view = bw::seams::current<DisplayViewServices>();
+  view.edit_area_canvas = [](EditArea*) { return scene().doc; };
+  view.edit_area_visible = [](EditArea*) { return QDRect{0, 0, 1080, 1920}; };
+  view.window_surface = [](EditArea*) { return &redraw_surface(); };
+  bw::seams::install(view);
+  s.doc->edit_area = kRedrawArea;
+  s.doc->view_bounds = QDRect{0, 0, 1080, 1920};
+  ensure_impasto_map(s.doc);
+  // Ridges 64 pixels across and 48 down, rising by 1/32 and 1/40 pixel a
+  // pixel, so every pixel but the ridge lines slopes.
+  std::vector<uint32_t> row(static_cast<size_t>(kW));
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x)
+      row[size_t(x)] = uint32_t(0x00080000 + (x % 64) * 0x800 + (y % 48) * 0x600);
+    PutPictureRow(s.doc->depth_plane.GetPicture(), int16_t(y), 0, int16_t(kW), row.data());
+  }
+}
+
+void BM_ViewRedrawImpasto(benchmark::State& state) {
+  Scene& s = scene();
+  prepare_impasto_scene(s);
+  view_row_settings().high_quality_display = true;
+  s.doc->view_scale = 0x10000;
+  set_canvas_view_transform(s.doc);
+  s.doc->impasto_shown = state.range(0) != 0 ? 1 : 0;
+  free_view_scratch();
+  omp_set_num_threads(int(state.range(1)));
+  bool failed = false;
+  for (auto _ : state) failed |= draw_picture_view(kRedrawArea, nullptr, nullptr);
+  if (failed) state.SkipWithError("the view was not drawn");
+  state.counters["view_px_per_s"] =
+      benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);
+  s.doc->impasto_shown = 0;
+}
+BENCHMARK(BM_ViewRedrawImpasto)
+    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->ArgNames({"impasto", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -398,27 +398,50 @@ using bw::platform::LoadLEFloat;
 using bw::platform::StoreLE16;
 using bw::platform::StoreLEFloat;
 
-uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint16_t light[3],
-                              const uint16_t colour[3]) const {
+CEmap::XrenderLight CEmap::xrender_light(const int16_t normal[2], const uint16_t light[3]) const {
   const double gx = std::clamp<int>(normal[0], -2047, 2047) / 4096.0;
   const double gy = std::clamp<int>(normal[1], -2047, 2047) / 4096.0;
   const double len = std::sqrt(gx * gx + gy * gy + 1.0);
   const double nx = -gx / len, ny = -gy / len, nz = 1.0 / len;
   const double lambert = std::max(0.0, nx * lx_ + ny * ly_ + nz * lz_) / lz_;
-  double hx = lx_, hy = ly_, hz = lz_ + 1.0;
-  const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  hx /= hl;
-  hy /= hl;
-  hz /= hl;
-  const double highlight = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 16.0);
-  const double gain = (light[0] + light[1] * lambert) / 65535.0;
-  const double shine = 255.0 * light[2] / 65535.0 * highlight;
-  uint32_t out = 0;
-  for (int k = 0; k < 3; ++k) {
-    const double c = std::round(std::min<int>(colour[k], 4095) / 16.0 * gain + shine);
-    out |= uint32_t(std::clamp(c, 0.0, 255.0)) << (16 - 8 * k);
+  XrenderLight out;
+  out.gain = (light[0] + light[1] * lambert) / 65535.0;
+  // Without shine the highlight adds exactly 0, so it (most of the cost of
+  // a pixel) is not computed.
+  if (light[2] != 0) {
+    double hx = lx_, hy = ly_, hz = lz_ + 1.0;
+    const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+    hx /= hl;
+    hy /= hl;
+    hz /= hl;
+    const double highlight = std::pow(std::max(0.0, nx * hx + ny * hy + nz * hz), 16.0);
+    out.shine = 255.0 * light[2] / 65535.0 * highlight;
   }
   return out;
+}
+
+uint32_t CEmap::xrender_colour(const XrenderLight& lit, const uint16_t colour[3]) {
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    // gain and shine are not negative, so below 256 rounding half away
+    // from zero is: truncate, then up when the part cut off is at least a
+    // half (x - t is exact there). Above (or not a number, from a light
+    // almost level with the canvas) the channel is full.
+    const double x = std::min<int>(colour[k], 4095) / 16.0 * lit.gain + lit.shine;
+    int32_t t = 255;
+    if (x < 256.0) {
+      t = int32_t(x);
+      if (x - double(t) >= 0.5) ++t;
+      t = std::clamp(t, 0, 255);
+    }
+    out |= uint32_t(t) << (16 - 8 * k);
+  }
+  return out;
+}
+
+uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint16_t light[3],
+                              const uint16_t colour[3]) const {
+  return xrender_colour(xrender_light(normal, light), colour);
 }
 
 uint32_t CEmap::xrender_shade(const int16_t normal[2], const uint8_t* photvecent,

@@ -245,6 +245,16 @@ class CEmap {
   // and the map's light, so any thread may call it.
   uint32_t xrender_shade(const int16_t normal[2], const uint16_t light[3],
                          const uint16_t colour[3]) const;
+  // xrender_shade in two steps, for callers that shade many colours by one
+  // normal: what the normal and light values give (gain = (A + D s) /
+  // 65535, shine = 255 x S / 65535 x h), then a colour lit by it. The two
+  // give exactly xrender_shade's pixel.
+  struct XrenderLight {
+    double gain = 0.0;
+    double shine = 0.0;
+  };
+  XrenderLight xrender_light(const int16_t normal[2], const uint16_t light[3]) const;
+  static uint32_t xrender_colour(const XrenderLight& lit, const uint16_t colour[3]);
   // The same with the view drawing's light record (kPhotvecentBytes).
   uint32_t xrender_shade(const int16_t normal[2], const uint8_t* photvecent,
                          const uint16_t colour[3]) const;

@@ -8,6 +8,7 @@
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/ImpastoViewShading.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/ThumbnailSizes.h"
 #include "app/wetmedia/WaterColorCommit.h"
@@ -77,9 +78,8 @@ bool WetPaintRect(const WetPaintRecord* state, QDRect* out) {
 void install_wetmedia_services() {
   bw::seams::register_table<ImpastoDialogServices>("ImpastoDialogServices", "fximage");
   // The watercolour and liquid-ink layers and the impasto map in the
-  // document model's wet-media tables; drying wet paint, refitting moved
-  // layers and the view's impasto shading come with the rest of the area,
-  // so it does not mark itself wired yet.
+  // document model's wet-media tables. Refitting a moved layer's planes
+  // is not here yet, so the area does not mark itself wired.
   DocumentWetMediaServices wet = bw::seams::current<DocumentWetMediaServices>();
   wet.new_watercolor_layer = &InstallableWatercolorLayer;
   wet.convert_watercolor_layer = &commit_watercolor_layer;
@@ -105,6 +105,7 @@ void install_wetmedia_services() {
   display.lighting_map = &canvas_lighting_map;
   display.apply_wet_paint_row = &ApplyWetPaintRow;
   display.wet_paint_rect = &WetPaintRect;
+  display.impasto_shading = &impasto_view_shading;
   bw::seams::install(display);
 
   // The layer list's thumbnail size, from the chosen thumbnail settings.

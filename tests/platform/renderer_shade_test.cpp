@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -40,6 +41,25 @@ TEST(RendererShade, SlopesAwayFromTheLightAreDarkerAndShineBrightens) {
   EXPECT_EQ(map.xrender_shade(huge, diffuse, grey), dark);  // slopes are clamped
   const uint16_t shiny[3] = {0, 65535, 65535};
   EXPECT_GT(map.xrender_shade(towards, shiny, grey) & 0xFF, lit & 0xFF);
+}
+
+// The colour step rounds each channel half away from zero and holds it to
+// 0..255, exactly as std::round would, at halves and at the ends.
+TEST(RendererShade, LitColoursRoundLikeTheLibrary) {
+  const double gains[] = {0.0, 0.25, 0.5, 1.0, 1.03125, 1.7, 2.0 / 3.0, 7.5, 1e12};
+  const double shines[] = {0.0, 0.5, 0.49999999999999994, 3.25, 300.0};
+  for (double gain : gains)
+    for (double shine : shines)
+      for (int c = 0; c < 4096; c += 7) {
+        const uint16_t colour[3] = {uint16_t(c), uint16_t(4095 - c), 16};
+        uint32_t expected = 0;
+        for (int k = 0; k < 3; ++k) {
+          const double x = std::round(colour[k] / 16.0 * gain + shine);
+          expected |= uint32_t(std::clamp(x, 0.0, 255.0)) << (16 - 8 * k);
+        }
+        ASSERT_EQ(CEmap::xrender_colour({gain, shine}, colour), expected)
+            << gain << " " << shine << " " << c;
+      }
 }
 
 TEST(RendererShade, PackedLightingRoundTrips) {

@@ -1,0 +1,174 @@
+// The view's impasto shading through the installed wet-media services: a
+// canvas with relief drawn by draw_picture_view against its unshaded view
+// and against the exported rows' lighting of the same depth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/seams/WetMediaSeams.h"
+#include "app/document/view/CanvasComposite.h"
+#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewRows.h"
+#include "app/document/wiring.h"
+#include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/ImpastoViewShading.h"
+#include "app/wetmedia/wiring.h"
+#include "platform/renderer.h"
+#include "platform/surface.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int kSide = 64;
+constexpr uint32_t kGrey = 0x00808080;
+constexpr int32_t kRampSlope = 0x4000;  // a quarter pixel up per pixel across
+constexpr int kRampFrom = 20, kRampTo = 40;
+
+struct ImpastoViewFixture {
+  canvas* doc = nullptr;
+  bw::platform::Surface surface{kSide, kSide};
+};
+ImpastoViewFixture* g_impasto_view = nullptr;
+EditArea* const kImpastoArea = reinterpret_cast<EditArea*>(0x1000);
+
+// Neutral, then a ramp rising to the right over columns 20..39, then level.
+int32_t RampHeight(int x) {
+  return Renderer::kNeutralHeight + kRampSlope * (std::clamp(x, kRampFrom, kRampTo) - kRampFrom);
+}
+
+class ImpastoViewShadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_tile_store_for_tests();
+    GetTileManager()->max_tiles = 200;
+    reset_document_seams_for_tests();
+    reset_composite_globals_for_tests();
+    reset_view_row_settings_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_picture_globals_for_tests();
+    install_wetmedia_services();
+    view_visible_region() = VisibleRegion();
+    init_thread_scratch_tiles(&picture_thread_scratch());
+    alloc_thread_scratch_tiles(&picture_thread_scratch());
+    f_.doc = new canvas();
+    f_.doc->width = kSide;
+    f_.doc->height = kSide;
+    f_.doc->bounds = QDRect{0, 0, kSide, kSide};
+    f_.doc->view_bounds = QDRect{0, 0, kSide, kSide};
+    f_.doc->colour_plane.Create(nullptr, kSide, kSide, kGrey, kPixelARGB, 0, 0.0, 1.0);
+    f_.doc->edit_area = kImpastoArea;
+    f_.doc->view_scale = 0x10000;
+    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+    std::copy(identity, identity + 4, f_.doc->view_matrix);
+    set_canvas_view_transform(f_.doc);
+    g_impasto_view = &f_;
+    install_seam_member(&DisplayViewServices::edit_area_canvas,
+                        [](EditArea*) { return g_impasto_view->doc; });
+    install_seam_member(&DisplayViewServices::edit_area_visible, [](EditArea*) {
+      return QDRect{0, 0, kSide, kSide};
+    });
+    install_seam_member(&DisplayViewServices::window_surface,
+                        [](EditArea*) { return &g_impasto_view->surface; });
+
+    ASSERT_TRUE(ensure_impasto_map(f_.doc));
+    std::vector<uint32_t> row(kSide);
+    for (int x = 0; x < kSide; ++x) row[size_t(x)] = uint32_t(RampHeight(x));
+    for (int y = 0; y < kSide; ++y)
+      ASSERT_TRUE(WritePictureRow(f_.doc->depth_plane.GetPicture(), y, 0, kSide, row.data()));
+  }
+  void TearDown() override {
+    delete_impasto_map(f_.doc->emap);
+    f_.doc->emap = nullptr;
+    release_picture(f_.doc);
+    reset_picture_globals_for_tests();
+    free_view_band();
+    free_view_scratch();
+    free_thread_scratch_tiles(&picture_thread_scratch());
+    reset_document_seams_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_tile_store_for_tests();
+    g_impasto_view = nullptr;
+  }
+
+  std::vector<uint32_t> Draw(bool impasto_shown) {
+    f_.doc->impasto_shown = impasto_shown ? 1 : 0;
+    EXPECT_FALSE(draw_picture_view(kImpastoArea, nullptr, nullptr));
+    std::vector<uint32_t> out;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) out.push_back(f_.surface.pixel(x, y) & 0xFFFFFF);
+    return out;
+  }
+  static uint32_t At(const std::vector<uint32_t>& v, int x, int y) {
+    return v[size_t(y * kSide + x)];
+  }
+
+  ImpastoViewFixture f_;
+};
+
+// The normal the view rows hand to the shading for a slope `g` (raw 8.16
+// height difference, left neighbour minus pixel) across and none down.
+int32_t ViewNormalAcross(int32_t g, int16_t amount) {
+  const float k = float(amount) * kImpastoViewDepthScale / 100.0f;
+  const float nx = float(g) * k;
+  const float v = nx * nx + 1.0f;
+  float r = 1.0f / std::sqrt(v);
+  r = 0.5f * r * (3.0f - v * r * r);
+  return std::clamp(int32_t(nx * r * 127.0f) * 16, -2047, 2047);
+}
+
+TEST_F(ImpastoViewShadingTest, SlopesAreShadedLikeTheExportedRowsAndFlatRegionsKeepTheirColour) {
+  const std::vector<uint32_t> plain = Draw(false);
+  const std::vector<uint32_t> shaded = Draw(true);
+  ASSERT_EQ(At(plain, 30, 30), kGrey);
+  // Flat before, level after and the ramp's first column (its left
+  // neighbour is level with it): unchanged.
+  for (int x : {5, kRampFrom, 50}) EXPECT_EQ(At(shaded, x, 30), kGrey) << x;
+  for (int y : {1, 30, 62}) EXPECT_EQ(At(shaded, 30, y), At(shaded, 30, 30)) << y;
+
+  // On the ramp: the map's own shading of the normal the view rows form.
+  ImpastoMap* map = f_.doc->emap;
+  const int16_t slope[2] = {int16_t(-ViewNormalAcross(-kRampSlope, map->amount)), 0};
+  const uint16_t light[3] = {0, 65535, 0};
+  const uint16_t colour[3] = {0x80 * 16, 0x80 * 16, 0x80 * 16};
+  const uint32_t expected = map->xrender_shade(slope, light, colour);
+  EXPECT_NE(expected, kGrey);
+  EXPECT_EQ(At(shaded, 30, 30), expected);
+
+  // The exported rows light the same slope to within the view's rounding of
+  // the normal, from the same side.
+  std::vector<uint32_t> cur(kSide), prev(kSide), row(kSide, kGrey);
+  for (int x = 0; x < kSide; ++x) cur[size_t(x)] = prev[size_t(x)] = 0xFF000000u | RampHeight(x);
+  Renderer::apply_impasto(map, row.data(), cur.data(), prev.data(), kSide);
+  const int view_red = int(At(shaded, 30, 30) >> 16), rows_red = int((row[30] >> 16) & 0xFF);
+  EXPECT_GT(rows_red, 0x80);
+  EXPECT_LE(std::abs(view_red - rows_red), 2) << view_red << " " << rows_red;
+}
+
+TEST_F(ImpastoViewShadingTest, NoMapOrAnUncomputedMapShowsNoImpasto) {
+  const std::vector<uint32_t> plain = Draw(false);
+  ImpastoMap* map = f_.doc->emap;
+  f_.doc->emap = nullptr;
+  EXPECT_EQ(Draw(true), plain);
+  ImpastoShading sh;
+  EXPECT_FALSE(impasto_view_shading(f_.doc, &sh));
+  EXPECT_EQ(sh.shade, nullptr);
+
+  ImpastoMap uncomputed;
+  f_.doc->emap = &uncomputed;
+  EXPECT_FALSE(impasto_view_shading(f_.doc, &sh));
+  EXPECT_EQ(Draw(true), plain);
+  f_.doc->emap = map;
+  EXPECT_TRUE(impasto_view_shading(f_.doc, &sh));
+  EXPECT_EQ(sh.depth_amount, map->amount);
+}
+
+}  // namespace
