@@ -9,20 +9,10 @@
 
 namespace {
 
-// A frisket is part of the selection when it is selected itself or, for a
-// group, when one of its members is.
-bool query_frisket_selected(const frisket* f) {
-  if (f->flags & kFrisketSelected) return true;
-  if (!f->group) return false;
-  for (const ListLinks* l = f->children.next; l != &f->children; l = l->next)
-    if (query_frisket_selected(frisket_of(l))) return true;
-  return false;
-}
-
 bool query_any_selected(const ListLinks* list) {
   if (list == nullptr || list->next == nullptr) return false;
   for (const ListLinks* l = list->next; l != list; l = l->next)
-    if (query_frisket_selected(frisket_of(l))) return true;
+    if (frisket_in_selection(frisket_of(l))) return true;
   return false;
 }
 
@@ -42,6 +32,14 @@ QDRect query_clip(QDRect r, const canvas* document) {
 
 }  // namespace
 
+bool frisket_in_selection(const frisket* f) {
+  if (f->flags & kFrisketSelected) return true;
+  if (!f->group) return false;
+  for (const ListLinks* l = f->children.next; l != &f->children; l = l->next)
+    if (frisket_in_selection(frisket_of(l))) return true;
+  return false;
+}
+
 bool document_has_active_selection(const canvas* document, bool* floating) {
   if (floating != nullptr) *floating = false;
   if (document == nullptr) return false;
@@ -59,7 +57,7 @@ QDRect document_selection_bounds(canvas* document) {
   bool any = false;
   for (ListLinks* l = document->friskets.next; l != &document->friskets; l = l->next) {
     frisket* f = frisket_of(l);
-    if (!query_frisket_selected(f) || compute_frisket_bounds(f)) continue;
+    if (!frisket_in_selection(f) || compute_frisket_bounds(f)) continue;
     const double b[4] = {f->bounds[0] / 65536.0, f->bounds[1] / 65536.0, f->bounds[2] / 65536.0,
                          f->bounds[3] / 65536.0};
     left = any ? std::min(left, b[0]) : b[0];

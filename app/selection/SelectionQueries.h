@@ -10,6 +10,7 @@
 #include "rip/GeometryTypes.h"
 
 class canvas;
+struct frisket;
 
 // True when the document has an active selection; `floating` (may be null)
 // is cleared.
@@ -18,3 +19,6 @@ bool document_has_active_selection(const canvas* document, bool* floating);
 // marquee's rectangle while it is shown, else the selected friskets' bounds
 // rounded outwards; the whole canvas without a selection.
 QDRect document_selection_bounds(canvas* document);
+// A frisket is part of the selection when it is selected itself or, for a
+// group, when one of its members is.
+bool frisket_in_selection(const frisket* f);

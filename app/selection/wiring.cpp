@@ -27,21 +27,13 @@ namespace {
 
 // Copies of the document's selected friskets: a top-level frisket that is
 // selected, or a group holding a selected member, goes whole.
-bool holds_selected(const frisket* f) {
-  if (f->flags & kFrisketSelected) return true;
-  if (!f->group) return false;
-  for (const ListLinks* l = f->children.next; l != &f->children; l = l->next)
-    if (holds_selected(frisket_of(l))) return true;
-  return false;
-}
-
 bool copy_selected_friskets(picture* copy, canvas* document) {
   if (copy == nullptr || document == nullptr) return false;
   ListLinks chosen;
   list_init(&chosen);
   for (ListLinks* l = document->friskets.next; l != &document->friskets; l = l->next) {
     const frisket* f = frisket_of(l);
-    if (!holds_selected(f)) continue;
+    if (!frisket_in_selection(f)) continue;
     frisket* c = copy_frisket(f);
     if (c == nullptr) {
       free_frisket_list(&chosen);

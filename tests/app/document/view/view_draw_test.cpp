@@ -46,8 +46,6 @@ class ViewDrawTest : public ::testing::Test {
     reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 200;
     reset_document_seams_for_tests();
-    reset_document_seams_for_tests();
-    reset_document_seams_for_tests();
     reset_composite_globals_for_tests();
     reset_view_row_settings_for_tests();
     reset_pending_view_updates_for_tests();
