@@ -9,10 +9,12 @@
 
 namespace {
 
-// The light of the last normal shaded on this thread: neighbouring pixels
-// of a view mostly share their (rounded) normal and differ in colour, and
-// the light is most of the cost of a pixel. Keyed by everything the light
-// depends on, so a reused value is exactly the one xrender_shade computes.
+// The light of the last few normals shaded on this thread: neighbouring
+// pixels of a view mostly share their (rounded) normal and differ in colour,
+// and the light is most of the cost of a pixel; a relief's rows come back
+// to the same few normals (a slope, its ridges). Keyed by everything the
+// light depends on, so a reused value is exactly the one xrender_shade
+// computes.
 struct ImpastoViewLightMemo {
   const Renderer::CEmap* map = nullptr;
   Renderer::ImpastoLight direction;
@@ -20,10 +22,25 @@ struct ImpastoViewLightMemo {
   uint16_t light[3] = {0, 0, 0};
   Renderer::CEmap::XrenderLight lit;
   // The lit channel of each colour byte (a channel of a widened byte is lit
-  // the same whichever channel it is), -1 until first asked for.
+  // the same whichever channel it is), -1 until first met.
   int16_t channel[256];
 };
-thread_local ImpastoViewLightMemo t_impasto_view_memo;
+constexpr int kLitSlots = 8;
+struct ImpastoViewLightMemos {
+  ImpastoViewLightMemo slot[kLitSlots];
+  int last = 0;
+  int next = 0;  // the slot a new normal takes
+};
+thread_local ImpastoViewLightMemos t_impasto_view_memos;
+
+bool same_key(const ImpastoViewLightMemo& memo, const Renderer::CEmap* m,
+              const Renderer::ImpastoLight& direction, const int16_t slope[2],
+              const uint16_t light[3]) {
+  return memo.map == m && memo.normal[0] == slope[0] && memo.normal[1] == slope[1] &&
+         memo.light[0] == light[0] && memo.light[1] == light[1] && memo.light[2] == light[2] &&
+         memo.direction.lx == direction.lx && memo.direction.ly == direction.ly &&
+         memo.direction.lz == direction.lz;
+}
 
 // The memo holding the light of a normal from the view rows.
 ImpastoViewLightMemo& lit_normal(const Renderer::CEmap* m, int32_t normal_x, int32_t normal_y,
@@ -32,19 +49,24 @@ ImpastoViewLightMemo& lit_normal(const Renderer::CEmap* m, int32_t normal_x, int
   // header); the values are already within -2047..2047.
   const int16_t slope[2] = {int16_t(-std::clamp(normal_x, -2047, 2047)),
                             int16_t(std::clamp(normal_y, -2047, 2047))};
-  ImpastoViewLightMemo& memo = t_impasto_view_memo;
+  ImpastoViewLightMemos& memos = t_impasto_view_memos;
   const Renderer::ImpastoLight direction = m->light();
-  if (memo.map != m || memo.normal[0] != slope[0] || memo.normal[1] != slope[1] ||
-      memo.light[0] != light[0] || memo.light[1] != light[1] || memo.light[2] != light[2] ||
-      memo.direction.lx != direction.lx || memo.direction.ly != direction.ly ||
-      memo.direction.lz != direction.lz) {
-    memo.map = m;
-    memo.direction = direction;
-    std::copy(slope, slope + 2, memo.normal);
-    std::copy(light, light + 3, memo.light);
-    memo.lit = m->xrender_light(slope, light);
-    std::fill(std::begin(memo.channel), std::end(memo.channel), int16_t(-1));
+  if (same_key(memos.slot[memos.last], m, direction, slope, light)) return memos.slot[memos.last];
+  for (int i = 0; i < kLitSlots; ++i) {
+    if (same_key(memos.slot[i], m, direction, slope, light)) {
+      memos.last = i;
+      return memos.slot[i];
+    }
   }
+  memos.last = memos.next;
+  memos.next = (memos.next + 1) % kLitSlots;
+  ImpastoViewLightMemo& memo = memos.slot[memos.last];
+  memo.map = m;
+  memo.direction = direction;
+  std::copy(slope, slope + 2, memo.normal);
+  std::copy(light, light + 3, memo.light);
+  memo.lit = m->xrender_light(slope, light);
+  std::fill(std::begin(memo.channel), std::end(memo.channel), int16_t(-1));
   return memo;
 }
 
@@ -58,24 +80,26 @@ uint32_t ShadeViewImpastoPixel(const void* map, int32_t normal_x, int32_t normal
 }
 
 // The pixels of a run sharing one normal: each channel byte is lit through
-// the memo's table, filled from xrender_colour as bytes are met, so every
-// pixel is ShadeViewImpastoPixel's.
+// the memo's table, whose missing bytes are filled from xrender_colour of
+// the pixel that meets them, so every pixel is ShadeViewImpastoPixel's.
 void ShadeViewImpastoRun(const void* map, int32_t normal_x, int32_t normal_y,
                          const uint16_t light[3], uint32_t* pixels, int32_t n) {
   const auto* m = static_cast<const Renderer::CEmap*>(map);
   ImpastoViewLightMemo& memo = lit_normal(m, normal_x, normal_y, light);
-  auto lit = [&memo](uint32_t byte) {
-    int16_t& v = memo.channel[byte];
-    if (v < 0) {
-      const uint16_t c = uint16_t(byte * 16);
-      const uint16_t colour[3] = {c, c, c};
-      v = int16_t(Renderer::CEmap::xrender_colour(memo.lit, colour) & 0xFF);
-    }
-    return uint32_t(v);
-  };
+  int16_t* table = memo.channel;
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t in = pixels[i];
-    pixels[i] = (lit((in >> 16) & 0xFF) << 16) | (lit((in >> 8) & 0xFF) << 8) | lit(in & 0xFF);
+    const uint32_t r = (in >> 16) & 0xFF, g = (in >> 8) & 0xFF, b = in & 0xFF;
+    if (table[r] < 0 || table[g] < 0 || table[b] < 0) {
+      const uint16_t colour[3] = {uint16_t(r * 16), uint16_t(g * 16), uint16_t(b * 16)};
+      const uint32_t out = Renderer::CEmap::xrender_colour(memo.lit, colour);
+      table[r] = int16_t((out >> 16) & 0xFF);
+      table[g] = int16_t((out >> 8) & 0xFF);
+      table[b] = int16_t(out & 0xFF);
+      pixels[i] = out;
+      continue;
+    }
+    pixels[i] = (uint32_t(table[r]) << 16) | (uint32_t(table[g]) << 8) | uint32_t(table[b]);
   }
 }
 
