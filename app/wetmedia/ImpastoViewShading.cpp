@@ -9,42 +9,98 @@
 
 namespace {
 
-// The light of the last normal shaded on this thread: neighbouring pixels
-// of a view mostly share their (rounded) normal and differ in colour, and
-// the light is most of the cost of a pixel. Keyed by everything the light
-// depends on, so a reused value is exactly the one xrender_shade computes.
+// The light of the last few normals shaded on this thread: neighbouring
+// pixels of a view mostly share their (rounded) normal and differ in colour,
+// and the light is most of the cost of a pixel; a relief's rows come back
+// to the same few normals (a slope, its ridges). Keyed by everything the
+// light depends on, so a reused value is exactly the one xrender_shade
+// computes.
 struct ImpastoViewLightMemo {
   const Renderer::CEmap* map = nullptr;
   Renderer::ImpastoLight direction;
   int16_t normal[2] = {0, 0};
   uint16_t light[3] = {0, 0, 0};
   Renderer::CEmap::XrenderLight lit;
+  // The lit channel of each colour byte (a channel of a widened byte is lit
+  // the same whichever channel it is), -1 until first met.
+  int16_t channel[256];
 };
-thread_local ImpastoViewLightMemo t_impasto_view_memo;
+constexpr int kLitSlots = 8;
+struct ImpastoViewLightMemos {
+  ImpastoViewLightMemo slot[kLitSlots];
+  int last = 0;
+  int next = 0;  // the slot a new normal takes
+};
+thread_local ImpastoViewLightMemos t_impasto_view_memos;
 
-uint32_t ShadeViewImpastoPixel(const void* map, int32_t normal_x, int32_t normal_y,
-                               const uint16_t light[3], const int32_t colour12[3]) {
-  const auto* m = static_cast<const Renderer::CEmap*>(map);
+bool same_key(const ImpastoViewLightMemo& memo, const Renderer::CEmap* m,
+              const Renderer::ImpastoLight& direction, const int16_t slope[2],
+              const uint16_t light[3]) {
+  return memo.map == m && memo.normal[0] == slope[0] && memo.normal[1] == slope[1] &&
+         memo.light[0] == light[0] && memo.light[1] == light[1] && memo.light[2] == light[2] &&
+         memo.direction.lx == direction.lx && memo.direction.ly == direction.ly &&
+         memo.direction.lz == direction.lz;
+}
+
+// The memo holding the light of a normal from the view rows.
+ImpastoViewLightMemo& lit_normal(const Renderer::CEmap* m, int32_t normal_x, int32_t normal_y,
+                                 const uint16_t light[3]) {
   // Mirrored across: the view rows give the downhill difference (see the
   // header); the values are already within -2047..2047.
   const int16_t slope[2] = {int16_t(-std::clamp(normal_x, -2047, 2047)),
                             int16_t(std::clamp(normal_y, -2047, 2047))};
+  ImpastoViewLightMemos& memos = t_impasto_view_memos;
+  const Renderer::ImpastoLight direction = m->light();
+  if (same_key(memos.slot[memos.last], m, direction, slope, light)) return memos.slot[memos.last];
+  for (int i = 0; i < kLitSlots; ++i) {
+    if (same_key(memos.slot[i], m, direction, slope, light)) {
+      memos.last = i;
+      return memos.slot[i];
+    }
+  }
+  memos.last = memos.next;
+  memos.next = (memos.next + 1) % kLitSlots;
+  ImpastoViewLightMemo& memo = memos.slot[memos.last];
+  memo.map = m;
+  memo.direction = direction;
+  std::copy(slope, slope + 2, memo.normal);
+  std::copy(light, light + 3, memo.light);
+  memo.lit = m->xrender_light(slope, light);
+  std::fill(std::begin(memo.channel), std::end(memo.channel), int16_t(-1));
+  return memo;
+}
+
+uint32_t ShadeViewImpastoPixel(const void* map, int32_t normal_x, int32_t normal_y,
+                               const uint16_t light[3], const int32_t colour12[3]) {
+  const auto* m = static_cast<const Renderer::CEmap*>(map);
   const uint16_t colour[3] = {uint16_t(std::clamp(colour12[0], 0, 4095)),
                               uint16_t(std::clamp(colour12[1], 0, 4095)),
                               uint16_t(std::clamp(colour12[2], 0, 4095))};
-  ImpastoViewLightMemo& memo = t_impasto_view_memo;
-  const Renderer::ImpastoLight direction = m->light();
-  if (memo.map != m || memo.normal[0] != slope[0] || memo.normal[1] != slope[1] ||
-      memo.light[0] != light[0] || memo.light[1] != light[1] || memo.light[2] != light[2] ||
-      memo.direction.lx != direction.lx || memo.direction.ly != direction.ly ||
-      memo.direction.lz != direction.lz) {
-    memo.map = m;
-    memo.direction = direction;
-    std::copy(slope, slope + 2, memo.normal);
-    std::copy(light, light + 3, memo.light);
-    memo.lit = m->xrender_light(slope, light);
+  return Renderer::CEmap::xrender_colour(lit_normal(m, normal_x, normal_y, light).lit, colour);
+}
+
+// The pixels of a run sharing one normal: each channel byte is lit through
+// the memo's table, whose missing bytes are filled from xrender_colour of
+// the pixel that meets them, so every pixel is ShadeViewImpastoPixel's.
+void ShadeViewImpastoRun(const void* map, int32_t normal_x, int32_t normal_y,
+                         const uint16_t light[3], uint32_t* pixels, int32_t n) {
+  const auto* m = static_cast<const Renderer::CEmap*>(map);
+  ImpastoViewLightMemo& memo = lit_normal(m, normal_x, normal_y, light);
+  int16_t* table = memo.channel;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t in = pixels[i];
+    const uint32_t r = (in >> 16) & 0xFF, g = (in >> 8) & 0xFF, b = in & 0xFF;
+    if (table[r] < 0 || table[g] < 0 || table[b] < 0) {
+      const uint16_t colour[3] = {uint16_t(r * 16), uint16_t(g * 16), uint16_t(b * 16)};
+      const uint32_t out = Renderer::CEmap::xrender_colour(memo.lit, colour);
+      table[r] = int16_t((out >> 16) & 0xFF);
+      table[g] = int16_t((out >> 8) & 0xFF);
+      table[b] = int16_t(out & 0xFF);
+      pixels[i] = out;
+      continue;
+    }
+    pixels[i] = (uint32_t(table[r]) << 16) | (uint32_t(table[g]) << 8) | uint32_t(table[b]);
   }
-  return Renderer::CEmap::xrender_colour(memo.lit, colour);
 }
 
 }  // namespace
@@ -60,5 +116,6 @@ bool impasto_view_shading(const canvas* c, ImpastoShading* out) {
   out->depth_scale = kImpastoViewDepthScale;
   out->map = static_cast<const Renderer::CEmap*>(map);
   out->shade = &ShadeViewImpastoPixel;
+  out->shade_run = &ShadeViewImpastoRun;
   return true;
 }

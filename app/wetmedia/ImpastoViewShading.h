@@ -15,7 +15,9 @@
 //     the rows do not have.
 //   - the shade function is the map's xrender_shade, taken in its two
 //     steps (xrender_light, xrender_colour) so that the light of a normal
-//     is computed once for a run of pixels that share it;
+//     is computed once for a run of pixels that share it; the run shading
+//     (a straight view's runs of one normal) lights each channel byte once
+//     per normal through xrender_colour and looks the rest up;
 //   - the normal's across part is mirrored before xrender_shade: the view
 //     rows take it from the left neighbour minus the pixel (the downhill
 //     side), the slope form from the pixel minus its left neighbour, as the

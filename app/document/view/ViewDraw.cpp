@@ -1,5 +1,7 @@
 #include "app/document/view/ViewDraw.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -25,6 +27,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
 #include "platform/surface.h"
+#include "platform/threads.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -96,6 +99,37 @@ bool tracing_shown(EditArea* area, canvas* d, picture* s) {
   return true;
 }
 
+// Fewest view rows a thread is given for the impasto shading.
+constexpr int32_t kShadeRowsPerThread = 8;
+
+// Shades the call's view rows, split into row slices across the team (each
+// slice writes only its own band rows, and a pixel depends only on the
+// depth and its own band pixel, so any team gives the same band).
+void shade_rows(const ViewRowsCall& call) {
+  const fixed_xform& to_picture = call.to_picture;
+  const int32_t rows = call.span.bottom - call.span.top;
+  int threads =
+      omp_in_parallel() ? 1 : std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+  threads = std::max(1, std::min(threads, rows / kShadeRowsPerThread));
+  if (threads == 1) {
+    draw_view_rows(call);
+    return;
+  }
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int t = 0; t < threads; ++t) {
+    const int32_t r0 = int32_t(int64_t(rows) * t / threads);
+    const int32_t r1 = int32_t(int64_t(rows) * (t + 1) / threads);
+    if (r1 <= r0) continue;
+    ViewRowsCall part = call;
+    part.span.top = int16_t(call.span.top + r0);
+    part.span.bottom = int16_t(call.span.top + r1);
+    // The position steps as the row loop steps it from the span's top.
+    part.position.x = static_cast<int32_t>(call.position.x + int64_t(r0) * to_picture.c);
+    part.position.y = static_cast<int32_t>(call.position.y + int64_t(r0) * to_picture.d);
+    draw_view_rows(part);
+  }
+}
+
 // Step 10.2: the impasto lighting of one band.
 bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* depth,
                 int64_t depth_capacity, bool failed, const ImpastoShading& shading) {
@@ -133,7 +167,7 @@ bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* de
     call.band_rect = band_rect;
     call.shading = &shading;
     call.view_scale = 0x10000;
-    draw_view_rows(call);
+    shade_rows(call);
   }
   return failed;
 }

@@ -109,6 +109,69 @@ inline uint32_t clamp_normal(int32_t v) {
   return uint32_t(std::clamp(v, -2047, 2047));
 }
 
+// Mode 13's normal of a depth gradient: the unit normal's across and down
+// parts at 127 x 16, held to -2047..2047.
+inline void impasto_normal(int32_t gx, int32_t gy, float k, int32_t* nxi, int32_t* nyi) {
+  const float nx = float(gx) * k, ny = float(gy) * k;
+  const float v = nx * nx + ny * ny + 1.0f;
+  float r = 1.0f / std::sqrt(v);
+  r = 0.5f * r * (3.0f - v * r * r);  // one Newton step
+  r *= 127.0f;
+  *nxi = int32_t(clamp_normal(int32_t(std::clamp(nx * r, -1.0e6f, 1.0e6f)) * 16));
+  *nyi = int32_t(clamp_normal(int32_t(std::clamp(ny * r, -1.0e6f, 1.0e6f)) * 16));
+}
+
+// Mode 13 along one source row (a straight view): the normal is formed once
+// for each run of pixels with the same gradient, and the pixels that share a
+// normal go to the run shading together (or, without one, each pixel is
+// shaded where its normal or colour differs from the last). The bytes are
+// the per-pixel walk's.
+void shade_impasto_row(const ImpastoShading& sh, float k, const uint32_t* row, int32_t stride,
+                       int32_t x, int32_t dx, int32_t n, uint32_t* dst) {
+  bool have_gradient = false;
+  int32_t prev_gx = 0, prev_gy = 0, nxi = 0, nyi = 0;
+  int32_t run_start = 0, run_nx = 0, run_ny = 0;
+  bool have_previous = false;
+  int32_t prev_nx = 0, prev_ny = 0;
+  uint32_t prev_in = 0, prev_out = 0;
+  for (int32_t i = 0; i < n; ++i, x += dx) {
+    const uint32_t* s = row + (x >> 16);
+    const int32_t z = int32_t(s[0] & 0xFFFFFF);
+    const int32_t gx = int32_t(s[-1] & 0xFFFFFF) - z;
+    const int32_t gy = z - int32_t(s[-stride] & 0xFFFFFF);
+    if (!have_gradient || gx != prev_gx || gy != prev_gy) {
+      impasto_normal(gx, gy, k, &nxi, &nyi);
+      have_gradient = true;
+      prev_gx = gx;
+      prev_gy = gy;
+    }
+    if (sh.shade_run) {
+      if (i > run_start && (nxi != run_nx || nyi != run_ny)) {
+        sh.shade_run(sh.map, run_nx, run_ny, sh.light, dst + run_start, i - run_start);
+        run_start = i;
+      }
+      run_nx = nxi;
+      run_ny = nyi;
+      continue;
+    }
+    const uint32_t in = dst[i];
+    if (have_previous && nxi == prev_nx && nyi == prev_ny && in == prev_in) {
+      dst[i] = prev_out;
+      continue;
+    }
+    const int32_t colour12[3] = {int32_t((in >> 16) & 0xFF) * 16, int32_t((in >> 8) & 0xFF) * 16,
+                                 int32_t(in & 0xFF) * 16};
+    prev_out = sh.shade(sh.map, nxi, nyi, sh.light, colour12);
+    dst[i] = prev_out;
+    have_previous = true;
+    prev_nx = nxi;
+    prev_ny = nyi;
+    prev_in = in;
+  }
+  if (sh.shade_run && n > run_start)
+    sh.shade_run(sh.map, run_nx, run_ny, sh.light, dst + run_start, n - run_start);
+}
+
 // The per-call state shared by the row loop and the modes.
 struct RowState {
   const uint32_t* px = nullptr;
@@ -256,6 +319,10 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
     case kViewImpasto: {
       const ImpastoShading& sh = *c.shading;
       const float k = float(sh.depth_amount) * sh.depth_scale / 100.0f;
+      if (kase == 1 && !c.general_walk) {
+        shade_impasto_row(sh, k, px + iy<false>(a, y) * stride, stride, x, dx, n, dst);
+        return;
+      }
       bool have_previous = false;
       int32_t prev_gx = 0, prev_gy = 0;
       uint32_t prev_in = 0, prev_out = 0;
@@ -269,15 +336,8 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
           dst[i] = prev_out;
           return;
         }
-        const float nx = float(gx) * k, ny = float(gy) * k;
-        const float v = nx * nx + ny * ny + 1.0f;
-        float r = 1.0f / std::sqrt(v);
-        r = 0.5f * r * (3.0f - v * r * r);  // one Newton step
-        r *= 127.0f;
-        const int32_t nxi =
-            int32_t(clamp_normal(int32_t(std::clamp(nx * r, -1.0e6f, 1.0e6f)) * 16));
-        const int32_t nyi =
-            int32_t(clamp_normal(int32_t(std::clamp(ny * r, -1.0e6f, 1.0e6f)) * 16));
+        int32_t nxi, nyi;
+        impasto_normal(gx, gy, k, &nxi, &nyi);
         const int32_t colour12[3] = {int32_t((in >> 16) & 0xFF) * 16,
                                      int32_t((in >> 8) & 0xFF) * 16, int32_t(in & 0xFF) * 16};
         const uint32_t out = sh.shade(sh.map, nxi, nyi, sh.light, colour12);

@@ -52,7 +52,10 @@ constexpr uint32_t kCheckerDark = 0x00CCCCCC;
 // depth amount and a depth scale, and the rendering layer's shading of one
 // pixel from its normal (each component in -2047..2047), the light values and
 // its colour widened to 12 bits a channel ({r, g, b}). The same inputs must
-// give the same pixel.
+// give the same pixel. The optional run shading shades n band pixels in
+// place that share one normal, each exactly as `shade` would with its
+// colour widened (channel byte x 16); a straight view hands it each run of
+// pixels with an equal normal.
 struct ImpastoShading {
   uint16_t light[3] = {0, 0, 0};
   int16_t depth_amount = 0;
@@ -60,6 +63,8 @@ struct ImpastoShading {
   const void* map = nullptr;
   uint32_t (*shade)(const void* map, int32_t normal_x, int32_t normal_y, const uint16_t light[3],
                     const int32_t colour12[3]) = nullptr;
+  void (*shade_run)(const void* map, int32_t normal_x, int32_t normal_y, const uint16_t light[3],
+                    uint32_t* pixels, int32_t n) = nullptr;
 };
 
 // One call of draw_view_rows.
@@ -86,6 +91,9 @@ struct ViewRowsCall {
   const CompositePass* composite = nullptr;
   // Mode 12: the depth combination method; below 0: the one selected last.
   int16_t depth_method = -1;
+  // Mode 13: every pixel through the general per-pixel walk, never the
+  // straight view's row path (the row path's reference in tests).
+  bool general_walk = false;
 };
 
 // One call of draw_mask_rows (modes 5 to 10).

@@ -2,6 +2,7 @@
 // canvas with relief drawn by draw_picture_view against its unshaded view
 // and against the exported rows' lighting of the same depth.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,76 @@ TEST_F(ImpastoViewShadingTest, SlopesAreShadedLikeTheExportedRowsAndFlatRegionsK
   const int view_red = int(At(shaded, 30, 30) >> 16), rows_red = int((row[30] >> 16) & 0xFF);
   EXPECT_GT(rows_red, 0x80);
   EXPECT_LE(std::abs(view_red - rows_red), 2) << view_red << " " << rows_red;
+}
+
+// Random heights (with a few flat patches) and random colours.
+void FillRandom(canvas* doc, uint32_t seed) {
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<uint32_t> depth(kSide), colour(kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const bool flat = (x / 8 + y / 8) % 3 == 0;
+      depth[size_t(x)] = flat ? uint32_t(Renderer::kNeutralHeight)
+                              : uint32_t(Renderer::kNeutralHeight) + (next() >> 12);
+      colour[size_t(x)] = x % 5 == 0 ? 0x00204060u : (next() >> 8);
+    }
+    ASSERT_TRUE(WritePictureRow(doc->depth_plane.GetPicture(), y, 0, kSide, depth.data()));
+    ASSERT_TRUE(WritePictureRow(doc->colour_plane.GetPicture(), y, 0, kSide, colour.data()));
+  }
+}
+
+TEST_F(ImpastoViewShadingTest, TheRowPathAndAnyTeamGiveTheGeneralWalksBytes) {
+  FillRandom(f_.doc, 777);
+  ImpastoShading sh;
+  ASSERT_TRUE(impasto_view_shading(f_.doc, &sh));
+  ASSERT_NE(sh.shade_run, nullptr);
+  // The view rows alone: ramp and random depth, random colours; the run
+  // shading, the per-pixel shading and the general walk agree.
+  std::vector<uint32_t> depth(size_t(kSide * kSide));
+  for (int y = 0; y < kSide; ++y) {
+    ASSERT_TRUE(
+        ReadPictureRow(f_.doc->depth_plane.GetPicture(), y, 0, kSide, depth.data() + y * kSide));
+    if (y < 16)
+      for (int x = 0; x < kSide; ++x) depth[size_t(y * kSide + x)] = uint32_t(RampHeight(x));
+  }
+  const QDRect br{0, 0, kSide - 1, kSide - 1};
+  std::vector<uint32_t> colours(size_t((kSide - 1) * (kSide - 1)));
+  uint32_t seed = 99;
+  for (uint32_t& c : colours) c = (seed = seed * 1664525u + 1013904223u) >> 8;
+  auto shade = [&](bool general, bool run) {
+    ImpastoShading s = sh;
+    if (!run) s.shade_run = nullptr;
+    std::vector<uint32_t> band = colours;
+    ViewRowsCall c;
+    c.mode = kViewImpasto;
+    c.to_picture = f_.doc->view_transform.to_picture;
+    c.span = br;
+    c.position = view_point_to_picture(f_.doc->view_transform, QDPoint{0, 0});
+    c.source = depth.data() + kSide + 1;
+    c.row_length = kSide;
+    c.source_rows = kSide - 1;
+    c.clip = QDRect{0, 0, kSide - 1, kSide - 1};
+    c.band = band.data();
+    c.band_rect = br;
+    c.shading = &s;
+    c.general_walk = general;
+    EXPECT_TRUE(draw_view_rows(c));
+    return band;
+  };
+  const std::vector<uint32_t> walked = shade(true, false);
+  EXPECT_NE(walked, colours);
+  EXPECT_EQ(shade(false, true), walked);
+  EXPECT_EQ(shade(false, false), walked);
+
+  // The whole view: one thread and four give the same picture.
+  const int team = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const std::vector<uint32_t> one = Draw(true);
+  omp_set_num_threads(4);
+  const std::vector<uint32_t> four = Draw(true);
+  omp_set_num_threads(team);
+  EXPECT_EQ(four, one);
+  EXPECT_NE(one, Draw(false));
 }
 
 TEST_F(ImpastoViewShadingTest, NoMapOrAnUncomputedMapShowsNoImpasto) {

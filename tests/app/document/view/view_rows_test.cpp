@@ -2,6 +2,7 @@
 // coordinates of the canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/document/model/DocumentDataSources.h"
@@ -404,6 +405,65 @@ TEST_F(ViewRowsTest, ImpastoShadingReusesRepeatedPixels) {
   EXPECT_NE(band[5], band[0]);
   c.shading = nullptr;
   EXPECT_FALSE(draw_view_rows(c));
+}
+
+uint32_t mixing_shade(const void*, int32_t nx, int32_t ny, const uint16_t*, const int32_t c[3]) {
+  const uint32_t h = uint32_t(nx) * 2654435761u ^ uint32_t(ny) * 40503u ^
+                     uint32_t(c[0] << 20 | c[1] << 8 | c[2] >> 4) * 97u;
+  return h & 0x00FFFFFFu;
+}
+void mixing_shade_run(const void* map, int32_t nx, int32_t ny, const uint16_t* light,
+                      uint32_t* pixels, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t p = pixels[i];
+    const int32_t c[3] = {int32_t((p >> 16) & 0xFF) * 16, int32_t((p >> 8) & 0xFF) * 16,
+                          int32_t(p & 0xFF) * 16};
+    pixels[i] = mixing_shade(map, nx, ny, light, c);
+  }
+}
+
+TEST_F(ViewRowsTest, ImpastoRowPathGivesTheGeneralWalksBytes) {
+  // Depth: a ramp with plateaus over the left half, random heights over the
+  // right; band colours random with repeats. Straight views at 100 % and
+  // zoomed in, with the tile's origin cutting the span, with and without a
+  // run shading: the row path must give the per-pixel walk's band.
+  std::vector<uint32_t> depth(kTileWords);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 240; ++x)
+      depth[size_t(y * 240 + x)] =
+          x < 120 ? uint32_t(0x00080000 + std::clamp(x % 40, 10, 30) * 0x3000 + (y / 16) * 0x800)
+                  : (next() >> 8) | 0xAB000000u;
+  ImpastoShading sh;
+  sh.depth_amount = 250;
+  sh.depth_scale = 2.0f / 65536.0f;
+  sh.shade = mixing_shade;
+  const QDRect br{0, 0, 60, 200};
+  std::vector<uint32_t> colours(size_t(60 * 200));
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = (i % 7 < 3) ? 0x00336699u : next() & 0x00FFFFFFu;
+  for (int32_t scale : {0x8000, 0x10000, 0x20000, 0x30000}) {
+    for (bool run : {false, true}) {
+      sh.shade_run = run ? mixing_shade_run : nullptr;
+      ViewTransformPair t = pair_at(scale);
+      std::vector<uint32_t> walked = colours, rows = colours;
+      ViewRowsCall c = copy_call(t, walked, br, depth.data() + 240 + 1);
+      c.mode = kViewImpasto;
+      c.row_length = 240;
+      c.source_rows = 239;
+      c.origin = QDPoint{7, 11};
+      c.clip = QDRect{0, 0, 239, 239};
+      c.shading = &sh;
+      c.general_walk = true;
+      ASSERT_TRUE(draw_view_rows(c));
+      c.band = rows.data();
+      c.general_walk = false;
+      ASSERT_TRUE(draw_view_rows(c));
+      EXPECT_EQ(rows, walked) << scale << " " << run;
+      EXPECT_NE(rows, colours);
+    }
+  }
 }
 
 TEST_F(ViewRowsTest, DepthCombineWithTheColourRow) {
