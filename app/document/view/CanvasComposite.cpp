@@ -3,7 +3,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -546,30 +545,6 @@ std::vector<int32_t> view_cuts(int32_t from, int32_t to, bool aligned, int64_t a
   return cuts;
 }
 
-// Moves each inner column cut down to the start of a cache line of the
-// band, when every band row starts at the same place in its line. View
-// tiles side by side are drawn at the same time by different threads, row
-// by row in step; a line holding the end of one tile's row and the start of
-// the next tile's would pass between their cores on every row of every
-// pass. A piece may grow by up to a line's pixels.
-void cut_at_band_lines(std::vector<int32_t>* cuts, const Band& b) {
-  constexpr int64_t kLineBytes = 64, kLinePixels = kLineBytes / 4;
-  const int64_t width = b.rect.right - b.rect.left;
-  const auto at = int64_t(reinterpret_cast<uintptr_t>(b.pixels) % kLineBytes);
-  if (cuts->size() < 3 || at % 4 != 0 || (width * 4) % kLineBytes != 0) return;
-  // The band column of the first line start, in [0, kLinePixels).
-  const int64_t first = ((kLineBytes - at) % kLineBytes) / 4;
-  std::vector<int32_t> moved{cuts->front()};
-  for (size_t i = 1; i + 1 < cuts->size(); ++i) {
-    const int64_t col = (*cuts)[i] - b.rect.left;
-    const int64_t down = ((col - first) % kLinePixels + kLinePixels) % kLinePixels;
-    const int32_t cut = int32_t(b.rect.left + col - down);
-    if (cut > moved.back()) moved.push_back(cut);
-  }
-  moved.push_back(cuts->back());
-  *cuts = std::move(moved);
-}
-
 // A depth pass: the canvas's own depth added, or a layer's combined by its
 // method (weighted by its colour plane for method 3).
 struct DepthPass {
@@ -645,7 +620,6 @@ class BandPlan {
     const bool aligned = axis_aligned(b);
     const fixed_xform& m = b.xf->to_picture;
     xs_ = view_cuts(b.rect.left, b.rect.right, aligned, b.anchor.x, m.a);
-    cut_at_band_lines(&xs_, b);
     ys_ = view_cuts(b.rect.top, b.rect.bottom, aligned, b.anchor.y, m.d);
     tiles_.resize((xs_.size() - 1) * (ys_.size() - 1));
   }

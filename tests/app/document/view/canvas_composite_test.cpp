@@ -5,8 +5,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
@@ -91,17 +89,6 @@ class CanvasCompositeTest : public ::testing::Test {
     EXPECT_FALSE(
         RenderCanvasUpdate(doc_, out.data(), band, doc_->view_transform, false, nullptr, source));
     return out;
-  }
-  // The band drawn into memory that starts `offset` pixels after the start
-  // of a cache line.
-  std::vector<uint32_t> render_at(const QDRect& band, int32_t offset) {
-    const size_t n = size_t((band.bottom - band.top) * (band.right - band.left));
-    std::vector<uint32_t> store(n + 32, 0);
-    uint32_t* p = store.data();
-    while (reinterpret_cast<uintptr_t>(p) % 64 != 0) ++p;
-    p += offset;
-    EXPECT_FALSE(RenderCanvasUpdate(doc_, p, band, doc_->view_transform, false, nullptr, nullptr));
-    return std::vector<uint32_t>(p, p + n);
   }
   canvas* doc_ = nullptr;
 };
@@ -563,20 +550,15 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
       doc_->picture_centre = LongPoint{500 << 16, 310 << 16};
       doc_->view_origin = LongPoint{333 << 16, 201 << 16};
       set_canvas_view_transform(doc_);
-      // The second band's rows hold whole cache lines, so where its view
-      // tiles are cut depends on where its memory starts.
-      for (const QDRect& band : {QDRect{3, 7, 403, 667}, QDRect{3, 7, 403, 647}}) {
-        std::vector<std::vector<uint32_t>> results;
-        for (auto [threads, offset] :
-             {std::pair{1, 0}, std::pair{2, 5}, std::pair{8, 11}, std::pair{8, 0}}) {
-          free_view_scratch();
-          omp_set_num_threads(threads);
-          results.push_back(render_at(band, offset));
-        }
-        for (size_t i = 1; i < results.size(); ++i)
-          EXPECT_EQ(results[0], results[i]) << scale << " rotated " << rotated << " width "
-                                            << band.right - band.left << " run " << i;
+      const QDRect band{3, 7, 403, 667};
+      std::vector<std::vector<uint32_t>> results;
+      for (int threads : {1, 2, 8}) {
+        free_view_scratch();
+        omp_set_num_threads(threads);
+        results.push_back(render(band));
       }
+      for (size_t i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[0], results[i]) << scale << " rotated " << rotated << " run " << i;
     }
   }
   omp_set_num_threads(saved);
