@@ -673,9 +673,17 @@ class BandPlan {
   void run(bool serial = false) {
     const bool fill = fill_pending_;
     fill_pending_ = false;
+    // Taken column by column, every other column first: the threads then
+    // draw view tiles that lie one above another or a column apart, rather
+    // than side by side, where a band row's cache line at their common edge
+    // would pass between their cores on every row of every pass as they go
+    // down in step.
     std::vector<int32_t> busy;
-    for (size_t i = 0; i < tiles_.size(); ++i)
-      if (fill || !tiles_[i].empty()) busy.push_back(int32_t(i));
+    const size_t across = xs_.size() - 1, down = ys_.size() - 1;
+    for (size_t first = 0; first < 2; ++first)
+      for (size_t x = first; x < across; x += 2)
+        for (size_t y = 0; y < down; ++y)
+          if (fill || !tiles_[y * across + x].empty()) busy.push_back(int32_t(y * across + x));
     const int threads =
         serial ? 1 : std::max(1, std::min<int>(band_threads(b_.cv->view_scale), int(busy.size())));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
