@@ -110,6 +110,7 @@ BENCHMARK(BM_ViewRedraw)
     ->ArgsProduct({{0x10000, 0x8000, 0x20000}, {1, 2, 4, 8}, {1}})
     ->Args({0x8000, 1, 0})
     ->Args({0x8000, 4, 0})
+    ->Args({0xC000, 1, 1})  // 75 %: the 5:4 prefilter
     ->ArgNames({"scale", "threads", "prefilter"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -43,6 +43,13 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
   const VF half_cells = hn::Set(df, float(n * n / 2));
   const VF half = hn::Set(df, 0.5f);
   auto to_float = [&](VU v) { return hn::ConvertTo(df, hn::BitCast(di, v)); };
+  // With every weight 255 (transparency ignored) W = 255 c and W / 2 =
+  // 255 c / 2 for an even number of cells c, so each channel's
+  // (255 sum + W / 2) / W is (sum + c / 2) / c: for c a power of two, a
+  // shift, as is the top byte's (sum t + c / 2) / c.
+  const bool shift_mean = ignore_transparency && (n & (n - 1)) == 0;
+  const int cells_shift = shift_mean ? 2 * __builtin_ctz(uint32_t(n)) : 0;
+  const VU half_cells_u = hn::Set(du, uint32_t(n * n / 2));
   // Lane l reads columns x0 + (i + l) n + k.
   const auto lane_step = hn::Mul(hn::Iota(di, 0), hn::Set(di, n));
   int32_t i = 0;
@@ -55,8 +62,18 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
     }
     // The sums in floats: whole numbers below 2^24, so exact.
     VF sw = hn::Zero(df), sr = sw, sg = sw, sb = sw, st = sw;
+    // Where every weight is 255 and the cells are a power of two, the plain
+    // channel sums (whole numbers) and a shift.
+    VU pr = hn::Zero(du), pg = pr, pb = pr, pt = pr;
     const auto base = hn::Add(lane_step, hn::Set(di, x0 + i * n));
     auto add = [&](VU p) {
+      if (shift_mean) {
+        pr = hn::Add(pr, hn::And(hn::ShiftRight<16>(p), ff));
+        pg = hn::Add(pg, hn::And(hn::ShiftRight<8>(p), ff));
+        pb = hn::Add(pb, hn::And(p, ff));
+        pt = hn::Add(pt, hn::ShiftRight<24>(p));
+        return;
+      }
       const VF t = to_float(hn::ShiftRight<24>(p));
       const VF w = ignore_transparency ? ff_f : hn::Sub(ff_f, t);
       sw = hn::Add(sw, w);
@@ -82,6 +99,17 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       for (int32_t j = 0; j < n; ++j)
         for (int32_t k = 0; k < n; ++k)
           add(hn::GatherIndex(du, rows[j], hn::Add(base, hn::Set(di, k))));
+    }
+    if (shift_mean) {
+      const VU r = hn::ShiftRightSame(hn::Add(pr, half_cells_u), cells_shift);
+      const VU g = hn::ShiftRightSame(hn::Add(pg, half_cells_u), cells_shift);
+      const VU b = hn::ShiftRightSame(hn::Add(pb, half_cells_u), cells_shift);
+      const VU a = hn::ShiftRightSame(hn::Add(pt, half_cells_u), cells_shift);
+      hn::StoreU(hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
+                        hn::Or(hn::ShiftLeft<8>(g), b)),
+                 du, out + i);
+      if (i + int32_t(N) == count) return;
+      continue;
     }
     const auto empty = hn::Eq(sw, hn::Zero(df));
     const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);

@@ -393,7 +393,7 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
       if (y < bounds.top || y >= bounds.bottom) continue;
       if constexpr (!R) {
         const int64_t next = y + ahead;
-        if (next >= bounds.top && next < bounds.bottom) {
+        if (st.px && next >= bounds.top && next < bounds.bottom) {  // the checkerboard has none
           prefetch_words(st.px + (next >> 16) * st.stride + col0, cols);
         }
       }
