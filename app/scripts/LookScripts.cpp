@@ -157,6 +157,21 @@ bool NameLookChain(TVXResourceMap* map, const record_stream* s, const std::strin
   return map->WriteResourceFile() == kVXNoErr;
 }
 
+// Settles the finished chain's name, names it and hands back its id; on any
+// failure the chain is dropped.
+bool StoreLookChain(TVXResourceMap* map, record_stream* s, std::string* name, bool ask,
+                    bool replace, int16_t* id) {
+  int16_t replaced = 0;
+  if (!SettleLookName(map, name, ask, replace, &replaced) ||
+      !NameLookChain(map, s, *name, replaced)) {
+    DropLookChain(s);
+    return false;
+  }
+  if (id != nullptr) *id = s->first_id;
+  FreeLookStream(s);
+  return true;
+}
+
 bool HasLookTarget() {
   if (get_paint_target() != nullptr) return true;
   show_brush_alert(kAlertNoLookTarget);
@@ -217,15 +232,11 @@ bool create_look_from_state(std::string* name, int16_t* id) {
     write_look_state(s);
     if (!FinishLookChain(s)) return false;
   }
-  int16_t replaced = 0;
-  if (!ask_look_name(name) || !SettleLookName(map, name, true, false, &replaced) ||
-      !NameLookChain(map, s, *name, replaced)) {
+  if (!ask_look_name(name)) {
     DropLookChain(s);
     return false;
   }
-  if (id != nullptr) *id = s->first_id;
-  FreeLookStream(s);
-  return true;
+  return StoreLookChain(map, s, name, true, false, id);
 }
 
 bool import_look_from_text(std::string* name, const std::string& path, bool ask, bool replace,
@@ -246,15 +257,7 @@ bool import_look_from_text(std::string* name, const std::string& path, bool ask,
       return false;
     }
   }
-  int16_t replaced = 0;
-  if (!SettleLookName(map, name, ask, replace, &replaced) ||
-      !NameLookChain(map, s, *name, replaced)) {
-    DropLookChain(s);
-    return false;
-  }
-  if (id != nullptr) *id = s->first_id;
-  FreeLookStream(s);
-  return true;
+  return StoreLookChain(map, s, name, ask, replace, id);
 }
 
 bool play_look_script(int16_t looks_file, int16_t script_id) {
