@@ -7,9 +7,6 @@
 // reports the operator-new calls per sample of the timed loop.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "app/document/seams/ScriptSeams.h"
@@ -17,24 +14,7 @@
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
-
-namespace {
-
-std::atomic<int64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "bench/support/allocation_counter.h"
 
 namespace {
 
@@ -95,7 +75,7 @@ void BM_StrokeLoopPerSample(benchmark::State& state) {
     int newest = -1;
     int64_t emitted = 0;
     record_stroke_start();
-    const int64_t before = g_allocations.load(std::memory_order_relaxed);
+    const int64_t before = bw::bench::AllocationCount();
     for (const TVXTabletSample& packet : packets) {
       stroke_point sample = decode_tablet_sample(input, packet, nullptr);
       if (count > 0) damp_stroke_sample(&sample, ring[newest], damping);
@@ -112,7 +92,7 @@ void BM_StrokeLoopPerSample(benchmark::State& state) {
         ++emitted;
       }
     }
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bw::bench::AllocationCount() - before;
     record_stroke_end();
     benchmark::DoNotOptimize(emitted);
   }

@@ -69,5 +69,3 @@ void BM_UpdateAllCommandStates(benchmark::State& state) {
 BENCHMARK(BM_UpdateAllCommandStates)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

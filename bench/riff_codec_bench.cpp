@@ -5,10 +5,7 @@
 // (bytes_per_second), the output ratio, and heap allocations per row.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <istream>
-#include <new>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -16,12 +13,11 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
+#include "bench/support/allocation_counter.h"
 
 namespace bf = bw::fileio;
 
 namespace {
-
-std::atomic<int64_t> g_allocations{0};
 
 using Plane = std::vector<std::vector<uint32_t>>;
 
@@ -77,9 +73,9 @@ void BM_RiffWrite(benchmark::State& state) {
   for (auto _ : state) {
     bw::fileio::mystringbuf buffer;
     std::iostream out(&buffer);
-    const int64_t before = g_allocations.load();
+    const int64_t before = bw::bench::AllocationCount();
     for (int s = 0; s < sections; ++s) bytes = write_section(&out, plane);
-    allocations = g_allocations.load() - before;
+    allocations = bw::bench::AllocationCount() - before;
   }
   const int64_t pixels = 4 * state.range(1) * state.range(2) * sections;
   state.SetBytesProcessed(int64_t(state.iterations()) * pixels);
@@ -119,15 +115,3 @@ BENCHMARK(BM_RiffRead)->Args({0, 400, 300})->Args({0, 4000, 3000})->Unit(benchma
 
 }  // namespace
 
-// Counts heap allocations (the rows must not allocate).
-void* operator new(size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  std::free(p);
-}

@@ -12,7 +12,7 @@ struct FileDialogState {
   FileDialogRequest last;
 };
 
-FileDialogState& State() {
+FileDialogState& FileDialogs() {
   static FileDialogState state;
   return state;
 }
@@ -20,11 +20,11 @@ FileDialogState& State() {
 }  // namespace
 
 void SetFileDialog(FileDialogFunction dialog) {
-  State().dialog = dialog;
+  FileDialogs().dialog = dialog;
 }
 
 FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogReply* reply) {
-  FileDialogState& s = State();
+  FileDialogState& s = FileDialogs();
   FileDialogReply ignored;
   if (reply == nullptr) reply = &ignored;
   if (s.dialog != nullptr) return s.dialog(request, reply);
@@ -38,15 +38,15 @@ FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogRepl
 }
 
 void ScriptFileDialogAnswer(std::optional<FileDialogReply> answer) {
-  State().answers.push_back(std::move(answer));
+  FileDialogs().answers.push_back(std::move(answer));
 }
 
 const FileDialogRequest& LastScriptedFileDialog() {
-  return State().last;
+  return FileDialogs().last;
 }
 
 void reset_file_dialogs_for_tests() {
-  State() = FileDialogState{};
+  FileDialogs() = FileDialogState{};
 }
 
 }  // namespace bw::platform

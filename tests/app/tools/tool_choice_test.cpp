@@ -20,7 +20,7 @@ namespace {
 
 namespace tools = Quarn::Brushwerk::Tools;
 
-struct Log {
+struct ChoiceLog {
   std::vector<std::pair<int32_t, int32_t>> published;  // (id, value)
   std::vector<int16_t> panels;
   std::vector<std::string> names;
@@ -28,14 +28,14 @@ struct Log {
   bool refuse = false;
   bool scriblo = false;
 };
-Log& log() {
-  static Log l;
+ChoiceLog& choice_log() {
+  static ChoiceLog l;
   return l;
 }
 
 class Refusing : public tools::CTool {
  public:
-  bool Suspend() override { return !log().refuse; }
+  bool Suspend() override { return !choice_log().refuse; }
 };
 
 std::unique_ptr<tools::CTool> factory(int16_t) {
@@ -45,25 +45,25 @@ std::unique_ptr<tools::CTool> factory(int16_t) {
 class ToolChoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    log() = Log{};
+    choice_log() = ChoiceLog{};
     install_tools_services();
     tools::reset_tool_manager_for_tests(
         std::make_unique<tools::ToolManager>(std::make_unique<Refusing>(), &factory));
     DocumentApplicationServices app;
-    app.publish_data_source = [](int32_t id, int32_t v) { log().published.push_back({id, v}); };
+    app.publish_data_source = [](int32_t id, int32_t v) { choice_log().published.push_back({id, v}); };
     bw::seams::install(app);
     ToolPanelServices panels;
-    panels.select_tool_panel = [](int16_t p) { log().panels.push_back(p); };
-    panels.notify_current_tool_name = [](const std::string& n) { log().names.push_back(n); };
+    panels.select_tool_panel = [](int16_t p) { choice_log().panels.push_back(p); };
+    panels.notify_current_tool_name = [](const std::string& n) { choice_log().names.push_back(n); };
     bw::seams::install(panels);
     DocumentScriptServices scripts;
     scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
       const auto* p = static_cast<const uint8_t*>(data);
-      log().recorded.insert(log().recorded.end(), p, p + size);
+      choice_log().recorded.insert(choice_log().recorded.end(), p, p + size);
     };
     bw::seams::install(scripts);
     bw::seams::install(FeatureSwitchServices{
-        [](const char* key) { return log().scriblo && std::strcmp(key, "Scriblo-UI") == 0; }});
+        [](const char* key) { return choice_log().scriblo && std::strcmp(key, "Scriblo-UI") == 0; }});
   }
   static int16_t current() { return tools::GetToolManager().GetCurrentTool()->tool_id; }
 };
@@ -71,37 +71,37 @@ class ToolChoiceTest : public ::testing::Test {
 TEST_F(ToolChoiceTest, ChoosesPublishesAndRecords) {
   tools::choose_tool(30);
   EXPECT_EQ(current(), 30);
-  EXPECT_EQ(log().panels, std::vector<int16_t>{8});
-  EXPECT_EQ(log().published.back(), (std::pair<int32_t, int32_t>{147, 29}));
+  EXPECT_EQ(choice_log().panels, std::vector<int16_t>{8});
+  EXPECT_EQ(choice_log().published.back(), (std::pair<int32_t, int32_t>{147, 29}));
   // The new_tool record, in host order: header {42, 1, 10}, then the id.
-  ASSERT_EQ(log().recorded.size(), 10u);
+  ASSERT_EQ(choice_log().recorded.size(), 10u);
   int16_t id = 0;
-  std::memcpy(&id, log().recorded.data() + 8, 2);
+  std::memcpy(&id, choice_log().recorded.data() + 8, 2);
   EXPECT_EQ(id, 30);
 
   // The current tool again: nothing at all.
-  log() = Log{};
+  choice_log() = ChoiceLog{};
   tools::choose_tool(30);
-  EXPECT_TRUE(log().published.empty());
-  EXPECT_TRUE(log().panels.empty());
-  EXPECT_TRUE(log().recorded.empty());
+  EXPECT_TRUE(choice_log().published.empty());
+  EXPECT_TRUE(choice_log().panels.empty());
+  EXPECT_TRUE(choice_log().recorded.empty());
 
   // A refused suspend shows the old tool again.
-  log().refuse = true;
+  choice_log().refuse = true;
   tools::choose_tool(1);
   EXPECT_EQ(current(), 30);
-  EXPECT_EQ(log().published, (std::vector<std::pair<int32_t, int32_t>>{{147, 29}}));
-  EXPECT_TRUE(log().panels.empty());
-  log().refuse = false;
+  EXPECT_EQ(choice_log().published, (std::vector<std::pair<int32_t, int32_t>>{{147, 29}}));
+  EXPECT_TRUE(choice_log().panels.empty());
+  choice_log().refuse = false;
 
   // The group-selection tool shows the direct-selection button.
   tools::choose_tool(34);
-  EXPECT_EQ(log().published.back(), (std::pair<int32_t, int32_t>{147, 15}));
+  EXPECT_EQ(choice_log().published.back(), (std::pair<int32_t, int32_t>{147, 15}));
 
   // The simplified interface gets the name instead.
-  log().scriblo = true;
+  choice_log().scriblo = true;
   tools::choose_tool(6);
-  EXPECT_EQ(log().names, std::vector<std::string>{"Lasso Tool"});
+  EXPECT_EQ(choice_log().names, std::vector<std::string>{"Lasso Tool"});
   EXPECT_EQ(tools::tool_name_for_index(12), "");
 }
 
