@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#define BW_BENCH_FILE_MARKER(name)                                                  \
-  static benchmark::internal::Benchmark* const bw_bench_file_marker =               \
-      benchmark::RegisterBenchmark("@file:" #name, [](benchmark::State& state) {    \
-        for (auto _ : state) {                                                      \
-        }                                                                           \
+#define BW_BENCH_FILE_MARKER(name)                                               \
+  static benchmark::internal::Benchmark* const bw_bench_file_marker =            \
+      benchmark::RegisterBenchmark("@file:" #name, [](benchmark::State& state) { \
+        for (auto _ : state) {                                                   \
+        }                                                                        \
       })

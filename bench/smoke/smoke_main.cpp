@@ -31,8 +31,7 @@ std::string EscapeRegex(const std::string& text) {
 
 // Every registered benchmark instance, in registration order.
 std::vector<std::string> ListBenchmarks(const char* program) {
-  std::vector<std::string> args = {program, "--benchmark_list_tests=true",
-                                   "--benchmark_filter=."};
+  std::vector<std::string> args = {program, "--benchmark_list_tests=true", "--benchmark_filter=."};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   int argc = static_cast<int>(argv.size());
@@ -86,8 +85,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (filter.empty()) {
-      std::fprintf(stderr, "bench_smoke: \"%s\" has no benchmark matching \"%s\"\n",
-                   file.c_str(), smoke.c_str());
+      std::fprintf(stderr, "bench_smoke: \"%s\" has no benchmark matching \"%s\"\n", file.c_str(),
+                   smoke.c_str());
       return 2;
     }
     args.push_back("--benchmark_list_tests=false");
