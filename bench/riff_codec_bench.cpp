@@ -114,4 +114,3 @@ BENCHMARK(BM_RiffWrite)
 BENCHMARK(BM_RiffRead)->Args({0, 400, 300})->Args({0, 4000, 3000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -50,7 +50,9 @@ class ToolChoiceTest : public ::testing::Test {
     tools::reset_tool_manager_for_tests(
         std::make_unique<tools::ToolManager>(std::make_unique<Refusing>(), &factory));
     DocumentApplicationServices app;
-    app.publish_data_source = [](int32_t id, int32_t v) { choice_log().published.push_back({id, v}); };
+    app.publish_data_source = [](int32_t id, int32_t v) {
+      choice_log().published.push_back({id, v});
+    };
     bw::seams::install(app);
     ToolPanelServices panels;
     panels.select_tool_panel = [](int16_t p) { choice_log().panels.push_back(p); };
@@ -62,8 +64,9 @@ class ToolChoiceTest : public ::testing::Test {
       choice_log().recorded.insert(choice_log().recorded.end(), p, p + size);
     };
     bw::seams::install(scripts);
-    bw::seams::install(FeatureSwitchServices{
-        [](const char* key) { return choice_log().scriblo && std::strcmp(key, "Scriblo-UI") == 0; }});
+    bw::seams::install(FeatureSwitchServices{[](const char* key) {
+      return choice_log().scriblo && std::strcmp(key, "Scriblo-UI") == 0;
+    }});
   }
   static int16_t current() { return tools::GetToolManager().GetCurrentTool()->tool_id; }
 };
