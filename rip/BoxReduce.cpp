@@ -5,6 +5,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
+
 #include "rip/BoxReduce.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -31,25 +33,92 @@ HWY_INLINE VU DivideExact(VF num, VF den) {
   return hn::BitCast(du, hn::ConvertTo(di, hn::Div(num, den)));
 }
 
+// The sums of one vector of blocks and their means. With every weight 255
+// (transparency ignored) W = 255 c and W / 2 = 255 c / 2 for an even number
+// of cells c, so each channel's (255 sum + W / 2) / W is (sum + c / 2) / c:
+// for c a power of two, a shift, as is the top byte's (sum t + c / 2) / c.
+class BlockSums {
+ public:
+  BlockSums(int32_t cells, bool ignore_transparency)
+      : ignore_(ignore_transparency),
+        shift_mean_(ignore_transparency && (cells & (cells - 1)) == 0),
+        cells_shift_(shift_mean_ ? __builtin_ctz(uint32_t(cells)) : 0),
+        cells_(hn::Set(df_, float(cells))),
+        half_cells_(hn::Set(df_, float(cells / 2))),
+        half_cells_u_(hn::Set(du_, uint32_t(cells / 2))) {
+    clear();
+  }
+
+  void clear() {
+    sw_ = sr_ = sg_ = sb_ = st_ = hn::Zero(df_);
+    pr_ = pg_ = pb_ = pt_ = hn::Zero(du_);
+  }
+
+  HWY_INLINE void add(VU p) {
+    const VU ff = hn::Set(du_, 0xFF);
+    if (shift_mean_) {
+      // Where every weight is 255 and the cells are a power of two, the
+      // plain channel sums (whole numbers) and a shift.
+      pr_ = hn::Add(pr_, hn::And(hn::ShiftRight<16>(p), ff));
+      pg_ = hn::Add(pg_, hn::And(hn::ShiftRight<8>(p), ff));
+      pb_ = hn::Add(pb_, hn::And(p, ff));
+      pt_ = hn::Add(pt_, hn::ShiftRight<24>(p));
+      return;
+    }
+    // The sums in floats: whole numbers below 2^24, so exact.
+    const VF ff_f = hn::Set(df_, 255.0f);
+    const VF t = to_float(hn::ShiftRight<24>(p));
+    const VF w = ignore_ ? ff_f : hn::Sub(ff_f, t);
+    sw_ = hn::Add(sw_, w);
+    // Products and sums are whole and below 2^24: fused or not, exact.
+    sr_ = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<16>(p), ff)), sr_);
+    sg_ = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<8>(p), ff)), sg_);
+    sb_ = hn::MulAdd(w, to_float(hn::And(p, ff)), sb_);
+    st_ = hn::Add(st_, t);
+  }
+
+  HWY_INLINE VU means() const {
+    if (shift_mean_) {
+      const VU r = hn::ShiftRightSame(hn::Add(pr_, half_cells_u_), cells_shift_);
+      const VU g = hn::ShiftRightSame(hn::Add(pg_, half_cells_u_), cells_shift_);
+      const VU b = hn::ShiftRightSame(hn::Add(pb_, half_cells_u_), cells_shift_);
+      const VU a = hn::ShiftRightSame(hn::Add(pt_, half_cells_u_), cells_shift_);
+      return hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
+                    hn::Or(hn::ShiftLeft<8>(g), b));
+    }
+    const auto empty = hn::Eq(sw_, hn::Zero(df_));
+    const VF den = hn::IfThenElse(empty, hn::Set(df_, 1.0f), sw_);
+    const VF h = hn::Floor(hn::Mul(sw_, hn::Set(df_, 0.5f)));  // sum_w / 2, truncated
+    const VU a = DivideExact(hn::Add(st_, half_cells_), cells_);
+    const VU r = DivideExact(hn::Add(sr_, h), den);
+    const VU g = DivideExact(hn::Add(sg_, h), den);
+    const VU b = DivideExact(hn::Add(sb_, h), den);
+    const VU px =
+        hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
+    return hn::IfThenElse(hn::RebindMask(du_, empty), hn::Set(du_, 0xFFFFFFFFu), px);
+  }
+
+ private:
+  HWY_INLINE VF to_float(VU v) const { return hn::ConvertTo(df_, hn::BitCast(di_, v)); }
+
+  DU du_;
+  DI di_;
+  DF df_;
+  bool ignore_;
+  bool shift_mean_;
+  int cells_shift_;
+  VF cells_, half_cells_;
+  VU half_cells_u_;
+  VF sw_, sr_, sg_, sb_, st_;
+  VU pr_, pg_, pb_, pt_;
+};
+
 void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
                      bool ignore_transparency, uint32_t* out) {
   const DU du;
   const DI di;
-  const DF df;
   const size_t N = hn::Lanes(du);
-  const VU ff = hn::Set(du, 0xFF);
-  const VF ff_f = hn::Set(df, 255.0f);
-  const VF cells = hn::Set(df, float(n * n));
-  const VF half_cells = hn::Set(df, float(n * n / 2));
-  const VF half = hn::Set(df, 0.5f);
-  auto to_float = [&](VU v) { return hn::ConvertTo(df, hn::BitCast(di, v)); };
-  // With every weight 255 (transparency ignored) W = 255 c and W / 2 =
-  // 255 c / 2 for an even number of cells c, so each channel's
-  // (255 sum + W / 2) / W is (sum + c / 2) / c: for c a power of two, a
-  // shift, as is the top byte's (sum t + c / 2) / c.
-  const bool shift_mean = ignore_transparency && (n & (n - 1)) == 0;
-  const int cells_shift = shift_mean ? 2 * __builtin_ctz(uint32_t(n)) : 0;
-  const VU half_cells_u = hn::Set(du, uint32_t(n * n / 2));
+  BlockSums sums(n * n, ignore_transparency);
   // Lane l reads columns x0 + (i + l) n + k.
   const auto lane_step = hn::Mul(hn::Iota(di, 0), hn::Set(di, n));
   int32_t i = 0;
@@ -60,29 +129,7 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       if (i == count || count < int32_t(N)) break;
       i = count - int32_t(N);
     }
-    // The sums in floats: whole numbers below 2^24, so exact.
-    VF sw = hn::Zero(df), sr = sw, sg = sw, sb = sw, st = sw;
-    // Where every weight is 255 and the cells are a power of two, the plain
-    // channel sums (whole numbers) and a shift.
-    VU pr = hn::Zero(du), pg = pr, pb = pr, pt = pr;
-    const auto base = hn::Add(lane_step, hn::Set(di, x0 + i * n));
-    auto add = [&](VU p) {
-      if (shift_mean) {
-        pr = hn::Add(pr, hn::And(hn::ShiftRight<16>(p), ff));
-        pg = hn::Add(pg, hn::And(hn::ShiftRight<8>(p), ff));
-        pb = hn::Add(pb, hn::And(p, ff));
-        pt = hn::Add(pt, hn::ShiftRight<24>(p));
-        return;
-      }
-      const VF t = to_float(hn::ShiftRight<24>(p));
-      const VF w = ignore_transparency ? ff_f : hn::Sub(ff_f, t);
-      sw = hn::Add(sw, w);
-      // Products and sums are whole and below 2^24: fused or not, exact.
-      sr = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<16>(p), ff)), sr);
-      sg = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<8>(p), ff)), sg);
-      sb = hn::MulAdd(w, to_float(hn::And(p, ff)), sb);
-      st = hn::Add(st, t);
-    };
+    sums.clear();
 #if HWY_TARGET != HWY_SCALAR
     if (n == 2) {
       // 2 x 2 blocks (half size, the common case): two loads a row, split
@@ -90,41 +137,92 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       for (int32_t j = 0; j < 2; ++j) {
         const uint32_t* from = rows[j] + x0 + i * 2;
         const VU lo = hn::LoadU(du, from), hi = hn::LoadU(du, from + N);
-        add(hn::ConcatEven(du, hi, lo));
-        add(hn::ConcatOdd(du, hi, lo));
+        sums.add(hn::ConcatEven(du, hi, lo));
+        sums.add(hn::ConcatOdd(du, hi, lo));
       }
     } else
 #endif
     {
+      const auto base = hn::Add(lane_step, hn::Set(di, x0 + i * n));
       for (int32_t j = 0; j < n; ++j)
         for (int32_t k = 0; k < n; ++k)
-          add(hn::GatherIndex(du, rows[j], hn::Add(base, hn::Set(di, k))));
+          sums.add(hn::GatherIndex(du, rows[j], hn::Add(base, hn::Set(di, k))));
     }
-    if (shift_mean) {
-      const VU r = hn::ShiftRightSame(hn::Add(pr, half_cells_u), cells_shift);
-      const VU g = hn::ShiftRightSame(hn::Add(pg, half_cells_u), cells_shift);
-      const VU b = hn::ShiftRightSame(hn::Add(pb, half_cells_u), cells_shift);
-      const VU a = hn::ShiftRightSame(hn::Add(pt, half_cells_u), cells_shift);
-      hn::StoreU(hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
-                        hn::Or(hn::ShiftLeft<8>(g), b)),
-                 du, out + i);
-      if (i + int32_t(N) == count) return;
-      continue;
-    }
-    const auto empty = hn::Eq(sw, hn::Zero(df));
-    const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);
-    const VF h = hn::Floor(hn::Mul(sw, half));  // sum_w / 2, truncated
-    const VU a = DivideExact(hn::Add(st, half_cells), cells);
-    const VU r = DivideExact(hn::Add(sr, h), den);
-    const VU g = DivideExact(hn::Add(sg, h), den);
-    const VU b = DivideExact(hn::Add(sb, h), den);
-    const VU px =
-        hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
-    hn::StoreU(hn::IfThenElse(hn::RebindMask(du, empty), hn::Set(du, 0xFFFFFFFFu), px), du,
-               out + i);
+    hn::StoreU(sums.means(), du, out + i);
     if (i + int32_t(N) == count) return;
   }
   for (; i < count; ++i) out[i] = reduce_block(rows, n, x0 + i * n, ignore_transparency);
+}
+
+// Overlapping 2 x 2 blocks: lane l's block starts at column ((i0 + i + l)
+// num) >> den_shift. Where the first output is on the period of the block
+// starts (i0 + i a multiple of den), each half vector of outputs reads a
+// run of fewer than N columns: two loads a row, the left and right pixels
+// picked out of them by table lookups. The first and last vector of a row
+// (off the period, or where a load would reach past the row) gather.
+void ReducePairsRowTarget(const uint32_t* const* rows, int32_t row_length, int32_t num,
+                          int32_t den_shift, int32_t i0, int32_t count, bool ignore_transparency,
+                          uint32_t* out) {
+  const DU du;
+  const DI di;
+  const int32_t N = int32_t(hn::Lanes(du));
+  BlockSums sums(4, ignore_transparency);
+  auto gathered = [&](int32_t i) {
+    const auto left = hn::ShiftRightSame(
+        hn::Mul(hn::Add(hn::Iota(di, 0), hn::Set(di, i0 + i)), hn::Set(di, num)), den_shift);
+    const auto right = hn::Add(left, hn::Set(di, 1));
+    sums.clear();
+    for (int32_t j = 0; j < 2; ++j) {
+      sums.add(hn::GatherIndex(du, rows[j], left));
+      sums.add(hn::GatherIndex(du, rows[j], right));
+    }
+    hn::StoreU(sums.means(), du, out + i);
+  };
+  if (count < N) {
+    reduce_pairs_row_scalar(rows, num, int32_t(1) << den_shift, i0, count, ignore_transparency,
+                            out);
+    return;
+  }
+  int32_t i = 0;
+#if HWY_TARGET == HWY_SCALAR
+  (void)row_length;
+#else
+  auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
+  const int32_t den = int32_t(1) << den_shift;
+  const int32_t half = N / 2;
+  // The first output on the period; from there every vector's lookups are
+  // the same.
+  const int32_t first = (den - (i0 % den)) % den;
+  if (half % den == 0 && start(i0 + first + half - 1) + 1 - start(i0 + first) < N) {
+    HWY_ALIGN int32_t left_index[hn::MaxLanes(di)];
+    HWY_ALIGN int32_t right_index[hn::MaxLanes(di)];
+    for (int32_t l = 0; l < N; ++l) {
+      const int32_t k = i0 + first + l, from = i0 + first + (l < half ? 0 : half);
+      left_index[l] = start(k) - start(from);
+      right_index[l] = left_index[l] + 1;
+    }
+    const auto pick_left = hn::SetTableIndices(du, left_index);
+    const auto pick_right = hn::SetTableIndices(du, right_index);
+    const int32_t upper_offset = start(i0 + first + half) - start(i0 + first);
+    if (first > 0) gathered(0);
+    for (i = first; i + N <= count; i += N) {
+      const int32_t c = start(i0 + i);
+      if (c + upper_offset + N > row_length) break;
+      sums.clear();
+      for (int32_t j = 0; j < 2; ++j) {
+        const VU lo = hn::LoadU(du, rows[j] + c), hi = hn::LoadU(du, rows[j] + c + upper_offset);
+        sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_left),
+                                      hn::TableLookupLanes(lo, pick_left)));
+        sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_right),
+                                      hn::TableLookupLanes(lo, pick_right)));
+      }
+      hn::StoreU(sums.means(), du, out + i);
+    }
+  }
+#endif
+  // The rest by gathers, the last vector ending at the last output (writing
+  // some twice, with the same bytes).
+  for (; i < count; i += N) gathered(std::min(i, count - N));
 }
 
 }  // namespace HWY_NAMESPACE
@@ -135,6 +233,7 @@ HWY_AFTER_NAMESPACE();
 namespace box_reduce {
 
 HWY_EXPORT(ReduceRowTarget);
+HWY_EXPORT(ReducePairsRowTarget);
 
 uint32_t reduce_block(const uint32_t* const* rows, int32_t n, int32_t x, bool ignore_transparency) {
   uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0, sum_t = 0;
@@ -168,6 +267,51 @@ void reduce_row(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t coun
                 bool ignore_transparency, uint32_t* out) {
   if (count <= 0) return;
   HWY_DYNAMIC_DISPATCH(ReduceRowTarget)(rows, n, x0, count, ignore_transparency, out);
+}
+
+void reduce_pairs_row_scalar(const uint32_t* const* rows, int32_t num, int32_t den, int32_t i0,
+                             int32_t count, bool ignore_transparency, uint32_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = int32_t((int64_t(i0 + i) * num) / den);
+    out[i] = reduce_block(rows, 2, x, ignore_transparency);
+  }
+}
+
+void reduce_pairs_row(const uint32_t* const* rows, int32_t row_length, int32_t num, int32_t den,
+                      int32_t i0, int32_t count, bool ignore_transparency, uint32_t* out) {
+  if (count <= 0) return;
+  if ((den & (den - 1)) != 0) {
+    reduce_pairs_row_scalar(rows, num, den, i0, count, ignore_transparency, out);
+    return;
+  }
+  HWY_DYNAMIC_DISPATCH(ReducePairsRowTarget)
+  (rows, row_length, num, __builtin_ctz(uint32_t(den)), i0, count, ignore_transparency, out);
+}
+
+void reduce_bytes_row(const uint8_t* const* rows, int32_t n, int32_t x0, int32_t count,
+                      uint8_t* out) {
+  const uint32_t cells = uint32_t(n * n);
+  // ceil(2^32 / cells): the quotient of any sum below 2^24 by multiply and
+  // shift, exactly (the reciprocal's error times the sum stays below 2^32 /
+  // cells).
+  const uint64_t inverse = ((uint64_t(1) << 32) + cells - 1) / cells;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t sum = cells / 2;
+    for (int32_t j = 0; j < n; ++j) {
+      const uint8_t* row = rows[j] + x0 + i * n;
+      for (int32_t k = 0; k < n; ++k) sum += row[k];
+    }
+    out[i] = uint8_t((sum * inverse) >> 32);
+  }
+}
+
+void reduce_byte_pairs_row(const uint8_t* const* rows, int32_t num, int32_t den, int32_t i0,
+                           int32_t count, uint8_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = int32_t((int64_t(i0 + i) * num) / den);
+    out[i] =
+        uint8_t((uint32_t(rows[0][x]) + rows[0][x + 1] + rows[1][x] + rows[1][x + 1] + 2) >> 2);
+  }
 }
 
 }  // namespace box_reduce

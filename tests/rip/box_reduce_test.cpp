@@ -50,4 +50,37 @@ TEST(BoxReduce, EveryTargetMatchesTheScalarReference) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The overlapping 2 x 2 blocks of the 5:4 and 3:2 reductions: every vector
+// form against the scalar reference, from outputs on and off the pattern's
+// period, rows shorter than a vector included.
+TEST(BoxReduce, OverlappingPairsOnEveryTargetMatchTheScalarReference) {
+  constexpr int kRowLength = 600;
+  const std::vector<uint32_t> src = random_block_rows(size_t(kRowLength) * 2, 9);
+  const uint32_t* rows[2] = {src.data(), src.data() + kRowLength};
+  struct Ratio {
+    int num, den;
+  };
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const Ratio& q : {Ratio{5, 4}, Ratio{3, 2}, Ratio{7, 4}, Ratio{9, 4}, Ratio{7, 3}}) {
+      const int most = ((kRowLength - 1) * q.den + q.num - 1) / q.num;  // start + 2 <= length
+      for (int i0 : {0, 1, 3, 6, 37}) {
+        for (int count : {1, 3, 5, 17, most - i0}) {
+          for (bool ignore : {false, true}) {
+            std::vector<uint32_t> fast(size_t(count), 0), oracle(size_t(count), 1);
+            box_reduce::reduce_pairs_row(rows, kRowLength, q.num, q.den, i0, count, ignore,
+                                         fast.data());
+            box_reduce::reduce_pairs_row_scalar(rows, q.num, q.den, i0, count, ignore,
+                                                oracle.data());
+            ASSERT_EQ(fast, oracle) << q.num << ":" << q.den << " from " << i0 << " count " << count
+                                    << " ignore " << ignore;
+          }
+        }
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 }  // namespace

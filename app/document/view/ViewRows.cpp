@@ -413,6 +413,39 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
   }
 }
 
+// One output of the prefilter, pixel by pixel: the block of n x n source
+// pixels from (sx0, sy0), every read clamped to the source; the byte plane's
+// mean into *mask_out when there is one.
+uint32_t prefilter_block(const uint32_t* source, int32_t row_length, int32_t rows, int32_t block,
+                         int32_t sx0, int32_t sy0, bool ignore_transparency, const uint8_t* mask,
+                         int32_t mask_row_length, uint8_t* mask_out) {
+  const uint32_t cells = uint32_t(block * block);
+  uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
+  uint32_t sum_t = 0, sum_m = 0;
+  for (int32_t j = 0; j < block; ++j) {
+    const int32_t sy = std::clamp(sy0 + j, 0, rows - 1);
+    const uint32_t* row = source + int64_t(sy) * row_length;
+    const uint8_t* mrow = mask ? mask + int64_t(sy) * mask_row_length : nullptr;
+    for (int32_t i = 0; i < block; ++i) {
+      const int32_t sx = std::clamp(sx0 + i, 0, row_length - 1);
+      const uint32_t p = row[sx];
+      const uint32_t t = p >> 24;
+      const uint32_t w = ignore_transparency ? 255u : 255u - t;
+      sum_w += w;
+      sum_r += w * ((p >> 16) & 0xFF);
+      sum_g += w * ((p >> 8) & 0xFF);
+      sum_b += w * (p & 0xFF);
+      sum_t += t;
+      if (mrow) sum_m += mrow[sx];
+    }
+  }
+  if (mask_out) *mask_out = uint8_t((sum_m + cells / 2) / cells);
+  if (!sum_w) return 0xFFFFFFFFu;
+  const uint32_t h = sum_w / 2;
+  return (((sum_t + cells / 2) / cells) << 24) | (((sum_r + h) / sum_w) << 16) |
+         (((sum_g + h) / sum_w) << 8) | ((sum_b + h) / sum_w);
+}
+
 // n / d truncated, through a reciprocal of d and one correction step
 // (exact for the sums of the prefilter).
 inline uint32_t divide(uint32_t n, uint32_t d, double inverse) {
@@ -460,6 +493,73 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
                       const ViewReduction& r, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
                       bool ignore_transparency, uint32_t* out, const uint8_t* mask,
                       int32_t mask_row_length, uint8_t* mask_out) {
+  if (rx1 <= rx0 || ry1 <= ry0 || row_length <= 0 || rows <= 0) return;
+  const bool box = r.box();
+  const int32_t block = box ? r.num : 2;
+  if (block > box_reduce::kMaxBlock) {
+    prefilter_source_reference(source, row_length, rows, r, rx0, ry0, rx1, ry1, ignore_transparency,
+                               out, mask, mask_row_length, mask_out);
+    return;
+  }
+  const int32_t width = rx1 - rx0;
+  const bool with_mask = mask && mask_out;
+  auto start = [&](int32_t i) { return box ? i * r.num : (i * r.num) / r.den; };
+  // The outputs [whole0, whole1) whose blocks lie inside the source's row
+  // length: their rows go through the reduction rows, rows clamped to the
+  // source as the pixel-by-pixel reads are (a clamp inside changes nothing).
+  // Outputs outside that span, at the left and right edges, go pixel by pixel.
+  const int32_t last_inside =
+      box ? row_length / block
+          : int32_t(ceil_div(int64_t(row_length - 1) * r.den, r.num));  // start(i) + 2 <= length
+  const int32_t whole0 = std::clamp(0, rx0, rx1);
+  const int32_t whole1 = std::clamp(last_inside, whole0, rx1);
+  const uint32_t* rows_of_block[box_reduce::kMaxBlock];
+  const uint8_t* mask_rows[box_reduce::kMaxBlock];
+  for (int32_t ry = ry0; ry < ry1; ++ry) {
+    const int32_t sy0 = start(ry);
+    uint32_t* o = out + int64_t(ry - ry0) * width;
+    uint8_t* mo = with_mask ? mask_out + int64_t(ry - ry0) * width : nullptr;
+    for (int32_t j = 0; j < block; ++j) {
+      const int32_t sy = std::clamp(sy0 + j, 0, rows - 1);
+      rows_of_block[j] = source + int64_t(sy) * row_length;
+      if (with_mask) mask_rows[j] = mask + int64_t(sy) * mask_row_length;
+    }
+    if (whole1 > whole0) {
+      // The source rows of the reduced row two on are asked for first.
+      const int32_t next0 = start(ry + 2), next1 = start(ry + 2) + block;
+      const int32_t c0 = start(whole0), c1 = std::min(row_length, start(whole1 - 1) + block);
+      for (int32_t sy = std::max({next0, sy0 + block, 0}); sy < std::min(next1, rows); ++sy)
+        prefetch_words(source + int64_t(sy) * row_length + c0, c1 - c0);
+      if (box) {
+        box_reduce::reduce_row(rows_of_block, block, whole0 * block, whole1 - whole0,
+                               ignore_transparency, o + (whole0 - rx0));
+        if (with_mask)
+          box_reduce::reduce_bytes_row(mask_rows, block, whole0 * block, whole1 - whole0,
+                                       mo + (whole0 - rx0));
+      } else {
+        box_reduce::reduce_pairs_row(rows_of_block, row_length, r.num, r.den, whole0,
+                                     whole1 - whole0, ignore_transparency, o + (whole0 - rx0));
+        if (with_mask)
+          box_reduce::reduce_byte_pairs_row(mask_rows, r.num, r.den, whole0, whole1 - whole0,
+                                            mo + (whole0 - rx0));
+      }
+    }
+    for (int32_t rx = rx0; rx < rx1; ++rx) {
+      if (rx == whole0 && whole1 > whole0) {
+        rx = whole1 - 1;
+        continue;
+      }
+      o[rx - rx0] = prefilter_block(source, row_length, rows, block, start(rx), sy0,
+                                    ignore_transparency, with_mask ? mask : nullptr,
+                                    mask_row_length, with_mask ? mo + (rx - rx0) : nullptr);
+    }
+  }
+}
+
+void prefilter_source_reference(const uint32_t* source, int32_t row_length, int32_t rows,
+                                const ViewReduction& r, int32_t rx0, int32_t ry0, int32_t rx1,
+                                int32_t ry1, bool ignore_transparency, uint32_t* out,
+                                const uint8_t* mask, int32_t mask_row_length, uint8_t* mask_out) {
   const int32_t block = r.box() ? r.num : 2;
   const uint32_t cells = uint32_t(block * block);
   const int32_t width = rx1 - rx0;
@@ -467,31 +567,9 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
   uint32_t last_w = 0;
   double w_inverse = 0.0;
   auto start = [&](int32_t i) { return r.box() ? i * r.num : (i * r.num) / r.den; };
-  const uint32_t* rows_of_block[box_reduce::kMaxBlock];
   for (int32_t ry = ry0; ry < ry1; ++ry) {
     const int32_t sy0 = start(ry);
-    // Box blocks wholly inside the source, with no byte plane: one row call
-    // of the box reduction, which gives the bytes of the loop below.
-    int32_t whole0 = rx1, whole1 = rx1;
-    if (r.box() && !mask && block <= box_reduce::kMaxBlock && sy0 >= 0 && sy0 + block <= rows) {
-      whole0 = std::max(rx0, 0);
-      whole1 = std::min(rx1, row_length / block);
-      for (int32_t j = 0; j < block; ++j) rows_of_block[j] = source + int64_t(sy0 + j) * row_length;
-    }
     for (int32_t rx = rx0; rx < rx1; ++rx) {
-      if (rx == whole0 && whole1 > whole0) {
-        // The source rows two block rows on are asked for first.
-        const int32_t ahead_rows = std::min(block, rows - (sy0 + 2 * block));
-        for (int32_t j = 0; j < ahead_rows; ++j) {
-          prefetch_words(
-              rows_of_block[j] + int64_t(2 * block) * row_length + int64_t(whole0) * block,
-              int64_t(whole1 - whole0) * block);
-        }
-        box_reduce::reduce_row(rows_of_block, block, rx * block, whole1 - whole0,
-                               ignore_transparency, out + int64_t(ry - ry0) * width + (rx - rx0));
-        rx = whole1 - 1;
-        continue;
-      }
       const int32_t sx0 = start(rx);
       uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
       uint32_t sum_t = 0, sum_m = 0;
