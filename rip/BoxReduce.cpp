@@ -33,92 +33,90 @@ HWY_INLINE VU DivideExact(VF num, VF den) {
   return hn::BitCast(du, hn::ConvertTo(di, hn::Div(num, den)));
 }
 
-// The sums of one vector of blocks and their means. With every weight 255
-// (transparency ignored) W = 255 c and W / 2 = 255 c / 2 for an even number
-// of cells c, so each channel's (255 sum + W / 2) / W is (sum + c / 2) / c:
-// for c a power of two, a shift, as is the top byte's (sum t + c / 2) / c.
-class BlockSums {
- public:
-  BlockSums(int32_t cells, bool ignore_transparency)
-      : ignore_(ignore_transparency),
-        shift_mean_(ignore_transparency && (cells & (cells - 1)) == 0),
-        cells_shift_(shift_mean_ ? __builtin_ctz(uint32_t(cells)) : 0),
-        cells_(hn::Set(df_, float(cells))),
-        half_cells_(hn::Set(df_, float(cells / 2))),
-        half_cells_u_(hn::Set(du_, uint32_t(cells / 2))) {
-    clear();
+// How a block's means are formed: transparency-weighted; with every weight
+// 255 (transparency ignored); or, with every weight 255 and the cells a
+// power of two, by a shift. With every weight 255, W = 255 c and W / 2 =
+// 255 c / 2 for an even number of cells c, so each channel's (255 sum +
+// W / 2) / W is (sum + c / 2) / c: for c a power of two, a shift, as is the
+// top byte's (sum t + c / 2) / c.
+enum class Mean { kWeighted, kEqualWeights, kShift };
+
+// The sums of one vector of blocks, held in registers by the loops.
+template <Mean M>
+struct BlockSums {
+  DU du;
+  DI di;
+  DF df;
+  VF sw, sr, sg, sb, st;
+  VU pr, pg, pb, pt;
+
+  HWY_INLINE BlockSums() {
+    sw = sr = sg = sb = st = hn::Zero(df);
+    pr = pg = pb = pt = hn::Zero(du);
   }
 
-  void clear() {
-    sw_ = sr_ = sg_ = sb_ = st_ = hn::Zero(df_);
-    pr_ = pg_ = pb_ = pt_ = hn::Zero(du_);
-  }
+  HWY_INLINE VF to_float(VU v) const { return hn::ConvertTo(df, hn::BitCast(di, v)); }
 
   HWY_INLINE void add(VU p) {
-    const VU ff = hn::Set(du_, 0xFF);
-    if (shift_mean_) {
-      // Where every weight is 255 and the cells are a power of two, the
-      // plain channel sums (whole numbers) and a shift.
-      pr_ = hn::Add(pr_, hn::And(hn::ShiftRight<16>(p), ff));
-      pg_ = hn::Add(pg_, hn::And(hn::ShiftRight<8>(p), ff));
-      pb_ = hn::Add(pb_, hn::And(p, ff));
-      pt_ = hn::Add(pt_, hn::ShiftRight<24>(p));
-      return;
+    const VU ff = hn::Set(du, 0xFF);
+    if constexpr (M == Mean::kShift) {
+      // The plain channel sums, whole numbers.
+      pr = hn::Add(pr, hn::And(hn::ShiftRight<16>(p), ff));
+      pg = hn::Add(pg, hn::And(hn::ShiftRight<8>(p), ff));
+      pb = hn::Add(pb, hn::And(p, ff));
+      pt = hn::Add(pt, hn::ShiftRight<24>(p));
+    } else {
+      // The sums in floats: whole numbers below 2^24, so exact.
+      const VF ff_f = hn::Set(df, 255.0f);
+      const VF t = to_float(hn::ShiftRight<24>(p));
+      const VF w = M == Mean::kEqualWeights ? ff_f : hn::Sub(ff_f, t);
+      sw = hn::Add(sw, w);
+      // Products and sums are whole and below 2^24: fused or not, exact.
+      sr = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<16>(p), ff)), sr);
+      sg = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<8>(p), ff)), sg);
+      sb = hn::MulAdd(w, to_float(hn::And(p, ff)), sb);
+      st = hn::Add(st, t);
     }
-    // The sums in floats: whole numbers below 2^24, so exact.
-    const VF ff_f = hn::Set(df_, 255.0f);
-    const VF t = to_float(hn::ShiftRight<24>(p));
-    const VF w = ignore_ ? ff_f : hn::Sub(ff_f, t);
-    sw_ = hn::Add(sw_, w);
-    // Products and sums are whole and below 2^24: fused or not, exact.
-    sr_ = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<16>(p), ff)), sr_);
-    sg_ = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<8>(p), ff)), sg_);
-    sb_ = hn::MulAdd(w, to_float(hn::And(p, ff)), sb_);
-    st_ = hn::Add(st_, t);
   }
 
-  HWY_INLINE VU means() const {
-    if (shift_mean_) {
-      const VU r = hn::ShiftRightSame(hn::Add(pr_, half_cells_u_), cells_shift_);
-      const VU g = hn::ShiftRightSame(hn::Add(pg_, half_cells_u_), cells_shift_);
-      const VU b = hn::ShiftRightSame(hn::Add(pb_, half_cells_u_), cells_shift_);
-      const VU a = hn::ShiftRightSame(hn::Add(pt_, half_cells_u_), cells_shift_);
+  // The packed means of blocks of `cells` pixels.
+  HWY_INLINE VU means(int32_t cells) const {
+    if constexpr (M == Mean::kShift) {
+      const int shift = __builtin_ctz(uint32_t(cells));
+      const VU half_cells = hn::Set(du, uint32_t(cells / 2));
+      const VU r = hn::ShiftRightSame(hn::Add(pr, half_cells), shift);
+      const VU g = hn::ShiftRightSame(hn::Add(pg, half_cells), shift);
+      const VU b = hn::ShiftRightSame(hn::Add(pb, half_cells), shift);
+      const VU a = hn::ShiftRightSame(hn::Add(pt, half_cells), shift);
       return hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
                     hn::Or(hn::ShiftLeft<8>(g), b));
+    } else {
+      const auto empty = hn::Eq(sw, hn::Zero(df));
+      const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);
+      const VF h = hn::Floor(hn::Mul(sw, hn::Set(df, 0.5f)));  // sum_w / 2, truncated
+      // The top byte's mean: for a power of two of cells the quotient is an
+      // exact product with its reciprocal, truncated as the division's.
+      const VF top = hn::Add(st, hn::Set(df, float(cells / 2)));
+      const VU a =
+          (cells & (cells - 1)) == 0
+              ? hn::BitCast(du, hn::ConvertTo(di, hn::Mul(top, hn::Set(df, 1.0f / float(cells)))))
+              : DivideExact(top, hn::Set(df, float(cells)));
+      const VU r = DivideExact(hn::Add(sr, h), den);
+      const VU g = DivideExact(hn::Add(sg, h), den);
+      const VU b = DivideExact(hn::Add(sb, h), den);
+      const VU px = hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
+                           hn::Or(hn::ShiftLeft<8>(g), b));
+      return hn::IfThenElse(hn::RebindMask(du, empty), hn::Set(du, 0xFFFFFFFFu), px);
     }
-    const auto empty = hn::Eq(sw_, hn::Zero(df_));
-    const VF den = hn::IfThenElse(empty, hn::Set(df_, 1.0f), sw_);
-    const VF h = hn::Floor(hn::Mul(sw_, hn::Set(df_, 0.5f)));  // sum_w / 2, truncated
-    const VU a = DivideExact(hn::Add(st_, half_cells_), cells_);
-    const VU r = DivideExact(hn::Add(sr_, h), den);
-    const VU g = DivideExact(hn::Add(sg_, h), den);
-    const VU b = DivideExact(hn::Add(sb_, h), den);
-    const VU px =
-        hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
-    return hn::IfThenElse(hn::RebindMask(du_, empty), hn::Set(du_, 0xFFFFFFFFu), px);
   }
-
- private:
-  HWY_INLINE VF to_float(VU v) const { return hn::ConvertTo(df_, hn::BitCast(di_, v)); }
-
-  DU du_;
-  DI di_;
-  DF df_;
-  bool ignore_;
-  bool shift_mean_;
-  int cells_shift_;
-  VF cells_, half_cells_;
-  VU half_cells_u_;
-  VF sw_, sr_, sg_, sb_, st_;
-  VU pr_, pg_, pb_, pt_;
 };
 
-void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
-                     bool ignore_transparency, uint32_t* out) {
+template <Mean M>
+void ReduceRowMeans(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
+                    bool ignore_transparency, uint32_t* out) {
   const DU du;
   const DI di;
   const size_t N = hn::Lanes(du);
-  BlockSums sums(n * n, ignore_transparency);
   // Lane l reads columns x0 + (i + l) n + k.
   const auto lane_step = hn::Mul(hn::Iota(di, 0), hn::Set(di, n));
   int32_t i = 0;
@@ -129,7 +127,7 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       if (i == count || count < int32_t(N)) break;
       i = count - int32_t(N);
     }
-    sums.clear();
+    BlockSums<M> sums;
 #if HWY_TARGET != HWY_SCALAR
     if (n == 2) {
       // 2 x 2 blocks (half size, the common case): two loads a row, split
@@ -148,45 +146,56 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
         for (int32_t k = 0; k < n; ++k)
           sums.add(hn::GatherIndex(du, rows[j], hn::Add(base, hn::Set(di, k))));
     }
-    hn::StoreU(sums.means(), du, out + i);
+    hn::StoreU(sums.means(n * n), du, out + i);
     if (i + int32_t(N) == count) return;
   }
   for (; i < count; ++i) out[i] = reduce_block(rows, n, x0 + i * n, ignore_transparency);
 }
 
-// Overlapping 2 x 2 blocks: lane l's block starts at column ((i0 + i + l)
-// num) >> den_shift. Where the first output is on the period of the block
-// starts (i0 + i a multiple of den), each half vector of outputs reads a
-// run of fewer than N columns: two loads a row, the left and right pixels
-// picked out of them by table lookups. The first and last vector of a row
-// (off the period, or where a load would reach past the row) gather.
-void ReducePairsRowTarget(const uint32_t* const* rows, int32_t row_length, int32_t num,
-                          int32_t den_shift, int32_t i0, int32_t count, bool ignore_transparency,
-                          uint32_t* out) {
+void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
+                     bool ignore_transparency, uint32_t* out) {
+  if (!ignore_transparency) {
+    ReduceRowMeans<Mean::kWeighted>(rows, n, x0, count, false, out);
+  } else if ((n & (n - 1)) == 0) {
+    ReduceRowMeans<Mean::kShift>(rows, n, x0, count, true, out);
+  } else {
+    ReduceRowMeans<Mean::kEqualWeights>(rows, n, x0, count, true, out);
+  }
+}
+
+// One vector of overlapping 2 x 2 blocks by gathers: lane l's block starts
+// at column ((i0 + i + l) num) >> den_shift.
+template <Mean M>
+HWY_INLINE void GatherPairs(const uint32_t* const* rows, int32_t num, int32_t den_shift, int32_t i0,
+                            int32_t i, uint32_t* out) {
   const DU du;
   const DI di;
-  const int32_t N = int32_t(hn::Lanes(du));
-  BlockSums sums(4, ignore_transparency);
-  auto gathered = [&](int32_t i) {
-    const auto left = hn::ShiftRightSame(
-        hn::Mul(hn::Add(hn::Iota(di, 0), hn::Set(di, i0 + i)), hn::Set(di, num)), den_shift);
-    const auto right = hn::Add(left, hn::Set(di, 1));
-    sums.clear();
-    for (int32_t j = 0; j < 2; ++j) {
-      sums.add(hn::GatherIndex(du, rows[j], left));
-      sums.add(hn::GatherIndex(du, rows[j], right));
-    }
-    hn::StoreU(sums.means(), du, out + i);
-  };
-  if (count < N) {
-    reduce_pairs_row_scalar(rows, num, int32_t(1) << den_shift, i0, count, ignore_transparency,
-                            out);
-    return;
+  const auto left = hn::ShiftRightSame(
+      hn::Mul(hn::Add(hn::Iota(di, 0), hn::Set(di, i0 + i)), hn::Set(di, num)), den_shift);
+  const auto right = hn::Add(left, hn::Set(di, 1));
+  BlockSums<M> sums;
+  for (int32_t j = 0; j < 2; ++j) {
+    sums.add(hn::GatherIndex(du, rows[j], left));
+    sums.add(hn::GatherIndex(du, rows[j], right));
   }
+  hn::StoreU(sums.means(4), du, out + i);
+}
+
+// Overlapping 2 x 2 blocks. Where the first output is on the period of the
+// block starts (i0 + i a multiple of den), each half vector of outputs reads
+// a run of fewer than N columns: two loads a row, the left and right pixels
+// picked out of them by table lookups. The first and last vector of a row
+// (off the period, or where a load would reach past the row) gather.
+template <Mean M>
+void ReducePairsMeans(const uint32_t* const* rows, int32_t row_length, int32_t num,
+                      int32_t den_shift, int32_t i0, int32_t count, uint32_t* out) {
+  const DU du;
+  const int32_t N = int32_t(hn::Lanes(du));
   int32_t i = 0;
 #if HWY_TARGET == HWY_SCALAR
   (void)row_length;
 #else
+  const DI di;
   auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
   const int32_t den = int32_t(1) << den_shift;
   const int32_t half = N / 2;
@@ -204,11 +213,11 @@ void ReducePairsRowTarget(const uint32_t* const* rows, int32_t row_length, int32
     const auto pick_left = hn::SetTableIndices(du, left_index);
     const auto pick_right = hn::SetTableIndices(du, right_index);
     const int32_t upper_offset = start(i0 + first + half) - start(i0 + first);
-    if (first > 0) gathered(0);
+    if (first > 0) GatherPairs<M>(rows, num, den_shift, i0, 0, out);
     for (i = first; i + N <= count; i += N) {
       const int32_t c = start(i0 + i);
       if (c + upper_offset + N > row_length) break;
-      sums.clear();
+      BlockSums<M> sums;
       for (int32_t j = 0; j < 2; ++j) {
         const VU lo = hn::LoadU(du, rows[j] + c), hi = hn::LoadU(du, rows[j] + c + upper_offset);
         sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_left),
@@ -216,13 +225,26 @@ void ReducePairsRowTarget(const uint32_t* const* rows, int32_t row_length, int32
         sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_right),
                                       hn::TableLookupLanes(lo, pick_right)));
       }
-      hn::StoreU(sums.means(), du, out + i);
+      hn::StoreU(sums.means(4), du, out + i);
     }
   }
 #endif
   // The rest by gathers, the last vector ending at the last output (writing
   // some twice, with the same bytes).
-  for (; i < count; i += N) gathered(std::min(i, count - N));
+  for (; i < count; i += N) GatherPairs<M>(rows, num, den_shift, i0, std::min(i, count - N), out);
+}
+
+void ReducePairsRowTarget(const uint32_t* const* rows, int32_t row_length, int32_t num,
+                          int32_t den_shift, int32_t i0, int32_t count, bool ignore_transparency,
+                          uint32_t* out) {
+  if (count < int32_t(hn::Lanes(DU()))) {
+    reduce_pairs_row_scalar(rows, num, int32_t(1) << den_shift, i0, count, ignore_transparency,
+                            out);
+  } else if (ignore_transparency) {
+    ReducePairsMeans<Mean::kShift>(rows, row_length, num, den_shift, i0, count, out);
+  } else {
+    ReducePairsMeans<Mean::kWeighted>(rows, row_length, num, den_shift, i0, count, out);
+  }
 }
 
 }  // namespace HWY_NAMESPACE

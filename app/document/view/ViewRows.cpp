@@ -180,7 +180,30 @@ struct RowState {
   int32_t mask_stride = 0;
   const uint32_t* second = nullptr;
   Axis axis;
+  // A straight view through the prefilter: the reduced column of each band
+  // pixel of the call's rows (they are the same on every row), or null.
+  const int32_t* columns = nullptr;
 };
+
+// The most band pixels of one call's rows given a column table.
+constexpr int32_t kColumnTable = 1024;
+
+// Calls f(i, column, row) for n samples from (x, y) as walk does, along a
+// straight row through the call's column table from entry `from` when it
+// has one.
+template <bool R, class F>
+inline void walk_row(const RowState& st, int16_t kase, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                     int32_t n, int32_t from, F&& f) {
+  if constexpr (R) {
+    if (kase == 1 && st.columns) {
+      const int32_t row = iy<R>(st.axis, y);
+      const int32_t* columns = st.columns + from;
+      for (int32_t i = 0; i < n; ++i) f(i, columns[i], row);
+      return;
+    }
+  }
+  walk<R>(kase, x, y, dx, dy, n, st.axis, f);
+}
 
 // The clip rectangle in 16.16, its top and left extended by 2 pixels where
 // they are at least 3.
@@ -237,6 +260,11 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
         std::memcpy(dst, straight, size_t(n) * 4);
         return;
       }
+      if (R && kase == 1 && st.columns) {
+        const uint32_t* row = px + iy<R>(a, y) * stride;
+        for (int32_t i = 0; i < n; ++i) dst[i] = row[st.columns[i]];
+        return;
+      }
       walk<R>(kase, x, y, dx, dy, n, a,
               [&](int32_t i, int32_t col, int32_t row) { dst[i] = px[row * stride + col]; });
       return;
@@ -244,7 +272,7 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
       for (int32_t i = 0; i < n; ++i) dst[i] = checker(band_x + i, band_y);
       return;
     case kViewPreview:
-      walk<R>(kase, x, y, dx, dy, n, a, [&](int32_t i, int32_t col, int32_t row) {
+      walk_row<R>(st, kase, x, y, dx, dy, n, 0, [&](int32_t i, int32_t col, int32_t row) {
         dst[i] = preview(settings, px[row * stride + col]);
       });
       return;
@@ -292,18 +320,19 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
           if (straight && !pv && !mask) {
             from = straight + done;
           } else {
-            walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-              uint32_t p = px[row * stride + col];
-              if (pv) p = preview(settings, p);
-              if (mask) {
-                const uint32_t t = p >> 24;
-                if (t < 255) {
-                  const uint32_t m = mask[row * ms + col];
-                  p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
-                }
-              }
-              gathered[i] = p;
-            });
+            walk_row<R>(st, kase, cx, cy, dx, dy, k, done,
+                        [&](int32_t i, int32_t col, int32_t row) {
+                          uint32_t p = px[row * stride + col];
+                          if (pv) p = preview(settings, p);
+                          if (mask) {
+                            const uint32_t t = p >> 24;
+                            if (t < 255) {
+                              const uint32_t m = mask[row * ms + col];
+                              p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+                            }
+                          }
+                          gathered[i] = p;
+                        });
           }
           if (c.composite) {
             c.composite->draw(out, from, static_cast<int16_t>(k), band_x + done, band_y);
@@ -357,6 +386,8 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
 
 // Band rows ahead whose source row is prefetched in a straight view.
 constexpr int32_t kRowsAhead = 6;
+// Reduced rows ahead whose source rows the prefilter asks for.
+constexpr int32_t kReducedRowsAhead = 2;
 
 // Asks for the cache lines of n words from p.
 inline void prefetch_words(const uint32_t* p, int64_t n) {
@@ -389,6 +420,19 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
     const int64_t last_col = (int64_t(sx) + int64_t(k.count - 1) * xf.a) >> 16;
     const int64_t col0 = std::min(first_col, last_col);
     const int64_t cols = std::max(first_col, last_col) - col0 + 1;
+    // Through the prefilter, the reduced column of each pixel is found once
+    // for all rows (unless each pixel steps one reduced column).
+    RowState with_columns = st;
+    int32_t columns[R ? kColumnTable : 1];
+    if constexpr (R) {
+      const Axis& a = st.axis;
+      if (k.count <= kColumnTable && int64_t(xf.a) * a.den != (int64_t(a.num) << 16)) {
+        for (int32_t i = 0; i < k.count; ++i) {
+          columns[i] = ix<R>(a, static_cast<int32_t>(sx + int64_t(i) * xf.a));
+        }
+        with_columns.columns = columns;
+      }
+    }
     for (int32_t v = span.top; v < span.bottom; ++v, y += xf.d, dst += band_width) {
       if (y < bounds.top || y >= bounds.bottom) continue;
       if constexpr (!R) {
@@ -397,7 +441,7 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
           prefetch_words(st.px + (next >> 16) * st.stride + col0, cols);
         }
       }
-      draw_run<R>(c, st, settings, k.kase, sx, y, k.count, dst, k.first, v);
+      draw_run<R>(c, with_columns, settings, k.kase, sx, y, k.count, dst, k.first, v);
     }
     return;
   }
@@ -525,8 +569,9 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
       if (with_mask) mask_rows[j] = mask + int64_t(sy) * mask_row_length;
     }
     if (whole1 > whole0) {
-      // The source rows of the reduced row two on are asked for first.
-      const int32_t next0 = start(ry + 2), next1 = start(ry + 2) + block;
+      // The source rows of a reduced row a few on are asked for first.
+      const int32_t next0 = start(ry + kReducedRowsAhead);
+      const int32_t next1 = next0 + block;
       const int32_t c0 = start(whole0), c1 = std::min(row_length, start(whole1 - 1) + block);
       for (int32_t sy = std::max({next0, sy0 + block, 0}); sy < std::min(next1, rows); ++sy)
         prefetch_words(source + int64_t(sy) * row_length + c0, c1 - c0);

@@ -348,6 +348,77 @@ TEST(ViewPrefilter, RowFormGivesTheBytesOfThePixelByPixelReference) {
   }
 }
 
+// Straight zoomed-out views through the prefilter: every band pixel whose
+// source position lies inside the clip shows the reduced pixel of that
+// position, for the 5:4, 3:2 and box reductions, in the copy, preview and
+// composite modes, with spans and clips cutting the tile.
+TEST_F(ViewRowsTest, ZoomedOutRowsShowTheReducedPixelOfEachPosition) {
+  std::vector<uint32_t> src(kTileWords);
+  uint32_t v = 777;
+  for (uint32_t& p : src) {
+    v = v * 1103515245u + 12345u;
+    p = (v >> 8) & 0x00FFFFFF;  // opaque, so the composite shows the colour
+  }
+  for (int i = 0; i < 256; ++i) view_row_settings().preview_red[i] = uint8_t(255 - i);
+  SelectCompositeKernel(GetRIPGlobals(), kFullOpacity, 0);
+  struct Case {
+    int32_t scale;
+    QDRect band;  // view pixels
+    QDRect clip;  // tile relative
+  } cases[] = {
+      {0xC000, {0, 0, 60, 80}, {0, 0, 240, 240}}, {0xC000, {13, 7, 70, 90}, {5, 9, 200, 131}},
+      {0xA000, {0, 0, 50, 70}, {0, 0, 240, 240}}, {0x9000, {21, 3, 80, 64}, {30, 3, 239, 120}},
+      {0x5000, {0, 0, 40, 40}, {4, 6, 240, 240}}, {0x2000, {0, 0, 30, 30}, {0, 0, 240, 240}},
+  };
+  for (const Case& k : cases) {
+    const ViewReduction red = view_reduction_for_scale(k.scale);
+    ASSERT_FALSE(red.none());
+    // Every reduced pixel of the tile, by the pixel-by-pixel reference.
+    const int32_t across = (240 * red.den + red.num - 1) / red.num;
+    std::vector<uint32_t> reduced(size_t(across) * across);
+    const ViewTransformPair t = pair_at(k.scale);
+    for (int16_t mode : {kViewCopy, kViewPreview, kViewComposite}) {
+      prefilter_source_reference(src.data(), 240, 240, red, 0, 0, across, across,
+                                 mode == kViewCopy || mode == kViewPreview, reduced.data(), nullptr,
+                                 0, nullptr);
+      const int32_t w = k.band.right - k.band.left, h = k.band.bottom - k.band.top;
+      std::vector<uint32_t> band(size_t(w) * h, 0xDEADBEEF);
+      std::vector<uint32_t> scratch(64);
+      ViewRowsCall c = copy_call(t, band, k.band, src.data());
+      c.mode = mode;
+      c.clip = k.clip;
+      c.view_scale = k.scale;
+      c.scratch = scratch.data();
+      c.scratch_pixels = int32_t(scratch.size());
+      ASSERT_TRUE(draw_view_rows(c));
+      const int64_t top = k.clip.top >= 3 ? k.clip.top - 2 : k.clip.top;
+      const int64_t left = k.clip.left >= 3 ? k.clip.left - 2 : k.clip.left;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const int64_t sx = c.position.x + int64_t(x) * c.to_picture.a;
+          const int64_t sy = c.position.y + int64_t(y) * c.to_picture.d;
+          const bool inside = sx >= left * 0x10000 && sx < int64_t(k.clip.right) * 0x10000 &&
+                              sy >= top * 0x10000 && sy < int64_t(k.clip.bottom) * 0x10000;
+          uint32_t want = 0xDEADBEEF, got = band[size_t(y * w + x)];
+          if (inside) {
+            const int64_t rx = sx * red.den / (int64_t(red.num) << 16);
+            const int64_t ry = sy * red.den / (int64_t(red.num) << 16);
+            want = reduced[size_t(ry * across + rx)];
+            if (mode == kViewPreview)
+              want = (want & 0xFF00FFFF) | ((255 - (want >> 16 & 0xFF)) << 16);
+            if (mode == kViewComposite) {
+              want &= 0x00FFFFFF;
+              got &= 0x00FFFFFF;
+            }
+          }
+          ASSERT_EQ(got, want) << "scale " << k.scale << " mode " << mode << " pixel " << x << ","
+                               << y;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ViewRowsTest, CompositeWithMaskAndKernel) {
   SelectCompositeKernel(GetRIPGlobals(), kFullOpacity, 0);
   std::vector<uint32_t> src(kTileWords, 0x000000FF);  // opaque blue
