@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -81,6 +85,41 @@ TEST(BoxReduce, OverlappingPairsOnEveryTargetMatchTheScalarReference) {
     }
   }
   hwy::SetSupportedTargetsForTest(0);
+}
+
+// The vector forms load whole vectors: none may read past the rows' ends.
+// The second row ends where an inaccessible page begins.
+TEST(BoxReduce, OverlappingPairsReadNothingPastTheRow) {
+  constexpr int kRowLength = 600;
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t bytes = 2 * kRowLength * sizeof(uint32_t);
+  const size_t pages = (bytes + page - 1) / page;
+  void* map =
+      mmap(nullptr, (pages + 1) * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* guard = static_cast<char*>(map) + pages * page;
+  ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+  uint32_t* px = reinterpret_cast<uint32_t*>(guard - bytes);
+  const std::vector<uint32_t> src = random_block_rows(size_t(kRowLength) * 2, 11);
+  std::memcpy(px, src.data(), bytes);
+  const uint32_t* rows[2] = {px, px + kRowLength};
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (int den : {4, 2}) {
+      const int num = den + 1;
+      const int count = ((kRowLength - 1) * den + num - 1) / num;
+      for (int i0 : {0, 1, 2}) {
+        std::vector<uint32_t> fast(size_t(count - i0), 0), oracle(size_t(count - i0), 1);
+        box_reduce::reduce_pairs_row(rows, kRowLength, num, den, i0, count - i0, false,
+                                     fast.data());
+        box_reduce::reduce_pairs_row_scalar(rows, num, den, i0, count - i0, false, oracle.data());
+        ASSERT_EQ(fast, oracle) << num << ":" << den << " from " << i0;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  munmap(map, (pages + 1) * page);
 }
 
 }  // namespace
