@@ -247,6 +247,56 @@ void ReducePairsRowTarget(const uint32_t* const* rows, int32_t row_length, int32
   }
 }
 
+// The byte plane's means of the same overlapping blocks, by the same loads
+// and lookups on bytes widened to lanes; the first outputs off the period
+// and the rest at the row's end one by one.
+void ReduceBytePairsRowTarget(const uint8_t* const* rows, int32_t row_length, int32_t num,
+                              int32_t den_shift, int32_t i0, int32_t count, uint8_t* out) {
+  int32_t i = 0;
+#if HWY_TARGET == HWY_SCALAR
+  (void)row_length;
+#else
+  const DU du;
+  const DI di;
+  const hn::Rebind<uint8_t, DU> d8;
+  const int32_t N = int32_t(hn::Lanes(du));
+  auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
+  const int32_t den = int32_t(1) << den_shift;
+  const int32_t half = N / 2;
+  const int32_t first = (den - (i0 % den)) % den;
+  if (count >= first + N && half % den == 0 &&
+      start(i0 + first + half - 1) + 1 - start(i0 + first) < N) {
+    HWY_ALIGN int32_t left_index[hn::MaxLanes(di)];
+    HWY_ALIGN int32_t right_index[hn::MaxLanes(di)];
+    for (int32_t l = 0; l < N; ++l) {
+      const int32_t k = i0 + first + l, from = i0 + first + (l < half ? 0 : half);
+      left_index[l] = start(k) - start(from);
+      right_index[l] = left_index[l] + 1;
+    }
+    const auto pick_left = hn::SetTableIndices(du, left_index);
+    const auto pick_right = hn::SetTableIndices(du, right_index);
+    const int32_t upper_offset = start(i0 + first + half) - start(i0 + first);
+    reduce_byte_pairs_row_scalar(rows, num, den, i0, first, out);
+    const VU two = hn::Set(du, 2);
+    for (i = first; i + N <= count; i += N) {
+      const int32_t c = start(i0 + i);
+      if (c + upper_offset + N > row_length) break;
+      VU sum = two;
+      for (int32_t j = 0; j < 2; ++j) {
+        const VU lo = hn::PromoteTo(du, hn::LoadU(d8, rows[j] + c));
+        const VU hi = hn::PromoteTo(du, hn::LoadU(d8, rows[j] + c + upper_offset));
+        sum = hn::Add(sum, hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_left),
+                                                hn::TableLookupLanes(lo, pick_left)));
+        sum = hn::Add(sum, hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_right),
+                                                hn::TableLookupLanes(lo, pick_right)));
+      }
+      hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<2>(sum))), d8, out + i);
+    }
+  }
+#endif
+  reduce_byte_pairs_row_scalar(rows, num, int32_t(1) << den_shift, i0 + i, count - i, out + i);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace box_reduce
 HWY_AFTER_NAMESPACE();
@@ -256,6 +306,7 @@ namespace box_reduce {
 
 HWY_EXPORT(ReduceRowTarget);
 HWY_EXPORT(ReducePairsRowTarget);
+HWY_EXPORT(ReduceBytePairsRowTarget);
 
 uint32_t reduce_block(const uint32_t* const* rows, int32_t n, int32_t x, bool ignore_transparency) {
   uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0, sum_t = 0;
@@ -312,27 +363,72 @@ void reduce_pairs_row(const uint32_t* const* rows, int32_t row_length, int32_t n
 
 void reduce_bytes_row(const uint8_t* const* rows, int32_t n, int32_t x0, int32_t count,
                       uint8_t* out) {
+  if (n == 2) {
+    const uint8_t* a = rows[0] + x0;
+    const uint8_t* b = rows[1] + x0;
+    for (int32_t i = 0; i < count; ++i) {
+      out[i] = uint8_t((uint32_t(a[2 * i]) + a[2 * i + 1] + b[2 * i] + b[2 * i + 1] + 2) >> 2);
+    }
+    return;
+  }
   const uint32_t cells = uint32_t(n * n);
   // ceil(2^32 / cells): the quotient of any sum below 2^24 by multiply and
   // shift, exactly (the reciprocal's error times the sum stays below 2^32 /
   // cells).
   const uint64_t inverse = ((uint64_t(1) << 32) + cells - 1) / cells;
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t sum = cells / 2;
-    for (int32_t j = 0; j < n; ++j) {
-      const uint8_t* row = rows[j] + x0 + i * n;
-      for (int32_t k = 0; k < n; ++k) sum += row[k];
+  // The column sums of a chunk of outputs first (at most 16 x 255 each),
+  // then each output's n of them.
+  constexpr int32_t kChunk = 64;
+  uint16_t column[kChunk * kMaxBlock];
+  const uint8_t* from[kMaxBlock];
+  for (int32_t j = 0; j < n; ++j) from[j] = rows[j] + x0;
+  for (int32_t done = 0; done < count; done += kChunk) {
+    const int32_t m = std::min(kChunk, count - done), columns = m * n, at = done * n;
+    for (int32_t c = 0; c < columns; ++c) column[c] = from[0][at + c];
+    for (int32_t j = 1; j < n; ++j)
+      for (int32_t c = 0; c < columns; ++c) column[c] = uint16_t(column[c] + from[j][at + c]);
+    for (int32_t i = 0; i < m; ++i) {
+      uint32_t sum = cells / 2;
+      for (int32_t k = 0; k < n; ++k) sum += column[i * n + k];
+      out[done + i] = uint8_t((sum * inverse) >> 32);
     }
-    out[i] = uint8_t((sum * inverse) >> 32);
   }
 }
 
-void reduce_byte_pairs_row(const uint8_t* const* rows, int32_t num, int32_t den, int32_t i0,
-                           int32_t count, uint8_t* out) {
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t x = int32_t((int64_t(i0 + i) * num) / den);
-    out[i] =
-        uint8_t((uint32_t(rows[0][x]) + rows[0][x + 1] + rows[1][x] + rows[1][x + 1] + 2) >> 2);
+void reduce_byte_pairs_row(const uint8_t* const* rows, int32_t row_length, int32_t num, int32_t den,
+                           int32_t i0, int32_t count, uint8_t* out) {
+  if (count <= 0) return;
+  if ((den & (den - 1)) != 0) {
+    reduce_byte_pairs_row_scalar(rows, num, den, i0, count, out);
+    return;
+  }
+  HWY_DYNAMIC_DISPATCH(ReduceBytePairsRowTarget)
+  (rows, row_length, num, __builtin_ctz(uint32_t(den)), i0, count, out);
+}
+
+void reduce_byte_pairs_row_scalar(const uint8_t* const* rows, int32_t num, int32_t den, int32_t i0,
+                                  int32_t count, uint8_t* out) {
+  const uint8_t* a = rows[0];
+  const uint8_t* b = rows[1];
+  const bool shift = (den & (den - 1)) == 0;
+  const int den_shift = __builtin_ctz(uint32_t(den));
+  auto start = [&](int32_t i) {
+    const int64_t k = int64_t(i) * num;
+    return int32_t(shift ? k >> den_shift : k / den);
+  };
+  // The column sums of a chunk of outputs first, then each output's pair.
+  // The m outputs of a chunk span at most (m - 1) num / den + 3 columns.
+  constexpr int32_t kColumns = 512;
+  uint16_t column[kColumns];
+  const int32_t chunk = int32_t(std::max<int64_t>(1, int64_t(kColumns - 3) * den / num + 1));
+  for (int32_t done = 0; done < count; done += chunk) {
+    const int32_t m = std::min(chunk, count - done);
+    const int32_t first = start(i0 + done), columns = start(i0 + done + m - 1) + 2 - first;
+    for (int32_t c = 0; c < columns; ++c) column[c] = uint16_t(a[first + c] + b[first + c]);
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t x = start(i0 + done + i) - first;
+      out[done + i] = uint8_t((uint32_t(column[x]) + column[x + 1] + 2) >> 2);
+    }
   }
 }
 

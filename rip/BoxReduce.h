@@ -48,7 +48,9 @@ void reduce_pairs_row_scalar(const uint32_t* const* rows, int32_t num, int32_t d
 // of rows[0 .. n-1], and over the 2 x 2 overlapping blocks as above.
 void reduce_bytes_row(const uint8_t* const* rows, int32_t n, int32_t x0, int32_t count,
                       uint8_t* out);
-void reduce_byte_pairs_row(const uint8_t* const* rows, int32_t num, int32_t den, int32_t i0,
-                           int32_t count, uint8_t* out);
+void reduce_byte_pairs_row(const uint8_t* const* rows, int32_t row_length, int32_t num, int32_t den,
+                           int32_t i0, int32_t count, uint8_t* out);
+void reduce_byte_pairs_row_scalar(const uint8_t* const* rows, int32_t num, int32_t den, int32_t i0,
+                                  int32_t count, uint8_t* out);
 
 }  // namespace box_reduce

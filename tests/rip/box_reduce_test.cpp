@@ -61,6 +61,9 @@ TEST(BoxReduce, OverlappingPairsOnEveryTargetMatchTheScalarReference) {
   constexpr int kRowLength = 600;
   const std::vector<uint32_t> src = random_block_rows(size_t(kRowLength) * 2, 9);
   const uint32_t* rows[2] = {src.data(), src.data() + kRowLength};
+  std::vector<uint8_t> bytes(src.size());
+  for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = uint8_t(src[k] >> 5);
+  const uint8_t* byte_rows[2] = {bytes.data(), bytes.data() + kRowLength};
   struct Ratio {
     int num, den;
   };
@@ -80,6 +83,13 @@ TEST(BoxReduce, OverlappingPairsOnEveryTargetMatchTheScalarReference) {
             ASSERT_EQ(fast, oracle) << q.num << ":" << q.den << " from " << i0 << " count " << count
                                     << " ignore " << ignore;
           }
+          std::vector<uint8_t> fast_bytes(size_t(count), 0), oracle_bytes(size_t(count), 1);
+          box_reduce::reduce_byte_pairs_row(byte_rows, kRowLength, q.num, q.den, i0, count,
+                                            fast_bytes.data());
+          box_reduce::reduce_byte_pairs_row_scalar(byte_rows, q.num, q.den, i0, count,
+                                                   oracle_bytes.data());
+          ASSERT_EQ(fast_bytes, oracle_bytes)
+              << "bytes " << q.num << ":" << q.den << " from " << i0 << " count " << count;
         }
       }
     }
@@ -88,7 +98,8 @@ TEST(BoxReduce, OverlappingPairsOnEveryTargetMatchTheScalarReference) {
 }
 
 // The vector forms load whole vectors: none may read past the rows' ends.
-// The second row ends where an inaccessible page begins.
+// The second row (of pixels, then of bytes) ends where an inaccessible page
+// begins.
 TEST(BoxReduce, OverlappingPairsReadNothingPastTheRow) {
   constexpr int kRowLength = 600;
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -115,6 +126,16 @@ TEST(BoxReduce, OverlappingPairsReadNothingPastTheRow) {
                                      fast.data());
         box_reduce::reduce_pairs_row_scalar(rows, num, den, i0, count - i0, false, oracle.data());
         ASSERT_EQ(fast, oracle) << num << ":" << den << " from " << i0;
+        uint8_t* b = reinterpret_cast<uint8_t*>(guard) - 2 * kRowLength;
+        for (int k = 0; k < 2 * kRowLength; ++k) b[k] = uint8_t(src[size_t(k)]);
+        const uint8_t* byte_rows[2] = {b, b + kRowLength};
+        std::vector<uint8_t> fast_bytes(size_t(count - i0), 0), oracle_bytes(fast_bytes.size(), 1);
+        box_reduce::reduce_byte_pairs_row(byte_rows, kRowLength, num, den, i0, count - i0,
+                                          fast_bytes.data());
+        box_reduce::reduce_byte_pairs_row_scalar(byte_rows, num, den, i0, count - i0,
+                                                 oracle_bytes.data());
+        ASSERT_EQ(fast_bytes, oracle_bytes) << "bytes " << num << ":" << den << " from " << i0;
+        std::memcpy(px, src.data(), bytes);
       }
     }
   }

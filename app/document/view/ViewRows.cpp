@@ -585,8 +585,8 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
         box_reduce::reduce_pairs_row(rows_of_block, row_length, r.num, r.den, whole0,
                                      whole1 - whole0, ignore_transparency, o + (whole0 - rx0));
         if (with_mask)
-          box_reduce::reduce_byte_pairs_row(mask_rows, r.num, r.den, whole0, whole1 - whole0,
-                                            mo + (whole0 - rx0));
+          box_reduce::reduce_byte_pairs_row(mask_rows, row_length, r.num, r.den, whole0,
+                                            whole1 - whole0, mo + (whole0 - rx0));
       }
     }
     for (int32_t rx = rx0; rx < rx1; ++rx) {
