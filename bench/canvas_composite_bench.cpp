@@ -9,6 +9,8 @@
 // view pixels a second (view_px_per_s): the depth band's rate against the
 // plain redraw's is the cost of impasto's depth in the same run; the whole
 // view redraw with impasto shown (BM_ViewRedrawImpasto) is set beside it.
+// The zoomed-out prefilter alone, on one tile in the cache, is
+// BM_PrefilterTile.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -228,5 +230,41 @@ BENCHMARK(BM_ViewRedrawImpasto)
     ->ArgNames({"impasto", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The prefilter alone on one tile that stays in the cache: the reduction of
+// a 240 x 240 tile (num:den), with transparency weights or without (the
+// canvas), with or without a layer mask. Reports reduced outputs a second:
+// the arithmetic's rate, apart from the memory a redraw waits on.
+void BM_PrefilterTile(benchmark::State& state) {
+  const ViewReduction red{int16_t(state.range(0)), int16_t(state.range(1))};
+  const bool ignore = state.range(2) != 0;
+  const bool masked = state.range(3) != 0;
+  std::vector<uint32_t> tile(static_cast<size_t>(kTileWords));
+  std::vector<uint8_t> mask(static_cast<size_t>(kTileWords));
+  uint32_t v = 1;
+  for (size_t i = 0; i < tile.size(); ++i) {
+    v = v * 1103515245u + 12345u;
+    tile[i] = (v & 0x00FFFFFF) | ((v >> 3) & 0x7F000000u);
+    mask[i] = uint8_t(v >> 11);
+  }
+  const int32_t across = 240 * red.den / red.num;
+  std::vector<uint32_t> out(size_t(across) * size_t(across));
+  std::vector<uint8_t> mask_out(out.size());
+  for (auto _ : state) {
+    prefilter_source(tile.data(), 240, 240, red, 0, 0, across, across, ignore, out.data(),
+                     masked ? mask.data() : nullptr, 240, masked ? mask_out.data() : nullptr);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["outputs_per_s"] = benchmark::Counter(
+      double(state.iterations()) * double(out.size()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrefilterTile)
+    ->ArgsProduct({{2}, {1}, {0, 1}, {0, 1}})
+    ->Args({5, 4, 0, 0})
+    ->Args({5, 4, 1, 0})
+    ->Args({5, 4, 0, 1})
+    ->Args({3, 2, 0, 0})
+    ->ArgNames({"num", "den", "ignore", "mask"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
+
 #include "rip/BoxReduce.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -31,25 +33,90 @@ HWY_INLINE VU DivideExact(VF num, VF den) {
   return hn::BitCast(du, hn::ConvertTo(di, hn::Div(num, den)));
 }
 
-void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
-                     bool ignore_transparency, uint32_t* out) {
+// How a block's means are formed: transparency-weighted; with every weight
+// 255 (transparency ignored); or, with every weight 255 and the cells a
+// power of two, by a shift. With every weight 255, W = 255 c and W / 2 =
+// 255 c / 2 for an even number of cells c, so each channel's (255 sum +
+// W / 2) / W is (sum + c / 2) / c: for c a power of two, a shift, as is the
+// top byte's (sum t + c / 2) / c.
+enum class Mean { kWeighted, kEqualWeights, kShift };
+
+// The sums of one vector of blocks, held in registers by the loops.
+template <Mean M>
+struct BlockSums {
+  DU du;
+  DI di;
+  DF df;
+  VF sw, sr, sg, sb, st;
+  VU pr, pg, pb, pt;
+
+  HWY_INLINE BlockSums() {
+    sw = sr = sg = sb = st = hn::Zero(df);
+    pr = pg = pb = pt = hn::Zero(du);
+  }
+
+  HWY_INLINE VF to_float(VU v) const { return hn::ConvertTo(df, hn::BitCast(di, v)); }
+
+  HWY_INLINE void add(VU p) {
+    const VU ff = hn::Set(du, 0xFF);
+    if constexpr (M == Mean::kShift) {
+      // The plain channel sums, whole numbers.
+      pr = hn::Add(pr, hn::And(hn::ShiftRight<16>(p), ff));
+      pg = hn::Add(pg, hn::And(hn::ShiftRight<8>(p), ff));
+      pb = hn::Add(pb, hn::And(p, ff));
+      pt = hn::Add(pt, hn::ShiftRight<24>(p));
+    } else {
+      // The sums in floats: whole numbers below 2^24, so exact.
+      const VF ff_f = hn::Set(df, 255.0f);
+      const VF t = to_float(hn::ShiftRight<24>(p));
+      const VF w = M == Mean::kEqualWeights ? ff_f : hn::Sub(ff_f, t);
+      sw = hn::Add(sw, w);
+      // Products and sums are whole and below 2^24: fused or not, exact.
+      sr = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<16>(p), ff)), sr);
+      sg = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<8>(p), ff)), sg);
+      sb = hn::MulAdd(w, to_float(hn::And(p, ff)), sb);
+      st = hn::Add(st, t);
+    }
+  }
+
+  // The packed means of blocks of `cells` pixels.
+  HWY_INLINE VU means(int32_t cells) const {
+    if constexpr (M == Mean::kShift) {
+      const int shift = __builtin_ctz(uint32_t(cells));
+      const VU half_cells = hn::Set(du, uint32_t(cells / 2));
+      const VU r = hn::ShiftRightSame(hn::Add(pr, half_cells), shift);
+      const VU g = hn::ShiftRightSame(hn::Add(pg, half_cells), shift);
+      const VU b = hn::ShiftRightSame(hn::Add(pb, half_cells), shift);
+      const VU a = hn::ShiftRightSame(hn::Add(pt, half_cells), shift);
+      return hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
+                    hn::Or(hn::ShiftLeft<8>(g), b));
+    } else {
+      const auto empty = hn::Eq(sw, hn::Zero(df));
+      const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);
+      const VF h = hn::Floor(hn::Mul(sw, hn::Set(df, 0.5f)));  // sum_w / 2, truncated
+      // The top byte's mean: for a power of two of cells the quotient is an
+      // exact product with its reciprocal, truncated as the division's.
+      const VF top = hn::Add(st, hn::Set(df, float(cells / 2)));
+      const VU a =
+          (cells & (cells - 1)) == 0
+              ? hn::BitCast(du, hn::ConvertTo(di, hn::Mul(top, hn::Set(df, 1.0f / float(cells)))))
+              : DivideExact(top, hn::Set(df, float(cells)));
+      const VU r = DivideExact(hn::Add(sr, h), den);
+      const VU g = DivideExact(hn::Add(sg, h), den);
+      const VU b = DivideExact(hn::Add(sb, h), den);
+      const VU px = hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
+                           hn::Or(hn::ShiftLeft<8>(g), b));
+      return hn::IfThenElse(hn::RebindMask(du, empty), hn::Set(du, 0xFFFFFFFFu), px);
+    }
+  }
+};
+
+template <Mean M>
+void ReduceRowMeans(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
+                    bool ignore_transparency, uint32_t* out) {
   const DU du;
   const DI di;
-  const DF df;
   const size_t N = hn::Lanes(du);
-  const VU ff = hn::Set(du, 0xFF);
-  const VF ff_f = hn::Set(df, 255.0f);
-  const VF cells = hn::Set(df, float(n * n));
-  const VF half_cells = hn::Set(df, float(n * n / 2));
-  const VF half = hn::Set(df, 0.5f);
-  auto to_float = [&](VU v) { return hn::ConvertTo(df, hn::BitCast(di, v)); };
-  // With every weight 255 (transparency ignored) W = 255 c and W / 2 =
-  // 255 c / 2 for an even number of cells c, so each channel's
-  // (255 sum + W / 2) / W is (sum + c / 2) / c: for c a power of two, a
-  // shift, as is the top byte's (sum t + c / 2) / c.
-  const bool shift_mean = ignore_transparency && (n & (n - 1)) == 0;
-  const int cells_shift = shift_mean ? 2 * __builtin_ctz(uint32_t(n)) : 0;
-  const VU half_cells_u = hn::Set(du, uint32_t(n * n / 2));
   // Lane l reads columns x0 + (i + l) n + k.
   const auto lane_step = hn::Mul(hn::Iota(di, 0), hn::Set(di, n));
   int32_t i = 0;
@@ -60,29 +127,7 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       if (i == count || count < int32_t(N)) break;
       i = count - int32_t(N);
     }
-    // The sums in floats: whole numbers below 2^24, so exact.
-    VF sw = hn::Zero(df), sr = sw, sg = sw, sb = sw, st = sw;
-    // Where every weight is 255 and the cells are a power of two, the plain
-    // channel sums (whole numbers) and a shift.
-    VU pr = hn::Zero(du), pg = pr, pb = pr, pt = pr;
-    const auto base = hn::Add(lane_step, hn::Set(di, x0 + i * n));
-    auto add = [&](VU p) {
-      if (shift_mean) {
-        pr = hn::Add(pr, hn::And(hn::ShiftRight<16>(p), ff));
-        pg = hn::Add(pg, hn::And(hn::ShiftRight<8>(p), ff));
-        pb = hn::Add(pb, hn::And(p, ff));
-        pt = hn::Add(pt, hn::ShiftRight<24>(p));
-        return;
-      }
-      const VF t = to_float(hn::ShiftRight<24>(p));
-      const VF w = ignore_transparency ? ff_f : hn::Sub(ff_f, t);
-      sw = hn::Add(sw, w);
-      // Products and sums are whole and below 2^24: fused or not, exact.
-      sr = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<16>(p), ff)), sr);
-      sg = hn::MulAdd(w, to_float(hn::And(hn::ShiftRight<8>(p), ff)), sg);
-      sb = hn::MulAdd(w, to_float(hn::And(p, ff)), sb);
-      st = hn::Add(st, t);
-    };
+    BlockSums<M> sums;
 #if HWY_TARGET != HWY_SCALAR
     if (n == 2) {
       // 2 x 2 blocks (half size, the common case): two loads a row, split
@@ -90,41 +135,166 @@ void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t
       for (int32_t j = 0; j < 2; ++j) {
         const uint32_t* from = rows[j] + x0 + i * 2;
         const VU lo = hn::LoadU(du, from), hi = hn::LoadU(du, from + N);
-        add(hn::ConcatEven(du, hi, lo));
-        add(hn::ConcatOdd(du, hi, lo));
+        sums.add(hn::ConcatEven(du, hi, lo));
+        sums.add(hn::ConcatOdd(du, hi, lo));
       }
     } else
 #endif
     {
+      const auto base = hn::Add(lane_step, hn::Set(di, x0 + i * n));
       for (int32_t j = 0; j < n; ++j)
         for (int32_t k = 0; k < n; ++k)
-          add(hn::GatherIndex(du, rows[j], hn::Add(base, hn::Set(di, k))));
+          sums.add(hn::GatherIndex(du, rows[j], hn::Add(base, hn::Set(di, k))));
     }
-    if (shift_mean) {
-      const VU r = hn::ShiftRightSame(hn::Add(pr, half_cells_u), cells_shift);
-      const VU g = hn::ShiftRightSame(hn::Add(pg, half_cells_u), cells_shift);
-      const VU b = hn::ShiftRightSame(hn::Add(pb, half_cells_u), cells_shift);
-      const VU a = hn::ShiftRightSame(hn::Add(pt, half_cells_u), cells_shift);
-      hn::StoreU(hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
-                        hn::Or(hn::ShiftLeft<8>(g), b)),
-                 du, out + i);
-      if (i + int32_t(N) == count) return;
-      continue;
-    }
-    const auto empty = hn::Eq(sw, hn::Zero(df));
-    const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);
-    const VF h = hn::Floor(hn::Mul(sw, half));  // sum_w / 2, truncated
-    const VU a = DivideExact(hn::Add(st, half_cells), cells);
-    const VU r = DivideExact(hn::Add(sr, h), den);
-    const VU g = DivideExact(hn::Add(sg, h), den);
-    const VU b = DivideExact(hn::Add(sb, h), den);
-    const VU px =
-        hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)), hn::Or(hn::ShiftLeft<8>(g), b));
-    hn::StoreU(hn::IfThenElse(hn::RebindMask(du, empty), hn::Set(du, 0xFFFFFFFFu), px), du,
-               out + i);
+    hn::StoreU(sums.means(n * n), du, out + i);
     if (i + int32_t(N) == count) return;
   }
   for (; i < count; ++i) out[i] = reduce_block(rows, n, x0 + i * n, ignore_transparency);
+}
+
+void ReduceRowTarget(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t count,
+                     bool ignore_transparency, uint32_t* out) {
+  if (!ignore_transparency) {
+    ReduceRowMeans<Mean::kWeighted>(rows, n, x0, count, false, out);
+  } else if ((n & (n - 1)) == 0) {
+    ReduceRowMeans<Mean::kShift>(rows, n, x0, count, true, out);
+  } else {
+    ReduceRowMeans<Mean::kEqualWeights>(rows, n, x0, count, true, out);
+  }
+}
+
+// One vector of overlapping 2 x 2 blocks by gathers: lane l's block starts
+// at column ((i0 + i + l) num) >> den_shift.
+template <Mean M>
+HWY_INLINE void GatherPairs(const uint32_t* const* rows, int32_t num, int32_t den_shift, int32_t i0,
+                            int32_t i, uint32_t* out) {
+  const DU du;
+  const DI di;
+  const auto left = hn::ShiftRightSame(
+      hn::Mul(hn::Add(hn::Iota(di, 0), hn::Set(di, i0 + i)), hn::Set(di, num)), den_shift);
+  const auto right = hn::Add(left, hn::Set(di, 1));
+  BlockSums<M> sums;
+  for (int32_t j = 0; j < 2; ++j) {
+    sums.add(hn::GatherIndex(du, rows[j], left));
+    sums.add(hn::GatherIndex(du, rows[j], right));
+  }
+  hn::StoreU(sums.means(4), du, out + i);
+}
+
+// Overlapping 2 x 2 blocks. Where the first output is on the period of the
+// block starts (i0 + i a multiple of den), each half vector of outputs reads
+// a run of fewer than N columns: two loads a row, the left and right pixels
+// picked out of them by table lookups. The first and last vector of a row
+// (off the period, or where a load would reach past the row) gather.
+template <Mean M>
+void ReducePairsMeans(const uint32_t* const* rows, int32_t row_length, int32_t num,
+                      int32_t den_shift, int32_t i0, int32_t count, uint32_t* out) {
+  const DU du;
+  const int32_t N = int32_t(hn::Lanes(du));
+  int32_t i = 0;
+#if HWY_TARGET == HWY_SCALAR
+  (void)row_length;
+#else
+  const DI di;
+  auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
+  const int32_t den = int32_t(1) << den_shift;
+  const int32_t half = N / 2;
+  // The first output on the period; from there every vector's lookups are
+  // the same.
+  const int32_t first = (den - (i0 % den)) % den;
+  if (half % den == 0 && start(i0 + first + half - 1) + 1 - start(i0 + first) < N) {
+    HWY_ALIGN int32_t left_index[hn::MaxLanes(di)];
+    HWY_ALIGN int32_t right_index[hn::MaxLanes(di)];
+    for (int32_t l = 0; l < N; ++l) {
+      const int32_t k = i0 + first + l, from = i0 + first + (l < half ? 0 : half);
+      left_index[l] = start(k) - start(from);
+      right_index[l] = left_index[l] + 1;
+    }
+    const auto pick_left = hn::SetTableIndices(du, left_index);
+    const auto pick_right = hn::SetTableIndices(du, right_index);
+    const int32_t upper_offset = start(i0 + first + half) - start(i0 + first);
+    if (first > 0) GatherPairs<M>(rows, num, den_shift, i0, 0, out);
+    for (i = first; i + N <= count; i += N) {
+      const int32_t c = start(i0 + i);
+      if (c + upper_offset + N > row_length) break;
+      BlockSums<M> sums;
+      for (int32_t j = 0; j < 2; ++j) {
+        const VU lo = hn::LoadU(du, rows[j] + c), hi = hn::LoadU(du, rows[j] + c + upper_offset);
+        sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_left),
+                                      hn::TableLookupLanes(lo, pick_left)));
+        sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_right),
+                                      hn::TableLookupLanes(lo, pick_right)));
+      }
+      hn::StoreU(sums.means(4), du, out + i);
+    }
+  }
+#endif
+  // The rest by gathers, the last vector ending at the last output (writing
+  // some twice, with the same bytes).
+  for (; i < count; i += N) GatherPairs<M>(rows, num, den_shift, i0, std::min(i, count - N), out);
+}
+
+void ReducePairsRowTarget(const uint32_t* const* rows, int32_t row_length, int32_t num,
+                          int32_t den_shift, int32_t i0, int32_t count, bool ignore_transparency,
+                          uint32_t* out) {
+  if (count < int32_t(hn::Lanes(DU()))) {
+    reduce_pairs_row_scalar(rows, num, int32_t(1) << den_shift, i0, count, ignore_transparency,
+                            out);
+  } else if (ignore_transparency) {
+    ReducePairsMeans<Mean::kShift>(rows, row_length, num, den_shift, i0, count, out);
+  } else {
+    ReducePairsMeans<Mean::kWeighted>(rows, row_length, num, den_shift, i0, count, out);
+  }
+}
+
+// The byte plane's means of the same overlapping blocks, by the same loads
+// and lookups on bytes widened to lanes; the first outputs off the period
+// and the rest at the row's end one by one.
+void ReduceBytePairsRowTarget(const uint8_t* const* rows, int32_t row_length, int32_t num,
+                              int32_t den_shift, int32_t i0, int32_t count, uint8_t* out) {
+  int32_t i = 0;
+#if HWY_TARGET == HWY_SCALAR
+  (void)row_length;
+#else
+  const DU du;
+  const DI di;
+  const hn::Rebind<uint8_t, DU> d8;
+  const int32_t N = int32_t(hn::Lanes(du));
+  auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
+  const int32_t den = int32_t(1) << den_shift;
+  const int32_t half = N / 2;
+  const int32_t first = (den - (i0 % den)) % den;
+  if (count >= first + N && half % den == 0 &&
+      start(i0 + first + half - 1) + 1 - start(i0 + first) < N) {
+    HWY_ALIGN int32_t left_index[hn::MaxLanes(di)];
+    HWY_ALIGN int32_t right_index[hn::MaxLanes(di)];
+    for (int32_t l = 0; l < N; ++l) {
+      const int32_t k = i0 + first + l, from = i0 + first + (l < half ? 0 : half);
+      left_index[l] = start(k) - start(from);
+      right_index[l] = left_index[l] + 1;
+    }
+    const auto pick_left = hn::SetTableIndices(du, left_index);
+    const auto pick_right = hn::SetTableIndices(du, right_index);
+    const int32_t upper_offset = start(i0 + first + half) - start(i0 + first);
+    reduce_byte_pairs_row_scalar(rows, num, den, i0, first, out);
+    const VU two = hn::Set(du, 2);
+    for (i = first; i + N <= count; i += N) {
+      const int32_t c = start(i0 + i);
+      if (c + upper_offset + N > row_length) break;
+      VU sum = two;
+      for (int32_t j = 0; j < 2; ++j) {
+        const VU lo = hn::PromoteTo(du, hn::LoadU(d8, rows[j] + c));
+        const VU hi = hn::PromoteTo(du, hn::LoadU(d8, rows[j] + c + upper_offset));
+        sum = hn::Add(sum, hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_left),
+                                                hn::TableLookupLanes(lo, pick_left)));
+        sum = hn::Add(sum, hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_right),
+                                                hn::TableLookupLanes(lo, pick_right)));
+      }
+      hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<2>(sum))), d8, out + i);
+    }
+  }
+#endif
+  reduce_byte_pairs_row_scalar(rows, num, int32_t(1) << den_shift, i0 + i, count - i, out + i);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -135,6 +305,8 @@ HWY_AFTER_NAMESPACE();
 namespace box_reduce {
 
 HWY_EXPORT(ReduceRowTarget);
+HWY_EXPORT(ReducePairsRowTarget);
+HWY_EXPORT(ReduceBytePairsRowTarget);
 
 uint32_t reduce_block(const uint32_t* const* rows, int32_t n, int32_t x, bool ignore_transparency) {
   uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0, sum_t = 0;
@@ -168,6 +340,96 @@ void reduce_row(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t coun
                 bool ignore_transparency, uint32_t* out) {
   if (count <= 0) return;
   HWY_DYNAMIC_DISPATCH(ReduceRowTarget)(rows, n, x0, count, ignore_transparency, out);
+}
+
+void reduce_pairs_row_scalar(const uint32_t* const* rows, int32_t num, int32_t den, int32_t i0,
+                             int32_t count, bool ignore_transparency, uint32_t* out) {
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t x = int32_t((int64_t(i0 + i) * num) / den);
+    out[i] = reduce_block(rows, 2, x, ignore_transparency);
+  }
+}
+
+void reduce_pairs_row(const uint32_t* const* rows, int32_t row_length, int32_t num, int32_t den,
+                      int32_t i0, int32_t count, bool ignore_transparency, uint32_t* out) {
+  if (count <= 0) return;
+  if ((den & (den - 1)) != 0) {
+    reduce_pairs_row_scalar(rows, num, den, i0, count, ignore_transparency, out);
+    return;
+  }
+  HWY_DYNAMIC_DISPATCH(ReducePairsRowTarget)
+  (rows, row_length, num, __builtin_ctz(uint32_t(den)), i0, count, ignore_transparency, out);
+}
+
+void reduce_bytes_row(const uint8_t* const* rows, int32_t n, int32_t x0, int32_t count,
+                      uint8_t* out) {
+  if (n == 2) {
+    const uint8_t* a = rows[0] + x0;
+    const uint8_t* b = rows[1] + x0;
+    for (int32_t i = 0; i < count; ++i) {
+      out[i] = uint8_t((uint32_t(a[2 * i]) + a[2 * i + 1] + b[2 * i] + b[2 * i + 1] + 2) >> 2);
+    }
+    return;
+  }
+  const uint32_t cells = uint32_t(n * n);
+  // ceil(2^32 / cells): the quotient of any sum below 2^24 by multiply and
+  // shift, exactly (the reciprocal's error times the sum stays below 2^32 /
+  // cells).
+  const uint64_t inverse = ((uint64_t(1) << 32) + cells - 1) / cells;
+  // The column sums of a chunk of outputs first (at most 16 x 255 each),
+  // then each output's n of them.
+  constexpr int32_t kChunk = 64;
+  uint16_t column[kChunk * kMaxBlock];
+  const uint8_t* from[kMaxBlock];
+  for (int32_t j = 0; j < n; ++j) from[j] = rows[j] + x0;
+  for (int32_t done = 0; done < count; done += kChunk) {
+    const int32_t m = std::min(kChunk, count - done), columns = m * n, at = done * n;
+    for (int32_t c = 0; c < columns; ++c) column[c] = from[0][at + c];
+    for (int32_t j = 1; j < n; ++j)
+      for (int32_t c = 0; c < columns; ++c) column[c] = uint16_t(column[c] + from[j][at + c]);
+    for (int32_t i = 0; i < m; ++i) {
+      uint32_t sum = cells / 2;
+      for (int32_t k = 0; k < n; ++k) sum += column[i * n + k];
+      out[done + i] = uint8_t((sum * inverse) >> 32);
+    }
+  }
+}
+
+void reduce_byte_pairs_row(const uint8_t* const* rows, int32_t row_length, int32_t num, int32_t den,
+                           int32_t i0, int32_t count, uint8_t* out) {
+  if (count <= 0) return;
+  if ((den & (den - 1)) != 0) {
+    reduce_byte_pairs_row_scalar(rows, num, den, i0, count, out);
+    return;
+  }
+  HWY_DYNAMIC_DISPATCH(ReduceBytePairsRowTarget)
+  (rows, row_length, num, __builtin_ctz(uint32_t(den)), i0, count, out);
+}
+
+void reduce_byte_pairs_row_scalar(const uint8_t* const* rows, int32_t num, int32_t den, int32_t i0,
+                                  int32_t count, uint8_t* out) {
+  const uint8_t* a = rows[0];
+  const uint8_t* b = rows[1];
+  const bool shift = (den & (den - 1)) == 0;
+  const int den_shift = __builtin_ctz(uint32_t(den));
+  auto start = [&](int32_t i) {
+    const int64_t k = int64_t(i) * num;
+    return int32_t(shift ? k >> den_shift : k / den);
+  };
+  // The column sums of a chunk of outputs first, then each output's pair.
+  // The m outputs of a chunk span at most (m - 1) num / den + 3 columns.
+  constexpr int32_t kColumns = 512;
+  uint16_t column[kColumns];
+  const int32_t chunk = int32_t(std::max<int64_t>(1, int64_t(kColumns - 3) * den / num + 1));
+  for (int32_t done = 0; done < count; done += chunk) {
+    const int32_t m = std::min(chunk, count - done);
+    const int32_t first = start(i0 + done), columns = start(i0 + done + m - 1) + 2 - first;
+    for (int32_t c = 0; c < columns; ++c) column[c] = uint16_t(a[first + c] + b[first + c]);
+    for (int32_t i = 0; i < m; ++i) {
+      const int32_t x = start(i0 + done + i) - first;
+      out[done + i] = uint8_t((uint32_t(column[x]) + column[x + 1] + 2) >> 2);
+    }
+  }
 }
 
 }  // namespace box_reduce

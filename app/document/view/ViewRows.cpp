@@ -180,7 +180,30 @@ struct RowState {
   int32_t mask_stride = 0;
   const uint32_t* second = nullptr;
   Axis axis;
+  // A straight view through the prefilter: the reduced column of each band
+  // pixel of the call's rows (they are the same on every row), or null.
+  const int32_t* columns = nullptr;
 };
+
+// The most band pixels of one call's rows given a column table.
+constexpr int32_t kColumnTable = 1024;
+
+// Calls f(i, column, row) for n samples from (x, y) as walk does, along a
+// straight row through the call's column table from entry `from` when it
+// has one.
+template <bool R, class F>
+inline void walk_row(const RowState& st, int16_t kase, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                     int32_t n, int32_t from, F&& f) {
+  if constexpr (R) {
+    if (kase == 1 && st.columns) {
+      const int32_t row = iy<R>(st.axis, y);
+      const int32_t* columns = st.columns + from;
+      for (int32_t i = 0; i < n; ++i) f(i, columns[i], row);
+      return;
+    }
+  }
+  walk<R>(kase, x, y, dx, dy, n, st.axis, f);
+}
 
 // The clip rectangle in 16.16, its top and left extended by 2 pixels where
 // they are at least 3.
@@ -237,6 +260,11 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
         std::memcpy(dst, straight, size_t(n) * 4);
         return;
       }
+      if (R && kase == 1 && st.columns) {
+        const uint32_t* row = px + iy<R>(a, y) * stride;
+        for (int32_t i = 0; i < n; ++i) dst[i] = row[st.columns[i]];
+        return;
+      }
       walk<R>(kase, x, y, dx, dy, n, a,
               [&](int32_t i, int32_t col, int32_t row) { dst[i] = px[row * stride + col]; });
       return;
@@ -244,7 +272,7 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
       for (int32_t i = 0; i < n; ++i) dst[i] = checker(band_x + i, band_y);
       return;
     case kViewPreview:
-      walk<R>(kase, x, y, dx, dy, n, a, [&](int32_t i, int32_t col, int32_t row) {
+      walk_row<R>(st, kase, x, y, dx, dy, n, 0, [&](int32_t i, int32_t col, int32_t row) {
         dst[i] = preview(settings, px[row * stride + col]);
       });
       return;
@@ -292,18 +320,19 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
           if (straight && !pv && !mask) {
             from = straight + done;
           } else {
-            walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-              uint32_t p = px[row * stride + col];
-              if (pv) p = preview(settings, p);
-              if (mask) {
-                const uint32_t t = p >> 24;
-                if (t < 255) {
-                  const uint32_t m = mask[row * ms + col];
-                  p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
-                }
-              }
-              gathered[i] = p;
-            });
+            walk_row<R>(st, kase, cx, cy, dx, dy, k, done,
+                        [&](int32_t i, int32_t col, int32_t row) {
+                          uint32_t p = px[row * stride + col];
+                          if (pv) p = preview(settings, p);
+                          if (mask) {
+                            const uint32_t t = p >> 24;
+                            if (t < 255) {
+                              const uint32_t m = mask[row * ms + col];
+                              p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+                            }
+                          }
+                          gathered[i] = p;
+                        });
           }
           if (c.composite) {
             c.composite->draw(out, from, static_cast<int16_t>(k), band_x + done, band_y);
@@ -357,6 +386,8 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
 
 // Band rows ahead whose source row is prefetched in a straight view.
 constexpr int32_t kRowsAhead = 6;
+// Reduced rows ahead whose source rows the prefilter asks for.
+constexpr int32_t kReducedRowsAhead = 2;
 
 // Asks for the cache lines of n words from p.
 inline void prefetch_words(const uint32_t* p, int64_t n) {
@@ -389,6 +420,19 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
     const int64_t last_col = (int64_t(sx) + int64_t(k.count - 1) * xf.a) >> 16;
     const int64_t col0 = std::min(first_col, last_col);
     const int64_t cols = std::max(first_col, last_col) - col0 + 1;
+    // Through the prefilter, the reduced column of each pixel is found once
+    // for all rows (unless each pixel steps one reduced column).
+    RowState with_columns = st;
+    int32_t columns[R ? kColumnTable : 1];
+    if constexpr (R) {
+      const Axis& a = st.axis;
+      if (k.count <= kColumnTable && int64_t(xf.a) * a.den != (int64_t(a.num) << 16)) {
+        for (int32_t i = 0; i < k.count; ++i) {
+          columns[i] = ix<R>(a, static_cast<int32_t>(sx + int64_t(i) * xf.a));
+        }
+        with_columns.columns = columns;
+      }
+    }
     for (int32_t v = span.top; v < span.bottom; ++v, y += xf.d, dst += band_width) {
       if (y < bounds.top || y >= bounds.bottom) continue;
       if constexpr (!R) {
@@ -397,7 +441,7 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
           prefetch_words(st.px + (next >> 16) * st.stride + col0, cols);
         }
       }
-      draw_run<R>(c, st, settings, k.kase, sx, y, k.count, dst, k.first, v);
+      draw_run<R>(c, with_columns, settings, k.kase, sx, y, k.count, dst, k.first, v);
     }
     return;
   }
@@ -411,6 +455,39 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
         c.band + int64_t(v - c.band_rect.top) * band_width + (k.first - c.band_rect.left);
     draw_run<R>(c, st, settings, k.kase, sx, sy, k.count, dst, k.first, v);
   }
+}
+
+// One output of the prefilter, pixel by pixel: the block of n x n source
+// pixels from (sx0, sy0), every read clamped to the source; the byte plane's
+// mean into *mask_out when there is one.
+uint32_t prefilter_block(const uint32_t* source, int32_t row_length, int32_t rows, int32_t block,
+                         int32_t sx0, int32_t sy0, bool ignore_transparency, const uint8_t* mask,
+                         int32_t mask_row_length, uint8_t* mask_out) {
+  const uint32_t cells = uint32_t(block * block);
+  uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
+  uint32_t sum_t = 0, sum_m = 0;
+  for (int32_t j = 0; j < block; ++j) {
+    const int32_t sy = std::clamp(sy0 + j, 0, rows - 1);
+    const uint32_t* row = source + int64_t(sy) * row_length;
+    const uint8_t* mrow = mask ? mask + int64_t(sy) * mask_row_length : nullptr;
+    for (int32_t i = 0; i < block; ++i) {
+      const int32_t sx = std::clamp(sx0 + i, 0, row_length - 1);
+      const uint32_t p = row[sx];
+      const uint32_t t = p >> 24;
+      const uint32_t w = ignore_transparency ? 255u : 255u - t;
+      sum_w += w;
+      sum_r += w * ((p >> 16) & 0xFF);
+      sum_g += w * ((p >> 8) & 0xFF);
+      sum_b += w * (p & 0xFF);
+      sum_t += t;
+      if (mrow) sum_m += mrow[sx];
+    }
+  }
+  if (mask_out) *mask_out = uint8_t((sum_m + cells / 2) / cells);
+  if (!sum_w) return 0xFFFFFFFFu;
+  const uint32_t h = sum_w / 2;
+  return (((sum_t + cells / 2) / cells) << 24) | (((sum_r + h) / sum_w) << 16) |
+         (((sum_g + h) / sum_w) << 8) | ((sum_b + h) / sum_w);
 }
 
 // n / d truncated, through a reciprocal of d and one correction step
@@ -460,6 +537,74 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
                       const ViewReduction& r, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
                       bool ignore_transparency, uint32_t* out, const uint8_t* mask,
                       int32_t mask_row_length, uint8_t* mask_out) {
+  if (rx1 <= rx0 || ry1 <= ry0 || row_length <= 0 || rows <= 0) return;
+  const bool box = r.box();
+  const int32_t block = box ? r.num : 2;
+  if (block > box_reduce::kMaxBlock) {
+    prefilter_source_reference(source, row_length, rows, r, rx0, ry0, rx1, ry1, ignore_transparency,
+                               out, mask, mask_row_length, mask_out);
+    return;
+  }
+  const int32_t width = rx1 - rx0;
+  const bool with_mask = mask && mask_out;
+  auto start = [&](int32_t i) { return box ? i * r.num : (i * r.num) / r.den; };
+  // The outputs [whole0, whole1) whose blocks lie inside the source's row
+  // length: their rows go through the reduction rows, rows clamped to the
+  // source as the pixel-by-pixel reads are (a clamp inside changes nothing).
+  // Outputs outside that span, at the left and right edges, go pixel by pixel.
+  const int32_t last_inside =
+      box ? row_length / block
+          : int32_t(ceil_div(int64_t(row_length - 1) * r.den, r.num));  // start(i) + 2 <= length
+  const int32_t whole0 = std::clamp(0, rx0, rx1);
+  const int32_t whole1 = std::clamp(last_inside, whole0, rx1);
+  const uint32_t* rows_of_block[box_reduce::kMaxBlock];
+  const uint8_t* mask_rows[box_reduce::kMaxBlock];
+  for (int32_t ry = ry0; ry < ry1; ++ry) {
+    const int32_t sy0 = start(ry);
+    uint32_t* o = out + int64_t(ry - ry0) * width;
+    uint8_t* mo = with_mask ? mask_out + int64_t(ry - ry0) * width : nullptr;
+    for (int32_t j = 0; j < block; ++j) {
+      const int32_t sy = std::clamp(sy0 + j, 0, rows - 1);
+      rows_of_block[j] = source + int64_t(sy) * row_length;
+      if (with_mask) mask_rows[j] = mask + int64_t(sy) * mask_row_length;
+    }
+    if (whole1 > whole0) {
+      // The source rows of a reduced row a few on are asked for first.
+      const int32_t next0 = start(ry + kReducedRowsAhead);
+      const int32_t next1 = next0 + block;
+      const int32_t c0 = start(whole0), c1 = std::min(row_length, start(whole1 - 1) + block);
+      for (int32_t sy = std::max({next0, sy0 + block, 0}); sy < std::min(next1, rows); ++sy)
+        prefetch_words(source + int64_t(sy) * row_length + c0, c1 - c0);
+      if (box) {
+        box_reduce::reduce_row(rows_of_block, block, whole0 * block, whole1 - whole0,
+                               ignore_transparency, o + (whole0 - rx0));
+        if (with_mask)
+          box_reduce::reduce_bytes_row(mask_rows, block, whole0 * block, whole1 - whole0,
+                                       mo + (whole0 - rx0));
+      } else {
+        box_reduce::reduce_pairs_row(rows_of_block, row_length, r.num, r.den, whole0,
+                                     whole1 - whole0, ignore_transparency, o + (whole0 - rx0));
+        if (with_mask)
+          box_reduce::reduce_byte_pairs_row(mask_rows, row_length, r.num, r.den, whole0,
+                                            whole1 - whole0, mo + (whole0 - rx0));
+      }
+    }
+    for (int32_t rx = rx0; rx < rx1; ++rx) {
+      if (rx == whole0 && whole1 > whole0) {
+        rx = whole1 - 1;
+        continue;
+      }
+      o[rx - rx0] = prefilter_block(source, row_length, rows, block, start(rx), sy0,
+                                    ignore_transparency, with_mask ? mask : nullptr,
+                                    mask_row_length, with_mask ? mo + (rx - rx0) : nullptr);
+    }
+  }
+}
+
+void prefilter_source_reference(const uint32_t* source, int32_t row_length, int32_t rows,
+                                const ViewReduction& r, int32_t rx0, int32_t ry0, int32_t rx1,
+                                int32_t ry1, bool ignore_transparency, uint32_t* out,
+                                const uint8_t* mask, int32_t mask_row_length, uint8_t* mask_out) {
   const int32_t block = r.box() ? r.num : 2;
   const uint32_t cells = uint32_t(block * block);
   const int32_t width = rx1 - rx0;
@@ -467,31 +612,9 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
   uint32_t last_w = 0;
   double w_inverse = 0.0;
   auto start = [&](int32_t i) { return r.box() ? i * r.num : (i * r.num) / r.den; };
-  const uint32_t* rows_of_block[box_reduce::kMaxBlock];
   for (int32_t ry = ry0; ry < ry1; ++ry) {
     const int32_t sy0 = start(ry);
-    // Box blocks wholly inside the source, with no byte plane: one row call
-    // of the box reduction, which gives the bytes of the loop below.
-    int32_t whole0 = rx1, whole1 = rx1;
-    if (r.box() && !mask && block <= box_reduce::kMaxBlock && sy0 >= 0 && sy0 + block <= rows) {
-      whole0 = std::max(rx0, 0);
-      whole1 = std::min(rx1, row_length / block);
-      for (int32_t j = 0; j < block; ++j) rows_of_block[j] = source + int64_t(sy0 + j) * row_length;
-    }
     for (int32_t rx = rx0; rx < rx1; ++rx) {
-      if (rx == whole0 && whole1 > whole0) {
-        // The source rows two block rows on are asked for first.
-        const int32_t ahead_rows = std::min(block, rows - (sy0 + 2 * block));
-        for (int32_t j = 0; j < ahead_rows; ++j) {
-          prefetch_words(
-              rows_of_block[j] + int64_t(2 * block) * row_length + int64_t(whole0) * block,
-              int64_t(whole1 - whole0) * block);
-        }
-        box_reduce::reduce_row(rows_of_block, block, rx * block, whole1 - whole0,
-                               ignore_transparency, out + int64_t(ry - ry0) * width + (rx - rx0));
-        rx = whole1 - 1;
-        continue;
-      }
       const int32_t sx0 = start(rx);
       uint32_t sum_w = 0, sum_r = 0, sum_g = 0, sum_b = 0;
       uint32_t sum_t = 0, sum_m = 0;

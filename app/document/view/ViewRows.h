@@ -158,6 +158,11 @@ void prefilter_source(const uint32_t* source, int32_t row_length, int32_t rows,
                       const ViewReduction& r, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
                       bool ignore_transparency, uint32_t* out, const uint8_t* mask,
                       int32_t mask_row_length, uint8_t* mask_out);
+// The same, pixel by pixel: the reference the row form is held to in tests.
+void prefilter_source_reference(const uint32_t* source, int32_t row_length, int32_t rows,
+                                const ViewReduction& r, int32_t rx0, int32_t ry0, int32_t rx1,
+                                int32_t ry1, bool ignore_transparency, uint32_t* out,
+                                const uint8_t* mask, int32_t mask_row_length, uint8_t* mask_out);
 
 // Display settings the row routines read. The preview tables belong to the
 // colour-correction preview (identity when none runs); the high-quality

@@ -293,30 +293,128 @@ TEST(ViewPrefilter, FiveToFourAndTransparencyWeights) {
   EXPECT_EQ(out[0], 0x80000080u);
 }
 
-TEST(ViewPrefilter, BoxRowsGiveTheBytesOfThePixelByPixelLoop) {
-  // With a byte plane the colour is reduced pixel by pixel (the reference);
-  // without one, the blocks inside the source go through the box-reduction
-  // rows. Random transparency, every box size, rectangles reaching past the
-  // source's edges.
-  std::vector<uint32_t> src(kTileWords);
+TEST(ViewPrefilter, RowFormGivesTheBytesOfThePixelByPixelReference) {
+  // Every reduction (5:4, 3:2 and the box sizes), random transparency with
+  // both ends common, with and without transparency weights and a byte
+  // plane, over rectangles inside the source, reaching past its right and
+  // bottom edges and starting before its top-left corner. The source's
+  // size is no multiple of any block, the byte plane's rows are longer.
+  constexpr int32_t kLength = 237, kRows = 101, kMaskLength = 250;
+  std::vector<uint32_t> src(size_t(kLength) * kRows);
+  std::vector<uint8_t> bytes(size_t(kMaskLength) * kRows);
   uint32_t v = 12345;
   for (uint32_t& p : src) {
     v = v * 1103515245u + 12345u;
     const uint32_t top = (v >> 29) == 0 ? 255u : (v >> 29) == 1 ? 0u : (v >> 8) & 0xFF;
     p = (top << 24) | ((v * 2654435761u) & 0x00FFFFFF);
   }
-  const std::vector<uint8_t> bytes(kTileWords, 7);
-  std::vector<uint8_t> mask_out(kTileWords);
-  for (int16_t num : {2, 3, 4, 5, 6, 8, 10, 12, 16}) {
-    const ViewReduction red{num, 1};
-    const int32_t rx1 = 240 / num + 1, ry1 = 240 / num + 1;  // past the edge
-    for (bool ignore : {false, true}) {
-      std::vector<uint32_t> fast(size_t(rx1 * ry1)), oracle(size_t(rx1 * ry1));
-      prefilter_source(src.data(), 240, 240, red, 0, 0, rx1, ry1, ignore, fast.data(), nullptr, 0,
-                       nullptr);
-      prefilter_source(src.data(), 240, 240, red, 0, 0, rx1, ry1, ignore, oracle.data(),
-                       bytes.data(), 240, mask_out.data());
-      ASSERT_EQ(fast, oracle) << num << " ignore " << ignore;
+  for (uint8_t& m : bytes) {
+    v = v * 1103515245u + 12345u;
+    m = uint8_t(v >> 24);
+  }
+  const ViewReduction reductions[] = {{5, 4}, {3, 2}, {2, 1},  {3, 1},  {4, 1}, {5, 1},
+                                      {6, 1}, {8, 1}, {10, 1}, {12, 1}, {16, 1}};
+  for (const ViewReduction& red : reductions) {
+    // The reduced pixels the source covers, and one more on each axis.
+    const int32_t across = kLength * red.den / red.num + 1, down = kRows * red.den / red.num + 1;
+    const QDRect rects[] = {
+        {0, 0, int16_t(down), int16_t(across)},
+        {-1, -1, 3, 5},
+        {3, 7, int16_t(down - 2), int16_t(across - 3)},
+        {int16_t(down - 2), int16_t(across - 9), int16_t(down), int16_t(across)},
+    };
+    for (const QDRect& q : rects) {
+      const size_t n = size_t(q.right - q.left) * size_t(q.bottom - q.top);
+      for (bool ignore : {false, true}) {
+        for (bool with_mask : {false, true}) {
+          std::vector<uint32_t> fast(n, 1), oracle(n, 2);
+          std::vector<uint8_t> fast_mask(n, 3), oracle_mask(n, 4);
+          const uint8_t* m = with_mask ? bytes.data() : nullptr;
+          prefilter_source(src.data(), kLength, kRows, red, q.left, q.top, q.right, q.bottom,
+                           ignore, fast.data(), m, kMaskLength, fast_mask.data());
+          prefilter_source_reference(src.data(), kLength, kRows, red, q.left, q.top, q.right,
+                                     q.bottom, ignore, oracle.data(), m, kMaskLength,
+                                     oracle_mask.data());
+          SCOPED_TRACE(testing::Message()
+                       << red.num << ":" << red.den << " rect " << q.left << "," << q.top
+                       << " ignore " << ignore << " mask " << with_mask);
+          ASSERT_EQ(fast, oracle);
+          if (with_mask) {
+            ASSERT_EQ(fast_mask, oracle_mask);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Straight zoomed-out views through the prefilter: every band pixel whose
+// source position lies inside the clip shows the reduced pixel of that
+// position, for the 5:4, 3:2 and box reductions, in the copy, preview and
+// composite modes, with spans and clips cutting the tile.
+TEST_F(ViewRowsTest, ZoomedOutRowsShowTheReducedPixelOfEachPosition) {
+  std::vector<uint32_t> src(kTileWords);
+  uint32_t v = 777;
+  for (uint32_t& p : src) {
+    v = v * 1103515245u + 12345u;
+    p = (v >> 8) & 0x00FFFFFF;  // opaque, so the composite shows the colour
+  }
+  for (int i = 0; i < 256; ++i) view_row_settings().preview_red[i] = uint8_t(255 - i);
+  SelectCompositeKernel(GetRIPGlobals(), kFullOpacity, 0);
+  struct Case {
+    int32_t scale;
+    QDRect band;  // view pixels
+    QDRect clip;  // tile relative
+  } cases[] = {
+      {0xC000, {0, 0, 60, 80}, {0, 0, 240, 240}}, {0xC000, {13, 7, 70, 90}, {5, 9, 200, 131}},
+      {0xA000, {0, 0, 50, 70}, {0, 0, 240, 240}}, {0x9000, {21, 3, 80, 64}, {30, 3, 239, 120}},
+      {0x5000, {0, 0, 40, 40}, {4, 6, 240, 240}}, {0x2000, {0, 0, 30, 30}, {0, 0, 240, 240}},
+  };
+  for (const Case& k : cases) {
+    const ViewReduction red = view_reduction_for_scale(k.scale);
+    ASSERT_FALSE(red.none());
+    // Every reduced pixel of the tile, by the pixel-by-pixel reference.
+    const int32_t across = (240 * red.den + red.num - 1) / red.num;
+    std::vector<uint32_t> reduced(size_t(across) * across);
+    const ViewTransformPair t = pair_at(k.scale);
+    for (int16_t mode : {kViewCopy, kViewPreview, kViewComposite}) {
+      prefilter_source_reference(src.data(), 240, 240, red, 0, 0, across, across,
+                                 mode == kViewCopy || mode == kViewPreview, reduced.data(), nullptr,
+                                 0, nullptr);
+      const int32_t w = k.band.right - k.band.left, h = k.band.bottom - k.band.top;
+      std::vector<uint32_t> band(size_t(w) * h, 0xDEADBEEF);
+      std::vector<uint32_t> scratch(64);
+      ViewRowsCall c = copy_call(t, band, k.band, src.data());
+      c.mode = mode;
+      c.clip = k.clip;
+      c.view_scale = k.scale;
+      c.scratch = scratch.data();
+      c.scratch_pixels = int32_t(scratch.size());
+      ASSERT_TRUE(draw_view_rows(c));
+      const int64_t top = k.clip.top >= 3 ? k.clip.top - 2 : k.clip.top;
+      const int64_t left = k.clip.left >= 3 ? k.clip.left - 2 : k.clip.left;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const int64_t sx = c.position.x + int64_t(x) * c.to_picture.a;
+          const int64_t sy = c.position.y + int64_t(y) * c.to_picture.d;
+          const bool inside = sx >= left * 0x10000 && sx < int64_t(k.clip.right) * 0x10000 &&
+                              sy >= top * 0x10000 && sy < int64_t(k.clip.bottom) * 0x10000;
+          uint32_t want = 0xDEADBEEF, got = band[size_t(y * w + x)];
+          if (inside) {
+            const int64_t rx = sx * red.den / (int64_t(red.num) << 16);
+            const int64_t ry = sy * red.den / (int64_t(red.num) << 16);
+            want = reduced[size_t(ry * across + rx)];
+            if (mode == kViewPreview)
+              want = (want & 0xFF00FFFF) | ((255 - (want >> 16 & 0xFF)) << 16);
+            if (mode == kViewComposite) {
+              want &= 0x00FFFFFF;
+              got &= 0x00FFFFFF;
+            }
+          }
+          ASSERT_EQ(got, want) << "scale " << k.scale << " mode " << mode << " pixel " << x << ","
+                               << y;
+        }
+      }
     }
   }
 }
