@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -69,6 +70,8 @@ TEST(ImpastoLight, ShadedRowsMatchTheScalarReferenceOnEveryTarget) {
       {1.0, -0.408248290463863, -0.408248290463863, 0.816496580927726},
       {3.7, 0.6, -0.2, 0.7745966692414834},
       {100.0, 0.7, 0.7, 0.14142135623730953},
+      // A light almost level with the canvas: the double kernel.
+      {1.0, 0.6, 0.7999374975585556, 0.01},
   };
   for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
@@ -84,6 +87,63 @@ TEST(ImpastoLight, ShadedRowsMatchTheScalarReferenceOnEveryTarget) {
                                   << light.relief;
         }
       }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// The light factor in float: lit channels that land exactly on a step
+// (a lit + 0.5 an integer in exact arithmetic, where float and double may
+// round to either side) and a sweep of slopes under every channel value,
+// against the scalar form. Slopes of +-192 under the light (-0.6, 0, 0.8)
+// make len 1.25 and the factor 1.25 or 0.35, so channels 2, 6, 10 ... and
+// 10, 30, 50 ... are ties.
+TEST(ImpastoLight, FloatLightGivesTheDoubleBytesAtStepsAndOverASweep) {
+  const Renderer::ImpastoLight tie_light{1.0, -0.6, 0.0, 0.8};
+  double lit = 0.0;
+  ASSERT_TRUE(Renderer::impasto_light_one(tie_light, 192, &lit));
+  ASSERT_NEAR(2 * lit + 0.5, 3.0, 1e-12);  // the fixture meets a step
+  constexpr int kTieLength = 2 * 256 * 2 + 1;
+  std::vector<uint32_t> tie_depth(kTieLength), tie_colour(kTieLength);
+  for (int i = 0; i < kTieLength; ++i) {
+    // Heights step up and down by 192 / 256 px; strength full, then half.
+    const uint32_t strength = i < kTieLength / 2 ? 0xFF000000u : 0x80000000u;
+    tie_depth[size_t(i)] = strength | uint32_t(0x080000 + (i % 2) * 192 * 256);
+    const uint32_t a = uint32_t(i / 2) & 0xFF;
+    tie_colour[size_t(i)] = (a << 16) | (((a + 4) & 0xFF) << 8) | ((a + 8) & 0xFF);
+  }
+  std::mt19937 rng(5);
+  constexpr int kSweep = 1 << 15;
+  std::vector<uint32_t> cur(kSweep), prev(kSweep), colour(kSweep);
+  for (int i = 0; i < kSweep; ++i) {
+    cur[size_t(i)] = 0xFF000000u | (rng() & 0xFFFFFFu);
+    // Upper neighbours near the pixel: gentle slopes as well as steep.
+    const int32_t dy = int32_t(rng() % 4096) - 2048;
+    prev[size_t(i)] = uint32_t(std::clamp<int32_t>(
+        int32_t(cur[size_t(i)] & 0xFFFFFF) + dy * (i % 3 ? 1 : 256), 0, 0xFFFFFF));
+    colour[size_t(i)] = uint32_t(i & 0xFF) * 0x010101u ^ (rng() & 0x7F7F7Fu);
+  }
+  const Renderer::ImpastoLight lights[] = {
+      tie_light,
+      {1.0, -0.408248290463863, -0.408248290463863, 0.816496580927726},
+      {2.5, 0.3, -0.5, 0.8124038404635961},
+  };
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    {
+      std::vector<uint32_t> fast = tie_colour, oracle = tie_colour;
+      Renderer::impasto_shade(tie_light, fast.data(), tie_depth.data(), tie_depth.data(),
+                              kTieLength, false);
+      Renderer::impasto_shade_scalar(tie_light, oracle.data(), tie_depth.data(), tie_depth.data(),
+                                     kTieLength, false);
+      ASSERT_EQ(fast, oracle);
+    }
+    for (const auto& light : lights) {
+      std::vector<uint32_t> fast = colour, oracle = colour;
+      Renderer::impasto_shade(light, fast.data(), cur.data(), prev.data(), kSweep, false);
+      Renderer::impasto_shade_scalar(light, oracle.data(), cur.data(), prev.data(), kSweep, false);
+      ASSERT_EQ(fast, oracle) << "relief " << light.relief;
     }
   }
   hwy::SetSupportedTargetsForTest(0);
