@@ -140,8 +140,7 @@ void ImpastoShadeFloatTarget(const ImpastoLight& light, float margin, uint32_t* 
     const auto t = hn::ShiftRight<8>(hn::Add(x, hn::And(hn::ShiftRight<31>(x), hn::Set(di, 255))));
     return hn::Min(hn::Max(t, lo16), hi16);
   };
-  // clamp(floor(x), 0, 255), still in float.
-  auto lit_channel = [&](auto x) { return hn::Min(hn::Max(hn::Floor(x), zerof), k255f); };
+  const auto by255 = hn::Set(df, 1.0f / 255.0f);
   alignas(64) uint32_t kept[HWY_MAX_BYTES / sizeof(uint32_t)];
   uint8_t redo_bits[(HWY_MAX_BYTES / sizeof(uint32_t) + 7) / 8];
   int i = from;
@@ -162,20 +161,24 @@ void ImpastoShadeFloatTarget(const ImpastoLight& light, float margin, uint32_t* 
     const auto dot = hn::Add(hn::Sub(hn::Mul(hn::Neg(gxf), lx), hn::Mul(gyf, ly)), lz);
     const auto len = hn::Sqrt(hn::Add(hn::Add(hn::Mul(gxf, gxf), hn::Mul(gyf, gyf)), one));
     const auto lit = hn::Div(dot, hn::Mul(len, lz));
+    const auto vf = hn::ConvertTo(df, v);
     auto out = hn::And(c, top);
     auto unsure = hn::Ne(zerof, zerof);
     auto channel = [&](auto shift_tag) {
       constexpr int kShift = decltype(shift_tag)::value;
-      const auto a = hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(c), byte));
-      const auto x = hn::Add(hn::Mul(hn::ConvertTo(df, a), lit), half);
-      const auto low = lit_channel(hn::Sub(x, e)), high = lit_channel(hn::Add(x, e));
-      unsure = hn::Or(unsure, hn::Ne(low, high));
-      const auto s = hn::ConvertTo(di, low);
-      // round((s - a) v / 255), halves away from zero; |n| + 127 < 2^16.
-      const auto n = hn::Mul(hn::Sub(s, a), v);
-      const auto m = hn::BitCast(du, hn::Add(hn::Abs(n), hn::Set(di, 127)));
-      const auto q = hn::BitCast(di, hn::ShiftRight<23>(hn::Mul(m, hn::Set(du, 0x8081u))));
-      const auto moved = hn::Add(a, hn::IfThenElse(hn::Lt(n, hn::Zero(di)), hn::Neg(q), q));
+      const auto a = hn::ConvertTo(df, hn::BitCast(di, hn::And(hn::ShiftRight<kShift>(c), byte)));
+      const auto x = hn::Add(hn::Mul(a, lit), half);
+      // Unclamped ends that agree clamp alike; ends that differ only past
+      // 0 or 255 are rare and merely shaded again.
+      const auto low = hn::Floor(hn::Sub(x, e));
+      unsure = hn::Or(unsure, hn::Ne(low, hn::Floor(hn::Add(x, e))));
+      const auto s = hn::Min(hn::Max(low, zerof), k255f);
+      // round((s - a) v / 255): the product is an integer of at most 65025
+      // in size, exact in float; n / 255 is never a half (255 is odd) and
+      // lies at least 1/510 from one, while the float quotient is within
+      // 3.1e-5 of it, so rounding to nearest gives the rounding of n / 255.
+      const auto q = hn::Round(hn::Mul(hn::Mul(hn::Sub(s, a), vf), by255));
+      const auto moved = hn::ConvertTo(di, hn::Add(a, q));
       out = hn::Or(out, hn::ShiftLeft<kShift>(hn::BitCast(du, moved)));
     };
     channel(std::integral_constant<int, 0>());

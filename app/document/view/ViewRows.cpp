@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "app/document/model/DocumentDataSources.h"
 #include "platform/renderer.h"
@@ -132,6 +133,10 @@ void shade_impasto_unit_row(const ImpastoShading& sh, float k, const uint32_t* s
   int32_t run_start = 0, run_nx = 0, run_ny = 0;
   int32_t nxi = 0, nyi = 0, prev_gx = 0, prev_gy = 0;
   bool have_gradient = false;
+  // The gradient before the last and its normal: a ridge or a step is
+  // crossed and the slope goes on as before.
+  int32_t other_gx = 0, other_gy = 0, other_nx = 0, other_ny = 0;
+  bool have_other = false;
   for (int32_t i = 0; i < n;) {
     const int32_t z = int32_t(s[i] & kHeightBits);
     const int32_t gx = int32_t(s[i - 1] & kHeightBits) - z;
@@ -152,7 +157,19 @@ void shade_impasto_unit_row(const ImpastoShading& sh, float k, const uint32_t* s
       if (zl - zj != gx || zj - int32_t(up[j] & kHeightBits) != gy) break;
     }
     if (!have_gradient || gx != prev_gx || gy != prev_gy) {
-      impasto_normal(gx, gy, k, &nxi, &nyi);
+      if (have_other && gx == other_gx && gy == other_gy) {
+        std::swap(other_nx, nxi);
+        std::swap(other_ny, nyi);
+      } else {
+        other_nx = nxi;
+        other_ny = nyi;
+        impasto_normal(gx, gy, k, &nxi, &nyi);
+      }
+      if (have_gradient) {
+        other_gx = prev_gx;
+        other_gy = prev_gy;
+        have_other = true;
+      }
       have_gradient = true;
       prev_gx = gx;
       prev_gy = gy;
