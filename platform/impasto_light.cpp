@@ -204,6 +204,20 @@ void ImpastoShadeFloatTarget(const ImpastoLight& light, float margin, uint32_t* 
   }
 }
 
+void ImpastoVisibilityTarget(uint32_t* depth, const uint32_t* colour, int count, bool raises) {
+  const hn::ScalableTag<uint32_t> du;
+  const size_t N = hn::Lanes(du);
+  const auto heights = hn::Set(du, 0xFFFFFFu), full = hn::Set(du, 255u);
+  int i = 0;
+  for (; i + int(N) <= count; i += int(N)) {
+    const auto d = hn::LoadU(du, depth + i);
+    const auto vis = hn::ShiftRight<24>(d), t = hn::ShiftRight<24>(hn::LoadU(du, colour + i));
+    const auto nv = raises ? hn::Max(vis, hn::Sub(full, t)) : hn::Min(vis, t);
+    hn::StoreU(hn::Or(hn::And(d, heights), hn::ShiftLeft<24>(nv)), du, depth + i);
+  }
+  impasto_visibility_scalar(depth + i, colour + i, count - i, raises);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace Renderer
 HWY_AFTER_NAMESPACE();
@@ -214,6 +228,7 @@ namespace Renderer {
 HWY_EXPORT(ImpastoLightTarget);
 HWY_EXPORT(ImpastoShadeTarget);
 HWY_EXPORT(ImpastoShadeFloatTarget);
+HWY_EXPORT(ImpastoVisibilityTarget);
 
 namespace {
 
@@ -291,6 +306,19 @@ void impasto_shade_scalar(const ImpastoLight& light, uint32_t* colour, const uin
   for (int i = 0; i < count; ++i) {
     colour[i] = impasto_detail::shade_one(light, colour[i], cur[i], i > 0 ? cur[i - 1] : cur[i],
                                           prev[i], skip_transparent);
+  }
+}
+
+void impasto_visibility(uint32_t* depth, const uint32_t* colour, int count, bool raises) {
+  if (count <= 0) return;
+  HWY_DYNAMIC_DISPATCH(ImpastoVisibilityTarget)(depth, colour, count, raises);
+}
+
+void impasto_visibility_scalar(uint32_t* depth, const uint32_t* colour, int count, bool raises) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t vis = depth[i] >> 24, t = colour[i] >> 24;
+    const uint32_t nv = raises ? std::max(vis, 255 - t) : std::min(vis, t);
+    depth[i] = (depth[i] & 0xFFFFFFu) | (nv << 24);
   }
 }
 

@@ -51,6 +51,14 @@ void impasto_shade(const ImpastoLight& light, uint32_t* colour, const uint32_t* 
 void impasto_shade_scalar(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
                           const uint32_t* prev, int count, bool skip_transparent);
 
+// The shading visibility of a combined depth row under a layer's colour
+// row: with vis the top byte of depth[i] and t that of colour[i], the top
+// byte becomes max(vis, 255 - t) when the layer `raises` it (it has depth
+// of its own), else min(vis, t); the height bits are kept. The vector form
+// gives the same words as the scalar one.
+void impasto_visibility(uint32_t* depth, const uint32_t* colour, int count, bool raises);
+void impasto_visibility_scalar(uint32_t* depth, const uint32_t* colour, int count, bool raises);
+
 namespace impasto_detail {
 
 inline int32_t slope16(uint32_t a, uint32_t b) {

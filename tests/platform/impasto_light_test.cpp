@@ -149,4 +149,28 @@ TEST(ImpastoLight, FloatLightGivesTheDoubleBytesAtStepsAndOverASweep) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The visibility step of a combined depth row, raised and lowered, over
+// random words at lengths that leave every tail of a vector.
+TEST(ImpastoLight, VisibilityMatchesTheScalarReferenceOnEveryTarget) {
+  std::mt19937 rng(17);
+  std::vector<uint32_t> depth(203), colour(203);
+  for (size_t i = 0; i < depth.size(); ++i) {
+    depth[i] = rng();
+    colour[i] = i % 5 == 0 ? (rng() & 0xFFFFFFu) | (i % 10 == 0 ? 0xFF000000u : 0u) : rng();
+  }
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (bool raises : {false, true}) {
+      for (int count : {1, 7, 16, 33, 203}) {
+        std::vector<uint32_t> fast = depth, oracle = depth;
+        Renderer::impasto_visibility(fast.data(), colour.data(), count, raises);
+        Renderer::impasto_visibility_scalar(oracle.data(), colour.data(), count, raises);
+        ASSERT_EQ(fast, oracle) << count << " " << raises;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 }  // namespace
