@@ -218,6 +218,26 @@ void ImpastoVisibilityTarget(uint32_t* depth, const uint32_t* colour, int count,
   impasto_visibility_scalar(depth + i, colour + i, count - i, raises);
 }
 
+void DepthFullWeightTarget(int16_t method, uint32_t* combined, const uint32_t* depth, int count) {
+  const hn::ScalableTag<uint32_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const size_t N = hn::Lanes(du);
+  const auto heights = hn::Set(du, 0xFFFFFFu), top = hn::Set(du, 0xFF000000u);
+  const auto neutral = hn::Set(di, 0x080000), lowest = hn::Zero(di);
+  const auto highest = hn::Set(di, 0xFFFFFF);
+  int i = 0;
+  for (; i + int(N) <= count; i += int(N)) {
+    const auto c = hn::LoadU(du, combined + i);
+    const auto H = hn::BitCast(di, hn::And(c, heights));
+    const auto h = hn::BitCast(di, hn::And(hn::LoadU(du, depth + i), heights));
+    const auto nh =
+        method == 1 ? hn::Sub(hn::Add(H, h), neutral) : (method == 2 ? hn::Max(H, h) : h);
+    const auto held = hn::Min(hn::Max(nh, lowest), highest);
+    hn::StoreU(hn::Or(hn::And(c, top), hn::BitCast(du, held)), du, combined + i);
+  }
+  depth_full_weight_scalar(method, combined + i, depth + i, count - i);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace Renderer
 HWY_AFTER_NAMESPACE();
@@ -229,6 +249,7 @@ HWY_EXPORT(ImpastoLightTarget);
 HWY_EXPORT(ImpastoShadeTarget);
 HWY_EXPORT(ImpastoShadeFloatTarget);
 HWY_EXPORT(ImpastoVisibilityTarget);
+HWY_EXPORT(DepthFullWeightTarget);
 
 namespace {
 
@@ -319,6 +340,21 @@ void impasto_visibility_scalar(uint32_t* depth, const uint32_t* colour, int coun
     const uint32_t vis = depth[i] >> 24, t = colour[i] >> 24;
     const uint32_t nv = raises ? std::max(vis, 255 - t) : std::min(vis, t);
     depth[i] = (depth[i] & 0xFFFFFFu) | (nv << 24);
+  }
+}
+
+void depth_full_weight(int16_t method, uint32_t* combined, const uint32_t* depth, int count) {
+  if (count <= 0 || method < 1 || method > 3) return;
+  HWY_DYNAMIC_DISPATCH(DepthFullWeightTarget)(method, combined, depth, count);
+}
+
+void depth_full_weight_scalar(int16_t method, uint32_t* combined, const uint32_t* depth,
+                              int count) {
+  if (method < 1 || method > 3) return;
+  for (int i = 0; i < count; ++i) {
+    const int32_t H = int32_t(combined[i] & 0xFFFFFFu), h = int32_t(depth[i] & 0xFFFFFFu);
+    const int32_t nh = method == 1 ? H + h - 0x080000 : (method == 2 ? std::max(H, h) : h);
+    combined[i] = (combined[i] & 0xFF000000u) | uint32_t(std::clamp(nh, 0, 0xFFFFFF));
   }
 }
 

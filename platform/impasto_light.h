@@ -59,6 +59,14 @@ void impasto_shade_scalar(const ImpastoLight& light, uint32_t* colour, const uin
 void impasto_visibility(uint32_t* depth, const uint32_t* colour, int count, bool raises);
 void impasto_visibility_scalar(uint32_t* depth, const uint32_t* colour, int count, bool raises);
 
+// A layer's depth combined at full weight into a combined depth row (the
+// depth combination of platform/renderer.h without a colour row): with H the
+// combined and h the layer's height, H + h - 0x080000 (method 1), the
+// higher of the two (2) or h (3), held to 0 .. 0xFFFFFF, the top byte kept.
+// The vector form gives the same words as the scalar one.
+void depth_full_weight(int16_t method, uint32_t* combined, const uint32_t* depth, int count);
+void depth_full_weight_scalar(int16_t method, uint32_t* combined, const uint32_t* depth, int count);
+
 namespace impasto_detail {
 
 inline int32_t slope16(uint32_t a, uint32_t b) {

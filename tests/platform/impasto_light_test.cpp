@@ -173,4 +173,29 @@ TEST(ImpastoLight, VisibilityMatchesTheScalarReferenceOnEveryTarget) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// Full-weight depth combination: every method (and an unknown one, which
+// leaves the row) over random heights near both ends of the range.
+TEST(ImpastoLight, FullWeightDepthMatchesTheScalarReferenceOnEveryTarget) {
+  std::mt19937 rng(23);
+  std::vector<uint32_t> combined(157), depth(157);
+  for (size_t i = 0; i < combined.size(); ++i) {
+    const uint32_t pick = rng() % 4;
+    combined[i] = pick == 0 ? (rng() & 0xFF000000u) | 0xFFFFF0u : rng();
+    depth[i] = pick == 1 ? (rng() & 0xFF000000u) | 0x10u : rng();
+  }
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (int16_t method : {1, 2, 3, 4}) {
+      for (int count : {1, 5, 16, 31, 157}) {
+        std::vector<uint32_t> fast = combined, oracle = combined;
+        Renderer::depth_full_weight(method, fast.data(), depth.data(), count);
+        Renderer::depth_full_weight_scalar(method, oracle.data(), depth.data(), count);
+        ASSERT_EQ(fast, oracle) << method << " " << count;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 }  // namespace
