@@ -238,6 +238,24 @@ void DepthFullWeightTarget(int16_t method, uint32_t* combined, const uint32_t* d
   depth_full_weight_scalar(method, combined + i, depth + i, count - i);
 }
 
+int32_t ImpastoGradientEndTarget(const uint32_t* s, const uint32_t* up, int32_t from, int32_t n,
+                                 int32_t gx, int32_t gy) {
+  const hn::ScalableTag<uint32_t> du;
+  const int32_t N = int32_t(hn::Lanes(du));
+  const auto heights = hn::Set(du, 0xFFFFFFu);
+  // Differences of 24-bit heights compare the same wrapped to 32 bits.
+  const auto across = hn::Set(du, uint32_t(gx)), down = hn::Set(du, uint32_t(gy));
+  int32_t j = from;
+  for (; j + N <= n; j += N) {
+    const auto z = hn::And(hn::LoadU(du, s + j), heights);
+    const auto left = hn::And(hn::LoadU(du, s + j - 1), heights);
+    const auto above = hn::And(hn::LoadU(du, up + j), heights);
+    const auto leaves = hn::Or(hn::Ne(hn::Sub(left, z), across), hn::Ne(hn::Sub(z, above), down));
+    if (!hn::AllFalse(du, leaves)) return j + int32_t(hn::FindFirstTrue(du, leaves));
+  }
+  return impasto_gradient_end_scalar(s, up, j, n, gx, gy);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace Renderer
 HWY_AFTER_NAMESPACE();
@@ -250,6 +268,7 @@ HWY_EXPORT(ImpastoShadeTarget);
 HWY_EXPORT(ImpastoShadeFloatTarget);
 HWY_EXPORT(ImpastoVisibilityTarget);
 HWY_EXPORT(DepthFullWeightTarget);
+HWY_EXPORT(ImpastoGradientEndTarget);
 
 namespace {
 
@@ -356,6 +375,21 @@ void depth_full_weight_scalar(int16_t method, uint32_t* combined, const uint32_t
     const int32_t nh = method == 1 ? H + h - 0x080000 : (method == 2 ? std::max(H, h) : h);
     combined[i] = (combined[i] & 0xFF000000u) | uint32_t(std::clamp(nh, 0, 0xFFFFFF));
   }
+}
+
+int32_t impasto_gradient_end(const uint32_t* s, const uint32_t* up, int32_t from, int32_t n,
+                             int32_t gx, int32_t gy) {
+  if (from >= n) return n;
+  return HWY_DYNAMIC_DISPATCH(ImpastoGradientEndTarget)(s, up, from, n, gx, gy);
+}
+
+int32_t impasto_gradient_end_scalar(const uint32_t* s, const uint32_t* up, int32_t from, int32_t n,
+                                    int32_t gx, int32_t gy) {
+  for (int32_t j = from; j < n; ++j) {
+    const int32_t z = int32_t(s[j] & 0xFFFFFFu);
+    if (int32_t(s[j - 1] & 0xFFFFFFu) - z != gx || z - int32_t(up[j] & 0xFFFFFFu) != gy) return j;
+  }
+  return std::max(from, n);
 }
 
 void impasto_light(const ImpastoLight& light, const uint32_t* normals, int count, double* lit,

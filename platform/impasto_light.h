@@ -67,6 +67,15 @@ void impasto_visibility_scalar(uint32_t* depth, const uint32_t* colour, int coun
 void depth_full_weight(int16_t method, uint32_t* combined, const uint32_t* depth, int count);
 void depth_full_weight_scalar(int16_t method, uint32_t* combined, const uint32_t* depth, int count);
 
+// The first j in [from, n) (n when none) where the depth gradient of a
+// row leaves (gx, gy): with z the low 24 bits of a word, z(s[j - 1]) -
+// z(s[j]) != gx or z(s[j]) - z(up[j]) != gy. s[from - 1] must be readable.
+// The vector form gives the same index as the scalar one.
+int32_t impasto_gradient_end(const uint32_t* s, const uint32_t* up, int32_t from, int32_t n,
+                             int32_t gx, int32_t gy);
+int32_t impasto_gradient_end_scalar(const uint32_t* s, const uint32_t* up, int32_t from, int32_t n,
+                                    int32_t gx, int32_t gy);
+
 namespace impasto_detail {
 
 inline int32_t slope16(uint32_t a, uint32_t b) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,6 +193,34 @@ TEST(ImpastoLight, FullWeightDepthMatchesTheScalarReferenceOnEveryTarget) {
         Renderer::depth_full_weight(method, fast.data(), depth.data(), count);
         Renderer::depth_full_weight_scalar(method, oracle.data(), depth.data(), count);
         ASSERT_EQ(fast, oracle) << method << " " << count;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// Where a row's gradient changes: runs of one slope of every length, breaks
+// across or down only, top bytes that must not count, every start.
+TEST(ImpastoLight, GradientEndMatchesTheScalarReferenceOnEveryTarget) {
+  std::mt19937 rng(29);
+  constexpr int kLength = 160;
+  std::vector<uint32_t> row(kLength + 1), up(kLength + 1);
+  int32_t z = 0x400000;
+  for (int i = 0; i <= kLength; ++i) {
+    if (rng() % 23 == 0) z += int32_t(rng() % 64) - 32;  // a break across
+    z += 0x800;
+    row[size_t(i)] = (rng() & 0xFF000000u) | uint32_t(z);
+    up[size_t(i)] = (rng() & 0xFF000000u) | uint32_t(z - (rng() % 29 == 0 ? 0x500 : 0x600));
+  }
+  const uint32_t* s = row.data() + 1;
+  const uint32_t* above = up.data() + 1;
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (int from = 0; from < kLength; ++from) {
+      for (const auto& [gx, gy] : {std::pair<int32_t, int32_t>{-0x800, 0x600}, {-0x801, 0x600}}) {
+        const int32_t end = Renderer::impasto_gradient_end_scalar(s, above, from, kLength, gx, gy);
+        ASSERT_EQ(Renderer::impasto_gradient_end(s, above, from, kLength, gx, gy), end) << from;
       }
     }
   }

@@ -141,21 +141,7 @@ void shade_impasto_unit_row(const ImpastoShading& sh, float k, const uint32_t* s
     const int32_t z = int32_t(s[i] & kHeightBits);
     const int32_t gx = int32_t(s[i - 1] & kHeightBits) - z;
     const int32_t gy = z - int32_t(up[i] & kHeightBits);
-    int32_t j = i + 1;
-    // Blocks of 8 pixels that all keep the gradient, then pixel by pixel.
-    while (j + 8 <= n) {
-      uint32_t differs = 0;
-      for (int32_t t = j; t < j + 8; ++t) {
-        const int32_t zl = int32_t(s[t - 1] & kHeightBits), zt = int32_t(s[t] & kHeightBits);
-        differs |= uint32_t(zl - zt != gx) | uint32_t(zt - int32_t(up[t] & kHeightBits) != gy);
-      }
-      if (differs != 0) break;
-      j += 8;
-    }
-    for (; j < n; ++j) {
-      const int32_t zl = int32_t(s[j - 1] & kHeightBits), zj = int32_t(s[j] & kHeightBits);
-      if (zl - zj != gx || zj - int32_t(up[j] & kHeightBits) != gy) break;
-    }
+    const int32_t j = Renderer::impasto_gradient_end(s, up, i + 1, n, gx, gy);
     if (!have_gradient || gx != prev_gx || gy != prev_gy) {
       if (have_other && gx == other_gx && gy == other_gy) {
         std::swap(other_nx, nxi);
