@@ -51,6 +51,31 @@ void impasto_shade(const ImpastoLight& light, uint32_t* colour, const uint32_t* 
 void impasto_shade_scalar(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
                           const uint32_t* prev, int count, bool skip_transparent);
 
+// The shading visibility of a combined depth row under a layer's colour
+// row: with vis the top byte of depth[i] and t that of colour[i], the top
+// byte becomes max(vis, 255 - t) when the layer `raises` it (it has depth
+// of its own), else min(vis, t); the height bits are kept. The vector form
+// gives the same words as the scalar one.
+void impasto_visibility(uint32_t* depth, const uint32_t* colour, int count, bool raises);
+void impasto_visibility_scalar(uint32_t* depth, const uint32_t* colour, int count, bool raises);
+
+// A layer's depth combined at full weight into a combined depth row (the
+// depth combination of platform/renderer.h without a colour row): with H the
+// combined and h the layer's height, H + h - 0x080000 (method 1), the
+// higher of the two (2) or h (3), held to 0 .. 0xFFFFFF, the top byte kept.
+// The vector form gives the same words as the scalar one.
+void depth_full_weight(int16_t method, uint32_t* combined, const uint32_t* depth, int count);
+void depth_full_weight_scalar(int16_t method, uint32_t* combined, const uint32_t* depth, int count);
+
+// The first j in [from, n) (n when none) where the depth gradient of a
+// row leaves (gx, gy): with z the low 24 bits of a word, z(s[j - 1]) -
+// z(s[j]) != gx or z(s[j]) - z(up[j]) != gy. s[from - 1] must be readable.
+// The vector form gives the same index as the scalar one.
+int32_t impasto_gradient_end(const uint32_t* s, const uint32_t* up, int32_t from, int32_t n,
+                             int32_t gx, int32_t gy);
+int32_t impasto_gradient_end_scalar(const uint32_t* s, const uint32_t* up, int32_t from, int32_t n,
+                                    int32_t gx, int32_t gy);
+
 namespace impasto_detail {
 
 inline int32_t slope16(uint32_t a, uint32_t b) {

@@ -122,12 +122,7 @@ void Combine(int16_t method, uint32_t* combined, const uint32_t* depth, const ui
   if (!colour) {
     // Full weight everywhere: Scale(n, 255) is n, so the depth is added
     // (method 1) or taken where it is higher (2) or always (3).
-    const int32_t lift = method == 1 ? -kNeutralHeight : 0;
-    for (int i = 0; i < count; ++i) {
-      const int32_t H = Height(combined[i]), h = Height(depth[i]);
-      const int32_t nh = method == 1 ? H + h + lift : (method == 2 ? std::max(H, h) : h);
-      combined[i] = (combined[i] & 0xFF000000u) | uint32_t(std::clamp(nh, 0, 0xFFFFFF));
-    }
+    depth_full_weight(method, combined, depth, count);
     return;
   }
   for (int i = 0; i < count; ++i) {

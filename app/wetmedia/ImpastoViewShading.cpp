@@ -22,8 +22,10 @@ struct ImpastoViewLightMemo {
   uint16_t light[3] = {0, 0, 0};
   Renderer::CEmap::XrenderLight lit;
   // The lit channel of each colour byte (a channel of a widened byte is lit
-  // the same whichever channel it is), -1 until first met.
+  // the same whichever channel it is), -1 until first met; `filled` counts
+  // the bytes met.
   int16_t channel[256];
+  int32_t filled = 0;
 };
 constexpr int kLitSlots = 8;
 struct ImpastoViewLightMemos {
@@ -67,6 +69,7 @@ ImpastoViewLightMemo& lit_normal(const Renderer::CEmap* m, int32_t normal_x, int
   std::copy(light, light + 3, memo.light);
   memo.lit = m->xrender_light(slope, light);
   std::fill(std::begin(memo.channel), std::end(memo.channel), int16_t(-1));
+  memo.filled = 0;
   return memo;
 }
 
@@ -87,19 +90,30 @@ void ShadeViewImpastoRun(const void* map, int32_t normal_x, int32_t normal_y,
   const auto* m = static_cast<const Renderer::CEmap*>(map);
   ImpastoViewLightMemo& memo = lit_normal(m, normal_x, normal_y, light);
   int16_t* table = memo.channel;
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t i = 0;
+  for (; i < n && memo.filled < 256; ++i) {
     const uint32_t in = pixels[i];
     const uint32_t r = (in >> 16) & 0xFF, g = (in >> 8) & 0xFF, b = in & 0xFF;
     if (table[r] < 0 || table[g] < 0 || table[b] < 0) {
       const uint16_t colour[3] = {uint16_t(r * 16), uint16_t(g * 16), uint16_t(b * 16)};
       const uint32_t out = Renderer::CEmap::xrender_colour(memo.lit, colour);
-      table[r] = int16_t((out >> 16) & 0xFF);
-      table[g] = int16_t((out >> 8) & 0xFF);
-      table[b] = int16_t(out & 0xFF);
+      const uint32_t lit[3] = {(out >> 16) & 0xFF, (out >> 8) & 0xFF, out & 0xFF};
+      const uint32_t bytes[3] = {r, g, b};
+      for (int c = 0; c < 3; ++c) {
+        if (table[bytes[c]] >= 0) continue;
+        table[bytes[c]] = int16_t(lit[c]);
+        ++memo.filled;
+      }
       pixels[i] = out;
       continue;
     }
     pixels[i] = (uint32_t(table[r]) << 16) | (uint32_t(table[g]) << 8) | uint32_t(table[b]);
+  }
+  // Every byte met: no entry is missing any more.
+  for (; i < n; ++i) {
+    const uint32_t in = pixels[i];
+    pixels[i] = (uint32_t(table[(in >> 16) & 0xFF]) << 16) |
+                (uint32_t(table[(in >> 8) & 0xFF]) << 8) | uint32_t(table[in & 0xFF]);
   }
 }
 

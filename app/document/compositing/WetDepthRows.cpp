@@ -11,6 +11,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "platform/impasto_light.h"
 #include "platform/renderer.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -164,12 +165,7 @@ void CompositeDepthLine(picture* p, cruiser* stop, int16_t y, int16_t x, int16_t
       }
     }
     const bool raises = combines && DepthMethod(lp) != 0;
-    uint32_t* o = out + span.start;
-    for (int32_t i = 0; i < span.count; ++i) {
-      const uint32_t vis = o[i] >> 24, t = row[i] >> 24;
-      const uint32_t nv = raises ? std::max(vis, 255 - t) : std::min(vis, t);
-      o[i] = (o[i] & 0xFFFFFFu) | (nv << 24);
-    }
+    Renderer::impasto_visibility(out + span.start, row, span.count, raises);
   }
 }
 

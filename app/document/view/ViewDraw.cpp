@@ -345,8 +345,13 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
     const int32_t width = w.right - w.left;
     int64_t capacity = kBandPixels;
     if (impasto || tracing) capacity /= 2;
-    const int32_t band_rows =
+    int32_t band_rows =
         int32_t(std::max<int64_t>(1, std::min<int64_t>(w.bottom - w.top, capacity / width)));
+    // A band's depth is read a row and a column beyond the band (and a view
+    // off the pixel grid may reach one more): a band that leaves room for
+    // them takes its depth in one piece at 100 % and closer, rather than a
+    // large piece and a sliver of two rows.
+    if (impasto) band_rows = std::clamp(int32_t(capacity / (width + 2)) - 2, 1, band_rows);
     uint32_t* second = buffer + capacity;
     // 9. The visible region and the clip.
     VisibleRegion& vr = view_visible_region();

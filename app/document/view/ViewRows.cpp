@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "app/document/model/DocumentDataSources.h"
 #include "platform/renderer.h"
@@ -121,6 +122,55 @@ inline void impasto_normal(int32_t gx, int32_t gy, float k, int32_t* nxi, int32_
   *nyi = int32_t(clamp_normal(int32_t(std::clamp(ny * r, -1.0e6f, 1.0e6f)) * 16));
 }
 
+constexpr uint32_t kHeightBits = 0xFFFFFF;
+
+// shade_impasto_row when each band pixel steps one source pixel and there is
+// a run shading: a tight scan finds where the gradient changes, and only
+// there is the normal formed and compared. The runs handed over are the
+// same: each ends where the normal changes.
+void shade_impasto_unit_row(const ImpastoShading& sh, float k, const uint32_t* s,
+                            const uint32_t* up, int32_t n, uint32_t* dst) {
+  int32_t run_start = 0, run_nx = 0, run_ny = 0;
+  int32_t nxi = 0, nyi = 0, prev_gx = 0, prev_gy = 0;
+  bool have_gradient = false;
+  // The gradient before the last and its normal: a ridge or a step is
+  // crossed and the slope goes on as before.
+  int32_t other_gx = 0, other_gy = 0, other_nx = 0, other_ny = 0;
+  bool have_other = false;
+  for (int32_t i = 0; i < n;) {
+    const int32_t z = int32_t(s[i] & kHeightBits);
+    const int32_t gx = int32_t(s[i - 1] & kHeightBits) - z;
+    const int32_t gy = z - int32_t(up[i] & kHeightBits);
+    const int32_t j = Renderer::impasto_gradient_end(s, up, i + 1, n, gx, gy);
+    if (!have_gradient || gx != prev_gx || gy != prev_gy) {
+      if (have_other && gx == other_gx && gy == other_gy) {
+        std::swap(other_nx, nxi);
+        std::swap(other_ny, nyi);
+      } else {
+        other_nx = nxi;
+        other_ny = nyi;
+        impasto_normal(gx, gy, k, &nxi, &nyi);
+      }
+      if (have_gradient) {
+        other_gx = prev_gx;
+        other_gy = prev_gy;
+        have_other = true;
+      }
+      have_gradient = true;
+      prev_gx = gx;
+      prev_gy = gy;
+    }
+    if (i > run_start && (nxi != run_nx || nyi != run_ny)) {
+      sh.shade_run(sh.map, run_nx, run_ny, sh.light, dst + run_start, i - run_start);
+      run_start = i;
+    }
+    run_nx = nxi;
+    run_ny = nyi;
+    i = j;
+  }
+  if (n > run_start) sh.shade_run(sh.map, run_nx, run_ny, sh.light, dst + run_start, n - run_start);
+}
+
 // Mode 13 along one source row (a straight view): the normal is formed once
 // for each run of pixels with the same gradient, and the pixels that share a
 // normal go to the run shading together (or, without one, each pixel is
@@ -128,6 +178,11 @@ inline void impasto_normal(int32_t gx, int32_t gy, float k, int32_t* nxi, int32_
 // the per-pixel walk's.
 void shade_impasto_row(const ImpastoShading& sh, float k, const uint32_t* row, int32_t stride,
                        int32_t x, int32_t dx, int32_t n, uint32_t* dst) {
+  if (dx == 0x10000 && sh.shade_run) {
+    const uint32_t* s = row + (x >> 16);
+    shade_impasto_unit_row(sh, k, s, s - stride, n, dst);
+    return;
+  }
   bool have_gradient = false;
   int32_t prev_gx = 0, prev_gy = 0, nxi = 0, nyi = 0;
   int32_t run_start = 0, run_nx = 0, run_ny = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
@@ -222,6 +223,28 @@ TEST_F(ImpastoViewShadingTest, TheRowPathAndAnyTeamGiveTheGeneralWalksBytes) {
   omp_set_num_threads(team);
   EXPECT_EQ(four, one);
   EXPECT_NE(one, Draw(false));
+}
+
+// The run shading of one normal over pieces of random colours: before,
+// while and after every channel byte has been met, each pixel is the pixel
+// shading's.
+TEST_F(ImpastoViewShadingTest, RunShadingGivesThePixelShadingBeforeAndAfterItsTableFills) {
+  ImpastoShading sh;
+  ASSERT_TRUE(impasto_view_shading(f_.doc, &sh));
+  uint32_t seed = 4242;
+  std::vector<uint32_t> colours(5000);
+  for (uint32_t& c : colours) c = (seed = seed * 1664525u + 1013904223u) >> 8;
+  for (const auto& normal : {std::pair<int32_t, int32_t>{16 * 37, -16 * 11}, {-16 * 90, 16 * 3}}) {
+    std::vector<uint32_t> run = colours;
+    for (const auto& [from, to] : {std::pair<int, int>{0, 100}, {100, 4500}, {4500, 5000}})
+      sh.shade_run(sh.map, normal.first, normal.second, sh.light, run.data() + from, to - from);
+    for (size_t i = 0; i < colours.size(); ++i) {
+      const uint32_t c = colours[i];
+      const int32_t colour12[3] = {int32_t((c >> 16) & 0xFF) * 16, int32_t((c >> 8) & 0xFF) * 16,
+                                   int32_t(c & 0xFF) * 16};
+      ASSERT_EQ(run[i], sh.shade(sh.map, normal.first, normal.second, sh.light, colour12)) << i;
+    }
+  }
 }
 
 TEST_F(ImpastoViewShadingTest, NoMapOrAnUncomputedMapShowsNoImpasto) {
