@@ -186,6 +186,48 @@ HWY_INLINE void GatherPairs(const uint32_t* const* rows, int32_t num, int32_t de
 // a run of fewer than N columns: two loads a row, the left and right pixels
 // picked out of them by table lookups. The first and last vector of a row
 // (off the period, or where a load would reach past the row) gather.
+#if HWY_TARGET != HWY_SCALAR
+using PickU = decltype(hn::SetTableIndices(DU(), static_cast<const int32_t*>(nullptr)));
+
+// The lookups of a row's outputs from the first on the period: `usable` is
+// false where a half vector's blocks span N columns or more.
+struct PairPicks {
+  bool usable = false;
+  int32_t first = 0;         // outputs before the period
+  int32_t upper_offset = 0;  // columns from the lower half's run to the upper's
+  PickU left, right;
+};
+
+HWY_INLINE PairPicks MakePairPicks(int32_t num, int32_t den_shift, int32_t i0) {
+  const DU du;
+  const int32_t N = int32_t(hn::Lanes(du));
+  auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
+  const int32_t den = int32_t(1) << den_shift;
+  const int32_t half = N / 2;
+  PairPicks p;
+  p.first = (den - (i0 % den)) % den;
+  p.usable = half % den == 0 && start(i0 + p.first + half - 1) + 1 - start(i0 + p.first) < N;
+  HWY_ALIGN int32_t left_index[hn::MaxLanes(du)] = {};
+  HWY_ALIGN int32_t right_index[hn::MaxLanes(du)] = {};
+  if (p.usable) {
+    for (int32_t l = 0; l < N; ++l) {
+      const int32_t k = i0 + p.first + l, from = i0 + p.first + (l < half ? 0 : half);
+      left_index[l] = start(k) - start(from);
+      right_index[l] = left_index[l] + 1;
+    }
+    p.upper_offset = start(i0 + p.first + half) - start(i0 + p.first);
+  }
+  p.left = hn::SetTableIndices(du, left_index);
+  p.right = hn::SetTableIndices(du, right_index);
+  return p;
+}
+
+// One pick of the lower half's run `lo` and the upper half's `hi`.
+HWY_INLINE VU PickPair(VU lo, VU hi, PickU pick) {
+  return hn::ConcatUpperLower(DU(), hn::TableLookupLanes(hi, pick), hn::TableLookupLanes(lo, pick));
+}
+#endif
+
 template <Mean M>
 void ReducePairsMeans(const uint32_t* const* rows, int32_t row_length, int32_t num,
                       int32_t den_shift, int32_t i0, int32_t count, uint32_t* out) {
@@ -195,35 +237,20 @@ void ReducePairsMeans(const uint32_t* const* rows, int32_t row_length, int32_t n
 #if HWY_TARGET == HWY_SCALAR
   (void)row_length;
 #else
-  const DI di;
   auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
-  const int32_t den = int32_t(1) << den_shift;
-  const int32_t half = N / 2;
-  // The first output on the period; from there every vector's lookups are
-  // the same.
-  const int32_t first = (den - (i0 % den)) % den;
-  if (half % den == 0 && start(i0 + first + half - 1) + 1 - start(i0 + first) < N) {
-    HWY_ALIGN int32_t left_index[hn::MaxLanes(di)];
-    HWY_ALIGN int32_t right_index[hn::MaxLanes(di)];
-    for (int32_t l = 0; l < N; ++l) {
-      const int32_t k = i0 + first + l, from = i0 + first + (l < half ? 0 : half);
-      left_index[l] = start(k) - start(from);
-      right_index[l] = left_index[l] + 1;
-    }
-    const auto pick_left = hn::SetTableIndices(du, left_index);
-    const auto pick_right = hn::SetTableIndices(du, right_index);
-    const int32_t upper_offset = start(i0 + first + half) - start(i0 + first);
-    if (first > 0) GatherPairs<M>(rows, num, den_shift, i0, 0, out);
-    for (i = first; i + N <= count; i += N) {
+  // From the first output on the period every vector's lookups are the same.
+  const PairPicks picks = MakePairPicks(num, den_shift, i0);
+  if (picks.usable) {
+    if (picks.first > 0) GatherPairs<M>(rows, num, den_shift, i0, 0, out);
+    for (i = picks.first; i + N <= count; i += N) {
       const int32_t c = start(i0 + i);
-      if (c + upper_offset + N > row_length) break;
+      if (c + picks.upper_offset + N > row_length) break;
       BlockSums<M> sums;
       for (int32_t j = 0; j < 2; ++j) {
-        const VU lo = hn::LoadU(du, rows[j] + c), hi = hn::LoadU(du, rows[j] + c + upper_offset);
-        sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_left),
-                                      hn::TableLookupLanes(lo, pick_left)));
-        sums.add(hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_right),
-                                      hn::TableLookupLanes(lo, pick_right)));
+        const VU lo = hn::LoadU(du, rows[j] + c);
+        const VU hi = hn::LoadU(du, rows[j] + c + picks.upper_offset);
+        sums.add(PickPair(lo, hi, picks.left));
+        sums.add(PickPair(lo, hi, picks.right));
       }
       hn::StoreU(sums.means(4), du, out + i);
     }
@@ -261,34 +288,19 @@ void ReduceBytePairsRowTarget(const uint8_t* const* rows, int32_t row_length, in
   const hn::Rebind<uint8_t, DU> d8;
   const int32_t N = int32_t(hn::Lanes(du));
   auto start = [&](int32_t k) { return int32_t((int64_t(k) * num) >> den_shift); };
-  const int32_t den = int32_t(1) << den_shift;
-  const int32_t half = N / 2;
-  const int32_t first = (den - (i0 % den)) % den;
-  if (count >= first + N && half % den == 0 &&
-      start(i0 + first + half - 1) + 1 - start(i0 + first) < N) {
-    HWY_ALIGN int32_t left_index[hn::MaxLanes(di)];
-    HWY_ALIGN int32_t right_index[hn::MaxLanes(di)];
-    for (int32_t l = 0; l < N; ++l) {
-      const int32_t k = i0 + first + l, from = i0 + first + (l < half ? 0 : half);
-      left_index[l] = start(k) - start(from);
-      right_index[l] = left_index[l] + 1;
-    }
-    const auto pick_left = hn::SetTableIndices(du, left_index);
-    const auto pick_right = hn::SetTableIndices(du, right_index);
-    const int32_t upper_offset = start(i0 + first + half) - start(i0 + first);
-    reduce_byte_pairs_row_scalar(rows, num, den, i0, first, out);
+  const PairPicks picks = MakePairPicks(num, den_shift, i0);
+  if (picks.usable && count >= picks.first + N) {
+    reduce_byte_pairs_row_scalar(rows, num, int32_t(1) << den_shift, i0, picks.first, out);
     const VU two = hn::Set(du, 2);
-    for (i = first; i + N <= count; i += N) {
+    for (i = picks.first; i + N <= count; i += N) {
       const int32_t c = start(i0 + i);
-      if (c + upper_offset + N > row_length) break;
+      if (c + picks.upper_offset + N > row_length) break;
       VU sum = two;
       for (int32_t j = 0; j < 2; ++j) {
         const VU lo = hn::PromoteTo(du, hn::LoadU(d8, rows[j] + c));
-        const VU hi = hn::PromoteTo(du, hn::LoadU(d8, rows[j] + c + upper_offset));
-        sum = hn::Add(sum, hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_left),
-                                                hn::TableLookupLanes(lo, pick_left)));
-        sum = hn::Add(sum, hn::ConcatUpperLower(du, hn::TableLookupLanes(hi, pick_right),
-                                                hn::TableLookupLanes(lo, pick_right)));
+        const VU hi = hn::PromoteTo(du, hn::LoadU(d8, rows[j] + c + picks.upper_offset));
+        sum = hn::Add(sum, PickPair(lo, hi, picks.left));
+        sum = hn::Add(sum, PickPair(lo, hi, picks.right));
       }
       hn::StoreU(hn::DemoteTo(d8, hn::BitCast(di, hn::ShiftRight<2>(sum))), d8, out + i);
     }

@@ -48,7 +48,7 @@ bool view_record(const QzktBlock& block, int64_t base, RecordView* r) {
     return false;
   r->extension = int64_t(r->points_at) >= r->header_end + 16;
   if (!r->extension) return true;
-  uint32_t v[4];
+  uint32_t v[4] = {};
   for (int i = 0; i < 4; ++i) block.word(r->header_end + 4 * i, &v[i]);
   r->level = int16_t(v[0] & 0xFFFF);
   r->opacity = int32_t(v[1] & 0xFFFF);
@@ -96,14 +96,14 @@ bool write_record(const QzktBlock& block, int64_t base, int depth,
   line("frisket_start_points\n");
   if (points_form) {
     for (uint32_t i = 0; i < r.p; ++i) {
-      uint32_t x, y;
+      uint32_t x = 0, y = 0;
       block.word(r.points_at + 8 * int64_t(i), &x);
       block.word(r.points_at + 8 * int64_t(i) + 4, &y);
       line(format("  fpnt x %7.2f y %7.2f\n", unfixed(x), unfixed(y)));
     }
   } else {
     for (int32_t i = 0; i < r.m; ++i) {
-      uint32_t v[7];
+      uint32_t v[7] = {};
       for (int j = 0; j < 7; ++j) block.word(r.controls_at + 28 * int64_t(i) + 4 * j, &v[j]);
       line(format("cpt fl %d x %8.3f y %8.3f c1x %8.3f c1y %8.3f c2x %8.3f c2y %8.3f\n",
                   int32_t(v[0]), unfixed(v[1]), unfixed(v[2]), unfixed(v[3]), unfixed(v[4]),
