@@ -44,6 +44,43 @@ void ImpastoLightTarget(const ImpastoLight& light, const uint32_t* normals, int 
   for (; i < count; ++i) facing[i] = impasto_light_one(light, normals[i], lit + i);
 }
 
+// What both shade kernels read of N pixels from i: the colour, the slopes to the left and upper
+// neighbours ((h - neighbour) / 256 truncated toward zero, held to 16 bits), the visibility byte
+// and which pixels stay as they are (no visibility, a level surface, or transparent when those are
+// skipped).
+template <class DU, class DI>
+struct ShadeLanes {
+  hn::Vec<DU> c;
+  hn::Vec<DI> gx, gy, v;
+  hn::Mask<DI> keep;
+};
+
+template <class DU, class DI>
+HWY_INLINE ShadeLanes<DU, DI> LoadShadeLanes(DU du, DI di, const uint32_t* colour,
+                                             const uint32_t* cur, const uint32_t* prev, int i,
+                                             bool skip_transparent) {
+  const auto heights = hn::Set(du, 0xFFFFFFu);
+  const auto lo16 = hn::Set(di, -32768), hi16 = hn::Set(di, 32767);
+  auto slope = [&](hn::Vec<DU> h, hn::Vec<DU> n) {
+    const auto x =
+        hn::Sub(hn::BitCast(di, hn::And(h, heights)), hn::BitCast(di, hn::And(n, heights)));
+    const auto t = hn::ShiftRight<8>(hn::Add(x, hn::And(hn::ShiftRight<31>(x), hn::Set(di, 255))));
+    return hn::Min(hn::Max(t, lo16), hi16);
+  };
+  ShadeLanes<DU, DI> s;
+  const auto d = hn::LoadU(du, cur + i);
+  s.gx = slope(d, hn::LoadU(du, cur + i - 1));
+  s.gy = slope(d, hn::LoadU(du, prev + i));
+  s.c = hn::LoadU(du, colour + i);
+  s.v = hn::BitCast(di, hn::ShiftRight<24>(d));
+  s.keep = hn::Or(hn::Eq(s.v, hn::Zero(di)),
+                  hn::And(hn::Eq(s.gx, hn::Zero(di)), hn::Eq(s.gy, hn::Zero(di))));
+  if (skip_transparent)
+    s.keep =
+        hn::Or(s.keep, hn::RebindMask(di, hn::Eq(hn::ShiftRight<24>(s.c), hn::Set(du, 0xFFu))));
+  return s;
+}
+
 // impasto_shade from pixel `from` on (from >= 1: the left neighbour is
 // always cur[i - 1]), one double lane per pixel.
 void ImpastoShadeTarget(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
@@ -56,28 +93,15 @@ void ImpastoShadeTarget(const ImpastoLight& light, uint32_t* colour, const uint3
   const auto lx = hn::Set(df, light.lx), ly = hn::Set(df, light.ly), lz = hn::Set(df, light.lz);
   const auto by256 = hn::Set(df, 1.0 / 256.0), one = hn::Set(df, 1.0), half = hn::Set(df, 0.5);
   const auto k255d = hn::Set(df, 255.0);
-  const auto heights = hn::Set(du, 0xFFFFFFu), byte = hn::Set(du, 0xFFu);
+  const auto byte = hn::Set(du, 0xFFu);
   const auto top = hn::Set(du, 0xFF000000u);
-  const auto lo16 = hn::Set(di, -32768), hi16 = hn::Set(di, 32767);
-  // (h - neighbour) / 256 truncated toward zero, held to 16 bits.
-  auto slope = [&](auto h, auto n) {
-    const auto x =
-        hn::Sub(hn::BitCast(di, hn::And(h, heights)), hn::BitCast(di, hn::And(n, heights)));
-    const auto t = hn::ShiftRight<8>(hn::Add(x, hn::And(hn::ShiftRight<31>(x), hn::Set(di, 255))));
-    return hn::Min(hn::Max(t, lo16), hi16);
-  };
   int i = from;
   for (; i + int(N) <= count; i += int(N)) {
-    const auto d = hn::LoadU(du, cur + i);
-    const auto gx = slope(d, hn::LoadU(du, cur + i - 1));
-    const auto gy = slope(d, hn::LoadU(du, prev + i));
-    const auto c = hn::LoadU(du, colour + i);
-    const auto v = hn::BitCast(di, hn::ShiftRight<24>(d));
-    auto keep = hn::Or(hn::Eq(v, hn::Zero(di)),
-                       hn::And(hn::Eq(gx, hn::Zero(di)), hn::Eq(gy, hn::Zero(di))));
-    if (skip_transparent)
-      keep = hn::Or(keep, hn::RebindMask(di, hn::Eq(hn::ShiftRight<24>(c), byte)));
-    if (hn::AllTrue(di, keep)) continue;
+    const auto lanes = LoadShadeLanes(du, di, colour, cur, prev, i, skip_transparent);
+    if (hn::AllTrue(di, lanes.keep)) continue;
+    const auto &gx = lanes.gx, &gy = lanes.gy, &v = lanes.v;
+    const auto& c = lanes.c;
+    const auto& keep = lanes.keep;
     // The light factor, in the operations and order of impasto_light_one;
     // a slope over 256 is exact either way, so it is a product here.
     const auto gxd = hn::Mul(hn::Mul(hn::PromoteTo(df, gx), by256), relief);
@@ -131,30 +155,18 @@ void ImpastoShadeFloatTarget(const ImpastoLight& light, float margin, uint32_t* 
   const auto by256 = hn::Set(df, 1.0f / 256.0f), one = hn::Set(df, 1.0f);
   const auto half = hn::Set(df, 0.5f), e = hn::Set(df, margin);
   const auto zerof = hn::Zero(df), k255f = hn::Set(df, 255.0f);
-  const auto heights = hn::Set(du, 0xFFFFFFu), byte = hn::Set(du, 0xFFu);
+  const auto byte = hn::Set(du, 0xFFu);
   const auto top = hn::Set(du, 0xFF000000u);
-  const auto lo16 = hn::Set(di, -32768), hi16 = hn::Set(di, 32767);
-  auto slope = [&](auto h, auto n) {
-    const auto x =
-        hn::Sub(hn::BitCast(di, hn::And(h, heights)), hn::BitCast(di, hn::And(n, heights)));
-    const auto t = hn::ShiftRight<8>(hn::Add(x, hn::And(hn::ShiftRight<31>(x), hn::Set(di, 255))));
-    return hn::Min(hn::Max(t, lo16), hi16);
-  };
   const auto by255 = hn::Set(df, 1.0f / 255.0f);
   alignas(64) uint32_t kept[HWY_MAX_BYTES / sizeof(uint32_t)];
   uint8_t redo_bits[(HWY_MAX_BYTES / sizeof(uint32_t) + 7) / 8];
   int i = from;
   for (; i + int(N) <= count; i += int(N)) {
-    const auto d = hn::LoadU(du, cur + i);
-    const auto gx = slope(d, hn::LoadU(du, cur + i - 1));
-    const auto gy = slope(d, hn::LoadU(du, prev + i));
-    const auto c = hn::LoadU(du, colour + i);
-    const auto v = hn::BitCast(di, hn::ShiftRight<24>(d));
-    auto keep = hn::Or(hn::Eq(v, hn::Zero(di)),
-                       hn::And(hn::Eq(gx, hn::Zero(di)), hn::Eq(gy, hn::Zero(di))));
-    if (skip_transparent)
-      keep = hn::Or(keep, hn::RebindMask(di, hn::Eq(hn::ShiftRight<24>(c), byte)));
-    if (hn::AllTrue(di, keep)) continue;
+    const auto lanes = LoadShadeLanes(du, di, colour, cur, prev, i, skip_transparent);
+    if (hn::AllTrue(di, lanes.keep)) continue;
+    const auto &gx = lanes.gx, &gy = lanes.gy, &v = lanes.v;
+    const auto& c = lanes.c;
+    const auto& keep = lanes.keep;
     // The operations and order of impasto_light_one, in float.
     const auto gxf = hn::Mul(hn::Mul(hn::ConvertTo(df, gx), by256), relief);
     const auto gyf = hn::Mul(hn::Mul(hn::ConvertTo(df, gy), by256), relief);
