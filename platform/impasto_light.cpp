@@ -81,6 +81,31 @@ HWY_INLINE ShadeLanes<DU, DI> LoadShadeLanes(DU du, DI di, const uint32_t* colou
   return s;
 }
 
+// The light factor of slopes gx, gy (whole numbers, as real lanes), in the
+// operations and order of impasto_light_one in the lanes' precision; a slope
+// over 256 is exact in either precision, so it is a product here. The pixels
+// with dot > 0 face the light.
+template <class V>
+struct LightFactor {
+  V dot, lit;
+};
+
+template <class DF>
+HWY_INLINE LightFactor<hn::Vec<DF>> LightOf(DF df, hn::Vec<DF> gx, hn::Vec<DF> gy,
+                                            const ImpastoLight& light) {
+  using T = hn::TFromD<DF>;
+  const auto relief = hn::Set(df, T(light.relief)), by256 = hn::Set(df, T(1.0 / 256.0));
+  const auto lx = hn::Set(df, T(light.lx)), ly = hn::Set(df, T(light.ly));
+  const auto lz = hn::Set(df, T(light.lz)), one = hn::Set(df, T(1.0));
+  const auto g1 = hn::Mul(hn::Mul(gx, by256), relief);
+  const auto g2 = hn::Mul(hn::Mul(gy, by256), relief);
+  LightFactor<hn::Vec<DF>> f;
+  f.dot = hn::Add(hn::Sub(hn::Mul(hn::Neg(g1), lx), hn::Mul(g2, ly)), lz);
+  const auto len = hn::Sqrt(hn::Add(hn::Add(hn::Mul(g1, g1), hn::Mul(g2, g2)), one));
+  f.lit = hn::Div(f.dot, hn::Mul(len, lz));
+  return f;
+}
+
 // impasto_shade from pixel `from` on (from >= 1: the left neighbour is
 // always cur[i - 1]), one double lane per pixel.
 void ImpastoShadeTarget(const ImpastoLight& light, uint32_t* colour, const uint32_t* cur,
@@ -89,9 +114,7 @@ void ImpastoShadeTarget(const ImpastoLight& light, uint32_t* colour, const uint3
   const hn::Rebind<int32_t, decltype(df)> di;
   const hn::Rebind<uint32_t, decltype(df)> du;
   const size_t N = hn::Lanes(df);
-  const auto relief = hn::Set(df, light.relief);
-  const auto lx = hn::Set(df, light.lx), ly = hn::Set(df, light.ly), lz = hn::Set(df, light.lz);
-  const auto by256 = hn::Set(df, 1.0 / 256.0), one = hn::Set(df, 1.0), half = hn::Set(df, 0.5);
+  const auto one = hn::Set(df, 1.0), half = hn::Set(df, 0.5);
   const auto k255d = hn::Set(df, 255.0);
   const auto byte = hn::Set(du, 0xFFu);
   const auto top = hn::Set(du, 0xFF000000u);
@@ -102,13 +125,8 @@ void ImpastoShadeTarget(const ImpastoLight& light, uint32_t* colour, const uint3
     const auto &gx = lanes.gx, &gy = lanes.gy, &v = lanes.v;
     const auto& c = lanes.c;
     const auto& keep = lanes.keep;
-    // The light factor, in the operations and order of impasto_light_one;
-    // a slope over 256 is exact either way, so it is a product here.
-    const auto gxd = hn::Mul(hn::Mul(hn::PromoteTo(df, gx), by256), relief);
-    const auto gyd = hn::Mul(hn::Mul(hn::PromoteTo(df, gy), by256), relief);
-    const auto dot = hn::Add(hn::Sub(hn::Mul(hn::Neg(gxd), lx), hn::Mul(gyd, ly)), lz);
-    const auto len = hn::Sqrt(hn::Add(hn::Add(hn::Mul(gxd, gxd), hn::Mul(gyd, gyd)), one));
-    const auto lit = hn::Div(dot, hn::Mul(len, lz));
+    const auto light_factor = LightOf(df, hn::PromoteTo(df, gx), hn::PromoteTo(df, gy), light);
+    const auto &dot = light_factor.dot, &lit = light_factor.lit;
     const auto facing =
         hn::Ne(hn::DemoteTo(di, hn::IfThenElseZero(hn::Gt(dot, hn::Zero(df)), one)), hn::Zero(di));
     auto out = hn::And(c, top);
@@ -149,10 +167,6 @@ void ImpastoShadeFloatTarget(const ImpastoLight& light, float margin, uint32_t* 
   const hn::RebindToSigned<decltype(df)> di;
   const hn::RebindToUnsigned<decltype(df)> du;
   const size_t N = hn::Lanes(df);
-  const auto relief = hn::Set(df, float(light.relief));
-  const auto lx = hn::Set(df, float(light.lx)), ly = hn::Set(df, float(light.ly));
-  const auto lz = hn::Set(df, float(light.lz));
-  const auto by256 = hn::Set(df, 1.0f / 256.0f), one = hn::Set(df, 1.0f);
   const auto half = hn::Set(df, 0.5f), e = hn::Set(df, margin);
   const auto zerof = hn::Zero(df), k255f = hn::Set(df, 255.0f);
   const auto byte = hn::Set(du, 0xFFu);
@@ -167,12 +181,7 @@ void ImpastoShadeFloatTarget(const ImpastoLight& light, float margin, uint32_t* 
     const auto &gx = lanes.gx, &gy = lanes.gy, &v = lanes.v;
     const auto& c = lanes.c;
     const auto& keep = lanes.keep;
-    // The operations and order of impasto_light_one, in float.
-    const auto gxf = hn::Mul(hn::Mul(hn::ConvertTo(df, gx), by256), relief);
-    const auto gyf = hn::Mul(hn::Mul(hn::ConvertTo(df, gy), by256), relief);
-    const auto dot = hn::Add(hn::Sub(hn::Mul(hn::Neg(gxf), lx), hn::Mul(gyf, ly)), lz);
-    const auto len = hn::Sqrt(hn::Add(hn::Add(hn::Mul(gxf, gxf), hn::Mul(gyf, gyf)), one));
-    const auto lit = hn::Div(dot, hn::Mul(len, lz));
+    const auto lit = LightOf(df, hn::ConvertTo(df, gx), hn::ConvertTo(df, gy), light).lit;
     const auto vf = hn::ConvertTo(df, v);
     auto out = hn::And(c, top);
     auto unsure = hn::Ne(zerof, zerof);

@@ -19,6 +19,7 @@
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewRows.h"
+#include "app/document/view_fixture.h"
 #include "app/document/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/ImpastoViewShading.h"
@@ -39,7 +40,6 @@ struct ImpastoViewFixture {
   canvas* doc = nullptr;
   bw::platform::Surface surface{kSide, kSide};
 };
-ImpastoViewFixture* g_impasto_view = nullptr;
 EditArea* const kImpastoArea = reinterpret_cast<EditArea*>(0x1000);
 
 // Neutral, then a ramp rising to the right over columns 20..39, then level.
@@ -50,36 +50,9 @@ int32_t RampHeight(int x) {
 class ImpastoViewShadingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_tile_store_for_tests();
-    GetTileManager()->max_tiles = 200;
-    reset_document_seams_for_tests();
-    reset_composite_globals_for_tests();
-    reset_view_row_settings_for_tests();
-    reset_pending_view_updates_for_tests();
-    reset_picture_globals_for_tests();
+    begin_view_fixture(200);
     install_wetmedia_services();
-    view_visible_region() = VisibleRegion();
-    init_thread_scratch_tiles(&picture_thread_scratch());
-    alloc_thread_scratch_tiles(&picture_thread_scratch());
-    f_.doc = new canvas();
-    f_.doc->width = kSide;
-    f_.doc->height = kSide;
-    f_.doc->bounds = QDRect{0, 0, kSide, kSide};
-    f_.doc->view_bounds = QDRect{0, 0, kSide, kSide};
-    f_.doc->colour_plane.Create(nullptr, kSide, kSide, kGrey, kPixelARGB, 0, 0.0, 1.0);
-    f_.doc->edit_area = kImpastoArea;
-    f_.doc->view_scale = 0x10000;
-    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
-    std::copy(identity, identity + 4, f_.doc->view_matrix);
-    set_canvas_view_transform(f_.doc);
-    g_impasto_view = &f_;
-    install_seam_member(&DisplayViewServices::edit_area_canvas,
-                        [](EditArea*) { return g_impasto_view->doc; });
-    install_seam_member(&DisplayViewServices::edit_area_visible, [](EditArea*) {
-      return QDRect{0, 0, kSide, kSide};
-    });
-    install_seam_member(&DisplayViewServices::window_surface,
-                        [](EditArea*) { return &g_impasto_view->surface; });
+    f_.doc = make_view_fixture_canvas(kSide, kGrey, kImpastoArea, &f_.surface);
 
     ASSERT_TRUE(ensure_impasto_map(f_.doc));
     std::vector<uint32_t> row(kSide);
@@ -90,15 +63,7 @@ class ImpastoViewShadingTest : public ::testing::Test {
   void TearDown() override {
     delete_impasto_map(f_.doc->emap);
     f_.doc->emap = nullptr;
-    release_picture(f_.doc);
-    reset_picture_globals_for_tests();
-    free_view_band();
-    free_view_scratch();
-    free_thread_scratch_tiles(&picture_thread_scratch());
-    reset_document_seams_for_tests();
-    reset_pending_view_updates_for_tests();
-    reset_tile_store_for_tests();
-    g_impasto_view = nullptr;
+    end_view_fixture(f_.doc);
   }
 
   std::vector<uint32_t> Draw(bool impasto_shown) {

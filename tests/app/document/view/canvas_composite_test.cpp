@@ -65,7 +65,6 @@ class CanvasCompositeTest : public ::testing::Test {
     reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 400;
     reset_document_seams_for_tests();
-    reset_document_seams_for_tests();
     reset_composite_globals_for_tests();
     reset_view_row_settings_for_tests();
     view_visible_region() = VisibleRegion();

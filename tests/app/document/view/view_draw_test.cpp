@@ -20,13 +20,12 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
+#include "app/document/view_fixture.h"
 #include "app/document/wiring.h"
 #include "platform/surface.h"
 #include "rip/Tiles.h"
 
 namespace {
-
-const int32_t kDrawIdentity[4] = {0x10000, 0, 0, 0x10000};
 
 struct Fixture {
   canvas* doc = nullptr;
@@ -43,35 +42,10 @@ EditArea* const kArea = reinterpret_cast<EditArea*>(0x1000);
 class ViewDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_tile_store_for_tests();
-    GetTileManager()->max_tiles = 200;
-    reset_document_seams_for_tests();
-    reset_composite_globals_for_tests();
-    reset_view_row_settings_for_tests();
-    reset_pending_view_updates_for_tests();
+    begin_view_fixture(200);
     reset_grid_settings_for_tests();
-    reset_picture_globals_for_tests();
-    view_visible_region() = VisibleRegion();
-    init_thread_scratch_tiles(&picture_thread_scratch());
-    alloc_thread_scratch_tiles(&picture_thread_scratch());
-    f_.doc = new canvas();
-    f_.doc->width = 64;
-    f_.doc->height = 64;
-    f_.doc->bounds = QDRect{0, 0, 64, 64};
-    f_.doc->view_bounds = QDRect{0, 0, 64, 64};
-    f_.doc->colour_plane.Create(nullptr, 64, 64, 0x00204060, kPixelARGB, 0, 0.0, 1.0);
-    f_.doc->edit_area = kArea;
-    f_.doc->view_scale = 0x10000;
-    std::copy(kDrawIdentity, kDrawIdentity + 4, f_.doc->view_matrix);
-    set_canvas_view_transform(f_.doc);
     g_draw_fixture = &f_;
-    install_seam_member(&DisplayViewServices::edit_area_canvas,
-                        [](EditArea*) { return g_draw_fixture->doc; });
-    install_seam_member(&DisplayViewServices::edit_area_visible, [](EditArea*) {
-      return QDRect{0, 0, 64, 64};
-    });
-    install_seam_member(&DisplayViewServices::window_surface,
-                        [](EditArea*) { return &g_draw_fixture->surface; });
+    f_.doc = make_view_fixture_canvas(64, 0x00204060, kArea, &f_.surface);
     install_seam_member(&DocumentAutoPaintServices::auto_painting_active,
                         [] { return g_draw_fixture->autopaint; });
     install_seam_member(&DocumentViewServices::tracing_paper_shown,
@@ -85,16 +59,8 @@ class ViewDrawTest : public ::testing::Test {
         [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g_draw_fixture->layout_grids; });
   }
   void TearDown() override {
-    release_picture(f_.doc);
-    reset_picture_globals_for_tests();
-    free_view_band();
-    free_view_scratch();
-    free_thread_scratch_tiles(&picture_thread_scratch());
-    reset_document_seams_for_tests();
-    reset_document_seams_for_tests();
+    end_view_fixture(f_.doc);
     reset_grid_settings_for_tests();
-    reset_pending_view_updates_for_tests();
-    reset_tile_store_for_tests();
     g_draw_fixture = nullptr;
   }
   Fixture f_;
