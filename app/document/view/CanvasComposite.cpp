@@ -325,17 +325,24 @@ struct CanvasPass {
   bool no_current = false;
 };
 
-// One canvas tile's part of a view tile.
-void draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t c,
+// Whether the pass's copy, when it is drawn, writes every band pixel of a
+// tightened job (see BandPlan::tighten): the plain and preview copies do.
+bool copies_whole_span(const CanvasPass& pass) {
+  return !pass.hidden && !pass.show_layer_mask && pass.colour;
+}
+
+// One canvas tile's part of a view tile. False when the pixels were not
+// drawn (no tile to be had, or an onion-skin frame missing).
+bool draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t c,
                       const TileJob& job, ThreadScratch* ts) {
   if (pass.hidden) {
     draw_view_rows(rows_call(b, job, kViewChecker, nullptr, ts));
-    return;
+    return true;
   }
   if (pass.show_layer_mask) {
     const uint8_t* bytes = nullptr;
     Tile* t = fetch_mask_tile(pass.layer_mask_plane, r, c, &bytes);
-    if (!t) return;
+    if (!t) return false;
     MaskRowsCall m =
         mask_call(b, job, pass.preview && pass.no_current ? kMaskPreviewGrey : kMaskGrey, bytes,
                   kTileByteRow, nullptr);
@@ -343,11 +350,11 @@ void draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t 
     m.opacity = 0x8000;
     draw_mask_rows(m);
     UnlockTile(t);
-    return;
+    return true;
   }
-  if (!pass.colour) return;
+  if (!pass.colour) return false;
   Tile* tile = FetchTile(pass.colour, int16_t(c), int16_t(r), false, false);
-  if (!tile) return;
+  if (!tile) return false;
   const int32_t scale = b.cv->view_scale;
   const uint32_t* pixels =
       with_wet_paint(pass.source, tile->pixels, r, c, job.in_tile, false, scale, ts);
@@ -372,15 +379,17 @@ void draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t 
       pixels = ts->onion.data();
     }
   }
+  bool drawn = false;
   if (!skip) {
     ViewRowsCall call = rows_call(
         b, job, pass.preview && pass.no_current ? kViewPreview : kViewCopy, pixels, nullptr);
     call.view_scale = scale;
-    draw_view_rows(call);
+    drawn = draw_view_rows(call);
   }
   for (Tile* t : locked)
     if (t) UnlockTile(t);
   UnlockTile(tile);
+  return drawn;
 }
 
 struct LayerPass {
@@ -622,6 +631,7 @@ class BandPlan {
     xs_ = view_cuts(b.rect.left, b.rect.right, aligned, b.anchor.x, m.a);
     ys_ = view_cuts(b.rect.top, b.rect.bottom, aligned, b.anchor.y, m.d);
     tiles_.resize((xs_.size() - 1) * (ys_.size() - 1));
+    cover_.assign(tiles_.size(), 0);
   }
 
   void add_canvas(const CanvasPass& pass, const QDRect& update) {
@@ -629,7 +639,13 @@ class BandPlan {
     p.kind = BandPass::Kind::canvas;
     p.canvas = pass;
     picture* src = pass.source;
+    // In a straight view each band pixel shows one canvas pixel, so the
+    // tightened jobs of the canvas's tiles do not overlap: where their areas
+    // add up to a whole view tile, the copy covers it and the paper fill
+    // before it would only be overwritten.
+    counting_cover_ = fill_pending_ && axis_aligned(b_) && copies_whole_span(pass);
     add(std::move(p), update, src->width, src->height, false, 0, 0, RegionRule::grow_and_test);
+    counting_cover_ = false;
   }
   void add_layer(const LayerPass& pass, const QDRect& layer_rect) {
     BandPass p;
@@ -689,12 +705,18 @@ class BandPlan {
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (size_t i = 0; i < busy.size(); ++i) {
       ThreadScratch* ts = thread_scratch();
-      if (fill) fill_view_tile(size_t(busy[i]));
-      for (const PassTile& t : tiles_[size_t(busy[i])]) {
+      const size_t index = size_t(busy[i]);
+      // Covered by the canvas copy: the paper goes only where a canvas tile
+      // could not be drawn.
+      const bool covered = fill && cover_[index] == cell_area(index);
+      if (fill && !covered) fill_view_tile(index);
+      for (const PassTile& t : tiles_[index]) {
         const BandPass& p = passes_[size_t(t.pass)];
         switch (p.kind) {
           case BandPass::Kind::canvas:
-            draw_canvas_tile(b_, p.canvas, t.r, t.c, t.job, ts);
+            if (!draw_canvas_tile(b_, p.canvas, t.r, t.c, t.job, ts) && covered) {
+              fill_span(t.job.covered);
+            }
             break;
           case BandPass::Kind::layer:
             draw_layer_tile(b_, p.layer, t.r, t.c, t.job, ts);
@@ -710,16 +732,28 @@ class BandPlan {
     }
     passes_.clear();
     for (auto& t : tiles_) t.clear();
+    std::fill(cover_.begin(), cover_.end(), 0);
   }
 
  private:
-  void fill_view_tile(size_t index) const {
+  QDRect cell(size_t index) const {
     const size_t across = xs_.size() - 1;
-    const int32_t x0 = xs_[index % across], x1 = xs_[index % across + 1];
-    const int32_t y0 = ys_[index / across], y1 = ys_[index / across + 1];
+    return QDRect{int16_t(ys_[index / across]), int16_t(xs_[index % across]),
+                  int16_t(ys_[index / across + 1]), int16_t(xs_[index % across + 1])};
+  }
+  int64_t cell_area(size_t index) const {
+    const QDRect r = cell(index);
+    return int64_t(r.bottom - r.top) * (r.right - r.left);
+  }
+  void fill_view_tile(size_t index) const {
+    fill_span(cell(index));
+  }
+  void fill_span(const QDRect& r) const {
     const int64_t width = b_.rect.right - b_.rect.left;
-    uint32_t* row = b_.pixels + (y0 - b_.rect.top) * width + (x0 - b_.rect.left);
-    for (int32_t y = y0; y < y1; ++y, row += width) std::fill(row, row + (x1 - x0), fill_colour_);
+    uint32_t* row = b_.pixels + (r.top - b_.rect.top) * width + (r.left - b_.rect.left);
+    for (int32_t y = r.top; y < r.bottom; ++y, row += width) {
+      std::fill(row, row + (r.right - r.left), fill_colour_);
+    }
   }
 
   // Prepares the pass's tiles over `rect` (plane coordinates) and hands each
@@ -794,6 +828,9 @@ class BandPlan {
         t.job.covered = span;
         t.job.position = plane_position(span, oh, ov);
         tiles_[j * across + i].push_back(t);
+        if (counting_cover_) {
+          cover_[j * across + i] += int64_t(span.bottom - span.top) * (span.right - span.left);
+        }
       }
     }
   }
@@ -802,6 +839,8 @@ class BandPlan {
   std::vector<int32_t> xs_, ys_;
   std::vector<BandPass> passes_;
   std::vector<std::vector<PassTile>> tiles_;
+  std::vector<int64_t> cover_;  // band pixels of each view tile the canvas copy writes
+  bool counting_cover_ = false;
   bool fill_pending_ = false;
   uint32_t fill_colour_ = 0;
 };

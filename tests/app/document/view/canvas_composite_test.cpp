@@ -296,6 +296,66 @@ TEST_F(CanvasCompositeTest, TilesOutsideTheVisibleRegionAreSkipped) {
   EXPECT_EQ(out[400], composite_globals().current_paper_colour);
 }
 
+// The band is drawn whole whatever it held before: the canvas copy, or the
+// paper where the canvas does not reach, at every zoom (the prefilter's
+// reductions too), in a straight or a rotated view, at any thread count.
+TEST_F(CanvasCompositeTest, EveryBandPixelIsDrawnWhateverTheBandHeld) {
+  doc_ = new_canvas(700, 500, 0);
+  std::vector<uint32_t> row(700);
+  for (int y = 0; y < 500; ++y) {
+    for (int x = 0; x < 700; ++x)
+      row[size_t(x)] = (uint32_t(x * 2654435761u) ^ uint32_t(y)) & 0xFFFFFF;
+    PutPictureRow(doc_->colour_plane.GetPicture(), int16_t(y), 0, 700, row.data());
+  }
+  add_pixel_layer(doc_, 50, 60, 300, 400, 0x7F00FF00);
+  composite_globals().current_paper_colour = 0x00606060;
+  const int32_t rot30[4] = {56756, 32768, -32768, 56756};
+  const int saved = omp_get_max_threads();
+  const QDRect band{0, 0, 300, 400};
+  for (int rotated = 0; rotated < 2; ++rotated) {
+    for (int32_t scale : {0x10000, 0xC000, 0xCCCC, 0x8000, 0x5000, 0x18000, 0x30000}) {
+      doc_->view_scale = scale;
+      std::copy(rotated ? rot30 : kCompositeIdentity, (rotated ? rot30 : kCompositeIdentity) + 4,
+                doc_->view_matrix);
+      doc_->picture_centre = LongPoint{(350 << 16) + 0x4321, (250 << 16) + 0x8765};
+      doc_->view_origin = LongPoint{203 << 16, 147 << 16};
+      set_canvas_view_transform(doc_);
+      for (int threads : {1, 4}) {
+        omp_set_num_threads(threads);
+        std::vector<uint32_t> a(size_t(300 * 400), 0xDEADBEEFu), b(a.size(), 0x01234567u);
+        EXPECT_FALSE(RenderCanvasUpdate(doc_, a.data(), band, doc_->view_transform, false, nullptr,
+                                        nullptr));
+        EXPECT_FALSE(RenderCanvasUpdate(doc_, b.data(), band, doc_->view_transform, false, nullptr,
+                                        nullptr));
+        EXPECT_EQ(a, b) << scale << " rotated " << rotated << " threads " << threads;
+      }
+    }
+  }
+  omp_set_num_threads(saved);
+}
+
+TEST_F(CanvasCompositeTest, PaperWhereACanvasTileCannotBeLoaded) {
+  // Every tile the store may hold is pinned elsewhere, so the canvas's
+  // tiles cannot be had: the band shows the paper, not what it held.
+  TileManager* m = GetTileManager();
+  m->max_tiles = m->tile_count.load() + 2;
+  TilePictureRef other;
+  make_plane(other, 480, 240, 0);
+  Tile* held[2] = {FetchTile(other.GetPicture(), 0, 0, true, false),
+                   FetchTile(other.GetPicture(), 1, 0, true, false)};
+  ASSERT_TRUE(held[0] && held[1]);
+  doc_ = new_canvas(480, 240, 0x00ABCDEF);
+  composite_globals().current_paper_colour = 0x00606060;
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(1);
+  std::vector<uint32_t> out(size_t(20 * 480), 0xDEADBEEFu);
+  RenderCanvasUpdate(doc_, out.data(), QDRect{0, 0, 20, 480}, doc_->view_transform, false, nullptr,
+                     nullptr);
+  omp_set_num_threads(saved);
+  for (Tile* t : held) UnlockTile(t);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0x00606060u), std::ptrdiff_t(out.size()));
+}
+
 // Fills a layer's plane with a pattern of its own.
 void pattern(layer* l, uint32_t seed) {
   std::vector<uint32_t> row(size_t(l->width));
