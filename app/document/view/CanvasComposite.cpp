@@ -1,6 +1,9 @@
 #include "app/document/view/CanvasComposite.h"
 
 #include <omp.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -31,11 +34,15 @@ namespace {
 
 // --- Per-thread scratch -------------------------------------------------
 
+// The longest side of a view tile, the piece of a band one thread draws.
+constexpr int32_t kViewTileSide = 256;
+
 struct ThreadScratch {
   std::vector<uint32_t> row;
   std::vector<uint32_t> onion;      // 240 x 240
   std::vector<uint32_t> wet[2];     // 240 x 240 each
   std::vector<uint8_t> mask_block;  // 240 x 240 bytes
+  std::vector<uint32_t> cell;       // one view tile, kViewTileSide squared
 };
 
 struct ScratchSet {
@@ -74,6 +81,7 @@ bool ensure_scratch(int32_t pixels, bool tiles) {
         for (auto& w : t.wet)
           if (w.empty()) w.assign(kTileWords, 0);
         if (t.mask_block.empty()) t.mask_block.assign(kTileWords, 0);
+        if (t.cell.empty()) t.cell.assign(size_t(kViewTileSide) * kViewTileSide, 0);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -511,7 +519,6 @@ void draw_channel_tile(const Band& b, const std::vector<ChannelEntryView>& chann
 // the band pixel's position, never by a shared counter.
 
 // The longest side of a view tile, in band pixels.
-constexpr int32_t kViewTileSide = 256;
 
 // Steps i in [0, n) with lo <= p + i s < hi (s > 0), as [*first, *end).
 void steps_inside(int64_t p, int64_t s, int64_t lo, int64_t hi, int32_t n, int32_t* first,
@@ -709,26 +716,37 @@ class BandPlan {
       // Covered by the canvas copy: the paper goes only where a canvas tile
       // could not be drawn.
       const bool covered = fill && cover_[index] == cell_area(index);
-      if (fill && !covered) fill_view_tile(index);
+      // A view tile that starts from the paper or the canvas copy is drawn
+      // in the thread's own buffer, which stays in its cache, and then
+      // written to the band once without the band being read.
+      Band own = b_;
+      const bool in_own = fill && ts && !ts->cell.empty();
+      if (in_own) {
+        own.pixels = ts->cell.data();
+        own.rect = cell(index);
+      }
+      const Band& to = in_own ? own : b_;
+      if (fill && !covered) fill_span(to, cell(index));
       for (const PassTile& t : tiles_[index]) {
         const BandPass& p = passes_[size_t(t.pass)];
         switch (p.kind) {
           case BandPass::Kind::canvas:
-            if (!draw_canvas_tile(b_, p.canvas, t.r, t.c, t.job, ts) && covered) {
-              fill_span(t.job.covered);
+            if (!draw_canvas_tile(to, p.canvas, t.r, t.c, t.job, ts) && covered) {
+              fill_span(to, t.job.covered);
             }
             break;
           case BandPass::Kind::layer:
-            draw_layer_tile(b_, p.layer, t.r, t.c, t.job, ts);
+            draw_layer_tile(to, p.layer, t.r, t.c, t.job, ts);
             break;
           case BandPass::Kind::channels:
-            draw_channel_tile(b_, p.channels, t.r, t.c, t.job);
+            draw_channel_tile(to, p.channels, t.r, t.c, t.job);
             break;
           case BandPass::Kind::depth:
-            draw_depth_tile(b_, p.depth, t.r, t.c, t.job, ts);
+            draw_depth_tile(to, p.depth, t.r, t.c, t.job, ts);
             break;
         }
       }
+      if (in_own) write_out(own);
     }
     passes_.clear();
     for (auto& t : tiles_) t.clear();
@@ -745,15 +763,46 @@ class BandPlan {
     const QDRect r = cell(index);
     return int64_t(r.bottom - r.top) * (r.right - r.left);
   }
-  void fill_view_tile(size_t index) const {
-    fill_span(cell(index));
-  }
-  void fill_span(const QDRect& r) const {
-    const int64_t width = b_.rect.right - b_.rect.left;
-    uint32_t* row = b_.pixels + (r.top - b_.rect.top) * width + (r.left - b_.rect.left);
+  void fill_span(const Band& to, const QDRect& r) const {
+    const int64_t width = to.rect.right - to.rect.left;
+    uint32_t* row = to.pixels + (r.top - to.rect.top) * width + (r.left - to.rect.left);
     for (int32_t y = r.top; y < r.bottom; ++y, row += width) {
       std::fill(row, row + (r.right - r.left), fill_colour_);
     }
+  }
+  // Copies a view tile drawn in a thread's buffer to its place in the band.
+  void write_out(const Band& own) const {
+    const QDRect& r = own.rect;
+    const int32_t n = r.right - r.left;
+    const int64_t width = b_.rect.right - b_.rect.left;
+    uint32_t* to = b_.pixels + (r.top - b_.rect.top) * width + (r.left - b_.rect.left);
+    const uint32_t* from = own.pixels;
+    for (int32_t y = r.top; y < r.bottom; ++y, to += width, from += n) stream_row(to, from, n);
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed lines are seen before the loop's end
+#endif
+  }
+  // Whole cache lines are streamed past the cache (the band is not read
+  // for them); the partial lines at either end, which the view tile beside
+  // may share, are stored as usual.
+  static void stream_row(uint32_t* to, const uint32_t* from, int32_t n) {
+#if defined(__SSE2__)
+    const int32_t head =
+        std::min<int32_t>(n, int32_t(((64 - (reinterpret_cast<uintptr_t>(to) & 63)) & 63) / 4));
+    if ((reinterpret_cast<uintptr_t>(to) & 3) == 0 && n - head >= 16) {
+      std::memcpy(to, from, size_t(head) * 4);
+      int32_t i = head;
+      for (; i + 16 <= n; i += 16) {
+        for (int32_t k = 0; k < 16; k += 4) {
+          _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + k),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + k)));
+        }
+      }
+      std::memcpy(to + i, from + i, size_t(n - i) * 4);
+      return;
+    }
+#endif
+    std::memcpy(to, from, size_t(n) * 4);
   }
 
   // Prepares the pass's tiles over `rect` (plane coordinates) and hands each
