@@ -5,11 +5,12 @@
 // of those passes a second, beside memcpy of the same bytes (BM_PassBytes
 // Memcpy: one band-sized copy per pass, its source staying in the cache) as
 // the limit, and memcpy of the same bytes from four sources that do not stay
-// in the cache (BM_PassBytesMemcpyFourSources). Both redraws report
-// view pixels a second (view_px_per_s): the depth band's rate against the
-// plain redraw's is the cost of impasto's depth in the same run; the whole
-// view redraw with impasto shown (BM_ViewRedrawImpasto) is set beside it.
-// The zoomed-out prefilter alone, on one tile in the cache, is
+// in the cache (BM_PassBytesMemcpyFourSources); BM_ReadFourSources is the
+// bound that reading the sources alone sets at 100 % and at 50 %. Both
+// redraws report view pixels a second (view_px_per_s): the depth band's rate
+// against the plain redraw's is the cost of impasto's depth in the same run;
+// the whole view redraw with impasto shown (BM_ViewRedrawImpasto) is set
+// beside it. The zoomed-out prefilter alone, on one tile in the cache, is
 // BM_PrefilterTile.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -148,6 +149,39 @@ void BM_PassBytesMemcpyFourSources(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n) * 4 * 4);
 }
 BENCHMARK(BM_PassBytesMemcpyFourSources)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Only reading what a frame's four planes give it, by one thread: the view's
+// 1920 x 1080 pixels of each plane (area 1, as at 100 %), or four times as
+// many (area 4, as at 50 %, where every view pixel is the mean of a 2 x 2
+// block). A redraw that reads its sources every frame is no faster than
+// this, so the time of area 1 over that of area 4 bounds the 50 % rate
+// against the 100 % rate.
+void BM_ReadFourSources(benchmark::State& state) {
+  const size_t n = size_t(1920) * 1080 * size_t(state.range(0)) / 2;  // 64-bit words
+  std::vector<std::vector<uint64_t>> from(4, std::vector<uint64_t>(n, 0x0102030405060708u));
+  uint64_t seen = 0;
+  for (auto _ : state) {
+    for (const auto& plane : from) {
+      const uint64_t* p = plane.data();
+      uint64_t a = 0, b = 0, c = 0, d = 0;
+      for (size_t i = 0; i + 4 <= n; i += 4) {
+        a |= p[i];
+        b |= p[i + 1];
+        c |= p[i + 2];
+        d |= p[i + 3];
+      }
+      seen += a | b | c | d;
+    }
+    benchmark::DoNotOptimize(seen);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n) * 8 * 4);
+}
+BENCHMARK(BM_ReadFourSources)
+    ->Arg(1)
+    ->Arg(4)
+    ->ArgName("area")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DepthBand(benchmark::State& state) {
   Scene& s = scene();
