@@ -20,6 +20,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 #include "rip/Random.h"
+#include "rip/RandomData.h"
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -409,7 +410,13 @@ bool play_session_command_record(const uint8_t* bytes, size_t size) {
     }
     case kRecordStartRandom: {
       if (r.payload_size < 4) return false;
-      random_state_a.state = session_cmd_get32(r, 0);
+      const int32_t seed = session_cmd_get32(r, 0);
+      // The painting threads' rounding values follow the seed too: filled
+      // at start-up from the tick count, they would make each playback
+      // paint different bytes. The table is drawn from generator A, which
+      // is then put back at the seed.
+      if (RIP::RRandomData* data = GetRandomData()) data->Reseed(seed);
+      random_state_a.state = seed;
       random_state_a.seeded = 1;
       engine_context* context = current_engine_context();
       if (r.payload_size >= 8 && context != nullptr && context->random != nullptr)

@@ -15,6 +15,7 @@
 #include "app/scripts/wiring.h"
 #include "platform/seams.h"
 #include "rip/Random.h"
+#include "rip/RandomData.h"
 
 namespace session_commands_test {
 namespace {
@@ -113,6 +114,35 @@ TEST_F(SessionCommands, PlayingSetsTheVersionAndTheRandomSeed) {
   EXPECT_EQ(current_script_version(), 5);
   end_playback(true);
   EXPECT_TRUE(g_alerts.empty());
+}
+
+// The rounding values the painting threads draw, from thread slot 0's
+// cursor.
+std::vector<int32_t> RoundingValues() {
+  std::vector<int32_t> v;
+  for (int i = 0; i < 400; ++i) v.push_back(GetRandomData()->NextValue());
+  return v;
+}
+
+TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
+  // Whatever the generators held before (as the tick count leaves them at
+  // start-up), playing the same start_random gives the same values.
+  auto play = [](int32_t before) {
+    GetRandomData()->Reseed(before);
+    record_stream* script = create_record_stream(StreamMedium::kMemory);
+    const std::string text = "start_random 4242 77\n";
+    EXPECT_TRUE(import_text_script_bytes(script, std::vector<uint8_t>(text.begin(), text.end())));
+    finish_record_stream(script);
+    record_stream* stream = open_memory_record_stream(record_stream_bytes(script));
+    delete script;
+    EXPECT_TRUE(play_script_stream(stream, PlaybackKind::kLibraryScript));
+    EXPECT_EQ(random_state_a.state, 4242);  // the sequence of generator A starts at the seed
+    return RoundingValues();
+  };
+  const std::vector<int32_t> first = play(1), second = play(987654);
+  EXPECT_EQ(first, second);
+  GetRandomData()->Reseed(1);
+  EXPECT_NE(RoundingValues(), first);
 }
 
 // The selection the reference rectangle maps onto.

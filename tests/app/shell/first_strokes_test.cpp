@@ -61,16 +61,30 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   fs::create_directories(folder);
   const std::string script = (bwtest::SourceResources() / "scripts/first_strokes.txt").string();
   ASSERT_TRUE(fs::exists(script));
-  const std::string command =
-      "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
-      " --headless --home " + Quoted((folder / "home").string()) + " --script " + Quoted(script) +
-      " --quit-when-idle >" + Quoted((folder / "out.txt").string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream log(folder / "out.txt");
-  const std::string output(std::istreambuf_iterator<char>(log), {});
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  ASSERT_EQ(WEXITSTATUS(status), 0) << output;
-  EXPECT_NE(output.find("saved 2"), std::string::npos) << output;
+  // Played in `where` by `threads` painting threads.
+  auto play = [&](const fs::path& where, int threads) {
+    fs::create_directories(where);
+    const std::string command =
+        "cd " + Quoted(where.string()) + " && OMP_NUM_THREADS=" + std::to_string(threads) + " " +
+        Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
+        Quoted((folder / "home").string()) + " --script " + Quoted(script) + " --quit-when-idle >" +
+        Quoted((where / "out.txt").string()) + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream log(where / "out.txt");
+    const std::string output(std::istreambuf_iterator<char>(log), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("saved 2"), std::string::npos) << output;
+  };
+  play(folder, 1);
+  if (::testing::Test::HasFailure()) return;
+  // The script seeds its random numbers: another run, by more threads,
+  // paints the same bytes.
+  play(folder / "again", 4);
+  auto bytes = [](const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  EXPECT_EQ(bytes(folder / "first_strokes.png"), bytes(folder / "again" / "first_strokes.png"));
 
   Decoded png;
   ASSERT_TRUE(DecodePng(folder / "first_strokes.png", &png));
