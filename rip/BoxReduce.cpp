@@ -48,18 +48,38 @@ struct BlockSums {
   DI di;
   DF df;
   VF sw, sr, sg, sb, st;
-  VU pr, pg, pb, pt;
+  VU pw, pr, pg, pb, pt;
 
   HWY_INLINE BlockSums() {
     sw = sr = sg = sb = st = hn::Zero(df);
-    pr = pg = pb = pt = hn::Zero(du);
+    pw = pr = pg = pb = pt = hn::Zero(du);
   }
 
   HWY_INLINE VF to_float(VU v) const { return hn::ConvertTo(df, hn::BitCast(di, v)); }
 
   HWY_INLINE void add(VU p) {
     const VU ff = hn::Set(du, 0xFF);
-    if constexpr (M == Mean::kShift) {
+    if constexpr (M == Mean::kWeighted) {
+      // Whole-number sums in 32-bit lanes: each product of a weight and a
+      // channel is below 2^16, so the 16-bit multiply of the lanes' low
+      // halves (their high halves are 0) is the product; the sums are
+      // below 2^24 and turned to floats once, in means().
+      const VU t = hn::ShiftRight<24>(p);
+      const VU w = hn::Sub(ff, t);
+      auto times_w = [&](VU c) {
+#if HWY_TARGET == HWY_SCALAR
+        return hn::Mul(c, w);
+#else
+        const hn::Repartition<uint16_t, DU> d16;
+        return hn::BitCast(du, hn::Mul(hn::BitCast(d16, c), hn::BitCast(d16, w)));
+#endif
+      };
+      pw = hn::Add(pw, w);
+      pr = hn::Add(pr, times_w(hn::And(hn::ShiftRight<16>(p), ff)));
+      pg = hn::Add(pg, times_w(hn::And(hn::ShiftRight<8>(p), ff)));
+      pb = hn::Add(pb, times_w(hn::And(p, ff)));
+      pt = hn::Add(pt, t);
+    } else if constexpr (M == Mean::kShift) {
       // The plain channel sums, whole numbers.
       pr = hn::Add(pr, hn::And(hn::ShiftRight<16>(p), ff));
       pg = hn::Add(pg, hn::And(hn::ShiftRight<8>(p), ff));
@@ -79,6 +99,17 @@ struct BlockSums {
     }
   }
 
+  // means() of the weighted sums, kept as whole numbers: the same floats.
+  HWY_INLINE VU weighted_means(int32_t cells) const {
+    BlockSums<Mean::kEqualWeights> f;
+    f.sw = to_float(pw);
+    f.sr = to_float(pr);
+    f.sg = to_float(pg);
+    f.sb = to_float(pb);
+    f.st = to_float(pt);
+    return f.means(cells);
+  }
+
   // The packed means of blocks of `cells` pixels.
   HWY_INLINE VU means(int32_t cells) const {
     if constexpr (M == Mean::kShift) {
@@ -91,6 +122,7 @@ struct BlockSums {
       return hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
                     hn::Or(hn::ShiftLeft<8>(g), b));
     } else {
+      if constexpr (M == Mean::kWeighted) return weighted_means(cells);
       const auto empty = hn::Eq(sw, hn::Zero(df));
       const VF den = hn::IfThenElse(empty, hn::Set(df, 1.0f), sw);
       const VF h = hn::Floor(hn::Mul(sw, hn::Set(df, 0.5f)));  // sum_w / 2, truncated
