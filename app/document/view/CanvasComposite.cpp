@@ -516,7 +516,10 @@ void draw_channel_tile(const Band& b, const std::vector<ChannelEntryView>& chann
 // band, and within a pass a band pixel is drawn by the one source tile its
 // position lies in, so every pixel sees the same operations in the same
 // order at any thread count and any schedule. Dissolve draws are seeded by
-// the band pixel's position, never by a shared counter.
+// the band pixel's position, never by a shared counter. A view tile that
+// starts from the paper or the canvas copy is drawn in the thread's own
+// buffer and then written to the band once; where the canvas copy covers a
+// view tile, the paper is not filled in first.
 
 // The longest side of a view tile, in band pixels.
 
