@@ -236,6 +236,9 @@ record_stream* begin_recording(bool with_state, bool automatic) {
   }
   if (with_state) {
     const int32_t seed = random_seed();
+    // What is painted from here on draws from the sequences the recorded
+    // seed gives, as each playback will.
+    start_random_sequences(seed);
     engine_context* context = current_engine_context();
     const bool with_generator = context != nullptr && context->random != nullptr;
     encode_start_random(seed, with_generator, with_generator ? context->random->GetSeed() : 0,

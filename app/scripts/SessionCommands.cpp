@@ -201,6 +201,16 @@ void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vect
   session_cmd_finish(out);
 }
 
+void start_random_sequences(int32_t seed) {
+  // The painting threads' rounding values follow the seed too: filled at
+  // start-up from the tick count, they would make each playback paint
+  // different bytes. The table is drawn from generator A, which is then put
+  // back at the seed.
+  if (RIP::RRandomData* data = GetRandomData()) data->Reseed(seed);
+  random_state_a.state = seed;
+  random_state_a.seeded = 1;
+}
+
 void encode_script_version(int16_t version, std::vector<uint8_t>* out) {
   session_cmd_header(out, kRecordScriptVersion);
   session_cmd_put16(out, version);
@@ -410,14 +420,7 @@ bool play_session_command_record(const uint8_t* bytes, size_t size) {
     }
     case kRecordStartRandom: {
       if (r.payload_size < 4) return false;
-      const int32_t seed = session_cmd_get32(r, 0);
-      // The painting threads' rounding values follow the seed too: filled
-      // at start-up from the tick count, they would make each playback
-      // paint different bytes. The table is drawn from generator A, which
-      // is then put back at the seed.
-      if (RIP::RRandomData* data = GetRandomData()) data->Reseed(seed);
-      random_state_a.state = seed;
-      random_state_a.seeded = 1;
+      start_random_sequences(session_cmd_get32(r, 0));
       engine_context* context = current_engine_context();
       if (r.payload_size >= 8 && context != nullptr && context->random != nullptr)
         context->random->Reseed(session_cmd_get32(r, 4));

@@ -37,6 +37,10 @@ void encode_string_record(int16_t type, const std::string& text, std::vector<uin
 void encode_reference_rectangle(int16_t top, int16_t left, int16_t bottom, int16_t right,
                                 std::vector<uint8_t>* out);
 void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vector<uint8_t>* out);
+// Starts generator A's sequence at `seed` and makes the painting threads'
+// rounding values a function of it: what a start_random record sets, so that
+// a recording from here and each playback of it paint the same bytes.
+void start_random_sequences(int32_t seed);
 void encode_script_version(int16_t version, std::vector<uint8_t>* out);
 
 // One text line into a record; false with the text-form error code.

@@ -22,6 +22,7 @@
 #include "app/scripts/wiring.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "rip/RandomData.h"
 #include "support/test_env.h"
 
 namespace recording_sessions_test {
@@ -163,6 +164,30 @@ TEST_F(Recording, TheOpeningStateReadsBackAsText) {
   EXPECT_TRUE(import_text_script_bytes(again, std::vector<uint8_t>(on.begin(), on.end()))) << on;
   close_record_stream(again);
   delete again;
+}
+
+// The rounding values the painting threads draw, from thread slot 0's
+// cursor.
+std::vector<int32_t> RoundingValues() {
+  std::vector<int32_t> v;
+  for (int i = 0; i < 400; ++i) v.push_back(GetRandomData()->NextValue());
+  return v;
+}
+
+TEST_F(Recording, WhatIsPaintedAfterTheStartDrawsWhatPlaybackWill) {
+  GetRandomData()->Reseed(31);  // whatever start-up left
+  g_answers.names = {"Seeded"};
+  record_stream* stream = begin_recording_stream(true);
+  ASSERT_NE(stream, nullptr);
+  const std::vector<int32_t> recorded = RoundingValues();
+  ASSERT_TRUE(end_recording_stream(stream, true));
+  const std::string text = Text(session_entry_by_number(file_, 0));
+  const size_t at = text.find("\nstart_random ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const int32_t seed = int32_t(std::stol(text.substr(at + 14)));
+  GetRandomData()->Reseed(77);
+  start_random_sequences(seed);  // as playing the line does
+  EXPECT_EQ(RoundingValues(), recorded);
 }
 
 TEST_F(Recording, AnAppliedLookRecordsTheStateIntoEveryRecording) {
