@@ -521,8 +521,6 @@ void draw_channel_tile(const Band& b, const std::vector<ChannelEntryView>& chann
 // buffer and then written to the band once; where the canvas copy covers a
 // view tile, the paper is not filled in first.
 
-// The longest side of a view tile, in band pixels.
-
 // Steps i in [0, n) with lo <= p + i s < hi (s > 0), as [*first, *end).
 void steps_inside(int64_t p, int64_t s, int64_t lo, int64_t hi, int32_t n, int32_t* first,
                   int32_t* end) {
