@@ -19,10 +19,10 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/scripts/rounding_values.h"
 #include "app/scripts/wiring.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
-#include "rip/RandomData.h"
 #include "support/test_env.h"
 
 namespace recording_sessions_test {
@@ -166,20 +166,12 @@ TEST_F(Recording, TheOpeningStateReadsBackAsText) {
   delete again;
 }
 
-// The rounding values the painting threads draw, from thread slot 0's
-// cursor.
-std::vector<int32_t> RoundingValues() {
-  std::vector<int32_t> v;
-  for (int i = 0; i < 400; ++i) v.push_back(GetRandomData()->NextValue());
-  return v;
-}
-
 TEST_F(Recording, WhatIsPaintedAfterTheStartDrawsWhatPlaybackWill) {
   GetRandomData()->Reseed(31);  // whatever start-up left
   g_answers.names = {"Seeded"};
   record_stream* stream = begin_recording_stream(true);
   ASSERT_NE(stream, nullptr);
-  const std::vector<int32_t> recorded = RoundingValues();
+  const std::vector<int32_t> recorded = rounding_values();
   ASSERT_TRUE(end_recording_stream(stream, true));
   const std::string text = Text(session_entry_by_number(file_, 0));
   const size_t at = text.find("\nstart_random ");
@@ -187,7 +179,7 @@ TEST_F(Recording, WhatIsPaintedAfterTheStartDrawsWhatPlaybackWill) {
   const int32_t seed = int32_t(std::stol(text.substr(at + 14)));
   GetRandomData()->Reseed(77);
   start_random_sequences(seed);  // as playing the line does
-  EXPECT_EQ(RoundingValues(), recorded);
+  EXPECT_EQ(rounding_values(), recorded);
 }
 
 TEST_F(Recording, AnAppliedLookRecordsTheStateIntoEveryRecording) {

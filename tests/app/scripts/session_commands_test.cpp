@@ -12,10 +12,10 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
+#include "app/scripts/rounding_values.h"
 #include "app/scripts/wiring.h"
 #include "platform/seams.h"
 #include "rip/Random.h"
-#include "rip/RandomData.h"
 
 namespace session_commands_test {
 namespace {
@@ -116,14 +116,6 @@ TEST_F(SessionCommands, PlayingSetsTheVersionAndTheRandomSeed) {
   EXPECT_TRUE(g_alerts.empty());
 }
 
-// The rounding values the painting threads draw, from thread slot 0's
-// cursor.
-std::vector<int32_t> RoundingValues() {
-  std::vector<int32_t> v;
-  for (int i = 0; i < 400; ++i) v.push_back(GetRandomData()->NextValue());
-  return v;
-}
-
 TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
   // Whatever the generators held before (as the tick count leaves them at
   // start-up), playing the same start_random gives the same values.
@@ -137,12 +129,12 @@ TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
     delete script;
     EXPECT_TRUE(play_script_stream(stream, PlaybackKind::kLibraryScript));
     EXPECT_EQ(random_state_a.state, 4242);  // the sequence of generator A starts at the seed
-    return RoundingValues();
+    return rounding_values();
   };
   const std::vector<int32_t> first = play(1), second = play(987654);
   EXPECT_EQ(first, second);
   GetRandomData()->Reseed(1);
-  EXPECT_NE(RoundingValues(), first);
+  EXPECT_NE(rounding_values(), first);
 }
 
 // The selection the reference rectangle maps onto.

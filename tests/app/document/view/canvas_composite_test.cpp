@@ -18,6 +18,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewRows.h"
+#include "app/document/view_fixture.h"
 #include "app/document/wiring.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
@@ -62,14 +63,7 @@ layer* add_pixel_layer(canvas* c, int top, int left, int h, int w, uint32_t fill
 class CanvasCompositeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_tile_store_for_tests();
-    GetTileManager()->max_tiles = 400;
-    reset_document_seams_for_tests();
-    reset_composite_globals_for_tests();
-    reset_view_row_settings_for_tests();
-    view_visible_region() = VisibleRegion();
-    init_thread_scratch_tiles(&picture_thread_scratch());
-    alloc_thread_scratch_tiles(&picture_thread_scratch());
+    begin_view_fixture(400);
     free_view_scratch();
   }
   void TearDown() override {
