@@ -148,7 +148,7 @@ inline uint16_t Opacity() {
 // read. The entry points of the record form wrap them (ViaRecord).
 
 template <R row, V v, bool full>
-void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
+void IntegerKernel(uint32_t* dst, const uint32_t* src, int16_t count, const CompositeArgs& a) {
   if (count <= 0) return;
   const uint32_t o = a.opacity;
   const int n = count;
@@ -294,7 +294,8 @@ inline uint32_t DyeAbsorptionOnto(const DyeTables& t, float k, uint32_t d, uint3
 }
 
 template <R row>
-void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
+void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count,
+                           const CompositeArgs& a) {
   if (count <= 0) return;
   const uint16_t o = a.opacity;
   const float k = static_cast<float>(o) / 65536.0f;
@@ -357,7 +358,7 @@ void OntoTransparentKernel(uint32_t* dst, const uint32_t* src, int16_t count, Co
 // ---- vector kernels -------------------------------------------------------------
 
 template <R row, V v>
-void VectorKernel(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
+void VectorKernel(uint32_t* dst, const uint32_t* src, int16_t count, const CompositeArgs& a) {
   composite_simd::CompositeRowVector(row, v, dst, src, count, a.opacity);
 }
 
@@ -512,15 +513,16 @@ void composite_mask_grey_opaque(uint32_t* dst, const uint32_t* src, int16_t coun
 }
 
 void composite_none_args(uint32_t* /*destination*/, const uint32_t* /*source*/, int16_t /*count*/,
-                         CompositeArgs /*args*/) {}
+                         const CompositeArgs& /*args*/) {}
 
-void composite_mask_grey_args(uint32_t* dst, const uint32_t* src, int16_t count, CompositeArgs a) {
+void composite_mask_grey_args(uint32_t* dst, const uint32_t* src, int16_t count,
+                              const CompositeArgs& a) {
   const uint32_t o = a.opacity;
   for (int i = 0; i < count; ++i) dst[i] = Mix(dst[i], (src[i] >> 24) * 0x010101u, o);
 }
 
 void composite_mask_grey_opaque_args(uint32_t* dst, const uint32_t* src, int16_t count,
-                                     CompositeArgs /*args*/) {
+                                     const CompositeArgs& /*args*/) {
   for (int i = 0; i < count; ++i) dst[i] = (dst[i] & kKernelTop) | ((src[i] >> 24) * 0x010101u);
 }
 

@@ -64,11 +64,11 @@ void composite_mask_grey_opaque(uint32_t* destination, const uint32_t* source, i
 
 // The explicit forms of composite_none and the mask-view kernels.
 void composite_none_args(uint32_t* destination, const uint32_t* source, int16_t count,
-                         CompositeArgs args);
+                         const CompositeArgs& args);
 void composite_mask_grey_args(uint32_t* destination, const uint32_t* source, int16_t count,
-                              CompositeArgs args);
+                              const CompositeArgs& args);
 void composite_mask_grey_opaque_args(uint32_t* destination, const uint32_t* source, int16_t count,
-                                     CompositeArgs args);
+                                     const CompositeArgs& args);
 
 // The kernel of a row and variant; never null. Rows with a vector form
 // (rip/CompositeKernelsSimd.h) answer it.

@@ -29,9 +29,11 @@ struct CompositeArgs {
 
 // The explicit form of a row kernel: the same bytes as the kernel called
 // after the record held `args.opacity` and the prologue stored the counter
-// and seed, with no process-wide state read or written.
+// and seed, with no process-wide state read or written. The record goes by
+// reference: by value it was put together on the caller's stack field by
+// field and read back whole, a store-forwarding stall on every row drawn.
 using CompositeArgsKernel = void (*)(uint32_t* destination, const uint32_t* source, int16_t count,
-                                     CompositeArgs args);
+                                     const CompositeArgs& args);
 
 struct RIPGlobals {
   CompositeKernel kernel;      // never null: composite_none until a selection
