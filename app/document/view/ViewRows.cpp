@@ -488,6 +488,11 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
         with_columns.columns = columns;
       }
     }
+    // A layer pass at 100 % with neither preview nor mask: each row's
+    // source pixels go to the pass's kernel where they lie (draw_run's
+    // straight composite, without its set-up on every row).
+    const bool direct = !R && c.mode == kViewComposite && c.composite && !st.mask && st.px &&
+                        k.kase == 1 && xf.a == 0x10000 && k.count <= INT16_MAX;
     for (int32_t v = span.top; v < span.bottom; ++v, y += xf.d, dst += band_width) {
       if (y < bounds.top || y >= bounds.bottom) continue;
       if constexpr (!R) {
@@ -495,6 +500,11 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
         if (st.px && next >= bounds.top && next < bounds.bottom) {  // the checkerboard has none
           prefetch_words(st.px + (next >> 16) * st.stride + col0, cols);
         }
+      }
+      if (direct) {
+        c.composite->draw(dst, st.px + (y >> 16) * st.stride + (sx >> 16),
+                          static_cast<int16_t>(k.count), k.first, v);
+        continue;
       }
       draw_run<R>(c, with_columns, settings, k.kase, sx, y, k.count, dst, k.first, v);
     }

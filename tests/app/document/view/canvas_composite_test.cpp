@@ -420,6 +420,81 @@ TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
   free_view_scratch();
 }
 
+// The passes each layer was drawn with, as its kernel was chosen.
+std::vector<std::pair<const picture*, CompositePass>>* g_passes = nullptr;
+
+// A straight view at 100 %: each band pixel is the canvas pixel under it
+// with every layer's pixel there drawn over it in order, one pixel at a time
+// through the pass its layer was drawn with (normal, dissolve seeded by the
+// band position, multiply at half opacity; layers at origins off the tile
+// grid, so their rows split elsewhere than the view's tiles), at 1 and 4
+// threads.
+TEST_F(CanvasCompositeTest, StraightViewDrawsEachLayerPixelWhereItLies) {
+  doc_ = new_canvas(620, 500, 0);
+  {
+    std::vector<uint32_t> row(620);
+    for (int y = 0; y < 500; ++y) {
+      for (int x = 0; x < 620; ++x) row[size_t(x)] = uint32_t(x * 131 + y * 977) & 0x00FFFFFF;
+      PutPictureRow(doc_->colour_plane.GetPicture(), int16_t(y), 0, 620, row.data());
+    }
+  }
+  layer* plain = add_pixel_layer(doc_, -13, 29, 400, 500, 0);
+  pattern(plain, 1);
+  layer* dissolved = add_pixel_layer(doc_, 101, 250, 380, 360, 0);
+  pattern(dissolved, 2);
+  dissolved->composite_method = 9;
+  dissolved->layer_opacity = 0x9000;
+  layer* multiplied = add_pixel_layer(doc_, 7, 3, 480, 600, 0);
+  pattern(multiplied, 3);
+  multiplied->composite_method = 11;
+  multiplied->layer_opacity = 0x8000;
+  std::vector<std::pair<const picture*, CompositePass>> passes;
+  g_passes = &passes;
+  install_seam_member(
+      &DocumentColourServices::select_layer_kernel, [](const picture* p, bool transparent) {
+        const auto* l = dynamic_cast<const layer*>(p);
+        SelectCompositeKernelEx(GetRIPGlobals(), l->layer_opacity, false, l->composite_method, true,
+                                false, false, false, transparent);
+        CompositePass pass;
+        if (CurrentCompositePass(&pass)) g_passes->emplace_back(p, pass);
+      });
+  const QDRect band{0, 0, 480, 600};
+  const int saved = omp_get_max_threads();
+  for (int threads : {1, 4}) {
+    free_view_scratch();
+    omp_set_num_threads(threads);
+    passes.clear();
+    const std::vector<uint32_t> out = render(band);
+    auto pass_of = [&](const picture* l) {
+      for (const auto& [p, pass] : passes)
+        if (p == l) return pass;
+      ADD_FAILURE() << "no pass chosen for a layer";
+      return CompositePass{};
+    };
+    const CompositePass layer_passes[3] = {pass_of(plain), pass_of(dissolved), pass_of(multiplied)};
+    int wrong = 0;
+    for (int v = 0; v < 480; ++v) {
+      for (int h = 0; h < 600; ++h) {
+        uint32_t px = GetPicturePixel(doc_->colour_plane.GetPicture(), int16_t(v), int16_t(h));
+        int i = 0;
+        for (layer* l : {plain, dissolved, multiplied}) {
+          const int y = v - l->origin_v, x = h - l->origin_h;
+          const CompositePass& pass = layer_passes[i++];
+          if (y < 0 || x < 0 || y >= l->height || x >= l->width || !pass.kernel) continue;
+          const uint32_t from =
+              GetPicturePixel(l->colour_plane.GetPicture(), int16_t(y), int16_t(x));
+          pass.draw(&px, &from, 1, h, v);
+        }
+        wrong += out[size_t(v) * 600 + size_t(h)] != px;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << threads << " threads";
+  }
+  omp_set_num_threads(saved);
+  free_view_scratch();
+  g_passes = nullptr;
+}
+
 // Layers whose depth combines by different methods (keep the higher, and
 // replace weighted by the layer's opacity) at unaligned origins over the
 // canvas's own depth: each band pixel is the canvas depth added to the fill,
