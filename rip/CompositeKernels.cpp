@@ -557,6 +557,16 @@ CompositeArgsKernel CompositeArgsKernelScalar(CompositeRow row, CompositeVariant
   return KernelAt(kScalarArgsKernels, row, variant, composite_none_args);
 }
 
+CompositeRowFunction CompositeRowFunctionOf(CompositeArgsKernel kernel) {
+  for (int r = 0; r < kCompositeRowCount; ++r) {
+    for (int v = 0; v < kCompositeVariantCount; ++v) {
+      if (kArgsKernels[size_t(r)][size_t(v)] != kernel) continue;
+      return composite_simd::CompositeRowFunctionFor(static_cast<R>(r), static_cast<V>(v));
+    }
+  }
+  return nullptr;
+}
+
 void dissolve_seed(int32_t counter, int32_t seed) {
   g_dissolve_counter.store(static_cast<uint32_t>(counter), std::memory_order_relaxed);
   g_dissolve_seed.store(static_cast<int16_t>(seed), std::memory_order_relaxed);

@@ -79,6 +79,10 @@ CompositeKernel CompositeKernelScalar(CompositeRow row, CompositeVariant variant
 // The explicit forms of the two above; never null.
 CompositeArgsKernel CompositeArgsKernelFor(CompositeRow row, CompositeVariant variant);
 CompositeArgsKernel CompositeArgsKernelScalar(CompositeRow row, CompositeVariant variant);
+// The vector row an explicit kernel of the table draws through, on the
+// processor's form; null for any other kernel (scalar rows, dissolve,
+// kernels from elsewhere).
+CompositeRowFunction CompositeRowFunctionOf(CompositeArgsKernel kernel);
 
 // The dissolve prologue: stores the draw counter and the (16-bit) seed.
 // Layer compositing calls it with the row's x and y, so the i-th pixel of the

@@ -468,75 +468,82 @@ HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT s
   }
 }
 
+using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
+
 template <int kRow, bool kFull>
-void RowOfVariant(int variant, uint32_t* dst, const uint32_t* src, int count, uint32_t opacity) {
+RowFn RowOfVariant(int variant) {
   switch (variant) {
     case kPlain:
-      return Row<kRow, kPlain, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kPlain, kFull>;
     case kMasked:
-      return Row<kRow, kMasked, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kMasked, kFull>;
     case kInverseMasked:
-      return Row<kRow, kInverseMasked, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kInverseMasked, kFull>;
     case kAlpha:
-      return Row<kRow, kAlpha, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kAlpha, kFull>;
     case kAlphaMasked:
-      return Row<kRow, kAlphaMasked, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kAlphaMasked, kFull>;
     case kAlphaInverseMasked:
-      return Row<kRow, kAlphaInverseMasked, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kAlphaInverseMasked, kFull>;
     case kCoverage:
-      return Row<kRow, kCoverage, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kCoverage, kFull>;
     case kCoverageMasked:
-      return Row<kRow, kCoverageMasked, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kCoverageMasked, kFull>;
     case kCoverageInverseMasked:
-      return Row<kRow, kCoverageInverseMasked, kFull>(dst, src, count, opacity);
+      return &Row<kRow, kCoverageInverseMasked, kFull>;
     default:
-      return;
+      return nullptr;
   }
 }
 
-// row: CompositeRow number; 20 is the full-opacity normal row.
-void CompositeRowTarget(int row, int variant, uint32_t* dst, const uint32_t* src, int count,
-                        uint32_t opacity) {
+// row: CompositeRow number; 20 is the full-opacity normal row. Null for a
+// pair without a vector form.
+RowFn RowFunctionTarget(int row, int variant) {
   switch (row) {
     case kNormal:
-      return RowOfVariant<kNormal, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kNormal, false>(variant);
     case 20:
-      return RowOfVariant<kNormal, true>(variant, dst, src, count, opacity);
+      return RowOfVariant<kNormal, true>(variant);
     case kInvert:
-      return RowOfVariant<kInvert, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kInvert, false>(variant);
     case kMultiply:
-      return RowOfVariant<kMultiply, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kMultiply, false>(variant);
     case kScreen:
-      return RowOfVariant<kScreen, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kScreen, false>(variant);
     case kDarken:
-      return RowOfVariant<kDarken, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kDarken, false>(variant);
     case kLighten:
-      return RowOfVariant<kLighten, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kLighten, false>(variant);
     case kLighterLuminance:
-      return RowOfVariant<kLighterLuminance, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kLighterLuminance, false>(variant);
     case kOverlay:
-      return RowOfVariant<kOverlay, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kOverlay, false>(variant);
     case kSoftLight:
-      return RowOfVariant<kSoftLight, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kSoftLight, false>(variant);
     case kHardLight:
-      return RowOfVariant<kHardLight, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kHardLight, false>(variant);
     case kDifference:
-      return RowOfVariant<kDifference, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kDifference, false>(variant);
     case kHlsColor:
-      return RowOfVariant<kHlsColor, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kHlsColor, false>(variant);
     case kLightnessToHue:
-      return RowOfVariant<kLightnessToHue, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kLightnessToHue, false>(variant);
     case kHsvHue:
-      return RowOfVariant<kHsvHue, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kHsvHue, false>(variant);
     case kHsvSaturation:
-      return RowOfVariant<kHsvSaturation, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kHsvSaturation, false>(variant);
     case kHsvColor:
-      return RowOfVariant<kHsvColor, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kHsvColor, false>(variant);
     case kHsvValue:
-      return RowOfVariant<kHsvValue, false>(variant, dst, src, count, opacity);
+      return RowOfVariant<kHsvValue, false>(variant);
     default:
-      return;
+      return nullptr;
   }
+}
+
+void CompositeRowTarget(int row, int variant, uint32_t* dst, const uint32_t* src, int count,
+                        uint32_t opacity) {
+  if (const RowFn f = RowFunctionTarget(row, variant)) f(dst, src, count, opacity);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -547,11 +554,17 @@ HWY_AFTER_NAMESPACE();
 namespace composite_simd {
 
 HWY_EXPORT(CompositeRowTarget);
+HWY_EXPORT(RowFunctionTarget);
 
 void CompositeRowVector(CompositeRow row, CompositeVariant variant, uint32_t* dst,
                         const uint32_t* src, int count, uint32_t opacity) {
   if (count <= 0) return;
   HWY_DYNAMIC_DISPATCH(CompositeRowTarget)(int(row), int(variant), dst, src, count, opacity);
+}
+
+CompositeRowFunction CompositeRowFunctionFor(CompositeRow row, CompositeVariant variant) {
+  if (!HasVectorForm(row, variant)) return nullptr;
+  return HWY_DYNAMIC_DISPATCH(RowFunctionTarget)(int(row), int(variant));
 }
 
 }  // namespace composite_simd

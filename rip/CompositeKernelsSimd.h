@@ -51,4 +51,10 @@ constexpr bool HasVectorForm(CompositeRow row, CompositeVariant variant) {
 void CompositeRowVector(CompositeRow row, CompositeVariant variant, uint32_t* dst,
                         const uint32_t* src, int count, uint32_t opacity);
 
+// The row CompositeRowVector draws for (row, variant) on the form the
+// processor runs now, to be called directly where one row is drawn many
+// times (no dispatch on each call; the count must be at least 1); null for
+// a pair without a vector form.
+CompositeRowFunction CompositeRowFunctionFor(CompositeRow row, CompositeVariant variant);
+
 }  // namespace composite_simd

@@ -146,6 +146,7 @@ bool CurrentCompositePass(CompositePass* out) {
   out->kernel = g->args_kernel;
   out->opacity = g->opacity;
   out->dissolve = g->prologue != nullptr;
+  out->row = out->dissolve ? nullptr : CompositeRowFunctionOf(g->args_kernel);
   return true;
 }
 

@@ -118,8 +118,14 @@ struct CompositePass {
   CompositeArgsKernel kernel = nullptr;
   uint16_t opacity = 0;
   bool dissolve = false;  // the prologue seeds the draws with the row's (x, y)
+  // The vector row `kernel` ends in, found once for the pass, or null.
+  CompositeRowFunction row = nullptr;
   void draw(uint32_t* destination, const uint32_t* source, int16_t count, int32_t x,
             int32_t y) const {
+    if (row) {
+      if (count > 0) row(destination, source, count, opacity);
+      return;
+    }
     CompositeArgs a;
     a.opacity = opacity;
     if (dissolve) {

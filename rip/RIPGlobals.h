@@ -35,6 +35,11 @@ struct CompositeArgs {
 using CompositeArgsKernel = void (*)(uint32_t* destination, const uint32_t* source, int16_t count,
                                      const CompositeArgs& args);
 
+// One row of a vector kernel on the processor's form: count (at least 1)
+// source pixels drawn over the destination at the opacity.
+using CompositeRowFunction = void (*)(uint32_t* destination, const uint32_t* source, int count,
+                                      uint32_t opacity);
+
 struct RIPGlobals {
   CompositeKernel kernel;      // never null: composite_none until a selection
   CompositePrologue prologue;  // null, or dissolve_seed after a dissolve selection

@@ -3,6 +3,7 @@
 #include "platform/renderer.h"
 #include "rip/CompositeHelpers.h"
 #include "rip/CompositeKernels.h"
+#include "rip/CompositeKernelsSimd.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"
 #include "rip/RIPGlobals.h"
@@ -405,6 +406,11 @@ TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
         CompositeKernel fast = CompositeKernelFor(row, variant);
         CompositeKernel oracle = CompositeKernelScalar(row, variant);
         if (fast != oracle) ++vector_pairs;
+        // The row a pass calls directly, found from the explicit kernel.
+        const CompositeRowFunction direct =
+            CompositeRowFunctionOf(CompositeArgsKernelFor(row, variant));
+        EXPECT_EQ(direct != nullptr, composite_simd::HasVectorForm(row, variant))
+            << "row " << r << " variant " << v;
         for (uint16_t o : opacities) {
           for (int n : lengths) {
             const int at = n % 5;  // unaligned starts
@@ -414,6 +420,11 @@ TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
             oracle(b.data() + at, src.data() + at + 1, int16_t(n));
             ASSERT_EQ(a, b) << "row " << r << " variant " << v << " opacity " << o << " count "
                             << n;
+            if (!direct) continue;
+            std::vector<uint32_t> c = dst0;
+            direct(c.data() + at, src.data() + at + 1, n, o);
+            ASSERT_EQ(c, b) << "direct row " << r << " variant " << v << " opacity " << o
+                            << " count " << n;
           }
         }
       }
