@@ -468,10 +468,8 @@ HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT s
   }
 }
 
-using RowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t);
-
 template <int kRow, bool kFull>
-RowFn RowOfVariant(int variant) {
+CompositeRowFunction RowOfVariant(int variant) {
   switch (variant) {
     case kPlain:
       return &Row<kRow, kPlain, kFull>;
@@ -498,7 +496,7 @@ RowFn RowOfVariant(int variant) {
 
 // row: CompositeRow number; 20 is the full-opacity normal row. Null for a
 // pair without a vector form.
-RowFn RowFunctionTarget(int row, int variant) {
+CompositeRowFunction RowFunctionTarget(int row, int variant) {
   switch (row) {
     case kNormal:
       return RowOfVariant<kNormal, false>(variant);
@@ -543,7 +541,7 @@ RowFn RowFunctionTarget(int row, int variant) {
 
 void CompositeRowTarget(int row, int variant, uint32_t* dst, const uint32_t* src, int count,
                         uint32_t opacity) {
-  if (const RowFn f = RowFunctionTarget(row, variant)) f(dst, src, count, opacity);
+  if (const CompositeRowFunction f = RowFunctionTarget(row, variant)) f(dst, src, count, opacity);
 }
 
 }  // namespace HWY_NAMESPACE
