@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/document/compositing/CompositeKernelChoice.h"
@@ -538,9 +539,10 @@ bool axis_aligned(const Band& b) {
 // canvas's tile seams fall (so that a canvas tile, and a layer tile at a
 // multiple of the tile size, lands in one view tile), else every
 // kViewTileSide pixels; no piece longer than kViewTileSide.
-std::vector<int32_t> view_cuts(int32_t from, int32_t to, bool aligned, int64_t anchor,
-                               int64_t step) {
-  std::vector<int32_t> seams{from};
+void view_cuts(int32_t from, int32_t to, bool aligned, int64_t anchor, int64_t step,
+               std::vector<int32_t>* cuts_out, std::vector<int32_t>* seams_scratch) {
+  std::vector<int32_t>& seams = *seams_scratch;
+  seams.assign(1, from);
   if (aligned) {
     const int64_t last = anchor + (int64_t(to - from) - 1) * step;
     const int64_t k0 = floor_div(int64_t(anchor >> 16), int64_t(kTileSize)) + 1;
@@ -552,14 +554,14 @@ std::vector<int32_t> view_cuts(int32_t from, int32_t to, bool aligned, int64_t a
     }
   }
   seams.push_back(to);
-  std::vector<int32_t> cuts{from};
+  std::vector<int32_t>& cuts = *cuts_out;
+  cuts.assign(1, from);
   for (size_t i = 1; i < seams.size(); ++i) {
     const int32_t len = seams[i] - seams[i - 1];
     const int32_t pieces = (len + kViewTileSide - 1) / kViewTileSide;
     for (int32_t p = 1; p <= pieces; ++p)
       cuts.push_back(seams[i - 1] + int32_t(int64_t(len) * p / pieces));
   }
-  return cuts;
 }
 
 // A depth pass: the canvas's own depth added, or a layer's combined by its
@@ -631,16 +633,46 @@ int band_threads(int32_t view_scale) {
   return std::max(1, n);
 }
 
+// What a band's plan keeps: the cuts, the passes and each view tile's jobs.
+// Kept from one redraw to the next on the thread that plans (a redraw
+// within a redraw takes another), so that planning a frame allocates
+// nothing once the vectors have grown to its size.
+struct PlanStorage {
+  std::vector<int32_t> xs, ys, seams, busy;
+  std::vector<BandPass> passes;
+  std::vector<std::vector<PassTile>> tiles;
+  std::vector<int64_t> cover;  // band pixels of each view tile the canvas copy writes
+};
+
+std::vector<std::unique_ptr<PlanStorage>>& spare_plan_storage() {
+  thread_local std::vector<std::unique_ptr<PlanStorage>> spare;
+  return spare;
+}
+
 class BandPlan {
  public:
-  explicit BandPlan(const Band& b) : b_(b) {
+  explicit BandPlan(const Band& b)
+      : b_(b),
+        s_(take_storage()),
+        xs_(s_->xs),
+        ys_(s_->ys),
+        passes_(s_->passes),
+        tiles_(s_->tiles),
+        cover_(s_->cover) {
     const bool aligned = axis_aligned(b);
     const fixed_xform& m = b.xf->to_picture;
-    xs_ = view_cuts(b.rect.left, b.rect.right, aligned, b.anchor.x, m.a);
-    ys_ = view_cuts(b.rect.top, b.rect.bottom, aligned, b.anchor.y, m.d);
+    view_cuts(b.rect.left, b.rect.right, aligned, b.anchor.x, m.a, &xs_, &s_->seams);
+    view_cuts(b.rect.top, b.rect.bottom, aligned, b.anchor.y, m.d, &ys_, &s_->seams);
     tiles_.resize((xs_.size() - 1) * (ys_.size() - 1));
     cover_.assign(tiles_.size(), 0);
   }
+  ~BandPlan() {
+    passes_.clear();
+    for (auto& t : tiles_) t.clear();
+    spare_plan_storage().push_back(std::move(s_));
+  }
+  BandPlan(const BandPlan&) = delete;
+  BandPlan& operator=(const BandPlan&) = delete;
 
   void add_canvas(const CanvasPass& pass, const QDRect& update) {
     BandPass p;
@@ -702,7 +734,8 @@ class BandPlan {
     // than side by side, where a band row's cache line at their common edge
     // would pass between their cores on every row of every pass as they go
     // down in step.
-    std::vector<int32_t> busy;
+    std::vector<int32_t>& busy = s_->busy;
+    busy.clear();
     const size_t across = xs_.size() - 1, down = ys_.size() - 1;
     for (size_t first = 0; first < 2; ++first)
       for (size_t x = first; x < across; x += 2)
@@ -885,11 +918,21 @@ class BandPlan {
     }
   }
 
+  static std::unique_ptr<PlanStorage> take_storage() {
+    auto& spare = spare_plan_storage();
+    if (spare.empty()) return std::make_unique<PlanStorage>();
+    std::unique_ptr<PlanStorage> s = std::move(spare.back());
+    spare.pop_back();
+    return s;
+  }
+
   const Band& b_;
-  std::vector<int32_t> xs_, ys_;
-  std::vector<BandPass> passes_;
-  std::vector<std::vector<PassTile>> tiles_;
-  std::vector<int64_t> cover_;  // band pixels of each view tile the canvas copy writes
+  std::unique_ptr<PlanStorage> s_;
+  std::vector<int32_t>& xs_;
+  std::vector<int32_t>& ys_;
+  std::vector<BandPass>& passes_;
+  std::vector<std::vector<PassTile>>& tiles_;
+  std::vector<int64_t>& cover_;
   bool counting_cover_ = false;
   bool fill_pending_ = false;
   uint32_t fill_colour_ = 0;
