@@ -362,6 +362,24 @@ void pattern(layer* l, uint32_t seed) {
   }
 }
 
+// Fills the canvas's colour plane with (x a + y b), colour bytes only.
+void paint_canvas(canvas* c, uint32_t a, uint32_t b) {
+  std::vector<uint32_t> row(size_t(c->width));
+  for (int y = 0; y < c->height; ++y) {
+    for (int x = 0; x < c->width; ++x)
+      row[size_t(x)] = (uint32_t(x) * a + uint32_t(y) * b) & 0x00FFFFFF;
+    PutPictureRow(c->colour_plane.GetPicture(), int16_t(y), 0, c->width, row.data());
+  }
+}
+
+// Selects a layer's kernel from its own opacity and method, the source's
+// transparency used, as layer compositing does.
+void select_as_layer(const picture* p, bool transparent) {
+  const auto* l = dynamic_cast<const layer*>(p);
+  SelectCompositeKernelEx(GetRIPGlobals(), l->layer_opacity, false, l->composite_method, true,
+                          false, false, false, transparent);
+}
+
 TEST_F(CanvasCompositeTest, ZoomedOutWetPaintReadsNothingAnEarlierTileLeft) {
   // Zoomed out, the prefilter averages blocks that reach past the drawn part
   // of a tile (here past the layer's right and bottom edges, inside tile
@@ -431,13 +449,7 @@ std::vector<std::pair<const picture*, CompositePass>>* g_passes = nullptr;
 // threads.
 TEST_F(CanvasCompositeTest, StraightViewDrawsEachLayerPixelWhereItLies) {
   doc_ = new_canvas(620, 500, 0);
-  {
-    std::vector<uint32_t> row(620);
-    for (int y = 0; y < 500; ++y) {
-      for (int x = 0; x < 620; ++x) row[size_t(x)] = uint32_t(x * 131 + y * 977) & 0x00FFFFFF;
-      PutPictureRow(doc_->colour_plane.GetPicture(), int16_t(y), 0, 620, row.data());
-    }
-  }
+  paint_canvas(doc_, 131, 977);
   layer* plain = add_pixel_layer(doc_, -13, 29, 400, 500, 0);
   pattern(plain, 1);
   layer* dissolved = add_pixel_layer(doc_, 101, 250, 380, 360, 0);
@@ -450,14 +462,12 @@ TEST_F(CanvasCompositeTest, StraightViewDrawsEachLayerPixelWhereItLies) {
   multiplied->layer_opacity = 0x8000;
   std::vector<std::pair<const picture*, CompositePass>> passes;
   g_passes = &passes;
-  install_seam_member(
-      &DocumentColourServices::select_layer_kernel, [](const picture* p, bool transparent) {
-        const auto* l = dynamic_cast<const layer*>(p);
-        SelectCompositeKernelEx(GetRIPGlobals(), l->layer_opacity, false, l->composite_method, true,
-                                false, false, false, transparent);
-        CompositePass pass;
-        if (CurrentCompositePass(&pass)) g_passes->emplace_back(p, pass);
-      });
+  install_seam_member(&DocumentColourServices::select_layer_kernel,
+                      [](const picture* p, bool transparent) {
+                        select_as_layer(p, transparent);
+                        CompositePass pass;
+                        if (CurrentCompositePass(&pass)) g_passes->emplace_back(p, pass);
+                      });
   const QDRect band{0, 0, 480, 600};
   const int saved = omp_get_max_threads();
   for (int threads : {1, 4}) {
@@ -596,13 +606,7 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
   doc_ = new_canvas(1000, 620, 0);
   SceneMasks masks;
   g_scene = &masks;
-  {
-    std::vector<uint32_t> row(1000);
-    for (int y = 0; y < 620; ++y) {
-      for (int x = 0; x < 1000; ++x) row[size_t(x)] = uint32_t(x * 31 + y * 57) & 0x00FFFFFF;
-      PutPictureRow(doc_->colour_plane.GetPicture(), int16_t(y), 0, 1000, row.data());
-    }
-  }
+  paint_canvas(doc_, 31, 57);
   layer* masked = add_pixel_layer(doc_, -30, 17, 600, 700, 0);
   pattern(masked, 1);
   make_plane(masks.applied.plane, 1000, 620, 0);
@@ -658,16 +662,14 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
                         for (int y = s->bounds.top / 2; y < r1; ++y)
                           for (int x = 0; x < width; x += 2) band[y * width + x] *= 3;
                       });
-  install_seam_member(
-      &DocumentColourServices::select_layer_kernel, [](const picture* p, bool transparent) {
-        if (p == g_scene->own_kernel) {
-          SetCompositeKernel(GetRIPGlobals(), xor_kernel);
-          return;
-        }
-        const auto* l = dynamic_cast<const layer*>(p);
-        SelectCompositeKernelEx(GetRIPGlobals(), l->layer_opacity, false, l->composite_method, true,
-                                false, false, false, transparent);
-      });
+  install_seam_member(&DocumentColourServices::select_layer_kernel,
+                      [](const picture* p, bool transparent) {
+                        if (p == g_scene->own_kernel) {
+                          SetCompositeKernel(GetRIPGlobals(), xor_kernel);
+                          return;
+                        }
+                        select_as_layer(p, transparent);
+                      });
   const int32_t rot30[4] = {56756, 32768, -32768, 56756};
   const int saved = omp_get_max_threads();
   for (int rotated = 0; rotated < 2; ++rotated) {
