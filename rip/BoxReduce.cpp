@@ -20,6 +20,10 @@ using DF = hn::Rebind<float, DU>;
 using VU = hn::Vec<DU>;
 
 using VF = hn::Vec<DF>;
+#if HWY_TARGET != HWY_SCALAR
+using D16 = hn::Repartition<uint16_t, DU>;
+using V16 = hn::Vec<D16>;
+#endif
 
 // num / den truncated, for whole numbers num < 2^24 and 1 <= den < 2^16
 // (every division here: a mean of bytes, so the quotient is below 2^8).
@@ -56,6 +60,55 @@ struct BlockSums {
   }
 
   HWY_INLINE VF to_float(VU v) const { return hn::ConvertTo(df, hn::BitCast(di, v)); }
+
+#if HWY_TARGET != HWY_SCALAR
+  // Lane k: the products of a's and b's 16-bit words 2k and 2k + 1, summed
+  // (every word below 2^15, so signed multiplies serve).
+  HWY_INLINE VU pair_products(V16 a, V16 b) const {
+    const hn::Repartition<int16_t, DU> di16;
+    auto odd = hn::Zero(di);
+    const auto even = hn::ReorderWidenMulAccumulate(di, hn::BitCast(di16, a), hn::BitCast(di16, b),
+                                                    hn::Zero(di), odd);
+    return hn::BitCast(du, hn::RearrangeToOddPlusEven(even, odd));
+  }
+
+  // One row of 2 x 2 blocks, lane k the block's two pixels as 16-bit words:
+  // `bg` holds each pixel's low word (blue, green), `rt` its high word (red,
+  // transparency), the left pixel's in the lane's lower half. Two products
+  // and their sum take one multiply-add of words, where add() takes one
+  // multiply and one add for each.
+  HWY_INLINE void add_pair_words(V16 bg, V16 rt) {
+    static_assert(M != Mean::kEqualWeights, "pairs of words are summed for the other means only");
+    const D16 d16;
+    const V16 ff = hn::Set(d16, 0xFF);
+    const V16 b = hn::And(bg, ff), g = hn::ShiftRight<8>(bg);
+    const V16 r = hn::And(rt, ff), t = hn::ShiftRight<8>(rt);
+    if constexpr (M == Mean::kWeighted) {
+      const V16 w = hn::Sub(ff, t);
+      const VU ts = pair_products(t, hn::Set(d16, 1));
+      pt = hn::Add(pt, ts);
+      pw = hn::Add(pw, hn::Sub(hn::Set(du, 2 * 255), ts));
+      pr = hn::Add(pr, pair_products(r, w));
+      pg = hn::Add(pg, pair_products(g, w));
+      pb = hn::Add(pb, pair_products(b, w));
+    } else {
+      const V16 one = hn::Set(d16, 1);
+      pt = hn::Add(pt, pair_products(t, one));
+      pr = hn::Add(pr, pair_products(r, one));
+      pg = hn::Add(pg, pair_products(g, one));
+      pb = hn::Add(pb, pair_products(b, one));
+    }
+  }
+
+  // The same for blocks whose left pixels are `left` and right pixels
+  // `right`, lane by lane.
+  HWY_INLINE void add_pairs(VU left, VU right) {
+    const D16 d16;
+    add_pair_words(
+        hn::OddEven(hn::BitCast(d16, hn::ShiftLeft<16>(right)), hn::BitCast(d16, left)),
+        hn::OddEven(hn::BitCast(d16, right), hn::BitCast(d16, hn::ShiftRight<16>(left))));
+  }
+#endif
 
   HWY_INLINE void add(VU p) {
     const VU ff = hn::Set(du, 0xFF);
@@ -99,15 +152,29 @@ struct BlockSums {
     }
   }
 
-  // means() of the weighted sums, kept as whole numbers: the same floats.
+  // The means of the weighted sums, kept as whole numbers. A channel's
+  // (sum + W / 2) / W is the truncated float quotient (see DivideExact),
+  // read as whole-number bits: below 2^8, its floor plus 2^23 is the float
+  // whose low mantissa bits are that number (0x4b000000 | q), so shifting the
+  // bits to their byte drops the exponent, which a conversion to integers
+  // would have checked for overflow. The top byte's mean is a shift where
+  // the cells are a power of two.
   HWY_INLINE VU weighted_means(int32_t cells) const {
-    BlockSums<Mean::kEqualWeights> f;
-    f.sw = to_float(pw);
-    f.sr = to_float(pr);
-    f.sg = to_float(pg);
-    f.sb = to_float(pb);
-    f.st = to_float(pt);
-    return f.means(cells);
+    const VU h = hn::ShiftRight<1>(pw);
+    const auto empty = hn::Eq(pw, hn::Zero(du));
+    const VF den = hn::Max(to_float(pw), hn::Set(df, 1.0f));
+    const VF two23 = hn::Set(df, 8388608.0f);
+    auto channel = [&](VU sum) {
+      return hn::BitCast(du, hn::Add(hn::Floor(hn::Div(to_float(hn::Add(sum, h)), den)), two23));
+    };
+    const VU top = hn::Add(pt, hn::Set(du, uint32_t(cells / 2)));
+    const VU a = (cells & (cells - 1)) == 0
+                     ? hn::ShiftRightSame(top, __builtin_ctz(uint32_t(cells)))
+                     : DivideExact(to_float(top), hn::Set(df, float(cells)));
+    const VU r = channel(pr), g = channel(pg), b = channel(pb);
+    const VU px = hn::Or(hn::Or(hn::ShiftLeft<24>(a), hn::ShiftLeft<16>(r)),
+                         hn::Or(hn::ShiftLeft<8>(g), hn::And(b, hn::Set(du, 0xFF))));
+    return hn::IfThenElse(empty, hn::Set(du, 0xFFFFFFFFu), px);
   }
 
   // The packed means of blocks of `cells` pixels.
@@ -163,12 +230,19 @@ void ReduceRowMeans(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t 
 #if HWY_TARGET != HWY_SCALAR
     if (n == 2) {
       // 2 x 2 blocks (half size, the common case): two loads a row, split
-      // into the even and odd columns.
+      // into the pixels' low and high words, the two pixels of each block
+      // side by side in its lane.
       for (int32_t j = 0; j < 2; ++j) {
         const uint32_t* from = rows[j] + x0 + i * 2;
         const VU lo = hn::LoadU(du, from), hi = hn::LoadU(du, from + N);
-        sums.add(hn::ConcatEven(du, hi, lo));
-        sums.add(hn::ConcatOdd(du, hi, lo));
+        if constexpr (M == Mean::kEqualWeights) {
+          sums.add(hn::ConcatEven(du, hi, lo));
+          sums.add(hn::ConcatOdd(du, hi, lo));
+        } else {
+          const D16 d16;
+          const V16 lo16 = hn::BitCast(d16, lo), hi16 = hn::BitCast(d16, hi);
+          sums.add_pair_words(hn::ConcatEven(d16, hi16, lo16), hn::ConcatOdd(d16, hi16, lo16));
+        }
       }
     } else
 #endif
@@ -281,8 +355,7 @@ void ReducePairsMeans(const uint32_t* const* rows, int32_t row_length, int32_t n
       for (int32_t j = 0; j < 2; ++j) {
         const VU lo = hn::LoadU(du, rows[j] + c);
         const VU hi = hn::LoadU(du, rows[j] + c + picks.upper_offset);
-        sums.add(PickPair(lo, hi, picks.left));
-        sums.add(PickPair(lo, hi, picks.right));
+        sums.add_pairs(PickPair(lo, hi, picks.left), PickPair(lo, hi, picks.right));
       }
       hn::StoreU(sums.means(4), du, out + i);
     }
