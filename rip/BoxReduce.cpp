@@ -6,6 +6,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "rip/BoxReduce.h"
 
@@ -72,41 +73,48 @@ struct BlockSums {
     return hn::BitCast(du, hn::RearrangeToOddPlusEven(even, odd));
   }
 
-  // One row of 2 x 2 blocks, lane k the block's two pixels as 16-bit words:
-  // `bg` holds each pixel's low word (blue, green), `rt` its high word (red,
-  // transparency), the left pixel's in the lane's lower half. Two products
-  // and their sum take one multiply-add of words, where add() takes one
-  // multiply and one add for each.
-  HWY_INLINE void add_pair_words(V16 bg, V16 rt) {
+  // The two rows of 2 x 2 blocks, lane k the block's two pixels of a row as
+  // 16-bit words: `bg` holds each pixel's low word (blue, green), `rt` its
+  // high word (red, transparency), the left pixel's in the lane's lower
+  // half. Two products and their sum take one multiply-add of words, where
+  // add() takes one multiply and one add for each; without weights the two
+  // rows' words are added first (each sum below 2^9).
+  HWY_INLINE void add_pair_rows(V16 bg0, V16 rt0, V16 bg1, V16 rt1) {
     static_assert(M != Mean::kEqualWeights, "pairs of words are summed for the other means only");
     const D16 d16;
-    const V16 ff = hn::Set(d16, 0xFF);
-    const V16 b = hn::And(bg, ff), g = hn::ShiftRight<8>(bg);
-    const V16 r = hn::And(rt, ff), t = hn::ShiftRight<8>(rt);
+    const V16 ff = hn::Set(d16, 0xFF), one = hn::Set(d16, 1);
     if constexpr (M == Mean::kWeighted) {
-      const V16 w = hn::Sub(ff, t);
-      const VU ts = pair_products(t, hn::Set(d16, 1));
-      pt = hn::Add(pt, ts);
-      pw = hn::Add(pw, hn::Sub(hn::Set(du, 2 * 255), ts));
-      pr = hn::Add(pr, pair_products(r, w));
-      pg = hn::Add(pg, pair_products(g, w));
-      pb = hn::Add(pb, pair_products(b, w));
+      for (const auto& [bg, rt] : {std::pair{bg0, rt0}, std::pair{bg1, rt1}}) {
+        const V16 t = hn::ShiftRight<8>(rt);
+        const V16 w = hn::Sub(ff, t);
+        const VU ts = pair_products(t, one);
+        pt = hn::Add(pt, ts);
+        pw = hn::Add(pw, hn::Sub(hn::Set(du, 2 * 255), ts));
+        pr = hn::Add(pr, pair_products(hn::And(rt, ff), w));
+        pg = hn::Add(pg, pair_products(hn::ShiftRight<8>(bg), w));
+        pb = hn::Add(pb, pair_products(hn::And(bg, ff), w));
+      }
     } else {
-      const V16 one = hn::Set(d16, 1);
-      pt = hn::Add(pt, pair_products(t, one));
-      pr = hn::Add(pr, pair_products(r, one));
-      pg = hn::Add(pg, pair_products(g, one));
-      pb = hn::Add(pb, pair_products(b, one));
+      pt = hn::Add(pt, pair_products(hn::Add(hn::ShiftRight<8>(rt0), hn::ShiftRight<8>(rt1)), one));
+      pr = hn::Add(pr, pair_products(hn::Add(hn::And(rt0, ff), hn::And(rt1, ff)), one));
+      pg = hn::Add(pg, pair_products(hn::Add(hn::ShiftRight<8>(bg0), hn::ShiftRight<8>(bg1)), one));
+      pb = hn::Add(pb, pair_products(hn::Add(hn::And(bg0, ff), hn::And(bg1, ff)), one));
     }
   }
 
   // The same for blocks whose left pixels are `left` and right pixels
-  // `right`, lane by lane.
-  HWY_INLINE void add_pairs(VU left, VU right) {
+  // `right`, lane by lane, in the two rows.
+  HWY_INLINE static V16 LowWords(VU left, VU right) {
     const D16 d16;
-    add_pair_words(
-        hn::OddEven(hn::BitCast(d16, hn::ShiftLeft<16>(right)), hn::BitCast(d16, left)),
-        hn::OddEven(hn::BitCast(d16, right), hn::BitCast(d16, hn::ShiftRight<16>(left))));
+    return hn::OddEven(hn::BitCast(d16, hn::ShiftLeft<16>(right)), hn::BitCast(d16, left));
+  }
+  HWY_INLINE static V16 HighWords(VU left, VU right) {
+    const D16 d16;
+    return hn::OddEven(hn::BitCast(d16, right), hn::BitCast(d16, hn::ShiftRight<16>(left)));
+  }
+  HWY_INLINE void add_pairs(VU left0, VU right0, VU left1, VU right1) {
+    add_pair_rows(LowWords(left0, right0), HighWords(left0, right0), LowWords(left1, right1),
+                  HighWords(left1, right1));
   }
 #endif
 
@@ -232,17 +240,24 @@ void ReduceRowMeans(const uint32_t* const* rows, int32_t n, int32_t x0, int32_t 
       // 2 x 2 blocks (half size, the common case): two loads a row, split
       // into the pixels' low and high words, the two pixels of each block
       // side by side in its lane.
-      for (int32_t j = 0; j < 2; ++j) {
-        const uint32_t* from = rows[j] + x0 + i * 2;
-        const VU lo = hn::LoadU(du, from), hi = hn::LoadU(du, from + N);
-        if constexpr (M == Mean::kEqualWeights) {
+      if constexpr (M == Mean::kEqualWeights) {
+        for (int32_t j = 0; j < 2; ++j) {
+          const uint32_t* from = rows[j] + x0 + i * 2;
+          const VU lo = hn::LoadU(du, from), hi = hn::LoadU(du, from + N);
           sums.add(hn::ConcatEven(du, hi, lo));
           sums.add(hn::ConcatOdd(du, hi, lo));
-        } else {
-          const D16 d16;
-          const V16 lo16 = hn::BitCast(d16, lo), hi16 = hn::BitCast(d16, hi);
-          sums.add_pair_words(hn::ConcatEven(d16, hi16, lo16), hn::ConcatOdd(d16, hi16, lo16));
         }
+      } else {
+        const D16 d16;
+        V16 low[2], high[2];
+        for (int32_t j = 0; j < 2; ++j) {
+          const uint32_t* from = rows[j] + x0 + i * 2;
+          const V16 lo = hn::BitCast(d16, hn::LoadU(du, from));
+          const V16 hi = hn::BitCast(d16, hn::LoadU(du, from + N));
+          low[j] = hn::ConcatEven(d16, hi, lo);
+          high[j] = hn::ConcatOdd(d16, hi, lo);
+        }
+        sums.add_pair_rows(low[0], high[0], low[1], high[1]);
       }
     } else
 #endif
@@ -352,11 +367,14 @@ void ReducePairsMeans(const uint32_t* const* rows, int32_t row_length, int32_t n
       const int32_t c = start(i0 + i);
       if (c + picks.upper_offset + N > row_length) break;
       BlockSums<M> sums;
+      VU left[2], right[2];
       for (int32_t j = 0; j < 2; ++j) {
         const VU lo = hn::LoadU(du, rows[j] + c);
         const VU hi = hn::LoadU(du, rows[j] + c + picks.upper_offset);
-        sums.add_pairs(PickPair(lo, hi, picks.left), PickPair(lo, hi, picks.right));
+        left[j] = PickPair(lo, hi, picks.left);
+        right[j] = PickPair(lo, hi, picks.right);
       }
+      sums.add_pairs(left[0], right[0], left[1], right[1]);
       hn::StoreU(sums.means(4), du, out + i);
     }
   }
