@@ -442,7 +442,7 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
 // Band rows ahead whose source row is prefetched in a straight view.
 constexpr int32_t kRowsAhead = 6;
 // Reduced rows ahead whose source rows the prefilter asks for.
-constexpr int32_t kReducedRowsAhead = 2;
+constexpr int32_t kReducedRowsAhead = 4;
 
 // Asks for the cache lines of n words from p.
 inline void prefetch_words(const uint32_t* p, int64_t n) {
