@@ -398,13 +398,24 @@ template <int kVariant, bool kFull>
 HWY_INLINE VU NormalPixels(DU du, VU d, VU s, VU o) {
   const hn::Repartition<uint16_t, DU> du16;
   const hn::Repartition<int16_t, DU> di16;
-  VU w = Weight<kVariant, kFull>(du, o, hn::ShiftRight<24>(s), hn::ShiftRight<24>(d));
-  if constexpr (kVariant == kAlpha && !kFull) {
-    // An opaque source mixes by exactly the opacity.
-    w = hn::IfThenElse(hn::Eq(hn::ShiftRight<24>(s), hn::Zero(du)), o, w);
+  hn::Vec<decltype(di16)> f;
+  if constexpr (kVariant == kAlpha && kFull) {
+    // The weight 0xFFFF - 257 t is the source's top byte t put in both
+    // bytes of each word, inverted.
+    const hn::Repartition<uint8_t, DU> du8;
+    alignas(16) static constexpr uint8_t kTopByte[16] = {3,  3,  3,  3,  7,  7,  7,  7,
+                                                         11, 11, 11, 11, 15, 15, 15, 15};
+    const auto t257 = hn::TableLookupBytes(hn::BitCast(du8, s), hn::LoadDup128(du8, kTopByte));
+    f = hn::BitCast(di16, hn::ShiftRight<1>(hn::Not(hn::BitCast(du16, t257))));
+  } else {
+    VU w = Weight<kVariant, kFull>(du, o, hn::ShiftRight<24>(s), hn::ShiftRight<24>(d));
+    if constexpr (kVariant == kAlpha && !kFull) {
+      // An opaque source mixes by exactly the opacity.
+      w = hn::IfThenElse(hn::Eq(hn::ShiftRight<24>(s), hn::Zero(du)), o, w);
+    }
+    const VU f32 = hn::ShiftRight<1>(w);
+    f = hn::BitCast(di16, hn::Or(f32, hn::ShiftLeft<16>(f32)));
   }
-  const VU f32 = hn::ShiftRight<1>(w);
-  const auto f = hn::BitCast(di16, hn::Or(f32, hn::ShiftLeft<16>(f32)));
   const auto low_byte = hn::Set(du16, 0x00FF);
   const auto d16 = hn::BitCast(du16, d), s16 = hn::BitCast(du16, s);
   // The top byte, in the odd channels' upper lane of each pixel, moves by
