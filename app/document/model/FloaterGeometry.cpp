@@ -8,13 +8,13 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
-#include "app/document/seams/WetMediaSeams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -78,10 +78,10 @@ void offset_floater(cruiser* floater, int16_t dh, int16_t dv) {
   floater->origin_v = static_cast<int16_t>(floater->origin_v + dv);
   floater->bounds.top = static_cast<int16_t>(floater->bounds.top + dv);
   floater->bounds.bottom = static_cast<int16_t>(floater->bounds.bottom + dv);
+  // A margin layer's planes follow it so that they still reach past every
+  // canvas edge.
   if (floater->kind == kFloaterPixel) {
-    if (auto* l = dynamic_cast<layer*>(floater);
-        l != nullptr && document_wet_media_services().refit_layer_after_move)
-      document_wet_media_services().refit_layer_after_move(l);
+    if (auto* l = dynamic_cast<layer*>(floater); l != nullptr) fit_margin_layer(l);
   }
   if (is_container(floater)) {
     ListLinks* head = child_list(floater);

@@ -14,8 +14,6 @@ struct DocumentWetMediaServices {
   // failure.
   bool (*ensure_depth_plane)(picture* p) = nullptr;
   void (*delete_emap)(ImpastoMap* map) = nullptr;
-  // Brings a moved pixel layer's planes in line with the current picture.
-  void (*refit_layer_after_move)(layer* l) = nullptr;
   // New unlinked watercolour / liquid-ink layers for the rectangle (their
   // own default area when null); null on failure.
   layer* (*new_watercolor_layer)(canvas* document, const QDRect* rect) = nullptr;
@@ -42,10 +40,9 @@ struct DocumentWetMediaServices {
   Renderer::CEmap* (*impasto_lighting)(ImpastoMap* map) = nullptr;
 };
 BW_SEAM_TABLE(DocumentWetMediaServices, dry_wet_paint, ensure_depth_plane, delete_emap,
-              refit_layer_after_move, new_watercolor_layer, new_liquid_ink_layer,
-              convert_watercolor_layer, convert_liquid_ink_layer, copy_settings,
-              set_liquid_ink_options, shade_liquid_ink_rect, copy_impasto_map, ensure_impasto_map,
-              impasto_lighting)
+              new_watercolor_layer, new_liquid_ink_layer, convert_watercolor_layer,
+              convert_liquid_ink_layer, copy_settings, set_liquid_ink_options,
+              shade_liquid_ink_rect, copy_impasto_map, ensure_impasto_map, impasto_lighting)
 inline const DocumentWetMediaServices& document_wet_media_services() {
   return bw::seams::current<DocumentWetMediaServices>();
 }

@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
-#include "app/document/seams/WetMediaSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "rip/PicDB.h"
 
 using namespace doctest;
 
@@ -59,23 +60,41 @@ TEST_F(FloaterGeometryTest, GroupBoundsFollowChildren) {
   EXPECT_EQ(empty->bounds.right, 4);
 }
 
-TEST_F(FloaterGeometryTest, OffsetMovesSubtreeAndRefitsPixelLayers) {
-  Document d;
-  static std::vector<layer*> refits;
-  refits.clear();
-  install_seam_member(&DocumentWetMediaServices::refit_layer_after_move,
-                      [](layer* l) { refits.push_back(l); });
+TEST_F(FloaterGeometryTest, OffsetMovesSubtreeAndRefitsMarginLayers) {
+  Document d;  // a current 100 x 100 canvas
   cruiser_group* g = add_group(d.doc, "g", true);
   layer* a = add_layer(g, "a");
   shape* s = add_shape(g, "s");
   set_bounds(a, 0, 0, 10, 10);
   set_bounds(s, 5, 5, 6, 6);
+  // A margin layer whose one tile reaches exactly 50 pixels above and left
+  // of the canvas, with a pixel at the canvas's corner.
+  layer* m = new_layer(240, 240, 0xFF000000u);
+  ASSERT_NE(m, nullptr);
+  m->margin_layer = 1;
+  m->origin_h = m->origin_v = -50;
+  const uint32_t opaque = 0x00112233;
+  WritePictureRow(m->colour_plane.GetPicture(), 50, 50, 1, &opaque);
+  m->bounds = QDRect{0, 0, 1, 1};
+  append_child(g, m);
+
   offset_floater(g, 3, 4);
   EXPECT_EQ(a->origin_h, 3);
   EXPECT_EQ(a->bounds.top, 4);
   EXPECT_EQ(s->bounds.right, 9);
   EXPECT_EQ(g->origin_v, 4);
-  EXPECT_EQ(refits, std::vector<layer*>{a});
+  // Moved down and right, the margin layer's planes no longer reached 50
+  // pixels above and left of the canvas: each grew by a tile there, and the
+  // pixel moved with the layer only.
+  EXPECT_EQ(m->height, 480);
+  EXPECT_EQ(m->width, 480);
+  EXPECT_EQ(m->origin_v, 4 - 50 - 240);
+  EXPECT_EQ(m->origin_h, 3 - 50 - 240);
+  EXPECT_EQ(m->bounds.top, 4);
+  EXPECT_EQ(m->bounds.left, 3);
+  EXPECT_EQ(GetPicturePixel(m->colour_plane.GetPicture(), int16_t(4 - m->origin_v),
+                            int16_t(3 - m->origin_h)),
+            opaque);
 }
 
 TEST_F(FloaterGeometryTest, NeedsFullComposite) {
