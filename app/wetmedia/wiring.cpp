@@ -114,6 +114,7 @@ void install_wetmedia_services() {
     return thumbnail_pixels(layer_thumbnail_size(&thumbnail_list_settings()));
   };
   bw::seams::install(palettes);
+  bw::seams::mark_owner_wired("wetmedia");
 }
 
 void reset_wetmedia_for_tests() {

@@ -96,7 +96,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
   for (const char* area :
-       {"platform", "foundation", "databinding", "rip", "document", "brushengine"})
+       {"platform", "foundation", "databinding", "rip", "document", "brushengine", "wetmedia"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 
