@@ -6,7 +6,6 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "rip/BoxReduce.h"
 
@@ -84,16 +83,18 @@ struct BlockSums {
     const D16 d16;
     const V16 ff = hn::Set(d16, 0xFF), one = hn::Set(d16, 1);
     if constexpr (M == Mean::kWeighted) {
-      for (const auto& [bg, rt] : {std::pair{bg0, rt0}, std::pair{bg1, rt1}}) {
-        const V16 t = hn::ShiftRight<8>(rt);
+      const V16 t0 = hn::ShiftRight<8>(rt0), t1 = hn::ShiftRight<8>(rt1);
+      const VU ts = pair_products(hn::Add(t0, t1), one);
+      pt = hn::Add(pt, ts);
+      pw = hn::Add(pw, hn::Sub(hn::Set(du, 4 * 255), ts));
+      auto weighted_row = [&](V16 bg, V16 rt, V16 t) {
         const V16 w = hn::Sub(ff, t);
-        const VU ts = pair_products(t, one);
-        pt = hn::Add(pt, ts);
-        pw = hn::Add(pw, hn::Sub(hn::Set(du, 2 * 255), ts));
         pr = hn::Add(pr, pair_products(hn::And(rt, ff), w));
         pg = hn::Add(pg, pair_products(hn::ShiftRight<8>(bg), w));
         pb = hn::Add(pb, pair_products(hn::And(bg, ff), w));
-      }
+      };
+      weighted_row(bg0, rt0, t0);
+      weighted_row(bg1, rt1, t1);
     } else {
       pt = hn::Add(pt, pair_products(hn::Add(hn::ShiftRight<8>(rt0), hn::ShiftRight<8>(rt1)), one));
       pr = hn::Add(pr, pair_products(hn::Add(hn::And(rt0, ff), hn::And(rt1, ff)), one));
