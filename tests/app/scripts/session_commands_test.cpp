@@ -51,6 +51,19 @@ class SessionCommands : public ::testing::Test {
     delete in;
     return printed;
   }
+  // The script's text imported into a memory stream and played as a library
+  // script; false when either failed.
+  static bool PlayText(const std::string& text) {
+    record_stream* script = create_record_stream(StreamMedium::kMemory);
+    const bool imported =
+        import_text_script_bytes(script, std::vector<uint8_t>(text.begin(), text.end()));
+    EXPECT_TRUE(imported) << text;
+    finish_record_stream(script);
+    record_stream* play = open_memory_record_stream(record_stream_bytes(script));
+    delete script;
+    const bool played = play_script_stream(play, PlaybackKind::kLibraryScript);
+    return imported && played;
+  }
 };
 
 TEST_F(SessionCommands, LinesSurviveTheRoundTrip) {
@@ -95,13 +108,7 @@ TEST_F(SessionCommands, BadLinesAndDamagedRecords) {
 }
 
 TEST_F(SessionCommands, PlayingSetsTheVersionAndTheRandomSeed) {
-  record_stream* script = create_record_stream(StreamMedium::kMemory);
-  const std::string text = "script_version_number version 5\nstart_random 4242\n";
-  ASSERT_TRUE(import_text_script_bytes(script, std::vector<uint8_t>(text.begin(), text.end())));
-  finish_record_stream(script);
-  record_stream* play = open_memory_record_stream(record_stream_bytes(script));
-  delete script;
-  ASSERT_TRUE(play_script_stream(play, PlaybackKind::kLibraryScript));
+  ASSERT_TRUE(PlayText("script_version_number version 5\nstart_random 4242\n"));
   EXPECT_EQ(random_state_a.state, 4242);
   EXPECT_EQ(random_state_a.seeded, 1);
 
@@ -121,13 +128,7 @@ TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
   // start-up), playing the same start_random gives the same values.
   auto play = [](int32_t before) {
     GetRandomData()->Reseed(before);
-    record_stream* script = create_record_stream(StreamMedium::kMemory);
-    const std::string text = "start_random 4242 77\n";
-    EXPECT_TRUE(import_text_script_bytes(script, std::vector<uint8_t>(text.begin(), text.end())));
-    finish_record_stream(script);
-    record_stream* stream = open_memory_record_stream(record_stream_bytes(script));
-    delete script;
-    EXPECT_TRUE(play_script_stream(stream, PlaybackKind::kLibraryScript));
+    EXPECT_TRUE(PlayText("start_random 4242 77\n"));
     EXPECT_EQ(random_state_a.state, 4242);  // the sequence of generator A starts at the seed
     return rounding_values();
   };
