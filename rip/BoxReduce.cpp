@@ -105,17 +105,16 @@ struct BlockSums {
 
   // The same for blocks whose left pixels are `left` and right pixels
   // `right`, lane by lane, in the two rows.
-  HWY_INLINE static V16 LowWords(VU left, VU right) {
-    const D16 d16;
-    return hn::OddEven(hn::BitCast(d16, hn::ShiftLeft<16>(right)), hn::BitCast(d16, left));
-  }
-  HWY_INLINE static V16 HighWords(VU left, VU right) {
-    const D16 d16;
-    return hn::OddEven(hn::BitCast(d16, right), hn::BitCast(d16, hn::ShiftRight<16>(left)));
-  }
   HWY_INLINE void add_pairs(VU left0, VU right0, VU left1, VU right1) {
-    add_pair_rows(LowWords(left0, right0), HighWords(left0, right0), LowWords(left1, right1),
-                  HighWords(left1, right1));
+    const D16 d16;
+    auto low_words = [&](VU left, VU right) {
+      return hn::OddEven(hn::BitCast(d16, hn::ShiftLeft<16>(right)), hn::BitCast(d16, left));
+    };
+    auto high_words = [&](VU left, VU right) {
+      return hn::OddEven(hn::BitCast(d16, right), hn::BitCast(d16, hn::ShiftRight<16>(left)));
+    };
+    add_pair_rows(low_words(left0, right0), high_words(left0, right0), low_words(left1, right1),
+                  high_words(left1, right1));
   }
 #endif
 
