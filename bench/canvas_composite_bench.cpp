@@ -11,7 +11,11 @@
 // against the plain redraw's is the cost of impasto's depth in the same run;
 // the whole view redraw with impasto shown (BM_ViewRedrawImpasto) is set
 // beside it. The zoomed-out prefilter alone, on one tile in the cache, is
-// BM_PrefilterTile.
+// BM_PrefilterTile. Zoomed out, the redraw keeps each tile's reduction
+// (`kept` 1, the default, as the application runs: a redraw of unchanged
+// tiles draws from the kept copies); `kept` 0 reduces every tile afresh on
+// every frame, and `kept` 2 marks every tile written before each frame, the
+// cost of the first redraw after every tile changed.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -25,6 +29,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/CanvasComposite.h"
+#include "app/document/view/ReducedTiles.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewRows.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -41,6 +46,7 @@ const int32_t kIdentity[4] = {0x10000, 0, 0, 0x10000};
 
 struct Scene {
   canvas* doc = nullptr;
+  std::vector<TilePicture*> planes;  // the four colour planes
   Scene() {
     reset_tile_store_for_tests();
     GetTileManager()->max_tiles = 2000;
@@ -52,6 +58,7 @@ struct Scene {
     doc->bounds = QDRect{0, 0, kH, kW};
     doc->colour_plane.Create(nullptr, kW, kH, 0x00FFFFFF, kPixelARGB, 0, 0.0, 1.0);
     fill_plane(doc->colour_plane.GetPicture(), kW, kH, 0);
+    planes.push_back(doc->colour_plane.GetPicture());
     for (int i = 0; i < 3; ++i) {
       auto* l = new layer();
       l->width = kW;
@@ -60,10 +67,18 @@ struct Scene {
       l->colour_plane.Create(nullptr, kW, kH, 0, kPixelARGB, 0, 0.0, 1.0);
       fill_plane(l->colour_plane.GetPicture(), kW, kH, uint32_t(i + 1));
       append_child(doc, l);
+      planes.push_back(l->colour_plane.GetPicture());
     }
     doc->view_origin = LongPoint{960 << 16, 540 << 16};
     doc->picture_centre = LongPoint{(kW / 2) << 16, (kH / 2) << 16};
     std::copy(kIdentity, kIdentity + 4, doc->view_matrix);
+  }
+  // Every tile of every plane as written since the last frame (its kept
+  // reduction no longer stands), without changing a pixel.
+  void mark_every_tile_written() {
+    for (TilePicture* p : planes)
+      for (int16_t r = 0; r < GetTilesDown(p); ++r)
+        for (int16_t c = 0; c < GetTilesAcross(p); ++c) MarkCellModified(p, c, r);
   }
   static void fill_plane(TilePicture* p, int w, int h, uint32_t seed) {
     std::vector<uint32_t> row(static_cast<size_t>(w));
@@ -87,6 +102,8 @@ void BM_ViewRedraw(benchmark::State& state) {
   const int32_t scale = int32_t(state.range(0));
   const int threads = int(state.range(1));
   view_row_settings().high_quality_display = state.range(2) != 0;
+  const int64_t kept = state.range(3);
+  view_row_settings().keep_reduced_tiles = kept != 0;
   s.doc->view_scale = scale;
   set_canvas_view_transform(s.doc);
   free_view_scratch();
@@ -96,6 +113,7 @@ void BM_ViewRedraw(benchmark::State& state) {
   const int band_rows = std::min(1080, 0x200000 / 1920);
   std::vector<uint32_t> band(size_t(band_rows) * 1920);
   for (auto _ : state) {
+    if (kept == 2) s.mark_every_tile_written();
     for (int top = 0; top < view.bottom; top += band_rows) {
       const QDRect b{int16_t(top), 0, int16_t(std::min(top + band_rows, 1080)), 1920};
       RenderCanvasUpdate(s.doc, band.data(), b, s.doc->view_transform, false, nullptr, nullptr);
@@ -108,13 +126,16 @@ void BM_ViewRedraw(benchmark::State& state) {
   state.counters["view_px_per_s"] =
       benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);
   state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4 * 4);
+  view_row_settings().keep_reduced_tiles = true;
 }
 BENCHMARK(BM_ViewRedraw)
-    ->ArgsProduct({{0x10000, 0x8000, 0x20000}, {1, 2, 4, 8}, {1}})
-    ->Args({0x8000, 1, 0})
-    ->Args({0x8000, 4, 0})
-    ->Args({0xC000, 1, 1})  // 75 %: the 5:4 prefilter
-    ->ArgNames({"scale", "threads", "prefilter"})
+    ->ArgsProduct({{0x10000, 0x8000, 0x20000}, {1, 2, 4, 8}, {1}, {1}})
+    ->ArgsProduct({{0x8000}, {1, 8}, {1}, {0, 2}})
+    ->Args({0x8000, 1, 0, 1})
+    ->Args({0x8000, 4, 0, 1})
+    ->Args({0xC000, 1, 1, 1})  // 75 %: the 5:4 prefilter
+    ->Args({0xC000, 1, 1, 0})
+    ->ArgNames({"scale", "threads", "prefilter", "kept"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<uint64_t> g_use_counter{1};
 std::atomic<uint64_t> g_tile_resets{0};
+std::atomic<uint64_t> g_reduced_stamps{1};
 constexpr uint64_t kStampBatch = 64;
 
 // The calling thread's batch of use stamps and the tile it touched last.
@@ -179,7 +180,29 @@ void MarkTileModified(TileSlot* slot, Tile* tile) {
     uint32_t f = tile->flags.load(std::memory_order_acquire);
     if (f & kTileConstant) tile->flags.fetch_and(~kTileConstant, std::memory_order_acq_rel);
     if (!(f & kTileModified)) tile->flags.fetch_or(kTileModified, std::memory_order_acq_rel);
+    // A kept reduced copy no longer stands (a read first: most writes find
+    // no copy, and leave the line shared).
+    if (tile->reduced_stamp.load(std::memory_order_relaxed) != 0)
+      tile->reduced_stamp.store(0, std::memory_order_release);
   }
+}
+
+uint64_t StampTileForReducedCopy(Tile* tile, int32_t own_pins) {
+  if (!tile || !tile->owner_slot.load(std::memory_order_acquire)) return 0;
+  if (tile->flags.load(std::memory_order_acquire) & (kTileFree | kTileDiscardable)) return 0;
+  if (tile->pins.load(std::memory_order_acquire) != own_pins) return 0;
+  uint64_t s = tile->reduced_stamp.load(std::memory_order_acquire);
+  if (s != 0) return s;  // nothing written since the last stamp
+  const uint64_t fresh = g_reduced_stamps.fetch_add(1, std::memory_order_relaxed);
+  // Two drawing threads may stamp the same tile at once: both keep the one
+  // that went in.
+  if (tile->reduced_stamp.compare_exchange_strong(s, fresh, std::memory_order_acq_rel))
+    return fresh;
+  return s;
+}
+
+bool ReducedCopyStands(const Tile* tile, uint64_t stamp) {
+  return tile && stamp != 0 && tile->reduced_stamp.load(std::memory_order_acquire) == stamp;
 }
 
 bool IsTileUniform(const Tile* tile, uint32_t* value) {
@@ -204,6 +227,7 @@ void ResetTile(Tile* tile) {
   std::atomic_thread_fence(std::memory_order_release);
 #endif
   g_tile_resets.fetch_add(1, std::memory_order_release);
+  tile->reduced_stamp.store(0, std::memory_order_release);
   tile->owner_slot.store(nullptr, std::memory_order_release);
   tile->flags.store(kTileFree, std::memory_order_release);
   tile->use_stamp.store(0, std::memory_order_relaxed);

@@ -74,6 +74,9 @@ struct Tile {
   TilePicture* owner_picture = nullptr;
   TileRect bounds;
   uint32_t constant_value = 0;
+  // The stamp of a reduced copy kept elsewhere (StampTileForReducedCopy);
+  // 0 once the pixels may have changed since.
+  std::atomic<uint64_t> reduced_stamp{0};
   // Lock count. Negative while the tile manager is taking the tile away from
   // its cell (see rip/Tiles.cpp).
   alignas(64) std::atomic<int32_t> pins{0};
@@ -140,6 +143,29 @@ uint64_t CurrentUseCounter();
 // stamp 0 may be waiting).
 uint64_t TileResetCount();
 void MarkTileModified(TileSlot* slot, Tile* tile);
+// MarkTileModified for cell (c, r) and the tile it has in memory, for a
+// writer that holds that tile pinned; nothing for a cell off the grid or
+// without a tile.
+void MarkCellModified(TilePicture* p, int16_t c, int16_t r);
+// Kept reduced copies. A cache of reduced copies of tiles (the zoomed-out
+// view's) asks for a stamp before it reduces a tile and keeps the copy with
+// it; the copy stands while the tile's stamp is still that one. Every write
+// access to the pixels clears the stamp: MarkTileModified, which the write
+// fetches (FetchTile, GetPictureTile, load_tile with `for_writing`) and the
+// row, column and rectangle writes call, and ResetTile, when the tile leaves
+// its cell. Stamps come from one process-wide counter, so a tile made later
+// at the same address never shows an old copy's stamp.
+//
+// This holds because of how pixels are written: a writer holds a pin on the
+// tile from before it marks the tile modified until after its last write,
+// and writers never run while a view is drawn (both start on the main
+// thread, and parallel regions do not nest). So a stamp is given only to a
+// tile that nobody else has pinned (`own_pins` is the caller's): a stroke
+// that keeps its tiles pinned between redraws never has them kept. Answers
+// the stamp, or 0 when the tile is pinned by others, not in a cell, or a
+// discardable copy.
+uint64_t StampTileForReducedCopy(Tile* tile, int32_t own_pins);
+bool ReducedCopyStands(const Tile* tile, uint64_t stamp);
 // Whether all kTileWords words are equal; `value` gets the first word.
 bool IsTileUniform(const Tile* tile, uint32_t* value);
 void ResetTile(Tile* tile);

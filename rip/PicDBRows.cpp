@@ -160,6 +160,12 @@ Tile* load_tile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_
   }
 }
 
+void MarkCellModified(TilePicture* p, int16_t c, int16_t r) {
+  TileSlot* slot = Cell(p, c, r);
+  if (!slot) return;
+  if (Tile* t = slot->tile.load(std::memory_order_acquire)) MarkTileModified(slot, t);
+}
+
 Tile* FetchTile(TilePicture* p, int16_t c, int16_t r, bool for_writing, bool no_fill) {
   return load_tile(p, c, r, for_writing, no_fill);
 }

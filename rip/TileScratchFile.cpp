@@ -147,6 +147,7 @@ WriteBack WriteTileBack(TileManager* m, Tile* tile, TileSlot* slot, bool defer_s
       // value too.
       uint32_t marker = LostTileMarker(tile->owner_picture);
       std::fill(tile->pixels, tile->pixels + kTileWords, marker);
+      tile->reduced_stamp.store(0, std::memory_order_release);
       slot->value.store(marker);
       slot->flags.fetch_or(kSlotConstant | kSlotLost);
       tile->constant_value = marker;

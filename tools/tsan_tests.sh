@@ -22,7 +22,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 declare -A FILTER=(
   [test_rip]='*Thread*:*Concurren*:TileStoreTest.*:TileBudget.*:TilePictureRecord.*'
   [test_brushengine]='*Thread*:*Concurren*:PenMakerTest.*:BristleRenderersTest.*:BristlePixelRules.*:LiquidInkTest.*:LiquidInkBlur.*:LockedTilesTest.*:DabStampTest.*:RowProcsTest.*'
-  [test_document]='*Thread*:*Concurren*:CanvasCompositeTest.*'
+  [test_document]='*Thread*:*Concurren*:CanvasCompositeTest.*:ReducedTilesTest.*'
 )
 cmake --build build/tsan -j "$JOBS" --target "${!FILTER[@]}"
 

@@ -124,7 +124,12 @@ int16_t SaveTile(TilePicture* plane, const PlaneTileView& view, bool save, int16
     return 0;
   }
   TilePicture* saved = saved_plane >= 0 ? stroke_undo_saved_plane(saved_plane) : nullptr;
-  return StampEngine().callbacks.save_tile_for_undo(plane, view.column, view.row, save, saved);
+  const int16_t r =
+      StampEngine().callbacks.save_tile_for_undo(plane, view.column, view.row, save, saved);
+  // The tile the caller holds is written next: it is marked here, whatever
+  // the undo service did, so that it is written back before it is reused.
+  if (r == 0) MarkCellModified(plane, view.column, view.row);
+  return r;
 }
 
 // Fetches, locks, saves and unlocks one slot's tile; false when the tile
@@ -556,9 +561,8 @@ int32_t digital_wet_dab_tile(PlaneRequest* request, PlaneTileView* view) {
   if (view->tiles[0] == nullptr || view->tiles[3] == nullptr) return 0;
   const int16_t pen_type = CurrentPenType();
   if (is_marker_pen_type(pen_type)) {
-    if (StampEngine().callbacks.save_tile_for_undo)
-      StampEngine().callbacks.save_tile_for_undo(view->planes[3], view->column, view->row, false,
-                                                 nullptr);
+    // The marker writes the wet paint (slot 3) and reads the colour.
+    SaveTile(view->planes[3], *view, false, -1);
     if (SaveTile(view->planes[0], *view, engine_stroke_save_flag(), kPlaneColour) != 0) return 0;
   } else if (SaveTile(view->planes[3], *view, engine_stroke_save_flag(), kPlaneWetPaint) != 0) {
     return 0;

@@ -161,8 +161,13 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
 bool SaveTile(TilePicture* plane, int16_t column, int16_t row, bool save, bool depth) {
   engine_painting_state& e = engine_state();
   TilePicture* saved = stroke_undo_saved_plane(depth ? kPlaneDepth : kPlaneColour);
-  if (e.callbacks.save_tile_for_undo)
-    return e.callbacks.save_tile_for_undo(plane, column, row, save, saved) == 0;
+  if (e.callbacks.save_tile_for_undo) {
+    if (e.callbacks.save_tile_for_undo(plane, column, row, save, saved) != 0) return false;
+    // The tile the caller holds is written next: it is marked here, whatever
+    // the undo service did, so that it is written back before it is reused.
+    MarkCellModified(plane, column, row);
+    return true;
+  }
   // No undo service: the tile is only made writable.
   Tile* t = FetchTile(plane, column, row, true, false);
   if (t == nullptr) return false;

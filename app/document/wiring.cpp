@@ -51,6 +51,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
+#include "app/document/view/ReducedTiles.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
@@ -214,6 +215,7 @@ void reset_document_for_tests() {
   reset_composite_globals_for_tests();
   reset_wet_depth_rows_for_tests();
   reset_view_row_settings_for_tests();
+  reset_reduced_tiles_for_tests();
   reset_pending_view_updates_for_tests();
   reset_grid_settings_for_tests();
   reset_drag_outlines_for_tests();

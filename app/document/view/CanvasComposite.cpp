@@ -24,6 +24,7 @@
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/view/ReducedTiles.h"
 #include "app/document/view/ViewRows.h"
 #include "platform/renderer.h"
 #include "platform/threads.h"
@@ -393,6 +394,7 @@ bool draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t 
     ViewRowsCall call = rows_call(
         b, job, pass.preview && pass.no_current ? kViewPreview : kViewCopy, pixels, nullptr);
     call.view_scale = scale;
+    if (pixels == tile->pixels) call.source_tile = tile;
     drawn = draw_view_rows(call);
   }
   for (Tile* t : locked)
@@ -485,6 +487,8 @@ void draw_layer_tile(const Band& b, const LayerPass& pass, int32_t r, int32_t c,
     call.mask = layer_mask_block(pass.applied_mask, canvas_v, canvas_h, job.in_tile, scale,
                                  b.cv->width, b.cv->height, ts);
     call.mask_row_length = kTileSize;
+  } else if (pixels == tile->pixels) {
+    call.source_tile = tile;
   }
   call.view_scale = scale;
   call.composite = composite;
@@ -1057,6 +1061,7 @@ int32_t view_scratch_row_pixels() {
   return scratch_set().row_pixels;
 }
 void free_view_scratch() {
+  drop_reduced_tile_copies();
   ScratchSet& s = scratch_set();
   const int32_t limit = s.limit;
   s = ScratchSet();

@@ -85,7 +85,7 @@ TileRange tile_range_of(const QDRect& r);
 // and the row length the last ensure gave. Main thread.
 int32_t view_scratch_threads();
 int32_t view_scratch_row_pixels();
-// Frees every thread's scratch (tests, shutdown).
+// Frees every thread's scratch and the kept reduced tiles (tests, shutdown).
 void free_view_scratch();
 // Tests: a row length above this cannot be provided (0: no limit).
 void set_view_scratch_limit_for_tests(int32_t pixels);

@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/view/ReducedTiles.h"
 #include "platform/renderer.h"
 #include "rip/BoxReduce.h"
 #include "rip/CompositeMethods.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
+#include "rip/PicDB.h"
 #include "rip/RIPGlobals.h"
 
 namespace {
@@ -488,21 +490,34 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
         with_columns.columns = columns;
       }
     }
-    // A layer pass at 100 % with neither preview nor mask: each row's
-    // source pixels go to the pass's kernel where they lie (draw_run's
-    // straight composite, without its set-up on every row).
-    const bool direct = !R && c.mode == kViewComposite && c.composite && !st.mask && st.px &&
-                        k.kase == 1 && xf.a == 0x10000 && k.count <= INT16_MAX;
+    // Each band pixel steps one source pixel: 100 %, or the prefilter's own
+    // reduction (the reduced column of pixel i is then the first one's + i).
+    const bool unit =
+        R ? int64_t(xf.a) * st.axis.den == (int64_t(st.axis.num) << 16) : xf.a == 0x10000;
+    // The reduced source's columns a row reads (a kept reduced tile is read
+    // from memory like the tile at 100 %; the call's own is in the cache).
+    int64_t read_col0 = col0, read_cols = cols;
+    if constexpr (R) {
+      const int32_t a0 = ix<R>(st.axis, static_cast<int32_t>(col0 << 16));
+      const int32_t a1 = ix<R>(st.axis, static_cast<int32_t>((col0 + cols - 1) << 16));
+      read_col0 = a0;
+      read_cols = a1 - a0 + 1;
+    }
+    // A layer pass at 100 % (or at the reduction's own scale) with neither
+    // preview nor mask: each row's source pixels go to the pass's kernel
+    // where they lie (draw_run's straight composite, without its set-up on
+    // every row).
+    const bool direct = c.mode == kViewComposite && c.composite && !st.mask && st.px &&
+                        k.kase == 1 && unit && k.count <= INT16_MAX;
     for (int32_t v = span.top; v < span.bottom; ++v, y += xf.d, dst += band_width) {
       if (y < bounds.top || y >= bounds.bottom) continue;
-      if constexpr (!R) {
-        const int64_t next = y + ahead;
-        if (st.px && next >= bounds.top && next < bounds.bottom) {  // the checkerboard has none
-          prefetch_words(st.px + (next >> 16) * st.stride + col0, cols);
-        }
+      const int64_t next = y + ahead;
+      if (st.px && next >= bounds.top && next < bounds.bottom) {  // the checkerboard has none
+        prefetch_words(st.px + iy<R>(st.axis, static_cast<int32_t>(next)) * st.stride + read_col0,
+                       read_cols);
       }
       if (direct) {
-        c.composite->draw(dst, st.px + (y >> 16) * st.stride + (sx >> 16),
+        c.composite->draw(dst, st.px + iy<R>(st.axis, y) * st.stride + ix<R>(st.axis, sx),
                           static_cast<int16_t>(k.count), k.first, v);
         continue;
       }
@@ -754,8 +769,19 @@ bool draw_view_rows(const ViewRowsCall& c) {
   const bool playback = settings.playback_active && settings.playback_active();
   const ViewReduction red = view_reduction_for_scale(c.view_scale);
   if (colour_mode && settings.high_quality_display && !playback && !red.none()) {
-    thread_scratch_entry* e = get_thread_scratch_entry(&picture_thread_scratch());
     const bool want_mask = st.mask != nullptr;
+    const bool ignore_transparency = mode == kViewCopy || mode == kViewPreview;
+    if (c.source_tile && !want_mask && c.source == c.source_tile->pixels &&
+        c.row_length == kTileSize && c.source_rows == kTileSize && settings.keep_reduced_tiles) {
+      if (auto copy = reduced_tile_copy(c.source_tile, 1, red, ignore_transparency)) {
+        st.px = copy->pixels.get();
+        st.stride = copy->width;
+        st.axis = reduced_axis(red, 0, 0);
+        draw_rows<true>(c, st, span, pos, bounds);
+        return true;
+      }
+    }
+    thread_scratch_entry* e = get_thread_scratch_entry(&picture_thread_scratch());
     if (e && e->pixels_a && (!want_mask || e->pixels_b)) {
       // The reduced pixels that the clipped source positions can reach.
       auto lo = [&](int32_t v) {
@@ -766,8 +792,7 @@ bool draw_view_rows(const ViewRowsCall& c) {
       const int32_t ry0 = lo(bounds.top >> 16), ry1 = hi(bounds.bottom >> 16);
       if (rx1 > rx0 && ry1 > ry0 && int64_t(rx1 - rx0) * (ry1 - ry0) <= kTileWords) {
         prefilter_source(c.source, c.row_length, c.source_rows, red, rx0, ry0, rx1, ry1,
-                         mode == kViewCopy || mode == kViewPreview, e->pixels_a, st.mask,
-                         st.mask_stride,
+                         ignore_transparency, e->pixels_a, st.mask, st.mask_stride,
                          want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr);
         st.px = e->pixels_a;
         st.stride = rx1 - rx0;

@@ -26,6 +26,7 @@
 #include "rip/GeometryTypes.h"
 
 struct CompositePass;
+struct Tile;
 
 // Drawing modes.
 enum : int16_t {
@@ -74,6 +75,11 @@ struct ViewRowsCall {
   QDRect span{0, 0, 0, 0};   // band pixels to fill, view coordinates
   LongPoint position{0, 0};  // 16.16 picture position of the span's top-left
   const uint32_t* source = nullptr;
+  // Modes 0 to 4: the tile whose pixels `source` is, pinned once by the
+  // caller, when the source is a whole 240 x 240 tile as it lies in its
+  // picture; its reduced copy is then kept between redraws
+  // (app/document/view/ReducedTiles.h). Null: reduced for this call only.
+  Tile* source_tile = nullptr;
   QDPoint origin{0, 0};              // the source tile's origin in picture pixels
   const uint32_t* second = nullptr;  // mode 12: the colour source, or null
   int32_t row_length = 240;          // source row length in pixels
@@ -170,6 +176,9 @@ void prefilter_source_reference(const uint32_t* source, int32_t row_length, int3
 // auto-painting behaviour (null: no playback).
 struct ViewRowSettings {
   bool high_quality_display = true;
+  // Whether zoomed-out views keep their tiles' reduced copies (off: every
+  // redraw reduces every tile it draws, as the tests' reference does).
+  bool keep_reduced_tiles = true;
   bool (*playback_active)() = nullptr;
   uint8_t preview_red[256];
   uint8_t preview_green[256];

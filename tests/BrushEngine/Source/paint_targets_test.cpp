@@ -228,6 +228,14 @@ TEST_F(PaintTargetsTest, LayerDabSavesEachTileBeforePainting) {
   EXPECT_EQ(g_rows[1].column, 1);
   EXPECT_EQ(g_rows[1].offset, (uint32_t(uint16_t(-15)) << 16) | 90u);
   EXPECT_EQ(g_save_flags, (std::vector<bool>{true, true}));
+  // Both tiles are marked written though the undo service marked neither,
+  // so that they are written back before their memory is reused.
+  for (int16_t column : {0, 1}) {
+    Tile* t = FetchTile(layer_->colour_plane.GetPicture(), column, 0, false, false);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(GetTileFlags(t) & kTileModified) << column;
+    UnlockTile(t);
+  }
 
   g_rows.clear();
   g_save_result = 1;  // not saved: the tile keeps its pixels
