@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kShards = 16;
 constexpr size_t kMinBudget = size_t(32) << 20;
-constexpr size_t kMaxBudget = size_t(512) << 20;
+constexpr size_t kMaxBudget = size_t(256) << 20;
 
 struct CopyKey {
   const Tile* tile = nullptr;
@@ -45,21 +45,14 @@ struct Shard {
   std::unordered_map<CopyKey, std::list<KeptCopy>::iterator, CopyKeyHash> index;
   size_t bytes = 0;
 
-  void erase(std::list<KeptCopy>::iterator it) {
-    bytes -= it->bytes;
-    index.erase(it->key);
-    recent.erase(it);
-  }
-  void clear() {
-    recent.clear();
-    index.clear();
-    bytes = 0;
-  }
+  void erase(std::list<KeptCopy>::iterator it);
+  void clear();
 };
 
 struct ReducedTiles {
   Shard shards[kShards];
   std::atomic<size_t> budget{0};  // bytes for all shards; 0 until first used
+  std::atomic<size_t> bytes{0};   // bytes the shards hold
 };
 
 ReducedTiles& kept() {
@@ -67,15 +60,32 @@ ReducedTiles& kept() {
   return *k;
 }
 
+void Shard::erase(std::list<KeptCopy>::iterator it) {
+  bytes -= it->bytes;
+  kept().bytes.fetch_sub(it->bytes, std::memory_order_relaxed);
+  index.erase(it->key);
+  recent.erase(it);
+}
+
+void Shard::clear() {
+  kept().bytes.fetch_sub(bytes, std::memory_order_relaxed);
+  recent.clear();
+  index.clear();
+  bytes = 0;
+}
+
+// Tiles are spread over the shards by their address's bits mixed (their
+// records are allocated at a fixed stride, which low bits alone follow).
 Shard& shard_of(const CopyKey& key) {
-  return kept().shards[(reinterpret_cast<uintptr_t>(key.tile) >> 6) % kShards];
+  const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key.tile)) * 0x9E3779B97F4A7C15ull;
+  return kept().shards[h >> 60];
 }
 
 size_t budget() {
   ReducedTiles& k = kept();
   size_t b = k.budget.load(std::memory_order_relaxed);
   if (b == 0) {
-    b = std::clamp(size_t(std::max<int64_t>(GetTileMemoryLimit(), 0)) / 4, kMinBudget, kMaxBudget);
+    b = std::clamp(size_t(std::max<int64_t>(GetTileMemoryLimit(), 0)) / 8, kMinBudget, kMaxBudget);
     k.budget.store(b, std::memory_order_relaxed);
   }
   return b;
@@ -103,16 +113,21 @@ std::shared_ptr<const ReducedCopy> find(Shard& s, const CopyKey& key,
 
 void put(Shard& s, const CopyKey& key, uint64_t stamp, std::shared_ptr<ReducedCopy> copy) {
   const size_t bytes = size_t(copy->width) * size_t(copy->height) * 4 + sizeof(KeptCopy);
-  const size_t shard_budget = budget() / kShards;
+  const size_t limit = budget();
+  std::atomic<size_t>& total = kept().bytes;
   std::lock_guard<std::mutex> lock(s.mutex);
   // Another thread may have put the same tile's copy in meanwhile: the
   // newer one replaces it.
   if (auto found = s.index.find(key); found != s.index.end()) s.erase(found->second);
-  while (!s.recent.empty() && s.bytes + bytes > shard_budget) s.erase(std::prev(s.recent.end()));
-  if (bytes > shard_budget) return;
+  // Room is made in this shard, least recently drawn first: over all the
+  // shards that is close to dropping the least recently drawn copies.
+  while (!s.recent.empty() && total.load(std::memory_order_relaxed) + bytes > limit)
+    s.erase(std::prev(s.recent.end()));
+  if (total.load(std::memory_order_relaxed) + bytes > limit) return;
   s.recent.push_front(KeptCopy{key, stamp, std::move(copy), bytes});
   s.index.emplace(key, s.recent.begin());
   s.bytes += bytes;
+  total.fetch_add(bytes, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -154,12 +169,7 @@ void drop_reduced_tile_copies() {
 }
 
 size_t reduced_tile_copy_bytes() {
-  size_t n = 0;
-  for (Shard& s : kept().shards) {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    n += s.bytes;
-  }
-  return n;
+  return kept().bytes.load(std::memory_order_relaxed);
 }
 
 size_t reduced_tile_copy_budget() {

@@ -14,8 +14,10 @@
 // (no mask, wet paint or onion skin), by tile, reduction and whether
 // transparency is ignored. A tile pinned by anyone but the drawing thread
 // (a stroke in progress keeps its tiles pinned) is reduced as before and not
-// kept. The copies take at most a quarter of the tile store's memory (at
-// least 32 MiB, at most 512 MiB); the least recently drawn go first.
+// kept. The copies take at most an eighth of the tile store's memory (at
+// least 32 MiB, at most 256 MiB); the least recently drawn go first. A
+// copy of a tile that has gone (its picture freed) is never drawn again and
+// goes as the budget needs room.
 //
 // Threads: called by the drawing threads of a redraw at once. The copies
 // are in shards, each under its own mutex, held only to look a copy up or
