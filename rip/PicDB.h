@@ -15,6 +15,11 @@
 // one UnlockTile when it no longer uses the tile's memory. LockTile and
 // UnlockTile count, so independent users of one tile do not unlock each
 // other.
+//
+// Writing. A writer marks the tile modified (a write fetch, or
+// MarkTileModified) while it holds its pin and before its first write, and
+// writes only while it holds that pin: the write-back before a tile is
+// reused and the kept reduced copies (below) rely on it.
 #pragma once
 
 #include <atomic>
