@@ -394,7 +394,7 @@ bool draw_canvas_tile(const Band& b, const CanvasPass& pass, int32_t r, int32_t 
     ViewRowsCall call = rows_call(
         b, job, pass.preview && pass.no_current ? kViewPreview : kViewCopy, pixels, nullptr);
     call.view_scale = scale;
-    if (pixels == tile->pixels) call.source_tile = tile;
+    call.source_tile = tile;
     drawn = draw_view_rows(call);
   }
   for (Tile* t : locked)
@@ -487,9 +487,8 @@ void draw_layer_tile(const Band& b, const LayerPass& pass, int32_t r, int32_t c,
     call.mask = layer_mask_block(pass.applied_mask, canvas_v, canvas_h, job.in_tile, scale,
                                  b.cv->width, b.cv->height, ts);
     call.mask_row_length = kTileSize;
-  } else if (pixels == tile->pixels) {
-    call.source_tile = tile;
   }
+  call.source_tile = tile;
   call.view_scale = scale;
   call.composite = composite;
   draw_view_rows(call);

@@ -130,11 +130,12 @@ void put(Shard& s, const CopyKey& key, uint64_t stamp, std::shared_ptr<ReducedCo
   total.fetch_add(bytes, std::memory_order_relaxed);
 }
 
-}  // namespace
-
+// The size of a whole tile's reduction per axis.
 int32_t reduced_tile_side(const ViewReduction& r) {
   return (kTileSize * r.den + r.num - 1) / r.num;
 }
+
+}  // namespace
 
 std::shared_ptr<const ReducedCopy> reduced_tile_copy(Tile* tile, int32_t own_pins,
                                                      const ViewReduction& r,

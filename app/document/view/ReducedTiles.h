@@ -45,8 +45,6 @@ struct ReducedCopy {
 std::shared_ptr<const ReducedCopy> reduced_tile_copy(Tile* tile, int32_t own_pins,
                                                      const ViewReduction& r,
                                                      bool ignore_transparency);
-// The size of a whole tile's reduction per axis.
-int32_t reduced_tile_side(const ViewReduction& r);
 // Drops every kept copy.
 void drop_reduced_tile_copies();
 // Bytes of the kept copies.

@@ -80,6 +80,15 @@ inline int32_t iy(const Axis& a, int32_t p) {
   return p >> 16;
 }
 
+// Whether a step of dx (16.16 source pixels) per band pixel moves one
+// source pixel, or through the prefilter one reduced pixel: 100 %, or the
+// reduction's own scale, where the column of pixel i is the first one's + i.
+template <bool R>
+inline bool unit_step(const Axis& a, int32_t dx) {
+  if constexpr (R) return int64_t(dx) * a.den == (int64_t(a.num) << 16);
+  return dx == 0x10000;
+}
+
 // Calls f(i, column, row) for n samples from (x, y), one loop per case.
 template <bool R, class F>
 inline void walk(int16_t kase, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t n,
@@ -309,8 +318,7 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
   // reads consecutive source pixels: they are copied, or handed to the
   // kernel, where they lie.
   const uint32_t* straight = nullptr;
-  const bool unit = R ? int64_t(dx) * a.den == (int64_t(a.num) << 16) : dx == 0x10000;
-  if (kase == 1 && unit) straight = px + iy<R>(a, y) * stride + ix<R>(a, x);
+  if (kase == 1 && unit_step<R>(a, dx)) straight = px + iy<R>(a, y) * stride + ix<R>(a, x);
   switch (c.mode) {
     case kViewCopy:
       if (straight) {
@@ -483,17 +491,13 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
     int32_t columns[R ? kColumnTable : 1];
     if constexpr (R) {
       const Axis& a = st.axis;
-      if (k.count <= kColumnTable && int64_t(xf.a) * a.den != (int64_t(a.num) << 16)) {
+      if (k.count <= kColumnTable && !unit_step<R>(a, xf.a)) {
         for (int32_t i = 0; i < k.count; ++i) {
           columns[i] = ix<R>(a, static_cast<int32_t>(sx + int64_t(i) * xf.a));
         }
         with_columns.columns = columns;
       }
     }
-    // Each band pixel steps one source pixel: 100 %, or the prefilter's own
-    // reduction (the reduced column of pixel i is then the first one's + i).
-    const bool unit =
-        R ? int64_t(xf.a) * st.axis.den == (int64_t(st.axis.num) << 16) : xf.a == 0x10000;
     // The reduced source's columns a row reads (a kept reduced tile is read
     // from memory like the tile at 100 %; the call's own is in the cache).
     int64_t read_col0 = col0, read_cols = cols;
@@ -508,7 +512,7 @@ void draw_rows(const ViewRowsCall& c, const RowState& st, const QDRect& span, Lo
     // where they lie (draw_run's straight composite, without its set-up on
     // every row).
     const bool direct = c.mode == kViewComposite && c.composite && !st.mask && st.px &&
-                        k.kase == 1 && unit && k.count <= INT16_MAX;
+                        k.kase == 1 && unit_step<R>(st.axis, xf.a) && k.count <= INT16_MAX;
     for (int32_t v = span.top; v < span.bottom; ++v, y += xf.d, dst += band_width) {
       if (y < bounds.top || y >= bounds.bottom) continue;
       const int64_t next = y + ahead;

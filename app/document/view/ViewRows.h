@@ -75,10 +75,11 @@ struct ViewRowsCall {
   QDRect span{0, 0, 0, 0};   // band pixels to fill, view coordinates
   LongPoint position{0, 0};  // 16.16 picture position of the span's top-left
   const uint32_t* source = nullptr;
-  // Modes 0 to 4: the tile whose pixels `source` is, pinned once by the
-  // caller, when the source is a whole 240 x 240 tile as it lies in its
-  // picture; its reduced copy is then kept between redraws
-  // (app/document/view/ReducedTiles.h). Null: reduced for this call only.
+  // Modes 0 to 4: the tile the source was drawn from, pinned once by the
+  // caller. Where `source` is that tile's own pixels, whole, and there is no
+  // mask, its reduced copy is kept between redraws
+  // (app/document/view/ReducedTiles.h); otherwise, and with no tile, the
+  // source is reduced for this call only.
   Tile* source_tile = nullptr;
   QDPoint origin{0, 0};              // the source tile's origin in picture pixels
   const uint32_t* second = nullptr;  // mode 12: the colour source, or null
