@@ -2,7 +2,6 @@
 # new file needs no edit here; CONFIGURE_DEPENDS re-runs the glob on build.
 
 set(BW_AREAS "" CACHE INTERNAL "")
-set(BW_PREVIOUS_AREA "" CACHE INTERNAL "")
 
 function(bw_own_code target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -17,9 +16,15 @@ function(bw_own_code target)
   endif()
 endfunction()
 
-# bw_area(<name> <dir> [RECURSE] [EXCLUDE files...])
+# bw_area(<name> <dir> [RECURSE] [EXCLUDE files...] [USES areas...])
+#
+# USES names every area whose headers the area's sources include (the areas
+# it calls), each defined by an earlier bw_area line, so the areas form a
+# graph without cycles; the library links exactly those.
+# tools/check_layers.py holds every #include to that list, and every entry of
+# the list to at least one #include.
 function(bw_area name dir)
-  cmake_parse_arguments(A "RECURSE" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "RECURSE" "" "EXCLUDE;USES" ${ARGN})
   set(patterns "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
   if(A_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
@@ -41,9 +46,16 @@ function(bw_area name dir)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
     set(scope INTERFACE)
   endif()
-  if(BW_PREVIOUS_AREA)
-    target_link_libraries(${target} ${scope} ${BW_PREVIOUS_AREA})
-  endif()
-  set(BW_PREVIOUS_AREA ${target} CACHE INTERNAL "")
+  set(closure "")
+  foreach(used IN LISTS A_USES)
+    if(NOT TARGET bw_${used})
+      message(FATAL_ERROR "bw_area(${name}): USES ${used}, which no earlier bw_area defines")
+    endif()
+    target_link_libraries(${target} ${scope} bw_${used})
+    list(APPEND closure ${used} ${BW_CLOSURE_${used}})
+  endforeach()
+  list(REMOVE_DUPLICATES closure)
+  # Every area the library reaches, directly or through the areas it uses.
+  set(BW_CLOSURE_${name} ${closure} CACHE INTERNAL "")
   set(BW_AREAS ${BW_AREAS} "${name}|${dir}" CACHE INTERNAL "")
 endfunction()

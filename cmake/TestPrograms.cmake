@@ -3,15 +3,20 @@
 
 # Writes <target>_resets.cpp, defining bwtest::reset_linked_areas_for_tests()
 # for a test program of `area`: it calls reset_<x>_for_tests() of every area
-# the program links (`area` and those above it in BW_AREAS), highest first.
+# the program links (`area` and every area it reaches through USES), those
+# that use others before the ones they use.
 # An area takes part by declaring its reset in <area dir>/wiring.h.
 function(bw_test_resets target area)
   set(headers "")
   set(calls "")
+  set(linked ${area} ${BW_CLOSURE_${area}})
   foreach(entry IN LISTS BW_AREAS)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 name)
     list(GET parts 1 dir)
+    if(NOT name IN_LIST linked)
+      continue()
+    endif()
     set(header "${CMAKE_SOURCE_DIR}/${dir}/wiring.h")
     if(EXISTS "${header}")
       file(STRINGS "${header}" resets REGEX "^void reset_[a-z_]+_for_tests\\(\\);")
@@ -20,9 +25,6 @@ function(bw_test_resets target area)
         list(APPEND headers "${dir}/wiring.h")
         set(calls "  ${reset}();\n${calls}")
       endforeach()
-    endif()
-    if(name STREQUAL area)
-      break()
     endif()
   endforeach()
   list(REMOVE_DUPLICATES headers)

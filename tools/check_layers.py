@@ -1,43 +1,59 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header of an area below it.
+"""Holds every #include to the graph of areas that CMakeLists.txt declares.
 
-The areas and their order are the bw_area lines of CMakeLists.txt: an area may
-include headers of every area listed before it, never of one listed after it.
+Each bw_area(<name> <dir> ... USES <areas>) line of CMakeLists.txt names the
+areas whose headers the area's files may include. This check fails when
+
+  - a file includes a header of an area its own area does not list in USES;
+  - an area lists an area in USES that none of its files includes (it would
+    link a library it does not use);
+  - USES names an unknown area, or the graph has a cycle.
+
 A file belongs to the most specific area whose folder holds it (a sub-area
-such as app/framework/widgets, or a sub-library of app/document, is an area of
-its own). tests/, bench/ and tools/ may include anything.
+such as app/effects/classic is an area of its own). tests/, bench/, fuzz/ and
+tools/ may include anything.
 
 usage: check_layers.py [source root]   (default: the folder above tools/)
+       check_layers.py --graph [root]  prints who uses whom, one area a line
 """
 
 import os
 import re
 import sys
 
-# Upward includes tolerated while a change under way removes them; each entry
-# is (including file, included header). Keep it empty.
-ALLOWED = set()
-
-EXEMPT = ("tests/", "bench/", "tools/", "build/", ".git/")
+EXEMPT = ("tests/", "bench/", "tools/", "fuzz/", "build/", ".git/")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 
-AREA_LINE = re.compile(r"^\s*bw_area\(\s*([^\s)]+)\s+([^\s)]+)", re.MULTILINE)
+AREA_CALL = re.compile(r"\bbw_area\(([^)]*)\)", re.DOTALL)
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+KEYWORDS = ("RECURSE", "EXCLUDE", "USES")
 
 
 def read_areas(root):
+    """[(name, folder, [used areas])] in the order of CMakeLists.txt."""
     with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
         text = re.sub(r"#.*", "", f.read())
-    return [(name, folder.rstrip("/")) for name, folder in AREA_LINE.findall(text)]
+    areas = []
+    for call in AREA_CALL.findall(text):
+        words = call.split()
+        name, folder = words[0], words[1].rstrip("/")
+        uses, section = [], None
+        for word in words[2:]:
+            if word in KEYWORDS:
+                section = word
+            elif section == "USES":
+                uses.append(word)
+        areas.append((name, folder, uses))
+    return areas
 
 
 def area_of(path, areas):
-    """(rank, name) of the most specific area holding `path`, or None."""
+    """The name of the most specific area holding `path`, or None."""
     best = None
-    for rank, (name, folder) in enumerate(areas):
-        if path.startswith(folder + "/") and (best is None or len(folder) > len(best[2])):
-            best = (rank, name, folder)
-    return best[:2] if best else None
+    for name, folder, _ in areas:
+        if path.startswith(folder + "/") and (best is None or len(folder) > len(best[1])):
+            best = (name, folder)
+    return best[0] if best else None
 
 
 def resolve(root, including, header):
@@ -48,9 +64,39 @@ def resolve(root, including, header):
     return os.path.normpath(header)
 
 
-def violations(root):
-    areas = read_areas(root)
+def graph_problems(areas):
     found = []
+    known = {}
+    for rank, (name, _, uses) in enumerate(areas):
+        for used in uses:
+            if used not in known:
+                found.append(f"{name} uses {used}, which no earlier bw_area line defines")
+            elif used == name:
+                found.append(f"{name} uses itself")
+        known[name] = rank
+    # The order of definition already rules out cycles; check them anyway, so
+    # that a reordering of the check's input cannot hide one.
+    edges = {name: set(uses) for name, _, uses in areas}
+    state = {}
+
+    def visit(node, path):
+        state[node] = 1
+        for nxt in sorted(edges.get(node, ())):
+            if state.get(nxt) == 1:
+                found.append("cycle: " + " -> ".join(path + [node, nxt]))
+            elif nxt in edges and state.get(nxt) is None:
+                visit(nxt, path + [node])
+        state[node] = 2
+
+    for name in edges:
+        if state.get(name) is None:
+            visit(name, [])
+    return found
+
+
+def included_areas(root, areas):
+    """{area: {used area: first (file, header) that includes it}}."""
+    seen = {name: {} for name, _, _ in areas}
     for folder, dirs, files in os.walk(root):
         rel_folder = os.path.relpath(folder, root)
         rel_folder = "" if rel_folder == "." else rel_folder + "/"
@@ -70,25 +116,47 @@ def violations(root):
             for header in INCLUDE_LINE.findall(text):
                 target = resolve(root, rel, header)
                 theirs = area_of(target, areas)
-                if theirs is None or theirs[0] <= own[0] or (rel, target) in ALLOWED:
-                    continue
+                if theirs is not None and theirs != own:
+                    seen[own].setdefault(theirs, (rel, target))
+    return seen
+
+
+def violations(root):
+    areas = read_areas(root)
+    found = graph_problems(areas)
+    seen = included_areas(root, areas)
+    for name, _, uses in areas:
+        for theirs, (rel, target) in sorted(seen[name].items()):
+            if theirs not in uses:
                 found.append(
-                    f"{rel} ({own[1]}) includes {target} ({theirs[1]}),"
-                    " which comes later in CMakeLists.txt"
+                    f"{rel} ({name}) includes {target} ({theirs}),"
+                    f" but {name} does not use {theirs} (USES in CMakeLists.txt)"
                 )
+        for used in uses:
+            if used not in seen[name]:
+                found.append(f"{name} uses {used} in CMakeLists.txt, but no file of {name}"
+                             f" includes a header of {used}")
     return found
 
 
 def main():
+    args = sys.argv[1:]
+    show_graph = bool(args) and args[0] == "--graph"
+    if show_graph:
+        args = args[1:]
     here = os.path.dirname(os.path.abspath(__file__))
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(here)
+    root = args[0] if args else os.path.dirname(here)
+    if show_graph:
+        for name, _, uses in read_areas(root):
+            print(f"{name}: {' '.join(uses)}" if uses else f"{name}:")
+        return 0
     found = violations(root)
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} upward include(s): a lower area reaches a higher one through a seam")
+        print(f"{len(found)} problem(s) with the graph of areas")
         return 1
-    print("layers: no upward includes")
+    print("layers: every include follows the graph of areas")
     return 0
 
 
