@@ -17,6 +17,7 @@
 #include "platform/renderer.h"
 #include "platform/scratch_file.h"
 #include "platform/seams.h"
+#include "platform/signals.h"
 #include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
@@ -54,4 +55,5 @@ void reset_platform_for_tests() {
   set_user_locale_for_tests(nullptr);
   Renderer::reset_call_counts_for_tests();
   bw::seams::reset_seams_for_tests();
+  bw::signals::reset_signals_for_tests();
 }
