@@ -25,7 +25,6 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/KnifeBrush.h"
-#include "BrushEngine/Source/LayerUnderRows.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/PaintTargets.h"
@@ -48,17 +47,12 @@ void install_brushengine_services() {
   // InitBrushEngine starts the engine's own parts itself (the rake table,
   // the dab method, the stamps' per-thread state); nothing to install here.
 
-  // The colour merge procedures the dab method table installs by name.
-  register_table<colour_merge_procedures>("colour_merge_procedures", "brushengine");
-  install_colour_merge_procedures();
-
   // The stroke core and the brush models.
   register_table<brush_factory_services>("brush_factory_services", "brushes");
   register_table<stroke_core_services>("stroke_core_services", "brushengine");
   register_table<dab_path_services>("dab_path_services", "brushengine");
   register_table<clone_quad_services>("clone_quad_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
-  register_table<LayerUnderServices>("LayerUnderServices", "brushengine");
   // The channel owner.
   register_table<channel_kind_services>("channel_kind_services", "selection");
   register_table<paint_target_services>("paint_target_services", "selection");
@@ -69,8 +63,7 @@ void install_brushengine_services() {
   register_table<digital_oil_wet_services>("digital_oil_wet_services", "wetmedia");
 
   // The classic dab path: the dab placer of the stroke walk, the per-dab
-  // services of the stamps and the stroke core's own services; the paint
-  // under a layer comes from the document model.
+  // services of the stamps and the stroke core's own services.
   set_place_dab_proc(&place_dab);
   stroke_core_services core;
   fill_place_dab_services(&core);
@@ -79,7 +72,6 @@ void install_brushengine_services() {
   dab_path_services dab_path;
   fill_dab_services(&dab_path);
   bw::seams::install(dab_path);
-  install_composite_under_layer_row();
 
   // What the engine provides to the document model is installed here too.
   install_brushengine_document_seams();
@@ -114,7 +106,6 @@ void reset_brushengine_for_tests() {
   reset_classic_stroke_for_tests();
   reset_brush_suite_for_tests();
   reset_stroke_end_for_tests();
-  reset_colour_merges_for_tests();
   reset_animators_for_tests();
   reset_engine_startup_for_tests();
   reset_stroke_core_services_for_tests();
