@@ -50,7 +50,6 @@ void install_brushengine_services() {
   // The stroke core and the brush models.
   register_table<brush_factory_services>("brush_factory_services", "brushes");
   register_table<stroke_core_services>("stroke_core_services", "brushengine");
-  register_table<dab_path_services>("dab_path_services", "brushengine");
   register_table<clone_quad_services>("clone_quad_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
   // The channel owner.
@@ -69,9 +68,6 @@ void install_brushengine_services() {
   fill_place_dab_services(&core);
   core.graduation_proc = &apply_graduation;
   bw::seams::install(core);
-  dab_path_services dab_path;
-  fill_dab_services(&dab_path);
-  bw::seams::install(dab_path);
 
   // What the engine provides to the document model is installed here too.
   install_brushengine_document_seams();

@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/DabServices.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/MergeProcs.h"
@@ -112,8 +113,7 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
   run.row = int16_t(pen_row + r->row_offset + r->y_origin);
   run.mask_pixels = r->under_row ? r->under_row + tile_col : nullptr;
   if (HasGrain(M)) {
-    const auto grain = dab_services().get_grain_row_ptr;
-    run.grain = grain ? grain(run.column, run.row, count) : nullptr;
+    run.grain = grain_row(run.column, run.row, count);
     if (run.grain == nullptr) return;
   }
   if (HasSource(M)) {

@@ -212,8 +212,6 @@ TEST_F(RowProcsTest, StampedSequenceIsIdenticalAtOneAndFourThreads) {
 
 namespace {
 
-TilePicture* g_source_plane = nullptr;
-
 TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
   // Source pixel (row, col) holds row << 16 | col.
   layer* src = NewLayer(300, 300, 0);
@@ -222,7 +220,6 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
     for (int x = 0; x < 300; ++x) row[size_t(x)] = uint32_t(y) << 16 | uint32_t(x);
     WritePictureRow(src->colour_plane.GetPicture(), y, 0, 300, row.data());
   }
-  g_source_plane = src->colour_plane.GetPicture();
   layer* target = NewLayer(300, 300, 0xFFFFFFFFu);
   stroke_layer_ = target;
   picture* source = src;
@@ -234,11 +231,6 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
   host_.variant.resat = 1.0f;
   host_.Install();
   alloc_engine_scratch();
-  dab_path_services services;
-  services.fetch_canvas_source_row = [](int16_t y, int16_t x, int16_t n, EnginePixel* out) {
-    ReadPictureRow(g_source_plane, y, x, n, out);
-  };
-  bw::seams::install(services);
   engine_state().row_proc = row_proc_source;
   engine_state().merge_proc = [](merge_run* run, dab_state*) {
     auto* d = reinterpret_cast<uint32_t*>(run->destination);
@@ -258,7 +250,6 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
       ASSERT_EQ(got[size_t(i)], want) << x << "," << y;
     }
   }
-  bw::seams::install(dab_path_services{});
 }
 
 }  // namespace

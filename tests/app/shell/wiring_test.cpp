@@ -63,7 +63,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"EditAreaServices", "views"},
       {"brush_factory_services", "brushes"},
       {"stroke_core_services", "brushengine"},
-      {"dab_path_services", "brushengine"},
       {"clone_quad_services", "brushes"},
       {"per_point_services", "brushes"},
       {"channel_kind_services", "selection"},
