@@ -35,7 +35,6 @@
 #include "BrushEngine/Source/RenderedBrush.h"
 #include "BrushEngine/Source/SpatterBrush.h"
 #include "BrushEngine/Source/SprayBrush.h"
-#include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
@@ -49,7 +48,6 @@ void install_brushengine_services() {
 
   // The stroke core and the brush models.
   register_table<brush_factory_services>("brush_factory_services", "brushes");
-  register_table<stroke_core_services>("stroke_core_services", "brushengine");
   register_table<clone_quad_services>("clone_quad_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
   // The channel owner.
@@ -61,13 +59,8 @@ void install_brushengine_services() {
   // The wet-paint tables the digital-oil brush builds when it is made.
   register_table<digital_oil_wet_services>("digital_oil_wet_services", "wetmedia");
 
-  // The classic dab path: the dab placer of the stroke walk, the per-dab
-  // services of the stamps and the stroke core's own services.
+  // The classic dab path: the dab placer of the stroke walk.
   set_place_dab_proc(&place_dab);
-  stroke_core_services core;
-  fill_place_dab_services(&core);
-  core.graduation_proc = &apply_graduation;
-  bw::seams::install(core);
 
   // What the engine provides to the document model is installed here too.
   install_brushengine_document_seams();
@@ -77,8 +70,6 @@ void install_brushengine_services() {
   // providers, and the rendering layer's pigment tables in the dab state
   // (never missing: the tables are built into the rendering layer).
   register_engine_globals();
-  // The animators of the stroke routines.
-  install_engine_animator();
   // The brush models built in the engine, into the brush table's factories.
   install_bristle_brush_factory();
   install_spray_brush_factory();
@@ -104,7 +95,6 @@ void reset_brushengine_for_tests() {
   reset_stroke_end_for_tests();
   reset_animators_for_tests();
   reset_engine_startup_for_tests();
-  reset_stroke_core_services_for_tests();
   reset_place_dab_for_tests();
   reset_dab_services_for_tests();
   reset_dab_transform_for_tests();

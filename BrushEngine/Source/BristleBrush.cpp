@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CloneSource.h"
@@ -51,13 +52,11 @@ constexpr double kBristleCountCap = 10000.0;
 
 constexpr double kBristlePi = 3.14159265358979323846;
 
-// The 16.16 factor of an animated control (1.0 without the animators).
+// The 16.16 factor of an animated control.
 int32_t BristleAnimate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
                        const stroke_segment* segment, uint8_t channel) {
-  const auto evaluate = current_per_point_services().evaluate_animator;
-  if (evaluate == nullptr) return 0x10000;
-  return evaluate(kind, (v.behavior_flags & invert_flag) != 0 ? 1 : 0, direction, 0, segment,
-                  channel);
+  return evaluate_animator(kind, (v.behavior_flags & invert_flag) != 0 ? 1 : 0, direction, 0,
+                           segment, channel);
 }
 
 int32_t BristleSaturatingFixed(double v) {

@@ -431,13 +431,13 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       const float k = v->random_size;
       const float radius = r * (1.0f - k + k * NextUnit(&st->random_state));
       float factor = 1.0f;
-      if (v->volume_animator != 1 && services.evaluate_animator) {
+      if (v->volume_animator != 1) {
         // The bristle's own step is the segment: its length and direction.
         // The behaviour flags have no invert bit for the volume.
         const stroke_segment segment{record, int32_t(std::min(d * 65536.0f, 2.0e9f)),
                                      int32_t(ux * 65536.0f), int32_t(uy * 65536.0f)};
-        factor = float(services.evaluate_animator(v->volume_animator, 0, v->direction_volume, 0,
-                                                  &segment, kAnimatorChannelVolume)) /
+        factor = float(evaluate_animator(v->volume_animator, 0, v->direction_volume, 0, &segment,
+                                         kAnimatorChannelVolume)) /
                  65536.0f;
       }
       const float s = (v->min_volume + (1.0f - v->min_volume) * factor) * v->volume;

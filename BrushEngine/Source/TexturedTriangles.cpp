@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/CloneSource.h"
@@ -418,12 +419,11 @@ EnginePixel apply_colour_variability(EnginePixel colour) {
 }
 
 namespace {
-// The animator factor of a control at a dab (1.0 without the animators).
+// The animator factor of a control at a dab.
 float AnimatorFactor(int8_t animator, uint32_t invert_bit, float direction,
                      const stroke_segment* segment, uint8_t channel) {
-  if (current_per_point_services().evaluate_animator == nullptr) return 1.0f;
-  return float(current_per_point_services().evaluate_animator(animator, invert_bit != 0 ? 1 : 0,
-                                                              direction, 0, segment, channel)) /
+  return float(
+             evaluate_animator(animator, invert_bit != 0 ? 1 : 0, direction, 0, segment, channel)) /
          65536.0f;
 }
 }  // namespace

@@ -108,14 +108,10 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
                                   bool clone, bool transform);
 
 // Services of the brush models and the picture code that the helpers call.
-// Each may be null: without the animator the factor is 1.0 (65536); without
-// the sampling query no picture uses the alternative sampler; without the
-// mip-map sampler sample_source_uv_level samples level 0.
+// Each may be null: without the sampling query no picture uses the
+// alternative sampler; without the mip-map sampler sample_source_uv_level
+// samples level 0.
 struct per_point_services {
-  // (animator kind, invert, direction, mode, segment, channel) -> 16.16
-  // within 0..1.0 (Animators.h).
-  int32_t (*evaluate_animator)(int8_t kind, uint8_t invert, float direction, uint8_t mode,
-                               const stroke_segment* segment, uint8_t channel) = nullptr;
   bool (*uses_alternative_sampling)(const picture* p) = nullptr;
   // The mip-map sample at 16.16 (x, y) and a 16.16 level; false when the
   // picture has no enabled pyramid.
@@ -127,8 +123,8 @@ struct per_point_services {
   bool (*settings_channel)(const stroke_settings* settings, int16_t* channel,
                            int8_t* kind) = nullptr;
 };
-BW_SEAM_TABLE(per_point_services, evaluate_animator, uses_alternative_sampling, sample_mipmap,
-              channel_kind, settings_channel)
+BW_SEAM_TABLE(per_point_services, uses_alternative_sampling, sample_mipmap, channel_kind,
+              settings_channel)
 const per_point_services& current_per_point_services();
 void reset_per_point_services_for_tests();
 

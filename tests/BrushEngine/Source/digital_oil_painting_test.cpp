@@ -171,12 +171,8 @@ TEST_F(DigitalOilPaintingTest, StraightStrokeSpacing) {
 TEST_F(DigitalOilPaintingTest, ZeroOpacityPaintsNothingAndRecordsNothing) {
   for (int which = 0; which < 2; ++which) {
     v().opacity = which == 0 ? 0.0f : 1.0f;
-    v().opacity_animator = which == 0 ? 1 : 5;  // the second: an animator
-    if (which == 1)
-      bw::seams::install(per_point_services{
-          [](int8_t kind, uint8_t, float, uint8_t, const stroke_segment*, uint8_t channel) {
-            return kind == 5 && channel == 7 ? 0 : 0x10000;
-          }});
+    // The second: the wheel animator, which the points' wheel of 0 takes to 0.
+    v().opacity_animator = which == 0 ? 1 : 5;
     auto oil = Make();
     const auto before = Picture();
     Begin(*oil, 100.0f, 150.0f);

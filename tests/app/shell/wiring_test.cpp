@@ -62,7 +62,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
       {"brush_factory_services", "brushes"},
-      {"stroke_core_services", "brushengine"},
       {"clone_quad_services", "brushes"},
       {"per_point_services", "brushes"},
       {"channel_kind_services", "selection"},
@@ -124,8 +123,7 @@ TEST(Wiring, StartUpBuildsTheCubicWeightsTheSamplersRead) {
 }
 
 // The brush engine's host tables are filled once at start-up: the variables
-// with their start values, the document's callbacks, the pigment tables and
-// the animators of the stroke routines.
+// with their start values, the document's callbacks and the pigment tables.
 TEST(Wiring, StartUpInstallsTheEngineHostTables) {
   bwtest::WireProcess();
   const engine_painting_state& e = engine_state();
@@ -141,7 +139,6 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
   EXPECT_NE(e.dab->absorption_table, nullptr);
   EXPECT_NE(e.callbacks.get_composite_pixel_avg, nullptr);
   EXPECT_NE(e.callbacks.save_tile_for_undo, nullptr);
-  EXPECT_NE(current_per_point_services().evaluate_animator, nullptr);
 }
 
 // The brush models and the watercolour layer reach the engine's brush table
