@@ -48,7 +48,6 @@ void install_brushengine_services() {
 
   // The stroke core and the brush models.
   register_table<brush_factory_services>("brush_factory_services", "brushes");
-  register_table<clone_quad_services>("clone_quad_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
   // The channel owner.
   register_table<channel_kind_services>("channel_kind_services", "selection");
@@ -79,8 +78,6 @@ void install_brushengine_services() {
   install_digital_oil_tool_factory();
   install_pure_airbrush_factory();
   install_spatter_brush_factory();
-  // The four-point clone maps.
-  install_clone_quad_services();
   // The deformable media's debug view writes its frames only when asked to.
   install_spine_debug_frames_from_environment();
 

@@ -11,7 +11,6 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "platform/seams.h"
 #include "rip/Random.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/model/Picture.h"
-#include "platform/seams.h"
 #include "rip/Tiles.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

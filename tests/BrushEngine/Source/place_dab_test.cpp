@@ -20,7 +20,6 @@
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "paint_layer_fixture.h"
 #include "pen_fixture.h"
-#include "platform/seams.h"
 
 namespace placedabtest {
 

@@ -17,7 +17,6 @@
 #include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "paint_layer_fixture.h"
-#include "platform/seams.h"
 
 namespace {
 

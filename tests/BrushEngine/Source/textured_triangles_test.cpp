@@ -10,7 +10,6 @@
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "paint_layer_fixture.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
 

@@ -62,7 +62,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
       {"brush_factory_services", "brushes"},
-      {"clone_quad_services", "brushes"},
       {"per_point_services", "brushes"},
       {"channel_kind_services", "selection"},
       {"paint_target_services", "selection"},
