@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushSuite.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/CloneGeometry.h"
@@ -47,7 +48,6 @@ void install_brushengine_services() {
   // the dab method, the stamps' per-thread state); nothing to install here.
 
   // The stroke core and the brush models.
-  register_table<brush_factory_services>("brush_factory_services", "brushes");
   register_table<per_point_services>("per_point_services", "brushes");
   // The channel owner.
   register_table<channel_kind_services>("channel_kind_services", "selection");
@@ -69,19 +69,23 @@ void install_brushengine_services() {
   // providers, and the rendering layer's pigment tables in the dab state
   // (never missing: the tables are built into the rendering layer).
   register_engine_globals();
-  // The brush models built in the engine, into the brush table's factories.
-  install_bristle_brush_factory();
-  install_spray_brush_factory();
-  install_knife_brush_factory();
-  install_rendered_brush_factory();
-  install_bristle_blend_brush_factory();
-  install_digital_oil_tool_factory();
-  install_pure_airbrush_factory();
-  install_spatter_brush_factory();
+  // The brush models, before the engine builds its brush table from them.
+  register_engine_brush_models();
   // The deformable media's debug view writes its frames only when asked to.
   install_spine_debug_frames_from_environment();
 
   bw::seams::mark_owner_wired("brushengine");
+}
+
+void register_engine_brush_models() {
+  register_bristle_brush_model();
+  register_spatter_brush_model();
+  register_pure_airbrush_model();
+  register_rendered_brush_model();
+  register_knife_brush_model();
+  register_spray_brush_model();
+  register_bristle_blend_brush_model();
+  register_digital_oil_tool_model();
 }
 
 void reset_brushengine_for_tests() {
@@ -92,6 +96,7 @@ void reset_brushengine_for_tests() {
   reset_stroke_end_for_tests();
   reset_animators_for_tests();
   reset_engine_startup_for_tests();
+  reset_brush_models_for_tests();
   reset_place_dab_for_tests();
   reset_dab_services_for_tests();
   reset_dab_transform_for_tests();

@@ -7,11 +7,11 @@
 #include <new>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -360,8 +360,9 @@ CBrush* new_bristle_blend_brush(int8_t type_code, engine_context* context) {
   return brush;
 }
 
-void install_bristle_blend_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.bristle_blend = &new_bristle_blend_brush;
-  bw::seams::install(table);
+// The bristle-blend model's brush types (dab-type, type code).
+constexpr BrushType kBristleBlendTypes[] = {{24, 19}, {25, 20}};
+
+void register_bristle_blend_brush_model() {
+  register_brush_model({"bristle blend", &new_bristle_blend_brush, kBristleBlendTypes});
 }

@@ -10,6 +10,7 @@
 
 #include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/EngineAlerts.h"
@@ -20,7 +21,6 @@
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
 #include "foundation/FastSqrt.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
 
@@ -635,8 +635,11 @@ CBrush* new_bristle_brush(int8_t type_code, engine_context* context) {
   return brush;
 }
 
-void install_bristle_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.bristle = &new_bristle_brush;
-  bw::seams::install(table);
+// The bristle model's brush types (dab-type, type code); the type codes
+// tell its flat, spray and liquid-ink bristles apart (is_flat_brush_type
+// and the others).
+constexpr BrushType kBristleTypes[] = {{5, 0}, {6, 1}, {14, 9}, {15, 10}, {19, 14}, {20, 15}};
+
+void register_bristle_brush_model() {
+  register_brush_model({"bristle", &new_bristle_brush, kBristleTypes});
 }

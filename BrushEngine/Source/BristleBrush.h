@@ -174,6 +174,6 @@ inline constexpr int64_t kBristleHostBytesPerBristle = 132;
 
 // The factory of the brush table: null when the pattern cannot be had.
 CBrush* new_bristle_brush(int8_t type_code, engine_context* context);
-// Puts new_bristle_brush into the brush factory table, keeping the other
-// members.
-void install_bristle_brush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_bristle_brush_model();

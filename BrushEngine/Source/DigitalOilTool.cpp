@@ -6,6 +6,7 @@
 
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/PaintTargets.h"
@@ -467,8 +468,9 @@ CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context) {
   return brush;
 }
 
-void install_digital_oil_tool_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.digital_oil = &new_digital_oil_tool;
-  bw::seams::install(table);
+// The digital-oil model's brush type (dab-type, type code).
+constexpr BrushType kDigitalOilTypes[] = {{26, 21}};
+
+void register_digital_oil_tool_model() {
+  register_brush_model({"digital oil", &new_digital_oil_tool, kDigitalOilTypes});
 }

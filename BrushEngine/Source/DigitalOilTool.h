@@ -315,5 +315,6 @@ BW_SEAM_TABLE(digital_oil_wet_services, build_wet_lookup_tables)
 
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);
-// Puts new_digital_oil_tool into the brush table's factories.
-void install_digital_oil_tool_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_digital_oil_tool_model();

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/DigitalOilTool.h"
 #include "bristle_model_fixture.h"
@@ -542,11 +543,13 @@ TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
   FreeTilePicture(mask);
 }
 
-// Installed in the brush table, the model paints a variant of its method
+// Registered for its brush type, the model paints a variant of its method
 // through the engine's brush interface.
 TEST_F(DigitalOilPaintingTest, FactoryInstalledPaintsThroughTheEngine) {
-  install_digital_oil_tool_factory();
-  EXPECT_EQ(brush_factory_of(BrushModelClass::DigitalOil), &new_digital_oil_tool);
+  register_digital_oil_tool_model();
+  const BrushModel* model = brush_model_for_dab_type(26);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->factory, &new_digital_oil_tool);
   BuildBrushTable();
   select_current_brush();
   CBrush* brush = current_engine_context()->current_brush;
@@ -555,7 +558,7 @@ TEST_F(DigitalOilPaintingTest, FactoryInstalledPaintsThroughTheEngine) {
   const auto before = Picture();
   Stroke(*brush, Line(100.0f, 100.0f, 300.0f, 180.0f, 3.0f));
   EXPECT_NE(Picture(), before);
-  bw::seams::install(brush_factory_services{});
+  reset_brush_models_for_tests();
 }
 
 }  // namespace

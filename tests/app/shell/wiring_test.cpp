@@ -1,5 +1,6 @@
 // The start-up wiring root leaves no seam of a built owner unset.
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/compositing/ThreadScratch.h"
@@ -61,7 +62,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"KeyModifierServices", "framework"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
-      {"brush_factory_services", "brushes"},
       {"per_point_services", "brushes"},
       {"channel_kind_services", "selection"},
       {"paint_target_services", "selection"},
@@ -144,7 +144,7 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
 // and the document's layer copies through hooks start-up installs.
 TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
   bwtest::WireProcess();
-  EXPECT_NE(brush_factory_of(BrushModelClass::Bristle), nullptr);
+  EXPECT_NE(brush_model_for_dab_type(5), nullptr);
   const DocumentWetMediaServices& wet = document_wet_media_services();
   EXPECT_NE(wet.new_watercolor_layer, nullptr);
   EXPECT_NE(wet.convert_watercolor_layer, nullptr);
