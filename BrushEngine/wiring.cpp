@@ -47,9 +47,10 @@ void install_brushengine_services() {
   // InitBrushEngine starts the engine's own parts itself (the rake table,
   // the dab method, the stamps' per-thread state); nothing to install here.
 
-  // The stroke core and the brush models.
-  register_table<per_point_services>("per_point_services", "brushes");
+  // The brush library's choice of the clone source's samplers.
+  register_table<clone_sampling_services>("clone_sampling_services", "brushes");
   // The channel owner.
+  register_table<per_point_services>("per_point_services", "selection");
   register_table<channel_kind_services>("channel_kind_services", "selection");
   register_table<paint_target_services>("paint_target_services", "selection");
   register_table<nozzle_services>("nozzle_services", "selection");

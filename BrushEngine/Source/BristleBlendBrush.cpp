@@ -82,7 +82,7 @@ EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const 
     picture* source = BlendCloneSource();
     if (source == nullptr) return 0;
     const int32_t sx = t != source ? x + h : x, sy = t != source ? y + v : y;
-    const per_point_services& s = current_per_point_services();
+    const clone_sampling_services& s = current_clone_sampling_services();
     EnginePixel c = 0;
     if (s.uses_alternative_sampling && s.uses_alternative_sampling(source) &&
         e.callbacks.sample_picture_alt)

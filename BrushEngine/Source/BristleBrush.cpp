@@ -611,7 +611,7 @@ EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, flo
   }
   LongPoint mapped{0, 0};
   map_clone_point(&p, &mapped);
-  const per_point_services& s = current_per_point_services();
+  const clone_sampling_services& s = current_clone_sampling_services();
   const bool alt = s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
                    e.callbacks.sample_picture_alt;
   if (alt)

@@ -418,7 +418,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
     float x = st->x, y = st->y, f = st->fourth;
     const dab_state* dab = e.dab;
     const float dab_opacity = dab ? float(dab->opacity) / 65536.0f : 1.0f;
-    const per_point_services& services = current_per_point_services();
+    const clone_sampling_services& services = current_clone_sampling_services();
     for (int32_t n = 0; st->carry < remaining && n < kMaxInkDabsPerSegment; ++n) {
       x += ux * st->carry;
       y += uy * st->carry;

@@ -141,7 +141,7 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
     }
     LongPoint mapped{0, 0};
     map_clone_point(&p, &mapped);
-    const per_point_services& s = current_per_point_services();
+    const clone_sampling_services& s = current_clone_sampling_services();
     if (s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
         e.callbacks.sample_picture_alt)
       base = e.callbacks.sample_picture_alt(clone_source, mapped.x, mapped.y);
