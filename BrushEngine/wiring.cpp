@@ -40,6 +40,7 @@
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "BrushEngine/Source/WetLookupTables.h"
 #include "platform/seams.h"
 
 void install_brushengine_services() {
@@ -56,8 +57,6 @@ void install_brushengine_services() {
   register_table<nozzle_services>("nozzle_services", "selection");
   // The application's brush views, progress and cursor.
   register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
-  // The wet-paint tables the digital-oil brush builds when it is made.
-  register_table<digital_oil_wet_services>("digital_oil_wet_services", "wetmedia");
 
   // The classic dab path: the dab placer of the stroke walk.
   set_place_dab_proc(&place_dab);
@@ -115,6 +114,7 @@ void reset_brushengine_for_tests() {
   reset_bristle_teams_for_tests();
   reset_pen_maker_for_tests();
   reset_variant_predicates_for_tests();
+  reset_wet_lookup_tables_for_tests();
   engine_state().reset_for_tests();
   // Last: the resets above may still reach the host variables through the
   // engine's tables.

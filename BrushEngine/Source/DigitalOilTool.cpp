@@ -12,6 +12,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "BrushEngine/Source/WetLookupTables.h"
 #include "app/document/model/Picture.h"
 
 namespace {
@@ -49,10 +50,9 @@ OilPoint OilPointOf(const stroke_point* p) {
 
 CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
     : CBitmapBrush(type_code, context) {
-  // Only makes sure the shared tables exist; a failure shows when a wet
-  // brush or layer first asks for them.
-  if (const auto build = bw::seams::current<digital_oil_wet_services>().build_wet_lookup_tables)
-    (void)build();
+  // Only makes sure the wet paint's shared lookup tables exist; a failure
+  // shows when a wet brush or layer first asks for them.
+  (void)build_wet_lookup_tables();
 }
 
 bool CDigitalOilTool::DrawsDepth() const {
