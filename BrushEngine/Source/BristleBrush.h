@@ -154,7 +154,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
 };
 
 // What the bristle models share with their subclasses: the 16.16 factor of
-// an animated control (1.0 without the animators), the animated size scale
+// an animated control (Animators.h), the animated size scale
 // (min-radius-fraction at 0, 1 at full), and the segment handed to the
 // animators at `to` (distance from `from` and unit direction).
 struct brush_variant;
