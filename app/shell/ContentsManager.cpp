@@ -209,13 +209,7 @@ int16_t ContentsManager::SetUpSupportFolders(WorkspaceResetMode mode) {
   if (PathToFSRef(TVXStringUTF8(userPath.c_str()), &folderRefs_[kFolderUserSupport]) != 0)
     return bw::platform::kDirNFErr;
 
-  const ShellContentsServices& workspaces = bw::seams::current<ShellContentsServices>();
-  if (workspaces.set_workspaces_root != nullptr) workspaces.set_workspaces_root(userPath.c_str());
-  std::string name;
-  if (workspaces.current_workspace_name == nullptr || !workspaces.current_workspace_name(&name) ||
-      !usable_folder_name(name))
-    name = "Default";
-  const std::string workspacePath = userPath + "/" + name;
+  const std::string workspacePath = userPath + "/Default";
   if (mode == kResetCurrentWorkspace) remove_inside(workspacePath, userPath);
   if (!make_folder(workspacePath)) return bw::platform::kDirNFErr;
   if (fileObject_) fileObject_->SetFullPath(TVXStringUTF8(workspacePath.c_str()), true);

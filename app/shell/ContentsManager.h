@@ -5,7 +5,7 @@
 // by kind, in this order:
 //   4 the user support folder: $XDG_DATA_HOME (the user's application data),
 //     then the folders named by numbered strings 400/223 and 400/224;
-//   3 the current workspace's folder inside it;
+//   3 the workspace folder, "Default", inside it;
 //   0 the folder holding the application's executable folder;
 //   1 the bundle resources (ResourcesDir());
 //   2 the content root, numbered string 1003/2 inside kind 0, or kind 1
@@ -30,7 +30,6 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXFolders.h"
-#include "platform/seams.h"
 
 // Content kinds the shell and its callers name.
 inline constexpr int kContentBrushesFolder = 15;
@@ -63,17 +62,6 @@ enum WorkspaceResetMode : int16_t {
 struct ContentsError {
   const char* what;
 };
-
-// What the contents manager needs of the workspaces (the workspace manager
-// of the workspace area) and of the application dialogs. Null members: the
-// workspace is "Default", the root is not handed on, no question is asked.
-struct ShellContentsServices {
-  // The current workspace's name (UTF-8) into `out`; false for none.
-  bool (*current_workspace_name)(std::string* out) = nullptr;
-  // The folder holding the workspaces (kind 4).
-  void (*set_workspaces_root)(const char* path) = nullptr;
-};
-BW_SEAM_TABLE(ShellContentsServices, current_workspace_name, set_workspaces_root)
 
 // Shift held at start: asks whether to reset the workspace. Only the two
 // reset answers delete anything: button 1 resets all, button 2 the current

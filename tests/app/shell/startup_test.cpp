@@ -21,7 +21,6 @@
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/Quit.h"
-#include "app/shell/ShellSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/system.h"
 #include "support/wired_process.h"
