@@ -21,7 +21,6 @@ void install_databinding_services() {
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");
   register_table<db::KeyModifierServices>("KeyModifierServices", "framework");
-  register_table<FeatureSwitchServices>("FeatureSwitchServices", "shell");
   // Declared sources: FindOrCreateDataSource understands automatic and
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);
@@ -38,4 +37,5 @@ void reset_databinding_for_tests() {
   reset_declared_data_sources_for_tests();
   reset_data_source_registry_for_tests();
   Quarn::Brushwerk::Framework::reset_framework_hooks_for_tests();
+  reset_feature_set_for_tests();
 }

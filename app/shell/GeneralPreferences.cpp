@@ -7,10 +7,10 @@
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/databinding/DataSource.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
-#include "app/shell/FeatureSwitches.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXFlippers.h"

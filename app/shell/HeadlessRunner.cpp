@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
@@ -22,7 +23,6 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/Quit.h"
 #include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"

@@ -3,7 +3,6 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/wiring.h"
-#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
@@ -29,7 +28,6 @@
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/MenuBars.h"
@@ -95,8 +93,6 @@ void install_shell_services() {
   bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
-  bw::seams::install(
-      FeatureSwitchServices{[](const char* key) { return IsFeatureEnabled(std::string(key)); }});
   BrushShellServices brushes;
   brushes.user_content_folder = [](std::string* out) {
     ContentsManager& manager = GetContentsManager();
@@ -164,7 +160,6 @@ void reset_shell_for_tests() {
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
-  reset_feature_set_for_tests();
   destroy_shell_data_sources();
   reset_general_preferences_for_tests();
 }

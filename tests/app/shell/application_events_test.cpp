@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
 #include "platform/menus.h"
 #include "support/wired_process.h"
 

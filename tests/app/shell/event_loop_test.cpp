@@ -12,7 +12,6 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/Quit.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/Quit.h"
 #include "app/tools/StrokeLibrary.h"

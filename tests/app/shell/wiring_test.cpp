@@ -76,7 +76,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
-      {"FeatureSwitchServices", "shell"},
       {"ImageFormatServices", "formats"},
       {"DocumentFileCommandServices", "fileio"},
       {"DocumentWindowCommandServices", "views"},
