@@ -27,11 +27,8 @@ struct BrushShellServices {
   bool (*content_folder)(int16_t kind, std::string* out) = nullptr;
   // The (localised) name of a content kind; false when it has none.
   bool (*content_name)(int16_t kind, int16_t variant, std::string* out) = nullptr;
-  // Sets bits of the shell's pending-update flags.
-  void (*set_pending_update_flags)(uint32_t bits) = nullptr;
 };
-BW_SEAM_TABLE(BrushShellServices, user_content_folder, content_folder, content_name,
-              set_pending_update_flags)
+BW_SEAM_TABLE(BrushShellServices, user_content_folder, content_folder, content_name)
 inline const BrushShellServices& brush_shell_services() {
   return bw::seams::current<BrushShellServices>();
 }

@@ -10,6 +10,7 @@
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteObjectProxy.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/databinding/PendingUpdates.h"
 #include "platform/seams.h"
 
 void install_databinding_services() {
@@ -38,4 +39,5 @@ void reset_databinding_for_tests() {
   reset_data_source_registry_for_tests();
   Quarn::Brushwerk::Framework::reset_framework_hooks_for_tests();
   reset_feature_set_for_tests();
+  reset_pending_updates_for_tests();
 }

@@ -32,7 +32,6 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/NewDocumentRecords.h"
-#include "app/shell/PendingUpdates.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -108,7 +107,6 @@ void install_shell_services() {
   brushes.content_name = [](int16_t kind, int16_t variant, std::string* out) {
     return utf8_out(GetContentsManager().GetContentPath(kind, variant), out);
   };
-  brushes.set_pending_update_flags = &set_pending_update_flags;
   bw::seams::install(brushes);
   StrokeLibraryShellServices strokes;
   strokes.settings_file = [] {
@@ -154,7 +152,6 @@ void wire_application() {
 
 void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
-  reset_pending_updates_for_tests();
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_window_list_for_tests();

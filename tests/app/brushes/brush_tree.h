@@ -106,7 +106,6 @@ class BrushTree : public ::testing::Test {
         return false;
       return true;
     };
-    shell.set_pending_update_flags = [](uint32_t) {};
     bw::seams::install(shell);
 
     BrushApplicationServices texts;
