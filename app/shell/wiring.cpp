@@ -55,22 +55,6 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
   return true;
 }
 
-// A waiting mouse-down or key-down for a long operation's interrupt check.
-// A space bar press is taken out of the queue (the caller's rules decide
-// what it means); any other event is put back, so the click or key that
-// interrupted still reaches the application afterwards.
-bool next_input_event(bool* space) {
-  namespace pf = bw::platform;
-  constexpr uint16_t kInputMask =
-      (1u << pf::kMouseDownEvent) | (1u << pf::kKeyDownEvent) | (1u << pf::kAutoKeyEvent);
-  pf::EventRecord event;
-  if (!pf::wait_next_event(kInputMask, 0, nullptr, &event)) return false;
-  const bool is_space = event.what != pf::kMouseDownEvent && (event.message & 0xFF) == ' ';
-  if (!is_space) pf::PostEvent(event);
-  if (space != nullptr) *space = is_space;
-  return true;
-}
-
 }  // namespace
 
 void install_shell_services() {
@@ -118,7 +102,6 @@ void install_shell_services() {
 
   DocumentShellServices document;
   document.set_cursor_by_id = [](int16_t id) { SetCursorById(id, false, nullptr); };
-  document.next_input_event = &next_input_event;
   bw::seams::install(document);
   // The shell's other tables come with the rest of the start-up.
 }
