@@ -14,7 +14,6 @@
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
-#include "app/menus/CommandConditions.h"
 #include "app/menus/wiring.h"
 #include "app/palettes/wiring.h"
 #include "app/plugins/host/wiring.h"
@@ -97,7 +96,6 @@ void install_shell_services() {
     ContentsManager& manager = GetContentsManager();
     return manager.IsInitialised() ? manager.GetSettingsFile().GetRefNum() : int16_t(0);
   };
-  strokes.update_command_controls = &Quarn::Brushwerk::Menus::UpdateCommandControls;
   bw::seams::install(strokes);
 
   DocumentShellServices document;

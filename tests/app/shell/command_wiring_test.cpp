@@ -215,7 +215,7 @@ TEST_F(CommandWiringTest, TheStrokesMenuIsTheSubmenuOfItsKey) {
 }
 
 TEST_F(CommandWiringTest, TheStrokeLibraryChecksItsCommandThroughTheConditions) {
-  auto update = bw::seams::current<StrokeLibraryShellServices>().update_command_controls;
+  auto update = bw::seams::current<StrokeMenuServices>().update_command_controls;
   ASSERT_NE(update, nullptr);
   EXPECT_EQ(update, &menus::UpdateCommandControls);
   EXPECT_NE(bw::seams::current<StrokeLibraryShellServices>().settings_file, nullptr);
