@@ -17,11 +17,12 @@ inline constexpr int16_t kContentNameLooksLibrary = 6;
 inline constexpr int16_t kContentNameBrushesFolder = 15;
 inline constexpr int16_t kContentNameDefaultBrushLibrary = 16;
 
-// What the brush library needs of the shell's contents manager. Paths and
-// names are UTF-8; folder paths end with "/".
+// What the brush library needs of the content folders
+// (app/services/ContentFolders.h, above the brush library), installed by the
+// shell. Paths and names are UTF-8; folder paths end with "/".
 struct BrushShellServices {
-  // The user's content folder (the contents manager's own folder); false
-  // before the contents manager is set up.
+  // The user's content folder (the workspace folder); false before the
+  // content folders are set up.
   bool (*user_content_folder)(std::string* out) = nullptr;
   // The folder of a content-folder kind; false when that kind has none.
   bool (*content_folder)(int16_t kind, std::string* out) = nullptr;

@@ -125,7 +125,7 @@ void open_startup_script_library() {
   if (!IsFeatureEnabled("Scripting")) return;
   ContentsManager& manager = GetContentsManager();
   try {
-    manager.GetSessionFile().Open(manager.GetContentPath(kContentSessionFile, 0),
+    manager.GetSessionFile().Open(ContentFolders::GetContentPath(kContentSessionFile, 0),
                                   kContentsOpenUserCopy);
   } catch (const char*) {
     // The item was never set up: no library, no sessions.
@@ -151,7 +151,8 @@ bool phase_content_folders() {
 bool phase_dialog_folders() {
   std::string legacy;
   TVXStringUTF8 folder;
-  if (IsFeatureEnabled("LegacyNavigationUI") && GetContentsManager().GetFolderPath(2, folder) &&
+  if (IsFeatureEnabled("LegacyNavigationUI") &&
+      GetContentFolders().GetFolderPath(kFolderContentRoot, folder) &&
       folder.UTF8CString() != nullptr)
     legacy = folder.UTF8CString();
   bw::fileio::init_saved_sf_state(bw::fileio::get_saved_sf_state(), legacy);

@@ -77,18 +77,18 @@ void install_shell_services() {
   set_placed_file_opener(&open_placed_file);
   BrushShellServices brushes;
   brushes.user_content_folder = [](std::string* out) {
-    ContentsManager& manager = GetContentsManager();
+    ContentFolders& folders = GetContentFolders();
     TVXStringUTF8 path;
-    if (!manager.IsInitialised() || manager.GetFileObject() == nullptr) return false;
-    manager.GetFileObject()->GetPath(path);
+    if (!folders.IsSetUp() || folders.GetFileObject() == nullptr) return false;
+    folders.GetFileObject()->GetPath(path);
     return utf8_out(path, out);
   };
   brushes.content_folder = [](int16_t kind, std::string* out) {
     TVXStringUTF8 path;
-    return GetContentsManager().GetFolderPath(kind, path) && utf8_out(path, out);
+    return GetContentFolders().GetFolderPath(kind, path) && utf8_out(path, out);
   };
   brushes.content_name = [](int16_t kind, int16_t variant, std::string* out) {
-    return utf8_out(GetContentsManager().GetContentPath(kind, variant), out);
+    return utf8_out(ContentFolders::GetContentPath(kind, variant), out);
   };
   bw::seams::install(brushes);
   StrokeLibraryShellServices strokes;
