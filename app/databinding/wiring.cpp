@@ -21,7 +21,6 @@ void install_databinding_services() {
   register_table<db::MenuCommandServices>("MenuCommandServices", "menus");
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");
-  register_table<db::KeyModifierServices>("KeyModifierServices", "framework");
   // Declared sources: FindOrCreateDataSource understands automatic and
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);

@@ -3,7 +3,6 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/wiring.h"
-#include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -20,6 +19,7 @@
 #include "app/scripts/ShellCommandHandlers.h"
 #include "app/scripts/wiring.h"
 #include "app/selection/wiring.h"
+#include "app/services/ContentFolders.h"
 #include "app/services/CursorManager.h"
 #include "app/services/FileCommandSeams.h"
 #include "app/services/wiring.h"
@@ -40,7 +40,6 @@
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
-#include "platform/events.h"
 #include "platform/seams.h"
 #include "platform/wiring.h"
 #include "rip/wiring.h"
@@ -69,9 +68,6 @@ void install_shell_services() {
     return prefs.u8(gp::kVersion) != 0 ? prefs.i16(gp::kUnit) : int16_t(1);
   };
   bw::seams::install(app);
-  // The modifier keys as the event queue last saw them.
-  bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
-      [] { return int16_t(bw::platform::CurrentModifiers()); }});
   bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);

@@ -13,6 +13,8 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/services/StringTables.h"
 #include "app/shell/wiring.h"
+#include "platform/events.h"
+#include "platform/tablet.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 
@@ -22,6 +24,16 @@ namespace db = Quarn::Brushwerk::DataBinding;
 namespace {
 
 using bwtest::U;
+
+// The modifier keys as a pointer event leaves them in the event queue.
+void HoldModifiers(uint32_t modifiers) {
+  bw::platform::PointerEvent move;
+  move.kind = bw::platform::kMouseMoved;
+  move.modifiers = modifiers;
+  bw::platform::PostPointerEvent(move);
+  bw::platform::EventRecord event;
+  bw::platform::wait_next_event(bw::platform::kEveryEvent, 0, nullptr, &event);
+}
 
 // The application's resources copied to a private folder (so tests may add
 // files beside them), and the user's data folder of the test.
@@ -36,7 +48,6 @@ class Manager : public ::testing::Test {
     db::reset_preference_store_for_tests();
     reset_contents_manager_for_tests();
     reset_string_tables_for_tests();
-    bw::seams::install(db::KeyModifierServices{});
     bw::seams::install(ShellKeyedAlertServices{});
   }
   static std::string text(const TVXStringUTF8& s) { return s.UTF8CString(); }
@@ -137,20 +148,18 @@ TEST_F(Manager, AResetNeverFollowsALinkOutOfTheSupportFolder) {
 // The reset question: only with Shift held, and only its reset answers
 // delete anything.
 TEST_F(Manager, ResetQuestionAnswers) {
-  static int16_t modifiers = 0;
   static int16_t answer = 0;
   static int16_t style = 0;
-  bw::seams::install(db::KeyModifierServices{[] { return modifiers; }});
   bw::seams::install(ShellKeyedAlertServices{[](const char* key, int16_t s) {
     EXPECT_STREQ(key, "Reset Workspace");
     style = s;
     return answer;
   }});
-  modifiers = 0;
+  HoldModifiers(0);
   answer = 1;
   EXPECT_EQ(AskWorkspaceReset(), kResetNone) << "Shift not held: not asked";
   EXPECT_EQ(style, 0);
-  modifiers = 0x0200;
+  HoldModifiers(0x0200);
   const struct {
     int16_t answer;
     WorkspaceResetMode mode;

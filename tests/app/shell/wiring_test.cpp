@@ -58,7 +58,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
-      {"KeyModifierServices", "framework"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
       {"brush_factory_services", "brushes"},
