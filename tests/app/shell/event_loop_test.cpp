@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/scripts/RecordStream.h"
