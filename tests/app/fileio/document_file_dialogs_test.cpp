@@ -23,6 +23,7 @@
 #include "app/fileio/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
+#include "support/feature_rule.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -52,12 +53,10 @@ class DocumentFileDialogs : public ::testing::Test {
     folder_ = fs::temp_directory_path() / "dialogs";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) {
+    bwtest::UseFeatureRule([](const char* key) {
       const std::string k = key;
       return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_TIFF";
-    };
-    bw::seams::install(features);
+    });
     ImageFormatServices formats;
     formats.write_png_file = [](canvas*, bool, bool) { return int16_t(0); };
     bw::seams::install(formats);
@@ -70,7 +69,6 @@ class DocumentFileDialogs : public ::testing::Test {
   }
   void TearDown() override {
     bp::reset_file_dialogs_for_tests();
-    bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(ImageFormatServices{});
     bw::seams::install(bf::DocumentFileWindowServices{});
     bw::seams::install(DocumentBrushEngineServices{});
@@ -140,12 +138,10 @@ float& jpeg_quality_set() {
 // format new documents were last saved in.
 TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
   constexpr uint32_t kJpeg = 0x4A504547;
-  FeatureSwitchServices features;
-  features.is_feature_enabled = [](const char* key) {
+  bwtest::UseFeatureRule([](const char* key) {
     const std::string k = key;
     return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG";
-  };
-  bw::seams::install(features);
+  });
   ImageFormatServices formats;
   formats.write_png_file = [](canvas*, bool, bool) { return int16_t(0); };
   formats.write_jpeg_file = [](canvas*, bool, bool) { return int16_t(0); };
@@ -199,12 +195,10 @@ TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
 TEST_F(DocumentFileDialogs, SavePanelFollowsTheFormatRules) {
   using C = bf::SavePanelControl;
   using B = bf::SavePanelBox;
-  FeatureSwitchServices features;
-  features.is_feature_enabled = [](const char* key) {
+  bwtest::UseFeatureRule([](const char* key) {
     const std::string k = key;
     return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG" || k == "ft_Targa";
-  };
-  bw::seams::install(features);
+  });
   bf::save_dialog_options().append_extension = true;
   bf::save_dialog_options().lower_case = true;
   bf::save_dialog_options().alpha = false;

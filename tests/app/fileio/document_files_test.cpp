@@ -27,6 +27,7 @@
 #include "app/services/FileCommandSeams.h"
 #include "platform/seams.h"
 #include "rip/Lists.h"
+#include "support/feature_rule.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -111,9 +112,7 @@ class DocumentFilesTest : public ::testing::Test {
     files.document_at = [](int32_t i) { return open_list()[size_t(i)]; };
     files.make_current = [](canvas* c) { made_current() = c; };
     bw::seams::install(files);
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) { return std::string(key) == "ft_RIFF"; };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "ft_RIFF"; });
     // The PNG writer of these tests writes nothing and answers as told.
     ImageFormatServices formats;
     formats.write_png_file = [](canvas*, bool, bool) { return png_result(); };
@@ -123,7 +122,6 @@ class DocumentFilesTest : public ::testing::Test {
   void TearDown() override {
     bw::seams::install(DocumentWindowCommandServices{});
     bw::seams::install(bf::DocumentFileWindowServices{});
-    bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(ImageFormatServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);

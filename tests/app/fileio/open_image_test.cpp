@@ -20,6 +20,7 @@
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/feature_rule.h"
 
 namespace open_image_test {
 namespace {
@@ -49,9 +50,7 @@ class OpenImageTest : public ::testing::Test {
     DocumentApplicationServices app;
     app.show_alert = [](int16_t n) { alerts().push_back(n); };
     bw::seams::install(app);
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
     reset_fileio_for_tests();
     char pattern[] = "/tmp/bw-open-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -59,7 +58,6 @@ class OpenImageTest : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(FeatureSwitchServices{});
     std::system(("rm -rf " + dir_).c_str());
   }
   std::string dir_;

@@ -18,6 +18,7 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
+#include "support/feature_rule.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -36,9 +37,7 @@ class OpenPanelInfoTest : public ::testing::Test {
   void SetUp() override {
     reset_fileio_for_tests();
     switches() = {"ft_RIFF", "ft_PNG", "ft_BMP"};
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
     ImageFormatServices formats;
     formats.probe_png_file = [](TVXiostream&, int16_t* height, int16_t* width) {
       *height = 60;
@@ -50,7 +49,6 @@ class OpenPanelInfoTest : public ::testing::Test {
     fs::create_directories(folder_);
   }
   void TearDown() override {
-    bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(ImageFormatServices{});
     fs::remove_all(folder_);
   }
