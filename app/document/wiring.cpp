@@ -35,7 +35,6 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -78,8 +77,6 @@ void register_document_tables() {
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
-  bw::seams::register_table<DocumentModelServices>("DocumentModelServices", "document");
-  bw::seams::register_table<UndoModelServices>("UndoModelServices", "document");
   bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
   bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
@@ -103,56 +100,10 @@ void register_document_tables() {
   bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "windows");
 }
 
-// The hooks between the parts of the document model: the parts below reach
-// the parts built on top of them (layer commands, row compositing, undo,
-// reference layers) through these.
-void install_model_seams() {
-  DocumentModelServices model;
-  model.apply_opacity_to_selected = &apply_opacity_to_selected;
-  model.free_guide_lists = &free_guide_lists;
-  model.release_image_pyramid = &release_image_pyramid;
-  model.update_layer_commands = &update_layer_commands;
-  model.scroll_layer_list_to_current = &scroll_layer_list_to_current;
-  model.composite_layer_row = &composite_layer_row;
-  model.reset_composite_cache = [] { reset_impasto_line_cache(); };
-  model.prepare_undo = [](int16_t operation, canvas* document) -> base_undo_stack_entry* {
-    return prepare_undo(operation, document);
-  };
-  model.saved_colour_plane = &saved_colour_plane;
-  model.discard_undo_entry = &discard_undo_entry;
-  model.top_undo_entry_is = &top_undo_entry_is;
-  model.undo_command = &undo_command;
-  model.push_undo_entry = &push_undo_entry_for_layers;
-  model.save_floater_values = &save_floater_values;
-  model.new_undo_change_record = &new_undo_change_record_for_layers;
-  model.new_undo_queue_record = &new_undo_queue_record_for_layers;
-  model.rebuild_layer_render_cache = [](cruiser* floater) { rebuild_layer_render_cache(floater); };
-  model.top_undo_saved_colour = &top_undo_saved_colour;
-  bw::seams::install(model);
-
-  UndoModelServices undo;
-  undo.save_transform = &save_reference_transform;
-  undo.swap_transform = &swap_reference_transform;
-  // After an exchange the layer's mask came back with its pixels: only the
-  // bounds are recomputed.
-  undo.update_layer_bounds = [](layer* l) { update_layer_bounds(l, true); };
-  undo.apply_feather = [](cruiser* floater, int32_t feather) {
-    set_floater_feather(floater, feather, false);
-  };
-  undo.apply_layer_opacity = &apply_exchanged_opacity;
-  undo.update_clipboard_commands = &update_clipboard_commands;
-  undo.open_numbered_undo_group = [](canvas* document, int16_t command_id) {
-    return open_numbered_undo_group(document, command_id) > 0;
-  };
-  undo.close_undo_group = &close_undo_group;
-  bw::seams::install(undo);
-}
-
 }  // namespace
 
 void install_document_services() {
   register_document_tables();
-  install_model_seams();
   bw::seams::mark_owner_wired("document");
 }
 
@@ -170,8 +121,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentImageEffectServices{});
   bw::seams::install(DocumentMaterialServices{});
   bw::seams::install(DocumentMenuServices{});
-  bw::seams::install(DocumentModelServices{});
-  bw::seams::install(UndoModelServices{});
   bw::seams::install(DocumentPaletteServices{});
   bw::seams::install(DocumentPluginHostServices{});
   bw::seams::install(UndoPluginHostServices{});

@@ -17,7 +17,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ImageEffectSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -25,13 +24,12 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 namespace {
 
 undo_stack_entry* prepare(int16_t operation, canvas* document) {
-  if (document_model_services().prepare_undo == nullptr) return nullptr;
-  return dynamic_cast<undo_stack_entry*>(
-      document_model_services().prepare_undo(operation, document));
+  return prepare_undo(operation, document);
 }
 
 void write_native_header(int16_t type, int16_t flags, int32_t length) {

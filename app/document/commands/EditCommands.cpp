@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/document/commands/FloaterCopy.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
@@ -26,7 +27,6 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -81,8 +81,7 @@ void deselect_document(canvas* document) {
 void rebuild_layer_commands() {
   if (document_selection_services().rebuild_channel_list != nullptr)
     document_selection_services().rebuild_channel_list();
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(true);
+  update_layer_commands(true);
 }
 
 bool has_selection(canvas* document) {

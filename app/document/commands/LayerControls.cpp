@@ -12,7 +12,6 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -21,6 +20,7 @@
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 namespace {
 
@@ -37,13 +37,9 @@ void enable_source(bool enabled, int32_t id) {
 // off changes without an entry.
 bool push_floater_undo(canvas* document, int16_t kind, int16_t operation, cruiser* f, int32_t first,
                        int32_t second) {
-  base_undo_stack_entry* entry =
-      document_model_services().push_undo_entry != nullptr
-          ? document_model_services().push_undo_entry(document, kind, operation, 0)
-          : nullptr;
+  base_undo_stack_entry* entry = push_undo_entry_for_layers(document, kind, operation, 0);
   if (entry != nullptr) {
-    if (document_model_services().save_floater_values)
-      document_model_services().save_floater_values(entry, f, first, second);
+    save_floater_values(entry, f, first, second);
     return true;
   }
   return document != nullptr && document->undo_disabled != 0;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/document/commands/FloaterCopy.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
@@ -12,7 +14,6 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -37,8 +38,7 @@ void set_busy_cursor() {
 void refresh_after_change() {
   if (document_selection_services().rebuild_channel_list != nullptr)
     document_selection_services().rebuild_channel_list();
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(true);
+  update_layer_commands(true);
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
@@ -458,15 +458,14 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
       return;
     }
     const bool flatten = !list_is_empty(&placed->children) || placed->depth_plane.IsValid();
-    auto composite = document_model_services().composite_layer_row;
     TilePicture* plane = placed->colour_plane.GetPicture();
     TilePicture* mask_plane =
         retain_mask && document_selection_services().mask_channel_plane != nullptr
             ? document_selection_services().mask_channel_plane(placed)
             : nullptr;
     for (int32_t y = 0; y < placed->height; ++y) {
-      if (flatten && composite != nullptr)
-        composite(placed, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
+      if (flatten)
+        composite_layer_row(placed, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
       else
         ReadPictureRow(plane, y, 0, w, row.data());
       for (uint32_t& p : row) p &= 0x00FFFFFFu;

@@ -7,10 +7,10 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/LayerPixels.h"
@@ -377,9 +377,7 @@ uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t
 uint32_t get_saved_pixel(canvas* doc, int16_t x, int16_t y) {
   TilePicture* plane = nullptr;
   int16_t w = 0, h = 0;
-  if (!doc || !document_model_services().top_undo_saved_colour ||
-      !document_model_services().top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
-    return 0;
+  if (!doc || !top_undo_saved_colour(doc, &plane, &w, &h) || !plane) return 0;
   x = int16_t(std::clamp<int32_t>(x, 0, std::max(doc->width - 1, 0)));
   y = int16_t(std::clamp<int32_t>(y, 0, std::max(doc->height - 1, 0)));
   return GetPicturePixel(plane, y, x);
@@ -389,8 +387,6 @@ uint32_t sample_undo_colour_bilinear(canvas* doc, int32_t x, int32_t y, bool* ok
   if (ok) *ok = false;
   TilePicture* plane = nullptr;
   int16_t w = 0, h = 0;
-  if (!doc || !document_model_services().top_undo_saved_colour ||
-      !document_model_services().top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
-    return 0;
+  if (!doc || !top_undo_saved_colour(doc, &plane, &w, &h) || !plane) return 0;
   return sample_plane_clamped_bilinear(plane, w, h, x, y, ok);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/document/model/ImagePyramid.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -9,13 +10,13 @@
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/view/Rulers.h"
 #include "platform/endian.h"
 
 using bw::platform::DisposeHandle;
@@ -123,8 +124,7 @@ layer::~layer() {
     release_picture(reference_picture);
     reference_picture = nullptr;
   } else if (reference_kind == 2 && pyramid != nullptr) {
-    if (document_model_services().release_image_pyramid != nullptr)
-      document_model_services().release_image_pyramid(pyramid);
+    release_image_pyramid(pyramid);
     pyramid = nullptr;
   }
 }
@@ -243,8 +243,7 @@ canvas::~canvas() {
     dispose_tool_overlay_record(this);
     delete ruler_settings;
     ruler_settings = nullptr;
-    if (guides != nullptr && document_model_services().free_guide_lists != nullptr)
-      document_model_services().free_guide_lists(guides);
+    if (guides != nullptr) free_guide_lists(guides);
     delete guides;
     guides = nullptr;
     delete_queue_entries(&undo_list);

@@ -3,13 +3,14 @@
 #include <new>
 #include <utility>
 
+#include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -331,9 +332,9 @@ void refresh_after_exchange(undo_stack_entry* e) {
     document_view_services().inval_picture_rect(e->document, r);
   }
   if (e->target != nullptr && e->target != e->document) {
-    if (auto* l = dynamic_cast<layer*>(e->target);
-        l != nullptr && undo_model_services().update_layer_bounds)
-      undo_model_services().update_layer_bounds(l);
+    // After an exchange the layer's mask came back with its pixels: only the
+    // bounds are recomputed.
+    if (auto* l = dynamic_cast<layer*>(e->target)) update_layer_bounds(l, true);
   }
   if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
     document_file_services().mark_document_changed(e->document, true);
@@ -535,8 +536,7 @@ void new_undo_move_record(cruiser* object, int32_t a, int32_t b) {
 void new_undo_transform_record(layer* reference_layer) {
   auto* r =
       append_record<UndoTransformRecord>(top_entry_of_current(), kRecordTransform, reference_layer);
-  if (r != nullptr && undo_model_services().save_transform != nullptr)
-    undo_model_services().save_transform(reference_layer, r);
+  if (r != nullptr) save_reference_transform(reference_layer, r);
 }
 
 void new_undo_pointer_record(cruiser* group) {

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -12,7 +14,6 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -513,7 +514,7 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
   }
   update_enclosing_group(doc, f);
   rebuild_channel_list();
-  refresh_layer_commands(true);
+  update_layer_commands(true);
 }
 
 int32_t masking_value(const layer* l) {
@@ -538,16 +539,14 @@ void layer_opacity(undo_stack_entry* e) {  // kUndoLayerOpacity
   uint16_t now = l->layer_opacity;
   l->layer_opacity = static_cast<uint16_t>(e->saved_value_1);
   e->saved_value_1 = static_cast<int16_t>(now);
-  if (undo_model_services().apply_layer_opacity != nullptr)
-    undo_model_services().apply_layer_opacity(l);
+  apply_exchanged_opacity(l);
 }
 
 void layer_feather(undo_stack_entry* e) {  // kUndoLayerFeather
   auto* p = dynamic_cast<picture*>(e->floater_link);
   if (p == nullptr) return;
   std::swap(p->feather, e->saved_word);
-  if (undo_model_services().apply_feather != nullptr)
-    undo_model_services().apply_feather(p, p->feather);
+  set_floater_feather(p, p->feather, false);
 }
 
 void composite_method(undo_stack_entry* e) {  // kUndoCompositeMethod
@@ -751,7 +750,7 @@ void mask_transparency_exchange(
     e->kind = kUndoMaskFromTransparency;
   }
   rebuild_channel_list();
-  refresh_layer_commands(true);
+  update_layer_commands(true);
 }
 
 void apply_layer_mask_exchange(undo_stack_entry* e) {  // kUndoApplyLayerMask
@@ -869,8 +868,7 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     }
     case kRecordTransform: {
       auto* l = dynamic_cast<layer*>(rec->object);
-      if (l != nullptr && undo_model_services().swap_transform != nullptr)
-        undo_model_services().swap_transform(l, static_cast<UndoTransformRecord*>(rec));
+      if (l != nullptr) swap_reference_transform(l, static_cast<UndoTransformRecord*>(rec));
       break;
     }
     case kRecordGroupBounds:
@@ -961,7 +959,7 @@ void prepared_exchange(undo_stack_entry* e) {
   if (was != nullptr && now != nullptr && e->command_id != kRecordScaleSelection)
     std::swap(was->mask_entry, now->mask_entry);
   if (now != nullptr && now->kind == kFloaterGroup) update_group_bounds(now);
-  refresh_layer_commands(true);
+  update_layer_commands(true);
   e->kind = newest_first ? kUndoPreparedRedone : kUndoPrepared;
   rebuild_channel_list();
   if (!list_is_empty(&e->friskets)) selection_exchange(e, e->mask_mode != 0, true);
@@ -1111,7 +1109,7 @@ void undo_stack_entry::exchange() {
             undo_shape_services().swap_attributes(item->target, item->data);
         }
       rebuild_channel_list();
-      refresh_layer_commands(true);
+      update_layer_commands(true);
       break;
     case kUndoChannelAdded:
     case kUndoChannelRemoved:

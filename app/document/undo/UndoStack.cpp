@@ -5,11 +5,12 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -71,6 +72,9 @@ undo_stack_entry* push_common(canvas* doc, picture* target, int16_t kind, int16_
     if (list_count(&doc->undo_list) >= undo_stack_state().levels)
       trim_oldest(&doc->undo_list, list_count(&doc->undo_list) - 1);
   }
+  int32_t& faults = undo_stack_faults().pushes_before_failure;
+  if (faults == 0) return nullptr;
+  if (faults > 0) --faults;
   auto* e = new (std::nothrow) undo_stack_entry;
   if (e == nullptr) return nullptr;
   ListLinks* head = doc->undo_head != nullptr ? doc->undo_head : &doc->undo_list;
@@ -417,9 +421,7 @@ bool save_selection_for_undo(canvas* document, int16_t command_id) {
 }
 
 bool save_for_transform(canvas* document, int16_t command_id) {
-  if (document == nullptr || undo_model_services().open_numbered_undo_group == nullptr)
-    return false;
-  if (!undo_model_services().open_numbered_undo_group(document, command_id)) return false;
+  if (document == nullptr || open_numbered_undo_group(document, command_id) <= 0) return false;
   QDRect under{0, 0, document->height, document->width};
   if (cruiser* f = document->current_floater) {
     save_floater_rect_for_undo(document, nullptr, command_id);
@@ -429,14 +431,12 @@ bool save_for_transform(canvas* document, int16_t command_id) {
 }
 
 void end_undo_group(canvas* document) {
-  if (document != nullptr && undo_model_services().close_undo_group != nullptr)
-    undo_model_services().close_undo_group(document, true);
+  if (document != nullptr) close_undo_group(document, true);
   publish_undo_state();
 }
 
 void abandon_undo_group(canvas* document) {
-  if (document != nullptr && undo_model_services().close_undo_group != nullptr)
-    undo_model_services().close_undo_group(document, false);
+  if (document != nullptr) close_undo_group(document, false);
   publish_undo_state();
 }
 
@@ -455,8 +455,7 @@ namespace {
 
 void after_undo_or_redo(ToolSuspendGuard* guard) {
   publish_undo_state();
-  if (undo_model_services().update_clipboard_commands != nullptr)
-    undo_model_services().update_clipboard_commands();
+  update_clipboard_commands();
   if (document_auto_paint_services().after_undo != nullptr)
     document_auto_paint_services().after_undo();
   end_tool_suspend(guard);
@@ -597,7 +596,13 @@ bool redo_enabled_state() {
   return enable_redo_source().GetValue();
 }
 
+UndoStackFaults& undo_stack_faults() {
+  static UndoStackFaults faults;
+  return faults;
+}
+
 void reset_undo_state_for_tests() {
+  undo_stack_faults() = UndoStackFaults{};
   undo_stack_state().levels = kDefaultUndoLevels;
   undo_stack_state().failures.store(0);
   enable_undo_source().SetValue(false);
@@ -608,7 +613,7 @@ undo_stack_entry* top_undo_entry(canvas* document) {
   return current_undo_entry(document);
 }
 
-// --- What the layer commands reach through the model seams ---
+// --- What the layer commands call ---
 
 base_undo_stack_entry* push_undo_entry_for_layers(canvas* document, int16_t kind, int16_t operation,
                                                   uint8_t flag) {

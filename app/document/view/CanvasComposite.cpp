@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -17,7 +18,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -1165,9 +1165,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
                              (kind == kFloaterPixel && as_picture && as_picture->margin_layer &&
                               as_layer && as_layer->reference_kind > 0);
     if (cached_kind && has_applied_mask) {
-      if (floater_render_stale(f) && document_model_services().rebuild_layer_render_cache) {
-        document_model_services().rebuild_layer_render_cache(f);
-      }
+      if (floater_render_stale(f)) rebuild_layer_render_cache(f);
       cache = get_layer_render_cache(f);
       if (cache && cache != f) {
         cache->mask_entry = f->mask_entry;

@@ -4,7 +4,6 @@
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -31,22 +30,10 @@ using namespace doctest;
 namespace {
 
 struct StackingFakes {
-  static inline std::vector<undo_stack_entry*> entries;
   static inline std::vector<std::pair<int16_t, int16_t>> records;  // type, flags
 
   static void install() {
-    clear();
     records.clear();
-    install_seam_member(
-        &DocumentModelServices::push_undo_entry,
-        [](canvas* doc, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
-          auto* e = new undo_stack_entry();
-          e->kind = kind;
-          e->command_id = op;
-          e->document = doc;
-          entries.push_back(e);
-          return e;
-        });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
                           if (kind != kRecordParameter) return;
@@ -54,14 +41,6 @@ struct StackingFakes {
                           std::memcpy(v, data, 4);
                           records.emplace_back(v[0], v[1]);
                         });
-  }
-  // Entries hold floaters they do not own here.
-  static void clear() {
-    for (undo_stack_entry* e : entries) {
-      e->held_floater = nullptr;
-      delete e;
-    }
-    entries.clear();
   }
 };
 
@@ -95,7 +74,6 @@ TEST(LayerStacking, MoveUpOnePassesSiblingsThatDoNotOverlap) {
   // Down one: just below D, the first overlapping floater below.
   floater_backward();
   EXPECT_EQ(names(children(d.doc)), "B,A,D,E");
-  StackingFakes::clear();
 }
 
 TEST(LayerStacking, MoveUpOnTheTopFloaterPushesAnEntryAndChangesNothing) {
@@ -106,14 +84,13 @@ TEST(LayerStacking, MoveUpOnTheTopFloaterPushesAnEntryAndChangesNothing) {
   d.doc->current_floater = b;
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "A,B");
-  ASSERT_EQ(StackingFakes::entries.size(), 1u);
-  EXPECT_EQ(StackingFakes::entries[0]->kind, kUndoFloaterMoved);
-  EXPECT_EQ(StackingFakes::entries[0]->command_id, 95);
+  ASSERT_EQ(undo_entries(d.doc).size(), 1u);
+  EXPECT_EQ(undo_entries(d.doc)[0]->kind, kUndoFloaterMoved);
+  EXPECT_EQ(undo_entries(d.doc)[0]->command_id, 95);
   floater_to_back();
   EXPECT_EQ(names(children(d.doc)), "B,A");
   floater_to_front();
   EXPECT_EQ(names(children(d.doc)), "A,B");
-  StackingFakes::clear();
 }
 
 TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
@@ -129,15 +106,16 @@ TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
   ungroup_command();
   EXPECT_EQ(names(children(d.doc)), "below,X,Y,Z,above");
   EXPECT_EQ(d.doc->current_floater, z);
-  ASSERT_EQ(StackingFakes::entries.size(), 1u);
-  undo_stack_entry* e = StackingFakes::entries[0];
+  ASSERT_EQ(undo_entries(d.doc).size(), 1u);
+  undo_stack_entry* e = undo_entries(d.doc)[0];
   EXPECT_EQ(e->kind, kUndoGrouped);
   EXPECT_EQ(e->held_floater, g);
   int moves = 0;
   for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) ++moves;
   EXPECT_EQ(moves, 3);
   EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordGroupItems, int16_t{0}));
-  StackingFakes::clear();
+  // The entry keeps the emptied group but does not free it when it goes.
+  e->held_floater = nullptr;
   release_cruiser(g);
 }
 
@@ -164,8 +142,7 @@ TEST(LayerStacking, UngroupShortOfMemoryChangesNothing) {
   EXPECT_EQ(names(children(d.doc)), "below,g,above");
   EXPECT_EQ(names(children(g)), "X,Y,Z");
   EXPECT_EQ(d.doc->current_floater, g);
-  EXPECT_TRUE(StackingFakes::entries.empty());
-  StackingFakes::clear();
+  EXPECT_TRUE(undo_entries(d.doc).empty());
 }
 
 // With the real undo code: Undo of a stacking change puts the tree back and
@@ -268,7 +245,6 @@ TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
   EXPECT_EQ(names(children(g)), "a,b");
   EXPECT_EQ(names(children(d.doc)), "Group 3,Group 4");
   (void)a;
-  StackingFakes::clear();
 }
 
 TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
@@ -377,7 +353,6 @@ TEST(LayerStacking, MenuKeysRunTheirCommands) {
   EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Bottom"));
   EXPECT_EQ(names(children(d.doc)), "a,b");
   EXPECT_FALSE(run_layer_menu_command("MenuLayers|Frobnicate"));
-  StackingFakes::clear();
 }
 
 }  // namespace

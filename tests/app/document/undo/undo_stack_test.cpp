@@ -6,7 +6,6 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo_fixture.h"
@@ -311,24 +310,21 @@ TEST_F(UndoTest, PlayingRedoWithAnEmptyListDoesNothing) {
 
 namespace {
 
-TEST_F(UndoTest, DocumentServicesReachTheUndoCode) {
-  install_document_services();
+TEST_F(UndoTest, LayerCommandsReachTheUndoCode) {
   auto* l = new layer();
   append_child(doc_, l);
   l->layer_opacity = 0x4000;
-  base_undo_stack_entry* e =
-      document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, kRecordOpacity, 0);
+  base_undo_stack_entry* e = push_undo_entry_for_layers(doc_, kUndoLayerOpacity, kRecordOpacity, 0);
   ASSERT_NE(e, nullptr);
-  document_model_services().save_floater_values(e, l, 0x4000, 0);
+  save_floater_values(e, l, 0x4000, 0);
   l->layer_opacity = 0x1000;
-  document_model_services().undo_command(false);
+  undo_command(false);
   EXPECT_EQ(l->layer_opacity, 0x4000);
-  EXPECT_EQ(document_model_services().saved_colour_plane(e), nullptr);  // no pixels in this kind
+  EXPECT_EQ(saved_colour_plane(e), nullptr);  // no pixels in this kind
 
   doc_->undo_disabled = 1;
-  EXPECT_EQ(document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, kRecordOpacity, 0),
-            nullptr);
-  EXPECT_EQ(document_model_services().prepare_undo(1, nullptr), nullptr);
+  EXPECT_EQ(push_undo_entry_for_layers(doc_, kUndoLayerOpacity, kRecordOpacity, 0), nullptr);
+  EXPECT_EQ(prepare_undo(1, nullptr), nullptr);
 }
 
 }  // namespace
