@@ -12,7 +12,6 @@
 #include "app/document/wiring.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/PsdReader.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
 #include "rip/Tiles.h"
@@ -20,7 +19,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
     install_document_services();
-    install_selection_services();
     bw::seams::install(FeatureSwitchServices{[](const char* key) {
       return std::strcmp(key, "ft_PhotoShop_CMYK") == 0 ||
              std::strcmp(key, "ft_PhotoShop_Group") == 0;

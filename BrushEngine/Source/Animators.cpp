@@ -13,6 +13,7 @@
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/Random.h"
@@ -185,6 +186,8 @@ int32_t velocity_animator_state() {
 void install_engine_animator() {
   per_point_services services = bw::seams::current<per_point_services>();
   services.evaluate_animator = &evaluate_animator;
+  // The stroke-channel slot holds the document's channel entries.
+  services.channel_kind = &channel_entry_kind;
   bw::seams::install(services);
 }
 

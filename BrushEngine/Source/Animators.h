@@ -59,7 +59,8 @@ void reset_velocity_animator();
 int32_t velocity_animator_state();
 
 // Installs evaluate_animator as the per-point animator of the engine's stroke
-// routines (per_point_services), keeping the table's other members.
+// routines (per_point_services), and the document's channel_entry_kind as
+// its channel kind, keeping the table's other members.
 void install_engine_animator();
 
 void reset_animators_for_tests();

@@ -13,6 +13,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -582,8 +583,7 @@ TilePicture* stroke_mask_plane(const stroke_settings* settings) {
       kind < 2 || kind > 4)
     return nullptr;
   void** slot = engine_state().globals.stroke_channel;
-  const auto plane_of = bw::seams::current<paint_target_services>().channel_plane;
-  return slot != nullptr && *slot != nullptr && plane_of != nullptr ? plane_of(*slot) : nullptr;
+  return slot != nullptr ? channel_entry_plane(*slot) : nullptr;
 }
 
 void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {

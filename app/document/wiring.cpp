@@ -1,6 +1,5 @@
 #include "app/document/wiring.h"
 
-#include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/Flatten.h"
 #include "app/document/commands/LayerAttributes.h"
@@ -9,19 +8,15 @@
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/commands/LayerSwitches.h"
-#include "app/document/commands/ReferenceLayers.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/commands/TransformHandles.h"
-#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
-#include "app/document/model/ImagePyramid.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/PictureCreation.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -47,6 +42,10 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/FrisketRaster.h"
+#include "app/document/selection/FrisketWalks.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
@@ -82,8 +81,10 @@ void register_document_tables() {
   bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
-  bw::seams::register_table<UndoSelectionServices>("UndoSelectionServices", "selection");
-  bw::seams::register_table<DisplaySelectionServices>("DisplaySelectionServices", "selection");
+  // The selection model's softening of feathered friskets and the question
+  // before a layer that draws itself loses its mask.
+  bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
+  bw::seams::register_table<LayerMaskHostServices>("LayerMaskHostServices", "pluginhost");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
   bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
@@ -126,8 +127,8 @@ void reset_document_seams_for_tests() {
   bw::seams::install(UndoPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
-  bw::seams::install(UndoSelectionServices{});
-  bw::seams::install(DisplaySelectionServices{});
+  bw::seams::install(SelectionEffectServices{});
+  bw::seams::install(LayerMaskHostServices{});
   bw::seams::install(DocumentShapeServices{});
   bw::seams::install(UndoShapeServices{});
   bw::seams::install(DisplayShapeServices{});
@@ -174,4 +175,7 @@ void reset_document_for_tests() {
   reset_tool_option_pane_for_tests();
   reset_edit_commands_for_tests();
   reset_document_data_sources_for_tests();
+  reset_frisket_walks_for_tests();
+  reset_frisket_geometry_for_tests();
+  reset_frisket_raster_for_tests();
 }

@@ -23,6 +23,8 @@
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 
@@ -102,9 +104,7 @@ void group_command() {
 
 void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full) {
   canvas* document = get_current_picture();
-  if (document == nullptr || document_selection_services().has_current_layer == nullptr ||
-      !document_selection_services().has_current_layer(document))
-    return;
+  if (document == nullptr || !has_current_layer(document)) return;
   cruiser* current = document->current_floater;
   const int32_t selected = count_selected_floaters(document);
 
@@ -187,8 +187,7 @@ void drop_all_layers() {
   canvas* document = get_current_picture();
   if (document_selection_services().drop_floaters)
     document_selection_services().drop_floaters(document, true);
-  if (document_selection_services().rebuild_channel_list)
-    document_selection_services().rebuild_channel_list();
+  rebuild_channel_list();
   update_layer_commands(true);
   update_document_menus();
 }

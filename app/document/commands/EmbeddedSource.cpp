@@ -21,6 +21,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -79,8 +80,7 @@ bool place_source_image_layer(canvas* document, picture* source) {
     return false;
   }
   l->flags |= kSourceImageFlags;
-  if (document_selection_services().rebuild_channel_list != nullptr)
-    document_selection_services().rebuild_channel_list();
+  rebuild_channel_list();
   update_layer_commands(true);
   for (int16_t y = 0; y < h; ++y)
     WritePictureRow(l->colour_plane.GetPicture(), y + l->content_v, l->content_h, w,

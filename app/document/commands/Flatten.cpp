@@ -18,6 +18,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
@@ -451,8 +452,7 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
     release_cruiser(group);
   }
   if (l->selected != 0 && was_current) SetCurrentFloater(document, l);
-  if (document_selection_services().rebuild_channel_list)
-    document_selection_services().rebuild_channel_list();
+  rebuild_channel_list();
   update_layer_commands(false);
   if (document_menu_services().update_menus) document_menu_services().update_menus();
   if (document_selection_services().invalidate_layer)

@@ -360,8 +360,8 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
     invalidate_floater(document, floater);
     // Moved the way undo moves it back.
     if (top != 0 || left != 0) {
-      if (undo_selection_services().offset_layer)
-        undo_selection_services().offset_layer(floater, left, top);
+      if (document_selection_services().offset_layer)
+        document_selection_services().offset_layer(floater, left, top);
       else
         offset_floater(floater, left, top);
     }

@@ -19,6 +19,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 
@@ -313,8 +314,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
     document_selection_services().clear_mask_rect(floater, whole, true);
   if (document_selection_services().set_frisket_feather)
     document_selection_services().set_frisket_feather(p, feather);
-  if (document_selection_services().render_friskets_to_mask)
-    document_selection_services().render_friskets_to_mask(floater, floater->bounds);
+  render_friskets_to_mask(floater);
   if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
   invalidate_floater(document, floater);
   mark_document_changed(document);

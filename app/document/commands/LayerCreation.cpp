@@ -23,6 +23,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/endian.h"
 #include "rip/CompositeMethods.h"
@@ -193,13 +194,10 @@ layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill) 
   canvas* document = get_current_picture();
   if (document == nullptr) return nullptr;
   bool floating = false;
-  if (document_selection_services().has_active_selection)
-    document_selection_services().has_active_selection(document, &floating);
-  const bool current = document_selection_services().has_current_layer != nullptr &&
-                       document_selection_services().has_current_layer(document);
+  document_has_active_selection(document, &floating);
+  const bool current = has_current_layer(document);
   QDRect r{0, 0, document->height, document->width};
-  if ((floating || current) && document_selection_services().selection_bounds)
-    r = document_selection_services().selection_bounds(document);
+  if (floating || current) r = document_selection_bounds(document);
   layer* l = new_floater_at(document, r.left, r.top, static_cast<int16_t>(r.right - r.left),
                             static_cast<int16_t>(r.bottom - r.top), watercolour, above_current,
                             fill, true, true, true);

@@ -16,6 +16,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "rip/PicDB.h"
@@ -191,11 +192,9 @@ int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
     switch (f->kind) {
       case kFloaterPixel: {
         auto* l = dynamic_cast<layer*>(f);
-        const bool clipped_plain =
-            l != nullptr && l->layer_opacity == 0xFFFF && l->composite_method == 0 &&
-            l->feather == 0 &&
-            document_selection_services().has_selected_frisket_with_points != nullptr &&
-            document_selection_services().has_selected_frisket_with_points(l);
+        const bool clipped_plain = l != nullptr && l->layer_opacity == 0xFFFF &&
+                                   l->composite_method == 0 && l->feather == 0 &&
+                                   has_selected_frisket_with_points(l);
         needs = !clipped_plain;
         break;
       }

@@ -16,6 +16,9 @@
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "platform/endian.h"
 
@@ -85,10 +88,8 @@ picture::~picture() {
   wet_paint_plane_2.Release();
   depth_plane.Release();
   colour_plane.Release();
-  if (document_selection_services().free_channel_list != nullptr)
-    document_selection_services().free_channel_list(this);
-  if (!list_is_empty(&friskets) && document_selection_services().free_frisket_list != nullptr)
-    document_selection_services().free_frisket_list(this);
+  free_channel_list(this);
+  if (!list_is_empty(&friskets)) free_frisket_list(this);
   if (wet_paint_state != nullptr &&
       document_brush_engine_services().destroy_wet_paint_state != nullptr)
     document_brush_engine_services().destroy_wet_paint_state(wet_paint_state);
@@ -232,8 +233,7 @@ canvas::~canvas() {
   if (picture_globals().stroke_canvas == this) picture_globals().stroke_canvas = nullptr;
   // The channel list goes while this is still a canvas (the picture's own
   // channels follow in ~picture).
-  if (channel_selection != nullptr && document_selection_services().free_channel_list != nullptr)
-    document_selection_services().free_channel_list(this);
+  if (channel_selection != nullptr) free_channel_list(this);
   if (is_document != 0) {
     release_picture(flattened_copy);
     flattened_copy = nullptr;

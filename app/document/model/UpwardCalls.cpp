@@ -24,9 +24,6 @@ void invalidate_floater(canvas* document, cruiser* floater) {
   if (auto invalidate = document_selection_services().invalidate_layer)
     invalidate(document, floater);
 }
-void rebuild_channel_list() {
-  if (auto rebuild = document_selection_services().rebuild_channel_list) rebuild();
-}
 void set_layer_data_source(int32_t id, int32_t value) {
   if (auto set = document_application_services().set_data_source_value) set(id, value, true);
 }

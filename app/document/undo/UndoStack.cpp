@@ -16,6 +16,8 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "platform/clock.h"
@@ -112,23 +114,15 @@ void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* 
   int16_t width = target->width, height = target->height;
   if (mask) {
     void* ch = channel;
-    if (ch == nullptr && undo_selection_services().current_channel_entry != nullptr)
-      ch = undo_selection_services().current_channel_entry(e->document);
-    int8_t ck = (ch != nullptr && undo_selection_services().channel_kind != nullptr)
-                    ? undo_selection_services().channel_kind(ch)
-                    : int8_t{-1};
+    if (ch == nullptr) ch = current_channel_object(e->document);
+    int8_t ck = channel_object_kind(ch);
     bool takes = ck == kChannelLayerMask || (!layer_push && ck == kChannelMask) ||
-                 (layer_push && ck == kChannelLayerBound2 &&
-                  undo_selection_services().channel_layer != nullptr &&
-                  undo_selection_services().channel_layer(ch) == target);
-    TilePictureRef* pic = (takes && undo_selection_services().channel_picture != nullptr)
-                              ? undo_selection_services().channel_picture(ch)
-                              : nullptr;
+                 (layer_push && ck == kChannelLayerBound2 && channel_object_layer(ch) == target);
+    TilePictureRef* pic = takes ? channel_object_picture(ch) : nullptr;
     if (pic != nullptr && pic->IsValid()) {
       e->mask_picture = *pic;
-      if (ck == kChannelLayerMask && !layer_push &&
-          undo_selection_services().channel_origin != nullptr) {
-        LongPoint o = undo_selection_services().channel_origin(ch);
+      if (ck == kChannelLayerMask && !layer_push) {
+        LongPoint o = channel_object_origin(ch);
         width = static_cast<int16_t>(width - o.x);
         height = static_cast<int16_t>(height - o.y);
       }
@@ -282,13 +276,9 @@ void save_tiles_for_undo(canvas* document, picture* target, const QDRect& rect, 
     }
     return;
   }
-  void* ch = undo_selection_services().current_channel_entry != nullptr
-                 ? undo_selection_services().current_channel_entry(document)
-                 : nullptr;
-  if (ch != nullptr && undo_selection_services().channel_kind != nullptr &&
-      undo_selection_services().channel_kind(ch) == kChannelLayerMask &&
-      undo_selection_services().channel_origin != nullptr) {
-    LongPoint o = undo_selection_services().channel_origin(ch);
+  void* ch = current_channel_object(document);
+  if (ch != nullptr && channel_object_kind(ch) == kChannelLayerMask) {
+    LongPoint o = channel_object_origin(ch);
     bottom -= o.y;
     right -= o.x;
   }
@@ -382,8 +372,7 @@ void save_selection_state(canvas* document) {
       (document->current_floater->kind == kFloaterPixel ||
        document->current_floater->kind == kFloaterWaterColour))
     if (auto* p = dynamic_cast<picture*>(document->current_floater)) from = p;
-  if (!list_is_empty(&from->friskets) && undo_selection_services().copy_frisket_list != nullptr)
-    undo_selection_services().copy_frisket_list(&e->friskets, &from->friskets);
+  if (!list_is_empty(&from->friskets)) copy_frisket_list(&e->friskets, &from->friskets);
   keep_selection_flags(e, document);
 }
 

@@ -12,6 +12,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "engine_host_fixture.h"
 #include "platform/seams.h"
 
@@ -19,7 +20,10 @@ namespace dabmethodselectiontest {
 
 using M = colour_merge_procedures;
 
-int8_t g_channel_kind = 0;
+// Makes an entry of that kind the current document's current channel entry.
+void SelectChannelKind(canvas* document, int8_t kind) {
+  select_channel(document, new_channel_entry(document, nullptr, kind, TVXStringUTF8(), nullptr));
+}
 int16_t g_brush_mode = 0;
 
 // One distinct procedure per colour merge, so each is recognised by address.
@@ -137,8 +141,6 @@ class DabMethodSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     enginetest::ResetEngine();
-    reset_dab_method_table_for_tests();
-    g_channel_kind = 0;
     g_brush_mode = 0;
     front_ = new canvas();
     stroke_layer_ = front_;
@@ -147,14 +149,14 @@ class DabMethodSelectionTest : public ::testing::Test {
     host_.globals.stroke_canvas = &front_;
     host_.callbacks.current_brush_mode_code = [] { return g_brush_mode; };
     host_.Install();
-    bw::seams::install(channel_kind_services{[] { return g_channel_kind; }});
+    set_current_picture(front_);
     merges_ = DistinctMerges(std::make_integer_sequence<int, 27>{});
     bw::seams::install(merges_);
   }
   void TearDown() override {
     bw::seams::install(colour_merge_procedures{});
+    set_current_picture(nullptr);
     release_picture(front_);
-    reset_dab_method_table_for_tests();
     enginetest::ResetEngine();
   }
   void Seed() {
@@ -232,14 +234,14 @@ TEST_F(DabMethodSelectionTest, EraserDabOverridesEveryPenTypeButNotOnChannels) {
     EXPECT_EQ(engine_state().merge_proc_2, nullptr);
     EXPECT_EQ(host_.variant.wet, code >= 22 && code <= 24 ? 1 : 0);
   }
-  g_channel_kind = 2;  // a mask channel: the channel table, no eraser rule
+  SelectChannelKind(front_, 2);  // a mask channel: the channel table, no eraser rule
   Select(2);
   EXPECT_EQ(installed_dab_proc(), stamp_dab_on_channel);
   EXPECT_EQ(engine_state().merge_proc, merge_opacity);
 }
 
 TEST_F(DabMethodSelectionTest, ChannelTargetWithAMarkerPaintsNothing) {
-  g_channel_kind = 1;
+  SelectChannelKind(front_, 1);
   for (int16_t code : {38, 39}) {
     Select(code);
     EXPECT_EQ(installed_dab_proc(), nullptr) << code;  // nothing that paints

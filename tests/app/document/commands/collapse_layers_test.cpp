@@ -31,8 +31,6 @@ class CollapseTest : public PictureTest {
     ASSERT_NE(doc_, nullptr);
     static int view = 0;
     install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
-    install_seam_member(&DocumentSelectionServices::has_current_layer,
-                        [](canvas*) { return true; });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
                           if (kind != kRecordParameter) return;

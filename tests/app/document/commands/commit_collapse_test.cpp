@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -139,23 +140,18 @@ namespace {
 TEST(RestoreLayerFrisket, NeedsAnActiveFrisket) {
   Document d;
   CollapseFakes::install();
-  static bool active = false;
-  static int restores = 0;
-  active = false;
-  restores = 0;
-  install_seam_member(&DocumentSelectionServices::floater_has_active_frisket,
-                      [](cruiser*) { return active; });
-  install_seam_member(&DocumentSelectionServices::restore_friskets_into_selection,
-                      [](cruiser*) { ++restores; });
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   d.doc->undo_disabled = 1;
+  // A frisket that is not active: refused, nothing restored.
+  frisket* f = frisket_init();
+  append_frisket(&l->friskets, f);
   EXPECT_FALSE(restore_layer_frisket(l));
   EXPECT_EQ(CollapseFakes::alerts, std::vector<int16_t>{kAlertNoActiveFrisket});
-  EXPECT_EQ(restores, 0);
-  active = true;
+  EXPECT_EQ(f->flags & kFrisketSelected, 0);
+  f->flags = kFrisketActive;
   EXPECT_TRUE(restore_layer_frisket(l));
-  EXPECT_EQ(restores, 1);
+  EXPECT_NE(f->flags & kFrisketSelected, 0);  // the frisket is part of the selection again
 }
 
 }  // namespace

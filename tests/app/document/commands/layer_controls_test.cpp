@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -210,15 +212,16 @@ TEST(LayerControls, FeatherNeedsFriskets) {
   EXPECT_FALSE(set_floater_feather(l, 5 << 16, true));
   EXPECT_EQ(ControlFakes::alerts, std::vector<int16_t>{kAlertFeatherRefused});
   EXPECT_EQ(l->feather, 0);
-  ListLinks frisket;
-  list_insert_after(&l->friskets, &frisket);
+  append_frisket(&l->friskets, frisket_init());
+  // Rendering the friskets into the mask shows the busy cursor.
   static int rendered = 0;
-  install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
-                      [](cruiser*, const QDRect&) { ++rendered; });
+  rendered = 0;
+  install_seam_member(&DocumentShellServices::set_cursor_by_id, [](int16_t id) {
+    if (id == kBusyCursor) ++rendered;
+  });
   EXPECT_TRUE(set_floater_feather(l, 5 << 16, true));
   EXPECT_EQ(l->feather, 5 << 16);
   EXPECT_EQ(rendered, 1);
-  list_remove(&frisket);
 }
 
 TEST(LayerControls, StrokeWidthSetsTheStrokedFlag) {

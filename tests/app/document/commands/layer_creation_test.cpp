@@ -168,10 +168,9 @@ TEST_F(LayerCreationTest, ScriptLines) {
 TEST_F(LayerCreationTest, PlaybackUsesTheRecordedRectangle) {
   add_layer(doc_, "current");
   doc_->current_floater = first_child(doc_);
-  install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
-  install_seam_member(&DocumentSelectionServices::selection_bounds, [](canvas*) {
-    return QDRect{1, 1, 2, 2};
-  });
+  // A selection elsewhere plays no part.
+  doc_->marquee_shown = 1;
+  doc_->marquee_rect = QDRect{1, 1, 2, 2};
   CreateFloaterRecord r{false, 15, 25, 35, 45};
   ASSERT_TRUE(play_create_floater(r));
   auto* l = static_cast<layer*>(last_child(doc_));

@@ -19,6 +19,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -211,8 +212,7 @@ TEST_F(StackingUndoTest, UndoOfAFeatherChangeRendersTheOldFeather) {
   install_seam_member(&DocumentSelectionServices::set_frisket_feather,
                       [](picture* p, int32_t) { rendered.push_back(p->feather); });
   layer* l = add_layer(d.doc, "l", true);
-  ListLinks frisket;
-  list_insert_after(&l->friskets, &frisket);
+  append_frisket(&l->friskets, frisket_init());
   l->feather = 3 << 16;
   d.doc->current_floater = l;
   ASSERT_TRUE(set_floater_feather(l, 10 << 16, true));
@@ -222,8 +222,6 @@ TEST_F(StackingUndoTest, UndoOfAFeatherChangeRendersTheOldFeather) {
   EXPECT_EQ(rendered, (std::vector<int32_t>{10 << 16, 3 << 16}));
   EXPECT_EQ(list_count(&d.doc->undo_list), 0);
   EXPECT_EQ(list_count(&d.doc->redo_list), 1);
-  list_remove(&frisket);
-  list_init(&l->friskets);
   reset_undo_state_for_tests();
 }
 
@@ -252,7 +250,6 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   StackingFakes::install();
   static int clears = 0;
   clears = 0;
-  install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
   install_seam_member(&DocumentViewServices::clear_current_selection,
                       [](canvas*, bool, bool) { ++clears; });
   layer* a = add_layer(d.doc, "a");
@@ -310,15 +307,12 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
 TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   Document d;
   StackingFakes::install();
-  static bool has_layer = false, size_changes = false;
+  static bool size_changes = false;
   static std::vector<int16_t> targets;
   static int changed = 0, infos = 0;
-  has_layer = false;
   size_changes = false;
   targets.clear();
   changed = infos = 0;
-  install_seam_member(&DocumentSelectionServices::has_current_layer,
-                      [](canvas*) { return has_layer; });
   install_seam_member(&DocumentPaletteServices::update_layer_info, [](bool) { ++infos; });
   install_seam_member(&DocumentFileServices::mark_document_changed,
                       [](canvas*, bool) { ++changed; });
@@ -327,7 +321,7 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
     return size_changes;
   });
   EXPECT_FALSE(canvas_size_of_current_layer());  // no current layer
-  has_layer = true;
+  d.doc->current_floater = add_layer(d.doc, "a");
   EXPECT_FALSE(canvas_size_of_current_layer());  // cancelled: not marked changed
   EXPECT_EQ(changed, 0);
   size_changes = true;

@@ -15,6 +15,7 @@
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 
@@ -159,8 +160,6 @@ void log_call(const std::string& s) {
 
 void install_refresh_log(std::vector<std::string>* calls) {
   g_calls = calls;
-  install_seam_member(&DocumentSelectionServices::rebuild_channel_list,
-                      [] { log_call("channels"); });
   // The layer controls' refresh reaches the auto-painting panel first and,
   // with the list, the brushes last.
   install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
@@ -185,13 +184,16 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   layer* a = add_layer(d.doc, "a");
   cruiser_group* open = add_group(d.doc, "open", true);
   layer* inner = add_layer(open, "inner", true);
+  // The channel list follows the current layer: its layer mask is listed.
+  inner->mask_entry = new LayerMask();
   // A list one row high scrolls to the new current layer's row.
   install_seam_member(&DocumentPaletteServices::list_height,
                       [] { return int16_t(layer_list_row_height()); });
   current_from_selection();
   EXPECT_EQ(d.doc->current_floater, inner);
   EXPECT_EQ(d.doc->first_list_row, 2);  // after a and its group
-  EXPECT_EQ(calls, (std::vector<std::string>{"channels", "controls", "list", "menus"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"controls", "list", "menus"}));
+  EXPECT_NE(entry_for_mask(d.doc, inner->mask_entry), nullptr);
 
   calls.clear();
   a->selected = 1;
@@ -199,7 +201,8 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   EXPECT_EQ(a->selected, 0);
   EXPECT_EQ(inner->selected, 0);
   EXPECT_EQ(d.doc->current_floater, nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"deselect_layer", "channels", "controls", "list"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"deselect_layer", "controls", "list"}));
+  EXPECT_EQ(entry_for_mask(d.doc, inner->mask_entry), nullptr);
 
   calls.clear();
   current_from_selection();
@@ -254,7 +257,7 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
   d.doc->current_floater = t;
   t->selected = 1;
   leave_current_floater(d.doc);
-  EXPECT_EQ(calls, (std::vector<std::string>{"channels", "controls"}));
+  EXPECT_EQ(calls, std::vector<std::string>{"controls"});
   EXPECT_EQ(t->selected, 0);
   g_calls = nullptr;
 

@@ -11,6 +11,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -170,8 +171,10 @@ TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
 
   // An opaque plain pixel layer clipped by a selected frisket with points is
   // not itself marked, though it still covers the shape below it.
-  install_seam_member(&DocumentSelectionServices::has_selected_frisket_with_points,
-                      [](picture*) { return true; });
+  frisket* clip = frisket_init();
+  clip->flags = kFrisketSelected;
+  clip->control_points.push_back(ShapeControlPoint{});
+  append_frisket(&pixels->friskets, clip);
   blurred_over->fill_opacity = 0xFFFF;
   set_bounds(pixels, 40, 40, 90, 90);
   EXPECT_EQ(classify_vector_floaters(d.doc, false), 3);
