@@ -52,9 +52,6 @@ void install_brushengine_services() {
   register_table<clone_sampling_services>("clone_sampling_services", "brushes");
   // The channel owner.
   register_table<per_point_services>("per_point_services", "selection");
-  register_table<channel_kind_services>("channel_kind_services", "selection");
-  register_table<paint_target_services>("paint_target_services", "selection");
-  register_table<nozzle_services>("nozzle_services", "selection");
   // The application's brush views, progress and cursor.
   register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
 
@@ -109,7 +106,6 @@ void reset_brushengine_for_tests() {
   reset_colour_well_for_tests();
   reset_colour_ramp_for_tests();
   reset_dab_stamp_for_tests();
-  reset_dab_method_table_for_tests();
   reset_locked_tiles_for_tests();
   reset_bristle_teams_for_tests();
   reset_pen_maker_for_tests();

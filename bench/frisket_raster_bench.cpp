@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "app/document/model/Picture.h"
-#include "app/selection/Frisket.h"
-#include "app/selection/FrisketRaster.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketRaster.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

@@ -9,7 +9,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/wiring.h"
 #include "app/formats/PsdReader.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "rip/Tiles.h"
 #include "tests/app/formats/psd_builder.h"
@@ -44,7 +43,6 @@ void BM_PsdRead(benchmark::State& state) {
     return;
   }
   install_document_services();
-  install_selection_services();
   const int32_t width = state.range(0) == 12 ? 4000 : 1000;
   const int32_t height = state.range(0) == 12 ? 3000 : 1000;
   std::vector<uint8_t> file = MakeFile(width, height);

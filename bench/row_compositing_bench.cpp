@@ -12,8 +12,9 @@
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/wiring.h"
 #include "platform/renderer.h"
 #include "platform/seams.h"
@@ -26,18 +27,11 @@ constexpr int kWidth = 4000, kHeight = 240;
 
 struct Scene {
   canvas* doc = nullptr;
-  TilePicture* mask = nullptr;
+  TilePictureRef mask;  // the one plane every layer's mask shares
   Renderer::CEmap map;
 };
 
 Scene* g_scene = nullptr;
-
-bool FakeMask(const cruiser*, LayerMaskPlane* out) {
-  out->plane = g_scene->mask;
-  out->h = 0;
-  out->v = 0;
-  return true;
-}
 
 Renderer::CEmap* Map(const canvas*) {
   return &g_scene->map;
@@ -52,7 +46,7 @@ void Fill(TilePictureRef& ref, uint32_t salt) {
   }
 }
 
-Scene* Build(int layers, bool impasto) {
+Scene* Build(int layers, bool masked, bool impasto) {
   reset_tile_store_for_tests();
   GetTileManager()->max_tiles = 2000;
   alloc_composite_buffers();
@@ -62,6 +56,7 @@ Scene* Build(int layers, bool impasto) {
   s->doc->height = kHeight;
   s->doc->bounds = QDRect{0, 0, kHeight, kWidth};
   s->doc->colour_plane.Create(nullptr, kWidth, kHeight, 0x00FFFFFF, kPixelARGB, 0, 0, 0);
+  s->mask.Create(nullptr, kWidth / 4, kHeight, int32_t(0x80808080), kPixelARGB, 0, 0, 0);
   if (impasto) {
     s->doc->depth_plane.Create(nullptr, kWidth, kHeight, 0x080000, kPixelARGB, 0, 0, 0);
     Fill(s->doc->depth_plane, 7);
@@ -76,19 +71,20 @@ Scene* Build(int layers, bool impasto) {
     l->layer_opacity = 0xC000;
     l->colour_plane.Create(nullptr, kWidth, kHeight, 0, kPixelARGB, 0, 0, 0);
     Fill(l->colour_plane, uint32_t(i) * 77);
+    if (masked) {
+      auto* m = new LayerMask();
+      m->plane.Assign(s->mask);
+      l->mask_entry = m;
+    }
     append_child(s->doc, l);
   }
-  s->mask = CreateTilePicture(kWidth / 4, kHeight, 0x80808080, kPixelARGB, 0, 0);
   return s;
 }
 
 // range(0): layers; range(1): mask; range(2): impasto.
 void BM_CompositeRow(benchmark::State& st) {
-  g_scene = Build(int(st.range(0)), st.range(2) != 0);
+  g_scene = Build(int(st.range(0)), st.range(1) != 0, st.range(2) != 0);
   reset_document_seams_for_tests();
-  DisplaySelectionServices selection;
-  if (st.range(1)) selection.layer_mask = &FakeMask;
-  bw::seams::install(selection);
   DisplayWetMediaServices wet;
   wet.lighting_map = &Map;
   bw::seams::install(wet);
@@ -103,7 +99,7 @@ void BM_CompositeRow(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations());
   g_scene->doc->emap = nullptr;
   release_picture(g_scene->doc);
-  FreeTilePicture(g_scene->mask);
+  g_scene->mask.Release();
   delete g_scene;
   g_scene = nullptr;
   reset_document_seams_for_tests();

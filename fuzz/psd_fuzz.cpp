@@ -11,7 +11,6 @@
 #include "app/document/wiring.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/PsdReader.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
 #include "rip/Tiles.h"
@@ -19,7 +18,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
     install_document_services();
-    install_selection_services();
     Quarn::Brushwerk::enable_feature_for_run("ft_PhotoShop_CMYK");
     Quarn::Brushwerk::enable_feature_for_run("ft_PhotoShop_Group");
     return StartRasterLibrary();

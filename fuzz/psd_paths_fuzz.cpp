@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/document/selection/Frisket.h"
 #include "app/formats/PsdPaths.h"
-#include "app/selection/Frisket.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,6 +13,7 @@
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/Random.h"

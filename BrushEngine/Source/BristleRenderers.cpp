@@ -459,13 +459,8 @@ void init_bristle_paint_context(bristle_paint_context* context) {
 
 int16_t bristle_target_kind(const bristle_paint_context* context, bool depth) {
   if (depth) return kTargetDepth;
-  void** slot = engine_state().globals.stroke_channel;
-  const void* entry = slot ? *slot : nullptr;
-  const per_point_services& s = current_per_point_services();
-  if (entry != nullptr && s.channel_kind != nullptr) {
-    const int8_t kind = s.channel_kind(entry);
-    if (kind >= 1 && kind <= 4) return kTargetChannel;
-  }
+  const int8_t kind = stroke_channel_kind();
+  if (kind >= 1 && kind <= 4) return kTargetChannel;
   if (context->target != nullptr && context->target != context->canvas &&
       context->target->kind == kFloaterWaterColour)
     return kTargetWetLayer;

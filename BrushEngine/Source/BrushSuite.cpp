@@ -19,6 +19,7 @@
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 
@@ -103,9 +104,7 @@ EnginePixel SuitePickedColour(const brush_variant& v, picture* layer, int32_t x,
   const int16_t h = clamp_to_int16(x), vv = clamp_to_int16(y);
   void** channel_slot = e.globals.stroke_channel;
   const void* entry = channel_slot != nullptr ? *channel_slot : nullptr;
-  const paint_target_services& targets = bw::seams::current<paint_target_services>();
-  const int8_t kind =
-      (entry != nullptr && targets.channel_kind != nullptr) ? targets.channel_kind(entry) : 0;
+  const int8_t kind = channel_entry_kind(entry);
   if (kind >= 2 && kind <= 4) {
     // The host gives the mask value in the top byte.
     const uint32_t value =

@@ -54,14 +54,6 @@ picture* StrokePicture() {
   return slot ? *slot : nullptr;
 }
 
-// The kind byte (0-4) of the stroke's target channel; 0 without one.
-int8_t TargetChannelKind() {
-  void** slot = E().globals.stroke_channel;
-  const void* entry = slot ? *slot : nullptr;
-  const auto kind = current_per_point_services().channel_kind;
-  return entry != nullptr && kind != nullptr ? kind(entry) : 0;
-}
-
 bool IsMaskChannelKind(int8_t kind) {
   return kind >= 2 && kind <= 4;
 }
@@ -310,7 +302,7 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
   if (uses_deformable_dab_brush()) create_deformable_dab_brush(first);
   canvas* c = engine_stroke_canvas();
   picture* target = StrokePicture();
-  const int8_t channel_kind = TargetChannelKind();
+  const int8_t channel_kind = stroke_channel_kind();
 
   if (context != nullptr && context->direction_out != nullptr)
     *context->direction_out = kNoDirection;
@@ -434,7 +426,7 @@ void refill_stroke_dab_state() {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return;
   picture* target = StrokePicture();
-  FillDabState(*v, engine_stroke_canvas(), target, TargetChannelKind());
+  FillDabState(*v, engine_stroke_canvas(), target, stroke_channel_kind());
   if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
 }
 

@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 
 namespace {
 
@@ -289,8 +290,7 @@ void SelectDabMethod() {
   v->wet = (m != nullptr && (m->flags & kMethodWet) != 0) ? 1 : 0;
 
   canvas* front = engine_front_canvas();
-  const auto channel_kind = bw::seams::current<channel_kind_services>().current_channel_kind;
-  const int8_t kind = (front != nullptr && channel_kind != nullptr) ? channel_kind() : 0;
+  const int16_t kind = front != nullptr ? current_channel_kind() : int16_t(kChannelCanvas);
   if (kind >= 1 && kind <= 4) {
     if (m != nullptr && m->channel.dab != nullptr)
       Install(m->channel.dab, m->channel.row, m->channel.merge);
@@ -308,8 +308,4 @@ void SelectDabMethod() {
     e.dab_proc_2 = nullptr;
     e.merge_proc_2 = nullptr;
   }
-}
-
-void reset_dab_method_table_for_tests() {
-  bw::seams::install(channel_kind_services{});
 }

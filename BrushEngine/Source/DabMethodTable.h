@@ -71,14 +71,3 @@ const char* z_drawing_type_name(int32_t type);
 // Installs dab_proc, row_proc, merge_proc, the depth trio and
 // clone_sample_proc from the current variant; sets its `wet` byte.
 void SelectDabMethod();
-
-// What the dab method table needs of the channel owner (the selection
-// code), which installs it.
-struct channel_kind_services {
-  // The kind (0-4) of the front canvas's current channel entry. Without it
-  // no channel table is used.
-  int8_t (*current_channel_kind)();
-};
-BW_SEAM_TABLE(channel_kind_services, current_channel_kind)
-
-void reset_dab_method_table_for_tests();

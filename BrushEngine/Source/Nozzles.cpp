@@ -9,6 +9,7 @@
 #include "BrushEngine/Source/MaskModes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"
@@ -56,9 +57,7 @@ canvas* stroke_canvas() {
 
 TilePicture* current_channel_plane() {
   canvas* front = engine_front_canvas();
-  const auto plane = bw::seams::current<nozzle_services>().current_channel_plane;
-  if (front == nullptr || plane == nullptr) return nullptr;
-  return plane(front);
+  return front != nullptr ? ::current_channel_plane(front) : nullptr;
 }
 
 bool grow(std::vector<EnginePixel>& v, size_t n) {
@@ -189,7 +188,6 @@ int32_t nozzle_luminance(EnginePixel pixel) {
 
 void reset_nozzles_for_tests() {
   Nozzle() = NozzleState{};
-  bw::seams::install(nozzle_services{});
 }
 
 int32_t nozzle_element_index(nozzle_record* nozzle, int32_t rank1, int32_t rank2, int32_t rank3,

@@ -81,14 +81,5 @@ bool save_rect_tiles_for_undo(TilePicture* plane, const QDRect& rect, bool undo_
 // The grey level of a Pixel: (R x 30 + G x 59 + B x 11 + 50) / 100.
 int32_t nozzle_luminance(EnginePixel pixel);
 
-// Services of the selection code: the byte plane of the canvas's current
-// mask or channel entry when that entry exists and is a mask channel or
-// layer mask (kinds 2, 3, 4), else null. Without it nozzles never paint
-// channels.
-struct nozzle_services {
-  TilePicture* (*current_channel_plane)(canvas* front) = nullptr;
-};
-BW_SEAM_TABLE(nozzle_services, current_channel_plane)
-
-// Forgets the services and frees the engine-wide scratch rows (tests).
+// Frees the engine-wide scratch rows (tests).
 void reset_nozzles_for_tests();

@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/PenTypes.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "platform/memory.h"
 #include "rip/FixedMath.h"
@@ -16,10 +17,6 @@
 #include "rip/PlaneCodes.h"
 
 namespace {
-
-const paint_target_services& TargetServices() {
-  return bw::seams::current<paint_target_services>();
-}
 
 EnginePixel* g_colour_ramp = nullptr;
 
@@ -38,8 +35,7 @@ const void* StrokeChannel() {
 }
 
 int8_t ChannelKind(const void* entry) {
-  if (entry == nullptr || TargetServices().channel_kind == nullptr) return 0;
-  return TargetServices().channel_kind(entry);
+  return channel_entry_kind(entry);
 }
 
 // A mask or channel is being edited: the stroke's channel entry has a kind
@@ -112,8 +108,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
         out->stride = 4;
         out->channel = 3;
       } else if (kind >= 2 && kind <= 4) {
-        TilePicture* plane =
-            TargetServices().channel_plane ? TargetServices().channel_plane(entry) : nullptr;
+        TilePicture* plane = channel_entry_plane(entry);
         if (plane == nullptr || !plane->valid) return false;
         out->slot[0] = plane;
         out->stride = 1;
@@ -351,5 +346,4 @@ void build_colour_ramp() {
 void reset_colour_ramp_for_tests() {
   if (g_colour_ramp) bw::platform::DisposePtr(reinterpret_cast<bw::platform::Ptr>(g_colour_ramp));
   g_colour_ramp = nullptr;
-  bw::seams::install(paint_target_services{});
 }

@@ -117,17 +117,6 @@ void run_dab_row_proc(row_proc_t row, PlaneRequest* request, PlaneTileView* view
 // The tile a slot holds in memory, or null.
 Tile* get_loaded_tile(TileSlot* slot);
 
-// Services of other parts of the application; each may be null.
-struct paint_target_services {
-  // The kind byte (0-4) of a channel entry (host slot 61), and for kinds
-  // 2-4 its one-byte plane. Without them every entry counts as kind 0.
-  int8_t (*channel_kind)(const void* entry) = nullptr;
-  TilePicture* (*channel_plane)(const void* entry) = nullptr;
-  // The saved planes of the undo entry and the per-dab offset updates are
-  // the dab path's services (DabRowWalk.h).
-};
-BW_SEAM_TABLE(paint_target_services, channel_kind, channel_plane)
-
 // The dab rectangle of a pen image at a packed position (column in the high
 // half): {row - origin row, column - origin column, + rows, + columns}.
 QDRect dab_rect_at(const pen_image* pen, uint32_t position);

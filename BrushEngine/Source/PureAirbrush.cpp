@@ -87,13 +87,8 @@ EnginePixel AirCloneColourAt(const CPureAirbrush* brush, float x, float y, Engin
 // the colour pixels.
 int16_t AirSprayKind(bool depth_pass) {
   if (depth_pass) return kTargetDepth;
-  void** slot = engine_state().globals.stroke_channel;
-  const void* entry = slot ? *slot : nullptr;
-  const per_point_services& s = current_per_point_services();
-  if (entry != nullptr && s.channel_kind != nullptr) {
-    const int8_t kind = s.channel_kind(entry);
-    if (kind >= 1 && kind <= 4) return kTargetChannel;
-  }
+  const int8_t kind = stroke_channel_kind();
+  if (kind >= 1 && kind <= 4) return kTargetChannel;
   return kTargetLayer;
 }
 

@@ -68,13 +68,8 @@ EnginePixel SpatterHostColour(const CBrush* brush) {
 // The plane a droplet of the pass paints.
 int16_t SpatterKind(const CBrush* brush, bool depth_pass) {
   if (depth_pass) return kTargetDepth;
-  void** slot = engine_state().globals.stroke_channel;
-  const void* entry = slot ? *slot : nullptr;
-  const per_point_services& s = current_per_point_services();
-  if (entry != nullptr && s.channel_kind != nullptr) {
-    const int8_t kind = s.channel_kind(entry);
-    if (kind >= 1 && kind <= 4) return kTargetChannel;
-  }
+  const int8_t kind = stroke_channel_kind();
+  if (kind >= 1 && kind <= 4) return kTargetChannel;
   const picture* target = brush->target();
   if (target != nullptr && target != brush->source() && target->kind == kFloaterWaterColour)
     return kTargetWetLayer;

@@ -14,6 +14,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -163,13 +164,8 @@ void ScanTriangle(triangle_rasteriser* r, const FloatPoint p_in[3], const FloatP
 
 int16_t TriangleKind(bool depth) {
   if (depth) return kTargetDepth;
-  void** slot = engine_state().globals.stroke_channel;
-  const void* entry = slot ? *slot : nullptr;
-  if (entry != nullptr && current_per_point_services().channel_kind != nullptr) {
-    const int8_t kind = current_per_point_services().channel_kind(entry);
-    if (kind >= 1 && kind <= 4) return kTargetChannel;
-  }
-  return kTargetLayer;
+  const int8_t kind = stroke_channel_kind();
+  return kind >= 1 && kind <= 4 ? kTargetChannel : kTargetLayer;
 }
 
 int32_t RasteriseTriangleTile(PlaneRequest* request, PlaneTileView* view) {
@@ -581,8 +577,7 @@ TilePicture* stroke_mask_plane(const stroke_settings* settings) {
       kind < 2 || kind > 4)
     return nullptr;
   void** slot = engine_state().globals.stroke_channel;
-  const auto plane_of = bw::seams::current<paint_target_services>().channel_plane;
-  return slot != nullptr && *slot != nullptr && plane_of != nullptr ? plane_of(*slot) : nullptr;
+  return slot != nullptr ? channel_entry_plane(*slot) : nullptr;
 }
 
 void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
@@ -591,6 +586,11 @@ void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
   const QDRect r = clamped_qd_rect(*rect);
   if (e.callbacks.accumulate_stroke_rect) e.callbacks.accumulate_stroke_rect(&r, true, final_rect);
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
+}
+
+int8_t stroke_channel_kind() {
+  void** slot = engine_state().globals.stroke_channel;
+  return slot != nullptr ? channel_entry_kind(*slot) : 0;
 }
 
 const per_point_services& current_per_point_services() {

@@ -107,19 +107,19 @@ void report_brush_rect(CBrush* brush, const IntRect* rect, bool final_rect);
 EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], EnginePixel colour,
                                   bool clone, bool transform);
 
+// The kind byte (0-4) of the stroke's channel entry (host slot 61): 0 (the
+// composite) without one.
+int8_t stroke_channel_kind();
+
 // What the helpers need of the channel owner (the selection code): the
 // stroke's channel entry (host slot 61) is also the settings record the
-// brush models are attached with. Each may be null: without the kind no
-// stroke paints a channel; without the settings' channel no stroke paints
-// into a mask.
+// brush models are attached with. Null: no stroke paints into a mask.
 struct per_point_services {
-  // The kind byte (0-4) of a channel entry (host slot 61).
-  int8_t (*channel_kind)(const void* entry) = nullptr;
   // The channel a stroke's settings name, with its kind; false for none.
   bool (*settings_channel)(const stroke_settings* settings, int16_t* channel,
                            int8_t* kind) = nullptr;
 };
-BW_SEAM_TABLE(per_point_services, channel_kind, settings_channel)
+BW_SEAM_TABLE(per_point_services, settings_channel)
 const per_point_services& current_per_point_services();
 
 // How the clone source is sampled, which the brush library chooses for the

@@ -20,6 +20,8 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
@@ -169,10 +171,7 @@ bool make_category_icon(const std::string& category) {
   if (document == nullptr || target == nullptr || !target->colour_plane.IsValid()) return false;
   QDRect r{0, 0, target->height, target->width};
   bool floating = false;
-  const DocumentSelectionServices& selection = bw::seams::current<DocumentSelectionServices>();
-  if (selection.has_active_selection && selection.selection_bounds &&
-      selection.has_active_selection(document, &floating))
-    r = selection.selection_bounds(document);
+  if (document_has_active_selection(document, &floating)) r = document_selection_bounds(document);
   r.top = std::max<int16_t>(r.top, 0);
   r.left = std::max<int16_t>(r.left, 0);
   r.bottom = std::min<int16_t>(r.bottom, target->height);
@@ -214,8 +213,7 @@ bool make_category_icon(const std::string& category) {
 }
 
 bool capture_brush_category() {
-  const auto channel_kind = bw::seams::current<channel_kind_services>().current_channel_kind;
-  const int8_t kind = channel_kind != nullptr ? channel_kind() : 0;
+  const int16_t kind = current_channel_kind();
   if (get_paint_target() == nullptr || (kind >= 1 && kind <= 4)) {
     show_brush_alert(kAlertNothingToCapture);
     return false;

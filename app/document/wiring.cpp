@@ -1,6 +1,5 @@
 #include "app/document/wiring.h"
 
-#include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/Flatten.h"
 #include "app/document/commands/LayerAttributes.h"
@@ -9,19 +8,15 @@
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/commands/LayerSwitches.h"
-#include "app/document/commands/ReferenceLayers.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/commands/TransformHandles.h"
-#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
-#include "app/document/model/ImagePyramid.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/PictureCreation.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -35,7 +30,6 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -48,6 +42,10 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/FrisketRaster.h"
+#include "app/document/selection/FrisketWalks.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
@@ -78,15 +76,15 @@ void register_document_tables() {
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
-  bw::seams::register_table<DocumentModelServices>("DocumentModelServices", "document");
-  bw::seams::register_table<UndoModelServices>("UndoModelServices", "document");
   bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
   bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
-  bw::seams::register_table<UndoSelectionServices>("UndoSelectionServices", "selection");
-  bw::seams::register_table<DisplaySelectionServices>("DisplaySelectionServices", "selection");
+  // The selection model's softening of feathered friskets and the question
+  // before a layer that draws itself loses its mask.
+  bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
+  bw::seams::register_table<LayerMaskHostServices>("LayerMaskHostServices", "pluginhost");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
   bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
@@ -103,56 +101,10 @@ void register_document_tables() {
   bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "windows");
 }
 
-// The hooks between the parts of the document model: the parts below reach
-// the parts built on top of them (layer commands, row compositing, undo,
-// reference layers) through these.
-void install_model_seams() {
-  DocumentModelServices model;
-  model.apply_opacity_to_selected = &apply_opacity_to_selected;
-  model.free_guide_lists = &free_guide_lists;
-  model.release_image_pyramid = &release_image_pyramid;
-  model.update_layer_commands = &update_layer_commands;
-  model.scroll_layer_list_to_current = &scroll_layer_list_to_current;
-  model.composite_layer_row = &composite_layer_row;
-  model.reset_composite_cache = [] { reset_impasto_line_cache(); };
-  model.prepare_undo = [](int16_t operation, canvas* document) -> base_undo_stack_entry* {
-    return prepare_undo(operation, document);
-  };
-  model.saved_colour_plane = &saved_colour_plane;
-  model.discard_undo_entry = &discard_undo_entry;
-  model.top_undo_entry_is = &top_undo_entry_is;
-  model.undo_command = &undo_command;
-  model.push_undo_entry = &push_undo_entry_for_layers;
-  model.save_floater_values = &save_floater_values;
-  model.new_undo_change_record = &new_undo_change_record_for_layers;
-  model.new_undo_queue_record = &new_undo_queue_record_for_layers;
-  model.rebuild_layer_render_cache = [](cruiser* floater) { rebuild_layer_render_cache(floater); };
-  model.top_undo_saved_colour = &top_undo_saved_colour;
-  bw::seams::install(model);
-
-  UndoModelServices undo;
-  undo.save_transform = &save_reference_transform;
-  undo.swap_transform = &swap_reference_transform;
-  // After an exchange the layer's mask came back with its pixels: only the
-  // bounds are recomputed.
-  undo.update_layer_bounds = [](layer* l) { update_layer_bounds(l, true); };
-  undo.apply_feather = [](cruiser* floater, int32_t feather) {
-    set_floater_feather(floater, feather, false);
-  };
-  undo.apply_layer_opacity = &apply_exchanged_opacity;
-  undo.update_clipboard_commands = &update_clipboard_commands;
-  undo.open_numbered_undo_group = [](canvas* document, int16_t command_id) {
-    return open_numbered_undo_group(document, command_id) > 0;
-  };
-  undo.close_undo_group = &close_undo_group;
-  bw::seams::install(undo);
-}
-
 }  // namespace
 
 void install_document_services() {
   register_document_tables();
-  install_model_seams();
   bw::seams::mark_owner_wired("document");
 }
 
@@ -170,15 +122,13 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentImageEffectServices{});
   bw::seams::install(DocumentMaterialServices{});
   bw::seams::install(DocumentMenuServices{});
-  bw::seams::install(DocumentModelServices{});
-  bw::seams::install(UndoModelServices{});
   bw::seams::install(DocumentPaletteServices{});
   bw::seams::install(DocumentPluginHostServices{});
   bw::seams::install(UndoPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
-  bw::seams::install(UndoSelectionServices{});
-  bw::seams::install(DisplaySelectionServices{});
+  bw::seams::install(SelectionEffectServices{});
+  bw::seams::install(LayerMaskHostServices{});
   bw::seams::install(DocumentShapeServices{});
   bw::seams::install(UndoShapeServices{});
   bw::seams::install(DisplayShapeServices{});
@@ -225,4 +175,7 @@ void reset_document_for_tests() {
   reset_tool_option_pane_for_tests();
   reset_edit_commands_for_tests();
   reset_document_data_sources_for_tests();
+  reset_frisket_walks_for_tests();
+  reset_frisket_geometry_for_tests();
+  reset_frisket_raster_for_tests();
 }

@@ -21,11 +21,13 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/NativeMaskRecords.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/DocumentPreview.h"
 #include "app/fileio/NativeFormat.h"
-#include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/TypedOutputFile.h"
@@ -195,11 +197,7 @@ void count_plane(RiffWriter* w, TilePicture* plane, int32_t y, int32_t x,
 // --- Mask channels and layer masks ----------------------------------------
 
 int32_t mask_channel_count_of(picture* p) {
-  auto count = native_selection_record_services().channel_count;
-  return count != nullptr && native_selection_record_services().channel_attributes != nullptr &&
-                 native_selection_record_services().read_channel_row != nullptr
-             ? std::clamp<int32_t>(count(p), 0, kMaxStoredChannels)
-             : 0;
+  return std::clamp<int32_t>(native_channel_count(p), 0, kMaxStoredChannels);
 }
 
 // Streams 3 ... 3+m-1: each channel's rows over the section's rectangle from
@@ -207,15 +205,14 @@ int32_t mask_channel_count_of(picture* p) {
 // the canvas sense.
 void write_channel_streams(RiffWriter* w, picture* p, int32_t m, int32_t y, int32_t x,
                            std::vector<uint8_t>* bytes, WriteProgress* progress) {
-  const auto& s = native_selection_record_services();
   const int16_t rows = w->header.rows, columns = w->header.columns;
   if (bytes->size() < size_t(columns)) bytes->resize(size_t(columns));
   for (int32_t i = 0; i < m; ++i) {
     NativeChannelAttributes a;
-    s.channel_attributes(p, i, &a);
+    native_channel_attributes(p, i, &a);
     begin_riff_stream(w, kRiffMask8, int16_t(3 + i));
     for (int32_t j = 0; j < rows; ++j) {
-      s.read_channel_row(p, i, y + j, x, columns, bytes->data());
+      read_native_channel_row(p, i, y + j, x, columns, bytes->data());
       if (a.view_masked == 0)
         for (int32_t k = 0; k < columns; ++k)
           (*bytes)[size_t(k)] = uint8_t(255 - (*bytes)[size_t(k)]);
@@ -229,7 +226,7 @@ void write_channel_streams(RiffWriter* w, picture* p, int32_t m, int32_t y, int3
 void write_channel_chunks(RiffWriter* w, picture* p, int32_t m) {
   for (int32_t i = 0; i < m; ++i) {
     NativeChannelAttributes a;
-    native_selection_record_services().channel_attributes(p, i, &a);
+    native_channel_attributes(p, i, &a);
     uint8_t record[kMaskRecordSize] = {};
     record[0] = a.view_masked;
     record[1] = a.visible;
@@ -248,14 +245,11 @@ void write_channel_chunks(RiffWriter* w, picture* p, int32_t m) {
   }
 }
 
-// The layer's mask, when it has one the selection area can hand out.
+// The layer's mask, when it has one that fits a section.
 std::optional<NativeLayerMaskInfo> layer_mask_to_write(cruiser* f) {
-  const auto& s = native_selection_record_services();
   auto* l = dynamic_cast<layer*>(f);
   NativeLayerMaskInfo info;
-  if (l == nullptr || s.layer_mask_info == nullptr || s.read_layer_mask_row == nullptr ||
-      !s.layer_mask_info(l, &info))
-    return std::nullopt;
+  if (l == nullptr || !native_layer_mask_info(l, &info)) return std::nullopt;
   const int32_t rows = info.rect.bottom - info.rect.top;
   const int32_t columns = info.rect.right - info.rect.left;
   if (rows <= 0 || columns <= 0 || rows > kMaxPictureSide || columns > kMaxPictureSide)
@@ -285,7 +279,7 @@ bool write_layer_mask_section(std::ostream* out, layer* l, const NativeLayerMask
   std::vector<uint8_t> bytes(size_t(columns), 0);
   auto widen = [&](int32_t i) {
     std::fill(bytes.begin(), bytes.end(), uint8_t(0));
-    native_selection_record_services().read_layer_mask_row(l, i, bytes.data());
+    read_native_layer_mask_row(l, i, bytes.data());
     for (int32_t j = 0; j < columns; ++j) {
       const uint32_t v = bytes[size_t(j)];
       (*row)[size_t(j)] = v | v << 8 | v << 16 | 0xFF000000u;
@@ -638,9 +632,8 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
     light_record_to_file(ink->light, lipr + kLiprLight);
     write_riff_chunk(w.get(), chunk::kLiquidInk, 0, "", lipr, kLiquidInkRecordSize);
   }
-  if (auto pack = native_selection_record_services().pack_friskets;
-      pack != nullptr && l != nullptr) {
-    if (const std::vector<uint8_t> block = pack(l); !block.empty())
+  if (l != nullptr) {
+    if (const std::vector<uint8_t> block = pack_native_friskets(l); !block.empty())
       write_riff_chunk(w.get(), chunk::kFriskets, 0, "Friskets", block.data(),
                        int32_t(block.size()));
   }
@@ -839,9 +832,7 @@ bool read_layer_record(RiffReader* r, cruiser* f, int16_t* level, bool groups_on
   // The friskets are kept whatever the layer's masking state: they take
   // part in compositing only through that state.
   if (auto* l = dynamic_cast<layer*>(f)) {
-    auto read = native_selection_record_services().read_friskets;
-    if (auto block = find_riff_chunk(r, chunk::kFriskets, 0); block && read != nullptr)
-      read(l, block->data);
+    if (auto block = find_riff_chunk(r, chunk::kFriskets, 0)) read_native_friskets(l, block->data);
   }
   return linked;
 }
@@ -862,13 +853,12 @@ void attach_linked_source(layer* owner, layer* source) {
 // The canvas's stored paths become the document's outlines. False when the
 // remembered answer to the paths question cancels the open.
 bool read_canvas_paths(RiffReader* r, canvas* c, const RiffReadOptions& options) {
-  auto read = native_selection_record_services().read_friskets;
   auto block = find_riff_chunk(r, chunk::kFriskets, 0);
-  if (!block || read == nullptr || !read(c, block->data)) return true;
+  if (!block || !read_native_friskets(c, block->data)) return true;
   if (list_is_empty(&c->friskets) || !options.ask_about_paths || !options.reuse_answer) return true;
   const int16_t answer = native_document_state().paths_answer;
   if (answer == 0 || answer == 2) {
-    if (auto drop = document_selection_services().free_frisket_list) drop(c);
+    free_frisket_list(c);
   }
   return answer != 2;
 }
@@ -884,12 +874,9 @@ bool valid_rect(int32_t top, int32_t left, int32_t rows, int32_t columns) {
 // the slot after the first empty one. False on a damaged stream.
 bool read_mask_channels(RiffReader* r, canvas* doc, picture* owner, int32_t y, int32_t x,
                         std::vector<uint32_t>* row, ReadProgress* progress, int16_t* depth_slot) {
-  const auto& s = native_selection_record_services();
-  const bool owned = s.channel_count != nullptr && s.add_channel != nullptr &&
-                     s.write_channel_row != nullptr && s.set_channel_attributes != nullptr;
   // The records of ids 1, 2, ... up to the first missing one.
   std::vector<NativeChannelAttributes> records;
-  for (int16_t id = 1; owned && id <= kMaxStoredChannels; ++id) {
+  for (int16_t id = 1; id <= kMaxStoredChannels; ++id) {
     auto mask = find_riff_chunk(r, chunk::kMask, id);
     if (!mask || mask->data.size() < size_t(kMaskRecordSize)) break;
     const uint8_t* d = mask->data.data();
@@ -903,13 +890,13 @@ bool read_mask_channels(RiffReader* r, canvas* doc, picture* owner, int32_t y, i
     records.push_back(std::move(a));
   }
   int16_t slot = 3;
-  bool adding = owned;
-  const int32_t first = owned ? s.channel_count(owner) : 0;
+  bool adding = true;
+  const int32_t first = native_channel_count(owner);
   int32_t added = 0;
   for (; slot < 64 && seek_riff_stream(r, slot); ++slot) {
     const size_t k = size_t(slot - 3);
     const NativeChannelAttributes* a = k < records.size() ? &records[k] : nullptr;
-    if (adding) adding = s.add_channel(doc, owner, a != nullptr ? a->name : TVXStringUTF8());
+    if (adding) adding = add_native_channel(doc, owner, a != nullptr ? a->name : TVXStringUTF8());
     if (!adding) continue;
     if (r->kind != kRiffMask8) return false;
     auto* bytes = reinterpret_cast<uint8_t*>(row->data());
@@ -922,9 +909,9 @@ bool read_mask_channels(RiffReader* r, canvas* doc, picture* owner, int32_t y, i
       }
       if (a != nullptr && a->view_masked == 0)
         for (int32_t j = 0; j < r->columns; ++j) bytes[j] = uint8_t(255 - bytes[j]);
-      s.write_channel_row(owner, index, y + i, x, r->columns, bytes);
+      write_native_channel_row(owner, index, y + i, x, r->columns, bytes);
     }
-    if (a != nullptr) s.set_channel_attributes(owner, index, *a);
+    if (a != nullptr) set_native_channel_attributes(owner, index, *a);
   }
   *depth_slot = int16_t(slot + 1);
   return true;
@@ -935,7 +922,6 @@ bool read_mask_channels(RiffReader* r, canvas* doc, picture* owner, int32_t y, i
 // when the section is damaged or the mask cannot be made.
 bool read_layer_mask_section(RiffReader* r, layer* l, const QDRect& canvas_rect,
                              std::vector<uint32_t>* row, ReadProgress* progress) {
-  const auto& s = native_selection_record_services();
   if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) return false;
   NativeLayerMaskInfo info;
   info.rect = QDRect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
@@ -948,7 +934,8 @@ bool read_layer_mask_section(RiffReader* r, layer* l, const QDRect& canvas_rect,
   info.enabled = uint8_t((value >> 9) & 1);
   if (!seek_riff_stream(r, 0) || !riff_kind_is_32bit(r->kind)) return false;
   NativeLayerMaskInfo made;
-  if (!s.create_layer_mask(l, info, canvas_rect) || !s.layer_mask_info(l, &made)) return false;
+  if (!create_native_layer_mask(l, info, canvas_rect) || !native_layer_mask_info(l, &made))
+    return false;
   if (row->size() < size_t(r->columns) + 16) row->resize(size_t(r->columns) + 16);
   std::vector<uint8_t> bytes(size_t(r->columns));
   const int32_t y = info.rect.top - made.rect.top, x = info.rect.left - made.rect.left;
@@ -959,7 +946,7 @@ bool read_layer_mask_section(RiffReader* r, layer* l, const QDRect& canvas_rect,
       return false;
     }
     for (int32_t j = 0; j < r->columns; ++j) bytes[size_t(j)] = uint8_t((*row)[size_t(j)] >> 8);
-    s.write_layer_mask_row(l, y + i, x, r->columns, bytes.data());
+    write_native_layer_mask_row(l, y + i, x, r->columns, bytes.data());
   }
   return true;
 }
@@ -1220,8 +1207,7 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     // A linked layer's source is the section right after it, or none.
     layer* const link_owner = std::exchange(pending_link, nullptr);
     if (flags & kRiffLayerMask) {
-      // The mask of the layer read last; skipped with that layer, or when
-      // no mask owner is in this process.
+      // The mask of the layer read last; skipped with that layer.
       if (mask_target_skipped) continue;
       if (mask_target == nullptr) {
         unreadable(progress);
@@ -1229,10 +1215,6 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       }
       layer* target = mask_target;
       mask_target = nullptr;
-      if (native_selection_record_services().create_layer_mask == nullptr ||
-          native_selection_record_services().layer_mask_info == nullptr ||
-          native_selection_record_services().write_layer_mask_row == nullptr)
-        continue;
       if (!read_layer_mask_section(r.get(), target, QDRect{0, 0, c->height, c->width}, &row,
                                    &progress)) {
         unreadable(progress);

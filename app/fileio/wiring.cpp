@@ -11,7 +11,6 @@
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
-#include "app/fileio/NativeRecordHooks.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -66,9 +65,6 @@ void install_fileio_services() {
   // hand them. The native codec's tables are claimed by each reader and
   // writer.
   bw::seams::register_table<ImageFormatServices>("ImageFormatServices", "formats");
-  // The records the areas above keep in native documents.
-  bw::seams::register_table<NativeSelectionRecordServices>("NativeSelectionRecordServices",
-                                                           "selection");
   // The open documents and their windows.
   bw::seams::register_table<bw::fileio::DocumentFileWindowServices>("DocumentFileWindowServices",
                                                                     "views");

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/selection/Frisket.h"
+#include "app/document/selection/Frisket.h"
 #include "app/shapes/FrisketGeometry.h"
 #include "platform/endian.h"
 

@@ -12,9 +12,9 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
-#include "app/selection/MaskChannels.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 

@@ -14,10 +14,10 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
-#include "app/selection/MaskChannels.h"
 #include "platform/colour_profiles.h"
 #include "rip/PicDB.h"
 

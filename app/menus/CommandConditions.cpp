@@ -11,6 +11,7 @@
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
@@ -78,8 +79,7 @@ Snapshot take_snapshot() {
   s.document = get_current_picture();
   if (s.document == nullptr) return s;
   s.layer = s.document->current_floater;
-  if (auto f = document_selection_services().has_active_selection)
-    s.selection = f(s.document, &s.floating);
+  s.selection = document_has_active_selection(s.document, &s.floating);
   s.current = s.layer != nullptr;
   if (!s.current) {
     s.all_shapes = s.all_pixels = s.all_plugins = false;

@@ -18,6 +18,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
@@ -121,12 +122,10 @@ void discard_recording(record_stream* stream) {
 // not floating.
 bool recording_selection_bounds(QDRect* out) {
   canvas* document = get_current_picture();
-  const DocumentSelectionServices& sel = document_selection_services();
   bool floating = false;
-  if (document == nullptr || sel.has_active_selection == nullptr ||
-      sel.selection_bounds == nullptr || !sel.has_active_selection(document, &floating) || floating)
+  if (document == nullptr || !document_has_active_selection(document, &floating) || floating)
     return false;
-  *out = sel.selection_bounds(document);
+  *out = document_selection_bounds(document);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
@@ -47,17 +48,6 @@ void update_menus() {
   if (auto f = document_menu_services().update_menus) f();
 }
 
-bool has_current_layer(canvas* document) {
-  auto f = document_selection_services().has_current_layer;
-  return f != nullptr && f(document);
-}
-
-bool has_active_selection(canvas* document, bool* floating) {
-  *floating = false;
-  auto f = document_selection_services().has_active_selection;
-  return f != nullptr && f(document, floating);
-}
-
 bool is_watercolour_layer(canvas* document) {
   return dynamic_cast<water_color_layer*>(document->current_floater) != nullptr;
 }
@@ -79,11 +69,11 @@ uint16_t unmet_requirement(uint16_t flags, canvas* document) {
   }
   bool floating = false;
   if ((flags & kRecordNeedsLayer) != 0 && !has_current_layer(document)) return kRecordNeedsLayer;
-  if ((flags & kRecordNeedsSelectionOrLayer) != 0 && !has_active_selection(document, &floating) &&
-      !has_current_layer(document))
+  if ((flags & kRecordNeedsSelectionOrLayer) != 0 &&
+      !document_has_active_selection(document, &floating) && !has_current_layer(document))
     return kRecordNeedsSelectionOrLayer;
   if ((flags & kRecordNeedsFixedSelection) != 0 &&
-      (!has_active_selection(document, &floating) || floating))
+      (!document_has_active_selection(document, &floating) || floating))
     return kRecordNeedsFixedSelection;
   if ((flags & kRecordNeedsClipboard) != 0 && get_clipboard().content == nullptr)
     return kRecordNeedsClipboard;

@@ -9,6 +9,7 @@
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -403,12 +404,9 @@ bool play_session_command_record(const uint8_t* bytes, size_t size) {
                             session_cmd_get16(r, 4), session_cmd_get16(r, 6)};
       QDRect selection{0, 0, 0, 0};
       canvas* document = get_current_picture();
-      const DocumentSelectionServices& sel = document_selection_services();
       bool floating = false;
-      if (document != nullptr && sel.has_active_selection != nullptr &&
-          sel.selection_bounds != nullptr && sel.has_active_selection(document, &floating) &&
-          !floating)
-        selection = sel.selection_bounds(document);
+      if (document != nullptr && document_has_active_selection(document, &floating) && !floating)
+        selection = document_selection_bounds(document);
       set_playback_mapping(recorded, selection);
       session_cmd_record_everywhere(again);
       return true;

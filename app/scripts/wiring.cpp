@@ -53,6 +53,7 @@ void install_scripts_services() {
   document.map_playback_rect = [](QDRect* r) {
     map_playback_rect(&r->left, &r->top, &r->right, &r->bottom);
   };
+  document.script_playing = &script_is_playing;
   bw::seams::install(document);
   // While a script plays, leaving a variant writes nothing.
   bw::seams::install(BrushPlaybackServices{&script_is_playing});

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/selection/Frisket.h"
+#include "app/document/selection/Frisket.h"
 
 double frisket_signed_area(const frisket* f) {
   if (f == nullptr || f->points.size() < 3) return 0.0;

@@ -18,7 +18,7 @@
 #include "app/plugins/host/wiring.h"
 #include "app/scripts/ShellCommandHandlers.h"
 #include "app/scripts/wiring.h"
-#include "app/selection/wiring.h"
+#include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/CursorManager.h"
 #include "app/services/FileCommandSeams.h"
@@ -113,7 +113,6 @@ void wire_application() {
   install_application_services();
   install_scripts_services();
   install_fileio_services();
-  install_selection_services();
   install_shapes_services();
   install_menus_services();
   install_views_services();

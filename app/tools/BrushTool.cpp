@@ -20,6 +20,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -110,8 +111,7 @@ BrushStrokeMode ModeOf(const CBrushTool& tool, const DocEventContext& event) {
 
 int16_t ChannelKind(bool* hidden) {
   *hidden = false;
-  auto f = brush_tool_channel_services().current_channel_entry_kind;
-  return f != nullptr ? f(hidden) : 0;
+  return current_channel_entry_kind(hidden);
 }
 
 cruiser* CurrentFloater(canvas* document) {

@@ -31,27 +31,6 @@ inline const BrushToolViewServices& brush_tool_view_services() {
   return bw::seams::current<BrushToolViewServices>();
 }
 
-// The current mask channel entry of the document (owner: selection).
-struct BrushToolChannelServices {
-  // The kind of the entry being edited (1, 3 layer-bound, 2 mask channel,
-  // 4 layer mask), 0 for none; *hidden tells whether it is hidden. Null:
-  // there is never a channel entry.
-  int16_t (*current_channel_entry_kind)(bool* hidden) = nullptr;
-  // The document's selected channel entry as the engine's stroke-channel
-  // slot holds it (a channel_object pointer); null for none.
-  void* (*current_channel_entry)(canvas* document) = nullptr;
-  // Where the stroke's coordinates start on the canvas for a layer target:
-  // a layer mask being painted starts at its own rectangle's corner. Null:
-  // the layer's origin.
-  int16_t (*paint_origin_h)(const cruiser* target) = nullptr;
-  int16_t (*paint_origin_v)(const cruiser* target) = nullptr;
-};
-BW_SEAM_TABLE(BrushToolChannelServices, current_channel_entry_kind, current_channel_entry,
-              paint_origin_h, paint_origin_v)
-inline const BrushToolChannelServices& brush_tool_channel_services() {
-  return bw::seams::current<BrushToolChannelServices>();
-}
-
 // What a stroke's start asks of the plug-in host (owner: pluginhost).
 struct StrokePluginHostServices {
   // A plug-in brush method is current. Null: none ever is.

@@ -7,6 +7,7 @@
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/SelectionToolRules.h"
+#include "app/tools/ToolChoiceSeams.h"
 #include "platform/clock.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -16,7 +17,7 @@ namespace {
 constexpr int32_t kLassoDefaultMode = 2;
 
 SelectionClick LassoClick(const DocEventContext& event) {
-  const LassoSelectionServices& s = lasso_selection_services();
+  const ToolSelectionServices& s = tool_selection_services();
   const int32_t mode = s.selection_mode != nullptr ? s.selection_mode() : kLassoDefaultMode;
   const bool scratch = s.is_scratch_document != nullptr && event.document != nullptr &&
                        s.is_scratch_document(event.document);
@@ -42,7 +43,7 @@ bool CLassoTool::ForOtherView(const DocEventContext& event) const {
 }
 
 void CLassoTool::XorBand() {
-  if (auto f = lasso_selection_services().draw_xor_line) f(outlineView, bandStart, bandEnd);
+  if (auto f = tool_selection_services().draw_xor_line) f(outlineView, bandStart, bandEnd);
 }
 
 void CLassoTool::MouseDown(const DocEventContext& event) {
@@ -81,7 +82,7 @@ void CLassoTool::MouseDown(const DocEventContext& event) {
         break;
       case SelectionClick::kPlain:
         if (LassoInsideSelection(event)) {
-          auto click = lasso_selection_services().track_selection_click;
+          auto click = tool_selection_services().track_selection_click;
           if (click != nullptr && click(&event)) tracking = 1;
         } else {
           combineOp = kCombineReplace;

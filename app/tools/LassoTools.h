@@ -6,7 +6,7 @@
 // The tools only run the interaction. Recording the points, drawing the
 // outline and turning it into a selection are the freehand outline engine's
 // (owner: shapes, LassoOutlineServices); the selection's own click and the
-// XOR lines are the selections' (SelectionToolServices and
+// XOR lines are the selections' (ToolSelectionServices and
 // DocumentSelectionServices). A null member: that step does nothing.
 //
 // The tool's `tracking` (CTool) is the handled flag of the click; the
@@ -39,25 +39,6 @@ BW_SEAM_TABLE(LassoOutlineServices, set_outline_combine_op, begin_freehand_outli
               record_freehand_outline, finish_freehand_outline, abandon_freehand_outline)
 inline const LassoOutlineServices& lasso_outline_services() {
   return bw::seams::current<LassoOutlineServices>();
-}
-
-// What the lasso needs of the selections beyond the document's table
-// (owner: selection).
-struct LassoSelectionServices {
-  // The click on the selection (may edit or move it); true when it took it.
-  bool (*track_selection_click)(const DocEventContext* event) = nullptr;
-  // An XOR line between two picture points in the view; drawing it again
-  // erases it.
-  void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
-  // The "Selection Mode" value (0 subtract, 1 add, 2 plain). Null: 2.
-  int32_t (*selection_mode)() = nullptr;
-  // The document is the Brush Creator's scratch document. Null: never.
-  bool (*is_scratch_document)(canvas* document) = nullptr;
-};
-BW_SEAM_TABLE(LassoSelectionServices, track_selection_click, draw_xor_line, selection_mode,
-              is_scratch_document)
-inline const LassoSelectionServices& lasso_selection_services() {
-  return bw::seams::current<LassoSelectionServices>();
 }
 
 namespace Quarn::Brushwerk::Tools {

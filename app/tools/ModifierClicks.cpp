@@ -3,6 +3,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
+#include "app/tools/ToolChoiceSeams.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -40,7 +41,7 @@ int16_t handle_cursor(ToolHandle handle, bool command) {
 
 bool HandleTemporaryToolClick(CTool* tool, const DocEventContext& event) {
   DocEventContext copy = event;
-  const ToolHandleServices& h = tool_handle_services();
+  const ToolSelectionServices& h = tool_selection_services();
   if (h.drag_layer_handle != nullptr && h.hit_test_layer_handles != nullptr &&
       h.hit_test_layer_handles(&copy) != kNoHandle) {
     const bool handled = h.drag_layer_handle(&copy);
@@ -76,7 +77,7 @@ bool option_click_samples_colour(CTool* tool, const DocEventContext& event) {
 
 void ChooseToolCursor(CTool*, const DocEventContext& event, bool lasso) {
   const uint32_t m = Combination(event);
-  auto hit = tool_handle_services().hit_test_selection_handles;
+  auto hit = tool_selection_services().hit_test_selection_handles;
   const ToolHandle handle = hit != nullptr ? hit(&event) : kNoHandle;
   if (handle != kNoHandle) {
     set_document_cursor(handle_cursor(handle, (m & kModifierCommand) != 0));
@@ -91,7 +92,7 @@ void ChooseToolCursor(CTool*, const DocEventContext& event, bool lasso) {
 
 void choose_layer_handle_cursor(CTool* tool, const DocEventContext& event) {
   const uint32_t m = Combination(event);
-  auto hit = tool_handle_services().hit_test_layer_handles;
+  auto hit = tool_selection_services().hit_test_layer_handles;
   const ToolHandle handle = hit != nullptr ? hit(&event) : kNoHandle;
   if (handle == kNoHandle) {
     if (tool->temporary != 0) {

@@ -30,25 +30,6 @@ enum ToolHandle : int16_t {
   kHandleTopOrBottom = 6,  // the middle of the top or bottom edge
 };
 
-// Layer handles, selection outlines and the layer adjuster's click (owner:
-// selection). Null members: no handle is ever hit, no drag or layer click
-// happens.
-struct ToolHandleServices {
-  // Runs a drag on a handle of a selected layer under the event; true when
-  // the pointer was on one and the drag changed something.
-  bool (*drag_layer_handle)(const DocEventContext* event) = nullptr;
-  ToolHandle (*hit_test_layer_handles)(const DocEventContext* event) = nullptr;
-  ToolHandle (*hit_test_selection_handles)(const DocEventContext* event) = nullptr;
-  // The layer adjuster's click: selects, moves or (with `duplicate`)
-  // duplicates the layer under the pointer; non-zero when it did anything.
-  int16_t (*layer_adjuster_click)(const DocEventContext* event, bool duplicate) = nullptr;
-};
-BW_SEAM_TABLE(ToolHandleServices, drag_layer_handle, hit_test_layer_handles,
-              hit_test_selection_handles, layer_adjuster_click)
-inline const ToolHandleServices& tool_handle_services() {
-  return bw::seams::current<ToolHandleServices>();
-}
-
 namespace Quarn::Brushwerk::Tools {
 
 // Cursor ids of the handle shapes and the click modes.

@@ -18,6 +18,8 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/DragOutlines.h"
 #include "app/document/view/Rulers.h"
@@ -100,20 +102,17 @@ struct FillChannel {
 };
 
 int16_t channel_kind_of(canvas* document) {
-  auto f = document_selection_services().current_channel_kind;
-  return f != nullptr && document != nullptr ? f(document) : int16_t(kChannelCanvas);
+  return current_channel_kind(document);
 }
 
 FillChannel bucket_channel_of(canvas* document) {
   FillChannel c;
   c.kind = channel_kind_of(document);
   if (!c.is_mask()) return c;
-  const UndoSelectionServices& u = undo_selection_services();
-  c.entry = u.current_channel_entry != nullptr ? u.current_channel_entry(document) : nullptr;
-  if (c.entry != nullptr && bw::seams::current<paint_target_services>().channel_plane != nullptr)
-    c.plane = bw::seams::current<paint_target_services>().channel_plane(c.entry);
-  if (c.entry != nullptr && u.channel_origin != nullptr) {
-    const LongPoint o = u.channel_origin(c.entry);
+  c.entry = current_channel_object(document);
+  if (c.entry != nullptr) c.plane = channel_entry_plane(c.entry);
+  if (c.entry != nullptr) {
+    const LongPoint o = channel_object_origin(c.entry);
     c.origin_h = o.x;
     c.origin_v = o.y;
   }
@@ -122,8 +121,7 @@ FillChannel bucket_channel_of(canvas* document) {
 
 bool bucket_has_selection(canvas* document, bool* floating) {
   *floating = false;
-  auto f = document_selection_services().has_active_selection;
-  return f != nullptr && document != nullptr && f(document, floating);
+  return document != nullptr && document_has_active_selection(document, floating);
 }
 
 // The fill source's rows. Region passes ask in target coordinates; the

@@ -18,6 +18,8 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -65,14 +67,8 @@ void GrowRect(QDRect* r, bool* empty, const QDRect& add) {
 void TargetOrigin(const PaintStrokeState& s, int32_t* h, int32_t* v) {
   *h = *v = 0;
   if (s.target == nullptr || s.target == s.stroke_picture) return;
-  const BrushToolChannelServices& channels = brush_tool_channel_services();
-  if (channels.paint_origin_h != nullptr && channels.paint_origin_v != nullptr) {
-    *h = channels.paint_origin_h(s.target);
-    *v = channels.paint_origin_v(s.target);
-    return;
-  }
-  *h = s.target->origin_h;
-  *v = s.target->origin_v;
+  *h = paint_origin_h(s.target, engine_host_store().stroke_channel);
+  *v = paint_origin_v(s.target, engine_host_store().stroke_channel);
 }
 
 stroke_point IntoTarget(const PaintStrokeState& s, stroke_point p) {
@@ -248,8 +244,7 @@ bool resolve_stroke_target() {
   if (document == nullptr) return false;
   s.stroke_picture = document;
   s.channel_kind = current_channel_entry_kind(nullptr);
-  auto entry = brush_tool_channel_services().current_channel_entry;
-  s.channel_entry = entry != nullptr ? entry(document) : nullptr;
+  s.channel_entry = current_channel_object(document);
   cruiser* floater = document->current_floater;
   bool ok = true;
   if (StrokeOnMaskEntry(s.channel_kind)) {

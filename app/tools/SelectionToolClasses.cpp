@@ -16,6 +16,7 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
+#include "app/tools/ToolChoiceSeams.h"
 #include "platform/clock.h"
 
 namespace tools = Quarn::Brushwerk::Tools;
@@ -83,12 +84,12 @@ void SelToolTemporaryCursor(CTool* tool, const DocEventContext& event) {
 }
 
 bool SelToolAdjust(const DocEventContext& event, bool handles) {
-  auto f = selection_tool_services().selection_adjust_click;
+  auto f = tool_selection_services().selection_adjust_click;
   return f != nullptr && f(&event, handles);
 }
 
 bool SelToolWand(const DocEventContext& event, int16_t mode, bool from_click) {
-  auto f = selection_tool_services().magic_wand_select;
+  auto f = tool_selection_services().magic_wand_select;
   return f != nullptr && f(&event, mode, from_click);
 }
 
@@ -124,19 +125,19 @@ void CFloaterAdjusterTool::AdjustCursor(const DocEventContext& event) {
 // --- Rectangle and oval selection ---
 
 bool CSelectionTool::DragMarquee(const DocEventContext& event, int16_t mode) {
-  auto f = selection_tool_services().drag_marquee;
+  auto f = tool_selection_services().drag_marquee;
   return f != nullptr && f(&event, false, mode);
 }
 
 bool CSelOvalTool::DragMarquee(const DocEventContext& event, int16_t mode) {
-  auto f = selection_tool_services().drag_marquee;
+  auto f = tool_selection_services().drag_marquee;
   return f != nullptr && f(&event, true, mode);
 }
 
 void CSelectionTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   const int16_t mode = tools::marquee_tool_mode(
-      event.modifiers, SelToolSetting(selection_tool_services().selection_mode),
+      event.modifiers, SelToolSetting(tool_selection_services().selection_mode),
       SelToolEventDelegate(event.view));
   bool result = false;
   if (mode == tools::kSelectTemporary) {
@@ -162,7 +163,7 @@ void CSelectionTool::MouseDown(const DocEventContext& event) {
 void CSelectionTool::AdjustCursor(const DocEventContext& event) {
   SelToolHideOutlines(event);
   const int16_t mode = tools::marquee_tool_mode(
-      event.modifiers, SelToolSetting(selection_tool_services().selection_mode),
+      event.modifiers, SelToolSetting(tool_selection_services().selection_mode),
       SelToolEventDelegate(event.view));
   switch (mode) {
     case tools::kCombineAdd:
@@ -192,7 +193,7 @@ void CMagicWandTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   tracking = 0;
   const int16_t mode = tools::magic_wand_mode(
-      event.modifiers, SelToolSetting(selection_tool_services().wand_selection_mode));
+      event.modifiers, SelToolSetting(tool_selection_services().wand_selection_mode));
   switch (mode) {
     case tools::kCombineAdd:
     case tools::kCombineSubtract:
@@ -226,7 +227,7 @@ void CMagicWandTool::MouseUp(const DocEventContext& event) {
 void CMagicWandTool::AdjustCursor(const DocEventContext& event) {
   SelToolHideOutlines(event);
   const int16_t mode = tools::magic_wand_mode(
-      event.modifiers, SelToolSetting(selection_tool_services().wand_selection_mode));
+      event.modifiers, SelToolSetting(tool_selection_services().wand_selection_mode));
   if (mode == tools::kCombineAdd) {
     set_document_cursor(kWandAddCursor);
   } else if (mode == tools::kCombineSubtract) {
@@ -272,7 +273,7 @@ bool CMagicWandTool::StartSampleRectangle(const DocEventContext& event) {
 
 void CMagicWandTool::FrameShown(EditArea* view) {
   if (!frame_shown_) return;
-  if (auto f = selection_tool_services().draw_xor_frame) f(view, &shown_);
+  if (auto f = tool_selection_services().draw_xor_frame) f(view, &shown_);
   frame_shown_ = false;
 }
 
@@ -291,7 +292,7 @@ void CMagicWandTool::DrawSampleRectangle(const DocEventContext& event) {
   FrameShown(event.view);
   if (!qd_rect_empty(view_rect)) {
     shown_ = view_rect;
-    if (auto f = selection_tool_services().draw_xor_frame) f(event.view, &shown_);
+    if (auto f = tool_selection_services().draw_xor_frame) f(event.view, &shown_);
     frame_shown_ = true;
   }
 }
@@ -303,7 +304,7 @@ void CMagicWandTool::FinishSampleRectangle(const DocEventContext& event) {
   const int16_t dv = source_ != nullptr ? source_->origin_v : 0;
   const tools::WandSample sample = tools::wand_sample_rectangle(
       anchor_.h, anchor_.v, int16_t(p.h - dh), int16_t(p.v - dv), source_bounds_);
-  if (auto f = selection_tool_services().set_wand_sample)
+  if (auto f = tool_selection_services().set_wand_sample)
     f(source_, &sample.rect, sample.use_rectangle);
   SelToolWand(event, tools::kCombineReplace, false);
   source_ = nullptr;
@@ -359,7 +360,7 @@ namespace {
 
 bool AdjusterTemporary(const DocEventContext& event) {
   if (!SelToolTemporaryCombination(event)) return false;
-  auto hit = tool_handle_services().hit_test_selection_handles;
+  auto hit = tool_selection_services().hit_test_selection_handles;
   return hit == nullptr || hit(&event) == kNoHandle;
 }
 
@@ -385,7 +386,7 @@ void CPathAdjusterTool::Activate(int16_t) {
   auto area = document_view_services().current_edit_area;
   EditArea* view = area != nullptr ? static_cast<EditArea*>(area()) : nullptr;
   if (view == nullptr) return;
-  if (auto f = selection_tool_services().start_selection_transform) f(view);
+  if (auto f = tool_selection_services().start_selection_transform) f(view);
 }
 
 void CPathAdjusterTool::Deactivate(int16_t) {}

@@ -6,7 +6,7 @@
 // and its own operation.
 //
 // The operations themselves belong to the selections and the crop command,
-// above the tools: SelectionToolServices and CropToolServices. A null member
+// above the tools: ToolSelectionServices and CropToolServices. A null member
 // means the operation is not in this process: the click does nothing and
 // reports nothing done. Main thread only.
 #pragma once
@@ -18,36 +18,6 @@
 #include "rip/GeometryTypes.h"
 
 class cruiser;
-
-// What the selection tools need of the selections (owner: selection).
-struct SelectionToolServices {
-  // The combine setting of the rectangle and oval tools and the wand's own
-  // (2 new, 1 add, 0 subtract). Null: 2.
-  int16_t (*selection_mode)() = nullptr;
-  int16_t (*wand_selection_mode)() = nullptr;
-  // The marquee drag of a rectangle or (`oval`) an oval combined by `mode`
-  // (0 new, 1 add, 2 subtract); true when it made a result.
-  bool (*drag_marquee)(const DocEventContext* event, bool oval, int16_t mode) = nullptr;
-  // The click on the selection: moves it, and with `handles` resizes,
-  // rotates or skews it by a handle; true when it did something.
-  bool (*selection_adjust_click)(const DocEventContext* event, bool handles) = nullptr;
-  // The magic wand: selects by the colour under the click (`from_click`) or
-  // over its sample rectangle, combined by `mode`; true when it selected.
-  bool (*magic_wand_select)(const DocEventContext* event, int16_t mode, bool from_click) = nullptr;
-  // The wand's source (null: the canvas) and sample rectangle in the
-  // source's coordinates; `use_rectangle` is the wand's rectangle flag.
-  void (*set_wand_sample)(cruiser* source, const QDRect* rect, bool use_rectangle) = nullptr;
-  // An XOR frame of a view rectangle; drawing it again erases it.
-  void (*draw_xor_frame)(EditArea* view, const QDRect* view_rect) = nullptr;
-  // Starts the transform of the selection in the edit area.
-  void (*start_selection_transform)(EditArea* view) = nullptr;
-};
-BW_SEAM_TABLE(SelectionToolServices, selection_mode, wand_selection_mode, drag_marquee,
-              selection_adjust_click, magic_wand_select, set_wand_sample, draw_xor_frame,
-              start_selection_transform)
-inline const SelectionToolServices& selection_tool_services() {
-  return bw::seams::current<SelectionToolServices>();
-}
 
 // What the crop tool needs of the crop command (owner: effects).
 struct CropToolServices {

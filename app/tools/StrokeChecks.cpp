@@ -12,6 +12,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
@@ -42,14 +43,6 @@ bool OnChannel(int16_t kind) {
 }
 
 }  // namespace
-
-int16_t current_channel_entry_kind(bool* hidden) {
-  bool h = false;
-  auto f = brush_tool_channel_services().current_channel_entry_kind;
-  const int16_t kind = f != nullptr ? f(&h) : 0;
-  if (hidden != nullptr) *hidden = h;
-  return kind;
-}
 
 bool prepare_wet_media_layer(const brush_variant* v, bool refuse_other_kinds) {
   if (v == nullptr) return true;

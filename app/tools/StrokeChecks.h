@@ -22,10 +22,6 @@ enum class StrokeStart : uint8_t {
 // The checks in order; each failure shows its alert.
 StrokeStart run_stroke_start_checks();
 
-// The kind of the document's channel entry being edited (0 none; 1, 3
-// layer-bound, 2 mask channel, 4 layer mask) and whether it is hidden.
-int16_t current_channel_entry_kind(bool* hidden);
-
 // A watercolour variant on a channel entry: stop alert 218; else it gets a
 // watercolour layer unless the current layer is one. A liquid-ink variant
 // (not the eraser) on a channel entry: alert 625; else a liquid-ink layer

@@ -6,6 +6,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
+#include "app/document/selection/FrisketOutline.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
 #include "app/tools/ToolAlerts.h"
@@ -36,10 +37,7 @@ void stroke_outline_polyline(const LongPoint* points, int32_t count) {
 
 bool stroke_selection_command() {
   canvas* document = get_current_picture();
-  const StrokeSelectionServices& selection = stroke_selection_services();
-  if (document == nullptr || selection.has_outline == nullptr ||
-      selection.for_each_selected_polyline == nullptr || !selection.has_outline(document))
-    return false;
+  if (document == nullptr || !has_selected_outline(&document->friskets)) return false;
   if (brush_needs_build()) {
     auto caution = document_application_services().caution_alert;
     if (caution != nullptr && caution(kAlertRebuildBrush) == 1) build_brush_if_needed(true);
@@ -56,8 +54,8 @@ bool stroke_selection_command() {
     return false;
   }
   if (!push_paint_undo(kUndoStrokeSelection)) return false;
-  selection.for_each_selected_polyline(
-      document,
+  for_each_selected_outline(
+      &document->friskets,
       [](const LongPoint* points, int32_t count, void*) { stroke_outline_polyline(points, count); },
       nullptr);
   finish_replay_display();

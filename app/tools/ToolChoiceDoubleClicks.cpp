@@ -4,8 +4,10 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/tools/PaintBucketOptions.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolChoiceSeams.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -21,9 +23,9 @@ void onSelectionDoubleClick() {
   if (document == nullptr) return;
   const DocumentSelectionServices& s = document_selection_services();
   bool floating = false;
-  if (s.has_active_selection != nullptr && s.has_active_selection(document, &floating)) {
+  if (document_has_active_selection(document, &floating)) {
     if (s.deselect_document != nullptr) s.deselect_document(document);
-  } else if (auto all = tool_double_click_selection_services().select_whole_picture) {
+  } else if (auto all = tool_selection_services().select_whole_picture) {
     all(document);
   }
 }

@@ -49,15 +49,6 @@ inline const ToolDoubleClickPaletteServices& tool_double_click_palette_services(
   return bw::seams::current<ToolDoubleClickPaletteServices>();
 }
 
-// The whole picture becomes the selection (owner: selection).
-struct ToolDoubleClickSelectionServices {
-  void (*select_whole_picture)(canvas* document) = nullptr;
-};
-BW_SEAM_TABLE(ToolDoubleClickSelectionServices, select_whole_picture)
-inline const ToolDoubleClickSelectionServices& tool_double_click_selection_services() {
-  return bw::seams::current<ToolDoubleClickSelectionServices>();
-}
-
 // The six actions, by their event names.
 void onSelectionDoubleClick();
 void onMagnifyDoubleClick();

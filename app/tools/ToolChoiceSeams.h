@@ -8,7 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "app/tools/DocEventContext.h"
+#include "app/tools/ModifierClicks.h"
 #include "platform/seams.h"
+#include "rip/GeometryTypes.h"
+
+class canvas;
+class cruiser;
 
 // The tool settings palette and the palettes that show a tool's settings.
 struct ToolPanelServices {
@@ -32,8 +38,12 @@ inline const ToolPanelServices& tool_panel_services() {
   return bw::seams::current<ToolPanelServices>();
 }
 
-// The selection tools, the magic wand and the selection outlines.
+// What the tools need of the selection tools and commands (the marquee, the
+// magic wand, the selection outlines, layer handles; owner: selection). A
+// null member: that step does nothing, and a click on it reports nothing
+// done.
 struct ToolSelectionServices {
+  // --- The tool choice.
   // A selection tool (4-7) was chosen: its panel and state.
   void (*selection_tool_chosen)(int16_t id) = nullptr;
   void (*reset_magic_wand)() = nullptr;
@@ -45,10 +55,58 @@ struct ToolSelectionServices {
   // marquee and draw mode.
   void (*path_adjuster_switched)(bool chosen) = nullptr;
   void (*update_selection_info)() = nullptr;
+  // The selection tool's double click: the whole picture becomes the
+  // selection.
+  void (*select_whole_picture)(canvas* document) = nullptr;
+
+  // --- Layer handles, selection outlines and the layer adjuster's click.
+  // Null: no handle is ever hit, no drag or layer click happens.
+  // Runs a drag on a handle of a selected layer under the event; true when
+  // the pointer was on one and the drag changed something.
+  bool (*drag_layer_handle)(const DocEventContext* event) = nullptr;
+  ToolHandle (*hit_test_layer_handles)(const DocEventContext* event) = nullptr;
+  ToolHandle (*hit_test_selection_handles)(const DocEventContext* event) = nullptr;
+  // The layer adjuster's click: selects, moves or (with `duplicate`)
+  // duplicates the layer under the pointer; non-zero when it did anything.
+  int16_t (*layer_adjuster_click)(const DocEventContext* event, bool duplicate) = nullptr;
+
+  // --- The rectangle, oval, lasso and polygon selections and the wand.
+  // The "Selection Mode" value, the combine setting of the rectangle, oval
+  // and lasso tools, and the wand's own (2 new, 1 add, 0 subtract). Null: 2.
+  int16_t (*selection_mode)() = nullptr;
+  int16_t (*wand_selection_mode)() = nullptr;
+  // The marquee drag of a rectangle or (`oval`) an oval combined by `mode`
+  // (0 new, 1 add, 2 subtract); true when it made a result.
+  bool (*drag_marquee)(const DocEventContext* event, bool oval, int16_t mode) = nullptr;
+  // The click on the selection: moves it, and with `handles` resizes,
+  // rotates or skews it by a handle; true when it did something.
+  bool (*selection_adjust_click)(const DocEventContext* event, bool handles) = nullptr;
+  // The magic wand: selects by the colour under the click (`from_click`) or
+  // over its sample rectangle, combined by `mode`; true when it selected.
+  bool (*magic_wand_select)(const DocEventContext* event, int16_t mode, bool from_click) = nullptr;
+  // The wand's source (null: the canvas) and sample rectangle in the
+  // source's coordinates; `use_rectangle` is the wand's rectangle flag.
+  void (*set_wand_sample)(cruiser* source, const QDRect* rect, bool use_rectangle) = nullptr;
+  // An XOR frame of a view rectangle; drawing it again erases it.
+  void (*draw_xor_frame)(EditArea* view, const QDRect* view_rect) = nullptr;
+  // Starts the transform of the selection in the edit area.
+  void (*start_selection_transform)(EditArea* view) = nullptr;
+  // The lasso's click on the selection (may edit or move it); true when it
+  // took it.
+  bool (*track_selection_click)(const DocEventContext* event) = nullptr;
+  // An XOR line between two picture points in the view; drawing it again
+  // erases it.
+  void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
+  // The document is the Brush Creator's scratch document. Null: never.
+  bool (*is_scratch_document)(canvas* document) = nullptr;
 };
 BW_SEAM_TABLE(ToolSelectionServices, selection_tool_chosen, reset_magic_wand,
               refresh_selection_tools, deselect_for_crop, path_adjuster_switched,
-              update_selection_info)
+              update_selection_info, select_whole_picture, drag_layer_handle,
+              hit_test_layer_handles, hit_test_selection_handles, layer_adjuster_click,
+              selection_mode, wand_selection_mode, drag_marquee, selection_adjust_click,
+              magic_wand_select, set_wand_sample, draw_xor_frame, start_selection_transform,
+              track_selection_click, draw_xor_line, is_scratch_document)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }

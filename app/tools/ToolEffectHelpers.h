@@ -3,6 +3,7 @@
 // and the start-point search that finds the lowest point of a path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

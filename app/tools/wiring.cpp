@@ -53,19 +53,14 @@ void install_tools_services() {
   register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
   register_table<BrushToolViewServices>("BrushToolViewServices", "views");
-  register_table<BrushToolChannelServices>("BrushToolChannelServices", "selection");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<BrushPathServices>("BrushPathServices", "tools");
   register_table<AlignmentPathServices>("AlignmentPathServices", "shapes");
-  register_table<ToolHandleServices>("ToolHandleServices", "selection");
   register_table<PenSwitchViewServices>("PenSwitchViewServices", "views");
   register_table<ViewToolServices>("ViewToolServices", "views");
   register_table<ShapeToolServices>("ShapeToolServices", "shapes");
-  register_table<StrokeSelectionServices>("StrokeSelectionServices", "selection");
-  register_table<SelectionToolServices>("SelectionToolServices", "selection");
   register_table<CropToolServices>("CropToolServices", "fxclassic");
   register_table<LassoOutlineServices>("LassoOutlineServices", "shapes");
-  register_table<LassoSelectionServices>("LassoSelectionServices", "selection");
   register_table<TextToolServices>("TextToolServices", "text");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
@@ -88,8 +83,6 @@ void install_tools_services() {
       "ToolDoubleClickViewServices", "views");
   register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(
       "ToolDoubleClickPaletteServices", "palettes");
-  register_table<Quarn::Brushwerk::Tools::ToolDoubleClickSelectionServices>(
-      "ToolDoubleClickSelectionServices", "selection");
   register_table<Quarn::Brushwerk::Tools::ToolGroupPopOutServices>("ToolGroupPopOutServices",
                                                                    "palettes");
 

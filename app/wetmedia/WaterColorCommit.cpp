@@ -4,6 +4,7 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 

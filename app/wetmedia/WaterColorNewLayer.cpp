@@ -4,9 +4,9 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/wetmedia/WaterColorLayer.h"
 
 water_color_layer* new_watercolor_layer(bool select, bool after_current) {
@@ -49,9 +49,8 @@ void link_new_wet_layer(canvas* document, layer* l, bool select, bool after_curr
     if (selection.deselect_layer) selection.deselect_layer(document, false);
   }
 
-  const DocumentModelServices& model = document_model_services();
-  if (model.prepare_undo) model.prepare_undo(record_type, document);
-  if (model.new_undo_change_record) model.new_undo_change_record(l, document);
+  prepare_undo(record_type, document);
+  new_undo_change_record_for_layers(l, document);
   if (selection.select_layer) selection.select_layer(document, l, true, false, !select);
   if (selection.invalidate_layer) selection.invalidate_layer(document, l);
   mark_document_changed(document);

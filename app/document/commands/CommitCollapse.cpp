@@ -17,21 +17,21 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ImageEffectSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 namespace {
 
 undo_stack_entry* prepare(int16_t operation, canvas* document) {
-  if (document_model_services().prepare_undo == nullptr) return nullptr;
-  return dynamic_cast<undo_stack_entry*>(
-      document_model_services().prepare_undo(operation, document));
+  return prepare_undo(operation, document);
 }
 
 void write_native_header(int16_t type, int16_t flags, int32_t length) {
@@ -104,9 +104,7 @@ void group_command() {
 
 void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t opacity, bool full) {
   canvas* document = get_current_picture();
-  if (document == nullptr || document_selection_services().has_current_layer == nullptr ||
-      !document_selection_services().has_current_layer(document))
-    return;
+  if (document == nullptr || !has_current_layer(document)) return;
   cruiser* current = document->current_floater;
   const int32_t selected = count_selected_floaters(document);
 
@@ -189,8 +187,7 @@ void drop_all_layers() {
   canvas* document = get_current_picture();
   if (document_selection_services().drop_floaters)
     document_selection_services().drop_floaters(document, true);
-  if (document_selection_services().rebuild_channel_list)
-    document_selection_services().rebuild_channel_list();
+  rebuild_channel_list();
   update_layer_commands(true);
   update_document_menus();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/document/commands/FloaterCopy.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
@@ -26,7 +27,6 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -37,6 +37,11 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/FrisketRaster.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/clipboard.h"
@@ -79,16 +84,13 @@ void deselect_document(canvas* document) {
 }
 
 void rebuild_layer_commands() {
-  if (document_selection_services().rebuild_channel_list != nullptr)
-    document_selection_services().rebuild_channel_list();
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(true);
+  rebuild_channel_list();
+  update_layer_commands(true);
 }
 
 bool has_selection(canvas* document) {
   bool floating = false;
-  auto f = document_selection_services().has_active_selection;
-  return f != nullptr && f(document, &floating);
+  return document_has_active_selection(document, &floating);
 }
 
 bool text_editing() {
@@ -183,11 +185,6 @@ void commit_content(cruiser* content, canvas* document, ImpastoMap* impasto) {
 bool selection_is_rectangle(canvas* document) {
   auto f = document_selection_services().selection_is_rectangle;
   return f != nullptr && f(document);
-}
-
-int16_t current_channel_kind(canvas* document) {
-  auto f = document_selection_services().current_channel_kind;
-  return f != nullptr ? f(document) : 0;
 }
 
 bool clear_fills_with_paper() {
@@ -405,10 +402,8 @@ layer* copy_selection(canvas* document, picture* target, bool layer_target, bool
   give_wet_paint_record(copy, target);
   if (shaped) {
     // The selection's friskets go with the copy, placed on its corner.
-    auto copy_friskets = document_selection_services().copy_selected_friskets;
-    auto translate = document_selection_services().translate_selected_friskets;
-    if (copy_friskets != nullptr && copy_friskets(copy, document) && translate != nullptr)
-      translate(copy, -int32_t{r.left} * 65536, -int32_t{r.top} * 65536);
+    if (copy_selected_friskets(copy, document))
+      translate_selected_friskets(copy, -int32_t{r.left} * 65536, -int32_t{r.top} * 65536);
     copy->feathered = target->feathered;
     copy->feather = target->feather;
   } else {
@@ -1082,8 +1077,8 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     if (copy->kind == kFloaterGroup) update_group_bounds(copy);
     const int16_t dh = static_cast<int16_t>(dest.left - copy->bounds.left);
     const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
-    if ((dh != 0 || dv != 0) && undo_selection_services().offset_layer != nullptr)
-      undo_selection_services().offset_layer(copy, dh, dv);
+    if ((dh != 0 || dv != 0) && document_selection_services().offset_layer != nullptr)
+      document_selection_services().offset_layer(copy, dh, dv);
     if (push_undo_entry(document, kUndoFloaterAdded, kRecordPaste, false)) {
       undo_stack_entry* entry = top_undo_entry(document);
       if (entry != nullptr) {
@@ -1242,11 +1237,7 @@ bool paste_into_new_picture() {
     return false;
   }
   document->plane_rect = QDRect{0, 0, h, w};
-  const QDRect whole{0, 0, h, w};
-  if (document_selection_services().copy_frisket_list != nullptr &&
-      document_selection_services().copy_frisket_list(document, l) &&
-      document_selection_services().render_friskets_to_mask != nullptr)
-    document_selection_services().render_friskets_to_mask(document, whole);
+  if (copy_frisket_list(document, l)) render_friskets_to_mask(document);
   if (l->selection_in_pixels != 0 && document_selection_services().update_marquee_bounds != nullptr)
     document_selection_services().update_marquee_bounds(document);
   document->paper_colour = current_paper_colour();
@@ -1273,8 +1264,7 @@ bool clear_command(bool interactive) {
     const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
     if (channel >= 2 && channel <= 4) {
       // A mask channel, layer-bound channel or layer mask is cleared whole.
-      if (document_selection_services().clear_current_channel != nullptr)
-        document_selection_services().clear_current_channel(document, canvas_rect(document));
+      clear_current_channel(document, canvas_rect(document));
     } else if (f != nullptr || !selection) {
       if (!selection || !is_pixel_kind(f)) {
         if (f != nullptr) {

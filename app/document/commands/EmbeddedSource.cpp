@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
@@ -16,11 +17,11 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -79,10 +80,8 @@ bool place_source_image_layer(canvas* document, picture* source) {
     return false;
   }
   l->flags |= kSourceImageFlags;
-  if (document_selection_services().rebuild_channel_list != nullptr)
-    document_selection_services().rebuild_channel_list();
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(true);
+  rebuild_channel_list();
+  update_layer_commands(true);
   for (int16_t y = 0; y < h; ++y)
     WritePictureRow(l->colour_plane.GetPicture(), y + l->content_v, l->content_h, w,
                     pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w));

@@ -14,11 +14,12 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/undo/UndoStack.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -433,10 +434,8 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
 
   // The layer takes the group's place; undo can put the group back.
   ListLinks* before = group->link.previous;
-  if (document_model_services().new_undo_change_record)
-    document_model_services().new_undo_change_record(l, document);
-  const bool removed_for_undo = document_model_services().new_undo_queue_record != nullptr &&
-                                document_model_services().new_undo_queue_record(group, document);
+  new_undo_change_record_for_layers(l, document);
+  const bool removed_for_undo = new_undo_queue_record_for_layers(group, document);
   if (!removed_for_undo) unlink_floater(group);
   if (before != nullptr) list_insert_after(before, &l->link);
 
@@ -453,8 +452,7 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
     release_cruiser(group);
   }
   if (l->selected != 0 && was_current) SetCurrentFloater(document, l);
-  if (document_selection_services().rebuild_channel_list)
-    document_selection_services().rebuild_channel_list();
+  rebuild_channel_list();
   update_layer_commands(false);
   if (document_menu_services().update_menus) document_menu_services().update_menus();
   if (document_selection_services().invalidate_layer)

@@ -15,6 +15,9 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/LayerMasks.h"
 
 TilePictureRef* optional_plane(picture* p, int index) {
   switch (index) {
@@ -112,11 +115,8 @@ class PlaneCopier {
 };
 
 void copy_friskets_and_annotations(layer* copy, layer* source, int16_t dh, int16_t dv) {
-  if (document_selection_services().copy_frisket_list &&
-      document_selection_services().copy_frisket_list(copy, source) &&
-      document_selection_services().translate_selected_friskets && (dh != 0 || dv != 0))
-    document_selection_services().translate_selected_friskets(copy, int32_t(dh) * 65536,
-                                                              int32_t(dv) * 65536);
+  if (copy_frisket_list(copy, source) && (dh != 0 || dv != 0))
+    translate_selected_friskets(copy, int32_t(dh) * 65536, int32_t(dv) * 65536);
   if (document_classic_effect_services().copy_layer_annotations) {
     document_classic_effect_services().copy_layer_annotations(copy, source);
     if (document_classic_effect_services().offset_layer_annotations && (dh != 0 || dv != 0))
@@ -238,11 +238,9 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
 void finish_copy(cruiser* copy, cruiser* source, const QDRect* rect) {
   if (rect == nullptr || get_current_picture() == nullptr) copy->bounds = source->bounds;
   copy->name = source->name;
-  if (document_selection_services().copy_layer_mask_to) {
-    canvas* document = get_current_picture();
-    const QDRect clip = document != nullptr ? document->bounds : source->bounds;
-    document_selection_services().copy_layer_mask_to(source, copy, clip);
-  }
+  canvas* document = get_current_picture();
+  const QDRect clip = document != nullptr ? document->bounds : source->bounds;
+  copy_layer_mask_to(source, copy, clip);
 }
 
 }  // namespace

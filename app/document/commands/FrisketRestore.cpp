@@ -9,13 +9,14 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoStack.h"
 
 bool restore_layer_frisket(cruiser* floater) {
   canvas* document = get_current_picture();
   if (document == nullptr || floater == nullptr) return false;
-  if (document_selection_services().floater_has_active_frisket == nullptr ||
-      !document_selection_services().floater_has_active_frisket(floater)) {
+  if (!floater_has_active_frisket(floater)) {
     show_document_alert(kAlertNoActiveFrisket);
     return false;
   }
@@ -32,8 +33,7 @@ bool restore_layer_frisket(cruiser* floater) {
   // The friskets are no longer being edited once they are the selection
   // again; the selection code prunes, marks and renders them.
   if (auto* p = dynamic_cast<picture*>(floater)) p->frisket_editing = 0;
-  if (document_selection_services().restore_friskets_into_selection)
-    document_selection_services().restore_friskets_into_selection(floater);
+  restore_friskets_into_selection(floater);
   update_document_menus();
   if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
   if (auto* p = dynamic_cast<picture*>(floater)) p->frisket_changed = 1;

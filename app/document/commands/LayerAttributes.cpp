@@ -14,7 +14,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -26,6 +25,7 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ bool push_method_entry(canvas* document, layer* l) {
   base_undo_stack_entry* entry = nullptr;
   if (!push_layer_undo_entry(document, kUndoCompositeMethod, kRecordLayerMethods, &entry))
     return false;
-  if (entry != nullptr && document_model_services().save_floater_values)
-    document_model_services().save_floater_values(entry, l, l->composite_method, l->depth_method);
+  if (entry != nullptr) save_floater_values(entry, l, l->composite_method, l->depth_method);
   return true;
 }
 
@@ -304,9 +303,8 @@ bool set_mask_view_mode(cruiser* floater, int16_t value) {
   // Undoable like the control's own path.
   base_undo_stack_entry* entry = nullptr;
   if (!push_layer_undo_entry(document, kUndoLayerMasking, kRecordMaskMode, &entry)) return false;
-  if (entry != nullptr && document_model_services().save_floater_values)
-    document_model_services().save_floater_values(entry, floater, floater_mask_enabled(floater),
-                                                  floater_mask_shown(floater));
+  if (entry != nullptr)
+    save_floater_values(entry, floater, floater_mask_enabled(floater), floater_mask_shown(floater));
   layer_control_values().mask_view_mode = value;
   uint8_t a = 0, b = 0;
   mask_mode_to_flags(static_cast<int16_t>(value - 1), &a, &b);
@@ -362,8 +360,8 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
     invalidate_floater(document, floater);
     // Moved the way undo moves it back.
     if (top != 0 || left != 0) {
-      if (undo_selection_services().offset_layer)
-        undo_selection_services().offset_layer(floater, left, top);
+      if (document_selection_services().offset_layer)
+        document_selection_services().offset_layer(floater, left, top);
       else
         offset_floater(floater, left, top);
     }

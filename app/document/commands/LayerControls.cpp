@@ -12,7 +12,6 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -20,7 +19,9 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 namespace {
 
@@ -37,13 +38,9 @@ void enable_source(bool enabled, int32_t id) {
 // off changes without an entry.
 bool push_floater_undo(canvas* document, int16_t kind, int16_t operation, cruiser* f, int32_t first,
                        int32_t second) {
-  base_undo_stack_entry* entry =
-      document_model_services().push_undo_entry != nullptr
-          ? document_model_services().push_undo_entry(document, kind, operation, 0)
-          : nullptr;
+  base_undo_stack_entry* entry = push_undo_entry_for_layers(document, kind, operation, 0);
   if (entry != nullptr) {
-    if (document_model_services().save_floater_values)
-      document_model_services().save_floater_values(entry, f, first, second);
+    save_floater_values(entry, f, first, second);
     return true;
   }
   return document != nullptr && document->undo_disabled != 0;
@@ -317,8 +314,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
     document_selection_services().clear_mask_rect(floater, whole, true);
   if (document_selection_services().set_frisket_feather)
     document_selection_services().set_frisket_feather(p, feather);
-  if (document_selection_services().render_friskets_to_mask)
-    document_selection_services().render_friskets_to_mask(floater, floater->bounds);
+  render_friskets_to_mask(floater);
   if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
   invalidate_floater(document, floater);
   mark_document_changed(document);

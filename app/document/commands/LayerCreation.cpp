@@ -17,13 +17,14 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/SelectionQueries.h"
+#include "app/document/undo/UndoStack.h"
 #include "platform/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -69,8 +70,7 @@ int16_t undo_code(int16_t kind) {
 
 void prepare_conversion_undo(int16_t kind) {
   if (g_undo_prepared) return;
-  if (document_model_services().prepare_undo)
-    document_model_services().prepare_undo(undo_code(kind), get_current_picture());
+  prepare_undo(undo_code(kind), get_current_picture());
   g_undo_prepared = true;
 }
 
@@ -145,8 +145,7 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     l->kind = kFloaterWaterColour;
     l->composite_method = 1;
   }
-  if (record && document_model_services().prepare_undo)
-    document_model_services().prepare_undo(kRecordCreateFloater, document);
+  if (record) prepare_undo(kRecordCreateFloater, document);
   l->nesting_depth = 1;
   l->bounds = rect;
   l->origin_h = static_cast<int16_t>(x - l->content_h);
@@ -178,8 +177,7 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
   }
 
   if (record) {
-    if (document_model_services().new_undo_change_record)
-      document_model_services().new_undo_change_record(l, document);
+    new_undo_change_record_for_layers(l, document);
     record_create_floater(CreateFloaterRecord{watercolour, x, y, width, height});
   }
   if (select) {
@@ -196,13 +194,10 @@ layer* new_floater_command(bool watercolour, bool above_current, uint32_t fill) 
   canvas* document = get_current_picture();
   if (document == nullptr) return nullptr;
   bool floating = false;
-  if (document_selection_services().has_active_selection)
-    document_selection_services().has_active_selection(document, &floating);
-  const bool current = document_selection_services().has_current_layer != nullptr &&
-                       document_selection_services().has_current_layer(document);
+  document_has_active_selection(document, &floating);
+  const bool current = has_current_layer(document);
   QDRect r{0, 0, document->height, document->width};
-  if ((floating || current) && document_selection_services().selection_bounds)
-    r = document_selection_services().selection_bounds(document);
+  if (floating || current) r = document_selection_bounds(document);
   layer* l = new_floater_at(document, r.left, r.top, static_cast<int16_t>(r.right - r.left),
                             static_cast<int16_t>(r.bottom - r.top), watercolour, above_current,
                             fill, true, true, true);

@@ -8,6 +8,7 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/MaskChannels.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "platform/endian.h"
 
 namespace {
@@ -704,8 +705,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
         current()->expanded = d.flags != 0 ? 1 : 0;
         rerecord(d);
       }
-      if (document_selection_services().rebuild_channel_list)
-        document_selection_services().rebuild_channel_list();
+      rebuild_channel_list();
       update_layer_commands(true);
       return true;
     case kRecordStrokeWidth:

@@ -29,6 +29,9 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
 #include "platform/modal_dialog.h"
 
@@ -411,9 +414,7 @@ void scroll_layer_list_to_current(canvas* document) {
 void drop_and_select_command() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (document_selection_services().has_current_layer == nullptr ||
-      !document_selection_services().has_current_layer(document))
-    return;
+  if (!has_current_layer(document)) return;
   set_drop_with_mask(true);
   if (document_selection_services().drop_selected_layers)
     document_selection_services().drop_selected_layers(document, true);
@@ -430,15 +431,11 @@ void drop_all_command() {
 void delete_layer_command(bool flag) {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (document_selection_services().has_current_layer == nullptr ||
-      !document_selection_services().has_current_layer(document))
-    return;
+  if (!has_current_layer(document)) return;
   cruiser* f = document->current_floater;
   if (f == nullptr || (f->flags & kFloaterLocked) != 0) return;
-  if (!flag && f->mask_entry != nullptr && document_selection_services().is_layer_mask_selected &&
-      document_selection_services().is_layer_mask_selected(document)) {
-    if (document_selection_services().delete_current_layer_mask)
-      document_selection_services().delete_current_layer_mask(document);
+  if (!flag && f->mask_entry != nullptr && is_layer_mask_selected(document)) {
+    delete_current_layer_mask(document);
     return;
   }
   if (document_view_services().clear_current_selection)
@@ -521,9 +518,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
 bool canvas_size_of_current_layer() {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
-  if (document_selection_services().has_current_layer == nullptr ||
-      !document_selection_services().has_current_layer(document))
-    return false;
+  if (!has_current_layer(document)) return false;
   auto change = document_classic_effect_services().change_canvas_size;
   // A cancelled or refused change leaves the document as it was: it is not
   // marked changed.

@@ -14,6 +14,7 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 
 namespace {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "app/document/commands/FloaterCopy.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
@@ -12,13 +14,16 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "foundation/VXToolbox.h"
@@ -35,10 +40,8 @@ void set_busy_cursor() {
 }
 
 void refresh_after_change() {
-  if (document_selection_services().rebuild_channel_list != nullptr)
-    document_selection_services().rebuild_channel_list();
-  if (document_model_services().update_layer_commands != nullptr)
-    document_model_services().update_layer_commands(true);
+  rebuild_channel_list();
+  update_layer_commands(true);
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
@@ -215,9 +218,7 @@ layer* build_reference_layer(layer* source, ImagePyramid* pyramid, const layer_t
   layer* l = new_layer_for_rect(get_current_picture(), r, kTransparentFill);
   if (l == nullptr) return nullptr;
   // The source's layer mask is copied, never shared: each layer owns its own.
-  if (source != nullptr && source->mask_entry != nullptr &&
-      document_selection_services().copy_layer_mask_to != nullptr)
-    document_selection_services().copy_layer_mask_to(source, l, r);
+  if (source != nullptr && source->mask_entry != nullptr) copy_layer_mask_to(source, l, r);
   l->origin_h = static_cast<int16_t>(r.left - l->content_h);
   l->origin_v = static_cast<int16_t>(r.top - l->content_v);
   l->bounds = r;
@@ -289,19 +290,14 @@ void retransform_layer(layer* l) {
 
 void rebuild_reference_outline(layer* l) {
   if (l == nullptr) return;
-  if (document_selection_services().free_frisket_list != nullptr)
-    document_selection_services().free_frisket_list(l);
+  free_frisket_list(l);
   if (l->reference_kind == 0) return;
-  if (l->retain_mask != 0 && l->reference_kind == 1 && l->reference_picture != nullptr &&
-      document_selection_services().copy_frisket_list != nullptr) {
-    if (document_selection_services().copy_frisket_list(l, l->reference_picture) &&
-        !list_is_empty(&l->friskets) &&
-        document_selection_services().transform_frisket_points != nullptr)
-      document_selection_services().transform_frisket_points(
-          l, l->transform, int32_t(l->origin_h) * 65536, int32_t(l->origin_v) * 65536);
+  if (l->retain_mask != 0 && l->reference_kind == 1 && l->reference_picture != nullptr) {
+    if (copy_frisket_list(l, l->reference_picture) && !list_is_empty(&l->friskets))
+      transform_frisket_points(l, l->transform, int32_t(l->origin_h) * 65536,
+                               int32_t(l->origin_v) * 65536);
     return;
   }
-  if (document_selection_services().add_outline_frisket == nullptr) return;
   picture* src = reference_source(l);
   const int32_t w = l->reference_kind == 2 && l->pyramid != nullptr
                         ? l->pyramid->level_info[0].width
@@ -321,7 +317,7 @@ void rebuild_reference_outline(layer* l) {
       !document_application_services().localized_string(289, 1, &name))
     name.AssignUTF8("Outline ");
   name.AssignUTF8((std::string(name.UTF8CString()) + std::to_string(++g_outline_counter)).c_str());
-  document_selection_services().add_outline_frisket(l, pts, name);
+  add_outline_frisket(l, pts, name);
 }
 
 void create_reference_layer() {
@@ -422,8 +418,7 @@ void commit_transform_layer(layer* l) {
   retransform_layer(copy);
   drop_reference(copy);
   update_layer_bounds(copy, true);
-  if (copy->mask_entry != nullptr && document_selection_services().copy_layer_mask_area != nullptr)
-    document_selection_services().copy_layer_mask_area(copy, doc->bounds);
+  if (copy->mask_entry != nullptr) copy_layer_mask_area(copy, doc->bounds, false);
   SetCurrentFloater(doc, copy);
   invalidate_picture_rect(doc, copy->bounds);
   record_commit_transform();
@@ -458,15 +453,11 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
       return;
     }
     const bool flatten = !list_is_empty(&placed->children) || placed->depth_plane.IsValid();
-    auto composite = document_model_services().composite_layer_row;
     TilePicture* plane = placed->colour_plane.GetPicture();
-    TilePicture* mask_plane =
-        retain_mask && document_selection_services().mask_channel_plane != nullptr
-            ? document_selection_services().mask_channel_plane(placed)
-            : nullptr;
+    TilePicture* mask_plane = retain_mask ? mask_channel_plane(placed) : nullptr;
     for (int32_t y = 0; y < placed->height; ++y) {
-      if (flatten && composite != nullptr)
-        composite(placed, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
+      if (flatten)
+        composite_layer_row(placed, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
       else
         ReadPictureRow(plane, y, 0, w, row.data());
       for (uint32_t& p : row) p &= 0x00FFFFFFu;

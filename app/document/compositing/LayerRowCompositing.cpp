@@ -14,6 +14,8 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
@@ -152,9 +154,7 @@ bool DrawPreviewTarget(picture* l, const LineOptions& o, int16_t y, int16_t x,
                        const LayerSpan& span, uint32_t* out, uint32_t* row) {
   const PreviewPixels& pv = *o.preview;
   const int32_t cx0 = x + span.start;
-  const bool copy =
-      l->full_composite != 0 || (display_selection_services().current_channel_kind &&
-                                 display_selection_services().current_channel_kind() == 1);
+  const bool copy = l->full_composite != 0 || current_channel_kind() == 1;
   if (copy) {
     for (int32_t i = 0; i < span.count; ++i)
       if (pv.holds(cx0 + i, y)) out[span.start + i] = *pv.at(cx0 + i, y);
@@ -183,12 +183,11 @@ bool DrawLayers(picture* p, const LineOptions& o, int16_t y, int16_t x, int16_t 
     if (floater_hidden(l)) continue;
     cruiser* src = l;
     LayerMaskPlane mask;
-    bool masked = o.render_caches_and_masks && display_selection_services().layer_mask &&
-                  display_selection_services().layer_mask(l, &mask);
+    bool masked = o.render_caches_and_masks && floater_layer_mask(l, &mask);
     if (masked && !floater_render_stale(l)) {
       if (picture* cache = get_layer_render_cache(l)) {
         src = cache;
-        masked = display_selection_services().layer_mask(src, &mask);
+        masked = floater_layer_mask(src, &mask);
       }
     }
     LayerSpan span;

@@ -7,10 +7,11 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/undo/UndoStack.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/LayerPixels.h"
@@ -311,10 +312,8 @@ uint32_t PickedUp(const SourceRules& r, uint32_t p, int16_t x, int16_t y) {
 
 // One point's colour as the five-point mean reads it.
 uint32_t SourcePoint(const SourceRules& r, int16_t selector, int16_t x, int16_t y) {
-  if (display_selection_services().current_channel_kind &&
-      ChannelIsMask(display_selection_services().current_channel_kind()) &&
-      display_selection_services().channel_value_wrapped)
-    return Grey(display_selection_services().channel_value_wrapped(r.layer, x, y));
+  if (ChannelIsMask(current_channel_kind()))
+    return Grey(current_channel_value_wrapped(r.layer, x, y));
   const SampleLayer v = sample_layer_of(r.layer);
   const uint32_t p = get_layer_pixel(&v, selector, x, y);
   if (selector == kPlaneColour && r.is_target && r.pick_up) return PickedUp(r, p, x, y);
@@ -331,11 +330,9 @@ uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t
   SourceRules r{l, get_current_picture(), get_paint_target() == l,
                 pc && pc->pick_up_underlying_colour, false};
   r.white = r.is_target && pc && pc->colour_plus_white_amount;
-  const bool channel = display_selection_services().current_channel_kind &&
-                       ChannelIsMask(display_selection_services().current_channel_kind()) &&
-                       display_selection_services().channel_value_wrapped;
+  const bool channel = ChannelIsMask(current_channel_kind());
   if (radius < kFivePointRadius) {
-    if (channel) return Grey(display_selection_services().channel_value_wrapped(l, x, y));
+    if (channel) return Grey(current_channel_value_wrapped(l, x, y));
     const SampleLayer v = sample_layer_of(l);
     if (selector != kPlaneColour || !r.is_target) return get_layer_pixel(&v, selector, x, y);
     const uint32_t p = get_layer_color_pixel(&v, x, y);
@@ -377,9 +374,7 @@ uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t
 uint32_t get_saved_pixel(canvas* doc, int16_t x, int16_t y) {
   TilePicture* plane = nullptr;
   int16_t w = 0, h = 0;
-  if (!doc || !document_model_services().top_undo_saved_colour ||
-      !document_model_services().top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
-    return 0;
+  if (!doc || !top_undo_saved_colour(doc, &plane, &w, &h) || !plane) return 0;
   x = int16_t(std::clamp<int32_t>(x, 0, std::max(doc->width - 1, 0)));
   y = int16_t(std::clamp<int32_t>(y, 0, std::max(doc->height - 1, 0)));
   return GetPicturePixel(plane, y, x);
@@ -389,8 +384,6 @@ uint32_t sample_undo_colour_bilinear(canvas* doc, int32_t x, int32_t y, bool* ok
   if (ok) *ok = false;
   TilePicture* plane = nullptr;
   int16_t w = 0, h = 0;
-  if (!doc || !document_model_services().top_undo_saved_colour ||
-      !document_model_services().top_undo_saved_colour(doc, &plane, &w, &h) || !plane)
-    return 0;
+  if (!doc || !top_undo_saved_colour(doc, &plane, &w, &h) || !plane) return 0;
   return sample_plane_clamped_bilinear(plane, w, h, x, y, ok);
 }

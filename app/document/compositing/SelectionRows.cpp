@@ -9,8 +9,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/RowBuffers.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 
@@ -168,9 +168,7 @@ void read_row_before_change(canvas* document, int16_t y, int16_t x, int16_t coun
   TilePictureRef& plane =
       target->kind == kFloaterWaterColour ? target->wet_plane : target->colour_plane;
   if (!plane.IsValid()) return;
-  TilePicture* saved = document_model_services().saved_colour_plane != nullptr
-                           ? document_model_services().saved_colour_plane(entry)
-                           : nullptr;
+  TilePicture* saved = saved_colour_plane(entry);
   if (saved != nullptr)
     ReadRowPreferSaved(saved, plane.GetPicture(), y, x, count, buffer);
   else

@@ -1,5 +1,7 @@
 #include "app/document/model/CurrentFloater.h"
 
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerStacking.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -8,11 +10,13 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 namespace {
 
@@ -150,14 +154,13 @@ void current_from_selection() {
     cruiser* first = nullptr;
     if (get_selected_floaters_bounds(&bounds, &count, &first)) {
       SetCurrentFloater(document, first);
-      if (document_model_services().scroll_layer_list_to_current != nullptr)
-        document_model_services().scroll_layer_list_to_current(document);
+      scroll_layer_list_to_current(document);
     } else {
       SetCurrentFloater(document, nullptr);
     }
   }
   rebuild_channel_list();
-  refresh_layer_commands(true);
+  update_layer_commands(true);
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
@@ -172,7 +175,7 @@ void refresh_current_floater(canvas* document) {
   });
   SetCurrentFloater(document, count == 1 ? only : nullptr);
   rebuild_channel_list();
-  refresh_layer_commands(true);
+  update_layer_commands(true);
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
@@ -212,7 +215,7 @@ void deselect_all_floaters() {
   changed |= clear_selected_flags(document);
   if (!changed) return;
   rebuild_channel_list();
-  refresh_layer_commands(true);
+  update_layer_commands(true);
 }
 
 void drop_empty_text_layer(canvas* document) {
@@ -222,13 +225,11 @@ void drop_empty_text_layer(canvas* document) {
   if (document_text_services().text_layer_is_empty == nullptr ||
       !document_text_services().text_layer_is_empty(static_cast<text_cruiser*>(current)))
     return;
-  if (document_model_services().top_undo_entry_is != nullptr &&
-      document_model_services().top_undo_entry_is(document, kUndoPrepared, kRecordTextOutput) &&
-      document_model_services().undo_command != nullptr) {
+  if (top_undo_entry_is(document, kUndoPrepared, kRecordTextOutput)) {
     cruiser* next = document_selection_services().neighbour_for_removal != nullptr
                         ? document_selection_services().neighbour_for_removal(current)
                         : nullptr;
-    document_model_services().undo_command(false);
+    undo_command(false);
     SetCurrentFloater(document, next);
   } else if (document_view_services().clear_current_selection != nullptr) {
     document_view_services().clear_current_selection(document, true, false);
@@ -239,7 +240,7 @@ void leave_current_floater(canvas* document) {
   drop_empty_text_layer(document);
   deselect_all_in(document);
   rebuild_channel_list();
-  refresh_layer_commands(false);
+  update_layer_commands(false);
 }
 
 void context_menu_floater_click(const void* event, LongPoint point, bool flag) {

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "app/databinding/SharedNames.h"
-#include "app/document/seams/ModelSeams.h"
+#include "app/document/commands/LayerAttributes.h"
 #include "platform/threads.h"
 #include "rip/Tiles.h"
 
@@ -26,7 +26,7 @@ FloaterOpacity::~FloaterOpacity() {
 
 void FloaterOpacity::OnDataChanged(DB::IDataSource*) {
   if (suspended) return;
-  if (auto apply = document_model_services().apply_opacity_to_selected) apply();
+  apply_opacity_to_selected();
 }
 
 text_font_list::text_font_list() : names(DB::kSourceTextFontSource, {}, false) {}

@@ -7,6 +7,7 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/LayerMasks.h"
 
 queue::queue() {
   link.next = nullptr;
@@ -28,8 +29,7 @@ cruiser::~cruiser() {
   if ((flags & kFloaterCloneSource) != 0 &&
       document_application_services().notify_data_source_flag != nullptr)
     document_application_services().notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
-  if (mask_entry != nullptr && document_selection_services().release_layer_mask != nullptr)
-    document_selection_services().release_layer_mask(this);
+  if (mask_entry != nullptr) release_layer_mask(this);
   // The strings go afterwards as members, note first, name last.
 }
 

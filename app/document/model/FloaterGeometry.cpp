@@ -5,16 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -188,11 +192,9 @@ int32_t classify_vector_floaters(cruiser* root, bool drop_rasters) {
     switch (f->kind) {
       case kFloaterPixel: {
         auto* l = dynamic_cast<layer*>(f);
-        const bool clipped_plain =
-            l != nullptr && l->layer_opacity == 0xFFFF && l->composite_method == 0 &&
-            l->feather == 0 &&
-            document_selection_services().has_selected_frisket_with_points != nullptr &&
-            document_selection_services().has_selected_frisket_with_points(l);
+        const bool clipped_plain = l != nullptr && l->layer_opacity == 0xFFFF &&
+                                   l->composite_method == 0 && l->feather == 0 &&
+                                   has_selected_frisket_with_points(l);
         needs = !clipped_plain;
         break;
       }
@@ -234,16 +236,12 @@ int32_t discard_shape_rasters(cruiser* root) {
 }
 
 bool render_text_for_output(text_cruiser* text, picture* destination) {
-  base_undo_stack_entry* entry =
-      document_model_services().prepare_undo != nullptr
-          ? document_model_services().prepare_undo(kRecordTextOutput, nullptr)
-          : nullptr;
+  base_undo_stack_entry* entry = prepare_undo(kRecordTextOutput, nullptr);
   const bool ok = document_text_services().render_for_output != nullptr &&
                   document_text_services().render_for_output(text, destination);
   // Only the entry made here is taken back; without one no other entry is
   // touched.
-  if (entry != nullptr && document_model_services().discard_undo_entry != nullptr)
-    document_model_services().discard_undo_entry(entry);
+  if (entry != nullptr) discard_undo_entry(entry);
   return ok;
 }
 
@@ -272,15 +270,13 @@ void composite_layer_row_clipped(picture* p, int16_t y, int16_t x, int16_t count
   std::fill(buffer, buffer + left, outside);
   std::fill(buffer + (count - right), buffer + count, outside);
   const int32_t inside = count - left - right;
-  if (inside > 0 && document_model_services().composite_layer_row != nullptr)
-    document_model_services().composite_layer_row(p, y, static_cast<int16_t>(x0 + left),
-                                                  static_cast<int16_t>(inside), buffer + left,
-                                                  false, false, false);
+  if (inside > 0)
+    composite_layer_row(p, y, static_cast<int16_t>(x0 + left), static_cast<int16_t>(inside),
+                        buffer + left, false, false, false);
 }
 
 void reset_composite_cache() {
-  if (document_model_services().reset_composite_cache != nullptr)
-    document_model_services().reset_composite_cache();
+  reset_impasto_line_cache();
 }
 
 CompositeBuffers& composite_buffers() {

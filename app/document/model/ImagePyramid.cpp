@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "rip/SubpixelSampling.h"
 
 uint32_t average_four_pixels(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
@@ -88,13 +88,12 @@ layer* halve_level(picture* from, Progress* progress, double base, double share)
 
 // Level 0 for the current document: its visible layers composited.
 layer* composite_level0(picture* doc) {
-  if (document_model_services().composite_layer_row == nullptr) return nullptr;
   layer* l = new_layer(doc->height, doc->width, 0);
   if (l == nullptr) return nullptr;
   std::vector<uint32_t> row(static_cast<size_t>(doc->width));
   for (int32_t y = 0; y < doc->height; ++y) {
-    document_model_services().composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width,
-                                                  row.data(), false, false, true);
+    composite_layer_row(doc, static_cast<int16_t>(y), 0, doc->width, row.data(), false, false,
+                        true);
     if (!WritePictureRow(colour_plane_of(l), y, 0, doc->width, row.data())) {
       release_layer(l);
       return nullptr;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/document/model/ImagePyramid.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -9,13 +10,16 @@
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/view/Rulers.h"
 #include "platform/endian.h"
 
 using bw::platform::DisposeHandle;
@@ -84,10 +88,8 @@ picture::~picture() {
   wet_paint_plane_2.Release();
   depth_plane.Release();
   colour_plane.Release();
-  if (document_selection_services().free_channel_list != nullptr)
-    document_selection_services().free_channel_list(this);
-  if (!list_is_empty(&friskets) && document_selection_services().free_frisket_list != nullptr)
-    document_selection_services().free_frisket_list(this);
+  free_channel_list(this);
+  if (!list_is_empty(&friskets)) free_frisket_list(this);
   if (wet_paint_state != nullptr &&
       document_brush_engine_services().destroy_wet_paint_state != nullptr)
     document_brush_engine_services().destroy_wet_paint_state(wet_paint_state);
@@ -123,8 +125,7 @@ layer::~layer() {
     release_picture(reference_picture);
     reference_picture = nullptr;
   } else if (reference_kind == 2 && pyramid != nullptr) {
-    if (document_model_services().release_image_pyramid != nullptr)
-      document_model_services().release_image_pyramid(pyramid);
+    release_image_pyramid(pyramid);
     pyramid = nullptr;
   }
 }
@@ -232,8 +233,7 @@ canvas::~canvas() {
   if (picture_globals().stroke_canvas == this) picture_globals().stroke_canvas = nullptr;
   // The channel list goes while this is still a canvas (the picture's own
   // channels follow in ~picture).
-  if (channel_selection != nullptr && document_selection_services().free_channel_list != nullptr)
-    document_selection_services().free_channel_list(this);
+  if (channel_selection != nullptr) free_channel_list(this);
   if (is_document != 0) {
     release_picture(flattened_copy);
     flattened_copy = nullptr;
@@ -243,8 +243,7 @@ canvas::~canvas() {
     dispose_tool_overlay_record(this);
     delete ruler_settings;
     ruler_settings = nullptr;
-    if (guides != nullptr && document_model_services().free_guide_lists != nullptr)
-      document_model_services().free_guide_lists(guides);
+    if (guides != nullptr) free_guide_lists(guides);
     delete guides;
     guides = nullptr;
     delete_queue_entries(&undo_list);

@@ -17,6 +17,10 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -54,8 +58,7 @@ void set_canvas_size(canvas* c, int16_t height, int16_t width) {
 void make_first_channel(canvas* c) {
   if (document_selection_services().init_marquee_lists != nullptr)
     document_selection_services().init_marquee_lists(c);
-  if (document_selection_services().new_first_channel != nullptr)
-    document_selection_services().new_first_channel(c, localized_string_or(400, 22, "Canvas"));
+  new_first_channel(c, localized_string_or(400, 22, "Canvas"));
 }
 
 void split_path(const char* path, TVXStringUTF8* name, TVXStringUTF8* folder) {
@@ -178,8 +181,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
   const bool rebuilt = resized || force;
   if (rebuilt) {
     c->selection_from_mask = 0;
-    if (!list_is_empty(&c->friskets) && document_selection_services().free_frisket_list != nullptr)
-      document_selection_services().free_frisket_list(c);
+    if (!list_is_empty(&c->friskets)) free_frisket_list(c);
     list_init(&c->friskets);
     free_picture_annotations(c);
     SetCurrentFloater(c, nullptr);
@@ -189,8 +191,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       unlink_floater(f);
       release_cruiser(f);
     }
-    if (document_selection_services().free_channel_list != nullptr)
-      document_selection_services().free_channel_list(c);
+    free_channel_list(c);
     if (document_selection_services().free_marquee_outline != nullptr)
       document_selection_services().free_marquee_outline(c);
     if (document_selection_services().deselect_document != nullptr)
@@ -391,8 +392,7 @@ void fit_margin_layer_to(layer* l, int32_t canvas_height, int32_t canvas_width) 
     l->origin_v = static_cast<int16_t>(l->origin_v - dt);
     l->content_h = static_cast<int16_t>(l->content_h + dl);
     l->content_v = static_cast<int16_t>(l->content_v + dt);
-    if (document_selection_services().translate_selected_friskets != nullptr)
-      document_selection_services().translate_selected_friskets(l, dl * 65536, dt * 65536);
+    translate_selected_friskets(l, dl * 65536, dt * 65536);
     for (ListLinks* a = l->annotations.next; a != &l->annotations; a = a->next) {
       QDRect& r = reinterpret_cast<PictureAnnotation*>(a)->rect;
       r = QDRect{static_cast<int16_t>(r.top + dt), static_cast<int16_t>(r.left + dl),
@@ -466,8 +466,7 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
   if (l->kind == kFloaterPixel && l->margin_layer != 0 && l->reference_kind > 0) return;
   canvas* c = get_current_picture();
   const QDRect canvas_bounds = c != nullptr ? c->bounds : QDRect{0, 0, l->height, l->width};
-  if (!keep_mask && document_selection_services().copy_layer_mask_area != nullptr)
-    document_selection_services().copy_layer_mask_area(l, canvas_bounds);
+  if (!keep_mask) copy_layer_mask_area(l, canvas_bounds, false);
 
   QDRect rect{0, 0, 0, 0};
   bool found = false;
@@ -524,8 +523,7 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
         c, QDRect{std::min(old.top, now.top), std::min(old.left, now.left),
                   std::max(old.bottom, now.bottom), std::max(old.right, now.right)});
   }
-  if (document_selection_services().copy_layer_mask_area != nullptr)
-    document_selection_services().copy_layer_mask_area(l, canvas_bounds);
+  copy_layer_mask_area(l, canvas_bounds, false);
   l->mask_area_synced = 0;
 }
 

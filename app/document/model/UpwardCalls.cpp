@@ -5,9 +5,9 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/undo/UndoStack.h"
 
 #include <cstring>
 
@@ -23,9 +23,6 @@ void mark_document_changed(canvas* document) {
 void invalidate_floater(canvas* document, cruiser* floater) {
   if (auto invalidate = document_selection_services().invalidate_layer)
     invalidate(document, floater);
-}
-void rebuild_channel_list() {
-  if (auto rebuild = document_selection_services().rebuild_channel_list) rebuild();
 }
 void set_layer_data_source(int32_t id, int32_t value) {
   if (auto set = document_application_services().set_data_source_value) set(id, value, true);
@@ -46,10 +43,7 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
 
 bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
                            base_undo_stack_entry** out) {
-  base_undo_stack_entry* entry =
-      document_model_services().push_undo_entry != nullptr
-          ? document_model_services().push_undo_entry(document, kind, operation, 0)
-          : nullptr;
+  base_undo_stack_entry* entry = push_undo_entry_for_layers(document, kind, operation, 0);
   if (out != nullptr) *out = entry;
   if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
   if (document_application_services().show_alert != nullptr)

@@ -21,10 +21,9 @@ class base_undo_stack_entry;
 void show_document_alert(int16_t message);
 void update_document_menus();
 void mark_document_changed(canvas* document);
-// The same for a floater redrawn, the channel list rebuilt, and a numbered
-// data source set (announced) or notified.
+// The same for a floater redrawn, and a numbered data source set
+// (announced) or notified.
 void invalidate_floater(canvas* document, cruiser* floater);
-void rebuild_channel_list();
 void set_layer_data_source(int32_t id, int32_t value);
 void notify_layer_data_source(int32_t id, int32_t value, int32_t flag);
 

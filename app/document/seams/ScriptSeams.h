@@ -24,9 +24,13 @@ struct DocumentScriptServices {
   // playback maps.
   void (*map_playback_point)(int32_t* h, int32_t* v) = nullptr;
   void (*map_playback_rect)(QDRect* rect) = nullptr;
+  // True while a script plays (the layer-mask commands then ask nothing).
+  // Null: none plays.
+  bool (*script_playing)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, record_simple_command,
-              describe_field, clear_refused_record, map_playback_point, map_playback_rect)
+              describe_field, clear_refused_record, map_playback_point, map_playback_rect,
+              script_playing)
 inline const DocumentScriptServices& document_script_services() {
   return bw::seams::current<DocumentScriptServices>();
 }

@@ -3,13 +3,14 @@
 #include <new>
 #include <utility>
 
+#include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -17,6 +18,9 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
 #include "rip/Tiles.h"
@@ -28,13 +32,6 @@ namespace undo_detail {
 
 undo_stack_entry* top_entry_of_current() {
   return current_undo_entry(get_current_picture());
-}
-
-void free_frisket_list(ListLinks* list) {
-  if (list_is_empty(list)) return;
-  if (undo_selection_services().free_frisket_list != nullptr)
-    undo_selection_services().free_frisket_list(list);
-  list_init(list);
 }
 
 void swap_lists(ListLinks* a, ListLinks* b) {
@@ -203,9 +200,8 @@ undo_stack_entry::~undo_stack_entry() {
     release_item(held_floater);
     held_floater = nullptr;
   }
-  if (kind == kUndoChannelRemoved && held_channel != nullptr &&
-      undo_selection_services().free_channel != nullptr)
-    undo_selection_services().free_channel(held_channel);
+  if (kind == kUndoChannelRemoved && held_channel != nullptr)
+    free_mask_channel(channel_from_object(held_channel));
   held_channel = nullptr;
 
   free_frisket_list(&friskets);
@@ -259,8 +255,7 @@ undo_stack_entry::~undo_stack_entry() {
   // A layer mask the entry holds (not one attached to a floater).
   if (layer_mask != nullptr) {
     bool attached = held_floater != nullptr && held_floater->mask_entry == layer_mask;
-    if (!attached && undo_selection_services().free_layer_mask != nullptr)
-      undo_selection_services().free_layer_mask(layer_mask);
+    if (!attached) delete_layer_mask_object(layer_mask);
     layer_mask = nullptr;
   }
   // Saved planes, the layer copy and the strings go with the members.
@@ -331,14 +326,14 @@ void refresh_after_exchange(undo_stack_entry* e) {
     document_view_services().inval_picture_rect(e->document, r);
   }
   if (e->target != nullptr && e->target != e->document) {
-    if (auto* l = dynamic_cast<layer*>(e->target);
-        l != nullptr && undo_model_services().update_layer_bounds)
-      undo_model_services().update_layer_bounds(l);
+    // After an exchange the layer's mask came back with its pixels: only the
+    // bounds are recomputed.
+    if (auto* l = dynamic_cast<layer*>(e->target)) update_layer_bounds(l, true);
   }
   if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
     document_file_services().mark_document_changed(e->document, true);
-  if (undo_selection_services().clear_marquee_drawn_flag != nullptr)
-    undo_selection_services().clear_marquee_drawn_flag();
+  if (document_selection_services().clear_marquee_drawn_flag != nullptr)
+    document_selection_services().clear_marquee_drawn_flag();
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
@@ -535,8 +530,7 @@ void new_undo_move_record(cruiser* object, int32_t a, int32_t b) {
 void new_undo_transform_record(layer* reference_layer) {
   auto* r =
       append_record<UndoTransformRecord>(top_entry_of_current(), kRecordTransform, reference_layer);
-  if (r != nullptr && undo_model_services().save_transform != nullptr)
-    undo_model_services().save_transform(reference_layer, r);
+  if (r != nullptr) save_reference_transform(reference_layer, r);
 }
 
 void new_undo_pointer_record(cruiser* group) {
@@ -716,8 +710,7 @@ bool snapshot_picture(undo_stack_entry* e, picture* p) {
   item->origin_h = p->origin_h;
   item->origin_v = p->origin_v;
   item->bounds = p->bounds;
-  if (undo_selection_services().copy_frisket_list != nullptr && !list_is_empty(&p->friskets))
-    undo_selection_services().copy_frisket_list(&item->friskets, &p->friskets);
+  if (!list_is_empty(&p->friskets)) copy_frisket_list(&item->friskets, &p->friskets);
   list_insert_after(e->snapshots.previous, &item->link);
   return true;
 }
@@ -736,15 +729,11 @@ void snapshot_canvas(canvas* document) {
 
 void snapshot_channels(canvas* document) {
   undo_stack_entry* e = top_entry_of_current();
-  if (e == nullptr || document == nullptr || undo_selection_services().channel_count == nullptr ||
-      undo_selection_services().channel_at == nullptr ||
-      undo_selection_services().channel_picture == nullptr)
-    return;
-  int32_t n = undo_selection_services().channel_count(document);
+  if (e == nullptr || document == nullptr) return;
+  int32_t n = mask_channel_count(document);
   for (int32_t i = 0; i < n; ++i) {
-    void* channel = undo_selection_services().channel_at(document, i);
-    TilePictureRef* pic =
-        channel != nullptr ? undo_selection_services().channel_picture(channel) : nullptr;
+    void* channel = canvas_channel_at(document, i);
+    TilePictureRef* pic = channel != nullptr ? channel_object_picture(channel) : nullptr;
     if (pic == nullptr || !pic->IsValid()) continue;
     auto* item = new (std::nothrow) UndoSnapshotItem;
     TilePictureRef fresh;

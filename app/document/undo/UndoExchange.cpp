@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -12,7 +14,6 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -21,6 +22,9 @@
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/FrisketRaster.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
@@ -150,8 +154,8 @@ QDRect exchange_plane_tiles(undo_stack_entry* e) {
 }
 
 void attach(picture* owner, TilePictureRef* plane) {
-  if (undo_selection_services().attach_plane != nullptr)
-    undo_selection_services().attach_plane(owner, plane);
+  if (document_selection_services().attach_plane != nullptr)
+    document_selection_services().attach_plane(owner, plane);
 }
 
 // --- The selection exchange ---
@@ -169,31 +173,30 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
   if (!entry_had) {
     doc->selection_draw_mode = 0;
     doc->marquee_shown = 0;
-    if (undo_selection_services().apply_frisket_draw_mode != nullptr)
-      undo_selection_services().apply_frisket_draw_mode(doc, 0, false);
+    if (document_selection_services().apply_frisket_draw_mode != nullptr)
+      document_selection_services().apply_frisket_draw_mode(doc, 0, false);
     return;
   }
   if (!in_pixels && (e->layer_entry == 0 || e->force_tiles != 0)) {
-    if (undo_selection_services().clear_mask_rect != nullptr)
-      undo_selection_services().clear_mask_rect(target, target->bounds);
-    if (undo_selection_services().render_friskets_to_mask != nullptr)
-      undo_selection_services().render_friskets_to_mask(doc, target, doc->plane_rect);
+    if (document_selection_services().clear_picture_mask_rect != nullptr)
+      document_selection_services().clear_picture_mask_rect(target, target->bounds);
+    render_friskets_to_mask(target);
   } else {
-    if (undo_selection_services().clear_marquee_outline != nullptr)
-      undo_selection_services().clear_marquee_outline(doc);
-    if (undo_selection_services().build_marquee_from_mask != nullptr)
-      undo_selection_services().build_marquee_from_mask(doc, target, doc->plane_rect);
+    if (document_selection_services().clear_marquee_outline != nullptr)
+      document_selection_services().clear_marquee_outline(doc);
+    if (document_selection_services().build_marquee_from_mask != nullptr)
+      document_selection_services().build_marquee_from_mask(doc, target, doc->plane_rect);
     doc->selection_from_mask = 1;
   }
   doc->selection_in_pixels = 0;
-  if (undo_selection_services().reset_draw_mode_if_no_selection != nullptr)
-    undo_selection_services().reset_draw_mode_if_no_selection(doc);
+  if (document_selection_services().reset_draw_mode_if_no_selection != nullptr)
+    document_selection_services().reset_draw_mode_if_no_selection(doc);
   if (old_mode == 0) {
     doc->selection_draw_mode = 0;
-    if (undo_selection_services().apply_frisket_draw_mode != nullptr)
-      undo_selection_services().apply_frisket_draw_mode(doc, 0, false);
-  } else if (undo_selection_services().refresh_selection_display != nullptr) {
-    undo_selection_services().refresh_selection_display();
+    if (document_selection_services().apply_frisket_draw_mode != nullptr)
+      document_selection_services().apply_frisket_draw_mode(doc, 0, false);
+  } else if (document_selection_services().refresh_selection_display != nullptr) {
+    document_selection_services().refresh_selection_display();
   }
   doc->marquee_shown = static_cast<uint8_t>(old_shown);
 }
@@ -202,8 +205,8 @@ void swap_marquee(undo_stack_entry* e) {
   canvas* doc = e->document;
   if (!qd_rect_empty(e->saved_marquee)) {
     std::swap(e->saved_marquee, doc->marquee_rect);
-    if (undo_selection_services().marquee_view_rect != nullptr)
-      undo_selection_services().marquee_view_rect(doc);
+    if (document_selection_services().marquee_view_rect != nullptr)
+      document_selection_services().marquee_view_rect(doc);
   }
 }
 
@@ -224,19 +227,19 @@ void pixel_exchange(undo_stack_entry* e) {
       if (list_is_empty(&doc->friskets)) {
         doc->selection_in_pixels = 1;
         doc->selection_from_mask = 0;
-        if (undo_selection_services().update_marquee_bounds != nullptr)
-          undo_selection_services().update_marquee_bounds(doc, doc->plane_rect);
+        if (document_selection_services().update_marquee_bounds_over != nullptr)
+          document_selection_services().update_marquee_bounds_over(doc, doc->plane_rect);
       }
       int16_t old_mode = e->saved_value_3;
       e->saved_value_3 = doc->selection_draw_mode;
       if (old_mode != 0) {
         doc->selection_draw_mode = 2;
-        if (undo_selection_services().apply_frisket_draw_mode != nullptr)
-          undo_selection_services().apply_frisket_draw_mode(doc, 2, false);
+        if (document_selection_services().apply_frisket_draw_mode != nullptr)
+          document_selection_services().apply_frisket_draw_mode(doc, 2, false);
       } else {
         doc->selection_draw_mode = 0;
-        if (undo_selection_services().apply_frisket_draw_mode != nullptr)
-          undo_selection_services().apply_frisket_draw_mode(doc, 0, false);
+        if (document_selection_services().apply_frisket_draw_mode != nullptr)
+          document_selection_services().apply_frisket_draw_mode(doc, 0, false);
       }
       int16_t shown = doc->marquee_shown;
       doc->marquee_shown = static_cast<uint8_t>(e->saved_value_2);
@@ -485,9 +488,9 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
   if (f == nullptr) return;
   int16_t dv = e->saved_height, dh = e->saved_width;
   if (dh != 0 || dv != 0) {
-    if (undo_selection_services().offset_layer != nullptr)
-      undo_selection_services().offset_layer(f, static_cast<int16_t>(-dh),
-                                             static_cast<int16_t>(-dv));
+    if (document_selection_services().offset_layer != nullptr)
+      document_selection_services().offset_layer(f, static_cast<int16_t>(-dh),
+                                                 static_cast<int16_t>(-dv));
     else
       offset_floater(f, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
     e->saved_height = static_cast<int16_t>(-dv);
@@ -513,7 +516,7 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
   }
   update_enclosing_group(doc, f);
   rebuild_channel_list();
-  refresh_layer_commands(true);
+  update_layer_commands(true);
 }
 
 int32_t masking_value(const layer* l) {
@@ -538,16 +541,14 @@ void layer_opacity(undo_stack_entry* e) {  // kUndoLayerOpacity
   uint16_t now = l->layer_opacity;
   l->layer_opacity = static_cast<uint16_t>(e->saved_value_1);
   e->saved_value_1 = static_cast<int16_t>(now);
-  if (undo_model_services().apply_layer_opacity != nullptr)
-    undo_model_services().apply_layer_opacity(l);
+  apply_exchanged_opacity(l);
 }
 
 void layer_feather(undo_stack_entry* e) {  // kUndoLayerFeather
   auto* p = dynamic_cast<picture*>(e->floater_link);
   if (p == nullptr) return;
   std::swap(p->feather, e->saved_word);
-  if (undo_model_services().apply_feather != nullptr)
-    undo_model_services().apply_feather(p, p->feather);
+  set_floater_feather(p, p->feather, false);
 }
 
 void composite_method(undo_stack_entry* e) {  // kUndoCompositeMethod
@@ -563,9 +564,7 @@ void composite_method(undo_stack_entry* e) {  // kUndoCompositeMethod
 
 void swap_snapshot_item(UndoSnapshotItem* item) {
   if (item->channel != nullptr) {
-    TilePictureRef* pic = undo_selection_services().channel_picture != nullptr
-                              ? undo_selection_services().channel_picture(item->channel)
-                              : nullptr;
+    TilePictureRef* pic = channel_object_picture(item->channel);
     if (pic != nullptr) std::swap(*pic, item->planes[kSavedColour]);
     return;
   }
@@ -599,8 +598,8 @@ void snapshot_exchange(undo_stack_entry* e) {
     run_change_records(e, true);
     list_reverse(&e->change_records);
   }
-  if (undo_selection_services().rerender_selection != nullptr)
-    undo_selection_services().rerender_selection(doc);
+  if (document_selection_services().rerender_selection != nullptr)
+    document_selection_services().rerender_selection(doc);
   if (document_view_services().invalidate_thumbnails != nullptr)
     document_view_services().invalidate_thumbnails(doc);
   notify(kDataSourceDocumentGeometry);
@@ -670,17 +669,15 @@ void mosaic_exchange(undo_stack_entry* e) {
 // --- Channels and layer masks (kUndoChannelAdded to kUndoApplyLayerMask) ---
 
 void channel_exchange(undo_stack_entry* e) {
-  canvas* doc = e->document;
   if (e->kind == kUndoChannelAdded) {
-    if (e->channel_place != nullptr && undo_selection_services().unlink_channel != nullptr) {
+    if (e->channel_place != nullptr) {
       void* channel = e->channel_place;
-      e->channel_place = undo_selection_services().unlink_channel(doc, channel);
+      e->channel_place = unlink_channel_object(channel);
       e->held_channel = channel;
       e->kind = kUndoChannelRemoved;
     }
-  } else if (e->held_channel != nullptr &&
-             undo_selection_services().link_channel_after != nullptr) {
-    undo_selection_services().link_channel_after(doc, e->channel_place, e->held_channel);
+  } else if (e->held_channel != nullptr) {
+    link_channel_object_after(e->channel_place, e->held_channel);
     e->channel_place = e->held_channel;
     e->held_channel = nullptr;
     e->kind = kUndoChannelAdded;
@@ -690,10 +687,10 @@ void channel_exchange(undo_stack_entry* e) {
 
 void channel_attributes(undo_stack_entry* e) {  // kUndoChannelAttributes
   if (e->attribute_owner != nullptr &&
-      undo_selection_services().swap_channel_attributes != nullptr) {
+      document_selection_services().swap_channel_attributes != nullptr) {
     UndoChannelAttributes& a = e->saved_channel_attributes;
-    undo_selection_services().swap_channel_attributes(e->attribute_owner, &a.mode, &a.value_1,
-                                                      &a.value_2, &a.name, &e->saved_channel_flag);
+    document_selection_services().swap_channel_attributes(
+        e->attribute_owner, &a.mode, &a.value_1, &a.value_2, &a.name, &e->saved_channel_flag);
   }
   rebuild_channel_list();
 }
@@ -703,10 +700,7 @@ cruiser* mask_owner(undo_stack_entry* e) {
 }
 
 void attach_mask(cruiser* f, LayerMask* mask) {
-  if (undo_selection_services().attach_layer_mask != nullptr)
-    undo_selection_services().attach_layer_mask(f, mask);
-  else
-    f->mask_entry = mask;
+  f->mask_entry = mask;
 }
 
 void layer_mask_exchange(undo_stack_entry* e) {  // kUndoLayerMaskAdded and kUndoLayerMaskRemoved
@@ -733,25 +727,21 @@ void mask_transparency_exchange(
     // Redone inside an exchange: the operation must not push an entry of its
     // own (that would close this entry, empty the redo list in the middle of
     // Redo and, at a level limit of 1, delete this very entry).
-    if (undo_selection_services().mask_from_transparency != nullptr) {
-      uint8_t disabled = doc != nullptr ? doc->undo_disabled : 0;
-      if (doc != nullptr) doc->undo_disabled = 1;
-      undo_selection_services().mask_from_transparency(l);
-      if (doc != nullptr) doc->undo_disabled = disabled;
-    }
+    uint8_t disabled = doc != nullptr ? doc->undo_disabled : 0;
+    if (doc != nullptr) doc->undo_disabled = 1;
+    layer_mask_from_transparency(l);
+    if (doc != nullptr) doc->undo_disabled = disabled;
     e->kind = kUndoTransparencyFromMask;
   } else {
-    if (e->layer_mask != nullptr && e->layer_mask != l->mask_entry &&
-        undo_selection_services().free_layer_mask != nullptr)
-      undo_selection_services().free_layer_mask(e->layer_mask);
+    if (e->layer_mask != nullptr && e->layer_mask != l->mask_entry)
+      delete_layer_mask_object(e->layer_mask);
     e->layer_mask = l->mask_entry;
-    if (undo_selection_services().transparency_from_mask != nullptr)
-      undo_selection_services().transparency_from_mask(l);
+    transparency_from_layer_mask(l);
     l->mask_entry = nullptr;
     e->kind = kUndoMaskFromTransparency;
   }
   rebuild_channel_list();
-  refresh_layer_commands(true);
+  update_layer_commands(true);
 }
 
 void apply_layer_mask_exchange(undo_stack_entry* e) {  // kUndoApplyLayerMask
@@ -853,8 +843,8 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       if (f == nullptr) break;
       auto dh = static_cast<int16_t>(newest_first ? -r->a : r->a);
       auto dv = static_cast<int16_t>(newest_first ? -r->b : r->b);
-      if (undo_selection_services().move_floater_by_offsets != nullptr)
-        undo_selection_services().move_floater_by_offsets(f, dh, dv);
+      if (document_selection_services().move_floater_by_offsets != nullptr)
+        document_selection_services().move_floater_by_offsets(f, dh, dv);
       else
         offset_floater(f, dh, dv);
       break;
@@ -862,15 +852,14 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     case kRecordMove: {
       auto* r = static_cast<UndoOffsetRecord*>(rec);
       auto* f = dynamic_cast<cruiser*>(r->object);
-      if (f != nullptr && undo_selection_services().move_object_by != nullptr)
-        undo_selection_services().move_object_by(f, newest_first ? -r->a : r->a,
-                                                 newest_first ? -r->b : r->b);
+      if (f != nullptr && document_selection_services().move_object_by != nullptr)
+        document_selection_services().move_object_by(f, newest_first ? -r->a : r->a,
+                                                     newest_first ? -r->b : r->b);
       break;
     }
     case kRecordTransform: {
       auto* l = dynamic_cast<layer*>(rec->object);
-      if (l != nullptr && undo_model_services().swap_transform != nullptr)
-        undo_model_services().swap_transform(l, static_cast<UndoTransformRecord*>(rec));
+      if (l != nullptr) swap_reference_transform(l, static_cast<UndoTransformRecord*>(rec));
       break;
     }
     case kRecordGroupBounds:
@@ -961,7 +950,7 @@ void prepared_exchange(undo_stack_entry* e) {
   if (was != nullptr && now != nullptr && e->command_id != kRecordScaleSelection)
     std::swap(was->mask_entry, now->mask_entry);
   if (now != nullptr && now->kind == kFloaterGroup) update_group_bounds(now);
-  refresh_layer_commands(true);
+  update_layer_commands(true);
   e->kind = newest_first ? kUndoPreparedRedone : kUndoPrepared;
   rebuild_channel_list();
   if (!list_is_empty(&e->friskets)) selection_exchange(e, e->mask_mode != 0, true);
@@ -1019,8 +1008,8 @@ void undo_stack_entry::exchange() {
       if (doc == nullptr) break;
       selection_exchange(this, false, true);
       swap_marquee(this);
-      if (undo_selection_services().clear_selection_display_if_empty != nullptr)
-        undo_selection_services().clear_selection_display_if_empty(doc);
+      if (document_selection_services().clear_selection_display_if_empty != nullptr)
+        document_selection_services().clear_selection_display_if_empty(doc);
       break;
     case kUndoFloaterAdded:
       floater_out(this);
@@ -1111,7 +1100,7 @@ void undo_stack_entry::exchange() {
             undo_shape_services().swap_attributes(item->target, item->data);
         }
       rebuild_channel_list();
-      refresh_layer_commands(true);
+      update_layer_commands(true);
       break;
     case kUndoChannelAdded:
     case kUndoChannelRemoved:

@@ -18,9 +18,6 @@ ListLinks* list_head_of(const ListLinks* item, const ListLinks* const* heads, in
 // while a group is open), or null.
 undo_stack_entry* top_entry_of_current();
 
-// Frees a frisket list through the selection code (nothing when the list is
-// empty or no selection code is present) and leaves it empty.
-void free_frisket_list(ListLinks* list);
 // Swaps the members of two list heads.
 void swap_lists(ListLinks* a, ListLinks* b);
 

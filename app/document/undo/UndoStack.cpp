@@ -5,16 +5,19 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "platform/clock.h"
@@ -71,6 +74,9 @@ undo_stack_entry* push_common(canvas* doc, picture* target, int16_t kind, int16_
     if (list_count(&doc->undo_list) >= undo_stack_state().levels)
       trim_oldest(&doc->undo_list, list_count(&doc->undo_list) - 1);
   }
+  int32_t& faults = undo_stack_faults().pushes_before_failure;
+  if (faults == 0) return nullptr;
+  if (faults > 0) --faults;
   auto* e = new (std::nothrow) undo_stack_entry;
   if (e == nullptr) return nullptr;
   ListLinks* head = doc->undo_head != nullptr ? doc->undo_head : &doc->undo_list;
@@ -108,23 +114,15 @@ void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* 
   int16_t width = target->width, height = target->height;
   if (mask) {
     void* ch = channel;
-    if (ch == nullptr && undo_selection_services().current_channel_entry != nullptr)
-      ch = undo_selection_services().current_channel_entry(e->document);
-    int8_t ck = (ch != nullptr && undo_selection_services().channel_kind != nullptr)
-                    ? undo_selection_services().channel_kind(ch)
-                    : int8_t{-1};
+    if (ch == nullptr) ch = current_channel_object(e->document);
+    int8_t ck = channel_object_kind(ch);
     bool takes = ck == kChannelLayerMask || (!layer_push && ck == kChannelMask) ||
-                 (layer_push && ck == kChannelLayerBound2 &&
-                  undo_selection_services().channel_layer != nullptr &&
-                  undo_selection_services().channel_layer(ch) == target);
-    TilePictureRef* pic = (takes && undo_selection_services().channel_picture != nullptr)
-                              ? undo_selection_services().channel_picture(ch)
-                              : nullptr;
+                 (layer_push && ck == kChannelLayerBound2 && channel_object_layer(ch) == target);
+    TilePictureRef* pic = takes ? channel_object_picture(ch) : nullptr;
     if (pic != nullptr && pic->IsValid()) {
       e->mask_picture = *pic;
-      if (ck == kChannelLayerMask && !layer_push &&
-          undo_selection_services().channel_origin != nullptr) {
-        LongPoint o = undo_selection_services().channel_origin(ch);
+      if (ck == kChannelLayerMask && !layer_push) {
+        LongPoint o = channel_object_origin(ch);
         width = static_cast<int16_t>(width - o.x);
         height = static_cast<int16_t>(height - o.y);
       }
@@ -278,13 +276,9 @@ void save_tiles_for_undo(canvas* document, picture* target, const QDRect& rect, 
     }
     return;
   }
-  void* ch = undo_selection_services().current_channel_entry != nullptr
-                 ? undo_selection_services().current_channel_entry(document)
-                 : nullptr;
-  if (ch != nullptr && undo_selection_services().channel_kind != nullptr &&
-      undo_selection_services().channel_kind(ch) == kChannelLayerMask &&
-      undo_selection_services().channel_origin != nullptr) {
-    LongPoint o = undo_selection_services().channel_origin(ch);
+  void* ch = current_channel_object(document);
+  if (ch != nullptr && channel_object_kind(ch) == kChannelLayerMask) {
+    LongPoint o = channel_object_origin(ch);
     bottom -= o.y;
     right -= o.x;
   }
@@ -378,8 +372,7 @@ void save_selection_state(canvas* document) {
       (document->current_floater->kind == kFloaterPixel ||
        document->current_floater->kind == kFloaterWaterColour))
     if (auto* p = dynamic_cast<picture*>(document->current_floater)) from = p;
-  if (!list_is_empty(&from->friskets) && undo_selection_services().copy_frisket_list != nullptr)
-    undo_selection_services().copy_frisket_list(&e->friskets, &from->friskets);
+  if (!list_is_empty(&from->friskets)) copy_frisket_list(&e->friskets, &from->friskets);
   keep_selection_flags(e, document);
 }
 
@@ -417,9 +410,7 @@ bool save_selection_for_undo(canvas* document, int16_t command_id) {
 }
 
 bool save_for_transform(canvas* document, int16_t command_id) {
-  if (document == nullptr || undo_model_services().open_numbered_undo_group == nullptr)
-    return false;
-  if (!undo_model_services().open_numbered_undo_group(document, command_id)) return false;
+  if (document == nullptr || open_numbered_undo_group(document, command_id) <= 0) return false;
   QDRect under{0, 0, document->height, document->width};
   if (cruiser* f = document->current_floater) {
     save_floater_rect_for_undo(document, nullptr, command_id);
@@ -429,14 +420,12 @@ bool save_for_transform(canvas* document, int16_t command_id) {
 }
 
 void end_undo_group(canvas* document) {
-  if (document != nullptr && undo_model_services().close_undo_group != nullptr)
-    undo_model_services().close_undo_group(document, true);
+  if (document != nullptr) close_undo_group(document, true);
   publish_undo_state();
 }
 
 void abandon_undo_group(canvas* document) {
-  if (document != nullptr && undo_model_services().close_undo_group != nullptr)
-    undo_model_services().close_undo_group(document, false);
+  if (document != nullptr) close_undo_group(document, false);
   publish_undo_state();
 }
 
@@ -455,8 +444,7 @@ namespace {
 
 void after_undo_or_redo(ToolSuspendGuard* guard) {
   publish_undo_state();
-  if (undo_model_services().update_clipboard_commands != nullptr)
-    undo_model_services().update_clipboard_commands();
+  update_clipboard_commands();
   if (document_auto_paint_services().after_undo != nullptr)
     document_auto_paint_services().after_undo();
   end_tool_suspend(guard);
@@ -597,7 +585,13 @@ bool redo_enabled_state() {
   return enable_redo_source().GetValue();
 }
 
+UndoStackFaults& undo_stack_faults() {
+  static UndoStackFaults faults;
+  return faults;
+}
+
 void reset_undo_state_for_tests() {
+  undo_stack_faults() = UndoStackFaults{};
   undo_stack_state().levels = kDefaultUndoLevels;
   undo_stack_state().failures.store(0);
   enable_undo_source().SetValue(false);
@@ -608,7 +602,7 @@ undo_stack_entry* top_undo_entry(canvas* document) {
   return current_undo_entry(document);
 }
 
-// --- What the layer commands reach through the model seams ---
+// --- What the layer commands call ---
 
 base_undo_stack_entry* push_undo_entry_for_layers(canvas* document, int16_t kind, int16_t operation,
                                                   uint8_t flag) {

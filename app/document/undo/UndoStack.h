@@ -106,9 +106,8 @@ bool redo_enabled_state();
 // The canvas's top undo entry (the engine's host callback), or null.
 undo_stack_entry* top_undo_entry(canvas* document);
 
-// What the layer commands reach through the model seams: an entry of that
-// kind and operation pushed for the picture (null, creating nothing, when
-// undo is off for it); the old values of a single-attribute kind stored in
+// What the layer commands call: an entry of that kind and operation pushed for the picture (null,
+// creating nothing, when undo is off for it); the old values of a single-attribute kind stored in
 // an entry just pushed; an undoable removal of the item recorded in the top
 // entry (false when there is none); the tiles of the colour plane an entry
 // has saved so far (null when none).
@@ -124,8 +123,15 @@ bool new_undo_change_record_for_layers(cruiser* item, canvas* document);
 bool top_undo_saved_colour(canvas* document, TilePicture** plane, int16_t* width, int16_t* height);
 TilePicture* saved_colour_plane(base_undo_stack_entry* entry);
 
-// Forgets the level limit, the failure count and the published states
-// (tests).
+// Faults for tests: with pushes_before_failure at n >= 0, the entries of the
+// pushes fail to be made (as when memory is short) after n more succeed.
+struct UndoStackFaults {
+  int32_t pushes_before_failure = -1;
+};
+UndoStackFaults& undo_stack_faults();
+
+// Forgets the level limit, the failure count, the faults and the published
+// states (tests).
 void reset_undo_state_for_tests();
 
 // --- Script commands "undo" and "redo" ---

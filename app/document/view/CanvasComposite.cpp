@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -17,13 +18,14 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/ChannelDisplay.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/view/ReducedTiles.h"
 #include "app/document/view/ViewRows.h"
 #include "platform/renderer.h"
@@ -994,17 +996,11 @@ void draw_text(const Band& b, text_cruiser* t, bool drag) {
 }
 
 bool entry_view(const LayerMask* entry, ChannelEntryView* out) {
-  auto hook = display_selection_services().channel_entry;
-  return entry && hook && hook(entry, out);
-}
-
-LayerMask* active_layer_mask(const cruiser* f) {
-  auto hook = display_selection_services().active_layer_mask;
-  return hook ? hook(f) : nullptr;
+  return entry && channel_entry_view(entry, out);
 }
 
 void copy_mask_area(cruiser* f, const canvas* c) {
-  if (auto hook = display_selection_services().copy_layer_mask_area) hook(f, c->bounds, false);
+  copy_floater_mask_area(f, c->bounds, false);
 }
 
 bool mask_area_synced(const cruiser* f) {
@@ -1104,8 +1100,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
                          canvas_mask && entry_view(canvas_mask, &canvas_mask_view);
   pass.layer_mask_plane = canvas_mask_view.plane;
   bool mask_overlay = c->mask_enabled && !c->mask_only_view && c->mask_overlay_view;
-  const bool only_current = display_selection_services().has_visible_layer_mask &&
-                            display_selection_services().has_visible_layer_mask(c);
+  const bool only_current = picture_shows_layer_mask(c);
   if (pass.hidden) {
     pass.show_layer_mask = false;
     mask_overlay = false;
@@ -1165,14 +1160,11 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
                              (kind == kFloaterPixel && as_picture && as_picture->margin_layer &&
                               as_layer && as_layer->reference_kind > 0);
     if (cached_kind && has_applied_mask) {
-      if (floater_render_stale(f) && document_model_services().rebuild_layer_render_cache) {
-        document_model_services().rebuild_layer_render_cache(f);
-      }
+      if (floater_render_stale(f)) rebuild_layer_render_cache(f);
       cache = get_layer_render_cache(f);
       if (cache && cache != f) {
         cache->mask_entry = f->mask_entry;
-        if (display_selection_services().set_channel_owner)
-          display_selection_services().set_channel_owner(f->mask_entry, cache);
+        set_channel_owner(f->mask_entry, cache);
         cache->mask_enabled = f->mask_enabled;
         drawn = cache;
       } else {
@@ -1197,8 +1189,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     auto give_back = [&] {
       if (cache) {
         cache->mask_entry = nullptr;
-        if (display_selection_services().set_channel_owner)
-          display_selection_services().set_channel_owner(f->mask_entry, f);
+        set_channel_owner(f->mask_entry, f);
       }
     };
     if (qd_rect_empty(covered)) {
@@ -1228,9 +1219,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
     }
     // 7. Pixel floater.
     const uint8_t kept_enabled = pf->mask_enabled;
-    LayerMask* selected = display_selection_services().selected_channel
-                              ? display_selection_services().selected_channel(c)
-                              : nullptr;
+    LayerMask* selected = selected_display_channel(c);
     ChannelEntryView entry;
     const bool mask_is_selected =
         entry_view(pf->mask_entry, &entry) && entry.visible && pf->mask_entry == selected;
@@ -1272,10 +1261,9 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   }
 
   // 7. The channel overlay.
-  if (mask_overlay && display_selection_services().next_channel) {
+  if (mask_overlay) {
     std::vector<ChannelEntryView> channels;
-    for (LayerMask* e = display_selection_services().next_channel(c, nullptr); e;
-         e = display_selection_services().next_channel(c, e)) {
+    for (LayerMask* e = next_display_channel(c, nullptr); e; e = next_display_channel(c, e)) {
       ChannelEntryView v;
       if (entry_view(e, &v) && v.visible && v.plane) channels.push_back(v);
     }

@@ -22,6 +22,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/ChannelDisplay.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
@@ -177,18 +178,12 @@ bool shade_band(canvas* d, uint32_t* band, const QDRect& band_rect, uint32_t* de
 // picture is drawn.
 bool whole_picture_for_mask(canvas* d) {
   cruiser* f = d->current_floater;
-  if (!f || !display_selection_services().active_layer_mask ||
-      !display_selection_services().selected_channel ||
-      !display_selection_services().channel_entry ||
-      !display_selection_services().mask_recorded_rect) {
-    return false;
-  }
-  LayerMask* mask = display_selection_services().active_layer_mask(f);
+  if (!f) return false;
+  LayerMask* mask = active_layer_mask(f);
   ChannelEntryView entry;
   QDRect recorded;
-  if (!mask || mask != display_selection_services().selected_channel(d) ||
-      !display_selection_services().channel_entry(mask, &entry) || !entry.visible ||
-      !display_selection_services().mask_recorded_rect(mask, &recorded)) {
+  if (!mask || mask != selected_display_channel(d) || !channel_entry_view(mask, &entry) ||
+      !entry.visible || !mask_recorded_rect(mask, &recorded)) {
     return false;
   }
   const QDRect& b = f->bounds;

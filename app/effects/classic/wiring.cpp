@@ -1,7 +1,7 @@
 #include "app/effects/classic/wiring.h"
 
+#include "app/document/selection/FrisketRaster.h"
 #include "app/effects/classic/SoftenRect.h"
-#include "app/selection/FrisketRaster.h"
 #include "platform/seams.h"
 
 void install_fxclassic_services() {

@@ -6,9 +6,9 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/plugins/host/BrushPluginRegistry.h"
 #include "app/plugins/host/DynamicLayerConfirm.h"
-#include "app/selection/LayerMasks.h"
 #include "app/tools/BrushToolSeams.h"
 #include "platform/seams.h"
 

@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "app/document/selection/MaskChannels.h"
 #include "bristle_model_fixture.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
@@ -167,16 +168,14 @@ TEST_F(BristleBlendTest, DeformableBristlesPaintThePiecesTheSameAtAnyThreadCount
 // A stroke into a mask (a channel of kind 2-4) picks up the mask's grey,
 // opaque, not the layer's colours.
 TEST_F(BristleBlendTest, MaskStrokesPickUpTheMaskGrey) {
-  static TilePicture* mask = nullptr;
-  mask = CreateTilePicture(125, 300, int32_t(0x60606060), kPixelARGB, 0, 0);  // 500 bytes across
-  ASSERT_NE(mask, nullptr);
+  mask_channel channel;  // a channel of the layer, 500 bytes across
+  ASSERT_TRUE(channel.plane.Create(nullptr, 125, 300, int32_t(0x60606060), kPixelARGB, 0, 0, 0));
+  channel_entry entry;
+  entry.kind = kChannelLayerBound2;
+  entry.mask = &channel;
   Fill(0x00C02010u);
-  int marker = 0;
   for (const bool into_mask : {false, true}) {
-    channel_entry_ = into_mask ? &marker : nullptr;
-    paint_target_services targets;
-    targets.channel_plane = [](const void*) { return mask; };
-    bw::seams::install(targets);
+    channel_entry_ = into_mask ? static_cast<channel_object*>(&entry) : nullptr;
     per_point_services pp;
     pp.settings_channel = [](const stroke_settings*, int16_t* channel, int8_t* kind) {
       *channel = 1;
@@ -193,9 +192,9 @@ TEST_F(BristleBlendTest, MaskStrokesPickUpTheMaskGrey) {
     IntRect end{};
     brush.EndStroke(&end);
   }
-  bw::seams::install(paint_target_services{});
   bw::seams::install(per_point_services{});
-  FreeTilePicture(mask);
+  channel_entry_ = nullptr;
+  channel.plane.Release();
 }
 
 TEST_F(BristleBlendTest, DirtyModeHandsTheBristleColoursToTheMixer) {

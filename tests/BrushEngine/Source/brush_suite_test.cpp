@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/PenTypes.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "BrushEngine/wiring.h"
+#include "app/document/selection/MaskChannels.h"
 #include "paint_layer_fixture.h"
 
 namespace brushsuitetest {
@@ -244,13 +245,12 @@ TEST_F(BrushSuiteTest, ColourUnderTheBrushByTarget) {
   EXPECT_EQ(seen_mode, -1);
 
   // A mask target gives grey from the mask value.
-  static int8_t kind = 2;
-  bw::seams::install(paint_target_services{[](const void*) { return kind; }, nullptr});
-  int marker = 0;
-  channel_entry_ = &marker;
+  channel_entry entry;
+  entry.kind = kChannelMask;
+  channel_entry_ = static_cast<channel_object*>(&entry);
   v.resat = 0.0f;
   EXPECT_EQ(sample_clone_colour(point, 0x00ABCDEF, false, false), 0x00404040u);
-  bw::seams::install(paint_target_services{});
+  channel_entry_ = nullptr;
 }
 
 }  // namespace brushsuitetest

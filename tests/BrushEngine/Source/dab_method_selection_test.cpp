@@ -12,12 +12,16 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "engine_host_fixture.h"
 #include "platform/seams.h"
 
 namespace dabmethodselectiontest {
 
-int8_t g_channel_kind = 0;
+// Makes an entry of that kind the current document's current channel entry.
+void SelectChannelKind(canvas* document, int8_t kind) {
+  select_channel(document, new_channel_entry(document, nullptr, kind, TVXStringUTF8(), nullptr));
+}
 int16_t g_brush_mode = 0;
 
 void SeedDab(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
@@ -93,8 +97,6 @@ class DabMethodSelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     enginetest::ResetEngine();
-    reset_dab_method_table_for_tests();
-    g_channel_kind = 0;
     g_brush_mode = 0;
     front_ = new canvas();
     stroke_layer_ = front_;
@@ -103,11 +105,11 @@ class DabMethodSelectionTest : public ::testing::Test {
     host_.globals.stroke_canvas = &front_;
     host_.callbacks.current_brush_mode_code = [] { return g_brush_mode; };
     host_.Install();
-    bw::seams::install(channel_kind_services{[] { return g_channel_kind; }});
+    set_current_picture(front_);
   }
   void TearDown() override {
+    set_current_picture(nullptr);
     release_picture(front_);
-    reset_dab_method_table_for_tests();
     enginetest::ResetEngine();
   }
   void Seed() {
@@ -184,14 +186,14 @@ TEST_F(DabMethodSelectionTest, EraserDabOverridesEveryPenTypeButNotOnChannels) {
     EXPECT_EQ(engine_state().merge_proc_2, nullptr);
     EXPECT_EQ(host_.variant.wet, code >= 22 && code <= 24 ? 1 : 0);
   }
-  g_channel_kind = 2;  // a mask channel: the channel table, no eraser rule
+  SelectChannelKind(front_, 2);  // a mask channel: the channel table, no eraser rule
   Select(2);
   EXPECT_EQ(installed_dab_proc(), stamp_dab_on_channel);
   EXPECT_EQ(engine_state().merge_proc, merge_opacity);
 }
 
 TEST_F(DabMethodSelectionTest, ChannelTargetWithAMarkerPaintsNothing) {
-  g_channel_kind = 1;
+  SelectChannelKind(front_, 1);
   for (int16_t code : {38, 39}) {
     Select(code);
     EXPECT_EQ(installed_dab_proc(), nullptr) << code;  // nothing that paints

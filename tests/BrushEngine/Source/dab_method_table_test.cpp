@@ -13,6 +13,7 @@
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/RowProcs.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "engine_host_fixture.h"
 #include "platform/seams.h"
 
@@ -20,7 +21,10 @@ namespace {
 
 using enginetest::FakeHost;
 
-int8_t g_kind = 0;
+// Makes an entry of that kind the current document's current channel entry.
+void SelectChannelKind(canvas* document, int8_t kind) {
+  select_channel(document, new_channel_entry(document, nullptr, kind, TVXStringUTF8(), nullptr));
+}
 void SomeMerge(merge_run*, dab_state*) {}
 void SomeRow(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
 
@@ -60,18 +64,16 @@ class DabMethodTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     enginetest::ResetEngine();
-    reset_dab_method_table_for_tests();
-    g_kind = 0;
     front_ = new canvas();
     host_.globals.front_canvas = &front_;
     host_.globals.stroke_layer = &stroke_layer_;
     host_.globals.stroke_canvas = &front_;
     host_.Install();
-    bw::seams::install(channel_kind_services{[] { return g_kind; }});
+    set_current_picture(front_);
   }
   void TearDown() override {
+    set_current_picture(nullptr);
     release_picture(front_);
-    reset_dab_method_table_for_tests();
     enginetest::ResetEngine();
   }
   void Select(int16_t code) {
@@ -142,7 +144,7 @@ TEST_F(DabMethodTableTest, EraserOverridesOnLayersNotOnChannels) {
   EXPECT_EQ(engine_state().merge_proc, merge_none);
   EXPECT_EQ(engine_state().dab_proc_2, nullptr);
   EXPECT_EQ(engine_state().merge_proc_2, nullptr);
-  g_kind = 2;
+  SelectChannelKind(front_, 2);
   Select(2);
   EXPECT_EQ(installed_dab_proc(), stamp_dab_on_channel);
   EXPECT_EQ(engine_state().merge_proc, merge_opacity);
@@ -153,7 +155,7 @@ TEST_F(DabMethodTableTest, EraserOverridesOnLayersNotOnChannels) {
 
 TEST_F(DabMethodTableTest, CodesWithoutARowInstallNothingThatPaints) {
   for (int8_t kind : {int8_t(0), int8_t(3)}) {
-    g_kind = kind;
+    SelectChannelKind(front_, kind);
     for (int code : {0, 40, 100, kind ? 38 : 0, kind ? 39 : 41}) {
       Select(2);
       ASSERT_NE(installed_dab_proc(), nullptr);
@@ -233,7 +235,7 @@ TEST_F(DabMethodTableTest, EveryMethodInstallsACompleteTrioOnALayer) {
 TEST_F(DabMethodTableTest, ChannelTargetsNeverGetAColourMerge) {
   const std::set<merge_proc_t> colour = ColourMerges();
   ASSERT_FALSE(colour.empty());
-  g_kind = 2;
+  SelectChannelKind(front_, 2);
   for (const DabMethod& m : dab_methods()) {
     Seed();
     Select(m.code);

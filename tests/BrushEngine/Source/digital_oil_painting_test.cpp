@@ -9,6 +9,7 @@
 #include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/DigitalOilTool.h"
+#include "app/document/selection/MaskChannels.h"
 #include "bristle_model_fixture.h"
 
 namespace {
@@ -517,14 +518,13 @@ TEST_F(DigitalOilPaintingTest, DepthBuildsUpFromPitsAndReplacesAbove) {
 // A stroke into a mask (a channel of kind 2-4) paints the mask's bytes
 // toward the paint's blue value and leaves the layer's colours alone.
 TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
-  static TilePicture* mask = nullptr;
-  mask = CreateTilePicture(125, 300, 0, kPixelARGB, 0, 0);  // 500 bytes across
-  ASSERT_NE(mask, nullptr);
-  int marker = 0;
-  channel_entry_ = &marker;
-  paint_target_services targets;
-  targets.channel_plane = [](const void*) { return mask; };
-  bw::seams::install(targets);
+  mask_channel channel;
+  ASSERT_TRUE(channel.plane.Create(nullptr, 125, 300, 0, kPixelARGB, 0, 0, 0));  // 500 bytes
+  TilePicture* mask = channel.plane.GetPicture();
+  channel_entry entry;
+  entry.kind = kChannelMask;
+  entry.mask = &channel;
+  channel_entry_ = static_cast<channel_object*>(&entry);
   per_point_services pp;
   pp.settings_channel = [](const stroke_settings*, int16_t* channel, int8_t* kind) {
     *channel = 1;
@@ -539,8 +539,8 @@ TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
   EXPECT_EQ(Picture(), before);
   EXPECT_GT(GetPictureByte(mask, 150, 200) >> 24, 128u);
   EXPECT_EQ(GetPictureByte(mask, 20, 200), 0u);
-  bw::seams::install(paint_target_services{});
-  FreeTilePicture(mask);
+  channel_entry_ = nullptr;
+  channel.plane.Release();
 }
 
 // Registered for its brush type, the model paints a variant of its method

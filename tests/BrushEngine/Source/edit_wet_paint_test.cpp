@@ -44,11 +44,7 @@ TEST_F(EditWetPaintTest, CopyAndPasteGiveTheirLayersRecordsOfTheirOwn) {
     ASSERT_TRUE(WritePictureRow(d->colour_plane.GetPicture(), y, 0, 40, row.data()));
   }
   d->marquee_rect = QDRect{4, 2, 20, 30};
-  install_seam_member(&DocumentSelectionServices::has_active_selection,
-                      [](canvas*, bool* floating) {
-                        *floating = false;
-                        return true;
-                      });
+  d->marquee_shown = 1;
   layer* l = new_layer(d->height, d->width, 0xff000000u);
   ASSERT_NE(l, nullptr);
   l->bounds = QDRect{0, 0, 40, 40};
@@ -67,8 +63,7 @@ TEST_F(EditWetPaintTest, CopyAndPasteGiveTheirLayersRecordsOfTheirOwn) {
   ASSERT_NE(copy->wet_paint_state, nullptr);
   EXPECT_NE(copy->wet_paint_state, l->wet_paint_state);
 
-  install_seam_member(&DocumentSelectionServices::has_active_selection,
-                      [](canvas*, bool*) { return false; });
+  d->marquee_shown = 0;  // no selection any more
   ASSERT_TRUE(paste_command(false, 0, 0));
   auto* pasted = dynamic_cast<picture*>(d->current_floater);
   ASSERT_NE(pasted, nullptr);

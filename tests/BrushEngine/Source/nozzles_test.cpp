@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/PlaceDab.h"
 #include "BrushEngine/Source/StrokeRecords.h"
+#include "app/document/selection/MaskChannels.h"
 #include "paint_layer_fixture.h"
 #include "platform/seams.h"
 #include "rip/CompositeMethods.h"
@@ -183,9 +184,13 @@ TEST_F(NozzleTest, RefusedUndoSaveLeavesTheTileUnpainted) {
 }
 
 TEST_F(NozzleTest, ChannelTargetTakesTheLuminanceOnly) {
-  g_channel = CreateTilePicture((500 + 3) / 4, 300, 0, kPixelARGB, 0, 0);
-  bw::seams::install(nozzle_services{[](canvas*) { return g_channel; }});
+  // The front canvas's current entry is a mask channel.
   canvas* front = new canvas();
+  auto* channel = new mask_channel();
+  ASSERT_TRUE(channel->plane.Create(nullptr, (500 + 3) / 4, 300, 0, kPixelARGB, 0, 0, 0));
+  list_insert_after(&front->channels, channel);
+  select_channel(front, new_channel_entry(front, nullptr, kChannelMask, TVXStringUTF8(), channel));
+  g_channel = channel->plane.GetPicture();
   stroke_canvas_ = front;
   host_.globals.front_canvas = &stroke_canvas_;
   host_.globals.stroke_canvas = nullptr;
@@ -205,6 +210,7 @@ TEST_F(NozzleTest, ChannelTargetTakesTheLuminanceOnly) {
   for (int y = 90; y < 110; ++y)
     for (int x = 90; x < 110; ++x) EXPECT_EQ(Pixel(int16_t(x), int16_t(y)), 0x00FFFFFFu);
   stroke_canvas_ = nullptr;
+  g_channel = nullptr;  // the canvas's channel, freed with it
   release_picture(front);
 }
 

@@ -6,6 +6,7 @@
 
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "engine_host_fixture.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -47,9 +48,6 @@ void RecordRow(const pen_image*, uint32_t offset, PlaneTileView* v, picture*, da
   g_rows.push_back({offset, v->column, v->row});
 }
 
-int8_t g_channel_kind = 0;
-TilePicture* g_channel_plane = nullptr;
-
 class PaintTargetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,8 +58,6 @@ class PaintTargetsTest : public ::testing::Test {
     g_save_flags.clear();
     g_changed = 0;
     g_save_result = 0;
-    g_channel_kind = 0;
-    g_channel_plane = nullptr;
     layer_ = new layer();
     layer_->width = 500;
     layer_->height = 300;
@@ -81,10 +77,6 @@ class PaintTargetsTest : public ::testing::Test {
     };
     host_.Install();
     engine_state().row_proc = RecordRow;
-    paint_target_services s;
-    s.channel_kind = [](const void*) { return g_channel_kind; };
-    s.channel_plane = [](const void*) { return g_channel_plane; };
-    bw::seams::install(s);
   }
   void TearDown() override {
     release_picture(layer_);
@@ -104,6 +96,9 @@ class PaintTargetsTest : public ::testing::Test {
   layer* layer_ = nullptr;
   picture* stroke_layer_ = nullptr;
   void* channel_entry_ = nullptr;
+  // The document's channel entry a stroke may paint into, and its channel.
+  channel_entry entry_;
+  mask_channel channel_;
   uint8_t plane_flag_ = 1;
 };
 
@@ -174,20 +169,18 @@ TEST_F(PaintTargetsTest, PlanesByKind) {
 }
 
 TEST_F(PaintTargetsTest, EditingAMaskStopsLayerPainting) {
-  int marker = 0;
-  channel_entry_ = &marker;
-  g_channel_kind = 2;
+  channel_entry_ = static_cast<channel_object*>(&entry_);
+  entry_.kind = kChannelMask;
   Resolve(kTargetLayer, {0, 0, 10, 10});
   Resolve(kTargetDepth, {0, 0, 10, 10});
   EXPECT_TRUE(g_visits.empty());
 }
 
 TEST_F(PaintTargetsTest, ByteChannelTilesAre960Wide) {
-  int marker = 0;
-  channel_entry_ = &marker;
-  g_channel_kind = 2;
-  TilePicture* mask = CreateTilePicture(250, 300, 0, kPixelARGB, 0, 0);  // 1,000 bytes across
-  g_channel_plane = mask;
+  channel_entry_ = static_cast<channel_object*>(&entry_);
+  entry_.kind = kChannelMask;
+  entry_.mask = &channel_;
+  ASSERT_TRUE(channel_.plane.Create(nullptr, 250, 300, 0, kPixelARGB, 0, 0, 0));  // 1,000 bytes
   Resolve(kTargetChannel, {0, 0, 10, 1000});
   ASSERT_EQ(g_visits.size(), 2u);
   EXPECT_EQ(g_visits[1].column, 1);
@@ -196,12 +189,12 @@ TEST_F(PaintTargetsTest, ByteChannelTilesAre960Wide) {
   EXPECT_EQ(host_.dab.plane_channel, 0);
 
   g_visits.clear();
-  g_channel_kind = 0;  // the canvas itself: the colour plane's mask byte
+  entry_.kind = kChannelCanvas;  // the canvas itself: the colour plane's mask byte
   Resolve(kTargetChannel, {0, 0, 10, 10});
   ASSERT_EQ(g_visits.size(), 1u);
   EXPECT_EQ(g_visits[0].planes[0], layer_->colour_plane.GetPicture());
   EXPECT_EQ(host_.dab.plane_channel, 3);
-  FreeTilePicture(mask);
+  channel_.plane.Release();
 }
 
 TEST_F(PaintTargetsTest, WetMethodsMarkTheRecordPending) {

@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
@@ -26,9 +27,6 @@ using enginetest::Pen;
 using enginetest::Pos;
 using enginetest::RoundPen;
 
-int8_t g_row_kind = 0;
-TilePicture* g_plane = nullptr;
-
 uint8_t ByteAt(TilePicture* p, int x, int y) {
   Tile* t = FetchTile(p, int16_t(x / kTileByteRow), int16_t(y / kTileSize), false, false);
   const uint8_t v = reinterpret_cast<uint8_t*>(
@@ -44,15 +42,9 @@ class RowProcsTest : public ::testing::Test {
     enginetest::ResetEngine();
     reset_dab_stamp_for_tests();
     ASSERT_TRUE(tiletest::StartFreshTileStore());
-    g_row_kind = 0;
-    g_plane = nullptr;
     host_.globals.stroke_layer = &stroke_layer_;
     host_.globals.stroke_plane_flag = &plane_flag_;
     host_.Install();
-    paint_target_services s;
-    s.channel_kind = [](const void*) { return g_row_kind; };
-    s.channel_plane = [](const void*) { return g_plane; };
-    bw::seams::install(s);
     ASSERT_TRUE(alloc_dab_thread_state());
     store_dab_opacity(&host_.dab, 65536);
     store_dab_grain(&host_.dab, 65536);
@@ -74,8 +66,10 @@ class RowProcsTest : public ::testing::Test {
   }
   FakeHost host_;
   picture* stroke_layer_ = nullptr;
-  int channel_entry_ = 0;
-  void* channel_ptr_ = &channel_entry_;
+  // The document's channel entry the stroke paints into, and its channel.
+  channel_entry channel_entry_;
+  mask_channel channel_;
+  void* channel_ptr_ = static_cast<channel_object*>(&channel_entry_);
   uint8_t plane_flag_ = 1;
   std::vector<picture*> pictures_;
 };
@@ -83,11 +77,12 @@ class RowProcsTest : public ::testing::Test {
 TEST_F(RowProcsTest, FlatFrisketOnAByteChannelSetsExactlyTheCoveredBytes) {
   layer* l = NewLayer(500, 300, 0xFF000000u);
   stroke_layer_ = l;
-  g_row_kind = 2;
+  channel_entry_.kind = kChannelMask;
+  channel_entry_.mask = &channel_;
   host_.globals.stroke_channel = &channel_ptr_;
   host_.Install();
-  TilePicture* mask = CreateTilePicture(125, 300, 0x10101010, kPixelARGB, 0, 0);
-  g_plane = mask;
+  ASSERT_TRUE(channel_.plane.Create(nullptr, 125, 300, 0x10101010, kPixelARGB, 0, 0, 0));
+  TilePicture* mask = channel_.plane.GetPicture();
   engine_state().row_proc = row_proc_channel;
   engine_state().merge_proc = merge_flat;
   host_.dab.dab_colour = 0xC8;
@@ -107,7 +102,7 @@ TEST_F(RowProcsTest, FlatFrisketOnAByteChannelSetsExactlyTheCoveredBytes) {
       ASSERT_EQ(ByteAt(mask, x, y), covered ? 0xC8 : 0x10) << x << "," << y;
     }
   }
-  FreeTilePicture(mask);
+  channel_.plane.Release();
 }
 
 TEST_F(RowProcsTest, TilesTheDabDoesNotReachAreNotWalked) {

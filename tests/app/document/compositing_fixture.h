@@ -32,7 +32,6 @@ struct Fakes {
     return f;
   }
   std::map<const WetPaintRecord*, bool> dry;
-  std::map<const cruiser*, LayerMaskPlane> masks;
   Renderer::CEmap map;
   int shape_draws = 0;
 
@@ -42,13 +41,6 @@ struct Fakes {
                         [](const WetPaintRecord* r) { return current()->dry[r]; });
     install_seam_member(&DisplayWetMediaServices::lighting_map,
                         [](const canvas*) { return &current()->map; });
-    install_seam_member(&DisplaySelectionServices::layer_mask,
-                        [](const cruiser* f, LayerMaskPlane* out) {
-                          auto it = current()->masks.find(f);
-                          if (it == current()->masks.end()) return false;
-                          *out = it->second;
-                          return true;
-                        });
     // Shapes draw their fill colour over the destination span.
     install_seam_member(&DisplayShapeServices::render_shape_to_buffer,
                         [](shape* sh, const QDRect&, int32_t, uint32_t* buffer, int16_t, int16_t,

@@ -69,6 +69,15 @@ inline std::string names(const std::vector<cruiser*>& v) {
   return s;
 }
 
+// The entries of the document's undo list, oldest first.
+inline std::vector<undo_stack_entry*> undo_entries(canvas* c) {
+  std::vector<undo_stack_entry*> out;
+  for (ListLinks* l = c->undo_list.previous; l != nullptr && l != &c->undo_list; l = l->previous)
+    out.push_back(
+        dynamic_cast<undo_stack_entry*>(static_cast<base_undo_stack_entry*>(queue_of(l))));
+  return out;
+}
+
 // An undo entry that does nothing, for fakes of the undo pushes.
 struct inert_undo_entry : undo_stack_entry {
   void undo() override {}

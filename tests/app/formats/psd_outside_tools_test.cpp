@@ -14,7 +14,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/wiring.h"
 #include "app/formats/PsdReader.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
@@ -63,7 +62,6 @@ class PsdOutsideTools : public ::testing::Test {
   void SetUp() override {
     if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
     install_document_services();
-    install_selection_services();
   }
 };
 

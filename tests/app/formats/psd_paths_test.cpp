@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "app/document/model/Picture.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/wiring.h"
 #include "app/formats/PsdPaths.h"
 #include "app/formats/PsdReader.h"
-#include "app/selection/Frisket.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "tests/app/formats/psd_builder.h"
@@ -48,10 +47,7 @@ std::vector<frisket*> Friskets(canvas* c) {
 
 class PsdPaths : public ::testing::Test {
  protected:
-  void SetUp() override {
-    install_document_services();
-    install_selection_services();
-  }
+  void SetUp() override { install_document_services(); }
   canvas* OpenWith(const std::vector<psdtest::Resource>& resources) {
     psdtest::File f;
     f.width = 200;

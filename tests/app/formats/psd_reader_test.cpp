@@ -10,14 +10,13 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/wiring.h"
 #include "app/formats/PsdBlendKeys.h"
 #include "app/formats/PsdReader.h"
-#include "app/selection/LayerMasks.h"
-#include "app/selection/MaskChannels.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
@@ -39,10 +38,7 @@ using psdtest::Plane;
 
 class PsdReader : public ::testing::Test {
  protected:
-  void SetUp() override {
-    install_document_services();
-    install_selection_services();
-  }
+  void SetUp() override { install_document_services(); }
 };
 
 canvas* OpenPsd(const std::vector<uint8_t>& bytes, bool clear_top = false,

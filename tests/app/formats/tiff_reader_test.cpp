@@ -10,10 +10,9 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/TiffReader.h"
-#include "app/selection/MaskChannels.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -36,8 +35,6 @@ class TiffReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     alerts().clear();
-    // The document frees its mask channels through the selection code.
-    install_selection_services();
     DocumentApplicationServices app;
     app.show_alert = [](int16_t n) { alerts().push_back(n); };
     app.caution_alert = [](int16_t n) -> int16_t {

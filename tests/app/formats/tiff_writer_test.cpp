@@ -13,13 +13,12 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/fileio/FormatHooks.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/TiffReader.h"
 #include "app/formats/TiffWriter.h"
 #include "app/formats/wiring.h"
-#include "app/selection/MaskChannels.h"
-#include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/clipboard.h"
 #include "platform/finderinfo.h"
@@ -156,8 +155,6 @@ class TiffWriteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     write_alerts().clear();
-    // The document frees its mask channels through the selection code.
-    install_selection_services();
     DocumentApplicationServices app;
     app.show_alert = [](int16_t n) { write_alerts().push_back(n); };
     bw::seams::install(app);

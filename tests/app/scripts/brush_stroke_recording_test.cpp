@@ -19,7 +19,6 @@
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionCommands.h"
@@ -116,7 +115,6 @@ TEST_F(BrushStrokeRecording, LiveStrokeIsRecordedByTheScriptEngine) {
 }
 
 // The selection a played reference rectangle maps onto.
-bool g_stroke_selected = false;
 
 // The first and last painted (not white) columns of the document.
 std::pair<int32_t, int32_t> PaintedColumns(canvas* document) {
@@ -162,23 +160,15 @@ TEST_F(BrushStrokeRecording, APlayedStrokeFollowsTheReferenceRectangleOntoTheSel
   ASSERT_LT(painted.second, 48);
 
   // The right half is selected: the stroke lands there, moved by 48.
-  DocumentSelectionServices selection;
-  selection.has_active_selection = [](canvas*, bool* floating) {
-    *floating = false;
-    return g_stroke_selected;
-  };
-  selection.selection_bounds = [](canvas*) { return QDRect{0, 48, 48, 96}; };
-  bw::seams::install(selection);
-  g_stroke_selected = true;
   canvas* mapped = viewed();
+  mapped->marquee_shown = 1;
+  mapped->marquee_rect = QDRect{0, 48, 48, 96};
   ASSERT_TRUE(play_script_stream(open_memory_record_stream(script), PlaybackKind::kLibraryScript));
   EXPECT_EQ(PaintedColumns(mapped), std::make_pair(painted.first + 48, painted.second + 48));
   // Without a selection it lands where it was recorded.
-  g_stroke_selected = false;
   canvas* plain = viewed();
   ASSERT_TRUE(play_script_stream(open_memory_record_stream(script), PlaybackKind::kLibraryScript));
   EXPECT_EQ(PaintedColumns(plain), painted);
-  bw::seams::install(DocumentSelectionServices{});
 }
 
 TEST_F(BrushStrokeRecording, ModeCommandsAreRecordedInStoredForm) {

@@ -9,7 +9,6 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
@@ -118,16 +117,11 @@ TEST_F(Recording, APreambleThenTheNameTheUserGave) {
 }
 
 TEST_F(Recording, ASelectionIsTheReferenceRectangle) {
-  DocumentSelectionServices selection;
-  selection.has_active_selection = [](canvas*, bool* floating) {
-    *floating = false;
-    return true;
-  };
-  selection.selection_bounds = [](canvas*) { return QDRect{5, 6, 50, 70}; };
-  bw::seams::install(selection);
   auto* document = new canvas();
   document->width = 100;
   document->height = 80;
+  document->marquee_shown = 1;
+  document->marquee_rect = QDRect{5, 6, 50, 70};
   set_current_picture(document);
   g_answers.names = {"Framed"};
   ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
@@ -140,7 +134,6 @@ TEST_F(Recording, ASelectionIsTheReferenceRectangle) {
   EXPECT_GT(text.find("\nstart_random "), rectangle);
   set_current_picture(nullptr);
   release_picture(document);
-  bw::seams::install(DocumentSelectionServices{});
 }
 
 TEST_F(Recording, TheOpeningStateReadsBackAsText) {

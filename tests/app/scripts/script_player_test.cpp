@@ -343,5 +343,29 @@ TEST_F(Player, ScriptVersionReachesHandlersAndBrushesSeeThePlayback) {
   EXPECT_EQ(current_script_version(), 0);
 }
 
+// A record that needs a current layer plays while a layer is current and is
+// passed over while the canvas is.
+TEST_F(Player, RecordsNeedingALayerPlayWithACurrentLayer) {
+  int16_t type = -1;
+  for (int16_t t = 7; t < 348 && type < 0; ++t) {
+    const RecordTypeEntry* e = record_type_entry(t);
+    if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) type = t;
+  }
+  ASSERT_GE(type, 0);
+  ASSERT_TRUE(
+      register_session_record_type(type, note_handler, kRecordNeedsDocument | kRecordNeedsLayer));
+  OpenDocument();
+  auto* l = new layer();
+  append_child(doc_, l);
+  const std::vector<uint8_t> bytes = Script({type});
+  for (cruiser* current : {static_cast<cruiser*>(l), static_cast<cruiser*>(nullptr)}) {
+    doc_->current_floater = current;
+    ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(bytes)));
+    RunIdleSteps(10);
+    EXPECT_FALSE(script_is_playing());
+  }
+  EXPECT_EQ(g_played, std::vector<int16_t>{type});  // only the first
+}
+
 }  // namespace
 }  // namespace player_test

@@ -7,7 +7,6 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
@@ -138,18 +137,7 @@ TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
   EXPECT_NE(rounding_values(), first);
 }
 
-// The selection the reference rectangle maps onto.
-bool g_selected = false;
-QDRect g_selection{0, 0, 0, 0};
-
 TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
-  DocumentSelectionServices selection;
-  selection.has_active_selection = [](canvas*, bool* floating) {
-    *floating = false;
-    return g_selected;
-  };
-  selection.selection_bounds = [](canvas*) { return g_selection; };
-  bw::seams::install(selection);
   auto* document = new canvas();
   document->width = 300;
   document->height = 200;
@@ -163,8 +151,8 @@ TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
     ASSERT_TRUE(play_next_record(player_state().current_playback, false));
   };
   // Into a selection twice as wide: horizontal coordinates double.
-  g_selected = true;
-  g_selection = QDRect{10, 20, 110, 220};
+  document->marquee_shown = 1;
+  document->marquee_rect = QDRect{10, 20, 110, 220};
   play_rectangle();
   int32_t h = 50 << 16, v = 50 << 16;
   map_playback_point(&h, &v);
@@ -176,7 +164,7 @@ TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
             (std::vector<int16_t>{10, 20, 110, 220}));
   end_playback(true);
   // Without a selection the mapping is off.
-  g_selected = false;
+  document->marquee_shown = 0;
   play_rectangle();
   h = v = 50 << 16;
   map_playback_point(&h, &v);
@@ -185,7 +173,6 @@ TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
 
   set_current_picture(nullptr);
   release_picture(document);
-  bw::seams::install(DocumentSelectionServices{});
   EXPECT_TRUE(g_alerts.empty());
 }
 

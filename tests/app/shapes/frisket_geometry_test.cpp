@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/selection/Frisket.h"
+#include "app/document/selection/Frisket.h"
 #include "app/shapes/FrisketGeometry.h"
 
 #include <utility>

@@ -34,6 +34,7 @@
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolChoiceSeams.h"
 #include "platform/endian.h"
 #include "platform/overlay.h"
 #include "support/feature_rule.h"
@@ -372,7 +373,7 @@ TEST_F(BrushToolTest, CommandClickPaintsNothing) {
   canvas* document = Document(64, 48);
   static int adjuster_clicks = 0;
   adjuster_clicks = 0;
-  ToolHandleServices handles;
+  ToolSelectionServices handles;
   handles.layer_adjuster_click = [](const DocEventContext*, bool) {
     ++adjuster_clicks;
     return int16_t(1);
@@ -382,7 +383,7 @@ TEST_F(BrushToolTest, CommandClickPaintsNothing) {
   Click(document, Drag(10, 10, 5), kModifierCommand | kModifierOption);  // sizing
   EXPECT_EQ(adjuster_clicks, 1);
   EXPECT_TRUE(SessionText().empty());
-  bw::seams::install(ToolHandleServices{});
+  bw::seams::install(ToolSelectionServices{});
 }
 
 TEST_F(BrushToolTest, CommandOptionDragSizesTheBrushAndPaintsNothing) {

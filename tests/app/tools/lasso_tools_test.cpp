@@ -11,6 +11,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/ToolChoiceSeams.h"
 #include "platform/clock.h"
 #include "tool_fixture.h"
 
@@ -56,8 +57,8 @@ class LassoToolsTest : public tooltest::ToolFixture {
     };
     o.abandon_freehand_outline = [] { lasso_log().calls.push_back("abandon"); };
     bw::seams::install(o);
-    LassoSelectionServices s;
-    s.selection_mode = [] { return lasso_log().mode; };
+    ToolSelectionServices s;
+    s.selection_mode = [] { return int16_t(lasso_log().mode); };
     s.track_selection_click = [](const DocEventContext*) {
       lasso_log().calls.push_back("selection click");
       return true;
@@ -77,7 +78,7 @@ class LassoToolsTest : public tooltest::ToolFixture {
   void TearDown() override {
     bw::platform::ClearVirtualTickCount();
     bw::seams::install(LassoOutlineServices{});
-    bw::seams::install(LassoSelectionServices{});
+    bw::seams::install(ToolSelectionServices{});
     bw::seams::install(BrushToolColourServices{});
     ToolFixture::TearDown();
   }

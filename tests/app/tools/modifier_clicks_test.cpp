@@ -7,6 +7,7 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
+#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/wiring.h"
 #include "platform/tablet.h"
 
@@ -39,7 +40,7 @@ class ModifierClicksTest : public ::testing::Test {
     bw::seams::install(shell);
     bw::seams::install(
         BrushToolColourServices{[](const DocEventContext*, bool) { ++seen().samples; }});
-    ToolHandleServices handles;
+    ToolSelectionServices handles;
     handles.drag_layer_handle = [](const DocEventContext*) {
       seen().drags = true;
       return true;
@@ -58,7 +59,7 @@ class ModifierClicksTest : public ::testing::Test {
   void TearDown() override {
     bw::seams::install(DocumentShellServices{});
     bw::seams::install(BrushToolColourServices{});
-    bw::seams::install(ToolHandleServices{});
+    bw::seams::install(ToolSelectionServices{});
   }
   static DocEventContext With(uint32_t modifiers) {
     DocEventContext e;

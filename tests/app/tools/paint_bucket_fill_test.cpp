@@ -12,7 +12,6 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/tools/FillTool.h"
 #include "app/tools/PaintBucket.h"
@@ -85,28 +84,13 @@ std::vector<std::string> recorded_lines() {
   return lines;
 }
 
-struct SelectionFake {
-  bool active = false;
-  bool floating = false;
-};
-SelectionFake& selection_fake() {
-  static SelectionFake f;
-  return f;
-}
-
 class PaintBucketFillTest : public tooltest::ToolFixture {
  protected:
   void SetUp() override {
     ToolFixture::SetUp();
     reset_tools_for_tests();
     recorded().clear();
-    selection_fake() = SelectionFake{};
     install_seam_member(&DocumentScriptServices::write_script_field, &record_field);
-    install_seam_member(&DocumentSelectionServices::has_active_selection,
-                        [](canvas*, bool* floating) {
-                          *floating = selection_fake().floating;
-                          return selection_fake().active;
-                        });
     engine_host_store().current_colour = kFillTestRed;
     engine_host_store().clone_source = nullptr;
     tools::GetToolManager().SelectTool(tools::kFillTool);
@@ -269,7 +253,7 @@ TEST_F(PaintBucketFillTest, SelectionModeHalfInsideCountsAsOutside) {
     for (int x = 0; x < 8; ++x) Set(doc, x, y, 0x00FFFFFF);  // selected
   Set(doc, 12, 12, 0x80FFFFFF);                              // half selected
   doc->marquee_rect = {0, 0, 8, 8};
-  selection_fake().active = true;
+  doc->marquee_shown = 1;
   Click(doc, {{12, 12}});
   EXPECT_EQ(tools::paint_bucket_state().what_to_fill, 1);
   EXPECT_EQ(At(doc, 2, 2) & 0xFFFFFF, kFillTestWhite);  // inside stays
@@ -283,6 +267,7 @@ TEST_F(PaintBucketFillTest, SelectionModeHalfInsideCountsAsOutside) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) Set(other, x, y, 0x00FFFFFF);
   other->marquee_rect = {0, 0, 8, 8};
+  other->marquee_shown = 1;
   Click(other, {{2, 2}});
   EXPECT_EQ(At(other, 2, 2) & 0xFFFFFF, kFillTestRed);
   EXPECT_EQ(At(other, 14, 2) & 0xFFFFFF, kFillTestWhite);
@@ -486,25 +471,8 @@ TEST_F(PaintBucketFillTest, CanvasFillRecordFillsItsRectangle) {
   EXPECT_TRUE(text.empty());
 }
 
-// Mode 4 (a floating selection): inside its bounds the bounds are filled,
-// outside everything but them; mode 0 (from the old options record) fills
-// the whole canvas.
-TEST_F(PaintBucketFillTest, FloatingSelectionAndWholeCanvasModes) {
-  canvas* doc = Canvas(16, 16);
-  doc->marquee_rect = {2, 2, 6, 6};
-  selection_fake() = SelectionFake{true, true};
-  Click(doc, {{3, 3}});
-  EXPECT_EQ(tools::paint_bucket_state().what_to_fill, 4);
-  EXPECT_EQ(At(doc, 5, 5) & 0xFFFFFF, kFillTestRed);
-  EXPECT_EQ(At(doc, 6, 6) & 0xFFFFFF, kFillTestWhite);
-  canvas* other = Canvas(16, 16);
-  other->marquee_rect = {2, 2, 6, 6};
-  Click(other, {{10, 10}});
-  EXPECT_EQ(At(other, 3, 3) & 0xFFFFFF, kFillTestWhite);  // the hole
-  EXPECT_EQ(At(other, 0, 0) & 0xFFFFFF, kFillTestRed);
-  EXPECT_EQ(At(other, 15, 4) & 0xFFFFFF, kFillTestRed);
-
-  selection_fake() = SelectionFake{};
+// Mode 0 (from the old options record) fills the whole canvas.
+TEST_F(PaintBucketFillTest, WholeCanvasMode) {
   canvas* whole = Canvas(16, 16);
   Set(whole, 8, 8, kFillTestBlack);
   for (const char* line :

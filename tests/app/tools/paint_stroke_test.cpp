@@ -21,6 +21,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/tools/BrushToolSeams.h"
@@ -410,23 +411,26 @@ TEST_F(PaintedStrokeTest, MultiStrokeReplaysItsStrandsUnderOneUndoEntry) {
 TEST_F(PaintedStrokeTest, StrokeSelectionPaintsTheSelectedPathsUnderItsUndoKind) {
   canvas* document = Document(80, 60);
   ASSERT_NE(document, nullptr);
-  static std::vector<std::vector<LongPoint>> paths;
-  paths.clear();
-  StrokeSelectionServices selection;
-  selection.has_outline = [](canvas*) { return true; };
-  selection.for_each_selected_polyline = [](canvas*, OutlinePolylineCallback fn, void* context) {
-    for (const auto& p : paths) fn(p.data(), int32_t(p.size()), context);
+  // The document's outline: selected paths (16.16 points, the last closing
+  // the path).
+  auto outline = [document](std::vector<LongPoint> points) {
+    frisket* f = frisket_init();
+    f->points = std::move(points);
+    f->point_count = int16_t(f->points.empty() ? 0 : f->points.size() - 1);
+    f->flags = kFrisketSelected;
+    compute_frisket_bounds(f);
+    append_frisket(&document->friskets, f);
   };
-  bw::seams::install(selection);
   const uint64_t blank = PixelHash(document);
 
   // An outline without a path to stroke: the undo entry, nothing painted.
+  outline({});
   EXPECT_TRUE(stroke_selection_command());
   EXPECT_TRUE(is_top_undo_entry(kUndoPixels, kUndoStrokeSelection));
   EXPECT_EQ(PixelHash(document), blank);
 
   auto px = [](int x, int y) { return LongPoint{x << 16, y << 16}; };
-  paths.push_back({px(10, 10), px(50, 10), px(50, 40), px(10, 40), px(10, 10)});
+  outline({px(10, 10), px(50, 10), px(50, 40), px(10, 40), px(10, 10)});
   EXPECT_TRUE(stroke_selection_command());
   EXPECT_TRUE(is_top_undo_entry(kUndoPixels, kUndoStrokeSelection));
   auto pixel = [document](int x, int y) {
@@ -437,23 +441,9 @@ TEST_F(PaintedStrokeTest, StrokeSelectionPaintsTheSelectedPathsUnderItsUndoKind)
   EXPECT_EQ(pixel(30, 25), 0xFFFFFFu);  // inside is left alone
 
   // Without the selection's outline the command does nothing.
-  bw::seams::install(StrokeSelectionServices{});
+  free_frisket_list(&document->friskets);
   EXPECT_FALSE(stroke_selection_command());
   EXPECT_TRUE(run_stroke_mode_menu_command("MenuSelect|Stroke_Selection"));
-}
-
-}  // namespace
-
-namespace {
-
-// The channel entry the selection code would report, kind and entry.
-int16_t& fake_channel_kind() {
-  static int16_t kind = 0;
-  return kind;
-}
-int& fake_channel_entry() {
-  static int entry = 0;
-  return entry;
 }
 
 }  // namespace
@@ -461,14 +451,10 @@ int& fake_channel_entry() {
 TEST_F(PaintStrokeTest, MaskEntriesTakeThePaintAndReachTheEngine) {
   canvas* document = Document(64, 48);
   ASSERT_NE(document, nullptr);
-  bw::seams::install(BrushToolChannelServices{
-      [](bool* hidden) {
-        if (hidden != nullptr) *hidden = false;
-        return fake_channel_kind();
-      },
-      [](canvas*) -> void* { return fake_channel_kind() != 0 ? &fake_channel_entry() : nullptr; }});
   layer* l = new_layer(48, 64, 0xFF000000u);
   ASSERT_NE(l, nullptr);
+  l->bounds = QDRect{0, 0, 48, 64};
+  append_child(document, l);
   document->current_floater = l;
   l->flags |= kFloaterLocked;
   // kind: the target, and whether the stroke may start on the locked layer.
@@ -479,27 +465,31 @@ TEST_F(PaintStrokeTest, MaskEntriesTakeThePaintAndReachTheEngine) {
   };
   for (const Case& c :
        {Case{2, document, true}, Case{3, l, true}, Case{4, l, true}, Case{0, l, false}}) {
-    fake_channel_kind() = c.kind;
+    channel_entry* entry = SelectChannelKind(document, c.kind);
+    ASSERT_NE(entry, nullptr) << c.kind;
     EXPECT_EQ(resolve_stroke_target(), c.ok) << c.kind;
     EXPECT_EQ(paint_stroke_state().target, c.target) << c.kind;
     EXPECT_EQ(current_paint_target(), c.target) << c.kind;
     EXPECT_EQ(paint_target_locked(), !c.ok) << c.kind;
-    EXPECT_EQ(engine_host_store().stroke_channel, c.kind != 0 ? &fake_channel_entry() : nullptr);
+    // The engine's stroke-channel slot holds the selected entry.
+    EXPECT_EQ(engine_host_store().stroke_channel, static_cast<channel_object*>(entry)) << c.kind;
+    EXPECT_EQ(channel_entry_kind(engine_host_store().stroke_channel), c.kind);
   }
   // A layer mask of a group is painted on the canvas that holds it.
   cruiser_group* group = new_layer_group();
   ASSERT_NE(group, nullptr);
+  append_child(document, group);
   document->current_floater = group;
-  fake_channel_kind() = 4;
+  ASSERT_NE(l->mask_entry, nullptr);  // made for kind 4 above
+  channel_entry* group_mask =
+      new_channel_entry(document, nullptr, kChannelLayerMask, TVXStringUTF8(), l->mask_entry);
+  ASSERT_NE(group_mask, nullptr);
+  select_channel(document, group_mask);
   EXPECT_TRUE(resolve_stroke_target());
   EXPECT_EQ(paint_stroke_state().target, document);
   clear_stroke_target();
   EXPECT_EQ(engine_host_store().stroke_channel, nullptr);
-  fake_channel_kind() = 0;
   document->current_floater = nullptr;
-  release_cruiser(group);
-  release_picture(l);
-  bw::seams::install(BrushToolChannelServices{});
 }
 
 TEST_F(PaintStrokeTest, LayerSwitchesSetTheEnginesLayerFlags) {

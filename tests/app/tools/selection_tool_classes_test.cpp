@@ -17,6 +17,7 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
+#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/VanishingGridTool.h"
 #include "app/tools/ViewTools.h"
 #include "platform/clock.h"
@@ -55,7 +56,7 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
   void SetUp() override {
     ToolFixture::SetUp();
     sel_log() = SelLog{};
-    SelectionToolServices s;
+    ToolSelectionServices s;
     s.selection_mode = [] { return sel_log().setting; };
     s.wand_selection_mode = [] { return sel_log().setting; };
     s.drag_marquee = [](const DocEventContext*, bool oval, int16_t mode) {
@@ -80,7 +81,7 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
                         [](canvas*, LongPoint, bool*) { return sel_log().inside; });
     install_seam_member(&DocumentSelectionServices::drop_layer,
                         [](canvas*, cruiser*) { ++sel_log().drops; });
-    install_seam_member(&ToolHandleServices::layer_adjuster_click,
+    install_seam_member(&ToolSelectionServices::layer_adjuster_click,
                         [](const DocEventContext*, bool) -> int16_t {
                           sel_log().calls.push_back("layer adjuster");
                           return 1;
@@ -98,10 +99,10 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     bw::platform::ClearVirtualTickCount();
     reset_grid_settings_for_tests();
     tools::reset_selection_tools_for_tests();
-    bw::seams::install(SelectionToolServices{});
+    bw::seams::install(ToolSelectionServices{});
     bw::seams::install(CropToolServices{});
     bw::seams::install(ViewToolServices{});
-    bw::seams::install(ToolHandleServices{});
+    bw::seams::install(ToolSelectionServices{});
     bw::seams::install(BrushToolColourServices{});
     ToolFixture::TearDown();
   }
@@ -318,10 +319,10 @@ TEST_F(SelectionToolClassesTest, SelectionAdjusterTakesCommandClicksOffTheHandle
   CPathAdjusterTool adjuster;
   adjuster.MouseDown(Event(document_, 5, 5));
   adjuster.MouseDown(Event(document_, 5, 5, kCmd));
-  install_seam_member(&ToolHandleServices::hit_test_selection_handles,
+  install_seam_member(&ToolSelectionServices::hit_test_selection_handles,
                       [](const DocEventContext*) { return kHandleTopLeft; });
   adjuster.MouseDown(Event(document_, 5, 5, kCmd));
-  install_seam_member(&ToolHandleServices::hit_test_selection_handles, nullptr);
+  install_seam_member(&ToolSelectionServices::hit_test_selection_handles, nullptr);
   EXPECT_EQ(sel_log().calls,
             (std::vector<std::string>{"adjust handles", "layer adjuster", "adjust handles"}));
 }

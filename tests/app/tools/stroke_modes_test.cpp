@@ -37,7 +37,6 @@ struct ModeLog {
   int menu_updates = 0;
   std::vector<int16_t> cautions;
   int16_t caution_answer = 1;
-  int16_t channel_kind = 0;
   bool nozzle = false;
   bool nozzle_after_load = false;
 };
@@ -241,10 +240,6 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
     if (id == kAlertNoNozzle && log().caution_answer == 1) return int16_t(1);
     return log().caution_answer;
   });
-  bw::seams::install(BrushToolChannelServices{[](bool* hidden) {
-    *hidden = false;
-    return log().channel_kind;
-  }});
   canvas* document = Document(20, 20);
   ASSERT_NE(document, nullptr);
   brush_variant& v = engine_host_store().variant;
@@ -275,7 +270,7 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   v.clone_sample = 0;
 
   // A watercolour variant on a mask channel: 218; a digital-wet method: 643.
-  log().channel_kind = 2;
+  ASSERT_NE(SelectChannelKind(document, kChannelMask), nullptr);
   v.dab_type = 19;
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
   v.dab_type = 5;
@@ -286,7 +281,11 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   // A plug-in brush on a layer-bound channel: 588; without one the stroke
   // starts there.
   v.pen_type = 0;
-  log().channel_kind = 3;
+  layer* l = new_layer(20, 20, 0xFF000000u);
+  ASSERT_NE(l, nullptr);
+  append_child(document, l);
+  document->current_floater = l;
+  ASSERT_NE(SelectChannelKind(document, kChannelLayerBound2), nullptr);
   record().alerts.clear();
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
   static bool plugin_active = false;
@@ -294,10 +293,10 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   bw::seams::install(StrokePluginHostServices{[] { return plugin_active; }});
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
   EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertPluginBrushOnChannel}));
-  log().channel_kind = 2;  // a mask channel of the canvas is no layer-bound entry
+  // A mask channel of the canvas is no layer-bound entry.
+  ASSERT_NE(SelectChannelKind(document, kChannelMask), nullptr);
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
   bw::seams::install(StrokePluginHostServices{});
-  bw::seams::install(BrushToolChannelServices{});
   bw::seams::install(StrokeNozzleServices{});
   reset_brushengine_for_tests();
 }
@@ -376,14 +375,10 @@ TEST_F(StrokeModesTest, AutoPlaybackGivesALiquidInkVariantItsLayerFirst) {
   EXPECT_EQ(log().records,
             (std::vector<int16_t>{kRecordCreateLiquidInkLayer, kRecordAutoPlayback}));
   // On a mask channel it is refused with alert 625 instead.
-  bw::seams::install(BrushToolChannelServices{[](bool* hidden) {
-    *hidden = false;
-    return int16_t(2);
-  }});
+  ASSERT_NE(SelectChannelKind(document, kChannelMask), nullptr);
   engine_host_store().variant.dab_type = 15;
   EXPECT_EQ(RunAutoPlayback(true, 5), 0);
   EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertLiquidInkOnChannel}));
-  bw::seams::install(BrushToolChannelServices{});
   reset_brushengine_for_tests();
 }
 

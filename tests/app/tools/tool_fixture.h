@@ -12,6 +12,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -55,6 +56,10 @@ class ToolFixture : public doctest::PictureTest {
 
   // A document of width x height white pixels, current.
   canvas* Document(int width, int height) { return Doc(height, width, 0xFFFFFFFFu); }
+
+  static channel_entry* SelectChannelKind(canvas* document, int16_t kind) {
+    return seltest::select_channel_kind(document, kind);
+  }
 
   // The event record of a pointer at a view position (v, h).
   DocEventContext Event(canvas* document, int32_t v, int32_t h, uint32_t modifiers = 0) {

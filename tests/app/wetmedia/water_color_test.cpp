@@ -11,11 +11,11 @@
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
@@ -139,18 +139,12 @@ TEST_F(WaterColorTest, NewLayersHaveTheirPlanesAndGeometry) {
 }
 
 TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
-  static std::vector<int16_t> recorded, prepared;
+  static std::vector<int16_t> recorded;
   static cruiser* selected = nullptr;
   recorded.clear();
-  prepared.clear();
   selected = nullptr;
   install_seam_member(&DocumentScriptServices::record_simple_command,
                       [](int16_t type) { recorded.push_back(type); });
-  install_seam_member(&DocumentModelServices::prepare_undo,
-                      [](int16_t operation, canvas*) -> base_undo_stack_entry* {
-                        prepared.push_back(operation);
-                        return nullptr;
-                      });
   install_seam_member(&DocumentSelectionServices::select_layer,
                       [](canvas*, cruiser* f, bool, bool, bool) { selected = f; });
   water_color_layer* first = new_watercolor_layer(true, false);
@@ -164,7 +158,12 @@ TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
   EXPECT_EQ(second->width, 240);
   EXPECT_EQ(recorded,
             (std::vector<int16_t>{kRecordCreateWaterColorLayer, kRecordCreateWaterColorLayer}));
-  EXPECT_EQ(prepared.size(), 2u);
+  // Each new layer is one undo step.
+  std::vector<int16_t> prepared;
+  for (ListLinks* l = doc_->undo_list.previous; l != &doc_->undo_list; l = l->previous)
+    prepared.push_back(static_cast<undo_stack_entry*>(queue_of(l))->command_id);
+  EXPECT_EQ(prepared,
+            (std::vector<int16_t>{kRecordCreateWaterColorLayer, kRecordCreateWaterColorLayer}));
   // With after-current and no current layer it goes to the front.
   doc_->current_floater = nullptr;
   water_color_layer* front = new_watercolor_layer(false, true);

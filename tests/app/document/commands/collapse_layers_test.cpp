@@ -8,7 +8,6 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -23,8 +22,6 @@ namespace {
 
 class CollapseTest : public PictureTest {
  protected:
-  static inline std::vector<undo_stack_entry*> entries;
-  static inline std::vector<cruiser*> removed;
   static inline std::vector<int16_t> records;
 
   void SetUp() override {
@@ -34,23 +31,6 @@ class CollapseTest : public PictureTest {
     ASSERT_NE(doc_, nullptr);
     static int view = 0;
     install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
-    install_seam_member(&DocumentSelectionServices::has_current_layer,
-                        [](canvas*) { return true; });
-    install_seam_member(&DocumentModelServices::push_undo_entry,
-                        [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
-                          auto* e = new undo_stack_entry();
-                          e->kind = kind;
-                          e->command_id = op;
-                          entries.push_back(e);
-                          return e;
-                        });
-    install_seam_member(&DocumentModelServices::new_undo_change_record,
-                        [](cruiser*, canvas*) { return true; });
-    install_seam_member(&DocumentModelServices::new_undo_queue_record, [](cruiser* item, canvas*) {
-      removed.push_back(item);
-      unlink_floater(item);
-      return true;
-    });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
                           if (kind != kRecordParameter) return;
@@ -60,13 +40,6 @@ class CollapseTest : public PictureTest {
                         });
   }
   void TearDown() override {
-    for (undo_stack_entry* e : entries) {
-      e->held_floater = nullptr;
-      delete e;
-    }
-    entries.clear();
-    for (cruiser* f : removed) release_cruiser(f);
-    removed.clear();
     records.clear();
     reset_document_seams_for_tests();
     ResetCompositeState();
@@ -93,6 +66,7 @@ TEST_F(CollapseTest, TwoSelectedLayersBecomeOneNamedAfterTheTopmost) {
   EXPECT_EQ(next_floater(first_child(doc_), &doc_->children), nullptr);
   EXPECT_EQ(first_child(doc_)->name.ToStdString(), "B");
   EXPECT_EQ(first_child(doc_)->kind, kFloaterPixel);
+  const std::vector<undo_stack_entry*> entries = undo_entries(doc_);
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0]->kind, kUndoUngrouped);
   EXPECT_EQ(records, std::vector<int16_t>{kRecordCollapse});

@@ -2,7 +2,6 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 
@@ -11,37 +10,22 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 using namespace doctest;
 
 namespace {
 
 struct CollapseFakes {
-  static inline bool undo_works = true;
-  static inline std::vector<undo_stack_entry*> entries;
   static inline std::vector<int16_t> alerts;
 
   static void install() {
-    clear();
-    undo_works = true;
     alerts.clear();
     install_seam_member(&DocumentApplicationServices::show_alert,
                         [](int16_t n) { alerts.push_back(n); });
-    install_seam_member(&DocumentModelServices::push_undo_entry,
-                        [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
-                          if (!undo_works) return nullptr;
-                          auto* e = new undo_stack_entry();
-                          e->kind = kind;
-                          e->command_id = op;
-                          entries.push_back(e);
-                          return e;
-                        });
-  }
-  static void clear() {
-    for (undo_stack_entry* e : entries) delete e;
-    entries.clear();
   }
 };
 
@@ -53,11 +37,9 @@ TEST(MoveFloaterAfter, AtSignPathPutsTheItemAtTheBottom) {
   layer* c = add_layer(d.doc, "c");
   ASSERT_TRUE(move_floater_after(c, d.doc));
   EXPECT_EQ(names(children(d.doc)), "c,a,b");
-  ASSERT_EQ(CollapseFakes::entries.size(), 1u);
-  EXPECT_EQ(CollapseFakes::entries[0]->kind, kUndoFloaterMoved);
-  EXPECT_EQ(CollapseFakes::entries[0]->held_floater, c);
-  CollapseFakes::entries[0]->held_floater = nullptr;
-  CollapseFakes::clear();
+  ASSERT_EQ(undo_entries(d.doc).size(), 1u);
+  EXPECT_EQ(undo_entries(d.doc)[0]->kind, kUndoFloaterMoved);
+  EXPECT_EQ(undo_entries(d.doc)[0]->held_floater, c);
 }
 
 TEST(MoveFloaterAfter, MovingAMemberOutRecomputesTheGroupBounds) {
@@ -76,7 +58,6 @@ TEST(MoveFloaterAfter, MovingAMemberOutRecomputesTheGroupBounds) {
   EXPECT_EQ(names(children(g)), "k");
   EXPECT_EQ(g->bounds.bottom, 30);
   EXPECT_EQ(g->bounds.right, 30);
-  CollapseFakes::clear();
 }
 
 TEST(MoveFloaterAfter, RefusesADestinationInsideTheItem) {
@@ -88,7 +69,7 @@ TEST(MoveFloaterAfter, RefusesADestinationInsideTheItem) {
   EXPECT_FALSE(move_floater_after(g, m));
   EXPECT_FALSE(move_floater_after(g, inner));
   EXPECT_FALSE(move_floater_after(g, g));
-  EXPECT_TRUE(CollapseFakes::entries.empty());
+  EXPECT_TRUE(undo_entries(d.doc).empty());
   EXPECT_EQ(names(children(d.doc)), "g");
   EXPECT_EQ(names(children(inner)), "m");
 }
@@ -98,7 +79,7 @@ TEST(MoveFloaterAfter, NoUndoEntryChangesNothing) {
   CollapseFakes::install();
   add_layer(d.doc, "a");
   layer* b = add_layer(d.doc, "b");
-  CollapseFakes::undo_works = false;
+  undo_stack_faults().pushes_before_failure = 0;
   EXPECT_FALSE(move_floater_after(b, d.doc));
   EXPECT_EQ(names(children(d.doc)), "a,b");
   EXPECT_EQ(CollapseFakes::alerts, std::vector<int16_t>{kAlertUndoFailed});
@@ -145,12 +126,11 @@ TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
   d.doc->current_floater = add_shape(d.doc, "s");
   EXPECT_EQ(trim_current_layer(), d.doc->current_floater);
   EXPECT_EQ(trims, 0);
-  EXPECT_TRUE(CollapseFakes::entries.empty());
+  EXPECT_TRUE(undo_entries(d.doc).empty());
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   EXPECT_EQ(trim_current_layer(), l);
   EXPECT_EQ(trims, 1);
-  CollapseFakes::clear();
 }
 
 }  // namespace
@@ -160,23 +140,18 @@ namespace {
 TEST(RestoreLayerFrisket, NeedsAnActiveFrisket) {
   Document d;
   CollapseFakes::install();
-  static bool active = false;
-  static int restores = 0;
-  active = false;
-  restores = 0;
-  install_seam_member(&DocumentSelectionServices::floater_has_active_frisket,
-                      [](cruiser*) { return active; });
-  install_seam_member(&DocumentSelectionServices::restore_friskets_into_selection,
-                      [](cruiser*) { ++restores; });
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   d.doc->undo_disabled = 1;
+  // A frisket that is not active: refused, nothing restored.
+  frisket* f = frisket_init();
+  append_frisket(&l->friskets, f);
   EXPECT_FALSE(restore_layer_frisket(l));
   EXPECT_EQ(CollapseFakes::alerts, std::vector<int16_t>{kAlertNoActiveFrisket});
-  EXPECT_EQ(restores, 0);
-  active = true;
+  EXPECT_EQ(f->flags & kFrisketSelected, 0);
+  f->flags = kFrisketActive;
   EXPECT_TRUE(restore_layer_frisket(l));
-  EXPECT_EQ(restores, 1);
+  EXPECT_NE(f->flags & kFrisketSelected, 0);  // the frisket is part of the selection again
 }
 
 }  // namespace

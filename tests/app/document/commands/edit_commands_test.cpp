@@ -23,6 +23,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
@@ -194,10 +195,6 @@ std::vector<uint8_t>& script() {
   static std::vector<uint8_t> s;
   return s;
 }
-bool& selection_active() {
-  static bool s = false;
-  return s;
-}
 
 class EditCommandsTest : public doctest::PictureTest {
  protected:
@@ -209,18 +206,12 @@ class EditCommandsTest : public doctest::PictureTest {
     reset_document_data_sources_for_tests();
     alerts().clear();
     script().clear();
-    selection_active() = false;
     install_seam_member(&DocumentApplicationServices::show_alert,
                         [](int16_t id) { alerts().push_back(id); });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t size, int16_t) {
                           const auto* b = static_cast<const uint8_t*>(data);
                           script().insert(script().end(), b, b + size);
-                        });
-    install_seam_member(&DocumentSelectionServices::has_active_selection,
-                        [](canvas*, bool* floating) {
-                          *floating = false;
-                          return selection_active();
                         });
   }
   void TearDown() override {
@@ -244,7 +235,7 @@ class EditCommandsTest : public doctest::PictureTest {
       EXPECT_TRUE(WritePictureRow(d->colour_plane.GetPicture(), y, 0, 40, row.data()));
     }
     d->marquee_rect = QDRect{10, 10, 20, 30};
-    selection_active() = true;
+    d->marquee_shown = 1;
     return d;
   }
 
@@ -290,7 +281,6 @@ TEST_F(EditCommandsTest, UndoAndRedoRefreshTheEditStates) {
   ASSERT_TRUE(copy_command());
   canvas* d = Doc(40, 40, 0x00ffffff);
   set_current_picture(d);
-  selection_active() = false;
   update_clipboard_commands();
   EXPECT_FALSE(document_data_sources().enable_copy.GetValue());
   ASSERT_TRUE(paste_command(false, 0, 0));
@@ -577,11 +567,8 @@ struct EditSeen {
     return s;
   }
   std::vector<std::string> calls;
-  std::vector<int32_t> frisket_offsets;
   bool rectangle = false;
-  int16_t channel = 0;
   bool paper = false;
-  QDRect channel_rect{};
   cruiser* dropped = nullptr;
   canvas* window = nullptr;
   bool window_ok = true;
@@ -592,14 +579,6 @@ void install_seam_fakes() {
   EditSeen::get() = EditSeen{};
   install_seam_member(&DocumentSelectionServices::selection_is_rectangle,
                       [](canvas*) { return EditSeen::get().rectangle; });
-  install_seam_member(&DocumentSelectionServices::copy_selected_friskets, [](picture*, canvas*) {
-    EditSeen::get().calls.push_back("friskets");
-    return true;
-  });
-  install_seam_member(&DocumentSelectionServices::current_channel_kind,
-                      [](canvas*) { return EditSeen::get().channel; });
-  install_seam_member(&DocumentSelectionServices::clear_current_channel,
-                      [](canvas*, const QDRect& r) { EditSeen::get().channel_rect = r; });
   install_seam_member(&DocumentSelectionServices::drop_layer,
                       [](canvas*, cruiser* f) { EditSeen::get().dropped = f; });
   install_seam_member(&DocumentApplicationServices::clear_fills_with_paper,
@@ -629,10 +608,6 @@ void install_seam_fakes() {
     EditSeen::get().window = c;
     return EditSeen::get().window_ok;
   });
-  install_seam_member(&DocumentSelectionServices::translate_selected_friskets,
-                      [](picture*, int32_t dh, int32_t dv) {
-                        EditSeen::get().frisket_offsets = {dh, dv};
-                      });
 }
 
 bool seen(const std::string& call) {
@@ -650,6 +625,7 @@ class EditSeamTest : public EditCommandsTest {
 
 TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
   canvas* d = SelectedDoc(0x00000000);
+  append_frisket(&d->friskets, seltest::square(10, 10, 10, kFrisketSelected));
   layer* l = AddLayer(d, 0x40abcdefu);
   l->feathered = 1;
   l->feather = 3 << 16;
@@ -659,15 +635,16 @@ TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
   auto* c = static_cast<layer*>(get_clipboard().content);
   EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x40abcdefu);
   EXPECT_EQ(c->feathered, 0);
-  EXPECT_FALSE(seen("friskets"));
+  EXPECT_TRUE(list_is_empty(&c->friskets));
   // Shaped: the mask raises transparency, and the selection's friskets come
   // along, moved onto the copy's corner, with the target's feather.
   EditSeen::get().rectangle = false;
   ASSERT_TRUE(copy_command());
   c = static_cast<layer*>(get_clipboard().content);
   EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x80abcdefu);
-  EXPECT_TRUE(seen("friskets"));
-  EXPECT_EQ(EditSeen::get().frisket_offsets, (std::vector<int32_t>{-10 << 16, -10 << 16}));
+  ASSERT_EQ(list_count(&c->friskets), 1);
+  EXPECT_EQ(frisket_of(c->friskets.next)->points[0].x, 0);  // (10, 10) onto the corner
+  EXPECT_EQ(frisket_of(c->friskets.next)->points[0].y, 0);
   EXPECT_EQ(c->feathered, 1);
   EXPECT_EQ(c->feather, 3 << 16);
 }
@@ -783,12 +760,16 @@ TEST_F(EditSeamTest, ClearOfAChannelClearsOnlyTheChannel) {
   canvas* d = SelectedDoc(0x00112233);
   layer* l = AddLayer(d, 0x00445566u);
   for (int16_t kind : {2, 3, 4}) {
-    EditSeen::get().channel = kind;
-    EditSeen::get().channel_rect = QDRect{};
+    channel_entry* e = seltest::select_channel_kind(d, kind);
+    ASSERT_NE(e, nullptr) << kind;
+    auto* channel = static_cast<mask_channel*>(e->mask);
     ASSERT_TRUE(clear_command(true));
-    EXPECT_EQ(
-        (std::vector<int>{EditSeen::get().channel_rect.bottom, EditSeen::get().channel_rect.right}),
-        (std::vector<int>{40, 40}));
+    // The whole canvas of the channel is cleared to 255.
+    for (int16_t at : {0, 15, 39}) {
+      uint8_t byte = 0;
+      ASSERT_TRUE(read_channel_bytes(channel, at, at, 1, &byte)) << kind;
+      EXPECT_EQ(byte, 255) << kind << " at " << at;
+    }
     EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00445566u);
   }
   EXPECT_TRUE(script().empty());  // a channel clear is not recorded
@@ -811,7 +792,7 @@ TEST_F(EditSeamTest, ClearOfASelectionOnALayerByChannelAndSetting) {
     canvas* d = SelectedDoc(0x00000000);
     d->paper_colour = 0x00fefefe;
     layer* l = AddLayer(d, 0x00445566u);
-    EditSeen::get().channel = c.channel;
+    ASSERT_NE(seltest::select_channel_kind(d, c.channel), nullptr);
     EditSeen::get().paper = c.paper;
     script().clear();
     ASSERT_TRUE(clear_command(true));
@@ -842,6 +823,9 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   layer* l = new_layer(6, 8, 0x00102030u);
   l->bounds = QDRect{0, 0, 6, 8};
   Put(l->colour_plane, 1, 1, 0xff000000u);  // transparent: the paper shows
+  Put(l->colour_plane, 4, 6, 0xff000000u);
+  // The layer's friskets: a selected square over columns 5 to 7, rows 3 to 5.
+  append_frisket(&l->friskets, seltest::square(5, 3, 3, kFrisketSelected));
   ASSERT_TRUE(l->wet_paint_plane.Create(l, 8, 6, 0, kPixelARGB, 1, 0, 0));
   Put(l->wet_paint_plane, 2, 3, 0x00000077u);
   l->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);
@@ -859,15 +843,6 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
     return reinterpret_cast<ColourManagement*>(0x70);  // opaque
   });
   install_seam_member(&DocumentColourServices::release_colour_management, [](ColourManagement*) {});
-  install_seam_member(&DocumentSelectionServices::copy_frisket_list, [](picture*, const picture*) {
-    EditSeen::get().calls.push_back("friskets copied");
-    return true;
-  });
-  install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
-                      [](cruiser*, const QDRect& r) {
-                        EditSeen::get().calls.push_back("rendered " + std::to_string(r.bottom) +
-                                                        "x" + std::to_string(r.right));
-                      });
   ASSERT_TRUE(paste_into_new_picture());
   canvas* made = EditSeen::get().window;
   ASSERT_NE(made, nullptr);
@@ -883,8 +858,9 @@ TEST_F(EditSeamTest, PasteIntoNewPictureTakesWetPaintDepthFrisketsAndProfile) {
   EXPECT_EQ(made->impasto_shown, 1);
   EXPECT_TRUE(seen("profile copied"));
   EXPECT_EQ(made->colour_management, reinterpret_cast<ColourManagement*>(0x90));
-  EXPECT_TRUE(seen("friskets copied"));
-  EXPECT_TRUE(seen("rendered 6x8"));
+  // The friskets come along and are rendered into the new picture's mask.
+  EXPECT_EQ(list_count(&made->friskets), 1);
+  EXPECT_EQ(Pixel(made->colour_plane, 4, 6), 0x00c0c0c0u);
   EXPECT_EQ(made->resolution, 150.0f);
   EXPECT_EQ(made->paper_colour, 0x00c0c0c0u);
   ASSERT_EQ(script().size(), 8u);

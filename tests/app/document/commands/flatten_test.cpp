@@ -2,7 +2,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
-#include "app/document/seams/ModelSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
@@ -183,13 +183,6 @@ TEST_F(FlattenTest, GroupWithWatercolourCannotBeCollapsed) {
   EXPECT_FALSE(can_collapse_group(w));
 }
 
-// Undo that remembers a removed floater and its predecessor.
-struct Removal {
-  static inline cruiser* item = nullptr;
-  static inline ListLinks* previous = nullptr;
-  static inline cruiser* added = nullptr;
-};
-
 TEST_F(FlattenTest, CollapseTakesTheGroupsPlaceAsOneUndoStep) {
   layer* bottom = add_layer(doc_, "bottom");
   cruiser_group* g = add_group(doc_, "Group 7", false, true);
@@ -197,20 +190,10 @@ TEST_F(FlattenTest, CollapseTakesTheGroupsPlaceAsOneUndoStep) {
   Filled(g, QDRect{20, 20, 40, 40}, 0x00778899, "b");
   layer* top = add_layer(doc_, "top");
   doc_->current_floater = g;
-  install_seam_member(&DocumentModelServices::new_undo_change_record, [](cruiser* item, canvas*) {
-    Removal::added = item;
-    return true;
-  });
-  install_seam_member(&DocumentModelServices::new_undo_queue_record, [](cruiser* item, canvas*) {
-    Removal::item = item;
-    Removal::previous = item->link.previous;
-    unlink_floater(item);
-    return true;
-  });
+  // The command's entry, which the collapse adds its changes to.
+  ASSERT_NE(prepare_undo(kRecordCollapse, doc_), nullptr);
   layer* l = collapse_group_to_layer(g, 3, 1, false, 0x1000, true);
   ASSERT_NE(l, nullptr);
-  EXPECT_EQ(Removal::added, l);
-  EXPECT_EQ(Removal::item, g);
   EXPECT_EQ(next_floater(bottom, &doc_->children), l);
   EXPECT_EQ(next_floater(l, &doc_->children), top);
   EXPECT_EQ(l->name.ToStdString(), "Group 7");
@@ -222,12 +205,9 @@ TEST_F(FlattenTest, CollapseTakesTheGroupsPlaceAsOneUndoStep) {
   EXPECT_EQ(At(l, 30, 30), 0x00778899u);
 
   // Undoing the step: the group goes back where it was and the layer out.
-  unlink_floater(l);
-  list_insert_after(Removal::previous, &g->link);
+  undo_command(false);
   EXPECT_EQ(next_floater(bottom, &doc_->children), g);
   EXPECT_EQ(next_floater(g, &doc_->children), top);
-  doc_->current_floater = nullptr;
-  release_cruiser(l);
 }
 
 TEST_F(FlattenTest, MergeLayersCopy) {

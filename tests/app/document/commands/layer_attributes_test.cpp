@@ -1,7 +1,6 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -25,16 +24,12 @@ namespace {
 
 struct AttributeFakes {
   static inline std::map<int32_t, int32_t> values;
-  static inline bool undo_works = true;
-  static inline std::vector<std::pair<int16_t, int16_t>> pushes;
   static inline int shape_records = 0;
   static inline std::vector<int16_t> alerts;
   static inline std::vector<uint8_t> script;
 
   static void install() {
     values.clear();
-    undo_works = true;
-    pushes.clear();
     shape_records = 0;
     alerts.clear();
     script.clear();
@@ -47,15 +42,17 @@ struct AttributeFakes {
                         [](int32_t id, int32_t v, int32_t) { values[id] = v; });
     install_seam_member(&DocumentApplicationServices::show_alert,
                         [](int16_t n) { alerts.push_back(n); });
-    install_seam_member(&DocumentModelServices::push_undo_entry,
-                        [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
-                          pushes.emplace_back(kind, op);
-                          static inert_undo_entry entry;
-                          return undo_works ? &entry : nullptr;
-                        });
     install_seam_member(&DocumentShapeServices::new_undo_shape_record,
                         [](shape*) { ++shape_records; });
     record_script_into(&script);
+  }
+  // The kind and operation of every entry the current document's undo keeps,
+  // oldest first.
+  static std::vector<std::pair<int16_t, int16_t>> pushes() {
+    std::vector<std::pair<int16_t, int16_t>> out;
+    for (undo_stack_entry* e : undo_entries(get_current_picture()))
+      out.emplace_back(e->kind, e->command_id);
+    return out;
   }
   // The record type of the first recorded header (native order).
   static int16_t record_type() {
@@ -94,8 +91,8 @@ TEST(LayerAttributes, ApplyCompositeMethodToPixelLayerSavesOldMethodsAndRecords)
   ASSERT_TRUE(set_composite_method_value(12));
   apply_composite_method();
   EXPECT_EQ(l->composite_method, 12);
-  ASSERT_EQ(AttributeFakes::pushes.size(), 1u);
-  EXPECT_EQ(AttributeFakes::pushes[0], std::make_pair(int16_t{20}, int16_t{2}));
+  ASSERT_EQ(AttributeFakes::pushes().size(), 1u);
+  EXPECT_EQ(AttributeFakes::pushes()[0], std::make_pair(int16_t{20}, int16_t{2}));
   // A parameter record: {6, 74, 10} and the method.
   EXPECT_EQ(AttributeFakes::record_type(), kRecordParameter);
   int16_t index;
@@ -110,7 +107,7 @@ TEST(LayerAttributes, TextLayerIsLeftAloneAndNothingRecorded) {
   d.doc->current_floater = add_text(d.doc, "t");
   ASSERT_TRUE(set_composite_method_value(4));
   apply_composite_method();
-  EXPECT_TRUE(AttributeFakes::pushes.empty());
+  EXPECT_TRUE(AttributeFakes::pushes().empty());
   EXPECT_TRUE(AttributeFakes::script.empty());
 }
 
@@ -119,7 +116,7 @@ TEST(LayerAttributes, FailedUndoEntryChangesNothing) {
   AttributeFakes::install();
   layer* l = add_layer(d.doc, "a");
   d.doc->current_floater = l;
-  AttributeFakes::undo_works = false;
+  undo_stack_faults().pushes_before_failure = 0;
   ASSERT_TRUE(set_composite_method_value(12));
   apply_composite_method();
   EXPECT_EQ(l->composite_method, 0);
@@ -147,15 +144,13 @@ TEST(LayerAttributes, ShapeMethodReachesShapesInNestedClosedGroups) {
   EXPECT_EQ((s2->flags & kShapeMethodMask) >> kShapeMethodShift, 9u);
   EXPECT_EQ(s2->flags & 0x1u, 0x1u);  // other bits kept
   EXPECT_EQ(AttributeFakes::shape_records, 2);
-  ASSERT_EQ(AttributeFakes::pushes.size(), 1u);
-  EXPECT_EQ(AttributeFakes::pushes[0], std::make_pair(int16_t{32}, int16_t{211}));
+  ASSERT_EQ(AttributeFakes::pushes().size(), 1u);
+  EXPECT_EQ(AttributeFakes::pushes()[0], std::make_pair(int16_t{32}, int16_t{211}));
 }
 
 TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
   Document d;
   AttributeFakes::install();
-  install_seam_member(&DocumentModelServices::apply_opacity_to_selected,
-                      &apply_opacity_to_selected);
   layer* a = add_layer(d.doc, "a", true);
   shape* s = add_shape(d.doc, "s", true);
   layer* c = add_layer(d.doc, "c");
@@ -170,9 +165,8 @@ TEST(LayerAttributes, OpacityListenerAppliesOnlyUserChanges) {
   EXPECT_EQ(s->fill_opacity, 20000);
   EXPECT_EQ(c->layer_opacity, 0xFFFF);
   EXPECT_EQ(AttributeFakes::shape_records, 1);
-  EXPECT_EQ(AttributeFakes::pushes.front(), std::make_pair(int16_t{32}, int16_t{212}));
+  EXPECT_EQ(AttributeFakes::pushes().front(), std::make_pair(int16_t{32}, int16_t{212}));
   EXPECT_EQ(AttributeFakes::record_type(), kRecordOpacity);
-  install_seam_member(&DocumentModelServices::apply_opacity_to_selected, nullptr);
 }
 
 TEST(LayerAttributes, MaskViewModeFromScriptIsUndoableAndChecked) {
@@ -181,11 +175,11 @@ TEST(LayerAttributes, MaskViewModeFromScriptIsUndoableAndChecked) {
   layer* l = add_layer(d.doc, "a");
   d.doc->current_floater = l;
   EXPECT_FALSE(set_mask_view_mode(l, 4));
-  EXPECT_TRUE(AttributeFakes::pushes.empty());
+  EXPECT_TRUE(AttributeFakes::pushes().empty());
   EXPECT_TRUE(set_mask_view_mode(l, 3));
   EXPECT_EQ(l->mask_enabled, 1);
   EXPECT_EQ(l->mask_only_view, 0);
-  EXPECT_EQ(AttributeFakes::pushes.size(), 1u);
+  EXPECT_EQ(AttributeFakes::pushes().size(), 1u);
 }
 
 TEST(LayerAttributes, NameAndOptionsWithoutMoveOrNewMethodOnlyRenames) {
@@ -290,7 +284,7 @@ TEST(LayerAttributes, NameAndOptionsCanBeUndone) {
 
   // Without an entry nothing changes.
   AttributeFakes::install();
-  AttributeFakes::undo_works = false;
+  undo_stack_faults().pushes_before_failure = 0;
   EXPECT_FALSE(set_layer_name_and_options(l, name, 1, 1, 7));
   EXPECT_EQ(l->bounds.left, 15);
   EXPECT_EQ(l->composite_method, 4);

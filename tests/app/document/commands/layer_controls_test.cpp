@@ -2,7 +2,6 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 
@@ -13,8 +12,11 @@
 #include <vector>
 
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 
 using namespace doctest;
 
@@ -26,9 +28,6 @@ struct ControlFakes {
   static inline std::map<int32_t, bool> enabled;
   static inline int16_t tool = 0;
   static inline std::vector<int16_t> alerts;
-  static inline bool undo_works = true;
-  static inline int pushes = 0;
-  static inline int32_t saved[2] = {0, 0};
   static inline std::vector<uint8_t> script;
   static inline int changed = 0;
 
@@ -37,8 +36,6 @@ struct ControlFakes {
     enabled.clear();
     tool = 0;
     alerts.clear();
-    undo_works = true;
-    pushes = 0;
     script.clear();
     changed = 0;
     reset_layer_control_values_for_tests();
@@ -55,18 +52,14 @@ struct ControlFakes {
                         [](int16_t n) { alerts.push_back(n); });
     install_seam_member(&DocumentFileServices::mark_document_changed,
                         [](canvas*, bool) { ++changed; });
-    install_seam_member(&DocumentModelServices::push_undo_entry,
-                        [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
-                          ++pushes;
-                          static inert_undo_entry entry;
-                          return undo_works ? &entry : nullptr;
-                        });
-    install_seam_member(&DocumentModelServices::save_floater_values,
-                        [](base_undo_stack_entry*, cruiser*, int32_t a, int32_t b) {
-                          saved[0] = a;
-                          saved[1] = b;
-                        });
     record_script_into(&script);
+  }
+  // The entries undo keeps for the current document.
+  static int pushes() { return int(undo_entries(get_current_picture()).size()); }
+  // The old opacity the newest entry keeps.
+  static int32_t saved_opacity() {
+    undo_stack_entry* e = top_undo_entry(get_current_picture());
+    return e != nullptr ? uint16_t(e->saved_value_1) : -1;
   }
 };
 
@@ -151,7 +144,7 @@ TEST(LayerControls, MaskChoiceTwoStoresEnabledNotShown) {
   EXPECT_EQ(floater_mask_enabled(l), 1);
   EXPECT_EQ(floater_mask_shown(l), 0);
   EXPECT_EQ(layer_control_values().mask_view_mode, 3);
-  EXPECT_EQ(ControlFakes::pushes, 1);
+  EXPECT_EQ(ControlFakes::pushes(), 1);
   // Record type 99, flags 1, length 10, value 3.
   ASSERT_EQ(ControlFakes::script.size(), 10u);
   int16_t type, flags, value;
@@ -171,7 +164,7 @@ TEST(LayerControls, MaskChoiceTwoStoresEnabledNotShown) {
 TEST(LayerControls, MaskModeWithoutUndoChangesNothing) {
   Document d;
   ControlFakes::install();
-  ControlFakes::undo_works = false;
+  undo_stack_faults().pushes_before_failure = 0;
   layer* l = add_layer(d.doc, "l");
   d.doc->current_floater = l;
   set_floater_mask_mode(1);
@@ -194,7 +187,7 @@ TEST(LayerControls, OpacitySetterByKind) {
   set_floater_opacity(g, 100);
   EXPECT_EQ(inside->layer_opacity, 0xFFFF);  // a group changes no floater
   EXPECT_EQ(opacity_control(), 100);
-  EXPECT_EQ(ControlFakes::pushes, 0);
+  EXPECT_EQ(ControlFakes::pushes(), 0);
 
   shape* s = add_shape(d.doc, "s");
   set_floater_opacity(s, 70000);
@@ -203,10 +196,10 @@ TEST(LayerControls, OpacitySetterByKind) {
   layer* l = add_layer(d.doc, "l");
   set_floater_opacity(l, 4000);
   EXPECT_EQ(l->layer_opacity, 4000);
-  EXPECT_EQ(ControlFakes::saved[0], 0xFFFF);  // the old opacity went to undo
+  EXPECT_EQ(ControlFakes::saved_opacity(), 0xFFFF);  // the old opacity went to undo
   EXPECT_EQ(ControlFakes::values[kSourceFloaterOpacity], 4000);
 
-  ControlFakes::undo_works = false;
+  undo_stack_faults().pushes_before_failure = 0;
   set_floater_opacity(l, 10);
   EXPECT_EQ(l->layer_opacity, 4000);
   EXPECT_EQ(ControlFakes::alerts.back(), kAlertUndoFailed);
@@ -219,15 +212,16 @@ TEST(LayerControls, FeatherNeedsFriskets) {
   EXPECT_FALSE(set_floater_feather(l, 5 << 16, true));
   EXPECT_EQ(ControlFakes::alerts, std::vector<int16_t>{kAlertFeatherRefused});
   EXPECT_EQ(l->feather, 0);
-  ListLinks frisket;
-  list_insert_after(&l->friskets, &frisket);
+  append_frisket(&l->friskets, frisket_init());
+  // Rendering the friskets into the mask shows the busy cursor.
   static int rendered = 0;
-  install_seam_member(&DocumentSelectionServices::render_friskets_to_mask,
-                      [](cruiser*, const QDRect&) { ++rendered; });
+  rendered = 0;
+  install_seam_member(&DocumentShellServices::set_cursor_by_id, [](int16_t id) {
+    if (id == kBusyCursor) ++rendered;
+  });
   EXPECT_TRUE(set_floater_feather(l, 5 << 16, true));
   EXPECT_EQ(l->feather, 5 << 16);
   EXPECT_EQ(rendered, 1);
-  list_remove(&frisket);
 }
 
 TEST(LayerControls, StrokeWidthSetsTheStrokedFlag) {

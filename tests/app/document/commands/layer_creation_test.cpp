@@ -2,7 +2,6 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 
@@ -24,7 +23,14 @@ std::string rect_text(const QDRect& r) {
 }
 
 struct Recorded {
-  static inline std::vector<int16_t> undo_codes;
+  // The operations of the entries undo keeps for the current document,
+  // oldest first.
+  static std::vector<int16_t> undo_codes() {
+    std::vector<int16_t> out;
+    for (undo_stack_entry* e : doctest::undo_entries(get_current_picture()))
+      out.push_back(e->command_id);
+    return out;
+  }
   static inline std::vector<uint8_t> script;
   static inline std::vector<int16_t> alerts;
 };
@@ -35,14 +41,8 @@ class LayerCreationTest : public PictureTest {
     PictureTest::SetUp();
     reset_layer_creation_for_tests();
     reset_flatten_for_tests();
-    Recorded::undo_codes.clear();
     Recorded::script.clear();
     Recorded::alerts.clear();
-    install_seam_member(&DocumentModelServices::prepare_undo,
-                        [](int16_t op, canvas*) -> base_undo_stack_entry* {
-                          Recorded::undo_codes.push_back(op);
-                          return nullptr;
-                        });
     record_script_into(&Recorded::script);
     install_seam_member(&DocumentApplicationServices::show_alert,
                         [](int16_t n) { Recorded::alerts.push_back(n); });
@@ -69,7 +69,7 @@ TEST_F(LayerCreationTest, NewLayerWithoutSelectionCoversTheCanvas) {
   EXPECT_EQ(l->masking_options[1], 1);
   EXPECT_EQ(next_floater(below, &doc_->children), l);  // on top
   EXPECT_EQ(l->name.ToStdString(), "Layer 4");
-  EXPECT_EQ(Recorded::undo_codes, std::vector<int16_t>{kRecordCreateFloater});
+  EXPECT_EQ(Recorded::undo_codes(), std::vector<int16_t>{kRecordCreateFloater});
   // Header {288, 0, 16} and x, y, width, height.
   ASSERT_EQ(Recorded::script.size(), 16u);
   EXPECT_EQ(ScriptWord(0), kRecordCreateFloater);
@@ -87,7 +87,7 @@ TEST_F(LayerCreationTest, WatercolourLayer) {
   EXPECT_EQ(GetPictureFillValue(l->wet_plane.GetPicture()), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(l->wet_plane, 60, 70), 0xFFFFFFFFu);
   EXPECT_EQ(rect_text(l->bounds), rect_text(QDRect{20, 10, 60, 40}));
-  EXPECT_TRUE(Recorded::undo_codes.empty());
+  EXPECT_TRUE(Recorded::undo_codes().empty());
   EXPECT_EQ(l->name.ToStdString(), "Watercolor Layer 1");
 }
 
@@ -168,10 +168,9 @@ TEST_F(LayerCreationTest, ScriptLines) {
 TEST_F(LayerCreationTest, PlaybackUsesTheRecordedRectangle) {
   add_layer(doc_, "current");
   doc_->current_floater = first_child(doc_);
-  install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
-  install_seam_member(&DocumentSelectionServices::selection_bounds, [](canvas*) {
-    return QDRect{1, 1, 2, 2};
-  });
+  // A selection elsewhere plays no part.
+  doc_->marquee_shown = 1;
+  doc_->marquee_rect = QDRect{1, 1, 2, 2};
   CreateFloaterRecord r{false, 15, 25, 35, 45};
   ASSERT_TRUE(play_create_floater(r));
   auto* l = static_cast<layer*>(last_child(doc_));
@@ -213,7 +212,7 @@ TEST_F(LayerCreationTest, ConvertMakesOneUndoEntryOfTheFirstKind) {
   add_layer(g, "inside");
   doc_->current_floater = s;
   commit_selected_shapes();
-  EXPECT_EQ(Recorded::undo_codes, std::vector<int16_t>{195});
+  EXPECT_EQ(Recorded::undo_codes(), std::vector<int16_t>{195});
   EXPECT_EQ(shapes_converted, 1);
   EXPECT_EQ(last_child(doc_)->kind, kFloaterPixel);  // the group collapsed in place
   EXPECT_EQ(last_child(doc_)->name.ToStdString(), "g");

@@ -11,7 +11,6 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/tree_fixture.h"
 
 using namespace doctest;
@@ -112,7 +111,7 @@ TEST(LayerPaths, ReaderTakesTheWholeNotationAndRefusesTheRest) {
 }
 
 // PathPlayback of the two path commands and of "floating_select", with a
-// recorder and an undo push that keeps one inert entry.
+// recorder.
 struct PathPlayback {
   static inline std::vector<int16_t> alerts;
   static inline std::vector<uint8_t> recorded;
@@ -122,11 +121,6 @@ struct PathPlayback {
     record_script_into(&recorded);
     install_seam_member(&DocumentApplicationServices::show_alert,
                         [](int16_t n) { alerts.push_back(n); });
-    install_seam_member(&DocumentModelServices::push_undo_entry,
-                        [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
-                          static inert_undo_entry entry;
-                          return &entry;
-                        });
   }
   static bool play(const std::vector<std::string>& lines) {
     size_t at = 1;

@@ -1,8 +1,8 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
@@ -464,11 +464,6 @@ struct PlayFakes {
     reset_layer_control_values_for_tests();
     install_seam_member(&DocumentApplicationServices::set_data_source_value,
                         [](int32_t id, int32_t v, bool) { values[id] = v; });
-    install_seam_member(&DocumentModelServices::push_undo_entry,
-                        [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
-                          static undo_stack_entry entry;
-                          return &entry;
-                        });
   }
 };
 
@@ -501,9 +496,7 @@ TEST(LayerScripts, RefusedGroupVisibilityFailsAndIsNotRecorded) {
   writes = 0;
   cruiser_group* g = add_group(d.doc, "g", true);
   add_layer(g, "a");
-  install_seam_member(
-      &DocumentModelServices::push_undo_entry,
-      [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* { return nullptr; });
+  undo_stack_faults().pushes_before_failure = 0;
   install_seam_member(&DocumentScriptServices::write_script_field,
                       [](const void*, int32_t, int16_t) { ++writes; });
   std::vector<uint8_t> r;

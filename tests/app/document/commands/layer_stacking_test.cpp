@@ -4,7 +4,6 @@
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -20,6 +19,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -31,22 +31,10 @@ using namespace doctest;
 namespace {
 
 struct StackingFakes {
-  static inline std::vector<undo_stack_entry*> entries;
   static inline std::vector<std::pair<int16_t, int16_t>> records;  // type, flags
 
   static void install() {
-    clear();
     records.clear();
-    install_seam_member(
-        &DocumentModelServices::push_undo_entry,
-        [](canvas* doc, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
-          auto* e = new undo_stack_entry();
-          e->kind = kind;
-          e->command_id = op;
-          e->document = doc;
-          entries.push_back(e);
-          return e;
-        });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
                           if (kind != kRecordParameter) return;
@@ -54,14 +42,6 @@ struct StackingFakes {
                           std::memcpy(v, data, 4);
                           records.emplace_back(v[0], v[1]);
                         });
-  }
-  // Entries hold floaters they do not own here.
-  static void clear() {
-    for (undo_stack_entry* e : entries) {
-      e->held_floater = nullptr;
-      delete e;
-    }
-    entries.clear();
   }
 };
 
@@ -95,7 +75,6 @@ TEST(LayerStacking, MoveUpOnePassesSiblingsThatDoNotOverlap) {
   // Down one: just below D, the first overlapping floater below.
   floater_backward();
   EXPECT_EQ(names(children(d.doc)), "B,A,D,E");
-  StackingFakes::clear();
 }
 
 TEST(LayerStacking, MoveUpOnTheTopFloaterPushesAnEntryAndChangesNothing) {
@@ -106,14 +85,13 @@ TEST(LayerStacking, MoveUpOnTheTopFloaterPushesAnEntryAndChangesNothing) {
   d.doc->current_floater = b;
   floater_forward();
   EXPECT_EQ(names(children(d.doc)), "A,B");
-  ASSERT_EQ(StackingFakes::entries.size(), 1u);
-  EXPECT_EQ(StackingFakes::entries[0]->kind, kUndoFloaterMoved);
-  EXPECT_EQ(StackingFakes::entries[0]->command_id, 95);
+  ASSERT_EQ(undo_entries(d.doc).size(), 1u);
+  EXPECT_EQ(undo_entries(d.doc)[0]->kind, kUndoFloaterMoved);
+  EXPECT_EQ(undo_entries(d.doc)[0]->command_id, 95);
   floater_to_back();
   EXPECT_EQ(names(children(d.doc)), "B,A");
   floater_to_front();
   EXPECT_EQ(names(children(d.doc)), "A,B");
-  StackingFakes::clear();
 }
 
 TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
@@ -129,15 +107,16 @@ TEST(LayerStacking, UngroupKeepsTheOrderInTheGroupsPlaceWithTheLastCurrent) {
   ungroup_command();
   EXPECT_EQ(names(children(d.doc)), "below,X,Y,Z,above");
   EXPECT_EQ(d.doc->current_floater, z);
-  ASSERT_EQ(StackingFakes::entries.size(), 1u);
-  undo_stack_entry* e = StackingFakes::entries[0];
+  ASSERT_EQ(undo_entries(d.doc).size(), 1u);
+  undo_stack_entry* e = undo_entries(d.doc)[0];
   EXPECT_EQ(e->kind, kUndoGrouped);
   EXPECT_EQ(e->held_floater, g);
   int moves = 0;
   for (ListLinks* l = e->floater_moves.next; l != &e->floater_moves; l = l->next) ++moves;
   EXPECT_EQ(moves, 3);
   EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordGroupItems, int16_t{0}));
-  StackingFakes::clear();
+  // The entry keeps the emptied group but does not free it when it goes.
+  e->held_floater = nullptr;
   release_cruiser(g);
 }
 
@@ -164,8 +143,7 @@ TEST(LayerStacking, UngroupShortOfMemoryChangesNothing) {
   EXPECT_EQ(names(children(d.doc)), "below,g,above");
   EXPECT_EQ(names(children(g)), "X,Y,Z");
   EXPECT_EQ(d.doc->current_floater, g);
-  EXPECT_TRUE(StackingFakes::entries.empty());
-  StackingFakes::clear();
+  EXPECT_TRUE(undo_entries(d.doc).empty());
 }
 
 // With the real undo code: Undo of a stacking change puts the tree back and
@@ -234,8 +212,7 @@ TEST_F(StackingUndoTest, UndoOfAFeatherChangeRendersTheOldFeather) {
   install_seam_member(&DocumentSelectionServices::set_frisket_feather,
                       [](picture* p, int32_t) { rendered.push_back(p->feather); });
   layer* l = add_layer(d.doc, "l", true);
-  ListLinks frisket;
-  list_insert_after(&l->friskets, &frisket);
+  append_frisket(&l->friskets, frisket_init());
   l->feather = 3 << 16;
   d.doc->current_floater = l;
   ASSERT_TRUE(set_floater_feather(l, 10 << 16, true));
@@ -245,8 +222,6 @@ TEST_F(StackingUndoTest, UndoOfAFeatherChangeRendersTheOldFeather) {
   EXPECT_EQ(rendered, (std::vector<int32_t>{10 << 16, 3 << 16}));
   EXPECT_EQ(list_count(&d.doc->undo_list), 0);
   EXPECT_EQ(list_count(&d.doc->redo_list), 1);
-  list_remove(&frisket);
-  list_init(&l->friskets);
   reset_undo_state_for_tests();
 }
 
@@ -268,7 +243,6 @@ TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
   EXPECT_EQ(names(children(g)), "a,b");
   EXPECT_EQ(names(children(d.doc)), "Group 3,Group 4");
   (void)a;
-  StackingFakes::clear();
 }
 
 TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
@@ -276,7 +250,6 @@ TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   StackingFakes::install();
   static int clears = 0;
   clears = 0;
-  install_seam_member(&DocumentSelectionServices::has_current_layer, [](canvas*) { return true; });
   install_seam_member(&DocumentViewServices::clear_current_selection,
                       [](canvas*, bool, bool) { ++clears; });
   layer* a = add_layer(d.doc, "a");
@@ -334,15 +307,12 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
 TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   Document d;
   StackingFakes::install();
-  static bool has_layer = false, size_changes = false;
+  static bool size_changes = false;
   static std::vector<int16_t> targets;
   static int changed = 0, infos = 0;
-  has_layer = false;
   size_changes = false;
   targets.clear();
   changed = infos = 0;
-  install_seam_member(&DocumentSelectionServices::has_current_layer,
-                      [](canvas*) { return has_layer; });
   install_seam_member(&DocumentPaletteServices::update_layer_info, [](bool) { ++infos; });
   install_seam_member(&DocumentFileServices::mark_document_changed,
                       [](canvas*, bool) { ++changed; });
@@ -351,7 +321,7 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
     return size_changes;
   });
   EXPECT_FALSE(canvas_size_of_current_layer());  // no current layer
-  has_layer = true;
+  d.doc->current_floater = add_layer(d.doc, "a");
   EXPECT_FALSE(canvas_size_of_current_layer());  // cancelled: not marked changed
   EXPECT_EQ(changed, 0);
   size_changes = true;
@@ -377,7 +347,6 @@ TEST(LayerStacking, MenuKeysRunTheirCommands) {
   EXPECT_TRUE(run_layer_menu_command("MenuLayers|Move_to_Bottom"));
   EXPECT_EQ(names(children(d.doc)), "a,b");
   EXPECT_FALSE(run_layer_menu_command("MenuLayers|Frobnicate"));
-  StackingFakes::clear();
 }
 
 }  // namespace

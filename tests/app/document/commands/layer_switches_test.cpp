@@ -3,7 +3,6 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/wiring.h"
@@ -143,9 +142,7 @@ TEST(LayerSwitches, GroupVisibilityStaysWhenNoUndoEntryCanBeMade) {
   SwitchFakes::install();
   static int alerts = 0;
   alerts = 0;
-  install_seam_member(
-      &DocumentModelServices::push_undo_entry,
-      [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* { return nullptr; });
+  undo_stack_faults().pushes_before_failure = 0;
   install_seam_member(&DocumentApplicationServices::show_alert,
                       [](int16_t n) { alerts += n == kAlertUndoFailed ? 1 : 100; });
   cruiser_group* g = add_group(d.doc, "g", true);

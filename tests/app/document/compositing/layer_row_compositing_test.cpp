@@ -1,6 +1,7 @@
 // Row compositing of a picture over its layers, wet paint, combined depth
 // rows and impasto shading.
 #include "app/document/compositing_fixture.h"
+#include "app/document/selection/LayerMasks.h"
 
 namespace {
 
@@ -39,12 +40,9 @@ TEST_F(RowCompositingTest, LayerMaskScalesOpacity) {
   Doc(4, 1, 0x00FFFFFF);
   layer* l = Layer(doc_ref().doc, 0, 0, 1, 4, 0x00000000);
   Put(l->colour_plane, 0, 3, {0xFF00FF00});  // a fully transparent pixel
-  LayerMaskPlane m;
-  m.plane = CreateTilePicture(1, 1, 0, kPixelARGB, 0, 0);  // 4 mask bytes
-  tiletest::PicturePtr hold(m.plane);
+  ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 255));
   const uint8_t bytes[4] = {0, 255, 128, 255};
-  ASSERT_TRUE(PutPictureRowBytes(m.plane, 0, 0, 4, bytes));
-  fakes.masks[l] = m;
+  ASSERT_TRUE(write_channel_bytes(l->mask_entry, 0, 0, 4, bytes));
   floater_render_stale(l);  // no render cache: composited itself
   const Row r = Composite(0, 0, 4);
   EXPECT_EQ(r[0], 0x00FFFFFFu);   // mask 0 hides the layer pixel

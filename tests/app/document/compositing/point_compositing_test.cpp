@@ -1,7 +1,7 @@
 // The colour a document shows at a point, whole and sub-pixel.
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ModelSeams.h"
+#include "app/document/undo/UndoStack.h"
 
 #include "app/document/model/CurrentFloater.h"
 #include "rip/Pigments.h"
@@ -71,20 +71,14 @@ TEST_F(PointCompositingTest, DisplayPixelCarriesWetPaint) {
   EXPECT_EQ(get_layer_display_pixel(doc_ref().doc, 0, 0), 0x00FFFFFFu);  // wet word 0
 }
 
-TilePicture* g_saved = nullptr;
-
 TEST_F(PointCompositingTest, SavedUndoPixels) {
   Doc(4, 4, 0);
   EXPECT_EQ(get_saved_pixel(doc_ref().doc, 1, 1), 0u);  // nothing saved
-  tiletest::PicturePtr saved(CreateTilePicture(4, 4, 0x00101010, kPixelARGB, 0, 0));
-  g_saved = saved;
-  install_seam_member(&DocumentModelServices::top_undo_saved_colour,
-                      [](canvas*, TilePicture** p, int16_t* w, int16_t* h) {
-                        *p = g_saved;
-                        *w = 4;
-                        *h = 4;
-                        return true;
-                      });
+  // The top entry saved the canvas's pixels before they changed.
+  ASSERT_TRUE(push_undo_entry(doc_ref().doc, kUndoPrepared, 1, false));
+  TilePictureRef& saved_plane = top_undo_entry(doc_ref().doc)->saved_planes[kSavedColour];
+  ASSERT_TRUE(saved_plane.Create(nullptr, 4, 4, 0x00101010, kPixelARGB, 0, 0, 0));
+  TilePicture* saved = saved_plane.GetPicture();
   uint32_t v = 0x00F0F0F0;
   ASSERT_TRUE(PutPictureRow(saved, 3, 3, 1, &v));
   EXPECT_EQ(get_saved_pixel(doc_ref().doc, 9, -2), 0x00101010u);  // clamped to (3, 0)
@@ -93,7 +87,6 @@ TEST_F(PointCompositingTest, SavedUndoPixels) {
   EXPECT_EQ(sample_undo_colour_bilinear(doc_ref().doc, 3 * 65536 + 0x8000, 3 * 65536 + 0x8000, &ok),
             0x00EEEEEEu);  // past the last centre, across and down
   EXPECT_TRUE(ok);
-  g_saved = nullptr;
 }
 
 TEST_F(PointCompositingTest, BrushSourceColour) {

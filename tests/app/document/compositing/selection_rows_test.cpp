@@ -8,7 +8,6 @@
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "rip/PackedColour.h"
 
@@ -172,13 +171,11 @@ TEST_F(SelectionRowsTest, RowBeforeChangePrefersSavedTiles) {
   auto* e = new entry_t();
   e->target = target;
   list_insert_after(&c->undo_list, &e->link);
-  static TilePictureRef saved;
+  TilePictureRef& saved = e->saved_planes[kSavedColour];
   ASSERT_TRUE(saved.Create(nullptr, 500, 10, 0x02, kPixelARGB, 1, 0, 0));
   CopyPictureTile(target->colour_plane.GetPicture(), saved.GetPicture(), 0, 0);
   uint32_t changed[2] = {0x77, 0x77};
   WritePictureRow(target->colour_plane.GetPicture(), 0, 239, 2, changed);
-  install_seam_member(&DocumentModelServices::saved_colour_plane,
-                      [](base_undo_stack_entry*) { return saved.GetPicture(); });
   read_row_before_change(c, 0, 239, 2, row);
   EXPECT_EQ(row[0], 0x02u);  // tile 0 was saved before the change
   EXPECT_EQ(row[1], 0x77u);  // tile 1 was not

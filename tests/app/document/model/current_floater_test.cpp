@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 
@@ -156,13 +160,12 @@ void log_call(const std::string& s) {
 
 void install_refresh_log(std::vector<std::string>* calls) {
   g_calls = calls;
-  install_seam_member(&DocumentSelectionServices::rebuild_channel_list,
-                      [] { log_call("channels"); });
-  install_seam_member(&DocumentModelServices::update_layer_commands,
-                      [](bool list) { log_call(list ? "controls+list" : "controls"); });
+  // The layer controls' refresh reaches the auto-painting panel first and,
+  // with the list, the brushes last.
+  install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
+                      [] { log_call("controls"); });
+  install_seam_member(&DocumentBrushServices::layer_list_changed, [](bool) { log_call("list"); });
   install_seam_member(&DocumentMenuServices::update_menus, [] { log_call("menus"); });
-  install_seam_member(&DocumentModelServices::scroll_layer_list_to_current,
-                      [](canvas*) { log_call("scroll"); });
   install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
     log_call("deselect_layer");
     p->current_floater = nullptr;
@@ -181,9 +184,16 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   layer* a = add_layer(d.doc, "a");
   cruiser_group* open = add_group(d.doc, "open", true);
   layer* inner = add_layer(open, "inner", true);
+  // The channel list follows the current layer: its layer mask is listed.
+  inner->mask_entry = new LayerMask();
+  // A list one row high scrolls to the new current layer's row.
+  install_seam_member(&DocumentPaletteServices::list_height,
+                      [] { return int16_t(layer_list_row_height()); });
   current_from_selection();
   EXPECT_EQ(d.doc->current_floater, inner);
-  EXPECT_EQ(calls, (std::vector<std::string>{"scroll", "channels", "controls+list", "menus"}));
+  EXPECT_EQ(d.doc->first_list_row, 2);  // after a and its group
+  EXPECT_EQ(calls, (std::vector<std::string>{"controls", "list", "menus"}));
+  EXPECT_NE(entry_for_mask(d.doc, inner->mask_entry), nullptr);
 
   calls.clear();
   a->selected = 1;
@@ -191,7 +201,8 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   EXPECT_EQ(a->selected, 0);
   EXPECT_EQ(inner->selected, 0);
   EXPECT_EQ(d.doc->current_floater, nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"deselect_layer", "channels", "controls+list"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"deselect_layer", "controls", "list"}));
+  EXPECT_EQ(entry_for_mask(d.doc, inner->mask_entry), nullptr);
 
   calls.clear();
   current_from_selection();
@@ -205,7 +216,7 @@ class TextEntry : public undo_stack_entry {
   void undo() override {}
   void redo() override {}
   void close() override {}
-  void exchange() override {}
+  void exchange() override { log_call("undo"); }
 };
 
 TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
@@ -217,8 +228,6 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
   static cruiser* neighbour = nullptr;
   install_seam_member(&DocumentSelectionServices::neighbour_for_removal,
                       [](cruiser*) { return neighbour; });
-  install_seam_member(&DocumentModelServices::undo_command, [](bool) { log_call("undo"); });
-  install_seam_member(&DocumentModelServices::top_undo_entry_is, &top_undo_entry_is);
   install_seam_member(&DocumentViewServices::clear_current_selection,
                       [](canvas*, bool del, bool) { log_call(del ? "clear+delete" : "clear"); });
   layer* below = add_layer(d.doc, "below");
@@ -238,7 +247,7 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
   list_insert_after(d.doc->undo_head, &entry->link);
   EXPECT_EQ(GetCurrentUndoRecord(d.doc), entry);
   drop_empty_text_layer(d.doc);
-  EXPECT_EQ(calls, std::vector<std::string>{"undo"});
+  EXPECT_EQ(calls, (std::vector<std::string>{"undo", "menus"}));  // Undo refreshes the menus
   EXPECT_EQ(d.doc->current_floater, below);
 
   // A text layer with glyphs stays.
@@ -248,7 +257,7 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
   d.doc->current_floater = t;
   t->selected = 1;
   leave_current_floater(d.doc);
-  EXPECT_EQ(calls, (std::vector<std::string>{"channels", "controls"}));
+  EXPECT_EQ(calls, std::vector<std::string>{"controls"});
   EXPECT_EQ(t->selected, 0);
   g_calls = nullptr;
 

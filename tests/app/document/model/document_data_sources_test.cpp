@@ -1,6 +1,6 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ModelSeams.h"
+#include "app/document/tree_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,22 +48,17 @@ TEST(DocumentDataSources, RegisteredByNameNotPersistentAtInitialValues) {
   EXPECT_TRUE(s.fonts.names.GetValue().empty());
 }
 
-int g_applied = 0;
-void count_apply() {
-  ++g_applied;
-}
-
 TEST(DocumentDataSources, OpacityListenerAppliesOnlyControlChanges) {
   DocumentDataSources& s = document_data_sources();
   reset_document_data_sources_for_tests();
-  install_seam_member(&DocumentModelServices::apply_opacity_to_selected, count_apply);
-  g_applied = 0;
+  doctest::Document d;
+  layer* selected = doctest::add_layer(d.doc, "a", true);
   s.opacity.source.SetValue(1000);  // as a bound control would
-  EXPECT_EQ(g_applied, 1);
+  EXPECT_EQ(selected->layer_opacity, 1000);
   s.opacity.suspended = 1;
   s.opacity.source.SetValue(2000);  // the program's own set
   s.opacity.suspended = 0;
-  EXPECT_EQ(g_applied, 1);
+  EXPECT_EQ(selected->layer_opacity, 1000);
   reset_document_data_sources_for_tests();
   EXPECT_EQ(s.opacity.source.GetValue(), 65535);
 }

@@ -5,14 +5,16 @@
 
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "rip/PicDB.h"
 
 using namespace doctest;
@@ -169,8 +171,10 @@ TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
 
   // An opaque plain pixel layer clipped by a selected frisket with points is
   // not itself marked, though it still covers the shape below it.
-  install_seam_member(&DocumentSelectionServices::has_selected_frisket_with_points,
-                      [](picture*) { return true; });
+  frisket* clip = frisket_init();
+  clip->flags = kFrisketSelected;
+  clip->control_points.push_back(ShapeControlPoint{});
+  append_frisket(&pixels->friskets, clip);
   blurred_over->fill_opacity = 0xFFFF;
   set_bounds(pixels, 40, 40, 90, 90);
   EXPECT_EQ(classify_vector_floaters(d.doc, false), 3);
@@ -238,48 +242,58 @@ TEST_F(FloaterGeometryTest, RasterizeShapes) {
   EXPECT_EQ(renders, 2);
 }
 
-TEST_F(FloaterGeometryTest, ClippedRows) {
-  Document d;
-  d.doc->width = 15;
-  d.doc->height = 4;
-  struct Call {
-    int y, x, count;
-  };
-  static std::vector<Call> calls;
-  calls.clear();
-  install_seam_member(
-      &DocumentModelServices::composite_layer_row,
-      [](picture*, int16_t y, int16_t x, int16_t count, uint32_t* out, bool a, bool b, bool c) {
-        EXPECT_FALSE(a || b || c);
-        calls.push_back({y, x, count});
-        for (int i = 0; i < count; ++i) out[i] = 0xFF000000u | static_cast<uint32_t>(x + i);
-      });
+// The canvas's pixel at (x, y) of the pictures below: its column in the low
+// bits, its row above them.
+uint32_t column_pixel(int y, int x) {
+  return 0xFF000000u | uint32_t(y) << 16 | uint32_t(x);
+}
+
+class ClippedRowsTest : public PictureTest {
+ protected:
+  void TearDown() override {
+    reset_floater_geometry_for_tests();
+    PictureTest::TearDown();
+  }
+  canvas* ColumnPicture(int height, int width) {
+    canvas* c = Doc(height, width, 0xFFFFFFFF, false);
+    if (c == nullptr) return nullptr;
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) row[size_t(x)] = column_pixel(y, x);
+      WritePictureRow(c->colour_plane.GetPicture(), y, 0, width, row.data());
+    }
+    return c;
+  }
+};
+
+TEST_F(ClippedRowsTest, ClippedRows) {
+  canvas* c = ColumnPicture(4, 15);
+  ASSERT_NE(c, nullptr);
   std::vector<uint32_t> row(30, 0);
-  composite_layer_row_clipped(d.doc, 1, -10, 30, row.data());
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].x, 0);
-  EXPECT_EQ(calls[0].count, 15);
+  composite_layer_row_clipped(c, 1, -10, 30, row.data());
   for (int i = 0; i < 10; ++i) EXPECT_EQ(row[i], 0x606060u);
-  EXPECT_EQ(row[10], 0xFF000000u);
-  EXPECT_EQ(row[24], 0xFF00000Eu);
+  EXPECT_EQ(row[10], column_pixel(1, 0));
+  EXPECT_EQ(row[24], column_pixel(1, 14));
   for (int i = 25; i < 30; ++i) EXPECT_EQ(row[i], 0x606060u);
 
   // Wholly outside: rows above, below, left or right of the picture.
   set_outside_canvas_colour(0x123456);
   for (auto [y, x] : {std::pair{-1, 0}, {4, 0}, {0, 15}, {0, -30}}) {
     std::fill(row.begin(), row.end(), 0u);
-    composite_layer_row_clipped(d.doc, static_cast<int16_t>(y), static_cast<int16_t>(x), 30,
+    composite_layer_row_clipped(c, static_cast<int16_t>(y), static_cast<int16_t>(x), 30,
                                 row.data());
     EXPECT_EQ(row[0], 0x123456u);
     EXPECT_EQ(row[29], 0x123456u);
   }
-  EXPECT_EQ(calls.size(), 1u);
 
-  // A row as wide as the widest picture stays inside its buffers.
-  d.doc->width = 32767;
+  // A row as wide as the widest picture stays inside its buffers; what the
+  // tile store cannot supply draws nothing.
+  c->width = 32767;
   std::vector<uint32_t> wide(32767);
-  composite_layer_row_clipped(d.doc, 0, 0, 32767, wide.data());
-  EXPECT_EQ(calls.back().count, 32767);
+  composite_layer_row_clipped(c, 0, 0, 32767, wide.data());
+  c->width = 15;
+  EXPECT_EQ(wide[0], 0xFFFFFFFFu);
+  EXPECT_EQ(wide[32766], 0xFFFFFFFFu);
 }
 
 TEST_F(FloaterGeometryTest, ScratchRowsHoldTheWidestRow) {
@@ -311,26 +325,28 @@ TEST_F(FloaterGeometryTest, TextForOutputLeavesNoUndoStep) {
   doc = d.doc;
   auto* older = new OutputEntry();
   list_insert_after(d.doc->undo_head, &older->link);
-  install_seam_member(&DocumentModelServices::discard_undo_entry, &discard_undo_entry);
-  install_seam_member(&DocumentModelServices::prepare_undo,
-                      [](int16_t op, canvas*) -> base_undo_stack_entry* {
-                        EXPECT_EQ(op, 309);
-                        auto* e = new OutputEntry();
-                        list_insert_after(doc->undo_head, &e->link);
-                        return e;
-                      });
-  install_seam_member(&DocumentTextServices::render_for_output,
-                      [](text_cruiser*, picture*) { return true; });
+  // The text renders with its own entry on top (the operation of the top
+  // entry while it renders; -1 when that is the older one).
+  static undo_stack_entry* older_seen = nullptr;
+  older_seen = older;
+  static int16_t rendered_over = 0;
+  install_seam_member(&DocumentTextServices::render_for_output, [](text_cruiser*, picture*) {
+    auto* top = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(doc));
+    rendered_over = top == older_seen ? int16_t(-1) : top->command_id;
+    return true;
+  });
   text_cruiser t;
   layer dest;
   EXPECT_TRUE(render_text_for_output(&t, &dest));
+  EXPECT_EQ(rendered_over, 309);
   EXPECT_EQ(GetCurrentUndoRecord(d.doc), older);
 
   // Without an entry nothing else is taken back.
-  install_seam_member(&DocumentModelServices::prepare_undo,
-                      [](int16_t, canvas*) -> base_undo_stack_entry* { return nullptr; });
+  undo_stack_faults().pushes_before_failure = 0;
   EXPECT_TRUE(render_text_for_output(&t, &dest));
+  EXPECT_EQ(rendered_over, -1);
   EXPECT_EQ(GetCurrentUndoRecord(d.doc), older);
+  reset_undo_state_for_tests();
 }
 
 TEST_F(FloaterGeometryTest, Accessors) {

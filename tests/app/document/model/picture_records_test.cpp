@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "app/document/model/ImagePyramid.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/wiring.h"
 #include "rip/tile_test_support.h"
@@ -90,14 +90,16 @@ TEST_F(PictureRecordsTest, ReferenceLayerGivesBackItsSource) {
     release_picture(source);
     EXPECT_EQ(destroyed, 1);
   }
-  static ImagePyramid* released = nullptr;
-  install_seam_member(&DocumentModelServices::release_image_pyramid,
-                      [](ImagePyramid* p) { released = p; });
+  // A placed image gives back its reference to the pyramid, which another
+  // holder keeps.
+  auto* pyramid = new ImagePyramid();
+  pyramid->reference_count = 2;
   auto* img = new layer();
   img->reference_kind = 2;
-  img->pyramid = reinterpret_cast<ImagePyramid*>(uintptr_t(0x40));
+  img->pyramid = pyramid;
   release_picture(img);
-  EXPECT_EQ(released, reinterpret_cast<ImagePyramid*>(uintptr_t(0x40)));
+  EXPECT_EQ(pyramid->reference_count, 1);
+  release_image_pyramid(pyramid);
 }
 
 TEST_F(PictureRecordsTest, SetPlainHidesAndRestoresWetPlanes) {

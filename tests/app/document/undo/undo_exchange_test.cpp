@@ -114,7 +114,8 @@ std::vector<std::string>& Moves() {
 }
 
 TEST_F(UndoExchangeTest, PreparedEntryReplaysNewestFirstThenOldestFirst) {
-  install_seam_member(&UndoSelectionServices::move_object_by, [](cruiser* f, int32_t a, int32_t b) {
+  install_seam_member(&DocumentSelectionServices::move_object_by, [](cruiser* f, int32_t a,
+                                                                     int32_t b) {
     Moves().push_back(f->name.ToStdString() + ":" + std::to_string(a) + "," + std::to_string(b));
   });
   Moves().clear();
@@ -212,7 +213,7 @@ TEST_F(UndoExchangeTest, SelectionEntryWithoutFrisketsClearsTheDrawMode) {
   std::vector<int16_t> modes;
   static std::vector<int16_t>* log = nullptr;
   log = &modes;
-  install_seam_member(&UndoSelectionServices::apply_frisket_draw_mode,
+  install_seam_member(&DocumentSelectionServices::apply_frisket_draw_mode,
                       [](canvas*, int16_t mode, bool) { log->push_back(mode); });
   ASSERT_TRUE(save_selection_for_undo(doc_, 5));
   EXPECT_EQ(Top()->kind, kUndoSelection);
@@ -259,15 +260,14 @@ TEST_F(UndoExchangeTest, AttributeKindsSwapBothWays) {
   EXPECT_EQ(doc_->resolution, 300);
 }
 
-// Redo of a mask-from-transparency entry runs the operation again, which
-// pushes an entry of its own: it must not drop the entry being redone.
+// Redo of a mask-from-transparency entry runs the operation again inside
+// the exchange: the entry being redone stays, and the layer gets its mask
+// back.
 TEST_F(UndoExchangeTest, RedoingMaskFromTransparencyKeepsTheEntry) {
-  static int pushes_made = 0;
-  pushes_made = 0;
-  install_seam_member(&UndoSelectionServices::mask_from_transparency, [](layer*) {
-    if (push_undo_entry(get_current_picture(), kUndoPrepared, 332, false)) ++pushes_made;
-  });
   auto* l = new layer();
+  l->bounds = QDRect{0, 0, 10, 10};
+  l->width = l->height = 10;
+  ASSERT_TRUE(l->colour_plane.Create(l, 10, 10, 0x40112233, kPixelARGB, 0, 0, 0));
   append_child(doc_, l);
   set_undo_levels(1);
   ASSERT_TRUE(push_undo_entry(doc_, kUndoTransparencyFromMask, 332, false));
@@ -278,7 +278,7 @@ TEST_F(UndoExchangeTest, RedoingMaskFromTransparencyKeepsTheEntry) {
   EXPECT_EQ(e->kind, kUndoMaskFromTransparency);
 
   redo_command();
-  EXPECT_EQ(pushes_made, 0);
+  EXPECT_NE(l->mask_entry, nullptr);
   ASSERT_EQ(UndoCount(), 1);
   EXPECT_EQ(Top(), e);
   EXPECT_EQ(e->kind, kUndoTransparencyFromMask);

@@ -6,9 +6,9 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/undo_fixture.h"
 #include "app/document/wiring.h"
 
@@ -169,64 +169,44 @@ TEST_F(UndoTest, FloaterSavesOnlyForPixelLayers) {
 
 // Restore Frisket keeps the selection as it was before in its undo entry:
 // the layer's frisket list, the plane rectangle, the draw mode and the
-// marquee-shown flag; the layer's friskets stop being edited and are
-// marked changed.
-struct FrisketSeen {
-  static inline ListLinks copied;
-  static inline const ListLinks* copied_from = nullptr;
-  static inline int editing_during_restore = -1;
-  static inline layer* target = nullptr;
-};
-
+// marquee-shown flag; the layer's friskets stop being edited, are rendered
+// into its mask and are marked changed.
 TEST_F(UndoTest, RestoreFrisketKeepsTheSelectionStateInItsEntry) {
-  using Seen = FrisketSeen;
-  Seen::copied_from = nullptr;
-  Seen::editing_during_restore = -1;
-  install_seam_member(&UndoSelectionServices::copy_frisket_list,
-                      [](ListLinks* to, const ListLinks* from) {
-                        Seen::copied_from = from;
-                        list_init(&Seen::copied);
-                        list_insert_after(to, &Seen::copied);
-                        return true;
-                      });
-  install_seam_member(&UndoSelectionServices::free_frisket_list, [](ListLinks*) {});
-  install_seam_member(&DocumentSelectionServices::floater_has_active_frisket,
-                      [](cruiser*) { return true; });
-  install_seam_member(&DocumentSelectionServices::restore_friskets_into_selection, [](cruiser*) {
-    Seen::editing_during_restore = Seen::target->frisket_editing;
-    canvas* c = get_current_picture();
-    c->plane_rect = QDRect{0, 0, 9, 9};
-    c->selection_draw_mode = 0;
-    c->marquee_shown = 0;
-  });
   auto* l = new layer();
   append_child(doc_, l);
   l->height = 100;
   l->width = 100;
   l->bounds = QDRect{0, 0, 100, 100};
-  l->colour_plane.Create(l, 100, 100, 0, kPixelARGB, 0, 0, 0);
-  ListLinks frisket;
-  list_insert_after(&l->friskets, &frisket);
+  l->colour_plane.Create(l, 100, 100, int32_t(0xFF000000u), kPixelARGB, 0, 0, 0);
+  // An active square over pixels 10 ... 20.
+  frisket* f = frisket_init();
+  for (LongPoint p : {LongPoint{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}})
+    f->points.push_back(LongPoint{p.x << 16, p.y << 16});
+  f->point_count = 4;
+  f->flags = kFrisketActive;
+  f->opacity = kFrisketFullOpacity;
+  compute_frisket_bounds(f);
+  append_frisket(&l->friskets, f);
   l->frisket_editing = 1;
   doc_->current_floater = l;
-  Seen::target = l;
   doc_->plane_rect = QDRect{1, 2, 3, 4};
   doc_->selection_draw_mode = 2;
   doc_->marquee_shown = 1;
 
   ASSERT_TRUE(restore_layer_frisket(l));
   ASSERT_EQ(UndoCount(), 1);
-  EXPECT_EQ(Seen::copied_from, &l->friskets);
-  EXPECT_EQ(Top()->friskets.next, &Seen::copied);
+  ASSERT_EQ(list_count(&Top()->friskets), 1);  // a copy of the layer's list
+  EXPECT_NE(Top()->friskets.next, l->friskets.next);
+  EXPECT_EQ(frisket_of(Top()->friskets.next)->points[2].x, 20 << 16);
   const QDRect kept = Top()->saved_plane_rect;
   EXPECT_EQ((std::array<int, 4>{kept.top, kept.left, kept.bottom, kept.right}),
             (std::array<int, 4>{1, 2, 3, 4}));
   EXPECT_EQ(Top()->saved_value_3, 2);
   EXPECT_EQ(Top()->saved_value_2, 1);
-  EXPECT_EQ(Seen::editing_during_restore, 0);
+  EXPECT_EQ(l->frisket_editing, 0);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 15, 15) >> 24, 0u);
+  EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 50, 50) >> 24, 0xFFu);
   EXPECT_EQ(l->frisket_changed, 1);
-  list_remove(&frisket);
-  list_init(&l->friskets);
 }
 
 TEST_F(UndoTest, RevertToMark) {
@@ -311,24 +291,21 @@ TEST_F(UndoTest, PlayingRedoWithAnEmptyListDoesNothing) {
 
 namespace {
 
-TEST_F(UndoTest, DocumentServicesReachTheUndoCode) {
-  install_document_services();
+TEST_F(UndoTest, LayerCommandsReachTheUndoCode) {
   auto* l = new layer();
   append_child(doc_, l);
   l->layer_opacity = 0x4000;
-  base_undo_stack_entry* e =
-      document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, kRecordOpacity, 0);
+  base_undo_stack_entry* e = push_undo_entry_for_layers(doc_, kUndoLayerOpacity, kRecordOpacity, 0);
   ASSERT_NE(e, nullptr);
-  document_model_services().save_floater_values(e, l, 0x4000, 0);
+  save_floater_values(e, l, 0x4000, 0);
   l->layer_opacity = 0x1000;
-  document_model_services().undo_command(false);
+  undo_command(false);
   EXPECT_EQ(l->layer_opacity, 0x4000);
-  EXPECT_EQ(document_model_services().saved_colour_plane(e), nullptr);  // no pixels in this kind
+  EXPECT_EQ(saved_colour_plane(e), nullptr);  // no pixels in this kind
 
   doc_->undo_disabled = 1;
-  EXPECT_EQ(document_model_services().push_undo_entry(doc_, kUndoLayerOpacity, kRecordOpacity, 0),
-            nullptr);
-  EXPECT_EQ(document_model_services().prepare_undo(1, nullptr), nullptr);
+  EXPECT_EQ(push_undo_entry_for_layers(doc_, kUndoLayerOpacity, kRecordOpacity, 0), nullptr);
+  EXPECT_EQ(prepare_undo(1, nullptr), nullptr);
 }
 
 }  // namespace

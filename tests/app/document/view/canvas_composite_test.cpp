@@ -14,8 +14,8 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewRows.h"
 #include "app/document/view_fixture.h"
@@ -128,35 +128,30 @@ TEST_F(CanvasCompositeTest, PaperColourWhereNoTileCanBeHad) {
   EXPECT_EQ(out[75], 0x00606060u);
 }
 
-struct FakeMask {
-  TilePictureRef plane;
-};
-FakeMask* g_mask = nullptr;
+// A layer mask over a plane of the given size (the canvas's own, held by
+// `owner`), its bytes filled in by the caller.
+LayerMask* new_mask(cruiser* owner, int w, int h, uint32_t fill) {
+  auto* m = new LayerMask();
+  make_plane(m->plane, w, h, fill);
+  owner->mask_entry = m;
+  return m;
+}
 
 TEST_F(CanvasCompositeTest, MaskOnlyViewShowsGreyLevelsAndNoFloaters) {
   doc_ = new_canvas(300, 64, 0x00102030);
   add_pixel_layer(doc_, 0, 0, 64, 300, 0x000000FF);
-  FakeMask mask;
-  make_plane(mask.plane, 300, 64, 0, kPixelARGB);
+  // The canvas's own mask, shown.
+  LayerMask* mask = new_mask(doc_, 300, 64, 0);
+  mask->visible = 1;
   std::vector<uint8_t> row(300);
   for (int x = 0; x < 300; ++x) row[size_t(x)] = uint8_t(x);
   for (int y = 0; y < 64; ++y)
-    PutPictureRowBytes(mask.plane.GetPicture(), int16_t(y), 0, 300, row.data());
-  g_mask = &mask;
-  install_seam_member(&DisplaySelectionServices::active_layer_mask,
-                      [](const cruiser*) { return reinterpret_cast<LayerMask*>(g_mask); });
-  install_seam_member(&DisplaySelectionServices::channel_entry,
-                      [](const LayerMask* e, ChannelEntryView* out) {
-                        out->plane = reinterpret_cast<const FakeMask*>(e)->plane.GetPicture();
-                        out->visible = 1;
-                        return true;
-                      });
+    PutPictureRowBytes(mask->plane.GetPicture(), int16_t(y), 0, 300, row.data());
   doc_->mask_enabled = 1;
   doc_->mask_only_view = 1;
   std::vector<uint32_t> out = render(QDRect{0, 0, 4, 300});
   EXPECT_EQ(out[7], 0x00070707u);
   EXPECT_EQ(out[250], 0x00FAFAFAu);  // second pixel tile: byte offset 240 of the mask tile
-  g_mask = nullptr;
 }
 
 TEST_F(CanvasCompositeTest, DepthBandKeepsItsFillWithoutDepth) {
@@ -234,12 +229,6 @@ TEST_F(CanvasCompositeTest, WetPaintOfALayerIsShown) {
   EXPECT_EQ(out[2 * 8 + 4] & 0xFFFFFF, 0u);
 }
 
-struct OwnerLog {
-  cruiser* owner = nullptr;
-  int changes = 0;
-};
-OwnerLog* g_owner = nullptr;
-
 TEST_F(CanvasCompositeTest, RenderCacheBorrowsTheMaskOnlyWhileDrawn) {
   doc_ = new_canvas(64, 64, 0x00000000);
   auto* plugin = new cruiser_plugin();
@@ -253,31 +242,16 @@ TEST_F(CanvasCompositeTest, RenderCacheBorrowsTheMaskOnlyWhileDrawn) {
   make_plane(cache->colour_plane, 64, 64, 0x0000FF00);
   plugin->render_cache = cache;
   plugin->render_cache_stale = 0;
-  FakeMask mask;
-  make_plane(mask.plane, 64, 64, int32_t(0xFFFFFFFF));
-  plugin->mask_entry = reinterpret_cast<LayerMask*>(&mask);
-  OwnerLog log;
-  log.owner = plugin;
-  g_owner = &log;
-  install_seam_member(&DisplaySelectionServices::channel_entry,
-                      [](const LayerMask* e, ChannelEntryView* out) {
-                        out->plane = reinterpret_cast<const FakeMask*>(e)->plane.GetPicture();
-                        out->applies = 1;
-                        return true;
-                      });
-  install_seam_member(&DisplaySelectionServices::set_channel_owner, [](LayerMask*, cruiser* owner) {
-    g_owner->owner = owner;
-    ++g_owner->changes;
-  });
+  // An applied mask that belongs to nobody yet: drawing hands it to the
+  // cache and back to the plug-in layer.
+  LayerMask* mask = new_mask(plugin, 64, 64, 0xFFFFFFFF);
+  ASSERT_EQ(mask->owner, nullptr);
   std::vector<uint32_t> out = render(QDRect{0, 0, 8, 8});
   EXPECT_GE((out[0] >> 8) & 0xFF, 0xFEu);  // the cache was drawn through the mask
   EXPECT_EQ(cache->mask_entry, nullptr);   // and gave the mask back
-  EXPECT_EQ(log.owner, plugin);
-  EXPECT_EQ(log.changes, 2);
-  plugin->mask_entry = nullptr;
+  EXPECT_EQ(mask->owner, plugin);
   plugin->render_cache = nullptr;
   release_picture(cache);
-  g_owner = nullptr;
 }
 
 TEST_F(CanvasCompositeTest, TilesOutsideTheVisibleRegionAreSkipped) {
@@ -578,8 +552,6 @@ TEST_F(CanvasCompositeTest, DepthBandCombinesEachLayerByItsOwnMethod) {
 
 // The masks, shapes and channels of the scene below.
 struct SceneMasks {
-  FakeMask applied;             // applied to the first layer
-  FakeMask channel;             // shown as an overlay channel
   layer* own_kernel = nullptr;  // selects a kernel of its own through the colour seam
 };
 SceneMasks* g_scene = nullptr;
@@ -609,9 +581,8 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
   paint_canvas(doc_, 31, 57);
   layer* masked = add_pixel_layer(doc_, -30, 17, 600, 700, 0);
   pattern(masked, 1);
-  make_plane(masks.applied.plane, 1000, 620, 0);
-  fill_bytes(masks.applied.plane.GetPicture(), 1000, 620, 5);
-  masked->mask_entry = reinterpret_cast<LayerMask*>(&masks.applied);
+  LayerMask* applied = new_mask(masked, 1000, 620, 0);  // applied, not shown
+  fill_bytes(applied->plane.GetPicture(), 1000, 620, 5);
   layer* dissolved = add_pixel_layer(doc_, 100, 300, 500, 650, 0);
   pattern(dissolved, 2);
   dissolved->composite_method = 9;
@@ -635,25 +606,17 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
   wet->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x10);  // only tested for null
   masks.own_kernel = add_pixel_layer(doc_, 200, 100, 200, 500, 0);
   pattern(masks.own_kernel, 5);
-  make_plane(masks.channel.plane, 1000, 620, 0);
-  fill_bytes(masks.channel.plane.GetPicture(), 1000, 620, 9);
+  // A channel of the canvas shown as an overlay.
+  auto* channel = new mask_channel();
+  make_plane(channel->plane, 1000, 620, 0);
+  fill_bytes(channel->plane.GetPicture(), 1000, 620, 9);
+  channel->visible = 1;
+  channel->opacity = 0x9000;
+  channel->colour = 0x3366CC;
+  list_insert_after(&doc_->channels, channel);
   doc_->mask_enabled = 1;
   doc_->mask_overlay_view = 1;
 
-  install_seam_member(&DisplaySelectionServices::channel_entry,
-                      [](const LayerMask* e, ChannelEntryView* out) {
-                        const auto* m = reinterpret_cast<const FakeMask*>(e);
-                        out->plane = m->plane.GetPicture();
-                        out->applies = m == &g_scene->applied;
-                        out->visible = m == &g_scene->channel;
-                        out->opacity = 0x9000;
-                        out->colour = 0x3366CC;
-                        return true;
-                      });
-  install_seam_member(&DisplaySelectionServices::next_channel,
-                      [](const picture*, LayerMask* after) {
-                        return after ? nullptr : reinterpret_cast<LayerMask*>(&g_scene->channel);
-                      });
   install_seam_member(&DisplayShapeServices::render_shape,
                       [](shape* s, const fixed_xform&, uint32_t* band, int16_t rows, int16_t width,
                          const QDRect&, int16_t) {
@@ -693,7 +656,6 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
   }
   omp_set_num_threads(saved);
   free_view_scratch();
-  masked->mask_entry = nullptr;
   wet->wet_paint_state = nullptr;
   g_scene = nullptr;
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/document/selection/FrisketRaster.h"
 #include "app/effects/classic/SoftenRect.h"
 #include "app/effects/classic/wiring.h"
-#include "app/selection/FrisketRaster.h"
 #include "rip/PicDB.h"
 #include "rip/TilePictureRef.h"
 
