@@ -9,13 +9,9 @@
 #include "app/formats/ImageSize.h"
 #include "app/formats/JpegFiles.h"
 #include "app/formats/PngFiles.h"
-#include "app/formats/PostScriptPage.h"
-#include "app/formats/PrintCommand.h"
 #include "app/formats/PsdReader.h"
 #include "app/formats/TiffReader.h"
 #include "app/formats/TiffWriter.h"
-#include "app/menus/CommandIds.h"
-#include "app/menus/CommandTable.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
 #include "platform/seams.h"
@@ -53,26 +49,6 @@ bool read_brush_jpeg_pixels(const std::string& path, int32_t* width, int32_t* he
   return read_colour_jpeg_file(path, height, width, pixels) == 0;
 }
 
-// Page Setup and Print of the File menu.
-void register_print_commands() {
-  namespace menus = Quarn::Brushwerk::Menus;
-  menus::CommandRecord setup;
-  setup.key = "MenuFile|Page_Setup";
-  setup.command = menus::command_name_to_id("Page Setup");
-  setup.handler = [](const menus::CommandCall&) { run_page_setup(true); };
-  menus::register_command_record(std::move(setup));
-  menus::CommandRecord print;
-  print.key = "MenuFile|Print";
-  print.command = menus::command_name_to_id("Print");
-  print.handler = [](const menus::CommandCall&) {
-    if (canvas* c = get_current_picture()) print_menu_command(c);
-  };
-  print.enabler = [](menus::CommandEnableRecord& r) {
-    r.enable = r.enable && get_current_picture() != nullptr;
-  };
-  menus::register_command_record(std::move(print));
-}
-
 }  // namespace
 
 void install_formats_services() {
@@ -86,9 +62,6 @@ void install_formats_services() {
       &encode_jpeg_to_stream});
   bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
   bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
-  // The separation tables of CMYK plates come from the separations code.
-  bw::seams::register_table<PrintSeparationServices>("PrintSeparationServices", "formats");
-  register_print_commands();
   // Only TIFF of the image formats is built: the area marks itself wired
   // when it provides everything the document model asks of it.
 }
@@ -98,5 +71,4 @@ void reset_formats_for_tests() {
   reset_jpeg_files_for_tests();
   reset_png_files_for_tests();
   reset_psd_reader_for_tests();
-  reset_printing_for_tests();
 }

@@ -18,7 +18,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/fileio/FormatHooks.h"
-#include "app/formats/PrintCommand.h"
+#include "app/printing/PrintCommand.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXiostream.h"

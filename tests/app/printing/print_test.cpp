@@ -14,9 +14,10 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/formats/FormatAlerts.h"
-#include "app/formats/PostScriptPage.h"
-#include "app/formats/PrintCommand.h"
-#include "app/formats/PrintMarks.h"
+#include "app/printing/PostScriptPage.h"
+#include "app/printing/PrintCommand.h"
+#include "app/printing/PrintMarks.h"
+#include "app/printing/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "foundation/VXResourceFiles.h"
@@ -81,7 +82,6 @@ class PrintTest : public ::testing::Test {
     reset_printing_for_tests();
     set_silent_mode(false);
     CloseResFile(app_file_);
-    bw::seams::install(PrintSeparationServices{});
     bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(FeatureSwitchServices{});
     reset_application_for_tests();
@@ -319,14 +319,14 @@ TEST_F(PrintTest, SeparationRangePrintsTheChosenPlates) {
   ASSERT_NE(c, nullptr);
   c->resolution = 72.0f;
   plates_released() = 0;
-  bw::seams::install(PrintSeparationServices{[](const char*) { return true; }, &PlateRow,
-                                             [] { ++plates_released(); }});
+  const PrintSeparations separations{[](const char*) { return true; }, &PlateRow,
+                                     [] { ++plates_released(); }};
   bw::platform::SetPrintDialogRunner(&PrintAnswer);
   print_answers() = PrintAnswers{};
   print_answers().type = 3;
   print_answers().first = 2;
   print_answers().last = 3;
-  ASSERT_EQ(print_document(c, true, true, true), 0);
+  ASSERT_EQ(print_document(c, true, true, true, &separations), 0);
   EXPECT_EQ(plates_released(), 1);
   const std::string text = PrintFileText(print_temp_folder().folder + "ps_print1.ps");
   EXPECT_NE(text.find("%%Pages: 2\n"), std::string::npos);

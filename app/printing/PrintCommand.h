@@ -15,6 +15,7 @@
 
 class canvas;
 class PSWriter;
+struct PrintSeparations;
 
 inline constexpr const char* kPrintKeyAppName = "com.quarn.brushwerk.print.appname";
 inline constexpr const char* kPrintKeyPrintType = "com.quarn.brushwerk.print.printtype";
@@ -61,10 +62,10 @@ const std::string& last_preview_request();
 
 int16_t run_page_setup(bool show_dialog);
 // 0 printed; 88, 11, 599 or 89 when the job did not start; 1 when a page
-// or the delivery failed.
-int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts);
+// or the delivery failed. A plate job (print type 3) prints from
+// `separations`; without them it does not start (11).
+int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts,
+                       const PrintSeparations* separations = nullptr);
 int16_t print_menu_command(canvas* document);
 // Hands the finished print file to the session's destination. 0 on success.
 int32_t deliver_postscript_job(PSWriter* writer, bool deliver);
-
-void reset_printing_for_tests();

@@ -1,4 +1,4 @@
-#include "app/formats/PrintMarks.h"
+#include "app/printing/PrintMarks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/formats/PostScriptPage.h"
+#include "app/printing/PostScriptPage.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
 

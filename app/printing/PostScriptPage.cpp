@@ -1,4 +1,4 @@
-#include "app/formats/PostScriptPage.h"
+#include "app/printing/PostScriptPage.h"
 
 #include <fcntl.h>
 #include <omp.h>
@@ -20,7 +20,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/formats/FormatAlerts.h"
-#include "app/formats/PrintMarks.h"
+#include "app/printing/PrintMarks.h"
 #include "platform/pdf_image.h"
 #include "platform/printing.h"
 
@@ -338,9 +338,9 @@ void ps_show_alert(bool show_alerts, int16_t alert) {
 }
 
 // One image row in the page's bytes: RGB, a plate's complemented coverage
-// or grey.
+// (from the job's tables) or grey.
 void pack_print_row(const uint32_t* row, int32_t width, int16_t print_type, int plate,
-                    uint8_t* out) {
+                    const PrintSeparations* separations, uint8_t* out) {
   if (print_type == 2) {
     for (int32_t x = 0; x < width; ++x) {
       out[3 * x] = uint8_t(row[x] >> 16);
@@ -348,7 +348,7 @@ void pack_print_row(const uint32_t* row, int32_t width, int16_t print_type, int 
       out[3 * x + 2] = uint8_t(row[x]);
     }
   } else if (print_type == 3) {
-    print_separation_services().separation_plate_row(row, width, plate, out);
+    separations->separation_plate_row(row, width, plate, out);
     for (int32_t x = 0; x < width; ++x) out[x] = uint8_t(255 - out[x]);
   } else {
     for (int32_t x = 0; x < width; ++x) {
@@ -377,7 +377,7 @@ bool draw_image_page_pdf(PrintPageJob* job, const PrintLayout& l, uint32_t* row,
       paper_w, paper_h, left, top, l.printed_width, l.printed_height, width, height,
       [&](int32_t y, uint8_t* out) {
         composite_layer_row(c, int16_t(y), 0, int16_t(width), row, false, false, true);
-        pack_print_row(row, width, 2, -1, rgb);
+        pack_print_row(row, width, 2, -1, nullptr, rgb);
         std::memcpy(out, rgb, size_t(width) * 3);
         if (bw::platform::PrintSessionError() != 0 ||
             (app.user_cancelled != nullptr && app.user_cancelled()) ||
@@ -481,7 +481,7 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
     const int32_t row_bytes = type == 2 ? width * 3 : width;
     for (int32_t y = 0; y < height; ++y) {
       composite_layer_row(c, int16_t(y), 0, int16_t(width), row.data(), false, false, true);
-      pack_print_row(row.data(), width, type, plate, bytes.data());
+      pack_print_row(row.data(), width, type, plate, job->separations, bytes.data());
       if (!emit_ps_hex_row(writer, bytes.data(), row_bytes) ||
           bw::platform::PrintSessionError() != 0 ||
           (app.user_cancelled != nullptr && app.user_cancelled())) {

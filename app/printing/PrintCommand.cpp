@@ -1,4 +1,4 @@
-#include "app/formats/PrintCommand.h"
+#include "app/printing/PrintCommand.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/formats/FormatAlerts.h"
-#include "app/formats/PostScriptPage.h"
+#include "app/printing/PostScriptPage.h"
+#include "app/printing/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "platform/paths.h"
 #include "platform/url.h"
@@ -287,7 +288,8 @@ int32_t deliver_postscript_job(PSWriter* writer, bool deliver) {
   return -1;
 }
 
-int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts) {
+int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool show_alerts,
+                       const PrintSeparations* separations) {
   assert(!omp_in_parallel());
   if (document == nullptr) return 89;
   PrintState& s = print_state();
@@ -332,16 +334,16 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
   const auto clean_up = [&] {
     writer.reset();
     bw::platform::EndPrintSession();
-    if (tables_loaded && print_separation_services().release_separation_tables != nullptr)
-      print_separation_services().release_separation_tables();
+    if (tables_loaded && separations->release_separation_tables != nullptr)
+      separations->release_separation_tables();
     reserve_tile_memory();
     return result;
   };
   if (s.print_type == 3) {
-    const auto& sep = print_separation_services();
     const std::string set = utf8_of(localized_string_or(1, 190, "Standard"));
-    tables_loaded = sep.load_separation_tables != nullptr && sep.separation_plate_row != nullptr &&
-                    sep.load_separation_tables(set.c_str());
+    tables_loaded = separations != nullptr && separations->load_separation_tables != nullptr &&
+                    separations->separation_plate_row != nullptr &&
+                    separations->load_separation_tables(set.c_str());
     if (!tables_loaded) {
       print_alert(show_alerts, kAlertOutOfMemory);
       result = 11;
@@ -367,6 +369,7 @@ int16_t print_document(canvas* document, bool show_dialog, bool deliver, bool sh
   job.format = &s.format;
   job.print_type = s.print_type;
   job.size_to_fit = s.size_to_fit;
+  job.separations = separations;
   bool pages_ok = true;
   if (s.print_type == 3) {
     static const int16_t kPlateTexts[4] = {71, 72, 92, 93};

@@ -16,8 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/seams.h"
-
 class canvas;
 
 namespace bw::platform {
@@ -149,19 +147,15 @@ PrintLayout compute_print_layout(const bw::platform::PageFormat& format, int32_t
                                  bool to_points);
 
 // Separation plates: the CMYK tables of the named set, one plate's ink
-// coverage bytes of a row, and their release. The tables belong to the
-// separations code, which installs these.
-struct PrintSeparationServices {
+// coverage bytes of a row, and their release. No separations code is built
+// into this program, so the print command runs without tables and refuses
+// plate jobs; a caller that has tables hands them to print_document.
+struct PrintSeparations {
   bool (*load_separation_tables)(const char* name) = nullptr;
   void (*separation_plate_row)(const uint32_t* row, int32_t count, int plate,
                                uint8_t* out) = nullptr;
   void (*release_separation_tables)() = nullptr;
 };
-BW_SEAM_TABLE(PrintSeparationServices, load_separation_tables, separation_plate_row,
-              release_separation_tables)
-inline const PrintSeparationServices& print_separation_services() {
-  return bw::seams::current<PrintSeparationServices>();
-}
 
 // The print job's state that a page reads and sets.
 struct PrintPageJob {
@@ -172,6 +166,8 @@ struct PrintPageJob {
   int16_t print_type = 2;
   bool size_to_fit = false;
   bool cancelled = false;
+  // Plates (print type 3): the loaded tables.
+  const PrintSeparations* separations = nullptr;
 };
 
 // One page or plate: plate -1 composite (types 1, 2), -2 grey (type 4),
