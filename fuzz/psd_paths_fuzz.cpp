@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/formats/PsdPaths.h"
+#include "app/formats/psd/PsdPaths.h"
 #include "app/selection/Frisket.h"
 #include "fuzz/fuzz_support.h"
 

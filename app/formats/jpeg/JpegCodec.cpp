@@ -1,4 +1,4 @@
-#include "app/formats/JpegCodec.h"
+#include "app/formats/jpeg/JpegCodec.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/fileio/FaxRuns.h"
+#include "app/formats/tiff/FaxRuns.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "app/formats/PngFiles.h"
+#include "app/formats/png/PngFiles.h"
 
 #include <omp.h>
 #include <cassert>

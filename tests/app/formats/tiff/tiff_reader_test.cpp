@@ -11,7 +11,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/formats/FormatAlerts.h"
-#include "app/formats/TiffReader.h"
+#include "app/formats/tiff/TiffReader.h"
 #include "app/selection/MaskChannels.h"
 #include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/TiffReader.h"
+#include "app/formats/tiff/TiffReader.h"
 #include "foundation/TVXiostream.h"
 #include "tiff_builder.h"
 

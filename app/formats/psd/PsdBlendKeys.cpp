@@ -1,4 +1,4 @@
-#include "app/formats/PsdBlendKeys.h"
+#include "app/formats/psd/PsdBlendKeys.h"
 
 #include "platform/endian.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/fileio/FaxRuns.h"
-#include "app/formats/TiffStrips.h"
+#include "app/formats/tiff/FaxRuns.h"
+#include "app/formats/tiff/TiffStrips.h"
 #include "platform/packbits.h"
 #include "tiff_builder.h"
 

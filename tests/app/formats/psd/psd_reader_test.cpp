@@ -13,8 +13,8 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/wiring.h"
-#include "app/formats/PsdBlendKeys.h"
-#include "app/formats/PsdReader.h"
+#include "app/formats/psd/PsdBlendKeys.h"
+#include "app/formats/psd/PsdReader.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/MaskChannels.h"
 #include "app/selection/wiring.h"
@@ -25,7 +25,7 @@
 #include "rip/PicDB.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
-#include "tests/app/formats/psd_builder.h"
+#include "tests/app/formats/psd/psd_builder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/formats/TiffStrips.h"
+#include "app/formats/tiff/TiffStrips.h"
 
 class TVXiostream;
 class canvas;

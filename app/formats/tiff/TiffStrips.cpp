@@ -1,8 +1,8 @@
-#include "app/formats/TiffStrips.h"
+#include "app/formats/tiff/TiffStrips.h"
 
 #include <cstring>
 
-#include "app/fileio/FaxRuns.h"
+#include "app/formats/tiff/FaxRuns.h"
 #include "platform/packbits.h"
 
 namespace {

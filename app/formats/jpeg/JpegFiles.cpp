@@ -1,4 +1,4 @@
-#include "app/formats/JpegFiles.h"
+#include "app/formats/jpeg/JpegFiles.h"
 
 #include <omp.h>
 #include <cassert>

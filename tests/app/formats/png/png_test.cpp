@@ -10,7 +10,7 @@
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/formats/PngFiles.h"
+#include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 

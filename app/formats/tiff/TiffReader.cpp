@@ -1,4 +1,4 @@
-#include "app/formats/TiffReader.h"
+#include "app/formats/tiff/TiffReader.h"
 #include "app/databinding/FeatureSwitches.h"
 
 #include <omp.h>

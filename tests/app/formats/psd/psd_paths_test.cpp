@@ -6,13 +6,13 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/wiring.h"
-#include "app/formats/PsdPaths.h"
-#include "app/formats/PsdReader.h"
+#include "app/formats/psd/PsdPaths.h"
+#include "app/formats/psd/PsdReader.h"
 #include "app/selection/Frisket.h"
 #include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
-#include "tests/app/formats/psd_builder.h"
+#include "tests/app/formats/psd/psd_builder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/formats/PsdPaths.h"
+#include "app/formats/psd/PsdPaths.h"
 
 #include <algorithm>
 #include <cmath>

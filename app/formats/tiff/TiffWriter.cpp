@@ -1,4 +1,4 @@
-#include "app/formats/TiffWriter.h"
+#include "app/formats/tiff/TiffWriter.h"
 
 #include <omp.h>
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/formats/JpegCodec.h"
+#include "app/formats/jpeg/JpegCodec.h"
 
 class TVXiostream;
 class canvas;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fileio/FaxRuns.h"
+#include "app/formats/tiff/FaxRuns.h"
 
 namespace tifftest {
 

@@ -12,8 +12,8 @@
 
 #include "app/brushes/VariantFileSeams.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/formats/JpegCodec.h"
-#include "app/formats/JpegFiles.h"
+#include "app/formats/jpeg/JpegCodec.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"

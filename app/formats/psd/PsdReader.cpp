@@ -1,4 +1,4 @@
-#include "app/formats/PsdReader.h"
+#include "app/formats/psd/PsdReader.h"
 
 #include <omp.h>
 #include <algorithm>
@@ -20,8 +20,8 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
-#include "app/formats/PsdBlendKeys.h"
-#include "app/formats/PsdPaths.h"
+#include "app/formats/psd/PsdBlendKeys.h"
+#include "app/formats/psd/PsdPaths.h"
 #include "app/selection/Frisket.h"
 #include "app/selection/LayerMasks.h"
 #include "app/selection/MaskChannels.h"

@@ -13,7 +13,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/wiring.h"
-#include "app/formats/PsdReader.h"
+#include "app/formats/psd/PsdReader.h"
 #include "app/selection/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
