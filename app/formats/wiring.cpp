@@ -5,12 +5,14 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/jpeg/JpegFiles.h"
+#include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/png/PngFiles.h"
+#include "app/formats/png/PngFormat.h"
+#include "app/formats/psd/PsdFormat.h"
 #include "app/formats/psd/PsdReader.h"
-#include "app/formats/tiff/TiffReader.h"
+#include "app/formats/tiff/TiffFormat.h"
 #include "app/formats/tiff/TiffWriter.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
@@ -52,14 +54,14 @@ bool read_brush_jpeg_pixels(const std::string& path, int32_t* width, int32_t* he
 }  // namespace
 
 void install_formats_services() {
+  // The image formats, one registration each.
+  register_image_format(tiff_image_format());
+  register_image_format(png_image_format());
+  register_image_format(psd_image_format());
+  register_image_format(jpeg_image_format());
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
-  bw::seams::install(ImageFormatServices{
-      &read_tiff_file, &write_tiff_file, &probe_tiff_file, &read_png_file, &write_png_file,
-      &probe_png_file, &read_jpeg_file, &write_jpeg_file, &probe_jpeg_file, &read_psd_for_dispatch,
-      &probe_photoshop_file, [](float quality) { jpeg_save_options().quality = quality; },
-      &encode_jpeg_to_stream});
   bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
   bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
   // Only TIFF of the image formats is built: the area marks itself wired

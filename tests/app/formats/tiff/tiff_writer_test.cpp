@@ -13,8 +13,8 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/formats/tiff/TiffReader.h"
 #include "app/formats/tiff/TiffWriter.h"
 #include "app/formats/wiring.h"
@@ -256,7 +256,10 @@ TEST_F(TiffWriteFileTest, AFailedWriteKeepsThePreviousFile) {
 TEST(TiffClipboard, InstalledEncoderPromisesTiffWithAlpha) {
   install_formats_services();
   ASSERT_NE(document_format_services().encode_native_picture, nullptr);
-  EXPECT_TRUE(unset_members(image_format_services()).empty());
+  const ImageFormat* registered = image_format_for_code(kSaveTiff);
+  ASSERT_NE(registered, nullptr);
+  EXPECT_TRUE(registered->probe != nullptr && registered->open != nullptr &&
+              registered->save != nullptr);
   RgbaImage image;
   image.width = 2;
   image.height = 1;
@@ -268,7 +271,6 @@ TEST(TiffClipboard, InstalledEncoderPromisesTiffWithAlpha) {
   const std::vector<uint32_t> px = DecodeAll(tiff, &info);
   EXPECT_EQ(px, (std::vector<uint32_t>{0x00FF0000u, uint32_t(255 - 64) << 24 | 0x0000FFu}));
   bw::seams::install(DocumentFormatServices{});
-  bw::seams::install(ImageFormatServices{});
 }
 
 }  // namespace

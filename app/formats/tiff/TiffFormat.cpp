@@ -1,0 +1,32 @@
+#include "app/formats/tiff/TiffFormat.h"
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/tiff/TiffReader.h"
+#include "app/formats/tiff/TiffWriter.h"
+#include "platform/endian.h"
+
+namespace {
+
+FormatStatus save_tiff(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return format_write_status(write_tiff_file(document, options.with_alpha, options.with_extras));
+}
+
+}  // namespace
+
+ImageFormat tiff_image_format() {
+  ImageFormat f;
+  f.name = "TIFF";
+  f.save_format = kSaveTiff;
+  f.feature_key = "ft_TIFF";
+  f.types = {bw::platform::FourCC("TIFF")};
+  f.extensions = {".tif", ".tiff"};
+  f.probe = [](const std::string& path, int16_t* height, int16_t* width) {
+    probe_format_file(path, &probe_tiff_file, height, width);
+  };
+  f.open = [](const std::string& path, const FormatOpenOptions& options) {
+    return open_format_file(path, options, &read_tiff_file);
+  };
+  f.save = &save_tiff;
+  return f;
+}
