@@ -6,6 +6,10 @@
 
 namespace {
 
+void probe_jpeg(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_jpeg_file, height, width);
+}
+
 FormatOpenResult open_jpeg(const std::string& path, const FormatOpenOptions& options) {
   set_jpeg_clear_top_byte(options.strip_selection);
   canvas* c =
@@ -37,9 +41,7 @@ ImageFormat jpeg_image_format() {
   f.feature_key = "ft_JPEG";
   f.types = {bw::platform::FourCC("JPEG")};
   f.extensions = {".jpg", ".jpeg"};
-  f.probe = [](const std::string& path, int16_t* height, int16_t* width) {
-    probe_format_file(path, &probe_jpeg_file, height, width);
-  };
+  f.probe = &probe_jpeg;
   f.open = &open_jpeg;
   f.save = &save_jpeg;
   f.set_save_quality = [](float quality) { jpeg_save_options().quality = quality; };

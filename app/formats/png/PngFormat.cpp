@@ -6,6 +6,14 @@
 
 namespace {
 
+void probe_png(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_png_file, height, width);
+}
+
+FormatOpenResult open_png(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_png_file);
+}
+
 FormatStatus save_png(canvas* document, const FormatSaveOptions& options) {
   if (options.stream != nullptr) return FormatStatus::kUnsupported;
   return format_write_status(write_png_file(document, options.with_alpha, options.with_extras));
@@ -23,12 +31,8 @@ ImageFormat png_image_format() {
   // With alpha the composite's transparency is written (one visible layer
   // keeps all it had).
   f.keeps_transparency = true;
-  f.probe = [](const std::string& path, int16_t* height, int16_t* width) {
-    probe_format_file(path, &probe_png_file, height, width);
-  };
-  f.open = [](const std::string& path, const FormatOpenOptions& options) {
-    return open_format_file(path, options, &read_png_file);
-  };
+  f.probe = &probe_png;
+  f.open = &open_png;
   f.save = &save_png;
   return f;
 }

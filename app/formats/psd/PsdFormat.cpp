@@ -6,6 +6,10 @@
 
 namespace {
 
+void probe_psd(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_photoshop_file, height, width);
+}
+
 FormatOpenResult open_psd(const std::string& path, const FormatOpenOptions& options) {
   FormatOpenResult result = open_format_file(path, options, &read_psd_for_dispatch);
   // A reader that ends without a refusal was stopped by the user's answer.
@@ -24,9 +28,7 @@ ImageFormat psd_image_format() {
   f.types = {bw::platform::FourCC("8BPS")};
   f.extensions = {".psd"};
   f.keeps_layers = true;
-  f.probe = [](const std::string& path, int16_t* height, int16_t* width) {
-    probe_format_file(path, &probe_photoshop_file, height, width);
-  };
+  f.probe = &probe_psd;
   f.open = &open_psd;
   return f;
 }
