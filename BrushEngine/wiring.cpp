@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushSuite.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/CloneGeometry.h"
@@ -25,7 +26,6 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/KnifeBrush.h"
-#include "BrushEngine/Source/LayerUnderRows.h"
 #include "BrushEngine/Source/LockedTiles.h"
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/PaintTargets.h"
@@ -36,11 +36,11 @@
 #include "BrushEngine/Source/RenderedBrush.h"
 #include "BrushEngine/Source/SpatterBrush.h"
 #include "BrushEngine/Source/SprayBrush.h"
-#include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "BrushEngine/Source/WetLookupTables.h"
 #include "platform/seams.h"
 
 void install_brushengine_services() {
@@ -48,38 +48,18 @@ void install_brushengine_services() {
   // InitBrushEngine starts the engine's own parts itself (the rake table,
   // the dab method, the stamps' per-thread state); nothing to install here.
 
-  // The colour merge procedures the dab method table installs by name.
-  register_table<colour_merge_procedures>("colour_merge_procedures", "brushengine");
-  install_colour_merge_procedures();
-
-  // The stroke core and the brush models.
-  register_table<brush_factory_services>("brush_factory_services", "brushes");
-  register_table<stroke_core_services>("stroke_core_services", "brushengine");
-  register_table<dab_path_services>("dab_path_services", "brushengine");
-  register_table<clone_quad_services>("clone_quad_services", "brushes");
-  register_table<per_point_services>("per_point_services", "brushes");
-  register_table<LayerUnderServices>("LayerUnderServices", "brushengine");
+  // The brush library's choice of the clone source's samplers.
+  register_table<clone_sampling_services>("clone_sampling_services", "brushes");
   // The channel owner.
+  register_table<per_point_services>("per_point_services", "selection");
   register_table<channel_kind_services>("channel_kind_services", "selection");
   register_table<paint_target_services>("paint_target_services", "selection");
   register_table<nozzle_services>("nozzle_services", "selection");
   // The application's brush views, progress and cursor.
   register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
-  // The wet-paint tables the digital-oil brush builds when it is made.
-  register_table<digital_oil_wet_services>("digital_oil_wet_services", "wetmedia");
 
-  // The classic dab path: the dab placer of the stroke walk, the per-dab
-  // services of the stamps and the stroke core's own services; the paint
-  // under a layer comes from the document model.
+  // The classic dab path: the dab placer of the stroke walk.
   set_place_dab_proc(&place_dab);
-  stroke_core_services core;
-  fill_place_dab_services(&core);
-  core.graduation_proc = &apply_graduation;
-  bw::seams::install(core);
-  dab_path_services dab_path;
-  fill_dab_services(&dab_path);
-  bw::seams::install(dab_path);
-  install_composite_under_layer_row();
 
   // What the engine provides to the document model is installed here too.
   install_brushengine_document_seams();
@@ -89,23 +69,23 @@ void install_brushengine_services() {
   // providers, and the rendering layer's pigment tables in the dab state
   // (never missing: the tables are built into the rendering layer).
   register_engine_globals();
-  // The animators of the stroke routines.
-  install_engine_animator();
-  // The brush models built in the engine, into the brush table's factories.
-  install_bristle_brush_factory();
-  install_spray_brush_factory();
-  install_knife_brush_factory();
-  install_rendered_brush_factory();
-  install_bristle_blend_brush_factory();
-  install_digital_oil_tool_factory();
-  install_pure_airbrush_factory();
-  install_spatter_brush_factory();
-  // The four-point clone maps.
-  install_clone_quad_services();
+  // The brush models, before the engine builds its brush table from them.
+  register_engine_brush_models();
   // The deformable media's debug view writes its frames only when asked to.
   install_spine_debug_frames_from_environment();
 
   bw::seams::mark_owner_wired("brushengine");
+}
+
+void register_engine_brush_models() {
+  register_bristle_brush_model();
+  register_spatter_brush_model();
+  register_pure_airbrush_model();
+  register_rendered_brush_model();
+  register_knife_brush_model();
+  register_spray_brush_model();
+  register_bristle_blend_brush_model();
+  register_digital_oil_tool_model();
 }
 
 void reset_brushengine_for_tests() {
@@ -114,10 +94,9 @@ void reset_brushengine_for_tests() {
   reset_classic_stroke_for_tests();
   reset_brush_suite_for_tests();
   reset_stroke_end_for_tests();
-  reset_colour_merges_for_tests();
   reset_animators_for_tests();
   reset_engine_startup_for_tests();
-  reset_stroke_core_services_for_tests();
+  reset_brush_models_for_tests();
   reset_place_dab_for_tests();
   reset_dab_services_for_tests();
   reset_dab_transform_for_tests();
@@ -135,6 +114,7 @@ void reset_brushengine_for_tests() {
   reset_bristle_teams_for_tests();
   reset_pen_maker_for_tests();
   reset_variant_predicates_for_tests();
+  reset_wet_lookup_tables_for_tests();
   engine_state().reset_for_tests();
   // Last: the resets above may still reach the host variables through the
   // engine's tables.

@@ -4,5 +4,9 @@
 
 void install_brushengine_services();
 
+// Registers every brush model of the engine in the brush model registry, one
+// registration per model (install_brushengine_services calls it).
+void register_engine_brush_models();
+
 // Puts the area's process-wide state back as it was at start (tests only).
 void reset_brushengine_for_tests();

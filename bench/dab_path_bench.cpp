@@ -30,7 +30,6 @@
 #include "BrushEngine/Source/RowProcs.h"
 #include "app/document/model/Picture.h"
 #include "platform/renderer.h"
-#include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
@@ -200,9 +199,6 @@ void BM_WholePathPerDab(benchmark::State& state) {
   scene.dab.dab_colour = current;
   engine_state().row_proc = row_proc_grain;
   engine_state().merge_proc = CountingGrainOpacity;
-  dab_path_services services;
-  fill_dab_services(&services);
-  bw::seams::install(services);
   set_place_dab_proc(CountingPlace);
 
   auto stroke = [] {
@@ -229,7 +225,6 @@ void BM_WholePathPerDab(benchmark::State& state) {
       double(g_path_dabs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
       benchmark::Counter::OneK::kIs1000);
   set_place_dab_proc(nullptr);
-  bw::seams::install(dab_path_services{});
   free_dab_thread_state();
 }
 BENCHMARK(BM_WholePathPerDab)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

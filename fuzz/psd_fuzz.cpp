@@ -3,7 +3,6 @@
 // stream, the switches for CMYK and groups on. Sizes are capped by the image
 // size guard.
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -21,10 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
     install_document_services();
     install_selection_services();
-    bw::seams::install(FeatureSwitchServices{[](const char* key) {
-      return std::strcmp(key, "ft_PhotoShop_CMYK") == 0 ||
-             std::strcmp(key, "ft_PhotoShop_Group") == 0;
-    }});
+    Quarn::Brushwerk::enable_feature_for_run("ft_PhotoShop_CMYK");
+    Quarn::Brushwerk::enable_feature_for_run("ft_PhotoShop_Group");
     return StartRasterLibrary();
   }();
   bwfuzz::Check(started, "the tile store does not start");

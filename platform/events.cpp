@@ -132,6 +132,17 @@ uint32_t PendingEventCount() {
   return uint32_t(q.events.size());
 }
 
+bool next_input_event(bool* space) {
+  constexpr uint16_t kInputMask =
+      (1u << kMouseDownEvent) | (1u << kKeyDownEvent) | (1u << kAutoKeyEvent);
+  EventRecord event;
+  if (!wait_next_event(kInputMask, 0, nullptr, &event)) return false;
+  const bool is_space = event.what != kMouseDownEvent && (event.message & 0xFF) == ' ';
+  if (!is_space) PostEvent(event);
+  if (space != nullptr) *space = is_space;
+  return true;
+}
+
 void LastMouseLocation(int32_t* h, int32_t* v) {
   *h = queue().h;
   *v = queue().v;

@@ -76,6 +76,13 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
 void FlushEvents(uint16_t mask);
 uint32_t PendingEventCount();
 
+// A waiting mouse-down or key-down, for a long operation's interrupt check,
+// without waiting. A space bar press is taken out of the queue and reported
+// in `space` (the caller's rules decide what it means); any other event is
+// put back, so the click or key that interrupted still reaches the
+// application afterwards. False when none waits.
+bool next_input_event(bool* space);
+
 // The mouse location and modifiers as the last pointer event left them.
 void LastMouseLocation(int32_t* h, int32_t* v);
 uint16_t CurrentModifiers();

@@ -192,12 +192,11 @@ void CDeformableBristleBrush::Update(const deformable_bristle_fields& set,
     in.rotation = Fixed(point->rotation) + 0.125;
     // The size animator narrows the bristles towards the centre spine.
     float animated = 1.0f;
-    const auto evaluate = current_per_point_services().evaluate_animator;
-    if (v != nullptr && evaluate != nullptr) {
+    if (v != nullptr) {
       const stroke_segment segment{point, 0, 0, 0};
       const int32_t a =
-          evaluate(v->radius_animator, (v->behavior_flags & kDeformableSizeInvert) != 0,
-                   v->direction_size, 0, &segment, kAnimatorChannelSize);
+          evaluate_animator(v->radius_animator, (v->behavior_flags & kDeformableSizeInvert) != 0,
+                            v->direction_size, 0, &segment, kAnimatorChannelSize);
       animated = float(a) / 65536.0f;
     }
     const float mrf = v != nullptr ? v->min_radius_fraction : 1.0f;

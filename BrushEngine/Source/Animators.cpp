@@ -182,12 +182,6 @@ int32_t velocity_animator_state() {
   return g_velocity;
 }
 
-void install_engine_animator() {
-  per_point_services services = bw::seams::current<per_point_services>();
-  services.evaluate_animator = &evaluate_animator;
-  bw::seams::install(services);
-}
-
 void reset_animators_for_tests() {
   g_velocity = kVelocityRest;
 }

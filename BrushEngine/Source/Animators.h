@@ -58,8 +58,4 @@ void reset_velocity_animator();
 // The velocity state (diagnostics and tests).
 int32_t velocity_animator_state();
 
-// Installs evaluate_animator as the per-point animator of the engine's stroke
-// routines (per_point_services), keeping the table's other members.
-void install_engine_animator();
-
 void reset_animators_for_tests();

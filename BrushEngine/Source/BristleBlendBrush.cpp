@@ -7,11 +7,11 @@
 #include <new>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -82,7 +82,7 @@ EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const 
     picture* source = BlendCloneSource();
     if (source == nullptr) return 0;
     const int32_t sx = t != source ? x + h : x, sy = t != source ? y + v : y;
-    const per_point_services& s = current_per_point_services();
+    const clone_sampling_services& s = current_clone_sampling_services();
     EnginePixel c = 0;
     if (s.uses_alternative_sampling && s.uses_alternative_sampling(source) &&
         e.callbacks.sample_picture_alt)
@@ -360,8 +360,9 @@ CBrush* new_bristle_blend_brush(int8_t type_code, engine_context* context) {
   return brush;
 }
 
-void install_bristle_blend_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.bristle_blend = &new_bristle_blend_brush;
-  bw::seams::install(table);
+// The bristle-blend model's brush types (dab-type, type code).
+constexpr BrushType kBristleBlendTypes[] = {{24, 19}, {25, 20}};
+
+void register_bristle_blend_brush_model() {
+  register_brush_model({"bristle blend", &new_bristle_blend_brush, kBristleBlendTypes});
 }

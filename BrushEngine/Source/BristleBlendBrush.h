@@ -83,5 +83,6 @@ class CBristleBlendBrush : public CBristleBrush {
 
 // The factory of the brush table: null when the pattern cannot be had.
 CBrush* new_bristle_blend_brush(int8_t type_code, engine_context* context);
-// Puts new_bristle_blend_brush into the brush factory table.
-void install_bristle_blend_brush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_bristle_blend_brush_model();

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <new>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/EngineAlerts.h"
@@ -19,7 +21,6 @@
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
 #include "foundation/FastSqrt.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
 
@@ -51,13 +52,11 @@ constexpr double kBristleCountCap = 10000.0;
 
 constexpr double kBristlePi = 3.14159265358979323846;
 
-// The 16.16 factor of an animated control (1.0 without the animators).
+// The 16.16 factor of an animated control.
 int32_t BristleAnimate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
                        const stroke_segment* segment, uint8_t channel) {
-  const auto evaluate = current_per_point_services().evaluate_animator;
-  if (evaluate == nullptr) return 0x10000;
-  return evaluate(kind, (v.behavior_flags & invert_flag) != 0 ? 1 : 0, direction, 0, segment,
-                  channel);
+  return evaluate_animator(kind, (v.behavior_flags & invert_flag) != 0 ? 1 : 0, direction, 0,
+                           segment, channel);
 }
 
 int32_t BristleSaturatingFixed(double v) {
@@ -612,7 +611,7 @@ EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, flo
   }
   LongPoint mapped{0, 0};
   map_clone_point(&p, &mapped);
-  const per_point_services& s = current_per_point_services();
+  const clone_sampling_services& s = current_clone_sampling_services();
   const bool alt = s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
                    e.callbacks.sample_picture_alt;
   if (alt)
@@ -636,8 +635,11 @@ CBrush* new_bristle_brush(int8_t type_code, engine_context* context) {
   return brush;
 }
 
-void install_bristle_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.bristle = &new_bristle_brush;
-  bw::seams::install(table);
+// The bristle model's brush types (dab-type, type code); the type codes
+// tell its flat, spray and liquid-ink bristles apart (is_flat_brush_type
+// and the others).
+constexpr BrushType kBristleTypes[] = {{5, 0}, {6, 1}, {14, 9}, {15, 10}, {19, 14}, {20, 15}};
+
+void register_bristle_brush_model() {
+  register_brush_model({"bristle", &new_bristle_brush, kBristleTypes});
 }

@@ -154,7 +154,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
 };
 
 // What the bristle models share with their subclasses: the 16.16 factor of
-// an animated control (1.0 without the animators), the animated size scale
+// an animated control (Animators.h), the animated size scale
 // (min-radius-fraction at 0, 1 at full), and the segment handed to the
 // animators at `to` (distance from `from` and unit direction).
 struct brush_variant;
@@ -174,6 +174,6 @@ inline constexpr int64_t kBristleHostBytesPerBristle = 132;
 
 // The factory of the brush table: null when the pattern cannot be had.
 CBrush* new_bristle_brush(int8_t type_code, engine_context* context);
-// Puts new_bristle_brush into the brush factory table, keeping the other
-// members.
-void install_bristle_brush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_bristle_brush_model();

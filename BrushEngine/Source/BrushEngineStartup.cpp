@@ -2,7 +2,6 @@
 
 #include <omp.h>
 
-#include <cstring>
 #include <new>
 
 #include "BrushEngine/Source/BrushVariant.h"
@@ -33,17 +32,6 @@ StartupState& S() {
   return state;
 }
 
-constexpr BrushModelClass kClassOfCode[kBrushTypeCount] = {
-    BrushModelClass::Bristle,    BrushModelClass::Bristle,      BrushModelClass::Spatter,
-    BrushModelClass::Spatter,    BrushModelClass::PureAirbrush, BrushModelClass::Rendered,
-    BrushModelClass::Knife,      BrushModelClass::Spray,        BrushModelClass::Spatter,
-    BrushModelClass::Bristle,    BrushModelClass::Bristle,      BrushModelClass::Knife,
-    BrushModelClass::Spray,      BrushModelClass::Spatter,      BrushModelClass::Bristle,
-    BrushModelClass::Bristle,    BrushModelClass::Knife,        BrushModelClass::Spray,
-    BrushModelClass::Spatter,    BrushModelClass::BristleBlend, BrushModelClass::BristleBlend,
-    BrushModelClass::DigitalOil,
-};
-
 brush_variant* CurrentVariant() {
   brush_variant** slot = engine_state().globals.current_variant;
   return slot ? *slot : nullptr;
@@ -57,9 +45,9 @@ EnginePixel HostCurrentColour() {
 void DestroyTable() {
   StartupState& s = S();
   if (s.table) {
-    for (CBrush*& b : s.table->entries) {
-      delete b;
-      b = nullptr;
+    if (s.table->entries != nullptr) {
+      for (int32_t code = 0; code < s.table->count; ++code) delete s.table->entries[code];
+      dispose_offset_ptr(s.table->entries);
     }
     dispose_offset_ptr(s.table);
     s.table = nullptr;
@@ -125,19 +113,6 @@ bool ClassicPenVariant(const brush_variant* v) {
 
 }  // namespace
 
-BrushModelClass brush_model_class(int type_code) {
-  return kClassOfCode[type_code >= 0 && type_code < kBrushTypeCount ? type_code : 0];
-}
-
-brush_factory_t brush_factory_of(BrushModelClass model) {
-  // In the order of BrushModelClass.
-  using F = brush_factory_services;
-  static constexpr brush_factory_t F::*kFactory[] = {
-      &F::bristle, &F::spatter, &F::pure_airbrush, &F::rendered,
-      &F::knife,   &F::spray,   &F::bristle_blend, &F::digital_oil};
-  return bw::seams::current<F>().*kFactory[int(model)];
-}
-
 uint32_t engine_startup_missing() {
   return S().missing;
 }
@@ -167,13 +142,19 @@ void BuildBrushTable() {
   s.context = context;
   engine_state().globals.engine_context_holder = context;
 
-  s.table = static_cast<brush_table*>(new_counted_ptr(int32_t(sizeof(brush_table))));
-  if (s.table == nullptr) return;
-  std::memset(s.table, 0, sizeof(brush_table));
+  const int32_t count = brush_type_code_count();
+  void* block = new_counted_ptr(int32_t(sizeof(brush_table)));
+  if (block == nullptr) return;
+  auto* entries = static_cast<CBrush**>(new_counted_ptr_clear(int32_t(count * sizeof(CBrush*))));
+  if (entries == nullptr) {
+    dispose_offset_ptr(block);
+    return;
+  }
+  s.table = new (block) brush_table{count, entries};
   engine_state().globals.brush_table_holder = s.table;
-  for (int code = 0; code < kBrushTypeCount; ++code) {
-    brush_factory_t factory = brush_factory_of(kClassOfCode[code]);
-    s.table->entries[code] = factory ? factory(int8_t(code), context) : nullptr;
+  for (int32_t code = 0; code < count; ++code) {
+    const BrushModel* model = brush_model_for_type_code(code);
+    s.table->entries[code] = model != nullptr ? model->factory(int8_t(code), context) : nullptr;
   }
 }
 
@@ -213,41 +194,14 @@ bool InitBrushEngine(RIPGlobals* raster_globals) {
   return true;
 }
 
-int brush_table_index_for_dab_type(int32_t dab_type) {
-  switch (dab_type) {
-    case 5:
-      return 0;
-    case 6:
-      return 1;
-    case 7:
-      return 6;
-    case 8:
-      return 7;
-    case 9:
-      return 2;
-    case 10:
-      return 3;
-    case 11:
-      return 8;
-    case 12:
-      return 4;
-    case 13:
-      return 5;
-    default:
-      break;
-  }
-  if (dab_type >= 14 && dab_type <= 26) return dab_type - 5;
-  return -1;
-}
-
 void select_current_brush() {
   StartupState& s = S();
   brush_variant* v = CurrentVariant();
   if (v == nullptr || v->dab_type <= 4 || s.context == nullptr || s.table == nullptr) return;
   const int index = brush_table_index_for_dab_type(v->dab_type);
-  if (index >= 0) {
+  if (index >= 0 && index < s.table->count) {
     s.context->current_brush = s.table->entries[index];
-  } else if (s.context->current_brush == nullptr) {
+  } else if (s.context->current_brush == nullptr && s.table->count > 0) {
     s.context->current_brush = s.table->entries[0];
   }
   s.context->colour = HostCurrentColour();
@@ -349,5 +303,4 @@ void reset_engine_startup_for_tests() {
   DestroyTable();
   FreeScratch(S().scratch);
   S() = StartupState{};
-  bw::seams::install(brush_factory_services{});
 }

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/EngineState.h"
-#include "platform/seams.h"
 
 class CBrush;
 class CRandom;
@@ -25,44 +25,14 @@ struct engine_context {
   CBrush* current_brush = nullptr;
 };
 
-inline constexpr int kBrushTypeCount = 22;
-
-// The brush table (host slot 56): one model per type code, in a counted block.
+// The brush table (host slot 56): one model object per type code of the
+// brush model registry (BrushModelRegistry.h), made by the factory of the
+// model serving the code; null for a code no model serves or whose object
+// could not be made. The entries are a counted block.
 struct brush_table {
-  CBrush* entries[kBrushTypeCount];
+  int32_t count = 0;
+  CBrush** entries = nullptr;
 };
-
-// The model classes, and the class of each type code.
-enum class BrushModelClass : uint8_t {
-  Bristle,
-  Spatter,
-  PureAirbrush,
-  Rendered,
-  Knife,
-  Spray,
-  BristleBlend,
-  DigitalOil,
-};
-BrushModelClass brush_model_class(int type_code);
-
-// The factory of a model class: (type code, context) -> the new object, or
-// null when it cannot be made. The brush models install theirs before
-// start-up; a class without a factory leaves its entries null.
-using brush_factory_t = CBrush* (*)(int8_t type_code, engine_context* context);
-struct brush_factory_services {
-  brush_factory_t bristle = nullptr;
-  brush_factory_t spatter = nullptr;
-  brush_factory_t pure_airbrush = nullptr;
-  brush_factory_t rendered = nullptr;
-  brush_factory_t knife = nullptr;
-  brush_factory_t spray = nullptr;
-  brush_factory_t bristle_blend = nullptr;
-  brush_factory_t digital_oil = nullptr;
-};
-BW_SEAM_TABLE(brush_factory_services, bristle, spatter, pure_airbrush, rendered, knife, spray,
-              bristle_blend, digital_oil)
-// The factory of a model class in the installed table.
-brush_factory_t brush_factory_of(BrushModelClass model);
 
 // Bits of the start-up steps that did not complete in the last
 // InitBrushEngine: the per-thread state of the dab stamps could not be had
@@ -73,20 +43,18 @@ uint32_t engine_startup_missing();
 // Starts the engine with its own parts: the rake strokes' bristle table,
 // the static-bristle pattern, the brush table, the neutral variant and its
 // plotting procedures (SelectDabMethod) and the dab stamps' per-thread state.
-// Only the host's tables (install_engine_host_tables) and the brush models'
-// factories come from outside. False when the rake table or the
+// The host's tables (install_engine_host_tables) and the registered brush
+// models come first. False when the rake table or the
 // static-bristle pattern cannot be had (the table is then not built).
 bool InitBrushEngine(RIPGlobals* raster_globals);
 RIPGlobals* engine_raster_globals();
-// Makes the context and the brush table and stores them in slots 53 and 56.
+// Makes the context and the brush table (an object for every type code of
+// the registered models, in code order) and stores them in slots 53 and 56.
 void BuildBrushTable();
 void init_engine_context(engine_context* context);
 engine_context* current_engine_context();
 brush_table* current_brush_table();
 
-// The table entry of a variant's dab-type (5..26), or -1 for a dab-type
-// without a brush object.
-int brush_table_index_for_dab_type(int32_t dab_type);
 // For a brush-model variant (dab-type above 4) makes the entry of its
 // dab-type the current brush (another value keeps the current one, or takes
 // entry 0 when there is none), copies the host's current colour into the
@@ -141,6 +109,6 @@ void release_engine_thread_state();
 // allocates them again.
 void free_brush_engine_buffers();
 
-// Back to the state before start-up: frees the table, context and scratch,
-// forgets the factories (tests).
+// Back to the state before start-up: frees the table, context and scratch
+// (tests).
 void reset_engine_startup_for_tests();

@@ -7,7 +7,6 @@
 
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/EngineState.h"
-#include "platform/seams.h"
 
 namespace {
 
@@ -41,48 +40,6 @@ struct GeoPreparedQuads {
   bool ready = false;
 };
 GeoPreparedQuads g_quads;
-
-int32_t GeoPrepareQuads(uint8_t clone_type, const CloneQuadrilateral* dest,
-                        const CloneQuadrilateral* source) {
-  g_quads = GeoPreparedQuads{};
-  if (dest == nullptr || source == nullptr) return 0;
-  if (clone_type == kCloneBilinear) {
-    bilinear_coefficients(*dest, g_quads.dest_bilinear);
-    bilinear_coefficients(*source, g_quads.source_bilinear);
-    g_quads.ready = true;
-    return quad_is_negative(*dest) ? 1 : 0;
-  }
-  if (clone_type == kClonePerspective) {
-    projective_inverse_from_quad(*dest, g_quads.dest_inverse);
-    projective_from_quad(*source, g_quads.source_projective);
-    g_quads.ready = true;
-  }
-  return 0;
-}
-
-bool GeoMapQuads(uint8_t clone_type, bool tiled, int32_t selector, double x, double y, double* sx,
-                 double* sy) {
-  if (!g_quads.ready || sx == nullptr || sy == nullptr) return false;
-  const double p[2] = {x, y};
-  double r[2] = {x, y};
-  if (clone_type == kCloneBilinear) {
-    if (tiled)
-      map_bilinear_wrapped(g_quads.dest_bilinear, g_quads.source_bilinear, p, r, selector != 0);
-    else
-      map_bilinear(g_quads.dest_bilinear, g_quads.source_bilinear, p, r, selector != 0);
-  } else if (clone_type == kClonePerspective) {
-    if (tiled)
-      map_perspective_wrapped(g_quads.dest_inverse, g_quads.source_projective, p, r);
-    else
-      map_perspective(g_quads.dest_inverse, g_quads.source_projective, p, r);
-  } else {
-    return false;
-  }
-  if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return false;
-  *sx = r[0];
-  *sy = r[1];
-  return true;
-}
 
 }  // namespace
 
@@ -352,13 +309,48 @@ uint8_t grain_texel_wrapped(int16_t x, int16_t y) {
   return texels[size_t(tx) + size_t(ty) * size_t(row)];
 }
 
-// ---- Services -------------------------------------------------------------
+// ---- The engine's four-point clone types --------------------------------------
 
-void install_clone_quad_services() {
-  clone_quad_services services;
-  services.prepare = &GeoPrepareQuads;
-  services.map = &GeoMapQuads;
-  bw::seams::install(services);
+int32_t prepare_clone_quads(uint8_t clone_type, const CloneQuadrilateral* dest,
+                            const CloneQuadrilateral* source) {
+  g_quads = GeoPreparedQuads{};
+  if (dest == nullptr || source == nullptr) return 0;
+  if (clone_type == kCloneBilinear) {
+    bilinear_coefficients(*dest, g_quads.dest_bilinear);
+    bilinear_coefficients(*source, g_quads.source_bilinear);
+    g_quads.ready = true;
+    return quad_is_negative(*dest) ? 1 : 0;
+  }
+  if (clone_type == kClonePerspective) {
+    projective_inverse_from_quad(*dest, g_quads.dest_inverse);
+    projective_from_quad(*source, g_quads.source_projective);
+    g_quads.ready = true;
+  }
+  return 0;
+}
+
+bool map_clone_quads(uint8_t clone_type, bool tiled, int32_t selector, double x, double y,
+                     double* sx, double* sy) {
+  if (!g_quads.ready || sx == nullptr || sy == nullptr) return false;
+  const double p[2] = {x, y};
+  double r[2] = {x, y};
+  if (clone_type == kCloneBilinear) {
+    if (tiled)
+      map_bilinear_wrapped(g_quads.dest_bilinear, g_quads.source_bilinear, p, r, selector != 0);
+    else
+      map_bilinear(g_quads.dest_bilinear, g_quads.source_bilinear, p, r, selector != 0);
+  } else if (clone_type == kClonePerspective) {
+    if (tiled)
+      map_perspective_wrapped(g_quads.dest_inverse, g_quads.source_projective, p, r);
+    else
+      map_perspective(g_quads.dest_inverse, g_quads.source_projective, p, r);
+  } else {
+    return false;
+  }
+  if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return false;
+  *sx = r[0];
+  *sy = r[1];
+  return true;
 }
 
 void reset_clone_geometry_for_tests() {

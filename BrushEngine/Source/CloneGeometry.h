@@ -118,6 +118,13 @@ uint8_t grain_texel_wrapped(int16_t x, int16_t y);
 
 // ---- The engine's four-point clone types --------------------------------------
 
-// Installs prepare and map of clone_quad_services (CloneSource.h).
-void install_clone_quad_services();
+// Prepares the destination and source maps of `clone_type` (7 or 8) from the
+// host's two quadrilaterals; returns the bilinear selector (0 for 8).
+int32_t prepare_clone_quads(uint8_t clone_type, const CloneQuadrilateral* dest,
+                            const CloneQuadrilateral* source);
+// Maps a destination point (pixels) to the source; tiled repeats the source
+// quadrilateral outside the unit square. False when it cannot (nothing
+// prepared, another clone type, a point that maps to no finite place).
+bool map_clone_quads(uint8_t clone_type, bool tiled, int32_t selector, double x, double y,
+                     double* sx, double* sy);
 void reset_clone_geometry_for_tests();

@@ -5,13 +5,10 @@
 #include <cstring>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/CloneGeometry.h"
 #include "app/document/model/Picture.h"
 
 namespace {
-
-const clone_quad_services& QuadServices() {
-  return bw::seams::current<clone_quad_services>();
-}
 
 clone_transform_state g_transform;
 
@@ -54,13 +51,12 @@ double Length(double h, double v) {
   return l < 0.01 ? 1.0 : l;
 }
 
-// Maps a point (pixels) through the quadrilateral pair; false when the maps
-// are missing.
+// Maps a point (pixels) through the quadrilateral pair; false when they are
+// not prepared (the output then stays as the caller set it).
 bool MapQuad(double x, double y, double* sx, double* sy) {
   const uint8_t type = CloneType();
-  if ((type != kCloneBilinear && type != kClonePerspective) || QuadServices().map == nullptr)
-    return false;
-  return QuadServices().map(type, Tiled(), g_transform.quad_selector, x, y, sx, sy);
+  if (type != kCloneBilinear && type != kClonePerspective) return false;
+  return map_clone_quads(type, Tiled(), g_transform.quad_selector, x, y, sx, sy);
 }
 
 int32_t ToFixed(double v) {
@@ -225,9 +221,7 @@ void update_clone_transform() {
       break;
     case kCloneBilinear:
     case kClonePerspective:
-      if (QuadServices().prepare)
-        g_transform.quad_selector =
-            QuadServices().prepare(type, g.clone_dest_quad, g.clone_source_quad);
+      g_transform.quad_selector = prepare_clone_quads(type, g.clone_dest_quad, g.clone_source_quad);
       break;
     default:
       g_transform.quad_selector = 0;
@@ -355,5 +349,4 @@ void clone_row_bilinear(clone_row_request* r) {
 
 void reset_clone_source_for_tests() {
   g_transform = clone_transform_state{};
-  bw::seams::install(clone_quad_services{});
 }

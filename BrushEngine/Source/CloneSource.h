@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
-#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -47,21 +46,6 @@ struct clone_transform_state {
   int32_t quad_selector = 0;
 };
 const clone_transform_state& clone_transform();
-
-// The four-point maps (bilinear and perspective quadrilaterals) belong to the
-// stroke core's clone geometry, which installs them here. Without them the
-// four-point clone types map nothing (the output stays as the caller set it).
-struct clone_quad_services {
-  // Prepares the destination and source maps of `clone_type` (7 or 8) from
-  // the host's two quadrilaterals; returns the bilinear selector (0 for 8).
-  int32_t (*prepare)(uint8_t clone_type, const CloneQuadrilateral* dest,
-                     const CloneQuadrilateral* source) = nullptr;
-  // Maps a destination point (pixels) to the source; tiled repeats the
-  // source quadrilateral outside the unit square. False when it cannot.
-  bool (*map)(uint8_t clone_type, bool tiled, int32_t selector, double x, double y, double* sx,
-              double* sy) = nullptr;
-};
-BW_SEAM_TABLE(clone_quad_services, prepare, map)
 
 // The affine map taking the destination points d[0..2] to the source points
 // s[0..2] (each {h, v}); false (m left as the identity) when the destination

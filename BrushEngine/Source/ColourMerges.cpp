@@ -1,7 +1,7 @@
 // The colour merge procedures: the common frame of the layer and canvas
-// members (selection weighting, the white-amount path of layers whose
+// procedures (selection weighting, the white-amount path of layers whose
 // transparency may change, the clone options) and the lerp, threshold and
-// density members. The watercolour, digital-wet and marker members are in
+// density procedures. The watercolour, digital-wet and marker procedures are in
 // WetColourMerges.cpp.
 #include "BrushEngine/Source/ColourMerges.h"
 
@@ -332,7 +332,7 @@ void ThresholdOverwrite(merge_run* run, dab_state* s) {
 
 }  // namespace
 
-// --- The members ------------------------------------------------------------------
+// --- The procedures ---------------------------------------------------------------
 
 void paint_flat_overwrite(merge_run* run, dab_state* s) {
   if (s == nullptr) return;
@@ -503,42 +503,4 @@ void paint_increase_density(merge_run* run, dab_state* s) {
         return added == 0 ? -1 : added + 0x8000;
       },
       [s](int32_t e, int64_t d) { return density_to_channel(s, (d * e) >> 15); });
-}
-
-// --- Installation ------------------------------------------------------------------
-
-void install_colour_merge_procedures() {
-  colour_merge_procedures t;
-  t.paint_flat_overwrite = paint_flat_overwrite;
-  t.paint_flat_overwrite_source = paint_flat_overwrite_source;
-  t.paint_opacity = paint_opacity;
-  t.paint_opacity_source = paint_opacity_source;
-  t.paint_subtractive = paint_subtractive;
-  t.paint_grain_flat_opacity = paint_grain_flat_opacity;
-  t.paint_grain_opacity = paint_grain_opacity;
-  t.paint_grain_opacity_source = paint_grain_opacity_source;
-  t.paint_grain_pen_subtractive = paint_grain_pen_subtractive;
-  t.paint_grain_threshold_overwrite = paint_grain_threshold_overwrite;
-  t.paint_grain_bandpass_opacity = paint_grain_bandpass_opacity;
-  t.paint_grain_bandpass_opacity_source = paint_grain_bandpass_opacity_source;
-  t.paint_grain_bandpass_subtractive = paint_grain_bandpass_subtractive;
-  t.paint_bandpass_subtractive = paint_bandpass_subtractive;
-  t.paint_eraser = paint_eraser;
-  t.paint_mask_colorize = paint_mask_colorize;
-  t.paint_remove_density = paint_remove_density;
-  t.paint_increase_density = paint_increase_density;
-  t.paint_grain_threshold_subtractive = paint_grain_threshold_subtractive;
-  t.paint_grain_wet_subtractive = paint_grain_wet_subtractive;
-  t.paint_wet_remove_density = paint_wet_remove_density;
-  t.paint_wet_diffuse_subtractive = paint_wet_diffuse_subtractive;
-  t.paint_grain_colorize = paint_grain_colorize;
-  t.paint_grain_digital_wet_subtractive = paint_grain_digital_wet_subtractive;
-  t.paint_digital_wet_remove_density = paint_digital_wet_remove_density;
-  t.paint_digital_wet_diffuse_subtractive = paint_digital_wet_diffuse_subtractive;
-  t.paint_grain_marker_opacity = paint_grain_marker_opacity;
-  bw::seams::install(t);
-}
-
-void reset_colour_merges_for_tests() {
-  bw::seams::install(colour_merge_procedures{});
 }

@@ -1,11 +1,8 @@
-// The colour merge procedures for layer and canvas targets, reached by the
-// dab method table and the eraser row procedure through this table, which
-// install_colour_merge_procedures fills at start-up. Each is called as
-// (merge run, dab state) and writes only the pixels of its run. A missing
-// entry installs a null merge procedure (the row procedures then merge
-// nothing).
+// The colour merge procedures for layer and canvas targets, named by the
+// dab method table and the eraser row procedure. Each is called as
+// (merge run, dab state) and writes only the pixels of its run.
 //
-// The common frame of the members that paint colour (all but the
+// The common frame of the procedures that paint colour (all but the
 // watercolour, digital-wet and marker ones):
 //   - bits 0-3 of the run's mode: 1 paints by coverage alone, 2 weights by
 //     the selection byte S, 3 by 255 - S; any other mode writes nothing.
@@ -18,7 +15,7 @@
 //     top byte stays; on a layer whose transparency may change the pixel is
 //     taken in its white-amount form, its white lowered by w >> 7, moved the
 //     same way and packed again.
-//   - the clone members (a source row) obey the variant's clone flags: 0x01
+//   - the clone procedures (a source row) obey the variant's clone flags: 0x01
 //     weights by 255 minus the source's top byte (the flat overwrite skips
 //     pixels whose source top byte is 128 or more); 0x02 writes the smaller
 //     of the target's and the source's top bytes and always takes the
@@ -33,56 +30,8 @@
 
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/MergeProcs.h"
-#include "platform/seams.h"
 
-struct colour_merge_procedures {
-  merge_proc_t paint_flat_overwrite = nullptr;
-  merge_proc_t paint_flat_overwrite_source = nullptr;
-  merge_proc_t paint_opacity = nullptr;
-  merge_proc_t paint_opacity_source = nullptr;
-  merge_proc_t paint_subtractive = nullptr;
-  merge_proc_t paint_grain_flat_opacity = nullptr;
-  merge_proc_t paint_grain_opacity = nullptr;
-  merge_proc_t paint_grain_opacity_source = nullptr;
-  merge_proc_t paint_grain_pen_subtractive = nullptr;
-  merge_proc_t paint_grain_threshold_overwrite = nullptr;
-  merge_proc_t paint_grain_bandpass_opacity = nullptr;
-  merge_proc_t paint_grain_bandpass_opacity_source = nullptr;
-  merge_proc_t paint_grain_bandpass_subtractive = nullptr;
-  merge_proc_t paint_bandpass_subtractive = nullptr;
-  merge_proc_t paint_eraser = nullptr;
-  merge_proc_t paint_mask_colorize = nullptr;
-  merge_proc_t paint_remove_density = nullptr;
-  merge_proc_t paint_increase_density = nullptr;
-  merge_proc_t paint_grain_threshold_subtractive = nullptr;
-  merge_proc_t paint_grain_wet_subtractive = nullptr;
-  merge_proc_t paint_wet_remove_density = nullptr;
-  merge_proc_t paint_wet_diffuse_subtractive = nullptr;
-  merge_proc_t paint_grain_colorize = nullptr;
-  merge_proc_t paint_grain_digital_wet_subtractive = nullptr;
-  merge_proc_t paint_digital_wet_remove_density = nullptr;
-  merge_proc_t paint_digital_wet_diffuse_subtractive = nullptr;
-  merge_proc_t paint_grain_marker_opacity = nullptr;
-};
-BW_SEAM_TABLE(colour_merge_procedures, paint_flat_overwrite, paint_flat_overwrite_source,
-              paint_opacity, paint_opacity_source, paint_subtractive, paint_grain_flat_opacity,
-              paint_grain_opacity, paint_grain_opacity_source, paint_grain_pen_subtractive,
-              paint_grain_threshold_overwrite, paint_grain_bandpass_opacity,
-              paint_grain_bandpass_opacity_source, paint_grain_bandpass_subtractive,
-              paint_bandpass_subtractive, paint_eraser, paint_mask_colorize, paint_remove_density,
-              paint_increase_density, paint_grain_threshold_subtractive,
-              paint_grain_wet_subtractive, paint_wet_remove_density, paint_wet_diffuse_subtractive,
-              paint_grain_colorize, paint_grain_digital_wet_subtractive,
-              paint_digital_wet_remove_density, paint_digital_wet_diffuse_subtractive,
-              paint_grain_marker_opacity)
-
-const colour_merge_procedures& colour_merges();
-
-// Fills the table with the members below (start-up, main thread).
-void install_colour_merge_procedures();
-void reset_colour_merges_for_tests();
-
-// Lerp members (15-bit weight toward a target colour).
+// Lerp procedures (15-bit weight toward a target colour).
 void paint_flat_overwrite(merge_run* run, dab_state* state);
 void paint_flat_overwrite_source(merge_run* run, dab_state* state);
 void paint_opacity(merge_run* run, dab_state* state);
@@ -100,7 +49,7 @@ void paint_eraser(merge_run* run, dab_state* state);
 void paint_mask_colorize(merge_run* run, dab_state* state);
 void paint_grain_colorize(merge_run* run, dab_state* state);
 
-// Density members: each channel x becomes D[d[x] + ((t d[k]) >> 16)] (d the
+// Density procedures: each channel x becomes D[d[x] + ((t d[k]) >> 16)] (d the
 // dab state's density table, D its absorption table, k the brush colour's
 // channel, t a 16-bit weight), or is scaled in density.
 void paint_subtractive(merge_run* run, dab_state* state);
@@ -111,13 +60,13 @@ void paint_grain_threshold_subtractive(merge_run* run, dab_state* state);
 void paint_remove_density(merge_run* run, dab_state* state);
 void paint_increase_density(merge_run* run, dab_state* state);
 
-// Watercolour members: the target row holds packed 10-bit densities, the
-// second row the water (floats; packed densities for the remove member).
+// Watercolour procedures: the target row holds packed 10-bit densities, the
+// second row the water (floats; packed densities for the remove procedure).
 void paint_grain_wet_subtractive(merge_run* run, dab_state* state);
 void paint_wet_remove_density(merge_run* run, dab_state* state);
 void paint_wet_diffuse_subtractive(merge_run* run, dab_state* state);
 
-// Digital-wet members: the target row is the wet-paint plane (top byte the
+// Digital-wet procedures: the target row is the wet-paint plane (top byte the
 // wetness byte), the second row the layer's colour plane.
 void paint_grain_digital_wet_subtractive(merge_run* run, dab_state* state);
 void paint_digital_wet_remove_density(merge_run* run, dab_state* state);

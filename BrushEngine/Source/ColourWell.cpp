@@ -6,6 +6,7 @@
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/EngineAlerts.h"
@@ -174,8 +175,6 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
   if (r <= 0.0f) return;
   const int32_t width = dab.right - dab.left;
   if (clone_mode) {
-    const auto fetch = dab_services().fetch_canvas_source_row;
-    if (fetch == nullptr) return;
     EnginePixel* row = row_buffer.data();
     for (int32_t i = 0; i < dab.bottom - dab.top; ++i) {
       EnginePixel* w = under_dab + i * stride;
@@ -183,12 +182,12 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
       std::copy(w, w + width, row);
       const int32_t y = src.top + i;
       if (source->is_document) {
-        fetch(int16_t(y), src.left, int16_t(width), row);
+        FetchCanvasSourceRow(int16_t(y), src.left, int16_t(width), row);
       } else {
         const int32_t l = std::max<int32_t>(src.left, 0), rt = std::min<int32_t>(src.right, sw);
         if (rt > l && sh > 0) {
-          fetch(int16_t(std::clamp<int32_t>(y, 0, sh - 1)), int16_t(l), int16_t(rt - l),
-                row + (l - src.left));
+          FetchCanvasSourceRow(int16_t(std::clamp<int32_t>(y, 0, sh - 1)), int16_t(l),
+                               int16_t(rt - l), row + (l - src.left));
           std::fill(row, row + (l - src.left), row[l - src.left]);
           std::fill(row + (rt - src.left), row + width, row[rt - 1 - src.left]);
         }

@@ -16,23 +16,21 @@ namespace {
 
 constexpr int32_t kEraserDabType = 4;
 
-using ColourMerges = colour_merge_procedures;
-
-// A trio that merges with one of the stroke core's colour merge procedures.
-constexpr DabTrio ColourTrio(dab_proc_t dab, row_proc_t row, merge_proc_t ColourMerges::*merge) {
-  return {dab, row, nullptr, merge};
+// A trio that merges with one of the colour merge procedures (ColourMerges.h).
+constexpr DabTrio ColourTrio(dab_proc_t dab, row_proc_t row, merge_proc_t merge) {
+  return {dab, row, merge};
 }
-// A trio with a fixed merge procedure.
+// A trio with a channel, depth or empty merge procedure.
 constexpr DabTrio FixedTrio(dab_proc_t dab, row_proc_t row, merge_proc_t merge) {
-  return {dab, row, merge, nullptr};
+  return {dab, row, merge};
 }
 // A channel trio: the channel stamp with a channel row and merge.
 constexpr DabTrio ChannelTrio(row_proc_t row, merge_proc_t merge) {
-  return {stamp_dab_on_channel, row, merge, nullptr};
+  return {stamp_dab_on_channel, row, merge};
 }
 constexpr DabTrio kNoTrio{};
 // The drops: the drop stamp with whatever row and merge are installed.
-constexpr DabTrio kDrop{stamp_drop_dab, nullptr, nullptr, nullptr};
+constexpr DabTrio kDrop{stamp_drop_dab, nullptr, nullptr};
 
 constexpr dab_proc_t kLayerStamp = stamp_dab_on_layer;
 constexpr dab_proc_t kCloneStamp = stamp_clone_dab;
@@ -44,79 +42,79 @@ constexpr uint16_t kDropFlags = kMethodKeepsRow | kMethodKeepsMerge | kMethodDro
 // clang-format off
 constexpr DabMethod kMethods[] = {
     {kPenFlatOverwrite, "FlatOverwrite",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_flat_overwrite),
-     ColourTrio(kLayerStamp, row_proc_source, &ColourMerges::paint_flat_overwrite_source),
+     ColourTrio(kLayerStamp, row_proc_plain, paint_flat_overwrite),
+     ColourTrio(kLayerStamp, row_proc_source, paint_flat_overwrite_source),
      ChannelTrio(row_proc_channel, merge_flat), kMethodSourceForm},
     {kPenOpacity, "Opacity",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_opacity),
-     ColourTrio(kLayerStamp, row_proc_source, &ColourMerges::paint_opacity_source),
+     ColourTrio(kLayerStamp, row_proc_plain, paint_opacity),
+     ColourTrio(kLayerStamp, row_proc_source, paint_opacity_source),
      ChannelTrio(row_proc_channel, merge_opacity), kMethodSourceForm},
     {kPenSubtractive, "Subtractive",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_subtractive), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_plain, paint_subtractive), kNoTrio,
      ChannelTrio(row_proc_channel, merge_subtractive), 0},
     {kPenGrainFlatOpacity, "GrainFlatOpacity",
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_flat_opacity), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_flat_opacity), kNoTrio,
      ChannelTrio(row_proc_channel_grain, merge_grain_opacity), kMethodEmbossable},
     {kPenGrainOpacity, nullptr,
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_opacity),
-     ColourTrio(kLayerStamp, row_proc_source_grain, &ColourMerges::paint_grain_opacity_source),
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_opacity),
+     ColourTrio(kLayerStamp, row_proc_source_grain, paint_grain_opacity_source),
      ChannelTrio(row_proc_channel_grain, merge_grain_opacity), kMethodEmbossable | kMethodSourceForm},
     {kPenGrainPenSubtractive, "GrainPenSubtractive",
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_pen_subtractive), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_pen_subtractive), kNoTrio,
      ChannelTrio(row_proc_channel_grain, merge_grain_pen_subtractive), kMethodEmbossable},
     {kPenGrainThresholdOverwrite, "GrainThresholdOverwrite",
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_threshold_overwrite), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_threshold_overwrite), kNoTrio,
      ChannelTrio(row_proc_channel_grain, merge_threshold_overwrite), kMethodEmbossable},
     {kPenGrainBandpassOpacity, "GrainBandpassOpacity",
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_bandpass_opacity),
-     ColourTrio(kLayerStamp, row_proc_source_grain, &ColourMerges::paint_grain_bandpass_opacity_source),
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_bandpass_opacity),
+     ColourTrio(kLayerStamp, row_proc_source_grain, paint_grain_bandpass_opacity_source),
      ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity),
      kMethodEmbossable | kMethodSourceForm},
     {kPenGrainBandpassSubtractive, "GrainBandpassSubtractive",
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_bandpass_subtractive), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_bandpass_subtractive), kNoTrio,
      ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_subtractive), kMethodEmbossable},
     {kPenBandpassSubtractive, "BandpassSubtractive",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_bandpass_subtractive), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_plain, paint_bandpass_subtractive), kNoTrio,
      ChannelTrio(row_proc_channel, merge_bandpass_subtractive), 0},
     {kPenCloneOpacity, "CloneOpacity",
-     ColourTrio(kCloneStamp, row_proc_source, &ColourMerges::paint_opacity_source), kNoTrio,
+     ColourTrio(kCloneStamp, row_proc_source, paint_opacity_source), kNoTrio,
      ChannelTrio(row_proc_channel, merge_opacity), kMethodCloneSampler},
     {kPenGrainCloneOpacity, "GrainCloneOpacity",
-     ColourTrio(kCloneStamp, row_proc_source_grain, &ColourMerges::paint_grain_opacity_source), kNoTrio,
+     ColourTrio(kCloneStamp, row_proc_source_grain, paint_grain_opacity_source), kNoTrio,
      ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity), kMethodCloneSampler},
     {kPenCloneFlatOverwrite, "CloneFlatOverwrite",
-     ColourTrio(kCloneStamp, row_proc_source, &ColourMerges::paint_flat_overwrite_source), kNoTrio,
+     ColourTrio(kCloneStamp, row_proc_source, paint_flat_overwrite_source), kNoTrio,
      ChannelTrio(row_proc_channel, merge_flat), kMethodCloneSampler},
     {kPenGrainCloneBandpassOpacity, "GrainCloneBandpassOpacity",
-     ColourTrio(kCloneStamp, row_proc_source_grain, &ColourMerges::paint_grain_bandpass_opacity_source), kNoTrio,
+     ColourTrio(kCloneStamp, row_proc_source_grain, paint_grain_bandpass_opacity_source), kNoTrio,
      ChannelTrio(row_proc_channel_grain, merge_grain_bandpass_opacity), kMethodCloneSampler},
     {kPenEraser, "Eraser",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_eraser), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_plain, paint_eraser), kNoTrio,
      ChannelTrio(row_proc_channel, merge_eraser), kMethodChannelOffCanvas},
     {kPenMaskColorize, "MaskColorize",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_mask_colorize), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_plain, paint_mask_colorize), kNoTrio,
      ChannelTrio(row_proc_channel, merge_opacity), kMethodColourRamp},
     {kPenDrop, "Drop", kDrop, kNoTrio, ChannelTrio(row_proc_channel, merge_opacity), kDropFlags},
     {kPenCloneDrop, "CloneDrop",
      FixedTrio(kCloneStamp, row_proc_none, nullptr), kNoTrio,
      ChannelTrio(row_proc_channel, merge_opacity), kMethodKeepsMerge},
     {kPenRemoveDensity, "RemoveDensity",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_remove_density), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_plain, paint_remove_density), kNoTrio,
      ChannelTrio(row_proc_channel, merge_opacity), 0},
     {kPenIncreaseDensity, "IncreaseDensity",
-     ColourTrio(kLayerStamp, row_proc_plain, &ColourMerges::paint_increase_density), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_plain, paint_increase_density), kNoTrio,
      ChannelTrio(row_proc_channel, merge_opacity), 0},
     {kPenGrainThresholdSubtractive, "GrainThresholdSubtractive",
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_threshold_subtractive), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_threshold_subtractive), kNoTrio,
      ChannelTrio(row_proc_channel_grain, merge_grain_threshold_subtractive), kMethodEmbossable},
     {kPenGrainWetSubtractive, "GrainWetSubtractive",
-     ColourTrio(kWetStamp, row_proc_wet, &ColourMerges::paint_grain_wet_subtractive), kNoTrio,
+     ColourTrio(kWetStamp, row_proc_wet, paint_grain_wet_subtractive), kNoTrio,
      FixedTrio(kWetStamp, row_proc_wet, merge_none), kMethodWet},
     {kPenWetRemoveDensity, "WetRemoveDensity",
-     ColourTrio(kWetStamp, row_proc_wet, &ColourMerges::paint_wet_remove_density), kNoTrio,
+     ColourTrio(kWetStamp, row_proc_wet, paint_wet_remove_density), kNoTrio,
      FixedTrio(kWetStamp, row_proc_wet, merge_none), kMethodWet},
     {kPenWetDiffuseSubtractive, "WetDiffuseSubtractive",
-     ColourTrio(kWetStamp, row_proc_wet, &ColourMerges::paint_wet_diffuse_subtractive), kNoTrio,
+     ColourTrio(kWetStamp, row_proc_wet, paint_wet_diffuse_subtractive), kNoTrio,
      FixedTrio(kWetStamp, row_proc_wet, merge_none), kMethodWet},
     {kPenGrainDrop, "GrainDrop", kDrop, kNoTrio, ChannelTrio(row_proc_channel, merge_opacity),
      kDropFlags},
@@ -143,22 +141,22 @@ constexpr DabMethod kMethods[] = {
      ChannelTrio(row_proc_channel, merge_linoleum), kNoTrio,
      ChannelTrio(row_proc_channel, merge_linoleum), 0},
     {kPenGrainColorize, "GrainColorize",
-     ColourTrio(kLayerStamp, row_proc_grain, &ColourMerges::paint_grain_colorize), kNoTrio,
+     ColourTrio(kLayerStamp, row_proc_grain, paint_grain_colorize), kNoTrio,
      ChannelTrio(row_proc_channel, merge_opacity), kMethodEmbossable | kMethodColourRamp},
     {kPenGrainDigitalWetSubtractive, "GrainDigitalWetSubtractive",
-     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_grain_digital_wet_subtractive), kNoTrio,
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, paint_grain_digital_wet_subtractive), kNoTrio,
      FixedTrio(kLayerStamp, row_proc_grain, merge_none), 0},
     {kPenDigitalWetRemoveDensity, "DigitalWetRemoveDensity",
-     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_digital_wet_remove_density), kNoTrio,
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, paint_digital_wet_remove_density), kNoTrio,
      FixedTrio(kLayerStamp, row_proc_grain, merge_none), 0},
     {kPenDigitalWetDiffuseSubtractive, "DigitalWetDiffuseSubtractive",
-     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_digital_wet_diffuse_subtractive), kNoTrio,
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, paint_digital_wet_diffuse_subtractive), kNoTrio,
      FixedTrio(kLayerStamp, row_proc_grain, merge_none), 0},
     {kPenGrainMarkerSubtractive, "GrainMarkerSubtractive",
-     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_grain_digital_wet_subtractive), kNoTrio,
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, paint_grain_digital_wet_subtractive), kNoTrio,
      kNoTrio, 0},
     {kPenGrainMarkerOpacity, "GrainMarkerOpacity",
-     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, &ColourMerges::paint_grain_marker_opacity), kNoTrio,
+     ColourTrio(kDigitalWetStamp, row_proc_digital_wet, paint_grain_marker_opacity), kNoTrio,
      kNoTrio, 0},
 };
 // clang-format on
@@ -199,12 +197,6 @@ void Install(dab_proc_t dab, row_proc_t row, merge_proc_t merge) {
   engine_state().merge_proc = merge;
 }
 
-// The trio's merge procedure: its fixed one, or the stroke core's colour
-// merge procedure it names (null while the stroke core has not installed it).
-merge_proc_t MergeOf(const DabTrio& t) {
-  return t.colour_merge != nullptr ? colour_merges().*t.colour_merge : t.merge;
-}
-
 bool Embossed() {
   const auto sw = engine_state().callbacks.emboss_grain_switch;
   return sw != nullptr && sw() != 0;
@@ -236,7 +228,7 @@ void InstallLayerMethod(const DabMethod& m, const brush_variant& v) {
     t.dab = stamp_embossed_grain_dab;
   if ((m.flags & kMethodChannelOffCanvas) != 0 && !CanvasEraser()) t = m.channel;
   const row_proc_t row = (m.flags & kMethodKeepsRow) != 0 ? e.row_proc : t.row;
-  const merge_proc_t merge = (m.flags & kMethodKeepsMerge) != 0 ? e.merge_proc : MergeOf(t);
+  const merge_proc_t merge = (m.flags & kMethodKeepsMerge) != 0 ? e.merge_proc : t.merge;
   if ((m.flags & kMethodDropDepth) != 0) e.dab_proc_2 = stamp_drop_depth_dab;
   if ((m.flags & kMethodCloneSampler) != 0) e.clone_sample_proc = CloneSampler(v.clone_type);
   Install(t.dab, row, merge);
@@ -252,7 +244,7 @@ void InstallDepthTrio(int32_t type) {
   engine_painting_state& e = engine_state();
   e.dab_proc_2 = t.dab;
   e.row_proc_2 = t.row;
-  e.merge_proc_2 = MergeOf(t);
+  e.merge_proc_2 = t.merge;
 }
 
 // A code without a row in the table in force: nothing is installed that
@@ -301,7 +293,7 @@ void SelectDabMethod() {
   const int8_t kind = (front != nullptr && channel_kind != nullptr) ? channel_kind() : 0;
   if (kind >= 1 && kind <= 4) {
     if (m != nullptr && m->channel.dab != nullptr)
-      Install(m->channel.dab, m->channel.row, MergeOf(m->channel));
+      Install(m->channel.dab, m->channel.row, m->channel.merge);
     else
       InstallNothing();
     return;

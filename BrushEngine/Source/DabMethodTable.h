@@ -15,16 +15,13 @@
 #include "BrushEngine/Source/PenTypes.h"
 #include "platform/seams.h"
 
-// One trio of plotting procedures. The merge procedure is either a fixed one
-// (`merge`: the channel, depth and empty merges) or one of the stroke core's
-// colour merge procedures (`colour_merge`, a member of the table the stroke
-// core installs), read when the method is selected. A trio without a dab
-// procedure is absent.
+// One trio of plotting procedures. The merge procedure is one of the colour
+// merge procedures (ColourMerges.h) for colour targets, or a channel, depth
+// or empty merge (MergeProcs.h). A trio without a dab procedure is absent.
 struct DabTrio {
   dab_proc_t dab = nullptr;
   row_proc_t row = nullptr;
   merge_proc_t merge = nullptr;
-  merge_proc_t colour_merge_procedures::*colour_merge = nullptr;
 };
 
 // The rules that pick a method's procedures on a layer or canvas target.

@@ -4,19 +4,15 @@
 
 #include <algorithm>
 
+#include "BrushEngine/Source/DabServices.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "rip/PlaneCodes.h"
 
 namespace {}
 
-const dab_path_services& dab_services() {
-  return bw::seams::current<dab_path_services>();
-}
-
 void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
-  if (dab_services().update_clone_offset_for_dab)
-    dab_services().update_clone_offset_for_dab(position, clone_flag);
-  if (dab_services().update_grain_offset_for_dab) dab_services().update_grain_offset_for_dab();
+  update_clone_offset(position, clone_flag);
+  choose_grain_offset();
 }
 
 TilePicture* stroke_undo_saved_plane(int16_t plane) {

@@ -1,12 +1,11 @@
 // The walk over the rows of a pen image inside a clip rectangle that the
 // dab-stamp and row procedures drive their per-row callbacks with, and the
-// stroke core's per-dab services those procedures reach through hooks.
+// per-dab updates of the clone and grain offsets (DabServices.h).
 #pragma once
 
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
-#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -32,23 +31,6 @@ using dab_walk_record_t = void* (*)(void* records);
 void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
                    dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
                    dab_walk_record_t getter);
-
-// Services of the stroke core that the classic dab path calls. Each may be
-// null; the procedures then do without.
-struct dab_path_services {
-  // Per-dab updates of the clone offset (flag 1 for the clone stamps) and of
-  // the grain offset.
-  void (*update_clone_offset_for_dab)(uint32_t position, uint8_t flag) = nullptr;
-  void (*update_grain_offset_for_dab)() = nullptr;
-  // count grain bytes under picture columns column.. of a row, valid until
-  // the calling thread's next call.
-  const uint8_t* (*get_grain_row_ptr)(int16_t column, int16_t row, int16_t count) = nullptr;
-  // A row of the clone source under destination row y from column x.
-  void (*fetch_canvas_source_row)(int16_t y, int16_t x, int16_t count, EnginePixel* out) = nullptr;
-};
-BW_SEAM_TABLE(dab_path_services, update_clone_offset_for_dab, update_grain_offset_for_dab,
-              get_grain_row_ptr, fetch_canvas_source_row)
-const dab_path_services& dab_services();
 
 // Calls the per-dab updates of the clone and grain offsets for a dab at a
 // packed position.

@@ -7,8 +7,6 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
-#include "BrushEngine/Source/ColourVariability.h"
-#include "BrushEngine/Source/DabRowWalk.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "app/document/model/Picture.h"
 #include "platform/clock.h"
@@ -130,14 +128,6 @@ void update_clone_offset(uint32_t position, uint8_t per_dab) {
     DsPut(g.clone_offset_x, jx);
     DsPut(g.clone_offset_y, jy);
   }
-}
-
-void fill_dab_services(dab_path_services* services) {
-  if (services == nullptr) return;
-  services->update_clone_offset_for_dab = &update_clone_offset;
-  services->update_grain_offset_for_dab = &choose_grain_offset;
-  services->get_grain_row_ptr = &grain_row;
-  services->fetch_canvas_source_row = &FetchCanvasSourceRow;
 }
 
 void reset_dab_services_for_tests() {

@@ -1,16 +1,13 @@
 // The per-dab services of the classic dab path that the dab-stamp and row
-// procedures reach through dab_path_services (DabRowWalk.h): the paper-grain
-// row under a span, the choice of the paper-grain offset for a dab, the
-// per-dab update of the clone offset, and the clone-source row of a
-// destination row (ColourVariability.h).
+// procedures call: the paper-grain row under a span, the choice of the paper-grain offset for a
+// dab, the per-dab update of the clone offset, and the clone-source row of a destination row
+// (ColourVariability.h).
 //
 // grain_row runs on the stamping threads, each filling its own buffer; the
 // two updates run on the main thread once per dab, before any worker starts.
 #pragma once
 
 #include <cstdint>
-
-struct dab_path_services;
 
 // `count` paper-grain bytes under dab columns x.. of row y, wrapped at the
 // texture's edges (negative coordinates too), in the calling thread's own
@@ -25,7 +22,5 @@ void choose_grain_offset();
 // Brings the clone offset up to date for a dab at `position` (column << 16 |
 // row); `per_dab` is 1 for the clone stamps (pressure offset and jitter).
 void update_clone_offset(uint32_t position, uint8_t per_dab);
-
-void fill_dab_services(dab_path_services* services);
 
 void reset_dab_services_for_tests();

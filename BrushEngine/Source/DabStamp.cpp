@@ -9,7 +9,9 @@
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/DabServices.h"
 #include "BrushEngine/Source/EngineAlerts.h"
 #include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/MergeProcs.h"
@@ -230,8 +232,7 @@ void Displace(const uint8_t* coverage, int16_t count, int16_t first_column, drop
     e.callbacks.get_plane_row(r->target, plane, r->row, column, count, r->output);
   const uint8_t* grain = nullptr;
   if (is_grain_drop_pen_type(r->pen_type)) {
-    if (dab_services().get_grain_row_ptr == nullptr) return;
-    grain = dab_services().get_grain_row_ptr(column, r->row, count);
+    grain = grain_row(column, r->row, count);
     if (grain == nullptr) return;
   }
   const bool soft = is_soft_drop_pen_type(r->pen_type);
@@ -426,14 +427,13 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
     g_published.colour_stride = stride;
   }
   if (copy_rows && !sampler) {
-    const auto fetch = dab_services().fetch_canvas_source_row;
     for (int32_t y = src.top; y < src.bottom; ++y) {
       EnginePixel* row = buffer + (y - src.top) * stride;
       const bool in_rows = y >= 0 && y < sh;
       if (!source_is_canvas && (!in_rows || src.left < 0 || src.right > sw))
         read_clipped_picture_row(target, int16_t(rect.top + (y - src.top)), rect.left, int16_t(rw),
                                  row);
-      if (in_rows && fetch) fetch(int16_t(y), src.left, int16_t(rw), row);
+      if (in_rows) FetchCanvasSourceRow(int16_t(y), src.left, int16_t(rw), row);
     }
   }
   g_published.clone_rect = rect;
@@ -662,10 +662,7 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
     uint8_t* row = g_emboss.grain.data() + size_t(y) * size_t(w + 2);
     const int16_t gy = int16_t(clipped.top - 1 + y), gx = int16_t(clipped.left - 1);
     if (random_lookup) {
-      if (dab_services().get_grain_row_ptr) {
-        if (const uint8_t* g = dab_services().get_grain_row_ptr(gx, gy, int16_t(w + 2)))
-          std::memcpy(row, g, size_t(w + 2));
-      }
+      if (const uint8_t* g = grain_row(gx, gy, int16_t(w + 2))) std::memcpy(row, g, size_t(w + 2));
     } else if (e.callbacks.get_grain_row) {
       e.callbacks.get_grain_row(gy, gx, int16_t(w + 2), row);
     }

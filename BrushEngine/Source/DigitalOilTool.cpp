@@ -6,11 +6,13 @@
 
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
+#include "BrushEngine/Source/WetLookupTables.h"
 #include "app/document/model/Picture.h"
 
 namespace {
@@ -48,10 +50,9 @@ OilPoint OilPointOf(const stroke_point* p) {
 
 CDigitalOilTool::CDigitalOilTool(int8_t type_code, engine_context* context)
     : CBitmapBrush(type_code, context) {
-  // Only makes sure the shared tables exist; a failure shows when a wet
-  // brush or layer first asks for them.
-  if (const auto build = bw::seams::current<digital_oil_wet_services>().build_wet_lookup_tables)
-    (void)build();
+  // Only makes sure the wet paint's shared lookup tables exist; a failure
+  // shows when a wet brush or layer first asks for them.
+  (void)build_wet_lookup_tables();
 }
 
 bool CDigitalOilTool::DrawsDepth() const {
@@ -467,8 +468,9 @@ CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context) {
   return brush;
 }
 
-void install_digital_oil_tool_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.digital_oil = &new_digital_oil_tool;
-  bw::seams::install(table);
+// The digital-oil model's brush type (dab-type, type code).
+constexpr BrushType kDigitalOilTypes[] = {{26, 21}};
+
+void register_digital_oil_tool_model() {
+  register_brush_model({"digital oil", &new_digital_oil_tool, kDigitalOilTypes});
 }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "BrushEngine/Source/BitmapBrush.h"
-#include "platform/seams.h"
 #include "rip/Point5.h"
 #include "rip/ValueNoise.h"
 
@@ -304,16 +303,8 @@ class CDigitalOilTool : public CBitmapBrush {
   std::vector<uint8_t> grain_row_, mask_row_;
 };
 
-// The wet-media area's part in the brush: the lookup tables between channel
-// values and densities that the wet paint shares, built when the brush is
-// made (null: the wet-media area is not in this process, and the tables are
-// left to their first user).
-struct digital_oil_wet_services {
-  bool (*build_wet_lookup_tables)() = nullptr;
-};
-BW_SEAM_TABLE(digital_oil_wet_services, build_wet_lookup_tables)
-
 // Null for any type code but 21.
 CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);
-// Puts new_digital_oil_tool into the brush table's factories.
-void install_digital_oil_tool_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_digital_oil_tool_model();

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "platform/seams.h"
 #include "rip/Random.h"
 
 namespace {
@@ -110,8 +110,9 @@ CBrush* new_knife_brush(int8_t type_code, engine_context* context) {
   return new (std::nothrow) CKnifeBrush(type_code, context);
 }
 
-void install_knife_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.knife = &new_knife_brush;
-  bw::seams::install(table);
+// The knife model's brush types (dab-type, type code).
+constexpr BrushType kKnifeTypes[] = {{7, 6}, {16, 11}, {21, 16}};
+
+void register_knife_brush_model() {
+  register_brush_model({"knife", &new_knife_brush, kKnifeTypes});
 }

@@ -30,5 +30,6 @@ class CKnifeBrush : public CBristleBrush {
 
 // The factory of the brush table: null only when memory is short.
 CBrush* new_knife_brush(int8_t type_code, engine_context* context);
-// Puts new_knife_brush into the brush factory table, keeping the others.
-void install_knife_brush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_knife_brush_model();

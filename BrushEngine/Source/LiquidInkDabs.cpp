@@ -418,7 +418,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
     float x = st->x, y = st->y, f = st->fourth;
     const dab_state* dab = e.dab;
     const float dab_opacity = dab ? float(dab->opacity) / 65536.0f : 1.0f;
-    const per_point_services& services = current_per_point_services();
+    const clone_sampling_services& services = current_clone_sampling_services();
     for (int32_t n = 0; st->carry < remaining && n < kMaxInkDabsPerSegment; ++n) {
       x += ux * st->carry;
       y += uy * st->carry;
@@ -431,13 +431,13 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       const float k = v->random_size;
       const float radius = r * (1.0f - k + k * NextUnit(&st->random_state));
       float factor = 1.0f;
-      if (v->volume_animator != 1 && services.evaluate_animator) {
+      if (v->volume_animator != 1) {
         // The bristle's own step is the segment: its length and direction.
         // The behaviour flags have no invert bit for the volume.
         const stroke_segment segment{record, int32_t(std::min(d * 65536.0f, 2.0e9f)),
                                      int32_t(ux * 65536.0f), int32_t(uy * 65536.0f)};
-        factor = float(services.evaluate_animator(v->volume_animator, 0, v->direction_volume, 0,
-                                                  &segment, kAnimatorChannelVolume)) /
+        factor = float(evaluate_animator(v->volume_animator, 0, v->direction_volume, 0, &segment,
+                                         kAnimatorChannelVolume)) /
                  65536.0f;
       }
       const float s = (v->min_volume + (1.0f - v->min_volume) * factor) * v->volume;

@@ -15,7 +15,6 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RowProcs.h"
-#include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
@@ -624,13 +623,6 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
     if (uses_depth) blend_plowed_depth(position, image);
   }
   PdRestoreColours(saved);
-}
-
-void fill_place_dab_services(stroke_core_services* services) {
-  if (services == nullptr) return;
-  services->select_pen = &choose_pen;
-  services->resaturate_dab_colour = &resaturate_dab;
-  services->bleed_dab_colour = &bleed_dab;
 }
 
 void reset_place_dab_for_tests() {

@@ -8,8 +8,8 @@
 //
 // Also here: choosing the pen of the pen grid for a dab, the image-hose
 // ranks, angle and scale, the clone colour under a point, the bounds of every
-// pen image, and the per-dab resaturation and bleed of the carried colour.
-// The stroke core services (StrokeCoreServices.h) are filled from these.
+// pen image, and the per-dab resaturation and bleed of the carried colour
+// (the rake strokes call these for each bristle's dab).
 //
 // Main thread only; the stamps may open parallel regions of their own.
 #pragma once
@@ -21,7 +21,6 @@
 #include "rip/GeometryTypes.h"
 
 struct pen_record;
-struct stroke_core_services;
 
 // The per-dab step of the classic stroke (ClassicStroke.h's dab placer).
 // Nothing is painted without a current variant, dab state and stroke layer.
@@ -78,9 +77,5 @@ void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float 
 // After the dab: the dab colour moves toward the paint kept before it by the
 // bleed animator times the variant's bleed; returns the dab colour.
 EnginePixel bleed_dab(const stroke_segment* segment);
-
-// The stroke core's services built here (the graduation procedure is filled
-// by the colour-variability code).
-void fill_place_dab_services(stroke_core_services* services);
 
 void reset_place_dab_for_tests();

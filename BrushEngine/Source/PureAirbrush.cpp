@@ -7,6 +7,7 @@
 
 #include "BrushEngine/Source/BristleRenderers.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/CloneSource.h"
@@ -16,7 +17,6 @@
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
-#include "platform/seams.h"
 #include "rip/FixedMath.h"
 #include "rip/PicDB.h"
 
@@ -294,8 +294,9 @@ CBrush* new_pure_airbrush(int8_t type_code, engine_context* context) {
   return new (std::nothrow) CPureAirbrush(type_code, context);
 }
 
-void install_pure_airbrush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.pure_airbrush = &new_pure_airbrush;
-  bw::seams::install(table);
+// The pure airbrush's brush type (dab-type, type code).
+constexpr BrushType kPureAirbrushTypes[] = {{12, 4}};
+
+void register_pure_airbrush_model() {
+  register_brush_model({"pure airbrush", &new_pure_airbrush, kPureAirbrushTypes});
 }

@@ -38,5 +38,6 @@ class CPureAirbrush : public CBrush {
 };
 
 CBrush* new_pure_airbrush(int8_t type_code, engine_context* context);
-// Puts new_pure_airbrush into the brush factory table, keeping the others.
-void install_pure_airbrush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_pure_airbrush_model();

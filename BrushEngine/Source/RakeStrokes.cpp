@@ -5,13 +5,15 @@
 #include <memory>
 #include <new>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/ColourWell.h"
 #include "BrushEngine/Source/DabPlot.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/Source/PlaceDab.h"
 #include "BrushEngine/Source/RowProcs.h"
-#include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TextureFetch.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
@@ -201,12 +203,10 @@ void CopyPointValues(const stroke_point& p, rake_bristle_state* s) {
   std::copy(values, values + 6, s->point_values);
 }
 
-// The animator factor of a control at a dab (1.0 without the animators).
+// The animator factor of a control at a dab.
 int64_t Factor(int8_t animator, uint32_t invert_bit, float direction, const stroke_segment& segment,
                uint8_t channel) {
-  const auto evaluate = current_per_point_services().evaluate_animator;
-  return evaluate ? evaluate(animator, invert_bit != 0 ? 1 : 0, direction, 0, &segment, channel)
-                  : 0x10000;
+  return evaluate_animator(animator, invert_bit != 0 ? 1 : 0, direction, 0, &segment, channel);
 }
 
 // One dab of one bristle at `at` through the classic dab steps; the
@@ -218,12 +218,11 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
                  int32_t speed, int32_t dx, int32_t dy) {
   const brush_variant* v = engine_current_variant();
   dab_state* dab = RakeEngine().dab;
-  const stroke_core_services& core = current_stroke_core_services();
-  if (v == nullptr || dab == nullptr || core.select_pen == nullptr) return;
+  if (v == nullptr || dab == nullptr) return;
   stroke_point q = at;
   // The segment the animators see; `q` may still move by the strand offset.
   const stroke_segment segment{&q, speed, dx, dy};
-  const pen_record* pen = core.select_pen(&segment);
+  const pen_record* pen = choose_pen(&segment);
   if (pen == nullptr) return;
   b->current.size = pen->radius;
   const PenTable* table = current_pen_table();
@@ -244,10 +243,10 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     EnginePixel* current = RakeEngine().globals.current_colour;
     // Each dab graduates the current colour afresh: the colour it changed is
     // given back at once, so the graduation does not compound from dab to dab.
-    if (core.graduation_proc != nullptr && current != nullptr) {
+    if (current != nullptr) {
       const EnginePixel before = *current;
       stroke_segment here = segment;
-      if (core.graduation_proc(3, &here, current) != 0) set_dab_color(*current);
+      if (apply_graduation(3, &here, current) != 0) set_dab_color(*current);
       *current = before;
     }
     if (RakeEngine().callbacks.clip_to_printable_color)
@@ -275,14 +274,14 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     const bool depth_stroke = stroke_uses_depth();
     if (well)
       prepare_colour_well(position, image);
-    else if (core.resaturate_dab_colour != nullptr)
-      core.resaturate_dab_colour(position, pen->radius, b->current.colour, v->resat, &segment);
+    else
+      resaturate_dab(position, pen->radius, b->current.colour, v->resat, &segment);
     if (depth_stroke) plow_depth_step(position, image);
     plot_dab_at(image, position);
     if (well)
       bleed_colour_well(position, image);
-    else if (core.bleed_dab_colour != nullptr)
-      b->current.colour = core.bleed_dab_colour(&segment);
+    else
+      b->current.colour = bleed_dab(&segment);
     if (depth_stroke) blend_plowed_depth(position, image);
   }
   dab->grain_x16447 = grain_word;

@@ -105,7 +105,7 @@ void begin_rake_stroke(const stroke_point* point, const stroke_context* context)
 // Every further point: turns the rake, finds each bristle's contact and
 // place, touches down bristles that start to paint and paints each touching
 // bristle's sub-stroke of dabs from its previous place. Each dab hands the
-// animators and the stroke core a stroke_segment: its interpolated point,
+// animators, the pen choice and the colour steps a stroke_segment: its interpolated point,
 // the unit direction of the bristle's move and, as the speed, the length of
 // that move (16.16 pixels, the distance the bristle covered between the two
 // input points: the scale the classic path's speed has). The time values of

@@ -7,11 +7,11 @@
 
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/databinding/FixedPoint.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 
 namespace {
@@ -141,7 +141,7 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
     }
     LongPoint mapped{0, 0};
     map_clone_point(&p, &mapped);
-    const per_point_services& s = current_per_point_services();
+    const clone_sampling_services& s = current_clone_sampling_services();
     if (s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
         e.callbacks.sample_picture_alt)
       base = e.callbacks.sample_picture_alt(clone_source, mapped.x, mapped.y);
@@ -171,8 +171,9 @@ CBrush* new_rendered_brush(int8_t type_code, engine_context* context) {
   return new (std::nothrow) CRenderedBrush(type_code, context);
 }
 
-void install_rendered_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.rendered = &new_rendered_brush;
-  bw::seams::install(table);
+// The rendered model's brush type (dab-type, type code).
+constexpr BrushType kRenderedTypes[] = {{13, 5}};
+
+void register_rendered_brush_model() {
+  register_brush_model({"rendered", &new_rendered_brush, kRenderedTypes});
 }

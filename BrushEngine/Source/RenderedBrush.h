@@ -52,5 +52,6 @@ class CRenderedBrush : public CBitmapBrush {
 
 // The factory of the brush table: null only when memory is short.
 CBrush* new_rendered_brush(int8_t type_code, engine_context* context);
-// Puts new_rendered_brush into the brush factory table, keeping the others.
-void install_rendered_brush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_rendered_brush_model();

@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/CloneSource.h"
 #include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/DabRowWalk.h"
+#include "BrushEngine/Source/DabServices.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MaskModes.h"
 #include "BrushEngine/Source/MergeProcs.h"
@@ -112,8 +113,7 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
   run.row = int16_t(pen_row + r->row_offset + r->y_origin);
   run.mask_pixels = r->under_row ? r->under_row + tile_col : nullptr;
   if (HasGrain(M)) {
-    const auto grain = dab_services().get_grain_row_ptr;
-    run.grain = grain ? grain(run.column, run.row, count) : nullptr;
+    run.grain = grain_row(run.column, run.row, count);
     if (run.grain == nullptr) return;
   }
   if (HasSource(M)) {
@@ -212,10 +212,6 @@ const brush_variant* RowVariant() {
 
 }  // namespace
 
-const colour_merge_procedures& colour_merges() {
-  return bw::seams::current<colour_merge_procedures>();
-}
-
 void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kPlain>(p, o, v, t, s);
 }
@@ -255,7 +251,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
   engine_painting_state& e = engine_state();
   const merge_proc_t saved = e.merge_proc;
   if (target->kind == kFloaterWaterColour) {
-    e.merge_proc = colour_merges().paint_wet_remove_density;
+    e.merge_proc = paint_wet_remove_density;
     row_proc_wet(pen, offset, view, target, state);
     e.merge_proc = saved;
     return;
@@ -265,7 +261,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
   canvas* stroke_canvas = engine_stroke_canvas();
   const bool keep_mask = e.globals.keep_mask_byte && *e.globals.keep_mask_byte;
   if (target == static_cast<picture*>(stroke_canvas) || keep_mask) {
-    e.merge_proc = colour_merges().paint_eraser;
+    e.merge_proc = paint_eraser;
     row_proc_plain(pen, offset, &pass, target, state);
   } else {
     state->plane_stride = 4;
@@ -288,7 +284,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
   if (target->wet_paint_state != nullptr && target->wet_paint_plane.IsValid() &&
       !is_marker_pen_type(pen_type)) {
     pass.kind = 0;
-    e.merge_proc = colour_merges().paint_digital_wet_remove_density;
+    e.merge_proc = paint_digital_wet_remove_density;
     row_proc_digital_wet(pen, offset, &pass, target, state);
   }
   e.merge_proc = saved;

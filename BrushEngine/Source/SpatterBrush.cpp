@@ -7,6 +7,7 @@
 
 #include "BrushEngine/Source/BristleBrush.h"
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/LiquidInkDabs.h"
@@ -16,7 +17,6 @@
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -456,8 +456,14 @@ CBrush* new_spatter_brush(int8_t type_code, engine_context* context) {
   return new (std::nothrow) CSpatterBrush(type_code, context);
 }
 
-void install_spatter_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.spatter = &new_spatter_brush;
-  bw::seams::install(table);
+// The spatter model's brush types (dab-type, type code): the type code
+// chooses the droplet.
+constexpr BrushType kSpatterTypes[] = {{9, kSpatterDisc},
+                                       {10, kSpatterPixel},
+                                       {11, kSpatterStreak},
+                                       {18, kSpatterLiquidInk},
+                                       {23, kSpatterSoftDisc}};
+
+void register_spatter_brush_model() {
+  register_brush_model({"spatter", &new_spatter_brush, kSpatterTypes});
 }

@@ -60,4 +60,6 @@ void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float op
                    IntRect* rect, bool depth_pass);
 
 CBrush* new_spatter_brush(int8_t type_code, engine_context* context);
-void install_spatter_brush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_spatter_brush_model();

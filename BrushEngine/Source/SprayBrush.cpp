@@ -5,10 +5,10 @@
 #include <new>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "platform/seams.h"
 
 namespace {
 
@@ -97,8 +97,9 @@ CBrush* new_spray_brush(int8_t type_code, engine_context* context) {
   return brush;
 }
 
-void install_spray_brush_factory() {
-  brush_factory_services table = bw::seams::current<brush_factory_services>();
-  table.spray = &new_spray_brush;
-  bw::seams::install(table);
+// The spray model's brush types (dab-type, type code).
+constexpr BrushType kSprayTypes[] = {{8, 7}, {17, 12}, {22, 17}};
+
+void register_spray_brush_model() {
+  register_brush_model({"spray", &new_spray_brush, kSprayTypes});
 }

@@ -21,5 +21,6 @@ class CSprayBrush : public CBristleBrush {
 
 // The factory of the brush table: null when the pattern cannot be had.
 CBrush* new_spray_brush(int8_t type_code, engine_context* context);
-// Puts new_spray_brush into the brush factory table, keeping the others.
-void install_spray_brush_factory();
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_spray_brush_model();

@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/PenMaker.h"
+#include "app/document/compositing/UnderLayerRows.h"
 #include "app/document/model/Picture.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
@@ -296,15 +297,14 @@ bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, in
   if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;
   if (s->sample_layers_below) {
     canvas* c = engine_stroke_canvas();
-    const auto composite = bw::seams::current<LayerUnderServices>().composite_under_layer_row;
-    if (composite == nullptr || c == nullptr || layer_rows == nullptr) return false;
+    if (c == nullptr || layer_rows == nullptr) return false;
     const int32_t lc = std::max<int32_t>(r.left, 0), rc = std::min<int32_t>(r.right, l->width);
     for (int32_t y = r.top; y < r.bottom; ++y) {
       const int32_t yy = std::clamp<int32_t>(y, 0, l->height - 1);
       EnginePixel* row = out + (dst_row + y - r.top) * stride + dst_col;
       EnginePixel* layer_row = layer_rows + (dst_row + y - r.top) * layer_stride + dst_col;
-      composite(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc), row + (lc - r.left),
-                layer_row + (lc - r.left));
+      composite_under_layer_row(c, l, int16_t(yy), int16_t(lc), int16_t(rc - lc),
+                                row + (lc - r.left), layer_row + (lc - r.left));
       for (int32_t x = r.left; x < lc; ++x) row[x - r.left] = row[lc - r.left];
       for (int32_t x = rc; x < r.right; ++x) row[x - r.left] = row[rc - 1 - r.left];
     }
@@ -346,5 +346,4 @@ void clear_saved_dab_position() {
 
 void reset_texture_fetch_for_tests() {
   g_plow = plow_state{};
-  bw::seams::install(LayerUnderServices{});
 }

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/EngineState.h"
-#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -35,7 +34,7 @@ void read_pixels_under_dab(uint32_t position);
 // rows, unpacked from colour plus white amount when write_layer_transparency
 // is set. Rows outside the layer read its nearest row, columns outside repeat
 // the edge pixel. False when nothing was read (no layer, a rectangle wholly
-// outside it, no compositing installed).
+// outside it, or a composite asked for without a stroke canvas or layer rows).
 bool read_paint_under_rect(const QDRect& rect, EnginePixel* out, int32_t stride, int32_t dst_row,
                            int32_t dst_col, EnginePixel* layer_rows, int32_t layer_stride);
 void set_saved_dab_position(uint32_t position);
@@ -67,18 +66,5 @@ const plow_state& current_plow_state();
 // covered after the last dab, and forgetting the saved dab position.
 void set_plow_depth_rect(const QDRect& rect);
 void clear_saved_dab_position();
-
-// What sampling the layers below a stroke needs of the stroke set-up, which
-// knows the layer a stroke paints. Until it is installed, a dab that samples
-// the layers below reads nothing (read_paint_under_rect answers false).
-struct LayerUnderServices {
-  // The composite of everything visible under a layer row with the layer's
-  // own row composited over it: (canvas, layer, row, first column, count,
-  // out composite, out layer row).
-  void (*composite_under_layer_row)(canvas* c, picture* layer, int16_t row, int16_t column,
-                                    int16_t count, EnginePixel* composite,
-                                    EnginePixel* layer_row) = nullptr;
-};
-BW_SEAM_TABLE(LayerUnderServices, composite_under_layer_row)
 
 void reset_texture_fetch_for_tests();

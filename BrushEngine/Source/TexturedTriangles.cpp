@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/CloneSource.h"
@@ -418,12 +419,11 @@ EnginePixel apply_colour_variability(EnginePixel colour) {
 }
 
 namespace {
-// The animator factor of a control at a dab (1.0 without the animators).
+// The animator factor of a control at a dab.
 float AnimatorFactor(int8_t animator, uint32_t invert_bit, float direction,
                      const stroke_segment* segment, uint8_t channel) {
-  if (current_per_point_services().evaluate_animator == nullptr) return 1.0f;
-  return float(current_per_point_services().evaluate_animator(animator, invert_bit != 0 ? 1 : 0,
-                                                              direction, 0, segment, channel)) /
+  return float(
+             evaluate_animator(animator, invert_bit != 0 ? 1 : 0, direction, 0, segment, channel)) /
          65536.0f;
 }
 }  // namespace
@@ -482,8 +482,8 @@ int32_t TriangleToFixed(double v) {
 
 EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
   engine_painting_state& e = engine_state();
-  const bool alt = current_per_point_services().uses_alternative_sampling &&
-                   current_per_point_services().uses_alternative_sampling(p);
+  const auto alternative = current_clone_sampling_services().uses_alternative_sampling;
+  const bool alt = alternative != nullptr && alternative(p);
   if (alt) return e.callbacks.sample_picture_alt ? e.callbacks.sample_picture_alt(p, x, y) : 0;
   return e.callbacks.sample_tile_store ? e.callbacks.sample_tile_store(p, x, y) : 0;
 }
@@ -502,9 +502,8 @@ EnginePixel sample_source_uv_level(float fy, float fx, float level) {
   const int32_t x = TriangleToFixed(double(p->width) * fx),
                 y = TriangleToFixed(double(p->height) * fy);
   EnginePixel out = 0;
-  if (current_per_point_services().sample_mipmap &&
-      current_per_point_services().sample_mipmap(p, x, y, TriangleToFixed(level), &out))
-    return out;
+  const auto mipmap = current_clone_sampling_services().sample_mipmap;
+  if (mipmap != nullptr && mipmap(p, x, y, TriangleToFixed(level), &out)) return out;
   return SampleAt(p, x, y);
 }
 
@@ -528,8 +527,8 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
       x = out.h;
       y = out.v;
     }
-    const bool alt = current_per_point_services().uses_alternative_sampling &&
-                     current_per_point_services().uses_alternative_sampling(source);
+    const auto alternative = current_clone_sampling_services().uses_alternative_sampling;
+    const bool alt = alternative != nullptr && alternative(source);
     if (alt) {
       if (canvas* c = dynamic_cast<canvas*>(source);
           c != nullptr && e.callbacks.get_composite_pixel)
@@ -597,6 +596,10 @@ void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
 const per_point_services& current_per_point_services() {
   return bw::seams::current<per_point_services>();
 }
+const clone_sampling_services& current_clone_sampling_services() {
+  return bw::seams::current<clone_sampling_services>();
+}
 void reset_per_point_services_for_tests() {
   bw::seams::install(per_point_services{});
+  bw::seams::install(clone_sampling_services{});
 }

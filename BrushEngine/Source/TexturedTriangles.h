@@ -107,29 +107,35 @@ void report_brush_rect(CBrush* brush, const IntRect* rect, bool final_rect);
 EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], EnginePixel colour,
                                   bool clone, bool transform);
 
-// Services of the brush models and the picture code that the helpers call.
-// Each may be null: without the animator the factor is 1.0 (65536); without
-// the sampling query no picture uses the alternative sampler; without the
-// mip-map sampler sample_source_uv_level samples level 0.
+// What the helpers need of the channel owner (the selection code): the
+// stroke's channel entry (host slot 61) is also the settings record the
+// brush models are attached with. Each may be null: without the kind no
+// stroke paints a channel; without the settings' channel no stroke paints
+// into a mask.
 struct per_point_services {
-  // (animator kind, invert, direction, mode, segment, channel) -> 16.16
-  // within 0..1.0 (Animators.h).
-  int32_t (*evaluate_animator)(int8_t kind, uint8_t invert, float direction, uint8_t mode,
-                               const stroke_segment* segment, uint8_t channel) = nullptr;
-  bool (*uses_alternative_sampling)(const picture* p) = nullptr;
-  // The mip-map sample at 16.16 (x, y) and a 16.16 level; false when the
-  // picture has no enabled pyramid.
-  bool (*sample_mipmap)(picture* p, int32_t x, int32_t y, int32_t level,
-                        EnginePixel* out) = nullptr;
   // The kind byte (0-4) of a channel entry (host slot 61).
   int8_t (*channel_kind)(const void* entry) = nullptr;
   // The channel a stroke's settings name, with its kind; false for none.
   bool (*settings_channel)(const stroke_settings* settings, int16_t* channel,
                            int8_t* kind) = nullptr;
 };
-BW_SEAM_TABLE(per_point_services, evaluate_animator, uses_alternative_sampling, sample_mipmap,
-              channel_kind, settings_channel)
+BW_SEAM_TABLE(per_point_services, channel_kind, settings_channel)
 const per_point_services& current_per_point_services();
+
+// How the clone source is sampled, which the brush library chooses for the
+// models. Each may be null: without the sampling query no picture uses the
+// alternative sampler (host callback 27); without the mip-map sampler
+// sample_source_uv_level samples level 0.
+struct clone_sampling_services {
+  bool (*uses_alternative_sampling)(const picture* p) = nullptr;
+  // The mip-map sample at 16.16 (x, y) and a 16.16 level; false when the
+  // picture has no enabled pyramid.
+  bool (*sample_mipmap)(picture* p, int32_t x, int32_t y, int32_t level,
+                        EnginePixel* out) = nullptr;
+};
+BW_SEAM_TABLE(clone_sampling_services, uses_alternative_sampling, sample_mipmap)
+const clone_sampling_services& current_clone_sampling_services();
+// Empties both tables.
 void reset_per_point_services_for_tests();
 
 // The one-byte plane of the mask a stroke paints into: the channel its

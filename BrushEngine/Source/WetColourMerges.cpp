@@ -76,7 +76,7 @@ uint32_t ScaleDensities(uint32_t word, int64_t f) {
 
 // --- Digital wet and marker -----------------------------------------------------
 
-// The skip rule of the digital-wet and marker members: off the canvas, on a
+// The skip rule of the digital-wet and marker procedures: off the canvas, on a
 // layer whose transparency is kept, a pixel with no wet paint (top byte 0)
 // over a wholly transparent layer pixel is left alone.
 struct SkipRule {

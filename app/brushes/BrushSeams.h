@@ -17,21 +17,19 @@ inline constexpr int16_t kContentNameLooksLibrary = 6;
 inline constexpr int16_t kContentNameBrushesFolder = 15;
 inline constexpr int16_t kContentNameDefaultBrushLibrary = 16;
 
-// What the brush library needs of the shell's contents manager. Paths and
-// names are UTF-8; folder paths end with "/".
+// What the brush library needs of the content folders
+// (app/services/ContentFolders.h, above the brush library), installed by the
+// shell. Paths and names are UTF-8; folder paths end with "/".
 struct BrushShellServices {
-  // The user's content folder (the contents manager's own folder); false
-  // before the contents manager is set up.
+  // The user's content folder (the workspace folder); false before the
+  // content folders are set up.
   bool (*user_content_folder)(std::string* out) = nullptr;
   // The folder of a content-folder kind; false when that kind has none.
   bool (*content_folder)(int16_t kind, std::string* out) = nullptr;
   // The (localised) name of a content kind; false when it has none.
   bool (*content_name)(int16_t kind, int16_t variant, std::string* out) = nullptr;
-  // Sets bits of the shell's pending-update flags.
-  void (*set_pending_update_flags)(uint32_t bits) = nullptr;
 };
-BW_SEAM_TABLE(BrushShellServices, user_content_folder, content_folder, content_name,
-              set_pending_update_flags)
+BW_SEAM_TABLE(BrushShellServices, user_content_folder, content_folder, content_name)
 inline const BrushShellServices& brush_shell_services() {
   return bw::seams::current<BrushShellServices>();
 }

@@ -18,6 +18,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantScripts.h"
+#include "app/databinding/PendingUpdates.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ApplicationSeams.h"
@@ -31,8 +32,6 @@ constexpr int16_t kCapturedDabUnreadable = -43;
 // The numbered data sources the variant selection notifies.
 constexpr int32_t kDataSourceCurrentVariant = 353;
 constexpr int32_t kDataSourceCurrentVariantLabel = 354;
-// Pending-update bit of the shell: the brush changed.
-constexpr uint32_t kPendingBrushUpdate = 0x80;
 
 struct CurrentBrushState {
   std::string category_name, category_label;
@@ -162,8 +161,7 @@ bool set_current_brush(const std::string& library, const std::string& category,
   if (auto set_clone_type = brush_clone_services().set_clone_type)
     set_clone_type(current_brush_variant().clone_type, true, true);
   sync_method_popups();
-  if (auto set_flags = brush_shell_services().set_pending_update_flags)
-    set_flags(kPendingBrushUpdate);
+  set_pending_update_flags(kPendingUpdateBrush);
   if (ok) record_current_brush();
   note_activated();
   const BrushCreatorServices& creator = brush_creator_services();

@@ -15,6 +15,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantValueNames.h"
+#include "app/databinding/PendingUpdates.h"
 
 #include <vector>
 
@@ -22,8 +23,6 @@ namespace {
 
 constexpr uint32_t kVariantOwnColoursBit = 0x2;
 constexpr int32_t kCapturedDabTypeCode = 3;
-// Pending-update bit of the shell: the brush changed.
-constexpr uint32_t kLoadedBrushChangedBit = 0x80;
 
 struct LoadedVariant {
   int16_t number = 0;
@@ -84,8 +83,7 @@ bool load_variant_at_index(int16_t n) {
   // that follows reads this number.
   set_current_variant_number(n);
   activate_current_variant(true);
-  if (auto pending = brush_shell_services().set_pending_update_flags)
-    pending(kLoadedBrushChangedBit);
+  set_pending_update_flags(kPendingUpdateBrush);
   return true;
 }
 

@@ -32,18 +32,6 @@ inline const BrushPlaybackServices& brush_playback_services() {
   return bw::seams::current<BrushPlaybackServices>();
 }
 
-// The shell's digest of user content files (its "Hashing" switch decides
-// whether it checks and records anything): a file about to be read is
-// checked, a file just written recorded. Without it nothing is checked.
-struct BrushDigestServices {
-  void (*verify_content_digest)(const std::string& path) = nullptr;
-  void (*record_content_digest)(const std::string& path) = nullptr;
-};
-BW_SEAM_TABLE(BrushDigestServices, verify_content_digest, record_content_digest)
-inline const BrushDigestServices& brush_digest_services() {
-  return bw::seams::current<BrushDigestServices>();
-}
-
 // The image formats' JPEG writer (32-bit pixels 0xAARRGGBB, rows top
 // first) and the windows' text alert. Without the writer no companion file
 // is written; without the alert a failure is only answered.

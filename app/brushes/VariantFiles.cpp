@@ -1,5 +1,4 @@
 #include "app/brushes/VariantFiles.h"
-#include "app/databinding/FeatureSwitches.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,10 +24,6 @@ namespace {
 // Variant files are a few kilobytes; anything far larger is not one.
 constexpr std::streamsize kVariantFileSizeLimit = 1 << 20;
 
-bool hashing_on() {
-  return feature_switch_on("Hashing");
-}
-
 // The whole of a small file; false when it cannot be opened or is too
 // large to be one of ours.
 bool read_small_file(const std::string& path, std::string* out) {
@@ -48,12 +43,10 @@ bool read_small_file(const std::string& path, std::string* out) {
 
 // Reads the first of the paths that opens into `record`: through a copy, so
 // a file that does not read completely leaves the record as it was.
-bool read_first_of(const std::string* paths, size_t count, size_t digest_checked,
-                   const std::string& variant, brush_variant* record) {
+bool read_first_of(const std::string* paths, size_t count, const std::string& variant,
+                   brush_variant* record) {
   for (size_t i = 0; i < count; ++i) {
     if (paths[i].empty()) continue;
-    if (i < digest_checked && hashing_on())
-      if (auto verify = brush_digest_services().verify_content_digest) verify(paths[i]);
     std::string text;
     if (!read_small_file(paths[i], &text)) continue;
     brush_variant scratch;
@@ -103,7 +96,7 @@ bool ReadVariantXml(const std::string& variant, brush_variant* record) {
   changed_variant_path(current_library_folder_name(), category, variant, &paths[0]);
   variant_xml_path(category, variant, &paths[1], kUserLocation);
   variant_xml_path(category, variant, &paths[2], kApplicationLocation);
-  return read_first_of(paths, 3, 2, variant, record);
+  return read_first_of(paths, 3, variant, record);
 }
 
 bool open_and_parse_variant(const std::string& variant, brush_variant* record) {
@@ -112,7 +105,7 @@ bool open_and_parse_variant(const std::string& variant, brush_variant* record) {
   std::string paths[2];
   variant_xml_path(category, variant, &paths[0], kUserLocation);
   variant_xml_path(category, variant, &paths[1], kApplicationLocation);
-  return read_first_of(paths, 2, 1, variant, record);
+  return read_first_of(paths, 2, variant, record);
 }
 
 bool WriteVariantXml(brush_variant* record, const std::string& path) {
@@ -122,10 +115,7 @@ bool WriteVariantXml(brush_variant* record, const std::string& path) {
       colours(&record->foreground_color, &record->background_color);
   std::string text;
   FormatVariantXml(record, &text, false);
-  if (!write_variant_text_file(path, text)) return false;
-  if (hashing_on())
-    if (auto record_digest = brush_digest_services().record_content_digest) record_digest(path);
-  return true;
+  return write_variant_text_file(path, text);
 }
 
 bool write_category_data(const std::string& variant, const std::string& path) {

@@ -41,7 +41,6 @@ void install_brushes_services() {
   register_table<BrushPixelServices>("BrushPixelServices", "framework");
   register_table<BrushColourServices>("BrushColourServices", "colour");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
-  register_table<BrushDigestServices>("BrushDigestServices", "shell");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");

@@ -1,19 +1,58 @@
-// The one question every area asks of the product configuration: is the
-// named feature switch on? The shell owns the switches and installs the
-// answer from the wiring root; the areas below it read it here.
-//
-// Keys compare byte for byte (case-sensitive); the empty key is never on.
-// Safe from any thread once start-up has installed the table: the set of
-// switches never changes during a run.
+// The feature switches: the product configuration as a set of named keys,
+// compiled into the program, and the one question every area asks of it: is
+// the named switch on? A switch is on when its key is in the set; every
+// other key (another spelling, another letter case, the empty key) is off.
+// Keys compare byte for byte. The set is built once, on the first question,
+// and never changes during a run; the headless runner may add keys from its
+// command line before anything asks.
 #pragma once
 
-#include "platform/seams.h"
+#include <memory>
+#include <set>
+#include <string>
 
-struct FeatureSwitchServices {
-  bool (*is_feature_enabled)(const char* key) = nullptr;
+namespace Quarn::Brushwerk {
+
+bool enable_feature_for_run(const std::string& key);
+
+class Feature {
+ public:
+  Feature();
+  virtual ~Feature();
+  Feature(const Feature&) = delete;
+  Feature& operator=(const Feature&) = delete;
+
+  virtual bool IsEnabled(const std::string& key) const;
+
+  // The keys that are on, in key order.
+  const std::set<std::string>& Keys() const { return keys_; }
+
+ private:
+  friend bool enable_feature_for_run(const std::string& key);
+  std::set<std::string> keys_;
 };
-BW_SEAM_TABLE(FeatureSwitchServices, is_feature_enabled)
 
-// True when feature switch `key` is on; false for a null key and while no
-// shell answers (a process without the shell runs the plain configuration).
+// The set for the run, made and filled on the first call (std::bad_alloc
+// when it cannot be made). The first call belongs on the main thread; once
+// made, queries from any thread are safe.
+Feature& GetFeatureSet();
+
+// Switches `key` on for the rest of the run: the command-line override of
+// the headless runner, used before start-up asks anything. An empty key is
+// refused (false).
+bool enable_feature_for_run(const std::string& key);
+
+}  // namespace Quarn::Brushwerk
+
+bool IsFeatureEnabled(const std::string& key);
+
+// True when feature switch `key` is on; false for a null key.
 bool feature_switch_on(const char* key);
+
+// Replaces the set for the rest of the run (a tool's own overrides, a test's
+// rule), on the main thread while no other thread asks; null: the compiled
+// set again on the next question.
+void replace_feature_set(std::unique_ptr<Quarn::Brushwerk::Feature> set);
+
+// Tests: the compiled set again on the next question.
+void reset_feature_set_for_tests();

@@ -1,5 +1,7 @@
 #include "app/databinding/PaletteServices.h"
 
+#include "platform/events.h"
+
 namespace Quarn::Brushwerk::DataBinding {
 
 using bw::seams::current;
@@ -40,15 +42,13 @@ bool RegisterLegacyDataSourceListener(bool add, int16_t id, PaletteValueObject* 
 }
 
 int16_t CurrentKeyModifiers() {
-  auto modifiers = current<KeyModifierServices>().key_modifiers;
-  return modifiers != nullptr ? modifiers() : 0;
+  return int16_t(bw::platform::CurrentModifiers());
 }
 
 void reset_palette_services_for_tests() {
   bw::seams::install(MenuCommandServices{});
   bw::seams::install(ToolDoubleClickServices{});
   bw::seams::install(LegacyDataSourceIdServices{});
-  bw::seams::install(KeyModifierServices{});
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -111,14 +111,9 @@ BW_SEAM_TABLE(LegacyDataSourceIdServices, name_to_id, register_listener)
 int16_t LegacyDataSourceNameToId(const char* name);
 bool RegisterLegacyDataSourceListener(bool add, int16_t id, PaletteValueObject* object);
 
-// ---- Keyboard state (installed by the event layer) ----
+// ---- Keyboard state ----
 
-struct KeyModifierServices {
-  int16_t (*key_modifiers)();
-};
-BW_SEAM_TABLE(KeyModifierServices, key_modifiers)
-
-// The keyboard modifiers held now; 0 when nobody tells.
+// The keyboard modifiers held now, as the event queue last saw them.
 int16_t CurrentKeyModifiers();
 
 // Tests: empty every table.

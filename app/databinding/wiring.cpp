@@ -10,6 +10,7 @@
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteObjectProxy.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/databinding/PendingUpdates.h"
 #include "platform/seams.h"
 
 void install_databinding_services() {
@@ -20,8 +21,6 @@ void install_databinding_services() {
   register_table<db::MenuCommandServices>("MenuCommandServices", "menus");
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");
-  register_table<db::KeyModifierServices>("KeyModifierServices", "framework");
-  register_table<FeatureSwitchServices>("FeatureSwitchServices", "shell");
   // Declared sources: FindOrCreateDataSource understands automatic and
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);
@@ -38,4 +37,6 @@ void reset_databinding_for_tests() {
   reset_declared_data_sources_for_tests();
   reset_data_source_registry_for_tests();
   Quarn::Brushwerk::Framework::reset_framework_hooks_for_tests();
+  reset_feature_set_for_tests();
+  reset_pending_updates_for_tests();
 }

@@ -133,6 +133,7 @@ void install_menus_services() {
   StrokeMenuServices strokes;
   strokes.set_items = &set_stroke_items;
   strokes.check_item = &check_stroke_item;
+  strokes.update_command_controls = &menus::UpdateCommandControls;
   bw::seams::install(strokes);
 
   menus::register_application_command_records();

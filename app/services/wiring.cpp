@@ -7,6 +7,7 @@
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/services/Alerts.h"
 #include "app/services/BundleLocalization.h"
+#include "app/services/ContentFolders.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DialogFields.h"
@@ -129,4 +130,5 @@ void reset_application_for_tests() {
   reset_primitives_for_tests();
   reset_data_source_bridge_for_tests();
   reset_progress_for_tests();
+  reset_content_folders_for_tests();
 }

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "app/databinding/FeatureSwitches.h"
 #include "app/services/FileCommandSeams.h"
-#include "app/shell/ApplicationEvents.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
@@ -102,11 +100,6 @@ int16_t handle_quit_application_event(const bp::AppleEvent& event, bp::AppleEven
 }
 
 int16_t handle_display_changed_event(const bp::AppleEvent&, bp::AppleEvent*) {
-  if (!feature_switch_on("Scriblo-UI")) {
-    if (auto rebuild = bw::seams::current<ApplicationEventViewServices>().rebuild_screen_geometry)
-      rebuild();
-    // Fitting the legacy palettes onto the screens waits for the palettes.
-  }
   return 0;
 }
 

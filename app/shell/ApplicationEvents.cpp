@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
 #include "platform/menus.h"
 
@@ -16,13 +15,6 @@ bool& terminating_flag() {
   return terminating;
 }
 
-const ApplicationEventViewServices& view_services() {
-  return bw::seams::current<ApplicationEventViewServices>();
-}
-const ApplicationEventFrameworkServices& framework_services() {
-  return bw::seams::current<ApplicationEventFrameworkServices>();
-}
-
 }  // namespace
 
 void install_application_event_handler() {
@@ -31,8 +23,6 @@ void install_application_event_handler() {
 
 int32_t HandleApplicationEvent(const ApplicationEvent& event) {
   switch (event.event_class) {
-    case kEventClassApplication:
-      return handle_app_event(event);
     case kEventClassMenu:
       return handle_menu_event(event);
     case kEventClassMouse:
@@ -78,28 +68,8 @@ int32_t enable_command_menu_items(Menu* menu) {
 int32_t handle_wheel_event(const ApplicationEvent& event) {
   if (event.kind != kEventMouseWheelMoved) return kEventNotHandledErr;
   if (!event.has_modifiers) return kEventParameterNotFoundErr;
-  // A wheel event without a location is handled at (0, 0).
-  const int32_t h = event.has_location ? event.h : 0;
-  const int32_t v = event.has_location ? event.v : 0;
   if (!event.has_wheel_delta) return kEventParameterNotFoundErr;
-  if (auto f = view_services().handle_wheel) f(h, v, event.modifiers, event.wheel_delta);
   return kNoErr;
-}
-
-int32_t handle_app_event(const ApplicationEvent& event) {
-  if (event.kind == kEventAppAvailableWindowBoundsChanged && event.has_reason)
-    apply_available_bounds_change(event.reason == kBoundsChangedForDisplay);
-  return kEventNotHandledErr;
-}
-
-void apply_available_bounds_change(bool display_changed) {
-  if (display_changed)
-    if (auto f = framework_services().delete_factory_objects) f();
-  if (auto f = view_services().rebuild_screen_geometry) f();
-  if (!display_changed) return;
-  if (auto f = framework_services().load_all_layouts) f();
-  if (feature_switch_on("LegacyDocumentWindow")) return;
-  if (auto f = view_services().refit_document_windows) f();
 }
 
 void rect_to_xywh(int32_t xywh[4], int32_t top, int32_t left, int32_t bottom, int32_t right) {

@@ -4,16 +4,17 @@
 #include <algorithm>
 
 #include "app/document/commands/EditCommands.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/shell/FeatureSwitches.h"
-#include "app/shell/LoopSeams.h"
+#include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/tools/PenMemory.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
+#include "platform/menus.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 #include "rip/Tiles.h"
@@ -24,10 +25,6 @@ namespace pf = bw::platform;
 
 constexpr uint32_t kDefaultSleep = 30;
 constexpr uint32_t kIdleAfterTicks = 150;
-// Data sources refreshed after a document change.
-constexpr int32_t kFloaterListSource = 192;
-constexpr int32_t kMaskListSource = 222;
-constexpr int32_t kInfoPreviewSource = 355;
 
 struct LoopExtras {
   HighLevelEventHandler high_level = nullptr;
@@ -39,28 +36,6 @@ struct LoopExtras {
 LoopExtras& extras() {
   static LoopExtras e;
   return e;
-}
-
-const ShellScriptServices& loop_scripts() {
-  return bw::seams::current<ShellScriptServices>();
-}
-const ShellViewServices& loop_views() {
-  return bw::seams::current<ShellViewServices>();
-}
-const ShellMenuServices& loop_menus() {
-  return bw::seams::current<ShellMenuServices>();
-}
-
-bool script_playing() {
-  return loop_scripts().is_playing != nullptr && loop_scripts().is_playing();
-}
-
-bool drawing_busy() {
-  return loop_views().is_drawing_busy != nullptr && loop_views().is_drawing_busy();
-}
-
-void hide_tool_feedback() {
-  if (loop_views().hide_tool_feedback != nullptr) loop_views().hide_tool_feedback();
 }
 
 void set_arrow_cursor() {
@@ -110,12 +85,9 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
 // rest of the sleep), else 0.
 int idle_part_a(const pf::EventRecord& event, LoopState* state) {
   if (state != nullptr) state->sleep = kDefaultSleep;
-  if (script_playing()) {
-    hide_tool_feedback();
-    if (loop_scripts().play_next_record == nullptr || !loop_scripts().play_next_record()) {
-      if (loop_scripts().end_playback != nullptr) loop_scripts().end_playback();
-    }
-    if (loop_scripts().finish_playback_step != nullptr) loop_scripts().finish_playback_step();
+  if (script_is_playing()) {
+    if (!play_next_record(player_state().current_playback, false)) end_playback(true);
+    finish_playback_step();
     if (state != nullptr) state->sleep = 0;
     return 0;
   }
@@ -133,11 +105,10 @@ int idle_part_a(const pf::EventRecord& event, LoopState* state) {
 }
 
 void route_key(const pf::EventRecord& event) {
-  if (drawing_busy()) return;
-  if (script_playing()) {
+  if (script_is_playing()) {
     if (is_command_period(event)) {
-      if (loop_scripts().abort != nullptr) loop_scripts().abort();
-      if (loop_scripts().end_playback != nullptr) loop_scripts().end_playback();
+      post_user_cancel();
+      end_playback(true);
     } else {
       Beep(1);
     }
@@ -147,15 +118,11 @@ void route_key(const pf::EventRecord& event) {
   if ((event.modifiers & pf::kModifierCommand) != 0 ||
       ((event.message & 0xFF) == 0x10 && key_code == 0x76))
     update_clipboard_commands_now();
-  bool taken = false;
   if (pf::IsWindowVisible(extras().popup)) {
     window_object* host = get_window_object(extras().popup);
     if (host != nullptr && host->child != nullptr)
-      taken = static_cast<PopupControl*>(host->child)->Key(event);
+      static_cast<PopupControl*>(host->child)->Key(event);
   }
-  // Without a window frame, or in a silent run, the keys reach no shortcut.
-  if (IsFeatureEnabled("Chromeless-Mode") || silent_mode()) return;
-  if (!taken && loop_views().handle_key != nullptr) loop_views().handle_key(event);
 }
 
 void route_os_event(const pf::EventRecord& event, LoopState* state) {
@@ -165,16 +132,12 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
     if ((event.message & pf::kResumeFlag) != 0) {
       g.app_in_front = true;
       if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
-      if (loop_views().highlight_document_window != nullptr)
-        loop_views().highlight_document_window(true);
       return;
     }
     // Contents promised to the system but not handed over yet keep the
     // application in front.
     if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) return;
     g.app_in_front = false;
-    if (loop_views().highlight_document_window != nullptr)
-      loop_views().highlight_document_window(false);
     return;
   }
   if (selector == pf::kMouseMovedMessage) {
@@ -258,9 +221,6 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
     state->sleep = 0;
     const bool active = is_active_event(event);
     if (active || state->last_event_active) {
-      if (event.what != pf::kNullEvent && event.what != pf::kUpdateEvent &&
-          event.what != pf::kOSEvent)
-        hide_tool_feedback();
       state->idle = false;
       state->marquee_drawn = false;
       state->last_activity_tick = TickCount();
@@ -272,11 +232,9 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
     case pf::kNullEvent:
       return idle_part_a(event, state);
     case pf::kMouseDownEvent:
-      if (script_playing()) {
-        if (loop_scripts().click != nullptr) loop_scripts().click(event);
-      } else {
-        handle_mouse_down_event(event);
-      }
+      // A click while a script plays is dropped: no window takes clicks
+      // during playback.
+      if (!script_is_playing()) handle_mouse_down_event(event);
       break;
     case pf::kMouseUpEvent:
       if (window_object* o = current_click_object()) o->mouse_up(o, event);
@@ -286,12 +244,8 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       route_key(event);
       break;
     case pf::kUpdateEvent: {
-      refresh_pending_lists();
       pf::WindowRef window = event_window(event);
       window_object* o = get_window_object(window);
-      // A document window is not redrawn while a stroke holds the views: a
-      // later update draws it.
-      if (window_has_flags(o, wk_document) && drawing_busy()) return idle_part_a(event, state);
       pf::BeginUpdate(window);
       if (o != nullptr && !g.quit_flag) o->update(o, event);
       pf::EndUpdate(window);
@@ -299,10 +253,7 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
     }
     case pf::kActivateEvent: {
       if (window_object* o = get_window_object(event_window(event))) o->activate(o, event);
-      if ((event.modifiers & pf::kActiveFlag) != 0 &&
-          loop_views().highlight_document_window != nullptr)
-        loop_views().highlight_document_window(true);
-      if (loop_menus().update_menus != nullptr) loop_menus().update_menus();
+      Quarn::Brushwerk::Menus::update_menus();
       break;
     }
     case pf::kOSEvent:
@@ -337,7 +288,8 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
     case pf::kInMenuBar:
       set_arrow_cursor();
       update_clipboard_commands_now();
-      if (loop_menus().menu_click != nullptr) loop_menus().menu_click(event);
+      if (const int32_t choice = pf::MenuSelect(event.h, event.v); choice != 0)
+        Quarn::Brushwerk::Menus::handle_menu_selection(choice, event.modifiers);
       return;
     case pf::kInSystemWindow:
     case pf::kInNoWindow:
@@ -397,32 +349,16 @@ uint16_t idle_adjust_cursor(const pf::EventRecord& event) {
   return allowed;
 }
 
-bool refresh_pending_lists() {
-  const ShellViewServices& v = loop_views();
-  bool thumbnails = false;
-  if (v.document_changed == nullptr || !v.document_changed(&thumbnails)) return false;
-  if (pf::IsMouseButtonDown()) return true;
-  if (auto notify = document_application_services().notify_data_source_flag) {
-    if (!thumbnails) {
-      notify(kFloaterListSource, false);
-      notify(kMaskListSource, false);
-    }
-    notify(kInfoPreviewSource, false);
-  }
-  if (v.clear_document_changed != nullptr) v.clear_document_changed();
-  return false;
-}
-
 void RunEventLoop(bool dispose_regions) {
   LoopGlobals& g = loop_globals();
   LoopState state;
   state.last_activity_tick = TickCount();
   MainDispatcher& dispatcher = get_main_dispatcher();
   while (!g.quit_flag) {
-    if (script_playing()) state.sleep = 0;
+    if (script_is_playing()) state.sleep = 0;
     if (g.menu_bar_dirty) {
       g.menu_bar_dirty = false;
-      if (loop_menus().draw_menu_bar != nullptr) loop_menus().draw_menu_bar();
+      pf::DrawMenuBar();
     }
     if (!g.quit_in_progress && state.sleep > 0) ComputeCursorRegion(g.last_mouse_h, g.last_mouse_v);
     pf::EventRecord event;

@@ -4,9 +4,9 @@
 // by default, less while something animates) and hands it to the main
 // dispatcher, which routes it by kind: idle work on null and mouse-moved
 // events, mouse-downs to the menu bar or to the window object under the
-// mouse, keys to the pop-up control or the document windows' key handling,
-// updates and activations to the event's window object, suspend and resume
-// to the palettes and the clipboard, high-level events to their handlers.
+// mouse, keys to the pop-up control, updates and activations to the event's
+// window object, suspend and resume to the palettes and the clipboard,
+// high-level events to their handlers.
 //
 // Main thread only.
 #pragma once
@@ -79,8 +79,6 @@ void handle_mouse_down_event(const bw::platform::EventRecord& event);
 void dispatch_tablet_proximity(const bw::platform::EventRecord& event);
 // The largest sleep the idle work allows.
 uint16_t idle_adjust_cursor(const bw::platform::EventRecord& event);
-// True while the button is down (try again later).
-bool refresh_pending_lists();
 
 // The pop-up window shared by the drop-down controls.
 bw::platform::WindowRef& popup_window();

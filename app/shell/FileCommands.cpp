@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <cstdio>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
@@ -11,7 +12,6 @@
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoiceSeams.h"

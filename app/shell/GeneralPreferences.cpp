@@ -7,10 +7,10 @@
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/databinding/DataSource.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
-#include "app/shell/FeatureSwitches.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXFlippers.h"
@@ -28,12 +28,12 @@ GeneralPreferences& record() {
   return r;
 }
 
-// A library name field from the contents manager's name of a content kind,
+// A library name field from the name of a content kind,
 // in its file-system form, zero-terminated within 64 bytes.
 void put_library_name(GeneralPreferences& r, size_t at, int kind) {
   char* field = reinterpret_cast<char*>(r.bytes() + at);
   std::memset(field, 0, gp::kLibraryNameSize);
-  const TVXStringUTF8 name = GetContentsManager().GetContentPath(kind, 0);
+  const TVXStringUTF8 name = ContentFolders::GetContentPath(kind, 0);
   if (name.Length() > 0 && !CopyFileSystemRepresentation(name, field, gp::kLibraryNameSize))
     std::memset(field, 0, gp::kLibraryNameSize);  // too long: no name rather than a cut one
 }

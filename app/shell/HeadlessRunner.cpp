@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
@@ -18,13 +19,11 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
-#include "app/shell/LoopSeams.h"
 #include "app/shell/Quit.h"
-#include "app/shell/ShellSeams.h"
 #include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"
 #include "platform/appleevents.h"
@@ -64,22 +63,16 @@ void post_high_level(uint32_t event_class, uint32_t id, bool with_flag = false, 
                               with_flag ? pf::kTypeBoolean : pf::kTypeNull, &value, 1);
 }
 
-bool runner_script_playing() {
-  auto playing = bw::seams::current<ShellScriptServices>().is_playing;
-  return playing != nullptr && playing();
-}
-
 // Each idle pass: a signal's request, or the end of the work.
 void runner_idle(LoopState*) {
   RunState& r = run_state();
   if (g_interrupt_requested) {
     g_interrupt_requested = 0;
     post_user_cancel();
-    if (auto abort = bw::seams::current<ShellScriptServices>().abort) abort();
   }
   if (r.quit_posted) return;
-  const bool idle = pf::PendingEventCount() == 0 && pf::PendingPointerEventCount() == 0 &&
-                    !runner_script_playing();
+  const bool idle =
+      pf::PendingEventCount() == 0 && pf::PendingPointerEventCount() == 0 && !script_is_playing();
   if (g_terminate_requested || (r.quit_when_idle && idle)) {
     r.quit_posted = true;
     // The work is done: the documents close without asking, then the quit.
@@ -338,14 +331,10 @@ int run_application(const RunnerOptions& options) {
   set_progress_text_stream(nullptr);
 
   const StartupReport& report = startup_report();
-  const ShellAlertServices& alerts = shell_alert_services();
-  const int32_t logged = alerts.alerts_logged != nullptr ? alerts.alerts_logged() : 0;
   std::printf(
       "brushwerk: phases run %d, skipped %d; documents opened %d, saved %d; alerts logged %d%s\n",
       report.ran, report.skipped, bw::fileio::document_files_state().documents_opened,
-      bw::fileio::document_files_state().documents_saved, logged,
-      alerts.alert_log_failed != nullptr && alerts.alert_log_failed()
-          ? " (warning: the alert log could not be written)"
-          : "");
+      bw::fileio::document_files_state().documents_saved, int32_t(alert_log_line_count()),
+      alert_log_write_failed() ? " (warning: the alert log could not be written)" : "");
   return status;
 }

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/services/StringTables.h"
-#include "app/shell/FeatureSwitches.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace {

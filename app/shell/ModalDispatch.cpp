@@ -2,35 +2,20 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/menus/CommandBindings.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/LoopSeams.h"
 #include "app/shell/ModalRouting.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
+#include "platform/menus.h"
 
 namespace {
 
 namespace pf = bw::platform;
 
 constexpr uint16_t kUpdateMask = 1u << pf::kUpdateEvent;
-
-const ShellViewServices& views() {
-  return bw::seams::current<ShellViewServices>();
-}
-const ShellMenuServices& menus() {
-  return bw::seams::current<ShellMenuServices>();
-}
-
-pf::WindowRef current_edit_window() {
-  return views().current_edit_window != nullptr ? views().current_edit_window() : nullptr;
-}
-
-void unhighlight_document_window() {
-  if (current_edit_window() != nullptr && views().highlight_document_window != nullptr)
-    views().highlight_document_window(false);
-}
 
 pf::WindowRef modal_event_window(const pf::EventRecord& event) {
   return reinterpret_cast<pf::WindowRef>(event.message);
@@ -93,12 +78,10 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
       break;
     case ModalAction::kMenuSelect: {
       set_document_cursor(kArrowCursor);
-      const int32_t choice =
-          menus().menu_select != nullptr ? menus().menu_select(event.h, event.v) : 0;
+      const int32_t choice = pf::MenuSelect(event.h, event.v);
       switch (modal_menu_choice_action(int16_t(choice >> 16), int16_t(choice & 0xFFFF))) {
         case ModalMenuAction::kRunCommand:
-          if (menus().handle_menu_selection != nullptr)
-            menus().handle_menu_selection(choice, event.modifiers);
+          Quarn::Brushwerk::Menus::handle_menu_selection(choice, event.modifiers);
           break;
         case ModalMenuAction::kBeep:
           Beep(1);
@@ -135,13 +118,12 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
   }
 }
 
-void modal_update(const pf::EventRecord& event, pf::WindowRef dialog, ModalRedrawCallback redraw) {
+void modal_update(const pf::EventRecord& event, pf::WindowRef dialog) {
   pf::WindowRef window = modal_event_window(event);
   if (window == nullptr) return;
   pf::BeginUpdate(window);
   if (window != dialog) {
     if (window_object* o = get_window_object(window)) o->update(o, event);
-    if (redraw != nullptr && window == current_edit_window()) redraw();
   }
   pf::EndUpdate(window);
 }
@@ -152,17 +134,12 @@ void modal_os_event(const pf::EventRecord& event) {
   if ((event.message & pf::kResumeFlag) != 0) {
     g.app_in_front = true;
     if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
-    unhighlight_document_window();
     return;
   }
   g.app_in_front = false;
   // Contents promised to the system but not handed over keep the
   // application in front.
-  if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) {
-    g.app_in_front = true;
-    return;
-  }
-  unhighlight_document_window();
+  if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) g.app_in_front = true;
 }
 
 }  // namespace
@@ -173,7 +150,7 @@ uint8_t& in_modal_dispatch() {
 }
 
 bool handle_event_during_modal_dialog(const pf::EventRecord& event, pf::WindowRef dialog,
-                                      bool /*flag*/, ModalRedrawCallback redraw) {
+                                      bool /*flag*/) {
   const ResFileRefNum saved = CurResFile();
   if (shell_globals().interface_res_file > 0) UseResFile(shell_globals().interface_res_file);
   dispatch_tablet_proximity(event);
@@ -185,11 +162,7 @@ bool handle_event_during_modal_dialog(const pf::EventRecord& event, pf::WindowRe
       modal_mouse_down(event, dialog);
       break;
     case pf::kUpdateEvent:
-      modal_update(event, dialog, redraw);
-      break;
-    case pf::kActivateEvent:
-      if (current_edit_window() != nullptr && modal_event_window(event) != current_edit_window())
-        unhighlight_document_window();
+      modal_update(event, dialog);
       break;
     case pf::kOSEvent:
       // Mouse-moved events carry nothing here: tablet packets reach the

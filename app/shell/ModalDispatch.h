@@ -10,15 +10,10 @@
 #include "platform/events.h"
 #include "platform/window.h"
 
-// Redraws the current edit area's document content; given by the dialogs
-// that preview on the canvas.
-using ModalRedrawCallback = void (*)();
-
 // Handles `event` for the dialog whose window is `dialog`. Always true; the
 // flag is not used. Afterwards the dialog's window is in front.
 bool handle_event_during_modal_dialog(const bw::platform::EventRecord& event,
-                                      bw::platform::WindowRef dialog, bool flag,
-                                      ModalRedrawCallback redraw);
+                                      bw::platform::WindowRef dialog, bool flag);
 
 // Redraws every window with a pending update event, stopping at the second
 // update in a row for one window.

@@ -17,7 +17,6 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
-#include "app/shell/LoopSeams.h"
 #include "app/shell/Startup.h"
 #include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
@@ -111,8 +110,6 @@ bool request_quit() {
     g.quit_flag = true;
     return true;
   }
-  auto busy = bw::seams::current<ShellViewServices>().is_drawing_busy;
-  if (busy != nullptr && busy()) return false;
   // Each document may ask to be saved; a cancel keeps the application (and
   // the documents not reached yet) as they are.
   auto close_all = document_window_command_services().close_all_documents;

@@ -12,6 +12,7 @@
 #include "app/brushes/LooksLibrary.h"
 #include "app/databinding/AutomaticDataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/ScriptTextReaders.h"
@@ -21,15 +22,15 @@
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
 #include "app/shell/AppleEventHandlers.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/ShellDataSources.h"
-#include "app/shell/ShellSeams.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
@@ -51,6 +52,9 @@
 
 namespace {
 
+// The numbered table of the start-up failure messages.
+constexpr int16_t kStartupFailureTable = 9876;
+
 struct StartupState {
   ShellGlobals globals;
   StartupReport report;
@@ -71,15 +75,8 @@ void trace(const std::string& line) {
   if (state().trace != nullptr) state().trace(line);
 }
 
-// Start-up messages go through the alert service; without one the number
-// goes to stderr, so a failed start is never silent.
 void show_startup_failure(int16_t code) {
-  if (auto show = shell_alert_services().show_table_message) {
-    show(kStartupFailureTable, code);
-    return;
-  }
-  std::fprintf(stderr, "brushwerk: start-up failed (message %d of table %d)\n", code,
-               kStartupFailureTable);
+  show_table_message(kStartupFailureTable, code, nullptr);
 }
 
 // ---- Phases ------------------------------------------------------------------
@@ -128,7 +125,7 @@ void open_startup_script_library() {
   if (!IsFeatureEnabled("Scripting")) return;
   ContentsManager& manager = GetContentsManager();
   try {
-    manager.GetSessionFile().Open(manager.GetContentPath(kContentSessionFile, 0),
+    manager.GetSessionFile().Open(ContentFolders::GetContentPath(kContentSessionFile, 0),
                                   kContentsOpenUserCopy);
   } catch (const char*) {
     // The item was never set up: no library, no sessions.
@@ -154,7 +151,8 @@ bool phase_content_folders() {
 bool phase_dialog_folders() {
   std::string legacy;
   TVXStringUTF8 folder;
-  if (IsFeatureEnabled("LegacyNavigationUI") && GetContentsManager().GetFolderPath(2, folder) &&
+  if (IsFeatureEnabled("LegacyNavigationUI") &&
+      GetContentFolders().GetFolderPath(kFolderContentRoot, folder) &&
       folder.UTF8CString() != nullptr)
     legacy = folder.UTF8CString();
   bw::fileio::init_saved_sf_state(bw::fileio::get_saved_sf_state(), legacy);
@@ -527,10 +525,8 @@ bool StartApplication() {
   s.reset_mode = kResetNone;
   wire_application();
   create_shell_data_sources();
-  const ShellAlertServices& alerts = shell_alert_services();
-  if (s.silent_alerts && alerts.set_silent_alerts != nullptr) alerts.set_silent_alerts(true);
-  if (!s.alert_log_path.empty() && alerts.set_alert_log_path != nullptr)
-    alerts.set_alert_log_path(s.alert_log_path.c_str());
+  if (s.silent_alerts) set_silent_mode(true);
+  if (!s.alert_log_path.empty()) set_alert_log_path(s.alert_log_path);
   trace("phase 0 ran: wiring, shell data sources");
   for (const Phase& p : kPhases) {
     PhaseOutcome outcome;
@@ -634,9 +630,7 @@ void show_pending_tile_file_errors() {
   }
   for (int16_t error : errors) {
     const std::string key = TileFileErrorAlertKey(error);
-    if (auto show = shell_alert_services().show_alert_by_key)
-      show(key.c_str());
-    else
-      std::fprintf(stderr, "brushwerk: %s\n", key.c_str());
+    const size_t bar = key.find('|');
+    show_keyed_message(key.substr(0, bar).c_str(), key.substr(bar + 1).c_str(), std::string());
   }
 }

@@ -1,7 +1,5 @@
 #include "app/tools/SelectionToolRules.h"
 
-#include "app/document/seams/ShellSeams.h"
-
 namespace Quarn::Brushwerk::Tools {
 
 SelectionClick classify_selection_click(int32_t selection_mode, uint32_t modifiers,
@@ -54,8 +52,7 @@ bool polygon_double_click(uint32_t last_click_time, uint32_t now, uint32_t doubl
 }
 
 uint32_t double_click_interval() {
-  auto ticks = document_shell_services().double_click_ticks;
-  return ticks != nullptr ? ticks() : kDefaultDoubleClickTicks;
+  return kDefaultDoubleClickTicks;
 }
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -46,8 +46,7 @@ int32_t idle_outline_cursor(SelectionClick click);
 bool polygon_double_click(uint32_t last_click_time, uint32_t now, uint32_t double_click_ticks,
                           int32_t last_x, int32_t last_y, int32_t x, int32_t y);
 
-// The double-click interval in ticks: the shell's
-// (DocumentShellServices::double_click_ticks), 30 while none is installed.
+// The double-click interval in ticks.
 inline constexpr uint32_t kDefaultDoubleClickTicks = 30;
 uint32_t double_click_interval();
 

@@ -285,7 +285,7 @@ int16_t find_and_check_stroke_item(const std::string& name) {
 void toggle_use_stroke_data() {
   StrokeLibraryState& s = LibraryStore();
   s.use_stroke_data = !s.use_stroke_data;
-  if (auto f = stroke_library_shell_services().update_command_controls)
+  if (auto f = stroke_menu_services().update_command_controls)
     f(kUseStrokeDataCommand, s.use_stroke_data ? 1 : 0);
 }
 

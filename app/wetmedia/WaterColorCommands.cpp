@@ -5,6 +5,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/Source/WetLookupTables.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -18,7 +19,6 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
-#include "app/wetmedia/WetLookupTables.h"
 #include "platform/endian.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "BrushEngine/Source/WetLookupTables.h"
 #include "app/wetmedia/WaterColorLayer.h"
-#include "app/wetmedia/WetLookupTables.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
 

@@ -1,6 +1,5 @@
 #include "app/wetmedia/wiring.h"
 
-#include "BrushEngine/Source/DigitalOilTool.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/seams/PaletteSeams.h"
@@ -15,7 +14,6 @@
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
-#include "app/wetmedia/WetLookupTables.h"
 #include "platform/seams.h"
 
 namespace {
@@ -97,10 +95,6 @@ void install_wetmedia_services() {
   wet.dry_wet_paint = &dry_wet_paint_without_asking;
   bw::seams::install(wet);
 
-  digital_oil_wet_services oil;
-  oil.build_wet_lookup_tables = &build_wet_lookup_tables;
-  bw::seams::install(oil);
-
   DisplayWetMediaServices display = bw::seams::current<DisplayWetMediaServices>();
   display.lighting_map = &canvas_lighting_map;
   display.apply_wet_paint_row = &ApplyWetPaintRow;
@@ -122,6 +116,5 @@ void reset_wetmedia_for_tests() {
   reset_liquid_ink_for_tests();
   reset_watercolor_diffusion_for_tests();
   reset_wet_layer_icon_for_tests();
-  reset_wet_lookup_tables_for_tests();
   reset_thumbnail_sizes_for_tests();
 }

@@ -42,4 +42,30 @@ TEST(MouseTracking, FollowsDragsToTheReleaseAndSkipsOtherEvents) {
   reset_pointer_events_for_tests();
 }
 
+TEST(InterruptCheck, TakesOnlyTheSpaceBarOutOfTheQueue) {
+  reset_events_for_tests();
+  bool space = true;
+  EXPECT_FALSE(next_input_event(&space));
+
+  EventRecord key;
+  key.what = kKeyDownEvent;
+  key.message = ' ';
+  PostEvent(key);
+  ASSERT_TRUE(next_input_event(&space));
+  EXPECT_TRUE(space);
+  EXPECT_EQ(PendingEventCount(), 0u);
+
+  // A click or another key stays for the application.
+  EventRecord click;
+  click.what = kMouseDownEvent;
+  click.message = ' ';
+  PostEvent(click);
+  ASSERT_TRUE(next_input_event(&space));
+  EXPECT_FALSE(space);
+  EventRecord again;
+  ASSERT_TRUE(wait_next_event(kEveryEvent, 0, nullptr, &again));
+  EXPECT_EQ(again.what, kMouseDownEvent);
+  reset_events_for_tests();
+}
+
 }  // namespace eventstest

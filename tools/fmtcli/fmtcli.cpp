@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "app/databinding/FeatureSwitches.h"
@@ -137,6 +138,15 @@ DocumentApplicationServices& forwarded_app() {
   return app;
 }
 
+// The --flag answers first, then the compiled set.
+class FlaggedFeatures final : public Quarn::Brushwerk::Feature {
+ public:
+  bool IsEnabled(const std::string& key) const override {
+    const auto it = flags().find(key);
+    return it != flags().end() ? it->second : Feature::IsEnabled(key);
+  }
+};
+
 // Every numbered alert is recorded as the alert service shows it.
 void record_alerts() {
   forwarded_app() = document_application_services();
@@ -147,16 +157,7 @@ void record_alerts() {
     if (forwarded_app().show_alert != nullptr) forwarded_app().show_alert(n);
   };
   bw::seams::install(app);
-  static FeatureSwitchServices forwarded_switches;
-  forwarded_switches = bw::seams::current<FeatureSwitchServices>();
-  FeatureSwitchServices switches = forwarded_switches;
-  switches.is_feature_enabled = [](const char* name) {
-    const auto it = flags().find(name);
-    if (it != flags().end()) return it->second;
-    return forwarded_switches.is_feature_enabled != nullptr &&
-           forwarded_switches.is_feature_enabled(name);
-  };
-  bw::seams::install(switches);
+  replace_feature_set(std::make_unique<FlaggedFeatures>());
 }
 
 // Opens a file through the registered format its name's ending selects;

@@ -1,7 +1,6 @@
-// What the document model needs of the shell (cursors, feature switches, events), in tables that
-// owner installs with one bw::seams::install(...) from its install_<area>_services(). A member left
-// null means that service is not in this process; each caller says what it does then. Main thread
-// only, unless a member says otherwise.
+// What the document model needs of the shell (the cursor), in a table that owner installs with one
+// bw::seams::install(...) from its install_<area>_services(). A member left null means that
+// service is not in this process; each caller says what it does then. Main thread only.
 #pragma once
 
 #include "app/document/seams/SeamTypes.h"
@@ -10,13 +9,8 @@
 struct DocumentShellServices {
   // A cursor id: kBusyCursor, kArrowCursor or a cursor resource number.
   void (*set_cursor_by_id)(int16_t cursor) = nullptr;
-  // A waiting mouse-down or key-down; space bar presses are reported as
-  // `space` and consumed by the caller's rules.
-  bool (*next_input_event)(bool* space) = nullptr;
-  // The system double-click time in ticks (1/60 s).
-  uint32_t (*double_click_ticks)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentShellServices, set_cursor_by_id, next_input_event, double_click_ticks)
+BW_SEAM_TABLE(DocumentShellServices, set_cursor_by_id)
 inline const DocumentShellServices& document_shell_services() {
   return bw::seams::current<DocumentShellServices>();
 }

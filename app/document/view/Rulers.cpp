@@ -23,6 +23,9 @@ using bw::platform::StoreBE32;
 
 namespace {
 
+// The longest pause, in ticks, between the two clicks of a double click.
+constexpr uint32_t kDoubleClickTicks = 30;
+
 struct RulerState {
   uint32_t last_click_ticks = 0;
   QDPoint last_click{-32768, -32768};
@@ -401,9 +404,7 @@ bool snap_rect_to_guides(const canvas* c, QDPoint* mouse, int16_t dh, int16_t dv
 
 bool ruler_click_is_double(uint32_t ticks, QDPoint where) {
   RulerState& s = ruler_state();
-  auto dbl = document_shell_services().double_click_ticks;
-  const uint32_t limit = dbl != nullptr ? dbl() : 30;
-  const bool is_double = s.have_click && ticks - s.last_click_ticks <= limit &&
+  const bool is_double = s.have_click && ticks - s.last_click_ticks <= kDoubleClickTicks &&
                          std::abs(where.h - s.last_click.h) < 3 &&
                          std::abs(where.v - s.last_click.v) < 3;
   s.have_click = true;

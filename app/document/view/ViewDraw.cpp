@@ -18,7 +18,6 @@
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -26,6 +25,7 @@
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
+#include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/threads.h"
 #include "rip/PicDB.h"
@@ -432,9 +432,8 @@ void notify_tool_overlay(canvas* c) {
 }
 
 bool user_interrupt_pending() {
-  if (!document_shell_services().next_input_event) return false;
   bool space = false;
-  if (!document_shell_services().next_input_event(&space)) return false;
+  if (!bw::platform::next_input_event(&space)) return false;
   if (!space) return true;
   // A space bar press interrupts only while the text tool edits a text layer.
   canvas* c = get_current_picture();

@@ -11,7 +11,6 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
-#include "platform/seams.h"
 #include "rip/Random.h"
 
 namespace {
@@ -172,11 +171,9 @@ TEST_F(AnimatorTest, RandomInsideAParallelRegionDoesNotDependOnThreads) {
 }
 
 TEST_F(AnimatorTest, InstalledForTheStrokeRoutines) {
-  install_engine_animator();
-  ASSERT_NE(current_per_point_services().evaluate_animator, nullptr);
   const stroke_point p;
   const stroke_segment s{&p, 0, 0, 0};
-  EXPECT_EQ(current_per_point_services().evaluate_animator(kNone, 1, 0, 0, &s, 7), 0);
+  EXPECT_EQ(evaluate_animator(kNone, 1, 0, 0, &s, 7), 0);
 }
 
 }  // namespace

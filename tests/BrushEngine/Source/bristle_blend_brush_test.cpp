@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
@@ -213,8 +214,9 @@ TEST_F(BristleBlendTest, DirtyModeHandsTheBristleColoursToTheMixer) {
   ASSERT_EQ(stored_grid.size(), 10000u);
   for (EnginePixel c : stored_grid) ASSERT_EQ(c, colour);
 
-  install_bristle_blend_brush_factory();
-  EXPECT_EQ(brush_factory_of(BrushModelClass::BristleBlend), &new_bristle_blend_brush);
+  register_bristle_blend_brush_model();
+  ASSERT_NE(brush_model_for_dab_type(24), nullptr);
+  EXPECT_EQ(brush_model_for_dab_type(24)->factory, &new_bristle_blend_brush);
 }
 
 }  // namespace

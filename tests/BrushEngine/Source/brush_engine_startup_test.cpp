@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/RowProcs.h"
+#include "BrushEngine/wiring.h"
 #include "engine_host_fixture.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFlippers.h"
@@ -74,7 +76,7 @@ Calls g_calls;
 
 class RecordingBrush : public CBrush {
  public:
-  RecordingBrush(int8_t code, engine_context* c, BrushModelClass k) : CBrush(code, c), kind(k) {}
+  RecordingBrush(int8_t code, engine_context* c, int k) : CBrush(code, c), kind(k) {}
   void Reset() override { ++g_calls.resets; }
   void Attach(picture* t, picture* s, stroke_settings* st) override {
     ++g_calls.attaches;
@@ -97,19 +99,36 @@ class RecordingBrush : public CBrush {
   void PaintNextPoint(const stroke_point*, const stroke_point*, uint8_t, IntRect*) override {
     ++g_calls.nexts;
   }
-  BrushModelClass kind;
+  int kind;  // the registered model that made it
 };
 
-template <BrushModelClass K>
+template <int K>
 CBrush* Make(int8_t code, engine_context* c) {
   return new RecordingBrush(code, c, K);
 }
 
-void InstallAllFactories() {
-  using K = BrushModelClass;
-  bw::seams::install(brush_factory_services{
-      Make<K::Bristle>, Make<K::Spatter>, Make<K::PureAirbrush>, Make<K::Rendered>, Make<K::Knife>,
-      Make<K::Spray>, Make<K::BristleBlend>, Make<K::DigitalOil>});
+// The engine's models by the brush types they serve, each registered again
+// with a factory of recording brushes: model k makes brushes of kind k.
+void RegisterRecordingModels(const char* only = nullptr) {
+  reset_brush_models_for_tests();
+  register_engine_brush_models();
+  const std::vector<BrushModel> engine(brush_models().begin(), brush_models().end());
+  reset_brush_models_for_tests();
+  static constexpr brush_factory_t kMake[] = {Make<0>, Make<1>, Make<2>, Make<3>,
+                                              Make<4>, Make<5>, Make<6>, Make<7>};
+  ASSERT_EQ(engine.size(), std::size(kMake));
+  for (size_t k = 0; k < engine.size(); ++k) {
+    if (only != nullptr && std::string(engine[k].name) != only) continue;
+    BrushModel recording = engine[k];
+    recording.factory = kMake[k];
+    ASSERT_TRUE(register_brush_model(recording));
+  }
+}
+
+// The index in brush_models() of the model serving a type code.
+int ModelIndexOfTypeCode(int code) {
+  const BrushModel* m = brush_model_for_type_code(code);
+  return m != nullptr ? int(m - brush_models().data()) : -1;
 }
 
 class BrushEngineStartupTest : public ::testing::Test {
@@ -143,7 +162,7 @@ class BrushEngineStartupTest : public ::testing::Test {
 };
 
 TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
-  InstallAllFactories();
+  RegisterRecordingModels();
   host_.dab_proc = stamp_clone_dab;  // the drop method's stamp, say
   reset_rake_for_tests();
   ASSERT_EQ(get_rake_bristles(), nullptr);
@@ -158,16 +177,17 @@ TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
   brush_table* table = current_brush_table();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(engine_state().globals.brush_table_holder, table);
-  for (int code = 0; code < kBrushTypeCount; ++code) {
+  ASSERT_EQ(table->count, 22);
+  for (int code = 0; code < table->count; ++code) {
     auto* b = dynamic_cast<RecordingBrush*>(table->entries[code]);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->type_code(), code);
     EXPECT_EQ(b->context(), ctx);
-    EXPECT_EQ(b->kind, brush_model_class(code));
+    EXPECT_EQ(b->kind, ModelIndexOfTypeCode(code));
   }
-  EXPECT_EQ(brush_model_class(6), BrushModelClass::Knife);
-  EXPECT_EQ(brush_model_class(5), BrushModelClass::Rendered);
-  EXPECT_EQ(brush_model_class(21), BrushModelClass::DigitalOil);
+  EXPECT_STREQ(brush_model_for_type_code(6)->name, "knife");
+  EXPECT_STREQ(brush_model_for_type_code(5)->name, "rendered");
+  EXPECT_STREQ(brush_model_for_type_code(21)->name, "digital oil");
   const brush_variant& v = host_.variant;
   EXPECT_EQ(v.pen_type, 0);
   EXPECT_EQ(v.dab_type, 0);
@@ -214,16 +234,14 @@ TEST_F(BrushEngineStartupTest, StartUpFailsWithoutThePattern) {
 }
 
 TEST_F(BrushEngineStartupTest, MissingFactoryLeavesNullEntries) {
-  brush_factory_services knife_only;
-  knife_only.knife = Make<BrushModelClass::Knife>;
-  bw::seams::install(knife_only);
+  RegisterRecordingModels("knife");
   ASSERT_TRUE(InitBrushEngine(nullptr));
   EXPECT_NE(current_brush_table()->entries[6], nullptr);
   EXPECT_EQ(current_brush_table()->entries[0], nullptr);
 }
 
 TEST_F(BrushEngineStartupTest, DabTypeSelectsItsBrush) {
-  InstallAllFactories();
+  RegisterRecordingModels();
   ASSERT_TRUE(InitBrushEngine(nullptr));
   brush_table* t = current_brush_table();
   host_.current_colour = 0x123456;
@@ -293,7 +311,7 @@ TEST_F(BrushEngineStartupTest, BuffersCheckFollowsTheInstalledStamp) {
 }
 
 TEST_F(BrushEngineStartupTest, ColourChangeUpdatesTheContext) {
-  InstallAllFactories();
+  RegisterRecordingModels();
   ASSERT_TRUE(InitBrushEngine(nullptr));
   host_.current_colour = 0xABCDEF;
   engine_color_changed();  // no brush-model variant: no reset
@@ -318,7 +336,7 @@ TEST_F(BrushEngineStartupTest, ColourChangeUpdatesTheContext) {
 }
 
 TEST_F(BrushEngineStartupTest, SegmentsCallFirstOrNextPointNeverBoth) {
-  InstallAllFactories();
+  RegisterRecordingModels();
   ASSERT_TRUE(InitBrushEngine(nullptr));
   CBrush* b = current_brush_table()->entries[0];
   b->Attach(nullptr, nullptr, nullptr);

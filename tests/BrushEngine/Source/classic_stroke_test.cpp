@@ -16,10 +16,8 @@
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "BrushEngine/Source/RakeStrokes.h"
-#include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/model/Picture.h"
-#include "platform/seams.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -346,14 +344,20 @@ TEST_F(ClassicStrokeTest, SegmentCallbackTakesEverySegmentInsteadOfTheWalk) {
 TEST_F(ClassicStrokeTest, RakeVariantHandsTheStrokeToTheRake) {
   reset_rake_for_tests();
   ASSERT_TRUE(alloc_rake_table());
+  // A pen grid of two tilt steps and no pens: each pen choice maps the tilt
+  // once and finds no pen.
   static int pens_asked = 0;
   pens_asked = 0;
-  stroke_core_services core;
-  core.select_pen = [](const stroke_segment*) -> const pen_record* {
+  void* no_pens[2] = {nullptr, nullptr};
+  engine_host_store().pen_table = no_pens;
+  engine_host_store().pen_squeeze_count = 2;
+  engine_host_callbacks cb = engine_state().callbacks;
+  cb.map_tilt = [](double tilt, double) {
     ++pens_asked;
-    return nullptr;
+    return tilt;
   };
-  bw::seams::install(core);
+  engine_host_globals g = engine_state().globals;
+  install_engine_host_tables(&g, &cb);
   brush_variant& v = Variant();
   v.stroke_type = 2;  // "Rake"
   v.njitter = 4;
@@ -376,6 +380,7 @@ TEST_F(ClassicStrokeTest, RakeVariantHandsTheStrokeToTheRake) {
   }
   EXPECT_TRUE(g_placed.empty());  // nothing through the classic walk
   EXPECT_GT(pens_asked, 0);       // the rake's bristles paint
+  engine_host_store().pen_table = nullptr;
   reset_rake_for_tests();
 }
 

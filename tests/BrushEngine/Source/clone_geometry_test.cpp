@@ -7,7 +7,6 @@
 
 #include "BrushEngine/Source/CloneSource.h"
 #include "engine_host_fixture.h"
-#include "platform/seams.h"
 
 namespace {
 
@@ -194,22 +193,19 @@ TEST(CloneGeometry, GrainTexelWrapsNegativeAndFarCoordinates) {
   EXPECT_EQ(grain_texel_wrapped(1, 1), 0);
 }
 
-// The engine's four-point clone types map through the installed services.
+// The engine's four-point clone types map through the prepared quadrilaterals.
 TEST(CloneGeometry, InstalledQuadServicesMapTheCloneTypes) {
   reset_clone_geometry_for_tests();
-  install_clone_quad_services();
-  const auto& services = bw::seams::current<clone_quad_services>();
-  ASSERT_NE(services.prepare, nullptr);
   const CloneQuadrilateral dest = Quad(0, 0, 100, 0, 100, 100, 0, 100);
   const CloneQuadrilateral source = Quad(200, 200, 210, 200, 210, 210, 200, 210);
   double sx = 0, sy = 0;
-  EXPECT_FALSE(services.map(kCloneBilinear, false, 0, 50, 50, &sx, &sy));  // nothing prepared
+  EXPECT_FALSE(map_clone_quads(kCloneBilinear, false, 0, 50, 50, &sx, &sy));  // nothing prepared
   for (uint8_t type : {kCloneBilinear, kClonePerspective}) {
-    const int32_t selector = services.prepare(type, &dest, &source);
-    ASSERT_TRUE(services.map(type, false, selector, 50, 50, &sx, &sy));
+    const int32_t selector = prepare_clone_quads(type, &dest, &source);
+    ASSERT_TRUE(map_clone_quads(type, false, selector, 50, 50, &sx, &sy));
     EXPECT_NEAR(sx, 205, 1e-9);
     EXPECT_NEAR(sy, 205, 1e-9);
-    ASSERT_TRUE(services.map(type, true, selector, 150, 50, &sx, &sy));
+    ASSERT_TRUE(map_clone_quads(type, true, selector, 150, 50, &sx, &sy));
     EXPECT_NEAR(sx, 205, 1e-9);
   }
   reset_clone_source_for_tests();

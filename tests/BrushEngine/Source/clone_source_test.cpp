@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "BrushEngine/Source/CloneGeometry.h"
 #include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
-#include "platform/seams.h"
 
 namespace {
 
@@ -168,21 +168,25 @@ TEST_F(CloneSourceTest, AffineRowSamplesInsideAndMarksOutside) {
 
 TEST_F(CloneSourceTest, FourPointTypesGoThroughTheInstalledMaps) {
   Place(kClonePerspective, 4, {}, {});
-  const LongPoint before = Map(3, 4);  // no maps installed: output as the caller set it
+  const LongPoint before = Map(3, 4);  // no quadrilaterals: output as the caller set it
   EXPECT_EQ(before.x, 0);
-  clone_quad_services q;
-  q.map = [](uint8_t, bool tiled, int32_t, double x, double y, double* sx, double* sy) {
-    *sx = x * 2 + (tiled ? 1000 : 0);
-    *sy = y * 2;
-    return true;
-  };
-  bw::seams::install(q);
+  // A 10-pixel square onto a 20-pixel one: every point twice as far out.
+  CloneQuadrilateral dest{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
+  CloneQuadrilateral source{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
+  host_.globals.clone_dest_quad = &dest;
+  host_.globals.clone_source_quad = &source;
+  host_.Install();
+  Place(kClonePerspective, 4, {}, {});
   LongPoint p = Map(3, 4);
   EXPECT_EQ(p.x, 6 * 65536);
   EXPECT_EQ(p.y, 8 * 65536);
+  // Beyond the square the tiled map repeats the source instead of going on.
+  p = Map(13, 4);
+  EXPECT_EQ(p.x, 26 * 65536);
   host_.variant.clone_flags = kClone4PtTiling;
-  p = Map(3, 4);
-  EXPECT_EQ(p.x, 1006 * 65536);
+  p = Map(13, 4);
+  EXPECT_EQ(p.x, 6 * 65536);
+  EXPECT_EQ(p.y, 8 * 65536);
 }
 
 }  // namespace

@@ -40,12 +40,8 @@ class ColourMergesTest : public ::testing::Test {
     s_->absorption_table = Renderer::getDensityTable();
     s_->dab_colour = 0xFF0000;
     s_->paper_colour = 0xF0E0D0;
-    install_colour_merge_procedures();
   }
-  void TearDown() override {
-    reset_colour_merges_for_tests();
-    enginetest::ResetEngine();
-  }
+  void TearDown() override { enginetest::ResetEngine(); }
 
   // Paints `dest` through `proc` with the fixture's rows.
   void Paint(merge_proc_t proc, uint16_t mode, std::vector<uint32_t>& dest) {
@@ -110,12 +106,12 @@ const Member kMembers[] = {
     {"grain_marker_opacity", paint_grain_marker_opacity},
 };
 
-// Every member is installed, and writes nothing where it has no weight: no
-// coverage, a mode other than 1 to 3, a selection byte that shuts it out.
+// Every member is named by the dab method table, and writes nothing where it
+// has no weight: no coverage, a mode other than 1 to 3, a selection byte that
+// shuts it out.
 TEST_F(ColourMergesTest, EveryMemberLeavesPixelsWithoutWeightAlone) {
-  const colour_merge_procedures& table = colour_merges();
-  EXPECT_EQ(table.paint_opacity, paint_opacity);
-  EXPECT_EQ(table.paint_grain_marker_opacity, paint_grain_marker_opacity);
+  EXPECT_EQ(find_dab_method(kPenOpacity)->layer.merge, paint_opacity);
+  EXPECT_EQ(find_dab_method(kPenGrainMarkerOpacity)->layer.merge, paint_grain_marker_opacity);
   std::vector<EnginePixel> ramp(256);
   for (int i = 0; i < 256; ++i) ramp[size_t(i)] = uint32_t(i) * 0x010101u;
   s_->colour_ramp = ramp.data();
@@ -506,7 +502,7 @@ TEST_F(ColourMergesDabTest, OpacityMethodPaintsFullCoverageExactly) {
   const DabMethod* method = find_dab_method(kPenOpacity);
   ASSERT_NE(method, nullptr);
   engine_state().row_proc = method->layer.row;
-  engine_state().merge_proc = colour_merges().*(method->layer.colour_merge);
+  engine_state().merge_proc = method->layer.merge;
   ASSERT_EQ(engine_state().merge_proc, paint_opacity);
   s_->dab_colour = 0xFF0000;
   auto bytes = enginetest::RoundPen(20, 250);

@@ -22,7 +22,6 @@
 #include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "pen_fixture.h"
-#include "platform/seams.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -211,10 +210,15 @@ TEST_F(ColourWellDabTest, RefusalsLeaveTheWellAlone) {
 TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
   // The source is 50 x 40; its rows come through the clone row fetch, which
   // leaves pixels outside the source alone.
-  static layer* source = nullptr;
-  source = new layer();
+  layer* source = new layer();
   source->width = 50;
   source->height = 40;
+  source->colour_plane.Create(source, 50, 40, 0, kPixelARGB, 1, 0, 0);
+  std::vector<uint32_t> source_row(50);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 50; ++x) source_row[size_t(x)] = 0x00010000u * uint32_t(y) + uint32_t(x);
+    WritePictureRow(source->colour_plane.GetPicture(), y, 0, 50, source_row.data());
+  }
   clone_source_ = source;
   int16_t offset_x = 5, offset_y = 0;
   host_.globals.clone_offset_x = &offset_x;
@@ -222,13 +226,6 @@ TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
   host_.variant.bleed = 0.0f;
   host_.variant.resat = 0.999f;  // mixes almost all the way
   host_.Install();
-  dab_path_services services;
-  services.fetch_canvas_source_row = [](int16_t y, int16_t x, int16_t count, EnginePixel* out) {
-    for (int i = 0; i < count; ++i)
-      if (x + i >= 0 && x + i < 50 && y >= 0 && y < 40)
-        out[i] = 0x00010000u * uint32_t(y) + uint32_t(x + i);
-  };
-  bw::seams::install(services);
   mode = 5;
   const auto pen = Pen(3);
   prepare_colour_well(Pos(20, 30), P(pen));
@@ -239,7 +236,6 @@ TEST_F(ColourWellDabTest, CloneModeRefillsTheWellFromTheSourceUnderTheOffset) {
   const EnginePixel edge = Well(1, 1);
   EXPECT_EQ(edge & 0xFF, 49u);
   EXPECT_EQ((edge >> 16) & 0xFF, 39u);
-  bw::seams::install(dab_path_services{});
   release_picture(source);
   clone_source_ = nullptr;
 }
@@ -281,17 +277,10 @@ class ColourWellCloneTest : public ColourWellDabTest {
     host_.variant.resat = 0.5f;
     host_.variant.bleed = 0.0f;
     host_.Install();
-    // The resaturation reads the source where the well lies, unmapped.
-    dab_path_services services;
-    services.fetch_canvas_source_row = [](int16_t, int16_t, int16_t count, EnginePixel* out) {
-      std::fill(out, out + count, 0x00FF00FFu);
-    };
-    bw::seams::install(services);
     mode = 5;
     update_clone_transform();
   }
   void TearDown() override {
-    bw::seams::install(dab_path_services{});
     release_picture(source_);
     clone_source_ = nullptr;
     reset_clone_source_for_tests();

@@ -17,64 +17,20 @@
 
 namespace dabmethodselectiontest {
 
-using M = colour_merge_procedures;
-
 int8_t g_channel_kind = 0;
 int16_t g_brush_mode = 0;
-
-// One distinct procedure per colour merge, so each is recognised by address.
-template <int N>
-void Merge(merge_run*, dab_state*) {
-  static volatile int calls = 0;
-  calls = calls + N;
-}
-template <int... N>
-M DistinctMerges(std::integer_sequence<int, N...>) {
-  const merge_proc_t fakes[] = {Merge<N>...};
-  M procs;
-  merge_proc_t M::*members[] = {&M::paint_flat_overwrite,
-                                &M::paint_flat_overwrite_source,
-                                &M::paint_opacity,
-                                &M::paint_opacity_source,
-                                &M::paint_subtractive,
-                                &M::paint_grain_flat_opacity,
-                                &M::paint_grain_opacity,
-                                &M::paint_grain_opacity_source,
-                                &M::paint_grain_pen_subtractive,
-                                &M::paint_grain_threshold_overwrite,
-                                &M::paint_grain_bandpass_opacity,
-                                &M::paint_grain_bandpass_opacity_source,
-                                &M::paint_grain_bandpass_subtractive,
-                                &M::paint_bandpass_subtractive,
-                                &M::paint_eraser,
-                                &M::paint_mask_colorize,
-                                &M::paint_remove_density,
-                                &M::paint_increase_density,
-                                &M::paint_grain_threshold_subtractive,
-                                &M::paint_grain_wet_subtractive,
-                                &M::paint_wet_remove_density,
-                                &M::paint_wet_diffuse_subtractive,
-                                &M::paint_grain_colorize,
-                                &M::paint_grain_digital_wet_subtractive,
-                                &M::paint_digital_wet_remove_density,
-                                &M::paint_digital_wet_diffuse_subtractive,
-                                &M::paint_grain_marker_opacity};
-  static_assert(sizeof...(N) >= 27);
-  for (size_t i = 0; i < std::size(members); ++i) procs.*members[i] = fakes[i];
-  return procs;
-}
 
 void SeedDab(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
 void SeedRow(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
 void SeedMerge(merge_run*, dab_state*) {}
 
-// What a selection installs; a null merge member with a null fixed merge
-// means the installed merge is kept (likewise a null row).
+// What a selection installs: a colour merge procedure (ColourMerges.h) or a
+// fixed one; with neither the installed merge is kept (likewise a null row).
 struct Expect {
   int16_t code;
   dab_proc_t stamp;
   row_proc_t row;
-  merge_proc_t M::*merge;
+  merge_proc_t merge;
   merge_proc_t fixed;
 };
 
@@ -84,30 +40,30 @@ const dab_proc_t kLayer = stamp_dab_on_layer, kClone = stamp_clone_dab, kWet = s
 
 // clang-format off
 const Expect kCanvasTable[] = {
-    {1, kLayer, row_proc_plain, &M::paint_flat_overwrite, nullptr},
-    {2, kLayer, row_proc_plain, &M::paint_opacity, nullptr},
-    {3, kLayer, row_proc_plain, &M::paint_subtractive, nullptr},
-    {4, kLayer, row_proc_grain, &M::paint_grain_flat_opacity, nullptr},
-    {5, kLayer, row_proc_grain, &M::paint_grain_opacity, nullptr},
-    {6, kLayer, row_proc_grain, &M::paint_grain_pen_subtractive, nullptr},
-    {7, kLayer, row_proc_grain, &M::paint_grain_threshold_overwrite, nullptr},
-    {8, kLayer, row_proc_grain, &M::paint_grain_bandpass_opacity, nullptr},
-    {9, kLayer, row_proc_grain, &M::paint_grain_bandpass_subtractive, nullptr},
-    {10, kLayer, row_proc_plain, &M::paint_bandpass_subtractive, nullptr},
-    {11, kClone, row_proc_source, &M::paint_opacity_source, nullptr},
-    {12, kClone, row_proc_source_grain, &M::paint_grain_opacity_source, nullptr},
-    {13, kClone, row_proc_source, &M::paint_flat_overwrite_source, nullptr},
-    {14, kClone, row_proc_source_grain, &M::paint_grain_bandpass_opacity_source, nullptr},
-    {15, kLayer, row_proc_plain, &M::paint_eraser, nullptr},  // on the canvas itself
-    {16, kLayer, row_proc_plain, &M::paint_mask_colorize, nullptr},
+    {1, kLayer, row_proc_plain, paint_flat_overwrite, nullptr},
+    {2, kLayer, row_proc_plain, paint_opacity, nullptr},
+    {3, kLayer, row_proc_plain, paint_subtractive, nullptr},
+    {4, kLayer, row_proc_grain, paint_grain_flat_opacity, nullptr},
+    {5, kLayer, row_proc_grain, paint_grain_opacity, nullptr},
+    {6, kLayer, row_proc_grain, paint_grain_pen_subtractive, nullptr},
+    {7, kLayer, row_proc_grain, paint_grain_threshold_overwrite, nullptr},
+    {8, kLayer, row_proc_grain, paint_grain_bandpass_opacity, nullptr},
+    {9, kLayer, row_proc_grain, paint_grain_bandpass_subtractive, nullptr},
+    {10, kLayer, row_proc_plain, paint_bandpass_subtractive, nullptr},
+    {11, kClone, row_proc_source, paint_opacity_source, nullptr},
+    {12, kClone, row_proc_source_grain, paint_grain_opacity_source, nullptr},
+    {13, kClone, row_proc_source, paint_flat_overwrite_source, nullptr},
+    {14, kClone, row_proc_source_grain, paint_grain_bandpass_opacity_source, nullptr},
+    {15, kLayer, row_proc_plain, paint_eraser, nullptr},  // on the canvas itself
+    {16, kLayer, row_proc_plain, paint_mask_colorize, nullptr},
     {17, kDrop, nullptr, nullptr, nullptr},
     {18, kClone, row_proc_none, nullptr, nullptr},
-    {19, kLayer, row_proc_plain, &M::paint_remove_density, nullptr},
-    {20, kLayer, row_proc_plain, &M::paint_increase_density, nullptr},
-    {21, kLayer, row_proc_grain, &M::paint_grain_threshold_subtractive, nullptr},
-    {22, kWet, row_proc_wet, &M::paint_grain_wet_subtractive, nullptr},
-    {23, kWet, row_proc_wet, &M::paint_wet_remove_density, nullptr},
-    {24, kWet, row_proc_wet, &M::paint_wet_diffuse_subtractive, nullptr},
+    {19, kLayer, row_proc_plain, paint_remove_density, nullptr},
+    {20, kLayer, row_proc_plain, paint_increase_density, nullptr},
+    {21, kLayer, row_proc_grain, paint_grain_threshold_subtractive, nullptr},
+    {22, kWet, row_proc_wet, paint_grain_wet_subtractive, nullptr},
+    {23, kWet, row_proc_wet, paint_wet_remove_density, nullptr},
+    {24, kWet, row_proc_wet, paint_wet_diffuse_subtractive, nullptr},
     {25, kDrop, nullptr, nullptr, nullptr},
     {26, kDrop, nullptr, nullptr, nullptr},
     {27, kDrop, nullptr, nullptr, nullptr},
@@ -117,19 +73,19 @@ const Expect kCanvasTable[] = {
     {31, kChannel, row_proc_channel_grain, nullptr, merge_threshold_overwrite},
     {32, kChannel, row_proc_channel_grain, nullptr, merge_grain_opacity},
     {33, kChannel, row_proc_channel, nullptr, merge_linoleum},
-    {34, kLayer, row_proc_grain, &M::paint_grain_colorize, nullptr},
-    {35, kDigitalWet, row_proc_digital_wet, &M::paint_grain_digital_wet_subtractive, nullptr},
-    {36, kDigitalWet, row_proc_digital_wet, &M::paint_digital_wet_remove_density, nullptr},
-    {37, kDigitalWet, row_proc_digital_wet, &M::paint_digital_wet_diffuse_subtractive, nullptr},
-    {38, kDigitalWet, row_proc_digital_wet, &M::paint_grain_digital_wet_subtractive, nullptr},
-    {39, kDigitalWet, row_proc_digital_wet, &M::paint_grain_marker_opacity, nullptr},
+    {34, kLayer, row_proc_grain, paint_grain_colorize, nullptr},
+    {35, kDigitalWet, row_proc_digital_wet, paint_grain_digital_wet_subtractive, nullptr},
+    {36, kDigitalWet, row_proc_digital_wet, paint_digital_wet_remove_density, nullptr},
+    {37, kDigitalWet, row_proc_digital_wet, paint_digital_wet_diffuse_subtractive, nullptr},
+    {38, kDigitalWet, row_proc_digital_wet, paint_grain_digital_wet_subtractive, nullptr},
+    {39, kDigitalWet, row_proc_digital_wet, paint_grain_marker_opacity, nullptr},
 };
 // The two-dimensional-well forms; every other code keeps its row above.
 const Expect kWellTable[] = {
-    {1, kLayer, row_proc_source, &M::paint_flat_overwrite_source, nullptr},
-    {2, kLayer, row_proc_source, &M::paint_opacity_source, nullptr},
-    {5, kLayer, row_proc_source_grain, &M::paint_grain_opacity_source, nullptr},
-    {8, kLayer, row_proc_source_grain, &M::paint_grain_bandpass_opacity_source, nullptr},
+    {1, kLayer, row_proc_source, paint_flat_overwrite_source, nullptr},
+    {2, kLayer, row_proc_source, paint_opacity_source, nullptr},
+    {5, kLayer, row_proc_source_grain, paint_grain_opacity_source, nullptr},
+    {8, kLayer, row_proc_source_grain, paint_grain_bandpass_opacity_source, nullptr},
 };
 // clang-format on
 
@@ -148,11 +104,8 @@ class DabMethodSelectionTest : public ::testing::Test {
     host_.callbacks.current_brush_mode_code = [] { return g_brush_mode; };
     host_.Install();
     bw::seams::install(channel_kind_services{[] { return g_channel_kind; }});
-    merges_ = DistinctMerges(std::make_integer_sequence<int, 27>{});
-    bw::seams::install(merges_);
   }
   void TearDown() override {
-    bw::seams::install(colour_merge_procedures{});
     release_picture(front_);
     reset_dab_method_table_for_tests();
     enginetest::ResetEngine();
@@ -174,7 +127,7 @@ class DabMethodSelectionTest : public ::testing::Test {
     EXPECT_EQ(installed_dab_proc(), e.stamp);
     EXPECT_EQ(engine_state().row_proc, e.row != nullptr ? e.row : SeedRow);
     const merge_proc_t merge =
-        e.merge != nullptr ? merges_.*e.merge : (e.fixed != nullptr ? e.fixed : SeedMerge);
+        e.merge != nullptr ? e.merge : (e.fixed != nullptr ? e.fixed : SeedMerge);
     EXPECT_EQ(engine_state().merge_proc, merge);
     EXPECT_EQ(host_.variant.wet, e.code >= 22 && e.code <= 24 ? 1 : 0);
   }
@@ -182,7 +135,6 @@ class DabMethodSelectionTest : public ::testing::Test {
   enginetest::FakeHost host_;
   canvas* front_ = nullptr;
   picture* stroke_layer_ = nullptr;
-  M merges_;
 };
 
 TEST_F(DabMethodSelectionTest, EveryPenTypeOnTheCanvas) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "BrushEngine/Source/CloneSource.h"
+#include "BrushEngine/Source/ColourMerges.h"
 #include "BrushEngine/Source/DabStamp.h"
 #include "BrushEngine/Source/MergeProcs.h"
 #include "BrushEngine/Source/RowProcs.h"
@@ -23,34 +24,36 @@ int8_t g_kind = 0;
 void SomeMerge(merge_run*, dab_state*) {}
 void SomeRow(const pen_image*, uint32_t, PlaneTileView*, picture*, dab_state*) {}
 
-// Distinct stand-ins for the stroke core's colour merge procedures (each
-// with its own body, so that no two share an address).
-int g_colour_merge_calls[64] = {};
-template <int N>
-void ColourMerge(merge_run*, dab_state*) {
-  ++g_colour_merge_calls[N];
-}
-template <int... N>
-std::set<merge_proc_t> InstallColourMerges(std::integer_sequence<int, N...>) {
-  const merge_proc_t fakes[] = {ColourMerge<N>...};
-  colour_merge_procedures procs;
-  std::set<merge_proc_t> installed;
-  size_t next = 0;
-  // A fake for every colour merge procedure a row of the table names.
-  for (const DabMethod& m : dab_methods()) {
-    for (const DabTrio* t : {&m.layer, &m.source, &m.channel}) {
-      if (t->colour_merge == nullptr || procs.*t->colour_merge != nullptr) continue;
-      EXPECT_LT(next, std::size(fakes));
-      if (next == std::size(fakes)) return installed;
-      procs.*t->colour_merge = fakes[next++];
-      installed.insert(procs.*t->colour_merge);
-    }
-  }
-  bw::seams::install(procs);
-  return installed;
-}
-std::set<merge_proc_t> InstallColourMerges() {
-  return InstallColourMerges(std::make_integer_sequence<int, 64>{});
+// Every colour merge procedure (ColourMerges.h): made for four-byte colour
+// pixels.
+std::set<merge_proc_t> ColourMerges() {
+  return {paint_flat_overwrite,
+          paint_flat_overwrite_source,
+          paint_opacity,
+          paint_opacity_source,
+          paint_subtractive,
+          paint_grain_flat_opacity,
+          paint_grain_opacity,
+          paint_grain_opacity_source,
+          paint_grain_pen_subtractive,
+          paint_grain_threshold_overwrite,
+          paint_grain_bandpass_opacity,
+          paint_grain_bandpass_opacity_source,
+          paint_grain_bandpass_subtractive,
+          paint_bandpass_subtractive,
+          paint_eraser,
+          paint_mask_colorize,
+          paint_remove_density,
+          paint_increase_density,
+          paint_grain_threshold_subtractive,
+          paint_grain_wet_subtractive,
+          paint_wet_remove_density,
+          paint_wet_diffuse_subtractive,
+          paint_grain_colorize,
+          paint_grain_digital_wet_subtractive,
+          paint_digital_wet_remove_density,
+          paint_digital_wet_diffuse_subtractive,
+          paint_grain_marker_opacity};
 }
 
 class DabMethodTableTest : public ::testing::Test {
@@ -67,7 +70,6 @@ class DabMethodTableTest : public ::testing::Test {
     bw::seams::install(channel_kind_services{[] { return g_kind; }});
   }
   void TearDown() override {
-    bw::seams::install(colour_merge_procedures{});
     release_picture(front_);
     reset_dab_method_table_for_tests();
     enginetest::ResetEngine();
@@ -202,10 +204,9 @@ TEST_F(DabMethodTableTest, EveryCodeHasOneRowAndItsOwnName) {
   for (int32_t code : {-1, 0, 40, 100, 139}) EXPECT_EQ(find_dab_method(code), nullptr) << code;
 }
 
-// With the stroke core's merges installed, every method leaves a complete
-// trio on a layer, whatever the emboss switch and the source rows say.
+// Every method leaves a complete trio on a layer, whatever the emboss switch
+// and the source rows say.
 TEST_F(DabMethodTableTest, EveryMethodInstallsACompleteTrioOnALayer) {
-  InstallColourMerges();
   static uint8_t emboss = 0;
   static int16_t brush_mode = 0;
   host_.callbacks.emboss_grain_switch = [] { return emboss; };
@@ -230,7 +231,7 @@ TEST_F(DabMethodTableTest, EveryMethodInstallsACompleteTrioOnALayer) {
 // A channel plane holds one byte per pixel: no method may paint it with a
 // merge procedure made for four-byte colour pixels.
 TEST_F(DabMethodTableTest, ChannelTargetsNeverGetAColourMerge) {
-  const std::set<merge_proc_t> colour = InstallColourMerges();
+  const std::set<merge_proc_t> colour = ColourMerges();
   ASSERT_FALSE(colour.empty());
   g_kind = 2;
   for (const DabMethod& m : dab_methods()) {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "BrushEngine/Source/DigitalOilTool.h"
 #include "bristle_model_fixture.h"
@@ -171,12 +172,8 @@ TEST_F(DigitalOilPaintingTest, StraightStrokeSpacing) {
 TEST_F(DigitalOilPaintingTest, ZeroOpacityPaintsNothingAndRecordsNothing) {
   for (int which = 0; which < 2; ++which) {
     v().opacity = which == 0 ? 0.0f : 1.0f;
-    v().opacity_animator = which == 0 ? 1 : 5;  // the second: an animator
-    if (which == 1)
-      bw::seams::install(per_point_services{
-          [](int8_t kind, uint8_t, float, uint8_t, const stroke_segment*, uint8_t channel) {
-            return kind == 5 && channel == 7 ? 0 : 0x10000;
-          }});
+    // The second: the wheel animator, which the points' wheel of 0 takes to 0.
+    v().opacity_animator = which == 0 ? 1 : 5;
     auto oil = Make();
     const auto before = Picture();
     Begin(*oil, 100.0f, 150.0f);
@@ -546,11 +543,13 @@ TEST_F(DigitalOilPaintingTest, MaskStrokesPaintTheMaskBytes) {
   FreeTilePicture(mask);
 }
 
-// Installed in the brush table, the model paints a variant of its method
+// Registered for its brush type, the model paints a variant of its method
 // through the engine's brush interface.
 TEST_F(DigitalOilPaintingTest, FactoryInstalledPaintsThroughTheEngine) {
-  install_digital_oil_tool_factory();
-  EXPECT_EQ(brush_factory_of(BrushModelClass::DigitalOil), &new_digital_oil_tool);
+  register_digital_oil_tool_model();
+  const BrushModel* model = brush_model_for_dab_type(26);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->factory, &new_digital_oil_tool);
   BuildBrushTable();
   select_current_brush();
   CBrush* brush = current_engine_context()->current_brush;
@@ -559,7 +558,7 @@ TEST_F(DigitalOilPaintingTest, FactoryInstalledPaintsThroughTheEngine) {
   const auto before = Picture();
   Stroke(*brush, Line(100.0f, 100.0f, 300.0f, 180.0f, 3.0f));
   EXPECT_NE(Picture(), before);
-  bw::seams::install(brush_factory_services{});
+  reset_brush_models_for_tests();
 }
 
 }  // namespace

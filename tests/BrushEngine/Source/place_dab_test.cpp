@@ -17,11 +17,9 @@
 #include "BrushEngine/Source/Nozzles.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/RowProcs.h"
-#include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeEnd.h"
 #include "paint_layer_fixture.h"
 #include "pen_fixture.h"
-#include "platform/seams.h"
 
 namespace placedabtest {
 
@@ -299,7 +297,7 @@ TEST_F(PlaceDabTest, TilesAreSavedBeforePaintingAndARefusedTileIsLeftAlone) {
   EXPECT_EQ(saves[0].plane, Colour());
 }
 
-// The rake's own stroke driving paints once the stroke core is installed.
+// The rake's own stroke driving paints through the classic dab steps.
 TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   reset_rake_for_tests();
   ASSERT_TRUE(alloc_rake_table());
@@ -310,9 +308,6 @@ TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   v.radius = 10.0f;
   v.contact_angle = 1.5707964f;
   v.min_advance = 1.0f;
-  stroke_core_services core;
-  fill_place_dab_services(&core);
-  bw::seams::install(core);
   const uint32_t before = Pixel(150, 131);
   const stroke_point points[] = {At(100, 100), At(130, 100), At(160, 100)};
   begin_rake_stroke(&points[0], nullptr);
@@ -328,15 +323,12 @@ TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   host_.globals.background_colour = &secondary;
   host_.Install();
   v.graduation_animator = int8_t(AnimatorKind::Pressure);
-  core.graduation_proc = &apply_graduation;
-  bw::seams::install(core);
   const stroke_point half[] = {At(100, 200, 0.5), At(130, 200, 0.5), At(160, 200, 0.5)};
   begin_rake_stroke(&half[0], nullptr);
   rake_to_point(&half[1], nullptr);
   rake_to_point(&half[2], nullptr);
   EXPECT_EQ(Pixel(150, 200), 0x00800000u);
   EXPECT_EQ(host_.current_colour, kRed);
-  reset_stroke_core_services_for_tests();
   reset_rake_for_tests();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/SprayCone.h"
 #include "bristle_model_fixture.h"
 #include "platform/seams.h"
@@ -135,10 +136,12 @@ TEST(SprayCone, BoundsOfAnUprightAndATiltedNozzle) {
 }
 
 TEST(SprayCone, TheFactoryIsInstalled) {
-  bw::seams::install(brush_factory_services{});
-  install_pure_airbrush_factory();
-  EXPECT_EQ(brush_factory_of(BrushModelClass::PureAirbrush), &new_pure_airbrush);
-  bw::seams::install(brush_factory_services{});
+  reset_brush_models_for_tests();
+  register_pure_airbrush_model();
+  const BrushModel* model = brush_model_for_dab_type(12);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->factory, &new_pure_airbrush);
+  reset_brush_models_for_tests();
 }
 
 }  // namespace

@@ -12,13 +12,11 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/Source/RakeStrokes.h"
 #include "BrushEngine/Source/RowProcs.h"
-#include "BrushEngine/Source/StrokeCoreServices.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/Picture.h"
 #include "engine_host_fixture.h"
 #include "paint_layer_fixture.h"
-#include "platform/seams.h"
 
 namespace {
 
@@ -106,20 +104,23 @@ struct Dab {
   int16_t h, v;
   uint16_t opacity;
   EnginePixel colour;
+  int32_t grain, depth;
 };
 std::vector<Dab> g_dabs;
 int g_notified = 0;
 
 void RecordDab(const pen_image*, uint32_t position, const QDRect*, picture*, dab_state* state) {
-  g_dabs.push_back(
-      {int16_t(position >> 16), int16_t(position & 0xFFFF), state->opacity_16, state->dab_colour});
+  g_dabs.push_back({int16_t(position >> 16), int16_t(position & 0xFFFF), state->opacity_16,
+                    state->dab_colour, state->grain, state->depth});
 }
 
-// One pen of radius 1 with a single 1 x 1 phase.
+// One pen of radius 1 with a single 1 x 1 phase, and a pen grid of it alone
+// for the host's pen table slot.
 struct OnePixelPen {
   pen_image image{1, 1, 0, 0};
   uint8_t coverage = 255;
   pen_record record;
+  void* grid[1] = {&record};
   OnePixelPen() {
     record.radius = 0x10000;
     record.phase_count = 1;
@@ -155,7 +156,6 @@ class RakeStrokeTest : public ::testing::Test {
   void SetUp() override {
     enginetest::ResetEngine();
     reset_rake_for_tests();
-    reset_stroke_core_services_for_tests();
     reset_per_point_services_for_tests();
     ASSERT_TRUE(alloc_rake_table());
     g_dabs.clear();
@@ -174,15 +174,12 @@ class RakeStrokeTest : public ::testing::Test {
     host_.globals.stroke_layer = &stroke_layer_;
     host_.globals.stroke_canvas = &canvas_;
     host_.callbacks.stroke_start_notify = [] { ++g_notified; };
+    host_.pen_table = g_pen.grid;
     host_.Install();
-    stroke_core_services core;
-    core.select_pen = [](const stroke_segment*) -> const pen_record* { return &g_pen.record; };
-    bw::seams::install(core);
   }
   void TearDown() override {
     release_picture(layer_);
     release_picture(canvas_);
-    reset_stroke_core_services_for_tests();
     reset_rake_for_tests();
     enginetest::ResetEngine();
   }
@@ -255,7 +252,7 @@ TEST_F(RakeStrokeTest, ZeroPressureOrNoPenPaintsNothing) {
   host_.variant.pressure_radius = 1;  // zero width: every bristle on the path
   Stroke({At(100, 100, 0.0), At(130, 100, 0.0)});
   EXPECT_TRUE(OnRow(g_dabs, 100).size() == g_dabs.size());
-  reset_stroke_core_services_for_tests();
+  host_.pen_table = nullptr;
   g_dabs.clear();
   Stroke({At(100, 100), At(130, 100)});
   EXPECT_TRUE(g_dabs.empty());
@@ -285,19 +282,19 @@ TEST_F(RakeStrokeTest, BristleThatJumpsFadesOutAndBackInWithoutANewTouchDown) {
 }
 
 TEST_F(RakeStrokeTest, StrandOffsetMovesTheDabsAndGraduationColoursThem) {
-  stroke_core_services core = current_stroke_core_services();
-  core.graduation_proc = [](int16_t operation, void*, uint32_t* colour) -> uint8_t {
-    if (operation != 3) return 0;
-    *colour = (*colour >> 1) & 0x007F7F7F;  // halfway to black
-    return 1;
-  };
-  bw::seams::install(core);
+  // The graduation by the wheel at half way, toward a black secondary colour:
+  // halfway to black.
+  EnginePixel secondary = 0;
+  host_.globals.background_colour = &secondary;
+  host_.variant.graduation_animator = int8_t(AnimatorKind::Wheel);
+  host_.Install();
   host_.current_colour = 0x00808080;
   stroke_context strand;
   strand.is_strand = 1;
   strand.use_offset = 1;
   strand.offset_y = 3 << 16;
-  const stroke_point a = At(100, 100), b = At(130, 100), c = At(160, 100);
+  stroke_point a = At(100, 100), b = At(130, 100), c = At(160, 100);
+  for (stroke_point* p : {&a, &b, &c}) p->wheel = 0x8000;
   begin_rake_stroke(&a, &strand);
   rake_to_point(&b, &strand);
   g_dabs.clear();
@@ -345,69 +342,91 @@ TEST_F(RakeStrokeTest, StrokeStartNotifiesAndTakesTheColourUnderThePoint) {
   EXPECT_TRUE(g_dabs.empty());
 }
 
-// What the animators and the pen choice receive with each dab.
-struct Handed {
-  int32_t x, y, length, dx, dy;
-  uint8_t mode;
+// What the animators and the pen choice receive with each dab, seen through
+// the animators' inputs: the "Clone" animator reads the clone source's
+// averaged colour at the point it is handed, "Angle" against the x axis gives
+// the square of the direction's x part, "Velocity" follows the speed.
+struct ReadAt {
+  int16_t h, v;
 };
-std::vector<Handed> g_animated, g_pens;
-
-Handed Record(const stroke_segment* s, uint8_t mode) {
-  return {s->point->x, s->point->y, s->length, s->dx, s->dy, mode};
-}
+std::vector<ReadAt> g_read;
 
 TEST_F(RakeStrokeTest, EachDabHandsItsOwnPointDirectionAndSpeed) {
-  g_animated.clear();
-  g_pens.clear();
-  per_point_services animators;
-  animators.evaluate_animator = [](int8_t, uint8_t, float, uint8_t mode, const stroke_segment* s,
-                                   uint8_t channel) -> int32_t {
-    if (channel == 7) g_animated.push_back(Record(s, mode));
-    return 0x10000;
+  g_read.clear();
+  picture* source = layer_;
+  host_.globals.clone_source = &source;
+  host_.callbacks.get_layer_color_pixel_avg = [](picture*, int16_t h, int16_t v, int32_t) {
+    g_read.push_back({h, v});
+    return EnginePixel{0x00FFFFFF};
   };
-  bw::seams::install(animators);
-  stroke_core_services core = current_stroke_core_services();
-  core.select_pen = [](const stroke_segment* s) -> const pen_record* {
-    g_pens.push_back(Record(s, 0));
-    return &g_pen.record;
+  // Two sizes, so that the pen choice animates the size (by "Clone").
+  void* grid[2] = {&g_pen.record, &g_pen.record};
+  host_.pen_table = grid;
+  host_.size_count = 2;
+  host_.Install();
+  brush_variant& v = host_.variant;
+  v.radius_animator = int8_t(AnimatorKind::Clone);
+  v.opacity_animator = int8_t(AnimatorKind::Clone);
+  v.grain_animator = int8_t(AnimatorKind::Angle);
+  v.direction_grain = 0.0f;
+  v.depth_animator = int8_t(AnimatorKind::Velocity);
+  v.depth = 1.0f;
+  // A speed of 25 pixels is 1/50 of the velocity scale (4 x 312.5 pixels):
+  // within one velocity step of rest, so the factor follows the speed at once.
+  v.velocity_bias = 312.5f;
+  auto velocity_at = [](int32_t length) {
+    reset_velocity_animator();
+    const stroke_point p;
+    const stroke_segment s{&p, length, 0, 0};
+    return evaluate_animator(int8_t(AnimatorKind::Velocity), 0, 0.0f, 0, &s, kAnimatorChannelDepth);
   };
-  bw::seams::install(core);
+  const int32_t at_speed = velocity_at(25 << 16), at_rest = velocity_at(0xA0000);  // 10 pixels
+  ASSERT_GT(at_rest, at_speed);
+  // Along x at full grain, the grain a dab takes with the direction (1, 0).
+  reset_velocity_animator();
+  Stroke({At(100, 100), At(130, 100), At(160, 100)});
+  ASSERT_FALSE(g_dabs.empty());
+  const int32_t full_grain = g_dabs.back().grain;
+  ASSERT_GT(full_grain, 0);
+
   // Down and to the right at 3-4-5: each bristle moves 25 pixels a point.
   const stroke_point a = At(100, 100), b = At(115, 120), c = At(130, 140);
+  reset_velocity_animator();
   begin_rake_stroke(&a, nullptr);
   rake_to_point(&b, nullptr);
-  g_animated.clear();
-  g_pens.clear();
+  g_read.clear();
   g_dabs.clear();
   rake_to_point(&c, nullptr);
   ASSERT_FALSE(g_dabs.empty());
-  ASSERT_EQ(g_animated.size(), g_dabs.size());
-  ASSERT_EQ(g_pens.size(), g_dabs.size());
+  // The pen choice and the opacity each read once a dab, at the same point.
+  ASSERT_EQ(g_read.size(), 2 * g_dabs.size());
   for (size_t i = 0; i < g_dabs.size(); ++i) {
-    const Handed& h = g_animated[i];
-    EXPECT_EQ(h.mode, 0);
-    // The dab's own interpolated point, not the input sample.
-    EXPECT_EQ(g_dabs[i].h, int16_t((h.x + 0x8000) >> 16));
-    EXPECT_EQ(g_dabs[i].v, int16_t((h.y + 0x8000) >> 16));
-    EXPECT_NEAR(h.length, 25 << 16, 2);
-    EXPECT_NEAR(h.dx, int32_t(0.6 * 65536), 2);
-    EXPECT_NEAR(h.dy, int32_t(0.8 * 65536), 2);
-    EXPECT_EQ(g_pens[i].x, h.x);
-    EXPECT_EQ(g_pens[i].length, h.length);
+    const ReadAt& pen = g_read[2 * i];
+    const ReadAt& opacity = g_read[2 * i + 1];
+    EXPECT_EQ(pen.h, opacity.h);
+    EXPECT_EQ(pen.v, opacity.v);
+    // The dab's own interpolated point (read at its whole pixel, the dab at
+    // the nearest one), not the input sample.
+    EXPECT_GE(g_dabs[i].h - opacity.h, 0);
+    EXPECT_LE(g_dabs[i].h - opacity.h, 1);
+    EXPECT_GE(g_dabs[i].v - opacity.v, 0);
+    EXPECT_LE(g_dabs[i].v - opacity.v, 1);
+    // The bristle's speed, and its direction (0.6, 0.8): 0.36 of full grain.
+    EXPECT_EQ(g_dabs[i].depth, at_speed);
+    EXPECT_NEAR(double(g_dabs[i].grain) / full_grain, 0.36, 0.001);
   }
-  EXPECT_NE(g_animated.front().x, g_animated.back().x);
+  EXPECT_NE(g_read.front().h, g_read.back().h);
   // A bristle touching down is at rest, with the touch-down spacing as speed.
-  g_animated.clear();
+  reset_velocity_animator();
+  g_dabs.clear();
   begin_rake_stroke(&a, nullptr);
   rake_to_point(&b, nullptr);
-  ASSERT_FALSE(g_animated.empty());
-  EXPECT_EQ(g_animated.front().length, 0xA0000);
-  EXPECT_EQ(g_animated.front().dx, 0);
-  EXPECT_EQ(g_animated.front().dy, 0);
+  ASSERT_FALSE(g_dabs.empty());
+  EXPECT_EQ(g_dabs.front().depth, at_rest);
+  EXPECT_EQ(g_dabs.front().grain, 0);  // no direction
 }
 
 TEST_F(RakeStrokeTest, VelocityFollowsTheMoveWhateverTheSampleTimes) {
-  install_engine_animator();
   host_.variant.opacity_animator = int8_t(AnimatorKind::Velocity);
   host_.variant.velocity_bias = 1.0f;
   auto paint = [&](int32_t t0, int32_t step) {
@@ -443,13 +462,17 @@ TEST_F(RakeStrokeTest, VelocityFollowsTheMoveWhateverTheSampleTimes) {
 class RakePaintTest : public enginetest::PaintLayerTest {
  protected:
   static inline pen_record pen;
+  static inline void* pen_grid[1] = {&pen};
   void SetUp() override {
     PaintLayerTest::SetUp();
     reset_rake_for_tests();
     ASSERT_TRUE(alloc_rake_table());
     brush_variant& v = host_.variant;
     set_rake_variant(v, 1.0f);
+    // The user's colour is the dab colour, as when a stroke starts: each
+    // bristle's dab takes the current colour through the graduation step.
     host_.dab.dab_colour = 0x00204060;
+    host_.current_colour = 0x00204060;
     host_.dab.z_drawing_mask = 1;
     host_.dab_proc = stamp_dab_on_layer;
     host_.callbacks.save_tile_for_undo = nullptr;  // tiles are only made writable
@@ -472,12 +495,9 @@ class RakePaintTest : public enginetest::PaintLayerTest {
     pen.radius = 2 << 16;
     pen.phase_count = 1;
     pen.phases[0] = image_.get();
-    stroke_core_services core;
-    core.select_pen = [](const stroke_segment*) -> const pen_record* { return &pen; };
-    bw::seams::install(core);
+    host_.pen_table = pen_grid;
   }
   void TearDown() override {
-    reset_stroke_core_services_for_tests();
     reset_rake_for_tests();
     reset_dab_stamp_for_tests();
     PaintLayerTest::TearDown();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "paint_layer_fixture.h"
 #include "rip/Random.h"
@@ -117,8 +118,9 @@ TEST_F(RenderedBrushTest, WithoutAStrokeNothingIsPaintedAndTheColourOnlyChangesO
   brush.Reset();
   EXPECT_EQ(brush.loaded_color(), 0x112233u);
 
-  install_rendered_brush_factory();
-  EXPECT_EQ(brush_factory_of(BrushModelClass::Rendered), &new_rendered_brush);
+  register_rendered_brush_model();
+  ASSERT_NE(brush_model_for_dab_type(13), nullptr);
+  EXPECT_EQ(brush_model_for_dab_type(13)->factory, &new_rendered_brush);
 }
 
 }  // namespace

@@ -151,22 +151,29 @@ TEST_F(RowProcsTest, EraserOnALayerChangesOnlyTheTransparencyByte) {
   ReadPictureRow(l->colour_plane.GetPicture(), 110, 116, 1, row);
   EXPECT_EQ(row[0], 0x00336699u);
 
-  // On the canvas itself the stroke core's eraser merge is used.
-  static int canvas_eraser = 0;
-  colour_merge_procedures procs;
-  procs.paint_eraser = [](merge_run*, dab_state*) { ++canvas_eraser; };
-  bw::seams::install(procs);
+  // On the canvas itself the colour eraser merge is used: each of the pen's
+  // nine rows moves toward the paper colour and keeps its top byte.
   canvas* c = new canvas();
   c->width = c->height = 300;
-  c->colour_plane.Create(c, 300, 300, 0, kPixelARGB, 1, 0, 0);
+  c->colour_plane.Create(c, 300, 300, int32_t(0x00336699), kPixelARGB, 1, 0, 0);
   pictures_.push_back(c);
   canvas* stroke_canvas = c;
   host_.globals.stroke_canvas = &stroke_canvas;
   host_.Install();
+  host_.dab.paper_colour = 0x00FFFFFF;
   stroke_layer_ = c;
   stamp_eraser_dab(Pen(bytes), Pos(50, 50), nullptr, c, &host_.dab);
+  int canvas_eraser = 0;
+  for (int y = 44; y <= 56; ++y) {
+    ReadPictureRow(c->colour_plane.GetPicture(), y, 46, 9, row);
+    bool erased = false;
+    for (int i = 0; i < 9; ++i) {
+      EXPECT_EQ(row[i] >> 24, 0u) << y;
+      erased |= row[i] != 0x00336699u;
+    }
+    canvas_eraser += erased ? 1 : 0;
+  }
   EXPECT_EQ(canvas_eraser, 9);
-  bw::seams::install(colour_merge_procedures{});
 }
 
 // The same sequence of dabs gives the same bytes stamped on one thread and on
@@ -205,8 +212,6 @@ TEST_F(RowProcsTest, StampedSequenceIsIdenticalAtOneAndFourThreads) {
 
 namespace {
 
-TilePicture* g_source_plane = nullptr;
-
 TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
   // Source pixel (row, col) holds row << 16 | col.
   layer* src = NewLayer(300, 300, 0);
@@ -215,7 +220,6 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
     for (int x = 0; x < 300; ++x) row[size_t(x)] = uint32_t(y) << 16 | uint32_t(x);
     WritePictureRow(src->colour_plane.GetPicture(), y, 0, 300, row.data());
   }
-  g_source_plane = src->colour_plane.GetPicture();
   layer* target = NewLayer(300, 300, 0xFFFFFFFFu);
   stroke_layer_ = target;
   picture* source = src;
@@ -227,11 +231,6 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
   host_.variant.resat = 1.0f;
   host_.Install();
   alloc_engine_scratch();
-  dab_path_services services;
-  services.fetch_canvas_source_row = [](int16_t y, int16_t x, int16_t n, EnginePixel* out) {
-    ReadPictureRow(g_source_plane, y, x, n, out);
-  };
-  bw::seams::install(services);
   engine_state().row_proc = row_proc_source;
   engine_state().merge_proc = [](merge_run* run, dab_state*) {
     auto* d = reinterpret_cast<uint32_t*>(run->destination);
@@ -251,7 +250,6 @@ TEST_F(RowProcsTest, CloneDabPaintsTheSourceUnderTheOffset) {
       ASSERT_EQ(got[size_t(i)], want) << x << "," << y;
     }
   }
-  bw::seams::install(dab_path_services{});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/ClassicStroke.h"
 #include "bristle_model_fixture.h"
 #include "platform/seams.h"
@@ -195,10 +196,11 @@ TEST_F(SpatterBrushTest, LiquidInkDropletsDepositOnceInWhicheverPassIsOn) {
 }
 
 TEST(SpatterFactory, IsInstalled) {
-  bw::seams::install(brush_factory_services{});
-  install_spatter_brush_factory();
-  EXPECT_EQ(brush_factory_of(BrushModelClass::Spatter), &new_spatter_brush);
-  bw::seams::install(brush_factory_services{});
+  reset_brush_models_for_tests();
+  register_spatter_brush_model();
+  ASSERT_NE(brush_model_for_dab_type(9), nullptr);
+  EXPECT_EQ(brush_model_for_dab_type(9)->factory, &new_spatter_brush);
+  reset_brush_models_for_tests();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/KnifeBrush.h"
 #include "BrushEngine/Source/SprayBrush.h"
 #include "BrushEngine/Source/StrokeRecords.h"
@@ -115,10 +116,12 @@ TEST_F(SprayKnifeTest, SprayTiltZeroIsADiscAndSteepTiltsAreHeld) {
 }
 
 TEST_F(SprayKnifeTest, FactoriesAndKnifeStrokeIgnoresTheMixerGrid) {
-  install_spray_brush_factory();
-  install_knife_brush_factory();
-  EXPECT_EQ(brush_factory_of(BrushModelClass::Spray), &new_spray_brush);
-  EXPECT_EQ(brush_factory_of(BrushModelClass::Knife), &new_knife_brush);
+  register_spray_brush_model();
+  register_knife_brush_model();
+  ASSERT_NE(brush_model_for_dab_type(8), nullptr);
+  ASSERT_NE(brush_model_for_dab_type(7), nullptr);
+  EXPECT_EQ(brush_model_for_dab_type(8)->factory, &new_spray_brush);
+  EXPECT_EQ(brush_model_for_dab_type(7)->factory, &new_knife_brush);
 
   engine_state().callbacks.mixer_has_brush_grid = [] { return true; };
   engine_state().callbacks.mixer_sample_brush_grid = [](float, float) -> EnginePixel {

@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "BrushEngine/Source/Animators.h"
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "paint_layer_fixture.h"
-#include "platform/seams.h"
+#include "rip/PackedColour.h"
+#include "rip/Random.h"
 
 namespace {
 
@@ -178,21 +180,13 @@ TEST_F(TexturedTrianglesTest, ModelInputOnARotatedCanvas) {
 }
 
 TEST_F(TexturedTrianglesTest, ResaturationAndBleedThroughTheAnimator) {
-  static int calls = 0;
-  // The segment, mode and channel of every evaluation.
-  static std::vector<std::tuple<const stroke_segment*, uint8_t, uint8_t>> seen;
-  calls = 0;
-  seen.clear();
-  per_point_services s;
-  s.evaluate_animator = [](int8_t, uint8_t, float, uint8_t mode, const stroke_segment* segment,
-                           uint8_t channel) {
-    ++calls;
-    seen.emplace_back(segment, mode, channel);
-    return int32_t(65536);
-  };
-  bw::seams::install(s);
+  // A resaturation of 1.0 asks no animator: a "Random" one would draw.
+  host_.variant.resat_animator = int8_t(AnimatorKind::Random);
+  const RandomStateA drawn = random_state_a;
   EXPECT_EQ(apply_resaturation(0x000000, 0xFFFFFF, 1.0f, nullptr), 0x000000u);
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(random_state_a.state, drawn.state);
+  EXPECT_EQ(random_state_a.seeded, drawn.seeded);
+  host_.variant.resat_animator = 0;  // no animator: 1.0
   EXPECT_EQ(apply_resaturation(0x000000, 0x00FF00, 0.0f, nullptr), 0x000000u);
   EXPECT_EQ(apply_resaturation(0x000000, 0x00FF00, 2.0f, nullptr), 0x00FF00u);
   host_.variant.bleed = 0.0f;
@@ -200,15 +194,19 @@ TEST_F(TexturedTrianglesTest, ResaturationAndBleedThroughTheAnimator) {
   host_.variant.bleed = 1.0f;
   EXPECT_EQ(apply_bleed(0x112233, 0x445566, nullptr), 0x445566u);
   // The caller's segment (speed and direction included) reaches the
-  // animator as it is, in mode 0.
+  // animator as it is, in mode 0: "Angle" against the x axis is 1.0 for a
+  // move along x and 0 across it (in the other modes it measures the turn).
+  host_.variant.resat_animator = int8_t(AnimatorKind::Angle);
+  host_.variant.bleed_animator = int8_t(AnimatorKind::Angle);
+  host_.variant.direction_resaturation = 0.0f;
+  host_.variant.direction_bleed = 0.0f;
   const stroke_point point;
-  const stroke_segment moving{&point, 5 << 16, 0x10000, 0};
-  seen.clear();
-  apply_resaturation(0x000000, 0x00FF00, 0.5f, &moving);
-  apply_bleed(0x112233, 0x445566, &moving);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], std::make_tuple(&moving, uint8_t(0), uint8_t(11)));
-  EXPECT_EQ(seen[1], std::make_tuple(&moving, uint8_t(0), uint8_t(10)));
+  const stroke_segment along{&point, 5 << 16, 0x10000, 0}, across{&point, 5 << 16, 0, 0x10000};
+  EXPECT_EQ(apply_resaturation(0x000000, 0x00FF00, 0.5f, &along),
+            lerp_rgb_float(0x000000, 0x00FF00, 0.5f));
+  EXPECT_EQ(apply_resaturation(0x000000, 0x00FF00, 0.5f, &across), 0x000000u);
+  EXPECT_EQ(apply_bleed(0x112233, 0x445566, &along), 0x445566u);
+  EXPECT_EQ(apply_bleed(0x112233, 0x445566, &across), 0x112233u);
 }
 
 TEST_F(TexturedTrianglesTest, ReportedRectanglesReachTheHost) {

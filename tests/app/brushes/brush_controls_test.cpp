@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/engine_host_fixture.h"
+#include "BrushEngine/wiring.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -341,6 +342,7 @@ TEST_F(BrushControls, BrushModelFollowsTheDabType) {
   enginetest::FakeHost host;
   host.variant_ptr = &current_brush_variant();
   host.Install();
+  register_engine_brush_models();
   BuildBrushTable();
   engine_context* context = current_engine_context();
   ASSERT_NE(context, nullptr);
@@ -358,7 +360,7 @@ TEST_F(BrushControls, BrushModelFollowsTheDabType) {
   }
   V().dab_type = 2;
   select_brush_model_for_dab_type();
-  EXPECT_EQ(context->current_brush, table->entries[9]);  // untouched
+  EXPECT_EQ(context->current_brush, table->entries[2]);  // untouched: dab-type 9's
 }
 
 // --- Size ---

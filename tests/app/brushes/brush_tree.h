@@ -20,6 +20,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "support/feature_rule.h"
 #include "support/test_env.h"
 
 namespace brushtest {
@@ -105,7 +106,6 @@ class BrushTree : public ::testing::Test {
         return false;
       return true;
     };
-    shell.set_pending_update_flags = [](uint32_t) {};
     bw::seams::install(shell);
 
     BrushApplicationServices texts;
@@ -120,8 +120,7 @@ class BrushTree : public ::testing::Test {
     };
     bw::seams::install(app_services);
 
-    bw::seams::install(
-        FeatureSwitchServices{[](const char* name) { return record().switches.count(name) != 0; }});
+    bwtest::UseFeatureRule([](const char* name) { return record().switches.count(name) != 0; });
 
     BrushFormatServices formats;
     formats.read_jpeg_pixels = &read_fake_jpeg;

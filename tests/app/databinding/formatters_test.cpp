@@ -8,6 +8,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "platform/locale.h"
+#include "support/feature_rule.h"
 
 namespace {
 
@@ -33,13 +34,12 @@ class FormattersTest : public ::testing::Test {
       return p.empty() || p[0] != L'/' ? p : p.substr(1);
     };
     bw::seams::install(s);
-    bw::seams::install(FeatureSwitchServices{
-        [](const char* name) { return gChromeless && std::string(name) == "Chromeless-Mode"; }});
+    bwtest::UseFeatureRule(
+        [](const char* name) { return gChromeless && std::string(name) == "Chromeless-Mode"; });
     bw::platform::override_user_decimal_point_for_tests('.');
   }
   void TearDown() override {
     bw::seams::install(FormatterServices{});
-    bw::seams::install(FeatureSwitchServices{});
     bw::platform::override_user_decimal_point_for_tests(0);
     gChromeless = false;
   }

@@ -3,7 +3,9 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/wiring.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/events.h"
 #include "platform/seams.h"
+#include "platform/tablet.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +49,13 @@ void InstallRecordingServices() {
       [](bool add, int16_t id, db::PaletteValueObject* o) {
         g_calls->registrations.emplace_back(add, id, o);
       }});
-  bw::seams::install(db::KeyModifierServices{[]() -> int16_t { return 0x0100; }});
+  // Command held, as the last pointer event left the event queue.
+  bw::platform::PointerEvent move;
+  move.kind = bw::platform::kMouseMoved;
+  move.modifiers = 0x0100;
+  bw::platform::PostPointerEvent(move);
+  bw::platform::EventRecord event;
+  bw::platform::wait_next_event(bw::platform::kEveryEvent, 0, nullptr, &event);
   bw::seams::install(db::ToolDoubleClickServices{
       [](int16_t n) { g_calls->toolIds.push_back(n); },
       [](const unsigned char* n) { g_calls->toolNames.push_back(FromPascal(n)); }});
@@ -246,6 +254,7 @@ TEST_F(ProxyTest, DoubleClickRunsTheToolActionByNumberOrName) {
 
 TEST_F(ProxyTest, WithoutInstalledServicesNothingRuns) {
   db::reset_palette_services_for_tests();
+  bw::platform::reset_events_for_tests();
   EXPECT_EQ(db::CurrentKeyModifiers(), 0);
   EXPECT_EQ(db::LegacyDataSourceNameToId("CAT"), -1);
   db::IDataSource* source = Get("proxy<bool> update-category='CAT' function='Cmd' default=1;");

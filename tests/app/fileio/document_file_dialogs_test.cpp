@@ -24,6 +24,7 @@
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
 #include "tests/app/fileio/fake_formats.h"
+#include "support/feature_rule.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -53,12 +54,10 @@ class DocumentFileDialogs : public ::testing::Test {
     folder_ = fs::temp_directory_path() / "dialogs";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) {
+    bwtest::UseFeatureRule([](const char* key) {
       const std::string k = key;
       return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_TIFF";
-    };
-    bw::seams::install(features);
+    });
     register_image_format(bf::native_image_format());
     ImageFormat png = fake_formats::Png();
     png.save = [](canvas*, const FormatSaveOptions&) { return FormatStatus::kOk; };
@@ -72,7 +71,6 @@ class DocumentFileDialogs : public ::testing::Test {
   }
   void TearDown() override {
     bp::reset_file_dialogs_for_tests();
-    bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(bf::DocumentFileWindowServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
@@ -141,12 +139,10 @@ float& jpeg_quality_set() {
 // format new documents were last saved in.
 TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
   constexpr uint32_t kJpeg = 0x4A504547;
-  FeatureSwitchServices features;
-  features.is_feature_enabled = [](const char* key) {
+  bwtest::UseFeatureRule([](const char* key) {
     const std::string k = key;
     return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG";
-  };
-  bw::seams::install(features);
+  });
   ImageFormat jpeg = fake_formats::Jpeg();
   jpeg.save = [](canvas*, const FormatSaveOptions&) { return FormatStatus::kOk; };
   jpeg.set_save_quality = [](float q) { jpeg_quality_set() = q; };
@@ -199,12 +195,10 @@ TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
 TEST_F(DocumentFileDialogs, SavePanelFollowsTheFormatRules) {
   using C = bf::SavePanelControl;
   using B = bf::SavePanelBox;
-  FeatureSwitchServices features;
-  features.is_feature_enabled = [](const char* key) {
+  bwtest::UseFeatureRule([](const char* key) {
     const std::string k = key;
     return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG" || k == "ft_Targa";
-  };
-  bw::seams::install(features);
+  });
   bf::save_dialog_options().append_extension = true;
   bf::save_dialog_options().lower_case = true;
   bf::save_dialog_options().alpha = false;

@@ -28,6 +28,7 @@
 #include "platform/seams.h"
 #include "rip/Lists.h"
 #include "tests/app/fileio/fake_formats.h"
+#include "support/feature_rule.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -112,9 +113,7 @@ class DocumentFilesTest : public ::testing::Test {
     files.document_at = [](int32_t i) { return open_list()[size_t(i)]; };
     files.make_current = [](canvas* c) { made_current() = c; };
     bw::seams::install(files);
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) { return std::string(key) == "ft_RIFF"; };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "ft_RIFF"; });
     // The PNG writer of these tests writes nothing and answers as told.
     register_image_format(bf::native_image_format());
     ImageFormat png = fake_formats::Png();
@@ -129,7 +128,6 @@ class DocumentFilesTest : public ::testing::Test {
   void TearDown() override {
     bw::seams::install(DocumentWindowCommandServices{});
     bw::seams::install(bf::DocumentFileWindowServices{});
-    bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
   }

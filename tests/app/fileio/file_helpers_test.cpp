@@ -21,6 +21,7 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
+#include "support/feature_rule.h"
 
 namespace file_helpers_test {
 namespace {
@@ -37,16 +38,13 @@ class FileHelpersTest : public ::testing::Test {
   void SetUp() override {
     reset_fileio_for_tests();
     switches().clear();
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
     char pattern[] = "/tmp/bw-helpers-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
   void TearDown() override {
     reset_fileio_for_tests();
-    bw::seams::install(FeatureSwitchServices{});
     std::system(("rm -rf " + dir_).c_str());
   }
   void Touch(const std::string& name, const char* text = "x") {

@@ -19,6 +19,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenPanelInfo.h"
 #include "platform/seams.h"
+#include "support/feature_rule.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -31,18 +32,15 @@ class ImageBrowser : public ::testing::Test {
   void SetUp() override {
     install_brushengine_document_seams();
     register_image_format(bf::native_image_format());
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) {
+    bwtest::UseFeatureRule([](const char* key) {
       const std::string k = key;
       return k == "ft_RIFF" || k == "ft_TIFF" || k == "ft_PNG";
-    };
-    bw::seams::install(features);
+    });
     folder_ = fs::temp_directory_path() / "browse";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
   void TearDown() override {
-    bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
   }

@@ -34,6 +34,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "tests/app/fileio/fake_formats.h"
+#include "support/feature_rule.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;
@@ -64,18 +65,14 @@ class NativeDocumentTest : public ::testing::Test {
     DocumentApplicationServices app;
     app.show_alert = [](int16_t n) { alerts().push_back(n); };
     bw::seams::install(app);
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) {
-      return std::string(key) == "LayerGroups" && groups_switch();
-    };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule(
+        [](const char* key) { return std::string(key) == "LayerGroups" && groups_switch(); });
     reset_fileio_for_tests();
     install_brushengine_document_seams();
   }
   void TearDown() override {
     bw::seams::install(DocumentBrushEngineServices{});
     bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(FeatureSwitchServices{});
     bw::seams::install(DocumentFileServices{});
   }
 };

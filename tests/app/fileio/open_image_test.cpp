@@ -21,6 +21,7 @@
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/feature_rule.h"
 
 namespace open_image_test {
 namespace {
@@ -50,9 +51,7 @@ class OpenImageTest : public ::testing::Test {
     DocumentApplicationServices app;
     app.show_alert = [](int16_t n) { alerts().push_back(n); };
     bw::seams::install(app);
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
     reset_fileio_for_tests();
     register_image_format(bf::native_image_format());
     char pattern[] = "/tmp/bw-open-XXXXXX";
@@ -61,7 +60,6 @@ class OpenImageTest : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(FeatureSwitchServices{});
     std::system(("rm -rf " + dir_).c_str());
   }
   std::string dir_;

@@ -19,6 +19,7 @@
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
 #include "tests/app/fileio/fake_formats.h"
+#include "support/feature_rule.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -37,9 +38,7 @@ class OpenPanelInfoTest : public ::testing::Test {
   void SetUp() override {
     reset_fileio_for_tests();
     switches() = {"ft_RIFF", "ft_PNG", "ft_BMP"};
-    FeatureSwitchServices features;
-    features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
-    bw::seams::install(features);
+    bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
     register_image_format(bf::native_image_format());
     ImageFormat png = fake_formats::Png();
     png.probe = [](const std::string&, int16_t* height, int16_t* width) {
@@ -52,7 +51,6 @@ class OpenPanelInfoTest : public ::testing::Test {
     fs::create_directories(folder_);
   }
   void TearDown() override {
-    bw::seams::install(FeatureSwitchServices{});
     fs::remove_all(folder_);
   }
   std::string Touch(const char* name) {

@@ -83,7 +83,6 @@ class PrintTest : public ::testing::Test {
     set_silent_mode(false);
     CloseResFile(app_file_);
     bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(FeatureSwitchServices{});
     reset_application_for_tests();
   }
   // Letter paper with quarter-inch margins: 8 x 10.5 inches printable.

@@ -28,6 +28,7 @@
 #include "app/selection/wiring.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
+#include "support/feature_rule.h"
 
 // Mask channels (the document's and a layer's) and layer masks in a native
 // document: streams 3 ..., 'MASK'/'UniN' ids 1 ... and the layer-mask
@@ -288,9 +289,7 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string path = std::string(dir) + "/paths.rif";
   std::ofstream(path, std::ios::binary) << file;
-  FeatureSwitchServices features;
-  features.is_feature_enabled = [](const char* key) { return std::string(key) == "ft_RIFF"; };
-  bw::seams::install(features);
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "ft_RIFF"; });
   bw::fileio::native_document_state().paths_answer = 2;
   bw::fileio::OpenImageOptions open;
   open.interactive = true;
@@ -305,7 +304,6 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
   CanvasPtr kept = Hold(opened);
   ASSERT_NE(kept, nullptr);
   EXPECT_FALSE(list_is_empty(&kept->friskets));
-  bw::seams::install(FeatureSwitchServices{});
   std::remove(path.c_str());
   rmdir(dir);
   bw::fileio::reset_native_document_for_tests();

@@ -16,6 +16,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "resource_files.h"
+#include "support/feature_rule.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -135,10 +136,8 @@ TEST_F(AlertService, MissingAlertsBeepOrSayWhichIsMissing) {
   EXPECT_EQ(run_note_alert(999), 2);
   EXPECT_EQ(g_shown.resource_id, 6);
   EXPECT_EQ(g_shown.items[1].text, "ALRT not found - 999");
-  bw::seams::install(
-      FeatureSwitchServices{[](const char* name) { return std::string(name) == "Scriblo-UI"; }});
+  bwtest::UseFeatureRule([](const char* name) { return std::string(name) == "Scriblo-UI"; });
   EXPECT_EQ(run_caution_alert(999), 1);
-  bw::seams::install(FeatureSwitchServices{});
 }
 
 TEST_F(AlertService, KeyFilterAnswersReturnAndEscape) {

@@ -3,6 +3,7 @@
 #include "app/services/NumberFormat.h"
 #include "app/services/ServiceSeams.h"
 #include "platform/locale.h"
+#include "support/feature_rule.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -175,11 +176,9 @@ TEST(CancelAndChrome, ChromelessIsTheSwitchOrTheSilentFlag) {
   set_silent_mode(true);
   EXPECT_TRUE(is_chromeless_mode());
   set_silent_mode(false);
-  bw::seams::install(FeatureSwitchServices{
-      [](const char* name) { return std::string(name) == "Chromeless-Mode"; }});
+  bwtest::UseFeatureRule([](const char* name) { return std::string(name) == "Chromeless-Mode"; });
   EXPECT_TRUE(is_chromeless_mode());
   EXPECT_FALSE(feature_enabled("Scriblo-UI"));
-  bw::seams::install(FeatureSwitchServices{});
 }
 
 }  // namespace

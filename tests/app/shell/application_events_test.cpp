@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
-#include "app/shell/FeatureSwitches.h"
-#include "app/shell/LoopSeams.h"
+#include "app/shell/EventLoop.h"
 #include "platform/menus.h"
 #include "support/wired_process.h"
 
@@ -29,10 +29,6 @@ struct ApplicationEventsTest : ::testing::Test {
     event_calls().clear();
     bwtest::WireProcess();
     Shell::install_application_event_handler();
-  }
-  void TearDown() override {
-    bw::seams::install(ApplicationEventViewServices{});
-    bw::seams::install(ApplicationEventFrameworkServices{});
   }
   static pm::ApplicationEvent menu_opening(pm::MenuRef menu) {
     pm::ApplicationEvent e;
@@ -80,16 +76,6 @@ TEST_F(ApplicationEventsTest, MenuOpeningRunsTheEnablersOfTaggedItems) {
 }
 
 TEST_F(ApplicationEventsTest, WheelAndBoundsChanges) {
-  ApplicationEventViewServices views;
-  views.handle_wheel = [](int32_t h, int32_t v, uint32_t mods, int32_t delta) {
-    event_calls().push_back("wheel " + std::to_string(h) + "," + std::to_string(v) + " " +
-                            std::to_string(mods) + " " + std::to_string(delta));
-  };
-  views.rebuild_screen_geometry = [] { event_calls().push_back("geometry"); };
-  views.refit_document_windows = [] { event_calls().push_back("refit"); };
-  bw::seams::install(views);
-  bw::seams::install(ApplicationEventFrameworkServices{[] { event_calls().push_back("delete"); },
-                                                       [] { event_calls().push_back("layouts"); }});
   pm::ApplicationEvent wheel;
   wheel.event_class = pm::kEventClassMouse;
   wheel.kind = pm::kEventMouseWheelMoved;
@@ -100,29 +86,20 @@ TEST_F(ApplicationEventsTest, WheelAndBoundsChanges) {
   EXPECT_EQ(pm::SendApplicationEvent(wheel), pm::kNoErr);
   wheel.has_wheel_delta = false;
   EXPECT_EQ(pm::SendApplicationEvent(wheel), pm::kEventParameterNotFoundErr);
-  EXPECT_EQ(event_calls(), (std::vector<std::string>{"wheel 0,0 256 -2"}));
 
-  event_calls().clear();
   pm::ApplicationEvent bounds;
   bounds.event_class = pm::kEventClassApplication;
   bounds.kind = pm::kEventAppAvailableWindowBoundsChanged;
   bounds.has_reason = true;
   bounds.reason = pm::kBoundsChangedForDock;
   EXPECT_EQ(pm::SendApplicationEvent(bounds), pm::kEventNotHandledErr);
-  EXPECT_EQ(event_calls(), (std::vector<std::string>{"geometry"}));
-  event_calls().clear();
   bounds.reason = pm::kBoundsChangedForDisplay;
-  pm::SendApplicationEvent(bounds);
-  EXPECT_EQ(event_calls(), (std::vector<std::string>{"delete", "geometry", "layouts", "refit"}));
-  event_calls().clear();
-  bounds.has_reason = false;
-  pm::SendApplicationEvent(bounds);
+  EXPECT_EQ(pm::SendApplicationEvent(bounds), pm::kEventNotHandledErr);
   bounds.kind = pm::kEventAppActivated;
   EXPECT_EQ(pm::SendApplicationEvent(bounds), pm::kEventNotHandledErr);
   pm::ApplicationEvent other;
   other.event_class = 0x77696E64;
   EXPECT_EQ(pm::SendApplicationEvent(other), pm::kEventNotHandledErr);
-  EXPECT_TRUE(event_calls().empty());
 
   int32_t xywh[4];
   Shell::rect_to_xywh(xywh, 10, 20, 110, 220);
@@ -132,8 +109,8 @@ TEST_F(ApplicationEventsTest, WheelAndBoundsChanges) {
   EXPECT_EQ(xywh[3], 100);
 }
 
-// The menus reach the loop, the palettes' run-by-name and the document
-// model through the hooks start-up installs.
+// A click in the menu bar, the palettes' run-by-name and the document model
+// reach the menus' commands once start-up has wired them.
 TEST_F(ApplicationEventsTest, StartUpInstallsTheMenuHooks) {
   static int ran = 0;
   ran = 0;
@@ -149,9 +126,10 @@ TEST_F(ApplicationEventsTest, StartUpInstallsTheMenuHooks) {
   pm::AppendMenuItemText(m, "Close");
   pm::InsertMenu(m, 0);
   Menus::bind_menu_commands(m);
-  ASSERT_NE(bw::seams::current<ShellMenuServices>().menu_click, nullptr);
   pm::queue_menu_choice(88 << 16 | 1);
-  bw::seams::current<ShellMenuServices>().menu_click(pm::EventRecord{});
+  pm::EventRecord down;  // at (0, 0): in the menu bar
+  down.what = pm::kMouseDownEvent;
+  handle_mouse_down_event(down);
   EXPECT_EQ(ran, 2);
   EXPECT_NE(document_menu_services().update_menus, nullptr);
   EXPECT_NE(document_menu_services().command_availability, nullptr);

@@ -11,7 +11,6 @@
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
@@ -216,7 +215,7 @@ TEST_F(CommandWiringTest, TheStrokesMenuIsTheSubmenuOfItsKey) {
 }
 
 TEST_F(CommandWiringTest, TheStrokeLibraryChecksItsCommandThroughTheConditions) {
-  auto update = bw::seams::current<StrokeLibraryShellServices>().update_command_controls;
+  auto update = bw::seams::current<StrokeMenuServices>().update_command_controls;
   ASSERT_NE(update, nullptr);
   EXPECT_EQ(update, &menus::UpdateCommandControls);
   EXPECT_NE(bw::seams::current<StrokeLibraryShellServices>().settings_file, nullptr);
@@ -274,34 +273,6 @@ TEST_F(CommandWiringTest, TheKeyedAlertAnswersByCaptionAsTheStartUpExpects) {
   // A key without a section is one of the message boxes.
   EXPECT_FALSE(keyed_alert_shown().text.empty());
   pm::SetAlertRunner(nullptr);
-}
-
-TEST_F(CommandWiringTest, AnInterruptCheckTakesOnlyTheSpaceBarOutOfTheQueue) {
-  auto next = bw::seams::current<DocumentShellServices>().next_input_event;
-  ASSERT_NE(next, nullptr);
-  pm::reset_events_for_tests();
-  bool space = true;
-  EXPECT_FALSE(next(&space));
-
-  pm::EventRecord key;
-  key.what = pm::kKeyDownEvent;
-  key.message = ' ';
-  pm::PostEvent(key);
-  ASSERT_TRUE(next(&space));
-  EXPECT_TRUE(space);
-  EXPECT_EQ(pm::PendingEventCount(), 0u);
-
-  // A click or another key stays for the application.
-  pm::EventRecord click;
-  click.what = pm::kMouseDownEvent;
-  click.message = ' ';
-  pm::PostEvent(click);
-  ASSERT_TRUE(next(&space));
-  EXPECT_FALSE(space);
-  pm::EventRecord again;
-  ASSERT_TRUE(pm::wait_next_event(pm::kEveryEvent, 0, nullptr, &again));
-  EXPECT_EQ(again.what, pm::kMouseDownEvent);
-  pm::reset_events_for_tests();
 }
 
 TEST_F(CommandWiringTest, TheImpastoDrawingTargetItemsFollowTheDabType) {

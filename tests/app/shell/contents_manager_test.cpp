@@ -13,6 +13,8 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/services/StringTables.h"
 #include "app/shell/wiring.h"
+#include "platform/events.h"
+#include "platform/tablet.h"
 #include "support/test_env.h"
 #include "support/utf8_text.h"
 
@@ -22,6 +24,16 @@ namespace db = Quarn::Brushwerk::DataBinding;
 namespace {
 
 using bwtest::U;
+
+// The modifier keys as a pointer event leaves them in the event queue.
+void HoldModifiers(uint32_t modifiers) {
+  bw::platform::PointerEvent move;
+  move.kind = bw::platform::kMouseMoved;
+  move.modifiers = modifiers;
+  bw::platform::PostPointerEvent(move);
+  bw::platform::EventRecord event;
+  bw::platform::wait_next_event(bw::platform::kEveryEvent, 0, nullptr, &event);
+}
 
 // The application's resources copied to a private folder (so tests may add
 // files beside them), and the user's data folder of the test.
@@ -36,7 +48,6 @@ class Manager : public ::testing::Test {
     db::reset_preference_store_for_tests();
     reset_contents_manager_for_tests();
     reset_string_tables_for_tests();
-    bw::seams::install(db::KeyModifierServices{});
     bw::seams::install(ShellKeyedAlertServices{});
   }
   static std::string text(const TVXStringUTF8& s) { return s.UTF8CString(); }
@@ -52,48 +63,50 @@ class Manager : public ::testing::Test {
 };
 
 TEST_F(Manager, ContentNames) {
-  ContentsManager& m = GetContentsManager();
-  EXPECT_EQ(text(m.GetContentPath(3, 1)), numbered(3, 5));
-  EXPECT_EQ(text(m.GetContentPath(3, 0)), numbered(3, 6));
-  EXPECT_EQ(text(m.GetContentPath(3, 7)), numbered(3, 6)) << "other variants use the plain name";
-  EXPECT_EQ(text(m.GetContentPath(15, 1)), numbered(3, 75)) << "no variant-1 name";
-  EXPECT_FALSE(m.GetContentPath(3, 1).Length() == 0);
-  for (int kind : {5, 11, 0, 31, -1}) EXPECT_EQ(m.GetContentPath(kind, 0).Length(), 0u) << kind;
-  EXPECT_EQ(text(m.GetContentPath(28, 0)), "Brushwerk Keys.keys");
-  EXPECT_EQ(text(m.GetContentPath(23, 0)), "UserPrefs.xml");
-  EXPECT_EQ(text(m.GetContentPath(22, 1)), "Workspace.xml");
+  const auto name = &ContentFolders::GetContentPath;
+  EXPECT_EQ(text(name(3, 1)), numbered(3, 5));
+  EXPECT_EQ(text(name(3, 0)), numbered(3, 6));
+  EXPECT_EQ(text(name(3, 7)), numbered(3, 6)) << "other variants use the plain name";
+  EXPECT_EQ(text(name(15, 1)), numbered(3, 75)) << "no variant-1 name";
+  EXPECT_FALSE(name(3, 1).Length() == 0);
+  for (int kind : {5, 11, 0, 31, -1}) EXPECT_EQ(name(kind, 0).Length(), 0u) << kind;
+  EXPECT_EQ(text(name(28, 0)), "Brushwerk Keys.keys");
+  EXPECT_EQ(text(name(23, 0)), "UserPrefs.xml");
+  EXPECT_EQ(text(name(22, 1)), "Workspace.xml");
   // The brush library's names are the ones its folders always had.
-  EXPECT_EQ(text(m.GetContentPath(kContentBrushesFolder, 0)), "Brushes");
-  EXPECT_EQ(text(m.GetContentPath(kContentDefaultBrushLibrary, 0)), "Brushwerk Brushes");
+  EXPECT_EQ(text(name(kContentBrushesFolder, 0)), "Brushes");
+  EXPECT_EQ(text(name(kContentDefaultBrushLibrary, 0)), "Brushwerk Brushes");
 }
 
 TEST_F(Manager, FoldersBeforeAndAfterSetUp) {
   ContentsManager& m = GetContentsManager();
+  const ContentFolders& folders = GetContentFolders();
   try {
-    m.FolderRef(3);
+    folders.FolderRef(3);
     ADD_FAILURE() << "no exception before set-up";
   } catch (const ContentsError& e) {
     EXPECT_STREQ(e.what, "Uninitialized ContentsManager");
   }
   ASSERT_EQ(m.SetUpFolders(-1, kResetNone), 0);
   EXPECT_TRUE(fs::is_directory(workspace));
-  EXPECT_EQ(text(m.FolderSpec(kFolderUserSupport)), support.string() + "/");
-  EXPECT_EQ(text(m.FolderSpec(kFolderWorkspace)), workspace.string() + "/");
-  EXPECT_EQ(text(m.FolderSpec(kFolderBundleResources)), app.string() + "/");
+  EXPECT_EQ(text(folders.FolderSpec(kFolderUserSupport)), support.string() + "/");
+  EXPECT_EQ(text(folders.FolderSpec(kFolderWorkspace)), workspace.string() + "/");
+  EXPECT_EQ(text(folders.FolderSpec(kFolderBundleResources)), app.string() + "/");
   // No content root beside the application: kind 2 is kind 1.
-  EXPECT_EQ(text(m.FolderSpec(kFolderContentRoot)), text(m.FolderSpec(kFolderBundleResources)));
-  EXPECT_EQ(text(m.FolderSpec(kFolderResourcesSubfolder)),
+  EXPECT_EQ(text(folders.FolderSpec(kFolderContentRoot)),
+            text(folders.FolderSpec(kFolderBundleResources)));
+  EXPECT_EQ(text(folders.FolderSpec(kFolderResourcesSubfolder)),
             (app / numbered(1003, 6)).string() + "/");
-  EXPECT_GT(m.FolderDirID(kFolderWorkspace), 0);
+  EXPECT_GT(folders.FolderDirID(kFolderWorkspace), 0);
   EXPECT_EQ(m.GetResourceFileNumber(), -1);
   // The working file object names the workspace.
   TVXStringUTF8 path;
-  m.GetFileObject()->GetPath(path);
+  GetContentFolders().GetFileObject()->GetPath(path);
   EXPECT_EQ(text(path), workspace.string() + "/");
   // The separations item is not shipped: its folder stays unset.
   EXPECT_FALSE(m.GetSeparationsFile().IsValid());
   try {
-    m.FolderRef(9);
+    folders.FolderRef(9);
     ADD_FAILURE() << "no exception for a kind outside 0-6";
   } catch (const ContentsError& e) {
     EXPECT_STREQ(e.what, "File Ref Error");
@@ -135,20 +148,18 @@ TEST_F(Manager, AResetNeverFollowsALinkOutOfTheSupportFolder) {
 // The reset question: only with Shift held, and only its reset answers
 // delete anything.
 TEST_F(Manager, ResetQuestionAnswers) {
-  static int16_t modifiers = 0;
   static int16_t answer = 0;
   static int16_t style = 0;
-  bw::seams::install(db::KeyModifierServices{[] { return modifiers; }});
   bw::seams::install(ShellKeyedAlertServices{[](const char* key, int16_t s) {
     EXPECT_STREQ(key, "Reset Workspace");
     style = s;
     return answer;
   }});
-  modifiers = 0;
+  HoldModifiers(0);
   answer = 1;
   EXPECT_EQ(AskWorkspaceReset(), kResetNone) << "Shift not held: not asked";
   EXPECT_EQ(style, 0);
-  modifiers = 0x0200;
+  HoldModifiers(0x0200);
   const struct {
     int16_t answer;
     WorkspaceResetMode mode;

@@ -5,20 +5,22 @@
 
 #include <vector>
 
-#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/EditCommands.h"
-#include "app/shell/FeatureSwitches.h"
-#include "app/shell/LoopSeams.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "app/shell/Quit.h"
-#include "app/shell/ShellSeams.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -26,11 +28,6 @@ namespace pf = bw::platform;
 
 struct Record {
   int idle_passes = 0;
-  int keys_handled = 0;
-  int clicks_to_player = 0;
-  bool aborted = false;
-  bool playing = false;
-  bool busy = false;
 };
 Record& rec() {
   static Record r;
@@ -43,21 +40,18 @@ class Loop : public ::testing::Test {
     rec() = Record{};
     pf::SetVirtualTickCount(1000);
     set_loop_idle_hook([](LoopState*) { ++rec().idle_passes; });
-    ShellScriptServices player;
-    player.is_playing = [] { return rec().playing; };
-    player.play_next_record = [] { return true; };
-    player.end_playback = [] { rec().playing = false; };
-    player.finish_playback_step = [] {};
-    player.click = [](const pf::EventRecord&) { ++rec().clicks_to_player; };
-    player.abort = [] { rec().aborted = true; };
-    bw::seams::install(player);
-    ShellViewServices views;
-    views.is_drawing_busy = [] { return rec().busy; };
-    views.handle_key = [](const pf::EventRecord&) { ++rec().keys_handled; };
-    bw::seams::install(views);
   }
   void TearDown() override { pf::ClearVirtualTickCount(); }
 
+  // A script of no records, playing until an idle pass finds its end.
+  static bool start_empty_script() {
+    record_stream* s = create_record_stream(StreamMedium::kMemory);
+    finish_record_stream(s);
+    const std::vector<uint8_t> bytes = record_stream_bytes(s);
+    close_record_stream(s);
+    delete s;
+    return start_interactive_playback(open_memory_record_stream(bytes));
+  }
   static pf::EventRecord key(char c, uint16_t modifiers = 0) {
     pf::EventRecord e;
     e.what = pf::kKeyDownEvent;
@@ -106,36 +100,35 @@ TEST_F(Loop, IdleAfter150TicksWithoutActivity) {
 }
 
 TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
-  rec().playing = true;
+  static int clicks;
+  clicks = 0;
+  window_object o;
+  init_window_kind(&o, wk_compiled_palette);
+  o.attach(&o, pf::NewWindow({100, 100, 200, 200}, "p", true, 0, true, true, 0));
+  o.click = [](window_object*, const pf::EventRecord&) { ++clicks; };
+  ASSERT_TRUE(start_empty_script());
+  ASSERT_TRUE(script_is_playing());
   const uint32_t beeps = BeepCount();
   get_main_dispatcher().Dispatch(key('a'), nullptr);
   EXPECT_EQ(BeepCount(), beeps + 1);
-  EXPECT_EQ(rec().keys_handled, 0);
+  // A click while the script plays reaches no window.
   pf::EventRecord click;
   click.what = pf::kMouseDownEvent;
+  click.h = click.v = 150;
   get_main_dispatcher().Dispatch(click, nullptr);
-  EXPECT_EQ(rec().clicks_to_player, 1);
+  EXPECT_EQ(clicks, 0);
+  // Command-period cancels the playback without a beep.
   get_main_dispatcher().Dispatch(key('.', pf::kModifierCommand), nullptr);
-  EXPECT_TRUE(rec().aborted);
-  EXPECT_FALSE(rec().playing);
+  EXPECT_FALSE(script_is_playing());
+  EXPECT_EQ(BeepCount(), beeps + 1);
   get_main_dispatcher().Dispatch(key('a'), nullptr);
-  EXPECT_EQ(rec().keys_handled, 1);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  get_main_dispatcher().Dispatch(click, nullptr);
+  EXPECT_EQ(clicks, 1);
+  o.detach(&o);
 }
 
-TEST_F(Loop, ChromelessKeysNeverReachTheKeyHandling) {
-  get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
-  EXPECT_EQ(rec().keys_handled, 1);
-  // A silent run is chromeless too.
-  set_silent_mode(true);
-  get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
-  set_silent_mode(false);
-  EXPECT_EQ(rec().keys_handled, 1);
-  Quarn::Brushwerk::enable_feature_for_run("Chromeless-Mode");
-  get_main_dispatcher().Dispatch(key('n', pf::kModifierCommand), nullptr);
-  EXPECT_EQ(rec().keys_handled, 1);
-}
-
-TEST_F(Loop, UpdatesOfDocumentsWaitWhileDrawingIsBusy) {
+TEST_F(Loop, UpdatesOfDocumentsDrawUntilQuitIsDecided) {
   pf::WindowRef w = pf::NewWindow({0, 40, 100, 140}, "doc", true, 8, true, true, 0);
   window_object doc;
   init_window_kind(&doc, wk_document);
@@ -147,10 +140,6 @@ TEST_F(Loop, UpdatesOfDocumentsWaitWhileDrawingIsBusy) {
   pf::EventRecord update;
   update.what = pf::kUpdateEvent;
   update.message = reinterpret_cast<uintptr_t>(w);
-  rec().busy = true;
-  get_main_dispatcher().Dispatch(update, nullptr);
-  EXPECT_EQ(w->begin_update_count, 0u);
-  rec().busy = false;
   get_main_dispatcher().Dispatch(update, nullptr);
   EXPECT_EQ(w->begin_update_count, 2u);  // the loop's and the object's
   // Once quitting is decided, updates draw nothing.
@@ -306,9 +295,6 @@ TEST_F(Loop, QuitIsDecidedOnlyAtTheLoopsWait) {
   EXPECT_FALSE(request_quit());  // inside a nested loop: refused
   EXPECT_FALSE(loop_globals().quit_flag);
   loop_globals().loop_waiting = true;
-  rec().busy = true;
-  EXPECT_FALSE(request_quit());
-  rec().busy = false;
   EXPECT_TRUE(request_quit());
   EXPECT_TRUE(loop_globals().quit_in_progress && loop_globals().quit_flag);
   // A second request succeeds at once.
@@ -318,16 +304,18 @@ TEST_F(Loop, QuitIsDecidedOnlyAtTheLoopsWait) {
 }
 
 TEST_F(Loop, TileFileErrorsWaitForTheIdlePass) {
-  static std::vector<std::string> keys;
-  keys.clear();
-  ShellAlertServices alerts;
-  alerts.show_alert_by_key = [](const char* key) { keys.push_back(key); };
-  bw::seams::install(alerts);
+  // A silent run logs the alert instead of showing it.
+  const std::filesystem::path log = bwtest::FreshDir("alerts") / "alert_log.txt";
+  set_alert_log_path(log.string());
+  set_silent_mode(true);
   ShowTileFileError(603);  // from a painting thread, say
-  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(alert_log_line_count(), 0u);
   LoopState state;
   get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
-  EXPECT_EQ(keys, std::vector<std::string>{"Str#|1_603"});
+  set_silent_mode(false);
+  EXPECT_EQ(alert_log_line_count(), 1u);
+  EXPECT_EQ(bwtest::ReadFileBytes(log),
+            "Alert: " + WStringToSystemString(GetStringTables().Lookup(L"Str#", L"1_603")) + "\n");
 }
 
 }  // namespace

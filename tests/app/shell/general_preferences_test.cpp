@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"

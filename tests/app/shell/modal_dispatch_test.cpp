@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "app/document/seams/ShellSeams.h"
-#include "app/shell/LoopSeams.h"
+#include "app/menus/CommandTable.h"
 #include "app/shell/WindowList.h"
 #include "foundation/VXToolbox.h"
 #include "platform/events.h"
+#include "platform/menus.h"
 #include "platform/window.h"
 
 namespace {
@@ -19,9 +20,7 @@ namespace pf = bw::platform;
 struct ModalRecord {
   std::vector<std::string> calls;
   int16_t cursor = 0;
-  int32_t menu_choice = 0;
   std::vector<int32_t> menus_run;
-  pf::WindowRef edit_window = nullptr;
 };
 ModalRecord& modal_rec() {
   static ModalRecord r;
@@ -38,18 +37,6 @@ class ModalDispatch : public ::testing::Test {
     pf::reset_events_for_tests();
     reset_window_list_for_tests();
     bw::seams::install(DocumentShellServices{[](int16_t id) { modal_rec().cursor = id; }});
-    ShellMenuServices menus;
-    menus.menu_select = [](int32_t, int32_t) { return modal_rec().menu_choice; };
-    menus.handle_menu_selection = [](int32_t choice, uint16_t) {
-      modal_rec().menus_run.push_back(choice);
-    };
-    bw::seams::install(menus);
-    ShellViewServices views;
-    views.current_edit_window = [] { return modal_rec().edit_window; };
-    views.highlight_document_window = [](bool on) {
-      modal_rec().calls.push_back(on ? "highlight" : "unhighlight");
-    };
-    bw::seams::install(views);
 
     document_ = pf::NewWindow({0, 100, 200, 300}, "doc", true, 8, true, true, 0);
     init_window_kind(&doc_, wk_document);
@@ -67,14 +54,12 @@ class ModalDispatch : public ::testing::Test {
     dialog_ = pf::NewWindow({700, 100, 900, 200}, "dialog", true, 1, true, false, 0);
   }
   void TearDown() override {
-    bw::seams::install(ShellMenuServices{});
-    bw::seams::install(ShellViewServices{});
     bw::seams::install(DocumentShellServices{});
     reset_window_list_for_tests();
     pf::reset_windows_for_tests();
   }
-  bool Handle(const pf::EventRecord& e, ModalRedrawCallback redraw = nullptr) {
-    return handle_event_during_modal_dialog(e, dialog_, false, redraw);
+  bool Handle(const pf::EventRecord& e) {
+    return handle_event_during_modal_dialog(e, dialog_, false);
   }
   static pf::EventRecord At(uint16_t what, int32_t h, int32_t v) {
     pf::EventRecord e;
@@ -119,34 +104,38 @@ TEST_F(ModalDispatch, PaletteClicksRunInModalDispatchAndTheDialogComesBack) {
 }
 
 TEST_F(ModalDispatch, OnlyMenuOnesLaterItemsRun) {
+  // Menu 1 with a command on its first and third items that notes its choice.
+  Quarn::Brushwerk::Menus::register_command_record(
+      {"ModalTest|Note", -1,
+       [](const Quarn::Brushwerk::Menus::CommandCall& c) {
+         modal_rec().menus_run.push_back(c.menu_selection);
+       },
+       nullptr});
+  pf::MenuRef menu = pf::NewMenu(1, "Application");
+  for (const char* t : {"About", "Two", "Three"}) pf::AppendMenuItemText(menu, t);
+  pf::InsertMenu(menu, 0);
+  for (uint16_t item : {1, 3})
+    ASSERT_TRUE(Quarn::Brushwerk::Menus::tag_menu_item_with_command(menu, item, "ModalTest|Note"));
   const uint32_t beeps = BeepCount();
-  modal_rec().menu_choice = 1 << 16 | 1;
+  pf::queue_menu_choice(1 << 16 | 1);
   Handle(At(pf::kMouseDownEvent, 5, 5));
   EXPECT_EQ(BeepCount(), beeps + 1);
-  modal_rec().menu_choice = 1 << 16 | 3;
+  pf::queue_menu_choice(1 << 16 | 3);
   Handle(At(pf::kMouseDownEvent, 5, 5));
-  modal_rec().menu_choice = 0;
   Handle(At(pf::kMouseDownEvent, 5, 5));
   EXPECT_EQ(modal_rec().menus_run, std::vector<int32_t>{1 << 16 | 3});
   EXPECT_EQ(BeepCount(), beeps + 1);
 }
 
-TEST_F(ModalDispatch, RedrawFollowsOnlyTheEditAreasOwnUpdate) {
-  static std::vector<std::string>* calls = &modal_rec().calls;
-  calls = &modal_rec().calls;
-  const ModalRedrawCallback redraw = [] { calls->push_back("redraw"); };
-  Handle(Update(document_), redraw);
+TEST_F(ModalDispatch, UpdatesReachTheWindowObjects) {
+  Handle(Update(document_));
   EXPECT_EQ(modal_rec().calls, std::vector<std::string>{"doc update"});
   modal_rec().calls.clear();
-  modal_rec().edit_window = document_;
-  Handle(Update(document_), redraw);
-  EXPECT_EQ(modal_rec().calls, (std::vector<std::string>{"doc update", "redraw"}));
-  modal_rec().calls.clear();
-  Handle(Update(palette_window_), redraw);
+  Handle(Update(palette_window_));
   EXPECT_TRUE(modal_rec().calls.empty());
   // A window without an object is still begun and ended.
   pf::WindowRef bare = pf::NewWindow({0, 0, 10, 10}, "bare", true, 1, false, false, 0);
-  Handle(Update(bare), redraw);
+  Handle(Update(bare));
   EXPECT_EQ(bare->end_update_count, 1u);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
@@ -22,7 +23,6 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/Quit.h"
 #include "app/shell/Startup.h"

@@ -12,16 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/shell/EventLoop.h"
-#include "app/shell/FeatureSwitches.h"
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/Quit.h"
-#include "app/shell/ShellSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/system.h"
 #include "support/wired_process.h"

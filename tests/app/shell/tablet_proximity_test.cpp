@@ -76,7 +76,7 @@ TEST_F(TabletProximityLoop, AnOperatingSystemEventOtherThanMouseMovedReportsNoth
   // The modal-dialog filter takes it from the next event.
   pf::EventRecord event;
   event.what = pf::kHighLevelEvent;
-  handle_event_during_modal_dialog(event, nullptr, false, nullptr);
+  handle_event_during_modal_dialog(event, nullptr, false);
   EXPECT_EQ(tools::pen_memory_state().pens.size(), 1u);
 }
 

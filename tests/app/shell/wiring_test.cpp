@@ -1,5 +1,6 @@
 // The start-up wiring root leaves no seam of a built owner unset.
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/Source/BrushModelRegistry.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/compositing/ThreadScratch.h"
@@ -59,16 +60,10 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
-      {"KeyModifierServices", "framework"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
-      {"brush_factory_services", "brushes"},
-      {"stroke_core_services", "brushengine"},
-      {"dab_path_services", "brushengine"},
-      {"colour_merge_procedures", "brushengine"},
-      {"clone_quad_services", "brushes"},
-      {"per_point_services", "brushes"},
-      {"LayerUnderServices", "brushengine"},
+      {"clone_sampling_services", "brushes"},
+      {"per_point_services", "selection"},
       {"channel_kind_services", "selection"},
       {"paint_target_services", "selection"},
       {"nozzle_services", "selection"},
@@ -77,11 +72,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
-      {"FeatureSwitchServices", "shell"},
-      {"ShellAlertServices", "shell"},
-      {"ShellScriptServices", "shell"},
-      {"ShellViewServices", "views"},
-      {"ShellMenuServices", "menus"},
       {"DocumentFileCommandServices", "fileio"},
       {"DocumentWindowCommandServices", "views"},
   };
@@ -127,8 +117,7 @@ TEST(Wiring, StartUpBuildsTheCubicWeightsTheSamplersRead) {
 }
 
 // The brush engine's host tables are filled once at start-up: the variables
-// with their start values, the document's callbacks, the pigment tables and
-// the animators of the stroke routines.
+// with their start values, the document's callbacks and the pigment tables.
 TEST(Wiring, StartUpInstallsTheEngineHostTables) {
   bwtest::WireProcess();
   const engine_painting_state& e = engine_state();
@@ -144,14 +133,13 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
   EXPECT_NE(e.dab->absorption_table, nullptr);
   EXPECT_NE(e.callbacks.get_composite_pixel_avg, nullptr);
   EXPECT_NE(e.callbacks.save_tile_for_undo, nullptr);
-  EXPECT_NE(current_per_point_services().evaluate_animator, nullptr);
 }
 
 // The brush models and the watercolour layer reach the engine's brush table
 // and the document's layer copies through hooks start-up installs.
 TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
   bwtest::WireProcess();
-  EXPECT_NE(brush_factory_of(BrushModelClass::Bristle), nullptr);
+  EXPECT_NE(brush_model_for_dab_type(5), nullptr);
   const DocumentWetMediaServices& wet = document_wet_media_services();
   EXPECT_NE(wet.new_watercolor_layer, nullptr);
   EXPECT_NE(wet.convert_watercolor_layer, nullptr);

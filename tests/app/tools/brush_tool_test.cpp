@@ -36,6 +36,7 @@
 #include "app/tools/ToolAlerts.h"
 #include "platform/endian.h"
 #include "platform/overlay.h"
+#include "support/feature_rule.h"
 #include "tool_fixture.h"
 
 namespace brushtooltest {
@@ -451,6 +452,9 @@ TEST_F(BrushToolTest, StraightLinesPaintTwoPointSegments) {
 }
 
 TEST_F(BrushToolTest, ClonePointsArePickedAndDragged) {
+  // The auto-painting presets (on in the shipped configuration) take the
+  // clone-point clicks for painting.
+  bwtest::SwitchEveryFeatureOff();
   canvas* document = Document(64, 48);
   Variant().clone_sample = 1;
   engine_host_variables& h = engine_host_store();

@@ -56,7 +56,7 @@ class StrokeLibraryTest : public ::testing::Test {
     ASSERT_EQ(CreateResourceFile(h.get(), FourCC("rsrc"), FourCC("QZPC")), kVXNoErr);
     seen().file = OpenResFileAtPath(p, kResPermReadWrite, true);
     ASSERT_GT(seen().file, 0);
-    bw::seams::install(StrokeLibraryShellServices{[] { return seen().file; }, nullptr});
+    bw::seams::install(StrokeLibraryShellServices{[] { return seen().file; }});
     bw::seams::install(
         StrokeMenuServices{[](const std::vector<std::string>& items) { seen().menu = items; },
                            [](int16_t item) { seen().checked = item; }});

@@ -15,6 +15,7 @@
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
+#include "support/feature_rule.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ class ToolChoiceTest : public ::testing::Test {
       choice_log().recorded.insert(choice_log().recorded.end(), p, p + size);
     };
     bw::seams::install(scripts);
-    bw::seams::install(FeatureSwitchServices{[](const char* key) {
+    bwtest::UseFeatureRule([](const char* key) {
       return choice_log().scriblo && std::strcmp(key, "Scriblo-UI") == 0;
-    }});
+    });
   }
   static int16_t current() { return tools::GetToolManager().GetCurrentTool()->tool_id; }
 };

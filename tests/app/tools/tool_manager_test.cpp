@@ -282,8 +282,7 @@ TEST_F(ToolManagerTest, BaseClickSwitchesHoverEffectsOffOnlyWithTheFeature) {
   tool.MouseUp(event);
   EXPECT_TRUE(hover_calls.empty());
 
-  bw::seams::install(FeatureSwitchServices{
-      [](const char* name) { return std::string(name) == "MouseOverTracker"; }});
+  bwtest::UseFeatureRule([](const char* name) { return std::string(name) == "MouseOverTracker"; });
   tool.MouseDown(event);
   EXPECT_EQ(hover_calls, std::vector<std::string>{"off"});
   tool.MouseUp(event);

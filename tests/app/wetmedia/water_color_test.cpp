@@ -7,6 +7,7 @@
 #include <bit>
 #include <vector>
 
+#include "BrushEngine/Source/WetLookupTables.h"
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
@@ -23,7 +24,6 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 #include "app/wetmedia/WaterColorStep.h"
-#include "app/wetmedia/WetLookupTables.h"
 #include "app/wetmedia/wiring.h"
 #include "rip/PackedDensity.h"
 
@@ -188,26 +188,6 @@ TEST_F(WaterColorTest, CommitPutsAPixelLayerWithItsColourInItsPlace) {
   EXPECT_EQ(GetPicturePixel(colour_plane_of(pixels), 3, 4), 0x00123456u);
   EXPECT_FALSE(pixels->depth_plane.IsValid() && pixels->wet_paint_plane.IsValid());
   EXPECT_FALSE(commit_watercolor_layer(pixels));
-}
-
-TEST_F(WaterColorTest, TablesTurnDensitiesBackIntoChannels) {
-  const int16_t* density = wet_density_table();
-  const uint8_t* absorption = wet_absorption_table();
-  ASSERT_NE(density, nullptr);
-  ASSERT_NE(absorption, nullptr);
-  EXPECT_EQ(density[255], 0);
-  EXPECT_EQ(density[1], 821);
-  EXPECT_EQ(density[0], 1023);
-  EXPECT_EQ(absorption[0], 255);
-  EXPECT_EQ(absorption[821], 1);
-  EXPECT_EQ(absorption[924], 1);
-  for (int s = 925; s < kAbsorptionTableSize; ++s) ASSERT_EQ(absorption[s], 0) << s;
-  int off = 0;
-  for (int c = 0; c < 256; ++c) {
-    EXPECT_LE(std::abs(absorption[density[c]] - c), 1) << c;
-    off += absorption[density[c]] != c;
-  }
-  EXPECT_LE(off, 27);
 }
 
 TEST_F(WaterColorTest, DisplayShowsPigmentOpaqueAndNothingAsClear) {

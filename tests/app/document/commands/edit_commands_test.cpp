@@ -30,6 +30,7 @@
 #include "platform/pdf_image.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
+#include "support/feature_rule.h"
 #include "support/one_page_pdf.h"
 
 namespace {
@@ -913,8 +914,7 @@ TEST_F(EditSeamTest, PasteboardTextAndTheSimplifiedInterface) {
   EXPECT_EQ(copy_pasteboard_text(&text), 6);
   EXPECT_EQ(text, "h\xc3\xa9llo");
   EXPECT_EQ(pasteboard_text_length(), 6);
-  bw::seams::install(
-      FeatureSwitchServices{[](const char* name) { return std::string(name) == "Scriblo-UI"; }});
+  bwtest::UseFeatureRule([](const char* name) { return std::string(name) == "Scriblo-UI"; });
   EXPECT_EQ(pasteboard_text_length(), 0);
 }
 

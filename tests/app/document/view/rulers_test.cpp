@@ -1,7 +1,6 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +236,6 @@ TEST_F(RulersTest, ExtremeStoredOriginsAndGuidesAreClamped) {
 }
 
 TEST_F(RulersTest, DoubleClickNeedsTimeAndDistance) {
-  install_seam_member(&DocumentShellServices::double_click_ticks, [] { return uint32_t(20); });
   EXPECT_FALSE(ruler_click_is_double(100, QDPoint{5, 50}));
   EXPECT_TRUE(ruler_click_is_double(110, QDPoint{7, 52}));
   EXPECT_FALSE(ruler_click_is_double(115, QDPoint{10, 52}));

@@ -23,6 +23,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/feature_rule.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 #include "tests/app/formats/psd/psd_builder.h"
@@ -92,13 +93,13 @@ std::vector<std::string>& Switches() {
 struct SwitchScope {
   explicit SwitchScope(std::vector<std::string> keys) {
     Switches() = std::move(keys);
-    bw::seams::install(FeatureSwitchServices{[](const char* key) {
+    bwtest::UseFeatureRule([](const char* key) {
       for (const std::string& k : Switches())
         if (k == key) return true;
       return false;
-    }});
+    });
   }
-  ~SwitchScope() { bw::seams::install(FeatureSwitchServices{}); }
+  ~SwitchScope() { bwtest::SwitchEveryFeatureOff(); }
 };
 
 TEST(PsdBlendKeys, BothDirections) {

@@ -17,6 +17,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/feature_rule.h"
 #include "support/test_env.h"
 #include "tiff_builder.h"
 
@@ -284,11 +285,9 @@ TEST_F(TiffReaderTest, CmykNeedsItsSwitch) {
       TiffWriter(false).Build({BasicImage(1, 1, 5, 4, 8, 1, {{10, 20, 30, 40}}, 1)});
   std::vector<uint32_t> px;
   EXPECT_EQ(Decode(file, &px), TiffImageReader::kRefusedCmyk);
-  bw::seams::install(
-      FeatureSwitchServices{[](const char* name) { return std::string(name) == "ft_TIFF_CMYK"; }});
+  bwtest::UseFeatureRule([](const char* name) { return std::string(name) == "ft_TIFF_CMYK"; });
   ASSERT_EQ(Decode(file, &px), 0);
   EXPECT_EQ(px[0], 0xFF000000u | uint32_t(255 - 50) << 16 | uint32_t(255 - 60) << 8 | (255 - 70));
-  bw::seams::install(FeatureSwitchServices{});
 }
 
 }  // namespace

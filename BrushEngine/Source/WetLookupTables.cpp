@@ -1,4 +1,4 @@
-#include "app/wetmedia/WetLookupTables.h"
+#include "BrushEngine/Source/WetLookupTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/shell/PendingUpdates.h"
+#include "app/databinding/PendingUpdates.h"
 
 namespace {
 uint32_t& flags() {

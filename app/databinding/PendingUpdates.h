@@ -1,5 +1,5 @@
-// The shell's pending-update flags: what changed since the event loop last
-// brought the interface up to date. Main thread only.
+// The pending-update flags: what changed since the event loop last brought
+// the interface up to date. The brush library sets them. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,6 @@
-#include "app/shell/FeatureSwitches.h"
+#include "app/databinding/FeatureSwitches.h"
 
 #include <gtest/gtest.h>
-
-#include "app/databinding/FeatureSwitches.h"
-#include "support/wired_process.h"
 
 namespace {
 
@@ -27,9 +24,7 @@ TEST(FeatureSwitches, TheCompiledConfiguration) {
   EXPECT_EQ(Quarn::Brushwerk::GetFeatureSet().Keys().size(), 26u);
 }
 
-TEST(FeatureSwitches, TheAreasBelowAskTheShellThroughOneQuery) {
-  EXPECT_FALSE(feature_switch_on("Hashing"));  // no shell yet: plain configuration
-  bwtest::WireProcess();
+TEST(FeatureSwitches, TheAreasAskTheSameSetThroughOneQuery) {
   EXPECT_TRUE(feature_switch_on("Hashing"));
   EXPECT_FALSE(feature_switch_on("Chromeless-Mode"));
   EXPECT_FALSE(feature_switch_on(nullptr));
