@@ -64,8 +64,9 @@ void install_formats_services() {
   bw::seams::install(formats);
   bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
   bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
-  // Only TIFF of the image formats is built: the area marks itself wired
-  // when it provides everything the document model asks of it.
+  // The document's format table also asks for the picture codec and the
+  // frame stacks, which are not built: the area marks itself wired once it
+  // provides all of it.
 }
 
 void reset_formats_for_tests() {
