@@ -23,8 +23,8 @@
 #include "app/fileio/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
-#include "tests/app/fileio/fake_formats.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;

@@ -27,8 +27,8 @@
 #include "app/services/FileCommandSeams.h"
 #include "platform/seams.h"
 #include "rip/Lists.h"
-#include "tests/app/fileio/fake_formats.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;

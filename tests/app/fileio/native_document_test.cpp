@@ -33,8 +33,8 @@
 #include "platform/memory.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
-#include "tests/app/fileio/fake_formats.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;

@@ -18,8 +18,8 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
-#include "tests/app/fileio/fake_formats.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -50,9 +50,7 @@ class OpenPanelInfoTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
-  void TearDown() override {
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
   std::string Touch(const char* name) {
     const std::string path = (folder_ / name).string();
     std::ofstream(path) << "x";
