@@ -17,8 +17,8 @@
 // the registry is empty until the wiring root has run. Tests register the
 // real formats the same way, or fakes of their own.
 //
-// The readers still show their alert themselves before they answer; a
-// failed open's status says only that it failed or was declined.
+// The readers show their alert themselves before they answer, so a failed
+// open's status says only that it failed or was declined.
 //
 // Main thread only. A format's address stays valid until the registry is
 // reset.
