@@ -13,8 +13,8 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/formats/JpegCodec.h"
-#include "app/formats/PngFiles.h"
+#include "app/formats/jpeg/JpegCodec.h"
+#include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

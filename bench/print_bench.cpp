@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/document/model/PictureCreation.h"
-#include "app/formats/PostScriptPage.h"
-#include "app/formats/PrintCommand.h"
+#include "app/printing/PostScriptPage.h"
+#include "app/printing/PrintCommand.h"
 #include "platform/printing.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -56,19 +56,17 @@ void BM_PrintPage(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  bw::seams::install(
-      PrintSeparationServices{[](const char*) { return true; }, &PrintBenchPlateRow, [] {}});
+  const PrintSeparations separations{[](const char*) { return true; }, &PrintBenchPlateRow, [] {}};
   bw::platform::SetPrintDialogRunner(&PrintBenchAnswer);
   print_state().print_type = int16_t(state.range(1));
   print_state().size_to_fit = true;
   print_state().objects_made = false;
   for (auto _ : state) {
     // Deliver off: the pages are laid out, not written; on: written.
-    benchmark::DoNotOptimize(print_document(c, false, state.range(2) != 0, false));
+    benchmark::DoNotOptimize(print_document(c, false, state.range(2) != 0, false, &separations));
   }
   remove_print_files();
   bw::platform::SetPrintDialogRunner(nullptr);
-  bw::seams::install(PrintSeparationServices{});
   release_picture(c);
 }
 BENCHMARK(BM_PrintPage)

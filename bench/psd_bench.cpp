@@ -8,10 +8,10 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/wiring.h"
-#include "app/formats/PsdReader.h"
+#include "app/formats/psd/PsdReader.h"
 #include "foundation/TVXiostream.h"
 #include "rip/Tiles.h"
-#include "tests/app/formats/psd_builder.h"
+#include "tests/app/formats/psd/psd_builder.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "app/formats/TiffReader.h"
-#include "app/formats/TiffWriter.h"
+#include "app/formats/tiff/TiffReader.h"
+#include "app/formats/tiff/TiffWriter.h"
 #include "foundation/TVXiostream.h"
 #include "platform/packbits.h"
-#include "tests/app/formats/tiff_builder.h"
+#include "tests/app/formats/tiff/tiff_builder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/ImageSize.h"
-#include "app/formats/JpegCodec.h"
-#include "app/formats/JpegFiles.h"
+#include "app/formats/jpeg/JpegCodec.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "fuzz/fuzz_support.h"
 #include "rip/Tiles.h"
 

@@ -8,7 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/ImageSize.h"
-#include "app/formats/PngFiles.h"
+#include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
 #include "rip/Tiles.h"

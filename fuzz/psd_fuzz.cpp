@@ -10,7 +10,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/wiring.h"
 #include "app/formats/ImageSize.h"
-#include "app/formats/PsdReader.h"
+#include "app/formats/psd/PsdReader.h"
 #include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
 #include "rip/Tiles.h"

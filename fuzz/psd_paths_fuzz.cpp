@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/document/selection/Frisket.h"
-#include "app/formats/PsdPaths.h"
+#include "app/formats/psd/PsdPaths.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

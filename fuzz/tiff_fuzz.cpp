@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/formats/ImageSize.h"
-#include "app/formats/TiffReader.h"
+#include "app/formats/tiff/TiffReader.h"
 #include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
 

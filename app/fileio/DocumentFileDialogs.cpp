@@ -10,9 +10,9 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileHelpers.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/file_dialog.h"
@@ -156,8 +156,9 @@ bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, i
   }
   if (*format == kSaveJpeg) {
     set_jpeg_quality_item(reply.choice);
-    if (auto set = image_format_services().set_jpeg_quality)
-      set(jpeg_quality_for_item(jpeg_quality_item()));
+    const ImageFormat* jpeg = image_format_for_code(kSaveJpeg);
+    if (jpeg != nullptr && jpeg->set_save_quality != nullptr)
+      jpeg->set_save_quality(jpeg_quality_for_item(jpeg_quality_item()));
   }
   // The chosen folder is where the next save dialog starts.
   const size_t slash = path->find_last_of('/');

@@ -14,7 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/DocumentPreview.h"
-#include "app/fileio/FormatHooks.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
@@ -97,8 +97,9 @@ bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
 }
 
 bool write_composite_jpeg(canvas* document, TVXiostream& out) {
-  const auto encode = image_format_services().encode_jpeg_to_stream;
-  if (document == nullptr || encode == nullptr || document->height <= 0 || document->width <= 0)
+  const ImageFormat* jpeg = image_format_for_code(kSaveJpeg);
+  if (document == nullptr || jpeg == nullptr || jpeg->save == nullptr || document->height <= 0 ||
+      document->width <= 0)
     return false;
   int32_t scale = 1 << 16;
   const int32_t longest = std::max<int32_t>(document->height, document->width);
@@ -120,7 +121,11 @@ bool write_composite_jpeg(canvas* document, TVXiostream& out) {
   TilePicture* plane = colour_plane_of(copy);
   for (int32_t v = 0; plane != nullptr && v < height; ++v)
     WritePictureRow(plane, v, 0, width, pixels.data() + size_t(v) * size_t(width));
-  const bool written = plane != nullptr && encode(out, copy, kCompositeJpegQuality, 0.0f) == 0;
+  FormatSaveOptions into;
+  into.stream = &out;
+  into.quality = kCompositeJpegQuality;
+  into.smoothing = 0.0f;
+  const bool written = plane != nullptr && jpeg->save(copy, into) == FormatStatus::kOk;
   release_picture(copy);
   return written;
 }

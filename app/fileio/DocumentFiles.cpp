@@ -15,10 +15,10 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/FileCommandSeams.h"
@@ -96,13 +96,14 @@ int32_t visible_layer_count(canvas* document) {
   return n;
 }
 
-// The warnings about what the format cannot hold; false when one was
-// declined.
+// The warnings about what the format cannot hold (a code without a
+// registered format keeps nothing); false when one was declined.
 bool save_warnings_accepted(canvas* document, int16_t format, int16_t alpha_option) {
-  if (format != kSaveNative && format != kSavePhotoshop && !list_is_empty(&document->children)) {
+  const ImageFormat* keeps = image_format_for_code(format);
+  if (!(keeps != nullptr && keeps->keeps_layers) && !list_is_empty(&document->children)) {
     bool flatten = true;
     bool several_layers = false;
-    if (format == kSavePng) {
+    if (keeps != nullptr && keeps->keeps_transparency) {
       flatten = alpha_option == 0;
       several_layers = visible_layer_count(document) >= 2;
     }
@@ -113,35 +114,24 @@ bool save_warnings_accepted(canvas* document, int16_t format, int16_t alpha_opti
       if (!warning_accepted("Str#|400_245")) return false;
     }
   }
-  if (format != kSaveNative &&
+  if (!(keeps != nullptr && keeps->keeps_mosaics) &&
       (!list_is_empty(&document->mosaic_lists[0]) || !list_is_empty(&document->mosaic_lists[1]))) {
     if (!warning_accepted("Str#|1_542")) return false;
   }
   return true;
 }
 
-int16_t run_writer(canvas* document, int16_t format, int16_t alpha_option, bool warn,
-                   bool confirm) {
-  const ImageFormatServices& formats = image_format_services();
-  auto unavailable = [](const char* name) {
-    std::fprintf(stderr, "brushwerk: %s files cannot be written in this build\n", name);
+int16_t run_writer(canvas* document, int16_t format, int16_t alpha_option, bool warn) {
+  const ImageFormat* writer = image_format_for_code(format);
+  if (writer == nullptr || writer->save == nullptr) {
+    std::fprintf(stderr, "brushwerk: %s files cannot be written in this build\n",
+                 extension_for_save_format(format));
     return kSaveFailed;
-  };
-  switch (format) {
-    case kSaveNative:
-      return write_native_document_file(document, warn);
-    case kSaveTiff:
-      if (formats.write_tiff_file == nullptr) return unavailable("TIFF");
-      return formats.write_tiff_file(document, alpha_option != 0, warn);
-    case kSavePng:
-      if (formats.write_png_file == nullptr) return unavailable("PNG");
-      return formats.write_png_file(document, alpha_option != 0, warn);
-    case kSaveJpeg:
-      if (formats.write_jpeg_file == nullptr) return unavailable("JPEG");
-      return formats.write_jpeg_file(document, false, warn && confirm);
-    default:
-      return unavailable(extension_for_save_format(format));
   }
+  FormatSaveOptions options;
+  options.with_alpha = alpha_option != 0;
+  options.with_extras = warn;
+  return writer->save(document, options) == FormatStatus::kOk ? int16_t(0) : int16_t(1);
 }
 
 }  // namespace
@@ -338,7 +328,7 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
     return kSaveFailed;
   }
   const std::string temporary = utf8(get_picture_full_path(document));
-  const int16_t result = run_writer(document, format, alpha_option, warn, confirm);
+  const int16_t result = run_writer(document, format, alpha_option, warn);
   if (result != 0) {
     // The reserved temporary goes; the file of that name is untouched.
     ::unlink(temporary.c_str());

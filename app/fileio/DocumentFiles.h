@@ -16,27 +16,16 @@
 #include <map>
 #include <string>
 
+#include "app/formats/registry/FormatRegistry.h"
 #include "platform/seams.h"
 
 class canvas;
 
 namespace bw::fileio {
 
-// The save-format codes (one numbering for the whole application).
-enum SaveFormatCode : int16_t {
-  kSaveNative = 1,
-  kSaveTiff = 2,
-  kSavePng = 3,
-  kSavePhotoshop = 4,
-  kSaveBmp = 5,
-  kSavePcx = 6,
-  kSaveTarga = 7,
-  kSaveGif = 8,
-  kSaveJpeg = 9,
-  kSaveEps = 10,
-  kSavePict = 11,
-  kSaveKrz = 12,
-};
+// The save-format codes, named with the registry of formats.
+using ::SaveFormatCode;
+using enum ::SaveFormatCode;
 
 // What the save path keeps of each document.
 struct DocumentFileState {

@@ -7,19 +7,17 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/document/seams/ApplicationSeams.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/OpenPanelInfo.h"
 #include "app/fileio/RiffThumbnail.h"
-#include "foundation/TVXiostream.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "platform/endian.h"
 
 namespace bw::fileio {
 
 namespace {
 
-constexpr uint32_t kRiff = 0x52494646, kTiff = 0x54494646, kPng = 0x504E4766, kJpeg = 0x4A504547,
-                   kPhotoshop = 0x38425053;
+constexpr uint32_t kRiff = 0x52494646;
 
 using bw::platform::FourCC;
 
@@ -87,22 +85,8 @@ bool browser_name_before(const std::string& a, const std::string& b) {
 void browser_image_size(const std::string& path, uint32_t type, int16_t* width, int16_t* height) {
   *width = 0;
   *height = 0;
-  if (type == kRiff) {
-    std::fstream file(path, std::ios::in | std::ios::binary);
-    if (file && !open_riff_through_riffio(&file, width, height)) *width = *height = 0;
-    return;
-  }
-  const ImageFormatServices& formats = image_format_services();
-  void (*probe)(TVXiostream&, int16_t*, int16_t*) = nullptr;
-  if (type == kTiff) probe = formats.probe_tiff_file;
-  if (type == kPng) probe = formats.probe_png_file;
-  if (type == kJpeg) probe = formats.probe_jpeg_file;
-  if (type == kPhotoshop) probe = formats.probe_psd_file;
-  if (probe == nullptr) return;
-  std::ifstream exists(path, std::ios::binary);
-  if (!exists) return;
-  TVXfstream stream(TVXStringUTF8(path.c_str()), TVXiostream::kRead, 65536);
-  probe(stream, height, width);
+  const ImageFormat* format = image_format_for_type(type);
+  if (format != nullptr && format->probe != nullptr) format->probe(path, height, width);
 }
 
 std::vector<BrowserCell> list_browser_folder(const std::string& folder, bool native_only) {

@@ -1,5 +1,5 @@
 // Names of the native document format's numbers: section versions, header
-// flags, pixel kinds, chunk types and the save-format codes.
+// flags, pixel kinds and chunk types.
 #pragma once
 
 #include <cstdint>
@@ -84,22 +84,5 @@ inline constexpr uint32_t kTextUnicode = FourCC("utxt");
 inline constexpr uint32_t kTextGroupLevel = FourCC("TXGL");
 inline constexpr uint32_t kPluginData = FourCC("PGFL");
 }  // namespace chunk
-
-// The save-format codes of the open and save commands. Other numberings
-// (dialog indexes, dispatch tables) map to these explicitly.
-enum class SaveFormat : int16_t {
-  kNative = 1,
-  kTiff = 2,
-  kPng = 3,
-  kPhotoshop = 4,
-  kBmp = 5,
-  kPcx = 6,
-  kTarga = 7,
-  kGif = 8,
-  kJpeg = 9,
-  kEps = 10,
-  kPict = 11,
-  kKrz = 12,
-};
 
 }  // namespace bw::fileio

@@ -8,11 +8,8 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/fileio/FormatHooks.h"
-#include "app/fileio/NativeDocument.h"
-#include "app/fileio/NativeFormat.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
-#include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 
@@ -85,43 +82,21 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   }
   if (format_index != nullptr) *format_index = format;
 
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  if (!std::ifstream(path, std::ios::binary)) {
     if (options.report_open_failure)
       show_keyed_message("Error Messages", "File could not be opened", path);
     return false;
   }
-  canvas* c = nullptr;
-  switch (static_cast<SaveFormat>(format)) {
-    case SaveFormat::kNative: {
-      RiffReadOptions read;
-      read.revert = options.revert;
-      read.read_records = options.read_records;
-      read.strip_selection = options.strip_selection;
-      read.ask_about_paths = options.interactive;
-      read.reuse_answer = options.reuse_answer;
-      c = ReadRiffDocument(&file, path.c_str(), read);
-      break;
-    }
-    case SaveFormat::kTiff:
-      if (auto reader = image_format_services().read_tiff_file) {
-        file.close();
-        TVXfstream stream(TVXStringUTF8(path), TVXiostream::kRead, 65536);
-        c = reader(stream, path.c_str(), options.revert, options.strip_selection,
-                   options.cm_option_1, options.interactive);
-      }
-      break;
-    case SaveFormat::kPhotoshop:
-      if (auto reader = image_format_services().read_psd_file) {
-        file.close();
-        TVXfstream stream(TVXStringUTF8(path), TVXiostream::kRead, 65536);
-        c = reader(stream, path.c_str(), options.revert, options.strip_selection,
-                   options.cm_option_1, options.interactive);
-      }
-      break;
-    default:
-      break;  // no reader in this process
-  }
+  const ImageFormat* reader = image_format_for_code(format);
+  if (reader == nullptr || reader->open == nullptr) return false;  // no reader in this process
+  FormatOpenOptions read;
+  read.revert = options.revert;
+  read.read_records = options.read_records;
+  read.strip_selection = options.strip_selection;
+  read.cm_option_1 = options.cm_option_1;
+  read.interactive = options.interactive;
+  read.reuse_answer = options.reuse_answer;
+  canvas* c = reader->open(path, read).document;
   if (c == nullptr) return false;
   if (feature_switch_on("NoLayers")) {
     if (auto drop = document_selection_services().drop_floaters) drop(c, true);

@@ -9,8 +9,8 @@
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/FileHelpers.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -61,10 +61,10 @@ canvas* current_document() {
 }  // namespace
 
 void install_fileio_services() {
-  // The image formats read and write the files the open and save paths
-  // hand them. The native codec's tables are claimed by each reader and
-  // writer.
-  bw::seams::register_table<ImageFormatServices>("ImageFormatServices", "formats");
+  // The native document is one of the formats the open and save paths walk;
+  // the image formats register theirs from their own area. The native
+  // codec's tables are claimed by each reader and writer.
+  register_image_format(bw::fileio::native_image_format());
   // The open documents and their windows.
   bw::seams::register_table<bw::fileio::DocumentFileWindowServices>("DocumentFileWindowServices",
                                                                     "views");

@@ -5,17 +5,15 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FormatSeams.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/formats/ImageSize.h"
-#include "app/formats/JpegFiles.h"
-#include "app/formats/PngFiles.h"
-#include "app/formats/PostScriptPage.h"
-#include "app/formats/PrintCommand.h"
-#include "app/formats/PsdReader.h"
-#include "app/formats/TiffReader.h"
-#include "app/formats/TiffWriter.h"
-#include "app/menus/CommandIds.h"
-#include "app/menus/CommandTable.h"
+#include "app/formats/jpeg/JpegFiles.h"
+#include "app/formats/jpeg/JpegFormat.h"
+#include "app/formats/png/PngFiles.h"
+#include "app/formats/png/PngFormat.h"
+#include "app/formats/psd/PsdFormat.h"
+#include "app/formats/psd/PsdReader.h"
+#include "app/formats/tiff/TiffFormat.h"
+#include "app/formats/tiff/TiffWriter.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
 #include "platform/seams.h"
@@ -53,44 +51,22 @@ bool read_brush_jpeg_pixels(const std::string& path, int32_t* width, int32_t* he
   return read_colour_jpeg_file(path, height, width, pixels) == 0;
 }
 
-// Page Setup and Print of the File menu.
-void register_print_commands() {
-  namespace menus = Quarn::Brushwerk::Menus;
-  menus::CommandRecord setup;
-  setup.key = "MenuFile|Page_Setup";
-  setup.command = menus::command_name_to_id("Page Setup");
-  setup.handler = [](const menus::CommandCall&) { run_page_setup(true); };
-  menus::register_command_record(std::move(setup));
-  menus::CommandRecord print;
-  print.key = "MenuFile|Print";
-  print.command = menus::command_name_to_id("Print");
-  print.handler = [](const menus::CommandCall&) {
-    if (canvas* c = get_current_picture()) print_menu_command(c);
-  };
-  print.enabler = [](menus::CommandEnableRecord& r) {
-    r.enable = r.enable && get_current_picture() != nullptr;
-  };
-  menus::register_command_record(std::move(print));
-}
-
 }  // namespace
 
 void install_formats_services() {
+  // The image formats, one registration each.
+  register_image_format(tiff_image_format());
+  register_image_format(png_image_format());
+  register_image_format(psd_image_format());
+  register_image_format(jpeg_image_format());
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
-  bw::seams::install(ImageFormatServices{
-      &read_tiff_file, &write_tiff_file, &probe_tiff_file, &read_png_file, &write_png_file,
-      &probe_png_file, &read_jpeg_file, &write_jpeg_file, &probe_jpeg_file, &read_psd_for_dispatch,
-      &probe_photoshop_file, [](float quality) { jpeg_save_options().quality = quality; },
-      &encode_jpeg_to_stream});
   bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
   bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
-  // The separation tables of CMYK plates come from the separations code.
-  bw::seams::register_table<PrintSeparationServices>("PrintSeparationServices", "formats");
-  register_print_commands();
-  // Only TIFF of the image formats is built: the area marks itself wired
-  // when it provides everything the document model asks of it.
+  // The document's format table also asks for the picture codec and the
+  // frame stacks, which are not built: the area marks itself wired once it
+  // provides all of it.
 }
 
 void reset_formats_for_tests() {
@@ -98,5 +74,4 @@ void reset_formats_for_tests() {
   reset_jpeg_files_for_tests();
   reset_png_files_for_tests();
   reset_psd_reader_for_tests();
-  reset_printing_for_tests();
 }

@@ -16,6 +16,7 @@
 #include "app/menus/wiring.h"
 #include "app/palettes/wiring.h"
 #include "app/plugins/host/wiring.h"
+#include "app/printing/wiring.h"
 #include "app/scripts/ShellCommandHandlers.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
@@ -117,6 +118,7 @@ void wire_application() {
   install_menus_services();
   install_views_services();
   install_formats_services();
+  install_printing_services();
   install_text_services();
   install_palettes_services();
   install_fxclassic_services();

@@ -11,9 +11,10 @@ namespace testpdf {
 
 // A one-page document whose page dictionary carries `page_keys` (a
 // /MediaBox, /CropBox, /Rotate ...) and whose content fills a large area in
-// black.
-inline std::vector<uint8_t> OnePagePdf(const std::string& page_keys) {
-  const std::string content = "0 0 0 rg -1000 -1000 3000 3000 re f\n";
+// black, or draws what `content` says.
+inline std::vector<uint8_t> OnePagePdf(
+    const std::string& page_keys,
+    const std::string& content = "0 0 0 rg -1000 -1000 3000 3000 re f\n") {
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

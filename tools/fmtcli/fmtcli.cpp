@@ -2,8 +2,11 @@
 // readers and writers the application uses, and reports what it read.
 //
 //   fmtcli open FILE [--json]
-//   fmtcli convert IN OUT --format tiff|png|jpeg [--with-alpha] [--with-extras]
-//   (files are read by their name's ending: .tif/.tiff, .png, .jpg/.jpeg, .psd)
+//   fmtcli convert IN OUT --format NAME [--with-alpha] [--with-extras]
+//   (NAME: a registered format with a writer, any letter case: native, tiff,
+//   png, jpeg)
+//   (files are read by their name's ending, each by the registered format
+//   whose extensions name it: .tif/.tiff, .png, .jpg/.jpeg, .psd, .rif/.riff)
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and
@@ -27,7 +30,7 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
-#include "app/fileio/FormatHooks.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
@@ -157,37 +160,30 @@ void record_alerts() {
   replace_feature_set(std::make_unique<FlaggedFeatures>());
 }
 
-bool ends_with_ci(const std::string& s, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
-  return true;
-}
-
-// Opens a file through the reader its name selects, as the format hooks
-// give it (the open dispatch takes their place once it is built); null on
-// failure.
+// Opens a file through the registered format its name's ending selects;
+// null on failure.
 canvas* open_image(const std::string& path) {
-  const ImageFormatServices& formats = image_format_services();
-  const auto reader =
-      ends_with_ci(path, ".tif") || ends_with_ci(path, ".tiff")   ? formats.read_tiff_file
-      : ends_with_ci(path, ".png")                                ? formats.read_png_file
-      : ends_with_ci(path, ".jpg") || ends_with_ci(path, ".jpeg") ? formats.read_jpeg_file
-      : ends_with_ci(path, ".psd")                                ? formats.read_psd_file
-                                                                  : nullptr;
-  if (reader == nullptr) {
+  const ImageFormat* format = image_format_for_file_name(path);
+  if (format == nullptr || format->open == nullptr) {
     std::fprintf(stderr, "fmtcli: no reader for %s\n", path.c_str());
     return nullptr;
   }
-  TVXStringUTF8 name;
-  name.AssignUTF8(path.c_str());
-  TVXfstream stream(name, TVXiostream::kRead | TVXiostream::kNoCreate, 1 << 16);
-  if (stream.fail()) {
+  const FormatOpenResult opened = format->open(path, FormatOpenOptions{});
+  if (opened.status == FormatStatus::kCannotOpen)
     std::fprintf(stderr, "fmtcli: cannot open %s\n", path.c_str());
-    return nullptr;
+  return opened.document;
+}
+
+// The names of the formats that can be written, lower case, for the usage.
+std::string writable_format_names() {
+  std::string names;
+  for (const ImageFormat& f : image_formats()) {
+    if (f.save == nullptr) continue;
+    std::string name = f.name;
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    names += (names.empty() ? "" : "|") + name;
   }
-  return reader(stream, path.c_str(), false, false, false, false);
+  return names;
 }
 
 // A name as JSON string contents (quotes, backslashes and controls escaped).
@@ -294,15 +290,18 @@ void print_report(canvas* c, bool json) {
 int usage() {
   std::fprintf(stderr,
                "usage: fmtcli open FILE [--json]\n"
-               "       fmtcli convert IN OUT --format tiff|png|jpeg [--with-alpha] "
+               "       fmtcli convert IN OUT --format %s [--with-alpha] "
                "[--with-extras]\n"
-               "       options: --flag ft_X=on|off  --answer KEY=N\n");
+               "       options: --flag ft_X=on|off  --answer KEY=N\n",
+               writable_format_names().c_str());
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First: the usage names the registered formats.
+  wire_application();
   std::vector<std::string> args;
   bool json = false, with_alpha = false, with_extras = false;
   std::string format;
@@ -332,7 +331,6 @@ int main(int argc, char** argv) {
     }
   }
   if (args.empty()) return usage();
-  wire_application();
   if (!StartRasterLibrary()) {
     std::fprintf(stderr, "fmtcli: the tile store does not start\n");
     return 1;
@@ -346,12 +344,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "convert" && args.size() == 3) {
-    const ImageFormatServices& formats = image_format_services();
-    const auto writer = format == "tiff"   ? formats.write_tiff_file
-                        : format == "png"  ? formats.write_png_file
-                        : format == "jpeg" ? formats.write_jpeg_file
-                                           : nullptr;
-    if (writer == nullptr) {
+    const ImageFormat* writer = image_format_named(format);
+    if (writer == nullptr || writer->save == nullptr) {
       std::fprintf(stderr, "fmtcli: no writer for format '%s'\n", format.c_str());
       return 2;
     }
@@ -362,9 +356,12 @@ int main(int argc, char** argv) {
     c->folder.AssignUTF8(slash == std::string::npos ? "." : out.substr(0, slash).c_str());
     c->file_name.AssignUTF8(slash == std::string::npos ? out.c_str()
                                                        : out.substr(slash + 1).c_str());
-    const int16_t result = writer(c, with_alpha, with_extras);
+    FormatSaveOptions options;
+    options.with_alpha = with_alpha;
+    options.with_extras = with_extras;
+    const FormatStatus result = writer->save(c, options);
     release_picture(c);
-    return result == 0 ? 0 : 1;
+    return result == FormatStatus::kOk ? 0 : 1;
   }
   return usage();
 }

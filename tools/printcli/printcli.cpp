@@ -4,12 +4,11 @@
 //   printcli FILE [--type 2|3|4] [--fit] [--pages FIRST-LAST]
 //                 [--pdf OUT.pdf | --preview | --printer NAME] [--no-deliver]
 //
-// The image is opened by its name's ending (.tif/.tiff, .png, .jpg/.jpeg,
-// .psd). The print file is written in the private print folder and handed
-// to the destination (a preview is only recorded, never shown). The report
-// names the print file, the destination, what was shown and the result code
-// of the print command; the exit status is 0 when that code is 0, 1
-// otherwise, 2 on a usage error.
+// The image is opened by its name's ending, by the registered format whose
+// extensions name it (.tif/.tiff, .png, .jpg/.jpeg, .psd, .rif/.riff). The print file is written in
+// the private print folder and handed to the destination (a preview is only recorded, never shown).
+// The report names the print file, the destination, what was shown and the result code of the print
+// command; the exit status is 0 when that code is 0, 1 otherwise, 2 on a usage error.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +16,8 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
-#include "app/fileio/FormatHooks.h"
-#include "app/formats/PrintCommand.h"
+#include "app/formats/registry/FormatRegistry.h"
+#include "app/printing/PrintCommand.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXiostream.h"
@@ -61,28 +60,11 @@ int answer_print_dialog(bw::platform::PrintDialogKind kind, bw::platform::PageFo
   return 1;
 }
 
-bool ends_with_ci(const std::string& s, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
-  return true;
-}
-
+// The file through the registered format its name's ending selects.
 canvas* open_image(const std::string& path) {
-  const ImageFormatServices& formats = image_format_services();
-  const auto reader =
-      ends_with_ci(path, ".tif") || ends_with_ci(path, ".tiff")   ? formats.read_tiff_file
-      : ends_with_ci(path, ".png")                                ? formats.read_png_file
-      : ends_with_ci(path, ".jpg") || ends_with_ci(path, ".jpeg") ? formats.read_jpeg_file
-      : ends_with_ci(path, ".psd")                                ? formats.read_psd_file
-                                                                  : nullptr;
-  if (reader == nullptr) return nullptr;
-  TVXStringUTF8 name;
-  name.AssignUTF8(path.c_str());
-  TVXfstream stream(name, TVXiostream::kRead | TVXiostream::kNoCreate, 1 << 16);
-  if (stream.fail()) return nullptr;
-  return reader(stream, path.c_str(), false, false, false, false);
+  const ImageFormat* format = image_format_for_file_name(path);
+  if (format == nullptr || format->open == nullptr) return nullptr;
+  return format->open(path, FormatOpenOptions{}).document;
 }
 
 int usage() {

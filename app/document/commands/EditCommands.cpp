@@ -738,11 +738,7 @@ bool import_pasteboard_image() {
     return false;
   double pw = 0, ph = 0;
   int32_t w = 0, h = 0;
-  const bool sized =
-      document_format_services().pdf_page_size != nullptr
-          ? document_format_services().pdf_page_size(data.data(), data.size(), &pw, &ph)
-          : p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph);
-  if (!sized) {
+  if (!p::PdfFirstPageSize(data.data(), data.size(), &pw, &ph)) {
     show_document_alert(kAlertImportFailed);
     return false;
   }
@@ -754,9 +750,7 @@ bool import_pasteboard_image() {
   RgbaImage page;
   page.width = w;
   page.height = h;
-  const bool drawn = document_format_services().draw_pdf_page != nullptr
-                         ? document_format_services().draw_pdf_page(data.data(), data.size(), &page)
-                         : p::DrawPdfFirstPage(data.data(), data.size(), w, h, &page.rgba);
+  const bool drawn = p::DrawPdfFirstPage(data.data(), data.size(), w, h, &page.rgba);
   if (!drawn || page.width != w || page.height != h ||
       page.rgba.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4u) {
     show_document_alert(kAlertImportFailed);

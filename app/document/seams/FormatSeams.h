@@ -30,15 +30,9 @@ struct DocumentFormatServices {
   // Null: PDF is written by the platform's PDF writer, TIFF is refused.
   bool (*encode_native_picture)(const RgbaImage& picture, uint32_t flavor,
                                 std::vector<uint8_t>* out) = nullptr;
-  // Page 1 of a PDF document: its size in pixels as drawn (the crop box,
-  // turned by the page's rotation); then drawn into an RGBA picture of that
-  // size. False when the data cannot be read.
-  // Null: the platform's PDF page reader.
-  bool (*pdf_page_size)(const uint8_t* data, size_t size, double* width, double* height) = nullptr;
-  bool (*draw_pdf_page)(const uint8_t* data, size_t size, RgbaImage* out) = nullptr;
 };
 BW_SEAM_TABLE(DocumentFormatServices, draw_pict, encode_pict, onion_skin_count, onion_skin_frame,
-              frame_stack_title_state, encode_native_picture, pdf_page_size, draw_pdf_page)
+              frame_stack_title_state, encode_native_picture)
 inline const DocumentFormatServices& document_format_services() {
   return bw::seams::current<DocumentFormatServices>();
 }

@@ -17,13 +17,14 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/SavePanelModel.h"
 #include "app/fileio/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -57,9 +58,10 @@ class DocumentFileDialogs : public ::testing::Test {
       const std::string k = key;
       return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_TIFF";
     });
-    ImageFormatServices formats;
-    formats.write_png_file = [](canvas*, bool, bool) { return int16_t(0); };
-    bw::seams::install(formats);
+    register_image_format(bf::native_image_format());
+    ImageFormat png = fake_formats::Png();
+    png.save = [](canvas*, const FormatSaveOptions&) { return FormatStatus::kOk; };
+    register_image_format(png);
     bf::DocumentFileWindowServices windows;
     windows.open_document_at = [](const std::string& path) {
       opened_at().push_back(path);
@@ -69,7 +71,6 @@ class DocumentFileDialogs : public ::testing::Test {
   }
   void TearDown() override {
     bp::reset_file_dialogs_for_tests();
-    bw::seams::install(ImageFormatServices{});
     bw::seams::install(bf::DocumentFileWindowServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
@@ -142,11 +143,10 @@ TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
     const std::string k = key;
     return k == "ft_RIFF" || k == "ft_PNG" || k == "ft_JPEG";
   });
-  ImageFormatServices formats;
-  formats.write_png_file = [](canvas*, bool, bool) { return int16_t(0); };
-  formats.write_jpeg_file = [](canvas*, bool, bool) { return int16_t(0); };
-  formats.set_jpeg_quality = [](float q) { jpeg_quality_set() = q; };
-  bw::seams::install(formats);
+  ImageFormat jpeg = fake_formats::Jpeg();
+  jpeg.save = [](canvas*, const FormatSaveOptions&) { return FormatStatus::kOk; };
+  jpeg.set_save_quality = [](float q) { jpeg_quality_set() = q; };
+  register_image_format(jpeg);
   bf::create_document_file_data_sources();
   jpeg_quality_set() = -1.0f;
   auto release = [](canvas* p) {

@@ -20,14 +20,15 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/fileio/wiring.h"
 #include "app/services/FileCommandSeams.h"
 #include "platform/seams.h"
 #include "rip/Lists.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -114,15 +115,19 @@ class DocumentFilesTest : public ::testing::Test {
     bw::seams::install(files);
     bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "ft_RIFF"; });
     // The PNG writer of these tests writes nothing and answers as told.
-    ImageFormatServices formats;
-    formats.write_png_file = [](canvas*, bool, bool) { return png_result(); };
-    formats.write_jpeg_file = [](canvas*, bool, bool) { return int16_t(0); };
-    bw::seams::install(formats);
+    register_image_format(bf::native_image_format());
+    ImageFormat png = fake_formats::Png();
+    png.save = [](canvas*, const FormatSaveOptions&) {
+      return png_result() == 0 ? FormatStatus::kOk : FormatStatus::kFailed;
+    };
+    register_image_format(png);
+    ImageFormat jpeg = fake_formats::Jpeg();
+    jpeg.save = [](canvas*, const FormatSaveOptions&) { return FormatStatus::kOk; };
+    register_image_format(jpeg);
   }
   void TearDown() override {
     bw::seams::install(DocumentWindowCommandServices{});
     bw::seams::install(bf::DocumentFileWindowServices{});
-    bw::seams::install(ImageFormatServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
   }

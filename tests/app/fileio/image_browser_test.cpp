@@ -2,6 +2,7 @@
 // a folder (kinds switched on, native only, byte-wise name order, sizes from
 // the files) and the placement of a preview.
 #include "app/fileio/ImageBrowser.h"
+#include "app/fileio/NativeImageFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ class ImageBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     install_brushengine_document_seams();
+    register_image_format(bf::native_image_format());
     bwtest::UseFeatureRule([](const char* key) {
       const std::string k = key;
       return k == "ft_RIFF" || k == "ft_TIFF" || k == "ft_PNG";

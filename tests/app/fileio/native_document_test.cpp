@@ -19,12 +19,12 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/DocumentFileHelpers.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffThumbnail.h"
 #include "app/fileio/wiring.h"
+#include "app/formats/registry/wiring.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
@@ -34,6 +34,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;
@@ -231,9 +232,14 @@ int16_t FakeJpegEncoder(TVXiostream& out, canvas* c, float quality, float smooth
 }
 
 TEST_F(NativeDocumentTest, CompositeJpegFollowsThePreview) {
-  ImageFormatServices formats;
-  formats.encode_jpeg_to_stream = &FakeJpegEncoder;
-  bw::seams::install(formats);
+  ImageFormat jpeg = fake_formats::Jpeg();
+  jpeg.save = [](canvas* c, const FormatSaveOptions& options) {
+    return options.stream != nullptr &&
+                   FakeJpegEncoder(*options.stream, c, options.quality, options.smoothing) == 0
+               ? FormatStatus::kOk
+               : FormatStatus::kFailed;
+  };
+  register_image_format(jpeg);
   // 1,000 x 600 is reduced by 2 to 500 x 300; 40 x 30 keeps its size.
   for (const auto& [rows, columns, want_rows, want_columns] :
        {std::array<int32_t, 4>{1000, 600, 500, 300}, std::array<int32_t, 4>{40, 30, 40, 30}}) {
@@ -260,7 +266,7 @@ TEST_F(NativeDocumentTest, CompositeJpegFollowsThePreview) {
     EXPECT_EQ(jpeg->data, std::vector<uint8_t>(want, want + sizeof want));
   }
   // Without an encoder the document goes on without the composite.
-  bw::seams::install(ImageFormatServices{});
+  reset_formatregistry_for_tests();
   CanvasPtr c(NewPicture(4, 4, "plain", 0xFFFFFFFFu, false));
   TVXstrstream none;
   EXPECT_FALSE(bf::write_composite_jpeg(c.get(), none));

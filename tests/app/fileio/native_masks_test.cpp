@@ -21,6 +21,7 @@
 #include "app/document/selection/NativeMaskRecords.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeFormat.h"
+#include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/wiring.h"
@@ -105,6 +106,7 @@ class NativeMasks : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_fileio_for_tests();
+    register_image_format(bw::fileio::native_image_format());
     doc = NewPicture(30, 40, "m", 0, false);
     held.reset(doc);
   }

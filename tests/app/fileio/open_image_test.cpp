@@ -14,6 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/wiring.h"
 #include "platform/endian.h"
@@ -52,6 +53,7 @@ class OpenImageTest : public ::testing::Test {
     bw::seams::install(app);
     bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
     reset_fileio_for_tests();
+    register_image_format(bf::native_image_format());
     char pattern[] = "/tmp/bw-open-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;

@@ -12,13 +12,14 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/fileio/FormatHooks.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/wiring.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
 #include "support/feature_rule.h"
+#include "tests/app/fileio/fake_formats.h"
 
 namespace fs = std::filesystem;
 namespace bf = bw::fileio;
@@ -38,20 +39,18 @@ class OpenPanelInfoTest : public ::testing::Test {
     reset_fileio_for_tests();
     switches() = {"ft_RIFF", "ft_PNG", "ft_BMP"};
     bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
-    ImageFormatServices formats;
-    formats.probe_png_file = [](TVXiostream&, int16_t* height, int16_t* width) {
+    register_image_format(bf::native_image_format());
+    ImageFormat png = fake_formats::Png();
+    png.probe = [](const std::string&, int16_t* height, int16_t* width) {
       *height = 60;
       *width = 120;
     };
-    bw::seams::install(formats);
+    register_image_format(png);
     folder_ = fs::temp_directory_path() / "open-panel-info";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
-  void TearDown() override {
-    bw::seams::install(ImageFormatServices{});
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
   std::string Touch(const char* name) {
     const std::string path = (folder_ / name).string();
     std::ofstream(path) << "x";

@@ -10,7 +10,8 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
-#include "app/fileio/FormatHooks.h"
+#include "app/fileio/OpenImage.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "platform/seams.h"
 #include "rip/SubpixelSampling.h"
 #include "rip/Tiles.h"
@@ -68,7 +69,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
-      {"ImageFormatServices", "formats"},
       {"DocumentFileCommandServices", "fileio"},
       {"DocumentWindowCommandServices", "views"},
   };
@@ -143,11 +143,32 @@ TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
   EXPECT_NE(wet.copy_settings, nullptr);
 }
 
-// The TIFF reader, writer and probe reach the open and save paths, and the
-// clipboard's TIFF flavour its encoder, through hooks start-up installs.
-TEST(Wiring, StartUpInstallsTheTiffFormat) {
+// Start-up registers every format the open and save paths walk, each as the
+// save-format table names its code, with its probe and reader and, but for
+// "psd", its writer; the clipboard's TIFF flavour reaches its encoder.
+TEST(Wiring, StartUpRegistersTheFormats) {
   bwtest::WireProcess();
-  EXPECT_TRUE(unset_members(image_format_services()).empty());
+  std::vector<int16_t> codes;
+  for (const ImageFormat& f : image_formats()) {
+    SCOPED_TRACE(f.name);
+    codes.push_back(f.save_format);
+    ASSERT_FALSE(f.types.empty());
+    ASSERT_FALSE(f.extensions.empty());
+    EXPECT_EQ(f.types[0], bw::fileio::file_type_for_save_format(f.save_format));
+    EXPECT_EQ(f.extensions[0], bw::fileio::extension_for_save_format(f.save_format));
+    EXPECT_STREQ(f.feature_key, bw::fileio::file_type_feature_key(f.types[0]));
+    EXPECT_NE(f.probe, nullptr);
+    EXPECT_NE(f.open, nullptr);
+    EXPECT_EQ(f.save != nullptr, f.save_format != kSavePhotoshop);
+    // What the save path warns about: the native document keeps everything,
+    // "psd" the layers, PNG with alpha the transparency of one layer.
+    EXPECT_EQ(f.keeps_layers, f.save_format == kSaveNative || f.save_format == kSavePhotoshop);
+    EXPECT_EQ(f.keeps_mosaics, f.save_format == kSaveNative);
+    EXPECT_EQ(f.keeps_transparency, f.save_format == kSavePng);
+  }
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes,
+            (std::vector<int16_t>{kSaveNative, kSaveTiff, kSavePng, kSavePhotoshop, kSaveJpeg}));
   EXPECT_NE(document_format_services().encode_native_picture, nullptr);
   // Page Setup and Print reach the print command from the command table.
   for (const char* key : {"MenuFile|Page_Setup", "MenuFile|Print"}) {

@@ -398,35 +398,12 @@ TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndTheInstalledEncoders) {
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPICT));
 }
 
-struct FakePdf {
-  static double& width() {
-    static double w = 3;
-    return w;
-  }
-  static double& height() {
-    static double h = 2;
-    return h;
-  }
-};
-
 TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   Doc(20, 20, 0x00ffffff);
-  install_seam_member(&DocumentFormatServices::pdf_page_size,
-                      [](const uint8_t* data, size_t size, double* w, double* h) {
-                        if (size < 4 || std::memcmp(data, "%PDF", 4) != 0) return false;
-                        *w = FakePdf::width();
-                        *h = FakePdf::height();
-                        return true;
-                      });
-  install_seam_member(&DocumentFormatServices::draw_pdf_page,
-                      [](const uint8_t*, size_t, RgbaImage* out) {
-                        out->rgba.assign(size_t(out->width) * size_t(out->height) * 4, 0);
-                        out->rgba[0] = 0x11;
-                        out->rgba[1] = 0x22;
-                        out->rgba[2] = 0x33;
-                        out->rgba[3] = 0xff;
-                        return true;
-                      });
+  auto put_pdf = [](const std::vector<uint8_t>& pdf) {
+    ASSERT_TRUE(p::ClearClipboard());
+    ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, pdf.data(), pdf.size()));
+  };
   layer* old = new_layer(4, 4, 0);
   get_clipboard().content = old;
 
@@ -438,18 +415,17 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
   EXPECT_EQ(get_clipboard().content, old);
   // A page wider than a picture may be, or of more than 64,000,000 pixels:
   // refused the same way.
-  for (const auto& [w, h] : {std::pair{20000.0, 2.0}, std::pair{8001.0, 8000.0}}) {
-    FakePdf::width() = w;
-    FakePdf::height() = h;
+  for (const char* box : {"/MediaBox [0 0 20000 2]", "/MediaBox [0 0 8001 8000]"}) {
+    SCOPED_TRACE(box);
     alerts().clear();
-    ASSERT_TRUE(p::PutClipboardFlavor(p::kFlavorPDF, "%PDF", 4));
+    put_pdf(testpdf::OnePagePdf(box));
     EXPECT_FALSE(import_pasteboard_image());
     EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertImportFailed});
     EXPECT_EQ(get_clipboard().content, old);
   }
-  FakePdf::height() = 2;
 
-  FakePdf::width() = 3;
+  // A page of 3 x 2 points whose top left point alone is painted.
+  put_pdf(testpdf::OnePagePdf("/MediaBox [0 0 3 2]", "0.066667 0.133333 0.2 rg 0 1 1 1 re f\n"));
   static int progress_open = 0, progress_shown = 0;
   install_seam_member(&DocumentApplicationServices::begin_progress, [](const TVXStringUTF8&) {
     ++progress_open;

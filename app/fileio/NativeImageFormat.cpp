@@ -1,0 +1,55 @@
+#include "app/fileio/NativeImageFormat.h"
+
+#include <fstream>
+
+#include "app/fileio/DocumentFiles.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/fileio/RiffThumbnail.h"
+
+namespace bw::fileio {
+namespace {
+
+void probe_native(const std::string& path, int16_t* height, int16_t* width) {
+  *height = 0;
+  *width = 0;
+  std::fstream file(path, std::ios::in | std::ios::binary);
+  if (file && !open_riff_through_riffio(&file, width, height)) *width = *height = 0;
+}
+
+FormatOpenResult open_native(const std::string& path, const FormatOpenOptions& options) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {nullptr, FormatStatus::kCannotOpen};
+  RiffReadOptions read;
+  read.revert = options.revert;
+  read.read_records = options.read_records;
+  read.strip_selection = options.strip_selection;
+  read.ask_about_paths = options.interactive;
+  read.reuse_answer = options.reuse_answer;
+  canvas* c = ReadRiffDocument(&file, path.c_str(), read);
+  return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
+}
+
+FormatStatus save_native(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return write_native_document_file(document, options.with_extras) == 0 ? FormatStatus::kOk
+                                                                        : FormatStatus::kFailed;
+}
+
+}  // namespace
+
+ImageFormat native_image_format() {
+  ImageFormat f;
+  f.name = "native";
+  f.save_format = kSaveNative;
+  f.feature_key = "ft_RIFF";
+  f.types = {kNativeFileType};
+  f.extensions = {".rif", ".riff"};
+  f.keeps_layers = true;
+  f.keeps_mosaics = true;
+  f.probe = &probe_native;
+  f.open = &open_native;
+  f.save = &save_native;
+  return f;
+}
+
+}  // namespace bw::fileio

@@ -1,0 +1,36 @@
+#include "app/formats/FormatFiles.h"
+
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/TVXiostream.h"
+
+namespace {
+
+// The readers read through a buffer of this size, as the open dispatch gave
+// them before they were registered.
+constexpr int32_t kReadBufferSize = 65536;
+
+}  // namespace
+
+void probe_format_file(const std::string& path, StreamProbe probe, int16_t* height,
+                       int16_t* width) {
+  *height = 0;
+  *width = 0;
+  TVXfstream stream(TVXStringUTF8(path.c_str()), TVXiostream::kRead | TVXiostream::kNoCreate,
+                    kReadBufferSize);
+  if (stream.fail()) return;
+  probe(stream, height, width);
+}
+
+FormatOpenResult open_format_file(const std::string& path, const FormatOpenOptions& options,
+                                  StreamReader reader) {
+  TVXfstream stream(TVXStringUTF8(path.c_str()), TVXiostream::kRead | TVXiostream::kNoCreate,
+                    kReadBufferSize);
+  if (stream.fail()) return {nullptr, FormatStatus::kCannotOpen};
+  canvas* c = reader(stream, path.c_str(), options.revert, options.strip_selection,
+                     options.cm_option_1, options.interactive);
+  return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
+}
+
+FormatStatus format_write_status(int16_t result) {
+  return result == 0 ? FormatStatus::kOk : FormatStatus::kFailed;
+}

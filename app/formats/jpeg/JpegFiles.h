@@ -1,0 +1,84 @@
+// JPEG files: documents opened from and saved as JPEG, the encoder into a
+// stream for the save-options preview, the image size of a file, and the
+// brush library's grey and colour companion images. All coding goes
+// through the codec handles (JpegCodec.h); saves go through a temporary file
+// that replaces the target only when everything was written.
+//
+// Main thread only; the save options and the top-byte switch are
+// module-level state with a reset for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/formats/jpeg/JpegCodec.h"
+
+class TVXiostream;
+class canvas;
+
+// The shared save options of the JPEG save-options dialog.
+struct JpegSaveOptions {
+  float quality = 0.65f;
+  float smoothing = 0.0f;
+  bool progressive = false;
+  // The image-map switches of the save dialog.
+  bool ncsa_map = false;
+  bool cern_map = false;
+  bool client_side_map = false;
+};
+JpegSaveOptions& jpeg_save_options();
+// The top byte of decoded colour pixels: 0 when set, else 255.
+void set_jpeg_clear_top_byte(bool clear);
+bool jpeg_clear_top_byte();
+void reset_jpeg_files_for_tests();
+
+// Texts of the "Error Messages" section.
+inline constexpr const char* kJpegDecodingErrorKey = "JPEG Decoding Error";
+inline constexpr const char* kJpegEncodingErrorKey = "JPEG Encoding Error";
+inline constexpr const char* kJpegCmykKey = "JPEG CMYK Not Supported";
+
+// Shows the "Error Messages" text of `key` with a detail: empty for code
+// 0, else the code and, with a path, ", " and its last component.
+void jpeg_error_alert(int32_t code, const char* key, const char* path);
+
+// Opens a JPEG document (`path` names the new document); null after the
+// alert (or without one when the file cannot be opened or the picture
+// cannot be made). A file cut short opens with its rows and shows
+// "JPEG Decoding Error".
+canvas* decode_jpeg_file(const char* path, bool reuse_canvas, bool cm_current_picture,
+                         bool interactive);
+canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,
+                          bool cm_current_picture, bool interactive);
+// The open dispatch's entry: sets the top-byte switch, then reads the file
+// at `path` (the stream is not used).
+canvas* read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                       bool clear_top_byte, bool cm_current_picture, bool interactive);
+
+// Saves the composite of the document's visible layers to `path` with the
+// shared options: 0, or 3 after a failure (the previous file kept).
+int16_t encode_jpeg_file(const std::string& path, canvas* c);
+// The save dispatch's entry: to the document's own file; 0 or 1.
+int16_t write_jpeg_file(canvas* c, bool with_alpha, bool with_extras);
+// The composite into a stream at the quality and smoothing given; 0 or 3.
+int16_t encode_jpeg_to_stream(TVXiostream& stream, canvas* c, float quality, float smoothing);
+
+// The size of the JPEG at `path`; the outputs unchanged when it cannot be
+// opened or decoded.
+void read_jpeg_dimensions(const char* path, int16_t* height, int16_t* width);
+// The probe entry over a stream: the caller presets 0 x 0.
+void probe_jpeg_file(TVXiostream& stream, int16_t* height, int16_t* width);
+
+// Brush-data images at quality 100, baseline, no smoothing, 72 ppi, no
+// profile; the user's save options are kept. 0, or 3 on failure.
+int16_t write_grey_jpeg_file(const std::string& path, int32_t width, int32_t height,
+                             const uint8_t* grey);
+int16_t write_colour_jpeg_file(const std::string& path, int32_t width, int32_t height,
+                               const uint32_t* pixels);
+// 0 with the pixels (grey as g x 0x010101; colour with the top byte 0), or
+// 1 on failure.
+int16_t read_colour_jpeg_file(const std::string& path, int32_t* height, int32_t* width,
+                              std::vector<uint32_t>* pixels);
+// 0 with grey bytes (colour as (30 R + 59 G + 11 B) / 100), or 1.
+int16_t read_grey_jpeg_file(const std::string& path, int32_t* height, int32_t* width,
+                            std::vector<uint8_t>* grey);

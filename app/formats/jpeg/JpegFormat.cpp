@@ -1,0 +1,49 @@
+#include "app/formats/jpeg/JpegFormat.h"
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/jpeg/JpegFiles.h"
+#include "platform/endian.h"
+
+namespace {
+
+void probe_jpeg(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_jpeg_file, height, width);
+}
+
+FormatOpenResult open_jpeg(const std::string& path, const FormatOpenOptions& options) {
+  set_jpeg_clear_top_byte(options.strip_selection);
+  canvas* c =
+      decode_jpeg_file(path.c_str(), options.revert, options.cm_option_1, options.interactive);
+  return {c, c != nullptr ? FormatStatus::kOk : FormatStatus::kFailed};
+}
+
+FormatStatus save_jpeg(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) {
+    const float quality = options.quality >= 0.0f ? options.quality : jpeg_save_options().quality;
+    return encode_jpeg_to_stream(*options.stream, document, quality, options.smoothing) == 0
+               ? FormatStatus::kOk
+               : FormatStatus::kFailed;
+  }
+  // A quality given with the save is for this file alone.
+  const JpegSaveOptions shared = jpeg_save_options();
+  if (options.quality >= 0.0f) jpeg_save_options().quality = options.quality;
+  const int16_t result = write_jpeg_file(document, options.with_alpha, options.with_extras);
+  jpeg_save_options() = shared;
+  return format_write_status(result);
+}
+
+}  // namespace
+
+ImageFormat jpeg_image_format() {
+  ImageFormat f;
+  f.name = "JPEG";
+  f.save_format = kSaveJpeg;
+  f.feature_key = "ft_JPEG";
+  f.types = {bw::platform::FourCC("JPEG")};
+  f.extensions = {".jpg", ".jpeg"};
+  f.probe = &probe_jpeg;
+  f.open = &open_jpeg;
+  f.save = &save_jpeg;
+  f.set_save_quality = [](float quality) { jpeg_save_options().quality = quality; };
+  return f;
+}

@@ -1,0 +1,38 @@
+#include "app/formats/png/PngFormat.h"
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/png/PngFiles.h"
+#include "platform/endian.h"
+
+namespace {
+
+void probe_png(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_png_file, height, width);
+}
+
+FormatOpenResult open_png(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_png_file);
+}
+
+FormatStatus save_png(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return format_write_status(write_png_file(document, options.with_alpha, options.with_extras));
+}
+
+}  // namespace
+
+ImageFormat png_image_format() {
+  ImageFormat f;
+  f.name = "PNG";
+  f.save_format = kSavePng;
+  f.feature_key = "ft_PNG";
+  f.types = {bw::platform::FourCC("PNGf")};
+  f.extensions = {".png"};
+  // With alpha the composite's transparency is written (one visible layer
+  // keeps all it had).
+  f.keeps_transparency = true;
+  f.probe = &probe_png;
+  f.open = &open_png;
+  f.save = &save_png;
+  return f;
+}

@@ -1,0 +1,34 @@
+#include "app/formats/psd/PsdFormat.h"
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/psd/PsdReader.h"
+#include "platform/endian.h"
+
+namespace {
+
+void probe_psd(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_photoshop_file, height, width);
+}
+
+FormatOpenResult open_psd(const std::string& path, const FormatOpenOptions& options) {
+  FormatOpenResult result = open_format_file(path, options, &read_psd_for_dispatch);
+  // A reader that ends without a refusal was stopped by the user's answer.
+  if (result.status == FormatStatus::kFailed && *psd_last_failure() == 0)
+    result.status = FormatStatus::kDeclined;
+  return result;
+}
+
+}  // namespace
+
+ImageFormat psd_image_format() {
+  ImageFormat f;
+  f.name = "psd";
+  f.save_format = kSavePhotoshop;
+  f.feature_key = "ft_PhotoShop";
+  f.types = {bw::platform::FourCC("8BPS")};
+  f.extensions = {".psd"};
+  f.keeps_layers = true;
+  f.probe = &probe_psd;
+  f.open = &open_psd;
+  return f;
+}

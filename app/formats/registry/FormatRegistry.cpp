@@ -1,0 +1,73 @@
+#include "app/formats/registry/FormatRegistry.h"
+
+#include <cctype>
+
+#include "app/formats/registry/wiring.h"
+
+namespace {
+
+std::deque<ImageFormat>& registered() {
+  static std::deque<ImageFormat> formats;
+  return formats;
+}
+
+bool same_text_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void register_image_format(const ImageFormat& format) {
+  for (ImageFormat& f : registered()) {
+    if (f.save_format == format.save_format) {
+      f = format;
+      return;
+    }
+  }
+  registered().push_back(format);
+}
+
+const std::deque<ImageFormat>& image_formats() {
+  return registered();
+}
+
+const ImageFormat* image_format_for_code(int16_t save_format) {
+  for (const ImageFormat& f : registered())
+    if (f.save_format == save_format) return &f;
+  return nullptr;
+}
+
+const ImageFormat* image_format_for_type(uint32_t type) {
+  for (const ImageFormat& f : registered())
+    for (uint32_t t : f.types)
+      if (t == type) return &f;
+  return nullptr;
+}
+
+const ImageFormat* image_format_for_file_name(std::string_view file_name) {
+  const size_t slash = file_name.find_last_of('/');
+  const std::string_view name =
+      slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return nullptr;
+  const std::string_view extension = name.substr(dot);
+  for (const ImageFormat& f : registered())
+    for (const std::string& e : f.extensions)
+      if (same_text_ignoring_case(e, extension)) return &f;
+  return nullptr;
+}
+
+const ImageFormat* image_format_named(std::string_view name) {
+  for (const ImageFormat& f : registered())
+    if (same_text_ignoring_case(f.name, name)) return &f;
+  return nullptr;
+}
+
+void reset_formatregistry_for_tests() {
+  registered().clear();
+}

@@ -1,0 +1,141 @@
+// The registry of image formats: one object per format this process opens
+// or saves, which the open and save paths, the image browser and the
+// headless tools walk instead of naming formats themselves.
+//
+// A format is data filled once: its name, the save-format code the open and
+// save commands number it by (below; the save-format table of
+// app/fileio/OpenImage.h gives every code its file type, feature key and
+// extension, also the codes no format is registered for), its feature key,
+// its Mac file types and name extensions (the first of each is the one a
+// save writes), what a saved file keeps, and its entries: a probe of the
+// file's first bytes for the image size, the reader and the writer. A
+// format without a writer leaves `save` null.
+//
+// The areas that own formats register them from their install functions,
+// one line each (app/formats/wiring.cpp the image formats, app/fileio's the
+// native document); nothing registers itself by static initialisation, so
+// the registry is empty until the wiring root has run. Tests register the
+// real formats the same way, or fakes of their own.
+//
+// The readers show their alert themselves before they answer, so a failed
+// open's status says only that it failed or was declined.
+//
+// Main thread only. A format's address stays valid until the registry is
+// reset.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class canvas;
+class TVXiostream;
+
+// The save-format codes: one numbering for the whole application (the open
+// and save commands, the save list, the save records of scripts).
+enum SaveFormatCode : int16_t {
+  kSaveNative = 1,
+  kSaveTiff = 2,
+  kSavePng = 3,
+  kSavePhotoshop = 4,
+  kSaveBmp = 5,
+  kSavePcx = 6,
+  kSaveTarga = 7,
+  kSaveGif = 8,
+  kSaveJpeg = 9,
+  kSaveEps = 10,
+  kSavePict = 11,
+  kSaveKrz = 12,
+};
+
+enum class FormatStatus : int16_t {
+  kOk = 0,
+  // The reader or writer refused or failed; it showed its alert.
+  kFailed,
+  // The user declined a question the reader asked.
+  kDeclined,
+  // The file could not be opened for reading.
+  kCannotOpen,
+  // The format has no entry for what was asked (no writer, or no writing
+  // into a stream).
+  kUnsupported,
+};
+
+// How a file is opened, as the open command's option bytes give it. Each
+// reader takes what applies to it.
+struct FormatOpenOptions {
+  // Revert: the file is read into the current canvas, emptied to its size.
+  bool revert = false;
+  // Image readers: pixels without alpha get a top byte of 0 instead of 255.
+  // The native reader: the stored selection is left out.
+  bool strip_selection = false;
+  // The colour decisions are made for the current picture.
+  bool cm_option_1 = false;
+  // Questions may be asked (the native reader's and the "psd" reader's
+  // paths question, the "psd" reader's lost-features question).
+  bool interactive = false;
+  // The native reader: the last answer to the paths question is taken.
+  bool reuse_answer = false;
+  // The native reader: the document's records are read.
+  bool read_records = true;
+};
+
+struct FormatOpenResult {
+  // The new document (the caller owns it), or null with the status saying
+  // why.
+  canvas* document = nullptr;
+  FormatStatus status = FormatStatus::kFailed;
+};
+
+struct FormatSaveOptions {
+  // The save dialog's alpha option.
+  bool with_alpha = false;
+  // The save's warnings were asked (the native writer: the records are
+  // written).
+  bool with_extras = false;
+  // When set, the file goes into this stream instead of the document's file
+  // (folder and file name).
+  TVXiostream* stream = nullptr;
+  // Formats that compress with loss: 0-1, below 0 the format's current
+  // setting; the smoothing 0-1.
+  float quality = -1.0f;
+  float smoothing = 0.0f;
+};
+
+struct ImageFormat {
+  // "TIFF"; fmtcli's --format takes it in any letter case.
+  const char* name = "";
+  int16_t save_format = 0;
+  const char* feature_key = "";
+  std::vector<uint32_t> types;
+  std::vector<std::string> extensions;  // with their dot: ".tif"
+  // What a saved file keeps of the document; the save path warns about the
+  // rest. Layers; with the alpha option, the transparency of the composite
+  // (so that only several visible layers are lost); the mosaic tiles.
+  bool keeps_layers = false;
+  bool keeps_transparency = false;
+  bool keeps_mosaics = false;
+  // The size of the image the file holds, from its first bytes; 0 x 0 when
+  // the file is not of this format, cannot be read, or holds a size no
+  // document can have.
+  void (*probe)(const std::string& path, int16_t* height, int16_t* width) = nullptr;
+  FormatOpenResult (*open)(const std::string& path, const FormatOpenOptions& options) = nullptr;
+  FormatStatus (*save)(canvas* document, const FormatSaveOptions& options) = nullptr;
+  // The quality (0-1) of the saves that follow, as the save dialog chose it;
+  // null for a format without one.
+  void (*set_save_quality)(float quality) = nullptr;
+};
+
+// Adds the format, or replaces the one registered with the same save-format
+// code.
+void register_image_format(const ImageFormat& format);
+// Every registered format, in the order of registration.
+const std::deque<ImageFormat>& image_formats();
+// The format of a save-format code, a Mac file type, a file name's extension
+// (letter case ignored) or a name (letter case ignored); null for none.
+const ImageFormat* image_format_for_code(int16_t save_format);
+const ImageFormat* image_format_for_type(uint32_t type);
+const ImageFormat* image_format_for_file_name(std::string_view file_name);
+const ImageFormat* image_format_named(std::string_view name);

@@ -1,0 +1,36 @@
+#include "app/formats/tiff/TiffFormat.h"
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/tiff/TiffReader.h"
+#include "app/formats/tiff/TiffWriter.h"
+#include "platform/endian.h"
+
+namespace {
+
+void probe_tiff(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_tiff_file, height, width);
+}
+
+FormatOpenResult open_tiff(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_tiff_file);
+}
+
+FormatStatus save_tiff(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return format_write_status(write_tiff_file(document, options.with_alpha, options.with_extras));
+}
+
+}  // namespace
+
+ImageFormat tiff_image_format() {
+  ImageFormat f;
+  f.name = "TIFF";
+  f.save_format = kSaveTiff;
+  f.feature_key = "ft_TIFF";
+  f.types = {bw::platform::FourCC("TIFF")};
+  f.extensions = {".tif", ".tiff"};
+  f.probe = &probe_tiff;
+  f.open = &open_tiff;
+  f.save = &save_tiff;
+  return f;
+}

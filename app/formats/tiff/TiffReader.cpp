@@ -1,0 +1,761 @@
+#include "app/formats/tiff/TiffReader.h"
+#include "app/databinding/FeatureSwitches.h"
+
+#include <omp.h>
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <new>
+
+#include "app/brushes/VariantFileSeams.h"
+#include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/formats/FormatAlerts.h"
+#include "app/formats/ImageSize.h"
+#include "foundation/TVXiostream.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+constexpr uint16_t kTagNewSubfileType = 254;
+constexpr uint16_t kTagSubfileType = 255;
+constexpr uint16_t kTagImageWidth = 256;
+constexpr uint16_t kTagImageLength = 257;
+constexpr uint16_t kTagBitsPerSample = 258;
+constexpr uint16_t kTagCompression = 259;
+constexpr uint16_t kTagPhotometric = 262;
+constexpr uint16_t kTagStripOffsets = 273;
+constexpr uint16_t kTagSamplesPerPixel = 277;
+constexpr uint16_t kTagRowsPerStrip = 278;
+constexpr uint16_t kTagStripByteCounts = 279;
+constexpr uint16_t kTagXResolution = 282;
+constexpr uint16_t kTagPlanar = 284;
+constexpr uint16_t kTagResolutionUnit = 296;
+constexpr uint16_t kTagPredictor = 317;
+constexpr uint16_t kTagColorMap = 320;
+constexpr uint16_t kTagIccProfile = 34675;
+
+constexpr uint16_t kCompressionNone = 1;
+constexpr uint16_t kCompressionCcitt = 2;
+constexpr uint16_t kCompressionLzw = 5;
+constexpr uint16_t kCompressionPackBits = 32773;
+constexpr uint16_t kCompressionThunderScan = 32809;
+constexpr uint16_t kCompression32865 = 32865;
+
+constexpr uint16_t kTypeShort = 3;
+constexpr uint16_t kTypeLong = 4;
+
+// A damaged chain may point back at itself; the walk ends after this many
+// directories or at the first one seen twice.
+constexpr int kMaxDirectories = 64;
+// The largest embedded profile taken.
+constexpr uint32_t kMaxProfileBytes = 64u << 20;
+constexpr int kMaxPlanes = 3;
+// More samples a pixel than any image kind read here can carry.
+constexpr uint16_t kMaxSamples = 16;
+
+// One directory entry: tag, type, count and the four bytes of its value
+// field as they stand in the file.
+struct Entry {
+  bool present = false;
+  uint16_t type = 0;
+  uint32_t count = 0;
+  uint8_t value[4] = {0, 0, 0, 0};
+};
+
+// The file: its size, its byte order and bounded reads.
+class TiffSource {
+ public:
+  explicit TiffSource(TVXiostream& s) : s_(s) {
+    const int32_t size = s_.GetSize();
+    size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+  }
+  uint64_t size() const { return size_; }
+  // `n` bytes at `offset`; false when any of them lies beyond the end of the
+  // file or the stream fails.
+  bool Read(uint64_t offset, void* out, size_t n) {
+    if (offset > size_ || n > size_ - offset) return false;
+    if (n == 0) return true;
+    s_.clear();
+    s_.Seek(static_cast<int64_t>(offset), TVXiostream::kFromStart);
+    if (s_.fail()) return false;
+    s_.Read(out, static_cast<int32_t>(n));
+    return !s_.fail() && s_.LastCount() == static_cast<int32_t>(n);
+  }
+  bool big_endian = false;
+  uint16_t U16(const uint8_t* p) const {
+    return big_endian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+  }
+  uint32_t U32(const uint8_t* p) const {
+    return big_endian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                      : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+  }
+  // The scalar in an entry's value field, by its type.
+  uint32_t Scalar(const Entry& e) const {
+    switch (e.type) {
+      case 1:
+      case 6:
+        return e.value[0];
+      case kTypeShort:
+      case 8:
+        return U16(e.value);
+      default:
+        return U32(e.value);
+    }
+  }
+  // Element `i` of a SHORT or LONG array entry; false when it cannot be read.
+  bool Element(const Entry& e, uint32_t i, uint32_t* out) {
+    const uint32_t size = e.type == kTypeShort ? 2 : e.type == kTypeLong ? 4 : 0;
+    if (size == 0 || i >= e.count) return false;
+    uint8_t bytes[4];
+    if (uint64_t{e.count} * size <= 4) {
+      std::memcpy(bytes, e.value + i * size, size);
+    } else if (!Read(uint64_t{U32(e.value)} + uint64_t{i} * size, bytes, size)) {
+      return false;
+    }
+    *out = size == 2 ? U16(bytes) : U32(bytes);
+    return true;
+  }
+  // The first `n` elements of an array entry.
+  bool Array(const Entry& e, uint32_t n, std::vector<uint32_t>* out) {
+    const uint32_t size = e.type == kTypeShort ? 2 : e.type == kTypeLong ? 4 : 0;
+    if (size == 0 || n > e.count) return false;
+    try {
+      out->resize(n);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if (uint64_t{e.count} * size <= 4) {
+      for (uint32_t i = 0; i < n; ++i) (*out)[i] = size == 2 ? U16(e.value + 2 * i) : U32(e.value);
+      return true;
+    }
+    std::vector<uint8_t> bytes;
+    try {
+      bytes.resize(size_t{n} * size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    if (!Read(U32(e.value), bytes.data(), bytes.size())) return false;
+    for (uint32_t i = 0; i < n; ++i)
+      (*out)[i] = size == 2 ? U16(bytes.data() + 2 * i) : U32(bytes.data() + 4 * i);
+    return true;
+  }
+
+ private:
+  TVXiostream& s_;
+  uint64_t size_ = 0;
+};
+
+// The tags of one directory, with their defaults.
+struct Directory {
+  uint32_t new_subfile_type = 0;
+  uint32_t subfile_type = 1;
+  Entry width, height, bits, compression, photometric, strip_offsets, samples, rows_per_strip,
+      strip_byte_counts, x_resolution, planar, unit, predictor, colour_map, icc;
+  bool full_resolution() const { return subfile_type == 1 && (new_subfile_type & 5) == 0; }
+};
+
+Entry* entry_for(Directory* d, uint16_t tag) {
+  switch (tag) {
+    case kTagImageWidth:
+      return &d->width;
+    case kTagImageLength:
+      return &d->height;
+    case kTagBitsPerSample:
+      return &d->bits;
+    case kTagCompression:
+      return &d->compression;
+    case kTagPhotometric:
+      return &d->photometric;
+    case kTagStripOffsets:
+      return &d->strip_offsets;
+    case kTagSamplesPerPixel:
+      return &d->samples;
+    case kTagRowsPerStrip:
+      return &d->rows_per_strip;
+    case kTagStripByteCounts:
+      return &d->strip_byte_counts;
+    case kTagXResolution:
+      return &d->x_resolution;
+    case kTagPlanar:
+      return &d->planar;
+    case kTagResolutionUnit:
+      return &d->unit;
+    case kTagPredictor:
+      return &d->predictor;
+    case kTagColorMap:
+      return &d->colour_map;
+    case kTagIccProfile:
+      return &d->icc;
+    default:
+      return nullptr;
+  }
+}
+
+// Reads the header and walks the directory chain to the first
+// full-resolution image. 0, or alert 40 (not TIFF) or 36 (no image).
+int16_t find_directory(TiffSource& src, Directory* out) {
+  uint8_t header[8];
+  if (!src.Read(0, header, 8)) return kAlertTiffNotTiff;
+  if (header[0] == 'I' && header[1] == 'I')
+    src.big_endian = false;
+  else if (header[0] == 'M' && header[1] == 'M')
+    src.big_endian = true;
+  else
+    return kAlertTiffNotTiff;
+  if (src.U16(header + 2) != 42) return kAlertTiffNotTiff;
+  uint32_t offset = src.U32(header + 4);
+  std::vector<uint32_t> seen;
+  while (offset != 0 && static_cast<int>(seen.size()) < kMaxDirectories &&
+         std::find(seen.begin(), seen.end(), offset) == seen.end()) {
+    seen.push_back(offset);
+    uint8_t count_bytes[2];
+    if (!src.Read(offset, count_bytes, 2)) break;
+    const uint16_t count = src.U16(count_bytes);
+    std::vector<uint8_t> entries(size_t{count} * 12 + 4);
+    if (!src.Read(uint64_t{offset} + 2, entries.data(), entries.size())) break;
+    Directory d;
+    for (uint16_t i = 0; i < count; ++i) {
+      const uint8_t* p = entries.data() + size_t{i} * 12;
+      const uint16_t tag = src.U16(p);
+      Entry e;
+      e.present = true;
+      e.type = src.U16(p + 2);
+      e.count = src.U32(p + 4);
+      std::memcpy(e.value, p + 8, 4);
+      if (tag == kTagNewSubfileType)
+        d.new_subfile_type = src.Scalar(e);
+      else if (tag == kTagSubfileType)
+        d.subfile_type = src.Scalar(e);
+      else if (Entry* slot = entry_for(&d, tag))
+        *slot = e;
+    }
+    if (d.full_resolution()) {
+      *out = d;
+      return 0;
+    }
+    offset = src.U32(entries.data() + size_t{count} * 12);
+  }
+  return kAlertTiffNoImage;
+}
+
+// A tag's value (the first element of an array), or `fallback` when absent
+// or unreadable.
+uint32_t value_of(TiffSource& src, const Entry& e, uint32_t fallback) {
+  if (!e.present) return fallback;
+  if (e.count <= 1) return src.Scalar(e);
+  uint32_t v = fallback;
+  return src.Element(e, 0, &v) ? v : fallback;
+}
+
+bool feature_on(const char* name) {
+  return feature_switch_on(name);
+}
+
+}  // namespace
+
+struct TiffImageReader::State {
+  explicit State(TVXiostream& s) : src(s) {}
+  TiffSource src;
+  Directory dir;
+  uint8_t fill_byte = 255;
+  uint32_t fill_word = 0xFF000000u;
+  bool white_is_zero = false;
+  bool palette = false;
+  bool lzw_predictor = false;
+  int planes = 1;
+  uint32_t bytes_per_row = 0;       // per plane
+  uint32_t decoded_row_length = 0;  // per plane
+  uint32_t rows_per_strip = 0;
+  uint32_t strips_per_plane = 0;
+  bool single_strip = false;
+  std::vector<uint32_t> offsets;  // plane p strip s at p * strips_per_plane + s
+  std::vector<uint32_t> counts;
+  uint32_t colour_map[256] = {};
+  uint8_t grey[256] = {};
+  // Buffers.
+  std::vector<uint8_t> compressed[kMaxPlanes];
+  std::vector<uint8_t> decoded[kMaxPlanes];
+  std::vector<uint8_t> row[kMaxPlanes];
+  std::unique_ptr<tiff_lzw_table> lzw;
+  // Strip cursor.
+  int64_t strip = -1;
+  uint32_t strip_rows = 0;
+  uint32_t rows_taken = 0;
+  uint64_t file_position[kMaxPlanes] = {};
+  size_t read_position[kMaxPlanes] = {};
+  tiff_input_window window[kMaxPlanes];
+  bool decode_error = false;
+
+  uint64_t strip_bytes(int plane, uint32_t s) const {
+    if (single_strip) {
+      const uint32_t off = offsets[static_cast<size_t>(plane)];
+      return off < src.size() ? src.size() - off : 0;
+    }
+    return counts[static_cast<size_t>(plane) * strips_per_plane + s];
+  }
+  bool LoadStrip(uint16_t compression, uint32_t height);
+  bool DecodeRow(uint16_t compression, uint32_t width);
+};
+
+TiffImageReader::TiffImageReader(TVXiostream& stream) : s_(std::make_unique<State>(stream)) {}
+TiffImageReader::~TiffImageReader() = default;
+
+int16_t TiffImageReader::Open(bool clear_top_byte) {
+  State& s = *s_;
+  TiffImageInfo& in = info_;
+  s.fill_byte = clear_top_byte ? 0 : 255;
+  s.fill_word = uint32_t{s.fill_byte} << 24;
+  if (const int16_t alert = find_directory(s.src, &s.dir); alert != 0) return alert;
+  TiffSource& src = s.src;
+  const Directory& d = s.dir;
+
+  in.width = value_of(src, d.width, 0);
+  in.height = value_of(src, d.height, 0);
+  in.bits_per_sample = static_cast<uint16_t>(value_of(src, d.bits, 1));
+  in.compression = static_cast<uint16_t>(value_of(src, d.compression, 1));
+  in.photometric = static_cast<uint16_t>(value_of(src, d.photometric, 0));
+  in.samples_per_pixel = static_cast<uint16_t>(value_of(src, d.samples, 1));
+  in.planar = static_cast<uint16_t>(value_of(src, d.planar, 1));
+  in.predictor = static_cast<uint16_t>(value_of(src, d.predictor, 1));
+
+  // Resolution: the integer quotient of XResolution.
+  if (d.x_resolution.present) {
+    uint8_t r[8];
+    if (src.Read(src.U32(d.x_resolution.value), r, 8)) {
+      const uint32_t den = src.U32(r + 4);
+      in.resolution = den == 0 ? 0 : src.U32(r) / den;
+    }
+  }
+  in.centimetres = value_of(src, d.unit, 2) == 3;
+
+  switch (in.compression) {
+    case kCompressionNone:
+    case kCompressionCcitt:
+    case kCompressionPackBits:
+      break;
+    case kCompressionThunderScan:
+      // The codec makes 4-bit grey samples: any other layout would have its
+      // rows written past their buffers.
+      if (in.bits_per_sample != 4 || in.samples_per_pixel != 1) return kAlertTiffCompression;
+      break;
+    case kCompressionLzw:
+      if (in.predictor > 2) return kAlertTiffCompression;
+      break;
+    case kCompression32865:
+      return kAlertTiffCompression32865;
+    default:
+      return kAlertTiffCompression;
+  }
+
+  if (d.icc.present && d.icc.count > 0) {
+    // A profile that does not lie inside the file is damage, one beyond the
+    // cap cannot be taken.
+    const uint32_t n = d.icc.count;
+    if (n > kMaxProfileBytes) return kAlertOutOfMemory;
+    try {
+      in.icc_profile.resize(n);
+    } catch (const std::bad_alloc&) {
+      return kAlertOutOfMemory;
+    }
+    if (!src.Read(src.U32(d.icc.value), in.icc_profile.data(), n)) return kAlertTiffDecode;
+  }
+
+  const uint16_t photometric = in.photometric, spp = in.samples_per_pixel;
+  s.lzw_predictor = in.compression == kCompressionLzw && in.predictor == 2;
+  in.cmyk = photometric == 5;
+  in.colour = (photometric == 2 && spp == 3) || photometric == 3 || (photometric == 5 && spp == 4);
+  // Palette images carry no alpha sample: they get no mask channel.
+  in.extra_samples = (photometric == 2 && spp >= 4) || (photometric == 5 && spp >= 5);
+  if (in.extra_samples && ((photometric == 2 && spp >= 5) || (photometric == 5 && spp >= 6))) {
+    if (document_application_services().caution_alert != nullptr)
+      document_application_services().caution_alert(kCautionTooManyExtraSamples);
+  }
+  s.white_is_zero = photometric == 0;
+  s.palette = photometric == 3;
+
+  if (photometric == 5 && !feature_on("ft_TIFF_CMYK")) return kRefusedCmyk;
+  if (photometric == 4 || photometric > 5) return kAlertTiffPhotometric;
+
+  const uint16_t bps = in.bits_per_sample;
+  if (s.palette) {
+    if (bps != 4 && bps != 8) return kAlertTiffBitsPerSample;
+  } else if (in.colour || in.extra_samples) {
+    if (bps != 8) return kAlertTiffBitsPerSample;
+  } else if (bps != 1 && bps != 4 && bps != 6 && bps != 8) {
+    return kAlertTiffBitsPerSample;
+  }
+  // RGB and CMYK with too few samples, and grey or palette images with
+  // several samples a pixel, would be read as something else: refused.
+  if ((photometric == 2 && spp < 3) || (photometric == 5 && spp < 4) || spp > kMaxSamples ||
+      (photometric <= 1 && spp != 1) || (photometric == 3 && spp != 1))
+    return kAlertTiffBitsPerSample;
+
+  // Separate planes: RGB as three planes; anything else is refused.
+  if (in.planar == 2 ? !(photometric == 2 && spp == 3) : in.planar != 1) return kAlertTiffPlanar;
+  s.planes = in.planar == 2 ? 3 : 1;
+
+  if (!check_image_size(in.width, in.height)) return kAlertCannotCreatePicture;
+
+  if (s.palette) {
+    // 2^bits entries of each component, the high byte taken.
+    const uint32_t n = 1u << bps;
+    uint8_t map[3 * 256 * 2];
+    if (!d.colour_map.present || d.colour_map.count < 3 * n ||
+        !src.Read(src.U32(d.colour_map.value), map, 3 * n * 2))
+      return kAlertTiffDecode;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t r = src.U16(map + 2 * i) >> 8, g = src.U16(map + 2 * (n + i)) >> 8,
+                     b = src.U16(map + 2 * (2 * n + i)) >> 8;
+      s.colour_map[i] = r << 16 | g << 8 | b | s.fill_word;
+    }
+  }
+  {
+    const int levels = bps == 1 ? 2 : bps == 4 ? 16 : bps == 6 ? 64 : 256;
+    for (int i = 0; i < 256; ++i) s.grey[i] = static_cast<uint8_t>(std::min(255, i * 256 / levels));
+  }
+
+  // Strip geometry.
+  s.bytes_per_row = static_cast<uint32_t>((uint64_t{in.width} * bps + 7) / 8);
+  if (s.planes > 1)
+    s.decoded_row_length = s.bytes_per_row;
+  else if (in.extra_samples)
+    s.decoded_row_length = s.bytes_per_row * spp;
+  else if (photometric == 2)
+    s.decoded_row_length = s.bytes_per_row * 3;
+  else if (in.cmyk)
+    s.decoded_row_length = s.bytes_per_row * 4;
+  else
+    s.decoded_row_length = s.bytes_per_row;
+  if (!d.strip_offsets.present || d.strip_offsets.count == 0) return kAlertTiffDecode;
+  const uint32_t rps_tag = value_of(src, d.rows_per_strip, 0xFFFFFFFFu);
+  if (d.strip_offsets.count == 1) {
+    // One strip holds the whole image and runs to the end of the file.
+    s.single_strip = true;
+    s.rows_per_strip = in.height;
+    s.strips_per_plane = 1;
+  } else {
+    s.rows_per_strip = rps_tag == 0 || rps_tag >= in.height ? in.height : rps_tag;
+    s.strips_per_plane = (in.height + s.rows_per_strip - 1) / s.rows_per_strip;
+  }
+  const uint32_t needed = s.strips_per_plane * static_cast<uint32_t>(s.planes);
+  if (s.single_strip && s.planes > 1) return kAlertTiffDecode;
+  if (!src.Array(d.strip_offsets, needed, &s.offsets)) return kAlertTiffDecode;
+  if (in.compression != kCompressionNone && !s.single_strip &&
+      !src.Array(d.strip_byte_counts, needed, &s.counts))
+    return kAlertTiffDecode;
+  // Every strip lies inside the file: the buffers are sized by them.
+  for (uint32_t i = 0; i < needed; ++i) {
+    if (s.offsets[i] > src.size()) return kAlertTiffDecode;
+    if (!s.counts.empty() && s.counts[i] > src.size() - s.offsets[i]) return kAlertTiffDecode;
+  }
+  return 0;
+}
+
+bool TiffImageReader::Prepare() {
+  State& s = *s_;
+  const TiffImageInfo& in = info_;
+  try {
+    uint64_t largest = 0;
+    if (in.compression != kCompressionNone)
+      for (int p = 0; p < s.planes; ++p)
+        for (uint32_t i = 0; i < s.strips_per_plane; ++i)
+          largest = std::max(largest, s.strip_bytes(p, i));
+    for (int p = 0; p < s.planes; ++p) {
+      s.row[p].assign(s.decoded_row_length + 8u, 0);
+      if (in.compression != kCompressionNone) s.compressed[p].resize(largest);
+      if (in.compression == kCompressionLzw)
+        s.decoded[p].resize(uint64_t{s.rows_per_strip} * s.decoded_row_length + 2000);
+    }
+    if (in.compression == kCompressionLzw) s.lzw = std::make_unique<tiff_lzw_table>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  s.strip = -1;
+  s.strip_rows = 0;
+  s.rows_taken = 0;
+  s.decode_error = false;
+  return true;
+}
+
+bool TiffImageReader::State::LoadStrip(uint16_t compression, uint32_t height) {
+  ++strip;
+  const auto index = static_cast<uint32_t>(strip);
+  strip_rows = index + 1 < strips_per_plane || strips_per_plane == 1
+                   ? std::min(rows_per_strip, height)
+                   : (height - 1) % rows_per_strip + 1;
+  rows_taken = 0;
+  for (int p = 0; p < planes; ++p) {
+    const uint32_t offset = offsets[static_cast<size_t>(p) * strips_per_plane + index];
+    if (compression == kCompressionNone) {
+      file_position[p] = offset;
+      continue;
+    }
+    const uint64_t n = strip_bytes(p, index);
+    if (!src.Read(offset, compressed[p].data(), n)) return false;
+    if (compression == kCompressionLzw) {
+      size_t produced = 0;
+      if (!tiff_lzw_decode_strip(lzw.get(), compressed[p].data(), n, decoded[p].data(),
+                                 decoded[p].size(), &produced))
+        return false;
+      // A strip that ends early leaves its missing rows zero.
+      std::fill(decoded[p].begin() + static_cast<ptrdiff_t>(produced), decoded[p].end(), 0);
+      read_position[p] = 0;
+    } else {
+      tiff_set_input(&window[p], compressed[p].data(), n);
+    }
+  }
+  return true;
+}
+
+bool TiffImageReader::State::DecodeRow(uint16_t compression, uint32_t width) {
+  ++rows_taken;
+  for (int p = 0; p < planes; ++p) {
+    uint8_t* out = row[p].data();
+    switch (compression) {
+      case kCompressionNone:
+        if (!src.Read(file_position[p], out, decoded_row_length)) return false;
+        file_position[p] += decoded_row_length;
+        break;
+      case kCompressionLzw:
+        std::memcpy(out, decoded[p].data() + read_position[p], decoded_row_length);
+        read_position[p] += decoded_row_length;
+        break;
+      case kCompressionPackBits:
+        if (!tiff_packbits_row(&window[p], out, decoded_row_length)) return false;
+        break;
+      case kCompressionThunderScan:
+        if (!tiff_thunderscan_row(&window[p], out, static_cast<int32_t>(width))) return false;
+        break;
+      default:
+        if (!tiff_ccitt_row(&window[p], out, decoded_row_length, static_cast<int32_t>(width)))
+          return false;
+        break;
+    }
+  }
+  return true;
+}
+
+bool TiffImageReader::ReadRow(uint32_t* out) {
+  State& s = *s_;
+  const TiffImageInfo& in = info_;
+  const uint32_t width = in.width;
+  if (s.decode_error) {
+    std::fill(out, out + width, 0x00FFFFFFu);
+    return false;
+  }
+  if (s.rows_taken >= s.strip_rows) {
+    if (s.strip + 1 >= static_cast<int64_t>(s.strips_per_plane)) {
+      for (int p = 0; p < s.planes; ++p) std::fill(s.row[p].begin(), s.row[p].end(), 255);
+    } else if (!s.LoadStrip(in.compression, in.height)) {
+      s.decode_error = true;
+    }
+  }
+  if (!s.decode_error && s.rows_taken < s.strip_rows && !s.DecodeRow(in.compression, width))
+    s.decode_error = true;
+  if (s.decode_error) {
+    std::fill(out, out + width, 0x00FFFFFFu);
+    return false;
+  }
+
+  const uint32_t spp = in.samples_per_pixel;
+  if (s.lzw_predictor) {
+    const uint32_t stride = s.planes > 1          ? 1
+                            : in.extra_samples    ? spp
+                            : in.cmyk             ? 4
+                            : in.photometric == 2 ? 3
+                                                  : 1;
+    for (int p = 0; p < s.planes; ++p) {
+      uint8_t* r = s.row[p].data();
+      for (uint32_t i = stride; i < s.decoded_row_length; ++i)
+        r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
+    }
+  }
+  if (s.white_is_zero)
+    for (uint32_t i = 0; i < s.decoded_row_length; ++i)
+      s.row[0][i] = static_cast<uint8_t>(~s.row[0][i]);
+
+  const uint8_t* r = s.row[0].data();
+  const uint32_t fill = s.fill_word;
+  const auto rgb = [](uint32_t red, uint32_t green, uint32_t blue) {
+    return red << 16 | green << 8 | blue;
+  };
+  if (s.planes > 1) {
+    const uint8_t *g = s.row[1].data(), *b = s.row[2].data();
+    for (uint32_t x = 0; x < width; ++x) out[x] = rgb(r[x], g[x], b[x]) | fill;
+  } else if (in.cmyk) {
+    const uint32_t step = in.extra_samples ? spp : 4;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* px = r + x * step;
+      const auto ink = [&](int i) { return 255u - std::min(255u, uint32_t{px[i]} + px[3]); };
+      uint32_t v = rgb(ink(0), ink(1), ink(2)) | fill;
+      if (in.extra_samples) v = (v & 0x00FFFFFFu) | uint32_t{255u - px[4]} << 24;
+      out[x] = v;
+    }
+  } else if (in.extra_samples) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* px = r + x * spp;
+      out[x] = rgb(px[0], px[1], px[2]) | uint32_t{255u - px[3]} << 24;
+    }
+  } else if (in.photometric == 2) {
+    for (uint32_t x = 0; x < width; ++x) out[x] = rgb(r[3 * x], r[3 * x + 1], r[3 * x + 2]) | fill;
+  } else if (s.palette) {
+    if (in.bits_per_sample == 8) {
+      for (uint32_t x = 0; x < width; ++x) out[x] = s.colour_map[r[x]];
+    } else {
+      for (uint32_t x = 0; x < width; ++x)
+        out[x] = s.colour_map[(x & 1) == 0 ? r[x >> 1] >> 4 : r[x >> 1] & 15];
+    }
+  } else {
+    const auto grey = [&](uint32_t v) { return v * 0x010101u | fill; };
+    switch (in.bits_per_sample) {
+      case 8:
+        for (uint32_t x = 0; x < width; ++x) out[x] = grey(r[x]);
+        break;
+      case 6:
+        for (uint32_t x = 0; x < width; ++x) {
+          const uint8_t* g = r + (x / 4) * 3;
+          uint32_t v;
+          switch (x & 3) {
+            case 0:
+              v = g[0] >> 2;
+              break;
+            case 1:
+              v = (g[0] & 3) << 4 | g[1] >> 4;
+              break;
+            case 2:
+              v = (g[1] & 15) << 2 | g[2] >> 6;
+              break;
+            default:
+              v = g[2] & 63u;
+              break;
+          }
+          out[x] = grey(s.grey[v]);
+        }
+        break;
+      case 4:
+        for (uint32_t x = 0; x < width; ++x)
+          out[x] = grey(s.grey[(x & 1) == 0 ? r[x >> 1] >> 4 : r[x >> 1] & 15]);
+        break;
+      default:
+        for (uint32_t x = 0; x < width; ++x)
+          out[x] = (r[x >> 3] & (0x80 >> (x & 7))) != 0 ? 0x00FFFFFFu | fill : fill;
+        break;
+    }
+  }
+  return true;
+}
+
+void probe_tiff_file(TVXiostream& stream, int16_t* height, int16_t* width) {
+  assert(!omp_in_parallel());
+  *height = 0;
+  *width = 0;
+  TiffSource src(stream);
+  Directory d;
+  if (find_directory(src, &d) != 0) return;
+  const uint32_t w = value_of(src, d.width, 0), h = value_of(src, d.height, 0);
+  // Sizes no document can have are given as 0 x 0 rather than cut short.
+  if (w > static_cast<uint32_t>(kMaxImageSide) || h > static_cast<uint32_t>(kMaxImageSide)) return;
+  *height = static_cast<int16_t>(h);
+  *width = static_cast<int16_t>(w);
+}
+
+canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
+                       bool clear_top_byte, bool cm_current_picture, bool interactive) {
+  assert(!omp_in_parallel());
+  (void)cm_current_picture;
+  (void)interactive;
+  TiffImageReader reader(stream);
+  const int16_t alert = reader.Open(clear_top_byte);
+  if (alert == TiffImageReader::kRefusedCmyk) {
+    if (brush_text_alert_services().show_alert_text != nullptr)
+      brush_text_alert_services().show_alert_text(kErrorMessagesSection, kTiffCmykNotSupportedKey,
+                                                  path != nullptr ? path : "");
+    return nullptr;
+  }
+  if (alert != 0) {
+    show_format_alert(alert);
+    return nullptr;
+  }
+  const TiffImageInfo& in = reader.info();
+  std::vector<uint32_t> row;
+  try {
+    row.resize(in.width);
+  } catch (const std::bad_alloc&) {
+    show_format_alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  if (!reader.Prepare()) {
+    show_format_alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  const auto h = static_cast<int32_t>(in.height), w = static_cast<int32_t>(in.width);
+  canvas* c = reuse_canvas ? reset_canvas(h, w, false)
+                           : NewPicture(h, w, path != nullptr ? path : "", 0, true);
+  if (c == nullptr) {
+    show_format_alert(kAlertCannotCreatePicture);
+    return nullptr;
+  }
+  // The alpha sample goes into a new mask channel of the document.
+  mask_channel* alpha = nullptr;
+  std::vector<uint8_t> alpha_row;
+  if (in.extra_samples) {
+    alpha = add_mask_channel(c, c, TVXStringUTF8());
+    if (alpha == nullptr ||
+        new_channel_entry(c, nullptr, kChannelMask, alpha->name, alpha) == nullptr) {
+      if (reuse_canvas) {
+        if (alpha != nullptr) delete_mask_channel(c, alpha);
+      } else {
+        release_picture(c);
+      }
+      show_format_alert(kAlertOutOfMemory);
+      return nullptr;
+    }
+    alpha_row.resize(static_cast<size_t>(w));
+  }
+  const auto& app = document_application_services();
+  if (app.begin_progress != nullptr) app.begin_progress(localized_string_or(1, 27, "Opening"));
+  TilePicture* plane = colour_plane_of(c);
+  bool failed = false, cancelled = false;
+  for (int32_t y = 0; y < h; ++y) {
+    if (!reader.ReadRow(row.data())) {
+      failed = true;
+      break;
+    }
+    if (alpha != nullptr) {
+      // Bits 24-31 hold 255 - alpha: the channel keeps the alpha itself.
+      for (int32_t x = 0; x < w; ++x)
+        alpha_row[static_cast<size_t>(x)] =
+            static_cast<uint8_t>(255u - (row[static_cast<size_t>(x)] >> 24));
+      write_channel_bytes(alpha, static_cast<int16_t>(y), 0, static_cast<int16_t>(w),
+                          alpha_row.data());
+      set_row_top_byte(row.data(), 0, static_cast<int16_t>(w));
+    }
+    WritePictureRow(plane, y, 0, w, row.data());
+    if (app.update_progress != nullptr &&
+        app.update_progress(static_cast<float>(y) / static_cast<float>(h))) {
+      cancelled = true;
+      break;
+    }
+  }
+  if (app.end_progress != nullptr) app.end_progress();
+  if (failed || cancelled) {
+    if (failed) show_format_alert(kAlertTiffDecode);
+    if (!reuse_canvas) release_picture(c);
+    return nullptr;
+  }
+  c->resolution = in.resolution == 0 ? kDefaultResolution
+                  : in.centimetres   ? static_cast<float>(in.resolution * 2.54)
+                                     : static_cast<float>(in.resolution);
+  c->resolution_settings[3] = in.centimetres ? 2 : 1;
+  if (in.extra_samples) {
+    c->marquee_rect = QDRect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
+    c->marquee_shown = 0;
+  }
+  return c;
+}

@@ -1,0 +1,212 @@
+// The registry of image formats, and every image format through it: each
+// probes, opens and (where it has a writer) saves a sound file of its own,
+// and the file it saved opens to the same picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/registry/FormatRegistry.h"
+#include "app/formats/registry/wiring.h"
+#include "app/formats/wiring.h"
+#include "foundation/TVXiostream.h"
+#include "platform/endian.h"
+#include "support/test_env.h"
+
+namespace format_registry_test {
+namespace {
+
+using bw::platform::FourCC;
+
+ImageFormat Named(const char* name, int16_t code, uint32_t type,
+                  std::vector<std::string> extensions) {
+  ImageFormat f;
+  f.name = name;
+  f.save_format = code;
+  f.types = {type};
+  f.extensions = std::move(extensions);
+  return f;
+}
+
+TEST(FormatRegistry, FindsAFormatByCodeTypeNameAndExtension) {
+  reset_formatregistry_for_tests();
+  register_image_format(Named("TIFF", kSaveTiff, FourCC("TIFF"), {".tif", ".tiff"}));
+  register_image_format(Named("JPEG", kSaveJpeg, FourCC("JPEG"), {".jpg", ".jpeg"}));
+  ASSERT_EQ(image_formats().size(), 2u);
+  EXPECT_STREQ(image_format_for_code(kSaveJpeg)->name, "JPEG");
+  EXPECT_STREQ(image_format_for_type(FourCC("TIFF"))->name, "TIFF");
+  EXPECT_STREQ(image_format_named("tiff")->name, "TIFF");
+  struct Case {
+    const char* file;
+    const char* format;  // null: none
+  };
+  for (const Case& k :
+       {Case{"a.TIFF", "TIFF"}, Case{"/x/b.jpeg", "JPEG"}, Case{"dir.tif/A.JPG", "JPEG"},
+        Case{"dir.tif/plain", nullptr}, Case{"scan.tif.png", nullptr}, Case{"tif", nullptr}}) {
+    SCOPED_TRACE(k.file);
+    const ImageFormat* f = image_format_for_file_name(k.file);
+    if (k.format == nullptr) {
+      EXPECT_EQ(f, nullptr);
+    } else {
+      ASSERT_NE(f, nullptr);
+      EXPECT_STREQ(f->name, k.format);
+    }
+  }
+  EXPECT_EQ(image_format_for_code(kSavePng), nullptr);
+  EXPECT_EQ(image_format_for_type(FourCC("PNGf")), nullptr);
+  EXPECT_EQ(image_format_named("tif"), nullptr);
+  // A second registration under a code replaces the first, in its place.
+  register_image_format(Named("TIFF 2", kSaveTiff, FourCC("TIFF"), {".tif"}));
+  ASSERT_EQ(image_formats().size(), 2u);
+  EXPECT_STREQ(image_formats().front().name, "TIFF 2");
+  reset_formatregistry_for_tests();
+  EXPECT_TRUE(image_formats().empty());
+}
+
+struct CanvasDeleter {
+  void operator()(canvas* c) const { release_picture(c); }
+};
+using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+
+// The composite the writers save, without the top byte.
+std::vector<uint32_t> CompositeRgb(canvas* c) {
+  reset_composite_cache();
+  std::vector<uint32_t> pixels(size_t(c->width) * size_t(c->height));
+  for (int16_t y = 0; y < c->height; ++y)
+    composite_layer_row(c, y, 0, c->width, pixels.data() + size_t(y) * size_t(c->width), false,
+                        false, true);
+  for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+  return pixels;
+}
+
+int LargestChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  int most = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int shift : {0, 8, 16})
+      most = std::max(most, std::abs(int((a[i] >> shift) & 255) - int((b[i] >> shift) & 255)));
+  return most;
+}
+
+class FormatRoundTrip : public ::testing::Test {
+ protected:
+  // The selection frees the layer masks a released "psd" document holds.
+  void SetUp() override {
+    install_formats_services();
+    folder_ = bwtest::FreshDir("round-trip");
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
+  struct Case {
+    int16_t code;
+    const char* fixture;
+    bool writer;
+    int tolerance;  // the largest channel difference after a save and a read
+  };
+  const Case cases[] = {
+      {kSaveTiff, "fuzz/corpus/tiff/rgb.tif", true, 0},
+      {kSavePng, "fuzz/corpus/png/rgb8.png", true, 0},
+      {kSavePhotoshop, "fuzz/corpus/psd/layers.psd", false, 0},
+      {kSaveJpeg, "fuzz/corpus/jpeg/rgb.jpg", true, 24},
+  };
+  ASSERT_EQ(image_formats().size(), std::size(cases));
+  for (const Case& k : cases) {
+    const ImageFormat* f = image_format_for_code(k.code);
+    ASSERT_NE(f, nullptr) << k.code;
+    SCOPED_TRACE(f->name);
+    const std::string fixture = (bwtest::SourceDir() / k.fixture).string();
+    // Its extensions and type name it; its probe answers for its own files
+    // only.
+    EXPECT_EQ(image_format_for_file_name(fixture), f);
+    EXPECT_EQ(image_format_for_type(f->types.at(0)), f);
+    for (const ImageFormat& other : image_formats()) {
+      int16_t h = -1, w = -1;
+      other.probe(fixture, &h, &w);
+      if (&other == f) {
+        EXPECT_GT(h, 0);
+        EXPECT_GT(w, 0);
+      } else {
+        EXPECT_EQ(h, 0) << other.name;
+        EXPECT_EQ(w, 0) << other.name;
+      }
+    }
+    int16_t height = 0, width = 0;
+    f->probe(fixture, &height, &width);
+    const FormatOpenResult opened = f->open(fixture, FormatOpenOptions{});
+    ASSERT_EQ(opened.status, FormatStatus::kOk);
+    CanvasPtr document(opened.document);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->height, height);
+    EXPECT_EQ(document->width, width);
+    ASSERT_EQ(f->save != nullptr, k.writer);
+    if (!k.writer) continue;
+
+    const std::string copy = (folder_ / ("copy" + f->extensions.at(0))).string();
+    set_picture_path(document.get(), copy);
+    ASSERT_EQ(f->save(document.get(), FormatSaveOptions{}), FormatStatus::kOk);
+    int16_t copy_height = 0, copy_width = 0;
+    f->probe(copy, &copy_height, &copy_width);
+    EXPECT_EQ(copy_height, height);
+    EXPECT_EQ(copy_width, width);
+    const FormatOpenResult reopened = f->open(copy, FormatOpenOptions{});
+    ASSERT_EQ(reopened.status, FormatStatus::kOk);
+    CanvasPtr back(reopened.document);
+    ASSERT_EQ(back->height, height);
+    ASSERT_EQ(back->width, width);
+    EXPECT_LE(LargestChannelDifference(CompositeRgb(document.get()), CompositeRgb(back.get())),
+              k.tolerance);
+  }
+}
+
+// A file that cannot be opened is told apart from one its reader refused;
+// only JPEG writes into a stream (the native document's composite).
+TEST_F(FormatRoundTrip, OpensAndSavesSayWhyTheyFailed) {
+  const std::string missing = (folder_ / "missing").string();
+  const std::string not_an_image = (folder_ / "notes").string();
+  bwtest::WriteFileBytes(not_an_image, "not an image at all");
+  for (const ImageFormat& f : image_formats()) {
+    SCOPED_TRACE(f.name);
+    int16_t h = -1, w = -1;
+    f.probe(missing, &h, &w);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(w, 0);
+    const FormatOpenResult gone = f.open(missing, FormatOpenOptions{});
+    EXPECT_EQ(gone.document, nullptr);
+    EXPECT_NE(gone.status, FormatStatus::kOk);
+    const FormatOpenResult refused = f.open(not_an_image, FormatOpenOptions{});
+    EXPECT_EQ(refused.document, nullptr);
+    EXPECT_EQ(refused.status, FormatStatus::kFailed);
+  }
+  CanvasPtr c(NewPicture(8, 12, "stream", 0xFF336699u, false));
+  ASSERT_NE(c, nullptr);
+  for (const ImageFormat& f : image_formats()) {
+    if (f.save == nullptr) continue;
+    SCOPED_TRACE(f.name);
+    TVXstrstream out;
+    FormatSaveOptions into;
+    into.stream = &out;
+    into.quality = 0.9f;
+    const FormatStatus status = f.save(c.get(), into);
+    if (f.save_format != kSaveJpeg) {
+      EXPECT_EQ(status, FormatStatus::kUnsupported);
+      continue;
+    }
+    ASSERT_EQ(status, FormatStatus::kOk);
+    out.Seek(0, TVXiostream::kFromStart);
+    uint8_t start[2] = {};
+    out.Read(start, 2);
+    EXPECT_EQ(start[0], 0xFF);
+    EXPECT_EQ(start[1], 0xD8);
+  }
+}
+
+}  // namespace
+}  // namespace format_registry_test

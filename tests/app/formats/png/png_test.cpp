@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/png/PngFiles.h"
+#include "foundation/TVXiostream.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+// A PNG made with libpng directly: `rows` are the packed sample rows.
+std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, int depth, int type,
+                             const std::vector<std::vector<uint8_t>>& rows,
+                             const std::vector<png_color>& plte = {},
+                             const std::vector<png_byte>& trns = {}, uint32_t ppm = 0) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep d, png_size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), d, d + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!plte.empty()) png_set_PLTE(png, info, plte.data(), int(plte.size()));
+  if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+  if (ppm != 0) png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  for (const auto& r : rows) png_write_row(png, r.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+canvas* Open(std::vector<uint8_t>& f) {
+  TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
+  return read_png_file(s, "/x/test.png", false, false, false, false);
+}
+
+uint32_t PixelOf(TilePicture* p, int32_t x, int32_t y) {
+  uint32_t v = 0;
+  ReadPictureRow(p, y, x, 1, &v);
+  return v;
+}
+
+TEST(PngRead, PaletteGreyDepthsAndResolution) {
+  // Palette entry (200, 100, 0) at alpha 128 over white.
+  std::vector<uint8_t> pal = MakePng(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{0, 1}},
+                                     {{200, 100, 0}, {10, 20, 30}}, {128}, 2835);
+  canvas* c = Open(pal);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(PixelOf(colour_plane_of(c), 0, 0), 0x00E3B17Fu);
+  EXPECT_EQ(PixelOf(colour_plane_of(c), 1, 0), 0x000A141Eu);
+  EXPECT_NEAR(c->resolution, 72.009, 1e-3);
+  release_picture(c);
+  struct Case {
+    int depth;
+    uint8_t byte;
+    uint32_t grey;
+  };
+  for (const Case& k : {Case{1, 0x80, 255}, Case{2, 0x80, 170}, Case{4, 0x50, 85}}) {
+    std::vector<uint8_t> f = MakePng(1, 1, k.depth, PNG_COLOR_TYPE_GRAY, {{k.byte}});
+    c = Open(f);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(PixelOf(colour_plane_of(c), 0, 0), k.grey * 0x010101u) << k.depth;
+    release_picture(c);
+  }
+}
+
+TEST(PngRead, RgbaOpensAsWhiteCanvasPlusLayerAndRgbIsOpaque) {
+  std::vector<uint8_t> rgba =
+      MakePng(2, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, {{10, 20, 30, 200, 1, 2, 3, 0}});
+  canvas* c = Open(rgba);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(PixelOf(colour_plane_of(c), 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  cruiser* l = first_child(c);
+  ASSERT_NE(l, nullptr);
+  auto* lp = static_cast<picture*>(l);
+  const uint32_t v = PixelOf(colour_plane_of(lp), lp->content_h, lp->content_v);
+  EXPECT_EQ(v, uint32_t(255 - 200) << 24 | 0x0A141Eu);
+  release_picture(c);
+  // 16-bit RGB read at 8 bits, top byte 255.
+  std::vector<uint8_t> rgb16 =
+      MakePng(1, 1, 16, PNG_COLOR_TYPE_RGB, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}});
+  c = Open(rgb16);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(PixelOf(colour_plane_of(c), 0, 0), 0xFF12569Au);
+  EXPECT_EQ(first_child(c), nullptr);
+  release_picture(c);
+}
+
+TEST(PngRead, GreyKeyAndGreyAlphaOpenIntoALayer) {
+  struct Case {
+    std::vector<uint8_t> file;
+    uint32_t first, second;
+  };
+  // Grey with the key 7: the keyed sample is fully transparent.
+  std::vector<uint8_t> keyed;
+  {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep d, png_size_t n) {
+          auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+          v->insert(v->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 key{};
+    key.gray = 7;
+    png_set_tRNS(png, info, nullptr, 0, &key);
+    png_write_info(png, info);
+    const uint8_t row[2] = {7, 100};
+    png_write_row(png, row);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    keyed = out;
+  }
+  for (Case k : {Case{keyed, 0xFF000000u, 0x00646464u},
+                 Case{MakePng(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{50, 255, 60, 0}}), 0x00323232u,
+                      0xFF3C3C3Cu}}) {
+    canvas* c = Open(k.file);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(PixelOf(colour_plane_of(c), 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    auto* l = static_cast<picture*>(first_child(c));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(PixelOf(colour_plane_of(l), l->content_h, l->content_v), k.first);
+    EXPECT_EQ(PixelOf(colour_plane_of(l), l->content_h + 1, l->content_v), k.second);
+    release_picture(c);
+  }
+}
+
+TEST(PngRead, RefusesOversizeAndNonPng) {
+  std::vector<uint8_t> f = MakePng(1, 1, 8, PNG_COLOR_TYPE_GRAY, {{0}});
+  // IHDR width 70,000 (CRC errors are the codec's own to judge: patch it too).
+  f[16] = 0;
+  f[17] = 1;
+  f[18] = 0x11;
+  f[19] = 0x70;
+  const uint32_t crc = uint32_t(crc32(0, f.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) f[29 + i] = uint8_t(crc >> (24 - 8 * i));
+  EXPECT_EQ(Open(f), nullptr);
+  std::vector<uint8_t> junk(64, 7);
+  EXPECT_EQ(Open(junk), nullptr);
+}
+
+TEST(PngWrite, RgbaWithResolutionReadsBackThroughTheCodec) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/out.png";
+  canvas* c = NewPicture(3, 4, path.c_str(), 0xFF336699u, false);
+  ASSERT_NE(c, nullptr);
+  c->resolution = 72.0f;
+  ASSERT_EQ(write_png_file(c, true, false), 0);
+  release_picture(c);
+  FILE* fp = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(fp, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, fp);
+  png_read_info(png, info);
+  EXPECT_EQ(png_get_image_width(png, info), 4u);
+  EXPECT_EQ(png_get_bit_depth(png, info), 8);
+  EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_RGB_ALPHA);
+  png_uint_32 x = 0, y = 0;
+  int unit = 0;
+  ASSERT_NE(png_get_pHYs(png, info, &x, &y, &unit), 0u);
+  EXPECT_EQ(x, 2834u);
+  EXPECT_EQ(unit, 1);
+  std::vector<uint8_t> row(16);
+  png_read_row(png, row.data(), nullptr);
+  EXPECT_EQ(row[0], 0x33);
+  EXPECT_EQ(row[1], 0x66);
+  EXPECT_EQ(row[2], 0x99);
+  EXPECT_EQ(row[3], 255);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(fp);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The "psd" seeds (tests/fixtures/psd/make_psd.py) read by an independent
+// reader, ImageMagick: the composite of the files without layers and the
+// pixels and place of a layer agree with what the reader gives. Skipped
+// when ImageMagick is not installed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/wiring.h"
+#include "app/formats/psd/PsdReader.h"
+#include "foundation/TVXiostream.h"
+#include "rip/PicDB.h"
+#include "support/test_env.h"
+
+namespace psd_outside_tools {
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+std::string SeedPath(const char* name) {
+  return (bwtest::SourceDir() / "fuzz/corpus/psd" / name).string();
+}
+
+canvas* OpenSeed(const std::string& path) {
+  std::string bytes = Capture("cat '" + path + "'");
+  TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
+  return read_photoshop_file(s, path.c_str(), false, false, false, false, false);
+}
+
+// The RGB bytes of rows [top, bottom) and columns [left, right) of a plane,
+// given in the plane's own coordinates.
+std::string Rgb(picture* p, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  std::string out;
+  std::vector<uint32_t> row(size_t(right - left));
+  for (int32_t y = top; y < bottom; ++y) {
+    ReadPictureRow(colour_plane_of(p), y, left, right - left, row.data());
+    for (uint32_t v : row) {
+      out += char(v >> 16);
+      out += char(v >> 8);
+      out += char(v);
+    }
+  }
+  return out;
+}
+
+class PsdOutsideTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    install_document_services();
+  }
+};
+
+TEST_F(PsdOutsideTools, CompositeAgrees) {
+  for (const char* name : {"rgb_raw.psd", "rgb_packed_resources.psd", "grey.psd"}) {
+    const std::string path = SeedPath(name);
+    canvas* c = OpenSeed(path);
+    ASSERT_NE(c, nullptr) << name;
+    const std::string theirs = Capture("convert '" + path + "[0]' -depth 8 rgb:- 2>/dev/null");
+    EXPECT_EQ(Rgb(c, 0, 0, c->width, c->height), theirs) << name;
+    release_picture(c);
+  }
+}
+
+TEST_F(PsdOutsideTools, LayerPlaceAndPixelsAgree) {
+  const std::string path = SeedPath("layers.psd");
+  canvas* c = OpenSeed(path);
+  ASSERT_NE(c, nullptr);
+  // Their list: the composite, the background, then the masked layer.
+  EXPECT_EQ(Capture("identify -format '%w %h %X %Y\\n' '" + path + "' 2>/dev/null"),
+            "16 12 +0 +0\n16 12 +0 +0\n8 7 +3 +2\n");
+  // The background went into the canvas.
+  EXPECT_EQ(Rgb(c, 0, 0, 16, 12), Capture("convert '" + path + "[1]' -depth 8 rgb:- 2>/dev/null"));
+  auto* l = static_cast<layer*>(first_child(c));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->bounds.left, 3);
+  EXPECT_EQ(l->bounds.top, 2);
+  const int32_t x = l->bounds.left - l->origin_h, y = l->bounds.top - l->origin_v;
+  EXPECT_EQ(Rgb(l, x, y, x + 8, y + 7),
+            Capture("convert '" + path + "[2]' -alpha off -depth 8 rgb:- 2>/dev/null"));
+  release_picture(c);
+}
+
+}  // namespace psd_outside_tools

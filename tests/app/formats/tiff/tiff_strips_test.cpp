@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/formats/tiff/FaxRuns.h"
+#include "app/formats/tiff/TiffStrips.h"
+#include "platform/packbits.h"
+#include "tiff_builder.h"
+
+namespace {
+
+std::vector<uint8_t> Lzw(const std::vector<uint8_t>& in, bool* ok, size_t capacity = 4096) {
+  auto table = std::make_unique<tiff_lzw_table>();
+  std::vector<uint8_t> out(capacity);
+  size_t n = 0;
+  *ok = tiff_lzw_decode_strip(table.get(), in.data(), in.size(), out.data(), out.size(), &n);
+  out.resize(n);
+  return out;
+}
+
+TEST(TiffLzw, RoundTripsThroughTableResetsAndTheCodeBeingDefined) {
+  // "aaaa..." makes the decoder meet the code it is about to define; 20,000
+  // varied bytes fill the table and force clear codes.
+  std::vector<uint8_t> runs(300, 'a');
+  std::vector<uint8_t> varied(20000);
+  for (size_t i = 0; i < varied.size(); ++i) varied[i] = uint8_t((i * 7919) ^ (i >> 3));
+  for (const auto& data : {runs, varied}) {
+    bool ok = false;
+    EXPECT_EQ(Lzw(tifftest::LzwEncode(data), &ok, 40000), data);
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(TiffLzw, DamagedStripsFail) {
+  bool ok = true;
+  // Codes as 9-bit values: a first code that is not clear; a code beyond
+  // the next free one; output beyond the capacity; no end code.
+  const auto pack = [](std::vector<uint16_t> codes) {
+    std::vector<uint8_t> out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (uint16_t c : codes) {
+      acc = acc << 9 | c;
+      bits += 9;
+      while (bits >= 8) {
+        out.push_back(uint8_t(acc >> (bits - 8)));
+        bits -= 8;
+      }
+    }
+    if (bits > 0) out.push_back(uint8_t(acc << (8 - bits)));
+    return out;
+  };
+  Lzw(pack({65, 257}), &ok);
+  EXPECT_FALSE(ok) << "first code not clear";
+  Lzw(pack({256, 65, 300, 257}), &ok);
+  EXPECT_FALSE(ok) << "code beyond the next free";
+  Lzw(pack({256, 65, 66, 67, 257}), &ok, 2);
+  EXPECT_FALSE(ok) << "output beyond the capacity";
+  Lzw(pack({256, 65, 66}), &ok);
+  EXPECT_FALSE(ok) << "no end code";
+  EXPECT_EQ(Lzw(pack({256, 256, 65, 258, 257}), &ok), (std::vector<uint8_t>{65, 65, 65}));
+  EXPECT_TRUE(ok) << "repeated clear codes, then the code being defined";
+}
+
+TEST(TiffThunderScan, CodesRepeatStepAndSkip) {
+  // 0xC5: value 5. 0x02: repeat it twice. 0x64 (01 10 01 00): deltas +1,
+  // skip, 0. 0xA4 (10 100 100): two skips. 0xBF (10 111 111): -1, -1.
+  const std::vector<uint8_t> in = {0xC5, 0x02, 0x64, 0xA4, 0xBF};
+  tiff_input_window w;
+  tiff_set_input(&w, in.data(), in.size());
+  uint8_t row[4] = {};
+  ASSERT_TRUE(tiff_thunderscan_row(&w, row, 7));
+  EXPECT_EQ(row[0], 0x55);  // 5 5
+  EXPECT_EQ(row[1], 0x56);  // 5 6
+  EXPECT_EQ(row[2], 0x65);  // 6 5
+  EXPECT_EQ(row[3] >> 4, 4);
+  // 0x3F repeats 63 times; a row that runs out of input fails.
+  const std::vector<uint8_t> repeat = {0xC3, 0x3F};
+  tiff_set_input(&w, repeat.data(), repeat.size());
+  std::vector<uint8_t> wide(32);
+  EXPECT_TRUE(tiff_thunderscan_row(&w, wide.data(), 64));
+  EXPECT_EQ(wide[31], 0x33);
+  tiff_set_input(&w, repeat.data(), repeat.size());
+  EXPECT_FALSE(tiff_thunderscan_row(&w, wide.data(), 65));
+}
+
+TEST(TiffFax, TablesArePrefixFreeAndRowsDecode) {
+  for (bool black : {false, true}) {
+    int n = 0;
+    const FaxCode* c = fax_codes(black, &n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        if (i == j || c[i].bits > c[j].bits) continue;
+        EXPECT_NE(c[j].code >> (c[j].bits - c[i].bits), c[i].code)
+            << black << " " << c[i].run << " is a prefix of " << c[j].run;
+      }
+  }
+  // Row 1: 3 white, 2000 black (clipped to the 10-pixel row). Row 2 on the
+  // next byte: 0 white, 1 black, 9 white.
+  tifftest::FaxWriter f;
+  f.Run(false, 3);
+  f.Run(true, 2000);
+  f.EndRow();
+  f.Run(false, 0);
+  f.Run(true, 1);
+  f.Run(false, 9);
+  f.EndRow();
+  tiff_input_window w;
+  tiff_set_input(&w, f.bytes.data(), f.bytes.size());
+  uint8_t row[2];
+  ASSERT_TRUE(tiff_ccitt_row(&w, row, 2, 10));
+  EXPECT_EQ(row[0], 0x1F);
+  EXPECT_EQ(row[1], 0xC0);
+  ASSERT_TRUE(tiff_ccitt_row(&w, row, 2, 10));
+  EXPECT_EQ(row[0], 0x80);
+  EXPECT_EQ(row[1], 0x00);
+  // Exhausted or damaged input fails the row instead of looping.
+  EXPECT_FALSE(tiff_ccitt_row(&w, row, 2, 10));
+  const std::vector<uint8_t> zeros(8, 0);
+  tiff_set_input(&w, zeros.data(), zeros.size());
+  EXPECT_FALSE(tiff_ccitt_row(&w, row, 2, 10));
+}
+
+TEST(PackBits, DecodesBoundedOnBothSides) {
+  uint8_t out[4];
+  const std::vector<uint8_t> in = {0xFE, 7, 0x80, 0x00, 9};
+  EXPECT_EQ(bw::platform::unpack_bits(in.data(), in.size(), out, 4), 5);
+  EXPECT_EQ(out[2], 7);
+  EXPECT_EQ(out[3], 9);
+  EXPECT_EQ(bw::platform::unpack_bits(in.data(), in.size(), out, 2), -1) << "run past the row";
+  EXPECT_EQ(bw::platform::unpack_bits(in.data(), 3, out, 4), -1) << "source short";
+  std::vector<uint8_t> raw(1000);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i < 500 ? i * 31 : 4);
+  std::vector<uint8_t> packed(bw::platform::packed_bits_bound(raw.size()));
+  packed.resize(bw::platform::pack_bits(raw.data(), raw.size(), packed.data()));
+  std::vector<uint8_t> back(raw.size());
+  EXPECT_EQ(bw::platform::unpack_bits(packed.data(), packed.size(), back.data(), back.size()),
+            int64_t(packed.size()));
+  EXPECT_EQ(back, raw);
+}
+
+}  // namespace
