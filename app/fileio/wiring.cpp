@@ -3,7 +3,6 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
@@ -76,15 +75,13 @@ void install_fileio_services() {
   DocumentFileServices files = bw::seams::current<DocumentFileServices>();
   files.write_native_document = &bw::fileio::write_native_document_bytes;
   files.read_native_document = &bw::fileio::read_native_document_bytes;
+  // The flattened copy of a clone source is named after the application's
+  // base path.
+  files.app_base_text = [] { return bw::fileio::app_base_string_with(""); };
   bw::seams::install(files);
   set_placed_file_opener(&open_placed_file);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
-  // The flattened copy of a clone source is named after the application's
-  // base path.
-  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
-  app.app_base_text = [] { return bw::fileio::app_base_string_with(""); };
-  bw::seams::install(app);
 
   // The File commands open and save through the document files.
   DocumentFileCommandServices commands;

@@ -1,10 +1,10 @@
 #include "app/shell/EventLoop.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 
 #include <algorithm>
 
 #include "app/document/commands/EditCommands.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/shell/FeatureSwitches.h"
 #include "app/shell/LoopSeams.h"
@@ -402,13 +402,11 @@ bool refresh_pending_lists() {
   bool thumbnails = false;
   if (v.document_changed == nullptr || !v.document_changed(&thumbnails)) return false;
   if (pf::IsMouseButtonDown()) return true;
-  if (auto notify = document_application_services().notify_data_source_flag) {
-    if (!thumbnails) {
-      notify(kFloaterListSource, false);
-      notify(kMaskListSource, false);
-    }
-    notify(kInfoPreviewSource, false);
+  if (!thumbnails) {
+    notify_data_source_flag(kFloaterListSource, false);
+    notify_data_source_flag(kMaskListSource, false);
   }
+  notify_data_source_flag(kInfoPreviewSource, false);
   if (v.clear_document_changed != nullptr) v.clear_document_changed();
   return false;
 }

@@ -7,7 +7,6 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/classic/wiring.h"
@@ -110,14 +109,6 @@ void install_shell_services() {
                                                            "views");
   bw::seams::register_table<ShellContentsServices>("ShellContentsServices", "workspace");
   bw::seams::register_table<ShellKeyedAlertServices>("ShellKeyedAlertServices", "views");
-  // The unit of measure lives in the general preferences record.
-  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
-  // Before the record is read (version 0) the default unit, pixels, holds.
-  app.unit_preference = [] {
-    const GeneralPreferences& prefs = general_preferences();
-    return prefs.u8(gp::kVersion) != 0 ? prefs.i16(gp::kUnit) : int16_t(1);
-  };
-  bw::seams::install(app);
   // The modifier keys as the event queue last saw them.
   bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
       [] { return int16_t(bw::platform::CurrentModifiers()); }});
@@ -184,6 +175,12 @@ void install_shell_services() {
   DocumentShellServices document;
   document.set_cursor_by_id = [](int16_t id) { SetCursorById(id, false, nullptr); };
   document.next_input_event = &next_input_event;
+  // The unit of measure lives in the general preferences record; before the
+  // record is read (version 0) the default unit, pixels, holds.
+  document.unit_preference = [] {
+    const GeneralPreferences& prefs = general_preferences();
+    return prefs.u8(gp::kVersion) != 0 ? prefs.i16(gp::kUnit) : int16_t(1);
+  };
   bw::seams::install(document);
   // The shell's other tables come with the rest of the start-up.
 }
@@ -193,12 +190,12 @@ void wire_application() {
   install_foundation_services();
   install_databinding_services();
   install_rip_services();
+  install_application_services();
   install_document_services();
   install_brushengine_services();
   install_wetmedia_services();
   install_brushes_services();
   install_tools_services();
-  install_application_services();
   install_scripts_services();
   install_fileio_services();
   install_selection_services();

@@ -1,4 +1,4 @@
-// What the document model needs of the shell (cursors, feature switches, events), in tables that
+// What the document model needs of the shell (cursors, settings, events), in tables that
 // owner installs with one bw::seams::install(...) from its install_<area>_services(). A member left
 // null means that service is not in this process; each caller says what it does then. Main thread
 // only, unless a member says otherwise.
@@ -15,8 +15,17 @@ struct DocumentShellServices {
   bool (*next_input_event)(bool* space) = nullptr;
   // The system double-click time in ticks (1/60 s).
   uint32_t (*double_click_ticks)() = nullptr;
+  // --- Application settings ---
+  // The unit preference (1 pixels .. 7 percent). Null: pixels.
+  int16_t (*unit_preference)() = nullptr;
+  // The interface's "ClipboardWithAlphaTransparency" option. Null: on.
+  bool (*alpha_option)() = nullptr;
+  // Cut and Clear fill a pixel layer's selection with the paper colour
+  // instead of making it transparent. Null: transparent.
+  bool (*clear_fills_with_paper)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentShellServices, set_cursor_by_id, next_input_event, double_click_ticks)
+BW_SEAM_TABLE(DocumentShellServices, set_cursor_by_id, next_input_event, double_click_ticks,
+              unit_preference, alpha_option, clear_fills_with_paper)
 inline const DocumentShellServices& document_shell_services() {
   return bw::seams::current<DocumentShellServices>();
 }

@@ -12,10 +12,10 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
@@ -46,9 +46,7 @@ class OpenImageTest : public ::testing::Test {
   void SetUp() override {
     alerts().clear();
     switches() = {"ft_RIFF", "ft_EPS", "ft_TIFF"};
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { alerts().push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { alerts().push_back(n); });
     FeatureSwitchServices features;
     features.is_feature_enabled = [](const char* key) { return switches().count(key) != 0; };
     bw::seams::install(features);
@@ -58,7 +56,6 @@ class OpenImageTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(FeatureSwitchServices{});
     std::system(("rm -rf " + dir_).c_str());
   }

@@ -12,11 +12,11 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/PostScriptPage.h"
 #include "app/formats/PrintCommand.h"
 #include "app/formats/PrintMarks.h"
+#include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "foundation/VXResourceFiles.h"
@@ -66,9 +66,7 @@ class PrintTest : public ::testing::Test {
   void SetUp() override {
     print_alerts().clear();
     install_application_services();
-    DocumentApplicationServices app = document_application_services();
-    app.show_alert = [](int16_t n) { print_alerts().push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { print_alerts().push_back(n); });
     const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
     app_file_ = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
     ASSERT_GT(app_file_, 0);
@@ -82,7 +80,6 @@ class PrintTest : public ::testing::Test {
     set_silent_mode(false);
     CloseResFile(app_file_);
     bw::seams::install(PrintSeparationServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(FeatureSwitchServices{});
     reset_application_for_tests();
   }

@@ -10,7 +10,6 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/fileio/FormatHooks.h"
@@ -20,6 +19,7 @@
 #include "app/formats/wiring.h"
 #include "app/selection/MaskChannels.h"
 #include "app/selection/wiring.h"
+#include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
 #include "platform/clipboard.h"
 #include "platform/finderinfo.h"
@@ -158,16 +158,11 @@ class TiffWriteFileTest : public ::testing::Test {
     write_alerts().clear();
     // The document frees its mask channels through the selection code.
     install_selection_services();
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { write_alerts().push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { write_alerts().push_back(n); });
     const char* dir = std::getenv("TMPDIR");
     folder_ = dir != nullptr ? dir : "/tmp";
   }
-  void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(DocumentSelectionServices{});
-  }
+  void TearDown() override { bw::seams::install(DocumentSelectionServices{}); }
   std::string folder_;
 };
 

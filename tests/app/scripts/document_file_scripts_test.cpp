@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
@@ -36,7 +35,6 @@ class DocumentFileRecords : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls = Calls{};
-    bw::seams::install(DocumentApplicationServices{[](int16_t) {}});
     reset_scripts_for_tests();
     install_scripts_services();
     DocumentFileScriptServices files;
@@ -58,7 +56,6 @@ class DocumentFileRecords : public ::testing::Test {
     fs::remove_all(dir_);
     reset_scripts_for_tests();
     bw::seams::install(DocumentFileScriptServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentScriptServices{});
   }
   static std::vector<uint8_t> Import(const std::string& text, bool* ok) {

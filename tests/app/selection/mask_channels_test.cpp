@@ -9,12 +9,12 @@
 #include "BrushEngine/Source/PaintTargets.h"
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/selection/ChannelCopies.h"
 #include "app/selection/MaskChannels.h"
 #include "app/selection/selection_fixture.h"
+#include "app/services/Alerts.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "rip/PicDB.h"
@@ -29,8 +29,7 @@ class MaskChannels : public ::testing::Test {
  protected:
   void SetUp() override {
     g_alerts.clear();
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { g_alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     d.doc->width = 5;
     d.doc->height = 7;
     d.doc->undo_disabled = 1;

@@ -73,6 +73,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"nozzle_services", "selection"},
       {"pen_maker_host_services", "appcore"},
       {"ToolViewServices", "views"},
+      {"ServicesToolServices", "tools"},
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
@@ -95,8 +96,8 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     }
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
-  for (const char* area :
-       {"platform", "foundation", "databinding", "rip", "document", "brushengine", "wetmedia"})
+  for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
+                           "brushengine", "wetmedia"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 

@@ -1,10 +1,10 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,7 @@ struct CollapseFakes {
     clear();
     undo_works = true;
     alerts.clear();
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
     install_seam_member(&DocumentModelServices::push_undo_entry,
                         [](canvas*, int16_t kind, int16_t op, uint8_t) -> base_undo_stack_entry* {
                           if (!undo_works) return nullptr;

@@ -1,8 +1,8 @@
 #include "app/document/commands/Flatten.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/ModelSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +249,7 @@ TEST_F(FlattenTest, MergeLayersCopy) {
 
 TEST_F(FlattenTest, ConfirmCollapseAsksUntilToldNotTo) {
   static int asked = 0;
-  install_seam_member(&DocumentApplicationServices::confirm_collapse_dialog, [](bool* dont_show) {
+  install_seam_member(&DocumentViewServices::confirm_collapse_dialog, [](bool* dont_show) {
     ++asked;
     *dont_show = true;
     return false;

@@ -10,9 +10,9 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ModelSeams.h"
 #include "app/document/tree_fixture.h"
+#include "app/services/Alerts.h"
 
 using namespace doctest;
 
@@ -120,8 +120,7 @@ struct PathPlayback {
     alerts.clear();
     recorded.clear();
     record_script_into(&recorded);
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
     install_seam_member(&DocumentModelServices::push_undo_entry,
                         [](canvas*, int16_t, int16_t, uint8_t) -> base_undo_stack_entry* {
                           static inert_undo_entry entry;
