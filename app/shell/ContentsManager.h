@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/services/KeyedAlertSeams.h"
 #include "app/workspace/BrushwerkContents.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"

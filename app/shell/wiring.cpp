@@ -25,7 +25,6 @@
 #include "app/selection/wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
-#include "app/services/FileCommandSeams.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "app/shapes/wiring.h"
@@ -104,11 +103,9 @@ void install_shell_services() {
     if (choice != 0) Quarn::Brushwerk::Menus::handle_menu_selection(choice, event.modifiers);
   };
   bw::seams::install(menu_services);
-  bw::seams::register_table<DocumentFileCommandServices>("DocumentFileCommandServices", "fileio");
-  bw::seams::register_table<DocumentWindowCommandServices>("DocumentWindowCommandServices",
-                                                           "views");
+  bw::seams::register_table<ShellPlaceServices>("ShellPlaceServices", "fileio");
+  bw::seams::register_table<ShellWelcomeServices>("ShellWelcomeServices", "views");
   bw::seams::register_table<ShellContentsServices>("ShellContentsServices", "workspace");
-  bw::seams::register_table<ShellKeyedAlertServices>("ShellKeyedAlertServices", "views");
   // The modifier keys as the event queue last saw them.
   bw::seams::install(Quarn::Brushwerk::DataBinding::KeyModifierServices{
       [] { return int16_t(bw::platform::CurrentModifiers()); }});

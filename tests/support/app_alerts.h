@@ -137,17 +137,19 @@ class AppAlerts {
   int16_t file_ = 0;
 };
 
-// The alert log of a run without chrome: every alert and message is a line
-// "Alert: <text>" in a private file, and nothing is shown.
+// The alert log in a private file. `silent` makes the run one without
+// chrome: every alert and message is a line "Alert: <text>" there, and
+// nothing is shown.
 class AlertLog {
  public:
-  AlertLog() : path_((FreshDir("alert_log") / "alert_log.txt").string()) {
-    set_silent_mode(true);
+  explicit AlertLog(bool silent = true)
+      : path_((FreshDir("alert_log") / "alert_log.txt").string()), silent_(silent) {
+    if (silent_) set_silent_mode(true);
     set_alert_log_path(path_);
   }
   ~AlertLog() {
     set_alert_log_path("");
-    set_silent_mode(false);
+    if (silent_) set_silent_mode(false);
   }
   AlertLog(const AlertLog&) = delete;
   AlertLog& operator=(const AlertLog&) = delete;
@@ -167,6 +169,7 @@ class AlertLog {
 
  private:
   std::string path_;
+  bool silent_;
 };
 
 // The line show_keyed_message logs: the text of the string-table entry and

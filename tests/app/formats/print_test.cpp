@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/seams.h"
+#include "support/app_alerts.h"
 #include "support/test_env.h"
 
 namespace {
@@ -63,6 +64,8 @@ class CapturePSWriter : public IPSWriter {
 // the PostScript fragments current, headless.
 class PrintTest : public ::testing::Test {
  protected:
+  // The alerts of the unattended print runs go to a log of the test's own.
+  bwtest::AlertLog log_{false};
   void SetUp() override {
     print_alerts().clear();
     install_application_services();

@@ -15,6 +15,7 @@
 #include "app/scripts/wiring.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
+#include "support/app_alerts.h"
 
 namespace document_file_test {
 namespace {
@@ -33,6 +34,8 @@ Calls g_calls;
 
 class DocumentFileRecords : public ::testing::Test {
  protected:
+  // What the alerts show goes to a log of the test's own.
+  bwtest::AlertLog log_{false};
   void SetUp() override {
     g_calls = Calls{};
     reset_scripts_for_tests();

@@ -18,10 +18,10 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
-#include "app/services/KeyedAlertSeams.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
+#include "app/views/DocumentWindows.h"
 #include "app/wetmedia/ThumbnailSizes.h"
 #include "platform/events.h"
 #include "platform/menus.h"
@@ -232,8 +232,7 @@ KeyedAlertShown& keyed_alert_shown() {
 }
 
 TEST_F(CommandWiringTest, TheKeyedAlertAnswersByCaptionAsTheStartUpExpects) {
-  auto show = bw::seams::current<ShellKeyedAlertServices>().show_alert_by_key;
-  ASSERT_NE(show, nullptr);
+  auto show = &bw::views::show_alert_by_key;
   set_silent_mode(false);
   pm::SetAlertRunner(nullptr);
   // Nobody to answer: no answer, so no start-up question acts on it.

@@ -83,8 +83,8 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ShellViewServices", "views"},
       {"ShellMenuServices", "menus"},
       {"ImageFormatServices", "formats"},
-      {"DocumentFileCommandServices", "fileio"},
-      {"DocumentWindowCommandServices", "views"},
+      {"ShellPlaceServices", "fileio"},
+      {"ShellWelcomeServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
