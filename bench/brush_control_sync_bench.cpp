@@ -5,13 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushControlSync.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/databinding/PaletteServices.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace {
 
@@ -42,25 +44,39 @@ void recheck(int32_t id) {
   for (int32_t& item : b.palette_items) item = b.enabled[item] ? 1 : 0;
 }
 
+// A bound control of one numbered source, in the application services'
+// bridge.
+class Control : public Quarn::Brushwerk::DataBinding::PaletteValueObject {
+ public:
+  explicit Control(int16_t id) : id_(id) {}
+  void SetShortValue(int16_t v, int32_t) override { publish(v); }
+  void SetFixedValue(int32_t v, int32_t) override { publish(v); }
+  void Refresh(bool on) override { publish(on); }
+  void SetEnabled(bool on, bool) override {
+    bridge().enabled[id_] = on;
+    recheck(id_);
+  }
+
+ private:
+  void publish(int32_t v) {
+    bridge().values[id_] = v;
+    recheck(id_);
+  }
+  int16_t id_;
+};
+
+std::vector<std::unique_ptr<Control>>& controls() {
+  static std::vector<std::unique_ptr<Control>> c;
+  return c;
+}
+
 void install_bridge() {
-  DocumentApplicationServices app;
-  app.set_data_source_value = [](int32_t id, int32_t v, bool) {
-    bridge().values[id] = v;
-    recheck(id);
-  };
-  app.notify_data_source = [](int32_t id, int32_t v, int32_t) {
-    bridge().values[id] = v;
-    recheck(id);
-  };
-  app.notify_data_source_flag = [](int32_t id, bool on) {
-    bridge().values[id] = on;
-    recheck(id);
-  };
-  app.enable_data_source = [](bool on, int32_t id, bool) {
-    bridge().enabled[id] = on;
-    recheck(id);
-  };
-  bw::seams::install(app);
+  reset_data_source_bridge_for_tests();
+  controls().clear();
+  for (int16_t id = 0; id < kDataSourceTableSize; ++id) {
+    controls().push_back(std::make_unique<Control>(id));
+    register_data_source_listener(true, id, controls().back().get());
+  }
 }
 
 void BM_SyncBrushControls(benchmark::State& state) {
@@ -71,7 +87,8 @@ void BM_SyncBrushControls(benchmark::State& state) {
   if (bridge().rechecks_of_other_steps != 0)
     state.SkipWithError("the palettes were re-checked while the sync flag was set");
   state.counters["controls"] = double(bridge().values.size());
-  bw::seams::install(DocumentApplicationServices{});
+  reset_data_source_bridge_for_tests();
+  controls().clear();
   reset_brushes_for_tests();
 }
 BENCHMARK(BM_SyncBrushControls)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,7 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/ServiceSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeLibrary.h"
@@ -31,12 +31,10 @@ void InstallCounters() {
   ToolViewServices view;
   view.add_view_update_rect = [](const QDRect*) { ++g_refreshes; };
   bw::seams::install(view);
-  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
-  app.user_cancelled = [] {
+  bw::seams::install(ServicesShellServices{[] {
     ++g_cancel_polls;
     return false;
-  };
-  bw::seams::install(app);
+  }});
 }
 
 // 1000 plotted rectangles over ticks 0..9, and a cancel check with each,

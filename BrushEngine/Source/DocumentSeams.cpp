@@ -9,11 +9,12 @@
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
 #include "platform/seams.h"
 #include "rip/LayerPixels.h"
 #include "rip/PicDB.h"
@@ -94,7 +95,7 @@ bool GetPlanePixel(picture* p, int16_t plane, EnginePixel* out, int16_t column, 
 }
 
 void ShowAlert(int16_t alert) {
-  if (const auto show = document_application_services().show_alert) show(alert);
+  show_alert(alert);
 }
 
 // A copy's or a paste's record: the bounds of the wet paint it was given,
@@ -164,15 +165,9 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   // 36, 50, 52, 53: the progress service and the arrow cursor after it.
   cb->after_progress_end = [] { set_document_cursor(kArrowCursor); };
   cb->set_wait_cursor = [] { set_document_cursor(kBusyCursor); };
-  cb->update_progress = [](double fraction) {
-    auto update = document_application_services().update_progress;
-    return update != nullptr && update(float(fraction));
-  };
+  cb->update_progress = [](double fraction) { return update_progress(float(fraction)); };
   cb->begin_progress = [](const char* message) {
-    if (auto begin = document_application_services().begin_progress)
-      begin(TVXStringUTF8(message != nullptr ? message : ""));
+    begin_progress(TVXStringUTF8(message != nullptr ? message : ""));
   };
-  cb->end_progress = [] {
-    if (auto end = document_application_services().end_progress) end();
-  };
+  cb->end_progress = [] { end_progress(); };
 }

@@ -15,6 +15,8 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenTypes.h"
+#include "app/services/CursorManager.h"
+#include "app/services/Progress.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
@@ -1118,7 +1120,7 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     unsigned char text[256] = {};
     progress_message->ToPascalString(text);
     if (e.callbacks.set_wait_cursor) e.callbacks.set_wait_cursor();
-    if (HostServices().begin_progress) HostServices().begin_progress(text);
+    begin_progress(std::string(reinterpret_cast<const char*>(text + 1), text[0]));
   }
 
   ProgressContext progress{
@@ -1133,8 +1135,8 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
   const int16_t status = build_pen_table(shape, dab, static_bristle_pattern(), options, &table);
 
   if (with_progress) {
-    if (HostServices().end_progress) HostServices().end_progress();
-    if (HostServices().restore_arrow_cursor) HostServices().restore_arrow_cursor();
+    end_progress();
+    set_arrow_cursor();
   }
   UseResFile(saved_resource_file);
   if (status != kPenBuilt) {

@@ -316,15 +316,11 @@ CapturedDab captured_dab_of(bw::platform::Handle captured);
 // Services of the layers above the engine that the pen builder calls; each
 // may be null (then that step is skipped). The application installs them.
 struct pen_maker_host_services {
-  void (*notify_brush_changed)() = nullptr;                        // brush-design views
-  void (*begin_progress)(const unsigned char* message) = nullptr;  // length-prefixed text
-  void (*end_progress)() = nullptr;
-  void (*restore_arrow_cursor)() = nullptr;
+  void (*notify_brush_changed)() = nullptr;  // brush-design views
   // The captured dab handle the host's loader (callback 54) filled, or null.
   bw::platform::Handle (*current_captured_dab)() = nullptr;
 };
-BW_SEAM_TABLE(pen_maker_host_services, notify_brush_changed, begin_progress, end_progress,
-              restore_arrow_cursor, current_captured_dab)
+BW_SEAM_TABLE(pen_maker_host_services, notify_brush_changed, current_captured_dab)
 
 // The shape parameters of a variant record.
 PenShape pen_shape_of(const brush_variant& variant);

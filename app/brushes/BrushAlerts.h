@@ -41,6 +41,5 @@ inline constexpr int16_t kAlertOpenDefaultLooks = 626;
 #include <string>
 
 // Shows a brush alert with the parameter texts ^1 to ^3 (^0 stays empty).
-// Nothing happens without an alert service.
 void show_brush_alert(int16_t alert, const std::string& p1 = {}, const std::string& p2 = {},
                       const std::string& p3 = {});

@@ -1,5 +1,8 @@
 #include "app/brushes/BrushControlMembers.h"
 
+#include "BrushEngine/Source/ColourVariability.h"
+#include "BrushEngine/Source/DabTransform.h"
+#include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
@@ -20,8 +23,8 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace control_members {
 
@@ -81,25 +84,25 @@ void cm_notify(int32_t id, int32_t value, int32_t flag) {
   notify_layer_data_source(id, value, flag);
 }
 void cm_set_source_value(int32_t id, int32_t value) {
-  if (auto f = document_application_services().set_data_source_value) f(id, value, false);
+  set_data_source_value(id, value, false);
 }
 void cm_publish_state(int32_t id, bool on) {
-  if (auto f = document_application_services().notify_data_source_state) f(id, on, false);
+  notify_data_source_state(id, on, false);
 }
 void cm_enable(int32_t id, bool enabled) {
-  if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
+  enable_data_source(enabled, id, false);
 }
 void cm_hide_ghost() {
   if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
 }
 void setup_color_source() {
-  if (auto f = brush_control_services().setup_engine_color_source) f();
+  install_colour_variability();
 }
 void update_color_picker(int16_t what, int16_t how) {
-  if (auto f = brush_control_services().update_color_picker_controls) f(what, how);
+  if (auto f = brush_colour_control_services().update_color_picker_controls) f(what, how);
 }
 bool current_tool_is_brush() {
-  auto f = brush_control_services().current_tool_is_brush;
+  auto f = brush_tool_services().current_tool_is_brush;
   return f != nullptr && f();
 }
 brush_variant* cm_substituted_variant() {
@@ -462,19 +465,16 @@ bool live_set_media_member(const ValueMember& m) {
   switch (m.effect) {
     case E::kPostDiffuse:
       store_member_field(m, cell);
-      if (auto f = document_application_services().set_data_source_value)
-        f(m.source, *m.count(), true);
+      set_data_source_value(m.source, *m.count(), true);
       return true;
     case E::kMouseTilt:
       store_member_field(m, cell);
       cm_notify(m.source, cell, 1);
-      if (auto f = document_application_services().notify_data_source_flag)
-        f(kSourceDabPreview, true);
+      notify_data_source_flag(kSourceDabPreview, true);
       return true;
     case E::kMouseBearing:
       store_member_field(m, cell);
-      if (auto f = document_application_services().notify_data_source_flag)
-        f(kSourceDabPreview, true);
+      notify_data_source_flag(kSourceDabPreview, true);
       cm_notify(m.source, cell, 1);
       cm_hide_ghost();
       return true;
@@ -511,8 +511,7 @@ void commit_value_member(const ValueMember& m) {
       record_brush_parameter32(m.index, cell);
       build_brush_if_needed(true);
       if (m.effect == E::kBristle) {
-        if (auto f = document_application_services().notify_data_source_flag)
-          f(kSourceDabPreview, false);
+        notify_data_source_flag(kSourceDabPreview, false);
         cm_hide_ghost();
       }
       break;
@@ -652,9 +651,8 @@ void stroke_type_follow_up() {
   const int16_t type = cm_variant().stroke_type;
   for (int32_t id = kSourceRakeFirst; id <= kSourceRakeLast; ++id)
     cm_enable(id, type == kStrokeRake);
-  if (auto f = brush_control_services().enable_menu_item)
-    for (int16_t item = kBrushModelMenuFirst; item <= kBrushModelMenuLast; ++item)
-      f(kBrushMenuDabType, item, type == kStrokeSingle);
+  for (int16_t item = kBrushModelMenuFirst; item <= kBrushModelMenuLast; ++item)
+    enable_menu_item(kBrushMenuDabType, item, type == kStrokeSingle);
   cm_enable(kSourceBristleNumber, type == kStrokeMulti || type == kStrokeRake);
   // The variant's brush plug-in (a stroke type of 10 or more names one).
   if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
@@ -743,18 +741,17 @@ void play_switch_member(const SwitchMember& m, int32_t v) {
       return;
     case kImpastoDrawTo:
       m.apply(v);
-      if (auto f = document_application_services().set_data_source_value)
-        f(216, impasto_draw_to_index(), true);
+      set_data_source_value(216, impasto_draw_to_index(), true);
       record_brush_parameter16(m.index, int16_t(v));
       return;
     case kImpastoDepthMethod:
       m.apply(v);
-      if (auto f = document_application_services().set_data_source_value) f(215, v - 1, true);
+      set_data_source_value(215, v - 1, true);
       record_brush_parameter16(m.index, int16_t(v));
       return;
     case kLiquidInkType:
       m.apply(v);
-      if (auto f = document_application_services().set_data_source_value) f(52, v, true);
+      set_data_source_value(52, v, true);
       return;
     default:
       break;
@@ -837,8 +834,7 @@ void live_set_value_member(const ValueMember& m) {
     case E::kCubic:
       *m.count() = rounded_count(cell);
       if (m.effect == E::kCubic) engine_stroke_path().cubic_intermediates = *m.count();
-      if (auto f = document_application_services().set_data_source_value)
-        f(m.source, *m.count(), true);
+      set_data_source_value(m.source, *m.count(), true);
       return;
     case E::kBristle:
       *m.field() = field_of(cell);
@@ -846,7 +842,7 @@ void live_set_value_member(const ValueMember& m) {
       break;
     case E::kDeformable:
       *m.field() = field_of(cell);
-      if (auto f = brush_control_services().refresh_engine_dab_shape) f();
+      update_dab_transform();
       refresh_brush_ghost(true);
       break;
     default:
@@ -934,8 +930,7 @@ void toggle_use_clone_color() {
   cm_variant().clone_sample = uint8_t(on);
   record_brush_parameter16(kUseCloneColor, int16_t(on));
   set_use_clone_color(on);
-  if (auto f = brush_control_services().enable_clone_controls)
-    f(current_brush_mode_code() == 5 || cm_variant().clone_sample == 1);
+  enable_clone_controls(current_brush_mode_code() == 5 || cm_variant().clone_sample == 1, false);
 }
 
 void set_color_variability_type(int16_t type) {
@@ -951,7 +946,7 @@ void apply_color_variability_type(int16_t type, bool record) {
   cm_enable(kSourceSaturation, enabled);
   cm_enable(kSourceValue, enabled);
   if (enabled)
-    if (auto f = brush_control_services().set_color_variability_texts) f(type);
+    if (auto f = brush_colour_control_services().set_color_variability_texts) f(type);
   if (record) record_brush_parameter16(kColorVariabilityType, type);
   setup_color_source();
   update_color_picker(1, 1);

@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/MultiColorLoading.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabTypeControls.h"
@@ -15,7 +16,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace control_sync {
 
@@ -30,21 +31,19 @@ SyncState& sync_state() {
 constexpr int8_t kDirection = 3;
 
 void value(int32_t id, int32_t v) {
-  if (auto f = document_application_services().set_data_source_value) f(id, v, false);
+  set_data_source_value(id, v, false);
 }
 void cell(int32_t id, int32_t v) {
-  if (auto f = document_application_services().notify_data_source) f(id, v, 0);
+  notify_data_source(id, v, 0);
 }
 void state(int32_t id, bool on) {
-  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+  notify_data_source_flag(id, on);
 }
 void enable(bool enabled, std::initializer_list<int32_t> ids, bool flag = false) {
-  auto f = document_application_services().enable_data_source;
-  if (f == nullptr) return;
-  for (int32_t id : ids) f(enabled, id, flag);
+  for (int32_t id : ids) enable_data_source(enabled, id, flag);
 }
 void menu_item(int16_t menu, int16_t item, bool enabled) {
-  if (auto f = brush_control_services().enable_menu_item) f(menu, item, enabled);
+  enable_menu_item(menu, item, enabled);
 }
 int32_t bit(uint32_t flags, uint32_t mask) {
   return (flags & mask) != 0 ? 1 : 0;
@@ -283,14 +282,14 @@ void sync_rake_to_cubic(const brush_variant& v, const Classes& c) {
   cell(49, s.grain);
   enable(c.grain, {49});
   value(326, v.clone_sample);
-  if (auto f = brush_control_services().update_color_picker_controls) f(0, 0);
+  if (auto f = brush_colour_control_services().update_color_picker_controls) f(0, 0);
   cell(149, s.hue_variability);
   cell(150, s.saturation_variability);
   cell(151, s.value_variability);
   // Shown, not recorded: selecting a variant adds nothing to a session.
   apply_color_variability_type(v.color_variability_type, false);
   enable(!c.hose, {111});
-  auto brush_tool = brush_control_services().current_tool_is_brush;
+  auto brush_tool = brush_tool_services().current_tool_is_brush;
   const bool clone_colour = v.clone_sample != 0 && brush_tool != nullptr && brush_tool();
   enable(!clone_colour, {136, 4});
   state(391, clone_colour);
@@ -378,11 +377,11 @@ void sync_brush_controls_from_variant() {
   const uint8_t saved = st.in_progress;
   st.in_progress = 1;
   load_engine_params_from_variant();
-  if (auto f = brush_control_services().refresh_brush_caution_icon) f();
+  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
   const brush_variant& v = current_brush_variant();
   const Classes c = classes_of(v);
   sync_expressions(v, c);
-  if (auto f = document_application_services().notify_data_source_flag) f(23, false);
+  notify_data_source_flag(23, false);
   if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
   enable(v.stroke_type == 1 || v.stroke_type == 2, {7});
   sync_dab_type(v);

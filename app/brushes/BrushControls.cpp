@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/Source/DabTransform.h"
 #include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
@@ -25,9 +26,10 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "foundation/NumberText.h"
 #include "platform/endian.h"
 #include "rip/FixedMath.h"
@@ -73,14 +75,14 @@ void notify(int32_t id, int32_t value, int32_t flag) {
   notify_layer_data_source(id, value, flag);
 }
 void notify_dab_preview(bool flag) {
-  if (auto f = document_application_services().notify_data_source_flag) f(kSourceDabPreview, flag);
+  notify_data_source_flag(kSourceDabPreview, flag);
 }
 void hide_ghost() {
   if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
 }
 // The stroke core's dab-shape values follow the variant's angle and squeeze.
 void bc_refresh_engine_dab_shape() {
-  if (auto f = brush_control_services().refresh_engine_dab_shape) f();
+  update_dab_transform();
 }
 
 brush_variant* substituted_variant() {
@@ -822,8 +824,7 @@ int16_t build_brush_if_needed(bool show_progress) {
     if (show_progress) set_document_cursor(kArrowCursor);
     if (status == 0) record_brush_parameter16(kBuild, 0);
   }
-  if (auto enable = document_application_services().enable_data_source)
-    enable(false, kSourceBuiltBrush, false);
+  enable_data_source(false, kSourceBuiltBrush, false);
   return status;
 }
 
@@ -857,8 +858,7 @@ std::string brush_slider_label(int16_t kind, int32_t value, bool unit) {
       const std::string degrees = std::to_string(int32_t((scaled + 32768) >> 16));
       if (!unit) return degrees;
       TVXStringUTF8 format;
-      auto load = document_application_services().localized_string;
-      if (load == nullptr || !load(1, 373, &format)) return degrees + "\xC2\xB0";
+      if (!localized_string(1, 373, &format)) return degrees + "\xC2\xB0";
       std::string text = format.UTF8CString();
       const size_t at = text.find("%d");
       if (at == std::string::npos) return degrees + text;

@@ -12,7 +12,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/compositing/PixelBlocks.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/DataSourceBridge.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
 #include "rip/ShapeHitTest.h"
@@ -98,8 +98,7 @@ void refresh_brush_ghost(bool preview) {
     s.ghost_full_dab = s.preview_full_dab;
     s.has_ghost_copy = true;
   }
-  if (auto f = document_application_services().notify_data_source_flag)
-    f(kSourceBrushDabPreview, preview);
+  notify_data_source_flag(kSourceBrushDabPreview, preview);
   hide_brush_ghost();
 }
 

@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/MultiColorLoading.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
@@ -15,7 +16,7 @@
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
 #include "app/document/palettes/ToolOptionPane.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace dab_type_controls {
 
@@ -52,15 +53,13 @@ brush_variant& dt_variant() {
 }
 
 void dt_enable(bool enabled, std::initializer_list<int32_t> ids, bool flag = false) {
-  auto f = document_application_services().enable_data_source;
-  if (f == nullptr) return;
-  for (int32_t id : ids) f(enabled, id, flag);
+  for (int32_t id : ids) enable_data_source(enabled, id, flag);
 }
 void dt_set_value(int32_t id, int32_t value, bool flag) {
-  if (auto f = document_application_services().set_data_source_value) f(id, value, flag);
+  set_data_source_value(id, value, flag);
 }
 void dt_menu_item(int16_t menu, int16_t item, bool enabled) {
-  if (auto f = brush_control_services().enable_menu_item) f(menu, item, enabled);
+  enable_menu_item(menu, item, enabled);
 }
 // Makes the current variant's brush plug-in current (none when it has
 // none).
@@ -71,10 +70,10 @@ void dt_select_brush_plugin() {
   }
 }
 void dt_caution_icon() {
-  if (auto f = brush_control_services().refresh_brush_caution_icon) f();
+  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
 }
 void dt_preview_and_ghost() {
-  if (auto f = document_application_services().notify_data_source_flag) f(kSourceDabPreview, false);
+  notify_data_source_flag(kSourceDabPreview, false);
   if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
 }
 

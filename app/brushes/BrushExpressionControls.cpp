@@ -3,10 +3,11 @@
 #include <utility>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/ColourVariability.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace expression_controls {
 
@@ -118,13 +119,13 @@ brush_variant& ex_variant() {
 }
 
 void ex_set_source_value(int32_t id, int32_t value, bool flag) {
-  if (auto f = document_application_services().set_data_source_value) f(id, value, flag);
+  set_data_source_value(id, value, flag);
 }
 void ex_publish_state(int32_t id, bool on) {
-  if (auto f = document_application_services().notify_data_source_state) f(id, on, false);
+  notify_data_source_state(id, on, false);
 }
 void ex_enable(int32_t id, bool enabled, bool flag) {
-  if (auto f = document_application_services().enable_data_source) f(enabled, id, flag);
+  enable_data_source(enabled, id, flag);
 }
 
 const Expression* by_selector(int16_t index) {
@@ -247,7 +248,7 @@ void set_expression_selector(int16_t index, int16_t item) {
       break;
     case Rule::kColour:
       ex_enable(e->direction_source, direction, true);
-      if (auto f = brush_control_services().setup_engine_color_source) f();
+      install_colour_variability();
       break;
     case Rule::kRank:
       ex_enable(kSourceDirectionRank, rank_direction_enabled(), true);

@@ -3,11 +3,12 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ BrushControlState& mc_S() {
   return brush_control_state();
 }
 void mc_enable_source(int32_t id, bool enabled) {
-  if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
+  enable_data_source(enabled, id, false);
 }
 void mc_set_source_value(int32_t id, int32_t value, bool flag) {
-  if (auto f = document_application_services().set_data_source_value) f(id, value, flag);
+  set_data_source_value(id, value, flag);
 }
 bool mc_is_blend_or_digital_oil(const brush_variant& v) {
   return v.dab_type >= 24 && v.dab_type <= 26;
@@ -81,17 +82,13 @@ void set_impasto_depth_method_index(int16_t index) {
 }
 
 void update_impasto_draw_to_availability() {
-  auto exists = brush_control_services().menu_exists;
-  if (exists == nullptr || !exists(kBrushMenuImpastoDrawTo)) return;
+  if (!menu_exists(kBrushMenuImpastoDrawTo)) return;
   const brush_variant& v = mc_V();
   const bool liquid_ink = v.dab_type >= 14 && v.dab_type <= 18;
   const bool watercolour = v.dab_type >= 19 && v.dab_type <= 23;
   const bool unavailable = liquid_ink || watercolour || (v.wet != 0 && v.dab_type < 5);
-  auto item = brush_control_services().enable_menu_item;
-  if (item != nullptr) {
-    item(kBrushMenuImpastoDrawTo, 2, !unavailable);
-    item(kBrushMenuImpastoDrawTo, 3, !unavailable);
-  }
+  enable_menu_item(kBrushMenuImpastoDrawTo, 2, !unavailable);
+  enable_menu_item(kBrushMenuImpastoDrawTo, 3, !unavailable);
   if (!unavailable) return;
   mc_set_source_value(mc_kSourceDrawTo, 0, false);
   set_impasto_draw_to_index(0);
@@ -146,7 +143,7 @@ void set_liquid_ink_type_index(int16_t index) {
   mc_set_source_value(mc_kSourceLiquidInkType, index, false);
   refresh_method_popups();
   record_brush_parameter16(mc_kLiquidInkTypeIndex, index);
-  if (auto f = brush_control_services().refresh_brush_caution_icon) f();
+  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
 }
 
 void refresh_mouse_control_values() {

@@ -9,7 +9,7 @@
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantPredicates.h"
 #include "app/databinding/SharedNames.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "rip/FixedMath.h"
 
@@ -162,8 +162,7 @@ void update_brush_tool_tooltip() {
   const std::string label = cell != nullptr ? cell->alternate_name : std::string();
   publish_current_variant();
   TVXStringUTF8 prefix;
-  if (auto lookup = document_application_services().lookup_string)
-    lookup("Toolbox Tooltips", "Brush Tool Tooltip Prefix", &prefix);
+  lookup_string("Toolbox Tooltips", "Brush Tool Tooltip Prefix", &prefix);
   s.variant_name.SetValue(prefix.ToWString() + UTF8ToWString(label));
 
   // 5. Which material selector applies, in this order.

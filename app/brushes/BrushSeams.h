@@ -34,18 +34,16 @@ inline const BrushShellServices& brush_shell_services() {
   return bw::seams::current<BrushShellServices>();
 }
 
-// What the brush library needs of the application services beyond the
-// document's table: the parameter texts ^0 to ^3 of the next alert.
-struct BrushApplicationServices {
-  void (*set_alert_texts)(const std::string texts[4]) = nullptr;
+// The question a played variant record asks when its item is missing.
+struct BrushDialogServices {
   // Asks whether script playback goes on without a missing item (kind 11 a
   // library, 12 a variant, named by `text`); true to go on. Null: playback
   // stops.
   bool (*ask_missing_item)(int16_t kind, const std::string& text) = nullptr;
 };
-BW_SEAM_TABLE(BrushApplicationServices, set_alert_texts, ask_missing_item)
-inline const BrushApplicationServices& brush_application_services() {
-  return bw::seams::current<BrushApplicationServices>();
+BW_SEAM_TABLE(BrushDialogServices, ask_missing_item)
+inline const BrushDialogServices& brush_dialog_services() {
+  return bw::seams::current<BrushDialogServices>();
 }
 
 // What the brush library needs of the image formats: JPEG files read into
@@ -102,8 +100,13 @@ struct BrushToolServices {
   // The variant brush commands act on while a substituted tool is active;
   // null when none is.
   brush_variant* (*substituted_variant)() = nullptr;
+  // The caution icon of the brush controls follows the current variant.
+  void (*refresh_brush_caution_icon)() = nullptr;
+  // True when the current tool paints with the brush. Null: it does not.
+  bool (*current_tool_is_brush)() = nullptr;
 };
-BW_SEAM_TABLE(BrushToolServices, substituted_variant)
+BW_SEAM_TABLE(BrushToolServices, substituted_variant, refresh_brush_caution_icon,
+              current_tool_is_brush)
 inline const BrushToolServices& brush_tool_services() {
   return bw::seams::current<BrushToolServices>();
 }
@@ -147,7 +150,7 @@ inline const BrushCloneServices& brush_clone_services() {
   return bw::seams::current<BrushCloneServices>();
 }
 
-// Menus of the brush controls for enable_menu_item: the dab-type menu
+// Menus of the brush controls for enable_menu_item (BrushControlGroups.h): the dab-type menu
 // (items numbered dab type + 1; it has no resource number of its own) and
 // the method, brush-source and stroke-type pop-ups.
 inline constexpr int16_t kBrushMenuDabType = 0;
@@ -156,40 +159,17 @@ inline constexpr int16_t kBrushMenuBrushSource = 167;
 inline constexpr int16_t kBrushMenuImpastoDrawTo = 172;
 inline constexpr int16_t kBrushMenuStrokeType = 187;
 
-// What the method pop-ups need of the dialog layer: the controls that only
-// some methods use, enabled or disabled, and the indicators that follow the
-// method.
-struct BrushControlServices {
-  void (*enable_water_controls)(bool enabled) = nullptr;
-  void (*enable_clone_controls)(bool enabled) = nullptr;
-  // Enables a control's data source by its number.
-  void (*enable_data_source)(int16_t id, bool enabled) = nullptr;
-  void (*refresh_brush_caution_icon)() = nullptr;
-  // Enables or disables item `item` of menu `menu`.
-  void (*enable_menu_item)(int16_t menu, int16_t item, bool enabled) = nullptr;
-  // True when the current tool paints with the brush. Null: it does not.
-  bool (*current_tool_is_brush)() = nullptr;
-  // The stroke core's colour-source set-up and dab-shape values taken
-  // again from the current variant.
-  void (*setup_engine_color_source)() = nullptr;
-  void (*refresh_engine_dab_shape)() = nullptr;
+// What the brush controls need of the colour picker.
+struct BrushColourControlServices {
   // The colour picker's controls brought in line with the variant.
   void (*update_color_picker_controls)(int16_t what, int16_t how) = nullptr;
   // The hue, saturation and value controls' texts for a colour
   // variability type (0 HSV, 1 RGB), from the interface's string lists.
   void (*set_color_variability_texts)(int16_t type) = nullptr;
-  // Publishes a text (UTF-8) on a numbered data source.
-  void (*publish_data_source_text)(int32_t id, const std::string& text, bool flag) = nullptr;
-  // True when the menu with that resource number exists. Null: none does.
-  bool (*menu_exists)(int16_t menu) = nullptr;
 };
-BW_SEAM_TABLE(BrushControlServices, enable_water_controls, enable_clone_controls,
-              enable_data_source, refresh_brush_caution_icon, enable_menu_item,
-              current_tool_is_brush, setup_engine_color_source, refresh_engine_dab_shape,
-              update_color_picker_controls, set_color_variability_texts, publish_data_source_text,
-              menu_exists)
-inline const BrushControlServices& brush_control_services() {
-  return bw::seams::current<BrushControlServices>();
+BW_SEAM_TABLE(BrushColourControlServices, update_color_picker_controls, set_color_variability_texts)
+inline const BrushColourControlServices& brush_colour_control_services() {
+  return bw::seams::current<BrushColourControlServices>();
 }
 
 // What the mouse controls tell the stroke input: the pressure and wheel

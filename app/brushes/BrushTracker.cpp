@@ -17,7 +17,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantXml.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/DataSourceBridge.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
 
@@ -97,8 +97,7 @@ BLTrackerItem* BLTrackerBuddy::item_at(int32_t n) {
 }
 
 void BLTrackerBuddy::publish(bool flag) {
-  if (auto f = document_application_services().notify_data_source_flag)
-    f(kTrackerChangedDataSource, flag);
+  notify_data_source_flag(kTrackerChangedDataSource, flag);
   changes_.SetValue(changes_.GetValue() + 1);
 }
 

@@ -14,9 +14,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "foundation/NumberText.h"
 #include "platform/endian.h"
 #include "platform/events.h"
@@ -44,13 +45,13 @@ BrushControlState& wc_S() {
 }
 
 void wc_publish_state(int32_t id, bool on) {
-  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+  notify_data_source_flag(id, on);
 }
 void wc_enable_source(int32_t id, bool enabled) {
-  if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
+  enable_data_source(enabled, id, false);
 }
 void wc_notify_flag(int32_t id, bool flag) {
-  if (auto f = document_application_services().notify_data_source_flag) f(id, flag);
+  notify_data_source_flag(id, flag);
 }
 
 void wc_set_flag(uint32_t flag, bool on) {
@@ -151,9 +152,8 @@ int32_t wind_direction_degrees(float radians) {
   return std::clamp(degrees, 0, 359);
 }
 
-void publish_wind_direction_text(bool flag) {
-  auto publish = brush_control_services().publish_data_source_text;
-  if (publish == nullptr) return;
+// A text object draws its text as it is set, so the flag changes nothing.
+void publish_wind_direction_text(bool /*flag*/) {
   std::string format = localized_string_or(400, 106, "%d\xC2\xB0").UTF8CString();
   // The entry's one "%d" takes the degrees; nothing else is interpreted.
   const std::string degrees = std::to_string(wind_direction_degrees(wc_V().diffuse_direction));
@@ -162,7 +162,7 @@ void publish_wind_direction_text(bool flag) {
     format.replace(at, 2, degrees);
   else
     format += degrees;
-  publish(kSourceWindDirectionText, format, flag);
+  publish_data_source_text(kSourceWindDirectionText, format);
 }
 
 void write_wind_direction_record(std::vector<uint8_t>* out) {

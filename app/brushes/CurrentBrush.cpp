@@ -21,7 +21,9 @@
 #include "app/databinding/PendingUpdates.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "platform/forks.h"
 
 namespace {
@@ -61,7 +63,7 @@ void note_activated() {
 }
 
 void notify_flag(int32_t id) {
-  if (auto notify = document_application_services().notify_data_source_flag) notify(id, false);
+  notify_data_source_flag(id, false);
 }
 
 bool category_exists(const std::string& category) {
@@ -269,8 +271,7 @@ void restore_default_variant(uint16_t modifiers) {
         brush_file_exists(copy) && delete_brush_file(copy))
       bw::platform::FlushVolumeOf(copy.substr(0, copy.rfind('/') + 1));
   } else {
-    auto caution = document_application_services().caution_alert;
-    if (caution == nullptr || caution(kAlertConfirmRestoreAllVariants) != 1) return;
+    if (run_caution_alert(kAlertConfirmRestoreAllVariants) != 1) return;
     std::string library;
     if (brush_library_folder_path(current_library_folder_name(), &library, kUserLocation))
       for_each_category_folder(

@@ -17,7 +17,8 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantSaving.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/modal_dialog.h"
 #include "platform/paths.h"
@@ -47,12 +48,10 @@ std::string localized(int16_t table, int16_t index) {
   return localized_string_or(table, index, "").ToStdString();
 }
 
-// A caution alert with ^0..^3; 2 (cancel) without an alert service.
+// A caution alert with ^0..^3.
 int16_t ask(int16_t alert, const std::string (&texts)[4]) {
-  auto caution = document_application_services().caution_alert;
-  if (caution == nullptr) return 2;
-  if (auto set_texts = brush_application_services().set_alert_texts) set_texts(texts);
-  return caution(alert);
+  set_alert_param_texts(texts);
+  return run_caution_alert(alert);
 }
 
 void refresh_brushes_element() {

@@ -12,7 +12,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"

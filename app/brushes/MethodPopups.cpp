@@ -6,6 +6,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/DabMethodTable.h"
+#include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -15,6 +16,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace {
 
@@ -169,26 +171,21 @@ void apply_method_choice() {
   }
   SelectDabMethod();
   record_method();
-  const BrushControlServices& controls = brush_control_services();
   update_impasto_draw_to_availability();
-  if (controls.enable_water_controls)
-    controls.enable_water_controls(v.wet != 0 || is_watercolour_dab_type(v.dab_type));
-  if (controls.enable_clone_controls)
-    controls.enable_clone_controls(category == kMethodCategoryClone || v.clone_sample != 0);
-  if (controls.enable_data_source) {
-    const bool grain = variant_uses_grain(v);
-    controls.enable_data_source(kSourceExpressionGrain, grain);
-    controls.enable_data_source(kSourceExpressionGrainInvert, grain);
-    controls.enable_data_source(kSourceDirectionGrain,
-                                grain && v.grain_animator == kGrainAnimatorPressure);
-    controls.enable_data_source(kSourceBrushGrainRandom, grain);
-    controls.enable_data_source(kSourceBrushGrain, grain);
-  }
+  enable_watercolor_controls(v.wet != 0 || is_watercolour_dab_type(v.dab_type), false);
+  enable_clone_controls(category == kMethodCategoryClone || v.clone_sample != 0, false);
+  const bool grain = variant_uses_grain(v);
+  enable_data_source(grain, kSourceExpressionGrain, false);
+  enable_data_source(grain, kSourceExpressionGrainInvert, false);
+  enable_data_source(grain && v.grain_animator == kGrainAnimatorPressure, kSourceDirectionGrain,
+                     false);
+  enable_data_source(grain, kSourceBrushGrainRandom, false);
+  enable_data_source(grain, kSourceBrushGrain, false);
   if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
     std::string name;
     sync(&name);
   }
-  if (controls.refresh_brush_caution_icon) controls.refresh_brush_caution_icon();
+  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
 }
 
 void fill_method_menu() {

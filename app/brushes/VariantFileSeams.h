@@ -33,8 +33,7 @@ inline const BrushPlaybackServices& brush_playback_services() {
 }
 
 // The image formats' JPEG writer (32-bit pixels 0xAARRGGBB, rows top
-// first) and the windows' text alert. Without the writer no companion file
-// is written; without the alert a failure is only answered.
+// first). Without it no companion file is written.
 struct BrushJpegWriteServices {
   bool (*write_jpeg_pixels)(const std::string& path, int32_t width, int32_t height,
                             const uint32_t* pixels) = nullptr;
@@ -42,15 +41,4 @@ struct BrushJpegWriteServices {
 BW_SEAM_TABLE(BrushJpegWriteServices, write_jpeg_pixels)
 inline const BrushJpegWriteServices& brush_jpeg_write_services() {
   return bw::seams::current<BrushJpegWriteServices>();
-}
-
-struct BrushTextAlertServices {
-  // Shows a stop alert with a text of the string-table section and key
-  // given, and a detail line (a path).
-  void (*show_alert_text)(const char* section, const char* key,
-                          const std::string& detail) = nullptr;
-};
-BW_SEAM_TABLE(BrushTextAlertServices, show_alert_text)
-inline const BrushTextAlertServices& brush_text_alert_services() {
-  return bw::seams::current<BrushTextAlertServices>();
 }

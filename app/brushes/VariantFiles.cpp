@@ -15,6 +15,7 @@
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantXml.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
 #include "rip/Tiles.h"
@@ -151,8 +152,7 @@ int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixe
   std::string temp = folder + "/.companion-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    if (auto alert = brush_text_alert_services().show_alert_text)
-      alert("Error Messages", "File could not be created", path);
+    show_keyed_message("Error Messages", "File could not be created", path);
     return 1;
   }
   close(fd);

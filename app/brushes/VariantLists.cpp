@@ -10,8 +10,9 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "foundation/VXFile.h"
 
 namespace {
@@ -123,9 +124,7 @@ void store_in_cache(const std::string& key, const CellList& cells) {
 std::string variant_display_name(const VariantListEntry& entry) {
   if (entry.substitution_table != -1 && entry.substitution_index != -1) {
     TVXStringUTF8 text;
-    auto localized = document_application_services().localized_string;
-    if (localized != nullptr &&
-        localized(entry.substitution_table, entry.substitution_index, &text))
+    if (localized_string(entry.substitution_table, entry.substitution_index, &text))
       return text.UTF8CString();
   }
   return entry.name;
@@ -228,16 +227,14 @@ void load_variant_list(CVariantSelector& selector, const std::string& library_fo
     collect_category_variants(library_folder, *category, &list);
     if (list.empty()) return;
 
-    const DocumentApplicationServices& app = document_application_services();
-    if (app.begin_progress != nullptr)
-      app.begin_progress(localized_string_or(800, 26, "Loading brush variants"));
+    begin_progress(localized_string_or(800, 26, "Loading brush variants"));
     size_t i = 0;
     for (const auto& [name, entry] : list) {
-      if (app.update_progress != nullptr) app.update_progress(float(i) / float(list.size()));
+      update_progress(float(i) / float(list.size()));
       items.push_back(make_cell(library_folder, *category, entry));
       ++i;
     }
-    if (app.end_progress != nullptr) app.end_progress();
+    end_progress();
     store_in_cache(key, items);
   }
 

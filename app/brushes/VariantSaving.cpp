@@ -17,11 +17,12 @@
 #include "app/brushes/VariantLists.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
@@ -38,17 +39,12 @@ bool SavingFeatureOn(const char* name) {
 }
 
 // A caution alert whose ^0 is the localized "replace" text: the button
-// chosen, or 2 (keep) when no alert can be shown, so nothing is replaced
-// without the user's word.
+// chosen.
 int16_t AskReplace(int16_t alert) {
-  auto caution = document_application_services().caution_alert;
-  if (caution == nullptr) return 2;
-  if (auto set_texts = brush_application_services().set_alert_texts) {
-    const std::string texts[4] = {
-        localized_string_or(kReplaceTextTable, kReplaceTextIndex, "").ToStdString(), {}, {}, {}};
-    set_texts(texts);
-  }
-  return caution(alert);
+  const std::string texts[4] = {
+      localized_string_or(kReplaceTextTable, kReplaceTextIndex, "").ToStdString(), {}, {}, {}};
+  set_alert_param_texts(texts);
+  return run_caution_alert(alert);
 }
 
 // Characters, not bytes: a UTF-8 name counts its code points.

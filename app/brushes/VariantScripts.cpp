@@ -252,7 +252,7 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
       build_brush_dab(true);
     }
   } else {
-    auto ask = brush_application_services().ask_missing_item;
+    auto ask = brush_dialog_services().ask_missing_item;
     const bool current = lib == current_library_folder_name();
     const bool go_on = ask != nullptr && (current ? ask(kMissingVariant, category + "/" + variant)
                                                   : ask(kMissingLibrary, r.library));

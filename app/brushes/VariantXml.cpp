@@ -11,7 +11,7 @@
 
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/VariantValueNames.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/StringTables.h"
 #include "rip/FixedMath.h"
 
 namespace {

@@ -23,7 +23,7 @@
 void install_brushes_services() {
   using bw::seams::register_table;
   register_table<BrushShellServices>("BrushShellServices", "shell");
-  register_table<BrushApplicationServices>("BrushApplicationServices", "services");
+  register_table<BrushDialogServices>("BrushDialogServices", "views");
   register_table<BrushFormatServices>("BrushFormatServices", "formats");
   register_table<BrushWorkspaceServices>("BrushWorkspaceServices", "workspace");
   register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
@@ -31,7 +31,7 @@ void install_brushes_services() {
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
-  register_table<BrushControlServices>("BrushControlServices", "services");
+  register_table<BrushColourControlServices>("BrushColourControlServices", "colour");
   register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
@@ -42,7 +42,6 @@ void install_brushes_services() {
   register_table<BrushColourServices>("BrushColourServices", "colour");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
-  register_table<BrushTextAlertServices>("BrushTextAlertServices", "windows");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
   register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
   // Looks are played, written and printed by the script layer.

@@ -18,7 +18,6 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/palettes/ToolOptionPane.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/BrushSeams.h"
@@ -60,7 +59,6 @@ namespace {
 
 // Every table the document model declares, with the area that installs it.
 void register_document_tables() {
-  bw::seams::register_table<DocumentApplicationServices>("DocumentApplicationServices", "services");
   bw::seams::register_table<DocumentAutoPaintServices>("DocumentAutoPaintServices", "autopaint");
   bw::seams::register_table<DocumentBrushEngineServices>("DocumentBrushEngineServices",
                                                          "brushengine");
@@ -109,7 +107,6 @@ void install_document_services() {
 }
 
 void reset_document_seams_for_tests() {
-  bw::seams::install(DocumentApplicationServices{});
   bw::seams::install(DocumentAutoPaintServices{});
   bw::seams::install(DocumentBrushEngineServices{});
   bw::seams::install(DocumentBrushServices{});

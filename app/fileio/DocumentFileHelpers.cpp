@@ -12,10 +12,10 @@
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/DocumentPreview.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
 
@@ -31,9 +31,7 @@ std::string utf8_of(const TVXStringUTF8& text) {
 
 std::string temporary_name_base() {
   TVXStringUTF8 text;
-  if (auto load = document_application_services().localized_string;
-      load != nullptr && load(4000, 1, &text) && text.Length() != 0)
-    return utf8_of(text);
+  if (localized_string(4000, 1, &text) && text.Length() != 0) return utf8_of(text);
   return kTemporaryNameBase;
 }
 
@@ -78,7 +76,7 @@ bool probe_file_type(const std::string& path, uint32_t* type, bool report) {
   if (fd < 0) {
     if (report) {
       if (errno == EMFILE || errno == ENFILE) {
-        if (auto show = document_application_services().show_alert) show(kAlertTooManyFiles);
+        show_alert(kAlertTooManyFiles);
       } else {
         const size_t slash = path.find_last_of('/');
         show_keyed_message("Error Messages", "File could not be opened",

@@ -21,7 +21,6 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
-#include "app/services/FileCommandSeams.h"
 #include "app/services/StringTables.h"
 #include "platform/file_dialog.h"
 
@@ -80,7 +79,7 @@ bool path_exists(const std::string& path) {
 
 // A two-button warning by its key; true when the first button answered.
 bool warning_accepted(const char* key) {
-  const auto ask = document_window_command_services().ask_by_key;
+  const auto ask = document_file_window_services().ask_by_key;
   if (ask == nullptr) {
     std::fprintf(stderr, "brushwerk: save warning %s: no one to ask, saving on\n", key);
     return true;
@@ -440,6 +439,29 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
     document->change_marker.changed = 0;
   }
   return true;
+}
+
+canvas* open_document_for_command(const std::string& path, const DocumentOpenOptions& o, bool ask,
+                                  const char* name, std::string* chosen_path) {
+  if (path.empty() && !ask) return nullptr;
+  OpenDocumentOptions options;
+  options.revert = o.bytes[0];
+  options.image_hose = o.bytes[1];
+  options.choose_only = o.bytes[2];
+  options.ask_about_paths = o.bytes[3];
+  options.reuse_answer = o.bytes[4];
+  options.reader_option_1 = o.bytes[5];
+  options.reader_option_2 = o.bytes[6];
+  options.add_to_recent = o.bytes[7];
+  std::string chosen = path;
+  std::string name_text = name != nullptr ? name : "";
+  canvas* document = DoOpenDocument(&chosen, options, &name_text, nullptr);
+  if (chosen_path != nullptr) *chosen_path = chosen;
+  return document;
+}
+
+bool save_document_for_command(canvas* document, bool ask, bool alpha, bool confirm) {
+  return save_document(document, ask, alpha ? 1 : 0, confirm);
 }
 
 }  // namespace bw::fileio

@@ -21,6 +21,13 @@
 
 class canvas;
 
+// The option bytes the File commands open with, in the opener's order:
+// revert, image hose, choose only, ask about paths, reuse the answer, the
+// first and second reader options, add to the recent documents.
+struct DocumentOpenOptions {
+  bool bytes[8] = {false, false, false, false, false, false, false, false};
+};
+
 namespace bw::fileio {
 
 // The save-format codes, named with the registry of formats.
@@ -54,9 +61,12 @@ struct DocumentFileWindowServices {
   // Opens the file with a window of its own (further files chosen in one
   // open dialog); false when it did not open.
   bool (*open_document_at)(const std::string& path) = nullptr;
+  // Asks the question of string-table key "Section|Key" with the buttons of
+  // the numbered set (2: OK, Cancel); the button answered.
+  int16_t (*ask_by_key)(const char* key, int16_t button_set) = nullptr;
 };
 BW_SEAM_TABLE(DocumentFileWindowServices, document_count, document_at, make_current, close_document,
-              add_recent, open_document_at)
+              add_recent, open_document_at, ask_by_key)
 inline const DocumentFileWindowServices& document_file_window_services() {
   return bw::seams::current<DocumentFileWindowServices>();
 }
@@ -113,6 +123,12 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
                        OpenOutcome* outcome);
 // Releases a picture an open could not finish.
 void discard_opened_picture(canvas* picture);
+// The File commands' opener: the document at `path` (the open dialog first
+// when `path` is empty and `ask`); `name` names it when not null. Null when
+// nothing was read, after the opener's own alert. `chosen_path`, when not
+// null, receives the path of the file read.
+canvas* open_document_for_command(const std::string& path, const DocumentOpenOptions& options,
+                                  bool ask, const char* name, std::string* chosen_path);
 
 // ---- Saving ----------------------------------------------------------------
 
@@ -125,6 +141,10 @@ inline constexpr int16_t kSaveOptionsCancelled = 3;
 // Save: Save As when asked to or when the document has no file yet, or
 // when the save failed. True when written.
 bool save_document(canvas* document, bool force_dialog, int16_t alpha_option, bool confirm);
+// The File commands' saver: `ask` runs the Save dialog for a name first.
+// True when written (false when it failed, after its alert, or the dialog
+// was cancelled).
+bool save_document_for_command(canvas* document, bool ask, bool alpha, bool confirm);
 // The Save As loop: false when cancelled.
 bool save_document_as(canvas* document);
 // Writes the document in its save format under its folder and name.

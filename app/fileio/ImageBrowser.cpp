@@ -6,11 +6,12 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/OpenPanelInfo.h"
 #include "app/fileio/RiffThumbnail.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/services/StringTables.h"
+#include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 
 namespace bw::fileio {

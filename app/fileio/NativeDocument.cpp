@@ -18,7 +18,6 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/Frisket.h"
@@ -31,6 +30,9 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "app/fileio/TypedOutputFile.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
@@ -91,8 +93,7 @@ constexpr int kWrapSize = 12;
 constexpr uint32_t kCanvasExtraBits = 0x3FE66666u;
 
 void alert(int16_t number) {
-  const auto& app = document_application_services();
-  if (app.show_alert != nullptr) app.show_alert(number);
+  show_alert(number);
 }
 
 // --- Writer ----------------------------------------------------------------
@@ -132,24 +133,20 @@ bool write_unicode_name(RiffWriter* w, const TVXStringUTF8& name) {
 class WriteProgress {
  public:
   explicit WriteProgress(int64_t total) : total_(total) {
-    const auto& app = document_application_services();
-    if (app.begin_progress != nullptr && total_ > 0) {
-      app.begin_progress(localized_string_or(1, 2, "Saving"));
+    if (total_ > 0) {
+      begin_progress(localized_string_or(1, 2, "Saving"));
       shown_ = true;
     }
   }
   ~WriteProgress() {
-    if (shown_ && document_application_services().end_progress != nullptr)
-      document_application_services().end_progress();
+    if (shown_) end_progress();
   }
   WriteProgress(const WriteProgress&) = delete;
   WriteProgress& operator=(const WriteProgress&) = delete;
 
   void row() {
     ++done_;
-    auto update = document_application_services().update_progress;
-    if (shown_ && update != nullptr)
-      update(float(std::min<double>(1.0, double(done_) / double(total_))));
+    if (shown_) update_progress(float(std::min<double>(1.0, double(done_) / double(total_))));
   }
 
  private:
@@ -655,31 +652,22 @@ using CanvasHolder = std::unique_ptr<canvas, PictureDeleter>;
 class ReadProgress {
  public:
   ReadProgress(std::istream* in, int64_t size) : in_(in), size_(size) {
-    const auto& app = document_application_services();
-    if (app.begin_progress != nullptr) {
-      app.begin_progress(localized_string_or(1, 1, "Opening"));
-      shown_ = true;
-    }
+    begin_progress(localized_string_or(1, 1, "Opening"));
   }
-  ~ReadProgress() {
-    if (shown_ && document_application_services().end_progress != nullptr)
-      document_application_services().end_progress();
-  }
+  ~ReadProgress() { end_progress(); }
   ReadProgress(const ReadProgress&) = delete;
   ReadProgress& operator=(const ReadProgress&) = delete;
   bool cancelled = false;
 
   bool step() {
-    auto update = document_application_services().update_progress;
-    if (!shown_ || update == nullptr || size_ <= 0) return false;
+    if (size_ <= 0) return false;
     const int64_t at = std::max<int64_t>(0, int64_t(in_->tellg()));
-    return update(float(std::min<double>(1.0, double(at) / double(size_))));
+    return update_progress(float(std::min<double>(1.0, double(at) / double(size_))));
   }
 
  private:
   std::istream* in_;
   int64_t size_;
-  bool shown_ = false;
 };
 
 // Reads every row of the current stream into `plane` at (y, x); `strip`

@@ -6,7 +6,6 @@
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
@@ -36,7 +35,7 @@ constexpr FormatRow kFormats[] = {
 constexpr int16_t kFormatCount = int16_t(sizeof kFormats / sizeof kFormats[0]);
 
 void open_alert(int16_t number) {
-  if (auto show = document_application_services().show_alert) show(number);
+  show_alert(number);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/ImageBrowser.h"
+#include "app/services/StringTables.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 

@@ -3,7 +3,6 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
@@ -15,7 +14,6 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/scripts/DocumentFileScripts.h"
-#include "app/services/FileCommandSeams.h"
 #include "platform/seams.h"
 
 namespace {
@@ -28,30 +26,6 @@ picture* open_placed_file(const std::string& path) {
   canvas* c = nullptr;
   int16_t format = 0;
   return bw::fileio::open_image_file(path, options, &c, &format) ? c : nullptr;
-}
-
-// The File commands' opener: the option bytes in the opener's order.
-canvas* open_for_command(const std::string& path, const DocumentOpenOptions& o, bool /*record*/,
-                         bool ask, const char* name, std::string* chosen_path) {
-  if (path.empty() && !ask) return nullptr;
-  bw::fileio::OpenDocumentOptions options;
-  options.revert = o.bytes[0];
-  options.image_hose = o.bytes[1];
-  options.choose_only = o.bytes[2];
-  options.ask_about_paths = o.bytes[3];
-  options.reuse_answer = o.bytes[4];
-  options.reader_option_1 = o.bytes[5];
-  options.reader_option_2 = o.bytes[6];
-  options.add_to_recent = o.bytes[7];
-  std::string chosen = path;
-  std::string name_text = name != nullptr ? name : "";
-  canvas* document = bw::fileio::DoOpenDocument(&chosen, options, &name_text, nullptr);
-  if (chosen_path != nullptr) *chosen_path = chosen;
-  return document;
-}
-
-bool save_for_command(canvas* document, bool ask, bool alpha, bool confirm) {
-  return bw::fileio::save_document(document, ask, alpha ? 1 : 0, confirm);
 }
 
 canvas* current_document() {
@@ -72,23 +46,13 @@ void install_fileio_services() {
   DocumentFileServices files = bw::seams::current<DocumentFileServices>();
   files.write_native_document = &bw::fileio::write_native_document_bytes;
   files.read_native_document = &bw::fileio::read_native_document_bytes;
+  // The flattened copy of a clone source is named after the application's
+  // base path.
+  files.app_base_text = [] { return bw::fileio::app_base_string_with(""); };
   bw::seams::install(files);
   set_placed_file_opener(&open_placed_file);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
-  // The flattened copy of a clone source is named after the application's
-  // base path.
-  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
-  app.app_base_text = [] { return bw::fileio::app_base_string_with(""); };
-  bw::seams::install(app);
-
-  // The File commands open and save through the document files.
-  DocumentFileCommandServices commands;
-  commands.open_document = &open_for_command;
-  commands.save_document = &save_for_command;
-  commands.record_open = &record_open;
-  // Place's chooser is the open dialog's place mode: left to the dialogs.
-  bw::seams::install(commands);
 
   // The played document file records. Open, Revert and Close need the
   // document windows: the views fill those members.

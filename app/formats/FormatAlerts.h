@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
 
 inline constexpr int16_t kAlertWriteFailed = 20;
 inline constexpr int16_t kAlertTiffNoImage = 36;
@@ -36,8 +36,7 @@ inline constexpr int16_t kAlertPrintNoFormat = 599;
 inline constexpr const char* kErrorMessagesSection = "Error Messages";
 inline constexpr const char* kTiffCmykNotSupportedKey = "TIFF CMYK Not Supported";
 
-// Shows a numbered alert through the alert service (nothing without one).
+// Shows a numbered alert through the alert service.
 inline void show_format_alert(int16_t alert) {
-  if (document_application_services().show_alert != nullptr)
-    document_application_services().show_alert(alert);
+  show_alert(alert);
 }

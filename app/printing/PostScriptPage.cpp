@@ -18,9 +18,11 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/printing/PrintMarks.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/pdf_image.h"
 #include "platform/printing.h"
 
@@ -169,8 +171,7 @@ std::string ps_format(const char* format, ...) {
 
 std::string ps_fragment(int16_t n) {
   TVXStringUTF8 text;
-  const auto& app = document_application_services();
-  if (app.localized_string == nullptr || !app.localized_string(5, n, &text)) return {};
+  if (!localized_string(5, n, &text)) return {};
   const char* utf8 = text.UTF8CString();
   return utf8 != nullptr ? utf8 : "";
 }
@@ -363,7 +364,6 @@ void pack_print_row(const uint32_t* row, int32_t width, int16_t print_type, int 
 bool draw_image_page_pdf(PrintPageJob* job, const PrintLayout& l, uint32_t* row, uint8_t* rgb,
                          bool show_alerts) {
   canvas* c = job->document;
-  const auto& app = document_application_services();
   const bw::platform::PageFormat& f = *job->format;
   const bw::platform::PrintRect paper = f.PaperRect();
   const double to_h = 72.0 / f.hres, to_v = 72.0 / f.vres;
@@ -379,9 +379,8 @@ bool draw_image_page_pdf(PrintPageJob* job, const PrintLayout& l, uint32_t* row,
         composite_layer_row(c, int16_t(y), 0, int16_t(width), row, false, false, true);
         pack_print_row(row, width, 2, -1, nullptr, rgb);
         std::memcpy(out, rgb, size_t(width) * 3);
-        if (bw::platform::PrintSessionError() != 0 ||
-            (app.user_cancelled != nullptr && app.user_cancelled()) ||
-            (app.update_progress != nullptr && app.update_progress(float(y) / float(height)))) {
+        if (bw::platform::PrintSessionError() != 0 || (user_cancelled()) ||
+            (update_progress(float(y) / float(height)))) {
           job->cancelled = true;
           return false;
         }
@@ -440,9 +439,7 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
   }
   reserve_tile_memory();
   if (!deliver) return true;
-  const auto& app = document_application_services();
-  if (app.begin_progress != nullptr)
-    app.begin_progress(localized_string_or(1, progress_text, "Printing"));
+  begin_progress(localized_string_or(1, progress_text, "Printing"));
   const bool landscape = job->format->orientation == 2;
   bool page_ok = true;
   if (writer == nullptr) {
@@ -483,12 +480,11 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
       composite_layer_row(c, int16_t(y), 0, int16_t(width), row.data(), false, false, true);
       pack_print_row(row.data(), width, type, plate, job->separations, bytes.data());
       if (!emit_ps_hex_row(writer, bytes.data(), row_bytes) ||
-          bw::platform::PrintSessionError() != 0 ||
-          (app.user_cancelled != nullptr && app.user_cancelled())) {
+          bw::platform::PrintSessionError() != 0 || (user_cancelled())) {
         job->cancelled = true;
         break;
       }
-      if (app.update_progress != nullptr && app.update_progress(float(y) / float(height))) {
+      if (update_progress(float(y) / float(height))) {
         job->cancelled = true;
         break;
       }
@@ -497,8 +493,8 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
       emit_fragment(writer, 24, {});
       // The printer font for the marks and labels.
       TVXStringUTF8 font;
-      if (app.localized_string != nullptr && app.localized_string(31, 3, &font) &&
-          font.UTF8CString() != nullptr && font.UTF8CString()[0] != 0) {
+      if (localized_string(31, 3, &font) && font.UTF8CString() != nullptr &&
+          font.UTF8CString()[0] != 0) {
         writer->Write(font.UTF8CString(), -1);
       } else if (show_alerts) {
         std::fputs("Printer font missing from STR#31, id 3\n", stderr);
@@ -514,7 +510,7 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
       writer->EndPage();
     }
   }
-  if (app.end_progress != nullptr) app.end_progress();
+  end_progress();
   if (bw::platform::PrintSessionError() != 0 && !job->cancelled)
     ps_show_alert(show_alerts, kAlertPrintFailed);
   return page_ok && !job->cancelled && bw::platform::PrintSessionError() == 0;

@@ -17,11 +17,12 @@
 
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/printing/PostScriptPage.h"
 #include "app/printing/wiring.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/StringTables.h"
 #include "platform/paths.h"
 #include "platform/url.h"
 #include "rip/Tiles.h"
@@ -247,9 +248,7 @@ int16_t run_page_setup(bool show_dialog) {
       return fail();
   }
   bw::platform::EndPrintSession();
-  const auto& app = document_application_services();
-  if (app.notify_data_source_flag != nullptr)
-    app.notify_data_source_flag(kInfoPreviewDataSource, false);
+  notify_data_source_flag(kInfoPreviewDataSource, false);
   return 0;
 }
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/printing/PostScriptPage.h"
+#include "app/services/StringTables.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "platform/endian.h"
 
@@ -33,11 +33,8 @@ void set_label_text(FieldDescriptionItem* item, const std::string& text) {
 
 // Entry `entry` of a string table, when it exists.
 std::string table_label(int16_t table, int16_t entry) {
-  const auto& app = document_application_services();
-  if (entry <= 0 || app.has_indexed_string == nullptr || app.load_indexed_string == nullptr ||
-      !app.has_indexed_string(table, entry))
-    return std::string();
-  return app.load_indexed_string(table, entry).ToStdString();
+  if (entry <= 0 || !HasIndexedString(table, entry)) return std::string();
+  return load_indexed_string(table, entry).ToStdString();
 }
 
 // The name of a menu's resource.

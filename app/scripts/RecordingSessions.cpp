@@ -15,7 +15,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/SelectionQueries.h"
@@ -25,6 +24,8 @@
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -141,8 +142,7 @@ void snapshot_int16_record(std::vector<uint8_t>* out, int16_t type, int16_t flag
 }
 
 bool confirm_replacing_script() {
-  auto ask = document_application_services().caution_alert;
-  return ask != nullptr && ask(kAlertReplaceScript) == 1;
+  return run_caution_alert(kAlertReplaceScript) == 1;
 }
 
 // Gives the finished stream its name; false when the user gave up (the

@@ -13,9 +13,11 @@
 #include <limits>
 
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/scripts/CommandTable.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/fd_io.h"
 #include "platform/paths.h"
 
@@ -205,24 +207,19 @@ bool find_command_by_name(const char* name, int32_t* index) {
 namespace {
 
 TVXStringUTF8 text_progress_label(int16_t entry) {
-  const auto& app = document_application_services();
-  if (app.has_indexed_string != nullptr && app.load_indexed_string != nullptr &&
-      app.has_indexed_string(1, entry))
-    return app.load_indexed_string(1, entry);
+  if (HasIndexedString(1, entry)) return load_indexed_string(1, entry);
   return TVXStringUTF8();
 }
 
 void text_begin_progress(int16_t entry) {
-  if (auto begin = document_application_services().begin_progress)
-    begin(text_progress_label(entry));
+  begin_progress(text_progress_label(entry));
 }
 bool text_progress_cancelled(size_t position, size_t size) {
-  auto update = document_application_services().update_progress;
-  if (update == nullptr || size == 0) return false;
-  return update(static_cast<float>(std::min(1.0, static_cast<double>(position) / size)));
+  if (size == 0) return false;
+  return update_progress(static_cast<float>(std::min(1.0, static_cast<double>(position) / size)));
 }
 void text_end_progress() {
-  if (auto end = document_application_services().end_progress) end();
+  end_progress();
 }
 
 // The end of the line without its CR.
@@ -357,11 +354,7 @@ void report_script_parse_error(int16_t code) {
   text_end_progress();
   if (code > 0) {
     const int32_t numbers[2] = {code, script_parse_state().line_number};
-    const auto& app = document_application_services();
-    if (app.show_alert_with_numbers != nullptr)
-      app.show_alert_with_numbers(kAlertScriptParseError, numbers, 2);
-    else
-      show_document_alert(kAlertScriptParseError);
+    show_alert_with_numbers(kAlertScriptParseError, numbers, 2);
   }
   free_command_name_index();
 }

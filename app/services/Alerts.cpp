@@ -45,6 +45,7 @@ struct AlertState {
   uint32_t log_lines = 0;
   bool log_failed = false;
   int16_t flashed_item = 0;
+  ShownMessageWatcher watcher = nullptr;
 };
 
 AlertState& alert_state() {
@@ -293,8 +294,17 @@ void set_alert_param_texts(const std::string texts[4]) {
   for (int i = 0; i < 4; ++i) alert_state().params[i] = texts[i].substr(0, 255);
 }
 
+const std::string* alert_param_texts() {
+  return alert_state().params;
+}
+
 int16_t show_alert(int16_t message) {
+  if (alert_state().watcher != nullptr) alert_state().watcher(message);
   return show_table_message(kGeneralMessages, message, nullptr);
+}
+
+void set_shown_message_watcher(ShownMessageWatcher watcher) {
+  alert_state().watcher = watcher;
 }
 
 int16_t show_table_message(int16_t table, int16_t index, const unsigned char* text) {

@@ -39,9 +39,16 @@ void install_alert_filter();
 
 // The texts ^0 to ^3 of the next alert (system encoding).
 void set_alert_param_texts(const std::string texts[4]);
+// The four texts as they stand.
+const std::string* alert_param_texts();
 
 // Message routines.
 int16_t show_alert(int16_t message);
+// Told the number of each message show_alert shows, before it is shown or
+// logged; null: nobody. For the command-line tools that report the alerts
+// of a run, and the tests.
+using ShownMessageWatcher = void (*)(int16_t message);
+void set_shown_message_watcher(ShownMessageWatcher watcher);
 // `text` (length-prefixed, system encoding) or, when null, numbered string
 // (table, index).
 int16_t show_table_message(int16_t table, int16_t index, const unsigned char* text);

@@ -1,8 +1,6 @@
 #include "app/services/CursorManager.h"
 
-#include "app/document/model/LayerListRows.h"
-#include "app/tools/Tool.h"
-#include "app/tools/ToolManager.h"
+#include "app/services/ServiceSeams.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
 
@@ -171,8 +169,7 @@ void SetCursorById(int32_t id, bool use_colour, const uint32_t* tint) {
   CursorCache* cache = GetCursorCache();
   if (cache->frozen) return;
   if (id != kBrushOutlineCursorId) {
-    if (Quarn::Brushwerk::Tools::CTool* tool = Quarn::Brushwerk::Tools::get_current_tool_object())
-      tool->HideFeedback(static_cast<EditArea*>(current_edit_area()), true);
+    if (auto hide = services_tool_services().hide_current_tool_feedback) hide();
   }
   if (use_colour) {
     if (ColorCursor* cursor = cache->GetColorCursor(id)) {

@@ -7,18 +7,8 @@
 #include <set>
 #include <string>
 
-#include "BrushEngine/Source/ColourVariability.h"
-#include "BrushEngine/Source/DabTransform.h"
-#include "BrushEngine/Source/EngineHost.h"
-#include "app/brushes/BrushSeams.h"
-#include "app/document/model/CurrentFloater.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
-#include "app/tools/PaintStroke.h"
-#include "app/tools/ToolManager.h"
-#include "platform/menus.h"
-#include "platform/seams.h"
 #include "platform/text.h"
 
 uint8_t palette_command_refresh_suspended = 0;
@@ -48,7 +38,7 @@ bool valid_id(int32_t id) {
 // read once; the array is read again for every slot, because a listener may
 // register for the same id and grow (replace) it while it is being called.
 template <typename Visit>
-void for_each_listener(int16_t id, Visit visit) {
+void for_each_listener(int32_t id, Visit visit) {
   if (!valid_id(id)) return;
   ListenerSlots& entry = bridge().table[id];
   const int16_t capacity = entry.capacity;
@@ -58,7 +48,7 @@ void for_each_listener(int16_t id, Visit visit) {
   }
 }
 
-palette_obj_ref* first_of_kind(int16_t id, int16_t kind) {
+palette_obj_ref* first_of_kind(int32_t id, int16_t kind) {
   palette_obj_ref* found = nullptr;
   for_each_listener(id, [&](palette_obj_ref* object) {
     if (found == nullptr && object->ObjectKind() == kind) found = object;
@@ -68,18 +58,6 @@ palette_obj_ref* first_of_kind(int16_t id, int16_t kind) {
 
 void enable_ids(std::initializer_list<int16_t> ids, bool enable, bool now) {
   for (int16_t id : ids) enable_data_source(enable, id, now);
-}
-
-// The ids 357-360 ("Info XY", "Info WH", "Info TL", "Info BR").
-void update_info(InfoRect rect, bool now, std::initializer_list<int16_t> tools) {
-  const int16_t tool = get_current_tool_id();
-  bool applies = false;
-  for (int16_t t : tools) applies = applies || t == tool;
-  if (!applies) return;
-  if (auto store = services_info_services().set_info_rectangle)
-    store(rect.top, rect.left, rect.bottom, rect.right);
-  for (int16_t id = kDataSourceInfoXY; id <= kDataSourceInfoXY + 3; ++id)
-    notify_data_source_flag(id, now);
 }
 
 }  // namespace
@@ -157,13 +135,15 @@ int16_t data_source_listener_capacity(int16_t id) {
 
 // ---- Publishing ----
 
-void set_data_source_value(int16_t id, int16_t value, bool now) {
-  if (!bridge().muted.empty() && bridge().muted.count(id) != 0) return;
+void set_data_source_value(int32_t id, int16_t value, bool now) {
+  if (!bridge().muted.empty() && id >= INT16_MIN && id <= INT16_MAX &&
+      bridge().muted.count(int16_t(id)) != 0)
+    return;
   refresh_custom_palette_commands();
   for_each_listener(id, [&](palette_obj_ref* o) { o->SetShortValue(value, now); });
 }
 
-void notify_data_source(int16_t id, int32_t value, bool now) {
+void notify_data_source(int32_t id, int32_t value, bool now) {
   refresh_custom_palette_commands();
   for_each_listener(id, [&](palette_obj_ref* o) { o->SetFixedValue(value, now); });
 }
@@ -178,17 +158,17 @@ void notify_data_source_object(int16_t id, const unsigned char* text, bool now) 
   for_each_listener(id, [&](palette_obj_ref* o) { o->SetStringValue(text, now); });
 }
 
-void notify_data_source_state(int16_t id, bool state, bool now) {
+void notify_data_source_state(int32_t id, bool state, bool now) {
   if (id != kDataSourceToggleAlignToPath) refresh_custom_palette_commands();
   for_each_listener(id, [&](palette_obj_ref* o) { o->SetBoolValue(state, now); });
 }
 
-void notify_data_source_flag(int16_t id, bool now) {
+void notify_data_source_flag(int32_t id, bool now) {
   if (id != kDataSourceInfoXY) refresh_custom_palette_commands();
   for_each_listener(id, [&](palette_obj_ref* o) { o->Refresh(now); });
 }
 
-void enable_data_source(bool enable, int16_t id, bool now) {
+void enable_data_source(bool enable, int32_t id, bool now) {
   for_each_listener(id, [&](palette_obj_ref* o) { o->SetEnabled(enable, now); });
 }
 
@@ -222,6 +202,20 @@ void set_data_source_strings(int16_t id, const unsigned char* text) {
   for_each_listener(id, [&](palette_obj_ref* o) {
     if (o->ObjectKind() == kPaletteObjectText) o->StoreObjectText(text);
   });
+}
+
+void publish_data_source_text(int32_t id, const std::string& text) {
+  if (id < 0 || id > INT16_MAX) return;
+  // The palettes show texts in the system encoding, length-prefixed.
+  bw::platform::PlatformString unicode;
+  std::string bytes;
+  if (!bw::platform::UTF8ToUnicode(text.data(), text.size(), unicode) ||
+      !bw::platform::UnicodeToSystem(unicode, bytes))
+    return;
+  unsigned char pascal[256];
+  pascal[0] = uint8_t(std::min<size_t>(bytes.size(), 255));
+  std::memcpy(pascal + 1, bytes.data(), pascal[0]);
+  set_data_source_text(int16_t(id), pascal);
 }
 
 void mute_data_source_value(int16_t id) {
@@ -425,12 +419,12 @@ void set_radio_group_enabled(bool enable, radio_group* group, bool now) {
 
 // ---- Info read-outs ----
 
-void update_info_for_shape_tools(InfoRect rect, bool now) {
-  update_info(rect, now, {2, 13, 14});
-}
-
-void update_info_for_selection_tools(InfoRect rect, bool now) {
-  update_info(rect, now, {4, 5, 9, 10});
+// The ids 357-360 ("Info XY", "Info WH", "Info TL", "Info BR").
+void publish_info_rectangle(InfoRect rect, bool now) {
+  if (auto store = services_info_services().set_info_rectangle)
+    store(rect.top, rect.left, rect.bottom, rect.right);
+  for (int16_t id = kDataSourceInfoXY; id <= kDataSourceInfoXY + 3; ++id)
+    notify_data_source_flag(id, now);
 }
 
 // ---- Control groups ----
@@ -443,91 +437,12 @@ void enable_watercolor_controls(bool enable, bool now) {
   enable_ids({90, 76, 45, 46, 28, 20, 51, 346, 347, 27, 25, 26}, enable, now);
 }
 
-void enable_clone_controls(bool enable, bool now) {
-  enable_ids({99, 98, 101, 100, 102, 242, 114}, enable, now);
-  constexpr int16_t kFourPointClone = 4;
-  enable_data_source(enable && engine_host_store().clone_mode == kFourPointClone,
-                     ds_name_to_id("4-Point Tiling"), now);
-}
-
 void enable_bristle_controls(bool enable, bool now) {
   enable_ids({5, 6, 8, 9}, enable, now);
 }
 
 void enable_layer_controls(bool enable, bool now) {
   enable_ids({3, 183, 185, 186, 193, 197, 195, 189, 279, 274}, enable, now);
-}
-
-// ---- Installing ----
-
-void install_data_source_bridge() {
-  namespace db = Quarn::Brushwerk::DataBinding;
-  db::LegacyDataSourceIdServices ids;
-  ids.name_to_id = &ds_name_to_id;
-  ids.register_listener = &register_data_source_listener;
-  bw::seams::install(ids);
-
-  // The document model and the brush controls pass ids as 32-bit numbers;
-  // anything outside the table is dropped by the bridge itself.
-  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
-  app.notify_data_source_flag = [](int32_t id, bool now) {
-    notify_data_source_flag(int16_t(valid_id(id) ? id : -1), now);
-  };
-  app.set_data_source_value = [](int32_t id, int32_t value, bool now) {
-    set_data_source_value(int16_t(valid_id(id) ? id : -1), int16_t(value), now);
-  };
-  app.notify_data_source = [](int32_t id, int32_t value, int32_t now) {
-    notify_data_source(int16_t(valid_id(id) ? id : -1), value, now != 0);
-  };
-  app.enable_data_source = [](bool enable, int32_t id, bool now) {
-    enable_data_source(enable, int16_t(valid_id(id) ? id : -1), now);
-  };
-  app.notify_data_source_state = [](int32_t id, bool state, bool now) {
-    notify_data_source_state(int16_t(valid_id(id) ? id : -1), state, now);
-  };
-  app.publish_data_source = [](int32_t id, int32_t value) {
-    set_data_source_value(int16_t(valid_id(id) ? id : -1), int16_t(value), false);
-  };
-  bw::seams::install(app);
-
-  BrushControlServices controls = bw::seams::current<BrushControlServices>();
-  controls.enable_water_controls = [](bool enable) { enable_watercolor_controls(enable, false); };
-  controls.enable_clone_controls = [](bool enable) { enable_clone_controls(enable, false); };
-  controls.enable_data_source = [](int16_t id, bool enable) {
-    enable_data_source(enable, id, false);
-  };
-  controls.publish_data_source_text = [](int32_t id, const std::string& text, bool) {
-    if (id < 0 || id > INT16_MAX) return;
-    // The palettes show texts in the system encoding, length-prefixed.
-    bw::platform::PlatformString unicode;
-    std::string bytes;
-    if (!bw::platform::UTF8ToUnicode(text.data(), text.size(), unicode) ||
-        !bw::platform::UnicodeToSystem(unicode, bytes))
-      return;
-    unsigned char pascal[256];
-    pascal[0] = uint8_t(std::min<size_t>(bytes.size(), 255));
-    std::memcpy(pascal + 1, bytes.data(), pascal[0]);
-    set_data_source_text(int16_t(id), pascal);
-  };
-  controls.refresh_brush_caution_icon = &Quarn::Brushwerk::Tools::update_brush_caution_icon;
-  // The stroke core's own set-up from the current variant.
-  controls.setup_engine_color_source = &install_colour_variability;
-  controls.refresh_engine_dab_shape = &update_dab_transform;
-  controls.current_tool_is_brush = [] {
-    return get_current_tool_id() == Quarn::Brushwerk::Tools::kBrushTool;
-  };
-  // The menus live in the menu manager: a menu exists once it is in the
-  // menu bar or the list of hierarchical menus.
-  controls.menu_exists = [](int16_t menu) { return bw::platform::GetMenuHandle(menu) != nullptr; };
-  controls.enable_menu_item = [](int16_t menu, int16_t item, bool enabled) {
-    bw::platform::MenuRef m = bw::platform::GetMenuHandle(menu);
-    if (m == nullptr || item < 0) return;
-    if (enabled)
-      bw::platform::EnableMenuItem(m, uint16_t(item));
-    else
-      bw::platform::DisableMenuItem(m, uint16_t(item));
-  };
-  bw::seams::install(controls);
 }
 
 void reset_data_source_bridge_for_tests() {

@@ -11,7 +11,9 @@
 // seen by the running call. An object registered twice is called twice.
 //
 // Ids outside 0..491 are ignored by every operation (the table has no other
-// entries); -1 is the id of a name the id table does not list.
+// entries); -1 is the id of a name the id table does not list. The
+// publishing calls take ids as 32-bit numbers, as the document model and the
+// brush controls pass them, so that no id wraps into the table.
 //
 // Before every publishing call except enable_data_source (and the state of
 // id 396, the flag of id 357) the command buttons of the user's custom
@@ -22,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/databinding/PaletteServices.h"
 
@@ -64,18 +67,21 @@ void remove_listener_slot(int16_t id, palette_obj_ref* object);
 int16_t data_source_listener_capacity(int16_t id);
 
 // ---- Publishing ----
-void set_data_source_value(int16_t id, int16_t value, bool now);
-void notify_data_source(int16_t id, int32_t value, bool now);
+void set_data_source_value(int32_t id, int16_t value, bool now);
+void notify_data_source(int32_t id, int32_t value, bool now);
 void notify_data_source_number(int16_t id, int32_t value, bool now);
 // `text` is length-prefixed.
 void notify_data_source_object(int16_t id, const unsigned char* text, bool now);
-void notify_data_source_state(int16_t id, bool state, bool now);
-void notify_data_source_flag(int16_t id, bool now);
-void enable_data_source(bool enable, int16_t id, bool now);
+void notify_data_source_state(int32_t id, bool state, bool now);
+void notify_data_source_flag(int32_t id, bool now);
+void enable_data_source(bool enable, int32_t id, bool now);
 void enable_palette_object(bool enable, palette_obj_ref* object, bool now);
 // Hiding moves each object 10000 pixels right (once), showing moves it back.
 void show_data_source_objects(bool show, int16_t id, bool now);
 void set_data_source_text(int16_t id, const unsigned char* text);
+// The same for a UTF-8 text, put into the system encoding the palettes show;
+// nothing for a text that encoding cannot hold.
+void publish_data_source_text(int32_t id, const std::string& text);
 void set_data_source_strings(int16_t id, const unsigned char* text);
 // While muted, set_data_source_value of the id does nothing at all.
 void mute_data_source_value(int16_t id);
@@ -103,10 +109,9 @@ struct InfoRect {
   int16_t bottom = 0;
   int16_t right = 0;
 };
-// Only while a shape or floater tool (ids 2, 13, 14) / a selection tool
-// (4, 5, 9, 10) is current: the rectangle is stored and ids 357-360 told.
-void update_info_for_shape_tools(InfoRect rect, bool now);
-void update_info_for_selection_tools(InfoRect rect, bool now);
+// The rectangle is stored for the Info palette and ids 357-360 told. The
+// tools decide when it applies (app/tools/ToolInfo.h).
+void publish_info_rectangle(InfoRect rect, bool now);
 
 // ---- Radio groups ----
 // The record that ties older radio buttons together.
@@ -141,14 +146,8 @@ void set_radio_group_enabled(bool enable, radio_group* group, bool now);
 // ---- Control groups: enable_data_source for each id of the group ----
 void enable_rake_controls(bool enable, bool now);
 void enable_watercolor_controls(bool enable, bool now);
-// Also "4-Point Tiling", enabled only with the four-point clone source.
-void enable_clone_controls(bool enable, bool now);
 void enable_bristle_controls(bool enable, bool now);
 void enable_layer_controls(bool enable, bool now);
-
-// Installs the bridge and the id table into the hooks of the areas below
-// that publish or bind numbered data sources.
-void install_data_source_bridge();
 
 // Tests: an empty table, nothing muted, no suspension.
 void reset_data_source_bridge_for_tests();

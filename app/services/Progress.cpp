@@ -23,6 +23,8 @@ struct ProgressService {
   bool suppressed = false;
   bool cancel_checking = true;
   uint32_t draws = 0;
+  uint32_t cancels = 0;
+  uint32_t begun = 0;
   std::FILE* text_stream = nullptr;
   uint32_t last_line_tick = 0;
   int last_line_percent = -1;
@@ -75,8 +77,17 @@ void begin_progress(const std::string& message) {
   begin_progress_ex(message, true);
 }
 
+void begin_progress(const TVXStringUTF8& message) {
+  begin_progress_ex(message.ToStdString(), true);
+}
+
+void begin_progress(const char* message) {
+  begin_progress_ex(message != nullptr ? message : "", true);
+}
+
 void begin_progress_ex(const std::string& message, bool delayed) {
   ProgressService& p = progress_service();
+  ++p.begun;
   if (p.suppressed || p.depth >= kProgressMaxDepth) {
     // Nothing is saved, so nothing changes: the operation reports into the
     // level that is showing, and its end pops nothing.
@@ -105,7 +116,10 @@ void begin_progress_ex(const std::string& message, bool delayed) {
 bool update_progress(float fraction, bool allow_cancel) {
   ProgressService& p = progress_service();
   if (p.suppressed) return false;
-  if (allow_cancel && p.cancel_checking && user_cancelled()) return true;
+  if (allow_cancel && p.cancel_checking && user_cancelled()) {
+    ++p.cancels;
+    return true;
+  }
   if (!(fraction >= 0.0f)) fraction = 0.0f;  // NaN too
   if (fraction > 1.0f) fraction = 1.0f;
   ProgressState& s = p.current;
@@ -168,6 +182,14 @@ int16_t progress_depth() {
 
 uint32_t progress_draw_count() {
   return progress_service().draws;
+}
+
+uint32_t progress_cancel_count() {
+  return progress_service().cancels;
+}
+
+uint32_t progress_begin_count() {
+  return progress_service().begun;
 }
 
 void set_progress_text_stream(std::FILE* stream) {

@@ -21,6 +21,8 @@
 // on in between. Main thread only.
 #pragma once
 
+#include "foundation/TVXStringUTF8.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -54,6 +56,8 @@ struct ProgressState {
 
 // The message is cut to 255 bytes.
 void begin_progress(const std::string& message);
+void begin_progress(const TVXStringUTF8& message);
+void begin_progress(const char* message);
 // delayed false shows the dialog at once.
 void begin_progress_ex(const std::string& message, bool delayed);
 // True when the user asked to cancel (then nothing is drawn).
@@ -72,6 +76,11 @@ const ProgressState& current_progress();
 int16_t progress_depth();
 // How often the marker was drawn, and lines written (tests, benchmark).
 uint32_t progress_draw_count();
+// How many updates so far answered that the user cancelled: an operation
+// that fails tells a cancel from a failure by this count changing.
+uint32_t progress_cancel_count();
+// How many operations began (suppressed ones too).
+uint32_t progress_begin_count();
 
 // Lines "progress: N%" go to `stream` when the dialog would be drawn, at
 // most one per 30 ticks and only when the percentage changed; null: none.

@@ -19,6 +19,17 @@ inline const ServicesShellServices& services_shell_services() {
   return bw::seams::current<ServicesShellServices>();
 }
 
+// What the cursor needs of the tools.
+struct ServicesToolServices {
+  // The current tool takes down its on-canvas feedback (drawn where the
+  // cursor is) before the cursor changes. Null: no tool shows any.
+  void (*hide_current_tool_feedback)() = nullptr;
+};
+BW_SEAM_TABLE(ServicesToolServices, hide_current_tool_feedback)
+inline const ServicesToolServices& services_tool_services() {
+  return bw::seams::current<ServicesToolServices>();
+}
+
 // A display rectangle in global pixels.
 struct DisplayRect {
   int16_t top = 0;

@@ -203,6 +203,19 @@ StringTables& GetStringTables() {
   return *s.tables;
 }
 
+bool lookup_string(const char* section, const char* key, TVXStringUTF8* out) {
+  const std::wstring s = UTF8ToWString(section != nullptr ? section : "");
+  const std::wstring k = UTF8ToWString(key != nullptr ? key : "");
+  const StringTableEntry* entry = GetStringTables().Find(s, k);
+  if (entry == nullptr) return false;
+  if (out != nullptr) *out = entry->text;
+  return true;
+}
+
+std::string painting_suffix() {
+  return WStringToUTF8(GetStringTables().Lookup(L"Canvas", L"Painting Suffix"));
+}
+
 std::wstring MakeIndexedStringKey(int16_t table, int16_t index) {
   return std::to_wstring(table) + L"_" + std::to_wstring(index);
 }
@@ -264,6 +277,25 @@ bool LoadIndexedStringWide(TVXStringUTF8& out, int16_t table, int16_t index) {
   const bool found = LookupIndexedString(text, table, index);
   out = text;
   return found;
+}
+
+bool localized_string(int16_t table, int16_t index, TVXStringUTF8* out) {
+  TVXStringUTF8 text;
+  if (!LoadIndexedStringWide(text, table, index)) return false;
+  if (out != nullptr) *out = text;
+  return true;
+}
+
+TVXStringUTF8 localized_string_or(int16_t table, int16_t index, const char* fallback) {
+  TVXStringUTF8 text;
+  if (!localized_string(table, index, &text)) text.AssignUTF8(fallback);
+  return text;
+}
+
+TVXStringUTF8 load_indexed_string(int16_t table, int16_t index) {
+  TVXStringUTF8 text;
+  LoadIndexedStringWide(text, table, index);
+  return text;
 }
 
 bool LoadLocalizedString(unsigned char out[256], int16_t table, int16_t index) {

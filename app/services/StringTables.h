@@ -53,6 +53,12 @@ class StringTables {
   std::map<std::wstring, Section> sections_;
 };
 
+// The text of `key` in `section` (both UTF-8); false when there is none
+// (`out`, when not null, is left alone then).
+bool lookup_string(const char* section, const char* key, TVXStringUTF8* out);
+// The "Canvas" / "Painting Suffix" text.
+std::string painting_suffix();
+
 // The four string files in the order they are read.
 struct StringFileSpec {
   const char* name;
@@ -87,6 +93,13 @@ bool LookupIndexedString(std::wstring& out, int16_t table, int16_t index);
 // Whether section "Str#" holds the entry; the resources are not asked.
 bool HasIndexedString(int16_t table, int16_t index);
 bool LoadIndexedStringWide(TVXStringUTF8& out, int16_t table, int16_t index);
+// The same for callers that want only a found text: false when the entry is
+// missing (`out`, when not null, is left alone then).
+bool localized_string(int16_t table, int16_t index, TVXStringUTF8* out);
+// Entry `index` of numbered table `table`, or `fallback` when it is missing.
+TVXStringUTF8 localized_string_or(int16_t table, int16_t index, const char* fallback);
+// The entry's text, the placeholder when it is missing.
+TVXStringUTF8 load_indexed_string(int16_t table, int16_t index);
 // The same as a length-prefixed string in the system encoding, cut at 255
 // bytes (whole characters: the system encoding is single-byte).
 bool LoadLocalizedString(unsigned char out[256], int16_t table, int16_t index);

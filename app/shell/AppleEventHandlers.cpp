@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "app/services/FileCommandSeams.h"
+#include "app/databinding/FeatureSwitches.h"
+#include "app/shell/ApplicationEvents.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
@@ -111,7 +112,7 @@ int16_t handle_do_script_event(const bp::AppleEvent& event, bp::AppleEvent*) {
 int16_t handle_welcome_event(const bp::AppleEvent&, bp::AppleEvent*) {
   AppleEventShellState& s = apple_event_shell_state();
   if (s.welcome_requested) {
-    if (auto show = document_window_command_services().show_welcome) show();
+    if (auto show = bw::seams::current<ShellWelcomeServices>().show_welcome) show();
   } else {
     s.welcome_requested = true;
   }

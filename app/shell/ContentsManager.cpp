@@ -7,6 +7,8 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
+#include "app/views/DocumentWindows.h"
+#include "foundation/TextEncoding.h"
 #include "platform/fonts.h"
 #include "platform/forks.h"
 
@@ -15,8 +17,6 @@ namespace {
 namespace db = Quarn::Brushwerk::DataBinding;
 
 constexpr int16_t kShiftKey = 0x0200;
-constexpr int16_t kTwoChoices = 7;
-constexpr int16_t kThreeChoices = 8;
 
 // The preference store's view of the contents manager.
 class ManagerPreferences final : public db::IPreferencesContents {
@@ -61,10 +61,10 @@ WorkspaceResetMode AskWorkspaceReset() {
   if ((db::CurrentKeyModifiers() & kShiftKey) == 0) return kResetNone;
   // Nobody can answer in chromeless mode, where the message box answers
   // on its own: never reset on that.
-  auto ask = bw::seams::current<ShellKeyedAlertServices>().show_alert_by_key;
-  if (ask == nullptr || is_chromeless_mode()) return kResetNone;
+  if (is_chromeless_mode()) return kResetNone;
   const bool three = GetStringTables().Contains(L"Message Boxes", L"ResetCurrent");
-  switch (ask("Reset Workspace", three ? kThreeChoices : kTwoChoices)) {
+  switch (bw::views::show_alert_by_key("Reset Workspace",
+                                       three ? kAlertStyleThreeChoices : kAlertStyleTwoChoices)) {
     case 1:
       return kResetAll;
     case 2:

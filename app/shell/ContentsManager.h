@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/services/ContentFolders.h"
-#include "app/services/KeyedAlertSeams.h"
 #include "app/workspace/BrushwerkContents.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"

@@ -1,4 +1,5 @@
 #include "app/shell/EventLoop.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 
 #include <algorithm>

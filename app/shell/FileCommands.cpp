@@ -8,6 +8,7 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
@@ -16,15 +17,9 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/views/PlaceDialogWindow.h"
 
 namespace {
-
-const DocumentFileCommandServices& files() {
-  return document_file_command_services();
-}
-const DocumentWindowCommandServices& windows() {
-  return document_window_command_services();
-}
 
 // A command whose service is not in this process says so and does nothing.
 void report_missing(const char* command, const char* service) {
@@ -38,13 +33,9 @@ bool sketchbook() {
   return IsFeatureEnabled("Sketchbook");
 }
 
-int32_t open_documents() {
-  if (windows().open_document_count != nullptr) return windows().open_document_count();
-  return get_current_picture() != nullptr ? 1 : 0;
-}
-
 void welcome_when_empty() {
-  if (sdi() && open_documents() == 0 && windows().show_welcome != nullptr) windows().show_welcome();
+  auto show_welcome = bw::seams::current<ShellWelcomeServices>().show_welcome;
+  if (sdi() && bw::views::open_document_count() == 0 && show_welcome != nullptr) show_welcome();
 }
 
 std::string utf8(const TVXStringUTF8& text) {
@@ -64,18 +55,9 @@ void set_changed(canvas* document, bool changed) {
   }
 }
 
-void refresh_title(canvas* document) {
-  if (windows().refresh_document_title != nullptr) windows().refresh_document_title(document);
-}
-
-void refresh_menus() {
-  if (windows().refresh_menus != nullptr) windows().refresh_menus();
-}
-
 void add_recent(canvas* document) {
-  if (windows().add_recent == nullptr) return;
-  windows().add_recent(utf8(get_picture_full_path(document)), utf8(document->file_name),
-                       get_window_bounds_text(document));
+  bw::views::add_recent(utf8(get_picture_full_path(document)), utf8(document->file_name),
+                        get_window_bounds_text(document));
 }
 
 bool file_exists(const std::string& path) {
@@ -119,15 +101,7 @@ bool do_file_new(int16_t quiet, bool ask) {
     paper = kWhitePaper;
     set_current_paper_colour(paper);
   } else {
-    bool proceed = true;
-    if (ask) {
-      if (windows().run_new_dialog == nullptr) {
-        report_missing("New", "the New dialog");
-        proceed = false;
-      } else {
-        proceed = windows().run_new_dialog(&state.new_settings, &paper, &name);
-      }
-    }
+    const bool proceed = !ask || bw::views::run_new_dialog(&state.new_settings, &paper, &name);
     set_current_paper_colour(paper);
     if (!proceed) {
       welcome_when_empty();
@@ -135,12 +109,9 @@ bool do_file_new(int16_t quiet, bool ask) {
     }
   }
   // One document at a time: the others are closed first, asking to save.
-  if (sdi() && windows().close_all_documents != nullptr && !windows().close_all_documents())
-    return false;
+  if (sdi() && !bw::views::close_all_documents()) return false;
   bool made = false;
-  if (windows().create_document == nullptr) {
-    report_missing("New", "the document windows");
-  } else if (canvas* document = windows().create_document(state.new_settings, paper, quiet, name)) {
+  if (canvas* document = bw::views::create_document(state.new_settings, paper, quiet, name)) {
     made = true;
     if (quiet == 0) record_new_document(document);
   }
@@ -152,27 +123,21 @@ bool do_file_new(int16_t quiet, bool ask) {
 
 bool open_document_with_options(const std::string& path, bool ask, const char* bounds,
                                 const char* name, int32_t /*reserved*/, bool record) {
-  if (files().open_document == nullptr) {
-    report_missing("Open", "the document opener");
-    return false;
-  }
   DocumentOpenOptions options;
   options.bytes[3] = true;
   std::string chosen;
-  canvas* document = files().open_document(path, options, record, ask, name, &chosen);
+  canvas* document = bw::fileio::open_document_for_command(path, options, ask, name, &chosen);
   if (document == nullptr) return false;
   // A document without a window cannot be worked on: it is released again
   // and the open counts as failed.
-  if (windows().open_document_window == nullptr ||
-      !windows().open_document_window(document, bounds)) {
-    if (windows().open_document_window == nullptr) report_missing("Open", "the document windows");
+  if (!bw::views::open_document_window(document, bounds)) {
     if (get_current_picture() == document) set_current_picture(nullptr);
     release_picture(document);
     return false;
   }
-  if (record && files().record_open != nullptr) {
+  if (record) {
     const std::string full = utf8(get_picture_full_path(document));
-    files().record_open(full.empty() ? (chosen.empty() ? path : chosen) : full);
+    record_open(full.empty() ? (chosen.empty() ? path : chosen) : full);
   }
   return true;
 }
@@ -190,13 +155,11 @@ void do_file_open() {
 void do_open_recent(int16_t item, bool record) {
   FileCommandState& state = file_command_state();
   state.movie_open = false;
-  const int16_t first = windows().recent_first_item != nullptr ? windows().recent_first_item() : 0;
-  state.current_recent_index = int16_t(item - first - 1);
+  state.current_recent_index = int16_t(item - bw::views::recent_first_item() - 1);
   RecentDocumentEntry entry;
   if (sketchbook()) {
     report_missing("Open Recent", "the Sketch Pad");
-  } else if (windows().recent_entry == nullptr ||
-             !windows().recent_entry(state.current_recent_index, &entry)) {
+  } else if (!bw::views::recent_entry(state.current_recent_index, &entry)) {
     report_missing("Open Recent", "the recent-documents list");
   } else {
     const size_t slash = entry.path.rfind('/');
@@ -207,17 +170,15 @@ void do_open_recent(int16_t item, bool record) {
 }
 
 void reopen_documents_at_start() {
-  const DocumentWindowCommandServices& w = windows();
-  if (w.reopen_requested == nullptr || w.recent_count == nullptr || w.recent_entry == nullptr ||
-      !w.reopen_requested())
-    return;
-  const int16_t first = w.recent_first_item != nullptr ? w.recent_first_item() : 0;
+  if (!bw::views::reopen_requested()) return;
+  const int16_t first = bw::views::recent_first_item();
   // The count is read again after each open: opening may reorder the list.
-  for (int16_t i = 0; i < w.recent_count(); ++i) {
+  for (int16_t i = 0; i < bw::views::recent_count(); ++i) {
     RecentDocumentEntry entry;
-    if (w.recent_entry(i, &entry) && entry.reopen) do_open_recent(int16_t(i + first + 1), false);
+    if (bw::views::recent_entry(i, &entry) && entry.reopen)
+      do_open_recent(int16_t(i + first + 1), false);
   }
-  if (w.clear_reopen_request != nullptr) w.clear_reopen_request();
+  bw::views::clear_reopen_request();
 }
 
 namespace {
@@ -234,27 +195,28 @@ DocumentOpenOptions place_options() {
 }  // namespace
 
 picture* open_placed_file(const std::string& path) {
-  if (files().open_document == nullptr || path.empty()) return nullptr;
-  return files().open_document(path, place_options(), false, false, nullptr, nullptr);
+  if (path.empty()) return nullptr;
+  return bw::fileio::open_document_for_command(path, place_options(), false, nullptr, nullptr);
 }
 
 void do_file_place() {
-  if (files().choose_file_to_place == nullptr || files().open_document == nullptr ||
-      windows().place_picture == nullptr) {
-    report_missing("Place", "the document opener");
+  auto choose = bw::seams::current<ShellPlaceServices>().choose_file_to_place;
+  if (choose == nullptr) {
+    report_missing("Place", "the place chooser");
     return;
   }
   std::string path;
-  if (!files().choose_file_to_place(&path) || path.empty()) return;
+  if (!choose(&path) || path.empty()) return;
   // The type only names the format family; every type is tried, the
   // opener refusing what it cannot read.
   uint32_t type = 0;
   Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &type);
-  canvas* placed = files().open_document(path, place_options(), false, false, nullptr, nullptr);
+  canvas* placed =
+      bw::fileio::open_document_for_command(path, place_options(), false, nullptr, nullptr);
   if (placed == nullptr) return;
-  windows().place_picture(placed, path);
+  bw::views::place_picture(placed, path);
   release_picture(placed);
-  refresh_menus();
+  update_document_menus();
 }
 
 // ---- Save -------------------------------------------------------------------
@@ -270,34 +232,26 @@ void do_file_save(bool add_recent_entry, bool verify, bool third) {
 void save_document_command(bool add_recent_entry, bool verify, bool third) {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (files().save_document == nullptr) {
-    report_missing("Save", "the document saver");
-    return;
-  }
   // A name is asked for when the document has none yet, and when a check
   // was asked for and the file has gone; never merely because no check was
   // asked for (Iterative Save saves under the name it has just chosen).
   const bool ask =
       !has_file(document) || (verify && !file_exists(utf8(get_picture_full_path(document))));
-  if (!files().save_document(document, ask, true, third)) {
-    refresh_menus();
+  if (!bw::fileio::save_document_for_command(document, ask, true, third)) {
+    update_document_menus();
     return;
   }
-  refresh_title(document);
+  bw::views::refresh_document_title(document);
   set_changed(document, false);
   if (add_recent_entry) add_recent(document);
-  refresh_menus();
+  update_document_menus();
 }
 
 void do_file_save_as() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (files().save_document == nullptr) {
-    report_missing("Save As", "the document saver");
-    return;
-  }
-  if (!files().save_document(document, true, false, true)) return;
-  refresh_title(document);
+  if (!bw::fileio::save_document_for_command(document, true, false, true)) return;
+  bw::views::refresh_document_title(document);
   set_changed(document, false);
   add_recent(document);
 }
@@ -354,7 +308,7 @@ void do_iterative_save() {
     do_file_save(true, false, true);
     add_recent(document);
   } else {
-    if (windows().remove_recent != nullptr) windows().remove_recent(folder + next.unnumbered_base);
+    bw::views::remove_recent(folder + next.unnumbered_base);
     do_file_save(true, false, true);
   }
 }
@@ -364,17 +318,7 @@ void do_iterative_save() {
 void do_file_revert(bool skip_confirmation) {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  if (!skip_confirmation) {
-    if (windows().ask_by_key == nullptr) {
-      report_missing("Revert", "the alert service");
-      return;
-    }
-    if (windows().ask_by_key("Message Boxes|Revert To Saved", 3) == 3) return;
-  }
-  if (files().open_document == nullptr || windows().replace_document == nullptr) {
-    report_missing("Revert", "the document opener");
-    return;
-  }
+  if (!skip_confirmation && bw::views::ask_by_key("Message Boxes|Revert To Saved", 3) == 3) return;
   // The current tool lets go of the old document's pending work first; the
   // magic wand's buffers belong to it.
   namespace tools = Quarn::Brushwerk::Tools;
@@ -395,12 +339,12 @@ void do_file_revert(bool skip_confirmation) {
   DocumentOpenOptions options;
   options.bytes[0] = true;  // revert: the document itself is not "already open"
   options.bytes[2] = true;
-  canvas* fresh = files().open_document(path, options, false, false, nullptr, nullptr);
+  canvas* fresh = bw::fileio::open_document_for_command(path, options, false, nullptr, nullptr);
   if (fresh == nullptr) {
     file_command_state().movie_open = movie_before;
     return;
   }
-  windows().replace_document(document, fresh);
+  bw::views::replace_document(document, fresh);
   record_revert();
-  refresh_menus();
+  update_document_menus();
 }

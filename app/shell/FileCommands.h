@@ -1,8 +1,9 @@
 // The File menu's document commands: New, Open, Open Recent, the reopening
 // of documents at start, Save, Save As, Iterative Save and Revert. They
 // decide which file, with which options, and what follows a read or a
-// write; the reading and writing themselves, the dialogs and the windows are
-// reached through FileCommandSeams.h.
+// write; the reading and writing themselves are the document files'
+// (app/fileio/DocumentFiles.h), the dialogs and the windows the views'
+// (app/views/DocumentWindows.h).
 //
 // Process-wide state (the New settings, the current recent index, the
 // movie-open flag) lives in file_command_state(), with a reset for tests.
@@ -12,10 +13,26 @@
 #include <cstdint>
 #include <string>
 
-#include "app/services/FileCommandSeams.h"
+#include "app/fileio/DocumentFiles.h"
+#include "app/views/DocumentWindows.h"
+#include "platform/seams.h"
 
 class canvas;
 class picture;
+
+// The parts of the File commands not built yet, each from the area that
+// will provide it. Null: the command does without (each caller says how).
+// The welcome page (owner: the views).
+struct ShellWelcomeServices {
+  void (*show_welcome)() = nullptr;
+};
+BW_SEAM_TABLE(ShellWelcomeServices, show_welcome)
+// Place's chooser, the open dialog's place mode (owner: the document files):
+// false when cancelled.
+struct ShellPlaceServices {
+  bool (*choose_file_to_place)(std::string* path) = nullptr;
+};
+BW_SEAM_TABLE(ShellPlaceServices, choose_file_to_place)
 
 struct FileCommandState {
   NewDocumentSettings new_settings;

@@ -275,13 +275,7 @@ bool play_new_record(bool new_3, NewDocumentRecord r) {
   FileCommandState& state = file_command_state();
   state.new_settings = r.settings;
   if (!new_3) state.new_settings.movie = false;
-  const DocumentWindowCommandServices& windows = document_window_command_services();
-  if (windows.create_document == nullptr) {
-    show_message_text("new: documents cannot be made in this build (no document windows)");
-    set_current_paper_colour(r.paper);
-    return false;
-  }
-  canvas* document = windows.create_document(state.new_settings, r.paper, 0, std::string());
+  canvas* document = bw::views::create_document(state.new_settings, r.paper, 0, std::string());
   if (document != nullptr) {
     if (new_3) {
       uint8_t name[256] = {0};
@@ -299,7 +293,7 @@ bool play_new_record(bool new_3, NewDocumentRecord r) {
       const std::string untitled = GetIndString(1, 6);
       set_picture_name(document, TVXStringUTF8(untitled.c_str()));
     }
-    if (windows.refresh_document_title != nullptr) windows.refresh_document_title(document);
+    bw::views::refresh_document_title(document);
   }
   set_current_paper_colour(r.paper);
   return document != nullptr;

@@ -19,7 +19,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptRegistry.h"
-#include "app/services/FileCommandSeams.h"
+#include "app/views/DocumentWindows.h"
 
 class canvas;
 

@@ -13,12 +13,12 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/DataSourceBridge.h"
-#include "app/services/FileCommandSeams.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/Startup.h"
 #include "app/tools/ToolChoice.h"
+#include "app/views/DocumentWindows.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
@@ -112,8 +112,7 @@ bool request_quit() {
   }
   // Each document may ask to be saved; a cancel keeps the application (and
   // the documents not reached yet) as they are.
-  auto close_all = document_window_command_services().close_all_documents;
-  if (close_all != nullptr && !close_all()) return false;
+  if (!bw::views::close_all_documents()) return false;
   if (!save_state_for_quit()) return false;
   shutdown_data_source_listeners();
   if (feature_switch_on("Scripting")) stop_script();

@@ -16,7 +16,6 @@
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/ScriptTextReaders.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/effects/image/CubicWeightTable.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -473,7 +472,7 @@ bool InitToolbox() {
   int32_t version = 0;
   if (bw::platform::Gestalt(bw::platform::kGestaltSystemVersion, &version) != 0) version = 0;
   if (version < 0x1040) {
-    if (auto show = document_application_services().show_alert) show(637);
+    show_alert(637);
     std::fprintf(stderr, "brushwerk: this system is too old\n");
     return false;
   }

@@ -5,7 +5,6 @@
 #include "app/brushes/wiring.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 #include "app/effects/classic/wiring.h"
@@ -22,7 +21,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/CursorManager.h"
-#include "app/services/FileCommandSeams.h"
+#include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "app/shapes/wiring.h"
 #include "app/shell/ApplicationEvents.h"
@@ -57,18 +56,8 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
 }  // namespace
 
 void install_shell_services() {
-  bw::seams::register_table<DocumentFileCommandServices>("DocumentFileCommandServices", "fileio");
-  bw::seams::register_table<DocumentWindowCommandServices>("DocumentWindowCommandServices",
-                                                           "views");
-  bw::seams::register_table<ShellKeyedAlertServices>("ShellKeyedAlertServices", "views");
-  // The unit of measure lives in the general preferences record.
-  DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
-  // Before the record is read (version 0) the default unit, pixels, holds.
-  app.unit_preference = [] {
-    const GeneralPreferences& prefs = general_preferences();
-    return prefs.u8(gp::kVersion) != 0 ? prefs.i16(gp::kUnit) : int16_t(1);
-  };
-  bw::seams::install(app);
+  bw::seams::register_table<ShellPlaceServices>("ShellPlaceServices", "fileio");
+  bw::seams::register_table<ShellWelcomeServices>("ShellWelcomeServices", "views");
   bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
@@ -97,6 +86,12 @@ void install_shell_services() {
 
   DocumentShellServices document;
   document.set_cursor_by_id = [](int16_t id) { SetCursorById(id, false, nullptr); };
+  // The unit of measure lives in the general preferences record; before the
+  // record is read (version 0) the default unit, pixels, holds.
+  document.unit_preference = [] {
+    const GeneralPreferences& prefs = general_preferences();
+    return prefs.u8(gp::kVersion) != 0 ? prefs.i16(gp::kUnit) : int16_t(1);
+  };
   bw::seams::install(document);
   // The shell's other tables come with the rest of the start-up.
 }
@@ -106,12 +101,12 @@ void wire_application() {
   install_foundation_services();
   install_databinding_services();
   install_rip_services();
+  install_application_services();
   install_document_services();
   install_brushengine_services();
   install_wetmedia_services();
   install_brushes_services();
   install_tools_services();
-  install_application_services();
   install_scripts_services();
   install_fileio_services();
   install_shapes_services();

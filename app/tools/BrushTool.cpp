@@ -17,10 +17,11 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -60,7 +61,7 @@ BrushStrokeState& Store() {
 }
 
 void Alert(int16_t id) {
-  if (auto f = document_application_services().show_alert) f(id);
+  show_alert(id);
 }
 
 // Numbered data sources the brush tool publishes and enables.
@@ -71,15 +72,15 @@ constexpr int32_t kSourceToggleUseCloneColour = 391;
 constexpr int32_t kSourceToggleAlignToPath = 396;
 
 void EnableSource(int32_t id, bool enabled) {
-  if (auto f = document_application_services().enable_data_source) f(enabled, id, false);
+  enable_data_source(enabled, id, false);
 }
 
 void SourceFlag(int32_t id, bool on) {
-  if (auto f = document_application_services().notify_data_source_flag) f(id, on);
+  notify_data_source_flag(id, on);
 }
 
 void PublishSource(int32_t id, int32_t value) {
-  if (auto f = document_application_services().publish_data_source) f(id, value);
+  set_data_source_value(id, value, false);
 }
 
 bool FeatureOn(const char* name) {

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/clock.h"
 #include "rip/PackedColour.h"
 #include "rip/SeedFill.h"
@@ -127,18 +129,15 @@ void FillRegion::set_up_seed(int32_t x, int32_t y, const FillMatch& match) {
 }
 
 bool FillRegion::cancelled() const {
-  auto f = document_application_services().user_cancelled;
-  return f != nullptr && f();
+  return user_cancelled();
 }
 
 // A long search shows its progress once, two seconds after it began; the
 // answer is the user's cancel.
 bool FillRegion::poll_search() {
   if (!progress_shown_ && bw::platform::TickCount() - search_start_ > kSearchProgressTicks) {
-    if (auto begin = document_application_services().begin_progress) {
-      begin(localized_string_or(1, 47, "Filling"));
-      progress_shown_ = true;
-    }
+    begin_progress(localized_string_or(1, 47, "Filling"));
+    progress_shown_ = true;
   }
   return cancelled();
 }
@@ -146,7 +145,7 @@ bool FillRegion::poll_search() {
 void FillRegion::end_search() {
   if (!progress_shown_) return;
   progress_shown_ = false;
-  if (auto end = document_application_services().end_progress) end();
+  end_progress();
 }
 
 int32_t FillRegion::search_by_colour(int32_t x, int32_t y, const FillMatch& match) {

@@ -11,8 +11,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/tools/PaintBucketFill.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -39,13 +39,13 @@ FillSourceSwitches& switches() {
 }
 
 void publish(int32_t id, int32_t value) {
-  if (auto f = document_application_services().publish_data_source) f(id, value);
+  set_data_source_value(id, value, false);
 }
 void notify(int32_t id, int32_t value) {
-  if (auto f = document_application_services().notify_data_source) f(id, value, 0);
+  notify_data_source(id, value, 0);
 }
 void notify_flag(int32_t id, bool flag) {
-  if (auto f = document_application_services().notify_data_source_flag) f(id, flag);
+  notify_data_source_flag(id, flag);
 }
 
 void update_match_limit() {

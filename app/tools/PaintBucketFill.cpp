@@ -13,7 +13,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -23,6 +22,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/DragOutlines.h"
 #include "app/document/view/Rulers.h"
+#include "app/services/InterfaceState.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/ToolManager.h"
 #include "foundation/VXToolbox.h"
@@ -652,8 +652,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       }
       ok = result == RegionResult::kFilled;
       if (!ok) {
-        auto cancelled = document_application_services().user_cancelled;
-        if (cancelled == nullptr || !cancelled()) show_document_alert(kAlertOutOfMemory);
+        if (!user_cancelled()) show_document_alert(kAlertOutOfMemory);
       }
       break;
     }

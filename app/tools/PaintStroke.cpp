@@ -16,11 +16,12 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/InterfaceState.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeChecks.h"
@@ -435,8 +436,7 @@ bool stroke_cancelled() {
   const uint32_t now = TickCount();
   if (s.cancel_known && now >= s.cancel_tick && now - s.cancel_tick < kCancelInterval)
     return s.cancel_answer;
-  auto cancelled = document_application_services().user_cancelled;
-  s.cancel_answer = cancelled != nullptr && cancelled();
+  s.cancel_answer = user_cancelled();
   s.cancel_tick = now;
   s.cancel_known = true;
   return s.cancel_answer;
@@ -478,8 +478,7 @@ void update_brush_caution_icon() {
   }
   if (on == s.brush_caution) return;
   s.brush_caution = on;
-  if (auto f = document_application_services().notify_data_source_flag)
-    f(kSourceBrushCautionIcon, false);
+  notify_data_source_flag(kSourceBrushCautionIcon, false);
 }
 
 void install_paint_stroke_callbacks() {

@@ -6,7 +6,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/StringTables.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokePointFilter.h"

@@ -10,9 +10,10 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
@@ -29,8 +30,7 @@ constexpr int32_t kSourceBrushDab = 19;
 constexpr int16_t kAnswerStopPlayback = 2;
 
 int16_t Caution(int16_t id) {
-  auto f = document_application_services().caution_alert;
-  return f != nullptr ? f(id) : 2;
+  return run_caution_alert(id);
 }
 
 int16_t CurrentLayerKind(canvas* document) {
@@ -96,8 +96,7 @@ StrokeStart run_stroke_start_checks() {
   // 1. An out-of-date dab is built first.
   if (brush_needs_build()) {
     build_brush_if_needed(false);
-    if (auto f = document_application_services().enable_data_source)
-      f(false, kSourceBrushDab, false);
+    enable_data_source(false, kSourceBrushDab, false);
     if (brush_needs_build()) return StrokeStart::kSkip;
   }
   const brush_variant* v = engine_current_variant();

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
@@ -42,12 +42,11 @@ int16_t& LegacyGlobal() {
 }
 
 void LibraryAlert(int16_t id) {
-  if (auto f = document_application_services().show_alert) f(id);
+  show_alert(id);
 }
 
 int16_t LibraryCaution(int16_t id) {
-  auto f = document_application_services().caution_alert;
-  return f != nullptr ? f(id) : 2;  // without an alert nothing is risked
+  return run_caution_alert(id);
 }
 
 TVXResourceMap* SettingsMap() {

@@ -5,8 +5,8 @@
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/selection/FrisketOutline.h"
+#include "app/services/Alerts.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
 #include "app/tools/ToolAlerts.h"
@@ -39,8 +39,7 @@ bool stroke_selection_command() {
   canvas* document = get_current_picture();
   if (document == nullptr || !has_selected_outline(&document->friskets)) return false;
   if (brush_needs_build()) {
-    auto caution = document_application_services().caution_alert;
-    if (caution != nullptr && caution(kAlertRebuildBrush) == 1) build_brush_if_needed(true);
+    if (run_caution_alert(kAlertRebuildBrush) == 1) build_brush_if_needed(true);
   }
   const brush_variant* v = engine_current_variant();
   if (v != nullptr && (v->pen_type == kCloneBrushMode || v->clone_sample != 0) &&

@@ -13,10 +13,10 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/endian.h"
@@ -87,7 +87,7 @@ int16_t current_tool_id() {
 }
 
 void publish(int32_t id, int32_t value) {
-  if (auto f = document_application_services().publish_data_source) f(id, value);
+  set_data_source_value(id, value, false);
 }
 
 bool path_or_text_tool(int16_t id) {

@@ -5,7 +5,10 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/services/ServiceSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -26,6 +29,7 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/StrokeSelection.h"
 #include "app/tools/TiltMapper.h"
+#include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceDoubleClicks.h"
 #include "app/tools/ToolChoicePopOut.h"
@@ -128,6 +132,23 @@ void install_tools_services() {
     point->y = p.y;
     return ok;
   }});
+
+  // The cursor lets the current tool take down its on-canvas feedback
+  // before it changes.
+  bw::seams::install(ServicesToolServices{[] {
+    if (CTool* tool = Quarn::Brushwerk::Tools::get_current_tool_object())
+      tool->HideFeedback(static_cast<EditArea*>(current_edit_area()), true);
+  }});
+
+  // The brush controls' caution icon and the question whether the current
+  // tool paints with the brush; the substituted variant comes with the
+  // substituted tools.
+  BrushToolServices brush_tools;
+  brush_tools.refresh_brush_caution_icon = &Quarn::Brushwerk::Tools::update_brush_caution_icon;
+  brush_tools.current_tool_is_brush = [] {
+    return get_current_tool_id() == Quarn::Brushwerk::Tools::kBrushTool;
+  };
+  bw::seams::install(brush_tools);
 
   // The brush controls' mouse pressure and wheel stand in for a sample
   // that has none.

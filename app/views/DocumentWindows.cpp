@@ -301,4 +301,35 @@ void remove_recent(const std::string& path) {
                recent.end());
 }
 
+int16_t recent_count() {
+  return int16_t(document_windows_state().recent.size());
+}
+
+int16_t recent_first_item() {
+  return document_windows_state().recent_first_item;
+}
+
+bool recent_entry(int16_t index, RecentDocumentEntry* entry) {
+  const auto& recent = document_windows_state().recent;
+  if (index < 0 || size_t(index) >= recent.size() || entry == nullptr) return false;
+  *entry = recent[size_t(index)];
+  return true;
+}
+
+bool reopen_requested() {
+  return document_windows_state().reopen_request;
+}
+
+void clear_reopen_request() {
+  document_windows_state().reopen_request = false;
+}
+
+void refresh_document_title(canvas* document) {
+  for (const OpenDocumentWindow& e : document_windows_state().documents)
+    if (e.document == document) {
+      const TVXStringUTF8 title = picture_window_title(document);
+      if (title.UTF8CString() != nullptr) e.window->title = title.UTF8CString();
+    }
+}
+
 }  // namespace bw::views

@@ -12,10 +12,36 @@
 #include <string>
 #include <vector>
 
-#include "app/services/FileCommandSeams.h"
 #include "platform/window.h"
 
 class canvas;
+
+// The remembered settings of File New, kept for the next New of the run.
+// Sizes are in their unit codes (1 pixels).
+struct NewDocumentSettings {
+  int16_t width = 810;
+  int16_t height = 500;
+  double resolution = 72.0;
+  int16_t width_unit = 2;
+  int16_t height_unit = 2;
+  int16_t resolution_unit = 1;
+  int16_t frames = 1;
+  bool movie = false;
+};
+
+// One entry of the recent-documents list.
+struct RecentDocumentEntry {
+  std::string path;
+  std::string bounds;  // "%d %d %d %d" of the window when recorded
+  bool reopen = false;
+};
+
+// Alert styles of show_alert_by_key: the captions and their answers.
+inline constexpr int16_t kAlertStyleYesNo = 4;         // Yes, No
+inline constexpr int16_t kAlertStyleNoYes = 5;         // No, Yes
+inline constexpr int16_t kAlertStyleYesNoCancel = 6;   // Yes, No, Cancel
+inline constexpr int16_t kAlertStyleTwoChoices = 7;    // OK, Cancel
+inline constexpr int16_t kAlertStyleThreeChoices = 8;  // Yes, No, Cancel
 
 namespace bw::views {
 
@@ -80,8 +106,20 @@ int16_t ask_by_key(const char* key, int16_t button_set);
 // without a user otherwise nobody answers: 0.
 int16_t show_alert_by_key(const char* key, int16_t style);
 
+// The window title of the document shown again (after a rename or a save).
+void refresh_document_title(canvas* document);
+
 // The recent-documents list, newest first.
 void add_recent(const std::string& path, const std::string& name, const std::string& bounds);
 void remove_recent(const std::string& path);
+int16_t recent_count();
+// The menu item before the first recent entry.
+int16_t recent_first_item();
+// Entry `index`; false when there is none.
+bool recent_entry(int16_t index, RecentDocumentEntry* entry);
+// Whether the marked entries are to be opened again at start, and taking
+// that request back.
+bool reopen_requested();
+void clear_reopen_request();
 
 }  // namespace bw::views

@@ -5,8 +5,6 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
-#include "app/services/FileCommandSeams.h"
-#include "app/services/KeyedAlertSeams.h"
 #include "app/views/DocumentWindows.h"
 #include "app/views/PlaceDialogWindow.h"
 #include "platform/seams.h"
@@ -49,47 +47,13 @@ bool revert_current_document() {
 }  // namespace
 
 void install_views_services() {
-  DocumentWindowCommandServices commands;
-  commands.run_new_dialog = &views::run_new_dialog;
-  commands.create_document = &views::create_document;
-  commands.open_document_window = &views::open_document_window;
-  commands.replace_document = &views::replace_document;
-  commands.close_all_documents = &views::close_all_documents;
-  commands.open_document_count = &views::open_document_count;
-  commands.ask_by_key = &views::ask_by_key;
-  commands.place_picture = &views::place_picture;
-  commands.refresh_menus = [] {
-    if (auto update = document_menu_services().update_menus) update();
-  };
-  commands.refresh_document_title = [](canvas* document) {
-    for (const views::OpenDocumentWindow& e : views::document_windows_state().documents)
-      if (e.document == document) {
-        const TVXStringUTF8 title = picture_window_title(document);
-        if (title.UTF8CString() != nullptr) e.window->title = title.UTF8CString();
-      }
-  };
-  commands.recent_count = [] { return int16_t(views::document_windows_state().recent.size()); };
-  commands.recent_first_item = [] { return views::document_windows_state().recent_first_item; };
-  commands.recent_entry = [](int16_t index, RecentDocumentEntry* entry) {
-    const auto& recent = views::document_windows_state().recent;
-    if (index < 0 || size_t(index) >= recent.size() || entry == nullptr) return false;
-    *entry = recent[size_t(index)];
-    return true;
-  };
-  commands.reopen_requested = [] { return views::document_windows_state().reopen_request; };
-  commands.clear_reopen_request = [] { views::document_windows_state().reopen_request = false; };
-  commands.add_recent = &views::add_recent;
-  commands.remove_recent = &views::remove_recent;
-  // Not yet here: the welcome page and the Window menu.
-  bw::seams::install(commands);
-  bw::seams::install(ShellKeyedAlertServices{&views::show_alert_by_key});
-
   bw::fileio::DocumentFileWindowServices files;
   files.document_count = &views::open_document_count;
   files.document_at = &views::document_at;
   files.make_current = &views::make_current;
   files.close_document = [](canvas* document) { return views::close_document(document, true); };
   files.add_recent = &views::add_recent;
+  files.ask_by_key = &views::ask_by_key;
   files.open_document_at = [](const std::string& path) { return play_open(path, 0); };
   bw::seams::install(files);
 

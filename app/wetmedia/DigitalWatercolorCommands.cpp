@@ -4,8 +4,8 @@
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
 
 namespace {
 
@@ -68,9 +68,7 @@ bool diffuse_digital_watercolor() {
 
 bool dry_wet_layer_ask(canvas* document, bool* ask, bool undoable) {
   if (ask != nullptr && *ask) {
-    const auto caution = bw::seams::current<DocumentApplicationServices>().caution_alert;
-    // Without the alert there is nobody to ask: the paint stays wet.
-    const int16_t answer = caution != nullptr ? caution(kAlertDryDigitalWatercolor) : 0;
+    const int16_t answer = run_caution_alert(kAlertDryDigitalWatercolor);
     // A refusal leaves the flag as it was, so the next operation asks again
     // instead of drying without asking.
     if (answer != 1) return false;

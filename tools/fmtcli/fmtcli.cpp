@@ -25,12 +25,12 @@
 #include "app/document/model/Floater.h"
 
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/services/Alerts.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
@@ -133,11 +133,6 @@ std::vector<int16_t>& shown_alerts() {
   static std::vector<int16_t> a;
   return a;
 }
-DocumentApplicationServices& forwarded_app() {
-  static DocumentApplicationServices app;
-  return app;
-}
-
 // The --flag answers first, then the compiled set.
 class FlaggedFeatures final : public Quarn::Brushwerk::Feature {
  public:
@@ -149,14 +144,10 @@ class FlaggedFeatures final : public Quarn::Brushwerk::Feature {
 
 // Every numbered alert is recorded as the alert service shows it.
 void record_alerts() {
-  forwarded_app() = document_application_services();
-  DocumentApplicationServices app = forwarded_app();
-  app.show_alert = [](int16_t n) {
+  set_shown_message_watcher([](int16_t n) {
     shown_alerts().push_back(n);
     std::fprintf(stderr, "fmtcli: alert %d\n", n);
-    if (forwarded_app().show_alert != nullptr) forwarded_app().show_alert(n);
-  };
-  bw::seams::install(app);
+  });
   replace_feature_set(std::make_unique<FlaggedFeatures>());
 }
 

@@ -7,7 +7,6 @@
 
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
@@ -17,6 +16,7 @@
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/StringTables.h"
 #include "platform/locale.h"
 #include "platform/text.h"
 
@@ -101,12 +101,9 @@ bool group_name(const UndoGroupRecord& record, std::u16string* out) {
   TVXStringUTF8 text;
   bool found = false;
   if (record.number < 1) {
-    found = document_application_services().lookup_string != nullptr &&
-            document_application_services().lookup_string(record.section.c_str(),
-                                                          record.key.c_str(), &text);
+    found = lookup_string(record.section.c_str(), record.key.c_str(), &text);
   } else {
-    found = document_application_services().localized_string != nullptr &&
-            document_application_services().localized_string(17, record.number, &text);
+    found = localized_string(17, record.number, &text);
   }
   if (!found) return false;
   bw::platform::PlatformString wide;
@@ -130,8 +127,7 @@ void name_members(group_undo_stack_entry* group, const std::u16string& name) {
 
 TVXStringUTF8 localized_or(int16_t table, int16_t index, const char* fallback) {
   TVXStringUTF8 text;
-  const auto f = document_application_services().localized_string;
-  if (f == nullptr || !f(table, index, &text)) text.AssignUTF8(fallback);
+  if (!localized_string(table, index, &text)) text.AssignUTF8(fallback);
   return text;
 }
 
@@ -210,8 +206,8 @@ TVXStringUTF8 picture_window_title(const canvas* document) {
 void update_picture_window_title(canvas* document) {
   if (document == nullptr || document->edit_area == nullptr) return;
   if (document_window_services().set_window_title == nullptr ||
-      (document_application_services().titles_suppressed != nullptr &&
-       document_application_services().titles_suppressed()))
+      (document_window_services().titles_suppressed != nullptr &&
+       document_window_services().titles_suppressed()))
     return;
   document_window_services().set_window_title(document, picture_window_title(document));
 }
@@ -329,9 +325,8 @@ QDRect apply_window_bounds_text(canvas* document, const std::string& text) {
 
 void replace_picture_aux_handle(canvas* document, bw::platform::Handle handle) {
   if (document == nullptr) return;
-  if (document->paper_handle != nullptr && document->paper_handle != handle &&
-      document_application_services().dispose_handle != nullptr)
-    document_application_services().dispose_handle(document->paper_handle);
+  if (document->paper_handle != nullptr && document->paper_handle != handle)
+    bw::platform::DisposeHandle(document->paper_handle);
   document->paper_handle = handle;
 }
 

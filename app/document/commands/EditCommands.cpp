@@ -21,7 +21,6 @@
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -44,6 +43,8 @@
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/clipboard.h"
 #include "platform/endian.h"
 #include "platform/pdf_image.h"
@@ -58,17 +59,9 @@ namespace {
 
 // The progress display with string `index` of table 1.
 void begin_progress(int16_t index, const char* fallback) {
-  if (document_application_services().begin_progress == nullptr) return;
   TVXStringUTF8 caption;
-  if (document_application_services().localized_string == nullptr ||
-      !document_application_services().localized_string(1, index, &caption))
-    caption = fallback;
-  document_application_services().begin_progress(caption);
-}
-
-void end_progress() {
-  if (document_application_services().end_progress != nullptr)
-    document_application_services().end_progress();
+  if (!localized_string(1, index, &caption)) caption = fallback;
+  ::begin_progress(caption);
 }
 
 void mark_changed(canvas* document) {
@@ -188,7 +181,7 @@ bool selection_is_rectangle(canvas* document) {
 }
 
 bool clear_fills_with_paper() {
-  auto f = document_application_services().clear_fills_with_paper;
+  auto f = document_shell_services().clear_fills_with_paper;
   return f != nullptr && f();
 }
 
@@ -204,35 +197,11 @@ void give_wet_paint_record(picture* copy, const cruiser* source) {
 // user cancelled is told from one that failed.
 class CancelWatch {
  public:
-  CancelWatch() : saved_(document_application_services()) {
-    active() = this;
-    if (saved_.update_progress != nullptr) {
-      DocumentApplicationServices watched = saved_;
-      watched.update_progress = &CancelWatch::update;
-      bw::seams::install(watched);
-    }
-  }
-  ~CancelWatch() {
-    if (saved_.update_progress != nullptr) bw::seams::install(saved_);
-    active() = nullptr;
-  }
-  CancelWatch(const CancelWatch&) = delete;
-  CancelWatch& operator=(const CancelWatch&) = delete;
-  bool cancelled() const { return cancelled_; }
+  CancelWatch() : cancels_(progress_cancel_count()) {}
+  bool cancelled() const { return progress_cancel_count() != cancels_; }
 
  private:
-  static CancelWatch*& active() {
-    static CancelWatch* watch = nullptr;
-    return watch;
-  }
-  static bool update(float fraction) {
-    CancelWatch* w = active();
-    const bool cancel = w->saved_.update_progress(fraction);
-    if (cancel) w->cancelled_ = true;
-    return cancel;
-  }
-  DocumentApplicationServices saved_;
-  bool cancelled_ = false;
+  uint32_t cancels_;
 };
 
 // Fills the layer's pixels under the canvas rectangle with `value`: all of
@@ -459,9 +428,7 @@ void link_pasted(canvas* document, cruiser* copy) {
       parent != document && parent->kind == kFloaterPixel && current->kind == kFloaterPixel;
   if (nested) {
     TVXStringUTF8 name;
-    if (document_application_services().localized_string != nullptr &&
-        document_application_services().localized_string(400, 115, &name))
-      copy->name = name;
+    if (localized_string(400, 115, &name)) copy->name = name;
   }
   insert_child_after(static_cast<cruiser_group*>(parent), current, copy);
   current->selected = 0;
@@ -566,8 +533,8 @@ bool clear_pasteboard() {
 namespace {
 
 bool alpha_option_on() {
-  return document_application_services().alpha_option == nullptr ||
-         document_application_services().alpha_option();
+  return document_shell_services().alpha_option == nullptr ||
+         document_shell_services().alpha_option();
 }
 
 // One row of an RGBA image for the picture codec, as 32-bit pixels with red
@@ -634,9 +601,7 @@ bool render_clipboard_layer(layer* l, RgbaImage* out, ImpastoMap* impasto, bool 
       Renderer::apply_impasto_alpha(lighting, row.data(), depth.data(), previous.data(), w, false);
       depth.swap(previous);
     }
-    if (progress && document_application_services().update_progress != nullptr)
-      document_application_services().update_progress(static_cast<float>(y + 1) /
-                                                      static_cast<float>(h));
+    if (progress) update_progress(static_cast<float>(y + 1) / static_cast<float>(h));
     for (uint32_t p : row) {
       // Layer pixels hold transparency (255 - alpha) in their top byte.
       *d++ = static_cast<uint8_t>(p >> 16);
@@ -764,9 +729,8 @@ bool import_pasteboard_image() {
   std::vector<uint32_t> row(static_cast<size_t>(w));
   const uint8_t* s = page.rgba.data();
   begin_progress(66, "Importing the clipboard");
-  const auto update = document_application_services().update_progress;
   for (int32_t y = 0; y < h; ++y) {
-    if (update != nullptr) update(static_cast<float>(y + 1) / static_cast<float>(h));
+    update_progress(static_cast<float>(y + 1) / static_cast<float>(h));
     for (int32_t x = 0; x < w; ++x, s += 4)
       row[static_cast<size_t>(x)] =
           (uint32_t(255u - s[3]) << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
@@ -789,9 +753,7 @@ bool import_pasteboard_image() {
   l->origin_v = 0;
   l->bounds = QDRect{0, 0, static_cast<int16_t>(h), static_cast<int16_t>(w)};
   TVXStringUTF8 name;
-  if (document_application_services().localized_string != nullptr &&
-      document_application_services().localized_string(1, 357, &name))
-    l->name = name;
+  if (localized_string(1, 357, &name)) l->name = name;
   clear_clipboard(clip);
   clip.content = l;
   clip.source_document = nullptr;
@@ -1138,7 +1100,6 @@ bool composite_over_paper(layer* l, canvas* document, int16_t h, int16_t w, int3
   l->mask_rows = mask_rows;
   RIPGlobals* g = GetRIPGlobals();
   const uint32_t paper = current_paper_colour() & 0x00ffffffu;
-  const auto progress = document_application_services().update_progress;
   for (int16_t y = 0; y < h; ++y) {
     ReadPictureRowClipped(l->colour_plane.GetPicture(),
                           static_cast<int16_t>(l->bounds.top + y - l->origin_v),
@@ -1149,7 +1110,7 @@ bool composite_over_paper(layer* l, canvas* document, int16_t h, int16_t w, int3
     for (int16_t x = 0; x < w; ++x)
       out[size_t(x)] = (row[size_t(x)] & 0xff000000u) | (out[size_t(x)] & 0x00ffffffu);
     if (!WritePictureRow(document->colour_plane.GetPicture(), y, 0, w, out.data())) return false;
-    if (progress != nullptr) progress(static_cast<float>(y + 1) / static_cast<float>(total_rows));
+    update_progress(static_cast<float>(y + 1) / static_cast<float>(total_rows));
   }
   return true;
 }
@@ -1165,9 +1126,7 @@ bool paste_into_new_picture() {
   if (h <= 0 || w <= 0) return false;
   set_document_cursor(kBusyCursor);
   TVXStringUTF8 base;
-  if (document_application_services().localized_string == nullptr ||
-      !document_application_services().localized_string(1, 6, &base))
-    base = "Untitled";
+  if (!localized_string(1, 6, &base)) base = "Untitled";
   const std::string name =
       std::string(base.UTF8CString()) + "-" + std::to_string(take_new_picture_number());
   canvas* document = NewPicture(h, w, name.c_str(), current_paper_colour(), false);
@@ -1200,8 +1159,7 @@ bool paste_into_new_picture() {
                        document_wet_media_services().ensure_impasto_map(document);
       ok = copy_plane_rows(l, l->depth_plane, document, document->depth_plane, h, w, row);
       if (ok && lit) document->impasto_shown = 1;
-      if (ok && document_application_services().update_progress != nullptr)
-        document_application_services().update_progress(1.0f);
+      if (ok) update_progress(1.0f);
     }
     end_progress();
   }

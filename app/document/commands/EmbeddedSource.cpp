@@ -11,7 +11,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -22,13 +21,14 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "rip/PicDB.h"
 
 namespace {
 
 void notify_source(bool flag) {
-  if (document_application_services().notify_data_source_flag != nullptr)
-    document_application_services().notify_data_source_flag(kDataSourceCSPaletteUpdate, flag);
+  notify_data_source_flag(kDataSourceCSPaletteUpdate, flag);
 }
 
 cruiser* find_flagged(cruiser* container) {
@@ -128,9 +128,7 @@ bool quick_clone_canvas(canvas* document) {
     document_colour_services().fill_with_paper(document);
   std::string name = document->file_name.UTF8CString();
   if (document->source_name.Length() == 0) document->source_name = document->file_name;
-  const std::string suffix = document_application_services().painting_suffix != nullptr
-                                 ? document_application_services().painting_suffix()
-                                 : std::string();
+  const std::string suffix = painting_suffix();
   TVXStringUTF8 renamed;
   renamed.AssignUTF8(quick_clone_name(name, suffix).c_str());
   set_picture_name(document, renamed);
@@ -172,7 +170,7 @@ void rebuild_flattened_copy(canvas* document) {
   }
   const bool made = copy == nullptr;
   if (made) {
-    const auto base = document_application_services().app_base_text;
+    const auto base = document_file_services().app_base_text;
     const std::string name = (base != nullptr ? base() : std::string()) + "Clone";
     canvas* c =
         NewPicture(document->height, document->width, name.c_str(), document->paper_colour, true);

@@ -12,7 +12,6 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -20,6 +19,8 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -35,9 +36,8 @@ constexpr int32_t kDepthAddParameter = 0x78000;
 
 void count_step(bool report) {
   ++g_progress.done;
-  if (report && g_progress.total > 0 && document_application_services().update_progress)
-    document_application_services().update_progress(static_cast<float>(g_progress.done) /
-                                                    static_cast<float>(g_progress.total));
+  if (report && g_progress.total > 0)
+    update_progress(static_cast<float>(g_progress.done) / static_cast<float>(g_progress.total));
 }
 
 bool uses_source_alpha(const layer* l) {
@@ -422,15 +422,12 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   g_progress.done = 0;
   g_progress.total = total;
   TVXStringUTF8 caption;
-  if (document_application_services().localized_string == nullptr ||
-      !document_application_services().localized_string(1, 479, &caption))
-    caption = TVXStringUTF8("Collapsing");
-  if (document_application_services().begin_progress)
-    document_application_services().begin_progress(caption);
+  if (!localized_string(1, 479, &caption)) caption = TVXStringUTF8("Collapsing");
+  begin_progress(caption);
   g_collapsing = true;
   CompositeDepthLayers(group, l, true, true);
   g_collapsing = false;
-  if (document_application_services().end_progress) document_application_services().end_progress();
+  end_progress();
 
   // The layer takes the group's place; undo can put the group back.
   ListLinks* before = group->link.previous;
@@ -549,7 +546,7 @@ layer* merge_layers_copy(const std::vector<layer*>& layers) {
 
 bool confirm_collapse(cruiser* floater) {
   if (floater == nullptr || g_dont_confirm) return true;
-  auto dialog = document_application_services().confirm_collapse_dialog;
+  auto dialog = document_view_services().confirm_collapse_dialog;
   if (dialog == nullptr) return true;
   bool dont_show = false;
   const bool go_on = dialog(&dont_show);

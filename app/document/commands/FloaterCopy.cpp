@@ -8,7 +8,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -18,6 +17,8 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 
 TilePictureRef* optional_plane(picture* p, int index) {
   switch (index) {
@@ -70,11 +71,8 @@ class PlaneCopier {
       if (optional_plane(source_, i)->IsValid()) ++planes;
     total_ = planes * height;
     TVXStringUTF8 caption;
-    if (document_application_services().localized_string == nullptr ||
-        !document_application_services().localized_string(230, 1, &caption))
-      caption = TVXStringUTF8("Copying layer");
-    if (document_application_services().begin_progress)
-      document_application_services().begin_progress(caption);
+    if (!localized_string(230, 1, &caption)) caption = TVXStringUTF8("Copying layer");
+    begin_progress(caption);
     bool ok = copy_plane(source_->colour_plane, copy_->colour_plane, width, height, row);
     for (int i = 0; ok && i < kOptionalPlanes; ++i) {
       TilePictureRef* from = optional_plane(source_, i);
@@ -87,8 +85,7 @@ class PlaneCopier {
       }
       ok = copy_plane(*from, *to, width, height, row);
     }
-    if (document_application_services().end_progress)
-      document_application_services().end_progress();
+    end_progress();
     return ok;
   }
 
@@ -100,10 +97,7 @@ class PlaneCopier {
                      row.data());
       WritePictureRow(to.GetPicture(), copy_->content_v + i, copy_->content_h, width, row.data());
       ++done_;
-      if (document_application_services().update_progress &&
-          document_application_services().update_progress(static_cast<float>(done_) /
-                                                          static_cast<float>(total_)))
-        return false;
+      if (update_progress(static_cast<float>(done_) / static_cast<float>(total_))) return false;
     }
     return true;
   }

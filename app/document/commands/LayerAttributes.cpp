@@ -12,7 +12,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -26,6 +25,7 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace {
 
@@ -368,8 +368,7 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
     invalidate_floater(document, floater);
     if (method_changed) l->composite_method = method;
   }
-  if (document_application_services().notify_data_source_flag)
-    document_application_services().notify_data_source_flag(kSourceFloaterList, false);
+  notify_data_source_flag(kSourceFloaterList, false);
   mark_document_changed(document);
   return true;
 }

@@ -9,7 +9,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/PaletteSeams.h"
@@ -22,14 +21,14 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace {
 
 LayerControlValues g_controls;
 
 void enable_source(bool enabled, int32_t id) {
-  if (document_application_services().enable_data_source)
-    document_application_services().enable_data_source(enabled, id, true);
+  enable_data_source(enabled, id, true);
 }
 
 // Pushes an entry and stores the floater's old values in it. False when no
@@ -251,8 +250,7 @@ void update_layer_commands(bool refresh_list) {
 
 void notify_layers_changed() {
   clamp_list_scroll();
-  if (document_application_services().notify_data_source_flag)
-    document_application_services().notify_data_source_flag(kSourceFloaterList, false);
+  notify_data_source_flag(kSourceFloaterList, false);
   if (document_palette_services().update_layer_info)
     document_palette_services().update_layer_info(false);
   canvas* document = get_current_picture();

@@ -13,7 +13,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -25,6 +24,8 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/RIPGlobals.h"
@@ -290,9 +291,7 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
     release_cruiser(l);
     return nullptr;
   }
-  if (document_application_services().begin_progress)
-    document_application_services().begin_progress(
-        localized_string_or(1, 66, "Converting picture"));
+  begin_progress(localized_string_or(1, 66, "Converting picture"));
   bool ok = true;
   for (int32_t first = 0; ok && first < height; first += band_rows) {
     const int32_t rows = std::min(band_rows, height - first);
@@ -301,12 +300,10 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
     for (int32_t r = 0; ok && r < rows; ++r) {
       WritePictureRow(l->colour_plane.GetPicture(), l->content_v + first + r, l->content_h, width,
                       band + size_t(r) * size_t(width));
-      if (document_application_services().update_progress)
-        document_application_services().update_progress(static_cast<float>(first + r + 1) /
-                                                        static_cast<float>(height));
+      update_progress(static_cast<float>(first + r + 1) / static_cast<float>(height));
     }
   }
-  if (document_application_services().end_progress) document_application_services().end_progress();
+  end_progress();
   delete[] band;
   if (!ok) {
     release_cruiser(l);

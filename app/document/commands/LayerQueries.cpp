@@ -11,12 +11,12 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/services/DataSourceBridge.h"
 #include "rip/PicDB.h"
 
 // --- Queries ---
@@ -255,9 +255,8 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
         auto* sh = static_cast<shape*>(first);
         set_stroke_width_control(sh->stroke_width);
         set_opacity_control(sh->fill_opacity);
-        if (document_application_services().set_data_source_value)
-          document_application_services().set_data_source_value(
-              kSourceShapeFill, (sh->flags & kFloaterShapeFilled) != 0 ? 1 : 0, true);
+        set_data_source_value(kSourceShapeFill, (sh->flags & kFloaterShapeFilled) != 0 ? 1 : 0,
+                              true);
       }
     }
   }

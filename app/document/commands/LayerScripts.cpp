@@ -17,10 +17,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/services/DataSourceBridge.h"
 #include "platform/endian.h"
 
 namespace {
@@ -649,9 +649,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       return true;
     case kRecordDropWithMask:
       set_drop_with_mask(value != 0);
-      if (document_application_services().set_data_source_value)
-        document_application_services().set_data_source_value(kSourceFloaterDropWithMask, value,
-                                                              true);
+      set_data_source_value(kSourceFloaterDropWithMask, value, true);
       return true;
     case kRecordShowLayerIndicators:
       set_show_layer_indicators(value != 0);

@@ -18,7 +18,6 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
@@ -33,6 +32,8 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "platform/modal_dialog.h"
 
 namespace {
@@ -173,9 +174,7 @@ void stack_command(Move how, int16_t record, int16_t flag) {
 // The group name template as a length-prefixed string.
 std::string group_name_template() {
   TVXStringUTF8 text;
-  if (document_application_services().localized_string == nullptr ||
-      !document_application_services().localized_string(248, 1, &text))
-    text.AssignUTF8("Group %d");
+  if (!localized_string(248, 1, &text)) text.AssignUTF8("Group %d");
   std::string s = text.ToStdString();
   if (s.size() > 255) s.resize(255);
   return std::string(1, static_cast<char>(s.size())) + s;
@@ -497,8 +496,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   text.AssignUTF8(name.c_str());
   if (document_material_services().portfolio_has_name &&
       document_material_services().portfolio_has_name(portfolio, text) &&
-      document_application_services().caution_alert &&
-      document_application_services().caution_alert(kCautionReplacePortfolioItem) == 2)
+      run_caution_alert(kCautionReplacePortfolioItem) == 2)
     return 0;
   // Unlinked while it is stored; put back in its place when storing fails,
   // so the document never loses it.

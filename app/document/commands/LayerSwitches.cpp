@@ -7,7 +7,6 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -16,14 +15,15 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 
 namespace {
 
 LayerSwitches g_switches;
 
 void notify_switch_source(int32_t id, int32_t value) {
-  if (document_application_services().notify_data_source)
-    document_application_services().notify_data_source(id, value, 0);
+  notify_data_source(id, value, 0);
 }
 void command_controls(int32_t command, bool on) {
   if (document_menu_services().update_command_controls)
@@ -98,9 +98,7 @@ TVXStringUTF8 layer_indicators_menu_title() {
   const char* key =
       g_switches.show_layer_indicators != 0 ? "Hide Layer Indicators" : "Show Layer Indicators";
   TVXStringUTF8 text;
-  if (document_application_services().lookup_string == nullptr ||
-      !document_application_services().lookup_string("General", key, &text))
-    text.AssignUTF8(key);
+  if (!lookup_string("General", key, &text)) text.AssignUTF8(key);
   return text;
 }
 
@@ -189,8 +187,7 @@ bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
       });
     }
     invalidate_floater(get_current_picture(), floater);
-    if (document_application_services().notify_data_source_flag)
-      document_application_services().notify_data_source_flag(kSourceFloaterList, false);
+    notify_data_source_flag(kSourceFloaterList, false);
     if (document_palette_services().update_layer_info)
       document_palette_services().update_layer_info(false);
   }

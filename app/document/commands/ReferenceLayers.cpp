@@ -11,7 +11,6 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -26,6 +25,8 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "foundation/VXToolbox.h"
 #include "rip/FixedMath.h"
 #include "rip/SubpixelSampling.h"
@@ -313,9 +314,7 @@ void rebuild_reference_outline(layer* l) {
     p.y -= int32_t(l->origin_v) * 65536;
   }
   TVXStringUTF8 name;
-  if (document_application_services().localized_string == nullptr ||
-      !document_application_services().localized_string(289, 1, &name))
-    name.AssignUTF8("Outline ");
+  if (!localized_string(289, 1, &name)) name.AssignUTF8("Outline ");
   name.AssignUTF8((std::string(name.UTF8CString()) + std::to_string(++g_outline_counter)).c_str());
   add_outline_frisket(l, pts, name);
 }
@@ -428,10 +427,7 @@ void commit_transform_layer(layer* l) {
 void place_reference(picture* placed, const layer_transform& t, bool retain_mask, bool make_pyramid,
                      const TVXStringUTF8& file_name) {
   canvas* doc = get_current_picture();
-  auto alert = [] {
-    if (document_application_services().show_alert != nullptr)
-      document_application_services().show_alert(kAlertOutOfMemory);
-  };
+  auto alert = [] { show_alert(kAlertOutOfMemory); };
   if (placed == nullptr) return;
   if (doc == nullptr || document_image_effect_services().layer_from_picture == nullptr) {
     release_picture(placed);

@@ -1,5 +1,5 @@
-// The alerts the document model shows (show_alert, caution_alert and
-// show_alert_with_numbers of DocumentApplicationServices), one name per
+// The alerts the document model shows (show_alert, run_caution_alert and
+// show_alert_with_numbers of the application services), one name per
 // number. Areas above the document use these names for the same alerts.
 #pragma once
 
@@ -17,6 +17,9 @@ inline constexpr int16_t kAlertImportFailed = 64;
 inline constexpr int16_t kAlertCannotResizeCanvas = 73;
 // Caution: an item of that name is already in the portfolio (button 2 cancels).
 inline constexpr int16_t kCautionReplacePortfolioItem = 131;
+// Caution: delete all guides of the picture (button 1 deletes, 2 cancels).
+inline constexpr int16_t kCautionDeleteAllGuides = 143;
+inline constexpr int16_t kCautionDeleteButton = 1;
 // An undo entry could not be made, or its tiles were not all saved (also
 // shown when a layer copy cannot be made).
 inline constexpr int16_t kAlertUndoFailed = 249;

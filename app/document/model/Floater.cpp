@@ -3,11 +3,11 @@
 #include <new>
 
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/services/DataSourceBridge.h"
 
 queue::queue() {
   link.next = nullptr;
@@ -26,9 +26,8 @@ cruiser::cruiser() {
 }
 
 cruiser::~cruiser() {
-  if ((flags & kFloaterCloneSource) != 0 &&
-      document_application_services().notify_data_source_flag != nullptr)
-    document_application_services().notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
+  if ((flags & kFloaterCloneSource) != 0)
+    notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
   if (mask_entry != nullptr) release_layer_mask(this);
   // The strings go afterwards as members, note first, name last.
 }

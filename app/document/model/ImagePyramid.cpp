@@ -6,7 +6,8 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "rip/SubpixelSampling.h"
 
 uint32_t average_four_pixels(uint32_t p1, uint32_t p2, uint32_t p3, uint32_t p4) {
@@ -31,25 +32,13 @@ void record_level(ImagePyramid* pyr, int level) {
 }
 
 struct Progress {
-  bool shown = false;
   explicit Progress(int16_t message) {
     TVXStringUTF8 text;
-    if (document_application_services().localized_string == nullptr ||
-        !document_application_services().localized_string(1, message, &text))
-      text = "";
-    if (document_application_services().begin_progress != nullptr) {
-      document_application_services().begin_progress(text);
-      shown = true;
-    }
+    if (!localized_string(1, message, &text)) text = "";
+    begin_progress(text);
   }
-  void update(double fraction) {
-    if (shown && document_application_services().update_progress != nullptr)
-      document_application_services().update_progress(static_cast<float>(fraction));
-  }
-  ~Progress() {
-    if (shown && document_application_services().end_progress != nullptr)
-      document_application_services().end_progress();
-  }
+  void update(double fraction) { update_progress(static_cast<float>(fraction)); }
+  ~Progress() { end_progress(); }
 };
 
 // Halves `from` into a new layer; null on failure. Progress runs from

@@ -7,19 +7,18 @@
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace {
 
 constexpr int32_t kLayerListDataSource = 192;
 
 void notify_layer_list(bool flag) {
-  if (document_application_services().notify_data_source_flag != nullptr)
-    document_application_services().notify_data_source_flag(kLayerListDataSource, flag);
+  notify_data_source_flag(kLayerListDataSource, flag);
 }
 
 bool is_excluded_layer(const cruiser* f) {

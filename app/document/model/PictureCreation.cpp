@@ -11,7 +11,6 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/RowBuffers.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -21,6 +20,9 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -138,8 +140,8 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   c->current_layer_options[0] = c->current_layer_options[1] = 0;
   c->current_layer_options_aux = 0;
   c->header_storage_flag = 0;
-  const int16_t unit = document_application_services().unit_preference != nullptr
-                           ? document_application_services().unit_preference()
+  const int16_t unit = document_shell_services().unit_preference != nullptr
+                           ? document_shell_services().unit_preference()
                            : 1;
   c->resolution_settings[1] = unit;
   c->resolution_settings[2] = unit;
@@ -209,8 +211,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       plane.Create(c, w, h, 0, kPixelARGB, 1, 0.0, 0.0);
     if (!plane.IsValid()) {
       set_document_cursor(kArrowCursor);
-      if (document_application_services().show_alert != nullptr)
-        document_application_services().show_alert(kAlertCannotResizeCanvas);
+      show_alert(kAlertCannotResizeCanvas);
       error_slot() = PictureError::kOutOfMemory;
       return nullptr;
     }
@@ -544,9 +545,7 @@ void fill_layer_rect(layer* l, const QDRect& rect, uint32_t value, bool whole_pi
     return;
   }
   set_document_cursor(kBusyCursor);
-  const bool progress = show_progress && document_application_services().begin_progress != nullptr;
-  if (progress)
-    document_application_services().begin_progress(localized_string_or(1, 47, "Filling"));
+  if (show_progress) begin_progress(localized_string_or(1, 47, "Filling"));
   auto fill_extra = [&](TilePictureRef& plane, uint32_t v, int32_t y) {
     if (!plane.IsValid()) return;
     std::fill(extra.begin(), extra.end(), v);
@@ -574,12 +573,10 @@ void fill_layer_rect(layer* l, const QDRect& rect, uint32_t value, bool whole_pi
       fill_extra(l->wet_paint_plane, 0, y);
     }
     // The operation is not cancellable once started.
-    if (progress && document_application_services().update_progress != nullptr)
-      document_application_services().update_progress(static_cast<float>(y - top + 1) /
-                                                      static_cast<float>(bottom - top));
+    if (show_progress)
+      update_progress(static_cast<float>(y - top + 1) / static_cast<float>(bottom - top));
   }
-  if (progress && document_application_services().end_progress != nullptr)
-    document_application_services().end_progress();
+  if (show_progress) end_progress();
 }
 
 bool dump_picture_planes(picture* p, const char* path, const char* heading, bool append,

@@ -2,17 +2,18 @@
 
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
 
 #include <cstring>
 
 void show_document_alert(int16_t message) {
-  if (auto show = document_application_services().show_alert) show(message);
+  show_alert(message);
 }
 void update_document_menus() {
   if (auto update = document_menu_services().update_menus) update();
@@ -25,10 +26,10 @@ void invalidate_floater(canvas* document, cruiser* floater) {
     invalidate(document, floater);
 }
 void set_layer_data_source(int32_t id, int32_t value) {
-  if (auto set = document_application_services().set_data_source_value) set(id, value, true);
+  set_data_source_value(id, value, true);
 }
 void notify_layer_data_source(int32_t id, int32_t value, int32_t flag) {
-  if (auto notify = document_application_services().notify_data_source) notify(id, value, flag);
+  notify_data_source(id, value, flag);
 }
 
 void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
@@ -46,7 +47,6 @@ bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
   base_undo_stack_entry* entry = push_undo_entry_for_layers(document, kind, operation, 0);
   if (out != nullptr) *out = entry;
   if (entry != nullptr || (document != nullptr && document->undo_disabled != 0)) return true;
-  if (document_application_services().show_alert != nullptr)
-    document_application_services().show_alert(kAlertUndoFailed);
+  show_alert(kAlertUndoFailed);
   return false;
 }

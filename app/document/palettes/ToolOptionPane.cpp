@@ -1,9 +1,9 @@
 #include "app/document/palettes/ToolOptionPane.h"
 
 #include "app/document/model/CurrentFloater.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/PaletteSeams.h"
+#include "app/services/StringTables.h"
 
 namespace {
 
@@ -247,11 +247,8 @@ void build_tool_option_pane() {
     if (code == 0) {
       if (palette_object* item = add_pane_separator(palette, pane, previous, &x)) previous = item;
     } else {
-      if (document_application_services().has_indexed_string != nullptr &&
-          document_application_services().load_indexed_string != nullptr &&
-          document_application_services().has_indexed_string(kPaneLabelStringTable, code)) {
-        const TVXStringUTF8 label =
-            document_application_services().load_indexed_string(kPaneLabelStringTable, code);
+      if (HasIndexedString(kPaneLabelStringTable, code)) {
+        const TVXStringUTF8 label = load_indexed_string(kPaneLabelStringTable, code);
         if (palette_object* item = add_pane_label(palette, pane, previous, &x, label)) {
           previous = item;
         }

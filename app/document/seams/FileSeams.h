@@ -21,9 +21,13 @@ struct DocumentFileServices {
   // (false when it cannot be), and closed without asking to save.
   bool (*open_copy_window)(canvas* copy) = nullptr;
   void (*close_copy_window)(canvas* copy) = nullptr;
+  // The application's base text that names its documents ("Clone" is
+  // appended for the flattened copy). Null: no base text.
+  std::string (*app_base_text)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentFileServices, delete_file_format, new_file_format, mark_document_changed,
-              write_native_document, read_native_document, open_copy_window, close_copy_window)
+              write_native_document, read_native_document, open_copy_window, close_copy_window,
+              app_base_text)
 inline const DocumentFileServices& document_file_services() {
   return bw::seams::current<DocumentFileServices>();
 }

@@ -50,13 +50,17 @@ struct DocumentViewServices {
   // strips and guides themselves are drawn by the view code.
   void (*xor_guide)(canvas* c, const Guide* guide, bool vertical) = nullptr;
   void (*xor_origin_crosshair)(canvas* c, LongPoint origin) = nullptr;
+  // The collapse confirmation (dialog 205): true to go on; the dialog sets
+  // *dont_show when its check box is ticked. Null: the collapse goes on
+  // without asking.
+  bool (*confirm_collapse_dialog)(bool* dont_show) = nullptr;
 };
 BW_SEAM_TABLE(DocumentViewServices, current_edit_area, tracing_paper_shown, toggle_tracing_paper,
               clear_current_selection, set_view_transform, set_view_scale, inval_picture_rect,
               layer_indicators_shown, method_to_merge_mode, panel_visibility_changed,
               merge_pending_update, relayout_document_window, invalidate_thumbnails,
               inval_view_rect, inval_view, view_to_picture_fx, relayout_edit_area,
-              inval_picture_view, xor_guide, xor_origin_crosshair)
+              inval_picture_view, xor_guide, xor_origin_crosshair, confirm_collapse_dialog)
 inline const DocumentViewServices& document_view_services() {
   return bw::seams::current<DocumentViewServices>();
 }

@@ -26,10 +26,12 @@ struct DocumentWindowServices {
   void (*name_changed)(canvas* document) = nullptr;
   // The document's name as its window shows it.
   TVXStringUTF8 (*document_name)(canvas* document) = nullptr;
+  // True while window titles are not to be rebuilt. Null: never.
+  bool (*titles_suppressed)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentWindowServices, set_window_title, get_window_bounds, set_window_bounds,
               fit_rect_to_desktop, window_top_frame_height, open_document_window, name_changed,
-              document_name)
+              document_name, titles_suppressed)
 inline const DocumentWindowServices& document_window_services() {
   return bw::seams::current<DocumentWindowServices>();
 }

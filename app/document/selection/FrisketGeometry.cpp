@@ -9,9 +9,9 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/services/StringTables.h"
 #include "rip/PicDB.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -23,6 +22,8 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
@@ -343,8 +344,7 @@ void after_command(canvas* document) {
                    : nullptr;
   if (view == nullptr) return;
   mark_flattened_copy_dirty(document);
-  if (document_application_services().notify_data_source_flag != nullptr)
-    document_application_services().notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
+  notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
 }
 
 void whole_canvas_update(undo_stack_entry* e) {
@@ -660,8 +660,7 @@ void save_shape_attributes(shape* s) {
 namespace {
 
 void show_out_of_memory() {
-  if (document_application_services().show_alert != nullptr)
-    document_application_services().show_alert(kAlertOutOfMemory);
+  show_alert(kAlertOutOfMemory);
 }
 
 // A copy of a plane, row by row; false when memory ran out.

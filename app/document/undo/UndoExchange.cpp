@@ -11,7 +11,6 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
@@ -28,6 +27,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/DataSourceBridge.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
 
@@ -55,13 +55,11 @@ void deselect_current_layer(canvas* doc) {
 }
 
 void notify(int32_t id) {
-  if (document_application_services().notify_data_source_flag != nullptr)
-    document_application_services().notify_data_source_flag(id, false);
+  notify_data_source_flag(id, false);
 }
 
 void publish(int32_t id, int32_t value) {
-  if (document_application_services().publish_data_source != nullptr)
-    document_application_services().publish_data_source(id, value);
+  set_data_source_value(id, value, false);
 }
 
 void update_enclosing_group(canvas* doc, cruiser* f) {

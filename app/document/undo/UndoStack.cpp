@@ -9,7 +9,6 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -20,6 +19,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoSpaceHandler.h"
+#include "app/services/InterfaceState.h"
 #include "platform/clock.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
@@ -145,11 +145,6 @@ void create_kind1_planes(undo_stack_entry* e, picture* target, bool mask, void* 
 
 void count_failure() {
   undo_stack_state().failures.fetch_add(1);
-}
-
-bool user_cancelled() {
-  return document_application_services().user_cancelled != nullptr &&
-         document_application_services().user_cancelled();
 }
 
 void keep_selection_flags(undo_stack_entry* e, canvas* doc) {

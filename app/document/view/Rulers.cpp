@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <new>
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/services/Alerts.h"
+#include "app/services/DialogFields.h"
+#include "app/services/StringTables.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 
@@ -197,8 +200,7 @@ int32_t read_guide_chunk(canvas* c, const uint8_t* bytes, size_t size) {
 // --- Ticks ---
 
 bool major_tick_step(int16_t unit, double resolution, int32_t zoom, MajorStep* out) {
-  auto to_pixels = document_application_services().units_to_pixels;
-  if (to_pixels == nullptr || zoom <= 0) return false;
+  if (zoom <= 0) return false;
   double value;
   switch (unit) {
     case kUnitPixels:
@@ -223,7 +225,7 @@ bool major_tick_step(int16_t unit, double resolution, int32_t zoom, MajorStep* o
   const double z = zoom / 65536.0;
   // A step that does not grow (no length for the unit) would loop forever.
   for (int guard = 0; guard < 64; ++guard) {
-    const double m = to_pixels(value, unit, resolution);
+    const double m = units_to_pixels(value, unit, resolution);
     if (!(m > 0) || !std::isfinite(m)) return false;
     const double s = m * z;
     out->value = value;
@@ -616,11 +618,10 @@ GuideDialog::GuideDialog(canvas* c, Guide* guide, bool vertical)
       colour_(guide->colour),
       locked_(guide->locked != 0),
       apply_all_(ruler_state().apply_colour_to_all) {
-  auto to_units = document_application_services().pixels_to_units;
   const int16_t unit =
       c->ruler_settings != nullptr ? c->ruler_settings->unit : int16_t(kUnitPixels);
   const double px = guide->position / 65536.0;
-  position_units_ = to_units != nullptr ? to_units(px, unit, document_resolution(c)) : px;
+  position_units_ = pixels_to_units(px, unit, document_resolution(c));
 }
 
 bool GuideDialog::set_position_text(const std::string& text) {
@@ -632,10 +633,8 @@ bool GuideDialog::set_position_text(const std::string& text) {
   auto [p, ec] = std::from_chars(first, last, v);
   const int16_t unit =
       canvas_->ruler_settings != nullptr ? canvas_->ruler_settings->unit : int16_t(kUnitPixels);
-  auto to_units = document_application_services().pixels_to_units;
   const double side = vertical_ ? canvas_->width : canvas_->height;
-  const double max_units =
-      to_units != nullptr ? to_units(side, unit, document_resolution(canvas_)) : side;
+  const double max_units = pixels_to_units(side, unit, document_resolution(canvas_));
   position_valid_ = ec == std::errc() && p == last && std::isfinite(v) && v >= 0 && v <= max_units;
   if (position_valid_) position_units_ = v;
   return position_valid_;
@@ -645,20 +644,16 @@ void GuideDialog::choose_colour() {
   auto pick = document_colour_services().pick_colour;
   if (pick == nullptr) return;
   TVXStringUTF8 prompt;
-  auto text = document_application_services().localized_string;
-  if (text == nullptr || !text(1, 495, &prompt)) prompt.AssignUTF8("Guide colour");
+  if (!localized_string(1, 495, &prompt)) prompt.AssignUTF8("Guide colour");
   uint32_t chosen = colour_;
   if (pick(prompt, &chosen)) colour_ = chosen & 0x00FFFFFF;
 }
 
 bool GuideDialog::ok() {
   if (!position_valid_) return false;
-  auto to_pixels = document_application_services().units_to_pixels;
   const int16_t unit =
       canvas_->ruler_settings != nullptr ? canvas_->ruler_settings->unit : int16_t(kUnitPixels);
-  const double px = to_pixels != nullptr
-                        ? to_pixels(position_units_, unit, document_resolution(canvas_))
-                        : position_units_;
+  const double px = units_to_pixels(position_units_, unit, document_resolution(canvas_));
   guide_->position = static_cast<int32_t>(px * 65536.0 + 0.5);
   guide_->colour = colour_;
   guide_->locked = locked_ ? 1 : 0;
@@ -672,8 +667,7 @@ bool GuideDialog::ok() {
 }
 
 bool GuideDialog::delete_all() {
-  auto confirm = document_application_services().confirm_delete_all_guides;
-  if (confirm == nullptr || !confirm()) return false;
+  if (run_caution_alert(kCautionDeleteAllGuides) != kCautionDeleteButton) return false;
   delete_all_guides(canvas_);
   guide_ = nullptr;
   return true;

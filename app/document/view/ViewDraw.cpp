@@ -11,7 +11,6 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MaterialSeams.h"
@@ -26,6 +25,7 @@
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
+#include "app/services/Alerts.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/threads.h"
@@ -409,8 +409,7 @@ void show_memory_info() {
   int32_t numbers[4];
   GetTileStats(numbers);
   numbers[3] = static_cast<int32_t>(GetTileMemoryLimit() >> 10);
-  if (auto hook = document_application_services().show_alert_with_numbers)
-    hook(kMemoryInfoAlert, numbers, 4);
+  show_alert_with_numbers(kMemoryInfoAlert, numbers, 4);
 }
 
 void inval_picture_rect(canvas* p, const QDRect& rect) {

@@ -6,16 +6,17 @@
 #include <memory>
 #include <new>
 
-#include "app/brushes/VariantFileSeams.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXFile.h"
 #include "platform/colour_profiles.h"
@@ -66,18 +67,14 @@ bool colour_space_supported(const JpegCodecHandle* h) {
 }
 
 void progress_begin(int16_t entry, const char* fallback) {
-  const auto& app = document_application_services();
-  if (app.begin_progress != nullptr) app.begin_progress(localized_string_or(1, entry, fallback));
+  begin_progress(localized_string_or(1, entry, fallback));
 }
 void progress_update(int32_t y, int32_t height) {
   // A request to cancel is not honoured: the file is read or written whole.
-  const auto& app = document_application_services();
-  if (app.update_progress != nullptr)
-    app.update_progress(static_cast<float>(y) / static_cast<float>(height));
+  update_progress(static_cast<float>(y) / static_cast<float>(height));
 }
 void progress_end() {
-  const auto& app = document_application_services();
-  if (app.end_progress != nullptr) app.end_progress();
+  end_progress();
 }
 
 // The output of a save: a temporary beside the target.
@@ -224,8 +221,7 @@ void jpeg_error_alert(int32_t code, const char* key, const char* path) {
     detail = std::to_string(code);
     if (path != nullptr) detail += std::string(", ") + last_component(path);
   }
-  if (brush_text_alert_services().show_alert_text != nullptr)
-    brush_text_alert_services().show_alert_text(kErrorMessagesSection, key, detail);
+  show_keyed_message(kErrorMessagesSection, key, detail);
 }
 
 canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,

@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/brushes/VariantFileSeams.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
 #include "platform/colour_profiles.h"
 #include "rip/Lists.h"
@@ -73,9 +74,7 @@ void png_flush_callback(png_structp png) {
 void png_row_progress(png_structp png, png_uint_32, int) {
   PngState& s = png_state();
   if (png != s.progress_owner) return;
-  const auto& app = document_application_services();
-  if (app.update_progress != nullptr)
-    app.update_progress(static_cast<float>(s.rows_done) / static_cast<float>(s.rows_total));
+  update_progress(static_cast<float>(s.rows_done) / static_cast<float>(s.rows_total));
   ++s.rows_done;
 }
 
@@ -154,11 +153,8 @@ const std::string& profile_name() {
   PngState& s = png_state();
   if (s.profile_name.empty()) {
     TVXStringUTF8 text;
-    const auto& app = document_application_services();
     std::string name;
-    if (app.lookup_string != nullptr &&
-        app.lookup_string("Color Management", "PNG Chunk Name", &text) &&
-        text.UTF8CString() != nullptr)
+    if (lookup_string("Color Management", "PNG Chunk Name", &text) && text.UTF8CString() != nullptr)
       name = text.UTF8CString();
     // A keyword is 1..79 printable Latin-1 characters.
     bool ok = !name.empty() && name.size() <= 79;
@@ -317,9 +313,7 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     dy = l->content_v;
   }
 
-  const auto& app = document_application_services();
-  if (app.begin_progress != nullptr)
-    app.begin_progress(localized_string_or(400, 244, "Opening PNG"));
+  begin_progress(localized_string_or(400, 244, "Opening PNG"));
   PngState& s = png_state();
   s.progress_owner = rs.png;
   s.rows_done = 0;
@@ -374,7 +368,7 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     WritePictureRow(plane, y + dy, dx, w, out.data());
     png_row_progress(rs.png, png_uint_32(y), 0);
   }
-  if (app.end_progress != nullptr) app.end_progress();
+  end_progress();
   s.progress_owner = nullptr;
 
   png_uint_32 x_ppm = 0, y_ppm = 0;
@@ -383,11 +377,10 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
                       ? static_cast<float>(double(x_ppm) * 0.0254)
                       : 72.0f;
   // What could not be decoded stays blank, and the user is told.
-  if (!complete && brush_text_alert_services().show_alert_text != nullptr) {
+  if (!complete) {
     const char* slash = path != nullptr ? std::strrchr(path, '/') : nullptr;
-    brush_text_alert_services().show_alert_text(
-        kErrorMessagesSection, kPngDecodingErrorKey,
-        slash != nullptr ? slash + 1 : (path != nullptr ? path : ""));
+    show_keyed_message(kErrorMessagesSection, kPngDecodingErrorKey,
+                       slash != nullptr ? slash + 1 : (path != nullptr ? path : ""));
   }
   return c;
 }
@@ -426,16 +419,14 @@ int16_t write_png_file(canvas* c, bool with_alpha, bool with_extras) {
     png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     png_set_benign_errors(png, 1);
     png_set_write_fn(png, file.get(), png_write_callback, png_flush_callback);
-    const auto& app = document_application_services();
-    if (app.begin_progress != nullptr)
-      app.begin_progress(localized_string_or(400, 243, "Saving PNG"));
+    begin_progress(localized_string_or(400, 243, "Saving PNG"));
     PngState& s = png_state();
     s.progress_owner = png;
     s.rows_done = 0;
     s.rows_total = uint32_t(c->height);
     written = write_png_rows(png, info, &job);
     s.progress_owner = nullptr;
-    if (app.end_progress != nullptr) app.end_progress();
+    end_progress();
   }
   if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   // A failed save discards the temporary; the previous file stays.

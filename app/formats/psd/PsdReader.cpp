@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "BrushEngine/Source/EngineHost.h"
-#include "app/brushes/VariantFileSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
@@ -25,6 +23,9 @@
 #include "app/formats/ImageSize.h"
 #include "app/formats/psd/PsdBlendKeys.h"
 #include "app/formats/psd/PsdPaths.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
@@ -205,11 +206,10 @@ class PsdRead {
     if (failed_) return false;
     failed_ = true;
     reader_state().last_failure = key;
-    if (interactive_ && brush_text_alert_services().show_alert_text != nullptr) {
+    if (interactive_) {
       const std::string k = key;
       const size_t bar = k.find('|');
-      brush_text_alert_services().show_alert_text(k.substr(0, bar).c_str(),
-                                                  k.substr(bar + 1).c_str(), std::string());
+      show_keyed_message(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(), std::string());
     }
     return false;
   }
@@ -217,8 +217,7 @@ class PsdRead {
     if (failed_) return false;
     failed_ = true;
     reader_state().last_failure = key;
-    if (interactive_ && brush_text_alert_services().show_alert_text != nullptr)
-      brush_text_alert_services().show_alert_text(kErrorMessagesSection, key, detail);
+    if (interactive_) show_keyed_message(kErrorMessagesSection, key, detail);
     return false;
   }
   bool FailAlert(int16_t alert) {
@@ -648,10 +647,8 @@ int16_t PsdRead::Ask(const char* key, int16_t default_answer) {
   TVXStringUTF8 text;
   const std::string k = key;
   const size_t bar = k.find('|');
-  const auto& app = document_application_services();
   std::string message = k;
-  if (app.lookup_string != nullptr &&
-      app.lookup_string(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(), &text) &&
+  if (lookup_string(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(), &text) &&
       text.UTF8CString() != nullptr)
     message = text.UTF8CString();
   bw::platform::AlertItem ok{1, bw::platform::kAlertButtonItem, "OK", true};
@@ -697,10 +694,9 @@ bool PsdRead::ReadRow(ChannelRows* ch, int32_t row, uint8_t* out, int32_t width)
 }
 
 bool PsdRead::Progress() {
-  const auto& app = document_application_services();
-  if (app.update_progress == nullptr || in_.size() <= 0) return true;
+  if (in_.size() <= 0) return true;
   const float fraction = std::min(1.0f, float(double(in_.pos()) / double(in_.size())));
-  if (app.update_progress(fraction)) return Quiet();
+  if (update_progress(fraction)) return Quiet();
   return true;
 }
 
@@ -1023,15 +1019,13 @@ void PsdRead::Finish() {
 
 canvas* PsdRead::Run() {
   reader_state().last_failure.clear();
-  const auto& app = document_application_services();
   bool ok = ReadHeader() && ReadResources() && ReadLayerSectionHead() && CheckMode();
   if (ok) {
-    if (app.begin_progress != nullptr)
-      app.begin_progress(localized_string_or(1, 34, "Opening the file"));
+    begin_progress(localized_string_or(1, 34, "Opening the file"));
     const bool layers = layer_section_len_ >= 1 && layer_info_len_ >= 1;
     ok = (!layers || ScanLayers()) && MakePicture() && (!layers || BuildLayers()) &&
          ReadComposite() && ReadAlphaChannels();
-    if (app.end_progress != nullptr) app.end_progress();
+    end_progress();
   }
   if (!ok) {
     // What was made before the failure goes; a reused canvas stays the

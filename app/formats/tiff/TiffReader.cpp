@@ -7,14 +7,15 @@
 #include <cstring>
 #include <new>
 
-#include "app/brushes/VariantFileSeams.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
 
@@ -371,8 +372,7 @@ int16_t TiffImageReader::Open(bool clear_top_byte) {
   // Palette images carry no alpha sample: they get no mask channel.
   in.extra_samples = (photometric == 2 && spp >= 4) || (photometric == 5 && spp >= 5);
   if (in.extra_samples && ((photometric == 2 && spp >= 5) || (photometric == 5 && spp >= 6))) {
-    if (document_application_services().caution_alert != nullptr)
-      document_application_services().caution_alert(kCautionTooManyExtraSamples);
+    run_caution_alert(kCautionTooManyExtraSamples);
   }
   s.white_is_zero = photometric == 0;
   s.palette = photometric == 3;
@@ -673,9 +673,8 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   TiffImageReader reader(stream);
   const int16_t alert = reader.Open(clear_top_byte);
   if (alert == TiffImageReader::kRefusedCmyk) {
-    if (brush_text_alert_services().show_alert_text != nullptr)
-      brush_text_alert_services().show_alert_text(kErrorMessagesSection, kTiffCmykNotSupportedKey,
-                                                  path != nullptr ? path : "");
+    show_keyed_message(kErrorMessagesSection, kTiffCmykNotSupportedKey,
+                       path != nullptr ? path : "");
     return nullptr;
   }
   if (alert != 0) {
@@ -718,8 +717,7 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
     }
     alpha_row.resize(static_cast<size_t>(w));
   }
-  const auto& app = document_application_services();
-  if (app.begin_progress != nullptr) app.begin_progress(localized_string_or(1, 27, "Opening"));
+  begin_progress(localized_string_or(1, 27, "Opening"));
   TilePicture* plane = colour_plane_of(c);
   bool failed = false, cancelled = false;
   for (int32_t y = 0; y < h; ++y) {
@@ -737,13 +735,12 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
       set_row_top_byte(row.data(), 0, static_cast<int16_t>(w));
     }
     WritePictureRow(plane, y, 0, w, row.data());
-    if (app.update_progress != nullptr &&
-        app.update_progress(static_cast<float>(y) / static_cast<float>(h))) {
+    if (update_progress(static_cast<float>(y) / static_cast<float>(h))) {
       cancelled = true;
       break;
     }
   }
-  if (app.end_progress != nullptr) app.end_progress();
+  end_progress();
   if (failed || cancelled) {
     if (failed) show_format_alert(kAlertTiffDecode);
     if (!reuse_canvas) release_picture(c);

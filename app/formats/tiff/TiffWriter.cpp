@@ -11,13 +11,14 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "platform/colour_profiles.h"
 #include "rip/PicDB.h"
 
@@ -226,8 +227,7 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
-  const auto& app = document_application_services();
-  if (app.begin_progress != nullptr) app.begin_progress(localized_string_or(1, 28, "Saving"));
+  begin_progress(localized_string_or(1, 28, "Saving"));
   reset_composite_cache();
   const int16_t w = c->width;
   job.row = [&](int32_t y, uint32_t* row) {
@@ -236,12 +236,11 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
       ReadByteRowIntoChannel(mask, static_cast<int16_t>(y), 0, w, row, 3, !mask_inverted);
   };
   job.progress = [&](int32_t y) {
-    if (app.update_progress != nullptr)
-      app.update_progress(static_cast<float>(y) / static_cast<float>(job.height));
+    update_progress(static_cast<float>(y) / static_cast<float>(job.height));
   };
   FileSink sink(file.get());
   const bool written = encode_tiff(job, sink);
-  if (app.end_progress != nullptr) app.end_progress();
+  end_progress();
   if (!written || !file->Commit()) {
     // The temporary is removed; the previous file stays as it was.
     show_format_alert(kAlertWriteFailed);

@@ -10,11 +10,12 @@
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "support/app_alerts.h"
+#include "support/progress_watch.h"
 
 namespace {
 
@@ -68,46 +69,31 @@ TEST_F(DocumentHostCallbacksTest, SizesPixelsAndAlerts) {
   EXPECT_NE(Callbacks().get_picture_size(nullptr, &h, &w), 0);
   EXPECT_EQ(Callbacks().get_composite_pixel(canvas_, 3, 3) & 0xFFFFFFu, 0x112233u);
   EXPECT_EQ(Callbacks().picture_left_in_canvas(layer_), 16);
-  static std::vector<int16_t> alerts;
-  alerts.clear();
-  Callbacks().show_alert(11);  // no alert service: nothing happens
-  DocumentApplicationServices app;
-  app.show_alert = [](int16_t n) { alerts.push_back(n); };
-  bw::seams::install(app);
+  bwtest::AppAlerts alerts;
   Callbacks().show_alert(11);
-  EXPECT_EQ(alerts, std::vector<int16_t>{11});
+  EXPECT_EQ(alerts.messages, std::vector<int16_t>{11});
 }
 
 TEST_F(DocumentHostCallbacksTest, ProgressAndCursorsReachTheirServices) {
-  // Without the services every entry does nothing.
-  Callbacks().begin_progress("Pens");
-  EXPECT_FALSE(Callbacks().update_progress(0.5));
-  Callbacks().end_progress();
-  Callbacks().after_progress_end();
   static std::vector<std::string> calls;
   calls.clear();
-  DocumentApplicationServices app;
-  app.begin_progress = [](const TVXStringUTF8& text) {
-    calls.push_back("begin " + std::string(text.UTF8CString()));
-  };
-  app.update_progress = [](float f) {
-    calls.push_back("update " + std::to_string(int(f * 100)));
-    return f > 0.9f;
-  };
-  app.end_progress = [] { calls.push_back("end"); };
-  bw::seams::install(app);
+  bwtest::ProgressWatch progress;
+  progress.cancel = [&progress] { return progress.checks == 2; };  // at the second update
   DocumentShellServices shell;
   shell.set_cursor_by_id = [](int16_t id) { calls.push_back("cursor " + std::to_string(id)); };
   bw::seams::install(shell);
+  const uint32_t begun = progress_begin_count();
   Callbacks().begin_progress("Pens");
+  EXPECT_EQ(progress_begin_count(), begun + 1);
+  EXPECT_EQ(current_progress().message, "Pens");
   EXPECT_FALSE(Callbacks().update_progress(0.5));
+  EXPECT_EQ(current_progress().last_fraction, 0.5f);
   EXPECT_TRUE(Callbacks().update_progress(1.0));
   Callbacks().end_progress();
+  EXPECT_EQ(progress_depth(), 0);
   Callbacks().after_progress_end();
   Callbacks().set_wait_cursor();
-  EXPECT_EQ(calls, (std::vector<std::string>{"begin Pens", "update 50", "update 100", "end",
-                                             "cursor -1", "cursor 4"}));
-  bw::seams::install(DocumentApplicationServices{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"cursor -1", "cursor 4"}));
   bw::seams::install(DocumentShellServices{});
 }
 

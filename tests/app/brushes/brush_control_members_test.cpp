@@ -12,6 +12,7 @@
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
@@ -19,10 +20,11 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "platform/endian.h"
+#include "platform/menus.h"
+#include "support/data_source_log.h"
 
 namespace memberstest {
 
@@ -38,8 +40,6 @@ struct Seen {
   std::map<int32_t, int32_t> notices;
   std::map<int32_t, bool> states;
   std::map<int32_t, bool> enabled;
-  std::map<int, bool> menu;  // dab-type menu items
-  std::map<int, bool> menu187, menu167;
   std::vector<int16_t> texts;
   std::vector<ScriptFieldDescription> described;
   int resets = 0, ghost_hides = 0, colour_setups = 0;
@@ -68,6 +68,22 @@ class BrushControlMembers : public ::testing::Test {
   enginetest::FakeHost host;
   CountingBrush* model = nullptr;
   CBrush* previous = nullptr;
+  bwtest::DataSourceLog sources_;
+  // The stroke core's colour procedure (host slot 51). A variant whose
+  // variability has no procedure of its own keeps this one, which counts the
+  // set-ups by the question each asks it (operation 2: active?).
+  static uint8_t CountingColour(int16_t operation, void*, uint32_t*) {
+    if (operation == 2) ++seen().colour_setups;
+    return 1;
+  }
+  colour_proc_t colour_slot = &CountingColour;
+  static constexpr int16_t kNoColourProcedure = 4;
+
+  // Item `item` of a brush control menu is enabled; the test's menus start
+  // with every item disabled.
+  static bool MenuItemOn(int16_t menu, int item) {
+    return bw::platform::IsMenuItemEnabled(bw::platform::GetMenuHandle(menu), uint16_t(item));
+  }
 
   void SetUp() override {
     reset_brushes_for_tests();
@@ -90,34 +106,37 @@ class BrushControlMembers : public ::testing::Test {
     };
     scripts.describe_field = [](const ScriptFieldDescription& f) { seen().described.push_back(f); };
     bw::seams::install(scripts);
-    DocumentApplicationServices app;
-    app.set_data_source_value = [](int32_t id, int32_t v, bool) { seen().values[id] = v; };
-    app.notify_data_source = [](int32_t id, int32_t v, int32_t) { seen().notices[id] = v; };
-    app.notify_data_source_state = [](int32_t id, bool on, bool) { seen().states[id] = on; };
-    app.enable_data_source = [](bool on, int32_t id, bool) { seen().enabled[id] = on; };
-    bw::seams::install(app);
+    sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'v') seen().values[c.id] = c.value;
+      if (c.kind == 'c') seen().notices[c.id] = c.value;
+      if (c.kind == 's') seen().states[c.id] = c.value != 0;
+      if (c.kind == 'e') seen().enabled[c.id] = c.value != 0;
+    };
     BrushGhostServices ghost;
     ghost.hide_current_brush_ghost = [] { ++seen().ghost_hides; };
     bw::seams::install(ghost);
     BrushToolServices tools;
     tools.substituted_variant = [] { return seen().substituted; };
+    tools.current_tool_is_brush = [] { return seen().brush_tool; };
     bw::seams::install(tools);
-    BrushControlServices controls;
-    controls.enable_menu_item = [](int16_t menu, int16_t item, bool on) {
-      if (menu == kBrushMenuDabType) seen().menu[item] = on;
-      if (menu == kBrushMenuStrokeType) seen().menu187[item] = on;
-      if (menu == kBrushMenuBrushSource) seen().menu167[item] = on;
-    };
-    controls.current_tool_is_brush = [] { return seen().brush_tool; };
-    controls.setup_engine_color_source = [] { ++seen().colour_setups; };
-    controls.set_color_variability_texts = [](int16_t type) { seen().texts.push_back(type); };
-    bw::seams::install(controls);
+    BrushColourControlServices colour;
+    colour.set_color_variability_texts = [](int16_t type) { seen().texts.push_back(type); };
+    bw::seams::install(colour);
+    for (int16_t id : {kBrushMenuDabType, kBrushMenuStrokeType, kBrushMenuBrushSource}) {
+      bw::platform::MenuRef menu = bw::platform::NewMenu(id, "");
+      for (int item = 1; item <= 40; ++item) {
+        bw::platform::AppendMenuItemText(menu, "item");
+        bw::platform::DisableMenuItem(menu, uint16_t(item));
+      }
+      bw::platform::InsertMenu(menu, bw::platform::kInsertHierarchicalMenu);
+    }
     DocumentToolServices doc_tools;
     doc_tools.brush_draw_style_flag = [] { return seen().draw_style; };
     bw::seams::install(doc_tools);
     brush_data_sources();
 
     host.variant_ptr = &current_brush_variant();
+    host.globals.colour_proc = &colour_slot;
     host.Install();
     BuildBrushTable();
     engine_context* context = current_engine_context();
@@ -130,10 +149,10 @@ class BrushControlMembers : public ::testing::Test {
     if (engine_context* context = current_engine_context()) context->current_brush = previous;
     delete model;
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(BrushGhostServices{});
     bw::seams::install(BrushToolServices{});
-    bw::seams::install(BrushControlServices{});
+    bw::seams::install(BrushColourControlServices{});
+    bw::platform::reset_menu_manager_for_tests();
     bw::seams::install(DocumentToolServices{});
     reset_brushes_for_tests();
     enginetest::ResetEngine();
@@ -292,8 +311,8 @@ TEST_F(BrushControlMembers, StrokeTypeSwitches) {
   EXPECT_TRUE(seen().records.empty());
   EXPECT_EQ(seen().values[306], 2);
   EXPECT_TRUE(seen().enabled[282]);
-  EXPECT_FALSE(seen().menu[6]);
-  EXPECT_FALSE(seen().menu[27]);
+  EXPECT_FALSE(MenuItemOn(kBrushMenuDabType, 6));
+  EXPECT_FALSE(MenuItemOn(kBrushMenuDabType, 27));
 
   Play("multiple_bristles checked");
   EXPECT_EQ(V().stroke_type, 1);
@@ -304,7 +323,7 @@ TEST_F(BrushControlMembers, StrokeTypeSwitches) {
   Play("multiple_bristles unchecked");
   EXPECT_EQ(V().stroke_type, 0);
   EXPECT_FALSE(seen().enabled[7]);
-  for (int item = 6; item <= 27; ++item) EXPECT_TRUE(seen().menu[item]) << item;
+  for (int item = 6; item <= 27; ++item) EXPECT_TRUE(MenuItemOn(kBrushMenuDabType, item)) << item;
 }
 
 TEST_F(BrushControlMembers, OnOffOptionsStoreOneOrZero) {
@@ -364,17 +383,11 @@ TEST_F(BrushControlMembers, UseCloneColourDisablesTheColourControlsForTheBrush) 
   EXPECT_TRUE(seen().states[391]);
 
   seen().records.clear();
-  bool clone_controls = false;
-  static bool* sink;
-  sink = &clone_controls;
-  BrushControlServices controls = brush_control_services();
-  controls.enable_clone_controls = [](bool on) { *sink = on; };
-  bw::seams::install(controls);
   toggle_use_clone_color();
   EXPECT_EQ(V().clone_sample, 0);
   EXPECT_EQ(seen().records, std::vector<Rec>{R16(18, 0)});
   EXPECT_TRUE(seen().enabled[136]);
-  EXPECT_FALSE(clone_controls);
+  EXPECT_FALSE(seen().enabled[99]);  // the clone controls
 }
 
 TEST_F(BrushControlMembers, ColourVariabilityTypeEnablesTheAmounts) {
@@ -399,6 +412,7 @@ TEST_F(BrushControlMembers, ColourVariabilityTypeEnablesTheAmounts) {
 
 TEST_F(BrushControlMembers, ColourAmountsResetTheBrushModel) {
   V().dab_type = 7;
+  V().color_variability_type = kNoColourProcedure;
   Play("hue_variability_slider 20 percent");
   EXPECT_NEAR(V().h_jitter, 0.2f, 1e-4);
   EXPECT_EQ(seen().resets, 1);
@@ -527,6 +541,8 @@ TEST_F(BrushControlMembers, PopUpsEnableTheDirectionAmount) {
   ASSERT_TRUE(run_brush_size_control_command("Set Expression Jitter", 2, 0));
   EXPECT_TRUE(seen().enabled[36]);
 
+  V().color_variability_type = kNoColourProcedure;
+  seen().colour_setups = 0;
   ASSERT_TRUE(run_brush_size_control_command("Set Expression Color", 2, 0));
   EXPECT_EQ(seen().colour_setups, 1);
 
@@ -579,8 +595,8 @@ TEST_F(BrushControlMembers, LineAirbrushTakesAColourSourceFirst) {
   EXPECT_EQ(seen().records[0], R16(107, 0));
   EXPECT_EQ(seen().records[1], R16(57, 11));
   EXPECT_EQ(seen().values[155], 11);
-  EXPECT_TRUE(seen().menu167[2]);
-  EXPECT_FALSE(seen().menu167[3]);
+  EXPECT_TRUE(MenuItemOn(kBrushMenuBrushSource, 2));
+  EXPECT_FALSE(MenuItemOn(kBrushMenuBrushSource, 3));
   EXPECT_TRUE(seen().enabled[84]);
   EXPECT_EQ(dab_type_change_depth(), 0);
 
@@ -589,13 +605,13 @@ TEST_F(BrushControlMembers, LineAirbrushTakesAColourSourceFirst) {
   V().brush_source = 5;
   Play("dab_type 12");
   EXPECT_EQ(V().brush_source, 3);
-  EXPECT_TRUE(seen().menu167[5]);
-  EXPECT_FALSE(seen().menu167[6]);
+  EXPECT_TRUE(MenuItemOn(kBrushMenuBrushSource, 5));
+  EXPECT_FALSE(MenuItemOn(kBrushMenuBrushSource, 6));
 
   // The palette's choice: Rendered offers every source.
   ASSERT_TRUE(run_brush_size_control_command("Set Dab Type", 13, 0));
   EXPECT_EQ(V().dab_type, 13);
-  EXPECT_TRUE(seen().menu167[6]);
+  EXPECT_TRUE(MenuItemOn(kBrushMenuBrushSource, 6));
   EXPECT_EQ(seen().records.back(), R16(57, 13));
 }
 
@@ -623,7 +639,7 @@ TEST_F(BrushControlMembers, DabTypeEnablesItsControls) {
   }
   // The stroke-type pop-up's items 2 to 4 are for the classic dab types.
   set_dab_type(5);
-  EXPECT_FALSE(seen().menu187[3]);
+  EXPECT_FALSE(MenuItemOn(kBrushMenuStrokeType, 3));
   // A brush model leaves the rake controls off, even for a rake stroke.
   V().stroke_type = 2;
   set_dab_type(6);
@@ -690,11 +706,11 @@ TEST_F(BrushControlMembers, StrokeTypeChoice) {
   EXPECT_EQ(seen().values[306], 3);
   EXPECT_TRUE(seen().enabled[236]);
   EXPECT_FALSE(seen().enabled[149]);
-  EXPECT_FALSE(seen().menu[6]);
+  EXPECT_FALSE(MenuItemOn(kBrushMenuDabType, 6));
   ASSERT_TRUE(run_brush_size_control_command("Set Stroke Type", 0, 0));
   EXPECT_TRUE(seen().enabled[149]);
   EXPECT_FALSE(seen().enabled[236]);
-  EXPECT_TRUE(seen().menu[6]);
+  EXPECT_TRUE(MenuItemOn(kBrushMenuDabType, 6));
 }
 
 TEST_F(BrushControlMembers, ImpastoDepthControlsFollowTheDrawingMask) {

@@ -18,7 +18,6 @@
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/PixelBlocks.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "platform/endian.h"
@@ -26,6 +25,7 @@
 #include "platform/tablet.h"
 #include "rip/FixedMath.h"
 #include "rip/ShapeHitTest.h"
+#include "support/data_source_log.h"
 
 namespace controlstest {
 
@@ -57,6 +57,7 @@ Seen& seen() {
 
 class BrushControls : public ::testing::Test {
  protected:
+  bwtest::DataSourceLog sources_;
   void SetUp() override {
     reset_brushes_for_tests();
     seen() = Seen{};
@@ -79,17 +80,11 @@ class BrushControls : public ::testing::Test {
     };
     scripts.describe_field = [](const ScriptFieldDescription& f) { seen().described.push_back(f); };
     bw::seams::install(scripts);
-    DocumentApplicationServices app;
-    app.notify_data_source = [](int32_t id, int32_t value, int32_t flag) {
-      seen().notices.push_back({id, value, flag});
+    sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'c') seen().notices.push_back({c.id, c.value, c.now ? 1 : 0});
+      if (c.kind == 'f') seen().flags.emplace_back(c.id, c.now);
+      if (c.kind == 'e') seen().enables.emplace_back(c.id, c.value != 0);
     };
-    app.notify_data_source_flag = [](int32_t id, bool flag) {
-      seen().flags.emplace_back(id, flag);
-    };
-    app.enable_data_source = [](bool enabled, int32_t id, bool) {
-      seen().enables.emplace_back(id, enabled);
-    };
-    bw::seams::install(app);
     DocumentShellServices shell;
     shell.set_cursor_by_id = [](int16_t id) { seen().cursors.push_back(id); };
     bw::seams::install(shell);
@@ -103,7 +98,6 @@ class BrushControls : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentShellServices{});
     bw::seams::install(BrushGhostServices{});
     bw::seams::install(BrushToolServices{});

@@ -25,12 +25,14 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "foundation/TextEncoding.h"
 #include "platform/endian.h"
 #include "platform/events.h"
+#include "platform/menus.h"
 #include "platform/tablet.h"
+#include "support/data_source_log.h"
 
 namespace mediatest {
 
@@ -53,11 +55,9 @@ struct Seen {
   std::vector<Pub> pubs;
   std::map<int32_t, int32_t> values, cells;
   std::map<int32_t, bool> states, enabled, enable_flags;
-  std::map<int, bool> menu166, menu167, menu172;
   std::map<int32_t, std::string> texts;
   int rechecks = 0;  // re-checks the data-source layer would run
   int resets = 0, ghost_hides = 0, redraws = 0, caution = 0;
-  bool menu172_exists = true;
   bool brush_tool = false;
   brush_variant* substituted = nullptr;
   int32_t stand_in_pressure = -1, stand_in_wheel = -1;
@@ -88,6 +88,12 @@ class BrushMediaControls : public ::testing::Test {
   CountingBrush* model = nullptr;
   CBrush* previous = nullptr;
   canvas document{};
+  bwtest::DataSourceLog sources_;
+
+  // The items of a brush control menu and whether each is enabled.
+  static bool MenuItemOn(int16_t menu, int item) {
+    return bw::platform::IsMenuItemEnabled(bw::platform::GetMenuHandle(menu), uint16_t(item));
+  }
 
   void SetUp() override {
     reset_brushes_for_tests();
@@ -109,46 +115,49 @@ class BrushMediaControls : public ::testing::Test {
       }
     };
     bw::seams::install(scripts);
-    DocumentApplicationServices app;
-    app.set_data_source_value = [](int32_t id, int32_t v, bool flag) {
-      seen().values[id] = v;
-      published('v', id, v, flag);
+    sources_.set_object_kind(kSourceWindDirectionText, 8);  // a text object
+    sources_.on_call = [this](const bwtest::DataSourceLog::Call& c) {
+      switch (c.kind) {
+        case 'v':
+          seen().values[c.id] = c.value;
+          published('v', c.id, c.value, c.now);
+          break;
+        case 'c':
+          seen().cells[c.id] = c.value;
+          published('c', c.id, c.value, c.now);
+          break;
+        case 'f':
+          // The sync's on/off states come as refreshes, the state as its flag.
+          seen().states[c.id] = c.now;
+          published('s', c.id, c.now, c.now);
+          break;
+        case 'e':
+          seen().enabled[c.id] = c.value != 0;
+          seen().enable_flags[c.id] = c.now;
+          published('e', c.id, c.value, c.now);
+          break;
+        case 't':
+          seen().texts[c.id] = WStringToUTF8(SystemStringToWString(sources_.texts[c.id]));
+          break;
+      }
     };
-    app.notify_data_source = [](int32_t id, int32_t v, int32_t flag) {
-      seen().cells[id] = v;
-      published('c', id, v, flag != 0);
-    };
-    app.notify_data_source_flag = [](int32_t id, bool on) {
-      seen().states[id] = on;
-      published('s', id, on, on);
-    };
-    app.enable_data_source = [](bool on, int32_t id, bool flag) {
-      seen().enabled[id] = on;
-      seen().enable_flags[id] = flag;
-      published('e', id, on, flag);
-    };
-    bw::seams::install(app);
     BrushGhostServices ghost;
     ghost.hide_current_brush_ghost = [] { ++seen().ghost_hides; };
     bw::seams::install(ghost);
     BrushToolServices tools;
     tools.substituted_variant = [] { return seen().substituted; };
+    tools.current_tool_is_brush = [] { return seen().brush_tool; };
+    tools.refresh_brush_caution_icon = [] { ++seen().caution; };
     bw::seams::install(tools);
-    BrushControlServices controls;
-    controls.enable_menu_item = [](int16_t menu, int16_t item, bool on) {
-      if (menu == kBrushMenuDabType) seen().menu166[item] = on;
-      if (menu == kBrushMenuBrushSource) seen().menu167[item] = on;
-      if (menu == kBrushMenuImpastoDrawTo) seen().menu172[item] = on;
-    };
-    controls.menu_exists = [](int16_t menu) {
-      return menu == kBrushMenuImpastoDrawTo && seen().menu172_exists;
-    };
-    controls.current_tool_is_brush = [] { return seen().brush_tool; };
-    controls.refresh_brush_caution_icon = [] { ++seen().caution; };
-    controls.publish_data_source_text = [](int32_t id, const std::string& text, bool) {
-      seen().texts[id] = text;
-    };
-    bw::seams::install(controls);
+    // The brush-source and impasto draw-to menus, every item disabled.
+    for (int16_t id : {kBrushMenuBrushSource, kBrushMenuImpastoDrawTo}) {
+      bw::platform::MenuRef menu = bw::platform::NewMenu(id, "");
+      for (int item = 1; item <= 6; ++item) {
+        bw::platform::AppendMenuItemText(menu, "item");
+        bw::platform::DisableMenuItem(menu, uint16_t(item));
+      }
+      bw::platform::InsertMenu(menu, bw::platform::kInsertHierarchicalMenu);
+    }
     BrushStrokeInputServices input;
     input.set_mouse_stand_ins = [](int32_t pressure, int32_t wheel) {
       seen().stand_in_pressure = pressure;
@@ -176,10 +185,9 @@ class BrushMediaControls : public ::testing::Test {
     delete model;
     set_current_picture(nullptr);
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(BrushGhostServices{});
     bw::seams::install(BrushToolServices{});
-    bw::seams::install(BrushControlServices{});
+    bw::platform::reset_menu_manager_for_tests();
     bw::seams::install(BrushStrokeInputServices{});
     bw::seams::install(DocumentViewServices{});
     reset_brushes_for_tests();
@@ -428,18 +436,18 @@ TEST_F(BrushMediaControls, WatercolourDabTypesDrawColourOnly) {
   V().dab_type = 20;
   update_impasto_draw_to_availability();
   EXPECT_EQ(V().z_drawing_mask, kDrawColor);
-  EXPECT_FALSE(seen().menu172[2]);
-  EXPECT_FALSE(seen().menu172[3]);
+  EXPECT_FALSE(MenuItemOn(kBrushMenuImpastoDrawTo, 2));
+  EXPECT_FALSE(MenuItemOn(kBrushMenuImpastoDrawTo, 3));
   EXPECT_EQ(seen().records, std::vector<Rec>{R16(119, 1)});
 
   seen().records.clear();
   V().dab_type = 0;
   V().z_drawing_mask = kDrawDepth;
   update_impasto_draw_to_availability();
-  EXPECT_TRUE(seen().menu172[2]);
+  EXPECT_TRUE(MenuItemOn(kBrushMenuImpastoDrawTo, 2));
   EXPECT_EQ(V().z_drawing_mask, kDrawDepth);
   // Without the menu nothing happens.
-  seen().menu172_exists = false;
+  bw::platform::DeleteMenu(kBrushMenuImpastoDrawTo);
   V().dab_type = 20;
   update_impasto_draw_to_availability();
   EXPECT_EQ(V().z_drawing_mask, kDrawDepth);
@@ -555,16 +563,24 @@ TEST_F(BrushMediaControls, SyncEnablesByVariant) {
   };
   for (const SyncCase& c : cases) {
     seen().enabled.clear();
-    seen().menu167.clear();
+    const std::map<int, bool> two{{1, true},  {2, true},  {3, false},
+                                  {4, false}, {5, false}, {6, false}};
+    // Each item the opposite of what the two-colour source shows.
+    for (auto [item, on] : two) {
+      if (on)
+        bw::platform::DisableMenuItem(bw::platform::GetMenuHandle(kBrushMenuBrushSource), item);
+      else
+        bw::platform::EnableMenuItem(bw::platform::GetMenuHandle(kBrushMenuBrushSource), item);
+    }
     V() = brush_variant{};
     c.setup(V());
     sync_brush_controls_from_variant();
     for (int32_t id : c.on) EXPECT_TRUE(seen().enabled.at(id)) << c.what << " " << id;
     for (int32_t id : c.off) EXPECT_FALSE(seen().enabled.at(id)) << c.what << " " << id;
     if (V().dab_type == 11) {
-      const std::map<int, bool> two{{1, true},  {2, true},  {3, false},
-                                    {4, false}, {5, false}, {6, false}};
-      EXPECT_EQ(seen().menu167, two);
+      std::map<int, bool> shown;
+      for (int item = 1; item <= 6; ++item) shown[item] = MenuItemOn(kBrushMenuBrushSource, item);
+      EXPECT_EQ(shown, two);
     }
   }
 }
@@ -599,16 +615,14 @@ TEST_F(BrushMediaControls, SyncInsideSyncLeavesTheFlag) {
   // leaves it set.
   static bool nested_flag_after = false;
   static int depth = 0;
-  DocumentApplicationServices app;
-  app.set_data_source_value = [](int32_t id, int32_t, bool) {
-    if (id == 155 && depth == 0) {
+  sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+    if (c.kind == 'v' && c.id == 155 && depth == 0) {
       ++depth;
       sync_brush_controls_from_variant();
       nested_flag_after = brush_controls_sync_in_progress();
       --depth;
     }
   };
-  bw::seams::install(app);
   sync_brush_controls_from_variant();
   EXPECT_TRUE(nested_flag_after);
   EXPECT_FALSE(brush_controls_sync_in_progress());

@@ -1,7 +1,8 @@
 // A brush library tree on disk for the brush library's tests: an
 // application and a user content folder with their "Brushes" folders, the
-// shell's folders and names, the alert service and feature switches faked
-// through the seams, and a JPEG reader that reads "W H RRGGBB" text files.
+// shell's folders and names and the feature switches faked through the
+// seams, the alerts seen through the alert service's message watcher, and a
+// JPEG reader that reads "W H RRGGBB" text files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantXml.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/services/Alerts.h"
 #include "support/feature_rule.h"
 #include "support/test_env.h"
 
@@ -108,17 +109,12 @@ class BrushTree : public ::testing::Test {
     };
     bw::seams::install(shell);
 
-    BrushApplicationServices texts;
-    texts.set_alert_texts = [](const std::string t[4]) {
+    // The parameter texts each message was shown with.
+    set_shown_message_watcher([](int16_t n) {
+      const std::string* t = alert_param_texts();
       for (int i = 0; i < 4; ++i) record().texts[i] = t[i];
-    };
-    bw::seams::install(texts);
-
-    DocumentApplicationServices app_services;
-    app_services.show_alert = [](int16_t n) {
-      record().alerts.push_back({n, record().texts[1], record().texts[2], record().texts[3]});
-    };
-    bw::seams::install(app_services);
+      record().alerts.push_back({n, t[1], t[2], t[3]});
+    });
 
     bwtest::UseFeatureRule([](const char* name) { return record().switches.count(name) != 0; });
 
@@ -129,8 +125,6 @@ class BrushTree : public ::testing::Test {
 
   void TearDown() override {
     bw::seams::install(BrushShellServices{});
-    bw::seams::install(BrushApplicationServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentShellServices{});
     bw::seams::install(BrushFormatServices{});
     bw::seams::install(BrushPreviewServices{});

@@ -20,6 +20,8 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "brush_tree.h"
+#include "support/app_alerts.h"
+#include "support/data_source_log.h"
 
 namespace {
 
@@ -30,8 +32,6 @@ namespace fs = std::filesystem;
 struct Seen {
   std::vector<int32_t> notified;
   std::vector<int16_t> records;
-  int16_t caution_answer = 1;
-  int cautions = 0;
 };
 Seen& seen() {
   static Seen s;
@@ -40,16 +40,14 @@ Seen& seen() {
 
 class CurrentBrush : public BrushTree {
  protected:
+  bwtest::AppAlerts alerts_{kAlertConfirmRestoreAllVariants};
+  bwtest::DataSourceLog sources_;
   void SetUp() override {
     BrushTree::SetUp();
     seen() = Seen{};
-    DocumentApplicationServices services = document_application_services();
-    services.notify_data_source_flag = [](int32_t id, bool) { seen().notified.push_back(id); };
-    services.caution_alert = [](int16_t) {
-      ++seen().cautions;
-      return seen().caution_answer;
+    sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'f') seen().notified.push_back(c.id);
     };
-    bw::seams::install(services);
     DocumentScriptServices scripts;
     scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
       int16_t type = 0;
@@ -141,16 +139,16 @@ TEST_F(CurrentBrush, RestoreDefaultDeletesCustomizedCopies) {
   EXPECT_EQ(seen().records, std::vector<int16_t>{kRecordRestoreCurrentVariant});
 
   // With the option key, only a confirmation deletes every copy.
-  seen().caution_answer = 2;
+  alerts_.answer = 2;
   restore_default_variant(kOptionKeyModifier);
   EXPECT_TRUE(fs::exists(user / "Lib" / "Pens" / "c_Flat.xml"));
   EXPECT_EQ(seen().records.size(), 1u);
-  seen().caution_answer = 1;
+  alerts_.answer = 1;
   restore_default_variant(kOptionKeyModifier);
   EXPECT_FALSE(fs::exists(user / "Lib" / "Pens" / "c_Flat.xml"));
   EXPECT_FALSE(fs::exists(user / "Lib" / "Washes" / "c_Wet.xml"));
   EXPECT_TRUE(fs::exists(app / "Lib" / "Pens" / "Flat.xml"));
-  EXPECT_EQ(seen().cautions, 2);
+  EXPECT_EQ(alerts_.runs.size(), 2u);
 }
 
 TEST_F(CurrentBrush, CapturedDabIsReadAsGrey) {

@@ -14,8 +14,11 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantPredicates.h"
+#include "app/services/StringTables.h"
 #include "brush_tree.h"
+#include "foundation/TextEncoding.h"
 #include "platform/paths.h"
+#include "support/app_alerts.h"
 
 namespace {
 
@@ -149,8 +152,6 @@ TEST_F(CurrentVariant, BrokenFilesAndFailedWritesLoseNothing) {
 }
 
 TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
-  static std::vector<std::string> notes;
-  notes.clear();
   const std::string path = (user / "Lib" / "Pens" / "Flat.jpg").string();
   const uint32_t pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFF808080u, 0xFF101010u};
   // No writer: nothing is written.
@@ -163,10 +164,7 @@ TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
         bwtest::WriteFileBytes(p, std::to_string(w) + "x" + std::to_string(h));
         return true;
       }});
-  bw::seams::install(
-      BrushTextAlertServices{[](const char*, const char* key, const std::string& detail) {
-        notes.push_back(std::string(key) + ":" + detail);
-      }});
+  bwtest::AlertLog log;
   EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 0);
   EXPECT_EQ(bwtest::ReadFileBytes(path), "2x2");
   EXPECT_EQ(write_jpeg_companion(1, 3, pixels, path), 1);
@@ -178,9 +176,12 @@ TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
 
   const std::string nowhere = (user / "Missing" / "Flat.jpg").string();
   EXPECT_EQ(write_jpeg_companion(2, 2, pixels, nowhere), 1);
-  EXPECT_EQ(notes, std::vector<std::string>{"File could not be created:" + nowhere});
+  // The keyed message with the path after it.
+  EXPECT_EQ(log.Text(), "Alert: " +
+                            WStringToSystemString(GetStringTables().Lookup(
+                                L"Error Messages", L"File could not be created")) +
+                            " " + nowhere + "\n");
   bw::seams::install(BrushJpegWriteServices{});
-  bw::seams::install(BrushTextAlertServices{});
 }
 
 TEST_F(CurrentVariant, ACapturedDabIsSavedWithItsVariant) {

@@ -11,8 +11,10 @@
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantLists.h"
+#include "app/services/StringTables.h"
 #include "brush_tree.h"
 #include "platform/modal_dialog.h"
+#include "support/app_alerts.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ bw::platform::ModalDialogResult run_dialog(bw::platform::ModalDialog& dialog) {
 
 class LibraryCommands : public BrushTree {
  protected:
+  bwtest::AppAlerts alerts_{kAlertConfirmDeleteVariant, kAlertConfirmSetDefault,
+                            kAlertReplaceCopiedVariant};
   void SetUp() override {
     BrushTree::SetUp();
     script() = Script{};
@@ -50,22 +54,20 @@ class LibraryCommands : public BrushTree {
     set_current_library_folder_name("Lib");
     record().switches.insert("UserContent");
     bw::platform::SetModalDialogRunner(&run_dialog);
-    DocumentApplicationServices app_services;
-    app_services.show_alert = [](int16_t n) {
-      record().alerts.push_back({n, record().texts[1], record().texts[2], record().texts[3]});
-    };
-    app_services.caution_alert = [](int16_t n) -> int16_t {
-      script().cautions.push_back({n, record().texts[3]});
+    alerts_.answer_with = [](const bwtest::AppAlerts::Run& run) -> int16_t {
+      script().cautions.push_back({run.id, run.texts[3]});
       if (script().answers.empty()) return 2;
       const int16_t a = script().answers.front();
       script().answers.pop_front();
       return a;
     };
-    app_services.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
-      out->AssignUTF8(("text " + std::to_string(table) + "/" + std::to_string(index)).c_str());
-      return true;
-    };
-    bw::seams::install(app_services);
+    // The texts the commands put into their alerts, each named for its entry.
+    std::string entries;
+    for (auto [table, index] : {std::pair{1, 129}, {400, 225}, {400, 226}, {400, 227}})
+      entries += "<string key=\"" + std::to_string(table) + "_" + std::to_string(index) +
+                 "\" value=\"text " + std::to_string(table) + "/" + std::to_string(index) + "\"/>";
+    ASSERT_TRUE(GetStringTables().ReadText(
+        "<s><category key=\"Str#\">" + entries + "</category></s>", false, false));
   }
   void TearDown() override {
     bw::platform::SetModalDialogRunner(nullptr);

@@ -16,7 +16,6 @@
 #include "app/brushes/LookList.h"
 #include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -27,6 +26,7 @@
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
 #include "platform/surface.h"
+#include "support/app_alerts.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
@@ -497,24 +497,20 @@ TEST_F(LooksFileTest, MoverCopiesPapersWithTheirIconAndRenamesBoth) {
   EXPECT_EQ(to->CountOf(papers.item_type), 0);
   EXPECT_EQ(to->CountOf(papers.companions[0]), 0);
   // Opening and creating pane libraries: a failure is shown, not silent.
-  static std::vector<int16_t> alerts;
-  alerts.clear();
-  DocumentApplicationServices app;
-  app.show_alert = [](int16_t n) { alerts.push_back(n); };
-  bw::seams::install(app);
+  bwtest::AppAlerts alerts;
   const std::string junk = (dir_ / "junk.paper").string();
   bwtest::WriteFileBytes(junk, "no resources here");
   EXPECT_EQ(open_mover_library(junk), -1);
   EXPECT_EQ(create_mover_library(junk, papers), -1);  // exists: kept, refused
   EXPECT_EQ(bwtest::ReadFileBytes(junk), "no resources here");
-  EXPECT_EQ(alerts, (std::vector<int16_t>{kAlertLibraryFileNotOpened, kAlertLibraryFileNotOpened}));
+  EXPECT_EQ(alerts.messages,
+            (std::vector<int16_t>{kAlertLibraryFileNotOpened, kAlertLibraryFileNotOpened}));
   const int16_t made = create_mover_library((dir_ / "new.paper").string(), papers);
   ASSERT_GT(made, 0);
   EXPECT_EQ(ResourceMapOf(made)->CountOf(papers.item_type), 0);
   bw::platform::FinderInfo info;
   ASSERT_EQ(bw::platform::ReadFinderInfo((dir_ / "new.paper").string(), &info), 0);
   EXPECT_EQ(info.type, papers.file_type);
-  bw::seams::install(DocumentApplicationServices{});
   EXPECT_EQ(mover_kind_info(0), nullptr);
   EXPECT_EQ(mover_kind_info(11), nullptr);
 }

@@ -15,6 +15,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "support/data_source_log.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ PopupSeen& popup_seen() {
 
 class MethodPopups : public ::testing::Test {
  protected:
+  bwtest::DataSourceLog sources_;
   void SetUp() override {
     reset_method_popups_for_tests();
     popup_seen() = PopupSeen{};
@@ -40,16 +42,18 @@ class MethodPopups : public ::testing::Test {
       popup_seen().fields.emplace_back(b, b + size);
     };
     bw::seams::install(scripts);
-    BrushControlServices controls;
-    controls.enable_water_controls = [](bool on) { popup_seen().water = on; };
-    controls.enable_clone_controls = [](bool on) { popup_seen().clone = on; };
-    controls.enable_data_source = [](int16_t id, bool on) { popup_seen().sources[id] = on; };
-    bw::seams::install(controls);
+    // The watercolour and clone groups, seen by their first controls (90
+    // and 99), and every control's enabling.
+    sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind != 'e') return;
+      if (c.id == 90) popup_seen().water = c.value;
+      if (c.id == 99) popup_seen().clone = c.value;
+      popup_seen().sources[int16_t(c.id)] = c.value != 0;
+    };
     bind_submethod_popup(true);
   }
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(BrushControlServices{});
     current_brush_variant() = saved_;
     reset_method_popups_for_tests();
   }

@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/services/StringTables.h"
 #include "brush_tree.h"
 
 namespace {
@@ -222,13 +223,9 @@ TEST_F(VariantLists, VariantsMenuListsTheCurrentCategory) {
   touch(app / "Lib" / "Pens" / "Flat.xml", "sub 5 1");
   set_current_library_folder_name("Lib");
   set_current_brush_category("Pens", "Pens");
-  DocumentApplicationServices services;
-  services.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
-    if (table != 5 || index != 1) return false;
-    out->AssignUTF8("Flat (localised)");
-    return true;
-  };
-  bw::seams::install(services);
+  ASSERT_TRUE(GetStringTables().ReadText(
+      R"x(<s><category key="Str#"><string key="5_1" value="Flat (localised)"/></category></s>)x",
+      false, false));
   menu_seen().clear();
   bw::seams::install(BrushMenuServices{
       [](int16_t, int16_t, const std::vector<VariantMenuItem>& i) { menu_seen() = i; }});

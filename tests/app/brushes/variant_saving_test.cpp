@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"
+#include "support/app_alerts.h"
 
 namespace {
 
@@ -42,20 +43,19 @@ std::deque<std::optional<std::string>>& dialog_answers() {
 
 class VariantSaving : public BrushTree {
  protected:
+  bwtest::AppAlerts alerts_{kAlertReplaceVariant, kAlertReplaceCategoryIcon};
   void SetUp() override {
     BrushTree::SetUp();
     brush_data_sources();
     caution_answers().clear();
     dialog_answers().clear();
-    DocumentApplicationServices app = bw::seams::current<DocumentApplicationServices>();
-    app.caution_alert = [](int16_t id) {
-      record().alerts.push_back({id, record().texts[0], {}, {}});
+    alerts_.answer_with = [](const bwtest::AppAlerts::Run& run) {
+      record().alerts.push_back({run.id, run.texts[0], {}, {}});
       if (caution_answers().empty()) return int16_t(2);
       const int16_t a = caution_answers().front();
       caution_answers().pop_front();
       return a;
     };
-    bw::seams::install(app);
     bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
       if (dialog_answers().empty() || !dialog_answers().front())
         return dialog_answers().empty()

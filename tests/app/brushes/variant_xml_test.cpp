@@ -8,7 +8,8 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "support/test_env.h"
 
 namespace {
@@ -217,21 +218,15 @@ TEST(VariantXml, AlertsCarryTheTextsOfTheirTables) {
   static std::vector<int16_t> shown;
   texts.clear();
   shown.clear();
-  DocumentApplicationServices app = document_application_services();
-  app.show_alert = [](int16_t alert) { shown.push_back(alert); };
-  app.localized_string = [](int16_t table, int16_t index, TVXStringUTF8* out) {
-    if (table == 502 && index == 1) {
-      out->AssignUTF8("In %s at %d:%d");
-      return true;
-    }
-    if (table != 502) return false;
-    out->AssignUTF8(("code " + std::to_string(index)).c_str());
-    return true;
-  };
-  bw::seams::install(app);
-  bw::seams::install(BrushApplicationServices{[](const std::string t[4]) {
-    texts.assign({t[1], t[2]});
-  }});
+  set_shown_message_watcher([](int16_t alert) {
+    shown.push_back(alert);
+    texts.assign({alert_param_texts()[1], alert_param_texts()[2]});
+  });
+  // The reading errors' texts (table 502).
+  ASSERT_TRUE(GetStringTables().ReadText(
+      R"(<s><category key="Str#"><string key="502_1" value="In %s at %d:%d"/>)"
+      R"(<string key="502_5" value="code 5"/></category></s>)",
+      false, false));
 
   read(with_attribute("wet", "maybe"));
   ASSERT_EQ(shown, std::vector<int16_t>{540});

@@ -24,7 +24,6 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/fileio/wiring.h"
-#include "app/services/FileCommandSeams.h"
 #include "platform/seams.h"
 #include "rip/Lists.h"
 #include "support/feature_rule.h"
@@ -102,13 +101,11 @@ class DocumentFilesTest : public ::testing::Test {
     folder_ = fs::temp_directory_path() / "docfiles";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    DocumentWindowCommandServices windows;
-    windows.ask_by_key = [](const char* key, int16_t) {
+    bf::DocumentFileWindowServices files;
+    files.ask_by_key = [](const char* key, int16_t) {
       asked().push_back(key);
       return answer();
     };
-    bw::seams::install(windows);
-    bf::DocumentFileWindowServices files;
     files.document_count = [] { return int32_t(open_list().size()); };
     files.document_at = [](int32_t i) { return open_list()[size_t(i)]; };
     files.make_current = [](canvas* c) { made_current() = c; };
@@ -126,7 +123,6 @@ class DocumentFilesTest : public ::testing::Test {
     register_image_format(jpeg);
   }
   void TearDown() override {
-    bw::seams::install(DocumentWindowCommandServices{});
     bw::seams::install(bf::DocumentFileWindowServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);

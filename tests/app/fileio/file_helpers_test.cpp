@@ -13,7 +13,6 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/FileHelpers.h"
@@ -194,12 +193,10 @@ TEST_F(FileHelpersTest, AppBaseStringFollowsTheContentsPath) {
   ContentsAt contents;
   Quarn::Brushwerk::DataBinding::SetPreferencesContents(&contents);
   EXPECT_EQ(bf::app_base_string_with("Clone"), "/work/space/Clone");
-  const DocumentApplicationServices saved = bw::seams::current<DocumentApplicationServices>();
   install_fileio_services();
-  const auto base = document_application_services().app_base_text;
+  const auto base = document_file_services().app_base_text;
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(base(), "/work/space/");
-  bw::seams::install(saved);
   bw::seams::install(DocumentFileServices{});
   Quarn::Brushwerk::DataBinding::SetPreferencesContents(nullptr);
 }

@@ -14,7 +14,6 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -25,6 +24,7 @@
 #include "app/fileio/RiffThumbnail.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/registry/wiring.h"
+#include "app/services/Alerts.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorLayer.h"
@@ -34,6 +34,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/feature_rule.h"
+#include "support/progress_watch.h"
 #include "tests/app/fileio/fake_formats.h"
 
 namespace bf = bw::fileio;
@@ -62,9 +63,7 @@ class NativeDocumentTest : public ::testing::Test {
   void SetUp() override {
     alerts().clear();
     groups_switch() = true;
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { alerts().push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { alerts().push_back(n); });
     bwtest::UseFeatureRule(
         [](const char* key) { return std::string(key) == "LayerGroups" && groups_switch(); });
     reset_fileio_for_tests();
@@ -72,7 +71,6 @@ class NativeDocumentTest : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(DocumentBrushEngineServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentFileServices{});
   }
 };
@@ -703,24 +701,25 @@ TEST_F(NativeDocumentTest, LegacyWetStreamFillsTheWetRectangle) {
 
 // The write shows its progress row by row and reaches the whole exactly.
 TEST_F(NativeDocumentTest, WriteProgressCountsEveryRow) {
+  // Each cancel check comes before its update takes its fraction: the
+  // fraction a check sees is the one before.
   static std::vector<float> steps;
   steps.clear();
-  DocumentApplicationServices app;
-  app.begin_progress = [](const TVXStringUTF8&) { steps.push_back(-1.0f); };
-  app.update_progress = [](float fraction) {
-    steps.push_back(fraction);
-    return true;  // a cancel is ignored
+  bwtest::ProgressWatch progress;
+  progress.cancel = [] {
+    steps.push_back(current_progress().last_fraction);
+    return false;
   };
-  app.end_progress = [] { steps.push_back(-2.0f); };
-  bw::seams::install(app);
   CanvasPtr c(NewPicture(20, 30, "p", 0, false));
   AddLayer(c.get(), c.get(), QDRect{2, 3, 9, 11}, 1, "A");
+  const uint32_t begun = progress_begin_count();
   const std::vector<uint8_t> file = Write(c.get());
-  ASSERT_EQ(steps.size(), size_t(20 + 7 + 2));
-  EXPECT_EQ(steps.front(), -1.0f);
-  EXPECT_EQ(steps[steps.size() - 2], 1.0f);
-  EXPECT_EQ(steps.back(), -2.0f);
-  bw::seams::install(DocumentApplicationServices{});
+  EXPECT_EQ(progress_begin_count(), begun + 1);
+  EXPECT_EQ(progress_depth(), 0);  // ended
+  // One update per row, and the closing one of the shown display.
+  ASSERT_EQ(steps.size(), size_t(20 + 7 + 1));
+  EXPECT_EQ(steps.front(), 0.0f);
+  EXPECT_EQ(steps.back(), 1.0f);
   EXPECT_NE(CanvasPtr(Read(file)), nullptr);
 }
 
@@ -758,14 +757,13 @@ TEST_F(NativeDocumentTest, ReaderRefusals) {
 TEST_F(NativeDocumentTest, CancelledReadReturnsNothingWithoutAnAlert) {
   CanvasPtr c(NewPicture(30, 20, "c", 0, false));
   const std::vector<uint8_t> file = Write(c.get());
-  DocumentApplicationServices app;
-  app.show_alert = [](int16_t n) { alerts().push_back(n); };
-  app.begin_progress = [](const TVXStringUTF8&) {};
-  app.update_progress = [](float fraction) { return fraction > 0.5f; };
-  app.end_progress = [] { alerts().push_back(-1); };
-  bw::seams::install(app);
+  bwtest::ProgressWatch progress;
+  progress.cancel = [] { return current_progress().last_fraction > 0.5f; };
+  const uint32_t begun = progress_begin_count();
   EXPECT_EQ(Read(file), nullptr);
-  EXPECT_EQ(alerts(), std::vector<int16_t>{-1});  // the display closed, no alert
+  EXPECT_EQ(progress_begin_count(), begun + 1);
+  EXPECT_EQ(progress_depth(), 0);  // the display closed
+  EXPECT_TRUE(alerts().empty());   // no alert
 }
 
 TEST_F(NativeDocumentTest, ResolutionZeroOpensAs72) {

@@ -12,11 +12,11 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
@@ -48,9 +48,7 @@ class OpenImageTest : public ::testing::Test {
   void SetUp() override {
     alerts().clear();
     switches() = {"ft_RIFF", "ft_EPS", "ft_TIFF"};
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { alerts().push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { alerts().push_back(n); });
     bwtest::UseFeatureRule([](const char* key) { return switches().count(key) != 0; });
     reset_fileio_for_tests();
     register_image_format(bf::native_image_format());
@@ -58,10 +56,7 @@ class OpenImageTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
-  void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
-    std::system(("rm -rf " + dir_).c_str());
-  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
   std::string dir_;
 };
 

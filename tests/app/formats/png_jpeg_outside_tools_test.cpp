@@ -18,14 +18,16 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
+#include "app/formats/FormatAlerts.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/png/PngFiles.h"
+#include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
 #include "platform/colour_profiles.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 
 namespace png_jpeg_tools {
 
@@ -119,10 +121,7 @@ TEST(PngWriteLayers, AlphaIsTheLayerTransparencyOnlyWithAlpha) {
 }
 
 TEST(PngReadDamage, CutPixelsOpenWithTheDecodingAlert) {
-  static std::vector<std::string> shown;
-  shown.clear();
-  bw::seams::install(BrushTextAlertServices{
-      [](const char*, const char* key, const std::string&) { shown.push_back(key); }});
+  bwtest::AlertLog log;
   const std::string path = Folder() + "/cut.png";
   canvas* c = NewPicture(64, 64, path.c_str(), 0xFF123456u, false);
   ASSERT_NE(c, nullptr);
@@ -133,9 +132,9 @@ TEST(PngReadDamage, CutPixelsOpenWithTheDecodingAlert) {
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
   canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(shown, std::vector<std::string>{"PNG Decoding Error"});
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{bwtest::KeyedMessageLine(
+                             kErrorMessagesSection, "PNG Decoding Error", "cut.png")});
   release_picture(back);
-  bw::seams::install(BrushTextAlertServices{});
 }
 
 TEST_F(WithProfile, JpegDefaultsSeenByTheOutsideTools) {
@@ -169,9 +168,7 @@ TEST_F(WithProfile, JpegDefaultsSeenByTheOutsideTools) {
 TEST(PngJpegWriteFailure, AFullDiskKeepsThePreviousFile) {
   static std::vector<int16_t> shown;
   shown.clear();
-  DocumentApplicationServices app;
-  app.show_alert = [](int16_t n) { shown.push_back(n); };
-  bw::seams::install(app);
+  set_shown_message_watcher([](int16_t n) { shown.push_back(n); });
   for (const char* name : {"keep.png", "keep.jpg"}) {
     const std::string path = Folder() + "/" + name;
     std::ofstream(path) << "previous";
@@ -205,7 +202,6 @@ TEST(PngJpegWriteFailure, AFullDiskKeepsThePreviousFile) {
     release_picture(c);
   }
   EXPECT_EQ(shown, (std::vector<int16_t>{20, 20}));
-  bw::seams::install(DocumentApplicationServices{});
 }
 
 }  // namespace png_jpeg_tools

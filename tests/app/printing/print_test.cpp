@@ -12,18 +12,19 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/printing/PostScriptPage.h"
 #include "app/printing/PrintCommand.h"
 #include "app/printing/PrintMarks.h"
 #include "app/printing/wiring.h"
+#include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/seams.h"
+#include "support/app_alerts.h"
 #include "support/test_env.h"
 
 namespace {
@@ -64,12 +65,12 @@ class CapturePSWriter : public IPSWriter {
 // the PostScript fragments current, headless.
 class PrintTest : public ::testing::Test {
  protected:
+  // The alerts of the unattended print runs go to a log of the test's own.
+  bwtest::AlertLog log_{false};
   void SetUp() override {
     print_alerts().clear();
     install_application_services();
-    DocumentApplicationServices app = document_application_services();
-    app.show_alert = [](int16_t n) { print_alerts().push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { print_alerts().push_back(n); });
     const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
     app_file_ = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
     ASSERT_GT(app_file_, 0);
@@ -82,7 +83,6 @@ class PrintTest : public ::testing::Test {
     reset_printing_for_tests();
     set_silent_mode(false);
     CloseResFile(app_file_);
-    bw::seams::install(DocumentApplicationServices{});
     reset_application_for_tests();
   }
   // Letter paper with quarter-inch margins: 8 x 10.5 inches printable.

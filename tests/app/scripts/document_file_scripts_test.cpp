@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
@@ -16,6 +15,7 @@
 #include "app/scripts/wiring.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
+#include "support/app_alerts.h"
 
 namespace document_file_test {
 namespace {
@@ -34,9 +34,10 @@ Calls g_calls;
 
 class DocumentFileRecords : public ::testing::Test {
  protected:
+  // What the alerts show goes to a log of the test's own.
+  bwtest::AlertLog log_{false};
   void SetUp() override {
     g_calls = Calls{};
-    bw::seams::install(DocumentApplicationServices{[](int16_t) {}});
     reset_scripts_for_tests();
     install_scripts_services();
     DocumentFileScriptServices files;
@@ -58,7 +59,6 @@ class DocumentFileRecords : public ::testing::Test {
     fs::remove_all(dir_);
     reset_scripts_for_tests();
     bw::seams::install(DocumentFileScriptServices{});
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentScriptServices{});
   }
   static std::vector<uint8_t> Import(const std::string& text, bool* ok) {

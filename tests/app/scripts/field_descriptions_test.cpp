@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/wiring.h"
+#include "app/services/StringTables.h"
 #include "platform/seams.h"
 
 namespace {
@@ -20,12 +20,10 @@ struct Reported {
 class FieldDescriptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    DocumentApplicationServices app;
-    app.has_indexed_string = [](int16_t table, int16_t entry) { return table == 24 && entry == 7; };
-    app.load_indexed_string = [](int16_t, int16_t) {
-      return TVXStringUTF8(std::string(70, 'L').c_str());
-    };
-    bw::seams::install(app);
+    // The one label of the string tables: 70 characters.
+    ASSERT_TRUE(GetStringTables().ReadText(R"(<s><category key="Str#"><string key="24_7" value=")" +
+                                               std::string(70, 'L') + R"("/></category></s>)",
+                                           false, false));
     install_scripts_services();
     reported.clear();
     set_field_describer([this](const FieldDescriptionItem& item, int16_t n) {
@@ -34,10 +32,7 @@ class FieldDescriptions : public ::testing::Test {
     set_describe_depth(0);
     set_describe_depth_wanted(0, true);
   }
-  void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(DocumentScriptServices{});
-  }
+  void TearDown() override { bw::seams::install(DocumentScriptServices{}); }
   std::vector<Reported> reported;
 };
 

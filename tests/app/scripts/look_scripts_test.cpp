@@ -17,12 +17,12 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
@@ -60,6 +60,8 @@ bw::platform::ModalDialogResult AnswerNameDialog(bw::platform::ModalDialog& dial
 }
 
 int16_t AnswerAlert(bw::platform::Alert& alert) {
+  // A numbered message comes in the message alert: the watcher has it.
+  if (alert.resource_id == kMessageAlert && alert.kind == bw::platform::AlertKind::kStop) return 1;
   scripted().alerts.push_back(alert.resource_id);
   auto& answers = scripted().alert_answers;
   if (answers.empty()) return 2;
@@ -72,9 +74,7 @@ class LookScripts : public ::testing::Test {
  protected:
   void SetUp() override {
     scripted() = Scripted{};
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t id) { scripted().alerts.push_back(id); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t id) { scripted().alerts.push_back(id); });
     reset_scripts_for_tests();
     install_scripts_services();
     reset_looks_library_for_tests();
@@ -104,7 +104,6 @@ class LookScripts : public ::testing::Test {
     reset_scripts_for_tests();
     reset_looks_library_for_tests();
     fs::remove_all(dir_);
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentScriptServices{});
     bw::seams::install(LooksScriptServices{});
     bw::seams::install(LookTextServices{});

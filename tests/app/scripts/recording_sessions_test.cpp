@@ -8,7 +8,7 @@
 
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
@@ -20,8 +20,10 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "support/app_alerts.h"
 #include "support/test_env.h"
 
 namespace recording_sessions_test {
@@ -50,15 +52,14 @@ bp::ModalDialogResult answer_name(bp::ModalDialog& dialog) {
 
 class Recording : public ::testing::Test {
  protected:
+  bwtest::AppAlerts alerts_{{kAlertReplaceScript}, false};
   void SetUp() override {
     g_answers = Answers{};
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { g_answers.alerts.push_back(n); };
-    app.caution_alert = [](int16_t n) {
-      g_answers.alerts.push_back(n);
+    set_shown_message_watcher([](int16_t n) { g_answers.alerts.push_back(n); });
+    alerts_.answer_with = [](const bwtest::AppAlerts::Run& run) {
+      g_answers.alerts.push_back(run.id);
       return g_answers.replace;
     };
-    bw::seams::install(app);
     reset_scripts_for_tests();
     install_scripts_services();
     path_ = (bwtest::FreshDir("recording") / "Sessions.dat").string();
@@ -75,7 +76,6 @@ class Recording : public ::testing::Test {
     reset_recording_state_for_tests();
     reset_scripts_for_tests();
     reset_session_files_for_tests();
-    bw::seams::install(DocumentApplicationServices{});
   }
   // The text of entry `index`.
   std::string Text(int16_t index) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -33,7 +32,6 @@ using bw::platform::StoreBE32;
 class ScriptLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bw::seams::install(DocumentApplicationServices{[](int16_t) {}});
     reset_scripts_for_tests();
     install_scripts_services();
     dir_ = fs::temp_directory_path() / ("bw_library_" + std::to_string(getpid()));
@@ -42,7 +40,6 @@ class ScriptLibraryTest : public ::testing::Test {
   void TearDown() override {
     reset_scripts_for_tests();
     fs::remove_all(dir_);
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentScriptServices{});
   }
   // A resource library holding one chain of `records` 16-bit parameter

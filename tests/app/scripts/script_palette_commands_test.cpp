@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -13,6 +12,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -50,9 +50,7 @@ class ScriptPalette : public ::testing::Test {
     g_intervals.clear();
     g_next = 0;
     g_alerts.clear();
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { g_alerts.push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
     install_scripts_services();
     bp::SetModalDialogRunner(&answer_options);
@@ -70,7 +68,6 @@ class ScriptPalette : public ::testing::Test {
     reset_scripts_for_tests();
     reset_session_files_for_tests();
     bp::reset_events_for_tests();
-    bw::seams::install(DocumentApplicationServices{});
   }
   void AddScript(const char* name) {
     record_stream* s = create_session_record_stream(file_, false);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
@@ -56,9 +56,7 @@ class Player : public ::testing::Test {
     g_played.clear();
     g_inner.clear();
     g_fail_inner = false;
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { g_alerts.push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
     install_scripts_services();
     ASSERT_TRUE(init_empty_script_registry_for_tests());
@@ -85,7 +83,6 @@ class Player : public ::testing::Test {
       set_current_picture(nullptr);
       release_picture(doc_);
     }
-    bw::seams::install(DocumentApplicationServices{});
     bw::seams::install(DocumentScriptServices{});
   }
   void OpenDocument() {

@@ -13,13 +13,13 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "foundation/TVXResourceMap.h"
@@ -44,15 +44,10 @@ class ScriptEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     g_alerts.clear();
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { g_alerts.push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     install_scripts_services();
   }
-  void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(DocumentScriptServices{});
-  }
+  void TearDown() override { bw::seams::install(DocumentScriptServices{}); }
   static record_stream* Recording() {
     record_stream* s = create_record_stream(StreamMedium::kMemory);
     s->flags |= kStreamRecording;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/seams.h"
+#include "support/app_alerts.h"
 #include "support/test_env.h"
 
 namespace {
@@ -21,20 +22,21 @@ std::vector<std::pair<int16_t, std::vector<int32_t>>> g_text_alerts;
 
 class ScriptText : public ::testing::Test {
  protected:
+  bwtest::AppAlerts alerts_{{kAlertScriptParseError}, false};
   void SetUp() override {
     g_text_alerts.clear();
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { g_text_alerts.push_back({n, {}}); };
-    app.show_alert_with_numbers = [](int16_t n, const int32_t* numbers, int32_t count) {
-      g_text_alerts.push_back({n, std::vector<int32_t>(numbers, numbers + count)});
+    set_shown_message_watcher([](int16_t n) { g_text_alerts.push_back({n, {}}); });
+    // The numbers an alert shows fill its parameters, the others stay empty.
+    alerts_.answer_with = [](const bwtest::AppAlerts::Run& run) {
+      std::vector<int32_t> numbers;
+      for (const std::string& t : run.texts)
+        if (!t.empty()) numbers.push_back(std::stoi(t));
+      g_text_alerts.push_back({run.id, numbers});
+      return int16_t(1);
     };
-    bw::seams::install(app);
     install_scripts_services();
   }
-  void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(DocumentScriptServices{});
-  }
+  void TearDown() override { bw::seams::install(DocumentScriptServices{}); }
 
   // The records a text imports to; `ok` is the import's result.
   static std::vector<uint8_t> Import(const std::string& text, bool* ok) {

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/seams.h"
 #include "rip/Random.h"
 
@@ -25,16 +26,13 @@ class SessionCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     g_alerts.clear();
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { g_alerts.push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
     install_scripts_services();
   }
   void TearDown() override {
     reset_scripts_for_tests();
     ResetRandomGenerators();
-    bw::seams::install(DocumentApplicationServices{});
   }
   // The script's text imported into a memory stream and exported again.
   static std::string RoundTrip(const std::string& text) {

@@ -1,10 +1,9 @@
 #include "app/services/Alerts.h"
-#include "app/brushes/VariantFileSeams.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/ServiceSeams.h"
+#include "app/services/StringTables.h"
 #include "app/services/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -182,15 +181,15 @@ TEST_F(AlertService, CodeMessagesFillTheFourCharacters) {
   EXPECT_EQ(g_shown.items[1].text, "Plug-in error OOPS (100%) in GetPixel");
 }
 
-TEST_F(AlertService, DocumentHooksReachTheService) {
+TEST_F(AlertService, TheCallsOfTheAreasAboveReachTheService) {
   install_application_services();
   set_silent_mode(true);
-  document_application_services().show_alert(5);
-  EXPECT_EQ(document_application_services().caution_alert(146), 2);
+  show_alert(5);
+  EXPECT_EQ(run_caution_alert(146), 2);
   TVXStringUTF8 text;
-  EXPECT_TRUE(document_application_services().localized_string(1, 5, &text));
+  EXPECT_TRUE(localized_string(1, 5, &text));
   EXPECT_STREQ(text.UTF8CString(), "Five");
-  EXPECT_FALSE(document_application_services().lookup_string("General", "Nothing", &text));
+  EXPECT_FALSE(lookup_string("General", "Nothing", &text));
   EXPECT_EQ(Log().substr(0, 12), "Alert: Five\n");
 }
 
@@ -203,7 +202,7 @@ TEST_F(AlertService, ScriptMessagesComeFromTable32) {
 TEST_F(AlertService, KeyedMessagesCarryTheirDetail) {
   install_application_services();
   set_silent_mode(true);
-  brush_text_alert_services().show_alert_text("Error Messages", "Missing", "/tmp/x.jpg");
+  show_keyed_message("Error Messages", "Missing", "/tmp/x.jpg");
   EXPECT_EQ(Log(), "Alert: ~Missing~ /tmp/x.jpg\n");
 }
 

@@ -1,6 +1,5 @@
 #include "app/services/CursorManager.h"
-#include "app/tools/Tool.h"
-#include "app/tools/ToolManager.h"
+#include "app/services/ServiceSeams.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/cursor.h"
 #include "resource_files.h"
@@ -11,8 +10,6 @@
 #include <map>
 
 namespace bp = bw::platform;
-using Quarn::Brushwerk::Tools::CTool;
-using Quarn::Brushwerk::Tools::ToolManager;
 
 namespace {
 
@@ -45,16 +42,8 @@ std::unique_ptr<ColorCursor> fake_colour(int32_t id) {
   return c;
 }
 
-// Counts the feedback hides the cursor manager asks for.
-class FeedbackTool : public CTool {
- public:
-  void HideFeedback(EditArea*, bool redraw) override {
-    ++hides;
-    last_redraw = redraw;
-  }
-  int hides = 0;
-  bool last_redraw = false;
-};
+// The feedback hides the cursor manager asks of the tools.
+int g_hides = 0;
 
 class Cursors : public ::testing::Test {
  protected:
@@ -93,24 +82,22 @@ TEST_F(Cursors, PlainIsShownUnlessColourIsAsked) {
 }
 
 TEST_F(Cursors, FrozenCursorChangesNothing) {
-  auto tool = std::make_unique<FeedbackTool>();
-  FeedbackTool* t = tool.get();
-  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
-      std::make_unique<ToolManager>(std::move(tool)));
+  g_hides = 0;
+  bw::seams::install(ServicesToolServices{[] { ++g_hides; }});
   set_wait_cursor();
-  EXPECT_EQ(t->hides, 1);
-  EXPECT_TRUE(t->last_redraw);
+  EXPECT_EQ(g_hides, 1);
   set_cursor_frozen(true);
   const uint32_t changes = bp::CursorChangeCount();
   set_arrow_cursor();
   EXPECT_EQ(bp::CursorChangeCount(), changes);
   EXPECT_EQ(bp::CurrentCursorId(), kWatchCursorId);
-  EXPECT_EQ(t->hides, 1);
+  EXPECT_EQ(g_hides, 1);
   set_cursor_frozen(false);
   SetCursorById(kBrushOutlineCursorId, false, nullptr);
-  EXPECT_EQ(t->hides, 1);  // the outline cursor leaves the feedback up
+  EXPECT_EQ(g_hides, 1);  // the outline cursor leaves the feedback up
   set_arrow_cursor();
-  EXPECT_EQ(t->hides, 2);
+  EXPECT_EQ(g_hides, 2);
+  bw::seams::install(ServicesToolServices{});
 }
 
 TEST_F(Cursors, TintRecoloursTheFirstEntryThatIsNotWhite) {

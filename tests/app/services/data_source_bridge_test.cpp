@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/ColourVariability.h"
-#include "BrushEngine/Source/DabTransform.h"
-#include "app/brushes/BrushSeams.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/services/DataSourceIds.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/wiring.h"
@@ -251,12 +247,10 @@ TEST_F(DataSourceBridge, FindersTakeTheFirstOfTheirKind) {
 }
 
 TEST_F(DataSourceBridge, ControlGroupsEnableTheirIds) {
-  Recorder rake(&log, "rake"), tiling(&log, "tiling");
+  Recorder rake(&log, "rake");
   register_data_source_listener(true, 284, &rake);
-  register_data_source_listener(true, 0, &tiling);
   enable_rake_controls(true, false);
-  enable_clone_controls(true, false);  // no four-point clone source: tiling off
-  EXPECT_EQ(log, (std::vector<std::string>{"rake enable 1", "tiling enable 0"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"rake enable 1"}));
 }
 
 // A palette of radio buttons: the objects in order, with the fields the
@@ -353,22 +347,26 @@ TEST_F(DataSourceBridge, IconRadioButtonsCarryTheirSecondGroup) {
   bw::seams::install(ServicesPaletteServices{});
 }
 
-TEST_F(DataSourceBridge, InfoReadOutsOnlyForTheirTools) {
-  static int stored = 0;
-  bw::seams::install(ServicesInfoServices{[](int16_t, int16_t, int16_t, int16_t) { ++stored; }});
-  Recorder xy(&log, "xy");
+TEST_F(DataSourceBridge, TheInfoRectangleIsStoredAndTold) {
+  static int16_t stored[4] = {};
+  bw::seams::install(ServicesInfoServices{[](int16_t t, int16_t l, int16_t b, int16_t r) {
+    stored[0] = t;
+    stored[1] = l;
+    stored[2] = b;
+    stored[3] = r;
+  }});
+  Recorder xy(&log, "xy"), br(&log, "br");
   register_data_source_listener(true, kDataSourceInfoXY, &xy);
-  // No tool (nor the brush) is current: nothing is stored or told.
-  update_info_for_selection_tools(InfoRect{1, 2, 3, 4}, true);
-  update_info_for_shape_tools(InfoRect{1, 2, 3, 4}, true);
-  EXPECT_EQ(stored, 0);
-  EXPECT_TRUE(log.empty());
+  register_data_source_listener(true, kDataSourceInfoXY + 3, &br);
+  publish_info_rectangle(InfoRect{1, 2, 3, 4}, true);
+  EXPECT_EQ(stored[3], 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"xy refresh 10 now", "br refresh 10 now"}));
   bw::seams::install(ServicesInfoServices{});
 }
 
-// The document model and the brush controls reach the bridge through their
-// hooks once the services are installed.
-TEST_F(DataSourceBridge, InstalledIntoTheHooksOfTheLowerAreas) {
+// The document model and the brush controls pass ids and values as 32-bit
+// numbers; the name table binds palette objects once the services are in.
+TEST_F(DataSourceBridge, PublishingAsTheAreasAboveCallIt) {
   install_application_services();
   Recorder update(&log, "cs"), layer(&log, "opacity");
   register_listener_by_name(true,
@@ -377,29 +375,18 @@ TEST_F(DataSourceBridge, InstalledIntoTheHooksOfTheLowerAreas) {
                             &update);
   EXPECT_TRUE(db::RegisterLegacyDataSourceListener(
       true, db::LegacyDataSourceNameToId("Floater Opacity"), &layer));
-  const DocumentApplicationServices& app = document_application_services();
-  app.notify_data_source_flag(471, false);
-  app.set_data_source_value(195, 50, true);
-  app.publish_data_source(195, 60);
-  app.notify_data_source(195, 70, 0);
-  app.enable_data_source(false, 195, false);
-  app.notify_data_source_state(195, true, true);
-  app.set_data_source_value(600, 1, true);  // past the table: dropped
+  notify_data_source_flag(471, false);
+  set_data_source_value(195, 50, true);
+  set_data_source_value(195, 60, false);
+  notify_data_source(195, 70, false);
+  enable_data_source(false, 195, false);
+  notify_data_source_state(195, true, true);
+  set_data_source_value(600, 1, true);          // past the table: dropped
+  set_data_source_value(195 + 65536, 1, true);  // nor wrapped into it
   EXPECT_EQ(log, (std::vector<std::string>{"cs refresh 10", "opacity value 50 now",
                                            "opacity value 60", "opacity long 70",
                                            "opacity enable 0", "opacity state 1 now"}));
-  bw::seams::install(DocumentApplicationServices{});
   db::reset_palette_services_for_tests();
-}
-
-TEST_F(DataSourceBridge, BrushControlsReachTheStrokeCoresOwnSetUp) {
-  install_application_services();
-  // The brush controls refresh the engine's colour source and dab shape
-  // through the engine's own routines.
-  EXPECT_EQ(brush_control_services().setup_engine_color_source, &install_colour_variability);
-  EXPECT_EQ(brush_control_services().refresh_engine_dab_shape, &update_dab_transform);
-  bw::seams::install(BrushControlServices{});
-  bw::seams::install(DocumentApplicationServices{});
 }
 
 }  // namespace

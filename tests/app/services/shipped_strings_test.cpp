@@ -1,7 +1,7 @@
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/StringTables.h"
 #include "app/services/wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/cursor.h"
@@ -15,8 +15,8 @@
 
 namespace {
 
-// The application's own string files, through the hooks the document model
-// and its commands call.
+// The application's own string files, through the calls the document model
+// and its commands make.
 class ShippedStrings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,7 +25,7 @@ class ShippedStrings : public ::testing::Test {
   }
   static std::string Numbered(int16_t table, int16_t index) {
     TVXStringUTF8 text;
-    if (!document_application_services().localized_string(table, index, &text)) return "<none>";
+    if (!localized_string(table, index, &text)) return "<none>";
     return text.UTF8CString();
   }
 };
@@ -48,9 +48,9 @@ TEST_F(ShippedStrings, NamesHaveTheFormsTheirCallersFillIn) {
     EXPECT_EQ(Numbered(c.table, c.index), c.want) << c.table << "_" << c.index;
   TVXStringUTF8 text;
   for (const char* key : {"Hide Layer Indicators", "Show Layer Indicators"})
-    EXPECT_TRUE(document_application_services().lookup_string("General", key, &text)) << key;
-  EXPECT_TRUE(document_application_services().lookup_string("Canvas", "Source Image", &text));
-  EXPECT_EQ(document_application_services().painting_suffix(), "Painting");
+    EXPECT_TRUE(lookup_string("General", key, &text)) << key;
+  EXPECT_TRUE(lookup_string("Canvas", "Source Image", &text));
+  EXPECT_EQ(painting_suffix(), "Painting");
 }
 
 TEST_F(ShippedStrings, EveryStartUpFailureAndDocumentAlertHasItsText) {

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/services/FileCommandSeams.h"
+#include "app/document/model/Picture.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "platform/appleevents.h"
 #include "platform/events.h"
+#include "platform/modal_dialog.h"
 #include "platform/seams.h"
 
 namespace bp = bw::platform;
@@ -18,6 +20,7 @@ namespace bp = bw::platform;
 namespace {
 
 int g_welcomes = 0;
+// Whether the question about a changed document's changes lets it close.
 bool g_close_answer = true;
 
 class AppleEvents : public ::testing::Test {
@@ -28,14 +31,15 @@ class AppleEvents : public ::testing::Test {
     InstallAppleEventHandlers();
     g_welcomes = 0;
     g_close_answer = true;
-    DocumentWindowCommandServices windows;
-    windows.show_welcome = [] { ++g_welcomes; };
-    windows.close_all_documents = [] { return g_close_answer; };
-    bw::seams::install(windows);
+    bw::seams::install(ShellWelcomeServices{[] { ++g_welcomes; }});
+    // Closing the documents asks about changes: "No" closes, "Cancel" keeps.
+    bp::SetAlertRunner([](bp::Alert&) { return int16_t(g_close_answer ? 2 : 3); });
     loop_globals() = LoopGlobals{};
   }
   void TearDown() override {
-    bw::seams::install(DocumentWindowCommandServices{});
+    bw::seams::install(ShellWelcomeServices{});
+    bp::SetAlertRunner(nullptr);
+    bw::views::reset_document_windows_for_tests();
     bp::reset_apple_events_for_tests();
     bp::reset_events_for_tests();
     reset_apple_event_handlers_for_tests();
@@ -96,6 +100,9 @@ TEST_F(AppleEvents, TheSecondWelcomeShowsThePageAndOpeningForgetsTheFirst) {
 }
 
 TEST_F(AppleEvents, ACancelledQuitAnswersMinus128InTheReply) {
+  canvas* changed = bw::views::create_document(NewDocumentSettings{}, 0xFFFFFF, 0, "Changed");
+  ASSERT_NE(changed, nullptr);
+  changed->change_marker.changed = 1;
   g_close_answer = false;
   bp::AppleEvent reply;
   EXPECT_EQ(bp::AEDispatch(Event(kCoreEventClass, kQuitApplicationEvent), &reply),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -16,10 +17,10 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
-#include "app/services/KeyedAlertSeams.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
+#include "app/views/DocumentWindows.h"
 #include "app/wetmedia/ThumbnailSizes.h"
 #include "platform/events.h"
 #include "platform/menus.h"
@@ -179,16 +180,14 @@ TEST_F(CommandWiringTest, TheBrushMenuHooksKeepMenusInTheMenuManager) {
   EXPECT_FALSE(pm::IsMenuItemEnabled(variants, 3));
 
   // The impasto drawing-target menu is found and its items switched.
-  const BrushControlServices& controls = bw::seams::current<BrushControlServices>();
-  ASSERT_TRUE(controls.menu_exists && controls.enable_menu_item);
-  EXPECT_FALSE(controls.menu_exists(172));
+  EXPECT_FALSE(menu_exists(172));
   pm::MenuRef draw_to = pm::NewMenu(172, "Draw To");
   for (int i = 0; i < 3; ++i) pm::AppendMenuItemText(draw_to, "x");
   pm::InsertMenu(draw_to, pm::kInsertHierarchicalMenu);
-  EXPECT_TRUE(controls.menu_exists(172));
-  controls.enable_menu_item(172, 2, false);
+  EXPECT_TRUE(menu_exists(172));
+  enable_menu_item(172, 2, false);
   EXPECT_FALSE(pm::IsMenuItemEnabled(draw_to, 2));
-  controls.enable_menu_item(172, 2, true);
+  enable_menu_item(172, 2, true);
   EXPECT_TRUE(pm::IsMenuItemEnabled(draw_to, 2));
 }
 
@@ -232,8 +231,7 @@ KeyedAlertShown& keyed_alert_shown() {
 }
 
 TEST_F(CommandWiringTest, TheKeyedAlertAnswersByCaptionAsTheStartUpExpects) {
-  auto show = bw::seams::current<ShellKeyedAlertServices>().show_alert_by_key;
-  ASSERT_NE(show, nullptr);
+  auto show = &bw::views::show_alert_by_key;
   set_silent_mode(false);
   pm::SetAlertRunner(nullptr);
   // Nobody to answer: no answer, so no start-up question acts on it.

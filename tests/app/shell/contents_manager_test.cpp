@@ -48,7 +48,6 @@ class Manager : public ::testing::Test {
     db::reset_preference_store_for_tests();
     reset_contents_manager_for_tests();
     reset_string_tables_for_tests();
-    bw::seams::install(ShellKeyedAlertServices{});
   }
   static std::string text(const TVXStringUTF8& s) { return s.UTF8CString(); }
   static std::string numbered(int16_t table, int16_t index) {
@@ -148,29 +147,46 @@ TEST_F(Manager, AResetNeverFollowsALinkOutOfTheSupportFolder) {
 // The reset question: only with Shift held, and only its reset answers
 // delete anything.
 TEST_F(Manager, ResetQuestionAnswers) {
-  static int16_t answer = 0;
-  static int16_t style = 0;
-  bw::seams::install(ShellKeyedAlertServices{[](const char* key, int16_t s) {
-    EXPECT_STREQ(key, "Reset Workspace");
-    style = s;
-    return answer;
-  }});
+  // The message box's buttons, and the item the user clicks (0: it could
+  // not be shown).
+  static int16_t item = 0;
+  static std::vector<std::string> captions;
+  captions.clear();
+  bw::platform::SetAlertRunner([](bw::platform::Alert& alert) {
+    captions.clear();
+    for (const bw::platform::AlertItem& i : alert.items)
+      if (i.type == bw::platform::kAlertButtonItem) captions.push_back(i.text);
+    return item;
+  });
   HoldModifiers(0);
-  answer = 1;
+  item = 1;
   EXPECT_EQ(AskWorkspaceReset(), kResetNone) << "Shift not held: not asked";
-  EXPECT_EQ(style, 0);
+  EXPECT_TRUE(captions.empty());
   HoldModifiers(0x0200);
   const struct {
-    int16_t answer;
+    int16_t item;
     WorkspaceResetMode mode;
-  } cases[] = {{1, kResetAll},   {2, kResetCurrentWorkspace},
-               {3, kResetNone},  {0, kResetNone},
-               {-1, kResetNone}, {4, kResetNone}};
+  } cases[] = {{1, kResetAll}, {2, kResetNone}, {0, kResetNone}, {-1, kResetNone}, {4, kResetNone}};
   for (const auto& c : cases) {
-    answer = c.answer;
-    EXPECT_EQ(AskWorkspaceReset(), c.mode) << c.answer;
+    item = c.item;
+    EXPECT_EQ(AskWorkspaceReset(), c.mode) << c.item;
   }
-  EXPECT_EQ(style, 7) << "no ResetCurrent message: two choices";
+  EXPECT_EQ(captions, (std::vector<std::string>{"OK", "Cancel"}))
+      << "no ResetCurrent message: two choices";
+  // With the message of the current workspace's reset: three choices, the
+  // third resetting only the current workspace.
+  ASSERT_TRUE(GetStringTables().ReadText(
+      R"(<s><category key="Message Boxes"><string key="ResetCurrent" value="Current"/>)"
+      R"(</category></s>)",
+      false, false));
+  for (const auto& c : {std::pair{int16_t(1), kResetAll},
+                        {int16_t(2), kResetNone},
+                        {int16_t(3), kResetCurrentWorkspace}}) {
+    item = c.first;
+    EXPECT_EQ(AskWorkspaceReset(), c.second) << c.first;
+  }
+  EXPECT_EQ(captions, (std::vector<std::string>{"Yes", "No", "Cancel"}));
+  bw::platform::SetAlertRunner(nullptr);
 }
 
 TEST_F(Manager, BrushLocationsComeFromTheManagersFolders) {

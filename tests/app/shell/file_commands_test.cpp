@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "support/feature_rule.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ImageEffectSeams.h"
+#include "app/fileio/NativeImageFormat.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -18,109 +26,92 @@
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
+#include "app/views/DocumentWindows.h"
+#include "app/views/PlaceDialogWindow.h"
+#include "platform/file_dialog.h"
 #include "platform/seams.h"
+#include "support/test_env.h"
 
 namespace {
 
-// What the fake opener, saver and windows were asked.
-struct Calls {
-  std::vector<std::string> opened;  // paths
-  std::vector<std::string> bounds;
-  std::vector<bool> open_recorded;
+namespace fs = std::filesystem;
+namespace bp = bw::platform;
+
+// What the file dialogs were asked, the answer of the Save dialog, and the
+// recent entry being opened while a document is read.
+struct Seen {
+  std::vector<bp::FileDialogKind> dialogs;
+  std::string save_as;  // the path the Save dialog answers; empty: cancelled
   std::vector<int16_t> recent_index_during_open;
-  std::vector<bool> save_asked;
-  bool read_fails = false;
-  bool window_fails = false;
-  bool save_works = true;
-  int replaced = 0;
-  int windows_opened = 0;
-  std::vector<RecentDocumentEntry> recent;
-  bool reopen = false;
-  NewDocumentSettings made_with;
-  int16_t made_quiet = -9;
-  canvas* last_made = nullptr;
-  std::vector<std::string> placed;
 };
-// Documents the fake windows hold until the test ends.
-std::vector<canvas*>& shown() {
-  static std::vector<canvas*> v;
-  return v;
-}
-Calls& calls() {
-  static Calls c;
-  return c;
+Seen& seen() {
+  static Seen s;
+  return s;
 }
 
-// A canvas without pixels: the commands only name, mark and hand it on.
-canvas* small_document() {
-  return new canvas();
-}
-
+// The File commands over the real document files and document windows: the
+// documents are files in the test's own folder.
 class FileCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls() = Calls{};
+    seen() = Seen{};
     reset_file_commands_for_tests();
-    DocumentFileCommandServices files;
-    files.open_document = [](const std::string& path, const DocumentOpenOptions&, bool record, bool,
-                             const char*, std::string*) -> canvas* {
-      calls().opened.push_back(path);
-      calls().open_recorded.push_back(record);
-      calls().recent_index_during_open.push_back(file_command_state().current_recent_index);
-      return calls().read_fails ? nullptr : small_document();
-    };
-    files.save_document = [](canvas*, bool ask, bool, bool) {
-      calls().save_asked.push_back(ask);
-      return calls().save_works;
-    };
-    files.record_open = [](const std::string&) {};
-    files.choose_file_to_place = [](std::string* path) {
-      *path = "/docs/texture.XYZ";
-      return true;
-    };
-    bw::seams::install(files);
-    DocumentWindowCommandServices w;
-    w.open_document_window = [](canvas* document, const char* bounds) {
-      calls().bounds.push_back(bounds != nullptr ? bounds : "");
-      if (calls().window_fails) return false;
-      ++calls().windows_opened;
-      shown().push_back(document);
-      return true;
-    };
-    w.place_picture = [](canvas*, const std::string& path) {
-      calls().placed.push_back(path);
-      return true;
-    };
-    w.replace_document = [](canvas*, canvas* fresh) {
-      ++calls().replaced;
-      release_picture(fresh);
-    };
-    w.create_document = [](const NewDocumentSettings& s, uint32_t, int16_t quiet,
-                           const std::string&) -> canvas* {
-      calls().made_with = s;
-      calls().made_quiet = quiet;
-      return calls().last_made = small_document();
-    };
-    w.recent_first_item = [] { return int16_t(5); };
-    w.recent_count = [] { return int16_t(calls().recent.size()); };
-    w.recent_entry = [](int16_t i, RecentDocumentEntry* e) {
-      if (i < 0 || i >= int16_t(calls().recent.size())) return false;
-      *e = calls().recent[size_t(i)];
-      return true;
-    };
-    w.reopen_requested = [] { return calls().reopen; };
-    w.clear_reopen_request = [] { calls().reopen = false; };
-    w.ask_by_key = [](const char*, int16_t) { return int16_t(1); };
-    bw::seams::install(w);
+    register_image_format(bw::fileio::native_image_format());
+    folder_ = fs::canonical(bwtest::FreshDir("file_commands")).string() + "/";
+    bp::SetFileDialog([](const bp::FileDialogRequest& request, bp::FileDialogReply* reply) {
+      seen().dialogs.push_back(request.kind);
+      if (request.kind != bp::FileDialogKind::kSave || seen().save_as.empty())
+        return bp::FileDialogOutcome::kCancelled;
+      reply->paths = {seen().save_as};
+      return bp::FileDialogOutcome::kChosen;
+    });
+    // The opener asks the switches while it reads: the native format is on,
+    // and the question about one document at a time shows the recent entry
+    // being opened then.
+    bwtest::UseFeatureRule([](const char* key) {
+      const std::string k = key;
+      if (k == "SDIApplication")
+        seen().recent_index_during_open.push_back(file_command_state().current_recent_index);
+      return k == "ft_RIFF";
+    });
   }
   void TearDown() override {
-    bw::seams::install(DocumentFileCommandServices{});
-    bw::seams::install(DocumentWindowCommandServices{});
-    if (calls().last_made != nullptr) release_picture(calls().last_made);
-    for (canvas* c : shown()) release_picture(c);
-    shown().clear();
+    bp::SetFileDialog(nullptr);
+    bw::seams::install(ShellPlaceServices{});
+    bw::views::reset_document_windows_for_tests();
     set_current_picture(nullptr);
   }
+  // A native document of `name` in the test's folder; its path.
+  std::string File(const std::string& name, int16_t width = 8, int16_t height = 6) {
+    canvas* c = NewPicture(height, width, nullptr, 0x00FFFFFF, false);
+    EXPECT_NE(c, nullptr);
+    const std::string path = folder_ + name;
+    EXPECT_TRUE(bw::fileio::save_document_to_path(c, path, bw::fileio::kSaveNative, 0)) << path;
+    bw::fileio::forget_document_file_state(c);
+    release_picture(c);
+    return path;
+  }
+  // The document opened in a window with that file name, or null.
+  static canvas* Opened(const std::string& name) {
+    for (const bw::views::OpenDocumentWindow& e : bw::views::document_windows_state().documents)
+      if (name == e.document->file_name.UTF8CString()) return e.document;
+    return nullptr;
+  }
+  static size_t Windows() { return bw::views::document_windows_state().documents.size(); }
+  // A document of the document windows, as File New makes it, saved in the
+  // test's folder under `name` and unchanged.
+  canvas* Saved(const std::string& name) {
+    canvas* doc = bw::views::create_document(NewDocumentSettings{}, 0x00FFFFFF, 0, name);
+    EXPECT_NE(doc, nullptr);
+    EXPECT_TRUE(bw::fileio::save_document_to_path(doc, folder_ + name, bw::fileio::kSaveNative, 0));
+    doc->change_marker.changed = 0;
+    return doc;
+  }
+  size_t SaveDialogs() const {
+    return size_t(
+        std::count(seen().dialogs.begin(), seen().dialogs.end(), bp::FileDialogKind::kSave));
+  }
+  std::string folder_;
 };
 
 }  // namespace
@@ -152,98 +143,103 @@ TEST(IterativeSaveNames, NumbersTheNameOrSendsItToSaveAs) {
 }
 
 TEST_F(FileCommands, IterativeSaveOfASavedDocumentSavesWithoutADialog) {
-  canvas* doc = small_document();
-  set_current_picture(doc);
-  set_picture_path(doc, "/nonexistent-bw-test-folder/Study.rif");
+  canvas* doc = Saved("Study.rif");
   do_iterative_save();  // unchanged: nothing
-  EXPECT_TRUE(calls().save_asked.empty());
+  EXPECT_FALSE(fs::exists(folder_ + "Study_001.rif"));
+  EXPECT_TRUE(seen().dialogs.empty());
   doc->change_marker.changed = 1;
   do_iterative_save();
-  ASSERT_EQ(1u, calls().save_asked.size());
-  EXPECT_FALSE(calls().save_asked[0]);
+  EXPECT_TRUE(fs::exists(folder_ + "Study_001.rif"));
+  EXPECT_EQ(SaveDialogs(), 0u);
   EXPECT_STREQ("Study_001.rif", doc->file_name.UTF8CString());
   EXPECT_EQ(0, doc->change_marker.changed);
   // A document that never had a file runs Save As, which asks.
-  canvas* fresh = small_document();
-  set_current_picture(fresh);
+  canvas* fresh = bw::views::create_document(NewDocumentSettings{}, 0x00FFFFFF, 0, "Fresh");
+  ASSERT_EQ(get_current_picture(), fresh);
   fresh->change_marker.changed = 1;
   do_iterative_save();
-  ASSERT_EQ(2u, calls().save_asked.size());
-  EXPECT_TRUE(calls().save_asked[1]);
-  release_picture(fresh);
-  release_picture(doc);
+  EXPECT_EQ(SaveDialogs(), 1u);
 }
 
 TEST_F(FileCommands, SaveAsksOnlyWhenTheFileIsMissingAndAFailedSaveKeepsTheChangedState) {
-  char dir[] = "/tmp/bw_files_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(dir));
-  const std::string path = std::string(dir) + "/Kept.rif";
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(nullptr, f);
-  std::fclose(f);
-  canvas* doc = small_document();
-  set_current_picture(doc);
-  set_picture_path(doc, path);
+  const std::string path = folder_ + "Kept.rif";
+  canvas* doc = Saved("Kept.rif");
   doc->change_marker.changed = 1;
   save_document_command(false, true, true);
   save_document_command(false, false, true);
-  std::remove(path.c_str());
+  EXPECT_EQ(SaveDialogs(), 0u);
+  fs::remove(path);
   save_document_command(false, false, true);  // no check asked: no dialog
-  calls().save_works = false;
+  EXPECT_EQ(SaveDialogs(), 0u);
+  fs::remove(path);
   doc->change_marker.changed = 1;
   save_document_command(false, true, true);  // the file has gone: a name is asked for
-  EXPECT_EQ((std::vector<bool>{false, false, false, true}), calls().save_asked);
+  EXPECT_EQ(SaveDialogs(), 1u);              // and the dialog is cancelled
   EXPECT_EQ(1, doc->change_marker.changed);
-  rmdir(dir);
-  release_picture(doc);
 }
 
 TEST_F(FileCommands, OpenRecentOpensTheEntryAtItsBoundsAndReopeningOpensTheMarkedOnes) {
+  std::vector<RecentDocumentEntry> recent;
   for (int i = 0; i < 4; ++i)
-    calls().recent.push_back({"/docs/d" + std::to_string(i) + ".rif",
-                              std::to_string(i) + " 0 100 100", i == 0 || i == 3});
+    recent.push_back({File("d" + std::to_string(i) + ".rif"), std::to_string(i * 10) + " 0 100 100",
+                      i == 0 || i == 3});
+  bw::views::DocumentWindowsState& windows = bw::views::document_windows_state();
+  windows.recent = recent;
+  windows.recent_first_item = 5;
   do_open_recent(5 + 3, true);
-  ASSERT_EQ(1u, calls().opened.size());
-  EXPECT_EQ("/docs/d2.rif", calls().opened[0]);
-  EXPECT_EQ("2 0 100 100", calls().bounds[0]);
-  EXPECT_EQ(2, calls().recent_index_during_open[0]);
+  ASSERT_EQ(Windows(), 1u);
+  ASSERT_NE(Opened("d2.rif"), nullptr);
+  EXPECT_EQ(windows.documents[0].window->bounds.left, 20);
+  EXPECT_EQ(windows.documents[0].window->bounds.right, 100);
+  EXPECT_EQ(seen().recent_index_during_open, std::vector<int16_t>{2});
   EXPECT_EQ(-1, file_command_state().current_recent_index);
 
-  const std::vector<RecentDocumentEntry> recent = calls().recent;
-  calls() = Calls{};
-  calls().recent = recent;
-  calls().reopen = true;
+  bw::views::reset_document_windows_for_tests();
+  windows.recent = recent;
+  windows.recent_first_item = 5;
+  windows.reopen_request = true;
+  record_stream* recording = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(nullptr, recording);
+  recording->flags |= kStreamRecording;
   reopen_documents_at_start();
-  EXPECT_EQ((std::vector<std::string>{"/docs/d0.rif", "/docs/d3.rif"}), calls().opened);
-  EXPECT_EQ((std::vector<bool>{false, false}), calls().open_recorded);
-  EXPECT_FALSE(calls().reopen);
-  calls().opened.clear();
+  EXPECT_EQ(Windows(), 2u);
+  EXPECT_NE(Opened("d0.rif"), nullptr);
+  EXPECT_NE(Opened("d3.rif"), nullptr);
+  finish_record_stream(recording);
+  EXPECT_TRUE(record_stream_bytes(recording).empty());  // the reopening is not recorded
+  close_record_stream(recording);
+  delete recording;
+  EXPECT_FALSE(windows.reopen_request);
+  bw::views::reset_document_windows_for_tests();
+  windows.recent = recent;
   reopen_documents_at_start();  // the request was cleared
-  EXPECT_TRUE(calls().opened.empty());
+  EXPECT_EQ(Windows(), 0u);
 }
 
-TEST_F(FileCommands, AnOpenWhoseWindowFailsIsAFailure) {
-  EXPECT_TRUE(open_document_with_options("/docs/a.rif", true, nullptr, nullptr, 0, false));
-  calls().window_fails = true;
-  EXPECT_FALSE(open_document_with_options("/docs/a.rif", true, nullptr, nullptr, 0, false));
-  calls().read_fails = true;
-  EXPECT_FALSE(open_document_with_options("/docs/a.rif", true, nullptr, nullptr, 0, false));
+TEST_F(FileCommands, AnOpenThatCannotReadIsAFailure) {
+  const std::string a = File("a.rif");
+  EXPECT_TRUE(open_document_with_options(a, true, nullptr, nullptr, 0, false));
+  EXPECT_EQ(Windows(), 1u);
+  EXPECT_FALSE(open_document_with_options(folder_ + "gone.rif", true, nullptr, nullptr, 0, false));
+  EXPECT_EQ(Windows(), 1u);
 }
 
 TEST_F(FileCommands, RevertThatCannotReadKeepsTheDocument) {
-  canvas* doc = small_document();
-  set_current_picture(doc);
-  set_picture_path(doc, "/gone/Deleted.rif");
-  calls().read_fails = true;
+  canvas* doc = Saved("Deleted.rif");
+  fs::remove(folder_ + "Deleted.rif");
+  const std::string later = File("Later.rif", 12, 9);  // its file again, later
   record_stream* s = create_record_stream(StreamMedium::kMemory);
   s->flags |= kStreamRecording;
   do_file_revert(true);
-  EXPECT_EQ(0, calls().replaced);
-  EXPECT_EQ((std::vector<std::string>{"/gone/Deleted.rif"}), calls().opened);
+  EXPECT_EQ(Opened("Deleted.rif"), doc);  // not replaced
   EXPECT_EQ(doc, get_current_picture());
-  calls().read_fails = false;
+  fs::rename(later, folder_ + "Deleted.rif");
   do_file_revert(true);
-  EXPECT_EQ(1, calls().replaced);
+  canvas* fresh = Opened("Deleted.rif");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, doc);  // replaced in its window
+  EXPECT_EQ(fresh->width, 12);
+  EXPECT_EQ(fresh, get_current_picture());
   // Only the revert that worked is recorded.
   finish_record_stream(s);
   const std::vector<uint8_t> recorded = record_stream_bytes(s);
@@ -251,7 +247,6 @@ TEST_F(FileCommands, RevertThatCannotReadKeepsTheDocument) {
   delete s;
   ASSERT_EQ(recorded.size(), 8u);
   EXPECT_EQ(recorded[0] * 256 + recorded[1], kRecordRevertDocument);
-  release_picture(doc);
 }
 
 // The current tool lets go of its pending work before the document is read
@@ -268,9 +263,9 @@ TEST_F(FileCommands, RevertLetsTheCurrentToolGoOfItsWork) {
   ToolSelectionServices selection;
   selection.reset_magic_wand = [] { seen.push_back("wand"); };
   bw::seams::install(selection);
-  canvas* doc = small_document();
+  canvas* doc = new canvas();  // its file is missing: the revert reads nothing
   set_current_picture(doc);
-  set_picture_path(doc, "/docs/Open.rif");
+  set_picture_path(doc, folder_ + "Open.rif");
 
   tools::choose_tool(tools::kPolygonSelectionTool);
   auto* polygon = dynamic_cast<tools::CPolygonSelectionTool*>(tools::get_current_tool_object());
@@ -297,10 +292,12 @@ TEST_F(FileCommands, TheQuietNewMakesTheScratchDocumentWithoutARecord) {
   ASSERT_NE(nullptr, recording);
   recording->flags |= kStreamRecording;
   EXPECT_TRUE(do_file_new(1, true));
-  EXPECT_EQ(1, calls().made_quiet);
-  EXPECT_EQ(354, calls().made_with.width);
-  EXPECT_EQ(498, calls().made_with.height);
-  EXPECT_EQ(72.0, calls().made_with.resolution);
+  canvas* made = get_current_picture();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Opened(made->file_name.UTF8CString()), made);  // in its window
+  EXPECT_EQ(354, made->width);
+  EXPECT_EQ(498, made->height);
+  EXPECT_EQ(72.0f, made->resolution);
   EXPECT_EQ(kWhitePaper, current_paper_colour());
   finish_record_stream(recording);
   EXPECT_TRUE(record_stream_bytes(recording).empty());
@@ -397,10 +394,11 @@ TEST_F(FileCommands, APlayedNew3RecordMakesANamedDocumentAndIsRecordedAgain) {
   EXPECT_TRUE(handle_new_3_command(kScriptPlay, in, &header, nullptr, 0));
   close_record_stream(in);
   delete in;
-  EXPECT_EQ(640, calls().made_with.width);
-  EXPECT_EQ(0, calls().made_quiet);
-  ASSERT_NE(nullptr, calls().last_made);
-  EXPECT_STREQ("Sketch", calls().last_made->file_name.UTF8CString());
+  canvas* made = get_current_picture();
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(640, made->width);
+  EXPECT_EQ(Opened("Sketch"), made);  // in its window
+  EXPECT_STREQ("Sketch", made->file_name.UTF8CString());
   EXPECT_EQ(0x000A141Eu, current_paper_colour());
   finish_record_stream(recording);
   EXPECT_EQ(bytes, record_stream_bytes(recording));  // the same record again
@@ -417,12 +415,26 @@ TEST_F(FileCommands, APlayedNew3RecordMakesANamedDocumentAndIsRecordedAgain) {
 }
 
 TEST_F(FileCommands, PlaceTriesAFileOfAnyTypeAndPlacesWhatTheOpenerReads) {
+  static std::string chosen;
+  static std::vector<std::string> placed;  // the pictures the Place dialog turned into layers
+  placed.clear();
+  chosen = File("texture.XYZ");
+  bw::seams::install(ShellPlaceServices{[](std::string* path) {
+    *path = chosen;
+    return true;
+  }});
+  bw::seams::install(DocumentImageEffectServices{
+      nullptr, nullptr, [](picture* p) -> layer* {
+        placed.push_back(static_cast<canvas*>(p)->file_name.UTF8CString());
+        return nullptr;
+      }});
+  ASSERT_NE(bw::views::create_document(NewDocumentSettings{}, 0x00FFFFFF, 0, "Board"), nullptr);
   do_file_place();
-  EXPECT_EQ((std::vector<std::string>{"/docs/texture.XYZ"}), calls().opened);
-  EXPECT_EQ((std::vector<std::string>{"/docs/texture.XYZ"}), calls().placed);
-  calls().read_fails = true;
+  EXPECT_EQ(placed, std::vector<std::string>{"texture.XYZ"});
+  fs::remove(chosen);  // the opener reads nothing now
   do_file_place();
-  EXPECT_EQ(1u, calls().placed.size());
+  EXPECT_EQ(placed.size(), 1u);
+  bw::seams::install(DocumentImageEffectServices{});
 }
 
 TEST(NewRecords, TheOlderNewRecordRoundTripsThroughItsHandler) {

@@ -6,7 +6,7 @@
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -160,13 +160,13 @@ TEST_F(Preferences, SavingRewritesTheRecordAndAppliesNothingElse) {
 // until the record is read.
 TEST_F(Preferences, TheUnitPreferenceComesFromTheRecord) {
   install_shell_services();
-  auto unit = document_application_services().unit_preference;
+  auto unit = document_shell_services().unit_preference;
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit(), 1);
   load_general_preferences_from(file);
   general_preferences().set_i16(gp::kUnit, 3);
   EXPECT_EQ(unit(), 3);
-  bw::seams::install(DocumentApplicationServices{});
+  bw::seams::install(DocumentShellServices{});
 }
 
 }  // namespace

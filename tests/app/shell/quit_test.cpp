@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/model/Picture.h"
 #include "app/document/undo/UndoStack.h"
-#include "app/services/FileCommandSeams.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
+#include "app/views/DocumentWindows.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
+#include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "support/test_env.h"
 
@@ -40,7 +42,8 @@ class Quit : public ::testing::Test {
     reset_general_preferences_for_tests();
     reset_current_brush_for_tests();
     set_undo_levels(undo_levels_);
-    bw::seams::install(DocumentWindowCommandServices{});
+    bw::platform::SetAlertRunner(nullptr);
+    bw::views::reset_document_windows_for_tests();
     loop_globals() = LoopGlobals{};
   }
   void Open() {
@@ -89,24 +92,24 @@ TEST_F(Quit, TheSettingsAreWrittenAndReadableAfterReopening) {
 }
 
 TEST_F(Quit, ACancelledSaveKeepsTheApplicationRunning) {
+  // Each closing asks about the changed document's changes.
   static int closes;
+  static int16_t answer;
   closes = 0;
-  DocumentWindowCommandServices windows;
-  windows.close_all_documents = [] {
+  canvas* changed = bw::views::create_document(NewDocumentSettings{}, 0xFFFFFF, 0, "Changed");
+  ASSERT_NE(changed, nullptr);
+  changed->change_marker.changed = 1;
+  bw::platform::SetAlertRunner([](bw::platform::Alert&) {
     ++closes;
-    return false;  // the user cancelled at a save prompt
-  };
-  bw::seams::install(windows);
+    return answer;
+  });
+  answer = 3;  // the user cancelled at the save prompt
   EXPECT_FALSE(request_quit());
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(loop_globals().quit_flag);
   EXPECT_FALSE(loop_globals().quit_in_progress);
 
-  windows.close_all_documents = [] {
-    ++closes;
-    return true;
-  };
-  bw::seams::install(windows);
+  answer = 2;  // not saved: the document closes
   EXPECT_TRUE(request_quit());
   EXPECT_EQ(closes, 2);
   EXPECT_TRUE(loop_globals().quit_flag && loop_globals().quit_in_progress);

@@ -66,11 +66,12 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"per_point_services", "selection"},
       {"pen_maker_host_services", "appcore"},
       {"ToolViewServices", "views"},
+      {"ServicesToolServices", "tools"},
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
-      {"DocumentFileCommandServices", "fileio"},
-      {"DocumentWindowCommandServices", "views"},
+      {"ShellPlaceServices", "fileio"},
+      {"ShellWelcomeServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
@@ -82,8 +83,8 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     }
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
-  for (const char* area :
-       {"platform", "foundation", "databinding", "rip", "document", "brushengine", "wetmedia"})
+  for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
+                           "brushengine", "wetmedia"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 

@@ -6,7 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/Progress.h"
+#include "app/services/ServiceSeams.h"
 #include "platform/clock.h"
 
 namespace {
@@ -186,14 +187,12 @@ TEST(FillRegion, SpanBlocksDroppedOrCancelKeepWhatWasMarked) {
   EXPECT_TRUE(r.marked(0, 0));
   EXPECT_GE(r.greatest_span_depth(), 1u);
 
-  DocumentApplicationServices app;
-  app.user_cancelled = [] { return true; };
-  bw::seams::install(app);
+  bw::seams::install(ServicesShellServices{[] { return true; }});  // the user cancels
   FillRegion c;
   ASSERT_TRUE(c.allocate(p.target()));
   EXPECT_EQ(c.search_by_colour(0, 0, m), -1);
   EXPECT_TRUE(c.marked(0, 0));
-  bw::seams::install(DocumentApplicationServices{});
+  bw::seams::install(ServicesShellServices{});
 }
 
 TEST(FillRegion, MatchHelpers) {
@@ -358,33 +357,27 @@ TEST(FillRegion, ColourSelectionMarksByRangeAndWritesTheLookup) {
 // A search still running two seconds (120 ticks) after it began shows its
 // progress once, and takes it down at its end.
 TEST(FillRegion, ALongSearchShowsProgressOnce) {
-  static int begun = 0, ended = 0;
-  begun = ended = 0;
   bw::platform::SetVirtualTickCount(1000);
-  DocumentApplicationServices app;
   // Each cancel check finds 100 ticks gone by.
-  app.user_cancelled = [] {
+  bw::seams::install(ServicesShellServices{[] {
     bw::platform::SetVirtualTickCount(bw::platform::TickCount() + 100);
     return false;
-  };
-  app.begin_progress = [](const TVXStringUTF8&) { ++begun; };
-  app.end_progress = [] { ++ended; };
-  bw::seams::install(app);
+  }});
   Picture p(64, 64, 0);  // 4096 pixels: a cancel check every 1024
   FillMatch m;
   m.limit_rect = {0, 0, 64, 64};
   FillRegion r;
   ASSERT_TRUE(r.allocate(p.target()));
+  uint32_t begun = progress_begin_count();
   EXPECT_GE(r.search_by_colour(0, 0, m), 0);
-  EXPECT_EQ(begun, 1);
-  EXPECT_EQ(ended, 1);
-  begun = ended = 0;
+  EXPECT_EQ(progress_begin_count(), begun + 1);
+  EXPECT_EQ(progress_depth(), 0);  // ended
+  begun = progress_begin_count();
   FillRegion quick;
   ASSERT_TRUE(quick.allocate(p.target()));
   quick.span_fill(0, 0, m);  // under 4096 pops: no check at all
-  EXPECT_EQ(begun, 0);
-  EXPECT_EQ(ended, 0);
-  bw::seams::install(DocumentApplicationServices{});
+  EXPECT_EQ(progress_begin_count(), begun);
+  bw::seams::install(ServicesShellServices{});
   bw::platform::ClearVirtualTickCount();
 }
 

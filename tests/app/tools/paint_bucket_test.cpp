@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
+#include "support/data_source_log.h"
 
 namespace {
 
@@ -27,14 +27,16 @@ Log& log() {
 
 class PaintBucketTest : public ::testing::Test {
  protected:
+  bwtest::DataSourceLog sources_;
   void SetUp() override {
     log() = Log{};
     install_tools_services();
     tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(
         nullptr, [](int16_t) { return std::make_unique<tools::CTool>(); }));
-    DocumentApplicationServices app;
-    app.publish_data_source = [](int32_t id, int32_t v) { log().published.push_back({id, v}); };
-    bw::seams::install(app);
+    // Values published without a refresh.
+    sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'v' && !c.now) log().published.push_back({c.id, c.value});
+    };
     bw::seams::install(tools::PaintBucketGradientServices{
         [](int32_t angle) { log().angles.push_back(angle); }, nullptr});
     DocumentScriptServices scripts;

@@ -19,11 +19,11 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/ServiceSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/StrokeLibrary.h"
@@ -96,10 +96,10 @@ TEST_F(PaintStrokeTest, RefreshesOnlyAfterMoreThanOneTick) {
 }
 
 TEST_F(PaintStrokeTest, CancelIsAskedAtMostEvery15Ticks) {
-  install_seam_member(&DocumentApplicationServices::user_cancelled, [] {
+  bw::seams::install(ServicesShellServices{[] {
     ++cancel_queries();
     return false;
-  });
+  }});
   for (uint32_t tick = 0; tick < 150; ++tick) {
     bw::platform::SetVirtualTickCount(tick);
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(stroke_cancelled());
@@ -325,7 +325,7 @@ TEST_F(PaintedStrokeTest, ScriptAutoPlaybackReplaysAndStopsOnCancel) {
   EXPECT_FALSE(paint_stroke_state().run_undo_open);
 
   // A cancel ends a script's run, however many replays it asks for.
-  install_seam_member(&DocumentApplicationServices::user_cancelled, [] { return true; });
+  bw::seams::install(ServicesShellServices{[] { return true; }});
   reset_paint_stroke_for_tests();
   EXPECT_EQ(RunAutoPlayback(true, 2000000000), 0);
   EXPECT_EQ(recorded, (std::vector<int32_t>{3, 0}));
@@ -355,12 +355,12 @@ TEST_F(PaintedStrokeTest, TimedReplayAdaptsItsStepWhileItRuns) {
     const bool ok = replay_point_list(0, 0, 0, 0, 0, true, 1, duration);
     return Run{ok, polls};
   };
-  install_seam_member(&DocumentApplicationServices::user_cancelled, [] {
+  bw::seams::install(ServicesShellServices{[] {
     ++polls;
     now += polls == 1 ? 100 : 15;
     bw::platform::SetVirtualTickCount(now);
     return false;
-  });
+  }});
   const Run untimed = run(0);
   EXPECT_TRUE(untimed.ok);
   EXPECT_EQ(untimed.polls, 99);  // every point with a constant step
@@ -371,7 +371,7 @@ TEST_F(PaintedStrokeTest, TimedReplayAdaptsItsStepWhileItRuns) {
   EXPECT_FALSE(timed.ok);
   EXPECT_LT(timed.polls, 5);
   bw::platform::ClearVirtualTickCount();
-  install_seam_member(&DocumentApplicationServices::user_cancelled, nullptr);
+  bw::seams::install(ServicesShellServices{});
   reset_captured_stroke_for_tests();
 }
 

@@ -7,7 +7,7 @@
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/services/StringTables.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -140,12 +140,12 @@ TEST_F(PenMemoryTest, PensOfOneKindAreToldApartAndPucksLeaveTheTool) {
 }
 
 TEST_F(PenMemoryTest, DefaultBrushNamesAndTheRecordLimit) {
-  install_seam_member(&DocumentApplicationServices::localized_string,
-                      [](int16_t table, int16_t index, TVXStringUTF8* out) {
-                        if (table != tools::kDefaultPenNamesTable) return false;
-                        out->AssignUTF8(index == 1 ? "Pencils" : index == 2 ? "Sketch" : "");
-                        return index <= 2;
-                      });
+  // The first default pen's category and variant.
+  ASSERT_EQ(tools::kDefaultPenNamesTable, 29);
+  ASSERT_TRUE(
+      GetStringTables().ReadText(R"(<s><category key="Str#"><string key="29_1" value="Pencils"/>)"
+                                 R"(<string key="29_2" value="Sketch"/></category></s>)",
+                                 false, false));
   tools::choose_tool(5);
   Enter(1, 1);
   const tools::PenRecord& tip = tools::pen_memory_state().pens.at(0);
@@ -153,7 +153,7 @@ TEST_F(PenMemoryTest, DefaultBrushNamesAndTheRecordLimit) {
   EXPECT_EQ(tip.category, "Pencils");
   EXPECT_EQ(tip.variant, "Sketch");
   EXPECT_EQ(Tool(), 1);  // the record is applied
-  install_seam_member(&DocumentApplicationServices::localized_string, nullptr);
+  reset_string_tables_for_tests();
 
   for (uint32_t id = 2; tools::pen_memory_state().pens.size() < size_t(tools::kMaxPenRecords); ++id)
     Enter(5, id);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SeamTypes.h"
+#include "app/services/Alerts.h"
 #include "app/tools/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
@@ -18,6 +18,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
+#include "support/app_alerts.h"
 #include "support/test_env.h"
 
 namespace strokelibrarytest {
@@ -43,6 +44,7 @@ Observed& seen() {
 
 class StrokeLibraryTest : public ::testing::Test {
  protected:
+  bwtest::AppAlerts alerts_{{kAlertReplaceStroke, kAlertDeleteStroke}, false};
   void SetUp() override {
     reset_tools_for_tests();
     InstallResourceFlippers();  // as start-up does
@@ -60,13 +62,11 @@ class StrokeLibraryTest : public ::testing::Test {
     bw::seams::install(
         StrokeMenuServices{[](const std::vector<std::string>& items) { seen().menu = items; },
                            [](int16_t item) { seen().checked = item; }});
-    DocumentApplicationServices app;
-    app.caution_alert = [](int16_t id) {
-      seen().cautions.push_back(id);
+    alerts_.answer_with = [](const bwtest::AppAlerts::Run& run) {
+      seen().cautions.push_back(run.id);
       return seen().caution_answer;
     };
-    app.show_alert = [](int16_t id) { seen().alerts.push_back(id); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t id) { seen().alerts.push_back(id); });
     bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
       bw::platform::DialogItem* field = d.Find(3);
       if (d.resource_id != kStrokeNameDialog || field == nullptr)
@@ -83,7 +83,6 @@ class StrokeLibraryTest : public ::testing::Test {
     if (seen().file > 0) CloseResFile(seen().file);
     bw::seams::install(StrokeLibraryShellServices{});
     bw::seams::install(StrokeMenuServices{});
-    bw::seams::install(DocumentApplicationServices{});
     reset_stroke_library_for_tests();
   }
   static void Capture(int n, int32_t base) {

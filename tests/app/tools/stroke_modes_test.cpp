@@ -24,6 +24,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
+#include "support/app_alerts.h"
+#include "support/data_source_log.h"
 #include "tool_fixture.h"
 
 namespace strokemodestest {
@@ -235,11 +237,12 @@ TEST_F(StrokeModesTest, VariantSwapPaintsWithTheToolsVariantAndKeepsItsEdits) {
 TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   install_brushengine_services();
   install_tools_services();
-  install_seam_member(&DocumentApplicationServices::caution_alert, [](int16_t id) {
-    log().cautions.push_back(id);
-    if (id == kAlertNoNozzle && log().caution_answer == 1) return int16_t(1);
+  bwtest::AppAlerts cautions({kAlertNoNozzle, kAlertNoCloneSourceStop}, false);
+  cautions.answer_with = [](const bwtest::AppAlerts::Run& run) {
+    log().cautions.push_back(run.id);
+    if (run.id == kAlertNoNozzle && log().caution_answer == 1) return int16_t(1);
     return log().caution_answer;
-  });
+  };
   canvas* document = Document(20, 20);
   ASSERT_NE(document, nullptr);
   brush_variant& v = engine_host_store().variant;
@@ -306,12 +309,12 @@ TEST_F(StrokeModesTest, BrushCautionFollowsTheLayersCompositeMethod) {
   install_tools_services();
   static int notified = 0;
   notified = 0;
-  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
-                      [](int32_t id, bool flag) {
-                        if (id != 21) return;  // the brush tool's own sources
-                        EXPECT_FALSE(flag);
-                        ++notified;
-                      });
+  bwtest::DataSourceLog sources;
+  sources.on_call = [](const bwtest::DataSourceLog::Call& c) {
+    if (c.kind != 'f' || c.id != 21) return;  // the brush tool's own sources
+    EXPECT_FALSE(c.now);
+    ++notified;
+  };
   const auto update = bw::seams::current<DocumentToolServices>().update_brush_caution_icon;
   ASSERT_NE(update, nullptr);
   canvas* document = Document(20, 20);

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/ToolChoicePopOut.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
+#include "support/data_source_log.h"
 #include "support/feature_rule.h"
 
 namespace {
@@ -45,16 +45,16 @@ std::unique_ptr<tools::CTool> factory(int16_t) {
 
 class ToolChoiceTest : public ::testing::Test {
  protected:
+  bwtest::DataSourceLog sources_;
   void SetUp() override {
     choice_log() = ChoiceLog{};
     install_tools_services();
     tools::reset_tool_manager_for_tests(
         std::make_unique<tools::ToolManager>(std::make_unique<Refusing>(), &factory));
-    DocumentApplicationServices app;
-    app.publish_data_source = [](int32_t id, int32_t v) {
-      choice_log().published.push_back({id, v});
+    // Values published without a refresh.
+    sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'v' && !c.now) choice_log().published.push_back({c.id, c.value});
     };
-    bw::seams::install(app);
     ToolPanelServices panels;
     panels.select_tool_panel = [](int16_t p) { choice_log().panels.push_back(p); };
     panels.notify_current_tool_name = [](const std::string& n) { choice_log().names.push_back(n); };

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/document/picture_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/services/Alerts.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -39,8 +39,7 @@ class ToolFixture : public doctest::PictureTest {
     PictureTest::SetUp();
     record() = ToolRecord{};
     install_tools_services();
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t alert) { record().alerts.push_back(alert); });
+    set_shown_message_watcher([](int16_t alert) { record().alerts.push_back(alert); });
     install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
                         [] { ++record().underpainting_refreshes; });
     install_seam_member(&DocumentViewServices::current_edit_area,

@@ -10,38 +10,28 @@
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/wetmedia/WaterColorCommands.h"
 #include "app/wetmedia/wiring.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 
 namespace {
 
 class DigitalWatercolorTest : public doctest::PictureTest {
  protected:
-  static inline std::vector<int16_t> alerts;
-  static inline int16_t answer = 1;
+  bwtest::AppAlerts alerts_{kAlertDryDigitalWatercolor};
 
   void SetUp() override {
     PictureTest::SetUp();
     enginetest::ResetEngine();
     reset_wetmedia_for_tests();
     host_.Install();
-    alerts.clear();
-    answer = 1;
-    DocumentApplicationServices app;
-    app.caution_alert = [](int16_t id) -> int16_t {
-      alerts.push_back(id);
-      return answer;
-    };
-    bw::seams::install(app);
     doc_ = Doc(40, 40, 0xFFFFFF);
     ASSERT_NE(doc_, nullptr);
   }
   void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
     if (doc_ != nullptr && doc_->wet_paint_state != nullptr) {
       destroy_wet_paint_record(doc_->wet_paint_state);
       doc_->wet_paint_state = nullptr;
@@ -69,14 +59,14 @@ class DigitalWatercolorTest : public doctest::PictureTest {
 TEST_F(DigitalWatercolorTest, RefusingTheAlertKeepsThePaintAndTheQuestion) {
   PaintWet(5, 6);
   bool ask = true;
-  answer = 2;
+  alerts_.answer = 2;
   EXPECT_FALSE(dry_wet_layer_ask(doc_, &ask, false));
   EXPECT_TRUE(ask);  // the next operation asks again
   ASSERT_NE(doc_->wet_paint_state, nullptr);
   EXPECT_EQ(Colour(5, 6), 0xFFFFFFu);
-  EXPECT_EQ(alerts, (std::vector<int16_t>{kAlertDryDigitalWatercolor}));
+  EXPECT_EQ(alerts_.run_ids(), (std::vector<int16_t>{kAlertDryDigitalWatercolor}));
 
-  answer = 1;
+  alerts_.answer = 1;
   EXPECT_TRUE(dry_wet_layer_ask(doc_, &ask, false));
   EXPECT_TRUE(ask);
   EXPECT_EQ(doc_->wet_paint_state, nullptr);
@@ -88,7 +78,7 @@ TEST_F(DigitalWatercolorTest, NotAskingDriesAtOnceAndNoPaintMeansGoOn) {
   EXPECT_TRUE(dry_wet_layer_ask(doc_, &ask, false));  // nothing wet
   PaintWet(3, 3);
   EXPECT_TRUE(dry_wet_layer_ask(doc_, &ask, false));
-  EXPECT_TRUE(alerts.empty());
+  EXPECT_TRUE(alerts_.runs.empty());
   EXPECT_EQ(doc_->wet_paint_state, nullptr);
   EXPECT_NE(Colour(3, 3), 0xFFFFFFu);
 }

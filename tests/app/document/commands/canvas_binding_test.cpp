@@ -6,13 +6,13 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
+#include "app/services/StringTables.h"
 
 namespace {
 
@@ -194,19 +194,14 @@ TEST_F(CanvasBindingTest, AbandonedGroupKeepsItsChangesUndoable) {
 
 TEST_F(CanvasBindingTest, CommittedGroupNamesItsMembers) {
   canvas* d = Doc(40, 40, 0x00ffffff);
-  install_seam_member(&DocumentApplicationServices::lookup_string,
-                      [](const char* section, const char* key, TVXStringUTF8* out) {
-                        if (std::string(section) != "Canvas") return false;
-                        out->AssignUTF8(std::string(key) == "Long" ? std::string(600, 'x').c_str()
-                                                                   : "Source \u00e9");
-                        return true;
-                      });
-  install_seam_member(&DocumentApplicationServices::localized_string,
-                      [](int16_t table, int16_t index, TVXStringUTF8* out) {
-                        if (table != 17 || index != 4) return false;
-                        out->AssignUTF8("Numbered");
-                        return true;
-                      });
+  // The names the string tables give the groups.
+  ASSERT_TRUE(GetStringTables().ReadText(
+      R"(<s><category key="Canvas"><string key="Source Image" value="Source é"/>)"
+      R"(<string key="Long" value=")" +
+          std::string(600, 'x') +
+          R"("/></category><category key="Str#"><string key="17_4" value="Numbered"/>)"
+          R"(</category></s>)",
+      false, false));
   auto member_labels = [d] {
     std::vector<std::u16string> labels;
     auto* group = dynamic_cast<group_undo_stack_entry*>(queue_of(d->undo_list.next));
@@ -303,7 +298,7 @@ TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
   TitleFakes::get().frames.current_frame = 8;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().title, "Walk: 9 of 9");
-  install_seam_member(&DocumentApplicationServices::titles_suppressed, [] { return true; });
+  install_seam_member(&DocumentWindowServices::titles_suppressed, [] { return true; });
   const int sets = TitleFakes::get().sets;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().sets, sets);

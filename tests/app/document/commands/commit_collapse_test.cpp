@@ -1,9 +1,9 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ struct CollapseFakes {
 
   static void install() {
     alerts.clear();
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
   }
 };
 

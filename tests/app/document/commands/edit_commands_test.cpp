@@ -12,7 +12,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FormatSeams.h"
@@ -27,12 +26,15 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "platform/clipboard.h"
 #include "platform/pdf_image.h"
 #include "platform/renderer.h"
 #include "rip/PicDB.h"
 #include "support/feature_rule.h"
 #include "support/one_page_pdf.h"
+#include "support/progress_watch.h"
 
 namespace {
 
@@ -206,8 +208,7 @@ class EditCommandsTest : public doctest::PictureTest {
     reset_document_data_sources_for_tests();
     alerts().clear();
     script().clear();
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t id) { alerts().push_back(id); });
+    set_shown_message_watcher([](int16_t id) { alerts().push_back(id); });
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t size, int16_t) {
                           const auto* b = static_cast<const uint8_t*>(data);
@@ -391,7 +392,7 @@ TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndTheInstalledEncoders) {
   EXPECT_FALSE(import_pasteboard_image());
   EXPECT_EQ(get_clipboard().content, content);
 
-  install_seam_member(&DocumentApplicationServices::alpha_option, [] { return false; });
+  install_seam_member(&DocumentShellServices::alpha_option, [] { return false; });
   ASSERT_TRUE(copy_command());
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
   EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
@@ -426,15 +427,10 @@ TEST_F(EditCommandsTest, ForeignPdfIsImportedAndBadDataChangesNothing) {
 
   // A page of 3 x 2 points whose top left point alone is painted.
   put_pdf(testpdf::OnePagePdf("/MediaBox [0 0 3 2]", "0.066667 0.133333 0.2 rg 0 1 1 1 re f\n"));
-  static int progress_open = 0, progress_shown = 0;
-  install_seam_member(&DocumentApplicationServices::begin_progress, [](const TVXStringUTF8&) {
-    ++progress_open;
-    ++progress_shown;
-  });
-  install_seam_member(&DocumentApplicationServices::end_progress, [] { --progress_open; });
+  const uint32_t progress_shown = progress_begin_count();
   ASSERT_TRUE(import_pasteboard_image());
-  EXPECT_EQ(progress_shown, 1);
-  EXPECT_EQ(progress_open, 0);
+  EXPECT_EQ(progress_begin_count(), progress_shown + 1);
+  EXPECT_EQ(progress_depth(), 0);
   auto* l = static_cast<layer*>(get_clipboard().content);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(l->bounds.right, 3);
@@ -557,7 +553,7 @@ void install_seam_fakes() {
                       [](canvas*) { return EditSeen::get().rectangle; });
   install_seam_member(&DocumentSelectionServices::drop_layer,
                       [](canvas*, cruiser* f) { EditSeen::get().dropped = f; });
-  install_seam_member(&DocumentApplicationServices::clear_fills_with_paper,
+  install_seam_member(&DocumentShellServices::clear_fills_with_paper,
                       [] { return EditSeen::get().paper; });
   install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
     EditSeen::get().calls.push_back("impasto copied");
@@ -653,12 +649,13 @@ TEST_F(EditSeamTest, CopyTakesDepthImpastoAndWetPaint) {
 TEST_F(EditSeamTest, CancelledWholeLayerCopyShowsNoAlert) {
   canvas* d = Doc(20, 20, 0x00ffffff);
   AddLayer(d, 0x00010203u);
-  install_seam_member(&DocumentApplicationServices::update_progress,
-                      [](float) { return true; });  // the user cancels
+  bool cancelling = true;
+  bwtest::ProgressWatch progress;
+  progress.cancel = [&] { return cancelling; };  // the user cancels
   EXPECT_FALSE(copy_command());
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(get_clipboard().content, nullptr);
-  install_seam_member(&DocumentApplicationServices::update_progress, [](float) { return false; });
+  cancelling = false;
   ASSERT_TRUE(copy_command());
   EXPECT_NE(get_clipboard().content, nullptr);
 }
@@ -689,12 +686,9 @@ TEST_F(EditSeamTest, PasteBringsImpastoWetPaintAndChoosesTheAdjuster) {
 
 TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
   canvas* d = Doc(50, 50, 0x00ffffff);
-  install_seam_member(&DocumentApplicationServices::localized_string,
-                      [](int16_t table, int16_t index, TVXStringUTF8* out) {
-                        if (table != 400 || index != 115) return false;
-                        out->AssignUTF8("Pasted Into");
-                        return true;
-                      });
+  ASSERT_TRUE(GetStringTables().ReadText(
+      R"(<s><category key="Str#"><string key="400_115" value="Pasted Into"/></category></s>)",
+      false, false));
   layer* outer = new_layer(50, 50, 0xff000000u);
   outer->bounds = QDRect{0, 0, 50, 50};
   layer* inner = new_layer(50, 50, 0xff000000u);

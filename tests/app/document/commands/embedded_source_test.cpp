@@ -6,13 +6,14 @@
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
+#include "app/services/StringTables.h"
+#include "support/data_source_log.h"
 
 namespace {
 
@@ -42,12 +43,14 @@ class EmbeddedSourceTest : public doctest::PictureTest {
       release_cruiser(f);
     });
     install_seam_member(&DocumentFileServices::open_copy_window, [](canvas*) { return true; });
-    install_seam_member(&DocumentApplicationServices::painting_suffix,
-                        [] { return std::string(" Painting"); });
-    install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
-                        [](int32_t id, bool flag) {
-                          if (id == kDataSourceCSPaletteUpdate) notices().push_back(flag ? 1 : 0);
-                        });
+    // The suffix with its space (the shipped text has none).
+    ASSERT_TRUE(GetStringTables().ReadText(
+        R"(<s><category key="Canvas"><string key="Painting Suffix" value=" Painting"/>)"
+        R"(</category></s>)",
+        false, false));
+    bwtest::data_source_log_for_test().on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'f' && c.id == kDataSourceCSPaletteUpdate) notices().push_back(c.now ? 1 : 0);
+    };
   }
   void TearDown() override {
     for (canvas* c : extra_) release_picture(c);
@@ -112,7 +115,7 @@ TEST_F(EmbeddedSourceTest, FlattenedCopyShowsPaperAroundAndUnderTransparentBlack
   uint32_t tb = 0xff000000u;
   ASSERT_TRUE(WritePictureRow(l->colour_plane.GetPicture(), l->content_v, l->content_h, 1, &tb));
   notices().clear();
-  install_seam_member(&DocumentApplicationServices::app_base_text,
+  install_seam_member(&DocumentFileServices::app_base_text,
                       [] { return std::string("Brushwerk "); });
   rebuild_flattened_copy(d);
   picture* copy = d->flattened_copy;

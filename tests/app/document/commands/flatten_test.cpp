@@ -1,7 +1,7 @@
 #include "app/document/commands/Flatten.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ColourSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
 
@@ -229,7 +229,7 @@ TEST_F(FlattenTest, MergeLayersCopy) {
 
 TEST_F(FlattenTest, ConfirmCollapseAsksUntilToldNotTo) {
   static int asked = 0;
-  install_seam_member(&DocumentApplicationServices::confirm_collapse_dialog, [](bool* dont_show) {
+  install_seam_member(&DocumentViewServices::confirm_collapse_dialog, [](bool* dont_show) {
     ++asked;
     *dont_show = true;
     return false;

@@ -1,6 +1,5 @@
 #include "app/document/commands/FloaterCopy.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 
 #include "app/document/picture_fixture.h"
 #include "app/document/tree_fixture.h"
+#include "support/progress_watch.h"
 
 using namespace doctest;
 
@@ -130,16 +130,12 @@ TEST_F(FloaterCopyTest, CancellingDuringTheDepthPlaneLeavesNothingBehind) {
       l->depth_plane.Create(l, l->width, l->height, int32_t(0xFF080000), kPixelARGB, 1, 0, 0));
   Put(l->depth_plane, 60, 60, 1);
   const int32_t locked = Locked();
-  static int began = 0, ended = 0;
-  began = ended = 0;
-  install_seam_member(&DocumentApplicationServices::begin_progress,
-                      [](const TVXStringUTF8&) { ++began; });
-  install_seam_member(&DocumentApplicationServices::end_progress, [] { ++ended; });
-  install_seam_member(&DocumentApplicationServices::update_progress,
-                      [](float f) { return f > 0.75f; });  // in the depth plane
+  bwtest::ProgressWatch progress;
+  progress.cancel = [] { return current_progress().last_fraction > 0.75f; };  // in the depth plane
+  const uint32_t began = progress_begin_count();
   EXPECT_EQ(copy_layer(l, nullptr), nullptr);
-  EXPECT_EQ(began, 1);
-  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(progress_begin_count(), began + 1);
+  EXPECT_EQ(progress_depth(), 0);  // ended
   EXPECT_EQ(Locked(), locked);
   EXPECT_GT(HeldPositions(), held);  // the copy did spill
   // With the source gone every position is free again: the partial copy

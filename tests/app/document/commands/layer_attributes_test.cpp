@@ -1,10 +1,11 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/wiring.h"
+#include "app/services/Alerts.h"
+#include "support/data_source_log.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,10 @@ struct AttributeFakes {
     reset_layer_control_values_for_tests();
     reset_layer_attributes_for_tests();
     reset_document_data_sources_for_tests();
-    install_seam_member(&DocumentApplicationServices::set_data_source_value,
-                        [](int32_t id, int32_t v, bool) { values[id] = v; });
-    install_seam_member(&DocumentApplicationServices::notify_data_source,
-                        [](int32_t id, int32_t v, int32_t) { values[id] = v; });
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { alerts.push_back(n); });
+    bwtest::data_source_log_for_test().on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'v' || c.kind == 'c') values[c.id] = c.value;
+    };
+    set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
     install_seam_member(&DocumentShapeServices::new_undo_shape_record,
                         [](shape*) { ++shape_records; });
     record_script_into(&script);

@@ -1,9 +1,10 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/services/Alerts.h"
+#include "support/data_source_log.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +41,15 @@ struct ControlFakes {
     changed = 0;
     reset_layer_control_values_for_tests();
     reset_document_data_sources_for_tests();
-    install_seam_member(&DocumentApplicationServices::set_data_source_value,
-                        [](int32_t id, int32_t v, bool) { values[id] = v; });
-    install_seam_member(&DocumentApplicationServices::notify_data_source,
-                        [](int32_t id, int32_t v, int32_t) { values[id] = v; });
-    install_seam_member(&DocumentApplicationServices::enable_data_source,
-                        [](bool on, int32_t id, bool) { enabled[id] = on; });
+    bwtest::data_source_log_for_test().on_call = [](const bwtest::DataSourceLog::Call& c) {
+      // Short values are 16 bits; the controls read them unsigned.
+      if (c.kind == 'v') values[c.id] = uint16_t(c.value);
+      if (c.kind == 'c') values[c.id] = c.value;
+      if (c.kind == 'e') enabled[c.id] = c.value != 0;
+    };
     install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
     install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
     install_seam_member(&DocumentFileServices::mark_document_changed,
                         [](canvas*, bool) { ++changed; });
     record_script_into(&script);
@@ -231,7 +231,8 @@ TEST(LayerControls, StrokeWidthSetsTheStrokedFlag) {
   set_shape_stroke_width(s, 2 << 16);
   EXPECT_EQ(s->stroke_width, 2 << 16);
   EXPECT_NE(s->flags & kFloaterShapeStroked, 0u);
-  EXPECT_EQ(ControlFakes::values[kSourceShapeStrokeWidth], 2 << 16);
+  // The 16.16 width goes out as a short value: its low 16 bits.
+  EXPECT_EQ(ControlFakes::values[kSourceShapeStrokeWidth], uint16_t(2 << 16));
   set_shape_stroke_width(s, 0);
   EXPECT_EQ(s->flags & kFloaterShapeStroked, 0u);
 }

@@ -1,9 +1,9 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
+#include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,7 @@ class LayerCreationTest : public PictureTest {
     Recorded::script.clear();
     Recorded::alerts.clear();
     record_script_into(&Recorded::script);
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { Recorded::alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { Recorded::alerts.push_back(n); });
     doc_ = Doc(300, 400, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);
   }

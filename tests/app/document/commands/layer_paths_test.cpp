@@ -10,8 +10,8 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/tree_fixture.h"
+#include "app/services/Alerts.h"
 
 using namespace doctest;
 
@@ -119,8 +119,7 @@ struct PathPlayback {
     alerts.clear();
     recorded.clear();
     record_script_into(&recorded);
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
   }
   static bool play(const std::vector<std::string>& lines) {
     size_t at = 1;

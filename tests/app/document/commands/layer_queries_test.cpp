@@ -1,6 +1,5 @@
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
@@ -14,6 +13,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/tree_fixture.h"
 #include "rip/Tiles.h"
+#include "support/data_source_log.h"
 
 using namespace doctest;
 
@@ -230,10 +230,10 @@ TEST(VectorToolCursor, SelectedShapeShowsTheLayerPageAndPublishesItsValues) {
   reset_vector_cursor_for_tests();
   reset_layer_control_values_for_tests();
   static int32_t fill_value = -1;
-  install_seam_member(&DocumentApplicationServices::set_data_source_value,
-                      [](int32_t id, int32_t v, bool) {
-                        if (id == kSourceShapeFill) fill_value = v;
-                      });
+  bwtest::DataSourceLog sources;
+  sources.on_call = [](const bwtest::DataSourceLog::Call& c) {
+    if (c.kind == 'v' && c.id == kSourceShapeFill) fill_value = c.value;
+  };
   shape* s = add_shape(d.doc, "s", true);
   s->stroke_width = 3 << 16;
   s->fill_opacity = 1234;

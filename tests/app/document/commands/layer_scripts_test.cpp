@@ -1,6 +1,5 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
@@ -23,6 +22,7 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "support/data_source_log.h"
 
 using namespace doctest;
 
@@ -462,8 +462,9 @@ struct PlayFakes {
   static void install() {
     values.clear();
     reset_layer_control_values_for_tests();
-    install_seam_member(&DocumentApplicationServices::set_data_source_value,
-                        [](int32_t id, int32_t v, bool) { values[id] = v; });
+    bwtest::data_source_log_for_test().on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'v') values[c.id] = c.value;
+    };
   }
 };
 

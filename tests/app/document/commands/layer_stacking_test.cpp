@@ -1,6 +1,5 @@
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
@@ -9,6 +8,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/wiring.h"
+#include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +127,7 @@ TEST(LayerStacking, UngroupShortOfMemoryChangesNothing) {
   StackingFakes::install();
   static std::vector<int16_t> alerts;
   alerts.clear();
-  install_seam_member(&DocumentApplicationServices::show_alert,
-                      [](int16_t n) { alerts.push_back(n); });
+  set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
   add_layer(d.doc, "below");
   cruiser_group* g = add_group(d.doc, "g", false, true);
   add_layer(g, "X");

@@ -1,11 +1,12 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/wiring.h"
+#include "app/services/Alerts.h"
+#include "support/data_source_log.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,9 @@ struct SwitchFakes {
     reset_layer_switches_for_tests();
     reset_undo_state_for_tests();
     install_document_services();
-    install_seam_member(&DocumentApplicationServices::notify_data_source,
-                        [](int32_t id, int32_t v, int32_t) { values[id] = v; });
+    bwtest::data_source_log_for_test().on_call = [](const bwtest::DataSourceLog::Call& c) {
+      if (c.kind == 'c') values[c.id] = c.value;
+    };
     install_seam_member(&DocumentSelectionServices::invalidate_layer,
                         [](canvas*, cruiser*) { ++invalidations; });
     install_seam_member(&DocumentFileServices::mark_document_changed,
@@ -143,8 +145,7 @@ TEST(LayerSwitches, GroupVisibilityStaysWhenNoUndoEntryCanBeMade) {
   static int alerts = 0;
   alerts = 0;
   undo_stack_faults().pushes_before_failure = 0;
-  install_seam_member(&DocumentApplicationServices::show_alert,
-                      [](int16_t n) { alerts += n == kAlertUndoFailed ? 1 : 100; });
+  set_shown_message_watcher([](int16_t n) { alerts += n == kAlertUndoFailed ? 1 : 100; });
   cruiser_group* g = add_group(d.doc, "g", true);
   layer* a = add_layer(g, "a");
   set_list_attributes(g, true, false);

@@ -7,7 +7,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
@@ -16,6 +15,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 
 using namespace doctest;
 
@@ -192,14 +192,9 @@ TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
 
 TEST_F(FloaterGeometryTest, RasterizeShapes) {
   Document d;
-  static int alerts = 0;
   static int renders = 0;
-  alerts = 0;
   renders = 0;
-  install_seam_member(&DocumentApplicationServices::show_alert, [](int16_t n) {
-    EXPECT_EQ(n, 11);
-    ++alerts;
-  });
+  bwtest::AppAlerts alerts;
   install_seam_member(&DocumentShapeServices::render_shape_layer,
                       [](shape* sh, layer** fill, layer** stroke) {
                         ++renders;
@@ -225,7 +220,7 @@ TEST_F(FloaterGeometryTest, RasterizeShapes) {
 
   EXPECT_EQ(rasterize_shapes(d.doc, false), 1);
   EXPECT_EQ(renders, 3);
-  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(alerts.messages, std::vector<int16_t>{11});
   EXPECT_NE(good->fill_raster, nullptr);
   EXPECT_NE(good->flags & kFloaterAsPixels, 0u);
   EXPECT_NE(bad1->flags & kFloaterAsPixels, 0u);

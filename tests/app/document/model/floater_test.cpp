@@ -7,10 +7,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
+#include "support/data_source_log.h"
 
 namespace {
 
@@ -70,13 +70,13 @@ bool g_cs_value = true;
 
 TEST_F(FloaterTest, CloneSourceReleaseNotifiesOnce) {
   g_cs_calls = 0;
-  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
-                      [](int32_t id, bool flag) {
-                        if (id == kDataSourceCSPaletteUpdate) {
-                          ++g_cs_calls;
-                          g_cs_value = flag;
-                        }
-                      });
+  bwtest::DataSourceLog sources;
+  sources.on_call = [](const bwtest::DataSourceLog::Call& c) {
+    if (c.kind == 'f' && c.id == kDataSourceCSPaletteUpdate) {
+      ++g_cs_calls;
+      g_cs_value = c.now;
+    }
+  };
   auto* f = new cruiser();
   f->flags = kFloaterCloneSource;
   release_cruiser(f);

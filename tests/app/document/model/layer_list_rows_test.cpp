@@ -7,13 +7,13 @@
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "support/data_source_log.h"
 
 using namespace doctest;
 
@@ -34,10 +34,14 @@ void install_list_and_view() {
                         return true;
                       });
   g_list_notes.clear();
-  install_seam_member(&DocumentApplicationServices::notify_data_source_flag,
-                      [](int32_t id, bool flag) {
-                        if (id == 192) g_list_notes.push_back(flag);
-                      });
+  // The layer list's data source, for the rest of the test (the bridge
+  // forgets its listeners after each test).
+  static bwtest::DataSourceLog* sources = nullptr;
+  delete sources;
+  sources = new bwtest::DataSourceLog;
+  sources->on_call = [](const bwtest::DataSourceLog::Call& c) {
+    if (c.kind == 'f' && c.id == 192) g_list_notes.push_back(c.now);
+  };
 }
 
 TEST(LayerListRowsTest, IndexedWalkCountsAndDepths) {

@@ -7,7 +7,7 @@
 
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoEntry.h"
 
@@ -34,7 +34,7 @@ TEST_F(CreationTest, SidesOutsideTheLimitsMakeNothing) {
 }
 
 TEST_F(CreationTest, NewCanvasTakesTheDocumentDefaults) {
-  install_seam_member(&DocumentApplicationServices::unit_preference, [] { return int16_t(3); });
+  install_seam_member(&DocumentShellServices::unit_preference, [] { return int16_t(3); });
   set_current_paper_colour(0x123456);
   canvas* c = CreatePicture(300, 500, "/docs/art/sunset.rif", nullptr, 0x00FFFFFF, true);
   ASSERT_NE(c, nullptr);

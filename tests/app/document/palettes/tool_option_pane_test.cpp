@@ -1,10 +1,10 @@
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/wiring.h"
+#include "app/services/StringTables.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +131,10 @@ class ToolOptionPane : public ::testing::Test {
     install_seam_member(&DocumentBrushServices::brush_mode_code, [] { return g_pane_world->mode; });
     install_seam_member(&DocumentBrushServices::variant_has_optional_controls,
                         [] { return g_pane_world->optional; });
-    install_seam_member(&DocumentApplicationServices::has_indexed_string,
-                        [](int16_t table, int16_t entry) { return table == 9877 && entry == 8; });
-    install_seam_member(&DocumentApplicationServices::load_indexed_string,
-                        [](int16_t, int16_t) { return TVXStringUTF8("Size"); });
+    // The one pane label of the string tables.
+    ASSERT_TRUE(GetStringTables().ReadText(
+        R"(<s><category key="Str#"><string key="9877_8" value="Size"/></category></s>)", false,
+        false));
   }
   void TearDown() override {
     for (palette_section_record* pane : {&world.brush_pane, &world.eraser_pane}) {

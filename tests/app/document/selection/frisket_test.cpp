@@ -4,11 +4,11 @@
 
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/services/Alerts.h"
 #include "rip/PicDB.h"
 
 using namespace seltest;
@@ -200,8 +200,7 @@ TEST(FrisketServices, CopiesOfSelectedFrisketsAndRestoreNeedsAnActiveOne) {
   // a group does.
   static std::vector<int16_t> alerts;
   alerts.clear();
-  install_seam_member(&DocumentApplicationServices::show_alert,
-                      [](int16_t n) { alerts.push_back(n); });
+  set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
   layer* l = doctest::add_layer(d.doc, "l");
   append_frisket(&l->friskets, square(0, 0, 2, kFrisketActive | kFrisketInMask));
   d.doc->current_floater = l;

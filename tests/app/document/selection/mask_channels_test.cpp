@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/ChannelCopies.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
+#include "app/tools/BrushToolSeams.h"
+#include "app/tools/PaintStroke.h"
 #include "rip/PicDB.h"
 
 using namespace seltest;
@@ -22,8 +24,7 @@ class MaskChannels : public ::testing::Test {
  protected:
   void SetUp() override {
     g_alerts.clear();
-    install_seam_member(&DocumentApplicationServices::show_alert,
-                        [](int16_t n) { g_alerts.push_back(n); });
+    set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     d.doc->width = 5;
     d.doc->height = 7;
     d.doc->undo_disabled = 1;

@@ -1,6 +1,6 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
+#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +13,8 @@ namespace {
 
 using doctest::PictureTest;
 
-double fake_units_to_pixels(double v, int16_t unit, double res) {
-  switch (unit) {
-    case kUnitPixels:
-      return v;
-    case kUnitInches:
-      return v * res;
-    case kUnitCentimetres:
-      return v * res / 2.54;
-    case kUnitPoints:
-      return v * res / 72.27;
-    case kUnitPicas:
-      return v * res / 6.0225;
-    default:
-      return 0;
-  }
-}
-double fake_pixels_to_units(double px, int16_t unit, double res) {
-  const double one = fake_units_to_pixels(1, unit, res);
-  return one > 0 ? px / one : 0;
-}
+// The unit converter's percent: a length only with a reference.
+constexpr int16_t kPercentUnit = 7;
 
 class FakeDrag : public MouseEventSource {
  public:
@@ -51,8 +33,6 @@ class RulersTest : public PictureTest {
     PictureTest::SetUp();
     reset_rulers_for_tests();
     install_document_services();
-    install_seam_member(&DocumentApplicationServices::units_to_pixels, &fake_units_to_pixels);
-    install_seam_member(&DocumentApplicationServices::pixels_to_units, &fake_pixels_to_units);
     doc_ = Doc(300, 400, 0x00FFFFFF);
     ASSERT_NE(doc_, nullptr);
     doc_->resolution = 72;
@@ -144,9 +124,11 @@ TEST_F(RulersTest, MajorStepGrowsWithTheZoomAndNeverHangs) {
   EXPECT_DOUBLE_EQ(s.value, 2);
   ASSERT_TRUE(major_tick_step(kUnitPixels, 72, 0x4000, &s));  // zoom 1/4
   EXPECT_GE(s.view_pixels, 24);
-  // No length for the unit: no ticks, no endless loop.
+  // No length for the unit: no ticks, no endless loop. Percent has none
+  // without a reference length (the unit converter leaves unknown codes as
+  // pixels).
   EXPECT_FALSE(major_tick_step(kUnitInches, 0, 0x8000, &s));
-  EXPECT_FALSE(major_tick_step(9, 72, 0x20000, &s));
+  EXPECT_FALSE(major_tick_step(kPercentUnit, 72, 0x20000, &s));
 }
 
 TEST_F(RulersTest, SubdivisionsFollowTheUnit) {
@@ -173,8 +155,8 @@ TEST_F(RulersTest, MajorTicksRunBothWaysFromTheOrigin) {
   EXPECT_EQ(ticks[3].label, 3);
   EXPECT_DOUBLE_EQ(ticks[5].position, 28);
   EXPECT_EQ(ticks[5].label, 1);
-  doc_->resolution = 0;            // taken as 72
-  doc_->ruler_settings->unit = 9;  // no length: no ticks
+  doc_->resolution = 0;                       // taken as 72
+  doc_->ruler_settings->unit = kPercentUnit;  // no length: no ticks
   EXPECT_TRUE(ruler_major_ticks(doc_, true, 15, 400).empty());
 }
 

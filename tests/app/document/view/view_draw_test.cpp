@@ -10,7 +10,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
@@ -24,6 +23,7 @@
 #include "app/document/wiring.h"
 #include "platform/surface.h"
 #include "rip/Tiles.h"
+#include "support/app_alerts.h"
 
 namespace {
 
@@ -170,16 +170,11 @@ TEST_F(ViewDrawTest, PerspectiveGridDivisionZeroUsesTen) {
   EXPECT_EQ(f_.surface.pixel(5, 16), p.horizon_colour);  // the horizon across the view
 }
 
-int32_t g_alert_numbers[5] = {};
 TEST_F(ViewDrawTest, MemoryInfoFillsTheAlert) {
-  install_seam_member(&DocumentApplicationServices::show_alert_with_numbers,
-                      [](int16_t alert, const int32_t* n, int32_t count) {
-                        g_alert_numbers[0] = alert;
-                        for (int i = 0; i < count && i < 4; ++i) g_alert_numbers[i + 1] = n[i];
-                      });
+  bwtest::AppAlerts alerts({kMemoryInfoAlert});
   show_memory_info();
-  EXPECT_EQ(g_alert_numbers[0], kMemoryInfoAlert);
-  EXPECT_EQ(g_alert_numbers[4], int32_t(GetTileMemoryLimit() >> 10));
+  ASSERT_EQ(alerts.run_ids(), std::vector<int16_t>{kMemoryInfoAlert});
+  EXPECT_EQ(alerts.runs[0].texts[3], std::to_string(GetTileMemoryLimit() >> 10));
 }
 
 TEST_F(ViewDrawTest, NoImpastoWhileTracingPaperIsShown) {

@@ -12,11 +12,13 @@
 
 #include "app/brushes/VariantFileSeams.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/formats/FormatAlerts.h"
 #include "app/formats/jpeg/JpegCodec.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 
 namespace {
 
@@ -172,19 +174,16 @@ class JpegFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_jpeg_files_for_tests();
-    alerts().clear();
-    bw::seams::install(
-        BrushTextAlertServices{[](const char*, const char* key, const std::string& d) {
-          alerts().push_back(std::string(key) + "|" + d);
-        }});
     const char* dir = std::getenv("TMPDIR");
     folder_ = dir != nullptr ? dir : "/tmp";
   }
-  void TearDown() override { bw::seams::install(BrushTextAlertServices{}); }
-  static std::vector<std::string>& alerts() {
-    static std::vector<std::string> a;
-    return a;
+  // The messages shown, as the alert log has them.
+  std::vector<std::string> alerts() const { return log_.Lines(); }
+  // A keyed message of the error messages, as the log has it.
+  static std::string Keyed(const char* key, const std::string& detail) {
+    return bwtest::KeyedMessageLine(kErrorMessagesSection, key, detail);
   }
+  bwtest::AlertLog log_;
   std::string Save(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string p = folder_ + "/" + name;
     std::ofstream(p, std::ios::binary)
@@ -231,16 +230,16 @@ TEST_F(JpegFilesTest, TopBytesAndResolutionFromTheFile) {
 TEST_F(JpegFilesTest, DamagedFilesAreReported) {
   EXPECT_EQ(decode_jpeg_file(Save("empty.jpg", {}).c_str(), false, false, false), nullptr);
   ASSERT_EQ(alerts().size(), 1u);
-  EXPECT_EQ(alerts()[0], "JPEG Decoding Error|1, empty.jpg");
-  alerts().clear();
+  EXPECT_EQ(alerts()[0], Keyed("JPEG Decoding Error", "1, empty.jpg"));
+  log_.Clear();
   std::vector<uint8_t> f = Encode(64, 64, false, {});
   CutInTheScan(&f);
   canvas* c = decode_jpeg_file(Save("cut.jpg", f).c_str(), false, false, false);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->height, 64);
-  EXPECT_EQ(alerts(), std::vector<std::string>{"JPEG Decoding Error|1, cut.jpg"});
+  EXPECT_EQ(alerts(), std::vector<std::string>{Keyed("JPEG Decoding Error", "1, cut.jpg")});
   release_picture(c);
-  alerts().clear();
+  log_.Clear();
   // CMYK.
   std::vector<uint8_t> cmyk;
   JpegCodecHandle* h = OpenJpegCompressorOn(JpegOutput{&VecWrite, nullptr, &cmyk}, 4, 4, 4,
@@ -249,7 +248,7 @@ TEST_F(JpegFilesTest, DamagedFilesAreReported) {
   for (int y = 0; y < 4; ++y) ASSERT_EQ(WriteJpegRow(h, row.data()), 0);
   CloseJpegCompressor(h);
   EXPECT_EQ(decode_jpeg_file(Save("cmyk.jpg", cmyk).c_str(), false, false, false), nullptr);
-  EXPECT_EQ(alerts(), std::vector<std::string>{"JPEG CMYK Not Supported|"});
+  EXPECT_EQ(alerts(), std::vector<std::string>{Keyed("JPEG CMYK Not Supported", "")});
 }
 
 TEST_F(JpegFilesTest, DocumentRoundTripTruncatesAndBrushWritersKeepTheOptions) {

@@ -22,6 +22,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/app_alerts.h"
 #include "support/feature_rule.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
@@ -465,13 +466,8 @@ TEST_F(PsdReader, LostFeaturesQuestion) {
 }
 
 TEST_F(PsdReader, Refusals) {
-  std::vector<std::string> texts;
-  static std::vector<std::string>* log = nullptr;
-  log = &texts;
-  bw::seams::install(
-      BrushTextAlertServices{[](const char* section, const char* key, const std::string& detail) {
-        log->push_back(std::string(section) + "|" + key + "|" + detail);
-      }});
+  // The keyed messages, as the alert log has them.
+  bwtest::AlertLog texts;
   struct Case {
     const char* what;
     File file;
@@ -495,15 +491,16 @@ TEST_F(PsdReader, Refusals) {
   File few = PsdRgb(2, 2, 2);
   cases.push_back({"two channels of RGB", few, "Str#|1_31"});
   for (Case& k : cases) {
-    texts.clear();
+    texts.Clear();
     EXPECT_EQ(OpenPsd(Build(k.file), false, true), nullptr) << k.what;
     EXPECT_EQ(std::string(psd_last_failure()), k.failure) << k.what;
   }
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), "Str#|1_31|");
-  texts.clear();
+  ASSERT_FALSE(texts.Lines().empty());
+  EXPECT_EQ(texts.Lines().back(), bwtest::KeyedMessageLine("Str#", "1_31", ""));
+  texts.Clear();
   EXPECT_EQ(OpenPsd(Build(sixteen), false, true), nullptr);
-  EXPECT_EQ(texts, std::vector<std::string>{"Error Messages|16 bit Photoshop|test.psd"});
+  EXPECT_EQ(texts.Lines(), std::vector<std::string>{bwtest::KeyedMessageLine(
+                               "Error Messages", "16 bit Photoshop", "test.psd")});
 
   // A packed row that claims more than any packing of the row, and one
   // whose runs pass the end of the row.
@@ -533,7 +530,6 @@ TEST_F(PsdReader, Refusals) {
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
     EXPECT_EQ(OpenPsd(cut), nullptr) << n;
   }
-  bw::seams::install(BrushTextAlertServices{});
 }
 
 TEST_F(PsdReader, Probe) {

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/tiff/TiffReader.h"
+#include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/feature_rule.h"
+#include "support/progress_watch.h"
 #include "support/test_env.h"
 #include "tiff_builder.h"
 
@@ -35,15 +36,8 @@ class TiffReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     alerts().clear();
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { alerts().push_back(n); };
-    app.caution_alert = [](int16_t n) -> int16_t {
-      alerts().push_back(n);
-      return 1;
-    };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { alerts().push_back(n); });
   }
-  void TearDown() override { bw::seams::install(DocumentApplicationServices{}); }
 
   // The image's rows as pixels; the alert when it is refused.
   static int16_t Decode(const std::vector<uint8_t>& file, std::vector<uint32_t>* pixels,
@@ -333,9 +327,8 @@ TEST_F(TiffReaderTest, ThunderScanAndFaxStripsThroughTheReader) {
 }
 
 TEST_F(TiffReaderTest, CancelledOpeningGivesNothingAndNoAlert) {
-  DocumentApplicationServices app = document_application_services();
-  app.update_progress = [](float) { return true; };
-  bw::seams::install(app);
+  bwtest::ProgressWatch progress;
+  progress.cancel = [] { return true; };
   std::vector<uint8_t> file =
       TiffWriter(false).Build({BasicImage(2, 3, 1, 1, 8, 1, {{1, 2, 3, 4, 5, 6}}, 3)});
   TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);

@@ -10,7 +10,6 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ApplicationSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/MaskChannels.h"
@@ -19,6 +18,7 @@
 #include "app/formats/tiff/TiffReader.h"
 #include "app/formats/tiff/TiffWriter.h"
 #include "app/formats/wiring.h"
+#include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
 #include "platform/clipboard.h"
 #include "platform/finderinfo.h"
@@ -155,16 +155,11 @@ class TiffWriteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     write_alerts().clear();
-    DocumentApplicationServices app;
-    app.show_alert = [](int16_t n) { write_alerts().push_back(n); };
-    bw::seams::install(app);
+    set_shown_message_watcher([](int16_t n) { write_alerts().push_back(n); });
     const char* dir = std::getenv("TMPDIR");
     folder_ = dir != nullptr ? dir : "/tmp";
   }
-  void TearDown() override {
-    bw::seams::install(DocumentApplicationServices{});
-    bw::seams::install(DocumentSelectionServices{});
-  }
+  void TearDown() override { bw::seams::install(DocumentSelectionServices{}); }
   std::string folder_;
 };
 
