@@ -15,6 +15,7 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -31,10 +32,6 @@ namespace {
 std::string utf8(const TVXStringUTF8& text) {
   const char* s = text.UTF8CString();
   return s != nullptr ? s : "";
-}
-
-const DocumentFileWindowServices& windows() {
-  return document_file_window_services();
 }
 
 // The folder of a path ("." for a bare name) and its last component.
@@ -60,10 +57,9 @@ bool same_folder(const std::string& a, const std::string& b) {
 }
 
 canvas* find_open_document(const std::string& folder, const std::string& name) {
-  if (windows().document_count == nullptr || windows().document_at == nullptr) return nullptr;
-  const int32_t n = windows().document_count();
+  const int32_t n = bw::views::open_document_count();
   for (int32_t i = 0; i < n; ++i) {
-    canvas* document = windows().document_at(i);
+    canvas* document = bw::views::document_at(i);
     if (document == nullptr || utf8(document->file_name) != name) continue;
     std::string open_folder = utf8(document->folder);
     if (open_folder.empty()) continue;
@@ -79,12 +75,7 @@ bool path_exists(const std::string& path) {
 
 // A two-button warning by its key; true when the first button answered.
 bool warning_accepted(const char* key) {
-  const auto ask = document_file_window_services().ask_by_key;
-  if (ask == nullptr) {
-    std::fprintf(stderr, "brushwerk: save warning %s: no one to ask, saving on\n", key);
-    return true;
-  }
-  return ask(key, 2) == 1;
+  return bw::views::ask_by_key(key, 2) == 1;
 }
 
 int32_t visible_layer_count(canvas* document) {
@@ -190,8 +181,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     }
     if (name_out != nullptr) name_out->clear();
     // Every further file chosen opens at once, in a window of its own.
-    for (size_t i = 1; i < reply.paths.size(); ++i)
-      if (windows().open_document_at != nullptr) windows().open_document_at(reply.paths[i]);
+    for (size_t i = 1; i < reply.paths.size(); ++i) bw::views::open_file_in_window(reply.paths[i]);
   }
   // (Choose-only asks for a file and stops there; a given path is opened.)
   std::string folder, name;
@@ -199,8 +189,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   if (name_out != nullptr && !name_out->empty()) name = *name_out;
   if (!options.revert && !options.image_hose) {
     if (canvas* open = find_open_document(folder, name)) {
-      if (get_current_picture() != open && windows().make_current != nullptr)
-        windows().make_current(open);
+      if (get_current_picture() != open) bw::views::make_current(open);
       *outcome = OpenOutcome::kAlreadyOpen;
       return nullptr;
     }
@@ -229,22 +218,21 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   DocumentFileState& state = document_file_state(picture);
   state.has_file = true;
   state.save_format = format > 0 ? format : int16_t(kSaveNative);
-  if (options.add_to_recent && !options.image_hose && windows().add_recent != nullptr)
-    windows().add_recent(utf8(get_picture_full_path(picture)), utf8(picture->file_name),
-                         get_window_bounds_text(picture));
+  if (options.add_to_recent && !options.image_hose)
+    bw::views::add_recent(utf8(get_picture_full_path(picture)), utf8(picture->file_name),
+                          get_window_bounds_text(picture));
   // One document at a time: the others are closed first.
-  if (feature_switch_on("SDIApplication") && windows().document_count != nullptr &&
-      windows().document_at != nullptr && windows().close_document != nullptr) {
-    for (int32_t i = 0; i < windows().document_count();) {
-      canvas* other = windows().document_at(i);
+  if (feature_switch_on("SDIApplication")) {
+    for (int32_t i = 0; i < bw::views::open_document_count();) {
+      canvas* other = bw::views::document_at(i);
       if (other == nullptr || other == picture) {
         ++i;
         continue;
       }
-      if (!windows().close_document(other)) {
+      if (!bw::views::close_document(other, true)) {
         forget_document_file_state(picture);
         discard_opened_picture(picture);
-        if (windows().make_current != nullptr) windows().make_current(other);
+        bw::views::make_current(other);
         return nullptr;
       }
       i = 0;

@@ -5,8 +5,8 @@
 // a temporary name, the writer by format code, the backup and the final
 // rename) and the file state each document carries for it.
 //
-// Document windows (the list of open documents, which one is current) are
-// the views'; they reach this area through DocumentFileWindowServices.
+// The document windows (the list of open documents, which one is current,
+// the recent documents, the keyed questions) are app/fileio/DocumentWindows.h.
 //
 // Process-wide state lives in document_files_state(), with a reset for
 // tests. Main thread only.
@@ -17,7 +17,6 @@
 #include <string>
 
 #include "app/formats/registry/FormatRegistry.h"
-#include "platform/seams.h"
 
 class canvas;
 
@@ -44,32 +43,6 @@ struct DocumentFileState {
   // The file name while the document is written under a temporary name.
   std::string pending_file_name;
 };
-
-// The window side of the document files (owner: the views).
-struct DocumentFileWindowServices {
-  // The open documents that have a window, front to back.
-  int32_t (*document_count)() = nullptr;
-  canvas* (*document_at)(int32_t index) = nullptr;
-  // Makes the document current and brings its window to the front.
-  void (*make_current)(canvas* document) = nullptr;
-  // Closes the document's window, asking to save changes; false when the
-  // user kept it open.
-  bool (*close_document)(canvas* document) = nullptr;
-  // Adds the file to the recent-documents list.
-  void (*add_recent)(const std::string& path, const std::string& name,
-                     const std::string& bounds) = nullptr;
-  // Opens the file with a window of its own (further files chosen in one
-  // open dialog); false when it did not open.
-  bool (*open_document_at)(const std::string& path) = nullptr;
-  // Asks the question of string-table key "Section|Key" with the buttons of
-  // the numbered set (2: OK, Cancel); the button answered.
-  int16_t (*ask_by_key)(const char* key, int16_t button_set) = nullptr;
-};
-BW_SEAM_TABLE(DocumentFileWindowServices, document_count, document_at, make_current, close_document,
-              add_recent, open_document_at, ask_by_key)
-inline const DocumentFileWindowServices& document_file_window_services() {
-  return bw::seams::current<DocumentFileWindowServices>();
-}
 
 // The free bytes of the volume holding `folder`; false when unknown.
 using FreeSpaceQuery = bool (*)(const std::string& folder, uint64_t* free_bytes);

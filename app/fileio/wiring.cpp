@@ -7,6 +7,7 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
@@ -39,9 +40,6 @@ void install_fileio_services() {
   // the image formats register theirs from their own area. The native
   // codec's tables are claimed by each reader and writer.
   register_image_format(bw::fileio::native_image_format());
-  // The open documents and their windows.
-  bw::seams::register_table<bw::fileio::DocumentFileWindowServices>("DocumentFileWindowServices",
-                                                                    "views");
   // The document model duplicates documents through the native format.
   DocumentFileServices files = bw::seams::current<DocumentFileServices>();
   files.write_native_document = &bw::fileio::write_native_document_bytes;
@@ -54,9 +52,13 @@ void install_fileio_services() {
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
 
-  // The played document file records. Open, Revert and Close need the
-  // document windows: the views fill those members.
-  DocumentFileScriptServices scripts = bw::seams::current<DocumentFileScriptServices>();
+  // The played document file records, on the document windows.
+  DocumentFileScriptServices scripts;
+  scripts.play_open = [](const std::string& path, int16_t /*paths_answer*/) {
+    return bw::views::open_file_in_window(path);
+  };
+  scripts.revert_current_document = &bw::views::revert_current_document;
+  scripts.close_current_document = &bw::views::close_current_document;
   scripts.save_current_document = [] {
     canvas* document = current_document();
     return document != nullptr && bw::fileio::save_document(document, false, 1, false);
@@ -68,15 +70,12 @@ void install_fileio_services() {
   // "change_file": the first open document whose name is exactly the one
   // recorded becomes current.
   scripts.make_document_current = [](const std::string& name) {
-    const bw::fileio::DocumentFileWindowServices& w = bw::fileio::document_file_window_services();
-    if (w.document_count == nullptr || w.document_at == nullptr || w.make_current == nullptr)
-      return false;
-    const int32_t count = w.document_count();
+    const int32_t count = bw::views::open_document_count();
     for (int32_t i = 0; i < count; ++i) {
-      canvas* document = w.document_at(i);
+      canvas* document = bw::views::document_at(i);
       const char* text = document != nullptr ? document->file_name.UTF8CString() : nullptr;
       if (text == nullptr || name != text) continue;
-      w.make_current(document);
+      bw::views::make_current(document);
       return true;
     }
     return false;
@@ -85,6 +84,8 @@ void install_fileio_services() {
 }
 
 void reset_fileio_for_tests() {
+  // Closing the open documents forgets their file state: first.
+  bw::views::reset_document_windows_for_tests();
   bw::fileio::destroy_document_file_data_sources();
   bw::fileio::reset_riff_codec_for_tests();
   bw::fileio::reset_native_document_for_tests();

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/Quit.h"
-#include "app/views/DocumentWindows.h"
 #include "foundation/VXToolbox.h"
 
 namespace bp = bw::platform;

@@ -5,9 +5,9 @@
 
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/PreferencesContents.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
-#include "app/views/DocumentWindows.h"
 #include "foundation/TextEncoding.h"
 #include "platform/fonts.h"
 #include "platform/forks.h"

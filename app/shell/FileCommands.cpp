@@ -10,6 +10,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/PlaceDialogWindow.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -17,7 +18,6 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
-#include "app/views/PlaceDialogWindow.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // of documents at start, Save, Save As, Iterative Save and Revert. They
 // decide which file, with which options, and what follows a read or a
 // write; the reading and writing themselves are the document files'
-// (app/fileio/DocumentFiles.h), the dialogs and the windows the views'
-// (app/views/DocumentWindows.h).
+// (app/fileio/DocumentFiles.h), the windows and their dialogs those of the
+// document windows (app/fileio/DocumentWindows.h).
 //
 // Process-wide state (the New settings, the current recent index, the
 // movie-open flag) lives in file_command_state(), with a reset for tests.
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/fileio/DocumentFiles.h"
-#include "app/views/DocumentWindows.h"
+#include "app/fileio/DocumentWindows.h"
 #include "platform/seams.h"
 
 class canvas;

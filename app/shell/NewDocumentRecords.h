@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/fileio/DocumentWindows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptRegistry.h"
-#include "app/views/DocumentWindows.h"
 
 class canvas;
 

@@ -37,7 +37,6 @@
 #include "app/text/wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/wiring.h"
-#include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
@@ -111,7 +110,6 @@ void wire_application() {
   install_fileio_services();
   install_shapes_services();
   install_menus_services();
-  install_views_services();
   install_formats_services();
   install_printing_services();
   install_text_services();

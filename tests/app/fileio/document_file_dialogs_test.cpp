@@ -17,6 +17,7 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/SavePanelModel.h"
@@ -39,18 +40,12 @@ std::string Utf8(const TVXStringUTF8& text) {
   return text.UTF8CString() != nullptr ? text.UTF8CString() : "";
 }
 
-std::vector<std::string>& opened_at() {
-  static std::vector<std::string> paths;
-  return paths;
-}
-
 class DocumentFileDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_fileio_for_tests();
     bp::reset_file_dialogs_for_tests();
     install_brushengine_document_seams();
-    opened_at().clear();
     folder_ = fs::temp_directory_path() / "dialogs";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -62,16 +57,9 @@ class DocumentFileDialogs : public ::testing::Test {
     ImageFormat png = fake_formats::Png();
     png.save = [](canvas*, const FormatSaveOptions&) { return FormatStatus::kOk; };
     register_image_format(png);
-    bf::DocumentFileWindowServices windows;
-    windows.open_document_at = [](const std::string& path) {
-      opened_at().push_back(path);
-      return true;
-    };
-    bw::seams::install(windows);
   }
   void TearDown() override {
     bp::reset_file_dialogs_for_tests();
-    bw::seams::install(bf::DocumentFileWindowServices{});
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
   }
@@ -266,7 +254,9 @@ TEST_F(DocumentFileDialogs, OpenWithTwoFilesOpensTheSecondAtOnce) {
   EXPECT_EQ(outcome, bf::OpenOutcome::kOpened);
   EXPECT_EQ(path, (folder_ / "a.rif").string());
   EXPECT_EQ(Utf8(opened->file_name), "a.rif");
-  EXPECT_EQ(opened_at(), std::vector<std::string>{(folder_ / "b.rif").string()});
+  // The further file chosen opened at once, in a window of its own.
+  ASSERT_EQ(bw::views::open_document_count(), 1);
+  EXPECT_EQ(Utf8(get_picture_full_path(bw::views::document_at(0))), (folder_ / "b.rif").string());
   bf::forget_document_file_state(opened);
   release_picture(opened);
 

@@ -20,10 +20,14 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/fileio/wiring.h"
+#include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
+#include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "rip/Lists.h"
 #include "support/feature_rule.h"
@@ -63,7 +67,8 @@ std::string Utf8(const TVXStringUTF8& text) {
   return text.UTF8CString() != nullptr ? text.UTF8CString() : "";
 }
 
-// The questions asked, and the answer each gets.
+// The questions asked (the text of each alert), and the button each is
+// answered with.
 std::vector<std::string>& asked() {
   static std::vector<std::string> keys;
   return keys;
@@ -72,15 +77,19 @@ int16_t& answer() {
   static int16_t a = 1;
   return a;
 }
-
-// What the fake window side holds.
-std::vector<canvas*>& open_list() {
-  static std::vector<canvas*> list;
-  return list;
+// The text the string tables give the key "Section|Key".
+std::string QuestionText(const std::string& key) {
+  const size_t bar = key.find('|');
+  return WStringToUTF8(GetStringTables().Lookup(UTF8ToWString(key.substr(0, bar)),
+                                                UTF8ToWString(key.substr(bar + 1))));
 }
-canvas*& made_current() {
-  static canvas* c = nullptr;
-  return c;
+
+// The keyed questions are alerts of no resource.
+int16_t AnswerQuestion(bw::platform::Alert& alert) {
+  if (alert.resource_id != 0) return 1;
+  for (const bw::platform::AlertItem& item : alert.items)
+    if (item.type == bw::platform::kAlertStaticTextItem) asked().push_back(item.text);
+  return answer();
 }
 
 int16_t& png_result() {
@@ -95,21 +104,10 @@ class DocumentFilesTest : public ::testing::Test {
     install_brushengine_document_seams();
     asked().clear();
     answer() = 1;
-    open_list().clear();
-    made_current() = nullptr;
     png_result() = 0;
     folder_ = fs::temp_directory_path() / "docfiles";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    bf::DocumentFileWindowServices files;
-    files.ask_by_key = [](const char* key, int16_t) {
-      asked().push_back(key);
-      return answer();
-    };
-    files.document_count = [] { return int32_t(open_list().size()); };
-    files.document_at = [](int32_t i) { return open_list()[size_t(i)]; };
-    files.make_current = [](canvas* c) { made_current() = c; };
-    bw::seams::install(files);
     bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "ft_RIFF"; });
     // The PNG writer of these tests writes nothing and answers as told.
     register_image_format(bf::native_image_format());
@@ -123,7 +121,7 @@ class DocumentFilesTest : public ::testing::Test {
     register_image_format(jpeg);
   }
   void TearDown() override {
-    bw::seams::install(bf::DocumentFileWindowServices{});
+    bw::platform::SetAlertRunner(nullptr);
     bw::seams::install(DocumentBrushEngineServices{});
     fs::remove_all(folder_);
   }
@@ -213,6 +211,7 @@ TEST_F(DocumentFilesTest, TypedOutputNeedsRoomForWhatItAddsOnly) {
 }
 
 TEST_F(DocumentFilesTest, WarningsAboutWhatTheFormatCannotHold) {
+  bw::platform::SetAlertRunner(&AnswerQuestion);
   struct Case {
     const char* name;
     int16_t format;
@@ -247,7 +246,7 @@ TEST_F(DocumentFilesTest, WarningsAboutWhatTheFormatCannotHold) {
     const int16_t declined = bf::save_document_file(c.get(), k.alpha, true, false, true);
     if (k.question != nullptr) {
       EXPECT_EQ(declined, bf::kSaveDeclined);
-      EXPECT_EQ(asked(), std::vector<std::string>{k.question});
+      EXPECT_EQ(asked(), std::vector<std::string>{QuestionText(k.question)});
       EXPECT_FALSE(fs::exists(folder_ / "W.img"));
       // Answered with the first button, the save goes on.
       asked().clear();
@@ -275,9 +274,10 @@ TEST_F(DocumentFilesTest, AFileAlreadyOpenIsBroughtForwardByFolderIdentity) {
     ASSERT_TRUE(source);
     ASSERT_EQ(bf::write_riff_document_file(source.get(), p.string(), true, false), 0);
   }
-  CanvasPtr open = Document(folder_ / "Art" / "pic.rif");
-  ASSERT_TRUE(open);
-  open_list().push_back(open.get());
+  // The open document belongs to its window, which the reset closes.
+  canvas* open = Document(folder_ / "Art" / "pic.rif").release();
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(bw::views::open_document_window(open, nullptr));
 
   struct Case {
     fs::path path;
@@ -294,19 +294,19 @@ TEST_F(DocumentFilesTest, AFileAlreadyOpenIsBroughtForwardByFolderIdentity) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.path.string());
-    made_current() = nullptr;
+    set_current_picture(nullptr);
     std::string path = k.path.string();
     bf::OpenOutcome outcome;
     CanvasPtr opened(bf::DoOpenDocument(&path, {}, nullptr, &outcome));
     if (k.already_open) {
       EXPECT_EQ(opened, nullptr);
       EXPECT_EQ(outcome, bf::OpenOutcome::kAlreadyOpen);
-      EXPECT_EQ(made_current(), open.get());
+      EXPECT_EQ(get_current_picture(), open);
     } else {
       ASSERT_NE(opened, nullptr);
       EXPECT_EQ(outcome, bf::OpenOutcome::kOpened);
       EXPECT_TRUE(bf::document_file_state(opened.get()).has_file);
-      EXPECT_EQ(made_current(), nullptr);
+      EXPECT_EQ(get_current_picture(), nullptr);
     }
   }
 }

@@ -1,4 +1,4 @@
-// The Place dialog as the views run it: a picture opened from a file is put
+// The Place dialog as the document windows run it: a picture opened from a file is put
 // into the current document as a reference layer. Its window is not in this
 // build; without a user (a chromeless or unattended run) the dialog answers
 // OK as it opens (the fit scale, proportional, no mask, no pyramid, the

@@ -1,4 +1,4 @@
-#include "app/views/PlaceDialogWindow.h"
+#include "app/fileio/PlaceDialogWindow.h"
 
 #include <algorithm>
 #include <cstdio>

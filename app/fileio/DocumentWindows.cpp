@@ -1,4 +1,4 @@
-#include "app/views/DocumentWindows.h"
+#include "app/fileio/DocumentWindows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -202,6 +202,38 @@ bool close_all_documents() {
   while (!list.empty())
     if (!close_document(list.front().document, true)) return false;
   return true;
+}
+
+bool open_file_in_window(const std::string& path) {
+  std::string chosen = path;
+  bw::fileio::OpenDocumentOptions options;
+  bw::fileio::OpenOutcome outcome = bw::fileio::OpenOutcome::kNothing;
+  canvas* document = bw::fileio::DoOpenDocument(&chosen, options, nullptr, &outcome);
+  if (outcome == bw::fileio::OpenOutcome::kAlreadyOpen) return true;
+  if (document == nullptr) return false;
+  if (!open_document_window(document, nullptr)) {
+    bw::fileio::forget_document_file_state(document);
+    bw::fileio::discard_opened_picture(document);
+    return false;
+  }
+  return true;
+}
+
+bool revert_current_document() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  std::string path = utf8(get_picture_full_path(document));
+  bw::fileio::OpenDocumentOptions options;
+  options.revert = true;
+  canvas* fresh = bw::fileio::DoOpenDocument(&path, options, nullptr, nullptr);
+  if (fresh == nullptr) return false;
+  replace_document(document, fresh);
+  return true;
+}
+
+bool close_current_document() {
+  canvas* document = get_current_picture();
+  return document != nullptr && close_document(document, true);
 }
 
 void replace_document(canvas* old, canvas* fresh) {

@@ -2,7 +2,7 @@
 // its window, the front-to-back order that decides the current document,
 // closing, the recent-documents list and the keyed questions of runs without
 // a user.
-#include "app/views/DocumentWindows.h"
+#include "app/fileio/DocumentWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/services/InterfaceState.h"
-#include "app/views/wiring.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
 #include "platform/window.h"
@@ -33,7 +32,7 @@ class DocumentWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override { install_brushengine_document_seams(); }
   void TearDown() override {
-    reset_views_for_tests();
+    bv::reset_document_windows_for_tests();
     bw::seams::install(DocumentBrushEngineServices{});
   }
   static NewDocumentSettings Size(int16_t width, int16_t height) {

@@ -2,7 +2,8 @@
 // each open document with its (headless) platform window, front to back, the
 // current one first; File New's document with its window; the New dialog's
 // answer in runs without a user; closing; the recent-documents list; and the
-// keyed questions of the alert service.
+// keyed questions of the alert service. The document files (opening,
+// saving, the played document file records) call them directly.
 //
 // Process-wide state lives in document_windows_state(), with a reset for
 // tests. Main thread only.
@@ -88,6 +89,17 @@ canvas* document_at(int32_t index);
 void make_current(canvas* document);
 // Shows `fresh` in `old`'s window and releases `old`.
 void replace_document(canvas* old, canvas* fresh);
+
+// Reads the file and shows it in a window of its own; true when it opened
+// or was open already.
+bool open_file_in_window(const std::string& path);
+// Reads the current document's file into a new document, which takes the
+// old one's window only when the read worked; false without a current
+// document or when the read failed.
+bool revert_current_document();
+// Closes the current document, asking to save changes; false without one or
+// when the answer kept it open.
+bool close_current_document();
 
 // The New dialog: without a user to ask it answers OK with the settings as
 // they are (a run without a user takes the remembered settings).

@@ -1,6 +1,6 @@
 // The Place dialog as the views run it without a user: the picture goes in
 // as the dialog opens, and the caller keeps the picture it holds.
-#include "app/views/PlaceDialogWindow.h"
+#include "app/fileio/PlaceDialogWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
-#include "app/views/DocumentWindows.h"
-#include "app/views/wiring.h"
 #include "platform/seams.h"
 
 namespace place_dialog_window_test {
@@ -22,7 +21,7 @@ class PlaceDialogWindowTest : public ::testing::Test {
   void SetUp() override { install_brushengine_document_seams(); }
   void TearDown() override {
     set_silent_mode(false);
-    reset_views_for_tests();
+    bv::reset_document_windows_for_tests();
     bw::seams::install(DocumentBrushEngineServices{});
   }
 };
