@@ -46,6 +46,8 @@ struct AlertState {
   bool log_failed = false;
   int16_t flashed_item = 0;
   ShownMessageWatcher watcher = nullptr;
+  bool display_known = false;
+  DisplayRect display;
 };
 
 AlertState& alert_state() {
@@ -154,8 +156,7 @@ int16_t unattended_answer(int16_t id) {
 int16_t run_alert(int16_t id, bp::AlertKind kind) {
   // 1. The display of the current document (unknown: no centring).
   DisplayRect display;
-  const auto display_of = services_view_services().display_for_current_document;
-  const bool have_display = display_of != nullptr && display_of(&display);
+  const bool have_display = current_document_display(&display);
   // 2. The alert's resource.
   AlertTemplate alert;
   if (!load_alert_template(id, &alert)) {
@@ -470,6 +471,17 @@ uint32_t alert_log_line_count() {
 
 bool alert_log_write_failed() {
   return alert_state().log_failed;
+}
+
+void set_current_document_display(const DisplayRect* display) {
+  alert_state().display_known = display != nullptr;
+  alert_state().display = display != nullptr ? *display : DisplayRect{};
+}
+
+bool current_document_display(DisplayRect* out) {
+  if (!alert_state().display_known) return false;
+  *out = alert_state().display;
+  return true;
 }
 
 void reset_alerts_for_tests() {

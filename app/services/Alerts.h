@@ -24,6 +24,21 @@ inline constexpr int16_t kCodeMessages = 25;
 inline constexpr int16_t kPluginMessages = 27;
 inline constexpr int16_t kScriptMessages = 32;
 
+// A display rectangle in global pixels.
+struct DisplayRect {
+  int16_t top = 0;
+  int16_t left = 0;
+  int16_t bottom = 0;
+  int16_t right = 0;
+};
+// The display holding the current document's window (the main display when
+// there is no document), which the runners centre their alerts on. The
+// document windows set it; until then (null) it is unknown and alerts keep
+// the place their resource gives them.
+void set_current_document_display(const DisplayRect* display);
+// False while unknown.
+bool current_document_display(DisplayRect* out);
+
 // The runners: the item hit. A missing 'ALRT' answers 1 under "Scriblo-UI",
 // else 2, after a beep (stop) or the "ALRT not found - <id>" message (note,
 // caution).

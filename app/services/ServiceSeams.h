@@ -30,26 +30,6 @@ inline const ServicesToolServices& services_tool_services() {
   return bw::seams::current<ServicesToolServices>();
 }
 
-// A display rectangle in global pixels.
-struct DisplayRect {
-  int16_t top = 0;
-  int16_t left = 0;
-  int16_t bottom = 0;
-  int16_t right = 0;
-};
-
-// What the alerts need of the document windows.
-struct ServicesViewServices {
-  // The display holding the current document's window, the main display
-  // when there is no document. Null or false: unknown, and alerts keep the
-  // place their resource gives them.
-  bool (*display_for_current_document)(DisplayRect* out) = nullptr;
-};
-BW_SEAM_TABLE(ServicesViewServices, display_for_current_document)
-inline const ServicesViewServices& services_view_services() {
-  return bw::seams::current<ServicesViewServices>();
-}
-
 // What the alerts need of the workspace.
 struct ServicesWorkspaceServices {
   // Takes the splash screen down if it is up. Null: there is none.

@@ -23,7 +23,6 @@ void install_application_services() {
   using bw::seams::register_table;
   register_table<ServicesShellServices>("ServicesShellServices", "shell");
   register_table<ServicesToolServices>("ServicesToolServices", "tools");
-  register_table<ServicesViewServices>("ServicesViewServices", "views");
   register_table<ServicesWorkspaceServices>("ServicesWorkspaceServices", "workspace");
   register_table<ServicesPaletteServices>("ServicesPaletteServices", "palettes");
   register_table<ServicesMenuServices>("ServicesMenuServices", "menus");

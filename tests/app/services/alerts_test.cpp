@@ -100,10 +100,8 @@ TEST_F(AlertService, ChromelessNeverConfirmsReplacing) {
 }
 
 TEST_F(AlertService, RunnersCentreOnTheDocumentDisplay) {
-  bw::seams::install(ServicesViewServices{[](DisplayRect* r) {
-    *r = DisplayRect{0, 0, 800, 1280};
-    return true;
-  }});
+  const DisplayRect display{0, 0, 800, 1280};
+  set_current_document_display(&display);
   g_answer = 2;
   set_wait_cursor();
   EXPECT_EQ(run_note_alert(300), 2);
