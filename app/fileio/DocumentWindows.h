@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/signals.h"
 #include "platform/window.h"
 
 class canvas;
@@ -62,6 +63,11 @@ struct DocumentWindowsState {
 DocumentWindowsState& document_windows_state();
 // Closes every window without asking (tests).
 void reset_document_windows_for_tests();
+
+// The welcome page is wanted where no document window stands: asked for, or
+// the last document of a one-document application closed. The interface that
+// shows it listens.
+inline bw::signals::Signal<> welcome_page_wanted{"welcome_page_wanted"};
 
 // The most entries the recent-documents list keeps.
 inline constexpr size_t kRecentLimit = 10;

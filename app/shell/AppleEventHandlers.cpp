@@ -112,7 +112,7 @@ int16_t handle_do_script_event(const bp::AppleEvent& event, bp::AppleEvent*) {
 int16_t handle_welcome_event(const bp::AppleEvent&, bp::AppleEvent*) {
   AppleEventShellState& s = apple_event_shell_state();
   if (s.welcome_requested) {
-    if (auto show = bw::seams::current<ShellWelcomeServices>().show_welcome) show();
+    bw::views::welcome_page_wanted();
   } else {
     s.welcome_requested = true;
   }

@@ -34,8 +34,7 @@ bool sketchbook() {
 }
 
 void welcome_when_empty() {
-  auto show_welcome = bw::seams::current<ShellWelcomeServices>().show_welcome;
-  if (sdi() && bw::views::open_document_count() == 0 && show_welcome != nullptr) show_welcome();
+  if (sdi() && bw::views::open_document_count() == 0) bw::views::welcome_page_wanted();
 }
 
 std::string utf8(const TVXStringUTF8& text) {

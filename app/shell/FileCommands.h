@@ -22,11 +22,6 @@ class picture;
 
 // The parts of the File commands not built yet, each from the area that
 // will provide it. Null: the command does without (each caller says how).
-// The welcome page (owner: the views).
-struct ShellWelcomeServices {
-  void (*show_welcome)() = nullptr;
-};
-BW_SEAM_TABLE(ShellWelcomeServices, show_welcome)
 // Place's chooser, the open dialog's place mode (owner: the document files):
 // false when cancelled.
 struct ShellPlaceServices {

@@ -31,13 +31,12 @@ class AppleEvents : public ::testing::Test {
     InstallAppleEventHandlers();
     g_welcomes = 0;
     g_close_answer = true;
-    bw::seams::install(ShellWelcomeServices{[] { ++g_welcomes; }});
+    bw::views::welcome_page_wanted.connect([] { ++g_welcomes; });
     // Closing the documents asks about changes: "No" closes, "Cancel" keeps.
     bp::SetAlertRunner([](bp::Alert&) { return int16_t(g_close_answer ? 2 : 3); });
     loop_globals() = LoopGlobals{};
   }
   void TearDown() override {
-    bw::seams::install(ShellWelcomeServices{});
     bp::SetAlertRunner(nullptr);
     bw::views::reset_document_windows_for_tests();
     bp::reset_apple_events_for_tests();

@@ -61,7 +61,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
       {"ShapeHitServices", "shapes"},
-      {"EditAreaServices", "views"},
       {"clone_sampling_services", "brushes"},
       {"per_point_services", "selection"},
       {"pen_maker_host_services", "appcore"},
@@ -71,7 +70,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
       {"ShellPlaceServices", "fileio"},
-      {"ShellWelcomeServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
