@@ -27,8 +27,8 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/CanvasComposite.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ReducedTiles.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewRows.h"
@@ -239,19 +239,21 @@ bw::platform::Surface& redraw_surface() {
   static auto* surface = new bw::platform::Surface(1920, 1080);
   return *surface;
 }
-EditArea* const kRedrawArea = reinterpret_cast<EditArea*>(0x1000);
+EditArea& redraw_area() {
+  static EditArea area;
+  return area;
+}
 
 void prepare_impasto_scene(Scene& s) {
   static bool prepared = false;
   if (prepared) return;
   prepared = true;
   install_wetmedia_services();
-  DisplayViewServices view = bw::seams::current<DisplayViewServices>();
-  view.edit_area_canvas = [](EditArea*) { return scene().doc; };
-  view.edit_area_visible = [](EditArea*) { return QDRect{0, 0, 1080, 1920}; };
-  view.window_surface = [](EditArea*) { return &redraw_surface(); };
-  bw::seams::install(view);
-  s.doc->edit_area = kRedrawArea;
+  EditArea& area = redraw_area();
+  area.document = s.doc;
+  area.visible = area.drawing = QDRect{0, 0, 1080, 1920};
+  area.surface = &redraw_surface();
+  s.doc->edit_area = &area;
   s.doc->view_bounds = QDRect{0, 0, 1080, 1920};
   ensure_impasto_map(s.doc);
   // Ridges 64 pixels across and 48 down, rising by 1/32 and 1/40 pixel a
@@ -274,7 +276,7 @@ void BM_ViewRedrawImpasto(benchmark::State& state) {
   free_view_scratch();
   omp_set_num_threads(int(state.range(1)));
   bool failed = false;
-  for (auto _ : state) failed |= draw_picture_view(kRedrawArea, nullptr, nullptr);
+  for (auto _ : state) failed |= draw_picture_view(&redraw_area(), nullptr, nullptr);
   if (failed) state.SkipWithError("the view was not drawn");
   state.counters["view_px_per_s"] =
       benchmark::Counter(double(state.iterations()) * 1920.0 * 1080.0, benchmark::Counter::kIsRate);

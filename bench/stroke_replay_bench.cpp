@@ -28,9 +28,7 @@ int g_refreshes = 0;
 int g_cancel_polls = 0;
 
 void InstallCounters() {
-  ToolViewServices view;
-  view.add_view_update_rect = [](const QDRect*) { ++g_refreshes; };
-  bw::seams::install(view);
+  stroke_rect_painted.connect([](const QDRect*) { ++g_refreshes; });
   bw::seams::install(ServicesShellServices{[] {
     ++g_cancel_polls;
     return false;

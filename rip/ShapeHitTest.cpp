@@ -25,17 +25,16 @@ void set_last_hit_point(LongPoint p) {
   State().last_hit_point = p;
 }
 
-bool shape_outline_hit_test(LongPoint point, void* shape, void* view) {
+bool shape_outline_hit_test(LongPoint point, void* shape, void* view, int32_t inverse_zoom) {
   ShapeHitState& state = State();
   state.last_hit_point = point;
   const ShapeHitServices& s = bw::seams::current<ShapeHitServices>();
-  const auto inverse_zoom = bw::seams::current<EditAreaServices>().inverse_zoom;
-  if (!unset_members(s).empty() || inverse_zoom == nullptr) return false;
+  if (!unset_members(s).empty()) return false;
 
   if (s.control_point_hit(view, shape)) return true;
 
   // Two screen pixels in picture units.
-  const int32_t tolerance = static_cast<int32_t>(2u * uint32_t(inverse_zoom(view)));
+  const int32_t tolerance = static_cast<int32_t>(2u * uint32_t(inverse_zoom));
 
   // Bounds widened by 1.0 on every side; compared in 64 bits so that shapes
   // near the ends of the coordinate range do not wrap around.

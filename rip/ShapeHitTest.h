@@ -1,10 +1,10 @@
 // The point hit test of a vector shape shown in a document view, used by the
 // selection code.
 //
-// The shape records, their outline walker and the views live above the raster
-// library, so the test reaches them through seams: the vector-shape code
-// installs ShapeHitServices and the document views EditAreaServices, both at
-// start-up. Shapes and views are opaque here.
+// The shape records and their outline walker live above the raster library,
+// so the test reaches them through a seam the vector-shape code installs at
+// start-up (ShapeHitServices); the caller gives the view's zoom. Shapes and
+// views are opaque here.
 #pragma once
 
 #include <cstdint>
@@ -27,24 +27,19 @@ struct ShapeHitServices {
 };
 BW_SEAM_TABLE(ShapeHitServices, shape_flags, shape_bounds, control_point_hit, outline_hit)
 
-struct EditAreaServices {
-  // 1 / zoom of a view's document as 16.16 (1.0 at 100 %, 2.0 at 50 %).
-  int32_t (*inverse_zoom)(void* view);
-};
-BW_SEAM_TABLE(EditAreaServices, inverse_zoom)
-
 // The picture point of the latest hit test (16.16), read by the control-point
 // test.
 LongPoint get_last_hit_point();
 void set_last_hit_point(LongPoint p);
 
 // Whether a click at the picture point (16.16) hits the shape shown in the
-// view: a control point of the shape always hits; otherwise the point must lie
-// within the shape's bounds widened by 1.0, the shape must be neither hidden
-// nor locked, and the outline test within two screen pixels decides. Without
-// both tables installed completely nothing is hit. Every call leaves its point in
-// last_hit_point.
-bool shape_outline_hit_test(LongPoint point, void* shape, void* view);
+// view, whose inverse zoom (1 / zoom in 16.16: 1.0 at 100 %, 2.0 at 50 %) is
+// given: a control point of the shape always hits; otherwise the point must
+// lie within the shape's bounds widened by 1.0, the shape must be neither
+// hidden nor locked, and the outline test within two screen pixels decides.
+// Without the table installed completely nothing is hit. Every call leaves
+// its point in last_hit_point.
+bool shape_outline_hit_test(LongPoint point, void* shape, void* view, int32_t inverse_zoom);
 
 // Forgets the last hit point.
 void reset_shape_hit_test_for_tests();

@@ -10,7 +10,6 @@
 
 void install_rip_services() {
   bw::seams::register_table<ShapeHitServices>("ShapeHitServices", "shapes");
-  bw::seams::register_table<EditAreaServices>("EditAreaServices", "views");
   bw::seams::mark_owner_wired("rip");
 }
 

@@ -17,7 +17,6 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -93,7 +92,7 @@ void cm_enable(int32_t id, bool enabled) {
   enable_data_source(enabled, id, false);
 }
 void cm_hide_ghost() {
-  if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
+  brush_ghost_outdated();
 }
 void setup_color_source() {
   install_colour_variability();

@@ -8,8 +8,8 @@
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/BrushWetControls.h"
@@ -382,7 +382,7 @@ void sync_brush_controls_from_variant() {
   const Classes c = classes_of(v);
   sync_expressions(v, c);
   notify_data_source_flag(23, false);
-  if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
+  brush_ghost_outdated();
   enable(v.stroke_type == 1 || v.stroke_type == 2, {7});
   sync_dab_type(v);
   sync_size_to_well(v, c);

@@ -13,9 +13,9 @@
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControlSync.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushExpressionControls.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -78,7 +78,7 @@ void notify_dab_preview(bool flag) {
   notify_data_source_flag(kSourceDabPreview, flag);
 }
 void hide_ghost() {
-  if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
+  brush_ghost_outdated();
 }
 // The stroke core's dab-shape values follow the variant's angle and squeeze.
 void bc_refresh_engine_dab_shape() {

@@ -12,10 +12,11 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
-#include "rip/ShapeHitTest.h"
 
 namespace {
 
@@ -26,14 +27,14 @@ constexpr uint32_t kDabFlagsGhostShape = 0x1 | 0x4 | 0x8;  // SinglePixel, PenPi
 constexpr int16_t kMaxSizeSliderIndex = 105;
 
 void hide_brush_ghost() {
-  if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
+  brush_ghost_outdated();
 }
 
 int32_t current_view_scale() {
-  int32_t scale = kFixedOne;
-  auto f = brush_ghost_services().edit_area_scale;
-  if (f == nullptr || !f(&scale) || scale <= 0) return kFixedOne;
-  return scale;
+  const EditArea* area = current_edit_area();
+  if (area == nullptr || area->document == nullptr || area->document->view_scale <= 0)
+    return kFixedOne;
+  return area->document->view_scale;
 }
 
 }  // namespace
@@ -135,7 +136,7 @@ bw::platform::OverlayOutline size_circle(int32_t h, int32_t v, int32_t r) {
 
 }  // namespace
 
-void track_brush_size_drag(void* window, void* view, int32_t h, int32_t v) {
+void track_brush_size_drag(void* window, const EditArea* view, int32_t h, int32_t v) {
   bw::platform::OutlineOverlay* overlay = bw::platform::GetOutlineOverlay();
   const bw::platform::OverlayRect clip{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
   double d = 0.0;
@@ -155,10 +156,7 @@ void track_brush_size_drag(void* window, void* view, int32_t h, int32_t v) {
   if (d == 0.0) return;
 
   int32_t inverse_zoom = kFixedOne;
-  if (auto zoom = bw::seams::current<EditAreaServices>().inverse_zoom) {
-    const int32_t z = zoom(view);
-    if (z > 0) inverse_zoom = z;
-  }
+  if (view != nullptr && view->inverse_zoom > 0) inverse_zoom = view->inverse_zoom;
   const double k = inverse_zoom / 65536.0;
   const double s = d * k;
   if (auto max_radius = engine_state().callbacks.max_brush_radius) {

@@ -10,8 +10,17 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "platform/signals.h"
 
 struct brush_variant;
+struct EditArea;
+
+// The brush ghost shown in the current view no longer matches the brush or
+// the pen: the views hide it.
+inline bw::signals::Signal<> brush_ghost_outdated{"brush_ghost_outdated"};
+// The current dab was built again: a view that shows the brush outline
+// draws it again.
+inline bw::signals::Signal<> brush_ghost_reshaped{"brush_ghost_reshaped"};
 
 // Preview images are pixel blocks of 32-bit pixels (PixelBlocks.h). Only
 // stage 2 draws: fills the block with `fill`, draws the full dab or the
@@ -35,5 +44,5 @@ void cycle_brush_preview_mode();
 // `window` with command and option held; follows the mouse until the
 // release and sets the brush size to the circle's radius in document
 // pixels, recording "max_size_slider" once. `view` is the edit area whose
-// inverse zoom converts screen pixels.
-void track_brush_size_drag(void* window, void* view, int32_t h, int32_t v);
+// inverse zoom converts screen pixels (none: 100 %).
+void track_brush_size_drag(void* window, const EditArea* view, int32_t h, int32_t v);

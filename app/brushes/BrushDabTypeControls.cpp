@@ -8,7 +8,7 @@
 #include "BrushEngine/Source/MultiColorLoading.h"
 #include "BrushEngine/Source/VariantPredicates.h"
 #include "app/brushes/BrushControlGroups.h"
-#include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/BrushWetControls.h"
@@ -74,7 +74,7 @@ void dt_caution_icon() {
 }
 void dt_preview_and_ghost() {
   notify_data_source_flag(kSourceDabPreview, false);
-  if (auto f = brush_ghost_services().hide_current_brush_ghost) f();
+  brush_ghost_outdated();
 }
 
 bool is_liquid_ink(const brush_variant& v) {

@@ -1,24 +1,15 @@
-// What the brush controls need of the document views and the interface
-// framework: hiding the brush
-// ghost and the current edit area's scale. Installed by the views with one
-// bw::seams::install(...); a null member means there is no view: nothing
-// is hidden and the scale is 1.0. Main thread only.
+// What the brush controls need of the interface framework, installed by
+// its owner with one bw::seams::install(...). Main thread only.
+//
+// The brush ghost the views show is told to hide with a change signal
+// (brush_ghost_outdated, BrushDabPreview.h); the current edit area's scale
+// is its canvas's (app/document/view/ViewState.h).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/memory.h"
 #include "platform/seams.h"
-
-struct BrushGhostServices {
-  void (*hide_current_brush_ghost)() = nullptr;
-  // The current edit area's view scale in 16.16; false when there is none.
-  bool (*edit_area_scale)(int32_t* scale) = nullptr;
-};
-BW_SEAM_TABLE(BrushGhostServices, hide_current_brush_ghost, edit_area_scale)
-inline const BrushGhostServices& brush_ghost_services() {
-  return bw::seams::current<BrushGhostServices>();
-}
 
 // Pixel blocks of the interface framework.
 struct BrushPixelServices {

@@ -111,16 +111,13 @@ inline const BrushToolServices& brush_tool_services() {
   return bw::seams::current<BrushToolServices>();
 }
 
+// The windows' brush previews (owner: windows). Whether the current edit
+// area shows the brush outline is its record's (app/document/view/EditArea.h).
 struct BrushWindowServices {
   // True when the brush-list preview provider has an entry of that name.
   bool (*brush_preview_exists)(const std::string& key) = nullptr;
-  // True when the current edit area shows the brush outline (the brush
-  // ghost); redraws that outline.
-  bool (*edit_area_shows_brush_outline)() = nullptr;
-  void (*redraw_brush_ghost)() = nullptr;
 };
-BW_SEAM_TABLE(BrushWindowServices, brush_preview_exists, edit_area_shows_brush_outline,
-              redraw_brush_ghost)
+BW_SEAM_TABLE(BrushWindowServices, brush_preview_exists)
 inline const BrushWindowServices& brush_window_services() {
   return bw::seams::current<BrushWindowServices>();
 }

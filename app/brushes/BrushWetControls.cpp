@@ -15,7 +15,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "foundation/NumberText.h"

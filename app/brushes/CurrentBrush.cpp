@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
@@ -21,6 +22,8 @@
 #include "app/databinding/PendingUpdates.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
@@ -293,10 +296,8 @@ int16_t build_brush_dab(bool show_progress) {
     result = MakePen(captured, nullptr);
   }
   if (result == 0) take_dab_build_snapshot();
-  const BrushWindowServices& windows = brush_window_services();
-  if (windows.edit_area_shows_brush_outline != nullptr && windows.redraw_brush_ghost != nullptr &&
-      windows.edit_area_shows_brush_outline())
-    windows.redraw_brush_ghost();
+  const EditArea* area = current_edit_area();
+  if (area != nullptr && area->shows_brush_outline) brush_ghost_reshaped();
   return result;
 }
 

@@ -11,6 +11,8 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXFile.h"
@@ -276,9 +278,9 @@ void refresh_variant_selector() {
   selector.LoadItems();
   selector.ApplyWorkspaceFilter();
   selector.OnItemChosen();
-  auto outline = brush_window_services().edit_area_shows_brush_outline;
+  const EditArea* area = current_edit_area();
   auto refresh = brush_creator_services().refresh_common_tab;
-  if (outline != nullptr && refresh != nullptr && outline()) refresh(false);
+  if (area != nullptr && area->shows_brush_outline && refresh != nullptr) refresh(false);
 }
 
 bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant) {

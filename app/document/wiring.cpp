@@ -53,6 +53,7 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
+#include "app/document/view/ViewState.h"
 #include "platform/seams.h"
 
 namespace {
@@ -93,7 +94,6 @@ void register_document_tables() {
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
   bw::seams::register_table<DisplayToolServices>("DisplayToolServices", "tools");
   bw::seams::register_table<DocumentViewServices>("DocumentViewServices", "views");
-  bw::seams::register_table<DisplayViewServices>("DisplayViewServices", "views");
   bw::seams::register_table<DocumentWetMediaServices>("DocumentWetMediaServices", "wetmedia");
   bw::seams::register_table<DisplayWetMediaServices>("DisplayWetMediaServices", "wetmedia");
   bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "windows");
@@ -136,7 +136,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentToolServices{});
   bw::seams::install(DisplayToolServices{});
   bw::seams::install(DocumentViewServices{});
-  bw::seams::install(DisplayViewServices{});
   bw::seams::install(DocumentWetMediaServices{});
   bw::seams::install(DisplayWetMediaServices{});
   bw::seams::install(DocumentWindowServices{});
@@ -166,6 +165,7 @@ void reset_document_for_tests() {
   reset_pending_view_updates_for_tests();
   reset_grid_settings_for_tests();
   reset_drag_outlines_for_tests();
+  reset_view_state_for_tests();
   reset_rulers_for_tests();
   reset_composition_grids_for_tests();
   reset_transform_handles_for_tests();

@@ -1,7 +1,7 @@
 #include "app/palettes/DocumentChanged.h"
 
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 
 void MarkDocumentChanged(canvas* document, bool changed) {
   if (document == nullptr) return;
@@ -9,7 +9,7 @@ void MarkDocumentChanged(canvas* document, bool changed) {
   document->change_marker.changed = changed ? 1 : 0;
   // The thumbnails show the content as it was: they are drawn again.
   if (changed) {
-    if (auto invalidate = document_view_services().invalidate_thumbnails) invalidate(document);
+    layer_thumbnails_invalidated(document);
   }
 }
 

@@ -18,8 +18,9 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushStrokeMath.h"
@@ -32,6 +33,7 @@
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -87,13 +89,12 @@ bool FeatureOn(const char* name) {
   return feature_switch_on(name);
 }
 
-bool HasEventDelegate(EditArea* view) {
-  auto f = brush_tool_view_services().has_event_delegate;
-  return f != nullptr && f(view);
+bool HasEventDelegate(const EditArea* view) {
+  return view != nullptr && view->has_event_delegate;
 }
 
 void SetLayersBusy(bool busy) {
-  if (auto f = brush_tool_view_services().set_layers_busy) f(busy);
+  brush_click_busy(busy);
 }
 
 bool VariantClones(const brush_variant* v) {
@@ -383,7 +384,7 @@ void erase_anchor_marker(EditArea* view) {
   if (!s.marker_shown) return;
   const QDRect r{int16_t(s.anchor_view.v - 6), int16_t(s.anchor_view.h - 6),
                  int16_t(s.anchor_view.v + 7), int16_t(s.anchor_view.h + 7)};
-  if (auto f = brush_tool_view_services().invalidate_view_rect) f(view, &r);
+  view_invalidated(view, &r, false);
   ClearOutline(s.window);
   s.marker_shown = false;
 }
@@ -587,7 +588,7 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
   SelectDabMethod();
 
   s.stroke_running = true;
-  if (auto f = brush_tool_view_services().set_brush_cursor) f(event.view);
+  if (auto f = tool_view_services().set_brush_cursor) f(event.view);
   stroke_point first;
   if (stroke_input_tablet_sample(input, &first)) {
     PacketToWindow(s, &first);
@@ -733,7 +734,7 @@ void CBrushTool::AdjustCursor(const DocEventContext& event) {
     case kStrokePaint:
       if (paint_target_locked()) {
         set_document_cursor(kCursorLocked);
-      } else if (auto f = brush_tool_view_services().set_brush_cursor) {
+      } else if (auto f = tool_view_services().set_brush_cursor) {
         f(event.view);
       }
       return;
@@ -756,11 +757,10 @@ void CBrushTool::Activate(int16_t previous_tool) {
 // in the view of the clone source, the destination points in the others, as
 // the outline through them (the window's overlay layer holds one outline).
 void CBrushTool::DrawOverlay(EditArea* area) {
-  const DisplayViewServices& views = display_view_services();
   auto* overlay = bw::platform::GetOutlineOverlay();
-  if (overlay == nullptr || views.window_of == nullptr) return;
+  if (overlay == nullptr || area == nullptr) return;
   const engine_host_variables& h = engine_host_store();
-  const canvas* shown = views.edit_area_canvas != nullptr ? views.edit_area_canvas(area) : nullptr;
+  const canvas* shown = area->document;
   const bool source = shown != nullptr && h.clone_source == shown;
   const int32_t n = source ? SourcePointCount() : DestinationPointCount();
   if (n == 0) return;
@@ -770,8 +770,7 @@ void CBrushTool::DrawOverlay(EditArea* area) {
   outline.kind = n > 2 ? bw::platform::OverlayOutline::Kind::kPolygon
                        : bw::platform::OverlayOutline::Kind::kPolyline;
   for (int32_t i = 0; i < n; ++i) outline.points.push_back({hs[i], vs[i]});
-  overlay->Show(views.window_of(area), bw::platform::OverlayRect{-32768, -32768, 32767, 32767},
-                outline);
+  overlay->Show(area->window, bw::platform::OverlayRect{-32768, -32768, 32767, 32767}, outline);
 }
 
 void CBrushTool::Deactivate(int16_t next_tool) {

@@ -24,6 +24,7 @@
 #include "BrushEngine/Source/StrokeRecords.h"
 #include "app/databinding/DataSource.h"
 #include "app/tools/Tool.h"
+#include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 
 class CBrushTool : public Quarn::Brushwerk::Tools::CTool {
@@ -103,6 +104,10 @@ void set_brush_draw_style(bool on);
 bool brush_draw_style_flag();
 // Invalidates the anchor marker's 13 x 13 rectangle when it is shown.
 void erase_anchor_marker(EditArea* view);
+
+// A brush click began (true) or ended: the layers palette shows itself busy
+// for its length.
+inline bw::signals::Signal<bool> brush_click_busy{"brush_click_busy"};
 
 // The clone reference points within 10 view pixels of the event; -1 for
 // none. The counts are the host's.

@@ -12,25 +12,6 @@
 
 struct DocEventContext;
 
-// The document views' edit area (owner: views).
-struct BrushToolViewServices {
-  // An effect dialog takes the view's clicks. Null: never.
-  bool (*has_event_delegate)(EditArea* area) = nullptr;
-  // Shows the edit area's brush cursor. Null: the cursor is left alone.
-  void (*set_brush_cursor)(EditArea* area) = nullptr;
-  // Invalidates a rectangle of the view (view pixels). Null: the marker's
-  // pixels are redrawn with the next ordinary update.
-  void (*invalidate_view_rect)(EditArea* area, const QDRect* rect) = nullptr;
-  // Marks the layers palette busy (true) or idle for the length of a click.
-  // Null: nothing is marked.
-  void (*set_layers_busy)(bool busy) = nullptr;
-};
-BW_SEAM_TABLE(BrushToolViewServices, has_event_delegate, set_brush_cursor, invalidate_view_rect,
-              set_layers_busy)
-inline const BrushToolViewServices& brush_tool_view_services() {
-  return bw::seams::current<BrushToolViewServices>();
-}
-
 // What a stroke's start asks of the plug-in host (owner: pluginhost).
 struct StrokePluginHostServices {
   // A plug-in brush method is current. Null: none ever is.

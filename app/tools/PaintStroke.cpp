@@ -138,7 +138,7 @@ void Refresh(PaintStrokeState& s, bool stepped = false) {
     }
     InvalidateDynamicLayers(s, s.pending);
     QDRect r = StrokeRectOnCanvas(s, s.pending);
-    if (auto update = tool_view_services().add_view_update_rect) update(&r);
+    stroke_rect_painted(&r);
     GrowRect(&s.total, &s.total_empty, s.pending);
     s.pending_empty = true;
   }

@@ -17,10 +17,15 @@
 #include <string>
 
 #include "BrushEngine/Source/StrokeRecords.h"
+#include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
 class picture;
+
+// A rectangle of the stroke's canvas (canvas pixels) was painted and waits to
+// be shown: the views queue its redraw.
+inline bw::signals::Signal<const QDRect*> stroke_rect_painted{"stroke_rect_painted"};
 
 namespace Quarn::Brushwerk::Tools {
 

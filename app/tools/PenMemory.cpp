@@ -3,6 +3,7 @@
 #include <new>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
@@ -76,7 +77,7 @@ void InterruptStroke() {
   PenMemoryState& s = pen_memory_state();
   BrushStrokeState& stroke = brush_stroke_state();
   if (!stroke.stroke_running) return;
-  auto make_event = pen_switch_view_services().event_for_current_view;
+  auto make_event = tool_view_services().event_for_current_view;
   if (make_event == nullptr) return;
   // The samples are 16.16 window coordinates; the event takes whole pixels.
   const DocEventPosition where{int32_t((int64_t(stroke.last_window.y) + 0x8000) >> 16),
@@ -93,7 +94,7 @@ void ResumeStroke() {
   PenMemoryState& s = pen_memory_state();
   if (!s.stroke_interrupted) return;
   s.stroke_interrupted = false;
-  auto make_event = pen_switch_view_services().event_for_current_view;
+  auto make_event = tool_view_services().event_for_current_view;
   DocEventContext event;
   if (make_event == nullptr || !make_event(s.interrupted_at, &event)) return;
   if (CTool* tool = get_current_tool_object()) tool->MouseDown(event);
@@ -163,7 +164,7 @@ void tablet_proximity_changed(const PenProximityReport& report) {
   };
   if (s.current >= 0 && same_end(s.pens[size_t(s.current)])) return;
 
-  if (auto hide = pen_switch_view_services().hide_brush_ghost) hide();
+  brush_ghost_outdated();
   InterruptStroke();
   SaveIntoCurrent();
   s.current = -1;

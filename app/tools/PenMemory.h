@@ -78,17 +78,3 @@ void apply_pen_state(const PenRecord& record);
 void reset_pen_memory_for_tests();
 
 }  // namespace Quarn::Brushwerk::Tools
-
-// What pen switching needs of the document views (owner: the views). Null
-// members: no brush ghost to hide, and no event record for the current view,
-// so a running stroke is left to end by itself and nothing is resumed.
-struct PenSwitchViewServices {
-  void (*hide_brush_ghost)() = nullptr;
-  // An event record for the current view at a window point; false when no
-  // view is current.
-  bool (*event_for_current_view)(DocEventPosition where, DocEventContext* out) = nullptr;
-};
-BW_SEAM_TABLE(PenSwitchViewServices, hide_brush_ghost, event_for_current_view)
-inline const PenSwitchViewServices& pen_switch_view_services() {
-  return bw::seams::current<PenSwitchViewServices>();
-}

@@ -11,7 +11,8 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
@@ -44,9 +45,8 @@ bool SelToolTemporaryCombination(const DocEventContext& event) {
          m == (kModifierCommand | kModifierOption);
 }
 
-bool SelToolEventDelegate(EditArea* view) {
-  auto f = brush_tool_view_services().has_event_delegate;
-  return f != nullptr && f(view);
+bool SelToolEventDelegate(const EditArea* view) {
+  return view != nullptr && view->has_event_delegate;
 }
 
 int16_t SelToolSetting(int16_t (*read)()) {
@@ -383,8 +383,7 @@ void CPathAdjusterTool::AdjustCursor(const DocEventContext& event) {
 }
 
 void CPathAdjusterTool::Activate(int16_t) {
-  auto area = document_view_services().current_edit_area;
-  EditArea* view = area != nullptr ? static_cast<EditArea*>(area()) : nullptr;
+  EditArea* view = current_edit_area();
   if (view == nullptr) return;
   if (auto f = tool_selection_services().start_selection_transform) f(view);
 }

@@ -16,6 +16,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
@@ -283,7 +284,7 @@ void choose_tool(int16_t id) {
   } else if (is_path_editing_tool(now) && now >= kDirectSelectionTool) {
     call(tool_shape_services().refresh_path_editing_state);
   }
-  call(tool_choice_view_services().update_layer_info);
+  layer_info_tool_switched();
   call(tool_selection_services().update_selection_info);
   call(tool_panel_services().refresh_info_palette);
 }
@@ -291,12 +292,11 @@ void choose_tool(int16_t id) {
 void apply_tool_switch(int16_t id) {
   const int16_t old = current_tool_id();
   const bool was_text_editing = text_editing_now();
-  const ToolChoiceViewServices& views = tool_choice_view_services();
   if (id != old) {
     if ((old == kFloaterAdjusterTool) != (id == kFloaterAdjusterTool))
-      call(views.redraw_layer_indicators, id == kFloaterAdjusterTool);
-    if (old == kPerspectiveGridTool) call(views.show_perspective_grid, false);
-    if (id == kPerspectiveGridTool) call(views.show_perspective_grid, true);
+      layer_indicators_tool_switched(id == kFloaterAdjusterTool);
+    if (old == kPerspectiveGridTool) perspective_grid_tool_switched(false);
+    if (id == kPerspectiveGridTool) perspective_grid_tool_switched(true);
     if (old == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, false);
     if (id == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, true);
     if (path_or_text_tool(old) != path_or_text_tool(id))
@@ -314,7 +314,7 @@ void apply_tool_switch(int16_t id) {
 
   if (r == kGroupSelectionTool) {
     publish(kSourceCurrentTool, kDirectSelectionTool - 1);  // tool 16's button
-  } else if (views.uses_compact_toolbox != nullptr && views.uses_compact_toolbox()) {
+  } else if (compact_toolbox()) {
     const auto* at = std::find(kCompactTools.begin(), kCompactTools.end(), r);
     if (at != kCompactTools.end())
       publish(kSourceCompactTool, static_cast<int32_t>(at - kCompactTools.begin()));
@@ -329,8 +329,7 @@ void apply_tool_switch(int16_t id) {
 }
 
 void select_indexed_tool(int16_t n) {
-  auto compact = tool_choice_view_services().uses_compact_toolbox;
-  if (compact != nullptr && compact() && n >= 0 && n < int16_t(kCompactTools.size()))
+  if (compact_toolbox() && n >= 0 && n < int16_t(kCompactTools.size()))
     choose_tool(kCompactTools[size_t(n)]);
   else
     choose_tool(static_cast<int16_t>(n + 1));
@@ -379,7 +378,7 @@ void select_sub_tool(int16_t n) {
   if (tool != current) {
     choose_tool(tool);
     choice_state().remembered[family] = n;
-    if (base == 2) call(tool_choice_view_services().redraw_layer_indicators, false);
+    if (base == 2) layer_indicators_tool_switched(false);
   }
   if (base == 2) {
     call(tool_selection_services().path_adjuster_switched, current_tool_id() == kPathAdjusterTool);

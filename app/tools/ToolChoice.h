@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "platform/signals.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -30,6 +31,17 @@ void choose_tool(int16_t id);
 // The second half of choose_tool: the switch itself, without the question
 // and the panel.
 void apply_tool_switch(int16_t id);
+
+// What a tool switch changes for the views. The floater adjuster was chosen
+// (true) or left, or another layer tool of its family chosen (false): the
+// selected layers of the current document redraw their indicators, and with
+// true a current layer of kind 6 turns them on.
+inline bw::signals::Signal<bool> layer_indicators_tool_switched{"layer_indicators_tool_switched"};
+// The perspective grid tool was chosen (true) or left: the grid is shown or
+// hidden and the view drawn again.
+inline bw::signals::Signal<bool> perspective_grid_tool_switched{"perspective_grid_tool_switched"};
+// A tool was chosen: the layer information shown follows.
+inline bw::signals::Signal<> layer_info_tool_switched{"layer_info_tool_switched"};
 
 // The path-editing tools: 11, 12, 16-20 and 34.
 bool is_path_editing_tool(int16_t id);

@@ -3,8 +3,11 @@
 #include <array>
 
 #include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/PaintBucketOptions.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
@@ -15,6 +18,12 @@ namespace {
 
 // The compact toolbox's buttons 0-6 stand for these tool numbers.
 constexpr std::array<int16_t, 7> kCompactDoubleClickNumbers = {0, 3, 4, 5, 6, 30, 31};
+
+// The canvas of the front view; null without one.
+canvas* front_view_canvas() {
+  const EditArea* area = current_edit_area();
+  return area != nullptr ? area->document : nullptr;
+}
 
 }  // namespace
 
@@ -31,23 +40,26 @@ void onSelectionDoubleClick() {
 }
 
 void onMagnifyDoubleClick() {
-  const ToolDoubleClickViewServices& v = tool_double_click_view_services();
-  if (v.view_scale == nullptr) return;  // no front view
-  if (v.view_scale() != 65536 && v.set_view_scale != nullptr) v.set_view_scale(65536);
-  if (v.center_picture != nullptr) v.center_picture();
+  canvas* c = front_view_canvas();
+  if (c == nullptr) return;
+  if (c->view_scale != 65536) set_canvas_view_scale(c, 65536);
+  centre_canvas_view(c);
+  canvas_view_changed(c);
 }
 
 void onPanDoubleClick() {
-  const ToolDoubleClickViewServices& v = tool_double_click_view_services();
-  if (v.zoom_to_fit == nullptr) return;
-  v.zoom_to_fit();
-  if (v.center_picture != nullptr) v.center_picture();
+  canvas* c = front_view_canvas();
+  if (c == nullptr) return;
+  set_canvas_view_scale(c, canvas_fit_scale(c));
+  centre_canvas_view(c);
+  canvas_view_changed(c);
 }
 
 void onRotateDoubleClick() {
-  const ToolDoubleClickViewServices& v = tool_double_click_view_services();
-  if (v.view_rotation == nullptr || v.reset_view_rotation == nullptr) return;
-  if (v.view_rotation() != 0) v.reset_view_rotation();
+  canvas* c = front_view_canvas();
+  if (c == nullptr || c->rotation == 0) return;
+  straighten_canvas_view(c);
+  canvas_view_changed(c);
 }
 
 void onBucketDoubleClick() {
@@ -55,16 +67,13 @@ void onBucketDoubleClick() {
 }
 
 void onBrushDoubleClick() {
-  const ToolDoubleClickViewServices& v = tool_double_click_view_services();
-  if (v.view_scale == nullptr) return;  // no front view
-  const bool compact = v.compact_toolbox != nullptr && v.compact_toolbox();
-  if (compact && v.has_own_brush_panel != nullptr && v.has_own_brush_panel()) return;
+  if (front_view_canvas() == nullptr) return;
+  if (compact_toolbox() && has_own_brush_panel()) return;
   if (auto show = tool_double_click_palette_services().show_brush_selector) show();
 }
 
 void tool_double_click(int16_t number) {
-  const ToolDoubleClickViewServices& v = tool_double_click_view_services();
-  if (v.compact_toolbox != nullptr && v.compact_toolbox()) {
+  if (compact_toolbox()) {
     if (number < 0 || number >= int16_t(kCompactDoubleClickNumbers.size())) return;
     number = kCompactDoubleClickNumbers[size_t(number)];
   }

@@ -127,23 +127,6 @@ inline const ToolShapeServices& tool_shape_services() {
   return bw::seams::current<ToolShapeServices>();
 }
 
-// The document views and their layers.
-struct ToolChoiceViewServices {
-  // The current edit area uses the compact toolbox.
-  bool (*uses_compact_toolbox)() = nullptr;
-  // Shows or hides the perspective grid and invalidates the view.
-  void (*show_perspective_grid)(bool shown) = nullptr;
-  // The selected layers of the current document redraw their indicators;
-  // with `turn_on`, a current layer of kind 6 turns them on.
-  void (*redraw_layer_indicators)(bool turn_on) = nullptr;
-  void (*update_layer_info)() = nullptr;
-};
-BW_SEAM_TABLE(ToolChoiceViewServices, uses_compact_toolbox, show_perspective_grid,
-              redraw_layer_indicators, update_layer_info)
-inline const ToolChoiceViewServices& tool_choice_view_services() {
-  return bw::seams::current<ToolChoiceViewServices>();
-}
-
 // Text layers.
 struct ToolTextServices {
   // The text tool was chosen: the font menu and the text tool's menus.

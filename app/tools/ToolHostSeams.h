@@ -6,19 +6,41 @@
 
 #include <cstdint>
 
+#include "app/tools/DocEventContext.h"
 #include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
-// The document views' edit area (owner: views).
+// What only the document views can do for the tools (owner: views): track a
+// drag or a temporary tool's click in the view, zoom by the view's steps,
+// build an event record, show the brush cursor. The view's fields the tools
+// change themselves (the canvas's view fields, with canvas_view_changed), and
+// what they read of the view is its record (app/document/view/EditArea.h).
+// Null members: that operation is not in this process and the tool does
+// without it.
 struct ToolViewServices {
-  // Asks the edit area to run its next update soon (after a tool change).
-  // Null: the update comes with the next ordinary event.
-  void (*schedule_update)(void* edit_area) = nullptr;
-  // Queues a redraw of a picture rectangle (canvas pixels) painted by a
-  // stroke. Null: the views redraw with their next ordinary update.
-  void (*add_view_update_rect)(const QDRect* rect) = nullptr;
+  // Zooms in or out by the view's zoom steps about the event's point.
+  void (*zoom_at_event)(const DocEventContext* event, bool zoom_in) = nullptr;
+  // The wrap-around pattern mode's image drag with shift; false when the
+  // document is not in that mode.
+  bool (*track_shift_pattern)(const DocEventContext* event) = nullptr;
+  // The rotate tool's drag of the view.
+  void (*rotate_view_drag)(const DocEventContext* event) = nullptr;
+  // The next pointer position of a modal drag (view coordinates); false
+  // once the button is released.
+  bool (*track_mouse_location)(DocEventPosition* where) = nullptr;
+  // The temporary tool's click and cursor (the layer adjuster under the
+  // command key).
+  void (*temporary_tool_click)(const DocEventContext* event) = nullptr;
+  void (*temporary_tool_cursor)(const DocEventContext* event) = nullptr;
+  // An event record for the current view at a window point; false when no
+  // view is current.
+  bool (*event_for_current_view)(DocEventPosition where, DocEventContext* out) = nullptr;
+  // Shows the edit area's brush cursor. Null: the cursor is left alone.
+  void (*set_brush_cursor)(EditArea* area) = nullptr;
 };
-BW_SEAM_TABLE(ToolViewServices, schedule_update, add_view_update_rect)
+BW_SEAM_TABLE(ToolViewServices, zoom_at_event, track_shift_pattern, rotate_view_drag,
+              track_mouse_location, temporary_tool_click, temporary_tool_cursor,
+              event_for_current_view, set_brush_cursor)
 inline const ToolViewServices& tool_view_services() {
   return bw::seams::current<ToolViewServices>();
 }

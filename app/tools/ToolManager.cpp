@@ -1,7 +1,7 @@
 #include "app/tools/ToolManager.h"
 
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/ToolClasses.h"
 #include "app/tools/ToolHostSeams.h"
 
@@ -63,10 +63,9 @@ void refresh_underpainting_availability() {
 }
 
 void schedule_edit_area_update() {
-  auto current_area = document_view_services().current_edit_area;
-  void* area = current_area != nullptr ? current_area() : nullptr;
+  EditArea* area = current_edit_area();
   if (area == nullptr) return;
-  if (auto f = tool_view_services().schedule_update) f(area);
+  edit_area_update_due(area);
 }
 
 std::unique_ptr<ToolManager>& manager_slot() {

@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "app/tools/Tool.h"
+#include "platform/signals.h"
+
+// After a tool change the edit area is to run its next update soon.
+inline bw::signals::Signal<EditArea*> edit_area_update_due{"edit_area_update_due"};
 
 namespace Quarn::Brushwerk::Tools {
 

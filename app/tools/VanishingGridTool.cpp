@@ -4,8 +4,10 @@
 
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/view/ViewOverlays.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
+#include "app/tools/ToolHostSeams.h"
 #include "app/tools/ViewTools.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -84,7 +86,7 @@ void CPerspectiveGridTool::MouseDown(const DocEventContext& event) {
   QDPoint p = tools::tool_event_picture_point(e);
   const int16_t hit = tools::hit_test_perspective_grid(p.h, p.v);
   set_document_cursor(tools::perspective_grid_cursor(hit));
-  auto next = view_tool_services().track_mouse_location;
+  auto next = tool_view_services().track_mouse_location;
   if (next == nullptr) return;
   DocEventPosition where = e.where;
   DocEventPosition last = where;
@@ -94,7 +96,7 @@ void CPerspectiveGridTool::MouseDown(const DocEventContext& event) {
     e.where = where;
     p = tools::tool_event_picture_point(e);
     if (tools::move_perspective_grid(hit, p.h, p.v)) {
-      if (auto redraw = view_tool_services().redraw_view) redraw(e.view, true);
+      view_invalidated(e.view, nullptr, true);
     }
   }
 }

@@ -5,6 +5,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/tools/ToolHostSeams.h"
 #include "platform/clock.h"
 
 using Quarn::Brushwerk::Tools::CTool;
@@ -23,6 +26,15 @@ void ViewCall(F f, A... a) {
   if (f != nullptr) f(a...);
 }
 
+bool HasEventDelegate(const EditArea* view) {
+  return view != nullptr && view->has_event_delegate;
+}
+
+// The whole view and its rulers drawn again, at once when `now`.
+void Redraw(EditArea* view, bool now) {
+  view_invalidated(view, nullptr, now);
+}
+
 }  // namespace
 
 namespace Quarn::Brushwerk::Tools {
@@ -39,7 +51,7 @@ void reset_view_tools_for_tests() {
 
 void CHandTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  const ViewToolServices& views = view_tool_services();
+  const ToolViewServices& views = tool_view_services();
   const uint32_t mods = ViewMods(event);
   if (mods == kModifierCommand)
     ViewCall(views.zoom_at_event, &event, true);
@@ -76,7 +88,7 @@ void CHandTool::AdjustCursor(const DocEventContext& event) {
 void CHandTool::TrackClick(const DocEventContext& event) {
   DocEventContext e = event;
   StartDrag(e);
-  if (auto next = view_tool_services().track_mouse_location) {
+  if (auto next = tool_view_services().track_mouse_location) {
     DocEventPosition where = e.where;
     while (next(&where)) {
       e.where = where;
@@ -86,7 +98,7 @@ void CHandTool::TrackClick(const DocEventContext& event) {
   }
   EndDrag(e);
   set_document_cursor(-1);
-  ViewCall(view_tool_services().redraw_view, tool_event_view(e), false);
+  Redraw(tool_event_view(e), false);
 }
 
 void CHandTool::StartDrag(const DocEventContext& event) {
@@ -105,43 +117,36 @@ void CHandTool::Scroll(const DocEventContext& event) {
   const int32_t dh = s.last.h - now.h;
   const int32_t dv = s.last.v - now.v;
   s.last = now;
-  const ViewToolServices& views = view_tool_services();
   EditArea* view = tool_event_view(event);
-  ViewCall(views.scroll_by, view, dh, dv, true);
-  ViewCall(views.update_scroll_bars, view);
-  if (views.has_event_delegate != nullptr && views.has_event_delegate(view))
-    ViewCall(views.redraw_view, view, true);
+  if (canvas* c = event.document) {
+    scroll_canvas_view(c, dh, dv, view != nullptr ? &view->scroll_limits : nullptr);
+    canvas_view_changed(c);
+  }
+  // An effect dialog's preview follows the drag at once.
+  if (view != nullptr && view->has_event_delegate) Redraw(view, true);
 }
 
 void CHandTool::EndDrag(const DocEventContext& event) {
   auto& s = hand_drag_state();
   dragging = 0;
-  const ViewToolServices& views = view_tool_services();
   EditArea* view = tool_event_view(event);
   const bool still = std::abs(event.where.h - s.start.h) < kQuickClickPixels &&
                      std::abs(event.where.v - s.start.v) < kQuickClickPixels;
   const bool quick = bw::platform::TickCount() - s.start_ticks < kQuickClickTicks;
-  if (still && quick && event.document != nullptr) {
-    // The picture's centre onto the view's centre, past the scroll limits.
-    canvas* c = event.document;
-    const LongPoint centre{c->width * 32768, c->height * 32768};
-    const LongPoint at = picture_fixed_to_view(c->view_transform, centre);
-    const int32_t dh = int32_t((int64_t(at.x) + 0x8000) >> 16) - c->view_width / 2;
-    const int32_t dv = int32_t((int64_t(at.y) + 0x8000) >> 16) - c->view_height / 2;
-    ViewCall(views.scroll_by, view, dh, dv, false);
-  }
-  ViewCall(views.update_scroll_bars, view);
-  ViewCall(views.redraw_view, view, false);
+  // A quick click puts the picture's centre onto the view's centre, past the
+  // scroll limits.
+  if (still && quick && event.document != nullptr) centre_canvas_view(event.document);
+  if (event.document != nullptr) canvas_view_changed(event.document);
+  Redraw(view, false);
 }
 
 // --- Magnifier ---
 
 void CMagnifierTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  const ViewToolServices& views = view_tool_services();
+  const ToolViewServices& views = tool_view_services();
   const uint32_t mods = ViewMods(event);
-  const bool delegate =
-      views.has_event_delegate != nullptr && views.has_event_delegate(tool_event_view(event));
+  const bool delegate = HasEventDelegate(tool_event_view(event));
   if (mods == kModifierCommand || mods == (kModifierCommand | kModifierOption) ||
       (mods == (kModifierCommand | kModifierShift) && !delegate)) {
     temporary = 1;
@@ -152,10 +157,9 @@ void CMagnifierTool::MouseDown(const DocEventContext& event) {
 }
 
 void CMagnifierTool::AdjustCursor(const DocEventContext& event) {
-  const ViewToolServices& views = view_tool_services();
+  const ToolViewServices& views = tool_view_services();
   const uint32_t mods = ViewMods(event);
-  const bool delegate =
-      views.has_event_delegate != nullptr && views.has_event_delegate(tool_event_view(event));
+  const bool delegate = HasEventDelegate(tool_event_view(event));
   if (mods == kModifierOption) {
     set_document_cursor(kCursorZoomOut);
   } else if ((mods & kModifierCommand) != 0 && !delegate) {
@@ -170,7 +174,7 @@ void CMagnifierTool::AdjustCursor(const DocEventContext& event) {
 
 void CRotateTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  ViewCall(view_tool_services().rotate_view_drag, &event);
+  ViewCall(tool_view_services().rotate_view_drag, &event);
 }
 
 void CRotateTool::AdjustCursor(const DocEventContext&) {

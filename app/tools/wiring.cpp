@@ -8,6 +8,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
@@ -56,12 +57,9 @@ void install_tools_services() {
   register_table<ToolViewServices>("ToolViewServices", "views");
   register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
-  register_table<BrushToolViewServices>("BrushToolViewServices", "views");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<BrushPathServices>("BrushPathServices", "tools");
   register_table<AlignmentPathServices>("AlignmentPathServices", "shapes");
-  register_table<PenSwitchViewServices>("PenSwitchViewServices", "views");
-  register_table<ViewToolServices>("ViewToolServices", "views");
   register_table<ShapeToolServices>("ShapeToolServices", "shapes");
   register_table<CropToolServices>("CropToolServices", "fxclassic");
   register_table<LassoOutlineServices>("LassoOutlineServices", "shapes");
@@ -71,7 +69,6 @@ void install_tools_services() {
   register_table<ToolPanelServices>("ToolPanelServices", "palettes");
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
-  register_table<ToolChoiceViewServices>("ToolChoiceViewServices", "views");
   register_table<ToolTextServices>("ToolTextServices", "text");
   register_table<ToolAutoPaintServices>("ToolAutoPaintServices", "autopaint");
   register_table<StrokeAutoPaintServices>("StrokeAutoPaintServices", "autopaint");
@@ -83,8 +80,6 @@ void install_tools_services() {
                                                                      "materials");
   register_table<Quarn::Brushwerk::Tools::PaintBucketOutlineServices>("PaintBucketOutlineServices",
                                                                       "shapes");
-  register_table<Quarn::Brushwerk::Tools::ToolDoubleClickViewServices>(
-      "ToolDoubleClickViewServices", "views");
   register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(
       "ToolDoubleClickPaletteServices", "palettes");
   register_table<Quarn::Brushwerk::Tools::ToolGroupPopOutServices>("ToolGroupPopOutServices",
@@ -137,7 +132,7 @@ void install_tools_services() {
   // before it changes.
   bw::seams::install(ServicesToolServices{[] {
     if (CTool* tool = Quarn::Brushwerk::Tools::get_current_tool_object())
-      tool->HideFeedback(static_cast<EditArea*>(current_edit_area()), true);
+      tool->HideFeedback(current_edit_area(), true);
   }});
 
   // The brush controls' caution icon and the question whether the current

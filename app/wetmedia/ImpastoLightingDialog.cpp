@@ -5,7 +5,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "platform/dialogs.h"
 

@@ -44,16 +44,14 @@ class ShapeHitTestTest : public ::testing::Test {
   void SetUp() override {
     reset_shape_hit_test_for_tests();
     bw::seams::install(kFakeServices);
-    bw::seams::install(EditAreaServices{[](void*) { return g_inverse_zoom; }});
     g_inverse_zoom = kHitOne;
   }
   void TearDown() override {
     reset_shape_hit_test_for_tests();
     bw::seams::install(ShapeHitServices{});
-    bw::seams::install(EditAreaServices{});
   }
 
-  bool Hit(LongPoint p) { return shape_outline_hit_test(p, &shape, &view); }
+  bool Hit(LongPoint p) { return shape_outline_hit_test(p, &shape, &view, g_inverse_zoom); }
 
   FakeShape shape;
   int view = 0;

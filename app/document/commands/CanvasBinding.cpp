@@ -12,10 +12,10 @@
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SketchpadSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/StringTables.h"
 #include "platform/locale.h"
 #include "platform/text.h"
@@ -205,11 +205,8 @@ TVXStringUTF8 picture_window_title(const canvas* document) {
 
 void update_picture_window_title(canvas* document) {
   if (document == nullptr || document->edit_area == nullptr) return;
-  if (document_window_services().set_window_title == nullptr ||
-      (document_window_services().titles_suppressed != nullptr &&
-       document_window_services().titles_suppressed()))
-    return;
-  document_window_services().set_window_title(document, picture_window_title(document));
+  if (window_titles_suppressed()) return;
+  window_title_changed(document, picture_window_title(document));
 }
 
 void refresh_picture_window(canvas* document) {
@@ -222,15 +219,12 @@ void refresh_picture_window(canvas* document) {
 
 void inval_view_rect(canvas* document, const QDRect& rect) {
   if (document == nullptr || document->edit_area == nullptr) return;
-  if (document_view_services().inval_view_rect != nullptr)
-    document_view_services().inval_view_rect(document->edit_area, rect.left, rect.top, rect.right,
-                                             rect.bottom);
+  view_invalidated(document->edit_area, &rect, false);
 }
 
 void inval_picture_view(canvas* document) {
   if (document == nullptr || document->edit_area == nullptr) return;
-  if (document_view_services().inval_view != nullptr)
-    document_view_services().inval_view(document->edit_area);
+  view_invalidated(document->edit_area, nullptr, false);
 }
 
 void set_picture_name(canvas* document, const TVXStringUTF8& name) {
@@ -317,8 +311,8 @@ QDRect apply_window_bounds_text(canvas* document, const std::string& text) {
     if (r.right > r.left && r.bottom > r.top &&
         document_window_services().set_window_bounds != nullptr)
       document_window_services().set_window_bounds(document->document_window, r);
-  } else if (document_window_services().window_top_frame_height != nullptr) {
-    r.top = static_cast<int16_t>(r.top + document_window_services().window_top_frame_height());
+  } else {
+    r.top = static_cast<int16_t>(r.top + window_top_frame_height());
   }
   return r;
 }

@@ -21,12 +21,12 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 
 namespace {
 
@@ -145,9 +145,7 @@ void collapse_layers(int16_t method, int16_t depth_method, bool keep, uint16_t o
 }
 
 cruiser* trim_current_layer() {
-  void* area = document_view_services().current_edit_area
-                   ? document_view_services().current_edit_area()
-                   : nullptr;
+  EditArea* area = current_edit_area();
   canvas* document = get_current_picture();
   if (area == nullptr || document == nullptr || document->current_floater == nullptr)
     return nullptr;
@@ -223,8 +221,7 @@ bool move_floater_after(cruiser* item, cruiser* destination) {
   const QDRect old_area = old_holder != document ? old_holder->bounds : item->bounds;
   const QDRect new_area =
       new_holder != nullptr && new_holder != document ? new_holder->bounds : item->bounds;
-  if (document_view_services().inval_picture_rect)
-    document_view_services().inval_picture_rect(document, qd_rect_union(old_area, new_area));
+  picture_rect_invalidated(document, qd_rect_union(old_area, new_area));
   mark_document_changed(document);
   update_document_menus();
   return true;

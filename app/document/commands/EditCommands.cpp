@@ -33,7 +33,6 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/selection/Frisket.h"
@@ -43,6 +42,7 @@
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/clipboard.h"
@@ -981,10 +981,8 @@ bool cut_command() {
 bool paste_command(bool positioned, int16_t left, int16_t top) {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
-  // With a window system, a paste needs the document's view to centre on.
-  if (document_view_services().current_edit_area != nullptr &&
-      document_view_services().current_edit_area() == nullptr)
-    return false;
+  // A document shown in a window needs the current view to centre on.
+  if (document->edit_area != nullptr && current_edit_area() == nullptr) return false;
   if (text_editing()) {
     text_command(kEditPaste);
     return false;

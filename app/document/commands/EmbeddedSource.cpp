@@ -19,8 +19,8 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
-#include "app/document/seams/WindowSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "rip/PicDB.h"
@@ -132,8 +132,7 @@ bool quick_clone_canvas(canvas* document) {
   TVXStringUTF8 renamed;
   renamed.AssignUTF8(quick_clone_name(name, suffix).c_str());
   set_picture_name(document, renamed);
-  if (document_window_services().name_changed != nullptr)
-    document_window_services().name_changed(document);
+  document_renamed(document);
   update_picture_window_title(document);
   if (document_file_services().mark_document_changed != nullptr)
     document_file_services().mark_document_changed(document, true);

@@ -16,6 +16,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"

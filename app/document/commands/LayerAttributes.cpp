@@ -21,7 +21,6 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -107,8 +106,7 @@ void apply_opacity_to_selected() {
 
 bool set_composite_method_value(int16_t method) {
   if (method < 0 || method > 25) return false;
-  if (feature_switch_on("Scriblo-UI") && document_view_services().method_to_merge_mode)
-    document_view_services().method_to_merge_mode(method);
+  if (feature_switch_on("Scriblo-UI")) simplified_composite_method_chosen(method);
   layer_control_values().composite_method = method;
   return true;
 }

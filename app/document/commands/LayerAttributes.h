@@ -19,6 +19,7 @@
 
 #include "app/document/model/ScriptRecordTypes.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/signals.h"
 
 class cruiser;
 namespace Quarn::Brushwerk::DataBinding {
@@ -48,6 +49,10 @@ void apply_opacity_to_layer(cruiser* floater);
 // --- Composite method ---
 // False (nothing stored) for a method outside 0..25.
 bool set_composite_method_value(int16_t method);
+// A composite method was chosen while the simplified sketching interface is
+// on: its merge-mode key follows.
+inline bw::signals::Signal<int16_t> simplified_composite_method_chosen{
+    "simplified_composite_method_chosen"};
 void set_layer_composite_method(int16_t method);
 void apply_composite_method();
 void apply_shape_composite_method();

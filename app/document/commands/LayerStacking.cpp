@@ -32,6 +32,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "platform/modal_dialog.h"
@@ -73,7 +74,7 @@ int move_step(cruiser* root, cruiser* f, int16_t, int16_t, void* extra) {
 
 cruiser* move_selected_into_group(cruiser_group* group, QDRect* bounds, bool* moved) {
   if (moved != nullptr) *moved = false;
-  void* view = current_edit_area();
+  EditArea* view = current_edit_area();
   canvas* document = get_current_picture();
   if (view == nullptr || document == nullptr || group == nullptr) return nullptr;
   GroupMove m{group,        view,  dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(document)),

@@ -12,9 +12,9 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 
@@ -137,16 +137,14 @@ void set_pick_up_underlying_color(bool on) {
 void show_floater(cruiser* floater) {
   if (floater == nullptr) return;
   set_hidden(floater, false);
-  if (document_view_services().panel_visibility_changed)
-    document_view_services().panel_visibility_changed(floater, true);
+  layer_panel_visibility_changed(floater, true);
   if (floater->kind != kFloaterGroup) invalidate_floater(get_current_picture(), floater);
 }
 
 void hide_floater(cruiser* floater) {
   if (floater == nullptr) return;
   set_hidden(floater, true);
-  if (document_view_services().panel_visibility_changed)
-    document_view_services().panel_visibility_changed(floater, false);
+  layer_panel_visibility_changed(floater, false);
   if (floater->kind != kFloaterGroup) invalidate_floater(get_current_picture(), floater);
 }
 

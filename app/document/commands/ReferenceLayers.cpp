@@ -17,7 +17,6 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -25,6 +24,8 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXToolbox.h"
@@ -521,13 +522,14 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   refresh_after_change();
 }
 
-layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, int32_t sy,
+layer_transform placement_transform(const EditArea* view, LongPoint centre, int32_t sx, int32_t sy,
                                     const QDRect& frame) {
   layer_transform t;
   LongPoint p{centre.x + frame.left, centre.y + frame.top};
-  auto to_picture = document_view_services().view_to_picture_fx;
-  LongPoint dest =
-      to_picture != nullptr ? to_picture(view, p) : LongPoint{p.x * 65536, p.y * 65536};
+  // Without a view the point is a picture point already.
+  const LongPoint dest = view != nullptr && view->document != nullptr
+                             ? edit_area_view_to_picture_fx(*view, p)
+                             : LongPoint{p.x * 65536, p.y * 65536};
   t.words[kDestX] = dest.x;
   t.words[kDestY] = dest.y;
   t.words[kForwardsXX] = sx;

@@ -37,7 +37,9 @@ void apply_layer_transform(const layer_transform& t, bool retain_mask, int16_t i
 void commit_transform_layer(layer* l);
 void place_reference(picture* placed, const layer_transform& t, bool retain_mask, bool make_pyramid,
                      const TVXStringUTF8& file_name);
-layer_transform placement_transform(void* view, LongPoint centre, int32_t sx, int32_t sy,
+// The placing transform of a picture centred at a window point of the view
+// (a picture point without a view), scaled by sx and sy (16.16).
+layer_transform placement_transform(const EditArea* view, LongPoint centre, int32_t sx, int32_t sy,
                                     const QDRect& frame);
 
 // The pyramid level a kind-2 layer renders from, with the transform

@@ -9,9 +9,9 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "foundation/VXToolbox.h"
 #include "platform/trig.h"
 
@@ -403,7 +403,8 @@ bool PlaceDialog::set_v_percent(double percent) {
   return true;
 }
 
-bool PlaceDialog::place(picture* p, void* view, QDPoint centre, const TVXStringUTF8& name) {
+bool PlaceDialog::place(picture* p, const EditArea* view, QDPoint centre,
+                        const TVXStringUTF8& name) {
   if (p == nullptr) return false;
   if (!(h_percent >= 0.1 && h_percent <= 1000 && v_percent >= 0.1 && v_percent <= 1000)) {
     release_picture(p);

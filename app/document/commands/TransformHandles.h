@@ -86,7 +86,7 @@ class PlaceDialog {
   bool set_v_percent(double percent);
   // Places the picture (owned from here on) centred at `centre` (view
   // pixels) of `view`; false on a bad scale (the picture is released).
-  bool place(picture* p, void* view, QDPoint centre, const TVXStringUTF8& name);
+  bool place(picture* p, const EditArea* view, QDPoint centre, const TVXStringUTF8& name);
 };
 
 // --- Rectangle helpers of the older core ({top, left, bottom, right}) ---

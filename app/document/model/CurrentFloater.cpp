@@ -17,6 +17,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 
 namespace {
 
@@ -106,10 +107,7 @@ void SetCurrentFloater(canvas* document, cruiser* floater) {
   ToolSuspendScope guard;
   if (!guard.suspend_for_change()) return;
   if (floater != nullptr && (floater->flags & kFloaterCloneSource) != 0) {
-    if (document_view_services().tracing_paper_shown != nullptr &&
-        document_view_services().tracing_paper_shown() &&
-        document_view_services().toggle_tracing_paper != nullptr)
-      document_view_services().toggle_tracing_paper(false);
+    set_tracing_paper_shown(false);
     mark_flattened_copy_dirty(document);
   }
   document->current_floater = floater;
@@ -249,10 +247,7 @@ void context_menu_floater_click(const void* event, LongPoint point, bool flag) {
   if (document != nullptr && document_selection_services().point_in_selection != nullptr &&
       document_selection_services().point_in_selection(document, point, &floating) &&
       document_selection_services().show_frisket_outlines != nullptr) {
-    void* view = document_view_services().current_edit_area != nullptr
-                     ? document_view_services().current_edit_area()
-                     : nullptr;
-    document_selection_services().show_frisket_outlines(view, false);
+    document_selection_services().show_frisket_outlines(current_edit_area(), false);
   }
   if (document_selection_services().floater_click != nullptr)
     document_selection_services().floater_click(event, flag, true, true);

@@ -10,7 +10,7 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace {
@@ -31,12 +31,6 @@ bool is_excluded_layer(const cruiser* f) {
 bool floater_view_bounds(void* view, cruiser* f, QDRect* out) {
   if (document_selection_services().picture_rect_to_view_bounds == nullptr) return false;
   return document_selection_services().picture_rect_to_view_bounds(view, f, out);
-}
-
-void* current_edit_area() {
-  return document_view_services().current_edit_area != nullptr
-             ? document_view_services().current_edit_area()
-             : nullptr;
 }
 
 // --- The indexed walk ---

@@ -124,10 +124,8 @@ void select_floater_cb(cruiser* floater, int16_t index);
 void deselect_floater_cb(cruiser* floater, int16_t index);
 // Clears every selected flag and shape point selection of the picture.
 void deselect_all_in(canvas* document);
-// The floater's bounds in the view, when the views can say; the edit area
-// of the current view (null without views).
+// The floater's bounds in the view, when the views can say.
 bool floater_view_bounds(void* view, cruiser* f, QDRect* out);
-void* current_edit_area();
 
 // --- Walk callbacks (extra as noted) ---
 // extra: const int16_t* index.

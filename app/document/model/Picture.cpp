@@ -14,12 +14,12 @@
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
+#include "app/document/view/ViewState.h"
 #include "platform/endian.h"
 
 using bw::platform::DisposeHandle;
@@ -216,8 +216,7 @@ canvas::canvas() {
   redo_head = &redo_list;
   if (document_auto_paint_services().new_auto_paint_object != nullptr)
     auto_paint_object = document_auto_paint_services().new_auto_paint_object();
-  if (document_view_services().set_view_transform != nullptr)
-    document_view_services().set_view_transform(this);
+  canvas_view_changed(this);
   if (document_file_services().new_file_format != nullptr)
     file_format = document_file_services().new_file_format();
   if (document_colour_services().new_colour_management != nullptr)

@@ -14,12 +14,12 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -128,8 +128,7 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   c->view_matrix[1] = 0;
   c->view_matrix[2] = 0;
   c->view_matrix[3] = 0x10000;
-  if (document_view_services().set_view_transform != nullptr)
-    document_view_services().set_view_transform(c);
+  canvas_view_changed(c);
   split_path(path, &c->name, &c->folder);
   c->file_name = c->name;
   c->header_values[0] = 256;
@@ -222,8 +221,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       if (document_wet_media_services().ensure_depth_plane != nullptr)
         document_wet_media_services().ensure_depth_plane(c);
     }
-    if (document_view_services().set_view_scale != nullptr)
-      document_view_services().set_view_scale(c);
+    canvas_view_changed(c);
     set_document_cursor(kArrowCursor);
   }
   if (rebuilt) {
@@ -517,10 +515,8 @@ void update_layer_bounds(cruiser* floater, bool keep_mask) {
   const QDRect& now = l->bounds;
   const bool changed = old.top != now.top || old.left != now.left || old.bottom != now.bottom ||
                        old.right != now.right;
-  if (changed && c != nullptr && document_view_services().layer_indicators_shown != nullptr &&
-      document_view_services().layer_indicators_shown() &&
-      document_view_services().inval_picture_rect != nullptr) {
-    document_view_services().inval_picture_rect(
+  if (changed && c != nullptr && layer_indicators_shown()) {
+    picture_rect_invalidated(
         c, QDRect{std::min(old.top, now.top), std::min(old.left, now.left),
                   std::max(old.bottom, now.bottom), std::max(old.right, now.right)});
   }

@@ -236,3 +236,48 @@ QDRect canvas_picture_rect_to_centred_view(const canvas* c, const QDRect* pictur
   }
   return out;
 }
+
+void scroll_canvas_view(canvas* c, int32_t dh, int32_t dv, const IntRect* limits) {
+  if (c == nullptr) return;
+  const LongPoint to{int32_t(uint32_t(c->view_origin.x) + uint32_t(dh) * 65536u),
+                     int32_t(uint32_t(c->view_origin.y) + uint32_t(dv) * 65536u)};
+  LongPoint centre = view_fixed_to_picture(c->view_transform, to);
+  if (limits != nullptr) {
+    centre.x = std::clamp(centre.x, limits->left, std::max(limits->left, limits->right));
+    centre.y = std::clamp(centre.y, limits->top, std::max(limits->top, limits->bottom));
+  }
+  c->picture_centre = centre;
+  set_canvas_view_transform(c);
+}
+
+void centre_canvas_view(canvas* c) {
+  if (c == nullptr) return;
+  const LongPoint centre{c->width * 32768, c->height * 32768};
+  const LongPoint at = picture_fixed_to_view(c->view_transform, centre);
+  const int32_t dh = int32_t((int64_t(at.x) + 0x8000) >> 16) - c->view_width / 2;
+  const int32_t dv = int32_t((int64_t(at.y) + 0x8000) >> 16) - c->view_height / 2;
+  scroll_canvas_view(c, dh, dv, nullptr);
+}
+
+void set_canvas_view_scale(canvas* c, int32_t scale) {
+  if (c == nullptr) return;
+  c->view_scale = scale;
+  set_canvas_view_transform(c);
+}
+
+int32_t canvas_fit_scale(const canvas* c) {
+  if (c == nullptr) return 0x10000;
+  if (c->width <= 0 || c->height <= 0 || c->view_width <= 0 || c->view_height <= 0)
+    return c->view_scale;
+  const int64_t across = (int64_t(c->view_width) << 16) / c->width;
+  const int64_t down = (int64_t(c->view_height) << 16) / c->height;
+  return int32_t(std::clamp<int64_t>(std::min(across, down), 1, INT32_MAX));
+}
+
+void straighten_canvas_view(canvas* c) {
+  if (c == nullptr) return;
+  c->rotation = 0;
+  c->view_matrix[0] = c->view_matrix[3] = 0x10000;
+  c->view_matrix[1] = c->view_matrix[2] = 0;
+  set_canvas_view_transform(c);
+}

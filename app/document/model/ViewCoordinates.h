@@ -98,3 +98,23 @@ int32_t canvas_pixels_per_view_pixel(const canvas* c);
 // centres (view_width / view_height).
 QDPoint canvas_centred_picture_to_view(const canvas* c, LongPoint picture_point);
 QDRect canvas_picture_rect_to_centred_view(const canvas* c, const QDRect* picture_rect);
+
+// --- Moving the canvas's view ---
+// Each sets the canvas's view fields and builds its transform pair from them
+// again; the views follow the fields when told (canvas_view_changed,
+// view/ViewState.h), which the caller announces.
+//
+// Scrolls by (dh, dv) view pixels: the picture point shown (dh, dv) pixels
+// from the view origin comes to the origin. With `limits` (16.16 picture
+// coordinates) the picture point at the origin stays within them.
+void scroll_canvas_view(canvas* c, int32_t dh, int32_t dv, const IntRect* limits);
+// Scrolls the picture's centre onto the view's centre (view_width / 2,
+// view_height / 2), to the nearest view pixel.
+void centre_canvas_view(canvas* c);
+// A view scale (16.16) around the view origin.
+void set_canvas_view_scale(canvas* c, int32_t scale);
+// The largest view scale (16.16) at which the picture's width and height fit
+// the view's; the canvas's own scale for an empty picture or view.
+int32_t canvas_fit_scale(const canvas* c);
+// No rotation: the view matrix becomes the identity.
+void straighten_canvas_view(canvas* c);

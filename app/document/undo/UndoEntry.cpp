@@ -16,12 +16,12 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "rip/Tiles.h"
@@ -319,12 +319,11 @@ void refresh_after_exchange(undo_stack_entry* e) {
     if (undo_plugin_host_services().rerender_dynamic_layer_rect != nullptr)
       undo_plugin_host_services().rerender_dynamic_layer_rect(dyn, r);
   } else if (e->target == e->document || e->target == nullptr) {
-    if (document_view_services().inval_picture_rect != nullptr && e->document != nullptr)
-      document_view_services().inval_picture_rect(e->document, r);
+    if (e->document != nullptr) picture_rect_invalidated(e->document, r);
   } else if (undo_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr) {
     undo_plugin_host_services().invalidate_dynamic_layers_in_rect(e->target, r);
-  } else if (document_view_services().inval_picture_rect != nullptr && e->document != nullptr) {
-    document_view_services().inval_picture_rect(e->document, r);
+  } else if (e->document != nullptr) {
+    picture_rect_invalidated(e->document, r);
   }
   if (e->target != nullptr && e->target != e->document) {
     // After an exchange the layer's mask came back with its pixels: only the
@@ -339,10 +338,7 @@ void refresh_after_exchange(undo_stack_entry* e) {
 }
 
 void after_command(canvas* document) {
-  void* view = document_view_services().current_edit_area != nullptr
-                   ? document_view_services().current_edit_area()
-                   : nullptr;
-  if (view == nullptr) return;
+  if (current_edit_area() == nullptr) return;
   mark_flattened_copy_dirty(document);
   notify_data_source_flag(kDataSourceCSPaletteUpdate, false);
 }

@@ -20,13 +20,13 @@
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "rip/Tiles.h"
 #include "rip/UndoTiles.h"
@@ -598,8 +598,7 @@ void snapshot_exchange(undo_stack_entry* e) {
   }
   if (document_selection_services().rerender_selection != nullptr)
     document_selection_services().rerender_selection(doc);
-  if (document_view_services().invalidate_thumbnails != nullptr)
-    document_view_services().invalidate_thumbnails(doc);
+  layer_thumbnails_invalidated(doc);
   notify(kDataSourceDocumentGeometry);
 }
 
@@ -626,8 +625,7 @@ void resize_exchange(undo_stack_entry* e) {  // kUndoResize
   update_all_group_bounds(&doc->children);
   std::swap(doc->resolution, e->saved_resolution);
   rebuild_channel_list();
-  if (document_view_services().relayout_document_window != nullptr)
-    document_view_services().relayout_document_window(doc);
+  document_layout_changed(doc);
 }
 
 // --- Mosaic (kUndoMosaicLaid to kUndoGroutColour) ---

@@ -14,11 +14,11 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoSpaceHandler.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/InterfaceState.h"
 #include "platform/clock.h"
 #include "rip/Tiles.h"
@@ -528,11 +528,10 @@ bool revert_to_undo_mark(void* mark) {
     while (top() != mark) revert_top();
   }
   QDRect whole{0, 0, doc->height, doc->width};
-  if (auto inval = document_view_services().inval_picture_rect) inval(doc, whole);
+  picture_rect_invalidated(doc, whole);
   if (undo_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr)
     undo_plugin_host_services().invalidate_dynamic_layers_in_rect(doc, whole);
-  if (document_view_services().merge_pending_update != nullptr)
-    document_view_services().merge_pending_update();
+  view_updates_pending();
   publish_undo_state();
   return reverted;
 }

@@ -28,6 +28,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/view/ReducedTiles.h"
 #include "app/document/view/ViewRows.h"
+#include "app/document/view/ViewState.h"
 #include "platform/renderer.h"
 #include "platform/threads.h"
 #include "rip/CompositeMethods.h"
@@ -303,7 +304,7 @@ QDRect wet_rect(const QDRect& in_tile, bool layer_form, int32_t view_scale) {
     r.top = int16_t(std::max(0, std::min<int32_t>(r.top, in_tile.top - m)));
     r.left = int16_t(std::max(0, std::min<int32_t>(r.left, in_tile.left - m)));
   }
-  if (auto align = display_view_services().align_rect_to_display_step) align(&r, view_scale);
+  if (auto align = document_view_services().align_rect_to_display_step) align(&r, view_scale);
   r.top = std::max<int16_t>(r.top, 0);
   r.left = std::max<int16_t>(r.left, 0);
   r.bottom = std::min<int16_t>(r.bottom, kTileSize);
@@ -1080,8 +1081,7 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   pass.hidden = (source->flags & kFloaterHidden) != 0;
   pass.preview = g.colour_table_preview_off == 0 && source == c;
   pass.no_current = c->current_floater == nullptr;
-  const bool tracing = document_view_services().tracing_paper_shown &&
-                       document_view_services().tracing_paper_shown();
+  const bool tracing = tracing_paper_shown();
   if (tracing && c->frame_stack && document_format_services().onion_skin_count) {
     pass.onion_count = document_format_services().onion_skin_count(c->frame_stack);
     pass.onion = select_onion_skin_proc(pass.onion_count);

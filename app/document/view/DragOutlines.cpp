@@ -1,6 +1,6 @@
 #include "app/document/view/DragOutlines.h"
 
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/EditArea.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 
@@ -25,16 +25,14 @@ void show(const OutlinePort& port, const OverlayOutline& outline) {
   overlay->Show(port.window, to_overlay(port.clip), outline);
 }
 
-OverlayPoint to_view(void* view, LongPoint picture_fx) {
-  const LongPoint p = display_view_services().picture_fx_to_view(view, picture_fx);
+OverlayPoint to_view(const EditArea& view, LongPoint picture_fx) {
+  const LongPoint p = edit_area_picture_fx_to_view(view, picture_fx);
   return {p.x, p.y};
 }
 
-bool view_hooks_present() {
-  return display_view_services().window_of != nullptr &&
-         display_view_services().drawing_rect != nullptr &&
-         display_view_services().picture_fx_to_view != nullptr &&
-         display_view_services().inverse_zoom != nullptr;
+// The view kinds go through the canvas the area shows.
+bool shows_a_canvas(const EditArea* view) {
+  return view != nullptr && view->document != nullptr;
 }
 
 int32_t outline_wrap_add(int32_t a, int32_t b) {
@@ -72,15 +70,15 @@ void draw_outline_line(const OutlinePort& port, const QDRect& rect) {
   show(port, outline);
 }
 
-void draw_outline_view_rect(const OutlinePort& port, void* view, const QDRect& rect) {
+void draw_outline_view_rect(const OutlinePort& port, const EditArea* view, const QDRect& rect) {
   mutable_drag_outline_state().shown = 0;
-  if (display_view_services().picture_fx_to_view == nullptr) return;
+  if (!shows_a_canvas(view)) return;
   OverlayOutline outline;
   outline.kind = OverlayOutline::Kind::kPolygon;
-  outline.points = {to_view(view, {fx(rect.left), fx(rect.top)}),
-                    to_view(view, {fx(rect.right), fx(rect.top)}),
-                    to_view(view, {fx(rect.right), fx(rect.bottom)}),
-                    to_view(view, {fx(rect.left), fx(rect.bottom)})};
+  outline.points = {to_view(*view, {fx(rect.left), fx(rect.top)}),
+                    to_view(*view, {fx(rect.right), fx(rect.top)}),
+                    to_view(*view, {fx(rect.right), fx(rect.bottom)}),
+                    to_view(*view, {fx(rect.left), fx(rect.bottom)})};
   show(port, outline);
 }
 
@@ -100,28 +98,26 @@ void drag_oval_points(const QDRect& rect, int32_t inverse_zoom, LongPoint (&poin
   }
 }
 
-void draw_outline_view_oval(const OutlinePort& port, void* view, const QDRect& rect) {
+void draw_outline_view_oval(const OutlinePort& port, const EditArea* view, const QDRect& rect) {
   mutable_drag_outline_state().shown = 0;
-  if (display_view_services().picture_fx_to_view == nullptr ||
-      display_view_services().inverse_zoom == nullptr)
-    return;
+  if (!shows_a_canvas(view)) return;
   LongPoint points[51];
-  drag_oval_points(rect, display_view_services().inverse_zoom(view), points);
+  drag_oval_points(rect, view->inverse_zoom, points);
   OverlayOutline outline;
   outline.kind = OverlayOutline::Kind::kPolyline;  // the last point closes the curve
-  for (LongPoint p : points) outline.points.push_back(to_view(view, p));
+  for (LongPoint p : points) outline.points.push_back(to_view(*view, p));
   show(port, outline);
 }
 
-void draw_drag_outline(void* view, const QDRect& rect, bool erase_only, int16_t kind) {
+void draw_drag_outline(const EditArea* view, const QDRect& rect, bool erase_only, int16_t kind) {
   DragOutlineState& s = mutable_drag_outline_state();
   const bool view_kind = kind == kOutlineViewRect || kind == kOutlineViewOval;
   const bool known = view_kind || kind == kOutlineWindowRect || kind == kOutlineLine;
   OutlinePort port;
-  if (display_view_services().window_of != nullptr)
-    port.window = display_view_services().window_of(view);
-  if (display_view_services().drawing_rect != nullptr)
-    port.clip = display_view_services().drawing_rect(view);
+  if (view != nullptr) {
+    port.window = view->window;
+    port.clip = view->drawing;
+  }
 
   if (s.shown != 0) {
     // Erasing: the overlay forgets the outline; the window content below is
@@ -131,7 +127,7 @@ void draw_drag_outline(void* view, const QDRect& rect, bool erase_only, int16_t 
     s.shown = 0;
   }
   if (erase_only || !known) return;
-  if (view_kind && !view_hooks_present()) return;
+  if (view_kind && !shows_a_canvas(view)) return;
 
   switch (kind) {
     case kOutlineWindowRect:

@@ -1,5 +1,6 @@
 // Rubber-band outlines shown in a document window while a rectangle, an oval
-// or a line is dragged out, and the edit-area geometry they are drawn through.
+// or a line is dragged out, through the geometry of the edit area
+// (EditArea.h).
 //
 // The outlines go to the window's outline overlay (platform/overlay.h): a new
 // outline replaces the one shown before, erasing clears the overlay, and the
@@ -13,6 +14,8 @@
 
 #include "platform/overlay.h"
 #include "rip/GeometryTypes.h"
+
+struct EditArea;
 
 // Outline kinds.
 enum : int16_t {
@@ -31,9 +34,10 @@ struct DragOutlineState {
 const DragOutlineState& drag_outline_state();
 
 // Erases the outline on screen (if any) and, unless erase_only, shows the new
-// one and remembers it. An unknown kind, or a view kind without the view
-// hooks, shows nothing.
-void draw_drag_outline(void* view, const QDRect& rect, bool erase_only, int16_t kind);
+// one and remembers it, in the area's window clipped to its drawing
+// rectangle. An unknown kind, or a view kind in an area that shows no canvas,
+// shows nothing.
+void draw_drag_outline(const EditArea* view, const QDRect& rect, bool erase_only, int16_t kind);
 
 // Where the single outline drawers below draw: a window and its clip
 // rectangle (window coordinates).
@@ -46,10 +50,10 @@ struct OutlinePort {
 void draw_outline_rect(const OutlinePort& port, const QDRect& rect);
 // The picture rectangle's four corners mapped to the view, joined; clears
 // shown.
-void draw_outline_view_rect(const OutlinePort& port, void* view, const QDRect& rect);
+void draw_outline_view_rect(const OutlinePort& port, const EditArea* view, const QDRect& rect);
 // 51 points of the oval one screen pixel inside the picture rectangle, mapped
 // to the view and joined; clears shown.
-void draw_outline_view_oval(const OutlinePort& port, void* view, const QDRect& rect);
+void draw_outline_view_oval(const OutlinePort& port, const EditArea* view, const QDRect& rect);
 void draw_outline_line(const OutlinePort& port, const QDRect& rect);
 
 // The oval's points in picture 16.16 coordinates before mapping (centre plus

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
@@ -13,6 +14,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"
 #include "app/services/StringTables.h"
@@ -41,8 +43,7 @@ RulerState& ruler_state() {
 }
 
 void redraw(canvas* c) {
-  auto f = document_view_services().inval_picture_view;
-  if (f != nullptr) f(c);
+  inval_picture_view(c);
 }
 void broadcast(int32_t state_id, int32_t value) {
   auto f = document_menu_services().ruler_update_command_controls;
@@ -543,8 +544,7 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
 void toggle_rulers(canvas* c) {
   if (c == nullptr || c->ruler_settings == nullptr) return;
   c->ruler_settings->shown = c->ruler_settings->shown != 0 ? 0 : 1;
-  if (document_view_services().relayout_edit_area != nullptr)
-    document_view_services().relayout_edit_area(c);
+  document_layout_changed(c);
   broadcast(kStateRulersShown, c->ruler_settings->shown);
   mark_document_changed(c);
   update_document_menus();

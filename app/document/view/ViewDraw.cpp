@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/UpwardCalls.h"
@@ -23,8 +24,10 @@
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/ChannelDisplay.h"
 #include "app/document/view/CanvasComposite.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "platform/events.h"
 #include "platform/surface.h"
@@ -78,12 +81,7 @@ void mix_tracing(uint32_t* band, const uint32_t* trace, int64_t n, float q) {
   }
 }
 
-bool tracing_paper_shown() {
-  auto hook = document_view_services().tracing_paper_shown;
-  return hook && hook();
-}
-
-bool tracing_shown(EditArea* area, canvas* d, picture* s) {
+bool tracing_shown(const EditArea* area, canvas* d, picture* s) {
   if (!tracing_paper_shown()) return false;
   if (!s || s == d) return false;
   const int16_t type =
@@ -91,9 +89,7 @@ bool tracing_shown(EditArea* area, canvas* d, picture* s) {
   if (!(type == 0 || (type == 1 && display_tool_services().clone_points_zero &&
                       display_tool_services().clone_points_zero())))
     return false;
-  const bool any_size =
-      display_view_services().tracing_any_size && display_view_services().tracing_any_size(area);
-  if (!any_size && (s->width != d->width || s->height != d->height)) return false;
+  if (!area->tracing_any_size && (s->width != d->width || s->height != d->height)) return false;
   if (document_material_services().current_pattern &&
       document_material_services().current_pattern() == s)
     return false;
@@ -284,24 +280,19 @@ bool flush_pending_view_updates(canvas* p) {
 }
 
 bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
-  canvas* d = display_view_services().edit_area_canvas
-                  ? display_view_services().edit_area_canvas(area)
-                  : nullptr;
+  canvas* d = area != nullptr ? area->document : nullptr;
   if (!d) return false;
   // 1-5. Auto-painting, tracing source, tracing paper and impasto.
   const bool autopaint = auto_painting();
   const bool tracing_on = tracing_paper_shown();
-  if (tracing_on && d->flattened_copy_dirty && display_view_services().rebuild_flattened_copy) {
-    display_view_services().rebuild_flattened_copy(d);
-  }
+  if (tracing_on && d->flattened_copy_dirty) rebuild_flattened_copy(d);
   picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
   const bool tracing = tracing_shown(area, d, source);
   // The clone-source marker is taken off while the area is redrawn.
+  const auto toggle_marker = document_view_services().toggle_clone_marker;
   const bool marker = source && source == picture_globals().clone_source &&
-                      display_view_services().clone_marker_shown &&
-                      display_view_services().clone_marker_shown(area) &&
-                      display_view_services().toggle_clone_marker;
-  if (marker) display_view_services().toggle_clone_marker(area);
+                      area->clone_marker_shown && toggle_marker;
+  if (marker) toggle_marker(area);
   ImpastoShading shading;
   const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
                        display_wet_media_services().impasto_shading &&
@@ -313,9 +304,7 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   if (document_plugin_host_services().update_dynamic_layers)
     document_plugin_host_services().update_dynamic_layers(d, pr);
   // 7. The view rectangle.
-  const QDRect visible = display_view_services().edit_area_visible
-                             ? display_view_services().edit_area_visible(area)
-                             : d->view_bounds;
+  const QDRect visible = area->visible;
   QDRect w;
   const GridSettings& grid = grid_settings();
   if (grid.shown && grid.perspective && perspective_grid_settings().horizon_shown) {
@@ -326,15 +315,13 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   } else {
     w = visible;
   }
-  bw::platform::Surface* surface = display_view_services().window_surface
-                                       ? display_view_services().window_surface(area)
-                                       : nullptr;
+  bw::platform::Surface* surface = area->surface;
   bool failed = false;
   if (!qd_rect_empty(w)) {
     // 8. The band buffer and the band height.
     uint32_t* buffer = ensure_band();
     if (!buffer) {
-      if (marker) display_view_services().toggle_clone_marker(area);
+      if (marker) toggle_marker(area);
       return false;
     }
     const int32_t width = w.right - w.left;
@@ -351,17 +338,13 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
     // 9. The visible region and the clip.
     VisibleRegion& vr = view_visible_region();
     if (!autopaint) {
-      vr.everywhere = false;
-      vr.region.set_empty();
-      if (display_view_services().window_visible_region) {
-        if (!display_view_services().window_visible_region(area, &vr.region)) vr.region.set_empty();
-      } else {
-        vr.everywhere = true;
-      }
+      vr.everywhere = area->visible_region == nullptr;
+      if (vr.everywhere)
+        vr.region.set_empty();
+      else
+        vr.region = *area->visible_region;
     }
-    const QDRect clip = display_view_services().edit_area_rect
-                            ? display_view_services().edit_area_rect(area)
-                            : visible;
+    const QDRect clip = area->drawing;
     if (surface) surface->SetClip(clip.left, clip.top, clip.right, clip.bottom);
     // 10. Band by band.
     for (int32_t top = w.top; top < w.bottom; top += band_rows) {
@@ -374,10 +357,7 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
         if (RenderCanvasUpdate(d, second, band, d->view_transform, failed, region, source)) {
           failed = true;
         }
-        const float q = display_view_services().tracing_paper_opacity
-                            ? display_view_services().tracing_paper_opacity()
-                            : 0.5f;
-        mix_tracing(buffer, second, n, q);
+        mix_tracing(buffer, second, n, tracing_paper_opacity());
       }
       if (!autopaint) draw_view_overlays(area, d, buffer, band);
       draw_live_text(d, buffer, band);
@@ -391,17 +371,15 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
     }
     // 11. Flush and the tool's overlay.
     if (!autopaint) {
-      const bool suppressed =
-          display_view_services().flush_suppressed && display_view_services().flush_suppressed();
-      if (surface && !suppressed) surface->Flush();
+      if (surface && !view_flush_suppressed()) surface->Flush();
       notify_tool_overlay(d);
     }
   }
   // 12. Clip wide open; guides.
   if (surface) surface->ClearClip();
-  if (!autopaint && d->guides && d->guides->shown && display_view_services().draw_guides)
-    display_view_services().draw_guides(d);
-  if (marker) display_view_services().toggle_clone_marker(area);
+  if (!autopaint && d->guides && d->guides->shown && document_view_services().draw_guides)
+    document_view_services().draw_guides(d);
+  if (marker) toggle_marker(area);
   return failed;
 }
 
@@ -416,7 +394,7 @@ void inval_picture_rect(canvas* p, const QDRect& rect) {
   if (!p) return;
   if (document_plugin_host_services().update_dynamic_layers)
     document_plugin_host_services().update_dynamic_layers(p, rect);
-  if (display_view_services().invalidate_views) display_view_services().invalidate_views(p, rect);
+  picture_rect_invalidated(p, rect);
 }
 
 void notify_tool_overlay(canvas* c) {

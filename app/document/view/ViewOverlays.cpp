@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 
 namespace {
 
@@ -192,9 +192,8 @@ void draw_grids(OverlayRecord* r, const QDRect& rect, OverlayLine line) {
       }
     }
   }
-  if (display_view_services().simplified_interface &&
-      display_view_services().simplified_interface())
-    return;
+  // The simplified sketching interface shows no composition grids.
+  if (feature_switch_on("Scriblo-UI")) return;
   if (r->cv->layout_grid_settings.enabled && display_tool_services().draw_layout_grid) {
     display_tool_services().draw_layout_grid(r->cv, r, &draw_view_line_precise);
   }

@@ -14,6 +14,7 @@
 #include "BrushEngine/Source/CBrush.h"
 #include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/engine_host_fixture.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
@@ -112,9 +113,7 @@ class BrushControlMembers : public ::testing::Test {
       if (c.kind == 's') seen().states[c.id] = c.value != 0;
       if (c.kind == 'e') seen().enabled[c.id] = c.value != 0;
     };
-    BrushGhostServices ghost;
-    ghost.hide_current_brush_ghost = [] { ++seen().ghost_hides; };
-    bw::seams::install(ghost);
+    brush_ghost_outdated.connect([] { ++seen().ghost_hides; });
     BrushToolServices tools;
     tools.substituted_variant = [] { return seen().substituted; };
     tools.current_tool_is_brush = [] { return seen().brush_tool; };
@@ -149,7 +148,6 @@ class BrushControlMembers : public ::testing::Test {
     if (engine_context* context = current_engine_context()) context->current_brush = previous;
     delete model;
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(BrushGhostServices{});
     bw::seams::install(BrushToolServices{});
     bw::seams::install(BrushColourControlServices{});
     bw::platform::reset_menu_manager_for_tests();

@@ -20,6 +20,7 @@
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/view/EditArea.h"
 #include "platform/endian.h"
 #include "platform/overlay.h"
 #include "platform/tablet.h"
@@ -88,9 +89,7 @@ class BrushControls : public ::testing::Test {
     DocumentShellServices shell;
     shell.set_cursor_by_id = [](int16_t id) { seen().cursors.push_back(id); };
     bw::seams::install(shell);
-    BrushGhostServices ghost;
-    ghost.hide_current_brush_ghost = [] { ++seen().ghost_hides; };
-    bw::seams::install(ghost);
+    brush_ghost_outdated.connect([] { ++seen().ghost_hides; });
     BrushToolServices tools;
     tools.substituted_variant = [] { return seen().substituted; };
     bw::seams::install(tools);
@@ -99,7 +98,6 @@ class BrushControls : public ::testing::Test {
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
     bw::seams::install(DocumentShellServices{});
-    bw::seams::install(BrushGhostServices{});
     bw::seams::install(BrushToolServices{});
     reset_brushes_for_tests();
     enginetest::ResetEngine();
@@ -648,14 +646,10 @@ class SizeDrag : public BrushControls {
     bw::platform::reset_pointer_events_for_tests();
     bw::platform::SetMouseCoalescingEnabled(false);
     bw::platform::SetOutlineOverlay(&overlay);
-    EditAreaServices zoom;
-    zoom.inverse_zoom = [](void*) { return 65536; };
-    bw::seams::install(zoom);
   }
   void TearDown() override {
     bw::platform::SetOutlineOverlay(nullptr);
     bw::platform::reset_pointer_events_for_tests();
-    bw::seams::install(EditAreaServices{});
     BrushControls::TearDown();
   }
   static void Post(uint32_t kind, int32_t h, int32_t v) {
@@ -692,11 +686,10 @@ TEST_F(SizeDrag, ClampsAndMinimum) {
   EXPECT_NEAR(V().radius, 50.0f, 0.001f);
   EXPECT_EQ(seen().records.size(), 1u);
 
-  EditAreaServices zoom;
-  zoom.inverse_zoom = [](void*) { return 65536 / 4; };  // 400 %
-  bw::seams::install(zoom);
+  EditArea zoomed;
+  zoomed.inverse_zoom = 65536 / 4;         // 400 %
   Post(bw::platform::kMouseUp, 102, 100);  // half a document pixel
-  track_brush_size_drag(nullptr, nullptr, 100, 100);
+  track_brush_size_drag(nullptr, &zoomed, 100, 100);
   EXPECT_NEAR(V().radius, 1.0f, 0.001f);
   EXPECT_EQ(seen().records.size(), 2u);
 }

@@ -18,6 +18,7 @@
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
@@ -26,7 +27,7 @@
 #include "app/brushes/wiring.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 #include "foundation/TextEncoding.h"
 #include "platform/endian.h"
 #include "platform/events.h"
@@ -141,9 +142,7 @@ class BrushMediaControls : public ::testing::Test {
           break;
       }
     };
-    BrushGhostServices ghost;
-    ghost.hide_current_brush_ghost = [] { ++seen().ghost_hides; };
-    bw::seams::install(ghost);
+    brush_ghost_outdated.connect([] { ++seen().ghost_hides; });
     BrushToolServices tools;
     tools.substituted_variant = [] { return seen().substituted; };
     tools.current_tool_is_brush = [] { return seen().brush_tool; };
@@ -164,9 +163,7 @@ class BrushMediaControls : public ::testing::Test {
       seen().stand_in_wheel = wheel;
     };
     bw::seams::install(input);
-    DocumentViewServices views;
-    views.inval_picture_rect = [](canvas*, const QDRect&) { ++seen().redraws; };
-    bw::seams::install(views);
+    picture_rect_invalidated.connect([](canvas*, const QDRect&) { ++seen().redraws; });
     document.bounds = QDRect{0, 0, 100, 200};
     set_current_picture(&document);
     brush_data_sources();
@@ -185,11 +182,9 @@ class BrushMediaControls : public ::testing::Test {
     delete model;
     set_current_picture(nullptr);
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(BrushGhostServices{});
     bw::seams::install(BrushToolServices{});
     bw::platform::reset_menu_manager_for_tests();
     bw::seams::install(BrushStrokeInputServices{});
-    bw::seams::install(DocumentViewServices{});
     reset_brushes_for_tests();
     enginetest::ResetEngine();
   }

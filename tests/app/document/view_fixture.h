@@ -10,26 +10,14 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/CanvasComposite.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewRows.h"
 #include "app/document/wiring.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
-
-struct ViewFixtureCanvas {
-  canvas* doc = nullptr;
-  bw::platform::Surface* surface = nullptr;
-  int16_t side = 0;
-};
-
-// The canvas the edit area shows (one test at a time).
-inline ViewFixtureCanvas& view_fixture_canvas() {
-  static ViewFixtureCanvas shown;
-  return shown;
-}
 
 // Resets the tile store (with room for `max_tiles`), the document's seams
 // and what compositing and the view rows keep; makes the scratch tiles.
@@ -47,8 +35,8 @@ inline void begin_view_fixture(int32_t max_tiles) {
 }
 
 // A side x side canvas of `paper`, shown at 100 % in `area` on `surface`
-// (side x side too): the edit area's canvas, visible rectangle and window
-// surface are installed.
+// (side x side too): the edit area's record shows the canvas whole, visible
+// and drawn everywhere, on that surface.
 inline canvas* make_view_fixture_canvas(int16_t side, uint32_t paper, EditArea* area,
                                         bw::platform::Surface* surface) {
   auto* doc = new canvas();
@@ -62,15 +50,10 @@ inline canvas* make_view_fixture_canvas(int16_t side, uint32_t paper, EditArea* 
   const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
   std::copy(identity, identity + 4, doc->view_matrix);
   set_canvas_view_transform(doc);
-  view_fixture_canvas() = ViewFixtureCanvas{doc, surface, side};
-  install_seam_member(&DisplayViewServices::edit_area_canvas,
-                      [](EditArea*) { return view_fixture_canvas().doc; });
-  install_seam_member(&DisplayViewServices::edit_area_visible, [](EditArea*) {
-    const int16_t s = view_fixture_canvas().side;
-    return QDRect{0, 0, s, s};
-  });
-  install_seam_member(&DisplayViewServices::window_surface,
-                      [](EditArea*) { return view_fixture_canvas().surface; });
+  *area = EditArea{};
+  area->document = doc;
+  area->surface = surface;
+  area->visible = area->drawing = QDRect{0, 0, side, side};
   return doc;
 }
 
@@ -84,5 +67,4 @@ inline void end_view_fixture(canvas* doc) {
   reset_document_seams_for_tests();
   reset_pending_view_updates_for_tests();
   reset_tile_store_for_tests();
-  view_fixture_canvas() = ViewFixtureCanvas{};
 }

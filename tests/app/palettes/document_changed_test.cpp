@@ -5,7 +5,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/palettes/wiring.h"
 #include "platform/seams.h"
 
@@ -18,9 +18,7 @@ int g_invalidated = 0;
 TEST(DocumentChanged, InstalledMarkSetsAndClearsTheFlag) {
   install_palettes_services();
   ASSERT_EQ(&MarkDocumentChanged, document_file_services().mark_document_changed);
-  DocumentViewServices views;
-  views.invalidate_thumbnails = [](canvas*) { ++g_invalidated; };
-  bw::seams::install(views);
+  layer_thumbnails_invalidated.connect([](canvas*) { ++g_invalidated; });
   canvas* doc = new canvas();
   EXPECT_FALSE(DocumentIsChanged(doc));
   mark_document_changed(doc);

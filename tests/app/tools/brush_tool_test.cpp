@@ -23,7 +23,8 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ViewSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
@@ -427,9 +428,7 @@ TEST_F(BrushToolTest, StraightLinesPaintTwoPointSegments) {
   // Escape does nothing; Return ends the polyline and its marker.
   static std::vector<QDRect> invalidated;
   invalidated.clear();
-  BrushToolViewServices views;
-  views.invalidate_view_rect = [](EditArea*, const QDRect* r) { invalidated.push_back(*r); };
-  bw::seams::install(views);
+  view_invalidated.connect([](EditArea*, const QDRect* r, bool) { invalidated.push_back(*r); });
   CTool* tool = get_current_tool_object();
   EXPECT_FALSE(tool->HandleEscapeKey());
   EXPECT_TRUE(brush_stroke_state().anchor_set);
@@ -485,13 +484,11 @@ TEST_F(BrushToolTest, ClonePointsArePickedAndDragged) {
   static canvas* source_document = nullptr;
   source_document = document;
   h.clone_source = document;
-  DisplayViewServices views;
-  views.window_of = [](void*) { return static_cast<void*>(&source_document); };
-  views.edit_area_canvas = [](EditArea*) { return source_document; };
-  bw::seams::install(views);
-  get_current_tool_object()->DrawOverlay(nullptr);
+  EditArea area;
+  area.window = &source_document;
+  area.document = source_document;
+  get_current_tool_object()->DrawOverlay(&area);
   bw::platform::SetOutlineOverlay(nullptr);
-  bw::seams::install(DisplayViewServices{});
   h.clone_source = nullptr;
   ASSERT_EQ(recorder.shown.size(), 1u);
   EXPECT_EQ(recorder.shown[0].points,

@@ -13,6 +13,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/FillTool.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintBucketOptions.h"
@@ -387,34 +388,48 @@ TEST_F(PaintBucketFillTest, OptionsDialogStoresOnOkOnly) {
 // The toolbox's double clicks dispatch by number (remapped in the compact
 // toolbox) and by name.
 TEST_F(PaintBucketFillTest, DoubleClicksDispatchByNumberAndName) {
-  static std::vector<std::string> calls;
-  calls.clear();
-  static bool compact = false;
-  compact = false;
-  tools::ToolDoubleClickViewServices v;
-  v.view_scale = [] { return int32_t(2 * 65536); };
-  v.set_view_scale = [](int32_t) { calls.push_back("scale"); };
-  v.center_picture = [] { calls.push_back("centre"); };
-  v.zoom_to_fit = [] { calls.push_back("fit"); };
-  v.view_rotation = [] { return int32_t(0); };
-  v.reset_view_rotation = [] { calls.push_back("straighten"); };
-  v.compact_toolbox = [] { return compact; };
-  bw::seams::install(v);
-  tools::tool_double_click(30);
-  EXPECT_EQ(calls, (std::vector<std::string>{"scale", "centre"}));
-  calls.clear();
+  // The front view shows a 200 x 100 picture at 200 % in a 100 x 60 view.
+  canvas* c = Canvas(200, 100);
+  c->view_width = 100;
+  c->view_height = 60;
+  c->view_origin = {50 << 16, 30 << 16};
+  set_canvas_view_scale(c, 2 * 65536);
+  edit_area_stand_in().document = c;
+  static int view_changes = 0;
+  view_changes = 0;
+  canvas_view_changed.connect([](canvas*) { ++view_changes; });
+  // The picture's centre lands on the view's centre.
+  const auto centred = [c] {
+    const QDPoint at = picture_fixed_to_view_int(c->view_transform, LongPoint{100 << 16, 50 << 16});
+    return at.h == 50 && at.v == 30;
+  };
+  tools::tool_double_click(30);  // the magnifier: 1:1, centred
+  EXPECT_EQ(c->view_scale, 65536);
+  EXPECT_TRUE(centred());
+  EXPECT_EQ(view_changes, 1);
   tools::tool_double_click(32);  // rotation 0: nothing
   tools::tool_double_click(5);   // no action
-  EXPECT_TRUE(calls.empty());
-  tools::tool_double_click_by_name("Pan Tool");
+  EXPECT_EQ(view_changes, 1);
+  tools::tool_double_click_by_name("Pan Tool");  // fitted into the view, centred
   tools::tool_double_click_by_name("No Such Tool");
-  EXPECT_EQ(calls, (std::vector<std::string>{"fit", "centre"}));
-  calls.clear();
-  compact = true;
+  EXPECT_EQ(c->view_scale, 65536 / 2);
+  EXPECT_TRUE(centred());
+  EXPECT_EQ(view_changes, 2);
+  // The rotate tool straightens a rotated view.
+  c->rotation = 25736;  // about 22.5 degrees
+  c->view_matrix[1] = 25080;
+  tools::tool_double_click(32);
+  EXPECT_EQ(c->rotation, 0);
+  EXPECT_EQ(c->view_matrix[0], 65536);
+  EXPECT_EQ(c->view_matrix[1], 0);
+  EXPECT_EQ(view_changes, 3);
+  set_compact_toolbox(true);
+  set_canvas_view_scale(c, 2 * 65536);
   tools::tool_double_click(5);  // compact button 5: the magnifier
   tools::tool_double_click(7);  // outside the compact table
-  EXPECT_EQ(calls, (std::vector<std::string>{"scale", "centre"}));
-  bw::seams::install(tools::ToolDoubleClickViewServices{});
+  EXPECT_EQ(c->view_scale, 65536);
+  EXPECT_EQ(view_changes, 4);
+  edit_area_stand_in().document = nullptr;
 }
 
 // The fill source's preview: the colour, the middle of the gradient, and

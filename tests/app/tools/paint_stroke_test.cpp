@@ -50,6 +50,9 @@ std::vector<uint32_t>& refresh_ticks() {
   static std::vector<uint32_t> ticks;
   return ticks;
 }
+void note_refresh(const QDRect*) {
+  refresh_ticks().push_back(bw::platform::TickCount());
+}
 int& cancel_queries() {
   static int n = 0;
   return n;
@@ -62,11 +65,7 @@ class PaintStrokeTest : public tooltest::ToolFixture {
     reset_paint_stroke_for_tests();
     refresh_ticks().clear();
     cancel_queries() = 0;
-    ToolViewServices view;
-    view.add_view_update_rect = [](const QDRect*) {
-      refresh_ticks().push_back(bw::platform::TickCount());
-    };
-    bw::seams::install(view);
+    stroke_rect_painted.connect(&note_refresh);
     bw::platform::SetVirtualTickCount(0);
   }
   void TearDown() override {
@@ -156,11 +155,7 @@ class PaintedStrokeTest : public PaintStrokeTest {
     install_brushengine_services();
     // The engine's tables were installed afresh: the tools' callbacks again.
     install_tools_services();
-    ToolViewServices view;
-    view.add_view_update_rect = [](const QDRect*) {
-      refresh_ticks().push_back(bw::platform::TickCount());
-    };
-    bw::seams::install(view);
+    stroke_rect_painted.connect(&note_refresh);
     engine_host_variables& h = engine_host_store();
     brush_variant& v = h.variant;
     v.pen_type = kPenOpacity;

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/brushes/BrushDabPreview.h"
 #include "app/document/seam_fixture.h"
 #include "app/services/StringTables.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
 #include "foundation/VXTablet.h"
@@ -165,8 +167,8 @@ TEST_F(PenMemoryTest, DefaultBrushNamesAndTheRecordLimit) {
 }
 
 TEST_F(PenMemoryTest, RunningStrokeIsEndedAndResumedWithTheNewPen) {
-  install_seam_member(&PenSwitchViewServices::hide_brush_ghost, [] { ++pen_log().ghosts_hidden; });
-  install_seam_member(&PenSwitchViewServices::event_for_current_view,
+  brush_ghost_outdated.connect([] { ++pen_log().ghosts_hidden; });
+  install_seam_member(&ToolViewServices::event_for_current_view,
                       [](DocEventPosition where, DocEventContext* out) {
                         *out = DocEventContext{};
                         out->where = where;
@@ -182,8 +184,7 @@ TEST_F(PenMemoryTest, RunningStrokeIsEndedAndResumedWithTheNewPen) {
   EXPECT_EQ(pen_log().ghosts_hidden, 1);
   EXPECT_FALSE(tools::pen_memory_state().stroke_interrupted);
   stroke.stroke_running = false;
-  install_seam_member(&PenSwitchViewServices::event_for_current_view, nullptr);
-  install_seam_member(&PenSwitchViewServices::hide_brush_ghost, nullptr);
+  install_seam_member(&ToolViewServices::event_for_current_view, nullptr);
 }
 
 }  // namespace pen_memory_test

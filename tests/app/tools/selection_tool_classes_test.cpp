@@ -18,6 +18,7 @@
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolHostSeams.h"
 #include "app/tools/VanishingGridTool.h"
 #include "app/tools/ViewTools.h"
 #include "platform/clock.h"
@@ -101,7 +102,7 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     tools::reset_selection_tools_for_tests();
     bw::seams::install(ToolSelectionServices{});
     bw::seams::install(CropToolServices{});
-    bw::seams::install(ViewToolServices{});
+    bw::seams::install(ToolViewServices{});
     bw::seams::install(ToolSelectionServices{});
     bw::seams::install(BrushToolColourServices{});
     ToolFixture::TearDown();
@@ -279,7 +280,7 @@ TEST_F(SelectionToolClassesTest, PerspectiveGridHitsItsPointsInPictureCoordinate
   grid_settings().perspective = 1;
 
   // Dragging B's vertical line moves only B's horizontal position.
-  ViewToolServices views;
+  ToolViewServices views;
   views.track_mouse_location = [](DocEventPosition* where) {
     SelLog& l = sel_log();
     if (l.track_at >= l.track.size()) return false;

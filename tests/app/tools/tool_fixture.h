@@ -10,8 +10,9 @@
 
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolHostSeams.h"
@@ -42,14 +43,14 @@ class ToolFixture : public doctest::PictureTest {
     set_shown_message_watcher([](int16_t alert) { record().alerts.push_back(alert); });
     install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
                         [] { ++record().underpainting_refreshes; });
-    install_seam_member(&DocumentViewServices::current_edit_area,
-                        [] { return static_cast<void*>(&edit_area_stand_in()); });
-    bw::seams::install(ToolViewServices{[](void*) { ++record().edit_area_updates; }});
+    edit_area_stand_in() = EditArea{};
+    set_current_edit_area(&edit_area_stand_in());
+    edit_area_update_due.connect([](EditArea*) { ++record().edit_area_updates; });
   }
 
-  // The stand-in for the document view's edit area (never dereferenced).
-  static int& edit_area_stand_in() {
-    static int area = 0;
+  // The current edit area: a record that shows no canvas.
+  static EditArea& edit_area_stand_in() {
+    static EditArea area;
     return area;
   }
 

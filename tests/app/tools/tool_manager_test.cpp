@@ -9,7 +9,6 @@
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolClasses.h"
 #include "app/tools/ToolHostSeams.h"
@@ -72,7 +71,7 @@ RecordingTool* current_recording(ToolManager& manager) {
 
 int underpainting_refreshes = 0;
 std::vector<void*> scheduled_areas;
-int fake_area = 0;
+EditArea fake_area;
 
 class ToolManagerTest : public ::testing::Test {
  protected:
@@ -84,10 +83,8 @@ class ToolManagerTest : public ::testing::Test {
     DocumentAutoPaintServices autopaint;
     autopaint.refresh_autopaint_availability = [] { ++underpainting_refreshes; };
     bw::seams::install(autopaint);
-    DocumentViewServices views;
-    views.current_edit_area = [] { return static_cast<void*>(&fake_area); };
-    bw::seams::install(views);
-    bw::seams::install(ToolViewServices{[](void* area) { scheduled_areas.push_back(area); }});
+    set_current_edit_area(&fake_area);
+    edit_area_update_due.connect([](EditArea* area) { scheduled_areas.push_back(area); });
   }
 
   // The process's manager, with a recording placeholder and factory.
@@ -304,6 +301,8 @@ TEST(DocEventContextTest, PointerEventsGiveMaskedModifiersAndViewPositions) {
 
 }  // namespace
 
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/tool_fixture.h"
 
 namespace {

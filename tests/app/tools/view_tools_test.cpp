@@ -6,6 +6,9 @@
 
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ShellSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/tools/ToolHostSeams.h"
 #include "platform/clock.h"
 #include "tool_fixture.h"
 
@@ -15,8 +18,7 @@ constexpr int32_t kIdentity[4] = {65536, 0, 0, 65536};
 
 struct ViewLog {
   std::vector<bool> zooms;  // true: in
-  std::vector<std::pair<int32_t, int32_t>> scrolls;
-  std::vector<bool> limited;
+  int view_changes = 0;
   int rotations = 0;
   int temporary_clicks = 0;
 };
@@ -30,26 +32,35 @@ class ViewToolsTest : public tooltest::ToolFixture {
   void SetUp() override {
     ToolFixture::SetUp();
     view_log() = ViewLog{};
-    ViewToolServices views;
+    ToolViewServices views;
     views.zoom_at_event = [](const DocEventContext*, bool in) { view_log().zooms.push_back(in); };
-    views.scroll_by = [](EditArea*, int32_t dh, int32_t dv, bool limited) {
-      view_log().scrolls.push_back({dh, dv});
-      view_log().limited.push_back(limited);
-    };
     views.rotate_view_drag = [](const DocEventContext*) { ++view_log().rotations; };
     views.temporary_tool_click = [](const DocEventContext*) { ++view_log().temporary_clicks; };
     bw::seams::install(views);
+    canvas_view_changed.connect([](canvas*) { ++view_log().view_changes; });
     document_ = Document(200, 100);
     // The view shows the picture at 100 %, its centre at the view's (50, 30).
     document_->view_width = 100;
     document_->view_height = 60;
-    set_view_transform(&document_->view_transform, LongPoint{100 << 16, 50 << 16},
-                       LongPoint{50 << 16, 30 << 16}, 65536, kIdentity);
+    ShowAt(LongPoint{100 << 16, 50 << 16});
+    view_log().view_changes = 0;  // the new document's own
   }
   void TearDown() override {
     bw::platform::ClearVirtualTickCount();
-    bw::seams::install(ViewToolServices{});
+    bw::seams::install(ToolViewServices{});
     ToolFixture::TearDown();
+  }
+  // The picture point (16.16) shown at the view's centre.
+  void ShowAt(LongPoint centre) {
+    document_->picture_centre = centre;
+    document_->view_origin = LongPoint{50 << 16, 30 << 16};
+    document_->view_scale = 65536;
+    std::copy(kIdentity, kIdentity + 4, document_->view_matrix);
+    set_canvas_view_transform(document_);
+  }
+  // The picture point (whole pixels) shown at the view's centre.
+  std::pair<int32_t, int32_t> Centre() const {
+    return {document_->picture_centre.x >> 16, document_->picture_centre.y >> 16};
   }
   // A hand click from `from` to `to`, pressed for `ticks`.
   void HandClick(CHandTool& hand, DocEventPosition from, DocEventPosition to, uint32_t ticks,
@@ -67,19 +78,18 @@ class ViewToolsTest : public tooltest::ToolFixture {
 TEST_F(ViewToolsTest, QuickHandClickCentresThePicture) {
   CHandTool hand;
   // Scrolled away: the picture's centre is 30 pixels right of the view's.
-  set_view_transform(&document_->view_transform, LongPoint{100 << 16, 50 << 16},
-                     LongPoint{80 << 16, 30 << 16}, 65536, kIdentity);
+  ShowAt(LongPoint{70 << 16, 50 << 16});
   HandClick(hand, {10, 10}, {11, 12}, 10);
-  ASSERT_EQ(view_log().scrolls.size(), 2u);
-  EXPECT_EQ(view_log().scrolls[0], (std::pair<int32_t, int32_t>{-2, -1}));
-  EXPECT_EQ(view_log().scrolls[1], (std::pair<int32_t, int32_t>{30, 0}));
-  EXPECT_FALSE(view_log().limited[1]);  // centring goes past the limits
+  // The drag scrolled by (-2, -1), then the centring past any limits.
+  EXPECT_EQ(Centre(), (std::pair<int32_t, int32_t>{100, 50}));
+  EXPECT_EQ(view_log().view_changes, 2);
   EXPECT_FALSE(hand.dragging);
 
   // The same click held for 40 ticks only scrolls.
+  ShowAt(LongPoint{70 << 16, 50 << 16});
   view_log() = ViewLog{};
   HandClick(hand, {10, 10}, {11, 12}, 40);
-  EXPECT_EQ(view_log().scrolls.size(), 1u);
+  EXPECT_EQ(Centre(), (std::pair<int32_t, int32_t>{68, 49}));
 }
 
 TEST_F(ViewToolsTest, HandDragBackToItsStartScrollsBackWithoutCentring) {
@@ -88,14 +98,29 @@ TEST_F(ViewToolsTest, HandDragBackToItsStartScrollsBackWithoutCentring) {
   hand.MouseDown(Event(document_, 10, 10));
   EXPECT_FALSE(hand.UsesRegionRedraw());
   hand.MouseDrag(Event(document_, 10, 40));
+  EXPECT_EQ(Centre(), (std::pair<int32_t, int32_t>{70, 50}));
   hand.MouseDrag(Event(document_, 10, 40));  // no move: no scroll
+  EXPECT_EQ(view_log().view_changes, 1);
   hand.MouseDrag(Event(document_, 10, 10));
   bw::platform::SetVirtualTickCount(60);  // a drag takes its time
   hand.MouseUp(Event(document_, 10, 10));
-  ASSERT_EQ(view_log().scrolls.size(), 2u);
-  EXPECT_EQ(view_log().scrolls[0], (std::pair<int32_t, int32_t>{-30, 0}));
-  EXPECT_EQ(view_log().scrolls[1], (std::pair<int32_t, int32_t>{30, 0}));
+  EXPECT_EQ(Centre(), (std::pair<int32_t, int32_t>{100, 50}));
   EXPECT_TRUE(hand.UsesRegionRedraw());
+}
+
+TEST_F(ViewToolsTest, TheHandScrollsWithinTheViewsLimits) {
+  // The view lets the picture point at its centre go no further left than 80.
+  EditArea view;
+  view.scroll_limits = IntRect{80 << 16, 0, 120 << 16, 100 << 16};
+  CHandTool hand;
+  bw::platform::SetVirtualTickCount(0);
+  DocEventContext down = Event(document_, 10, 10);
+  down.view = &view;
+  hand.MouseDown(down);
+  DocEventContext drag = Event(document_, 10, 40);
+  drag.view = &view;
+  hand.MouseDrag(drag);
+  EXPECT_EQ(Centre(), (std::pair<int32_t, int32_t>{80, 50}));
 }
 
 TEST_F(ViewToolsTest, ZoomingAndRotating) {

@@ -11,8 +11,8 @@
 
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/undo_fixture.h"
+#include "app/document/view/ViewState.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "platform/endian.h"
@@ -109,8 +109,7 @@ class ImpastoCommandTest : public UndoTest {
     UndoTest::SetUp();
     invalidations() = 0;
     recorded().clear();
-    install_seam_member(&DocumentViewServices::inval_picture_rect,
-                        [](canvas*, const QDRect&) { ++invalidations(); });
+    picture_rect_invalidated.connect([](canvas*, const QDRect&) { ++invalidations(); });
     install_seam_member(&DocumentScriptServices::record_simple_command,
                         [](int16_t type) { recorded().push_back(type); });
   }

@@ -14,9 +14,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/view/CanvasComposite.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewRows.h"
 #include "app/document/view_fixture.h"
@@ -39,8 +39,8 @@ constexpr int kRampFrom = 20, kRampTo = 40;
 struct ImpastoViewFixture {
   canvas* doc = nullptr;
   bw::platform::Surface surface{kSide, kSide};
+  EditArea area;
 };
-EditArea* const kImpastoArea = reinterpret_cast<EditArea*>(0x1000);
 
 // Neutral, then a ramp rising to the right over columns 20..39, then level.
 int32_t RampHeight(int x) {
@@ -52,7 +52,7 @@ class ImpastoViewShadingTest : public ::testing::Test {
   void SetUp() override {
     begin_view_fixture(200);
     install_wetmedia_services();
-    f_.doc = make_view_fixture_canvas(kSide, kGrey, kImpastoArea, &f_.surface);
+    f_.doc = make_view_fixture_canvas(kSide, kGrey, &f_.area, &f_.surface);
 
     ASSERT_TRUE(ensure_impasto_map(f_.doc));
     std::vector<uint32_t> row(kSide);
@@ -68,7 +68,7 @@ class ImpastoViewShadingTest : public ::testing::Test {
 
   std::vector<uint32_t> Draw(bool impasto_shown) {
     f_.doc->impasto_shown = impasto_shown ? 1 : 0;
-    EXPECT_FALSE(draw_picture_view(kImpastoArea, nullptr, nullptr));
+    EXPECT_FALSE(draw_picture_view(&f_.area, nullptr, nullptr));
     std::vector<uint32_t> out;
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) out.push_back(f_.surface.pixel(x, y) & 0xFFFFFF);

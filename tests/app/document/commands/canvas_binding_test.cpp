@@ -11,6 +11,7 @@
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
 #include "app/services/StringTables.h"
 
@@ -272,11 +273,10 @@ TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
   d->file_name.AssignUTF8("Portrait.png");
   d->view_scale = 0x8000;
   TitleFakes::get() = TitleFakes{};
-  install_seam_member(&DocumentWindowServices::set_window_title,
-                      [](canvas*, const TVXStringUTF8& t) {
-                        TitleFakes::get().title = t.UTF8CString();
-                        ++TitleFakes::get().sets;
-                      });
+  window_title_changed.connect([](canvas*, const TVXStringUTF8& t) {
+    TitleFakes::get().title = t.UTF8CString();
+    ++TitleFakes::get().sets;
+  });
   update_picture_window_title(d);  // no edit area: nothing
   EXPECT_EQ(TitleFakes::get().sets, 0);
   d->edit_area = reinterpret_cast<EditArea*>(0x20);  // opaque, only tested for null
@@ -298,7 +298,7 @@ TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
   TitleFakes::get().frames.current_frame = 8;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().title, "Walk: 9 of 9");
-  install_seam_member(&DocumentWindowServices::titles_suppressed, [] { return true; });
+  set_window_titles_suppressed(true);
   const int sets = TitleFakes::get().sets;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().sets, sets);

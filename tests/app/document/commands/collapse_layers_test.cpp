@@ -10,9 +10,10 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
 #include "rip/CompositeMethods.h"
 
@@ -29,8 +30,8 @@ class CollapseTest : public PictureTest {
     reset_flatten_for_tests();
     doc_ = Doc(100, 100, 0xFFFFFFFF);
     ASSERT_NE(doc_, nullptr);
-    static int view = 0;
-    install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
+    static EditArea view;
+    set_current_edit_area(&view);
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
                           if (kind != kRecordParameter) return;

@@ -2,7 +2,6 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,8 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 
 using namespace doctest;
 
@@ -119,8 +120,8 @@ TEST(TrimCurrentLayer, ShapeIsReturnedUnchangedAndNothingRecorded) {
   CollapseFakes::install();
   static int trims = 0;
   trims = 0;
-  static int area = 0;
-  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &area; });
+  static EditArea area;
+  set_current_edit_area(&area);
   install_seam_member(&DocumentImageEffectServices::trim_layer, [](void*, cruiser*) { ++trims; });
   d.doc->current_floater = add_shape(d.doc, "s");
   EXPECT_EQ(trim_current_layer(), d.doc->current_floater);

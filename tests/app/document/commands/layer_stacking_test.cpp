@@ -23,6 +23,8 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "platform/modal_dialog.h"
 #include "rip/Lists.h"
 
@@ -227,8 +229,8 @@ TEST_F(StackingUndoTest, UndoOfAFeatherChangeRendersTheOldFeather) {
 TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
   Document d;
   StackingFakes::install();
-  static int view = 0;
-  install_seam_member(&DocumentViewServices::current_edit_area, []() -> void* { return &view; });
+  static EditArea view;
+  set_current_edit_area(&view);
   add_group(d.doc, "Group 3", false);
   layer* a = add_layer(d.doc, "a", true);
   layer* b = add_layer(d.doc, "b", true);

@@ -18,6 +18,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/view/ViewState.h"
 
 using namespace doctest;
 
@@ -132,24 +133,19 @@ TEST_F(CurrentFloaterTest, ToolGuards) {
 
 TEST_F(CurrentFloaterTest, CloneSourceTurnsTracingPaperOffOnce) {
   Document d;
-  static bool shown = true;
   static int toggles = 0;
-  shown = true;
   toggles = 0;
-  install_seam_member(&DocumentViewServices::tracing_paper_shown, [] { return shown; });
-  install_seam_member(&DocumentViewServices::toggle_tracing_paper, [](bool on) {
-    ++toggles;
-    shown = on;
-  });
+  set_tracing_paper_shown(true);
+  tracing_paper_switched.connect([](bool) { ++toggles; });
   layer* clone = add_layer(d.doc, "clone");
   clone->flags |= kFloaterCloneSource;
   d.doc->flattened_copy_dirty = 0;
   SetCurrentFloater(d.doc, clone);
-  EXPECT_FALSE(shown);
+  EXPECT_FALSE(tracing_paper_shown());
   EXPECT_EQ(d.doc->flattened_copy_dirty, 1);
   SetCurrentFloater(d.doc, clone);
   EXPECT_EQ(toggles, 1);
-  EXPECT_FALSE(shown);
+  EXPECT_FALSE(tracing_paper_shown());
 }
 
 std::vector<std::string>* g_calls = nullptr;

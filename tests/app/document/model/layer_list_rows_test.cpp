@@ -10,24 +10,24 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "support/data_source_log.h"
 
 using namespace doctest;
 
 namespace {
 
-int g_list_view = 0;  // the fake edit area's identity
+EditArea g_list_view;  // the current edit area, its record left empty
 std::vector<bool> g_list_notes;
 
 // A list 200 pixels high with 14-pixel thumbnails: rows of 20, 10 visible.
 void install_list_and_view() {
   install_seam_member(&DocumentPaletteServices::thumbnail_size, [] { return int16_t{14}; });
   install_seam_member(&DocumentPaletteServices::list_height, [] { return int16_t{200}; });
-  install_seam_member(&DocumentViewServices::current_edit_area,
-                      []() -> void* { return &g_list_view; });
+  set_current_edit_area(&g_list_view);
   install_seam_member(&DocumentSelectionServices::picture_rect_to_view_bounds,
                       [](void*, cruiser* f, QDRect* r) {
                         *r = f->bounds;
@@ -197,7 +197,7 @@ TEST(LayerListRowsTest, StatisticsOfSelection) {
   EXPECT_EQ(last_selected_floater(d.doc, t), t);
 
   // Without an edit area there are no statistics.
-  install_seam_member(&DocumentViewServices::current_edit_area, nullptr);
+  set_current_edit_area(nullptr);
   EXPECT_FALSE(get_layer_statistics(&st));
 }
 

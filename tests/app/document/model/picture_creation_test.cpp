@@ -8,8 +8,8 @@
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/document/view/ViewState.h"
 
 namespace {
 
@@ -155,9 +155,8 @@ TEST_F(CreationTest, MarginLayerKeepsContentAndGrowsOnTheFarSides) {
 TEST_F(CreationTest, LayerBoundsComeFromContent) {
   static int invals = 0;
   invals = 0;
-  install_seam_member(&DocumentViewServices::layer_indicators_shown, [] { return true; });
-  install_seam_member(&DocumentViewServices::inval_picture_rect,
-                      [](canvas*, const QDRect&) { ++invals; });
+  set_layer_indicators_shown(true);
+  picture_rect_invalidated.connect([](canvas*, const QDRect&) { ++invals; });
   canvas* c = Doc(400, 600, 0);
   layer* l = new_layer(480, 720, 0xFF000000u);
   l->origin_h = -50;

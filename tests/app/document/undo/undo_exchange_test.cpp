@@ -7,8 +7,8 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/undo_fixture.h"
+#include "app/document/view/ViewState.h"
 
 using namespace undotest;
 
@@ -332,8 +332,7 @@ TEST_F(UndoExchangeTest, PixelEntriesTradeToolStateOnlyForTheCanvas) {
     g_tool_state[1] = s[1];
   });
   static QDRect invalidated{0, 0, 0, 0};
-  install_seam_member(&DocumentViewServices::inval_picture_rect,
-                      [](canvas*, const QDRect& r) { invalidated = r; });
+  picture_rect_invalidated.connect([](canvas*, const QDRect& r) { invalidated = r; });
 
   g_tool_state[0] = 1;
   ASSERT_TRUE(save_rect_for_undo(doc_, {0, 250, 10, 260}, 1));

@@ -1,6 +1,8 @@
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/DragOutlines.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
@@ -42,35 +44,35 @@ class RecordingOverlay : public bw::platform::OutlineOverlay {
 };
 
 int g_window = 0;
-int g_view = 0;
-int32_t g_inverse_zoom = 0x10000;
 
 class DragOutlines : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_drag_outlines_for_tests();
     bw::platform::SetOutlineOverlay(&overlay);
-    install_seam_member(&DisplayViewServices::window_of, [](void*) -> void* { return &g_window; });
-    install_seam_member(&DisplayViewServices::drawing_rect, [](void*) {
-      return QDRect{0, 0, 300, 400};
-    });
     // Zoom 2 around a view origin of (10, 20): picture fx -> window pixels.
-    install_seam_member(&DisplayViewServices::picture_fx_to_view, [](void*, LongPoint p) {
-      return LongPoint{10 + p.x * 2 / 65536, 20 + p.y * 2 / 65536};
-    });
-    install_seam_member(&DisplayViewServices::inverse_zoom, [](void*) { return g_inverse_zoom; });
-    g_inverse_zoom = 0x10000;
+    shown = new canvas();
+    shown->view_scale = 2 * 65536;
+    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+    set_view_transform(&shown->view_transform, LongPoint{0, 0}, LongPoint{10 << 16, 20 << 16},
+                       shown->view_scale, identity);
+    view.document = shown;
+    view.window = &g_window;
+    view.drawing = QDRect{0, 0, 300, 400};
   }
   void TearDown() override {
     bw::platform::SetOutlineOverlay(nullptr);
     reset_drag_outlines_for_tests();
+    release_picture(shown);
   }
   RecordingOverlay overlay;
+  canvas* shown = nullptr;
+  EditArea view;
 };
 
 TEST_F(DragOutlines, NewOutlineReplacesTheShownOneAndEraseLeavesNothing) {
   const QDRect first{10, 20, 30, 40};
-  draw_drag_outline(&g_view, first, false, kOutlineWindowRect);
+  draw_drag_outline(&view, first, false, kOutlineWindowRect);
   ASSERT_TRUE(overlay.has_outline);
   EXPECT_EQ(overlay.current.window, &g_window);
   EXPECT_EQ(overlay.current.clip, (OverlayRect{0, 0, 400, 300}));
@@ -79,7 +81,7 @@ TEST_F(DragOutlines, NewOutlineReplacesTheShownOneAndEraseLeavesNothing) {
   EXPECT_EQ(drag_outline_state().shown, 1);
 
   const QDRect second{0, 0, 5, 7};
-  draw_drag_outline(&g_view, second, false, kOutlineLine);
+  draw_drag_outline(&view, second, false, kOutlineLine);
   EXPECT_EQ(overlay.clears, 1);
   EXPECT_EQ(overlay.current.outline.points, (std::vector<OverlayPoint>{{0, 0}, {7, 5}}));
   EXPECT_EQ(drag_outline_state().last_outline.right, 7);
@@ -87,18 +89,18 @@ TEST_F(DragOutlines, NewOutlineReplacesTheShownOneAndEraseLeavesNothing) {
   // Erase only: the window is left as it was, for every kind, and a further
   // erase does not bring the outline back.
   for (int16_t kind : {kOutlineWindowRect, kOutlineViewRect, kOutlineViewOval, kOutlineLine}) {
-    draw_drag_outline(&g_view, second, false, kind);
-    draw_drag_outline(&g_view, second, true, kind);
+    draw_drag_outline(&view, second, false, kind);
+    draw_drag_outline(&view, second, true, kind);
     EXPECT_FALSE(overlay.has_outline) << kind;
     EXPECT_EQ(drag_outline_state().shown, 0) << kind;
     const int shows = overlay.shows;
-    draw_drag_outline(&g_view, second, true, kind);
+    draw_drag_outline(&view, second, true, kind);
     EXPECT_EQ(overlay.shows, shows);
   }
 }
 
 TEST_F(DragOutlines, ViewRectangleGoesThroughTheView) {
-  draw_drag_outline(&g_view, QDRect{1, 2, 3, 4}, false, kOutlineViewRect);
+  draw_drag_outline(&view, QDRect{1, 2, 3, 4}, false, kOutlineViewRect);
   ASSERT_TRUE(overlay.has_outline);
   EXPECT_EQ(overlay.current.outline.kind, OverlayOutline::Kind::kPolygon);
   EXPECT_EQ(overlay.current.outline.points,
@@ -131,19 +133,19 @@ TEST_F(DragOutlines, OvalIsOneScreenPixelInsideTheRectangle) {
   drag_oval_points(QDRect{0, 0, 10, 10}, 0x8000, points);
   EXPECT_EQ(points[0].x, 4 * 65536 + 0xC000 + 4 * 65536 + 0xC000);
 
-  draw_drag_outline(&g_view, QDRect{0, 0, 10, 10}, false, kOutlineViewOval);
+  draw_drag_outline(&view, QDRect{0, 0, 10, 10}, false, kOutlineViewOval);
   ASSERT_TRUE(overlay.has_outline);
   EXPECT_EQ(overlay.current.outline.points.size(), 51u);
   EXPECT_EQ(overlay.current.outline.points[0], (OverlayPoint{28, 29}));
 }
 
-TEST_F(DragOutlines, WithoutViewHooksViewKindsShowNothing) {
+TEST_F(DragOutlines, AViewThatShowsNoCanvasShowsNoViewKinds) {
   reset_drag_outlines_for_tests();
-  reset_document_seams_for_tests();
-  draw_drag_outline(&g_view, QDRect{0, 0, 10, 10}, false, kOutlineViewOval);
+  view.document = nullptr;
+  draw_drag_outline(&view, QDRect{0, 0, 10, 10}, false, kOutlineViewOval);
   EXPECT_EQ(overlay.shows, 0);
   EXPECT_EQ(drag_outline_state().shown, 0);
-  draw_drag_outline(&g_view, QDRect{0, 0, 10, 10}, false, 99);
+  draw_drag_outline(&view, QDRect{0, 0, 10, 10}, false, 99);
   EXPECT_EQ(drag_outline_state().shown, 0);
 }
 

@@ -13,31 +13,30 @@
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/view/CanvasComposite.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
+#include "app/document/view/ViewState.h"
 #include "app/document/view_fixture.h"
 #include "app/document/wiring.h"
 #include "platform/surface.h"
 #include "rip/Tiles.h"
 #include "support/app_alerts.h"
+#include "support/feature_rule.h"
 
 namespace {
 
 struct Fixture {
   canvas* doc = nullptr;
   bw::platform::Surface surface{64, 64};
+  EditArea area;
   bool autopaint = false;
-  bool tracing = false;
-  float opacity = 0.5f;
-  bool simplified = false;
   int layout_grids = 0;
 };
 Fixture* g_draw_fixture = nullptr;
-EditArea* const kArea = reinterpret_cast<EditArea*>(0x1000);
 
 class ViewDrawTest : public ::testing::Test {
  protected:
@@ -45,15 +44,9 @@ class ViewDrawTest : public ::testing::Test {
     begin_view_fixture(200);
     reset_grid_settings_for_tests();
     g_draw_fixture = &f_;
-    f_.doc = make_view_fixture_canvas(64, 0x00204060, kArea, &f_.surface);
+    f_.doc = make_view_fixture_canvas(64, 0x00204060, &f_.area, &f_.surface);
     install_seam_member(&DocumentAutoPaintServices::auto_painting_active,
                         [] { return g_draw_fixture->autopaint; });
-    install_seam_member(&DocumentViewServices::tracing_paper_shown,
-                        [] { return g_draw_fixture->tracing; });
-    install_seam_member(&DisplayViewServices::tracing_paper_opacity,
-                        [] { return g_draw_fixture->opacity; });
-    install_seam_member(&DisplayViewServices::simplified_interface,
-                        [] { return g_draw_fixture->simplified; });
     install_seam_member(
         &DisplayToolServices::draw_layout_grid,
         [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g_draw_fixture->layout_grids; });
@@ -68,7 +61,7 @@ class ViewDrawTest : public ::testing::Test {
 
 TEST_F(ViewDrawTest, DrawsTheCompositeIntoTheWindow) {
   const QDRect r{10, 10, 20, 30};
-  EXPECT_FALSE(draw_picture_view(kArea, &r, nullptr));
+  EXPECT_FALSE(draw_picture_view(&f_.area, &r, nullptr));
   EXPECT_EQ(f_.surface.pixel(15, 15), 0x00204060u);
   EXPECT_EQ(f_.surface.pixel(50, 50), 0x00FFFFFFu);  // outside the rectangle: untouched
   EXPECT_TRUE(view_band_allocated());
@@ -120,7 +113,7 @@ TEST_F(ViewDrawTest, TracingPaperMixesTheCloneSource) {
   clone->height = 64;
   clone->colour_plane.Create(nullptr, 64, 64, 0x00FFFFFF, kPixelARGB, 0, 0.0, 1.0);
   picture_globals().clone_source = clone;
-  f_.tracing = true;
+  set_tracing_paper_shown(true);
   struct Case {
     float q;
     uint32_t want;
@@ -129,8 +122,8 @@ TEST_F(ViewDrawTest, TracingPaperMixesTheCloneSource) {
       {0.25f, 0x00587088u},  // red 0.25 x 255 + 0.75 x 0x20 + 0.5 = 88 ...
   };
   for (const Case& k : cases) {
-    f_.opacity = k.q;
-    draw_picture_view(kArea, nullptr, nullptr);
+    set_tracing_paper_opacity(k.q);
+    draw_picture_view(&f_.area, nullptr, nullptr);
     EXPECT_EQ(f_.surface.pixel(3, 3), k.want) << k.q;
   }
   picture_globals().clone_source = nullptr;
@@ -144,14 +137,14 @@ TEST_F(ViewDrawTest, GridDotsAndCompositionGrids) {
   grid.spacing_h = grid.spacing_v = 16.0f;
   grid.colour = 0x00FF00FF;
   f_.doc->layout_grid_settings.enabled = 1;
-  draw_picture_view(kArea, nullptr, nullptr);
+  draw_picture_view(&f_.area, nullptr, nullptr);
   EXPECT_EQ(f_.surface.pixel(16, 16), 0x00FF00FFu);
   EXPECT_EQ(f_.surface.pixel(17, 16), 0x00204060u);  // a dot one unit long: the next pixel is clear
   EXPECT_EQ(f_.surface.pixel(8, 16), 0x00204060u);
   EXPECT_EQ(f_.layout_grids, 1);
   // The simplified interface: still the grid, no composition grids.
-  f_.simplified = true;
-  draw_picture_view(kArea, nullptr, nullptr);
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
+  draw_picture_view(&f_.area, nullptr, nullptr);
   EXPECT_EQ(f_.surface.pixel(32, 32), 0x00FF00FFu);
   EXPECT_EQ(f_.layout_grids, 1);
 }
@@ -162,7 +155,7 @@ TEST_F(ViewDrawTest, PerspectiveGridDivisionZeroUsesTen) {
   grid.perspective = 1;
   PerspectiveGridSettings& p = perspective_grid_settings();
   p.division = 0;
-  draw_picture_view(kArea, nullptr, nullptr);
+  draw_picture_view(&f_.area, nullptr, nullptr);
   EXPECT_EQ(p.division, 10);
   EXPECT_EQ(p.reset, 0);
   EXPECT_EQ(p.horizon, 16);
@@ -191,16 +184,16 @@ TEST_F(ViewDrawTest, NoImpastoWhileTracingPaperIsShown) {
         };
         return true;
       });
-  draw_picture_view(kArea, nullptr, nullptr);
+  draw_picture_view(&f_.area, nullptr, nullptr);
   EXPECT_GT(shades, 0);
   EXPECT_EQ(f_.surface.pixel(3, 3), 0x60u);  // the shading's colour
   picture* clone = new picture();
   clone->width = clone->height = 64;
   clone->colour_plane.Create(nullptr, 64, 64, 0, kPixelARGB, 0, 0.0, 1.0);
   picture_globals().clone_source = clone;
-  f_.tracing = true;
+  set_tracing_paper_shown(true);
   shades = 0;
-  draw_picture_view(kArea, nullptr, nullptr);
+  draw_picture_view(&f_.area, nullptr, nullptr);
   EXPECT_EQ(shades, 0);
   picture_globals().clone_source = nullptr;
   release_picture(clone);
