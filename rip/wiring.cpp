@@ -1,6 +1,7 @@
 #include "rip/wiring.h"
 
 #include "platform/seams.h"
+#include "rip/CubicWeightTable.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
 #include "rip/SeedFill.h"
@@ -11,6 +12,8 @@
 void install_rip_services() {
   bw::seams::register_table<ShapeHitServices>("ShapeHitServices", "shapes");
   bw::seams::register_table<EditAreaServices>("EditAreaServices", "views");
+  // The cubic samplers read this table (64 KiB, built once).
+  build_cubic_weight_table();
   bw::seams::mark_owner_wired("rip");
 }
 

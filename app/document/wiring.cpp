@@ -48,6 +48,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
+#include "app/document/view/GridSnapping.h"
 #include "app/document/view/ReducedTiles.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewDraw.h"
@@ -79,9 +80,7 @@ void register_document_tables() {
   bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
-  // The selection model's softening of feathered friskets and the question
-  // before a layer that draws itself loses its mask.
-  bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
+  // The question before a layer that draws itself loses its mask.
   bw::seams::register_table<LayerMaskHostServices>("LayerMaskHostServices", "pluginhost");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
@@ -124,7 +123,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(UndoPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
-  bw::seams::install(SelectionEffectServices{});
   bw::seams::install(LayerMaskHostServices{});
   bw::seams::install(DocumentShapeServices{});
   bw::seams::install(UndoShapeServices{});
@@ -165,6 +163,7 @@ void reset_document_for_tests() {
   reset_reduced_tiles_for_tests();
   reset_pending_view_updates_for_tests();
   reset_grid_settings_for_tests();
+  reset_grid_snapping_for_tests();
   reset_drag_outlines_for_tests();
   reset_rulers_for_tests();
   reset_composition_grids_for_tests();
