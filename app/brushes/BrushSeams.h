@@ -159,19 +159,6 @@ inline constexpr int16_t kBrushMenuBrushSource = 167;
 inline constexpr int16_t kBrushMenuImpastoDrawTo = 172;
 inline constexpr int16_t kBrushMenuStrokeType = 187;
 
-// What the brush controls need of the colour picker.
-struct BrushColourControlServices {
-  // The colour picker's controls brought in line with the variant.
-  void (*update_color_picker_controls)(int16_t what, int16_t how) = nullptr;
-  // The hue, saturation and value controls' texts for a colour
-  // variability type (0 HSV, 1 RGB), from the interface's string lists.
-  void (*set_color_variability_texts)(int16_t type) = nullptr;
-};
-BW_SEAM_TABLE(BrushColourControlServices, update_color_picker_controls, set_color_variability_texts)
-inline const BrushColourControlServices& brush_colour_control_services() {
-  return bw::seams::current<BrushColourControlServices>();
-}
-
 // What the mouse controls tell the stroke input: the pressure and wheel
 // (16.16) a sample without them takes.
 struct BrushStrokeInputServices {

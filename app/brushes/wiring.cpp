@@ -31,7 +31,6 @@ void install_brushes_services() {
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
-  register_table<BrushColourControlServices>("BrushColourControlServices", "colour");
   register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
@@ -39,7 +38,6 @@ void install_brushes_services() {
   register_table<BrushListServices>("BrushListServices", "palettes");
   register_table<BrushGhostServices>("BrushGhostServices", "views");
   register_table<BrushPixelServices>("BrushPixelServices", "framework");
-  register_table<BrushColourServices>("BrushColourServices", "colour");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/DocumentColour.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -214,8 +214,7 @@ void update_picture_window_title(canvas* document) {
 
 void refresh_picture_window(canvas* document) {
   if (document == nullptr) return;
-  if (document_colour_services().refresh_colour_display != nullptr)
-    document_colour_services().refresh_colour_display(document);
+  colour_display_changed(document);
   inval_picture_view(document);
   update_picture_window_title(document);
 }

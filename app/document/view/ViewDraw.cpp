@@ -12,7 +12,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -382,9 +381,8 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
       if (!autopaint) draw_view_overlays(area, d, buffer, band);
       draw_live_text(d, buffer, band);
       if (!failed) {
-        if (d->colour_management && document_colour_services().match_display_colours) {
-          document_colour_services().match_display_colours(area, buffer, int32_t(n));
-        }
+        // Display colours are not matched: the colour-management core that
+        // would match them is not in this process yet.
         if (surface)
           surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
       }
