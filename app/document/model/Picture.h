@@ -438,6 +438,11 @@ struct PictureGlobals {
   // The picture and canvas stroke input works on.
   picture* stroke_picture = nullptr;
   canvas* stroke_canvas = nullptr;
+  // The current pattern of the art materials, which set it; null when there
+  // is none.
+  picture* current_pattern = nullptr;
 };
 PictureGlobals& picture_globals();
 void reset_picture_globals_for_tests();
+// The current pattern, if there is one, becomes the clone source.
+void use_pattern_as_clone_source();

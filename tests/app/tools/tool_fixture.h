@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/picture_fixture.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/services/Alerts.h"
@@ -40,8 +40,7 @@ class ToolFixture : public doctest::PictureTest {
     record() = ToolRecord{};
     install_tools_services();
     set_shown_message_watcher([](int16_t alert) { record().alerts.push_back(alert); });
-    install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
-                        [] { ++record().underpainting_refreshes; });
+    autopaint_availability_changed.connect([] { ++record().underpainting_refreshes; });
     install_seam_member(&DocumentViewServices::current_edit_area,
                         [] { return static_cast<void*>(&edit_area_stand_in()); });
     bw::seams::install(ToolViewServices{[](void*) { ++record().edit_area_updates; }});

@@ -6,7 +6,6 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -81,9 +80,7 @@ class ToolManagerTest : public ::testing::Test {
     underpainting_refreshes = 0;
     scheduled_areas.clear();
     install_tools_services();
-    DocumentAutoPaintServices autopaint;
-    autopaint.refresh_autopaint_availability = [] { ++underpainting_refreshes; };
-    bw::seams::install(autopaint);
+    autopaint_availability_changed.connect([] { ++underpainting_refreshes; });
     DocumentViewServices views;
     views.current_edit_area = [] { return static_cast<void*>(&fake_area); };
     bw::seams::install(views);
@@ -304,6 +301,7 @@ TEST(DocEventContextTest, PointerEventsGiveMaskedModifiersAndViewPositions) {
 
 }  // namespace
 
+#include "app/document/commands/LayerControls.h"
 #include "app/tools/tool_fixture.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -30,7 +29,6 @@ namespace {
 struct Fixture {
   canvas* doc = nullptr;
   bw::platform::Surface surface{64, 64};
-  bool autopaint = false;
   bool tracing = false;
   float opacity = 0.5f;
   bool simplified = false;
@@ -46,8 +44,6 @@ class ViewDrawTest : public ::testing::Test {
     reset_grid_settings_for_tests();
     g_draw_fixture = &f_;
     f_.doc = make_view_fixture_canvas(64, 0x00204060, kArea, &f_.surface);
-    install_seam_member(&DocumentAutoPaintServices::auto_painting_active,
-                        [] { return g_draw_fixture->autopaint; });
     install_seam_member(&DocumentViewServices::tracing_paper_shown,
                         [] { return g_draw_fixture->tracing; });
     install_seam_member(&DisplayViewServices::tracing_paper_opacity,
@@ -75,7 +71,7 @@ TEST_F(ViewDrawTest, DrawsTheCompositeIntoTheWindow) {
 }
 
 TEST_F(ViewDrawTest, AutoPaintingBatchesUpdates) {
-  f_.autopaint = true;
+  set_auto_painting_active(true);
   PendingViewUpdates& list = pending_view_updates();
   const QDRect a{0, 0, 4, 4}, b{0, 10, 4, 14}, c{0, 20, 4, 24};
   for (const QDRect& r : {a, b, c}) EXPECT_FALSE(merge_view_update_rect(f_.doc, &r, nullptr));
@@ -90,7 +86,7 @@ TEST_F(ViewDrawTest, AutoPaintingBatchesUpdates) {
 }
 
 TEST_F(ViewDrawTest, TenPendingDrawTheUnionOfEverything) {
-  f_.autopaint = true;
+  set_auto_painting_active(true);
   PendingViewUpdates& list = pending_view_updates();
   for (int i = 0; i < 10; ++i) {
     const QDRect r{int16_t(i * 6), 0, int16_t(i * 6 + 2), 2};
@@ -105,7 +101,7 @@ TEST_F(ViewDrawTest, TenPendingDrawTheUnionOfEverything) {
 }
 
 TEST_F(ViewDrawTest, DeferredUpdatesAreShownByTheFlush) {
-  f_.autopaint = true;
+  set_auto_painting_active(true);
   const QDRect r{5, 5, 8, 8};
   merge_view_update_rect(f_.doc, &r, nullptr);
   EXPECT_EQ(f_.surface.pixel(6, 6), 0x00FFFFFFu);
