@@ -137,15 +137,12 @@ inline const BrushPictureServices& brush_picture_services() {
   return bw::seams::current<BrushPictureServices>();
 }
 
-// What making a brush current tells the cloning state and the Brush
-// Creator.
+// What playing a brush asks of the cloning.
 struct BrushCloneServices {
-  // Applies a variant's clone-type to the cloning state.
-  void (*set_clone_type)(uint8_t clone_type, bool update_controls, bool update_source) = nullptr;
   // True when a clone source is set. Null: taken as set.
   bool (*has_clone_source)() = nullptr;
 };
-BW_SEAM_TABLE(BrushCloneServices, set_clone_type, has_clone_source)
+BW_SEAM_TABLE(BrushCloneServices, has_clone_source)
 inline const BrushCloneServices& brush_clone_services() {
   return bw::seams::current<BrushCloneServices>();
 }

@@ -97,8 +97,7 @@ void activate_current_variant(bool sync_controls) {
     return;
   }
   if (v.dab_type == kCapturedDabTypeCode) load_current_captured_dab();
-  if (auto set_clone_type = brush_clone_services().set_clone_type)
-    set_clone_type(uint8_t(v.clone_type), sync_controls, false);
+  current_clone_type_changed(uint8_t(v.clone_type), sync_controls, false);
   SelectDabMethod();
   // The engine's refreshes that follow its parameters: the dab shape's
   // transforms, and the colour variability with the dab-position jitter.

@@ -1,6 +1,7 @@
 #include "app/brushes/wiring.h"
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushGhostSeams.h"
@@ -54,6 +55,9 @@ void install_brushes_services() {
   document.brush_mode_code = &current_brush_mode_code;
   document.layer_list_changed = &align_to_path_after_layer_change;
   bw::seams::install(document);
+
+  // The pen builder finds the captured dab the brush library loaded.
+  bw::seams::install(pen_maker_host_services{&current_captured_dab_handle});
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();

@@ -35,7 +35,6 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/SketchpadSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -69,7 +68,6 @@ void register_document_tables() {
   bw::seams::register_table<DocumentColourServices>("DocumentColourServices", "colour");
   bw::seams::register_table<DocumentDialogEffectServices>("DocumentDialogEffectServices",
                                                           "fxdialogs");
-  bw::seams::register_table<UndoDialogEffectServices>("UndoDialogEffectServices", "fxdialogs");
   bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
   bw::seams::register_table<DocumentFormatServices>("DocumentFormatServices", "formats");
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
@@ -86,7 +84,6 @@ void register_document_tables() {
   bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
   bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
   bw::seams::register_table<DocumentShellServices>("DocumentShellServices", "shell");
-  bw::seams::register_table<DocumentSketchpadServices>("DocumentSketchpadServices", "sketchpad");
   bw::seams::register_table<DocumentTextServices>("DocumentTextServices", "text");
   bw::seams::register_table<UndoTextServices>("UndoTextServices", "text");
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
@@ -112,7 +109,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentClassicEffectServices{});
   bw::seams::install(DocumentColourServices{});
   bw::seams::install(DocumentDialogEffectServices{});
-  bw::seams::install(UndoDialogEffectServices{});
   bw::seams::install(DocumentFileServices{});
   bw::seams::install(DocumentFormatServices{});
   bw::seams::install(DocumentImageEffectServices{});
@@ -128,7 +124,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(UndoShapeServices{});
   bw::seams::install(DisplayShapeServices{});
   bw::seams::install(DocumentShellServices{});
-  bw::seams::install(DocumentSketchpadServices{});
   bw::seams::install(DocumentTextServices{});
   bw::seams::install(UndoTextServices{});
   bw::seams::install(DocumentToolServices{});

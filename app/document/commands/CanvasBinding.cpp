@@ -11,7 +11,6 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SketchpadSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
@@ -191,11 +190,9 @@ TVXStringUTF8 picture_window_title(const canvas* document) {
     title.AssignUTF8(text.c_str());
     return title;
   }
-  TVXStringUTF8 name = document->file_name;
-  if (document_sketchpad_services().sketchbook_page_name != nullptr) {
-    TVXStringUTF8 page;
-    if (document_sketchpad_services().sketchbook_page_name(document, &page)) name = page;
-  }
+  const TVXStringUTF8& name = document->sketchbook_page_name.Length() > 0
+                                  ? document->sketchbook_page_name
+                                  : document->file_name;
   std::string text = localized_or(1, 369, "{name} @ {percent}").UTF8CString();
   replace_all(text, "{percent}", zoom_percent_text(document->view_scale));
   replace_all(text, "{name}", shorten_name_middle(name.UTF8CString(), 25));

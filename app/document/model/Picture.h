@@ -409,6 +409,9 @@ class canvas : public picture {
   TVXStringUTF8 file_name;
   TVXStringUTF8 source_name;
   TVXStringUTF8 folder;
+  // The name of the Sketch Pad page the canvas is, which the Sketch Pad
+  // sets; empty when it is none.
+  TVXStringUTF8 sketchbook_page_name;
   bw::platform::Handle paper_handle = nullptr;
   ColourManagement* colour_management = nullptr;
   std::vector<cruiser*> selected_floaters;
